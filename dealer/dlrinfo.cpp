@@ -1,0 +1,3 @@
+#include "dealer/dlrinfo.h"
+
+extern "C" int DlrLanguage() { return 1; }
