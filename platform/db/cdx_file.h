@@ -1,0 +1,152 @@
+// CdxFile: a FoxPro compound index (.cdx) on disk, read and written in the
+// classic byte layout (512-byte pages, a tag directory, one compact B-tree
+// per tag) so that files of other programs open and standard tools read ours.
+//
+// Contract:
+// - The object owns its own file descriptor. It keeps in memory only the tag
+//   directory (names, expressions, header offsets) read by Open/Reload; every
+//   page is read from disk on every call, so a call always sees the changes
+//   other processes made before it. Callers serialise access across processes
+//   with the structure lock (file_lock.h); this class takes no locks.
+// - Keys are byte strings of exactly the tag's key length (character keys are
+//   Windows-1252 bytes padded with blanks; numeric and date keys are the
+//   8-byte sortable form of key.h). Comparison is unsigned byte order; equal
+//   keys are ordered by record number, so entries are unique by (key, recno).
+// - The tree of every tag is kept in ascending (key, recno) order, also for
+//   descending tags: the descending flag is stored in the tag header and the
+//   caller reads the tag backwards. All navigation below is in that physical
+//   (ascending) order.
+// - Navigation is stateless: a position is an Entry, and every call walks
+//   from the root, so positions stay meaningful while the index changes.
+// - Tag order (Tags()) is the order in which tags were created; replacing a
+//   tag of the same name keeps its position. Tag names match without regard
+//   to case and are at most 10 characters.
+// - Every structural change bumps the change counter of the tag header (and of
+//   the file header when tags are added or removed); ChangeCounter() lets a
+//   caller detect that the directory changed and Reload() it.
+// - A damaged file (counts, pointers outside the file, loops) is reported as
+//   Status::Corrupt; nothing is read past the end of the file and every walk
+//   is bounded. No exception leaves this class.
+// - Pages freed by erasing or replacing are not reused (the free-list pointer
+//   stays empty, so other programs never meet a list they may not
+//   understand); a reindex writes a fresh file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/status.h"
+
+namespace db {
+
+class CdxFile {
+ public:
+  // One index entry: the key bytes (exactly the tag's key length) and the
+  // 1-based record number.
+  struct Entry {
+    std::string key;
+    uint32_t recno = 0;
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
+
+  // What a tag is. The format does not store the key type: Open reports 'C'
+  // for every tag and the caller that compiles keyExpr sets the right type
+  // with SetKeyType. The type chooses the byte that trailing compression
+  // removes: blanks for 'C' keys, zero bytes for the others (as FoxPro
+  // writes them). Tags we write compress trailing bytes of 'C' keys only, so
+  // readers that assume blanks read every tag we write.
+  struct TagInfo {
+    std::string name;     // at most 10 characters, stored upper case
+    std::string keyExpr;  // expression text, stored as given
+    std::string forExpr;  // empty when the tag has no FOR condition
+    bool descending = false;
+    int keyLen = 0;       // 1..240 ('N' and 'D' keys are 8)
+    char keyType = 'C';   // 'C', 'N', 'D' or 'L'
+  };
+
+  ~CdxFile();
+  CdxFile(const CdxFile&) = delete;
+  CdxFile& operator=(const CdxFile&) = delete;
+
+  // Opens an existing index and reads its tag directory (cheap: the file
+  // header, the directory pages and one header per tag). NotFound when the
+  // file does not exist, Corrupt when its structure is damaged.
+  static Status Open(const std::string& path, bool readOnly, std::unique_ptr<CdxFile>* out);
+
+  // Creates an empty compound index (no tags). Fails with AlreadyExists when
+  // the file already exists: the caller removes it first when it means to.
+  static Status Create(const std::string& path, std::unique_ptr<CdxFile>* out);
+
+  // Re-reads the tag directory (after another process rebuilt the index).
+  Status Reload();
+
+  // The file header's change counter as it is on disk now (0 when the read
+  // fails); it changes whenever tags are added, replaced or removed.
+  uint32_t ChangeCounter() const;
+
+  // The tags in order of creation; indexes into this vector are the "tag"
+  // arguments below.
+  const std::vector<TagInfo>& Tags() const { return tags_; }
+
+  // Sets the key type of a tag read from disk (see TagInfo); InvalidArgument
+  // for a bad tag number or type.
+  Status SetKeyType(int tag, char keyType);
+
+  // Position of a tag in Tags(), name matched without regard to case; -1 if absent.
+  int FindTag(std::string_view name) const;
+
+  // Writes a tag from the given entries (any order; sorted here by key then
+  // record number; duplicates of (key, recno) collapse). A tag of the same
+  // name is replaced in place and keeps its position; else the tag goes last.
+  // InvalidArgument for a bad name, key length or key of the wrong length.
+  Status BuildTag(const TagInfo& info, std::vector<Entry> entries);
+
+  // Removes a tag (matched without regard to case); NotFound when absent.
+  Status RemoveTag(std::string_view name);
+
+  // Adds one entry; OK (no change) when (key, recno) is already there.
+  Status Insert(int tag, const Entry& entry);
+  // Removes one entry; OK (no change) when it is not there.
+  Status Erase(int tag, const Entry& entry);
+
+  // Navigation in physical (ascending key, then recno) order. Each returns OK
+  // with *out empty when there is no such entry, or an error status (Corrupt,
+  // IOError, InvalidArgument for a bad tag number) with *out empty.
+  Status First(int tag, std::optional<Entry>* out) const;
+  Status Last(int tag, std::optional<Entry>* out) const;
+  // The first entry after / the last entry before the given position, which
+  // need not be in the index.
+  Status Next(int tag, const Entry& after, std::optional<Entry>* out) const;
+  Status Prev(int tag, const Entry& before, std::optional<Entry>* out) const;
+  // First entry whose first len(prefix) bytes are >= prefix (an empty prefix
+  // gives the first entry). A prefix longer than the key length is cut to it.
+  Status LowerBound(int tag, std::string_view prefix, std::optional<Entry>* out) const;
+  // Last entry whose first len(prefix) bytes are <= prefix (an empty prefix
+  // gives the last entry); prefix cut to the key length like LowerBound.
+  Status PrefixUpperBound(int tag, std::string_view prefix, std::optional<Entry>* out) const;
+  // Whether (key, recno) is in the tag.
+  Status Find(int tag, const Entry& entry, bool* found) const;
+
+  // Validates the whole tree of a tag: page kinds and counts, key order within
+  // and across pages, separator keys of interior pages, sibling links, equal
+  // depth of leaves, no page visited twice. Corrupt with a description when
+  // anything is wrong; *entries (optional) receives the number of entries.
+  Status Check(int tag, uint64_t* entries = nullptr) const;
+
+ private:
+  CdxFile(int fd, std::string path, bool readOnly);
+  Status CheckTagArg(int tag) const;
+  Status ReadDirectory();
+
+  int fd_ = -1;
+  std::string path_;
+  bool readOnly_ = false;
+  std::vector<TagInfo> tags_;
+  std::vector<uint32_t> headerOffsets_;  // parallel to tags_
+};
+
+}  // namespace db
