@@ -1,0 +1,80 @@
+// A FoxPro memo file (.fpt): memo texts kept in blocks, addressed by block
+// number from the memo fields of the table.
+//
+// Layout: a 512-byte header (next free block, big-endian uint32 at 0; block
+// size, big-endian uint16 at 6), then blocks of block_size bytes. A memo
+// starts at a block with an 8-byte header (type big-endian uint32: 1 = text,
+// 0 = picture; length big-endian uint32) followed by its bytes, and takes as
+// many consecutive blocks as it needs. Block 0 (and any block inside the
+// header) means "no memo".
+//
+// Bytes are stored as given (the table converts text to and from
+// Windows-1252; CR LF line breaks are kept). Every read is bounds-checked
+// against the file's size: a length that runs past the end is Corrupt and is
+// never read. Allocation of new blocks happens under the structure lock of
+// the memo file (see file_lock.h), re-reading the next free block from disk,
+// so several processes can append memos at once.
+// Each object opens its own descriptor (O_CLOEXEC).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/db/status.h"
+
+namespace db {
+
+class FptFile {
+ public:
+  static constexpr uint32_t kDefaultBlockSize = 64;
+  static constexpr uint32_t kHeaderSize = 512;
+
+  FptFile() = default;
+  ~FptFile();
+  FptFile(const FptFile&) = delete;
+  FptFile& operator=(const FptFile&) = delete;
+
+  // Creates an empty memo file; AlreadyExists when `path` exists (never
+  // overwrites). Block size 1 to 65535.
+  static Status Create(const std::string& path, uint32_t blockSize = kDefaultBlockSize);
+
+  // Opens an existing memo file and checks its header (block size not 0,
+  // file at least as long as the header).
+  Status Open(const std::string& path, bool readOnly);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  // The file's own block size (as read from its header).
+  uint32_t block_size() const { return block_size_; }
+
+  // The memo stored at `block`: its bytes, and its type when `type` is not
+  // null. Block 0 gives "" (no memo). Corrupt when the block or its length
+  // lies past the end of the file.
+  Status Read(uint32_t block, std::string* bytes, uint32_t* type = nullptr) const;
+
+  // Stores `bytes` as a text memo (type 1). When `oldBlock` holds a memo
+  // whose blocks can take the new text, it is rewritten in place and
+  // *newBlock = oldBlock; otherwise the text goes to the next free block
+  // (allocated under the structure lock) and *newBlock is that block. An
+  // empty text gives *newBlock = 0 and writes nothing.
+  Status Write(uint32_t oldBlock, std::string_view bytes, uint32_t* newBlock);
+
+  // Empties the memo file: truncated to its header, next free block reset.
+  // The caller holds the table exclusively.
+  Status Reset();
+
+  // The next free block as stored on disk now.
+  Status NextFreeBlock(uint32_t* block) const;
+
+ private:
+  uint32_t FirstDataBlock() const;
+  int fd_ = -1;
+  bool read_only_ = true;
+  uint32_t block_size_ = kDefaultBlockSize;
+  std::string path_;
+};
+
+}  // namespace db
