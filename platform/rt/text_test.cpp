@@ -1,0 +1,221 @@
+#include "platform/rt/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rt {
+namespace {
+
+TEST(Cp1252Test, AllBytesRoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string utf8 = Cp1252ToUtf8(all);
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_EQ(Len(utf8), 256u);
+  std::string back;
+  EXPECT_TRUE(Utf8ToCp1252Exact(utf8, &back));
+  EXPECT_EQ(back, all);
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(Asc(Chr(b)), b) << b;
+  }
+}
+
+TEST(Cp1252Test, KnownCharacters) {
+  struct Case {
+    unsigned char byte;
+    const char* utf8;
+  };
+  const std::vector<Case> cases = {
+      {0x80, "€"}, {0x96, "–"}, {0x92, "’"},      {0xA0, "\u00A0"}, {0xB0, "°"},
+      {0xE7, "ç"}, {0x8A, "Š"}, {0x9F, "Ÿ"},      {0x81, "\u0081"}, {0x9D, "\u009D"},
+      {0xFF, "ÿ"}, {0x41, "A"},
+  };
+  for (const auto& c : cases) {
+    const std::string utf8 = c.utf8;
+    EXPECT_EQ(Cp1252ToUtf8(std::string(1, static_cast<char>(c.byte))), utf8) << int(c.byte);
+    EXPECT_EQ(Utf8ToCp1252(utf8), std::string(1, static_cast<char>(c.byte))) << int(c.byte);
+    EXPECT_EQ(Chr(c.byte), utf8);
+  }
+}
+
+TEST(Cp1252Test, UnmappableAndInvalidBecomeQuestionMarks) {
+  struct Case {
+    std::string utf8;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a\u4E2Db", "a?b"},             // CJK: not in the page
+      {"\u0080", "?"},                 // C1 control the page gives to the euro
+      {"x\xFFy", "x?y"},               // byte never valid in UTF-8
+      {"\xC3", "?"},                   // truncated sequence
+      {"\xC3(", "?("},                 // bad continuation: the next byte is kept
+      {"\xC0\xAF", "??"},              // overlong "/"
+      {"\xED\xA0\x80", "???"},         // surrogate
+      {"\xF4\x90\x80\x80", "????"},    // past U+10FFFF
+      {"\xF0\x9F\x98\x80!", "?!"},     // valid emoji, unmappable
+      {"caffè €5", "caff\xE8 \x80" "5"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    const bool exact = Utf8ToCp1252Exact(c.utf8, &out);
+    EXPECT_EQ(out, c.bytes) << c.utf8;
+    EXPECT_EQ(exact, c.bytes.find('?') == std::string::npos) << c.utf8;
+    EXPECT_EQ(Utf8ToCp1252(c.utf8), c.bytes);
+  }
+  EXPECT_FALSE(IsValidUtf8("\xC3"));
+  EXPECT_EQ(Asc("\u4E2D"), '?');
+  EXPECT_EQ(Asc("\xFF"), '?');
+  EXPECT_EQ(Asc(""), 0);
+  EXPECT_EQ(Chr(-1), "");
+  EXPECT_EQ(Chr(256), "");
+}
+
+// Code arithmetic as the barcode fonts use it: code -> char -> code.
+TEST(Cp1252Test, ChrAscArithmetic) {
+  EXPECT_EQ(Asc(Chr(Asc("5") + 17)), '5' + 17);
+  EXPECT_EQ(Chr(48 + 4 * 2 + 1), "9");
+  EXPECT_EQ(Asc("éx"), 0xE9);
+}
+
+TEST(TextTest, LengthCountsCharacters) {
+  EXPECT_EQ(Len(""), 0u);
+  EXPECT_EQ(Len("abc"), 3u);
+  EXPECT_EQ(Len("perché €"), 8u);
+  EXPECT_EQ(Len("a\xFF"), 2u);  // a broken byte is one character
+}
+
+TEST(TextTest, SubStrLeftRight) {
+  struct Case {
+    std::string s;
+    long start;
+    long count;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"àbcdé", 1, 2, "àb"},   {"àbcdé", 2, -1, "bcdé"}, {"àbcdé", 0, 2, "àb"},
+      {"àbcdé", -2, -1, "dé"}, {"àbcdé", -1, 5, "é"},    {"àbcdé", -9, 2, "àb"},
+      {"àbcdé", 5, 9, "é"},    {"àbcdé", 6, 1, ""},      {"àbcdé", 2, 0, ""},
+      {"", 1, 1, ""},          {"a\xFF" "b", 2, 1, "\xFF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SubStr(c.s, c.start, c.count), c.expected) << c.s << " " << c.start << " " << c.count;
+  }
+  EXPECT_EQ(Left("però", 4), "però");
+  EXPECT_EQ(Left("però", 3), "per");
+  EXPECT_EQ(Left("però", 9), "però");
+  EXPECT_EQ(Left("però", -1), "");
+  EXPECT_EQ(Right("però", 1), "ò");
+  EXPECT_EQ(Right("però", 9), "però");
+  EXPECT_EQ(Right("però", 0), "");
+}
+
+TEST(TextTest, Padding) {
+  EXPECT_EQ(PadR("città", 7), "città  ");
+  EXPECT_EQ(PadL("città", 7), "  città");
+  EXPECT_EQ(PadC("città", 8), " città  ");
+  EXPECT_EQ(PadR("7", 3, "0"), "700");
+  EXPECT_EQ(PadL("7", 3, "0"), "007");
+  EXPECT_EQ(PadL("7", 3, "€x"), "€€7");
+  EXPECT_EQ(PadL("7", 3, ""), "  7");
+  // Too long: all three keep the left part.
+  EXPECT_EQ(PadR("àbcdé", 3), "àbc");
+  EXPECT_EQ(PadL("àbcdé", 3), "àbc");
+  EXPECT_EQ(PadC("àbcdé", 3), "àbc");
+  EXPECT_EQ(PadR("abc", 0), "");
+  EXPECT_EQ(PadL("abc", -2), "");
+}
+
+TEST(TextTest, TrimOnlyBlanks) {
+  EXPECT_EQ(AllTrim("  è x  "), "è x");
+  EXPECT_EQ(RTrim("  x  "), "  x");
+  EXPECT_EQ(LTrim("  x  "), "x  ");
+  EXPECT_EQ(AllTrim("    "), "");
+  EXPECT_EQ(AllTrim(""), "");
+  EXPECT_EQ(AllTrim("\tx\r\n"), "\tx\r\n");
+  EXPECT_EQ(RTrim("x\u00A0"), "x\u00A0");  // NBSP is not a blank
+}
+
+TEST(TextTest, CaseMapping) {
+  struct Case {
+    std::string lower;
+    std::string upper;
+  };
+  const std::vector<Case> cases = {
+      {"abcxyz", "ABCXYZ"},
+      {"àèéìòù", "ÀÈÉÌÒÙ"},
+      {"çñõþ", "ÇÑÕÞ"},
+      {"ÿšœž", "ŸŠŒŽ"},
+      {"0-9 .,€", "0-9 .,€"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Upper(c.lower), c.upper);
+    EXPECT_EQ(Lower(c.upper), c.lower);
+  }
+  EXPECT_EQ(Upper("ß÷µ"), "ß÷µ");  // no single upper case in the page
+  EXPECT_EQ(Lower("×"), "×");
+  EXPECT_EQ(Upper("a\xFF" "b"), "A\xFF" "B");  // broken bytes pass through
+}
+
+TEST(TextTest, Search) {
+  EXPECT_EQ(At("c", "àbcabc"), 3u);
+  EXPECT_EQ(RAt("c", "àbcabc"), 6u);
+  EXPECT_EQ(At("€", "10 € e 5 €"), 4u);
+  EXPECT_EQ(RAt("€", "10 € e 5 €"), 10u);
+  EXPECT_EQ(At("z", "abc"), 0u);
+  EXPECT_EQ(At("", "abc"), 0u);
+  EXPECT_EQ(RAt("", "abc"), 0u);
+  EXPECT_EQ(At("abcd", "abc"), 0u);
+}
+
+TEST(TextTest, Changes) {
+  EXPECT_EQ(StrTran("a.b.c", ".", ","), "a,b,c");
+  EXPECT_EQ(StrTran("aaa", "a", "aa"), "aaaaaa");
+  EXPECT_EQ(StrTran("città", "à", "a'"), "citta'");
+  EXPECT_EQ(StrTran("abc", "", "x"), "abc");
+  EXPECT_EQ(StrTran("abc", "b", ""), "ac");
+
+  struct Case {
+    std::string s;
+    long start;
+    long del;
+    std::string insert;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"àbcdé", 2, 2, "XY", "àXYdé"}, {"àbcdé", 1, 0, "-", "-àbcdé"},
+      {"àbcdé", 0, 1, "", "bcdé"},    {"àbcdé", 9, 3, "!", "àbcdé!"},
+      {"àbcdé", 4, 9, "", "àbc"},     {"àbcdé", 2, -1, "_", "à_bcdé"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Stuff(c.s, c.start, c.del, c.insert), c.expected) << c.s << c.start << c.del;
+  }
+  EXPECT_EQ(Replicate("é-", 3), "é-é-é-");
+  EXPECT_EQ(Replicate("x", 0), "");
+  EXPECT_EQ(Space(3), "   ");
+  EXPECT_EQ(Space(-1), "");
+}
+
+TEST(TextTest, XbaseComparisons) {
+  struct Case {
+    std::string left;
+    std::string right;
+    bool inexact;
+    bool exact;
+  };
+  const std::vector<Case> cases = {
+      {"ABCDEF", "ABC", true, false}, {"ABC", "ABCDEF", false, false},
+      {"ABC", "", true, false},       {"", "", true, true},
+      {"", "A", false, false},        {"ABC", "ABC", true, true},
+      {"AB", "AB  ", true, false},    {"AB ", "AB", true, false},
+      {"ABC", "ABD", false, false},   {"abc", "ABC", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualInexact(c.left, c.right), c.inexact) << "'" << c.left << "' = '" << c.right << "'";
+    EXPECT_EQ(EqualExact(c.left, c.right), c.exact) << "'" << c.left << "' == '" << c.right << "'";
+  }
+}
+
+}  // namespace
+}  // namespace rt
