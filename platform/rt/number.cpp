@@ -46,14 +46,16 @@ double Compose(bool negative, const std::string& intDigits, const std::string& f
 double Round(double value, int decimals) {
   if (!std::isfinite(value) || value == 0) return value;
   // Shortest scientific form: "-d.ddddde+XX", at most 17 significant digits.
+  // Fixed buffers: this runs for every stored amount.
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   const bool negative = text.front() == '-';
   const size_t e = text.find('e');
-  std::string digits;
+  char digits[40];
+  size_t count = 0;
   for (size_t i = negative ? 1 : 0; i < e; ++i) {
-    if (text[i] != '.') digits.push_back(text[i]);
+    if (text[i] != '.') digits[count++] = text[i];
   }
   int exponent = 0;
   const char* expBegin = text.data() + e + 1;
@@ -62,21 +64,25 @@ double Round(double value, int decimals) {
 
   // value = 0.D * 10^(exponent + 1); keep the first `keep` digits of D.
   const long keep = static_cast<long>(exponent) + 1 + decimals;
-  if (keep >= static_cast<long>(digits.size())) return value;
+  if (keep >= static_cast<long>(count)) return value;
   if (keep < 0) return 0;
-  std::string kept = digits.substr(0, static_cast<size_t>(keep));
-  if (digits[static_cast<size_t>(keep)] >= '5') {
+  // kept[0] is a spare slot for a carry out of the first digit.
+  char kept[48];
+  kept[0] = '0';
+  std::copy(digits, digits + keep, kept + 1);
+  size_t end = static_cast<size_t>(keep) + 1;
+  if (digits[keep] >= '5') {
     // Half or more of the last kept unit: away from zero, with carry.
-    size_t i = kept.size();
-    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-    if (i == 0) {
-      kept.insert(kept.begin(), '1');
-    } else {
-      ++kept[i - 1];
-    }
+    size_t i = end;
+    while (kept[i - 1] == '9') kept[--i] = '0';
+    ++kept[i - 1];
   }
-  if (kept.empty() || kept.find_first_not_of('0') == std::string::npos) return 0;
-  const double rounded = number_impl::ReadDecimal(kept + "e" + std::to_string(-decimals));
+  const char* first = kept;
+  while (first < kept + end && *first == '0') ++first;
+  if (first == kept + end) return 0;
+  kept[end++] = 'e';
+  const auto tail = std::to_chars(kept + end, kept + sizeof kept, -decimals);
+  const double rounded = number_impl::ReadDecimal(std::string_view(first, static_cast<size_t>(tail.ptr - first)));
   return negative ? -rounded : rounded;
 }
 
