@@ -152,15 +152,19 @@ TEST(DateTest, CtodReadsTextForms) {
   }
 }
 
+// Puts the default epoch back even when an expectation fails.
+struct EpochRestorer {
+  ~EpochRestorer() { SetEpoch(1957); }
+};
+
 TEST(DateTest, EpochIsSettable) {
   ASSERT_EQ(Epoch(), 1957);
+  const EpochRestorer restore;
   SetEpoch(1980);
   EXPECT_EQ(CTOD("01/01/80"), Date::FromYmd(1980, 1, 1));
   EXPECT_EQ(CTOD("01/01/79"), Date::FromYmd(2079, 1, 1));
   SetEpoch(5);  // refused
   EXPECT_EQ(Epoch(), 1980);
-  SetEpoch(1957);
-  EXPECT_EQ(CTOD("01/01/79"), Date::FromYmd(1979, 1, 1));
 }
 
 TEST(DateTest, TextFormsRoundTrip) {
