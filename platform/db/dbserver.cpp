@@ -1,0 +1,528 @@
+// DbServer: opening, fields, record changes, locks, notifications, state.
+// Movement lives in dbserver_move.cpp, orders and indexes in
+// dbserver_index.cpp.
+#include "platform/db/dbserver.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/dbf_file.h"
+#include "platform/db/dbserver_internal.h"
+#include "platform/db/file_lock.h"
+#include "platform/db/image_source.h"
+#include "platform/db/path_resolve.h"
+
+namespace db {
+
+Value EmptyValueOf(const FieldSpec& spec) {
+  switch (spec.type) {
+    case 'C':
+      return std::string(static_cast<size_t>(std::max(spec.len, 0)), ' ');
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'B':
+    case 'Y':
+      return 0.0;
+    case 'D':
+    case 'T':
+      return rt::Date();
+    case 'L':
+      return false;
+    default:
+      return std::string();
+  }
+}
+
+DbServer::DbServer() = default;
+
+DbServer::~DbServer() {
+  Close();
+  ClearRelations();
+  for (DbServer* parent : std::vector<DbServer*>(parents_)) {
+    std::erase_if(parent->relations_, [this](const auto& r) { return r->child == this; });
+  }
+}
+
+Status DbServer::Create(const std::string& path, const std::vector<FieldSpec>& fields) {
+  return CreateTable(path, fields);
+}
+
+bool DbServer::Fail(db::Status s) {
+  status_ = std::move(s);
+  return false;
+}
+
+bool DbServer::Ok() {
+  status_ = db::Status::OK();
+  return true;
+}
+
+void DbServer::Notify(NotifyKind kind, int field) { notifier_.Send(Notification{kind, field}); }
+
+// ---- open and close ----
+
+bool DbServer::OpenIn(const std::string& folder, std::string_view name, bool shared,
+                      bool readOnly) {
+  return Open(WithTrailingSlash(folder) + std::string(name) + ".tdz", shared, readOnly);
+}
+
+bool DbServer::Open(const std::string& path, bool shared, bool readOnly) {
+  Close();
+  const std::optional<std::string> resolved = ResolvePath(path);
+  if (!resolved) return Fail(db::Status::NotFound("missing table file " + path));
+  auto dbf = std::make_unique<DbfFile>();
+  OpenOptions options;
+  options.exclusive = !shared;
+  options.readOnly = readOnly;
+  const db::Status s = dbf->Open(*resolved, options);
+  if (!s.ok()) return Fail(s);
+  dbf_ = std::move(dbf);
+  path_ = *resolved;
+  shared_ = shared;
+  readOnly_ = readOnly;
+  cache_.assign(dbf_->Fields().size(), std::nullopt);
+  // The structural index is attached when it exists; a table works without,
+  // and a damaged one leaves it without orders until the index is rebuilt.
+  if (const auto cdx = ResolvePath(ReplaceExtension(path_, ".cdx"))) {
+    AddIndexFile(*cdx, true, false);
+  }
+  GoTop();
+  return Ok();
+}
+
+bool DbServer::IsOpen() const { return dbf_ != nullptr; }
+
+void DbServer::Close() {
+  if (!dbf_) return;
+  FlushPending();
+  Notify(NotifyKind::kClose);
+  orders_.clear();
+  indexes_.clear();
+  // Closing the descriptor releases every lock this object holds.
+  dbf_->Close();
+  dbf_.reset();
+  locks_.clear();
+  autoLock_.reset();
+  fileLocked_ = false;
+  filter_.reset();
+  order_ = 0;
+  recno_ = 0;
+  eof_ = true;
+  bof_ = false;
+  image_.clear();
+  pending_.clear();
+  dirty_ = false;
+  cache_.clear();
+  path_.clear();
+}
+
+// ---- fields ----
+
+int DbServer::FieldCount() const { return dbf_ ? dbf_->FieldCount() : 0; }
+
+const std::vector<FieldSpec>& DbServer::Fields() const {
+  static const std::vector<FieldSpec> kNone;
+  return dbf_ ? dbf_->Fields() : kNone;
+}
+
+int DbServer::FieldIndex(std::string_view name) const {
+  return dbf_ ? dbf_->FieldIndex(name) : -1;
+}
+
+int DbServer::FieldPos(std::string_view name) const { return FieldIndex(name) + 1; }
+
+const FieldSpec& DbServer::Field(int index) const {
+  static const FieldSpec kNone;
+  if (!dbf_ || index < 0 || index >= dbf_->FieldCount()) return kNone;
+  return dbf_->Fields()[index];
+}
+
+Value DbServer::FieldValue(int index) const {
+  if (!dbf_ || index < 0 || index >= dbf_->FieldCount()) return Value{};
+  const FieldSpec& spec = dbf_->Fields()[index];
+  if (eof_) return EmptyValueOf(spec);
+  auto& cached = cache_[index];
+  if (!cached) {
+    Value v;
+    if (!dbf_->GetValue(dirty_ ? pending_ : image_, index, &v).ok()) v = EmptyValueOf(spec);
+    cached = std::move(v);
+  }
+  return *cached;
+}
+
+Value DbServer::FieldGet(std::string_view name) const { return FieldValue(FieldIndex(name)); }
+
+Value DbServer::FieldGet(int pos) const { return FieldValue(pos - 1); }
+
+bool DbServer::Deleted() const { return !eof_ && DbfFile::IsDeleted(dirty_ ? pending_ : image_); }
+
+bool DbServer::FieldPut(std::string_view name, const Value& v) {
+  const int index = FieldIndex(name);
+  if (index < 0) return Fail(db::Status::InvalidArgument("no field " + std::string(name)));
+  return FieldPut(index + 1, v);
+}
+
+bool DbServer::FieldPut(int pos, const Value& v) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  const int index = pos - 1;
+  if (index < 0 || index >= dbf_->FieldCount()) {
+    return Fail(db::Status::InvalidArgument("no field at position " + std::to_string(pos)));
+  }
+  if (!PrepareWrite()) return false;
+  std::string record = pending_;
+  const db::Status s = dbf_->PutValue(&record, index, v);
+  if (!s.ok()) return Fail(s);
+  pending_ = std::move(record);
+  cache_[index].reset();
+  Notify(NotifyKind::kFieldChanged, index);
+  return Ok();
+}
+
+// Makes the current record writable: refuses at EOF and on read-only tables,
+// takes the automatic lock in kAuto mode, and starts the pending image.
+bool DbServer::PrepareWrite() {
+  if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
+  if (eof_) return Fail(db::Status::NotFound("no current record (EOF)"));
+  if (dirty_) return true;
+  if (concurrency_ == Concurrency::kAuto && !IsLocked(recno_)) {
+    const db::Status s = TryRecordLock(dbf_->fd(), recno_);
+    if (!s.ok()) return Fail(s.IsLocked() ? s : db::Status::Locked(s.message()));
+    locks_.insert(recno_);
+    autoLock_ = recno_;
+    // Read what the lock now protects: another writer may have changed it.
+    StructureReadLock guard(dbf_->fd());
+    if (!LoadRecord(recno_)) return false;
+  }
+  pending_ = image_;
+  dirty_ = true;
+  return true;
+}
+
+// ---- record changes ----
+
+bool DbServer::FlushPending() { return !dirty_ || Commit(); }
+
+bool DbServer::Commit() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (!dirty_) {
+    ReleaseAutoLock();
+    return Ok();
+  }
+  {
+    StructureLock guard(dbf_->fd());
+    if (!guard.ok()) return Fail(guard.status());
+    if (!SyncIndexes()) return false;
+    // The keys the indexes hold are those of the record as it is on disk now
+    // (another object may have written it without a lock).
+    std::string old;
+    db::Status s = dbf_->ReadRecord(recno_, &old);
+    if (!s.ok()) return Fail(s);
+    s = dbf_->WriteRecord(recno_, pending_);
+    if (!s.ok()) return Fail(s);
+    if (!UpdateKeys(old, pending_)) return false;
+    image_ = pending_;
+    dirty_ = false;
+  }
+  ReleaseAutoLock();
+  return Ok();
+}
+
+// Moves the entries of the current record in every tag whose key (or FOR
+// membership) differs between the two images. Called under the structure lock.
+bool DbServer::UpdateKeys(const std::string& oldImage, const std::string& newImage) {
+  const ImageSource before(*dbf_, oldImage, recno_);
+  const ImageSource after(*dbf_, newImage, recno_);
+  for (const Order& o : orders_) {
+    const bool wasIn = o.Includes(before);
+    const bool isIn = o.Includes(after);
+    const std::string oldKey = wasIn ? o.KeyOf(before) : std::string();
+    const std::string newKey = isIn ? o.KeyOf(after) : std::string();
+    if (wasIn == isIn && oldKey == newKey) continue;
+    if (wasIn) {
+      const db::Status s = o.file()->Erase(o.tag(), CdxFile::Entry{oldKey, recno_});
+      if (!s.ok()) return Fail(s);
+    }
+    if (isIn) {
+      const db::Status s = o.file()->Insert(o.tag(), CdxFile::Entry{newKey, recno_});
+      if (!s.ok()) return Fail(s);
+    }
+  }
+  return true;
+}
+
+bool DbServer::Append() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
+  if (!FlushPending()) return false;
+  ReleaseAutoLock();
+  uint32_t n = 0;
+  const std::string blank = dbf_->BlankRecord();
+  {
+    StructureLock guard(dbf_->fd());
+    if (!guard.ok()) return Fail(guard.status());
+    if (!SyncIndexes()) return false;
+    db::Status s = dbf_->AppendRecord(blank, &n);
+    if (!s.ok()) return Fail(s);
+    const ImageSource rec(*dbf_, blank, n);
+    for (const Order& o : orders_) {
+      if (!o.Includes(rec)) continue;
+      s = o.file()->Insert(o.tag(), CdxFile::Entry{o.KeyOf(rec), n});
+      if (!s.ok()) return Fail(s);
+    }
+    // The new record is this object's until commit or unlock; the locks
+    // already held stay. Nobody else can lock it before: it did not exist.
+    if (!fileLocked_) {
+      s = TryRecordLock(dbf_->fd(), n);
+      if (!s.ok()) return Fail(s);
+      locks_.insert(n);
+      autoLock_ = n;
+    }
+    lastRec_ = n;
+  }
+  recno_ = n;
+  image_ = blank;
+  pending_.clear();
+  dirty_ = false;
+  eof_ = false;
+  bof_ = false;
+  std::fill(cache_.begin(), cache_.end(), std::nullopt);
+  AfterMove(NotifyKind::kAppend);
+  return Ok();
+}
+
+bool DbServer::SetDeletedFlag(bool deleted) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (!PrepareWrite()) return false;
+  pending_[0] = deleted ? '*' : ' ';
+  if (!Commit()) return false;
+  Notify(deleted ? NotifyKind::kDelete : NotifyKind::kRecall);
+  return true;
+}
+
+bool DbServer::Delete() { return SetDeletedFlag(true); }
+
+bool DbServer::Recall() { return SetDeletedFlag(false); }
+
+bool DbServer::EnsureExclusive(const char* what) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (shared_ || readOnly_) {
+    return Fail(db::Status::Locked(std::string(what) + " needs the table open exclusively"));
+  }
+  return FlushPending();
+}
+
+bool DbServer::Zap() {
+  if (!EnsureExclusive("zap")) return false;
+  const db::Status s = db::Zap(*dbf_);
+  if (!s.ok()) return Fail(s);
+  if (!Reindex()) return false;
+  GoTop();
+  NotifyFileChanged();
+  return Ok();
+}
+
+bool DbServer::Pack() {
+  if (!EnsureExclusive("pack")) return false;
+  const db::Status s = PackRecords(*dbf_, true);
+  if (!s.ok()) return Fail(s);
+  if (!Reindex()) return false;
+  GoTop();
+  NotifyFileChanged();
+  return Ok();
+}
+
+bool DbServer::AppendFrom(const std::string& path,
+                          const std::function<bool(const DbServer&)>& accept) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
+  if (!FlushPending()) return false;
+  const std::optional<std::string> resolved = ResolvePath(path);
+  if (!resolved) return Fail(db::Status::NotFound("missing table file " + path));
+  DbfFile src;
+  OpenOptions options;
+  options.readOnly = true;
+  db::Status s = src.Open(*resolved, options);
+  if (!s.ok()) return Fail(s);
+  // The predicate sees the source record through a cursor of its own.
+  DbServer cursor;
+  if (accept && !cursor.Open(*resolved, true, true)) return Fail(cursor.Status());
+  std::function<bool(const DbfFile&, uint32_t, std::string_view)> keep;
+  if (accept) {
+    keep = [&cursor, &accept](const DbfFile&, uint32_t recno, std::string_view) {
+      return cursor.GoTo(recno) && accept(cursor);
+    };
+  }
+  std::vector<uint32_t> appended;
+  {
+    StructureLock guard(dbf_->fd());
+    if (!guard.ok()) return Fail(guard.status());
+    if (!SyncIndexes()) return false;
+    s = db::AppendFrom(*dbf_, src, keep, &appended);
+    // Index what was appended, also when the copy stopped half way.
+    std::string image;
+    for (const uint32_t n : appended) {
+      const db::Status r = dbf_->ReadRecord(n, &image);
+      if (!r.ok()) return Fail(r);
+      const ImageSource rec(*dbf_, image, n);
+      for (const Order& o : orders_) {
+        if (!o.Includes(rec)) continue;
+        const db::Status i = o.file()->Insert(o.tag(), CdxFile::Entry{o.KeyOf(rec), n});
+        if (!i.ok()) return Fail(i);
+      }
+    }
+  }
+  if (!s.ok()) return Fail(s);
+  NotifyFileChanged();
+  return Ok();
+}
+
+bool DbServer::CopyTo(const std::string& path) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (!FlushPending()) return false;
+  const DbState saved = SaveState();
+  SuspendNotification();
+  std::vector<uint32_t> recnos;
+  for (GoTop(); !eof_; Skip(1)) recnos.push_back(recno_);
+  RestoreState(saved);
+  ResetNotification();
+  const db::Status s = CopyToPlainDbf(*dbf_, path, recnos);
+  return s.ok() ? Ok() : Fail(s);
+}
+
+double DbServer::TotField(std::string_view name) {
+  const int index = FieldIndex(name);
+  if (!dbf_ || index < 0) return 0;
+  FlushPending();
+  // Every live record, whatever the scope and filter: read the file in
+  // record order without moving the cursor.
+  double total = 0;
+  const uint32_t count = LastRec();
+  std::string image;
+  Value v;
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (!dbf_->ReadRecord(n, &image).ok() || DbfFile::IsDeleted(image)) continue;
+    if (dbf_->GetValue(image, index, &v).ok()) {
+      if (const double* d = std::get_if<double>(&v)) total += *d;
+    }
+  }
+  return total;
+}
+
+uint32_t DbServer::LastRec() {
+  if (!dbf_) return 0;
+  lastRec_ = dbf_->RecordCount();
+  return lastRec_;
+}
+
+uint32_t DbServer::LastRecCached() const { return lastRec_; }
+
+uint32_t DbServer::CountLive() {
+  if (!dbf_) return 0;
+  FlushPending();
+  uint32_t live = 0;
+  const uint32_t count = LastRec();
+  std::string image;
+  for (uint32_t n = 1; n <= count; ++n) {
+    if (dbf_->ReadRecord(n, &image).ok() && !DbfFile::IsDeleted(image)) ++live;
+  }
+  return live;
+}
+
+// ---- locks ----
+
+bool DbServer::RLock() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (eof_) return Fail(db::Status::NotFound("no current record (EOF)"));
+  for (const uint32_t n : std::set<uint32_t>(locks_)) {
+    if (n == recno_) continue;
+    if (!fileLocked_) UnlockRecord(dbf_->fd(), n);
+    locks_.erase(n);
+  }
+  if (autoLock_ && *autoLock_ != recno_) autoLock_.reset();
+  return LockRecord(recno_);
+}
+
+bool DbServer::RLock(uint32_t recno) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (recno == 0 || recno > LastRec()) {
+    return Fail(db::Status::NotFound("no record " + std::to_string(recno)));
+  }
+  return LockRecord(recno);
+}
+
+// Takes (or confirms) the lock of one record; an explicit lock is never
+// released by the automatic rule. The current record is read again once
+// locked, so that what the caller changes is what the lock protects.
+bool DbServer::LockRecord(uint32_t recno) {
+  if (autoLock_ == recno) autoLock_.reset();
+  if (!fileLocked_) {
+    const db::Status s = TryRecordLock(dbf_->fd(), recno);
+    if (!s.ok()) return Fail(s.IsLocked() ? s : db::Status::Locked(s.message()));
+  }
+  locks_.insert(recno);
+  if (recno == recno_ && !eof_ && !dirty_) {
+    StructureReadLock guard(dbf_->fd());
+    LoadRecord(recno_);
+  }
+  return Ok();
+}
+
+void DbServer::Unlock() {
+  if (!dbf_) return;
+  FlushPending();
+  if (fileLocked_) {
+    UnlockFile(dbf_->fd());
+  } else {
+    for (const uint32_t n : locks_) UnlockRecord(dbf_->fd(), n);
+  }
+  locks_.clear();
+  autoLock_.reset();
+  fileLocked_ = false;
+}
+
+bool DbServer::FLock() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (fileLocked_) return Ok();
+  const db::Status s = TryFileLock(dbf_->fd());
+  if (!s.ok()) return Fail(s.IsLocked() ? s : db::Status::Locked(s.message()));
+  fileLocked_ = true;
+  return Ok();
+}
+
+bool DbServer::IsLocked(uint32_t recno) const { return fileLocked_ || locks_.count(recno) > 0; }
+
+void DbServer::ReleaseAutoLock() {
+  if (!autoLock_) return;
+  if (!fileLocked_) UnlockRecord(dbf_->fd(), *autoLock_);
+  locks_.erase(*autoLock_);
+  autoLock_.reset();
+}
+
+// ---- state ----
+
+DbState DbServer::SaveState() const {
+  DbState s;
+  s.recno = eof_ ? 0 : recno_;
+  s.order = order_;
+  if (const Order* o = Current()) {
+    s.top = o->scope(kTop).value;
+    s.bottom = o->scope(kBottom).value;
+  }
+  s.filter = filter_;
+  return s;
+}
+
+void DbServer::RestoreState(const DbState& s) {
+  SetOrder(s.order);
+  if (Order* o = Current()) {
+    o->SetScope(kTop, s.top);
+    o->SetScope(kBottom, s.bottom);
+  }
+  filter_ = s.filter;
+  GoTo(s.recno);
+}
+
+}  // namespace db

@@ -1,0 +1,277 @@
+// DbServer: a cursor over one table (.tdz data file, .fpt memos, the
+// structural .cdx and any named index files), as the business code uses it.
+//
+// Contract:
+// - Each object opens its own descriptors, so its position, order, scopes,
+//   filter, relations and locks are its own; another object on the same file,
+//   in this process or another, behaves like another workstation.
+// - Movement (GoTop, GoBottom, Skip, Seek) follows the controlling order, its
+//   scope and the filter, and never lands on a deleted record; GoTo reaches
+//   any record, deleted ones too. Past either end the cursor stands on the
+//   phantom EOF record, where every field reads as its empty value.
+// - Nothing read from the files outlives a lock boundary: every walk re-reads
+//   the record count and index pages under the structure lock, so records
+//   appended and keys changed by others are seen at once.
+// - Record locks belong to the object: RLock() keeps only the current
+//   record, RLock(n) adds one, another object is refused at once. Writes in
+//   kAuto mode lock the record themselves and fail (status Locked) when they
+//   cannot; in kNone mode they go ahead unlocked. The physical write, the
+//   header and the index update are always serialised by the structure lock.
+// - A pending change (FieldPut, Append) is written by Commit or by any
+//   movement. Commit updates every tag whose key changed.
+// - No exception leaves the object; operations return false and leave the
+//   reason in Status().
+#ifndef ZUBO_PLATFORM_DB_DBSERVER_H_
+#define ZUBO_PLATFORM_DB_DBSERVER_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/db_state.h"
+#include "platform/db/expr.h"
+#include "platform/db/field.h"
+#include "platform/db/notify.h"
+#include "platform/db/order.h"
+#include "platform/db/record_filter.h"
+#include "platform/db/status.h"
+
+namespace db {
+
+class DbfFile;
+
+// What CreateOrder builds.
+struct OrderSpec {
+  std::string tag;       // at most 10 characters
+  std::string key;       // key expression
+  std::string forCond;   // FOR condition; empty = every record
+  bool descending = false;
+  // Empty: the table's structural index (<name>.cdx beside the table).
+  // Otherwise the path of a named index file, created when missing and added
+  // to the object's orders.
+  std::string indexFile;
+  // Called every `every` records with the number of records done.
+  std::function<void(uint32_t done)> progress;
+  uint32_t every = 10;
+};
+
+class DbServer : public RecordSource, public DeletedSource {
+ public:
+  using CdxFileEntry = CdxFile::Entry;
+  enum ScopeSide { kTop = 0, kBottom = 1 };
+  enum class Concurrency { kNone, kAuto };
+
+  DbServer();
+  ~DbServer() override;
+  DbServer(const DbServer&) = delete;
+  DbServer& operator=(const DbServer&) = delete;
+
+  // Creates an empty table (and its .fpt when a field is a memo); refuses to
+  // overwrite an existing file.
+  static db::Status Create(const std::string& path, const std::vector<FieldSpec>& fields);
+
+  // Opens a data file (the name resolved without regard to case) and its
+  // structural index when one exists. Shared opens coexist; an exclusive open
+  // is refused while anyone else has the file open, and the reverse.
+  bool Open(const std::string& path, bool shared = true, bool readOnly = false);
+  // folder + name + ".tdz".
+  bool OpenIn(const std::string& folder, std::string_view name, bool shared = true,
+              bool readOnly = false);
+  // Commits what is pending, releases every lock and closes the files.
+  void Close();
+  bool IsOpen() const;
+  // OK after a good open and operation; the reason of the last failure.
+  const db::Status& Status() const { return status_; }
+  const std::string& Path() const { return path_; }
+  bool Shared() const { return shared_; }
+  bool ReadOnly() const { return readOnly_; }
+
+  // ---- fields (positions 1-based, as xBase counts them) ----
+  int FieldCount() const;
+  const std::vector<FieldSpec>& Fields() const;
+  int FieldPos(std::string_view name) const;  // 1-based; 0 when absent
+  Value FieldGet(std::string_view name) const;
+  Value FieldGet(int pos) const;
+  // Text is cut to the field width; numbers are rounded to the field's
+  // decimals and refused (InvalidArgument) when they do not fit.
+  bool FieldPut(std::string_view name, const Value& v);
+  bool FieldPut(int pos, const Value& v);
+
+  // RecordSource / DeletedSource (0-based field indexes).
+  int FieldIndex(std::string_view name) const override;
+  const FieldSpec& Field(int index) const override;
+  Value FieldValue(int index) const override;
+  bool Deleted() const override;
+  uint32_t RecNo() const override { return eof_ ? LastRecCached() + 1 : recno_; }
+
+  // ---- orders ----
+  int OrderCount() const { return static_cast<int>(orders_.size()); }
+  std::string OrderName(int n) const;     // 1-based; "" when out of range
+  std::string OrderKey(int n) const;      // key expression text
+  int OrderNumber(std::string_view tag) const;  // 0 when absent
+  bool SetOrder(int n);                   // 0 = record order
+  bool SetOrder(std::string_view tag);    // without regard to case
+  int IndexOrd() const { return order_; }
+  bool CreateOrder(const OrderSpec& spec);
+  // Adds the tags of a named index file to the orders.
+  bool SetIndex(const std::string& path);
+  // Rebuilds every tag of every open index from its stored expressions,
+  // keeping the tag order.
+  bool Reindex();
+  // Walks every tag and compares it with the records; OK when they agree.
+  db::Status CheckIndexes();
+
+  // ---- movement ----
+  bool GoTop();
+  bool GoBottom();
+  bool Skip(long n = 1);
+  bool GoTo(uint32_t recno);
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  uint32_t LastRec();         // physical count, deleted records included
+  uint32_t CountLive();       // records not deleted
+  // Seek in the controlling order. Character values are prefixes (an empty
+  // text finds the first record of the order). Not found: EOF, or with
+  // `soft` the next greater key; `last` looks for the last key that begins
+  // with the value.
+  bool Seek(const Value& v, bool soft = false, bool last = false);
+  bool Found() const { return found_; }
+
+  // ---- scopes (on the controlling order; the position does not move) ----
+  bool OrderScope(ScopeSide side, const Value& v);  // nil or "" clears
+  Value OrderInfo(ScopeSide side = kTop) const;     // nil when none
+  void ClearScope();
+
+  // ---- filter ----
+  bool SetFilter(std::string_view text, const Bindings* bindings = nullptr);
+  void SetFilter(RecordFilter::Predicate predicate, std::string text);
+  void ClearFilter();
+  const std::string& Filter() const;
+
+  // ---- relations: children follow every movement of this object ----
+  // Selective: the child is scoped to keys beginning with the value of
+  // `expr` and goes top; otherwise the child seeks the value.
+  bool SetRelation(DbServer* child, std::string_view expr, bool selective);
+  void ClearRelations();
+
+  // ---- changes ----
+  bool Append();
+  bool Commit();
+  bool Delete();
+  bool Recall();
+  bool Zap();   // exclusive
+  bool Pack();  // exclusive; rebuilds the indexes
+  // Appends every record of another table (fields matched by name) for which
+  // `accept` holds on the source.
+  bool AppendFrom(const std::string& path,
+                  const std::function<bool(const DbServer&)>& accept = {});
+  // Writes the records visible through order, scope and filter to a new
+  // plain dBASE file.
+  bool CopyTo(const std::string& path);
+  // Sum over every record not deleted, scope and filter lifted.
+  double TotField(std::string_view name);
+
+  // ---- locks ----
+  bool RLock();
+  bool RLock(uint32_t recno);
+  void Unlock();  // every record lock and the file lock
+  bool FLock();
+  bool IsLocked(uint32_t recno) const;
+  const std::set<uint32_t>& Locks() const { return locks_; }
+  void SetConcurrency(Concurrency c) { concurrency_ = c; }
+  Concurrency GetConcurrency() const { return concurrency_; }
+
+  // ---- notifications ----
+  int Attach(Observer observer) { return notifier_.Attach(std::move(observer)); }
+  void Detach(int id) { notifier_.Detach(id); }
+  void SuspendNotification() { notifier_.Suspend(); }
+  void ResetNotification() { notifier_.Reset(); }
+  void NotifyFileChanged() { Notify(NotifyKind::kFileChanged); }
+
+  // ---- state save/restore ----
+  DbState SaveState() const;
+  void RestoreState(const DbState& s);
+
+ private:
+  struct IndexFile;
+  struct Relation;
+
+  bool Fail(db::Status s);
+  bool Ok();
+  void Notify(NotifyKind kind, int field = -1);
+  uint32_t LastRecCached() const;
+
+  // Index files and orders (dbserver_index.cpp).
+  db::Status BuildOrders();
+  bool SyncIndexes();
+  bool AddIndexFile(const std::string& path, bool structural, bool create);
+  bool ComputeEntries(const Order& o, std::vector<CdxFileEntry>* entries,
+                      const std::function<void(uint32_t)>& progress, uint32_t every);
+  Order* Current();
+  const Order* Current() const;
+
+  // Movement (dbserver_move.cpp).
+  bool LoadRecord(uint32_t recno);
+  void SetEof();
+  bool Visible() const;
+  bool BeginMove();
+  void AfterMove(NotifyKind kind);
+  bool NaturalWalk(int64_t from, bool forward);
+  std::optional<CdxFileEntry> RangeEdge(const Order& o, bool first);
+  std::optional<CdxFileEntry> Step(const Order& o, const CdxFileEntry& from, bool forward);
+  bool OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward);
+  bool GoEdge(bool top);
+  bool SkipOne(bool forward);
+  void SyncChildren();
+
+  // Changes and locks (dbserver.cpp).
+  bool FlushPending();
+  bool PrepareWrite();
+  bool UpdateKeys(const std::string& oldImage, const std::string& newImage);
+  bool SetDeletedFlag(bool deleted);
+  bool EnsureExclusive(const char* what);
+  bool LockRecord(uint32_t recno);
+  void ReleaseAutoLock();
+
+  db::Status status_;
+  std::string path_;
+  bool shared_ = true;
+  bool readOnly_ = false;
+  std::unique_ptr<DbfFile> dbf_;
+  std::vector<std::unique_ptr<IndexFile>> indexes_;
+  std::vector<Order> orders_;
+  int order_ = 0;
+
+  // The current record: its number, its bytes as on disk when read, and the
+  // pending image when a write is pending.
+  uint32_t recno_ = 0;
+  bool eof_ = true;
+  bool bof_ = false;
+  bool found_ = false;
+  std::string image_;
+  std::string pending_;
+  bool dirty_ = false;
+  mutable std::vector<std::optional<Value>> cache_;
+
+  FilterPtr filter_;
+  std::vector<std::unique_ptr<Relation>> relations_;
+  std::vector<DbServer*> parents_;
+
+  std::set<uint32_t> locks_;
+  std::optional<uint32_t> autoLock_;
+  bool fileLocked_ = false;
+  Concurrency concurrency_ = Concurrency::kAuto;
+
+  Notifier notifier_;
+  mutable uint32_t lastRec_ = 0;
+};
+
+}  // namespace db
+
+#endif  // ZUBO_PLATFORM_DB_DBSERVER_H_

@@ -1,0 +1,304 @@
+// DbServer: the orders of the open index files, creating and rebuilding
+// tags, and the check that every tag agrees with the records.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/dbf_file.h"
+#include "platform/db/dbserver.h"
+#include "platform/db/dbserver_internal.h"
+#include "platform/db/file_lock.h"
+#include "platform/db/image_source.h"
+#include "platform/db/key.h"
+#include "platform/db/path_resolve.h"
+
+namespace db {
+
+namespace index_detail {
+
+// The key type a compound index stores for an expression's result: logical
+// keys are one character.
+char CdxKeyType(char exprType) { return exprType == 'L' ? 'C' : exprType; }
+
+int KeyLenFor(const Expr& e) {
+  switch (e.ResultType()) {
+    case 'N':
+    case 'D':
+      return 8;
+    case 'L':
+      return 1;
+    default:
+      return std::clamp(e.ResultWidth(), 1, kMaxKeyLen);
+  }
+}
+
+}  // namespace index_detail
+
+using Entry = CdxFile::Entry;
+
+std::string DbServer::OrderName(int n) const {
+  return n >= 1 && n <= OrderCount() ? orders_[n - 1].name() : std::string();
+}
+
+std::string DbServer::OrderKey(int n) const {
+  return n >= 1 && n <= OrderCount() ? orders_[n - 1].keyExpr().Text() : std::string();
+}
+
+int DbServer::OrderNumber(std::string_view tag) const {
+  for (int i = 0; i < OrderCount(); ++i) {
+    const std::string& name = orders_[i].name();
+    if (name.size() == tag.size() &&
+        std::equal(name.begin(), name.end(), tag.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) ==
+                 std::toupper(static_cast<unsigned char>(b));
+        })) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+// Compiles the key and FOR expressions of every tag of every open index
+// file. The scopes set on an order survive, matched by tag name.
+db::Status DbServer::BuildOrders() {
+  std::map<std::string, std::pair<Value, Value>> scopes;
+  for (const Order& o : orders_) scopes[o.name()] = {o.scope(kTop).value, o.scope(kBottom).value};
+  const std::string current = OrderName(order_);
+  std::vector<Order> orders;
+  for (const auto& file : indexes_) {
+    const auto& tags = file->cdx->Tags();
+    for (int t = 0; t < static_cast<int>(tags.size()); ++t) {
+      const CdxFile::TagInfo& info = tags[t];
+      std::string error;
+      std::optional<Expr> key = Expr::Compile(info.keyExpr, this, nullptr, &error);
+      if (!key) return db::Status::Corrupt("tag " + info.name + ": " + error);
+      std::optional<Expr> forCond;
+      if (!info.forExpr.empty()) {
+        forCond = Expr::Compile(info.forExpr, this, nullptr, &error);
+        if (!forCond) return db::Status::Corrupt("tag " + info.name + " FOR: " + error);
+      }
+      const char type = key->ResultType();
+      file->cdx->SetKeyType(t, index_detail::CdxKeyType(type));
+      const int keyLen = type == 'C' ? info.keyLen : index_detail::KeyLenFor(*key);
+      orders.emplace_back(file->cdx.get(), t, info.name, std::move(*key), std::move(forCond),
+                          info.descending, type, keyLen);
+      if (const auto it = scopes.find(info.name); it != scopes.end()) {
+        orders.back().SetScope(kTop, it->second.first);
+        orders.back().SetScope(kBottom, it->second.second);
+      }
+    }
+  }
+  orders_ = std::move(orders);
+  order_ = current.empty() ? 0 : OrderNumber(current);
+  return db::Status::OK();
+}
+
+// Re-reads the tag directory of any index file another object changed.
+// Called under the structure lock.
+bool DbServer::SyncIndexes() {
+  bool changed = false;
+  for (const auto& file : indexes_) {
+    const uint32_t counter = file->cdx->ChangeCounter();
+    if (counter == file->counter) continue;
+    const db::Status s = file->cdx->Reload();
+    if (!s.ok()) return Fail(s);
+    file->counter = counter;
+    changed = true;
+  }
+  if (!changed) return true;
+  const db::Status s = BuildOrders();
+  return s.ok() || Fail(s);
+}
+
+bool DbServer::AddIndexFile(const std::string& path, bool structural, bool create) {
+  for (const auto& file : indexes_) {
+    if (file->path == path) return true;
+  }
+  auto file = std::make_unique<IndexFile>();
+  file->path = path;
+  file->structural = structural;
+  db::Status s = CdxFile::Open(path, readOnly_, &file->cdx);
+  if (s.IsNotFound() && create) s = CdxFile::Create(path, &file->cdx);
+  if (!s.ok()) return Fail(s);
+  file->counter = file->cdx->ChangeCounter();
+  // The structural index comes first in the order list.
+  indexes_.insert(structural ? indexes_.begin() : indexes_.end(), std::move(file));
+  s = BuildOrders();
+  if (!s.ok()) {
+    std::erase_if(indexes_, [&](const auto& f) { return f->path == path; });
+    BuildOrders();
+    return Fail(s);
+  }
+  return true;
+}
+
+bool DbServer::SetIndex(const std::string& path) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  const std::optional<std::string> resolved = ResolvePath(path);
+  if (!resolved) return Fail(db::Status::NotFound("missing index file " + path));
+  StructureReadLock guard(dbf_->fd());
+  return AddIndexFile(*resolved, false, false) && Ok();
+}
+
+// Every entry of one tag computed from the records (deleted ones included,
+// as the index keeps them).
+bool DbServer::ComputeEntries(const Order& o, std::vector<Entry>* entries,
+                              const std::function<void(uint32_t)>& progress, uint32_t every) {
+  const uint32_t count = LastRec();
+  entries->clear();
+  entries->reserve(count);
+  std::string image;
+  for (uint32_t n = 1; n <= count; ++n) {
+    const db::Status s = dbf_->ReadRecord(n, &image);
+    if (!s.ok()) return Fail(s);
+    const ImageSource rec(*dbf_, image, n);
+    if (o.Includes(rec)) entries->push_back(Entry{o.KeyOf(rec), n});
+    if (progress && every > 0 && n % every == 0) progress(n);
+  }
+  if (progress) progress(count);
+  return true;
+}
+
+bool DbServer::CreateOrder(const OrderSpec& spec) {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
+  if (spec.tag.empty() || spec.tag.size() > 10) {
+    return Fail(db::Status::InvalidArgument("bad tag name '" + spec.tag + "'"));
+  }
+  if (!FlushPending()) return false;
+  std::string error;
+  std::optional<Expr> key = Expr::Compile(spec.key, this, nullptr, &error);
+  if (!key) return Fail(db::Status::InvalidArgument("key " + spec.key + ": " + error));
+  std::optional<Expr> forCond;
+  if (!spec.forCond.empty()) {
+    forCond = Expr::Compile(spec.forCond, this, nullptr, &error);
+    if (!forCond || forCond->ResultType() != 'L') {
+      return Fail(db::Status::InvalidArgument("FOR " + spec.forCond + ": " + error));
+    }
+  }
+  const char type = key->ResultType();
+  const int keyLen = index_detail::KeyLenFor(*key);
+  const Order order(nullptr, 0, spec.tag, *key, forCond, spec.descending, type, keyLen);
+
+  StructureLock guard(dbf_->fd());
+  if (!guard.ok()) return Fail(guard.status());
+  if (!SyncIndexes()) return false;
+  std::string path;
+  const bool structural = spec.indexFile.empty();
+  if (structural) {
+    const std::string wanted = ReplaceExtension(path_, ".cdx");
+    path = ResolvePath(wanted).value_or(wanted);
+  } else {
+    path = ResolvePath(spec.indexFile).value_or(spec.indexFile);
+  }
+  if (!AddIndexFile(path, structural, true)) return false;
+  if (structural && !dbf_->has_structural_cdx()) {
+    const db::Status s = dbf_->SetStructuralCdxFlag(true);
+    if (!s.ok()) return Fail(s);
+  }
+  std::vector<Entry> entries;
+  if (!ComputeEntries(order, &entries, spec.progress, spec.every)) return false;
+  IndexFile* file = nullptr;
+  for (const auto& f : indexes_) {
+    if (f->path == path) file = f.get();
+  }
+  CdxFile::TagInfo info;
+  info.name = spec.tag;
+  info.keyExpr = spec.key;
+  info.forExpr = spec.forCond;
+  info.descending = spec.descending;
+  info.keyLen = keyLen;
+  info.keyType = index_detail::CdxKeyType(type);
+  const db::Status s = file->cdx->BuildTag(info, std::move(entries));
+  if (!s.ok()) return Fail(s);
+  file->counter = file->cdx->ChangeCounter();
+  const db::Status b = BuildOrders();
+  return b.ok() ? Ok() : Fail(b);
+}
+
+bool DbServer::Reindex() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
+  if (!FlushPending()) return false;
+  StructureLock guard(dbf_->fd());
+  if (!guard.ok()) return Fail(guard.status());
+  if (!SyncIndexes()) return false;
+  for (auto& file : indexes_) {
+    std::vector<CdxFile::TagInfo> tags = file->cdx->Tags();
+    std::vector<std::vector<Entry>> entries(tags.size());
+    for (const Order& o : orders_) {
+      if (o.file() == file->cdx.get() && !ComputeEntries(o, &entries[o.tag()], {}, 0)) {
+        return false;
+      }
+    }
+    std::unique_ptr<CdxFile> target;
+    std::string tmp;
+    if (!shared_) {
+      // Nobody else has the table open: write a fresh file (pages of the old
+      // one may be damaged), then put it in place.
+      tmp = file->path + ".tmp";
+      ::unlink(tmp.c_str());
+      const db::Status s = CdxFile::Create(tmp, &target);
+      if (!s.ok()) return Fail(s);
+    }
+    CdxFile& cdx = target ? *target : *file->cdx;
+    for (size_t t = 0; t < tags.size(); ++t) {
+      const db::Status s = cdx.BuildTag(tags[t], std::move(entries[t]));
+      if (!s.ok()) return Fail(s);
+    }
+    if (target) {
+      target.reset();
+      if (std::rename(tmp.c_str(), file->path.c_str()) != 0) {
+        return Fail(db::Status::IOError("cannot replace " + file->path));
+      }
+      const db::Status s = CdxFile::Open(file->path, readOnly_, &file->cdx);
+      if (!s.ok()) return Fail(s);
+    }
+    file->counter = file->cdx->ChangeCounter();
+  }
+  const db::Status b = BuildOrders();
+  if (!b.ok()) return Fail(b);
+  NotifyFileChanged();
+  return Ok();
+}
+
+db::Status DbServer::CheckIndexes() {
+  if (!dbf_) return db::Status::NotFound("table not open");
+  FlushPending();
+  StructureReadLock guard(dbf_->fd());
+  if (!SyncIndexes()) return status_;
+  for (const Order& o : orders_) {
+    db::Status s = o.file()->Check(o.tag());
+    if (!s.ok()) return db::Status::Corrupt("tag " + o.name() + ": " + s.ToString());
+    std::vector<Entry> expected;
+    if (!ComputeEntries(o, &expected, {}, 0)) return status_;
+    std::sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) {
+      return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+    });
+    std::optional<Entry> e;
+    s = o.file()->First(o.tag(), &e);
+    size_t i = 0;
+    for (; s.ok() && e; ++i) {
+      if (i >= expected.size() || !(expected[i] == *e)) {
+        return db::Status::Corrupt("tag " + o.name() + ": entry " + std::to_string(i + 1) +
+                                   " (record " + std::to_string(e->recno) +
+                                   ") differs from the records");
+      }
+      const Entry at = *e;
+      s = o.file()->Next(o.tag(), at, &e);
+    }
+    if (!s.ok()) return db::Status::Corrupt("tag " + o.name() + ": " + s.ToString());
+    if (i != expected.size()) {
+      return db::Status::Corrupt("tag " + o.name() + " holds " + std::to_string(i) +
+                                 " entries, the records give " + std::to_string(expected.size()));
+    }
+  }
+  return db::Status::OK();
+}
+
+}  // namespace db

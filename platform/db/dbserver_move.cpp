@@ -1,0 +1,365 @@
+// DbServer: movement, seek, scopes, filter and relations.
+//
+// A position in an order is the entry (key, recno) of the current record;
+// the index navigation is stateless, so the next entry is found from the
+// key even when the current record was deleted or changed meanwhile.
+// Every walk runs under the structure read lock and re-reads the pages.
+#include <algorithm>
+#include <string>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/dbf_file.h"
+#include "platform/db/dbserver.h"
+#include "platform/db/dbserver_internal.h"
+#include "platform/db/file_lock.h"
+
+namespace db {
+
+namespace move_detail {
+
+bool HasPrefix(const std::string& key, const std::string& prefix) {
+  return key.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace move_detail
+
+using Entry = CdxFile::Entry;
+
+bool DbServer::LoadRecord(uint32_t recno) {
+  const db::Status s = dbf_->ReadRecord(recno, &image_);
+  if (!s.ok()) {
+    SetEof();
+    return Fail(s);
+  }
+  recno_ = recno;
+  eof_ = false;
+  dirty_ = false;
+  std::fill(cache_.begin(), cache_.end(), std::nullopt);
+  return true;
+}
+
+void DbServer::SetEof() {
+  eof_ = true;
+  recno_ = 0;
+  image_.clear();
+  dirty_ = false;
+  std::fill(cache_.begin(), cache_.end(), std::nullopt);
+}
+
+bool DbServer::Visible() const {
+  return !DbfFile::IsDeleted(image_) && (!filter_ || filter_->Accepts(*this));
+}
+
+void DbServer::AfterMove(NotifyKind kind) {
+  Notify(kind);
+  SyncChildren();
+}
+
+// Pending changes are written before the cursor leaves a record, and a lock
+// the automatic rule took goes with it.
+bool DbServer::BeginMove() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (!FlushPending()) return false;
+  ReleaseAutoLock();
+  return true;
+}
+
+Order* DbServer::Current() {
+  return order_ > 0 && order_ <= OrderCount() ? &orders_[order_ - 1] : nullptr;
+}
+
+const Order* DbServer::Current() const {
+  return order_ > 0 && order_ <= OrderCount() ? &orders_[order_ - 1] : nullptr;
+}
+
+// ---- walks ----
+
+// Record order: from record `from` in one direction to the first visible
+// record. False (cursor at EOF) when none.
+bool DbServer::NaturalWalk(int64_t from, bool forward) {
+  const int64_t count = LastRec();
+  for (int64_t n = from; n >= 1 && n <= count; n += forward ? 1 : -1) {
+    if (LoadRecord(static_cast<uint32_t>(n)) && Visible()) return true;
+  }
+  SetEof();
+  return false;
+}
+
+// The first (logically) entry of the controlling order's range.
+std::optional<Entry> DbServer::RangeEdge(const Order& o, bool first) {
+  std::optional<Entry> e;
+  // Logically first of an ascending tag = physically first, and the other
+  // way round for a descending one.
+  const bool physicalFirst = first != o.descending();
+  const ScopeBound& bound = o.scope(physicalFirst ? kTop : kBottom);
+  db::Status s;
+  if (physicalFirst) {
+    s = bound.bytes ? o.file()->LowerBound(o.tag(), *bound.bytes, &e) : o.file()->First(o.tag(), &e);
+  } else {
+    s = bound.bytes ? o.file()->PrefixUpperBound(o.tag(), *bound.bytes, &e)
+                    : o.file()->Last(o.tag(), &e);
+  }
+  if (!s.ok()) {
+    Fail(s);
+    return std::nullopt;
+  }
+  return e;
+}
+
+std::optional<Entry> DbServer::Step(const Order& o, const Entry& from, bool forward) {
+  std::optional<Entry> e;
+  const bool physicalNext = forward != o.descending();
+  const db::Status s = physicalNext ? o.file()->Next(o.tag(), from, &e)
+                                    : o.file()->Prev(o.tag(), from, &e);
+  if (!s.ok()) {
+    Fail(s);
+    return std::nullopt;
+  }
+  return e;
+}
+
+// From entry `e` (included) in one logical direction to the first visible
+// record inside the scope. An entry before the range jumps to the range's
+// edge; one past it ends the walk at EOF.
+bool DbServer::OrderWalk(const Order& o, std::optional<Entry> e, bool forward) {
+  bool jumped = false;
+  while (e) {
+    const bool before = o.descending() ? o.AfterBottom(e->key) : o.BeforeTop(e->key);
+    const bool after = o.descending() ? o.BeforeTop(e->key) : o.AfterBottom(e->key);
+    if (forward ? after : before) break;
+    if (forward ? before : after) {
+      if (jumped) break;
+      jumped = true;
+      e = RangeEdge(o, forward);
+      continue;
+    }
+    if (LoadRecord(e->recno) && Visible()) return true;
+    e = Step(o, *e, forward);
+  }
+  SetEof();
+  return false;
+}
+
+bool DbServer::GoEdge(bool top) {
+  if (!BeginMove()) return false;
+  bof_ = false;
+  {
+    StructureReadLock guard(dbf_->fd());
+    SyncIndexes();
+    if (const Order* o = Current()) {
+      OrderWalk(*o, RangeEdge(*o, top), top);
+    } else {
+      NaturalWalk(top ? 1 : static_cast<int64_t>(LastRec()), top);
+    }
+  }
+  if (eof_) bof_ = true;
+  AfterMove(top ? NotifyKind::kGoTop : NotifyKind::kGoBottom);
+  return !eof_;
+}
+
+bool DbServer::GoTop() { return GoEdge(true); }
+
+bool DbServer::GoBottom() { return GoEdge(false); }
+
+bool DbServer::GoTo(uint32_t recno) {
+  if (!BeginMove()) return false;
+  bof_ = false;
+  {
+    StructureReadLock guard(dbf_->fd());
+    if (recno == 0 || recno > LastRec() || !LoadRecord(recno)) SetEof();
+  }
+  AfterMove(NotifyKind::kRecordMoved);
+  return !eof_;
+}
+
+// One step; false when the step fell off an end.
+bool DbServer::SkipOne(bool forward) {
+  if (eof_) {
+    if (forward) return false;
+    // Back from the phantom record: the last visible one.
+    if (const Order* o = Current()) return OrderWalk(*o, RangeEdge(*o, false), false);
+    return NaturalWalk(LastRec(), false);
+  }
+  const uint32_t from = recno_;
+  bool moved;
+  if (const Order* o = Current()) {
+    moved = OrderWalk(*o, Step(*o, Entry{o->KeyOf(*this), from}, forward), forward);
+  } else {
+    moved = NaturalWalk(static_cast<int64_t>(from) + (forward ? 1 : -1), forward);
+  }
+  if (!moved && !forward) {
+    // Skipping back past the first record stays on the first one, with BOF.
+    if (const Order* o = Current()) {
+      OrderWalk(*o, RangeEdge(*o, true), true);
+    } else {
+      NaturalWalk(1, true);
+    }
+    bof_ = true;
+  }
+  return moved;
+}
+
+bool DbServer::Skip(long n) {
+  if (!BeginMove()) return false;
+  bof_ = false;
+  {
+    StructureReadLock guard(dbf_->fd());
+    SyncIndexes();
+    if (n == 0) {
+      if (!eof_ && !LoadRecord(recno_)) SetEof();
+    }
+    for (long i = 0; i < std::abs(n); ++i) {
+      if (!SkipOne(n > 0)) break;
+    }
+    if (eof_ && n < 0) bof_ = true;
+  }
+  AfterMove(NotifyKind::kRecordMoved);
+  return !eof_ && !bof_;
+}
+
+bool DbServer::Seek(const Value& v, bool soft, bool last) {
+  if (!BeginMove()) return false;
+  bof_ = false;
+  found_ = false;
+  const Order* o = Current();
+  if (!o) {
+    SetEof();
+    AfterMove(NotifyKind::kRecordMoved);
+    return Fail(db::Status::NotSupported("seek without a controlling order"));
+  }
+  {
+    StructureReadLock guard(dbf_->fd());
+    SyncIndexes();
+    o = Current();
+    const std::string bytes = o->SeekBytes(v);
+    // The logical first and last entries that could begin with the value.
+    auto lower = [&] {
+      std::optional<Entry> e;
+      o->file()->LowerBound(o->tag(), bytes, &e);
+      return e;
+    };
+    auto upper = [&] {
+      std::optional<Entry> e;
+      o->file()->PrefixUpperBound(o->tag(), bytes, &e);
+      return e;
+    };
+    auto matches = [&] { return !eof_ && move_detail::HasPrefix(o->KeyOf(*this), bytes); };
+    if (last) {
+      OrderWalk(*o, o->descending() ? lower() : upper(), false);
+      found_ = matches();
+    }
+    if (!found_) {
+      OrderWalk(*o, o->descending() ? upper() : lower(), true);
+      found_ = matches();
+      if (!found_ && !soft) SetEof();
+    }
+  }
+  AfterMove(NotifyKind::kRecordMoved);
+  Ok();
+  return found_;
+}
+
+// ---- orders, scopes, filter ----
+
+bool DbServer::SetOrder(int n) {
+  if (n < 0 || n > OrderCount()) {
+    return Fail(db::Status::NotFound("no order " + std::to_string(n)));
+  }
+  order_ = n;
+  return Ok();
+}
+
+bool DbServer::SetOrder(std::string_view tag) {
+  if (tag.empty()) return SetOrder(0);
+  const int n = OrderNumber(tag);
+  if (n == 0) return Fail(db::Status::NotFound("no tag " + std::string(tag)));
+  return SetOrder(n);
+}
+
+bool DbServer::OrderScope(ScopeSide side, const Value& v) {
+  Order* o = Current();
+  if (!o) return Fail(db::Status::NotSupported("scope without a controlling order"));
+  o->SetScope(side, v);
+  return Ok();
+}
+
+Value DbServer::OrderInfo(ScopeSide side) const {
+  const Order* o = Current();
+  return o ? o->scope(side).value : Value{};
+}
+
+void DbServer::ClearScope() {
+  if (Order* o = Current()) {
+    o->SetScope(kTop, Value{});
+    o->SetScope(kBottom, Value{});
+  }
+}
+
+bool DbServer::SetFilter(std::string_view text, const Bindings* bindings) {
+  if (text.empty()) {
+    ClearFilter();
+    return Ok();
+  }
+  std::string error;
+  std::optional<Expr> expr = Expr::Compile(text, this, bindings, &error);
+  if (!expr) return Fail(db::Status::InvalidArgument("filter " + std::string(text) + ": " + error));
+  if (expr->ResultType() != 'L') {
+    return Fail(db::Status::InvalidArgument("filter " + std::string(text) + " is not logical"));
+  }
+  filter_ = std::make_shared<RecordFilter>(
+      [e = std::move(*expr)](const DbServer& t) { return e.EvalLogical(t); }, std::string(text));
+  return Ok();
+}
+
+void DbServer::SetFilter(RecordFilter::Predicate predicate, std::string text) {
+  filter_ = std::make_shared<RecordFilter>(std::move(predicate), std::move(text));
+}
+
+void DbServer::ClearFilter() { filter_.reset(); }
+
+const std::string& DbServer::Filter() const {
+  static const std::string kNone;
+  return filter_ ? filter_->Text() : kNone;
+}
+
+// ---- relations ----
+
+bool DbServer::SetRelation(DbServer* child, std::string_view expr, bool selective) {
+  if (!child || child == this) return Fail(db::Status::InvalidArgument("no child table"));
+  std::string error;
+  std::optional<Expr> e = Expr::Compile(expr, this, nullptr, &error);
+  if (!e) return Fail(db::Status::InvalidArgument("relation " + std::string(expr) + ": " + error));
+  relations_.push_back(std::make_unique<Relation>(Relation{child, std::move(*e), selective}));
+  child->parents_.push_back(this);
+  Notify(NotifyKind::kRelationChanged);
+  SyncChildren();
+  return Ok();
+}
+
+void DbServer::ClearRelations() {
+  for (const auto& r : relations_) std::erase(r->child->parents_, this);
+  const bool had = !relations_.empty();
+  relations_.clear();
+  if (had) Notify(NotifyKind::kRelationChanged);
+}
+
+void DbServer::SyncChildren() {
+  for (const auto& r : relations_) {
+    DbServer& child = *r->child;
+    if (!child.IsOpen()) continue;
+    const Value v = r->expr.Eval(*this);
+    // A parent whose windows are not following keeps its children quiet too.
+    const bool quiet = notifier_.Suspended();
+    if (quiet) child.SuspendNotification();
+    if (r->selective) {
+      child.OrderScope(kTop, v);
+      child.OrderScope(kBottom, v);
+      child.GoTop();
+    } else {
+      child.Seek(v);
+    }
+    if (quiet) child.ResetNotification();
+  }
+}
+
+}  // namespace db

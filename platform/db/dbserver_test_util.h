@@ -1,0 +1,111 @@
+// Test helpers for the table cursor: a small table with known rows and tags,
+// and a walk that lists the record numbers a cursor visits.
+#ifndef ZUBO_PLATFORM_DB_DBSERVER_TEST_UTIL_H_
+#define ZUBO_PLATFORM_DB_DBSERVER_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/dbserver.h"
+#include "platform/testing/tempdir.h"
+
+namespace db::dbtest {
+
+// One row of the sample table.
+struct Row {
+  std::string code;
+  std::string name;
+  double qty;
+  std::string causale;
+};
+
+// The sample rows; record n is kRows[n-1].
+inline const std::vector<Row>& SampleRows() {
+  static const std::vector<Row> rows = {
+      {"AB", "Rossi", 5, "BVF"},      // 1
+      {"ABC", "Bianchi", 10, "AVX"},  // 2
+      {"B", "Verdi", 2.5, "BVF"},     // 3
+      {"AB", "Neri", 7, "BVD"},       // 4
+      {"BVF01", "Gialli", 7, "SVA"},  // 5
+      {"BVD", "Blu", 1, "BVF"},       // 6
+      {"--X", "Viola", 3, "BAS"},     // 7
+      {"C", "Rosa", 12, "BVF"},       // 8
+  };
+  return rows;
+}
+
+// Fields: CODE C 6, NAME C 12, QTY N 8.2, CAUSALE C 3, DT D, OK L, NOTE M.
+inline std::vector<FieldSpec> SampleFields() {
+  return {{"CODE", 'C', 6, 0},    {"NAME", 'C', 12, 0}, {"QTY", 'N', 8, 2},
+          {"CAUSALE", 'C', 3, 0}, {"DT", 'D', 8, 0},    {"OK", 'L', 1, 0},
+          {"NOTE", 'M', 10, 0}};
+}
+
+// Tags, in this order: 1 NAME Upper(NAME), 2 QTY (numeric), 3 CODE,
+// 4 DCODE (CODE descending), 5 CAUS CAUSALE+CODE.
+inline void AddSampleTags(DbServer& t) {
+  const std::vector<OrderSpec> specs = {
+      {"NAME", "Upper(NAME)", "", false, "", {}, 10},
+      {"QTY", "QTY", "", false, "", {}, 10},
+      {"CODE", "CODE", "", false, "", {}, 10},
+      {"DCODE", "CODE", "", true, "", {}, 10},
+      {"CAUS", "CAUSALE+CODE", "", false, "", {}, 10},
+  };
+  for (const auto& spec : specs) ASSERT_TRUE(t.CreateOrder(spec)) << t.Status().ToString();
+}
+
+inline void AppendRow(DbServer& t, const Row& r) {
+  ASSERT_TRUE(t.Append()) << t.Status().ToString();
+  ASSERT_TRUE(t.FieldPut("CODE", r.code));
+  ASSERT_TRUE(t.FieldPut("NAME", r.name));
+  ASSERT_TRUE(t.FieldPut("QTY", r.qty));
+  ASSERT_TRUE(t.FieldPut("CAUSALE", r.causale));
+  ASSERT_TRUE(t.Commit()) << t.Status().ToString();
+  t.Unlock();
+}
+
+// Creates <dir>/sample.tdz with the sample rows (records first, then tags
+// built over them) and returns its path.
+inline std::string MakeSample(const testing_support::TempDir& dir, bool withTags = true) {
+  const std::string path = dir.file("sample.tdz");
+  EXPECT_TRUE(DbServer::Create(path, SampleFields()).ok());
+  DbServer t;
+  EXPECT_TRUE(t.Open(path, false)) << t.Status().ToString();
+  for (const Row& r : SampleRows()) AppendRow(t, r);
+  if (withTags) AddSampleTags(t);
+  return path;
+}
+
+// The record numbers from GoTop to EOF.
+inline std::vector<uint32_t> Walk(DbServer& t) {
+  std::vector<uint32_t> out;
+  for (t.GoTop(); !t.Eof() && out.size() < 1000; t.Skip(1)) out.push_back(t.RecNo());
+  return out;
+}
+
+// The record numbers from GoBottom back to BOF.
+inline std::vector<uint32_t> WalkBack(DbServer& t) {
+  std::vector<uint32_t> out;
+  for (t.GoBottom(); !t.Eof() && out.size() < 1000;) {
+    out.push_back(t.RecNo());
+    t.Skip(-1);
+    if (t.Bof()) break;
+  }
+  return out;
+}
+
+inline std::string Text(const Value& v) {
+  const auto* s = std::get_if<std::string>(&v);
+  return s ? *s : std::string("<not text>");
+}
+
+inline double Number(const Value& v) {
+  const auto* d = std::get_if<double>(&v);
+  return d ? *d : -999999;
+}
+
+}  // namespace db::dbtest
+
+#endif  // ZUBO_PLATFORM_DB_DBSERVER_TEST_UTIL_H_

@@ -1,0 +1,48 @@
+#include "platform/db/order.h"
+
+#include "platform/db/key.h"
+
+namespace db {
+
+namespace order_detail {
+
+// Compares the first len(bound) bytes of the key with the bound, as unsigned
+// bytes; a key shorter than the bound compares as if cut there.
+int ComparePrefix(std::string_view key, std::string_view bound) {
+  return key.substr(0, bound.size()).compare(bound);
+}
+
+}  // namespace order_detail
+
+std::string Order::KeyOf(const RecordSource& rec) const {
+  return EncodeKey(key_.Eval(rec), keyType_, keyLen_);
+}
+
+std::string Order::SeekBytes(const Value& v) const {
+  std::string bytes = EncodeSeekValue(v, keyType_);
+  if (static_cast<int>(bytes.size()) > keyLen_) bytes.resize(keyLen_);
+  return bytes;
+}
+
+void Order::SetScope(int side, const Value& v) {
+  ScopeBound& s = side == 0 ? top_ : bottom_;
+  const auto* text = std::get_if<std::string>(&v);
+  if (IsNil(v) || (text && text->empty())) {
+    s = ScopeBound{};
+    return;
+  }
+  s.value = v;
+  s.bytes = SeekBytes(v);
+}
+
+bool Order::BeforeTop(std::string_view key) const {
+  return top_.bytes && order_detail::ComparePrefix(key, *top_.bytes) < 0;
+}
+
+bool Order::AfterBottom(std::string_view key) const {
+  return bottom_.bytes && order_detail::ComparePrefix(key, *bottom_.bytes) > 0;
+}
+
+bool Order::InScope(std::string_view key) const { return !BeforeTop(key) && !AfterBottom(key); }
+
+}  // namespace db
