@@ -17,8 +17,11 @@
 // Text `=` is xBase's inexact comparison (the left side begins with the right
 // side, an empty right side matches everything); `==` is exact; `!=`, `<>`
 // and `#` are the negation of `=`. `<`, `<=`, `>`, `>=` on text compare the
-// Windows-1252 bytes as unsigned, the shorter side padded with blanks, which
-// is the order of character index keys.
+// Windows-1252 bytes as unsigned (the order of character index keys) and, like
+// `=`, only as far as the right side goes: "abc" > "ab" is false, "abc" >= "ab"
+// true; a shorter left side counts as padded with blanks. `$` is false for an
+// empty left side. Numbers compare equal when they differ by no more than
+// rounding noise (0.1 + 0.2 = 0.3).
 // Literals: 'text' and "text", numbers (12, 1.5, .5), .T. .F. .Y. .N., true,
 // false. "FIELD->NAME" is the same as NAME.
 // A name that is not a field is looked up in the Bindings given to Compile:

@@ -142,6 +142,8 @@ const RecordSource& NoRecord() {
 
 void AppendText(const Expr::Node& n, const RecordSource& rec, std::string* out) {
   const auto kid = [&n](size_t i) -> const Expr::Node& { return *n.kids[i]; };
+  std::string scratch;  // for TextRef: the argument text without a copy when it can
+  Value holder;
   switch (n.op) {
     case ExprOp::kConst:
       out->append(std::get<std::string>(n.constant));
@@ -198,13 +200,14 @@ void AppendText(const Expr::Node& n, const RecordSource& rec, std::string* out) 
       return;
     }
     case ExprOp::kSubStr:
-      out->append(rt::SubStr(TextOf(kid(0), rec), LongArg(n, 1, rec, 1), LongArg(n, 2, rec, -1)));
+      out->append(rt::SubStr(TextRef(kid(0), rec, &scratch, &holder), LongArg(n, 1, rec, 1),
+                             LongArg(n, 2, rec, -1)));
       return;
     case ExprOp::kLeft:
-      out->append(rt::Left(TextOf(kid(0), rec), LongArg(n, 1, rec, 0)));
+      out->append(rt::Left(TextRef(kid(0), rec, &scratch, &holder), LongArg(n, 1, rec, 0)));
       return;
     case ExprOp::kRight:
-      out->append(rt::Right(TextOf(kid(0), rec), LongArg(n, 1, rec, 0)));
+      out->append(rt::Right(TextRef(kid(0), rec, &scratch, &holder), LongArg(n, 1, rec, 0)));
       return;
     case ExprOp::kPadL:
       out->append(rt::PadL(TextOf(kid(0), rec), LongArg(n, 1, rec, 0), FillArg(n, rec)));
@@ -216,16 +219,16 @@ void AppendText(const Expr::Node& n, const RecordSource& rec, std::string* out) 
       out->append(rt::PadC(TextOf(kid(0), rec), LongArg(n, 1, rec, 0), FillArg(n, rec)));
       return;
     case ExprOp::kUpper:
-      out->append(rt::Upper(TextOf(kid(0), rec)));
+      out->append(rt::Upper(TextRef(kid(0), rec, &scratch, &holder)));
       return;
     case ExprOp::kLower:
       out->append(rt::Lower(TextOf(kid(0), rec)));
       return;
     case ExprOp::kAllTrim:
-      out->append(rt::AllTrim(TextOf(kid(0), rec)));
+      out->append(rt::AllTrim(TextRef(kid(0), rec, &scratch, &holder)));
       return;
     case ExprOp::kRTrim:
-      out->append(rt::RTrim(TextOf(kid(0), rec)));
+      out->append(rt::RTrim(TextRef(kid(0), rec, &scratch, &holder)));
       return;
     case ExprOp::kLTrim:
       out->append(rt::LTrim(TextOf(kid(0), rec)));

@@ -549,8 +549,11 @@ class Parser {
     n->op = ExprOp::kField;
     n->field = index;
     n->type = TypeOfField(spec.type);
-    n->width = spec.len;
     n->dec = spec.dec;
+    // Str(field) prints at the field's width; binary numbers have no text
+    // width of their own and print like any other number.
+    const bool textNumber = spec.type == 'N' || spec.type == 'F';
+    n->width = (n->type != 'N' || textNumber) ? spec.len : 10 + (spec.dec > 0 ? spec.dec + 1 : 0);
     return n;
   }
 
