@@ -1,0 +1,27 @@
+// Reading the picture size and colour layout from a JPEG file's header,
+// without decoding it.
+#ifndef ZUBO_PDF_JPEG_INFO_H_
+#define ZUBO_PDF_JPEG_INFO_H_
+
+#include <optional>
+#include <string_view>
+
+namespace pdf {
+
+struct JpegInfo {
+  int width = 0;
+  int height = 0;
+  int components = 0;  // 1 grey, 3 colour, 4 CMYK
+  int bits = 0;        // sample precision
+};
+
+// The frame header of the JPEG data in `bytes`: the SOI marker, then
+// segments up to the first start-of-frame. nullopt when the data is not
+// JPEG, a segment length runs past the end, the scan starts before a frame
+// header, or the frame is unusable (no size, 0 or more than 4 components,
+// precision other than 8, which is all a PDF DCT filter reads).
+std::optional<JpegInfo> mdGetJPEGInfo(std::string_view bytes);
+
+}  // namespace pdf
+
+#endif  // ZUBO_PDF_JPEG_INFO_H_
