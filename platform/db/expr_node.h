@@ -95,6 +95,7 @@ struct Expr::Node {
   std::string name;         // kLiveVar, as written
   Bindings::Lookup lookup;  // kLiveVar
   std::vector<std::unique_ptr<Node>> kids;
+  int depth = 1;  // levels of the subtree; bounded at compile time
 };
 
 // Evaluation by result type; each expects a node of that type.

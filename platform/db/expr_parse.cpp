@@ -282,7 +282,7 @@ bool IsFoldable(ExprOp op) {
 }
 
 // A node whose arguments are all constants becomes its value.
-NodePtr Fold(NodePtr n) {
+NodePtr FoldConstants(NodePtr n) {
   if (!IsFoldable(n->op)) return n;
   for (const NodePtr& k : n->kids) {
     if (k->op != ExprOp::kConst) return n;
@@ -291,6 +291,11 @@ NodePtr Fold(NodePtr n) {
   folded->width = n->width;
   return folded;
 }
+
+// Bounds on nesting, so that neither parsing nor evaluating (both
+// recursive) can exhaust the stack on a hostile text.
+constexpr int kMaxTreeDepth = 200;
+constexpr int kMaxNesting = 100;
 
 class Parser {
  public:
@@ -322,6 +327,24 @@ class Parser {
     return nullptr;
   }
 
+  // Every composite node passes here: depth check, then constant folding.
+  NodePtr Fold(NodePtr n) {
+    for (const NodePtr& k : n->kids) n->depth = std::max(n->depth, k->depth + 1);
+    if (n->depth > kMaxTreeDepth) return Fail("expression too complex");
+    return FoldConstants(std::move(n));
+  }
+
+  // Counts the parser's own recursion while in scope.
+  class Nest {
+   public:
+    explicit Nest(Parser* p) : p_(p) { ++p_->nesting_; }
+    ~Nest() { --p_->nesting_; }
+    bool TooDeep() const { return p_->nesting_ > kMaxNesting; }
+
+   private:
+    Parser* p_;
+  };
+
   NodePtr Make(ExprOp op, char type, NodePtr a, NodePtr b = nullptr) {
     auto n = std::make_unique<Expr::Node>();
     n->op = op;
@@ -332,6 +355,8 @@ class Parser {
   }
 
   NodePtr ParseOr() {
+    const Nest nest(this);
+    if (nest.TooDeep()) return Fail("expression nested too deeply");
     NodePtr left = ParseAnd();
     while (left && tok_.kind == Tok::kOr) {
       const size_t pos = tok_.pos;
@@ -361,6 +386,8 @@ class Parser {
     if (tok_.kind != Tok::kNot) return ParseComparison();
     const size_t pos = tok_.pos;
     Advance();
+    const Nest nest(this);
+    if (nest.TooDeep()) return Fail("expression nested too deeply");
     NodePtr operand = ParseNot();
     if (!operand) return nullptr;
     if (operand->type != 'L') return FailAt("type mismatch: .NOT. needs a logical", pos);
@@ -459,6 +486,8 @@ class Parser {
       const bool minus = tok_.kind == Tok::kMinus;
       const size_t pos = tok_.pos;
       Advance();
+      const Nest nest(this);
+      if (nest.TooDeep()) return Fail("expression nested too deeply");
       NodePtr operand = ParseUnary();
       if (!operand) return nullptr;
       if (operand->type != 'N') return FailAt("type mismatch: sign before a " + TypeName(operand->type), pos);
@@ -748,6 +777,7 @@ class Parser {
   const Bindings* bindings_;
   std::string error_;
   bool live_ = false;
+  int nesting_ = 0;
 };
 
 }  // namespace expr_parse

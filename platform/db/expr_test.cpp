@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "platform/db/expr_test_record.h"
@@ -28,7 +30,7 @@ std::vector<FieldSpec> TableFields() {
       {"PATH", 'C', 128, 0},    {"FILE", 'C', 64, 0},     {"TFLUX", 'C', 1, 0},
       {"DATAFLU", 'D', 8, 0},   {"BAPP", 'C', 5, 0},      {"A", 'C', 1, 0},
       {"OK", 'C', 1, 0},        {"CAT", 'C', 20, 0},      {"RIFACT", 'C', 10, 0},
-      {"DATAINI", 'D', 8, 0},   {"ALIQUOTA", 'N', 5, 2},
+      {"DATAINI", 'D', 8, 0},   {"ALIQUOTA", 'N', 5, 2},  {"CONTA", 'I', 4, 0},
   };
 }
 
@@ -144,6 +146,7 @@ TEST(ExprKeys, LongCharacterFieldAndStaticWidths) {
       {"PadL(AllTrim(NOME),12,'0')", 12},
       {"Str(RIL)", 10},
       {"Str(RIL,8,2)", 8},
+      {"Str(CONTA)", 10},  // a binary integer has no text width: the default
       {"DTOC(DATA)", 8},
       {"Replicate('ab',3)+Space(2)", 8},
       {"IIF(PAGA,NOME,CAUSALE)", 30},
@@ -453,6 +456,44 @@ TEST(ExprLanguage, CompileErrorsAreReported) {
   // No record source and no bindings: only constants compile.
   EXPECT_TRUE(Expr::Compile("'a' + 'b'", nullptr, nullptr, nullptr).has_value());
   EXPECT_FALSE(Expr::Compile("NOME", nullptr, nullptr, nullptr).has_value());
+}
+
+// A hostile or mangled text fails cleanly: deep nesting and long chains are
+// refused before they could exhaust the stack, random token soup never crashes.
+TEST(ExprLanguage, HostileTextsFailCleanly) {
+  MemRecord rec(TableFields());
+  std::string error;
+  EXPECT_FALSE(Expr::Compile(std::string(100000, '(') + "1", &rec, nullptr, &error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+  EXPECT_FALSE(Expr::Compile(std::string(100000, '!') + ".T.", &rec, nullptr, &error));
+  EXPECT_FALSE(Expr::Compile(std::string(100000, '-') + "1", &rec, nullptr, &error));
+  std::string chain = "RIL";
+  for (int i = 0; i < 50000; ++i) chain += "+RIL";
+  EXPECT_FALSE(Expr::Compile(chain, &rec, nullptr, &error));
+  EXPECT_NE(error.find("too complex"), std::string::npos) << error;
+  std::string constants = "1";
+  for (int i = 0; i < 150; ++i) constants += "+1";
+  EXPECT_EQ(MustCompile(constants, rec).Eval(rec), Value(151.0));
+
+  const char* pieces[] = {"RIL", "NOME", "DATA", "PAGA", "(", ")", ",", "+", "-", "*", "/",
+                          "=", "==", "!=", "<", ">=", "$", ".and.", ".OR.", "!", ".T.",
+                          "'x'", "\"", "1", ".5", "SubStr(", "Str(", "IIF(", "DTOS(", ":",
+                          "->", "FIELD", "Empty(", " ", "CTOD('1/1/24')", "@", "Val("};
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(1, 12);
+  int compiled = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (int n = length(gen); n > 0; --n) text += pieces[pick(gen)];
+    std::optional<Expr> e = Expr::Compile(text, &rec, nullptr, &error);
+    if (e) {
+      ++compiled;
+      const Value v = e->Eval(rec);
+      EXPECT_FALSE(IsNil(v)) << text;
+    }
+  }
+  EXPECT_GT(compiled, 100);
 }
 
 TEST(ExprLanguage, CopiesShareTheCompiledTree) {
