@@ -62,9 +62,9 @@ struct TableDef {
   bool openCheck = true;
   // Name of the compound index file as the index list spells it; empty when
   // the table declares no index (its tags, if any, are built at run time).
-  std::string_view indexFile;
-  std::span<const FieldDef> fields;
-  std::span<const TagDef> tags;
+  std::string_view indexFile = {};
+  std::span<const FieldDef> fields = {};
+  std::span<const TagDef> tags = {};
 };
 
 // The tables of one group (1, 2 or 3) in dictionary order; empty for any
