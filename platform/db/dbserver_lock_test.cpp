@@ -1,0 +1,143 @@
+// Record and file locks of the table cursor: two objects on one file behave
+// like two workstations.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/db/dbserver.h"
+#include "platform/db/dbserver_test_util.h"
+#include "platform/testing/tempdir.h"
+
+namespace db::dbtest {
+namespace {
+
+class LockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = MakeSample(dir_, false);
+    ASSERT_TRUE(a_.Open(path_));
+    ASSERT_TRUE(b_.Open(path_));
+  }
+  testing_support::TempDir dir_;
+  std::string path_;
+  DbServer a_;
+  DbServer b_;
+};
+
+TEST_F(LockTest, RecordLocksBelongToTheObject) {
+  ASSERT_TRUE(a_.GoTo(1));
+  ASSERT_TRUE(b_.GoTo(1));
+  EXPECT_TRUE(a_.RLock());
+  EXPECT_TRUE(a_.RLock());  // re-lock by the same object
+  EXPECT_FALSE(b_.RLock());  // refused at once
+  EXPECT_TRUE(b_.Status().IsLocked());
+
+  // With a number: added to the locks held.
+  EXPECT_TRUE(a_.RLock(2));
+  EXPECT_TRUE(a_.IsLocked(1));
+  EXPECT_TRUE(a_.IsLocked(2));
+  EXPECT_FALSE(b_.RLock(2));
+  EXPECT_FALSE(a_.RLock(0));
+  EXPECT_FALSE(a_.RLock(99));
+
+  // Without a number: only the current record stays locked.
+  ASSERT_TRUE(a_.GoTo(3));
+  EXPECT_TRUE(a_.RLock());
+  EXPECT_EQ(a_.Locks(), (std::set<uint32_t>{3}));
+  EXPECT_TRUE(b_.RLock(1));
+  EXPECT_TRUE(b_.RLock(2));
+  EXPECT_FALSE(b_.RLock(3));
+
+  a_.Unlock();
+  EXPECT_TRUE(a_.Locks().empty());
+  EXPECT_TRUE(b_.RLock(3));
+}
+
+TEST_F(LockTest, FileLockAgainstRecordLocks) {
+  ASSERT_TRUE(b_.RLock(4));
+  EXPECT_FALSE(a_.FLock());  // another object holds a record
+  b_.Unlock();
+  ASSERT_TRUE(a_.FLock());
+  EXPECT_TRUE(a_.RLock(4));  // inside its own file lock
+  EXPECT_FALSE(b_.RLock(4));
+  EXPECT_FALSE(b_.RLock(7));
+  EXPECT_FALSE(b_.FLock());
+  a_.Unlock();
+  EXPECT_TRUE(b_.RLock(7));
+}
+
+TEST_F(LockTest, CloseReleasesEverything) {
+  ASSERT_TRUE(a_.RLock(1));
+  ASSERT_TRUE(a_.RLock(2));
+  a_.Close();
+  EXPECT_TRUE(b_.RLock(1));
+  EXPECT_TRUE(b_.RLock(2));
+  b_.Unlock();
+  ASSERT_TRUE(a_.Open(path_));
+  ASSERT_TRUE(a_.FLock());
+  a_.Close();
+  EXPECT_TRUE(b_.FLock());
+}
+
+TEST_F(LockTest, ClosingAnotherObjectOfTheProcessKeepsLocks) {
+  ASSERT_TRUE(a_.RLock(5));
+  {
+    DbServer passer;  // opened and closed per call, as counters are
+    ASSERT_TRUE(passer.Open(path_));
+  }
+  EXPECT_FALSE(b_.RLock(5));
+}
+
+TEST_F(LockTest, AutoModeLocksAtFirstWriteAndFailsWhenRefused) {
+  a_.SetConcurrency(DbServer::Concurrency::kAuto);
+  ASSERT_TRUE(b_.RLock(1));
+  ASSERT_TRUE(a_.GoTo(1));
+  EXPECT_FALSE(a_.FieldPut("NAME", std::string("lost?")));
+  EXPECT_TRUE(a_.Status().IsLocked());
+  EXPECT_FALSE(a_.Delete());
+  b_.Unlock();
+
+  ASSERT_TRUE(a_.GoTo(2));
+  ASSERT_TRUE(a_.FieldPut("NAME", std::string("auto")));
+  EXPECT_TRUE(a_.IsLocked(2));
+  EXPECT_FALSE(b_.RLock(2));
+  ASSERT_TRUE(a_.Commit());
+  EXPECT_FALSE(a_.IsLocked(2));  // taken by the rule, released at commit
+  EXPECT_TRUE(b_.RLock(2));
+  b_.Unlock();
+
+  // Released by a move as well; an explicit lock is never released by it.
+  ASSERT_TRUE(a_.GoTo(3));
+  ASSERT_TRUE(a_.FieldPut("QTY", 1.0));
+  ASSERT_TRUE(a_.GoTo(4));
+  EXPECT_TRUE(b_.RLock(3));
+  ASSERT_TRUE(a_.RLock());
+  ASSERT_TRUE(a_.FieldPut("QTY", 2.0));
+  ASSERT_TRUE(a_.Commit());
+  EXPECT_TRUE(a_.IsLocked(4));
+}
+
+TEST_F(LockTest, NoneModeWritesWithoutLocks) {
+  a_.SetConcurrency(DbServer::Concurrency::kNone);
+  ASSERT_TRUE(b_.RLock(1));
+  ASSERT_TRUE(a_.GoTo(1));
+  ASSERT_TRUE(a_.FieldPut("NAME", std::string("unlocked")));
+  ASSERT_TRUE(a_.Commit());
+  EXPECT_FALSE(a_.IsLocked(1));
+  ASSERT_TRUE(b_.GoTo(1));
+  EXPECT_EQ(Text(b_.FieldGet("NAME")), "unlocked    ");
+}
+
+TEST_F(LockTest, LockReadsTheRecordAgain) {
+  ASSERT_TRUE(a_.GoTo(6));
+  ASSERT_TRUE(b_.GoTo(6));
+  ASSERT_TRUE(b_.RLock());
+  ASSERT_TRUE(b_.FieldPut("QTY", 42.0));
+  ASSERT_TRUE(b_.Commit());
+  b_.Unlock();
+  ASSERT_TRUE(a_.RLock());
+  EXPECT_EQ(Number(a_.FieldGet("QTY")), 42);
+}
+
+}  // namespace
+}  // namespace db::dbtest
