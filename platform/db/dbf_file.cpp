@@ -1,0 +1,333 @@
+#include "platform/db/dbf_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/db/field_codec.h"
+#include "platform/db/file_io.h"
+#include "platform/db/file_lock.h"
+#include "platform/db/path_resolve.h"
+#include "platform/rt/date.h"
+#include "platform/rt/text.h"
+
+namespace db {
+
+namespace dbf_detail {
+
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
+
+bool IsVisualFoxPro(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+
+// Version bytes whose header and record layout this engine reads: dBASE III
+// to dBASE 7-style headers with 32-byte descriptors, FoxPro and Visual FoxPro.
+bool IsKnownVersion(uint8_t version) {
+  switch (version) {
+    case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
+    case 0x83: case 0x8B: case 0xCB: case 0xE5: case 0xF5: case 0xFB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace dbf_detail
+
+DbfFile::~DbfFile() { Close(); }
+
+void DbfFile::Close() {
+  memo_.reset();
+  if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this object
+  fd_ = -1;
+  fields_.clear();
+  offsets_.clear();
+  record_count_ = 0;
+  truncated_ = false;
+}
+
+Status DbfFile::Open(const std::string& path, const OpenOptions& options) {
+  Close();
+  status_ = OpenImpl(path, options);
+  if (!status_.ok()) {
+    const Status failed = status_;
+    Close();
+    status_ = failed;
+  }
+  return status_;
+}
+
+Status DbfFile::OpenImpl(const std::string& path, const OpenOptions& options) {
+  path_ = path;
+  read_only_ = options.readOnly;
+  exclusive_ = options.exclusive;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 && options.readOnly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd_ < 0) {
+    if (errno == ENOENT) return Status::NotFound("table missing: " + path);
+    return Status::IOError(file_io::Errno(path));
+  }
+  Status s = TryOpenMarker(fd_, options.exclusive);
+  if (s.IsLocked()) {
+    return Status::Locked(options.exclusive ? "in use by another: " + path : "opened exclusively by another: " + path);
+  }
+  if (!s.ok()) return s;
+  s = ParseHeader();
+  if (!s.ok()) return s;
+
+  bool needsMemo = false;
+  for (const FieldSpec& f : fields_) needsMemo = needsMemo || IsMemoType(f.type);
+  if (needsMemo) {
+    const std::string memoPath = ReplaceExtension(path, ".fpt");
+    const std::optional<std::string> found = ResolvePath(memoPath);
+    if (!found) return Status::NotFound("memo file missing: " + memoPath);
+    memo_ = std::make_unique<FptFile>();
+    s = memo_->Open(*found, options.readOnly);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
+Status DbfFile::ParseHeader() {
+  uint64_t size = 0;
+  if (!file_io::FileSize(fd_, &size)) return Status::IOError(file_io::Errno(path_));
+  unsigned char h[32];
+  if (size < sizeof h || !file_io::ReadAll(fd_, h, sizeof h, 0)) return Status::Corrupt("header truncated: " + path_);
+  version_ = h[0];
+  if (!dbf_detail::IsKnownVersion(version_)) {
+    return Status::Corrupt("not a table (version byte " + std::to_string(version_) + "): " + path_);
+  }
+  const uint32_t headerCount = dbf_detail::Le32(h + 4);
+  header_length_ = dbf_detail::Le16(h + 8);
+  record_length_ = dbf_detail::Le16(h + 10);
+  table_flags_ = h[28];
+  code_page_ = h[29];
+  if (header_length_ < 32 + 32 + 1 || record_length_ < 2) return Status::Corrupt("bad header length: " + path_);
+  if (header_length_ > size) return Status::Corrupt("header past the end of file: " + path_);
+
+  std::string header(header_length_, '\0');
+  if (!file_io::ReadAll(fd_, header.data(), header.size(), 0)) return Status::IOError(file_io::Errno(path_));
+  const auto* p = reinterpret_cast<const unsigned char*>(header.data());
+  const bool vfp = dbf_detail::IsVisualFoxPro(version_);
+  uint32_t offset = 1;
+  for (uint32_t pos = 32; pos < header_length_ && p[pos] != 0x0D; pos += 32) {
+    if (pos + 32 > header_length_) return Status::Corrupt("field descriptor cut by the header end: " + path_);
+    const unsigned char* d = p + pos;
+    std::string name;
+    for (int i = 0; i < 11 && d[i] != 0; ++i) name += dbf_detail::AsciiUpper(static_cast<char>(d[i]));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    FieldSpec f;
+    f.name = name;
+    f.type = dbf_detail::AsciiUpper(static_cast<char>(d[11]));
+    f.len = d[16];
+    f.dec = d[17];
+    if (f.type == 'C') {  // long C: the width's high byte sits in the decimals byte
+      f.len += f.dec * 256;
+      f.dec = 0;
+    }
+    if (f.name.empty() || f.len == 0) return Status::Corrupt("bad field descriptor: " + path_);
+    const bool hidden = f.type == '0' || (vfp && (d[18] & 0x01) != 0);
+    if (!hidden) {
+      fields_.push_back(f);
+      offsets_.push_back(static_cast<int>(offset));
+    }
+    offset += static_cast<uint32_t>(f.len);
+    if (offset > record_length_) return Status::Corrupt("fields longer than the record: " + path_);
+  }
+  if (fields_.empty()) return Status::Corrupt("no fields: " + path_);
+
+  const uint64_t room = (size - header_length_) / record_length_;
+  truncated_ = headerCount > room;
+  record_count_ = truncated_ ? static_cast<uint32_t>(room) : headerCount;
+  return Status::OK();
+}
+
+int DbfFile::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (dbf_detail::EqualNoCase(fields_[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Status DbfFile::ReadRecordCount(uint32_t* count) {
+  if (fd_ < 0) return Status::IOError("table not open");
+  // Header first, size second: appenders write the record before the count,
+  // so a count read here is always covered by the size read after it.
+  unsigned char c[4];
+  if (!file_io::ReadAll(fd_, c, sizeof c, 4)) return Status::IOError("reading record count: " + path_);
+  uint64_t size = 0;
+  if (!file_io::FileSize(fd_, &size)) return Status::IOError(file_io::Errno(path_));
+  const uint32_t headerCount = dbf_detail::Le32(c);
+  const uint64_t room = size > header_length_ ? (size - header_length_) / record_length_ : 0;
+  truncated_ = headerCount > room;
+  record_count_ = truncated_ ? static_cast<uint32_t>(room) : headerCount;
+  *count = record_count_;
+  return Status::OK();
+}
+
+uint32_t DbfFile::RecordCount() {
+  if (exclusive_) return record_count_;  // nobody else can append
+  uint32_t n = 0;
+  return ReadRecordCount(&n).ok() ? n : record_count_;
+}
+
+std::string DbfFile::BlankRecord() const { return std::string(record_length_, ' '); }
+
+Status DbfFile::RequireWritable() const {
+  if (fd_ < 0) return Status::IOError("table not open");
+  if (read_only_) return Status::NotSupported("table open read-only: " + path_);
+  return Status::OK();
+}
+
+Status DbfFile::ReadRecord(uint32_t recno, std::string* record) {
+  if (fd_ < 0) return Status::IOError("table not open");
+  if (recno == 0 || (recno > record_count_ && recno > RecordCount())) {
+    return Status::NotFound("record " + std::to_string(recno) + " past the end of " + path_);
+  }
+  record->resize(record_length_);
+  const uint64_t offset = header_length_ + static_cast<uint64_t>(recno - 1) * record_length_;
+  if (!file_io::ReadAll(fd_, record->data(), record_length_, offset)) {
+    return Status::Corrupt("record " + std::to_string(recno) + " cut short: " + path_);
+  }
+  return Status::OK();
+}
+
+Status DbfFile::WriteRecord(uint32_t recno, std::string_view record) {
+  Status s = RequireWritable();
+  if (!s.ok()) return s;
+  if (record.size() != record_length_) return Status::InvalidArgument("record length");
+  if (recno == 0 || (recno > record_count_ && recno > RecordCount())) {
+    return Status::NotFound("record " + std::to_string(recno) + " past the end of " + path_);
+  }
+  const uint64_t offset = header_length_ + static_cast<uint64_t>(recno - 1) * record_length_;
+  if (!file_io::WriteAll(fd_, record.data(), record.size(), offset)) return Status::IOError(file_io::Errno(path_));
+  return Status::OK();
+}
+
+Status DbfFile::WriteHeaderCount(uint32_t count) {
+  const rt::Date today = rt::Date::Today();
+  int year = today.Year() - 1900;
+  if (year < 0) year = 0;
+  if (year > 255) year = 255;
+  unsigned char h[7] = {static_cast<unsigned char>(year), static_cast<unsigned char>(today.Month()),
+                        static_cast<unsigned char>(today.Day()),
+                        static_cast<unsigned char>(count),       static_cast<unsigned char>(count >> 8),
+                        static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+  if (!file_io::WriteAll(fd_, h, sizeof h, 1)) return Status::IOError(file_io::Errno(path_));
+  return Status::OK();
+}
+
+Status DbfFile::AppendRecord(std::string_view record, uint32_t* recno) {
+  Status s = RequireWritable();
+  if (!s.ok()) return s;
+  if (record.size() != record_length_) return Status::InvalidArgument("record length");
+  StructureLock lock(fd_);
+  if (!lock.ok()) return lock.status();
+  uint32_t n = 0;
+  s = ReadRecordCount(&n);
+  if (!s.ok()) return s;
+  if (n == 0xFFFFFFFFu) return Status::IOError("table full: " + path_);
+  std::string buf(record);
+  buf += '\x1A';
+  const uint64_t offset = header_length_ + static_cast<uint64_t>(n) * record_length_;
+  // The record (and the end-of-file mark) before the count: a reader that
+  // sees the new count always finds the record, and a crash in between
+  // leaves the old count, the table whole.
+  if (!file_io::WriteAll(fd_, buf.data(), buf.size(), offset)) return Status::IOError(file_io::Errno(path_));
+  s = WriteHeaderCount(n + 1);
+  if (!s.ok()) return s;
+  record_count_ = n + 1;
+  truncated_ = false;
+  *recno = n + 1;
+  return Status::OK();
+}
+
+Status DbfFile::SetDeleted(uint32_t recno, bool deleted) {
+  Status s = RequireWritable();
+  if (!s.ok()) return s;
+  if (recno == 0 || (recno > record_count_ && recno > RecordCount())) {
+    return Status::NotFound("record " + std::to_string(recno) + " past the end of " + path_);
+  }
+  const char flag = deleted ? '*' : ' ';
+  const uint64_t offset = header_length_ + static_cast<uint64_t>(recno - 1) * record_length_;
+  if (!file_io::WriteAll(fd_, &flag, 1, offset)) return Status::IOError(file_io::Errno(path_));
+  return Status::OK();
+}
+
+Status DbfFile::GetValue(std::string_view record, int i, Value* value) const {
+  if (i < 0 || i >= FieldCount()) return Status::InvalidArgument("field number " + std::to_string(i));
+  if (record.size() != record_length_) return Status::InvalidArgument("record length");
+  const FieldSpec& f = fields_[i];
+  const std::string_view bytes = record.substr(offsets_[i], f.len);
+  if (!IsMemoType(f.type)) {
+    *value = DecodeField(f, bytes);
+    return Status::OK();
+  }
+  std::string text;
+  if (memo_ != nullptr) {
+    const Status s = memo_->Read(DecodeMemoBlock(bytes), &text);
+    if (!s.ok()) {
+      *value = std::string();
+      return s;
+    }
+  }
+  *value = rt::Cp1252ToUtf8(text);
+  return Status::OK();
+}
+
+Status DbfFile::PutValue(std::string* record, int i, const Value& value) {
+  Status s = RequireWritable();
+  if (!s.ok()) return s;
+  if (i < 0 || i >= FieldCount()) return Status::InvalidArgument("field number " + std::to_string(i));
+  if (record->size() != record_length_) return Status::InvalidArgument("record length");
+  const FieldSpec& f = fields_[i];
+  std::string bytes;
+  if (IsMemoType(f.type)) {
+    if (memo_ == nullptr) return Status::IOError("no memo file: " + path_);
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr && !IsNil(value)) return Status::InvalidArgument("not a text for memo " + f.name);
+    const uint32_t oldBlock = DecodeMemoBlock(std::string_view(*record).substr(offsets_[i], f.len));
+    uint32_t block = 0;
+    s = memo_->Write(oldBlock, text != nullptr ? rt::Utf8ToCp1252(*text) : std::string(), &block);
+    if (!s.ok()) return s;
+    s = EncodeField(f, static_cast<double>(block), &bytes);
+  } else {
+    s = EncodeField(f, value, &bytes);
+  }
+  if (!s.ok()) return s;
+  record->replace(offsets_[i], bytes.size(), bytes);
+  return Status::OK();
+}
+
+Status DbfFile::SetStructuralCdxFlag(bool on) {
+  Status s = RequireWritable();
+  if (!s.ok()) return s;
+  StructureLock lock(fd_);
+  if (!lock.ok()) return lock.status();
+  unsigned char flags = 0;
+  if (!file_io::ReadAll(fd_, &flags, 1, 28)) return Status::IOError(file_io::Errno(path_));
+  flags = on ? (flags | kFlagStructuralCdx) : (flags & ~kFlagStructuralCdx);
+  if (!file_io::WriteAll(fd_, &flags, 1, 28)) return Status::IOError(file_io::Errno(path_));
+  table_flags_ = flags;
+  return Status::OK();
+}
+
+}  // namespace db

@@ -1,0 +1,189 @@
+#include "platform/db/field_codec.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace db {
+
+namespace field_codec_detail {
+
+uint32_t LoadLe32(std::string_view b) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[0])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24;
+}
+
+uint64_t LoadLe64(std::string_view b) {
+  return static_cast<uint64_t>(LoadLe32(b)) | static_cast<uint64_t>(LoadLe32(b.substr(4))) << 32;
+}
+
+bool IsBlank(std::string_view b) { return b.find_first_not_of(' ') == std::string_view::npos; }
+
+// The bytes `s` fitted to exactly `width`: cut, or padded with blanks on the
+// right (left when rightAlign).
+std::string Fit(std::string s, size_t width, bool rightAlign = false) {
+  if (s.size() > width) s.resize(width);
+  if (s.size() < width) {
+    if (rightAlign) {
+      s.insert(0, width - s.size(), ' ');
+    } else {
+      s.append(width - s.size(), ' ');
+    }
+  }
+  return s;
+}
+
+std::string TypeName(const FieldSpec& spec) { return spec.name + " (" + std::string(1, spec.type) + ")"; }
+
+}  // namespace field_codec_detail
+
+
+bool IsMemoType(char type) { return type == 'M' || type == 'G' || type == 'P'; }
+
+uint32_t DecodeMemoBlock(std::string_view bytes) {
+  if (bytes.size() == 4) return field_codec_detail::LoadLe32(bytes);
+  uint32_t block = 0;
+  size_t i = bytes.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  const std::string_view digits = bytes.substr(i);
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), block);
+  return r.ec == std::errc() ? block : 0;
+}
+
+std::string EncodeMemoBlock(int width, uint32_t block) {
+  if (width == 4) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((block >> (8 * i)) & 0xFF);
+    return out;
+  }
+  if (block == 0) return std::string(static_cast<size_t>(width), ' ');
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, block);
+  return field_codec_detail::Fit(std::string(buf, r.ptr), static_cast<size_t>(width), true);
+}
+
+Value DecodeField(const FieldSpec& spec, std::string_view bytes) {
+  switch (spec.type) {
+    case 'C':
+      return rt::Cp1252ToUtf8(bytes);
+    case 'N':
+    case 'F':
+      return rt::Val(bytes);
+    case 'D':
+      return rt::STOD(bytes);
+    case 'L':
+      return !bytes.empty() && (bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y');
+    case 'M':
+    case 'G':
+    case 'P':
+      return static_cast<double>(DecodeMemoBlock(bytes));
+    case 'I':
+      if (bytes.size() != 4) break;
+      return static_cast<double>(static_cast<int32_t>(field_codec_detail::LoadLe32(bytes)));
+    case 'B':
+      if (bytes.size() == 8) {
+        const uint64_t bits = field_codec_detail::LoadLe64(bytes);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+      }
+      if (field_codec_detail::IsBlank(bytes)) return 0.0;  // dBASE's binary memo pointer is ASCII
+      return rt::Val(bytes);
+    case 'Y':
+      if (bytes.size() != 8) break;
+      return static_cast<double>(static_cast<int64_t>(field_codec_detail::LoadLe64(bytes))) / 10000.0;
+    case 'T': {
+      if (bytes.size() != 8) break;
+      const int32_t jd = static_cast<int32_t>(field_codec_detail::LoadLe32(bytes));
+      return jd <= 0 ? rt::Date() : rt::Date::FromJulianDay(jd);
+    }
+    default:
+      break;
+  }
+  return rt::Cp1252ToUtf8(bytes);
+}
+
+Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out) {
+  const size_t width = static_cast<size_t>(spec.len);
+  const bool nil = IsNil(value);
+  switch (spec.type) {
+    case 'C': {
+      if (nil) {
+        *out = std::string(width, ' ');
+        return Status::OK();
+      }
+      const std::string* s = std::get_if<std::string>(&value);
+      if (s == nullptr) return Status::InvalidArgument("not a text for " + field_codec_detail::TypeName(spec));
+      // Cut in characters first: every character becomes one byte of the code page.
+      *out = field_codec_detail::Fit(rt::Utf8ToCp1252(rt::Left(*s, spec.len)), width);
+      return Status::OK();
+    }
+    case 'N':
+    case 'F': {
+      if (nil) {
+        *out = std::string(width, ' ');
+        return Status::OK();
+      }
+      const double* d = std::get_if<double>(&value);
+      if (d == nullptr) return Status::InvalidArgument("not a number for " + field_codec_detail::TypeName(spec));
+      if (!std::isfinite(*d)) return Status::InvalidArgument("not a finite number for " + field_codec_detail::TypeName(spec));
+      const int dec = spec.dec < 0 ? 0 : spec.dec;
+      double rounded = rt::Round(*d, dec);
+      if (rounded == 0) rounded = 0;  // no "-0.00"
+      const std::string text = rt::FormatFixed(rounded, dec);
+      if (text.size() > width) {
+        return Status::InvalidArgument(text + " does not fit " + spec.name + " N " + std::to_string(spec.len) + "." +
+                                       std::to_string(spec.dec));
+      }
+      *out = field_codec_detail::Fit(text, width, true);
+      return Status::OK();
+    }
+    case 'D': {
+      if (nil) {
+        *out = std::string(width, ' ');
+        return Status::OK();
+      }
+      const rt::Date* d = std::get_if<rt::Date>(&value);
+      if (d == nullptr) return Status::InvalidArgument("not a date for " + field_codec_detail::TypeName(spec));
+      *out = field_codec_detail::Fit(rt::DTOS(*d), width);
+      return Status::OK();
+    }
+    case 'L': {
+      if (nil) {
+        *out = std::string(width, ' ');
+        return Status::OK();
+      }
+      const bool* b = std::get_if<bool>(&value);
+      if (b == nullptr) return Status::InvalidArgument("not a logical for " + field_codec_detail::TypeName(spec));
+      *out = field_codec_detail::Fit(*b ? "T" : "F", width);
+      return Status::OK();
+    }
+    case 'M':
+    case 'G':
+    case 'P': {
+      if (nil) {
+        *out = EncodeMemoBlock(spec.len, 0);
+        return Status::OK();
+      }
+      const double* d = std::get_if<double>(&value);
+      if (d == nullptr || !(*d >= 0 && *d <= 4294967295.0) || *d != std::floor(*d)) {
+        return Status::InvalidArgument("not a memo block number for " + field_codec_detail::TypeName(spec));
+      }
+      const uint32_t block = static_cast<uint32_t>(*d);
+      if (spec.len != 4 && std::to_string(block).size() > width) {
+        return Status::InvalidArgument("memo block number does not fit " + field_codec_detail::TypeName(spec));
+      }
+      *out = EncodeMemoBlock(spec.len, block);
+      return Status::OK();
+    }
+    default:
+      return Status::NotSupported("writing fields of type " + field_codec_detail::TypeName(spec));
+  }
+}
+
+}  // namespace db
