@@ -130,7 +130,9 @@ TEST_F(FontsTest, WidthTableRefusals) {
   };
   for (const auto& c : cases) {
     std::remove(name.c_str());
-    if (!c.table.empty()) ASSERT_TRUE(WriteFileBytes(name, c.table));
+    if (!c.table.empty()) {
+      ASSERT_TRUE(WriteFileBytes(name, c.table));
+    }
     pdf::MDPDF w(std::nullopt, std::nullopt, dir_.path());
     EXPECT_FALSE(w.Draw([&] { w.SetFont("courier", "", 10); }));
     EXPECT_EQ(w.LastError(), c.message);

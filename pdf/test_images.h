@@ -1,0 +1,120 @@
+// Small picture files made by the tests: PNG written with zlib, and baseline
+// JPEG files of one 8x8 block whose every sample is mid-grey.
+#ifndef ZUBO_PDF_TEST_IMAGES_H_
+#define ZUBO_PDF_TEST_IMAGES_H_
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pdf_test {
+
+inline std::string Be32Bytes(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+inline std::string PngChunk(const std::string& type, const std::string& data) {
+  std::string chunk = Be32Bytes(static_cast<uint32_t>(data.size())) + type + data;
+  const std::string crcInput = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(crcInput.data()),
+                          static_cast<uInt>(crcInput.size()));
+  return chunk + Be32Bytes(static_cast<uint32_t>(crc));
+}
+
+struct PngSpec {
+  uint32_t width = 2;
+  uint32_t height = 2;
+  int depth = 8;
+  int colorType = 2;
+  int interlace = 0;
+  std::string pixelRow;  // one row of samples, repeated for every row; filter byte 0 added
+  std::string palette;
+  std::string transparency;
+  int idatPieces = 1;
+};
+
+// A 2 x 2 picture unless the width and height are set afterwards.
+inline PngSpec Png(int depth, int colorType, std::string pixelRow) {
+  PngSpec spec;
+  spec.depth = depth;
+  spec.colorType = colorType;
+  spec.pixelRow = std::move(pixelRow);
+  return spec;
+}
+
+inline PngSpec WithPalette(PngSpec spec, std::string palette, int idatPieces = 1) {
+  spec.palette = std::move(palette);
+  spec.idatPieces = idatPieces;
+  return spec;
+}
+
+inline PngSpec WithTransparency(PngSpec spec, std::string transparency) {
+  spec.transparency = std::move(transparency);
+  return spec;
+}
+
+inline std::string MakePng(const PngSpec& spec) {
+  std::string raw;
+  for (uint32_t y = 0; y < spec.height; ++y) raw += std::string(1, '\0') + spec.pixelRow;
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  packed.resize(size);
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string ihdr = Be32Bytes(spec.width) + Be32Bytes(spec.height);
+  ihdr += static_cast<char>(spec.depth);
+  ihdr += static_cast<char>(spec.colorType);
+  ihdr += std::string(2, '\0');
+  ihdr += static_cast<char>(spec.interlace);
+  png += PngChunk("IHDR", ihdr);
+  png += PngChunk("tEXt", std::string("Comment\0zubo", 12));
+  if (!spec.palette.empty()) png += PngChunk("PLTE", spec.palette);
+  if (!spec.transparency.empty()) png += PngChunk("tRNS", spec.transparency);
+  const size_t step = (packed.size() + spec.idatPieces - 1) / spec.idatPieces;
+  for (size_t at = 0; at < packed.size(); at += step) png += PngChunk("IDAT", packed.substr(at, step));
+  png += PngChunk("IEND", "");
+  return png;
+}
+
+// A baseline JPEG of 8x8 pixels with `components` channels (1, 3 or 4):
+// every coefficient is 0, so each channel decodes to 128.
+inline std::string MakeJpeg(int components, const std::string& padding = "") {
+  std::string j("\xFF\xD8", 2);
+  if (!padding.empty()) {  // a comment segment to reach a wanted size
+    j += std::string("\xFF\xFE", 2);
+    const size_t len = padding.size() + 2;
+    j += static_cast<char>(len >> 8);
+    j += static_cast<char>(len & 0xFF);
+    j += padding;
+  }
+  j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+  j += std::string("\xFF\xC0", 2);
+  j += static_cast<char>(0);
+  j += static_cast<char>(8 + 3 * components);
+  j += std::string("\x08\x00\x08\x00\x08", 5);
+  j += static_cast<char>(components);
+  for (int c = 1; c <= components; ++c) j += std::string{static_cast<char>(c), '\x11', '\x00'};
+  const std::string oneCode = std::string("\x01", 1) + std::string(15, '\0') + std::string(1, '\0');
+  j += std::string("\xFF\xC4\x00\x14\x00", 5) + oneCode;
+  j += std::string("\xFF\xC4\x00\x14\x10", 5) + oneCode;
+  j += std::string("\xFF\xDA", 2);
+  j += static_cast<char>(0);
+  j += static_cast<char>(6 + 2 * components);
+  j += static_cast<char>(components);
+  for (int c = 1; c <= components; ++c) j += std::string{static_cast<char>(c), '\x00'};
+  j += std::string("\x00\x3F\x00", 3);
+  // Two zero bits per block (DC difference 0, end of block), padded with ones.
+  const int bits = 2 * components;
+  j += static_cast<char>(bits >= 8 ? 0 : (0xFF >> bits));
+  j += std::string("\xFF\xD9", 2);
+  return j;
+}
+
+}  // namespace pdf_test
+
+#endif  // ZUBO_PDF_TEST_IMAGES_H_
