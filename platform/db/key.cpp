@@ -55,6 +55,15 @@ double DecodeDouble(std::string_view key) {
   return std::bit_cast<double>(bits);
 }
 
+// The text of a character key: a logical counts as "T" or "F".
+void AppendCharacter(const Value& v, std::string* out) {
+  if (const std::string* s = std::get_if<std::string>(&v)) {
+    AppendCp1252(*s, out);
+  } else if (const bool* b = std::get_if<bool>(&v)) {
+    out->push_back(*b ? 'T' : 'F');
+  }
+}
+
 double NumberOf(const Value& v) {
   const double* d = std::get_if<double>(&v);
   return d ? *d : 0.0;
@@ -83,7 +92,7 @@ void AppendKey(const Value& v, char keyType, int keyLen, std::string* out) {
     default: {
       const size_t len = static_cast<size_t>(std::clamp(keyLen, 1, kMaxKeyLen));
       const size_t start = out->size();
-      if (const std::string* s = std::get_if<std::string>(&v)) key_codec::AppendCp1252(*s, out);
+      key_codec::AppendCharacter(v, out);
       out->resize(start + len, ' ');  // cuts a longer text, pads a shorter one
       return;
     }
@@ -99,7 +108,7 @@ std::string EncodeKey(const Value& v, char keyType, int keyLen) {
 std::string EncodeSeekValue(const Value& v, char keyType) {
   if (keyType != 'N' && keyType != 'D' && keyType != 'L') {
     std::string bytes;
-    if (const std::string* s = std::get_if<std::string>(&v)) key_codec::AppendCp1252(*s, &bytes);
+    key_codec::AppendCharacter(v, &bytes);
     if (bytes.size() > static_cast<size_t>(kMaxKeyLen)) bytes.resize(kMaxKeyLen);
     return bytes;
   }

@@ -11,7 +11,8 @@
 //   order is numeric order. -0 is stored as +0; NaN as 0.
 // - 'D' date: the Julian day number as a double, encoded like 'N'; the empty
 //   date is day 0 and sorts before every date.
-// - 'L' logical: one byte, "T" or "F".
+// - 'L' logical: one byte, "T" or "F". A compound index stores such a key as
+//   a character key; a logical value given for a 'C' key encodes the same way.
 // A value of another kind than the key type encodes as the key type's empty
 // value (blanks, 0, the empty date, "F"), so a key is always keyLen bytes
 // long ('C') or 8 bytes ('N', 'D').

@@ -122,6 +122,8 @@ TEST(Key, Logical) {
   EXPECT_EQ(EncodeKey(true, 'L', 1), "T");
   EXPECT_EQ(EncodeKey(false, 'L', 1), "F");
   EXPECT_EQ(DecodeKey("T", 'L'), Value(true));
+  EXPECT_EQ(EncodeKey(true, 'C', 1), "T");  // a logical tag stored as a character key
+  EXPECT_EQ(EncodeSeekValue(false, 'C'), "F");
 }
 
 }  // namespace
