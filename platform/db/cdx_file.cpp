@@ -1,0 +1,385 @@
+#include "platform/db/cdx_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/db/cdx_page.h"
+#include "platform/db/cdx_tree.h"
+
+namespace db {
+
+namespace cdx_file_detail {
+
+// The tag directory is laid out like a tag whose keys are the tag names and
+// whose record numbers are the offsets of the tag headers.
+constexpr int kMaxTagName = 10;
+constexpr uint8_t kDirectoryOptions = cdx::kOptStructure | cdx::kOptCompound | cdx::kOptCompact;
+constexpr uint8_t kTagOptions = cdx::kOptCompound | cdx::kOptCompact;
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool ValidName(std::string_view name) {
+  if (name.empty() || name.size() > static_cast<size_t>(kMaxTagName)) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+cdx::KeyFormat FormatOf(int keyLen, char keyType) {
+  cdx::KeyFormat f;
+  f.keyLen = keyLen;
+  f.fill = keyType == 'C' ? ' ' : '\0';
+  f.compressTrail = keyType == 'C';
+  return f;
+}
+
+Status ReadHeaderAt(int fd, uint32_t off, cdx::Header* h) {
+  uint8_t buf[cdx::kHeaderSize];
+  Status s = cdx::ReadAt(fd, off, buf, sizeof buf);
+  if (!s.ok()) return s;
+  return cdx::DecodeHeader(buf, h);
+}
+
+Status WriteHeaderAt(int fd, uint32_t off, const cdx::Header& h) {
+  uint8_t buf[cdx::kHeaderSize];
+  if (!cdx::EncodeHeader(h, buf)) return Status::InvalidArgument("index expressions too long");
+  return cdx::WriteAt(fd, off, buf, sizeof buf);
+}
+
+// Bumps the change counter of the file header (the directory's header).
+Status BumpFileCounter(int fd) {
+  uint8_t buf[4];
+  Status s = cdx::ReadAt(fd, cdx::kHeaderCounterOffset, buf, sizeof buf);
+  if (!s.ok()) return s;
+  cdx::WriteBe32(buf, cdx::ReadBe32(buf) + 1);
+  return cdx::WriteAt(fd, cdx::kHeaderCounterOffset, buf, sizeof buf);
+}
+
+}  // namespace cdx_file_detail
+
+namespace cdxf = cdx_file_detail;
+
+CdxFile::CdxFile(int fd, std::string path, bool readOnly)
+    : fd_(fd), path_(std::move(path)), readOnly_(readOnly) {}
+
+CdxFile::~CdxFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status CdxFile::Open(const std::string& path, bool readOnly, std::unique_ptr<CdxFile>* out) {
+  out->reset();
+  const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) {
+    const std::string msg = path + ": " + std::strerror(errno);
+    return errno == ENOENT ? Status::NotFound(msg) : Status::IOError(msg);
+  }
+  std::unique_ptr<CdxFile> f(new CdxFile(fd, path, readOnly));
+  Status s = f->ReadDirectory();
+  if (!s.ok()) return s;
+  *out = std::move(f);
+  return Status::OK();
+}
+
+Status CdxFile::Create(const std::string& path, std::unique_ptr<CdxFile>* out) {
+  out->reset();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const std::string msg = path + ": " + std::strerror(errno);
+    return errno == EEXIST ? Status::AlreadyExists(msg) : Status::IOError(msg);
+  }
+  std::unique_ptr<CdxFile> f(new CdxFile(fd, path, false));
+  cdx::Header h;
+  h.root = cdx::kHeaderSize;
+  h.keyLen = cdxf::kMaxTagName;
+  h.options = cdxf::kDirectoryOptions;
+  uint8_t buf[cdx::kHeaderSize + cdx::kPageSize];
+  cdx::EncodeHeader(h, buf);
+  cdx::Node root;
+  root.attr = cdx::kAttrRoot | cdx::kAttrLeaf;
+  cdx::EncodeNode(root, cdxf::FormatOf(cdxf::kMaxTagName, 'C'), buf + cdx::kHeaderSize);
+  Status s = cdx::WriteAt(fd, 0, buf, sizeof buf);
+  if (!s.ok()) {
+    ::unlink(path.c_str());
+    return s;
+  }
+  *out = std::move(f);
+  return Status::OK();
+}
+
+Status CdxFile::ReadDirectory() {
+  cdx::Header dir;
+  Status s = cdxf::ReadHeaderAt(fd_, 0, &dir);
+  if (!s.ok()) return s;
+  std::vector<cdx::Item> items;
+  s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C')).CollectAll(&items);
+  if (!s.ok()) return s;
+  // Tag order is the order of creation, which is the order of the headers in
+  // the file: the directory itself is sorted by name.
+  std::sort(items.begin(), items.end(), [](const cdx::Item& a, const cdx::Item& b) { return a.recno < b.recno; });
+  std::map<std::string, char> knownTypes;
+  for (const TagInfo& t : tags_) knownTypes[t.name] = t.keyType;
+  std::vector<TagInfo> tags;
+  std::vector<uint32_t> offsets;
+  for (const cdx::Item& it : items) {
+    if (it.recno % cdx::kPageSize != 0 || it.recno < cdx::kHeaderSize) {
+      return Status::Corrupt("index tag header pointer out of range");
+    }
+    if (!offsets.empty() && offsets.back() == it.recno) return Status::Corrupt("index tags share a header");
+    cdx::Header h;
+    s = cdxf::ReadHeaderAt(fd_, it.recno, &h);
+    if (!s.ok()) return s;
+    TagInfo t;
+    t.name = it.key.substr(0, it.key.find_last_not_of(std::string(" \0", 2)) + 1);
+    t.keyExpr = h.keyExpr;
+    t.forExpr = h.forExpr;
+    t.descending = h.descending;
+    t.keyLen = h.keyLen;
+    const auto known = knownTypes.find(t.name);
+    t.keyType = known != knownTypes.end() ? known->second : 'C';
+    tags.push_back(std::move(t));
+    offsets.push_back(it.recno);
+  }
+  tags_ = std::move(tags);
+  headerOffsets_ = std::move(offsets);
+  return Status::OK();
+}
+
+Status CdxFile::Reload() { return ReadDirectory(); }
+
+uint32_t CdxFile::ChangeCounter() const {
+  uint8_t buf[4];
+  if (!cdx::ReadAt(fd_, cdx::kHeaderCounterOffset, buf, sizeof buf).ok()) return 0;
+  return cdx::ReadBe32(buf);
+}
+
+int CdxFile::FindTag(std::string_view name) const {
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    if (cdxf::SameName(tags_[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Status CdxFile::SetKeyType(int tag, char keyType) {
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  if (keyType != 'C' && keyType != 'N' && keyType != 'D' && keyType != 'L') {
+    return Status::InvalidArgument("unknown key type");
+  }
+  tags_[static_cast<size_t>(tag)].keyType = keyType;
+  return Status::OK();
+}
+
+Status CdxFile::CheckTagArg(int tag) const {
+  if (tag < 0 || static_cast<size_t>(tag) >= tags_.size()) return Status::InvalidArgument("no such index tag");
+  return Status::OK();
+}
+
+namespace cdx_file_detail {
+
+cdx::Tree TreeOf(int fd, uint32_t header, const CdxFile::TagInfo& t) {
+  return cdx::Tree(fd, header, FormatOf(t.keyLen, t.keyType));
+}
+
+std::string DirectoryKey(std::string_view name, int keyLen) {
+  std::string key(static_cast<size_t>(keyLen), ' ');
+  for (size_t i = 0; i < name.size() && i < key.size(); ++i) key[i] = AsciiUpper(name[i]);
+  return key;
+}
+
+Status ToEntry(Status s, const std::optional<cdx::Item>& item, std::optional<CdxFile::Entry>* out) {
+  out->reset();
+  if (s.ok() && item) *out = CdxFile::Entry{item->key, item->recno};
+  return s;
+}
+
+}  // namespace cdx_file_detail
+
+Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  if (!cdxf::ValidName(info.name)) return Status::InvalidArgument("bad index tag name: " + info.name);
+  if (info.keyType != 'C' && info.keyType != 'N' && info.keyType != 'D' && info.keyType != 'L') {
+    return Status::InvalidArgument("unknown key type");
+  }
+  if (info.keyLen < 1 || info.keyLen > cdx::kMaxKeyLen) return Status::InvalidArgument("bad index key length");
+  if (info.keyExpr.size() + info.forExpr.size() + 2 > cdx::kExprPoolSize ||
+      info.keyExpr.find('\0') != std::string::npos || info.forExpr.find('\0') != std::string::npos) {
+    return Status::InvalidArgument("index expressions too long");
+  }
+  for (const Entry& e : entries) {
+    if (e.key.size() != static_cast<size_t>(info.keyLen)) return Status::InvalidArgument("key of the wrong length");
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
+  });
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  std::vector<cdx::Item> items;
+  items.reserve(entries.size());
+  for (Entry& e : entries) items.push_back(cdx::Item{std::move(e.key), e.recno, 0});
+  entries.clear();
+
+  TagInfo tag = info;
+  for (char& c : tag.name) c = cdxf::AsciiUpper(c);
+  const int existing = FindTag(tag.name);
+  uint32_t headerOff = 0;
+  Status s = existing >= 0 ? Status::OK() : cdx::AllocateAtEnd(fd_, cdx::kHeaderSize, &headerOff);
+  if (!s.ok()) return s;
+  if (existing >= 0) headerOff = headerOffsets_[static_cast<size_t>(existing)];
+
+  cdx::Header h;
+  if (existing >= 0) {
+    s = cdxf::ReadHeaderAt(fd_, headerOff, &h);
+    if (!s.ok()) return s;
+  }
+  const uint32_t counter = existing >= 0 ? h.counter + 1 : 0;
+  h = cdx::Header{};
+  h.counter = counter;
+  h.keyLen = tag.keyLen;
+  h.options = static_cast<uint8_t>(cdxf::kTagOptions | (tag.forExpr.empty() ? 0 : cdx::kOptFor));
+  h.descending = tag.descending;
+  h.keyExpr = tag.keyExpr;
+  h.forExpr = tag.forExpr;
+  // The new tree is written before the header points at it.
+  s = cdx::Tree::Build(fd_, cdxf::FormatOf(tag.keyLen, tag.keyType), items, &h.root);
+  if (s.ok()) s = cdxf::WriteHeaderAt(fd_, headerOff, h);
+  if (!s.ok()) return s;
+  if (existing < 0) {
+    cdx::Header dir;
+    s = cdxf::ReadHeaderAt(fd_, 0, &dir);
+    if (!s.ok()) return s;
+    bool changed = false;
+    s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C')).Insert(cdxf::DirectoryKey(tag.name, dir.keyLen), headerOff, &changed);
+    if (!s.ok()) return s;
+  }
+  s = cdxf::BumpFileCounter(fd_);
+  if (!s.ok()) return s;
+  s = ReadDirectory();
+  if (!s.ok()) return s;
+  const int pos = FindTag(tag.name);
+  if (pos >= 0) tags_[static_cast<size_t>(pos)].keyType = tag.keyType;
+  return Status::OK();
+}
+
+Status CdxFile::RemoveTag(std::string_view name) {
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  const int tag = FindTag(name);
+  if (tag < 0) return Status::NotFound("no index tag " + std::string(name));
+  cdx::Header dir;
+  Status s = cdxf::ReadHeaderAt(fd_, 0, &dir);
+  if (!s.ok()) return s;
+  bool changed = false;
+  const std::string key = cdxf::DirectoryKey(tags_[static_cast<size_t>(tag)].name, dir.keyLen);
+  s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C')).Erase(key, headerOffsets_[static_cast<size_t>(tag)], &changed);
+  if (!s.ok()) return s;
+  if (!changed) return Status::Corrupt("index tag missing from the directory");
+  s = cdxf::BumpFileCounter(fd_);
+  if (!s.ok()) return s;
+  return ReadDirectory();
+}
+
+Status CdxFile::Insert(int tag, const Entry& entry) {
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  bool changed = false;
+  const size_t t = static_cast<size_t>(tag);
+  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Insert(entry.key, entry.recno, &changed);
+}
+
+Status CdxFile::Erase(int tag, const Entry& entry) {
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  bool changed = false;
+  const size_t t = static_cast<size_t>(tag);
+  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Erase(entry.key, entry.recno, &changed);
+}
+
+Status CdxFile::First(int tag, std::optional<Entry>* out) const {
+  return LowerBound(tag, std::string_view(), out);
+}
+
+Status CdxFile::Last(int tag, std::optional<Entry>* out) const {
+  return PrefixUpperBound(tag, std::string_view(), out);
+}
+
+Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) const {
+  out->reset();
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  const size_t t = static_cast<size_t>(tag);
+  std::optional<cdx::Item> item;
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindFirst(
+      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, &item);
+  return cdxf::ToEntry(s, item, out);
+}
+
+Status CdxFile::Prev(int tag, const Entry& before, std::optional<Entry>* out) const {
+  out->reset();
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  const size_t t = static_cast<size_t>(tag);
+  std::optional<cdx::Item> item;
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindLastNot(
+      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, before.key, before.recno) >= 0; },
+      &item);
+  return cdxf::ToEntry(s, item, out);
+}
+
+Status CdxFile::LowerBound(int tag, std::string_view prefix, std::optional<Entry>* out) const {
+  out->reset();
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  const size_t t = static_cast<size_t>(tag);
+  const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
+  std::optional<cdx::Item> item;
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindFirst(
+      [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) >= 0; }, &item);
+  return cdxf::ToEntry(s, item, out);
+}
+
+Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix, std::optional<Entry>* out) const {
+  out->reset();
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  const size_t t = static_cast<size_t>(tag);
+  const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
+  std::optional<cdx::Item> item;
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindLastNot(
+      [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) > 0; }, &item);
+  return cdxf::ToEntry(s, item, out);
+}
+
+Status CdxFile::Find(int tag, const Entry& entry, bool* found) const {
+  *found = false;
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  const size_t t = static_cast<size_t>(tag);
+  std::optional<cdx::Item> item;
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindFirst(
+      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, entry.key, entry.recno) >= 0; }, &item);
+  *found = s.ok() && item && item->recno == entry.recno && item->key == entry.key;
+  return s;
+}
+
+Status CdxFile::Check(int tag, uint64_t* entries) const {
+  if (entries != nullptr) *entries = 0;
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  const size_t t = static_cast<size_t>(tag);
+  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Check(entries);
+}
+
+}  // namespace db

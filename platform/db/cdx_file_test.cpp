@@ -1,0 +1,564 @@
+#include "platform/db/cdx_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/db/cdx_page.h"
+#include "platform/db/key.h"
+#include "platform/testing/tempdir.h"
+
+namespace db {
+namespace cdx_file_test {
+
+using Entry = CdxFile::Entry;
+using TagInfo = CdxFile::TagInfo;
+using testing_support::TempDir;
+
+struct EntryLess {
+  bool operator()(const Entry& a, const Entry& b) const {
+    return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
+  }
+};
+using Model = std::set<Entry, EntryLess>;
+
+std::string Pad(std::string s, size_t len) {
+  s.resize(len, ' ');
+  return s;
+}
+
+TagInfo CharTag(const std::string& name, int keyLen, bool descending = false) {
+  TagInfo t;
+  t.name = name;
+  t.keyExpr = name;
+  t.keyLen = keyLen;
+  t.descending = descending;
+  return t;
+}
+
+std::unique_ptr<CdxFile> CreateIndex(const std::string& path) {
+  std::unique_ptr<CdxFile> f;
+  EXPECT_TRUE(CdxFile::Create(path, &f).ok());
+  return f;
+}
+
+// Every entry of a tag, walking forward with First/Next.
+std::vector<Entry> Forward(const CdxFile& f, int tag) {
+  std::vector<Entry> out;
+  std::optional<Entry> e;
+  EXPECT_TRUE(f.First(tag, &e).ok());
+  while (e) {
+    out.push_back(*e);
+    const Entry cur = *e;
+    EXPECT_TRUE(f.Next(tag, cur, &e).ok());
+  }
+  return out;
+}
+
+// Every entry of a tag, walking backward with Last/Prev, returned in ascending order.
+std::vector<Entry> Backward(const CdxFile& f, int tag) {
+  std::vector<Entry> out;
+  std::optional<Entry> e;
+  EXPECT_TRUE(f.Last(tag, &e).ok());
+  while (e) {
+    out.push_back(*e);
+    const Entry cur = *e;
+    EXPECT_TRUE(f.Prev(tag, cur, &e).ok());
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::vector<Entry> Sorted(std::vector<Entry> v) {
+  std::sort(v.begin(), v.end(), EntryLess());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+// What index_dump (libdbd-xbase-perl) lists for a tag: "key recno" lines,
+// the key as the tool prints it. Empty optional when the tool is missing.
+std::optional<std::vector<std::string>> IndexDump(const std::string& path, const std::string& tag,
+                                                  const std::string& type) {
+  if (access("/usr/bin/index_dump", X_OK) != 0) return std::nullopt;
+  const std::string cmd = "/usr/bin/index_dump --type=" + type + " '" + path + "' " + tag + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string line;
+  for (int c; (c = fgetc(p)) != EOF;) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  pclose(p);
+  return lines;
+}
+
+// index_dump prints each character key without its trailing blanks, and
+// numeric keys as Perl prints a number (15 significant digits).
+std::vector<std::string> DumpLines(const std::vector<Entry>& entries, const std::string& type = "char") {
+  std::vector<std::string> out;
+  for (const Entry& e : entries) {
+    std::string k = e.key;
+    if (type == "num") {
+      char buf[40];
+      const auto r = std::to_chars(buf, buf + sizeof buf, std::get<double>(DecodeKey(e.key, 'N')),
+                                   std::chars_format::general, 15);
+      k.assign(buf, r.ptr);
+    } else {
+      k.erase(k.find_last_not_of(' ') + 1);
+    }
+    out.push_back(k + " " + std::to_string(e.recno));
+  }
+  return out;
+}
+
+TEST(CdxFileTest, ReadsFixtureWrittenByFoxPro) {
+  const std::string path = testing_support::FixturesDir() + "dbf/issue115.cdx";
+  std::unique_ptr<CdxFile> f;
+  ASSERT_TRUE(CdxFile::Open(path, true, &f).ok());
+  ASSERT_EQ(f->Tags().size(), 2u);
+  EXPECT_EQ(f->Tags()[0].name, "DENUMIRE");
+  EXPECT_EQ(f->Tags()[0].keyExpr, "denumire");
+  EXPECT_EQ(f->Tags()[0].keyLen, 36);
+  EXPECT_EQ(f->Tags()[1].name, "COD");
+  EXPECT_FALSE(f->Tags()[0].descending);
+  EXPECT_EQ(f->FindTag("denumire"), 0);
+  EXPECT_EQ(f->FindTag("Cod"), 1);
+  EXPECT_EQ(f->FindTag("CODX"), -1);
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(f->Tags()[static_cast<size_t>(t)].name);
+    EXPECT_TRUE(f->Check(t).ok());
+    const auto entries = Forward(*f, t);
+    EXPECT_EQ(entries, Backward(*f, t));
+    const auto dump = IndexDump(path, f->Tags()[static_cast<size_t>(t)].name, "char");
+    if (dump) {
+      EXPECT_EQ(*dump, DumpLines(entries));
+    }
+  }
+  // What index_dump printed for this file when these tests were written.
+  EXPECT_EQ(DumpLines(Forward(*f, 0)), std::vector<std::string>{"AGENTUL 1"});
+  EXPECT_EQ(DumpLines(Forward(*f, 1)), std::vector<std::string>{"0001 1"});
+  EXPECT_FALSE(f->Insert(0, Entry{Pad("X", 36), 2}).ok()) << "read-only";
+}
+
+TEST(CdxFileTest, OpenAndCreateErrors) {
+  TempDir dir;
+  std::unique_ptr<CdxFile> f;
+  EXPECT_TRUE(CdxFile::Open(dir.file("none.cdx"), false, &f).IsNotFound());
+  ASSERT_TRUE(CdxFile::Create(dir.file("a.cdx"), &f).ok());
+  f.reset();
+  EXPECT_TRUE(CdxFile::Create(dir.file("a.cdx"), &f).IsAlreadyExists());
+  ASSERT_TRUE(CdxFile::Open(dir.file("a.cdx"), false, &f).ok());
+  EXPECT_TRUE(f->Tags().empty());
+  std::optional<Entry> e;
+  EXPECT_TRUE(f->First(0, &e).IsInvalidArgument());
+
+  const struct {
+    const char* what;
+    TagInfo info;
+    std::vector<Entry> entries;
+  } bad[] = {
+      {"empty name", CharTag("", 4), {}},
+      {"name too long", CharTag("ABCDEFGHIJK", 4), {}},
+      {"blank in name", CharTag("A B", 4), {}},
+      {"key length 0", CharTag("A", 0), {}},
+      {"key length 241", CharTag("A", 241), {}},
+      {"key of the wrong length", CharTag("A", 4), {Entry{"abc", 1}}},
+  };
+  for (const auto& c : bad) {
+    EXPECT_TRUE(f->BuildTag(c.info, c.entries).IsInvalidArgument()) << c.what;
+  }
+  TagInfo longExpr = CharTag("A", 4);
+  longExpr.keyExpr = std::string(300, 'x');
+  longExpr.forExpr = std::string(300, 'y');
+  EXPECT_TRUE(f->BuildTag(longExpr, {}).IsInvalidArgument());
+  EXPECT_TRUE(f->Tags().empty());
+}
+
+// Builds one tag per case, reopens the file and reads each tag back both ways.
+TEST(CdxFileTest, BuildTagsOfEveryShape) {
+  TempDir dir;
+  const std::string path = dir.file("shapes.cdx");
+  std::mt19937 rng(1234);
+  struct Case {
+    TagInfo info;
+    std::vector<Entry> entries;
+    const char* dumpType;  // how index_dump is told to read the keys
+  };
+  std::vector<Case> cases;
+  cases.push_back({CharTag("EMPTY", 10), {}, "char"});
+  cases.push_back({CharTag("ONE", 10), {Entry{Pad("ROSSI", 10), 7}}, "char"});
+  {
+    Case c{CharTag("MANY", 12), {}, "char"};
+    for (uint32_t r = 1; r <= 12000; ++r) {
+      std::string k = std::to_string(rng() % 100000);
+      c.entries.push_back(Entry{Pad(std::string(6 - std::min<size_t>(6, k.size()), ' ') + k, 12), r});
+    }
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{CharTag("EQUAL", 8), {}, "char"};
+    for (uint32_t r = 3000; r >= 1; --r) c.entries.push_back(Entry{Pad(r % 3 == 0 ? "A" : "B", 8), r});
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{CharTag("LONG", 240), {}, "char"};
+    for (uint32_t r = 1; r <= 700; ++r) {
+      std::string k(240, 'a');
+      for (char& ch : k) ch = static_cast<char>('a' + rng() % 26);
+      if (r % 5 == 0) k.replace(200, 40, 40, ' ');
+      c.entries.push_back(Entry{k, r * 1000});
+    }
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{CharTag("NUM", 8), {}, "num"};
+    c.info.keyType = 'N';
+    for (uint32_t r = 1; r <= 2000; ++r) {
+      const double v = (static_cast<double>(rng() % 20001) - 10000.0) / 100.0;
+      c.entries.push_back(Entry{EncodeKey(Value(v), 'N', 8), r});
+    }
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{CharTag("DESC", 6, true), {}, "char"};
+    for (uint32_t r = 1; r <= 500; ++r) c.entries.push_back(Entry{Pad(std::to_string(r % 97), 6), r});
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{CharTag("WITHFOR", 4), {Entry{"ABCD", 2}, Entry{"ABCD", 1}}, "char"};
+    c.info.keyExpr = "UPPER(NOME)";
+    c.info.forExpr = "STATO = 'R' .AND. !DELETED()";
+    cases.push_back(std::move(c));
+  }
+  {
+    auto f = CreateIndex(path);
+    ASSERT_TRUE(f);
+    for (const Case& c : cases) ASSERT_TRUE(f->BuildTag(c.info, c.entries).ok()) << c.info.name;
+  }
+  std::unique_ptr<CdxFile> f;
+  ASSERT_TRUE(CdxFile::Open(path, false, &f).ok());
+  ASSERT_EQ(f->Tags().size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.info.name);
+    const int tag = static_cast<int>(i);
+    const TagInfo& t = f->Tags()[i];
+    EXPECT_EQ(t.name, c.info.name);
+    EXPECT_EQ(t.keyExpr, c.info.keyExpr);
+    EXPECT_EQ(t.forExpr, c.info.forExpr);
+    EXPECT_EQ(t.descending, c.info.descending);
+    EXPECT_EQ(t.keyLen, c.info.keyLen);
+    ASSERT_TRUE(f->SetKeyType(tag, c.info.keyType).ok());
+    uint64_t count = 0;
+    ASSERT_TRUE(f->Check(tag, &count).ok());
+    const auto want = Sorted(c.entries);
+    EXPECT_EQ(count, want.size());
+    EXPECT_EQ(Forward(*f, tag), want);
+    EXPECT_EQ(Backward(*f, tag), want);
+    // index_dump knows nothing of descending tags: it lists the stored
+    // (ascending) order, as we do.
+    const auto dump = IndexDump(path, t.name, c.dumpType);
+    if (dump) {
+      EXPECT_EQ(*dump, DumpLines(want, c.dumpType));
+    }
+  }
+  // Numeric keys come back in numeric order.
+  const auto num = Forward(*f, f->FindTag("num"));
+  for (size_t i = 1; i < num.size(); ++i) {
+    EXPECT_LE(std::get<double>(DecodeKey(num[i - 1].key, 'N')), std::get<double>(DecodeKey(num[i].key, 'N')));
+  }
+}
+
+TEST(CdxFileTest, TagOrderIsCreationOrderAndReplacingKeepsPosition) {
+  TempDir dir;
+  const std::string path = dir.file("order.cdx");
+  auto f = CreateIndex(path);
+  ASSERT_TRUE(f);
+  const auto names = [&] {
+    std::vector<std::string> v;
+    for (const auto& t : f->Tags()) v.push_back(t.name);
+    return v;
+  };
+  // Names chosen so that alphabetical order differs from creation order.
+  for (const char* n : {"ZETA", "alpha", "Mid", "BETA"}) ASSERT_TRUE(f->BuildTag(CharTag(n, 4), {}).ok());
+  EXPECT_EQ(names(), (std::vector<std::string>{"ZETA", "ALPHA", "MID", "BETA"}));
+  const uint32_t before = f->ChangeCounter();
+  ASSERT_TRUE(f->BuildTag(CharTag("mid", 6, true), {Entry{"QWERTY", 3}}).ok());
+  EXPECT_NE(f->ChangeCounter(), before);
+  EXPECT_EQ(names(), (std::vector<std::string>{"ZETA", "ALPHA", "MID", "BETA"}));
+  EXPECT_EQ(f->Tags()[2].keyLen, 6);
+  EXPECT_TRUE(f->Tags()[2].descending);
+  EXPECT_TRUE(f->RemoveTag("Alpha").ok());
+  EXPECT_TRUE(f->RemoveTag("alpha").IsNotFound());
+  ASSERT_TRUE(f->BuildTag(CharTag("ALPHA", 4), {}).ok());
+  EXPECT_EQ(names(), (std::vector<std::string>{"ZETA", "MID", "BETA", "ALPHA"}));
+  // Enough tags to split the directory's own pages.
+  for (int i = 0; i < 120; ++i) ASSERT_TRUE(f->BuildTag(CharTag("T" + std::to_string(i), 4), {}).ok());
+  std::unique_ptr<CdxFile> g;
+  ASSERT_TRUE(CdxFile::Open(path, true, &g).ok());
+  ASSERT_EQ(g->Tags().size(), 124u);
+  EXPECT_EQ(g->Tags()[1].name, "MID");
+  EXPECT_EQ(g->Tags()[123].name, "T119");
+  std::optional<Entry> e;
+  ASSERT_TRUE(g->First(1, &e).ok());
+  EXPECT_EQ(e, (Entry{"QWERTY", 3}));
+  for (size_t t = 0; t < g->Tags().size(); ++t) EXPECT_TRUE(g->Check(static_cast<int>(t)).ok());
+}
+
+// Random inserts and erases against a std::set, with the tree checked as it goes.
+TEST(CdxFileTest, InsertEraseMatchesModel) {
+  const struct {
+    int keyLen;
+    int keySpace;  // distinct keys: small = many equal keys
+    uint32_t maxRecno;
+    unsigned seed;
+    int ops;
+  } cases[] = {
+      {10, 50, 100000, 1, 12000},  {3, 5, 70000000, 2, 8000}, {240, 400, 5000, 3, 2500},
+      {40, 100000, 3000000, 4, 10000}, {1, 3, 500, 5, 6000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("keyLen " + std::to_string(c.keyLen) + " seed " + std::to_string(c.seed));
+    TempDir dir;
+    auto f = CreateIndex(dir.file("rand.cdx"));
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->BuildTag(CharTag("R", c.keyLen), {}).ok());
+    std::mt19937 rng(c.seed);
+    Model model;
+    const auto randomKey = [&] {
+      std::string k = std::to_string(rng() % static_cast<unsigned>(c.keySpace));
+      k.resize(static_cast<size_t>(c.keyLen), k.size() % 2 ? ' ' : 'x');
+      return k;
+    };
+    for (int op = 0; op < c.ops; ++op) {
+      // Grow for the first two thirds, then shrink to empty.
+      const bool insert = op < c.ops * 2 / 3 ? rng() % 4 != 0 : rng() % 4 == 0;
+      if (insert || model.empty()) {
+        const Entry e{randomKey(), 1 + static_cast<uint32_t>(rng() % c.maxRecno)};
+        ASSERT_TRUE(f->Insert(0, e).ok());
+        model.insert(e);
+      } else {
+        auto it = model.begin();
+        std::advance(it, static_cast<long>(rng() % model.size()));
+        ASSERT_TRUE(f->Erase(0, *it).ok());
+        model.erase(it);
+      }
+      if (op == c.ops * 2 / 3) {
+        const std::vector<Entry> want(model.begin(), model.end());
+        ASSERT_EQ(Forward(*f, 0), want);
+        ASSERT_EQ(Backward(*f, 0), want);
+      }
+      if (op % 997 == 0) {
+        uint64_t n = 0;
+        ASSERT_TRUE(f->Check(0, &n).ok()) << "op " << op;
+        ASSERT_EQ(n, model.size());
+      }
+    }
+    while (!model.empty()) {
+      ASSERT_TRUE(f->Erase(0, *model.begin()).ok());
+      model.erase(model.begin());
+      if (model.size() % 500 == 0) {
+        ASSERT_TRUE(f->Check(0).ok());
+      }
+    }
+    uint64_t n = 1;
+    ASSERT_TRUE(f->Check(0, &n).ok());
+    EXPECT_EQ(n, 0u);
+    std::optional<Entry> e;
+    ASSERT_TRUE(f->First(0, &e).ok());
+    EXPECT_FALSE(e);
+  }
+}
+
+TEST(CdxFileTest, InsertEraseKeepOrderAndReadableByIndexDump) {
+  TempDir dir;
+  const std::string path = dir.file("mix.cdx");
+  auto f = CreateIndex(path);
+  ASSERT_TRUE(f);
+  std::mt19937 rng(77);
+  std::vector<Entry> initial;
+  for (uint32_t r = 1; r <= 3000; ++r) initial.push_back(Entry{Pad(std::to_string(rng() % 400), 8), r});
+  ASSERT_TRUE(f->BuildTag(CharTag("MIX", 8), initial).ok());
+  Model model(initial.begin(), initial.end());
+  for (int i = 0; i < 4000; ++i) {
+    if (rng() % 3 == 0) {
+      auto it = model.begin();
+      std::advance(it, static_cast<long>(rng() % model.size()));
+      ASSERT_TRUE(f->Erase(0, *it).ok());
+      model.erase(it);
+    } else {
+      const Entry e{Pad(std::to_string(rng() % 400), 8), 3000 + static_cast<uint32_t>(rng() % 900000)};
+      ASSERT_TRUE(f->Insert(0, e).ok());
+      model.insert(e);
+    }
+  }
+  // Inserting what is there and erasing what is not change nothing.
+  ASSERT_TRUE(f->Insert(0, *model.begin()).ok());
+  ASSERT_TRUE(f->Erase(0, Entry{Pad("nothing", 8), 1}).ok());
+  bool found = false;
+  ASSERT_TRUE(f->Find(0, *model.rbegin(), &found).ok());
+  EXPECT_TRUE(found);
+  ASSERT_TRUE(f->Find(0, Entry{model.rbegin()->key, model.rbegin()->recno + 1}, &found).ok());
+  EXPECT_FALSE(found);
+  const std::vector<Entry> want(model.begin(), model.end());
+  ASSERT_TRUE(f->Check(0).ok());
+  EXPECT_EQ(Forward(*f, 0), want);
+  EXPECT_EQ(Backward(*f, 0), want);
+  const auto dump = IndexDump(path, "MIX", "char");
+  if (dump) {
+    EXPECT_EQ(*dump, DumpLines(want));
+  }
+}
+
+TEST(CdxFileTest, ChangesOfOneObjectAreSeenByAnother) {
+  TempDir dir;
+  const std::string path = dir.file("shared.cdx");
+  auto writer = CreateIndex(path);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->BuildTag(CharTag("K", 4), {Entry{"BBBB", 1}}).ok());
+  std::unique_ptr<CdxFile> reader;
+  ASSERT_TRUE(CdxFile::Open(path, true, &reader).ok());
+  std::optional<Entry> e;
+  ASSERT_TRUE(reader->First(0, &e).ok());
+  EXPECT_EQ(e, (Entry{"BBBB", 1}));
+  for (uint32_t r = 2; r < 400; ++r) ASSERT_TRUE(writer->Insert(0, Entry{"AAAA", r}).ok());
+  ASSERT_TRUE(reader->First(0, &e).ok());
+  EXPECT_EQ(e, (Entry{"AAAA", 2}));
+  ASSERT_TRUE(reader->Next(0, Entry{"AAAA", 399}, &e).ok());
+  EXPECT_EQ(e, (Entry{"BBBB", 1}));
+  // A tag added by the writer shows after Reload, signalled by the counter.
+  const uint32_t counter = reader->ChangeCounter();
+  ASSERT_TRUE(writer->BuildTag(CharTag("K2", 4), {}).ok());
+  EXPECT_NE(reader->ChangeCounter(), counter);
+  ASSERT_TRUE(reader->Reload().ok());
+  EXPECT_EQ(reader->Tags().size(), 2u);
+}
+
+TEST(CdxFileTest, PrefixBounds) {
+  TempDir dir;
+  auto f = CreateIndex(dir.file("prefix.cdx"));
+  ASSERT_TRUE(f);
+  const std::vector<Entry> entries = {
+      {"--    ", 1}, {"AB    ", 2}, {"ABC   ", 3}, {"ABC   ", 4}, {"ABCD  ", 5},
+      {"ABD   ", 6}, {"B     ", 7}, {"ROSSI ", 8}, {"ROSSIA", 9}, {"\xAF     ", 10},
+  };
+  ASSERT_TRUE(f->BuildTag(CharTag("P", 6), entries).ok());
+  const struct {
+    const char* prefix;
+    uint32_t lower;  // 0: none
+    uint32_t upper;
+  } cases[] = {
+      {"", 1, 10},         // empty: everything
+      {"AB", 2, 6},        // keys beginning with AB
+      {"ABC", 3, 5},       // equal keys by record number, then the longer key
+      {"ABC ", 3, 4},      // trailing blank is significant
+      {"ROSSI ", 8, 8},    // a padded name is not a prefix of a longer one
+      {"ROSSI", 8, 9},
+      {"AA", 2, 1},        // between keys: empty range (lower > upper)
+      {"-- ", 1, 1},
+      {"qqzzz", 10, 9},    // a key nobody has: after every ASCII key, before 0xAF
+      {"\xB0", 0, 10},
+      {"\x01", 1, 0},
+      {"ABCD  xyz", 5, 5},  // longer than the key: cut to the key length
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("prefix '") + c.prefix + "'");
+    std::optional<Entry> lo, hi;
+    ASSERT_TRUE(f->LowerBound(0, c.prefix, &lo).ok());
+    ASSERT_TRUE(f->PrefixUpperBound(0, c.prefix, &hi).ok());
+    EXPECT_EQ(lo ? lo->recno : 0u, c.lower);
+    EXPECT_EQ(hi ? hi->recno : 0u, c.upper);
+  }
+  std::optional<Entry> e;
+  ASSERT_TRUE(f->Prev(0, Entry{"ABC   ", 4}, &e).ok());
+  EXPECT_EQ(e, (Entry{"ABC   ", 3}));
+  ASSERT_TRUE(f->Next(0, Entry{"ABC   ", 4}, &e).ok());
+  EXPECT_EQ(e, (Entry{"ABCD  ", 5}));
+  ASSERT_TRUE(f->Next(0, Entry{"ABC   ", 0xFFFFFFFFu}, &e).ok());
+  EXPECT_EQ(e, (Entry{"ABCD  ", 5}));
+  ASSERT_TRUE(f->Prev(0, Entry{"--    ", 1}, &e).ok());
+  EXPECT_FALSE(e);
+  ASSERT_TRUE(f->Next(0, Entry{"\xAF     ", 10}, &e).ok());
+  EXPECT_FALSE(e);
+}
+
+// Damaged files are reported, never read past their end or walked forever.
+TEST(CdxFileTest, CorruptFilesAreReported) {
+  TempDir dir;
+  const std::string good = dir.file("good.cdx");
+  {
+    auto f = CreateIndex(good);
+    ASSERT_TRUE(f);
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 2000; ++r) entries.push_back(Entry{Pad(std::to_string(r), 10), r});
+    ASSERT_TRUE(f->BuildTag(CharTag("K", 10), entries).ok());
+  }
+  const std::string bytes = testing_support::ReadFileBytes(good);
+  ASSERT_GT(bytes.size(), 4096u);
+  const uint32_t tagHeader = 1536;  // first tag after the file header and the directory page
+  const uint32_t root = cdx::ReadLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + tagHeader);
+  const auto patch = [&](uint32_t off, std::string with) {
+    std::string b = bytes;
+    b.replace(off, with.size(), with);
+    return b;
+  };
+  const std::string le = [&] {
+    std::string s(4, '\0');
+    cdx::WriteLe32(reinterpret_cast<uint8_t*>(s.data()), root);
+    return s;
+  }();
+  const struct {
+    const char* what;
+    std::string file;
+    bool opens;
+  } cases[] = {
+      {"truncated header", bytes.substr(0, 700), false},
+      {"truncated directory", bytes.substr(0, 1100), false},
+      {"truncated tree", bytes.substr(0, bytes.size() - 2048), true},
+      {"root past the end", patch(tagHeader, std::string("\x00\x00\x00\x7f", 4)), true},
+      {"root not aligned", patch(tagHeader, std::string("\x01\x06\x00\x00", 4)), true},
+      {"root pointing to itself as a child", patch(root + 12 + 10 + 4, std::string(le.rbegin(), le.rend())), true},
+      {"huge key count", patch(root + 2, std::string("\xff\x7f", 2)), true},
+      {"bad key length", patch(tagHeader + 12, std::string("\x00\x10", 2)), false},
+      {"bad page attributes", patch(root, std::string("\x09\x00", 2)), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("bad.cdx");
+    unlink(path.c_str());
+    ASSERT_TRUE(testing_support::WriteFileBytes(path, c.file));
+    std::unique_ptr<CdxFile> f;
+    const Status s = CdxFile::Open(path, false, &f);
+    ASSERT_EQ(s.ok(), c.opens) << s.ToString();
+    if (!s.ok()) {
+      EXPECT_TRUE(s.IsCorrupt()) << s.ToString();
+      continue;
+    }
+    EXPECT_TRUE(f->Check(0).IsCorrupt());
+    std::optional<Entry> e;
+    Status walk = f->First(0, &e);
+    for (int i = 0; walk.ok() && e && i < 5000; ++i) {
+      const Entry cur = *e;
+      walk = f->Next(0, cur, &e);
+    }
+    EXPECT_FALSE(walk.ok() && e) << "walk did not end";
+    EXPECT_FALSE(f->Insert(0, Entry{Pad("1", 10), 9999}).ok() && f->Check(0).ok());
+  }
+}
+
+}  // namespace cdx_file_test
+}  // namespace db

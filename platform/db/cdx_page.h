@@ -1,0 +1,132 @@
+// The byte layout of a compound index (.cdx): the 1024-byte header of a tag
+// (and of the tag directory, which is laid out like a tag), and the 512-byte
+// pages of its B-tree, decoded into plain structs and encoded back.
+//
+// Pages:
+// - Interior page: attributes, key count, left and right sibling, then per
+//   entry the full key, the record number and the child page (both 4 bytes
+//   big-endian). An entry holds the greatest (key, recno) of its child.
+// - Leaf page: attributes, key count, siblings, free space, record-number
+//   mask, duplicate and trailing masks, their bit widths and the entry size;
+//   the entries (record number | duplicate count | trailing count, packed
+//   little-endian) grow from the front, the key bytes that are neither shared
+//   with the previous key nor trailing fill bytes grow from the back.
+// Header integers are little-endian; the change counter is kept as FoxPro
+// keeps it (big-endian) and is only ever compared and incremented.
+// Decoding checks every count and length against the page, so a damaged page
+// is reported as Corrupt and never read out of bounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/db/status.h"
+
+namespace db::cdx {
+
+inline constexpr uint32_t kPageSize = 512;
+inline constexpr uint32_t kHeaderSize = 1024;
+inline constexpr int kMaxKeyLen = 240;
+inline constexpr uint32_t kNoPage = 0xFFFFFFFFu;
+inline constexpr uint16_t kAttrRoot = 1;
+inline constexpr uint16_t kAttrLeaf = 2;
+// FoxPro also sets 4 on some pages; it is kept as found and means nothing here.
+inline constexpr size_t kLeafSpace = kPageSize - 24;       // bytes for entries and keys
+inline constexpr size_t kInteriorSpace = kPageSize - 12;   // bytes for entries
+inline constexpr size_t kExprPoolSize = kHeaderSize - 512;  // key and FOR texts
+
+// Index option bits of a header.
+inline constexpr uint8_t kOptUnique = 0x01;
+inline constexpr uint8_t kOptFor = 0x08;
+inline constexpr uint8_t kOptCompact = 0x20;
+inline constexpr uint8_t kOptCompound = 0x40;
+inline constexpr uint8_t kOptStructure = 0x80;
+
+// How the keys of one tree are stored: their length, the byte that trailing
+// compression removes when reading, and whether writing compresses it.
+struct KeyFormat {
+  int keyLen = 0;
+  char fill = ' ';
+  bool compressTrail = true;
+};
+
+// One page entry; child is meaningful in interior pages only.
+struct Item {
+  std::string key;
+  uint32_t recno = 0;
+  uint32_t child = 0;
+};
+
+// (key, recno) order: unsigned bytes, then record number.
+int CompareItem(const std::string& aKey, uint32_t aRec, const std::string& bKey, uint32_t bRec);
+
+struct Node {
+  uint16_t attr = kAttrLeaf;
+  uint32_t left = kNoPage;
+  uint32_t right = kNoPage;
+  uint16_t freeSpace = 0;  // as read from a leaf; recomputed when encoding
+  size_t used = 0;         // bytes of entries and keys, as decoded from a leaf
+  std::vector<Item> items;
+
+  bool leaf() const { return (attr & kAttrLeaf) != 0; }
+  bool root() const { return (attr & kAttrRoot) != 0; }
+};
+
+// Decodes a page (kPageSize bytes).
+Status DecodeNode(const uint8_t* page, const KeyFormat& fmt, Node* out);
+
+// Whether the items [begin, end) fit in one page of the node's kind.
+bool LeafFits(const std::vector<Item>& items, size_t begin, size_t end, const KeyFormat& fmt);
+bool InteriorFits(size_t count, const KeyFormat& fmt);
+bool NodeFits(const Node& node, const KeyFormat& fmt);
+
+// Whether a leaf being filled in key order still fits: bulk building adds
+// items one at a time and starts a new page when TryAdd refuses.
+class LeafSizer {
+ public:
+  explicit LeafSizer(const KeyFormat& fmt) : fmt_(fmt) {}
+  // Adds the item when the leaf still fits with it; false (nothing added) when not.
+  bool TryAdd(const std::string& key, uint32_t recno);
+  void Clear();
+
+ private:
+  KeyFormat fmt_;
+  std::string prev_;
+  size_t count_ = 0;
+  size_t keyBytes_ = 0;
+  uint32_t maxRecno_ = 0;
+};
+
+// Encodes a node into a zeroed page; false (page untouched) when it does not fit.
+bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page);
+
+// The header of a tag, or of the directory.
+struct Header {
+  uint32_t root = 0;
+  uint32_t freeList = 0;
+  uint32_t counter = 0;
+  int keyLen = 0;
+  uint8_t options = kOptCompact | kOptCompound;
+  uint8_t signature = 1;
+  bool descending = false;
+  std::string keyExpr;
+  std::string forExpr;
+};
+
+// Decodes kHeaderSize bytes; Corrupt when lengths or pool positions are out of range.
+Status DecodeHeader(const uint8_t* buf, Header* out);
+// Encodes into kHeaderSize zeroed bytes; false when the texts exceed the pool.
+bool EncodeHeader(const Header& h, uint8_t* buf);
+
+// Byte offsets inside a header.
+inline constexpr uint32_t kHeaderRootOffset = 0;
+inline constexpr uint32_t kHeaderCounterOffset = 8;
+
+uint32_t ReadLe32(const uint8_t* p);
+void WriteLe32(uint8_t* p, uint32_t v);
+uint32_t ReadBe32(const uint8_t* p);
+void WriteBe32(uint8_t* p, uint32_t v);
+
+}  // namespace db::cdx

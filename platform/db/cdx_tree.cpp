@@ -1,0 +1,493 @@
+#include "platform/db/cdx_tree.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace db::cdx {
+
+namespace {
+
+// Deeper than any real tree (fan-out is at least 2 and a file holds < 2^32 bytes).
+constexpr int kMaxDepth = 40;
+
+bool SameItem(const Item& a, const Item& b) { return a.recno == b.recno && a.key == b.key; }
+
+Item MaxOf(const Node& node, uint32_t off) {
+  Item m = node.items.back();
+  m.child = off;
+  return m;
+}
+
+}  // namespace
+
+Status ReadAt(int fd, uint64_t off, void* buf, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Status::IOError(std::string("index read: ") + std::strerror(errno));
+    }
+    if (r == 0) return Status::Corrupt("index page past the end of the file");
+    done += static_cast<size_t>(r);
+  }
+  return Status::OK();
+}
+
+Status WriteAt(int fd, uint64_t off, const void* buf, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r =
+        ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Status::IOError(std::string("index write: ") + std::strerror(errno));
+    }
+    done += static_cast<size_t>(r);
+  }
+  return Status::OK();
+}
+
+Status FileSize(int fd, uint64_t* size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Status::IOError(std::string("index stat: ") + std::strerror(errno));
+  *size = static_cast<uint64_t>(st.st_size);
+  return Status::OK();
+}
+
+Status AllocateAtEnd(int fd, size_t n, uint32_t* off) {
+  uint64_t size = 0;
+  Status s = FileSize(fd, &size);
+  if (!s.ok()) return s;
+  const uint64_t start = (size + kPageSize - 1) / kPageSize * kPageSize;
+  if (start + n > 0xFFFFFE00u) return Status::NotSupported("index file would exceed 4 GB");
+  const std::string zeros(n, '\0');
+  s = WriteAt(fd, start, zeros.data(), n);
+  if (!s.ok()) return s;
+  *off = static_cast<uint32_t>(start);
+  return Status::OK();
+}
+
+Status Tree::Root(uint32_t* root, uint32_t* counter) const {
+  uint8_t buf[16];
+  Status s = ReadAt(fd_, header_, buf, sizeof buf);
+  if (!s.ok()) return s;
+  if ((buf[12] | (buf[13] << 8)) != fmt_.keyLen) return Status::Corrupt("index tag changed its key length");
+  *root = ReadLe32(buf + kHeaderRootOffset);
+  *counter = ReadBe32(buf + kHeaderCounterOffset);
+  return Status::OK();
+}
+
+Status Tree::PageLimit(uint64_t* pages) const {
+  uint64_t size = 0;
+  Status s = FileSize(fd_, &size);
+  *pages = size / kPageSize + 1;
+  return s;
+}
+
+Status Tree::ReadNode(uint32_t off, Node* node) const {
+  if (off % kPageSize != 0 || off < kPageSize) return Status::Corrupt("index page pointer out of range");
+  uint8_t page[kPageSize];
+  Status s = ReadAt(fd_, off, page, kPageSize);
+  if (!s.ok()) return s;
+  return DecodeNode(page, fmt_, node);
+}
+
+Status Tree::WriteNode(uint32_t off, const Node& node) const {
+  uint8_t page[kPageSize];
+  if (!EncodeNode(node, fmt_, page)) return Status::Corrupt("index page overflow");
+  return WriteAt(fd_, off, page, kPageSize);
+}
+
+Status Tree::Descend(const Pred& pred, std::vector<Step>* path) const {
+  path->clear();
+  uint32_t off = 0, counter = 0;
+  Status s = Root(&off, &counter);
+  if (!s.ok()) return s;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Step step;
+    step.off = off;
+    s = ReadNode(off, &step.node);
+    if (!s.ok()) return s;
+    const auto& items = step.node.items;
+    size_t i = 0;
+    while (i < items.size() && !pred(items[i])) ++i;
+    if (step.node.leaf()) {
+      step.idx = i;
+      path->push_back(std::move(step));
+      return Status::OK();
+    }
+    if (items.empty()) return Status::Corrupt("empty index interior page");
+    step.idx = i < items.size() ? i : items.size() - 1;
+    off = items[step.idx].child;
+    path->push_back(std::move(step));
+  }
+  return Status::Corrupt("index tree too deep");
+}
+
+// The leaf position of the first entry for which pred holds; when none does,
+// the end of the last leaf reached.
+Status Tree::FindPosition(const Pred& pred, Step* pos) const {
+  std::vector<Step> path;
+  Status s = Descend(pred, &path);
+  if (!s.ok()) return s;
+  *pos = std::move(path.back());
+  uint64_t limit = 0;
+  s = PageLimit(&limit);
+  if (!s.ok()) return s;
+  // Separators are exact in a sound tree, so this walk normally stops at once;
+  // it keeps the answer right (and bounded) when a page holds stale ones.
+  for (uint64_t steps = 0; pos->idx == pos->node.items.size() && pos->node.right != kNoPage; ++steps) {
+    if (steps > limit) return Status::Corrupt("index sibling chain loops");
+    Step next;
+    next.off = pos->node.right;
+    s = ReadNode(next.off, &next.node);
+    if (!s.ok()) return s;
+    if (!next.node.leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
+    while (next.idx < next.node.items.size() && !pred(next.node.items[next.idx])) ++next.idx;
+    *pos = std::move(next);
+  }
+  return Status::OK();
+}
+
+Status Tree::StepBack(const Step& pos, std::optional<Item>* out) const {
+  out->reset();
+  if (pos.idx > 0) {
+    *out = pos.node.items[pos.idx - 1];
+    return Status::OK();
+  }
+  uint64_t limit = 0;
+  Status s = PageLimit(&limit);
+  if (!s.ok()) return s;
+  uint32_t off = pos.node.left;
+  for (uint64_t steps = 0; off != kNoPage; ++steps) {
+    if (steps > limit) return Status::Corrupt("index sibling chain loops");
+    Node node;
+    s = ReadNode(off, &node);
+    if (!s.ok()) return s;
+    if (!node.leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
+    if (!node.items.empty()) {
+      *out = node.items.back();
+      return Status::OK();
+    }
+    off = node.left;
+  }
+  return Status::OK();
+}
+
+Status Tree::FindFirst(const Pred& pred, std::optional<Item>* out) const {
+  out->reset();
+  Step pos;
+  Status s = FindPosition(pred, &pos);
+  if (s.ok() && pos.idx < pos.node.items.size()) *out = pos.node.items[pos.idx];
+  return s;
+}
+
+Status Tree::FindLastNot(const Pred& pred, std::optional<Item>* out) const {
+  out->reset();
+  Step pos;
+  Status s = FindPosition(pred, &pos);
+  if (!s.ok()) return s;
+  return StepBack(pos, out);
+}
+
+Status Tree::CollectAll(std::vector<Item>* out) const {
+  out->clear();
+  Step pos;
+  Status s = FindPosition([](const Item&) { return true; }, &pos);
+  if (!s.ok()) return s;
+  uint64_t limit = 0;
+  s = PageLimit(&limit);
+  if (!s.ok()) return s;
+  for (uint64_t steps = 0;; ++steps) {
+    if (steps > limit) return Status::Corrupt("index sibling chain loops");
+    out->insert(out->end(), pos.node.items.begin(), pos.node.items.end());
+    if (pos.node.right == kNoPage) return Status::OK();
+    pos.off = pos.node.right;
+    s = ReadNode(pos.off, &pos.node);
+    if (!s.ok()) return s;
+    if (!pos.node.leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
+  }
+}
+
+// Writes path[level] and the levels above it as far as they changed:
+// an overfull page splits in two (a new root when the root splits), and a
+// page whose greatest entry changed updates its separator in the parent.
+Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const {
+  for (;;) {
+    Step& cur = (*path)[level];
+    Node& node = cur.node;
+    if (NodeFits(node, fmt_)) {
+      Status s = WriteNode(cur.off, node);
+      if (!s.ok() || level == 0) return s;
+      Step& parent = (*path)[level - 1];
+      Item& sep = parent.node.items[parent.idx];
+      const Item max = MaxOf(node, cur.off);
+      if (SameItem(sep, max)) return Status::OK();
+      sep = max;
+      --level;
+      continue;
+    }
+    const size_t n = node.items.size();
+    size_t cut = 0;
+    if (node.leaf()) {
+      for (size_t d = 0; d < n && cut == 0; ++d) {
+        for (const size_t m : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
+          if (m >= 1 && m < n && LeafFits(node.items, 0, m, fmt_) && LeafFits(node.items, m, n, fmt_)) {
+            cut = m;
+            break;
+          }
+        }
+      }
+      if (cut == 0) return Status::NotSupported("index leaf cannot be split");
+    } else {
+      cut = n / 2;
+    }
+    Node right;
+    right.attr = static_cast<uint16_t>(node.attr & ~kAttrRoot);
+    node.attr = right.attr;
+    right.items.assign(node.items.begin() + static_cast<std::ptrdiff_t>(cut), node.items.end());
+    node.items.resize(cut);
+    uint32_t rightOff = 0;
+    Status s = AllocateAtEnd(fd_, kPageSize, &rightOff);
+    if (!s.ok()) return s;
+    right.left = cur.off;
+    right.right = node.right;
+    node.right = rightOff;
+    if (right.right != kNoPage) {
+      Node after;
+      s = ReadNode(right.right, &after);
+      if (!s.ok()) return s;
+      after.left = rightOff;
+      s = WriteNode(right.right, after);
+      if (!s.ok()) return s;
+    }
+    s = WriteNode(rightOff, right);
+    if (s.ok()) s = WriteNode(cur.off, node);
+    if (!s.ok()) return s;
+    if (level == 0) {
+      Node top;
+      top.attr = kAttrRoot;
+      top.items = {MaxOf(node, cur.off), MaxOf(right, rightOff)};
+      uint32_t topOff = 0;
+      s = AllocateAtEnd(fd_, kPageSize, &topOff);
+      if (s.ok()) s = WriteNode(topOff, top);
+      if (s.ok()) *root = topOff;
+      return s;
+    }
+    Step& parent = (*path)[level - 1];
+    parent.node.items[parent.idx] = MaxOf(node, cur.off);
+    parent.node.items.insert(parent.node.items.begin() + static_cast<std::ptrdiff_t>(parent.idx) + 1,
+                             MaxOf(right, rightOff));
+    --level;
+  }
+}
+
+Status Tree::Unlink(const Node& node) const {
+  for (const auto& [off, isLeft] : {std::pair{node.left, true}, std::pair{node.right, false}}) {
+    if (off == kNoPage) continue;
+    Node sib;
+    Status s = ReadNode(off, &sib);
+    if (!s.ok()) return s;
+    (isLeft ? sib.right : sib.left) = isLeft ? node.right : node.left;
+    s = WriteNode(off, sib);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
+// An interior root with a single child hands the root over to that child.
+Status Tree::CollapseRoot(uint32_t* root) const {
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    Node top;
+    Status s = ReadNode(*root, &top);
+    if (!s.ok() || top.leaf() || top.items.size() != 1) return s;
+    const uint32_t child = top.items[0].child;
+    Node node;
+    s = ReadNode(child, &node);
+    if (!s.ok()) return s;
+    node.attr |= kAttrRoot;
+    node.left = node.right = kNoPage;
+    s = WriteNode(child, node);
+    if (!s.ok()) return s;
+    *root = child;
+  }
+  return Status::Corrupt("index tree too deep");
+}
+
+Status Tree::FinishChange(uint32_t root, uint32_t counter) const {
+  uint8_t buf[12];
+  Status s = ReadAt(fd_, header_, buf, sizeof buf);
+  if (!s.ok()) return s;
+  WriteLe32(buf + kHeaderRootOffset, root);
+  WriteBe32(buf + kHeaderCounterOffset, counter + 1);
+  return WriteAt(fd_, header_, buf, sizeof buf);
+}
+
+Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const {
+  *changed = false;
+  if (key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
+  uint32_t root = 0, counter = 0;
+  Status s = Root(&root, &counter);
+  if (!s.ok()) return s;
+  std::vector<Step> path;
+  s = Descend([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
+  if (!s.ok()) return s;
+  Step& leaf = path.back();
+  auto& items = leaf.node.items;
+  if (leaf.idx < items.size() && items[leaf.idx].recno == recno && items[leaf.idx].key == key) {
+    return Status::OK();
+  }
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(leaf.idx), Item{key, recno, 0});
+  s = Propagate(&path, path.size() - 1, &root);
+  if (!s.ok()) return s;
+  *changed = true;
+  return FinishChange(root, counter);
+}
+
+Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const {
+  *changed = false;
+  if (key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
+  uint32_t root = 0, counter = 0;
+  Status s = Root(&root, &counter);
+  if (!s.ok()) return s;
+  std::vector<Step> path;
+  s = Descend([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
+  if (!s.ok()) return s;
+  Step& leaf = path.back();
+  auto& items = leaf.node.items;
+  if (leaf.idx >= items.size() || items[leaf.idx].recno != recno || items[leaf.idx].key != key) {
+    return Status::OK();
+  }
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(leaf.idx));
+  size_t level = path.size() - 1;
+  // Empty pages leave the tree: unlinked from their siblings and their parent.
+  while (level > 0 && path[level].node.items.empty()) {
+    s = Unlink(path[level].node);
+    if (!s.ok()) return s;
+    Step& parent = path[level - 1];
+    parent.node.items.erase(parent.node.items.begin() + static_cast<std::ptrdiff_t>(parent.idx));
+    --level;
+  }
+  if (level == 0 && path[0].node.items.empty()) {
+    Node empty;
+    empty.attr = kAttrRoot | kAttrLeaf;
+    s = WriteNode(path[0].off, empty);
+  } else {
+    s = Propagate(&path, level, &root);
+    if (s.ok()) s = CollapseRoot(&root);
+  }
+  if (!s.ok()) return s;
+  *changed = true;
+  return FinishChange(root, counter);
+}
+
+Status Tree::Check(uint64_t* entries) const {
+  if (entries != nullptr) *entries = 0;
+  uint32_t root = 0, counter = 0;
+  Status s = Root(&root, &counter);
+  if (!s.ok()) return s;
+  uint64_t limit = 0;
+  s = PageLimit(&limit);
+  if (!s.ok()) return s;
+  std::set<uint32_t> seen;
+  // Each level: the pages in order, with the separator their parent holds.
+  std::vector<Item> level{Item{"", 0, root}};
+  uint64_t count = 0;
+  for (int depth = 0; !level.empty(); ++depth) {
+    if (depth >= kMaxDepth) return Status::Corrupt("index tree too deep");
+    std::vector<Item> below;
+    std::optional<Item> prevItem;
+    std::optional<bool> leafLevel;
+    for (size_t p = 0; p < level.size(); ++p) {
+      const uint32_t off = level[p].child;
+      if (!seen.insert(off).second || seen.size() > limit) return Status::Corrupt("index page reached twice");
+      Node node;
+      s = ReadNode(off, &node);
+      if (!s.ok()) return s;
+      if (node.root() != (depth == 0)) return Status::Corrupt("index page with a wrong root flag");
+      if (leafLevel.has_value() && *leafLevel != node.leaf()) {
+        return Status::Corrupt("index leaves at different depths");
+      }
+      leafLevel = node.leaf();
+      const uint32_t wantLeft = p == 0 ? kNoPage : level[p - 1].child;
+      const uint32_t wantRight = p + 1 == level.size() ? kNoPage : level[p + 1].child;
+      if (node.left != wantLeft || node.right != wantRight) return Status::Corrupt("index sibling links broken");
+      if (node.items.empty() && depth != 0) return Status::Corrupt("empty index page below the root");
+      if (node.leaf() && node.freeSpace != kLeafSpace - node.used && !node.items.empty()) {
+        return Status::Corrupt("index leaf free space does not match its keys");
+      }
+      for (const Item& it : node.items) {
+        if (prevItem && CompareItem(prevItem->key, prevItem->recno, it.key, it.recno) >= 0) {
+          return Status::Corrupt("index keys out of order");
+        }
+        prevItem = it;
+        if (!node.leaf()) below.push_back(it);
+      }
+      if (depth > 0 && !SameItem(node.items.back(), Item{level[p].key, level[p].recno, 0})) {
+        return Status::Corrupt("index separator does not match its page");
+      }
+      if (node.leaf()) count += node.items.size();
+    }
+    level = std::move(below);
+  }
+  if (entries != nullptr) *entries = count;
+  return Status::OK();
+}
+
+Status Tree::Build(int fd, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root) {
+  // Leaves are filled to the brim, then each interior level over the one below.
+  std::vector<std::vector<Node>> levels(1);
+  LeafSizer sizer(fmt);
+  levels[0].emplace_back();
+  for (const Item& it : sorted) {
+    if (!sizer.TryAdd(it.key, it.recno)) {
+      sizer.Clear();
+      sizer.TryAdd(it.key, it.recno);
+      levels[0].emplace_back();
+    }
+    levels[0].back().items.push_back(Item{it.key, it.recno, 0});
+  }
+  const size_t perInterior = kInteriorSpace / (static_cast<size_t>(fmt.keyLen) + 8);
+  size_t total = levels[0].size();
+  while (levels.back().size() > 1) {
+    std::vector<Node> up((levels.back().size() + perInterior - 1) / perInterior);
+    for (Node& n : up) n.attr = 0;
+    levels.push_back(std::move(up));
+    total += levels.back().size();
+  }
+  if (total > (0xFFFFFE00u / kPageSize)) return Status::NotSupported("index file would exceed 4 GB");
+  uint32_t base = 0;
+  Status s = AllocateAtEnd(fd, total * kPageSize, &base);
+  if (!s.ok()) return s;
+  std::string buf(total * kPageSize, '\0');
+  uint32_t off = base;
+  for (size_t l = 0; l < levels.size(); ++l) {
+    auto& pages = levels[l];
+    const uint32_t first = off;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      Node& n = pages[i];
+      n.left = i == 0 ? kNoPage : first + static_cast<uint32_t>((i - 1) * kPageSize);
+      n.right = i + 1 == pages.size() ? kNoPage : first + static_cast<uint32_t>((i + 1) * kPageSize);
+      if (l + 1 == levels.size()) n.attr |= kAttrRoot;
+      if (l + 1 < levels.size() && !n.items.empty()) {
+        levels[l + 1][i / perInterior].items.push_back(MaxOf(n, first + static_cast<uint32_t>(i * kPageSize)));
+      }
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+      auto* page = reinterpret_cast<uint8_t*>(buf.data()) + (off - base);
+      if (!EncodeNode(pages[i], fmt, page)) return Status::InvalidArgument("index entry does not fit a page");
+      off += kPageSize;
+    }
+  }
+  s = WriteAt(fd, base, buf.data(), buf.size());
+  if (s.ok()) *root = off - kPageSize;
+  return s;
+}
+
+}  // namespace db::cdx

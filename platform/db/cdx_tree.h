@@ -1,0 +1,77 @@
+// The B-tree of one compound-index tag (or of the tag directory) on an open
+// file descriptor: search, insert and erase with page splits, bulk building
+// and a structural check. Every call reads the pages it needs from the file
+// (no page survives a call) and bounds every walk by the depth limit and the
+// number of pages in the file, so a damaged file gives Corrupt, never a loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/db/cdx_page.h"
+#include "platform/db/status.h"
+
+namespace db::cdx {
+
+class Tree {
+ public:
+  // A monotone test on (key, recno) order: false for a prefix of the entries,
+  // true for the rest.
+  using Pred = std::function<bool(const Item&)>;
+
+  Tree(int fd, uint32_t headerOffset, const KeyFormat& fmt)
+      : fd_(fd), header_(headerOffset), fmt_(fmt) {}
+
+  // The first entry for which pred holds (none when it holds for none).
+  Status FindFirst(const Pred& pred, std::optional<Item>* out) const;
+  // The last entry for which pred does not hold (none when it holds for all).
+  Status FindLastNot(const Pred& pred, std::optional<Item>* out) const;
+  // Every entry in order (for the small tag directory).
+  Status CollectAll(std::vector<Item>* out) const;
+
+  // Adds/removes one (key, recno); *changed says whether the tree changed.
+  // Both bump the header's change counter when they change something.
+  Status Insert(const std::string& key, uint32_t recno, bool* changed) const;
+  Status Erase(const std::string& key, uint32_t recno, bool* changed) const;
+
+  // Validates the whole tree (see CdxFile::Check).
+  Status Check(uint64_t* entries) const;
+
+  // Writes the pages of a tree holding the given sorted, unique items at the
+  // end of the file and returns its root page; the header is the caller's.
+  static Status Build(int fd, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root);
+
+ private:
+  struct Step {
+    uint32_t off = 0;
+    Node node;
+    size_t idx = 0;
+  };
+
+  Status Root(uint32_t* root, uint32_t* counter) const;
+  Status ReadNode(uint32_t off, Node* node) const;
+  Status WriteNode(uint32_t off, const Node& node) const;
+  Status PageLimit(uint64_t* pages) const;
+  Status Descend(const Pred& pred, std::vector<Step>* path) const;
+  Status FindPosition(const Pred& pred, Step* pos) const;
+  Status StepBack(const Step& pos, std::optional<Item>* out) const;
+  Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const;
+  Status Unlink(const Node& node) const;
+  Status CollapseRoot(uint32_t* root) const;
+  Status FinishChange(uint32_t root, uint32_t counter) const;
+
+  int fd_;
+  uint32_t header_;
+  KeyFormat fmt_;
+};
+
+// Low-level page I/O shared by the tree and the file.
+Status ReadAt(int fd, uint64_t off, void* buf, size_t n);
+Status WriteAt(int fd, uint64_t off, const void* buf, size_t n);
+Status FileSize(int fd, uint64_t* size);
+// Reserves n bytes (a multiple of kPageSize) at the end of the file, zeroed.
+Status AllocateAtEnd(int fd, size_t n, uint32_t* off);
+
+}  // namespace db::cdx
