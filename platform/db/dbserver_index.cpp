@@ -39,7 +39,6 @@ int KeyLenFor(const Expr& e) {
 
 }  // namespace index_detail
 
-using Entry = CdxFile::Entry;
 
 std::string DbServer::OrderName(int n) const {
   return n >= 1 && n <= OrderCount() ? orders_[n - 1].name() : std::string();
@@ -147,7 +146,7 @@ bool DbServer::SetIndex(const std::string& path) {
 
 // Every entry of one tag computed from the records (deleted ones included,
 // as the index keeps them).
-bool DbServer::ComputeEntries(const Order& o, std::vector<Entry>* entries,
+bool DbServer::ComputeEntries(const Order& o, std::vector<CdxFileEntry>* entries,
                               const std::function<void(uint32_t)>& progress, uint32_t every) {
   const uint32_t count = LastRec();
   entries->clear();
@@ -157,7 +156,7 @@ bool DbServer::ComputeEntries(const Order& o, std::vector<Entry>* entries,
     const db::Status s = dbf_->ReadRecord(n, &image);
     if (!s.ok()) return Fail(s);
     const ImageSource rec(*dbf_, image, n);
-    if (o.Includes(rec)) entries->push_back(Entry{o.KeyOf(rec), n});
+    if (o.Includes(rec)) entries->push_back(CdxFileEntry{o.KeyOf(rec), n});
     if (progress && every > 0 && n % every == 0) progress(n);
   }
   if (progress) progress(count);
@@ -201,7 +200,7 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
     const db::Status s = dbf_->SetStructuralCdxFlag(true);
     if (!s.ok()) return Fail(s);
   }
-  std::vector<Entry> entries;
+  std::vector<CdxFileEntry> entries;
   if (!ComputeEntries(order, &entries, spec.progress, spec.every)) return false;
   IndexFile* file = nullptr;
   for (const auto& f : indexes_) {
@@ -230,7 +229,7 @@ bool DbServer::Reindex() {
   if (!SyncIndexes()) return false;
   for (auto& file : indexes_) {
     std::vector<CdxFile::TagInfo> tags = file->cdx->Tags();
-    std::vector<std::vector<Entry>> entries(tags.size());
+    std::vector<std::vector<CdxFileEntry>> entries(tags.size());
     for (const Order& o : orders_) {
       if (o.file() == file->cdx.get() && !ComputeEntries(o, &entries[o.tag()], {}, 0)) {
         return false;
@@ -275,12 +274,12 @@ db::Status DbServer::CheckIndexes() {
   for (const Order& o : orders_) {
     db::Status s = o.file()->Check(o.tag());
     if (!s.ok()) return db::Status::Corrupt("tag " + o.name() + ": " + s.ToString());
-    std::vector<Entry> expected;
+    std::vector<CdxFileEntry> expected;
     if (!ComputeEntries(o, &expected, {}, 0)) return status_;
-    std::sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) {
+    std::sort(expected.begin(), expected.end(), [](const CdxFileEntry& a, const CdxFileEntry& b) {
       return a.key != b.key ? a.key < b.key : a.recno < b.recno;
     });
-    std::optional<Entry> e;
+    std::optional<CdxFileEntry> e;
     s = o.file()->First(o.tag(), &e);
     size_t i = 0;
     for (; s.ok() && e; ++i) {
@@ -289,7 +288,7 @@ db::Status DbServer::CheckIndexes() {
                                    " (record " + std::to_string(e->recno) +
                                    ") differs from the records");
       }
-      const Entry at = *e;
+      const CdxFileEntry at = *e;
       s = o.file()->Next(o.tag(), at, &e);
     }
     if (!s.ok()) return db::Status::Corrupt("tag " + o.name() + ": " + s.ToString());

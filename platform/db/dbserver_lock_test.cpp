@@ -11,7 +11,7 @@
 namespace db::dbtest {
 namespace {
 
-class LockTest : public ::testing::Test {
+class DbServerLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = MakeSample(dir_, false);
@@ -24,7 +24,7 @@ class LockTest : public ::testing::Test {
   DbServer b_;
 };
 
-TEST_F(LockTest, RecordLocksBelongToTheObject) {
+TEST_F(DbServerLockTest, RecordLocksBelongToTheObject) {
   ASSERT_TRUE(a_.GoTo(1));
   ASSERT_TRUE(b_.GoTo(1));
   EXPECT_TRUE(a_.RLock());
@@ -53,7 +53,7 @@ TEST_F(LockTest, RecordLocksBelongToTheObject) {
   EXPECT_TRUE(b_.RLock(3));
 }
 
-TEST_F(LockTest, FileLockAgainstRecordLocks) {
+TEST_F(DbServerLockTest, FileLockAgainstRecordLocks) {
   ASSERT_TRUE(b_.RLock(4));
   EXPECT_FALSE(a_.FLock());  // another object holds a record
   b_.Unlock();
@@ -66,7 +66,7 @@ TEST_F(LockTest, FileLockAgainstRecordLocks) {
   EXPECT_TRUE(b_.RLock(7));
 }
 
-TEST_F(LockTest, CloseReleasesEverything) {
+TEST_F(DbServerLockTest, CloseReleasesEverything) {
   ASSERT_TRUE(a_.RLock(1));
   ASSERT_TRUE(a_.RLock(2));
   a_.Close();
@@ -79,7 +79,7 @@ TEST_F(LockTest, CloseReleasesEverything) {
   EXPECT_TRUE(b_.FLock());
 }
 
-TEST_F(LockTest, ClosingAnotherObjectOfTheProcessKeepsLocks) {
+TEST_F(DbServerLockTest, ClosingAnotherObjectOfTheProcessKeepsLocks) {
   ASSERT_TRUE(a_.RLock(5));
   {
     DbServer passer;  // opened and closed per call, as counters are
@@ -88,7 +88,7 @@ TEST_F(LockTest, ClosingAnotherObjectOfTheProcessKeepsLocks) {
   EXPECT_FALSE(b_.RLock(5));
 }
 
-TEST_F(LockTest, AutoModeLocksAtFirstWriteAndFailsWhenRefused) {
+TEST_F(DbServerLockTest, AutoModeLocksAtFirstWriteAndFailsWhenRefused) {
   a_.SetConcurrency(DbServer::Concurrency::kAuto);
   ASSERT_TRUE(b_.RLock(1));
   ASSERT_TRUE(a_.GoTo(1));
@@ -117,7 +117,7 @@ TEST_F(LockTest, AutoModeLocksAtFirstWriteAndFailsWhenRefused) {
   EXPECT_TRUE(a_.IsLocked(4));
 }
 
-TEST_F(LockTest, NoneModeWritesWithoutLocks) {
+TEST_F(DbServerLockTest, NoneModeWritesWithoutLocks) {
   a_.SetConcurrency(DbServer::Concurrency::kNone);
   ASSERT_TRUE(b_.RLock(1));
   ASSERT_TRUE(a_.GoTo(1));
@@ -128,7 +128,7 @@ TEST_F(LockTest, NoneModeWritesWithoutLocks) {
   EXPECT_EQ(Text(b_.FieldGet("NAME")), "unlocked    ");
 }
 
-TEST_F(LockTest, LockReadsTheRecordAgain) {
+TEST_F(DbServerLockTest, LockReadsTheRecordAgain) {
   ASSERT_TRUE(a_.GoTo(6));
   ASSERT_TRUE(b_.GoTo(6));
   ASSERT_TRUE(b_.RLock());

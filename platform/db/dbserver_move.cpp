@@ -23,7 +23,6 @@ bool HasPrefix(const std::string& key, const std::string& prefix) {
 
 }  // namespace move_detail
 
-using Entry = CdxFile::Entry;
 
 bool DbServer::LoadRecord(uint32_t recno) {
   const db::Status s = dbf_->ReadRecord(recno, &image_);
@@ -61,6 +60,8 @@ bool DbServer::BeginMove() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (!FlushPending()) return false;
   ReleaseAutoLock();
+  // A walk that meets a damaged index leaves its reason here.
+  status_ = db::Status::OK();
   return true;
 }
 
@@ -86,8 +87,8 @@ bool DbServer::NaturalWalk(int64_t from, bool forward) {
 }
 
 // The first (logically) entry of the controlling order's range.
-std::optional<Entry> DbServer::RangeEdge(const Order& o, bool first) {
-  std::optional<Entry> e;
+std::optional<DbServer::CdxFileEntry> DbServer::RangeEdge(const Order& o, bool first) {
+  std::optional<CdxFileEntry> e;
   // Logically first of an ascending tag = physically first, and the other
   // way round for a descending one.
   const bool physicalFirst = first != o.descending();
@@ -106,8 +107,8 @@ std::optional<Entry> DbServer::RangeEdge(const Order& o, bool first) {
   return e;
 }
 
-std::optional<Entry> DbServer::Step(const Order& o, const Entry& from, bool forward) {
-  std::optional<Entry> e;
+std::optional<DbServer::CdxFileEntry> DbServer::Step(const Order& o, const CdxFileEntry& from, bool forward) {
+  std::optional<CdxFileEntry> e;
   const bool physicalNext = forward != o.descending();
   const db::Status s = physicalNext ? o.file()->Next(o.tag(), from, &e)
                                     : o.file()->Prev(o.tag(), from, &e);
@@ -121,7 +122,7 @@ std::optional<Entry> DbServer::Step(const Order& o, const Entry& from, bool forw
 // From entry `e` (included) in one logical direction to the first visible
 // record inside the scope. An entry before the range jumps to the range's
 // edge; one past it ends the walk at EOF.
-bool DbServer::OrderWalk(const Order& o, std::optional<Entry> e, bool forward) {
+bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward) {
   bool jumped = false;
   while (e) {
     const bool before = o.descending() ? o.AfterBottom(e->key) : o.BeforeTop(e->key);
@@ -183,7 +184,7 @@ bool DbServer::SkipOne(bool forward) {
   const uint32_t from = recno_;
   bool moved;
   if (const Order* o = Current()) {
-    moved = OrderWalk(*o, Step(*o, Entry{o->KeyOf(*this), from}, forward), forward);
+    moved = OrderWalk(*o, Step(*o, CdxFileEntry{o->KeyOf(*this), from}, forward), forward);
   } else {
     moved = NaturalWalk(static_cast<int64_t>(from) + (forward ? 1 : -1), forward);
   }
@@ -234,13 +235,15 @@ bool DbServer::Seek(const Value& v, bool soft, bool last) {
     const std::string bytes = o->SeekBytes(v);
     // The logical first and last entries that could begin with the value.
     auto lower = [&] {
-      std::optional<Entry> e;
-      o->file()->LowerBound(o->tag(), bytes, &e);
+      std::optional<CdxFileEntry> e;
+      const db::Status s = o->file()->LowerBound(o->tag(), bytes, &e);
+      if (!s.ok()) Fail(s);
       return e;
     };
     auto upper = [&] {
-      std::optional<Entry> e;
-      o->file()->PrefixUpperBound(o->tag(), bytes, &e);
+      std::optional<CdxFileEntry> e;
+      const db::Status s = o->file()->PrefixUpperBound(o->tag(), bytes, &e);
+      if (!s.ok()) Fail(s);
       return e;
     };
     auto matches = [&] { return !eof_ && move_detail::HasPrefix(o->KeyOf(*this), bytes); };
@@ -255,7 +258,6 @@ bool DbServer::Seek(const Value& v, bool soft, bool last) {
     }
   }
   AfterMove(NotifyKind::kRecordMoved);
-  Ok();
   return found_;
 }
 

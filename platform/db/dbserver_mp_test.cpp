@@ -68,7 +68,7 @@ int Worker(const std::string& path, int id, int updates) {
   return 0;
 }
 
-TEST(MultiProcess, UpdatesUnderRecordLocksLoseNothing) {
+TEST(DbServerMultiProcess, UpdatesUnderRecordLocksLoseNothing) {
   testing_support::TempDir dir;
   const std::string path = MakeCounters(dir);
   constexpr int kProcesses = 4;
@@ -99,7 +99,7 @@ TEST(MultiProcess, UpdatesUnderRecordLocksLoseNothing) {
   EXPECT_TRUE(check.ok()) << check.ToString();
 }
 
-TEST(MultiProcess, KilledWhileAppendingLeavesAnOpenableTable) {
+TEST(DbServerMultiProcess, KilledWhileAppendingLeavesAnOpenableTable) {
   testing_support::TempDir dir;
   const std::string path = MakeCounters(dir);
   int fds[2];

@@ -17,7 +17,7 @@ constexpr int kOrderQty = 2;
 constexpr int kOrderCode = 3;
 constexpr int kOrderDesc = 4;
 
-class SeekTest : public ::testing::Test {
+class DbServerSeekTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = MakeSample(dir_);
@@ -37,7 +37,7 @@ struct SeekCase {
   uint32_t recno;  // 0 = EOF
 };
 
-TEST_F(SeekTest, SeekVariants) {
+TEST_F(DbServerSeekTest, SeekVariants) {
   // CODE ascending: --X(7) AB(1) AB(4) ABC(2) B(3) BVD(6) BVF01(5) C(8)
   // DCODE descending: C(8) BVF01(5) BVD(6) B(3) ABC(2) AB(4) AB(1) --X(7)
   const std::vector<SeekCase> cases = {
@@ -82,7 +82,7 @@ TEST_F(SeekTest, SeekVariants) {
   }
 }
 
-TEST_F(SeekTest, MissLeavesEmptyFields) {
+TEST_F(DbServerSeekTest, MissLeavesEmptyFields) {
   ASSERT_TRUE(t_.SetOrder("code"));
   EXPECT_FALSE(t_.Seek(std::string("NOPE")));
   EXPECT_TRUE(t_.Eof());
@@ -93,7 +93,7 @@ TEST_F(SeekTest, MissLeavesEmptyFields) {
   EXPECT_EQ(Text(t_.FieldGet("NOTE")), "");
 }
 
-TEST_F(SeekTest, SeekHonoursScopeFilterAndDeleted) {
+TEST_F(DbServerSeekTest, SeekHonoursScopeFilterAndDeleted) {
   ASSERT_TRUE(t_.SetOrder(kOrderCode));
   ASSERT_TRUE(t_.OrderScope(DbServer::kTop, std::string("AB")));
   ASSERT_TRUE(t_.OrderScope(DbServer::kBottom, std::string("AB")));
@@ -121,7 +121,7 @@ struct ScopeCase {
   std::vector<uint32_t> walk;
 };
 
-TEST_F(SeekTest, ScopeRanges) {
+TEST_F(DbServerSeekTest, ScopeRanges) {
   const std::string none;
   const std::vector<ScopeCase> cases = {
       {kOrderCode, "AB", "AB", {1, 4, 2}},
@@ -153,7 +153,7 @@ TEST_F(SeekTest, ScopeRanges) {
   }
 }
 
-TEST_F(SeekTest, ScopeIsPerOrderAndDoesNotMove) {
+TEST_F(DbServerSeekTest, ScopeIsPerOrderAndDoesNotMove) {
   ASSERT_TRUE(t_.SetOrder("CODE"));
   ASSERT_TRUE(t_.GoTo(8));
   ASSERT_TRUE(t_.OrderScope(DbServer::kTop, std::string("AB")));
@@ -174,7 +174,7 @@ TEST_F(SeekTest, ScopeIsPerOrderAndDoesNotMove) {
   EXPECT_EQ(Walk(t_), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-TEST_F(SeekTest, OrdersByNameAndNumber) {
+TEST_F(DbServerSeekTest, OrdersByNameAndNumber) {
   EXPECT_EQ(t_.OrderCount(), 5);
   EXPECT_EQ(t_.OrderName(3), "CODE");
   EXPECT_TRUE(t_.SetOrder("dcode"));
