@@ -2,6 +2,7 @@
 // every node is evaluated by the function of its result type and no Value is
 // built on the way; text is appended into one buffer.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -125,6 +126,25 @@ std::string TextOf(const Expr::Node& n, const RecordSource& rec) {
   return s;
 }
 
+// Str() as rt::Str formats it. Whole numbers without decimals, the usual
+// numeric part of a key, are written here directly: no rounding can apply,
+// and this is the hot path of index keys.
+void AppendStr(double v, int len, int dec, std::string* out) {
+  if (dec == 0 && len > 0 && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v));
+    const size_t n = static_cast<size_t>(r.ptr - digits);
+    if (n > static_cast<size_t>(len)) {
+      out->append(static_cast<size_t>(len), '*');
+    } else {
+      out->append(static_cast<size_t>(len) - n, ' ');
+      out->append(digits, n);
+    }
+    return;
+  }
+  out->append(rt::Str(v, len, dec));
+}
+
 long LongArg(const Expr::Node& n, size_t i, const RecordSource& rec, long fallback) {
   return i < n.kids.size() ? ToLong(Number(*n.kids[i], rec)) : fallback;
 }
@@ -191,11 +211,11 @@ void AppendText(const Expr::Node& n, const RecordSource& rec, std::string* out) 
     case ExprOp::kStr: {
       const double v = Number(kid(0), rec);
       if (n.kids.size() == 1) {
-        out->append(rt::Str(v, n.width, n.dec));
+        AppendStr(v, n.width, n.dec, out);
       } else {
         const int len = static_cast<int>(std::clamp(LongArg(n, 1, rec, 10), -1L, 1000L));
         const int dec = static_cast<int>(std::clamp(LongArg(n, 2, rec, 0), 0L, 100L));
-        out->append(rt::Str(v, len, dec));
+        AppendStr(v, len, dec, out);
       }
       return;
     }

@@ -355,6 +355,8 @@ TEST(ExprLanguage, OperatorsAndFunctions) {
       {"Str(3.14159, 8, 2)", std::string("    3.14")},
       {"Str(1234567, 3)", std::string("***")},
       {"Str(7)", std::string("         7")},
+      {"Str(-0, 3) + Str(-41, 4) + Str(123, 2) + Str(5, 0) + Str(2.5, 3)", std::string("  0 -41**  3")},
+      {"Str(-999999999999999, 16) + Str(1000000000000000, 16, 0)", std::string("-999999999999999" "1000000000000000")},
       {"Str(RIL)", std::string("     2.500")},
       {"Val('  -3.25x')", -3.25},
       {"Val('abc')", 0.0},
