@@ -12,7 +12,7 @@
 #include "platform/rt/date.h"
 
 namespace db {
-namespace {
+namespace expr_test {
 
 std::vector<FieldSpec> TableFields() {
   return {
@@ -510,5 +510,5 @@ TEST(ExprLanguage, CopiesShareTheCompiledTree) {
   EXPECT_EQ(copy->Text(), "STATO = 'R'");
 }
 
-}  // namespace
+}  // namespace expr_test
 }  // namespace db

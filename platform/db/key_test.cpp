@@ -12,7 +12,7 @@
 #include "platform/rt/date.h"
 
 namespace db {
-namespace {
+namespace key_test {
 
 std::string Bytes(std::initializer_list<int> bytes) {
   std::string s;
@@ -126,5 +126,5 @@ TEST(Key, Logical) {
   EXPECT_EQ(EncodeSeekValue(false, 'C'), "F");
 }
 
-}  // namespace
+}  // namespace key_test
 }  // namespace db
