@@ -29,8 +29,11 @@
 // the binding as written, colon included). A name neither a field nor bound
 // is a compile error.
 // Functions: DTOS STR VAL SUBSTR LEFT RIGHT UPPER LOWER ALLTRIM TRIM RTRIM
-// LTRIM PADL PADR PADC EMPTY LEN AT RAT IIF INT ABS ROUND MOD YEAR MONTH DAY
-// DATE CTOD DTOC STOD STRTRAN REPLICATE SPACE CHR ASC DELETED RECNO.
+// LTRIM PADL PADR PADC EMPTY LEN AT RAT IIF (also IF) INT ABS ROUND MOD YEAR
+// MONTH DAY DATE TIME CTOD DTOC STOD STRTRAN REPLICATE SPACE CHR ASC DELETED
+// RECNO. A part that depends on neither a field, a live variable, DATE(),
+// TIME(), DELETED() nor RECNO() is computed once at compile time. Texts nested
+// or chained beyond a fixed depth are refused ("expression too complex").
 // Every function and operator is type-checked at compile time: a type
 // mismatch ("A" + 1) is a compile error, not a run-time failure.
 //
