@@ -1,0 +1,51 @@
+#include "data/datatable.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "data/table_folders.h"
+#include "platform/db/path_resolve.h"
+
+namespace data {
+namespace datatable_internal {
+
+struct Location {
+  std::string folder;
+  std::string fileName;
+};
+
+Location Locate(const TableDef& table, std::string_view file) {
+  const std::string ownName = std::string(table.file) + ".tdz";
+  if (file.empty()) return {DefaultFolder(table), ownName};
+  const std::string path = db::FromWindowsPath(file);
+  std::error_code ec;
+  if (path.ends_with('/') || std::filesystem::is_directory(path, ec)) {
+    return {db::WithTrailingSlash(path), ownName};
+  }
+  const size_t slash = path.rfind('/');
+  Location where;
+  where.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  where.fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (where.fileName.find('.') == std::string::npos) where.fileName += ".tdz";
+  return where;
+}
+
+}  // namespace datatable_internal
+
+DataTable::DataTable(const TableDef& table, std::string_view file, bool shared, bool readOnly)
+    : table_(table) {
+  datatable_internal::Location where = datatable_internal::Locate(table, file);
+  folder_ = std::move(where.folder);
+  fileName_ = std::move(where.fileName);
+  Open(folder_ + fileName_, shared, readOnly);
+  SetConcurrency(table.locking == Locking::kNone ? Concurrency::kNone : Concurrency::kAuto);
+}
+
+std::unique_ptr<DataTable> OpenTable(std::string_view symbol, std::string_view file, bool shared,
+                                     bool readOnly) {
+  const TableDef* table = FindTable(symbol);
+  if (table == nullptr) return nullptr;
+  return std::make_unique<DataTable>(*table, file, shared, readOnly);
+}
+
+}  // namespace data

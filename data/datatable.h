@@ -1,0 +1,53 @@
+// DataTable: the base of every table class. It opens its table as the data
+// dictionary describes it: in the table's own folder unless told otherwise,
+// shared and read-write unless told otherwise, with the engine's automatic
+// record locks off for the tables whose writers take every lock themselves.
+//
+// Contract:
+// - The folder is fixed at construction: a later change of the working year
+//   does not move an open table.
+// - `file` empty: the table's folder by its rule (data, program or year
+//   folder) and its own file name. `file` naming a folder (ending in "/" or
+//   "\", or an existing folder): that folder and the table's own file name.
+//   Otherwise a file path: its folder (the current folder when it names
+//   none) and its name, ".tdz" added when it has no extension. "\" is read
+//   as "/" so paths stored by the Windows program work.
+// - A failed open leaves a constructed object that is not open; Status()
+//   tells why. No exception leaves the constructor.
+#ifndef ZUBO_DATA_DATATABLE_H_
+#define ZUBO_DATA_DATATABLE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/strufilapp.h"
+#include "platform/db/dbserver.h"
+
+namespace data {
+
+class DataTable : public db::DbServer {
+ public:
+  explicit DataTable(const TableDef& table, std::string_view file = {}, bool shared = true,
+                     bool readOnly = false);
+
+  const TableDef& Def() const { return table_; }
+  // The folder opened in, with its trailing "/" ("" for the current
+  // folder), and the file name in it.
+  const std::string& Folder() const { return folder_; }
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  const TableDef& table_;
+  std::string folder_;
+  std::string fileName_;
+};
+
+// The table class of a dictionary table named by its symbol or file name
+// (without regard to case); null when the dictionary has no such table.
+std::unique_ptr<DataTable> OpenTable(std::string_view symbol, std::string_view file = {},
+                                     bool shared = true, bool readOnly = false);
+
+}  // namespace data
+
+#endif  // ZUBO_DATA_DATATABLE_H_
