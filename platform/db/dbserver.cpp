@@ -115,6 +115,7 @@ void DbServer::Close() {
   image_.clear();
   pending_.clear();
   dirty_ = false;
+  appendPending_ = false;
   cache_.clear();
   path_.clear();
 }
@@ -216,27 +217,32 @@ bool DbServer::Commit() {
     if (!guard.ok()) return Fail(guard.status());
     if (!SyncIndexes()) return false;
     // The keys the indexes hold are those of the record as it is on disk now
-    // (another object may have written it without a lock).
+    // (another object may have written it without a lock); a record appended
+    // by this object is not in the indexes yet.
     std::string old;
-    db::Status s = dbf_->ReadRecord(recno_, &old);
+    if (!appendPending_) {
+      const db::Status s = dbf_->ReadRecord(recno_, &old);
+      if (!s.ok()) return Fail(s);
+    }
+    const db::Status s = dbf_->WriteRecord(recno_, pending_);
     if (!s.ok()) return Fail(s);
-    s = dbf_->WriteRecord(recno_, pending_);
-    if (!s.ok()) return Fail(s);
-    if (!UpdateKeys(old, pending_)) return false;
+    if (!UpdateKeys(appendPending_ ? nullptr : &old, pending_)) return false;
     image_ = pending_;
     dirty_ = false;
+    appendPending_ = false;
   }
   ReleaseAutoLock();
   return Ok();
 }
 
 // Moves the entries of the current record in every tag whose key (or FOR
-// membership) differs between the two images. Called under the structure lock.
-bool DbServer::UpdateKeys(const std::string& oldImage, const std::string& newImage) {
-  const ImageSource before(*dbf_, oldImage, recno_);
+// membership) differs between the two images; without an old image (a new
+// record) only adds them. Called under the structure lock.
+bool DbServer::UpdateKeys(const std::string* oldImage, const std::string& newImage) {
+  const ImageSource before(*dbf_, oldImage ? *oldImage : newImage, recno_);
   const ImageSource after(*dbf_, newImage, recno_);
   for (const Order& o : orders_) {
-    const bool wasIn = o.Includes(before);
+    const bool wasIn = oldImage && o.Includes(before);
     const bool isIn = o.Includes(after);
     const std::string oldKey = wasIn ? o.KeyOf(before) : std::string();
     const std::string newKey = isIn ? o.KeyOf(after) : std::string();
@@ -266,12 +272,6 @@ bool DbServer::Append() {
     if (!SyncIndexes()) return false;
     db::Status s = dbf_->AppendRecord(blank, &n);
     if (!s.ok()) return Fail(s);
-    const ImageSource rec(*dbf_, blank, n);
-    for (const Order& o : orders_) {
-      if (!o.Includes(rec)) continue;
-      s = o.file()->Insert(o.tag(), CdxFile::Entry{o.KeyOf(rec), n});
-      if (!s.ok()) return Fail(s);
-    }
     // The new record is this object's until commit or unlock; the locks
     // already held stay. Nobody else can lock it before: it did not exist.
     if (!fileLocked_) {
@@ -282,10 +282,13 @@ bool DbServer::Append() {
     }
     lastRec_ = n;
   }
+  // The keys go into the indexes at commit (or at the next move), once:
+  // the blank keys would only be replaced.
   recno_ = n;
   image_ = blank;
-  pending_.clear();
-  dirty_ = false;
+  pending_ = blank;
+  dirty_ = true;
+  appendPending_ = true;
   eof_ = false;
   bof_ = false;
   std::fill(cache_.begin(), cache_.end(), std::nullopt);

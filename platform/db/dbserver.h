@@ -233,7 +233,7 @@ class DbServer : public RecordSource, public DeletedSource {
   // Changes and locks (dbserver.cpp).
   bool FlushPending();
   bool PrepareWrite();
-  bool UpdateKeys(const std::string& oldImage, const std::string& newImage);
+  bool UpdateKeys(const std::string* oldImage, const std::string& newImage);
   bool SetDeletedFlag(bool deleted);
   bool EnsureExclusive(const char* what);
   bool LockRecord(uint32_t recno);
@@ -257,6 +257,7 @@ class DbServer : public RecordSource, public DeletedSource {
   std::string image_;
   std::string pending_;
   bool dirty_ = false;
+  bool appendPending_ = false;  // appended, keys not yet in the indexes
   mutable std::vector<std::optional<Value>> cache_;
 
   FilterPtr filter_;
