@@ -1,0 +1,27 @@
+// The system's message boxes, shown through the process's message sink
+// (platform/rt/messages.h), so that tests record them and answer questions.
+//
+// Every box is captioned "ATTENZIONE" unless stated; a CR in the text starts a
+// new line. Boxes are owned by the active window of the program: the sink the
+// program installs parents them; the logic never names a window.
+#pragma once
+
+#include <string_view>
+
+namespace shell {
+
+inline constexpr std::string_view kCaptionAttenzione = "ATTENZIONE";
+
+// Modal error box (stop icon, OK).
+void ERROR(std::string_view text, std::string_view caption = kCaptionAttenzione);
+
+// Modal warning box (exclamation icon, OK). Nothing is logged.
+void WARNING(std::string_view text, std::string_view caption = kCaptionAttenzione);
+
+// Modal Yes/No question, Yes being the default button; true only for Yes.
+bool CONFERMA(std::string_view text);
+
+// Information box captioned "PDF Test" with an OK button.
+void IMSG(std::string_view text);
+
+}  // namespace shell
