@@ -38,6 +38,13 @@ bool IsKnownVersion(uint8_t version) {
   }
 }
 
+// The year byte of the date of last update: Visual FoxPro writes the year
+// within its century, the older formats years since 1900.
+int HeaderYear(uint8_t version, int year) {
+  const int y = IsVisualFoxPro(version) ? year % 100 : year - 1900;
+  return y < 0 ? 0 : (y > 255 ? 255 : y);
+}
+
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -224,9 +231,7 @@ Status DbfFile::WriteRecord(uint32_t recno, std::string_view record) {
 
 Status DbfFile::WriteHeaderCount(uint32_t count) {
   const rt::Date today = rt::Date::Today();
-  int year = today.Year() - 1900;
-  if (year < 0) year = 0;
-  if (year > 255) year = 255;
+  const int year = dbf_detail::HeaderYear(version_, today.Year());
   unsigned char h[7] = {static_cast<unsigned char>(year), static_cast<unsigned char>(today.Month()),
                         static_cast<unsigned char>(today.Day()),
                         static_cast<unsigned char>(count),       static_cast<unsigned char>(count >> 8),

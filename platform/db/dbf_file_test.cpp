@@ -222,7 +222,7 @@ TEST(DbfFile, AppendWriteDeleteRecall) {
   const std::string bytes = testing_support::ReadFileBytes(path);
   EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 2);
   const rt::Date today = rt::Date::Today();
-  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), today.Year() - 1900);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), today.Year() % 100);  // Visual FoxPro's year byte
   EXPECT_EQ(static_cast<unsigned char>(bytes[2]), today.Month());
   EXPECT_EQ(bytes.size(), a.header_length() + 2 * a.record_length() + 1);
   EXPECT_EQ(bytes.back(), '\x1A');

@@ -85,7 +85,7 @@ Status CreateWithVersion(const std::string& path, const std::vector<FieldSpec>& 
   std::string h(headerLength + 1, '\0');
   const rt::Date today = rt::Date::Today();
   h[0] = static_cast<char>(version);
-  h[1] = static_cast<char>(today.Year() - 1900);
+  h[1] = static_cast<char>(version == 0x30 ? today.Year() % 100 : today.Year() - 1900);
   h[2] = static_cast<char>(today.Month());
   h[3] = static_cast<char>(today.Day());
   h[8] = static_cast<char>(headerLength & 0xFF);

@@ -1,0 +1,162 @@
+#include "platform/db/fpt_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/tempdir.h"
+
+namespace fpt_file_test {
+
+using db::FptFile;
+using testing_support::TempDir;
+
+uint32_t Be32(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+TEST(FptFile, CreatesAnEmptyFileAndNeverOverwrites) {
+  TempDir dir;
+  const std::string path = dir.file("a.fpt");
+  ASSERT_TRUE(FptFile::Create(path).ok());
+  const std::string bytes = testing_support::ReadFileBytes(path);
+  ASSERT_EQ(bytes.size(), 512u);
+  EXPECT_EQ(Be32(bytes, 0), 8u);  // first free block after the 512-byte header
+  EXPECT_EQ(static_cast<unsigned char>(bytes[7]), 64);
+  EXPECT_TRUE(FptFile::Create(path).IsAlreadyExists());
+}
+
+TEST(FptFile, WritesInPlaceWhenTheTextFitsElseAppends) {
+  TempDir dir;
+  const std::string path = dir.file("a.fpt");
+  ASSERT_TRUE(FptFile::Create(path).ok());
+  FptFile f;
+  ASSERT_TRUE(f.Open(path, false).ok());
+  uint32_t b1 = 0;
+  ASSERT_TRUE(f.Write(0, "hello\r\nworld", &b1).ok());
+  EXPECT_EQ(b1, 8u);
+  uint32_t b2 = 0;
+  ASSERT_TRUE(f.Write(0, std::string(100, 'x'), &b2).ok());
+  EXPECT_EQ(b2, 9u);  // 8 + 12 bytes fit one 64-byte block
+  uint32_t next = 0;
+  ASSERT_TRUE(f.NextFreeBlock(&next).ok());
+  EXPECT_EQ(next, 11u);  // 8 + 100 bytes take two blocks
+
+  struct Case {
+    uint32_t old;
+    std::string text;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {b2, std::string(120, 'y'), b2},      // 128 bytes: still its two blocks
+      {b2, std::string(121, 'y'), 11},      // one byte too many: three new blocks
+      {b1, "", 0},                          // empty text: no memo
+      {b1, std::string(56, 'k'), b1},       // exactly one block
+      {3, "inside the header", 14},         // a bogus old block is never written
+      {99999, "past the end", 15},
+  };
+  for (const Case& c : cases) {
+    uint32_t got = 12345;
+    ASSERT_TRUE(f.Write(c.old, c.text, &got).ok());
+    EXPECT_EQ(got, c.expected) << c.old << " " << c.text.size();
+    std::string back;
+    uint32_t type = 0;
+    ASSERT_TRUE(f.Read(got, &back, &type).ok());
+    EXPECT_EQ(back, c.text);
+    EXPECT_EQ(type, 1u);
+  }
+  std::string back;
+  ASSERT_TRUE(f.Read(b2, &back).ok());
+  EXPECT_EQ(back, std::string(120, 'y'));
+  EXPECT_EQ(testing_support::ReadFileBytes(path).size() % 64, 0u);
+}
+
+TEST(FptFile, HonoursTheFilesOwnBlockSize) {
+  TempDir dir;
+  const std::string path = dir.file("b.fpt");
+  ASSERT_TRUE(FptFile::Create(path, 512).ok());
+  FptFile f;
+  ASSERT_TRUE(f.Open(path, false).ok());
+  EXPECT_EQ(f.block_size(), 512u);
+  uint32_t b = 0;
+  ASSERT_TRUE(f.Write(0, "a", &b).ok());
+  EXPECT_EQ(b, 1u);
+  ASSERT_TRUE(f.Write(0, "b", &b).ok());
+  EXPECT_EQ(b, 2u);
+  EXPECT_EQ(testing_support::ReadFileBytes(path).size(), 3u * 512);
+}
+
+TEST(FptFile, LengthsPastTheEndAreCorruptNeverRead) {
+  TempDir dir;
+  const std::string path = dir.file("c.fpt");
+  ASSERT_TRUE(FptFile::Create(path).ok());
+  {
+    FptFile f;
+    ASSERT_TRUE(f.Open(path, false).ok());
+    uint32_t b = 0;
+    ASSERT_TRUE(f.Write(0, "twelve bytes", &b).ok());
+  }
+  std::string bytes = testing_support::ReadFileBytes(path);
+  bytes[512 + 4] = '\x7F';  // length ~2 GB
+  testing_support::WriteFileBytes(path, bytes);
+  FptFile f;
+  ASSERT_TRUE(f.Open(path, true).ok());
+  std::string text = "old";
+  EXPECT_TRUE(f.Read(8, &text).IsCorrupt());
+  EXPECT_TRUE(text.empty());
+  EXPECT_TRUE(f.Read(9, &text).IsCorrupt());
+  EXPECT_TRUE(f.Read(1, &text).IsCorrupt());
+  EXPECT_TRUE(f.Read(0, &text).ok());
+  EXPECT_TRUE(text.empty());
+
+  testing_support::WriteFileBytes(path, std::string(8, '\0'));  // block size 0
+  EXPECT_TRUE(f.Open(path, true).IsCorrupt());
+  testing_support::WriteFileBytes(path, "\x00\x00");
+  EXPECT_TRUE(f.Open(path, true).IsCorrupt());
+  EXPECT_TRUE(f.Open(dir.file("none.fpt"), true).IsNotFound());
+}
+
+TEST(FptFile, ResetEmptiesAndReadOnlyRefuses) {
+  TempDir dir;
+  const std::string path = dir.file("d.fpt");
+  ASSERT_TRUE(FptFile::Create(path).ok());
+  FptFile f;
+  ASSERT_TRUE(f.Open(path, false).ok());
+  uint32_t b = 0;
+  ASSERT_TRUE(f.Write(0, std::string(1000, 'q'), &b).ok());
+  ASSERT_TRUE(f.Reset().ok());
+  EXPECT_EQ(testing_support::ReadFileBytes(path).size(), 512u);
+  ASSERT_TRUE(f.Write(0, "again", &b).ok());
+  EXPECT_EQ(b, 8u);
+
+  FptFile ro;
+  ASSERT_TRUE(ro.Open(path, true).ok());
+  EXPECT_TRUE(ro.Write(0, "x", &b).IsNotSupported());
+  EXPECT_TRUE(ro.Reset().IsNotSupported());
+}
+
+// Two objects (two descriptors) allocating at once never get the same block:
+// allocation re-reads the next free block under the structure lock.
+TEST(FptFile, SeparateObjectsAllocateDistinctBlocks) {
+  TempDir dir;
+  const std::string path = dir.file("e.fpt");
+  ASSERT_TRUE(FptFile::Create(path).ok());
+  FptFile a;
+  FptFile b;
+  ASSERT_TRUE(a.Open(path, false).ok());
+  ASSERT_TRUE(b.Open(path, false).ok());
+  std::vector<uint32_t> blocks;
+  for (int i = 0; i < 20; ++i) {
+    uint32_t x = 0;
+    ASSERT_TRUE((i % 2 ? a : b).Write(0, std::string(70 + i, static_cast<char>('a' + i)), &x).ok());
+    blocks.push_back(x);
+  }
+  for (int i = 0; i < 20; ++i) {
+    std::string text;
+    ASSERT_TRUE(a.Read(blocks[i], &text).ok());
+    EXPECT_EQ(text, std::string(70 + i, static_cast<char>('a' + i)));
+  }
+}
+
+}  // namespace fpt_file_test
