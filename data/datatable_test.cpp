@@ -114,6 +114,34 @@ TEST_F(DataTableTest, AMissingTableLeavesAClosedObjectThatSaysWhy) {
   EXPECT_EQ(npro.Folder(), Year(2024));
 }
 
+// The index list builds in the engine as described: every tag, in order,
+// descending where asked, and a reopened table finds them in its .cdx.
+TEST_F(DataTableTest, EveryDescribedTagBuildsInTheEngine) {
+  for (const TableDef* t : AllTables()) {
+    if (t->tags.empty()) continue;
+    SCOPED_TRACE(std::string(t->symbol));
+    {
+      DataTable table(*t, {}, false);
+      ASSERT_TRUE(table.IsOpen()) << table.Status().ToString();
+      ASSERT_TRUE(table.Append());
+      ASSERT_TRUE(table.Commit());
+      for (const TagDef& tag : t->tags) {
+        db::OrderSpec spec;
+        spec.tag = std::string(tag.name);
+        spec.key = std::string(tag.keyExpr);
+        spec.forCond = std::string(tag.forExpr);
+        spec.descending = !tag.ascending;
+        ASSERT_TRUE(table.CreateOrder(spec)) << tag.name << ": " << table.Status().ToString();
+      }
+    }
+    const DataTable reopened(*t);
+    ASSERT_EQ(reopened.OrderCount(), static_cast<int>(t->tags.size()));
+    for (size_t i = 0; i < t->tags.size(); ++i) {
+      EXPECT_EQ(reopened.OrderNumber(t->tags[i].name), static_cast<int>(i) + 1) << t->tags[i].name;
+    }
+  }
+}
+
 TEST_F(DataTableTest, OpenedBySymbolWithoutRegardToCase) {
   // Older data folders spell some file names in mixed case.
   fs::rename(Year(2024) + "maccut.tdz", Year(2024) + "MaccUt.tdz");
