@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -124,7 +125,8 @@ Status CdxFile::ReadDirectory() {
   Status s = cdxf::ReadHeaderAt(fd_, 0, &dir);
   if (!s.ok()) return s;
   std::vector<cdx::Item> items;
-  s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C')).CollectAll(&items);
+  s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C'))
+          .Collect([](const cdx::Item&) { return true; }, SIZE_MAX, &items);
   if (!s.ok()) return s;
   // Tag order is the order of creation, which is the order of the headers in
   // the file: the directory itself is sorted by name.
@@ -324,6 +326,21 @@ Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) con
   s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindFirst(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, &item);
   return cdxf::ToEntry(s, item, out);
+}
+
+Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<Entry>* out) const {
+  out->clear();
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  const size_t t = static_cast<size_t>(tag);
+  std::vector<cdx::Item> items;
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Collect(
+      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, maxCount,
+      &items);
+  if (!s.ok()) return s;
+  out->reserve(items.size());
+  for (cdx::Item& it : items) out->push_back(Entry{std::move(it.key), it.recno});
+  return s;
 }
 
 Status CdxFile::Prev(int tag, const Entry& before, std::optional<Entry>* out) const {

@@ -122,6 +122,10 @@ class CdxFile {
   // need not be in the index.
   Status Next(int tag, const Entry& after, std::optional<Entry>* out) const;
   Status Prev(int tag, const Entry& before, std::optional<Entry>* out) const;
+  // Up to maxCount entries that follow `after` (which need not be in the
+  // index; Entry{"", 0} stands before every entry), in order: one walk from
+  // the root for a whole run of entries, for scans and browsing.
+  Status Scan(int tag, const Entry& after, size_t maxCount, std::vector<Entry>* out) const;
   // First entry whose first len(prefix) bytes are >= prefix (an empty prefix
   // gives the first entry). A prefix longer than the key length is cut to it.
   Status LowerBound(int tag, std::string_view prefix, std::optional<Entry>* out) const;

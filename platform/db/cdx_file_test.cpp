@@ -77,6 +77,19 @@ std::vector<Entry> Backward(const CdxFile& f, int tag) {
   return out;
 }
 
+// Every entry of a tag, read in runs with Scan.
+std::vector<Entry> ByScan(const CdxFile& f, int tag, size_t run) {
+  std::vector<Entry> out, chunk;
+  Entry after{"", 0};
+  do {
+    EXPECT_TRUE(f.Scan(tag, after, run, &chunk).ok());
+    EXPECT_LE(chunk.size(), run);
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    if (!chunk.empty()) after = chunk.back();
+  } while (chunk.size() == run);
+  return out;
+}
+
 std::vector<Entry> Sorted(std::vector<Entry> v) {
   std::sort(v.begin(), v.end(), EntryLess());
   v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -269,6 +282,7 @@ TEST(CdxFileTest, BuildTagsOfEveryShape) {
     EXPECT_EQ(count, want.size());
     EXPECT_EQ(Forward(*f, tag), want);
     EXPECT_EQ(Backward(*f, tag), want);
+    EXPECT_EQ(ByScan(*f, tag, 37), want);
     // index_dump knows nothing of descending tags: it lists the stored
     // (ascending) order, as we do.
     const auto dump = IndexDump(path, t.name, c.dumpType);
@@ -418,6 +432,7 @@ TEST(CdxFileTest, InsertEraseKeepOrderAndReadableByIndexDump) {
   ASSERT_TRUE(f->Check(0).ok());
   EXPECT_EQ(Forward(*f, 0), want);
   EXPECT_EQ(Backward(*f, 0), want);
+  EXPECT_EQ(ByScan(*f, 0, 1000), want);
   const auto dump = IndexDump(path, "MIX", "char");
   if (dump) {
     EXPECT_EQ(*dump, DumpLines(want));

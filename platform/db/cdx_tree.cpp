@@ -196,19 +196,20 @@ Status Tree::FindLastNot(const Pred& pred, std::optional<Item>* out) const {
   return StepBack(pos, out);
 }
 
-Status Tree::CollectAll(std::vector<Item>* out) const {
+Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const {
   out->clear();
   Step pos;
-  Status s = FindPosition([](const Item&) { return true; }, &pos);
+  Status s = FindPosition(pred, &pos);
   if (!s.ok()) return s;
   uint64_t limit = 0;
   s = PageLimit(&limit);
   if (!s.ok()) return s;
   for (uint64_t steps = 0;; ++steps) {
     if (steps > limit) return Status::Corrupt("index sibling chain loops");
-    out->insert(out->end(), pos.node.items.begin(), pos.node.items.end());
-    if (pos.node.right == kNoPage) return Status::OK();
+    for (size_t i = pos.idx; i < pos.node.items.size() && out->size() < max; ++i) out->push_back(pos.node.items[i]);
+    if (out->size() >= max || pos.node.right == kNoPage) return Status::OK();
     pos.off = pos.node.right;
+    pos.idx = 0;
     s = ReadNode(pos.off, &pos.node);
     if (!s.ok()) return s;
     if (!pos.node.leaf()) return Status::Corrupt("index leaf sibling is not a leaf");

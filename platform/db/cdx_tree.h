@@ -28,8 +28,8 @@ class Tree {
   Status FindFirst(const Pred& pred, std::optional<Item>* out) const;
   // The last entry for which pred does not hold (none when it holds for all).
   Status FindLastNot(const Pred& pred, std::optional<Item>* out) const;
-  // Every entry in order (for the small tag directory).
-  Status CollectAll(std::vector<Item>* out) const;
+  // Up to max entries in order, from the first for which pred holds.
+  Status Collect(const Pred& pred, size_t max, std::vector<Item>* out) const;
 
   // Adds/removes one (key, recno); *changed says whether the tree changed.
   // Both bump the header's change counter when they change something.
