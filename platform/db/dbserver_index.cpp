@@ -279,17 +279,19 @@ db::Status DbServer::CheckIndexes() {
     std::sort(expected.begin(), expected.end(), [](const CdxFileEntry& a, const CdxFileEntry& b) {
       return a.key != b.key ? a.key < b.key : a.recno < b.recno;
     });
-    std::optional<CdxFileEntry> e;
-    s = o.file()->First(o.tag(), &e);
+    std::vector<CdxFileEntry> run;
+    CdxFileEntry after{"", 0};  // before every entry
     size_t i = 0;
-    for (; s.ok() && e; ++i) {
-      if (i >= expected.size() || !(expected[i] == *e)) {
-        return db::Status::Corrupt("tag " + o.name() + ": entry " + std::to_string(i + 1) +
-                                   " (record " + std::to_string(e->recno) +
-                                   ") differs from the records");
+    while ((s = o.file()->Scan(o.tag(), after, 1024, &run)).ok() && !run.empty()) {
+      for (const CdxFileEntry& e : run) {
+        if (i >= expected.size() || !(expected[i] == e)) {
+          return db::Status::Corrupt("tag " + o.name() + ": entry " + std::to_string(i + 1) +
+                                     " (record " + std::to_string(e.recno) +
+                                     ") differs from the records");
+        }
+        ++i;
       }
-      const CdxFileEntry at = *e;
-      s = o.file()->Next(o.tag(), at, &e);
+      after = run.back();
     }
     if (!s.ok()) return db::Status::Corrupt("tag " + o.name() + ": " + s.ToString());
     if (i != expected.size()) {

@@ -121,9 +121,16 @@ std::optional<DbServer::CdxFileEntry> DbServer::Step(const Order& o, const CdxFi
 
 // From entry `e` (included) in one logical direction to the first visible
 // record inside the scope. An entry before the range jumps to the range's
-// edge; one past it ends the walk at EOF.
+// edge; one past it ends the walk at EOF. Once a hidden record (deleted or
+// filtered out) has been passed, forward steps fetch runs of entries in one
+// index walk: filters often hide long stretches.
 bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward) {
+  constexpr size_t kRun = 64;
+  const bool physicalForward = forward != o.descending();
+  std::vector<CdxFileEntry> run;
+  size_t next = 0;
   bool jumped = false;
+  bool hidden = false;
   while (e) {
     const bool before = o.descending() ? o.AfterBottom(e->key) : o.BeforeTop(e->key);
     const bool after = o.descending() ? o.BeforeTop(e->key) : o.AfterBottom(e->key);
@@ -131,11 +138,26 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
     if (forward ? before : after) {
       if (jumped) break;
       jumped = true;
+      run.clear();
+      next = 0;
       e = RangeEdge(o, forward);
       continue;
     }
     if (LoadRecord(e->recno) && Visible()) return true;
-    e = Step(o, *e, forward);
+    if (physicalForward && (hidden || next < run.size())) {
+      if (next == run.size()) {
+        const db::Status s = o.file()->Scan(o.tag(), *e, kRun, &run);
+        next = 0;
+        if (!s.ok()) {
+          Fail(s);
+          run.clear();
+        }
+      }
+      e = next < run.size() ? std::optional<CdxFileEntry>(run[next++]) : std::nullopt;
+    } else {
+      e = Step(o, *e, forward);
+    }
+    hidden = true;
   }
   SetEof();
   return false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -605,6 +606,53 @@ TEST_F(DbServerTest, AppendFromCopyToAndTotals) {
   EXPECT_EQ(t_.RecNo(), 10u);
   EXPECT_EQ(Text(t_.FieldGet("NAME")), "from R2     ");
   EXPECT_TRUE(t_.CheckIndexes().ok()) << t_.CheckIndexes().ToString();
+}
+
+}  // namespace
+}  // namespace db::dbtest
+
+namespace db::dbtest {
+namespace {
+
+// Long stretches of hidden records (filtered out or deleted) in both
+// directions of ascending and descending tags, against a brute-force list.
+TEST(DbServerWalk, LongHiddenStretches) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("long.tdz");
+  ASSERT_TRUE(DbServer::Create(path, {{"K", 'C', 8, 0}, {"N", 'N', 6, 0}}).ok());
+  DbServer t;
+  ASSERT_TRUE(t.Open(path));
+  constexpr int kCount = 400;
+  for (int i = 1; i <= kCount; ++i) {
+    ASSERT_TRUE(t.Append());
+    ASSERT_TRUE(t.FieldPut("K", "K" + std::to_string((i * 37) % kCount + 1000)));
+    ASSERT_TRUE(t.FieldPut("N", static_cast<double>(i)));
+    ASSERT_TRUE(t.Commit());
+  }
+  ASSERT_TRUE(t.CreateOrder({"K", "K", "", false, "", {}, 10}));
+  ASSERT_TRUE(t.CreateOrder({"DK", "K", "", true, "", {}, 10}));
+  for (int n = 100; n <= 200; ++n) {  // a stretch of deleted records
+    ASSERT_TRUE(t.GoTo(static_cast<uint32_t>(n)));
+    ASSERT_TRUE(t.Delete());
+  }
+  ASSERT_TRUE(t.SetFilter("N < 3 .or. N > 390 .or. N = 150 .or. N = 260"));
+  // Expected: live records passing the filter, sorted by key.
+  std::vector<std::pair<std::string, uint32_t>> keys;
+  for (int i = 1; i <= kCount; ++i) {
+    if (i >= 100 && i <= 200) continue;
+    if (!(i < 3 || i > 390 || i == 260)) continue;
+    keys.emplace_back("K" + std::to_string((i * 37) % kCount + 1000), i);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<uint32_t> asc;
+  for (const auto& k : keys) asc.push_back(k.second);
+  std::vector<uint32_t> desc(asc.rbegin(), asc.rend());
+  ASSERT_TRUE(t.SetOrder("K"));
+  EXPECT_EQ(Walk(t), asc);
+  EXPECT_EQ(WalkBack(t), desc);
+  ASSERT_TRUE(t.SetOrder("DK"));
+  EXPECT_EQ(Walk(t), desc);
+  EXPECT_EQ(WalkBack(t), asc);
 }
 
 }  // namespace
