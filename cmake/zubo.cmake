@@ -1,9 +1,10 @@
-# zubo_module(<name> [DEPS libs...] [TEST_DEPS libs...])
+# zubo_module(<name> [GUI_TESTS] [DEPS libs...] [TEST_DEPS libs...])
 # A static library from every .cpp of the current folder, and, when the folder
 # holds *_test.cpp files, one GoogleTest executable registered with CTest.
-# Sources are globbed so that a new file needs no edit here.
+# Sources are globbed so that a new file needs no edit here. GUI_TESTS gives
+# the tests a main that creates a QApplication first (widget tests).
 function(zubo_module name)
-  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "GUI_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -17,8 +18,12 @@ function(zubo_module name)
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
   if(tests)
+    set(test_main zubo_test_main)
+    if(M_GUI_TESTS)
+      set(test_main zubo_gui_test_main)
+    endif()
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock zubo_test_main ${M_TEST_DEPS})
+    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock ${test_main} ${M_TEST_DEPS})
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

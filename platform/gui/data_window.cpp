@@ -1,0 +1,69 @@
+#include "platform/gui/data_window.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace gui {
+
+DataWindow::DataWindow(QWidget* parent) : QWidget(parent), keys_(new FunctionKeys(this)) {
+  connect(keys_, &FunctionKeys::pressed, this, [this](int n) { OnFunctionKey(n); });
+}
+
+DataWindow::~DataWindow() { Unbind(); }
+
+void DataWindow::Use(db::DbServer* server) {
+  Unbind();
+  server_ = server;
+  if (!server_) return;
+  observer_ = server_->Attach([this](const db::Notification& n) {
+    if (n.kind == db::NotifyKind::kClose && !owned_) {
+      // The caller closed its server: forget it.
+      server_->Detach(observer_);
+      observer_ = 0;
+      server_ = nullptr;
+    }
+    OnNotify(n);
+  });
+}
+
+void DataWindow::Use(std::unique_ptr<db::DbServer> server) {
+  db::DbServer* raw = server.get();
+  Use(raw);
+  owned_ = std::move(server);
+}
+
+void DataWindow::Unbind() {
+  if (server_ && observer_) server_->Detach(observer_);
+  observer_ = 0;
+  server_ = nullptr;
+  if (owned_) {
+    owned_->Close();
+    owned_.reset();
+  }
+}
+
+QMdiSubWindow* DataWindow::ShowIn(QMdiArea* area) {
+  QMdiSubWindow* sub = area->addSubWindow(this);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->show();
+  return sub;
+}
+
+void DataWindow::OnFunctionKey(int n) { emit functionKey(n); }
+
+void DataWindow::OnNotify(const db::Notification&) {}
+
+bool DataWindow::QueryClose() { return true; }
+
+void DataWindow::closeEvent(QCloseEvent* event) {
+  if (!QueryClose()) {
+    event->ignore();
+    return;
+  }
+  keys_->ReleaseAll();
+  Unbind();
+  event->accept();
+}
+
+}  // namespace gui

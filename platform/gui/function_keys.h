@@ -1,0 +1,54 @@
+// FunctionKeys: the function keys F1 to F6 held by one window.
+//
+// The keys are shortcuts of the window, live only while the keyboard focus is
+// in the window or one of its child widgets (never application- or
+// system-wide), so two windows may hold the same key and only the focused one
+// gets it, and a dialog opened over the window takes the keys from it simply
+// by having the focus. A key is numbered 1 to 6 (F1 to F6); its hot-key id is
+// 100 + the number. Numbers outside 1 to 6 are ignored.
+#ifndef ZUBO_PLATFORM_GUI_FUNCTION_KEYS_H_
+#define ZUBO_PLATFORM_GUI_FUNCTION_KEYS_H_
+
+#include <QObject>
+#include <array>
+#include <vector>
+
+class QShortcut;
+class QWidget;
+
+namespace gui {
+
+class FunctionKeys : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFirst = 1;
+  static constexpr int kLast = 6;
+  static constexpr int HotKeyId(int n) { return 100 + n; }
+
+  // The keys belong to `window`, which owns this object.
+  explicit FunctionKeys(QWidget* window);
+
+  // Takes (true) or releases (false) the listed keys.
+  void Set(bool take, const std::vector<int>& keys);
+  void Take(const std::vector<int>& keys) { Set(true, keys); }
+  void Release(const std::vector<int>& keys) { Set(false, keys); }
+  void ReleaseAll();
+  bool Holds(int n) const;
+  std::vector<int> Held() const;
+
+  // The keys of `window`, created on first use; for windows that are not
+  // DataWindows (dialogs).
+  static FunctionKeys* Of(QWidget* window);
+
+ Q_SIGNALS:
+  void pressed(int n);
+
+ private:
+  QWidget* window_;
+  std::array<QShortcut*, kLast> shortcuts_{};
+};
+
+}  // namespace gui
+
+#endif  // ZUBO_PLATFORM_GUI_FUNCTION_KEYS_H_

@@ -1,0 +1,124 @@
+#include "platform/gui/qt_message_sink.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QUrl>
+
+namespace gui {
+
+namespace sink_detail {
+
+QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QWidget* Owner() { return QApplication::activeWindow(); }
+
+QMessageBox::Icon IconOf(rt::MessageKind kind) {
+  switch (kind) {
+    case rt::MessageKind::Error:
+      return QMessageBox::Critical;
+    case rt::MessageKind::Warning:
+      return QMessageBox::Warning;
+    case rt::MessageKind::Information:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
+}  // namespace sink_detail
+
+using sink_detail::FromUtf8;
+
+QString QtMessageSink::DisplayText(std::string_view text) {
+  QString s = FromUtf8(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+QString QtMessageSink::NameFilter(std::string_view pattern) {
+  if (pattern.empty() || pattern == "*.*") return QString();
+  return FromUtf8(pattern);
+}
+
+void QtMessageSink::Show(rt::MessageKind kind, std::string_view title, std::string_view text) {
+  QMessageBox box(sink_detail::IconOf(kind), FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
+                  sink_detail::Owner());
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+bool QtMessageSink::Ask(std::string_view title, std::string_view text, bool defaultYes) {
+  QMessageBox box(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
+                  sink_detail::Owner());
+  QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+  box.setDefaultButton(defaultYes ? yes : no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+rt::Answer QtMessageSink::AskYesNoCancel(std::string_view title, std::string_view text) {
+  QMessageBox box(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
+                  sink_detail::Owner());
+  QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == yes) return rt::Answer::Yes;
+  if (box.clickedButton() == no) return rt::Answer::No;
+  return rt::Answer::Cancel;
+}
+
+std::optional<std::string> QtMessageSink::ChooseOpenFile(std::string_view title, std::string_view folder,
+                                                         std::string_view pattern) {
+  const QString path =
+      QFileDialog::getOpenFileName(sink_detail::Owner(), FromUtf8(title), FromUtf8(folder), NameFilter(pattern));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+std::optional<std::string> QtMessageSink::ChooseSaveFile(std::string_view title, std::string_view folder,
+                                                         std::string_view suggestedName,
+                                                         std::string_view pattern) {
+  QString start = FromUtf8(folder);
+  if (!suggestedName.empty()) {
+    if (!start.isEmpty() && !start.endsWith(QLatin1Char('/'))) start += QLatin1Char('/');
+    start += FromUtf8(suggestedName);
+  }
+  const QString path = QFileDialog::getSaveFileName(sink_detail::Owner(), FromUtf8(title), start, NameFilter(pattern));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+std::optional<std::string> QtMessageSink::ChoosePrinter(std::string_view title,
+                                                        const std::vector<std::string>& printers,
+                                                        std::string_view current) {
+  if (printers.empty()) return std::nullopt;
+  QStringList items;
+  int selected = 0;
+  for (size_t i = 0; i < printers.size(); ++i) {
+    items << FromUtf8(printers[i]);
+    if (printers[i] == current) selected = static_cast<int>(i);
+  }
+  bool ok = false;
+  const QString chosen =
+      QInputDialog::getItem(sink_detail::Owner(), FromUtf8(title), QString(), items, selected, false, &ok);
+  if (!ok) return std::nullopt;
+  return chosen.toStdString();
+}
+
+bool QtMessageSink::OpenInViewer(std::string_view path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(FromUtf8(path)));
+}
+
+}  // namespace gui

@@ -1,0 +1,39 @@
+// QtMessageSink: the program's message sink, with real dialogs. Boxes are
+// QMessageBoxes with the program's Italian buttons ("OK", "Sì", "No",
+// "Annulla"), owned by the active window; a CR in a text (alone or before LF)
+// is a new line. File choosers are QFileDialogs, the printer chooser a list,
+// and the viewer is the desktop's (QDesktopServices). The program installs
+// one at start with rt::SetMessageSink.
+#ifndef ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
+#define ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
+
+#include <QString>
+#include <string_view>
+
+#include "platform/rt/messages.h"
+
+namespace gui {
+
+class QtMessageSink final : public rt::MessageSink {
+ public:
+  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override;
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override;
+  rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override;
+  std::optional<std::string> ChooseOpenFile(std::string_view title, std::string_view folder,
+                                            std::string_view pattern) override;
+  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view folder,
+                                            std::string_view suggestedName,
+                                            std::string_view pattern) override;
+  std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
+                                           std::string_view current) override;
+  bool OpenInViewer(std::string_view path) override;
+
+  // The text of a message as the box shows it: CR LF and lone CR become LF.
+  static QString DisplayText(std::string_view text);
+  // A chooser's name filter for a pattern ("*.csv"; "" and "*.*" mean all).
+  static QString NameFilter(std::string_view pattern);
+};
+
+}  // namespace gui
+
+#endif  // ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
