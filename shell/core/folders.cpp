@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/rt/text.h"
@@ -144,6 +145,16 @@ std::string YearFolderOf(const std::string& dataFolder, std::string_view year) {
 }
 
 std::string TempFolderOf(const std::string& dataFolder) { return WithSlash(InFolder(dataFolder, "tmp")); }
+
+std::string DocFolderOf(const std::string& yearFolder) { return WithSlash(InFolder(yearFolder, "doc")); }
+
+std::string PreviousYearFolderOf(const std::string& dataFolder, std::string_view year) {
+  if (!IsFourDigitYear(year) || year == "0000") return "";
+  const int previous = std::stoi(std::string(year)) - 1;
+  return YearFolderOf(dataFolder, rt::PadL(std::to_string(previous), 4, "0"));
+}
+
+std::string ExportFolderFrom(std::string_view expDat) { return WithSlash(NativePath(expDat)); }
 
 std::vector<std::string> ScanYearFolders(const std::string& dataFolder) {
   std::vector<std::string> years;

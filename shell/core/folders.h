@@ -59,6 +59,18 @@ std::string YearFolderOf(const std::string& dataFolder, std::string_view year);
 // data folder + "tmp/".
 std::string TempFolderOf(const std::string& dataFolder);
 
+// The attachments folder of a year: year folder + "doc/".
+std::string DocFolderOf(const std::string& yearFolder);
+
+// The year folder of the year before `year` (four digits); "" when `year`
+// is not four digits.
+std::string PreviousYearFolderOf(const std::string& dataFolder, std::string_view year);
+
+// The export folder from the stored [Directories] ExpDat: its native path
+// ending "/", so that file names are appended without a separator; "" while
+// unset.
+std::string ExportFolderFrom(std::string_view expDat);
+
 // The four-digit year folders of the data folder, ascending.
 std::vector<std::string> ScanYearFolders(const std::string& dataFolder);
 

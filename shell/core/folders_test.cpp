@@ -73,6 +73,11 @@ TEST(FoldersTest, YearFolders) {
   EXPECT_EQ(shell::ScanYearFolders(tmp.path()), (std::vector<std::string>{"2021", "2023"}));
   EXPECT_EQ(shell::YearFolderOf(tmp.path(), "2023"), tmp.path() + "2023/");
   EXPECT_EQ(shell::TempFolderOf(tmp.path()), tmp.path() + "tmp/");
+  EXPECT_EQ(shell::PreviousYearFolderOf(tmp.path(), "2024"), tmp.path() + "2023/");
+  EXPECT_EQ(shell::PreviousYearFolderOf(tmp.path(), "24"), "");
+  EXPECT_EQ(shell::DocFolderOf(tmp.path() + "2023/"), tmp.path() + "2023/doc/");
+  EXPECT_EQ(shell::ExportFolderFrom(""), "");
+  EXPECT_EQ(shell::ExportFolderFrom(" " + tmp.path() + "TMP\\ "), tmp.path() + "tmp/");
 
   EXPECT_EQ(shell::MakeYearFolder(tmp.path(), "2024"), shell::YearFolderResult::Created);
   struct stat st;

@@ -133,7 +133,7 @@ std::vector<std::pair<std::string, double>> DESEXT(std::string_view text, long w
         continue;
       }
     }
-    if (end > pos || pos < chars.size()) add(Join(chars, pos, end));
+    if (end > pos) add(Join(chars, pos, end));
     pos = end;
   }
   return lines;
