@@ -144,16 +144,15 @@ Status FptFile::Write(uint32_t oldBlock, std::string_view bytes, uint32_t* newBl
 
   StructureLock lock(fd_);
   if (!lock.ok()) return lock.status();
-  uint32_t next = 0;
-  Status s = NextFreeBlock(&next);
-  if (!s.ok()) return s;
+  // New memos go at the end of the file, which every writer extends before
+  // it updates the header under this lock. The stored next free block is
+  // kept up to date for other programs but not trusted: one behind the end
+  // (a writer that died before its header update) would overwrite a memo,
+  // one far beyond it (a damaged header) would make a huge sparse file.
   uint64_t size = 0;
   if (!file_io::FileSize(fd_, &size)) return Status::IOError(file_io::Errno(path_));
-  // Never below the header, and never over bytes already in the file (a
-  // writer that died between its data and its header update).
-  uint64_t block = next < FirstDataBlock() ? FirstDataBlock() : next;
   const uint64_t endBlock = (size + block_size_ - 1) / block_size_;
-  if (block < endBlock) block = endBlock;
+  const uint64_t block = endBlock < FirstDataBlock() ? FirstDataBlock() : endBlock;
   if (block + nblocks > 0xFFFFFFFFu) return Status::IOError("memo file full: " + path_);
   if (!file_io::WriteAll(fd_, buf.data(), buf.size(), block * block_size_)) return Status::IOError(file_io::Errno(path_));
   unsigned char h[4];

@@ -11,9 +11,10 @@
 // Bytes are stored as given (the table converts text to and from
 // Windows-1252; CR LF line breaks are kept). Every read is bounds-checked
 // against the file's size: a length that runs past the end is Corrupt and is
-// never read. Allocation of new blocks happens under the structure lock of
-// the memo file (see file_lock.h), re-reading the next free block from disk,
-// so several processes can append memos at once.
+// never read. New blocks are allocated under the structure lock of the memo
+// file (see file_lock.h) at the end of the file as it is on disk then, and
+// the header's next free block is updated, so several processes can append
+// memos at once.
 // Each object opens its own descriptor (O_CLOEXEC).
 #pragma once
 
@@ -57,8 +58,9 @@ class FptFile {
 
   // Stores `bytes` as a text memo (type 1). When `oldBlock` holds a memo
   // whose blocks can take the new text, it is rewritten in place and
-  // *newBlock = oldBlock; otherwise the text goes to the next free block
-  // (allocated under the structure lock) and *newBlock is that block. An
+  // *newBlock = oldBlock; otherwise the text goes to new blocks at the end of
+  // the file (allocated under the structure lock) and *newBlock is the first
+  // of them. An
   // empty text gives *newBlock = 0 and writes nothing.
   Status Write(uint32_t oldBlock, std::string_view bytes, uint32_t* newBlock);
 

@@ -1,0 +1,27 @@
+# The fuzz tree (configured by tools/build-fuzzers with ZUBO_FUZZ=ON and
+# clang): only the runtime and table-engine sources, instrumented for
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, and one
+# executable per platform/db/*_fuzz.cpp, named after the file.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "ZUBO_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+endif()
+
+set(ZUBO_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+file(GLOB fuzz_engine_srcs CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/platform/rt/*.cpp
+  ${PROJECT_SOURCE_DIR}/platform/db/*.cpp)
+list(FILTER fuzz_engine_srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+add_library(zubo_fuzz_engine STATIC ${fuzz_engine_srcs})
+target_include_directories(zubo_fuzz_engine PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(zubo_fuzz_engine PUBLIC ${ZUBO_SANITIZE} -fsanitize=fuzzer-no-link)
+target_link_options(zubo_fuzz_engine PUBLIC ${ZUBO_SANITIZE})
+
+file(GLOB fuzz_targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/db/*_fuzz.cpp)
+foreach(src ${fuzz_targets})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE zubo_fuzz_engine)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endforeach()

@@ -1,0 +1,51 @@
+// libFuzzer target: arbitrary bytes as a data file. Opening must report
+// damage with a status, and every record, field and memo pointer of a file
+// that opens must be read without reading past the end; the write paths
+// (append, delete flag, pack) must keep within the file too.
+#include <cstdint>
+
+#include "platform/db/dbf_file.h"
+#include "platform/db/fpt_file.h"
+#include "platform/db/fuzz_support.h"
+
+namespace dbf_fuzz {
+
+// A small valid memo file beside the fuzzed table, so that memo fields are
+// followed (their pointers are fuzzed, the memo file is not).
+void MakeMemo(const std::string& path) {
+  ::unlink(path.c_str());
+  if (!db::FptFile::Create(path).ok()) ::abort();
+  db::FptFile f;
+  if (!f.Open(path, false).ok()) ::abort();
+  uint32_t block = 0;
+  f.Write(0, "first memo\r\n", &block);
+  f.Write(0, std::string(200, 'm'), &block);
+}
+
+}  // namespace dbf_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = fuzz_support::Folder() + "t.dbf";
+  dbf_fuzz::MakeMemo(fuzz_support::Folder() + "t.fpt");
+  fuzz_support::WriteInput(path, data, size);
+  {
+    db::DbfFile t;
+    if (!t.Open(path, {false, true}).ok()) return 0;
+    const uint32_t n = t.RecordCount();
+    std::string rec;
+    for (uint32_t r = 1; r <= n + 1; ++r) {
+      if (!t.ReadRecord(r, &rec).ok()) continue;
+      for (int i = 0; i < t.FieldCount(); ++i) {
+        db::Value v;
+        t.GetValue(rec, i, &v);
+      }
+    }
+  }
+  db::DbfFile w;
+  if (!w.Open(path, {true, false}).ok()) return 0;
+  uint32_t added = 0;
+  if (w.AppendRecord(w.BlankRecord(), &added).ok()) w.SetDeleted(1, true);
+  std::vector<uint32_t> map;
+  db::PackRecords(w, false, &map);
+  return 0;
+}
