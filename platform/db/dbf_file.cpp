@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/field_codec.h"
 #include "platform/db/file_io.h"
@@ -244,11 +245,15 @@ Status DbfFile::AppendRecord(std::string_view record, uint32_t* recno) {
   Status s = RequireWritable();
   if (!s.ok()) return s;
   if (record.size() != record_length_) return Status::InvalidArgument("record length");
-  StructureLock lock(fd_);
-  if (!lock.ok()) return lock.status();
-  uint32_t n = 0;
-  s = ReadRecordCount(&n);
-  if (!s.ok()) return s;
+  // An exclusive opener is alone with the file: no lock, and its count is current.
+  std::optional<StructureLock> lock;
+  uint32_t n = record_count_;
+  if (!exclusive_) {
+    lock.emplace(fd_);
+    if (!lock->ok()) return lock->status();
+    s = ReadRecordCount(&n);
+    if (!s.ok()) return s;
+  }
   if (n == 0xFFFFFFFFu) return Status::IOError("table full: " + path_);
   std::string buf(record);
   buf += '\x1A';

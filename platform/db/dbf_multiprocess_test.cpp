@@ -1,0 +1,72 @@
+// Several processes appending to one table with memos at once: the
+// structure locks of the data and memo files keep every record and every
+// memo whole and distinct.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/db/dbf_file.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+
+namespace dbf_multiprocess_test {
+
+using db::DbfFile;
+
+// Child body: appends `count` records "p<proc>-<i>" with a memo whose length
+// varies, so that memos need different numbers of blocks. Exit code 0 = ok.
+int Appender(const std::string& path, int proc, int count) {
+  DbfFile t;
+  if (!t.Open(path).ok()) return 1;
+  for (int i = 0; i < count; ++i) {
+    const std::string code = "p" + std::to_string(proc) + "-" + std::to_string(i);
+    std::string rec = t.BlankRecord();
+    if (!t.PutValue(&rec, 0, code).ok()) return 2;
+    if (!t.PutValue(&rec, 1, code + std::string(static_cast<size_t>(i % 150), '.')).ok()) return 3;
+    uint32_t n = 0;
+    if (!t.AppendRecord(rec, &n).ok()) return 4;
+  }
+  return 0;
+}
+
+TEST(DbfMultiProcess, ConcurrentAppendsWithMemosLoseNothing) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("shared.tdz");
+  ASSERT_TRUE(db::CreateTable(path, {{"CODE", 'C', 12, 0}, {"DEXT", 'M', 10, 0}}).ok());
+  constexpr int kProcs = 4;
+  constexpr int kEach = 250;
+  std::vector<pid_t> pids;
+  for (int p = 0; p < kProcs; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(Appender(path, p, kEach));
+    pids.push_back(pid);
+  }
+  for (const pid_t pid : pids) {
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  }
+  DbfFile t;
+  ASSERT_TRUE(t.Open(path, {false, true}).ok());
+  ASSERT_EQ(t.RecordCount(), static_cast<uint32_t>(kProcs * kEach));
+  std::set<std::string> codes;
+  std::string rec;
+  for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
+    ASSERT_TRUE(t.ReadRecord(r, &rec).ok());
+    db::Value code;
+    db::Value memo;
+    ASSERT_TRUE(t.GetValue(rec, 0, &code).ok());
+    ASSERT_TRUE(t.GetValue(rec, 1, &memo).ok());
+    const std::string c = rt::RTrim(std::get<std::string>(code));
+    const int i = std::stoi(c.substr(c.find('-') + 1));
+    EXPECT_EQ(std::get<std::string>(memo), c + std::string(static_cast<size_t>(i % 150), '.')) << r;
+    codes.insert(c);
+  }
+  EXPECT_EQ(codes.size(), static_cast<size_t>(kProcs * kEach));
+}
+
+}  // namespace dbf_multiprocess_test
