@@ -4,6 +4,7 @@
 #include "platform/db/dbserver.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -344,6 +345,10 @@ bool DbServer::AppendFrom(const std::string& path,
   if (!FlushPending()) return false;
   const std::optional<std::string> resolved = ResolvePath(path);
   if (!resolved) return Fail(db::Status::NotFound("missing table file " + path));
+  std::error_code ec;
+  if (std::filesystem::equivalent(*resolved, path_, ec)) {
+    return Fail(db::Status::InvalidArgument("a table cannot be appended to itself"));
+  }
   DbfFile src;
   OpenOptions options;
   options.readOnly = true;

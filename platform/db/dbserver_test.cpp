@@ -404,9 +404,20 @@ TEST_F(DbServerTest, NotificationsNestAndReportFieldWrites) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, NotifyKind::kFileChanged);
 
+  DbServer child;
+  ASSERT_TRUE(child.Open(path_));
+  ASSERT_TRUE(t_.SetRelation(&child, "CODE", false));
+  t_.ClearRelations();
+  t_.Close();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1].kind, NotifyKind::kRelationChanged);
+  EXPECT_EQ(seen[2].kind, NotifyKind::kRelationChanged);
+  EXPECT_EQ(seen[3].kind, NotifyKind::kClose);
+
   t_.Detach(id);
+  ASSERT_TRUE(t_.Open(path_));
   t_.GoTop();
-  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 // ---- relations ----
@@ -598,6 +609,7 @@ TEST_F(DbServerTest, AppendFromCopyToAndTotals) {
   }
   t_.ClearScope();
   t_.ClearFilter();
+  EXPECT_FALSE(t_.AppendFrom(path_));  // onto itself: refused, not a deadlock
   ASSERT_TRUE(t_.AppendFrom(srcPath, [](const DbServer& s) {
     return Text(s.FieldGet("CODE")).front() == 'R';
   })) << t_.Status().ToString();
