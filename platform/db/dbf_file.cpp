@@ -28,10 +28,11 @@ uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | sta
 bool IsVisualFoxPro(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
 
 // Version bytes whose header and record layout this engine reads: dBASE III
-// to dBASE 7-style headers with 32-byte descriptors, FoxPro and Visual FoxPro.
+// and IV (32-byte field descriptors), FoxPro and Visual FoxPro. dBASE 7's
+// 48-byte descriptors are not among them.
 bool IsKnownVersion(uint8_t version) {
   switch (version) {
-    case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
+    case 0x03: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
     case 0x83: case 0x8B: case 0xCB: case 0xE5: case 0xF5: case 0xFB:
       return true;
     default:
@@ -106,7 +107,12 @@ Status DbfFile::OpenImpl(const std::string& path, const OpenOptions& options) {
   if (needsMemo) {
     const std::string memoPath = ReplaceExtension(path, ".fpt");
     const std::optional<std::string> found = ResolvePath(memoPath);
-    if (!found) return Status::NotFound("memo file missing: " + memoPath);
+    if (!found) {
+      if (ResolvePath(ReplaceExtension(path, ".dbt"))) {
+        return Status::NotSupported("dBASE memo files (.dbt) are not supported: " + path);
+      }
+      return Status::NotFound("memo file missing: " + memoPath);
+    }
     memo_ = std::make_unique<FptFile>();
     s = memo_->Open(*found, options.readOnly);
     if (!s.ok()) return s;

@@ -108,8 +108,14 @@ for kind in ['db3', 'fp', 'vfp']:
         t.append(row if kind != 'db3' else row[:4])
     dbf.delete(t[2])
     t.close()
+t = dbf.Table(folder + 't_db3m.dbf', 'NAME C(5); NOTE M', dbf_type='db3')
+t.open(dbf.READ_WRITE)
+t.append(('a', 'dbt memo'))
+t.close()
 )PY", dir.path());
   ASSERT_EQ(made.exitCode, 0) << made.output;
+  DbfFile dbt;
+  EXPECT_TRUE(dbt.Open(dir.file("t_db3m.dbf")).IsNotSupported()) << dbt.status().ToString();
   for (const std::string kind : {"db3", "fp", "vfp"}) {
     SCOPED_TRACE(kind);
     const std::string path = dir.file("t_" + kind + ".dbf");
