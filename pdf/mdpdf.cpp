@@ -101,7 +101,7 @@ void MDPDF::Init(std::optional<std::string> orientation, std::optional<std::stri
     PageWidthPt = 841.9;
     PageHeightPt = 595.3;
   } else {
-    Error("Incorrect orientation: " + lowered);
+    Abort("Incorrect orientation: " + lowered);
   }
   if (StartsWith(units, "pt")) {
     ScaleFactor = 1;
@@ -112,7 +112,7 @@ void MDPDF::Init(std::optional<std::string> orientation, std::optional<std::stri
   } else if (StartsWith(units, "in")) {
     ScaleFactor = 72;
   } else {
-    Error("Incorrect unit: " + units);
+    Abort("Incorrect unit: " + units);
   }
   PageWidth = RoundTo(PageWidthPt / ScaleFactor, 2);
   PageHeight = RoundTo(PageHeightPt / ScaleFactor, 2);
@@ -130,11 +130,18 @@ bool MDPDF::Draw(const std::function<void()>& drawing) {
   return !failed_;
 }
 
-void MDPDF::Error(const std::string& message) {
+void MDPDF::Abort(const std::string& message) {
   lastError_ = message;
   rt::Messages().Show(rt::MessageKind::Error, "PDF Error", "MDPDF error: " + message);
   failed_ = true;
   throw detail::WriterAbort{};
+}
+
+void MDPDF::Error(const std::string& message) {
+  if (guardDepth_ > 0) Abort(message);
+  lastError_ = message;
+  rt::Messages().Show(rt::MessageKind::Error, "PDF Error", "MDPDF error: " + message);
+  failed_ = true;
 }
 
 void MDPDF::HEADER(bool) {}
@@ -180,7 +187,7 @@ void MDPDF::_setDisplayMode(std::string_view mode, int zoom) {
   } else if (mode == "zoom") {
     InitialZoom = std::to_string(zoom);
   } else {
-    Error("Incorrect display mode: " + std::string(mode));
+    Abort("Incorrect display mode: " + std::string(mode));
   }
 }
 void MDPDF::SetDisplayMode(std::string_view mode, int zoom) {
@@ -214,9 +221,9 @@ std::string MDPDF::_escape(std::string_view text) {
 
 void MDPDF::_bufout(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (bytes.size() > kChunkSize) Error("Buffer size too large");
+  if (bytes.size() > kChunkSize) Abort("Buffer size too large");
   if (ChunkData.empty() || ChunkLength.back() + bytes.size() > kChunkSize) {
-    if (static_cast<int>(ChunkData.size()) >= kMaxChunks) Error("PDF file is too large");
+    if (static_cast<int>(ChunkData.size()) >= kMaxChunks) Abort("PDF file is too large");
     ChunkData.push_back(std::make_unique<char[]>(kChunkSize));
     ChunkLength.push_back(0);
   }
@@ -235,7 +242,7 @@ void MDPDF::_out(std::string_view line) {
 }
 
 void MDPDF::_newobj() {
-  if (ObjectCount >= kMaxObjects) Error("Too many objects");
+  if (ObjectCount >= kMaxObjects) Abort("Too many objects");
   ++ObjectCount;
   ObjectOffsets[ObjectCount] = BytesWritten;
   _out(std::to_string(ObjectCount) + " 0 obj");
@@ -334,7 +341,7 @@ void MDPDF::AddPage() {
 
 void MDPDF::Close() {
   Guard([&] {
-    if (CurrentPage == 0) Error("Documento vuoto");
+    if (CurrentPage == 0) Abort("Documento vuoto");
     FooterRunning = true;
     Footer();
     FooterRunning = false;
@@ -447,9 +454,9 @@ void MDPDF::Output(const std::string& file) {
       case WriteResult::kOk:
         break;
       case WriteResult::kCannotCreate:
-        Error("Impossibile creare il file: " + file);
+        Abort("Impossibile creare il file: " + file);
       case WriteResult::kWriteFailed:
-        Error("Error writing output file");
+        Abort("Error writing output file");
     }
   });
 }

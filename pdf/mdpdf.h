@@ -64,8 +64,9 @@ class MDPDF {
   void setpagesize(uint8_t format);
   int PageNo() const { return CurrentPage; }
 
-  // The writer's error path: reports the message and abandons the drawing.
-  [[noreturn]] void Error(const std::string& message);
+  // The writer's error path: reports the message and abandons the drawing
+  // (outside Draw it only marks the writer failed).
+  void Error(const std::string& message);
 
   // Page hooks: HEADER runs after each new page is set up (FALSE from
   // AddPage), Footer before a page is ended. The base class draws nothing.
@@ -162,6 +163,8 @@ class MDPDF {
     std::string MaskText;
   };
 
+  // Reports the message and unwinds to the outermost guarded operation.
+  [[noreturn]] void Abort(const std::string& message);
   // Runs `body` as a guarded public operation (see the header comment).
   template <class F>
   void Guard(F&& body);

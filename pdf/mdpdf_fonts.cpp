@@ -102,7 +102,7 @@ bool MDPDF::_setfont(std::string_view familyArg, std::string_view styleArg, doub
 
 void MDPDF::_setFontChecked(std::string_view family, std::string_view style, double size) {
   if (!_setfont(family, style, size)) {
-    Error("Incorrect font family or style : " + std::string(family) + " " + std::string(style));
+    Abort("Incorrect font family or style : " + std::string(family) + " " + std::string(style));
   }
 }
 
@@ -132,22 +132,22 @@ void MDPDF::_loadfonttable(int number, const std::string& family, const std::str
   name = FontFolder + name + ".ftb";
 
   std::ifstream in(name, std::ios::binary);
-  if (!in) Error("File not found: " + name);
+  if (!in) Abort("File not found: " + name);
   auto& widths = UsedFonts[number - 1].Widths;
   widths = std::make_unique<std::array<uint16_t, 256>>();
   widths->fill(0);
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0) Error("Error opening file: " + name);
-  if (size > 32000) Error("File too big: " + name);
+  if (size < 0) Abort("Error opening file: " + name);
+  if (size > 32000) Abort("File too big: " + name);
   in.seekg(0, std::ios::beg);
   std::string text(static_cast<size_t>(size), '\0');
   in.read(text.data(), size);
-  if (in.gcount() != size) Error("Error reading file: " + name);
+  if (in.gcount() != size) Abort("Error reading file: " + name);
 
   auto apply = [&](const std::string& entry) {
     const size_t arrow = entry.find("=>");
-    if (arrow == std::string::npos) Error("Error in font width table: " + entry);
+    if (arrow == std::string::npos) Abort("Error in font width table: " + entry);
     const long width = LeadingInteger(std::string_view(entry).substr(arrow + 2)).value_or(0);
     const uint16_t w = static_cast<uint16_t>(width < 0 ? 0 : (width > 65535 ? 65535 : width));
     const std::string key = entry.substr(0, arrow);

@@ -88,7 +88,7 @@ void MDPDF::_image(const std::string& fileArg, double x, double y, double w, dou
       const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
       const size_t dot = file.find('.', nameStart);
       if (dot == std::string::npos) {
-        Error("Il file immagine non ha estensione e nessun tipo è stato specificato: " + file);
+        Abort("Il file immagine non ha estensione e nessun tipo è stato specificato: " + file);
       }
       type = file.substr(dot + 1);
     }
@@ -100,7 +100,7 @@ void MDPDF::_image(const std::string& fileArg, double x, double y, double w, dou
     } else if (type == "png") {
       _parsepng(file, info);
     } else {
-      Error("Il file immagine è di un tipo non supportato: " + type);
+      Abort("Il file immagine è di un tipo non supportato: " + type);
     }
     number = static_cast<int>(ImageList.size()) + 1;
     info.ImageNumber = number;
@@ -114,16 +114,16 @@ void MDPDF::_image(const std::string& fileArg, double x, double y, double w, dou
 
 void MDPDF::_parsejpg(const std::string& file, ImageInfo& info) {
   const std::optional<std::streamoff> fileSize = FileSize(file);
-  if (!fileSize) Error("File immagine errato o mancante: " + file);
+  if (!fileSize) Abort("File immagine errato o mancante: " + file);
   const std::streamoff size = *fileSize;
   // The header is read from the start of the file; a file beyond the limit
   // is refused once its header proved it a JPEG.
   const std::streamoff headerBytes = size < (1 << 20) ? size : (1 << 20);
   const std::optional<std::string> head = ReadBytes(file, headerBytes);
-  if (!head) Error("Errore in apertura del file: " + file);
+  if (!head) Abort("Errore in apertura del file: " + file);
   const std::optional<JpegInfo> jpeg = mdGetJPEGInfo(*head);
-  if (!jpeg) Error("File immagine errato o mancante: " + file);
-  if (size > kMaxJpegBytes) Error("File Jpeg troppo grande: " + file);
+  if (!jpeg) Abort("File immagine errato o mancante: " + file);
+  if (size > kMaxJpegBytes) Abort("File Jpeg troppo grande: " + file);
   info.PixelWidth = jpeg->width;
   info.PixelHeight = jpeg->height;
   info.ColorSpace =
@@ -135,29 +135,29 @@ void MDPDF::_parsejpg(const std::string& file, ImageInfo& info) {
 
 void MDPDF::_parsepng(const std::string& file, ImageInfo& info) {
   const std::optional<std::streamoff> size = FileSize(file);
-  if (!size) Error("Cant open image file: " + file);
+  if (!size) Abort("Cant open image file: " + file);
   const std::optional<std::string> bytes = ReadBytes(file, *size);
-  if (!bytes) Error("Cant open image file: " + file);
+  if (!bytes) Abort("Cant open image file: " + file);
   const std::string_view b(*bytes);
   static constexpr unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
   if (b.size() < 8 || b.substr(0, 8) != std::string_view(reinterpret_cast<const char*>(kSignature), 8)) {
-    Error("Not a PNG file: " + file);
+    Abort("Not a PNG file: " + file);
   }
   // Every chunk must lie wholly inside the file: lengths are never trusted.
   auto chunkFits = [&](size_t at, uint32_t length) {
     return length <= 0x7FFFFFFFu && at + 12 <= b.size() && length <= b.size() - at - 12;
   };
   if (b.size() < 16 || b.substr(12, 4) != "IHDR" || Be32(b, 8) < 13 || !chunkFits(8, Be32(b, 8))) {
-    Error("Incorrect PNG file: " + file);
+    Abort("Incorrect PNG file: " + file);
   }
   const uint32_t width = Be32(b, 16);
   const uint32_t height = Be32(b, 20);
   const int depth = static_cast<unsigned char>(b[24]);
   const int colorType = static_cast<unsigned char>(b[25]);
   if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
-    Error("Incorrect PNG file: " + file);
+    Abort("Incorrect PNG file: " + file);
   }
-  if (depth > 8) Error("16-bit depth not supported: " + file);
+  if (depth > 8) Abort("16-bit depth not supported: " + file);
   if (colorType == 0) {
     info.ColorSpace = "DeviceGray";
   } else if (colorType == 2) {
@@ -165,11 +165,11 @@ void MDPDF::_parsepng(const std::string& file, ImageInfo& info) {
   } else if (colorType == 3) {
     info.ColorSpace = "Indexed";
   } else {
-    Error("Alpha channel not supported: " + file);
+    Abort("Alpha channel not supported: " + file);
   }
-  if (b[26] != 0) Error("Unknown compression method: " + file);
-  if (b[27] != 0) Error("Unknown filter method: " + file);
-  if (b[28] != 0) Error("Interlacing not supported: " + file);
+  if (b[26] != 0) Abort("Unknown compression method: " + file);
+  if (b[27] != 0) Abort("Unknown filter method: " + file);
+  if (b[28] != 0) Abort("Interlacing not supported: " + file);
   info.DecodeParms = "/DecodeParms << /Predictor 15 /Colors " +
                      std::string(colorType == 2 ? "3" : "1") + " /BitsPerComponent " +
                      std::to_string(depth) + " /Columns " + std::to_string(width) + " >>";
@@ -177,24 +177,24 @@ void MDPDF::_parsepng(const std::string& file, ImageInfo& info) {
   size_t pos = 8 + 12 + Be32(b, 8);
   bool ended = false;
   while (!ended) {
-    if (pos + 8 > b.size()) Error("Incorrect PNG file: " + file);
+    if (pos + 8 > b.size()) Abort("Incorrect PNG file: " + file);
     const uint32_t length = Be32(b, pos);
-    if (!chunkFits(pos, length)) Error("Incorrect PNG file: " + file);
+    if (!chunkFits(pos, length)) Abort("Incorrect PNG file: " + file);
     const std::string_view type = b.substr(pos + 4, 4);
     const std::string_view data = b.substr(pos + 8, length);
     if (type == "PLTE") {
       if (data.empty() || data.size() % 3 != 0 || data.size() > 768) {
-        Error("Incorrect PNG file: " + file);
+        Abort("Incorrect PNG file: " + file);
       }
       info.PaletteData = std::string(data);
     } else if (type == "tRNS") {
       info.MaskText.clear();
       if (colorType == 0) {
-        if (data.size() < 2) Error("Incorrect PNG file: " + file);
+        if (data.size() < 2) Abort("Incorrect PNG file: " + file);
         const std::string v = std::to_string(Be16At(data, 0));
         info.MaskText = v + " " + v + " ";
       } else if (colorType == 2) {
-        if (data.size() < 6) Error("Incorrect PNG file: " + file);
+        if (data.size() < 6) Abort("Incorrect PNG file: " + file);
         const std::string r = std::to_string(Be16At(data, 0));
         const std::string g = std::to_string(Be16At(data, 2));
         const std::string bl = std::to_string(Be16At(data, 4));
@@ -212,7 +212,7 @@ void MDPDF::_parsepng(const std::string& file, ImageInfo& info) {
     }
     pos += 12 + length;
   }
-  if (info.ColorSpace == "Indexed" && info.PaletteData.empty()) Error("Missing palette in: " + file);
+  if (info.ColorSpace == "Indexed" && info.PaletteData.empty()) Abort("Missing palette in: " + file);
   info.PixelWidth = static_cast<int>(width);
   info.PixelHeight = static_cast<int>(height);
   info.BitsPerComponent = depth;

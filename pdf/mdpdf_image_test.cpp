@@ -237,6 +237,42 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesAreRefused) {
   EXPECT_TRUE(typed.Draw([&] { typed.AddPage(); typed.Image(dir_.file("jpegnoext"), 0, 0, 1, 0, "JPG"); }));
 }
 
+// Every cut of a picture file before its end is refused, and damaged bytes
+// anywhere never take the reader past the end of the file.
+TEST_F(ImageTest, TruncatedAndDamagedFilesNeverReadPastTheirEnd) {
+  const std::string png = MakePng(WithPalette(Png(8, 3, "\x00\x01"), std::string(6, '\x40')));
+  const std::string jpeg = MakeJpeg(3);
+  const std::string pngFile = dir_.file("cut.png");
+  const std::string jpegFile = dir_.file("cut.jpg");
+  auto accepted = [&](const std::string& file) {
+    TestWriter w;
+    return w.Draw([&] {
+      w.Open();
+      w.AddPage();
+      w.Image(file, 0, 0, 10);
+    });
+  };
+  for (size_t n = 0; n < png.size(); ++n) {
+    Write("cut.png", png.substr(0, n));
+    EXPECT_FALSE(accepted(pngFile)) << n;
+  }
+  const size_t frameEnd = jpeg.find("\xFF\xC0") + 2 + 17;
+  for (size_t n = 0; n < frameEnd; ++n) {
+    Write("cut.jpg", jpeg.substr(0, n));
+    EXPECT_FALSE(accepted(jpegFile)) << n;
+  }
+  uint32_t seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    std::string damaged = round % 2 == 0 ? png : jpeg;
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 1103515245 + 12345;
+      damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
+    }
+    Write(round % 2 == 0 ? "cut.png" : "cut.jpg", damaged);
+    accepted(round % 2 == 0 ? pngFile : jpegFile);
+  }
+}
+
 TEST(JpegInfoTest, ReadsTheFrameHeader) {
   const auto info = pdf::mdGetJPEGInfo(MakeJpeg(3));
   ASSERT_TRUE(info);

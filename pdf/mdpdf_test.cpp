@@ -322,6 +322,24 @@ TEST_F(MdpdfTest, OperationsOutsideDrawNeverThrow) {
   EXPECT_EQ(w.LastError(), "Documento vuoto");
   w.AddPage();  // ignored once failed
   EXPECT_EQ(w.PageNo(), 0);
+
+  TestWriter direct;
+  direct.Error("dal report");
+  EXPECT_TRUE(direct.Failed());
+  EXPECT_EQ(direct.LastError(), "dal report");
+}
+
+// A report's own call of Error ends its drawing like a refusal of the writer.
+TEST_F(MdpdfTest, ReportErrorEndsTheDrawing) {
+  TestWriter w;
+  bool after = false;
+  EXPECT_FALSE(w.Draw([&] {
+    w.Open();
+    w.Error("Dati mancanti");
+    after = true;
+  }));
+  EXPECT_FALSE(after);
+  EXPECT_EQ(Errors(), std::vector<std::string>{"MDPDF error: Dati mancanti"});
 }
 
 }  // namespace

@@ -1,3 +1,0 @@
-#include "dealer/dlrinfo.h"
-
-extern "C" int DlrLanguage() { return 1; }
