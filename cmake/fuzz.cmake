@@ -12,6 +12,8 @@ file(GLOB fuzz_engine_srcs CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/rt/*.cpp
   ${PROJECT_SOURCE_DIR}/platform/db/*.cpp)
 list(FILTER fuzz_engine_srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+# The cursor layer above the files is not fuzzed: leave it out to keep the build short.
+list(FILTER fuzz_engine_srcs EXCLUDE REGEX "/platform/db/(dbserver|order|filter|notify|relation|lock_manager)[^/]*\\.cpp$")
 add_library(zubo_fuzz_engine STATIC ${fuzz_engine_srcs})
 target_include_directories(zubo_fuzz_engine PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(zubo_fuzz_engine PUBLIC ${ZUBO_SANITIZE} -fsanitize=fuzzer-no-link)
