@@ -121,7 +121,9 @@ class DbfFile {
   // Stores `value` into field i of a record buffer (field_codec rules). For a
   // memo field the text is written to the memo file at once (in place when it
   // fits the old blocks) and the buffer gets the block number; the record
-  // itself still has to be written by the caller.
+  // itself still has to be written by the caller. A buffer copied from
+  // another record shares that record's memo blocks: store its memo fields
+  // afresh from a blank record rather than over the copied block numbers.
   Status PutValue(std::string* record, int i, const Value& value);
 
   // Sets or clears the structural-CDX flag in the header (byte 28), under the

@@ -177,4 +177,32 @@ TEST(DbfOps, AppendFromMatchesFieldsByName) {
   EXPECT_EQ(Field(n, 1, "AMOUNT"), "1.50");
 }
 
+// Same-named fields of different types are converted through their text.
+TEST(DbfOps, AppendFromConvertsBetweenTypes) {
+  TempDir dir;
+  const std::string srcPath = dir.file("src.tdz");
+  ASSERT_TRUE(db::CreateTable(srcPath, {{"QTY", 'C', 8, 0}, {"DAY", 'C', 8, 0}, {"FLAG", 'C', 1, 0},
+                                        {"CODE", 'N', 5, 0}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0}})
+                  .ok());
+  DbfFile src;
+  ASSERT_TRUE(src.Open(srcPath).ok());
+  std::string rec = src.BlankRecord();
+  const std::vector<Value> values = {std::string("12.345"), std::string("20240229"), std::string("T"),
+                                     41.0,                  rt::Date::FromYmd(2023, 5, 6), true};
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(src.PutValue(&rec, i, values[i]).ok());
+  uint32_t n = 0;
+  ASSERT_TRUE(src.AppendRecord(rec, &n).ok());
+
+  const std::string destPath = dir.file("dest.tdz");
+  ASSERT_TRUE(db::CreateTable(destPath, {{"QTY", 'N', 8, 2}, {"DAY", 'D', 8, 0}, {"FLAG", 'L', 1, 0},
+                                         {"CODE", 'C', 5, 0}, {"WHEN", 'C', 8, 0}, {"OK", 'C', 1, 0}})
+                  .ok());
+  DbfFile dest;
+  ASSERT_TRUE(dest.Open(destPath).ok());
+  ASSERT_TRUE(db::AppendFrom(dest, src, nullptr).ok());
+  const std::pair<const char*, const char*> expected[] = {{"QTY", "12.35"}, {"DAY", "20240229"}, {"FLAG", "T"},
+                                                          {"CODE", "41"},   {"WHEN", "20230506"}, {"OK", "T"}};
+  for (const auto& [field, text] : expected) EXPECT_EQ(Field(dest, 1, field), text) << field;
+}
+
 }  // namespace dbf_ops_test
