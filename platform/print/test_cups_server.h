@@ -98,6 +98,7 @@ class TestCupsServer {
       ::waitpid(pid_, &status, 0);
     }
     cupsSetServer(nullptr);
+    ::unsetenv("CUPS_SERVER");
     if (!dir_.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(dir_, ignored);
