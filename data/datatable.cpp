@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/okdb.h"
 #include "data/table_folders.h"
 #include "platform/db/path_resolve.h"
 
@@ -39,6 +40,13 @@ DataTable::DataTable(const TableDef& table, std::string_view file, bool shared, 
   fileName_ = std::move(where.fileName);
   Open(folder_ + fileName_, shared, readOnly);
   SetConcurrency(table.locking == Locking::kNone ? Concurrency::kNone : Concurrency::kAuto);
+  PostInit();
+}
+
+void DataTable::PostInit() {
+  if (!table_.openCheck) return;
+  const TagDef* first = FirstTag(table_);
+  openCheckPassed_ = first == nullptr ? OKDB(*this, fileName_) : OKINDX(*this, fileName_, first->name);
 }
 
 std::unique_ptr<DataTable> OpenTable(std::string_view symbol, std::string_view file, bool shared,

@@ -14,6 +14,10 @@
 //   as "/" so paths stored by the Windows program work.
 // - A failed open leaves a constructed object that is not open; Status()
 //   tells why. No exception leaves the constructor.
+// - After the open (also a failed one) the post-open check runs: OKDB for a
+//   table without index orders, OKINDX with the first tag otherwise (which
+//   selects it and goes top); a few work tables run none. Its outcome is
+//   kept in OpenCheckPassed().
 #ifndef ZUBO_DATA_DATATABLE_H_
 #define ZUBO_DATA_DATATABLE_H_
 
@@ -36,11 +40,17 @@ class DataTable : public db::DbServer {
   // folder), and the file name in it.
   const std::string& Folder() const { return folder_; }
   const std::string& FileName() const { return fileName_; }
+  // False when the post-open check failed or did not run (no check, or
+  // lQuietCheck set for a table with orders).
+  bool OpenCheckPassed() const { return openCheckPassed_; }
 
  private:
+  void PostInit();
+
   const TableDef& table_;
   std::string folder_;
   std::string fileName_;
+  bool openCheckPassed_ = false;
 };
 
 // The table class of a dictionary table named by its symbol or file name

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "data/creamydb.h"
+#include "data/data_test_support.h"
 #include "data/table_folders.h"
+#include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
 
 namespace data {
@@ -36,6 +38,12 @@ class DataTableTest : public ::testing::Test {
   std::string Year(int year) const { return root_.file(std::to_string(year) + "/"); }
 
   TempDir root_;
+  // The open checks of tables without their index yet fail; their boxes are
+  // recorded and their waits cost no real time.
+  testsupport::VirtualClock clock_;
+  ScopedRetryClock clockGuard_{clock_};
+  rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
+  rt::ScopedMessageSink sinkGuard_{sink_};
 };
 
 TEST_F(DataTableTest, EveryTableOpensInItsOwnFolder) {
@@ -112,6 +120,14 @@ TEST_F(DataTableTest, AMissingTableLeavesAClosedObjectThatSaysWhy) {
   EXPECT_FALSE(npro.IsOpen());
   EXPECT_TRUE(npro.Status().IsNotFound()) << npro.Status().ToString();
   EXPECT_EQ(npro.Folder(), Year(2024));
+  // The open check waited its five seconds and told the user.
+  EXPECT_FALSE(npro.OpenCheckPassed());
+  EXPECT_GE(clock_.ElapsedMs(), 4000);
+  EXPECT_LE(clock_.ElapsedMs(), 5000);
+  ASSERT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).size(), 1u);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error)[0],
+            "Il file NPRO sembra corrotto o mancante !\rAVVIARE LA MANUTENZIONE.\r\r"
+            "Se il problema si ripete, rivolgersi al centro di assistenza.");
 }
 
 // The index list builds in the engine as described: every tag, in order,

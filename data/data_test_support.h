@@ -1,0 +1,55 @@
+// Test helpers of the table services: retry clocks that let a five-second
+// wait run in a fraction of that.
+#ifndef ZUBO_DATA_DATA_TEST_SUPPORT_H_
+#define ZUBO_DATA_DATA_TEST_SUPPORT_H_
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "data/retry_clock.h"
+
+namespace data::testsupport {
+
+// Time that passes only when the code pauses: waits cost no real time.
+class VirtualClock final : public RetryClock {
+ public:
+  int64_t Seconds() override { return (startMs_ + elapsedMs_) / 1000; }
+  void Pause(int milliseconds) override {
+    elapsedMs_ += milliseconds;
+    ++pauses_;
+  }
+  int64_t ElapsedMs() const { return elapsedMs_; }
+  int Pauses() const { return pauses_; }
+  // Starts the clock part-way into a second, as the wall clock usually is.
+  void StartAt(int64_t ms) { startMs_ = ms; }
+
+ private:
+  int64_t startMs_ = 0;
+  int64_t elapsedMs_ = 0;
+  int pauses_ = 0;
+};
+
+// Time that runs `factor` times faster than the real clock, for waits on
+// another process that holds its locks for a real time.
+class ScaledClock final : public RetryClock {
+ public:
+  explicit ScaledClock(int factor) : factor_(factor), start_(std::chrono::steady_clock::now()) {}
+  int64_t Seconds() override { return ScaledMs() / 1000; }
+  void Pause(int milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds / factor_));
+  }
+  int64_t ScaledMs() const {
+    return factor_ * std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start_)
+                         .count();
+  }
+
+ private:
+  int factor_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace data::testsupport
+
+#endif  // ZUBO_DATA_DATA_TEST_SUPPORT_H_

@@ -1,0 +1,78 @@
+#include "data/lockr.h"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+#include "data/lock_notes.h"
+#include "data/retry_clock.h"
+
+namespace data {
+namespace lockr_internal {
+
+constexpr unsigned kDefaultSeconds = 5;
+
+int Limit(unsigned timeoutSeconds) {
+  return static_cast<int>(timeoutSeconds == 0 ? kDefaultSeconds : timeoutSeconds);
+}
+
+std::set<uint32_t> Minus(const std::set<uint32_t>& a, const std::set<uint32_t>& b) {
+  std::set<uint32_t> out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
+  return out;
+}
+
+// Brings the notes in line with what the table holds now. The LOCK table's
+// own locks are never noted.
+void Note(const db::DbServer& table, const std::set<uint32_t>& before) {
+  const std::string file = LockNoteFile(table.Path());
+  if (file == "lock.tdz") return;
+  const std::set<uint32_t>& after = table.Locks();
+  UpdateLockNotes(file, Minus(after, before), Minus(before, after));
+}
+
+}  // namespace lockr_internal
+
+bool LOCKR(db::DbServer& table, unsigned timeoutSeconds) {
+  const std::set<uint32_t> before = table.Locks();
+  const bool ok = RetryFor(lockr_internal::Limit(timeoutSeconds), [&table] { return table.RLock(); });
+  lockr_internal::Note(table, before);
+  return ok;
+}
+
+bool LOCKRR(db::DbServer& table, unsigned timeoutSeconds, uint32_t recno) {
+  if (recno == 0) recno = table.RecNo();
+  const std::set<uint32_t> before = table.Locks();
+  const bool ok =
+      RetryFor(lockr_internal::Limit(timeoutSeconds), [&table, recno] { return table.RLock(recno); });
+  lockr_internal::Note(table, before);
+  return ok;
+}
+
+bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds) {
+  const std::set<uint32_t> before = table.Locks();
+  const int limit = lockr_internal::Limit(timeoutSeconds);
+  bool ok = true;
+  table.GoTop();
+  while (!table.Eof() && ok) {
+    const uint32_t recno = table.RecNo();
+    ok = RetryFor(limit, [&table, recno] { return table.RLock(recno); });
+    table.Skip(1);
+  }
+  table.GoBottom();
+  if (!ok) table.Unlock();
+  lockr_internal::Note(table, before);
+  return ok;
+}
+
+void UNLOCKR(db::DbServer& table) {
+  const std::set<uint32_t> before = table.Locks();
+  table.Unlock();
+  lockr_internal::Note(table, before);
+}
+
+std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno) {
+  return NotedHolder(LockNoteFile(fileName), recno);
+}
+
+}  // namespace data

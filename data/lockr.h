@@ -1,0 +1,42 @@
+// Record locks with the common retry rule: an attempt at once, then one
+// every 500 ms until the time-out (whole seconds; 0 means 5) has passed.
+// They never show a message: the caller decides what to tell the user.
+//
+// Each lock taken, and each one given up through these helpers, is noted
+// in the LOCK table of the working year (operator, table file, record) so
+// that another workstation refused a record can say who holds it
+// (LockHolder). The note is advisory: a lock is never refused because the
+// note could not be written.
+#ifndef ZUBO_DATA_LOCKR_H_
+#define ZUBO_DATA_LOCKR_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/db/dbserver.h"
+
+namespace data {
+
+// Releases the table's other record locks and locks the current record.
+bool LOCKR(db::DbServer& table, unsigned timeoutSeconds = 0);
+
+// Locks `recno` (0: the current record) in addition to the locks held.
+bool LOCKRR(db::DbServer& table, unsigned timeoutSeconds = 0, uint32_t recno = 0);
+
+// Locks every record visible through the order, scope and filter, each with
+// a fresh time-out, walking from the top; leaves the table on its last
+// record. On failure releases every lock of the table and returns false.
+bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds = 0);
+
+// Releases every lock of the table and removes their notes.
+void UNLOCKR(db::DbServer& table);
+
+// The operator noted as holding `recno` of the table file `fileName`
+// ("anagrafi.tdz", without regard to case); nullopt when nobody is noted.
+std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno);
+
+}  // namespace data
+
+#endif  // ZUBO_DATA_LOCKR_H_
