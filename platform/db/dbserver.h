@@ -54,7 +54,8 @@ struct OrderSpec {
   bool descending = false;
   // Empty: the table's structural index (<name>.cdx beside the table).
   // Otherwise the path of a named index file, created when missing and added
-  // to the object's orders.
+  // to the object's orders. On a table open exclusively, an index file too
+  // damaged to open is replaced by a new one.
   std::string indexFile;
   // Called every `every` records with the number of records done.
   std::function<void(uint32_t done)> progress;

@@ -195,7 +195,13 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   } else {
     path = ResolvePath(spec.indexFile).value_or(spec.indexFile);
   }
-  if (!AddIndexFile(path, structural, true)) return false;
+  if (!AddIndexFile(path, structural, true)) {
+    // An index that cannot be read at all is replaced by a fresh one, when
+    // nobody else can be using it.
+    if (!status_.IsCorrupt() || shared_) return false;
+    ::unlink(path.c_str());
+    if (!AddIndexFile(path, structural, true)) return false;
+  }
   if (structural && !dbf_->has_structural_cdx()) {
     const db::Status s = dbf_->SetStructuralCdxFlag(true);
     if (!s.ok()) return Fail(s);

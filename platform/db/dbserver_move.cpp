@@ -21,6 +21,12 @@ bool HasPrefix(const std::string& key, const std::string& prefix) {
   return key.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Whether b lies strictly after a in the index's physical order.
+bool PhysicallyAfter(const CdxFile::Entry& a, const CdxFile::Entry& b) {
+  const int c = a.key.compare(b.key);
+  return c < 0 || (c == 0 && a.recno < b.recno);
+}
+
 }  // namespace move_detail
 
 
@@ -144,6 +150,7 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
       continue;
     }
     if (LoadRecord(e->recno) && Visible()) return true;
+    const CdxFileEntry passed = *e;
     if (physicalForward && (hidden || next < run.size())) {
       if (next == run.size()) {
         const db::Status s = o.file()->Scan(o.tag(), *e, kRun, &run);
@@ -156,6 +163,12 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
       e = next < run.size() ? std::optional<CdxFileEntry>(run[next++]) : std::nullopt;
     } else {
       e = Step(o, *e, forward);
+    }
+    // A damaged index must not send the walk round in circles.
+    if (e && !(physicalForward ? move_detail::PhysicallyAfter(passed, *e)
+                               : move_detail::PhysicallyAfter(*e, passed))) {
+      Fail(db::Status::Corrupt("index order broken in tag " + o.name()));
+      break;
     }
     hidden = true;
   }

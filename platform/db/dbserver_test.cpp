@@ -669,3 +669,51 @@ TEST(DbServerWalk, LongHiddenStretches) {
 
 }  // namespace
 }  // namespace db::dbtest
+
+namespace db::dbtest {
+namespace {
+
+// Every page of the index damaged in turn: walks end (no crash, no endless
+// loop), and a rebuild of an exclusively opened table makes the index whole
+// whenever its tag directory could still be read.
+TEST(DbServerDamage, DamagedIndexPagesNeverHangAndRebuildMends) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const std::string good = testing_support::ReadFileBytes(dir.file("sample.cdx"));
+  ASSERT_EQ(good.size() % 512, 0u);
+  int mended = 0;
+  for (size_t page = 1; page < good.size() / 512; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    std::string bad = good;
+    for (size_t i = 0; i < 512; i += 3) bad[page * 512 + i] = static_cast<char>(0xA5 ^ i);
+    ASSERT_TRUE(testing_support::WriteFileBytes(dir.file("sample.cdx"), bad));
+    {
+      DbServer t;
+      ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
+      for (int n = 1; n <= t.OrderCount(); ++n) {
+        ASSERT_TRUE(t.SetOrder(n));
+        int steps = 0;
+        for (t.GoTop(); !t.Eof() && steps < 100; t.Skip(1)) ++steps;
+        EXPECT_LT(steps, 100);
+        for (t.GoBottom(); !t.Eof() && !t.Bof() && steps < 200; t.Skip(-1)) ++steps;
+        EXPECT_LT(steps, 200);
+        t.Seek(std::string("B"));
+      }
+    }
+    DbServer x;
+    ASSERT_TRUE(x.Open(path, false));
+    if (x.OrderCount() == 5 && x.Reindex()) {
+      ++mended;
+    } else {
+      // The directory is lost: the tags are created again from their
+      // definitions, as the index rebuild does.
+      AddSampleTags(x);
+    }
+    EXPECT_EQ(x.OrderCount(), 5);
+    EXPECT_TRUE(x.CheckIndexes().ok()) << x.CheckIndexes().ToString();
+  }
+  EXPECT_GT(mended, 0);
+}
+
+}  // namespace
+}  // namespace db::dbtest
