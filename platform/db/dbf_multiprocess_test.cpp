@@ -1,6 +1,7 @@
 // Several processes appending to one table with memos at once: the
 // structure locks of the data and memo files keep every record and every
 // memo whole and distinct.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,42 @@ TEST(DbfMultiProcess, ConcurrentAppendsWithMemosLoseNothing) {
     codes.insert(c);
   }
   EXPECT_EQ(codes.size(), static_cast<size_t>(kProcs * kEach));
+}
+
+// A writer killed at an arbitrary point of its appends leaves a table that
+// opens, with every counted record whole and its memo readable, and that
+// takes further appends.
+TEST(DbfMultiProcess, KilledAppenderLeavesAWholeTable) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("killed.tdz");
+  ASSERT_TRUE(db::CreateTable(path, {{"CODE", 'C', 12, 0}, {"DEXT", 'M', 10, 0}}).ok());
+  for (const int delayMs : {5, 20, 45}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(Appender(path, delayMs, 1000000));
+    ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+    ::kill(pid, SIGKILL);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  }
+  DbfFile t;
+  ASSERT_TRUE(t.Open(path).ok()) << t.status().ToString();
+  const uint32_t count = t.RecordCount();
+  EXPECT_GT(count, 0u);
+  std::string rec;
+  for (uint32_t r = 1; r <= count; ++r) {
+    ASSERT_TRUE(t.ReadRecord(r, &rec).ok());
+    db::Value code;
+    db::Value memo;
+    ASSERT_TRUE(t.GetValue(rec, 0, &code).ok());
+    ASSERT_TRUE(t.GetValue(rec, 1, &memo).ok()) << r;
+    const std::string c = rt::RTrim(std::get<std::string>(code));
+    ASSERT_NE(c.find('-'), std::string::npos) << r;
+    const int i = std::stoi(c.substr(c.find('-') + 1));
+    EXPECT_EQ(std::get<std::string>(memo), c + std::string(static_cast<size_t>(i % 150), '.')) << r;
+  }
+  EXPECT_EQ(Appender(path, 99, 3), 0);
+  EXPECT_EQ(t.RecordCount(), count + 3);
 }
 
 }  // namespace dbf_multiprocess_test
