@@ -4,11 +4,14 @@
 #include <QMainWindow>
 
 #include "dealer/dlrinfo.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/os/library.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("zubo+");
+  static gui::QtMessageSink messages;
+  rt::SetMessageSink(&messages);
 
   // The invoice library ships beside the executable and is opened by absolute
   // path; without it the program cannot print and ends without a message.
@@ -19,7 +22,7 @@ int main(int argc, char** argv) {
   if (!initPF) return 1;
   initPF(false, false);
 
-  (void)DlrLanguage();
+  (void)IniDealer(1);
   QMainWindow window;
   window.setWindowTitle("zubo+");
   window.resize(1024, 700);
