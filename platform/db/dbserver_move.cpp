@@ -46,6 +46,7 @@ bool DbServer::LoadRecord(uint32_t recno) {
 void DbServer::SetEof() {
   eof_ = true;
   recno_ = 0;
+  lastRec_ = dbf_ ? dbf_->RecordCount() : 0;  // RecNo() at EOF is LastRec() + 1
   image_.clear();
   dirty_ = false;
   std::fill(cache_.begin(), cache_.end(), std::nullopt);

@@ -86,6 +86,7 @@ TEST_F(DbServerSeekTest, MissLeavesEmptyFields) {
   ASSERT_TRUE(t_.SetOrder("code"));
   EXPECT_FALSE(t_.Seek(std::string("NOPE")));
   EXPECT_TRUE(t_.Eof());
+  EXPECT_EQ(t_.RecNo(), 9u);  // the phantom record: LastRec() + 1
   EXPECT_EQ(Text(t_.FieldGet("CODE")), "      ");
   EXPECT_EQ(Number(t_.FieldGet("QTY")), 0);
   EXPECT_EQ(t_.FieldGet("DT"), Value(rt::Date()));
