@@ -140,7 +140,7 @@ TEST_F(BrowserModelTest, AppendAndDeleteByCodeShowAfterTheirNotification) {
   m.AddColumn(DataColumn::Field("CODE"));
   QSignalSpy current(&m, &DataBrowserModel::currentRowChanged);
 
-  guitest::AppendSample(t_, "C0025X", "new", 99, "B");  // cut to C0025, after the old C0025
+  guitest::AppendSample(t_, Code(25) + "X", "new", 99, "B");  // cut: after the old one
   t_.Unlock();
   const uint32_t added = t_.RecNo();
   ProcessEvents();
@@ -171,7 +171,7 @@ TEST_F(BrowserModelTest, SuspendedBulkWorkGivesOneRefresh) {
 
   t_.SuspendNotification();
   t_.SuspendNotification();  // nested, as a routine inside a routine does
-  for (int i = 0; i < 5; ++i) guitest::AppendSample(t_, "D000" + std::to_string(i), "bulk", 1, "A");
+  for (int i = 0; i < 5; ++i) guitest::AppendSample(t_, "D00000" + std::to_string(i), "bulk", 1, "A");
   t_.Unlock();
   t_.GoTop();
   t_.ResetNotification();
@@ -261,11 +261,11 @@ TEST_F(BrowserModelBigTest, ASeekFarAwayShowsTheRowsAroundTheRecord) {
   ASSERT_TRUE(t_.GoTop());
   DataBrowserModel m(&t_);
   m.AddColumn(DataColumn::Field("CODE"));
-  ASSERT_TRUE(t_.Seek(std::string("C0300")));
+  ASSERT_TRUE(t_.Seek(Code(300)));
   ProcessEvents();
   const int row = m.CurrentRow();
   ASSERT_GE(row, 0);
-  EXPECT_EQ(m.data(m.index(row, 0)).toString(), "C0300");
+  EXPECT_EQ(m.data(m.index(row, 0)).toString().toStdString(), Code(300));
   EXPECT_TRUE(m.CanFetchBefore());
   EXPECT_FALSE(m.canFetchMore(QModelIndex()));  // fewer than a batch after it
   while (m.CanFetchBefore()) m.FetchBefore();

@@ -1,0 +1,178 @@
+#include "platform/gui/data_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/gui/gui_test_util.h"
+
+namespace gui {
+namespace {
+
+using guitest::Code;
+using guitest::ProcessEvents;
+
+class BrowserViewTest : public ::testing::Test {
+ protected:
+  void Show(int n) {
+    path_ = guitest::MakeSample(dir_, n);
+    ASSERT_TRUE(t_.Open(path_)) << t_.Status().ToString();
+    ASSERT_TRUE(t_.SetOrder("CODE"));
+    ASSERT_TRUE(t_.GoTop());
+    browser_.SetServer(&t_);
+    ASSERT_TRUE(browser_.AddColumn(DataColumn::Field("CODE", "Cod.", 8)));
+    ASSERT_TRUE(browser_.AddColumn(DataColumn::Field("NAME", "Nome", 20)));
+    browser_.resize(500, 300);
+    browser_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser_));
+  }
+
+  QPoint CellCentre(int row, int column) {
+    return browser_.visualRect(browser_.model()->index(row, column)).center();
+  }
+
+  testing_support::TempDir dir_;
+  std::string path_;
+  db::DbServer t_;
+  DataBrowser browser_;
+};
+
+TEST_F(BrowserViewTest, SelectingARowMovesTheServerAndTheServerMovesTheSelection) {
+  Show(50);
+  DataBrowserModel* m = browser_.Model();
+  EXPECT_EQ(browser_.currentIndex().row(), 0);
+
+  QTest::mouseClick(browser_.viewport(), Qt::LeftButton, {}, CellCentre(4, 1));
+  EXPECT_EQ(t_.RecNo(), m->RecNoAt(4));
+  ASSERT_NE(browser_.CurrentColumn(), nullptr);
+  EXPECT_EQ(browser_.CurrentColumn()->name(), "NAME");
+
+  QTest::keyClick(browser_.viewport(), Qt::Key_Down);
+  EXPECT_EQ(t_.RecNo(), m->RecNoAt(5));
+
+  ASSERT_TRUE(t_.Seek(Code(30)));
+  ProcessEvents();
+  EXPECT_EQ(browser_.currentIndex().row(), 29);
+  EXPECT_EQ(browser_.selectionModel()->selectedRows().size(), 1);
+
+  t_.GoBottom();
+  t_.Skip(1);  // EOF: no row is current
+  ProcessEvents();
+  EXPECT_FALSE(browser_.currentIndex().isValid());
+}
+
+TEST_F(BrowserViewTest, DoubleClickReportsTheCurrentCell) {
+  Show(50);
+  QSignalSpy spy(&browser_, &DataBrowser::cellDoubleClicked);
+  QTest::mouseDClick(browser_.viewport(), Qt::LeftButton, {}, CellCentre(2, 0));
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
+  EXPECT_EQ(spy.at(0).at(1).toInt(), 0);
+  EXPECT_EQ(t_.RecNo(), browser_.Model()->RecNoAt(2));
+}
+
+TEST_F(BrowserViewTest, ColumnWidthsFollowTheCharacters) {
+  Show(50);
+  EXPECT_GT(browser_.columnWidth(1), browser_.columnWidth(0));
+  browser_.SetColumnWidthChars(0, 40);
+  EXPECT_GT(browser_.columnWidth(0), browser_.columnWidth(1));
+}
+
+TEST_F(BrowserViewTest, KeysAndScrollingLoadRowsAtBothEnds) {
+  Show(347);
+  DataBrowserModel* m = browser_.Model();
+  const std::vector<uint32_t> all = guitest::WalkAll(t_);
+  t_.GoTop();
+  ProcessEvents();
+
+  QTest::keyClick(browser_.viewport(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(t_.RecNo(), all.back());
+  EXPECT_EQ(browser_.currentIndex().row(), m->rowCount() - 1);
+  EXPECT_TRUE(m->CanFetchBefore());
+
+  // Scrolling to the top loads the rows before and keeps showing the same.
+  browser_.scrollToTop();
+  ProcessEvents();
+  EXPECT_GT(m->rowCount(), DataBrowserModel::kBatch + 1);
+  EXPECT_GT(browser_.verticalScrollBar()->value(), 0);
+
+  QTest::keyClick(browser_.viewport(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(t_.RecNo(), all.front());
+  EXPECT_EQ(browser_.currentIndex().row(), 0);
+  EXPECT_FALSE(m->CanFetchBefore());
+
+  // Walking down by pages reaches every record in order.
+  for (int i = 0; i < 200 && t_.RecNo() != all.back(); ++i) {
+    QTest::keyClick(browser_.viewport(), Qt::Key_PageDown);
+  }
+  EXPECT_EQ(t_.RecNo(), all.back());
+  std::vector<uint32_t> shown;
+  for (int r = 0; r < m->rowCount(); ++r) shown.push_back(m->RecNoAt(r));
+  EXPECT_EQ(shown, all);
+}
+
+TEST_F(BrowserViewTest, EditsWithTheColumnsEditor) {
+  Show(50);
+  DataBrowserModel* m = browser_.Model();
+  int made = 0;
+  ASSERT_TRUE(browser_.AddColumn(DataColumn::Field("QTY").SetEditable(true).SetEditorFactory(
+      [&made](QWidget* parent) {
+        ++made;
+        auto* e = new QLineEdit(parent);
+        e->setObjectName("qtyEditor");
+        return e;
+      })));
+  const QModelIndex cell = m->index(3, 2);
+  browser_.setCurrentIndex(cell);
+  browser_.edit(cell);
+  auto* editor = browser_.findChild<QLineEdit*>("qtyEditor");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(made, 1);
+  editor->setText("42");
+  QTest::keyClick(editor, Qt::Key_Return);
+  ProcessEvents();  // the delegate commits from the event loop
+  EXPECT_EQ(t_.RecNo(), m->RecNoAt(3));
+  EXPECT_EQ(std::get<double>(t_.FieldGet("QTY")), 42);
+}
+
+// Opening a browser on a big table reads one batch, whatever the size.
+TEST(BrowserLargeTableTest, OpensAtOnce) {
+  testing_support::TempDir dir;
+  constexpr int kRecords = 200003;
+  const std::string path = guitest::MakeLarge(dir, kRecords);
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
+  ASSERT_TRUE(t.SetOrder("CODE"));
+
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(t.GoTop());
+  DataBrowser browser;
+  browser.SetServer(&t);
+  browser.AddColumn(DataColumn::Field("CODE", "Codice", 8));
+  browser.AddColumn(DataColumn::Field("NAME", "Nome", 20));
+  browser.AddColumn(DataColumn::Field("QTY", "Qtà", 10));
+  browser.resize(600, 400);
+  browser.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+  ProcessEvents();
+  const qint64 openMs = clock.elapsed();
+  EXPECT_LT(openMs, 1000) << "open took " << openMs << " ms";
+  EXPECT_EQ(browser.Model()->rowCount(), DataBrowserModel::kBatch + 1);
+  EXPECT_EQ(browser.Model()->data(browser.Model()->index(0, 0)).toString().toStdString(), Code(1));
+
+  clock.restart();
+  QTest::keyClick(browser.viewport(), Qt::Key_End, Qt::ControlModifier);
+  ProcessEvents();
+  const qint64 endMs = clock.elapsed();
+  EXPECT_LT(endMs, 1000) << "Ctrl+End took " << endMs << " ms";
+  EXPECT_EQ(std::get<std::string>(t.FieldGet("CODE")), Code(kRecords));
+  std::cout << "open " << openMs << " ms, to the end " << endMs << " ms\n";
+}
+
+}  // namespace
+}  // namespace gui

@@ -1,0 +1,117 @@
+#include "platform/gui/qt_message_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace gui {
+namespace {
+
+// Waits for the next message box to open, hands it to `act`, which must close
+// it; polls because the box opens inside the sink's call.
+void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
+  auto poll = std::make_shared<std::function<void(int)>>();
+  *poll = [act, poll](int tries) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        act(box);
+        return;
+      }
+    }
+    if (tries > 0) QTimer::singleShot(10, [poll, tries] { (*poll)(tries - 1); });
+  };
+  QTimer::singleShot(0, [poll] { (*poll)(300); });
+}
+
+QStringList ButtonTexts(QMessageBox* box) {
+  QStringList texts;
+  for (QAbstractButton* b : box->buttons()) texts << b->text();
+  texts.sort();
+  return texts;
+}
+
+void Click(QMessageBox* box, const QString& text) {
+  for (QAbstractButton* b : box->buttons()) {
+    if (b->text() == text) {
+      b->click();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button " << text.toStdString();
+  box->reject();
+}
+
+TEST(QtMessageSinkTest, QuestionsHaveItalianButtonsAndAnswerByTheButton) {
+  QtMessageSink sink;
+  QStringList buttons;
+  QString text;
+  QString title;
+  WhenBoxOpens([&](QMessageBox* box) {
+    buttons = ButtonTexts(box);
+    text = box->text();
+    title = box->windowTitle();
+    EXPECT_EQ(box->defaultButton()->text(), "No");
+    Click(box, QString::fromUtf8("Sì"));
+  });
+  EXPECT_TRUE(sink.Ask("ATTENZIONE", "Prima riga\rSeconda riga\r\nTerza", false));
+  EXPECT_EQ(buttons, (QStringList{"No", QString::fromUtf8("Sì")}));
+  EXPECT_EQ(text, "Prima riga\nSeconda riga\nTerza");
+  EXPECT_EQ(title, "ATTENZIONE");
+
+  WhenBoxOpens([&](QMessageBox* box) {
+    EXPECT_EQ(box->defaultButton()->text(), QString::fromUtf8("Sì"));
+    box->reject();  // Escape
+  });
+  EXPECT_FALSE(sink.Ask("T", "q", true));
+
+  struct Case {
+    const char* click;
+    rt::Answer answer;
+  };
+  for (const Case& c : {Case{"Sì", rt::Answer::Yes}, Case{"No", rt::Answer::No}, Case{"Annulla", rt::Answer::Cancel}}) {
+    WhenBoxOpens([&](QMessageBox* box) {
+      buttons = ButtonTexts(box);
+      Click(box, QString::fromUtf8(c.click));
+    });
+    EXPECT_EQ(sink.AskYesNoCancel("T", "q"), c.answer) << c.click;
+    EXPECT_EQ(buttons, (QStringList{"Annulla", "No", QString::fromUtf8("Sì")}));
+  }
+}
+
+TEST(QtMessageSinkTest, BoxesShowTheirKindWithOneButton) {
+  QtMessageSink sink;
+  struct Case {
+    rt::MessageKind kind;
+    QMessageBox::Icon icon;
+  };
+  for (const Case& c : {Case{rt::MessageKind::Error, QMessageBox::Critical},
+                        Case{rt::MessageKind::Warning, QMessageBox::Warning},
+                        Case{rt::MessageKind::Information, QMessageBox::Information}}) {
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenBoxOpens([&](QMessageBox* box) {
+      buttons = ButtonTexts(box);
+      icon = box->icon();
+      Click(box, "OK");
+    });
+    sink.Show(c.kind, "PDF Test", "testo");
+    EXPECT_EQ(buttons, QStringList{"OK"});
+    EXPECT_EQ(icon, c.icon);
+  }
+}
+
+TEST(QtMessageSinkTest, TextsAndFilters) {
+  EXPECT_EQ(QtMessageSink::DisplayText("a\rb\r\nc\nd"), "a\nb\nc\nd");
+  EXPECT_EQ(QtMessageSink::DisplayText("perché"), QString::fromUtf8("perché"));
+  EXPECT_EQ(QtMessageSink::NameFilter("*.csv"), "*.csv");
+  EXPECT_EQ(QtMessageSink::NameFilter("*.*"), "");
+  EXPECT_EQ(QtMessageSink::NameFilter(""), "");
+}
+
+}  // namespace
+}  // namespace gui
