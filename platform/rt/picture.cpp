@@ -369,7 +369,9 @@ std::optional<double> TextToNumber(std::string_view text, const Picture& picture
       if (k <= 15) v = Round(v, static_cast<int>(k));
       value = v;
     }
-  } else if (!(digits.empty() && nullable)) {
+  } else if (!(nullable && std::none_of(digits.begin(), digits.end(), picture_detail::IsDigit))) {
+    // A tail past the template may be only the separator an integer edit
+    // adds: without a digit a nullable number has no value.
     value = Val(digits);
   }
   if (value) value = sign(*value);

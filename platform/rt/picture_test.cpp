@@ -260,6 +260,10 @@ TEST(TextToNumberTest, Table) {
       {"", "1.5", '.', 1.5},
       {"", "", ',', std::nullopt, true},
       {"@E #,###.##", "1.234,56", ',', 1234.56},
+      // An integer edit reads its text with a separator added after it.
+      {"######", "    42,", ',', 42},
+      {"######", "      ,", ',', std::nullopt, true},
+      {"######", "      ,", ',', 0},
   };
   for (const NumberCase& c : cases) {
     const std::optional<double> got = TextToNumber(c.text, Picture::Parse(c.picture), c.decimalSep, c.nullable);
