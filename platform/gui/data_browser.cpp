@@ -60,6 +60,10 @@ void DataBrowser::SetServer(db::DbServer* server) {
 
 db::DbServer* DataBrowser::Server() const { return model_ ? model_->Server() : nullptr; }
 
+void DataBrowser::Refresh() {
+  if (model_) model_->Refresh();
+}
+
 bool DataBrowser::AddColumn(DataColumn column) {
   if (!model_) return false;
   const int width = column.width();

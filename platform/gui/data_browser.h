@@ -31,6 +31,10 @@ class DataBrowser : public QTableView {
   db::DbServer* Server() const;
   DataBrowserModel* Model() const { return model_.get(); }
 
+  // Reads the rows again around the server's current record (after changes
+  // made without notifications, or by other workstations).
+  void Refresh();
+
   // Adds a column and sizes it; false when the model refuses it.
   bool AddColumn(DataColumn column);
   // The column of the current cell; nullptr when there is none.

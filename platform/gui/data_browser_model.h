@@ -12,7 +12,9 @@
 //   file (the server's order, scopes and filter copied to it), so the server's
 //   position is never disturbed. When such a cursor cannot be opened (an
 //   exclusive server, index files added with SetIndex) the model walks the
-//   server itself, notifications suspended and its state put back.
+//   server itself, notifications suspended and its state put back (tables
+//   related to it follow that walk and are put back with it). A filter given
+//   as a predicate must read the record it is handed, not a table it captured.
 // - The row of the server's current record shows the server's values, pending
 //   changes included.
 // - Notifications of the server: a field change redraws the current row, a

@@ -5,7 +5,6 @@
 #include <QBrush>
 #include <QSignalSpy>
 #include <algorithm>
-#include <map>
 
 #include "platform/gui/gui_test_util.h"
 
@@ -159,6 +158,25 @@ TEST_F(BrowserModelTest, AppendAndDeleteByCodeShowAfterTheirNotification) {
   EXPECT_EQ(Codes(m), Expected(kSmall, [](int) { return true; }));
   ProcessEvents();
   EXPECT_EQ(m.CurrentRow(), -1);
+}
+
+// Another workstation's changes send no notification here: they show at the
+// next refresh, and rows still cached keep what they showed.
+TEST_F(BrowserModelTest, OtherWorkstationsChangesShowAtRefresh) {
+  ASSERT_TRUE(t_.SetOrder("CODE"));
+  ASSERT_TRUE(t_.GoTop());
+  DataBrowserModel m(&t_);
+  m.AddColumn(DataColumn::Field("CODE"));
+  db::DbServer other;
+  ASSERT_TRUE(other.Open(path_));
+  guitest::AppendSample(other, "A", "other", 1, "A");
+  other.Unlock();
+  ProcessEvents();
+  EXPECT_EQ(m.rowCount(), kSmall);
+  m.Refresh();
+  EXPECT_EQ(m.rowCount(), kSmall + 1);
+  EXPECT_EQ(m.data(m.index(0, 0)).toString().trimmed(), "A");
+  EXPECT_EQ(m.CurrentRow(), 1);  // the server did not move
 }
 
 TEST_F(BrowserModelTest, SuspendedBulkWorkGivesOneRefresh) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "platform/gui/data_browser.h"
 #include "platform/gui/gui_test_util.h"
 
 namespace gui {
@@ -96,6 +97,35 @@ TEST_F(DataWindowTest, KeysOfAnyWindow) {
   QTest::keyClick(edit, Qt::Key_F4);
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).toInt(), 4);
+}
+
+// A grid's own keys (F2 starts editing in a plain table view) give way to the
+// window's function keys.
+TEST_F(DataWindowTest, FunctionKeysWinOverTheBrowsersKeys) {
+  testing_support::TempDir dir;
+  const std::string path = guitest::MakeSample(dir, 5);
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(path));
+  ASSERT_TRUE(t.GoTop());
+  auto* window = new DataWindow;
+  window->Use(&t);
+  auto* browser = new DataBrowser(window);
+  (new QVBoxLayout(window))->addWidget(browser);
+  browser->SetServer(&t);
+  ASSERT_TRUE(browser->AddColumn(DataColumn::Field("NAME").SetEditable(true)));
+  QMdiSubWindow* sub = window->ShowIn(&area_);
+  window->TakeKeys({2, 6});
+  QSignalSpy keys(window, &DataWindow::functionKey);
+  area_.setActiveSubWindow(sub);
+  browser->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(browser->viewport(), Qt::Key_F2);
+  QTest::keyClick(browser->viewport(), Qt::Key_F6);
+  ASSERT_EQ(keys.count(), 2);
+  EXPECT_EQ(keys.at(0).at(0).toInt(), 2);
+  EXPECT_EQ(keys.at(1).at(0).toInt(), 6);
+  EXPECT_EQ(browser->findChild<QLineEdit*>(), nullptr);  // no cell editor opened
+  EXPECT_TRUE(sub->close());
 }
 
 class RefusingWindow : public DataWindow {
