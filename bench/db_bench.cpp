@@ -147,6 +147,7 @@ EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seek
       t.FieldPut("NEXTRIG", l.nextrig);
       t.FieldPut("O", l.o);
       Check(t.Commit(), t, "commit");
+      t.Unlock();
     }
   });
   t.Close();

@@ -273,14 +273,14 @@ bool DbServer::Append() {
     if (!SyncIndexes()) return false;
     db::Status s = dbf_->AppendRecord(blank, &n);
     if (!s.ok()) return Fail(s);
-    // The new record is this object's until commit or unlock; the locks
-    // already held stay. Nobody else can lock it before: it did not exist.
+    // The new record is this object's until it is unlocked (committing does
+    // not release it); the locks already held stay. Nobody else can lock it
+    // before: it did not exist.
     if (!fileLocked_) {
       s = TryRecordLock(dbf_->fd(), n);
       if (!s.ok()) return Fail(s);
-      locks_.insert(n);
-      autoLock_ = n;
     }
+    locks_.insert(n);
     lastRec_ = n;
   }
   // The keys go into the indexes at commit (or at the next move), once:

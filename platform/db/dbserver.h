@@ -162,6 +162,8 @@ class DbServer : public RecordSource, public DeletedSource {
   void ClearRelations();
 
   // ---- changes ----
+  // Adds a blank record and makes it current, locked by this object until
+  // Unlock (other locks stay); its keys enter the indexes at commit.
   bool Append();
   bool Commit();
   bool Delete();

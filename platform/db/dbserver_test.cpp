@@ -196,7 +196,9 @@ TEST_F(DbServerTest, AppendStaysCurrentOutsideScopeAndKeepsLocks) {
   ASSERT_TRUE(t_.FieldPut("CODE", std::string("ABX")));
   ASSERT_TRUE(t_.Commit());
   EXPECT_EQ(t_.RecNo(), 9u);
-  EXPECT_TRUE(other.RLock(9));  // released at commit
+  EXPECT_FALSE(other.RLock(9));  // held until unlocked, not only until commit
+  t_.Unlock();
+  EXPECT_TRUE(other.RLock(9));
   EXPECT_EQ(Walk(t_), (std::vector<uint32_t>{1, 4, 2, 9}));
 }
 
