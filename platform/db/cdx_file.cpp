@@ -156,6 +156,8 @@ Status CdxFile::ReadDirectory() {
   }
   tags_ = std::move(tags);
   headerOffsets_ = std::move(offsets);
+  caches_.clear();
+  for (size_t i = 0; i < tags_.size(); ++i) caches_.push_back(std::make_unique<cdx::NodeCache>());
   return Status::OK();
 }
 
@@ -181,6 +183,7 @@ Status CdxFile::SetKeyType(int tag, char keyType) {
     return Status::InvalidArgument("unknown key type");
   }
   tags_[static_cast<size_t>(tag)].keyType = keyType;
+  *caches_[static_cast<size_t>(tag)] = cdx::NodeCache{};  // pages decoded with the old fill byte
   return Status::OK();
 }
 
@@ -191,8 +194,8 @@ Status CdxFile::CheckTagArg(int tag) const {
 
 namespace cdx_file_detail {
 
-cdx::Tree TreeOf(int fd, uint32_t header, const CdxFile::TagInfo& t) {
-  return cdx::Tree(fd, header, FormatOf(t.keyLen, t.keyType));
+cdx::Tree TreeOf(int fd, uint32_t header, const CdxFile::TagInfo& t, cdx::NodeCache* cache) {
+  return cdx::Tree(fd, header, FormatOf(t.keyLen, t.keyType), cache);
 }
 
 std::string DirectoryKey(std::string_view name, int keyLen) {
@@ -297,7 +300,7 @@ Status CdxFile::Insert(int tag, const Entry& entry) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Insert(entry.key, entry.recno, &changed);
+  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Insert(entry.key, entry.recno, &changed);
 }
 
 Status CdxFile::Erase(int tag, const Entry& entry) {
@@ -306,7 +309,7 @@ Status CdxFile::Erase(int tag, const Entry& entry) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Erase(entry.key, entry.recno, &changed);
+  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Erase(entry.key, entry.recno, &changed);
 }
 
 Status CdxFile::First(int tag, std::optional<Entry>* out) const {
@@ -323,7 +326,7 @@ Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) con
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindFirst(
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, &item);
   return cdxf::ToEntry(s, item, out);
 }
@@ -334,7 +337,7 @@ Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<E
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::vector<cdx::Item> items;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Collect(
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Collect(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, maxCount,
       &items);
   if (!s.ok()) return s;
@@ -349,7 +352,7 @@ Status CdxFile::Prev(int tag, const Entry& before, std::optional<Entry>* out) co
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindLastNot(
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, before.key, before.recno) >= 0; },
       &item);
   return cdxf::ToEntry(s, item, out);
@@ -362,7 +365,7 @@ Status CdxFile::LowerBound(int tag, std::string_view prefix, std::optional<Entry
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindFirst(
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
       [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) >= 0; }, &item);
   return cdxf::ToEntry(s, item, out);
 }
@@ -374,7 +377,7 @@ Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix, std::optional
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindLastNot(
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
       [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) > 0; }, &item);
   return cdxf::ToEntry(s, item, out);
 }
@@ -385,7 +388,7 @@ Status CdxFile::Find(int tag, const Entry& entry, bool* found) const {
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).FindFirst(
+  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, entry.key, entry.recno) >= 0; }, &item);
   *found = s.ok() && item && item->recno == entry.recno && item->key == entry.key;
   return s;
@@ -396,7 +399,7 @@ Status CdxFile::Check(int tag, uint64_t* entries) const {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t]).Check(entries);
+  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Check(entries);
 }
 
 }  // namespace db

@@ -3,11 +3,13 @@
 // per tag) so that files of other programs open and standard tools read ours.
 //
 // Contract:
-// - The object owns its own file descriptor. It keeps in memory only the tag
-//   directory (names, expressions, header offsets) read by Open/Reload; every
-//   page is read from disk on every call, so a call always sees the changes
+// - The object owns its own file descriptor. It keeps the tag directory
+//   (names, expressions, header offsets) read by Open/Reload, and decoded
+//   pages of each tag only while that tag header's change counter, read at
+//   the start of every call, is unchanged: a call always sees the changes
 //   other processes made before it. Callers serialise access across processes
-//   with the structure lock (file_lock.h); this class takes no locks.
+//   with the structure lock (file_lock.h); this class takes no locks. One
+//   object is used by one thread at a time (even its const calls).
 // - Keys are byte strings of exactly the tag's key length (character keys are
 //   Windows-1252 bytes padded with blanks; numeric and date keys are the
 //   8-byte sortable form of key.h). Comparison is unsigned byte order; equal
@@ -42,6 +44,10 @@
 #include "platform/db/status.h"
 
 namespace db {
+
+namespace cdx {
+struct NodeCache;
+}
 
 class CdxFile {
  public:
@@ -151,6 +157,7 @@ class CdxFile {
   bool readOnly_ = false;
   std::vector<TagInfo> tags_;
   std::vector<uint32_t> headerOffsets_;  // parallel to tags_
+  std::vector<std::unique_ptr<cdx::NodeCache>> caches_;  // parallel to tags_
 };
 
 }  // namespace db

@@ -351,6 +351,14 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
     auto f = CreateIndex(dir.file("rand.cdx"));
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->BuildTag(CharTag("R", c.keyLen), {}).ok());
+    // A second object on the file, with its own page cache, must follow every change.
+    std::unique_ptr<CdxFile> reader;
+    ASSERT_TRUE(CdxFile::Open(dir.file("rand.cdx"), true, &reader).ok());
+    const auto seenByReader = [&](const Entry& e) {
+      bool found = false;
+      EXPECT_TRUE(reader->Find(0, e, &found).ok());
+      return found;
+    };
     std::mt19937 rng(c.seed);
     Model model;
     const auto randomKey = [&] {
@@ -365,11 +373,14 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
         const Entry e{randomKey(), 1 + static_cast<uint32_t>(rng() % c.maxRecno)};
         ASSERT_TRUE(f->Insert(0, e).ok());
         model.insert(e);
+        ASSERT_TRUE(seenByReader(e)) << "op " << op;
       } else {
         auto it = model.begin();
         std::advance(it, static_cast<long>(rng() % model.size()));
-        ASSERT_TRUE(f->Erase(0, *it).ok());
+        const Entry gone = *it;
+        ASSERT_TRUE(f->Erase(0, gone).ok());
         model.erase(it);
+        ASSERT_FALSE(seenByReader(gone)) << "op " << op;
       }
       if (op == c.ops * 2 / 3) {
         const std::vector<Entry> want(model.begin(), model.end());
@@ -536,11 +547,19 @@ TEST(CdxFileTest, CorruptFilesAreReported) {
     cdx::WriteLe32(reinterpret_cast<uint8_t*>(s.data()), root);
     return s;
   }();
+  // The last leaf is the last child of the root; its right link is sent back
+  // to the first leaf, which follows the tag header.
+  const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint32_t rootKeys = raw[root + 2] | (raw[root + 3] << 8);
+  const uint32_t lastLeaf = cdx::ReadBe32(raw + root + 12 + (rootKeys - 1) * 18 + 14);
+  std::string firstLeaf(4, '\0');
+  cdx::WriteLe32(reinterpret_cast<uint8_t*>(firstLeaf.data()), tagHeader + 1024);
   const struct {
     const char* what;
     std::string file;
     bool opens;
   } cases[] = {
+      {"leaf chain looping back", patch(lastLeaf + 8, firstLeaf), true},
       {"truncated header", bytes.substr(0, 700), false},
       {"truncated directory", bytes.substr(0, 1100), false},
       {"truncated tree", bytes.substr(0, bytes.size() - 2048), true},

@@ -106,8 +106,7 @@ Status DecodeLeaf(const uint8_t* page, const KeyFormat& fmt, uint16_t count, Nod
   const uint64_t trailMask = (uint64_t{1} << trailBits) - 1;
   const size_t keyLen = static_cast<size_t>(fmt.keyLen);
   size_t keyPos = kPageSize;
-  std::string prev;
-  out->items.reserve(count);
+  out->items.resize(count);
   for (size_t i = 0; i < count; ++i) {
     uint64_t v = 0;
     const uint8_t* e = page + 24 + i * bytes;
@@ -121,13 +120,12 @@ Status DecodeLeaf(const uint8_t* page, const KeyFormat& fmt, uint16_t count, Nod
     const size_t stored = keyLen - dup - trail;
     if (keyPos < entriesEnd + stored) return Status::Corrupt("index leaf keys overlap their entries");
     keyPos -= stored;
-    std::string key;
-    key.reserve(keyLen);
-    key.append(prev, 0, dup);
-    key.append(reinterpret_cast<const char*>(page + keyPos), stored);
-    key.append(trail, fmt.fill);
-    out->items.push_back(Item{key, recno, 0});
-    prev = std::move(key);
+    Item& item = out->items[i];
+    item.recno = recno;
+    item.key.reserve(keyLen);
+    if (dup > 0) item.key.append(out->items[i - 1].key, 0, dup);
+    item.key.append(reinterpret_cast<const char*>(page + keyPos), stored);
+    item.key.append(trail, fmt.fill);
   }
   out->used = entriesEnd - 24 + (kPageSize - keyPos);
   return Status::OK();
@@ -149,14 +147,13 @@ Status DecodeNode(const uint8_t* page, const KeyFormat& fmt, Node* out) {
   }
   const size_t entry = static_cast<size_t>(fmt.keyLen) + 8;
   if (count * entry > kInteriorSpace) return Status::Corrupt("index interior page with too many keys");
-  out->items.reserve(count);
+  out->items.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* e = page + 12 + i * entry;
-    Item item;
+    Item& item = out->items[i];
     item.key.assign(reinterpret_cast<const char*>(e), static_cast<size_t>(fmt.keyLen));
     item.recno = ReadBe32(e + fmt.keyLen);
     item.child = ReadBe32(e + fmt.keyLen + 4);
-    out->items.push_back(std::move(item));
   }
   return Status::OK();
 }
@@ -219,7 +216,7 @@ bool NodeFits(const Node& node, const KeyFormat& fmt) {
 }
 
 bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page) {
-  if (!NodeFits(node, fmt)) return false;
+  if (!node.leaf() && !InteriorFits(node.items.size(), fmt)) return false;
   std::memset(page, 0, kPageSize);
   WriteLe16(page, node.attr);
   WriteLe16(page + 2, static_cast<uint16_t>(node.items.size()));
@@ -246,11 +243,16 @@ bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page) {
   page[23] = static_cast<uint8_t>(l.bytes);
   size_t keyPos = kPageSize;
   size_t used = 0;
+  const size_t entriesEnd = 24 + node.items.size() * static_cast<size_t>(l.bytes);
   for (size_t i = 0; i < node.items.size(); ++i) {
     const Item& it = node.items[i];
     const int trail = TrailOf(it.key, fmt);
     const int dup = i == 0 ? 0 : DupOf(node.items[i - 1].key, it.key, trail);
     const size_t stored = keyLen - static_cast<size_t>(dup) - static_cast<size_t>(trail);
+    if (entriesEnd > kPageSize || keyPos < entriesEnd + stored) {
+      std::memset(page, 0, kPageSize);
+      return false;
+    }
     keyPos -= stored;
     std::memcpy(page + keyPos, it.key.data() + dup, stored);
     const uint64_t v = static_cast<uint64_t>(it.recno) |

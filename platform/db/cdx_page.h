@@ -99,7 +99,7 @@ class LeafSizer {
   uint32_t maxRecno_ = 0;
 };
 
-// Encodes a node into a zeroed page; false (page untouched) when it does not fit.
+// Encodes a node into a page; false (page zeroed) when it does not fit.
 bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page);
 
 // The header of a tag, or of the directory.

@@ -14,6 +14,10 @@ namespace {
 
 // Deeper than any real tree (fan-out is at least 2 and a file holds < 2^32 bytes).
 constexpr int kMaxDepth = 40;
+// Pages a cache holds: interior pages, which every search crosses, and a few
+// leaves for walks in order (a few MB at most); beyond that an arbitrary page goes.
+constexpr size_t kMaxCachedInterior = 4096;
+constexpr size_t kMaxCachedLeaves = 64;
 
 bool SameItem(const Item& a, const Item& b) { return a.recno == b.recno && a.key == b.key; }
 
@@ -80,6 +84,12 @@ Status Tree::Root(uint32_t* root, uint32_t* counter) const {
   if ((buf[12] | (buf[13] << 8)) != fmt_.keyLen) return Status::Corrupt("index tag changed its key length");
   *root = ReadLe32(buf + kHeaderRootOffset);
   *counter = ReadBe32(buf + kHeaderCounterOffset);
+  if (cache_ != nullptr && (!cache_->valid || cache_->counter != *counter)) {
+    cache_->interior.clear();
+    cache_->leaves.clear();
+    cache_->valid = true;
+    cache_->counter = *counter;
+  }
   return Status::OK();
 }
 
@@ -98,42 +108,81 @@ Status Tree::ReadNode(uint32_t off, Node* node) const {
   return DecodeNode(page, fmt_, node);
 }
 
+// A page through the cache; only valid after Root() in the same call.
+Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
+  if (cache_ != nullptr) {
+    for (const auto* map : {&cache_->interior, &cache_->leaves}) {
+      const auto it = map->find(off);
+      if (it != map->end()) {
+        *node = it->second;
+        return Status::OK();
+      }
+    }
+  }
+  auto fresh = std::make_shared<Node>();
+  Status s = ReadNode(off, fresh.get());
+  if (!s.ok()) return s;
+  if (cache_ != nullptr) {
+    auto& map = fresh->leaf() ? cache_->leaves : cache_->interior;
+    if (map.size() >= (fresh->leaf() ? kMaxCachedLeaves : kMaxCachedInterior)) map.erase(map.begin());
+    map.emplace(off, fresh);
+  }
+  *node = std::move(fresh);
+  return Status::OK();
+}
+
 Status Tree::WriteNode(uint32_t off, const Node& node) const {
   uint8_t page[kPageSize];
   if (!EncodeNode(node, fmt_, page)) return Status::Corrupt("index page overflow");
   return WriteAt(fd_, off, page, kPageSize);
 }
 
-Status Tree::Descend(const Pred& pred, std::vector<Step>* path) const {
+Status Tree::Descend(const Pred& pred, std::vector<Pos>* path) const {
   path->clear();
   uint32_t off = 0, counter = 0;
   Status s = Root(&off, &counter);
   if (!s.ok()) return s;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    Step step;
-    step.off = off;
-    s = ReadNode(off, &step.node);
+    Pos pos;
+    pos.off = off;
+    s = Load(off, &pos.node);
     if (!s.ok()) return s;
-    const auto& items = step.node.items;
-    size_t i = 0;
-    while (i < items.size() && !pred(items[i])) ++i;
-    if (step.node.leaf()) {
-      step.idx = i;
-      path->push_back(std::move(step));
+    const auto& items = pos.node->items;
+    if (!pos.node->leaf() && items.empty()) return Status::Corrupt("empty index interior page");
+    // Entries are in order: binary search for the first that holds.
+    size_t lo = 0, hi = items.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (pred(items[mid])) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (pos.node->leaf()) {
+      pos.idx = lo;
+      path->push_back(std::move(pos));
       return Status::OK();
     }
-    if (items.empty()) return Status::Corrupt("empty index interior page");
-    step.idx = i < items.size() ? i : items.size() - 1;
-    off = items[step.idx].child;
-    path->push_back(std::move(step));
+    pos.idx = lo < items.size() ? lo : items.size() - 1;
+    off = items[pos.idx].child;
+    path->push_back(std::move(pos));
   }
   return Status::Corrupt("index tree too deep");
 }
 
+Status Tree::PathForChange(const Pred& pred, std::vector<Step>* path) const {
+  std::vector<Pos> read;
+  Status s = Descend(pred, &read);
+  path->clear();
+  for (const Pos& p : read) path->push_back(Step{p.off, p.node, std::nullopt, p.idx});
+  return s;
+}
+
 // The leaf position of the first entry for which pred holds; when none does,
 // the end of the last leaf reached.
-Status Tree::FindPosition(const Pred& pred, Step* pos) const {
-  std::vector<Step> path;
+Status Tree::FindPosition(const Pred& pred, Pos* pos) const {
+  std::vector<Pos> path;
   Status s = Descend(pred, &path);
   if (!s.ok()) return s;
   *pos = std::move(path.back());
@@ -142,55 +191,55 @@ Status Tree::FindPosition(const Pred& pred, Step* pos) const {
   if (!s.ok()) return s;
   // Separators are exact in a sound tree, so this walk normally stops at once;
   // it keeps the answer right (and bounded) when a page holds stale ones.
-  for (uint64_t steps = 0; pos->idx == pos->node.items.size() && pos->node.right != kNoPage; ++steps) {
+  for (uint64_t steps = 0; pos->idx == pos->node->items.size() && pos->node->right != kNoPage; ++steps) {
     if (steps > limit) return Status::Corrupt("index sibling chain loops");
-    Step next;
-    next.off = pos->node.right;
-    s = ReadNode(next.off, &next.node);
+    Pos next;
+    next.off = pos->node->right;
+    s = Load(next.off, &next.node);
     if (!s.ok()) return s;
-    if (!next.node.leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
-    while (next.idx < next.node.items.size() && !pred(next.node.items[next.idx])) ++next.idx;
+    if (!next.node->leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
+    while (next.idx < next.node->items.size() && !pred(next.node->items[next.idx])) ++next.idx;
     *pos = std::move(next);
   }
   return Status::OK();
 }
 
-Status Tree::StepBack(const Step& pos, std::optional<Item>* out) const {
+Status Tree::StepBack(const Pos& pos, std::optional<Item>* out) const {
   out->reset();
   if (pos.idx > 0) {
-    *out = pos.node.items[pos.idx - 1];
+    *out = pos.node->items[pos.idx - 1];
     return Status::OK();
   }
   uint64_t limit = 0;
   Status s = PageLimit(&limit);
   if (!s.ok()) return s;
-  uint32_t off = pos.node.left;
+  uint32_t off = pos.node->left;
   for (uint64_t steps = 0; off != kNoPage; ++steps) {
     if (steps > limit) return Status::Corrupt("index sibling chain loops");
-    Node node;
-    s = ReadNode(off, &node);
+    std::shared_ptr<const Node> node;
+    s = Load(off, &node);
     if (!s.ok()) return s;
-    if (!node.leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
-    if (!node.items.empty()) {
-      *out = node.items.back();
+    if (!node->leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
+    if (!node->items.empty()) {
+      *out = node->items.back();
       return Status::OK();
     }
-    off = node.left;
+    off = node->left;
   }
   return Status::OK();
 }
 
 Status Tree::FindFirst(const Pred& pred, std::optional<Item>* out) const {
   out->reset();
-  Step pos;
+  Pos pos;
   Status s = FindPosition(pred, &pos);
-  if (s.ok() && pos.idx < pos.node.items.size()) *out = pos.node.items[pos.idx];
+  if (s.ok() && pos.idx < pos.node->items.size()) *out = pos.node->items[pos.idx];
   return s;
 }
 
 Status Tree::FindLastNot(const Pred& pred, std::optional<Item>* out) const {
   out->reset();
-  Step pos;
+  Pos pos;
   Status s = FindPosition(pred, &pos);
   if (!s.ok()) return s;
   return StepBack(pos, out);
@@ -198,7 +247,7 @@ Status Tree::FindLastNot(const Pred& pred, std::optional<Item>* out) const {
 
 Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const {
   out->clear();
-  Step pos;
+  Pos pos;
   Status s = FindPosition(pred, &pos);
   if (!s.ok()) return s;
   uint64_t limit = 0;
@@ -206,13 +255,14 @@ Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const
   if (!s.ok()) return s;
   for (uint64_t steps = 0;; ++steps) {
     if (steps > limit) return Status::Corrupt("index sibling chain loops");
-    for (size_t i = pos.idx; i < pos.node.items.size() && out->size() < max; ++i) out->push_back(pos.node.items[i]);
-    if (out->size() >= max || pos.node.right == kNoPage) return Status::OK();
-    pos.off = pos.node.right;
+    const auto& items = pos.node->items;
+    for (size_t i = pos.idx; i < items.size() && out->size() < max; ++i) out->push_back(items[i]);
+    if (out->size() >= max || pos.node->right == kNoPage) return Status::OK();
+    pos.off = pos.node->right;
     pos.idx = 0;
-    s = ReadNode(pos.off, &pos.node);
+    s = Load(pos.off, &pos.node);
     if (!s.ok()) return s;
-    if (!pos.node.leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
+    if (!pos.node->leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
   }
 }
 
@@ -222,15 +272,15 @@ Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const
 Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const {
   for (;;) {
     Step& cur = (*path)[level];
-    Node& node = cur.node;
-    if (NodeFits(node, fmt_)) {
-      Status s = WriteNode(cur.off, node);
+    Node& node = cur.Mut();
+    uint8_t page[kPageSize];
+    if (EncodeNode(node, fmt_, page)) {
+      Status s = WriteAt(fd_, cur.off, page, kPageSize);
       if (!s.ok() || level == 0) return s;
       Step& parent = (*path)[level - 1];
-      Item& sep = parent.node.items[parent.idx];
       const Item max = MaxOf(node, cur.off);
-      if (SameItem(sep, max)) return Status::OK();
-      sep = max;
+      if (SameItem(parent.Get().items[parent.idx], max)) return Status::OK();
+      parent.Mut().items[parent.idx] = max;
       --level;
       continue;
     }
@@ -281,10 +331,10 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
       if (s.ok()) *root = topOff;
       return s;
     }
-    Step& parent = (*path)[level - 1];
-    parent.node.items[parent.idx] = MaxOf(node, cur.off);
-    parent.node.items.insert(parent.node.items.begin() + static_cast<std::ptrdiff_t>(parent.idx) + 1,
-                             MaxOf(right, rightOff));
+    Node& up = (*path)[level - 1].Mut();
+    const size_t at = (*path)[level - 1].idx;
+    up.items[at] = MaxOf(node, cur.off);
+    up.items.insert(up.items.begin() + static_cast<std::ptrdiff_t>(at) + 1, MaxOf(right, rightOff));
     --level;
   }
 }
@@ -321,13 +371,16 @@ Status Tree::CollapseRoot(uint32_t* root) const {
   return Status::Corrupt("index tree too deep");
 }
 
-Status Tree::FinishChange(uint32_t root, uint32_t counter) const {
-  uint8_t buf[12];
-  Status s = ReadAt(fd_, header_, buf, sizeof buf);
-  if (!s.ok()) return s;
-  WriteLe32(buf + kHeaderRootOffset, root);
-  WriteBe32(buf + kHeaderCounterOffset, counter + 1);
-  return WriteAt(fd_, header_, buf, sizeof buf);
+// The header gets the new root (when it moved) and the next change counter.
+Status Tree::FinishChange(uint32_t oldRoot, uint32_t root, uint32_t counter) const {
+  uint8_t buf[4];
+  if (root != oldRoot) {
+    WriteLe32(buf, root);
+    Status s = WriteAt(fd_, header_ + kHeaderRootOffset, buf, sizeof buf);
+    if (!s.ok()) return s;
+  }
+  WriteBe32(buf, counter + 1);
+  return WriteAt(fd_, header_ + kHeaderCounterOffset, buf, sizeof buf);
 }
 
 Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const {
@@ -336,19 +389,21 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   uint32_t root = 0, counter = 0;
   Status s = Root(&root, &counter);
   if (!s.ok()) return s;
+  const uint32_t oldRoot = root;
   std::vector<Step> path;
-  s = Descend([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
+  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
   if (!s.ok()) return s;
   Step& leaf = path.back();
-  auto& items = leaf.node.items;
+  const auto& items = leaf.Get().items;
   if (leaf.idx < items.size() && items[leaf.idx].recno == recno && items[leaf.idx].key == key) {
     return Status::OK();
   }
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(leaf.idx), Item{key, recno, 0});
+  auto& mut = leaf.Mut().items;
+  mut.insert(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx), Item{key, recno, 0});
   s = Propagate(&path, path.size() - 1, &root);
   if (!s.ok()) return s;
   *changed = true;
-  return FinishChange(root, counter);
+  return FinishChange(oldRoot, root, counter);
 }
 
 Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const {
@@ -357,25 +412,27 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
   uint32_t root = 0, counter = 0;
   Status s = Root(&root, &counter);
   if (!s.ok()) return s;
+  const uint32_t oldRoot = root;
   std::vector<Step> path;
-  s = Descend([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
+  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
   if (!s.ok()) return s;
   Step& leaf = path.back();
-  auto& items = leaf.node.items;
+  const auto& items = leaf.Get().items;
   if (leaf.idx >= items.size() || items[leaf.idx].recno != recno || items[leaf.idx].key != key) {
     return Status::OK();
   }
-  items.erase(items.begin() + static_cast<std::ptrdiff_t>(leaf.idx));
+  auto& mut = leaf.Mut().items;
+  mut.erase(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx));
   size_t level = path.size() - 1;
   // Empty pages leave the tree: unlinked from their siblings and their parent.
-  while (level > 0 && path[level].node.items.empty()) {
-    s = Unlink(path[level].node);
+  while (level > 0 && path[level].Get().items.empty()) {
+    s = Unlink(path[level].Get());
     if (!s.ok()) return s;
-    Step& parent = path[level - 1];
-    parent.node.items.erase(parent.node.items.begin() + static_cast<std::ptrdiff_t>(parent.idx));
+    auto& up = path[level - 1].Mut().items;
+    up.erase(up.begin() + static_cast<std::ptrdiff_t>(path[level - 1].idx));
     --level;
   }
-  if (level == 0 && path[0].node.items.empty()) {
+  if (level == 0 && path[0].Get().items.empty()) {
     Node empty;
     empty.attr = kAttrRoot | kAttrLeaf;
     s = WriteNode(path[0].off, empty);
@@ -385,7 +442,7 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
   }
   if (!s.ok()) return s;
   *changed = true;
-  return FinishChange(root, counter);
+  return FinishChange(oldRoot, root, counter);
 }
 
 Status Tree::Check(uint64_t* entries) const {

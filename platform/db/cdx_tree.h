@@ -1,13 +1,17 @@
 // The B-tree of one compound-index tag (or of the tag directory) on an open
 // file descriptor: search, insert and erase with page splits, bulk building
-// and a structural check. Every call reads the pages it needs from the file
-// (no page survives a call) and bounds every walk by the depth limit and the
+// and a structural check. Every call first reads the tag header; decoded
+// pages kept from earlier calls (NodeCache) are used only while the header's
+// change counter is the one they were read under, so changes made by other
+// processes are always seen. Every walk is bounded by the depth limit and the
 // number of pages in the file, so a damaged file gives Corrupt, never a loop.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/cdx_page.h"
@@ -15,14 +19,24 @@
 
 namespace db::cdx {
 
+// Decoded pages of one tree kept between calls, valid while the tag header's
+// change counter equals `counter`. Not thread-safe: one per owner.
+struct NodeCache {
+  bool valid = false;
+  uint32_t counter = 0;
+  std::unordered_map<uint32_t, std::shared_ptr<const Node>> interior;
+  std::unordered_map<uint32_t, std::shared_ptr<const Node>> leaves;
+};
+
 class Tree {
  public:
   // A monotone test on (key, recno) order: false for a prefix of the entries,
   // true for the rest.
   using Pred = std::function<bool(const Item&)>;
 
-  Tree(int fd, uint32_t headerOffset, const KeyFormat& fmt)
-      : fd_(fd), header_(headerOffset), fmt_(fmt) {}
+  // cache may be null (every page read from the file).
+  Tree(int fd, uint32_t headerOffset, const KeyFormat& fmt, NodeCache* cache = nullptr)
+      : fd_(fd), header_(headerOffset), fmt_(fmt), cache_(cache) {}
 
   // The first entry for which pred holds (none when it holds for none).
   Status FindFirst(const Pred& pred, std::optional<Item>* out) const;
@@ -44,27 +58,43 @@ class Tree {
   static Status Build(int fd, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root);
 
  private:
+  // A position on a read path (pages shared with the cache).
+  struct Pos {
+    uint32_t off = 0;
+    std::shared_ptr<const Node> node;
+    size_t idx = 0;
+  };
+  // A position on the path of a change: the page as read, copied once changed.
   struct Step {
     uint32_t off = 0;
-    Node node;
+    std::shared_ptr<const Node> shared;
+    std::optional<Node> own;
     size_t idx = 0;
+    const Node& Get() const { return own ? *own : *shared; }
+    Node& Mut() {
+      if (!own) own = *shared;
+      return *own;
+    }
   };
 
   Status Root(uint32_t* root, uint32_t* counter) const;
   Status ReadNode(uint32_t off, Node* node) const;
+  Status Load(uint32_t off, std::shared_ptr<const Node>* node) const;
   Status WriteNode(uint32_t off, const Node& node) const;
   Status PageLimit(uint64_t* pages) const;
-  Status Descend(const Pred& pred, std::vector<Step>* path) const;
-  Status FindPosition(const Pred& pred, Step* pos) const;
-  Status StepBack(const Step& pos, std::optional<Item>* out) const;
+  Status Descend(const Pred& pred, std::vector<Pos>* path) const;
+  Status PathForChange(const Pred& pred, std::vector<Step>* path) const;
+  Status FindPosition(const Pred& pred, Pos* pos) const;
+  Status StepBack(const Pos& pos, std::optional<Item>* out) const;
   Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const;
   Status Unlink(const Node& node) const;
   Status CollapseRoot(uint32_t* root) const;
-  Status FinishChange(uint32_t root, uint32_t counter) const;
+  Status FinishChange(uint32_t oldRoot, uint32_t root, uint32_t counter) const;
 
   int fd_;
   uint32_t header_;
   KeyFormat fmt_;
+  NodeCache* cache_;
 };
 
 // Low-level page I/O shared by the tree and the file.
