@@ -99,6 +99,49 @@ TEST(DbServerMultiProcess, UpdatesUnderRecordLocksLoseNothing) {
   EXPECT_TRUE(check.ok()) << check.ToString();
 }
 
+// A reader walking an order while others change its keys: every step lands
+// on an entry after the one it left, and the walk always ends.
+int Reader(const std::string& path, int walks) {
+  DbServer t;
+  if (!t.Open(path, true, true) || !t.SetOrder("CODECNT")) return 20;
+  for (int w = 0; w < walks; ++w) {
+    std::string prevKey;
+    uint32_t prevRecno = 0;
+    int steps = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      const std::string key = std::get<std::string>(t.FieldGet("CODE")) +
+                              rt::Str(std::get<double>(t.FieldGet("CNT")), 10);
+      if (steps > 0 && (key < prevKey || (key == prevKey && t.RecNo() <= prevRecno))) return 21;
+      prevKey = key;
+      prevRecno = t.RecNo();
+      if (++steps > 100000) return 22;
+    }
+  }
+  return 0;
+}
+
+TEST(DbServerMultiProcess, ReadersWalkWhileWritersChangeKeys) {
+  testing_support::TempDir dir;
+  const std::string path = MakeCounters(dir);
+  std::vector<pid_t> children;
+  for (int p = 0; p < 4; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(p < 2 ? Worker(path, p + 1, 1000) : Reader(path, 300));
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  DbServer t;
+  ASSERT_TRUE(t.Open(path));
+  const Status check = t.CheckIndexes();
+  EXPECT_TRUE(check.ok()) << check.ToString();
+}
+
 TEST(DbServerMultiProcess, KilledWhileAppendingLeavesAnOpenableTable) {
   testing_support::TempDir dir;
   const std::string path = MakeCounters(dir);
