@@ -1,0 +1,191 @@
+#include "settings/parac.h"
+
+#include <algorithm>
+
+#include "data/okdb.h"
+#include "data/strufilapp.h"
+#include "platform/rt/text.h"
+
+namespace settings {
+namespace parac_internal {
+
+constexpr std::array<std::string_view, kParacRecords> kLabels = {
+    "Iva_V", "Iva_O", "Iva_A", "Mastro_C", "Mastro_F", "Mastro_Cas", "Iva_R", "Util_P",
+    "Util_C", "LG_d", "LG_p", "LG_o", "IV_d", "IV_p", "IV_o", "IA_d",
+    "IA_p", "IA_o", "IE_d", "IE_p", "IE_o", "Iva_S", "Iva_P"};
+
+const data::TableDef& Def() {
+  static const data::TableDef* const def = data::FindTable("PARAC");
+  return *def;
+}
+
+std::string Text(const db::Value& v) {
+  const auto* s = std::get_if<std::string>(&v);
+  return s == nullptr ? std::string() : *s;
+}
+
+// The first record of a register's three (date, page, protocol); 0 when the
+// register is unknown.
+int FirstRecordOf(std::string_view reg) {
+  if (reg == "G") return 10;
+  if (reg == "V") return 13;
+  if (reg == "A") return 16;
+  if (reg == "E") return 19;
+  return 0;
+}
+
+// The date of a record, empty past the end.
+rt::Date DateOf(PARAC& t, int record) {
+  if (!t.GoTo(static_cast<uint32_t>(record))) return {};
+  return t.DVAL();
+}
+
+}  // namespace parac_internal
+
+std::string_view ParacLabel(int record) {
+  if (record < 1 || record > kParacRecords) return {};
+  return parac_internal::kLabels[static_cast<size_t>(record - 1)];
+}
+
+PARAC::PARAC(bool shared, bool readOnly, std::string_view file)
+    : data::DataTable(parac_internal::Def(), file, shared, readOnly) {}
+
+std::string PARAC::PDEF() const { return parac_internal::Text(FieldGet("PDEF")); }
+std::string PARAC::SVAL() const { return parac_internal::Text(FieldGet("SVAL")); }
+
+rt::Date PARAC::DVAL() const {
+  const db::Value v = FieldGet("DVAL");
+  const auto* d = std::get_if<rt::Date>(&v);
+  return d == nullptr ? rt::Date() : *d;
+}
+
+double PARAC::NVAL() const {
+  const db::Value v = FieldGet("NVAL");
+  const auto* n = std::get_if<double>(&v);
+  return n == nullptr ? 0.0 : *n;
+}
+
+bool RepairParac(PARAC& table) {
+  // The meaning of a record is its position, so the repair works by record
+  // number: a hand-deleted record inside 1-23 comes back rather than letting
+  // a later record slide into its place.
+  while (table.LastRec() < static_cast<uint32_t>(kParacRecords)) {
+    if (!table.Append() || !table.Commit()) return false;
+  }
+  const uint32_t last = table.LastRec();
+  for (uint32_t n = 1; n <= last; ++n) {
+    if (!table.GoTo(n)) return false;
+    const bool keep = n <= static_cast<uint32_t>(kParacRecords);
+    if (keep && table.Deleted() && !table.Recall()) return false;
+    if (!keep && !table.Deleted() && !table.Delete()) return false;
+    if (keep && rt::RTrim(table.PDEF()) != ParacLabel(static_cast<int>(n)) &&
+        !table.PDEF(ParacLabel(static_cast<int>(n)))) {
+      return false;
+    }
+  }
+  return table.Commit();
+}
+
+int ParacAccounts::Slot(int record) {
+  const auto* at = std::find(kAccountRecords.begin(), kAccountRecords.end(), record);
+  return static_cast<int>(at - kAccountRecords.begin());
+}
+
+const std::string& ParacAccounts::Get(int record) const {
+  return codes_[static_cast<size_t>(Slot(record))];
+}
+
+void ParacAccounts::Set(int record, std::string code) {
+  const int slot = Slot(record);
+  if (slot < static_cast<int>(kAccountRecords.size())) codes_[static_cast<size_t>(slot)] = std::move(code);
+}
+
+ParacAccounts& Accounts() {
+  static ParacAccounts accounts;
+  return accounts;
+}
+
+std::optional<ParacAccounts> ReadParacAccounts(bool readOnly, bool keepBlanks) {
+  PARAC t(true, readOnly);
+  if (!t.IsOpen()) return std::nullopt;
+  ParacAccounts out;
+  const uint32_t last = t.LastRec();
+  for (const int record : kAccountRecords) {
+    if (static_cast<uint32_t>(record) > last || !t.GoTo(static_cast<uint32_t>(record))) continue;
+    out.Set(record, keepBlanks ? t.SVAL() : rt::RTrim(t.SVAL()));
+  }
+  t.Close();
+  return out;
+}
+
+bool LoadParacAccounts() {
+  std::optional<ParacAccounts> read = ReadParacAccounts(false, false);
+  if (!read) return false;
+  Accounts() = std::move(*read);
+  return true;
+}
+
+ParacSave SaveParacAccounts(const ParacAccounts& accounts) {
+  std::optional<PARAC> t;
+  {
+    data::QuietCheckScope quiet;
+    t.emplace(false, false);
+  }
+  if (!t->IsOpen()) return ParacSave::kInUse;
+  if (!RepairParac(*t)) return ParacSave::kWriteFailed;
+  ParacAccounts trimmed;
+  for (const int record : kAccountRecords) {
+    std::string code = rt::RTrim(accounts.Get(record));
+    if (!t->GoTo(static_cast<uint32_t>(record)) || !t->SVAL(code)) return ParacSave::kWriteFailed;
+    trimmed.Set(record, std::move(code));
+  }
+  if (!t->Commit()) return ParacSave::kWriteFailed;
+  t->Close();
+  Accounts() = std::move(trimmed);
+  return ParacSave::kSaved;
+}
+
+rt::Date ULDATA(std::string_view kind) {
+  PARAC t(true, true);
+  if (!t.IsOpen()) return {};
+  const rt::Date journal = parac_internal::DateOf(t, 10);
+  std::vector<int> own;
+  if (kind == "V") own = {13};
+  if (kind == "A") own = {16};
+  if (kind == "E") own = {19};
+  if (kind == "Z") own = {13, 16, 19};
+  rt::Date latest = journal;
+  for (const int record : own) latest = std::max(latest, parac_internal::DateOf(t, record));
+  return latest;
+}
+
+std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg) {
+  const int first = parac_internal::FirstRecordOf(reg);
+  if (first == 0) return std::nullopt;
+  PARAC t(true, true);
+  if (!t.IsOpen()) return std::nullopt;
+  RegisterProgress p;
+  p.date = parac_internal::DateOf(t, first);
+  if (t.GoTo(static_cast<uint32_t>(first + 1))) p.page = t.NVAL();
+  if (t.GoTo(static_cast<uint32_t>(first + 2))) p.protocol = rt::AllTrim(t.SVAL());
+  return p;
+}
+
+bool WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress) {
+  const int first = parac_internal::FirstRecordOf(reg);
+  if (first == 0) return false;
+  PARAC t(true, false);
+  if (!t.IsOpen()) return false;
+  // A table that was never saved by the accounting page may be short; the
+  // progress needs its records to exist.
+  while (t.LastRec() < static_cast<uint32_t>(first + 2)) {
+    if (!t.Append() || !t.Commit()) return false;
+  }
+  const bool ok = t.GoTo(static_cast<uint32_t>(first)) && t.DVAL(progress.date) &&
+                  t.GoTo(static_cast<uint32_t>(first + 1)) && t.NVAL(progress.page) &&
+                  t.GoTo(static_cast<uint32_t>(first + 2)) && t.SVAL(progress.protocol) && t.Commit();
+  t.Close();
+  return ok;
+}
+
+}  // namespace settings

@@ -1,0 +1,109 @@
+// PARAC: the accounting parameter table of a year folder. Exactly 23
+// records, each with a fixed meaning by record number (the record number is
+// the key; the label in PDEF is informative and rewritten on every save):
+// records 1-9, 22 and 23 hold default accounts in SVAL, records 10-21 the
+// progress of the definitive prints of the journal book and of the VAT
+// registers (date, page, protocol).
+//
+// Readers open the table shared for one operation and close it at once; the
+// accounting page's save holds it exclusively, so it never overlaps a reader
+// on another workstation. No record locks are used.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/datatable.h"
+#include "platform/rt/date.h"
+
+namespace settings {
+
+inline constexpr int kParacRecords = 23;
+
+// The label of record 1..23 ("Iva_V" ... "Iva_P"); "" outside.
+std::string_view ParacLabel(int record);
+
+// The table class. The folder is the working year's (the table folders of
+// the data layer); `file` overrides it as DataTable's does. The post-open
+// check OKDB runs after the open.
+class PARAC : public data::DataTable {
+ public:
+  explicit PARAC(bool shared = true, bool readOnly = false, std::string_view file = {});
+
+  // The fields of the current record (blank, empty date, 0 past the end).
+  std::string PDEF() const;
+  std::string SVAL() const;
+  rt::Date DVAL() const;
+  double NVAL() const;
+  bool PDEF(std::string_view v) { return FieldPut("PDEF", std::string(v)); }
+  bool SVAL(std::string_view v) { return FieldPut("SVAL", std::string(v)); }
+  bool DVAL(const rt::Date& v) { return FieldPut("DVAL", v); }
+  bool NVAL(double v) { return FieldPut("NVAL", v); }
+};
+
+// Record-set repair on a table open exclusively: records 1-23 exist and are
+// live (blank records appended, deleted ones among them recalled), every
+// record after 23 is marked deleted, and all 23 carry their label. Values
+// are left alone. False when a write failed.
+bool RepairParac(PARAC& table);
+
+// The default accounts, one per record 1-9, 22 and 23.
+inline constexpr std::array<int, 11> kAccountRecords = {1, 2, 3, 4, 5, 6, 7, 8, 9, 22, 23};
+
+class ParacAccounts {
+ public:
+  // The code of an account record (1-9, 22, 23); other records hold none.
+  const std::string& Get(int record) const;
+  void Set(int record, std::string code);
+  friend bool operator==(const ParacAccounts&, const ParacAccounts&) = default;
+
+ private:
+  static int Slot(int record);
+  std::array<std::string, kAccountRecords.size() + 1> codes_{};  // last slot: anything else
+};
+
+// The in-memory account settings the accounting functions use for the run.
+ParacAccounts& Accounts();
+
+// Reads the eleven accounts of the working year's table (shared); trimmed
+// of trailing blanks unless `keepBlanks` (the page shows the 20 characters
+// as stored). nullopt when the table does not open; missing records read "".
+std::optional<ParacAccounts> ReadParacAccounts(bool readOnly, bool keepBlanks);
+
+// Start-up load: the accounts of the table into Accounts(). False (and
+// Accounts() unchanged) when the table does not open.
+bool LoadParacAccounts();
+
+enum class ParacSave { kSaved, kInUse, kWriteFailed };
+
+// The accounting page's save: opens the table exclusively with a quiet open
+// check (a table held by another workstation is not corrupt: the caller
+// says so in its own words), repairs the record set, writes the labels of
+// all 23 records and the accounts given (trailing blanks removed) into
+// records 1-9, 22, 23, commits and closes. On kSaved the accounts also
+// become Accounts(); otherwise the table and Accounts() are left as they
+// were as far as the engine allows.
+ParacSave SaveParacAccounts(const ParacAccounts& accounts);
+
+// The date up to which a register was printed definitively: the later of
+// the journal book's date (record 10) and the register's own ("V" record
+// 13, "A" 16, "E" 19). "P" (sales to the public administration) records no
+// progress of its own and takes the journal book's date; "Z" the latest of
+// all. Empty date when unknown or the table does not open.
+rt::Date ULDATA(std::string_view kind);
+
+// The progress of one register: the journal book "G" (records 10-12) and the
+// VAT registers "V" (13-15), "A" (16-18), "E" (19-21).
+struct RegisterProgress {
+  rt::Date date;
+  double page = 0;
+  std::string protocol;  // trimmed
+};
+std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg);
+// Written after a definitive print; only the register's three records
+// change. False when the register is unknown or the table cannot be written.
+bool WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress);
+
+}  // namespace settings

@@ -1,0 +1,156 @@
+#include "settings/parac.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rt/text.h"
+#include "settings/settings_test_support.h"
+
+namespace settings {
+namespace parac_test {
+
+using rt::RecordingSink;
+
+class ParacTest : public testsupport::SettingsFixture {
+ protected:
+  ParacAccounts Sample() const {
+    ParacAccounts a;
+    for (const int r : kAccountRecords) a.Set(r, "C" + std::to_string(r) + "   ");
+    return a;
+  }
+  // Every record: {deleted, label, SVAL}.
+  struct Row {
+    bool deleted;
+    std::string label, sval;
+    rt::Date date;
+  };
+  std::vector<Row> Rows() {
+    db::DbServer t;
+    EXPECT_TRUE(t.Open(ParacPath(), true, true));
+    std::vector<Row> out;
+    for (uint32_t n = 1; n <= t.LastRec(); ++n) {
+      t.GoTo(n);
+      out.push_back({t.Deleted(), rt::RTrim(std::get<std::string>(t.FieldGet("PDEF"))),
+                     rt::RTrim(std::get<std::string>(t.FieldGet("SVAL"))), std::get<rt::Date>(t.FieldGet("DVAL"))});
+    }
+    return out;
+  }
+  void Put(uint32_t record, std::string_view field, const db::Value& v) {
+    db::DbServer t;
+    ASSERT_TRUE(t.Open(ParacPath(), false));
+    ASSERT_TRUE(t.GoTo(record) && t.FieldPut(field, v) && t.Commit());
+  }
+};
+
+TEST_F(ParacTest, SaveLeavesExactly23LabelledRecordsWhateverTheCountBefore) {
+  for (const int before : {0, 5, 23, 30}) {
+    SCOPED_TRACE(before);
+    std::filesystem::remove(ParacPath());
+    MakeParac(before);
+    ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
+    const std::vector<Row> rows = Rows();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(std::max(before, 23)));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const int record = static_cast<int>(i) + 1;
+      EXPECT_EQ(rows[i].deleted, record > 23) << record;
+      if (record > 23) continue;
+      EXPECT_EQ(rows[i].label, ParacLabel(record));
+      const bool account = record <= 9 || record >= 22;
+      EXPECT_EQ(rows[i].sval, account ? "C" + std::to_string(record) : "") << record;
+    }
+  }
+  EXPECT_TRUE(Boxes(RecordingSink::Event::Error).empty());
+}
+
+TEST_F(ParacTest, SaveRestoresLabelsAndRecordsByPositionAndKeepsPrintProgress) {
+  MakeParac(23);
+  Put(4, "PDEF", std::string("sbagliato"));
+  Put(13, "DVAL", rt::Date::FromYmd(2025, 3, 31));
+  Put(15, "SVAL", std::string("  118"));
+  {
+    db::DbServer t;
+    ASSERT_TRUE(t.Open(ParacPath(), false));
+    ASSERT_TRUE(t.GoTo(7) && t.Delete() && t.Commit());
+  }
+  ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 23u) << "a record deleted by hand comes back rather than a new one appended";
+  EXPECT_EQ(rows[3].label, "Mastro_C");
+  EXPECT_FALSE(rows[6].deleted);
+  EXPECT_EQ(rows[6].sval, "C7");
+  EXPECT_EQ(rows[12].date, rt::Date::FromYmd(2025, 3, 31));
+  EXPECT_EQ(rows[14].sval, "  118");
+}
+
+TEST_F(ParacTest, AccountsReadBackAsStoredAndTrailingBlanksNeverGrow) {
+  MakeParac(0);
+  ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
+  EXPECT_EQ(Accounts().Get(22), "C22") << "the run's settings follow the save";
+  const std::optional<ParacAccounts> shown = ReadParacAccounts(true, true);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->Get(1), "C1" + std::string(18, ' ')) << "the page shows the 20 stored characters";
+  ASSERT_EQ(SaveParacAccounts(*shown), ParacSave::kSaved);
+  Accounts() = {};
+  ASSERT_TRUE(LoadParacAccounts());
+  ParacAccounts expected;
+  for (const int r : kAccountRecords) expected.Set(r, "C" + std::to_string(r));
+  EXPECT_EQ(Accounts(), expected);
+}
+
+TEST_F(ParacTest, ATableHeldElsewhereIsReportedInUseWithoutTheCorruptBox) {
+  MakeParac(23);
+  ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
+  const ParacAccounts before = Accounts();
+  db::DbServer other;  // another workstation reading the table
+  ASSERT_TRUE(other.Open(ParacPath(), true, true));
+  ParacAccounts changed;
+  changed.Set(1, "NEW");
+  EXPECT_EQ(SaveParacAccounts(changed), ParacSave::kInUse);
+  EXPECT_TRUE(sink_.Entries().empty()) << "the caller words the refusal itself";
+  EXPECT_EQ(Accounts(), before);
+  other.Close();
+  EXPECT_EQ(Rows()[0].sval, "C1");
+}
+
+TEST_F(ParacTest, MissingTableLoadsNothingAndUnknownRecordsReadBlank) {
+  Accounts().Set(1, "OLD");
+  EXPECT_FALSE(LoadParacAccounts());
+  EXPECT_EQ(Accounts().Get(1), "OLD");
+  EXPECT_TRUE(ULDATA("V").IsEmpty());
+  sink_.Clear();
+  MakeParac(3);
+  const std::optional<ParacAccounts> read = ReadParacAccounts(true, false);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Get(23), "");
+  EXPECT_TRUE(ULDATA("Z").IsEmpty());
+}
+
+TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
+  MakeParac(0);
+  ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
+  const rt::Date journal = rt::Date::FromYmd(2025, 2, 28);
+  ASSERT_TRUE(WriteRegisterProgress("G", {journal, 40, "77"}));
+  ASSERT_TRUE(WriteRegisterProgress("V", {rt::Date::FromYmd(2025, 3, 31), 12, "118"}));
+  ASSERT_TRUE(WriteRegisterProgress("A", {rt::Date::FromYmd(2025, 1, 31), 5, "9"}));
+  const struct {
+    const char* kind;
+    rt::Date expected;
+  } cases[] = {{"V", rt::Date::FromYmd(2025, 3, 31)},
+               {"A", journal},
+               {"E", journal},
+               {"P", journal},  // record 23 holds an account, never a date
+               {"Z", rt::Date::FromYmd(2025, 3, 31)}};
+  for (const auto& c : cases) EXPECT_EQ(ULDATA(c.kind), c.expected) << c.kind;
+
+  const std::optional<RegisterProgress> v = ReadRegisterProgress("V");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->page, 12);
+  EXPECT_EQ(v->protocol, "118");
+  const std::vector<Row> rows = Rows();
+  EXPECT_EQ(rows[22].sval, "C23") << "the progress writes only its register's records";
+  EXPECT_EQ(rows[0].sval, "C1");
+  EXPECT_FALSE(WriteRegisterProgress("P", {}));
+  EXPECT_FALSE(ReadRegisterProgress("X"));
+}
+
+}  // namespace parac_test
+}  // namespace settings
