@@ -95,27 +95,42 @@ void DataBrowser::FollowServer(int row) {
   } else if (model_->columnCount() > 0) {
     const int col = std::max(0, currentIndex().column());
     const QModelIndex i = model_->index(row, col);
+    // Rows loaded before the current one shift it without a movement of the
+    // server: then the view stays where the user scrolled it.
     if (i != currentIndex()) {
       selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      scrollTo(i);
     }
-    scrollTo(i);
   }
   following_ = false;
 }
 
 void DataBrowser::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (!following_ && model_ && current.isValid() && current.row() != previous.row()) {
-    model_->MoveServerTo(current.row());
+  if (!following_ && model_ && current.isValid() && current.row() != previous.row() &&
+      !model_->MoveServerTo(current.row())) {
+    // The server could not move (a pending change it could not write): the
+    // selection goes back to where the server is.
+    QMetaObject::invokeMethod(this, [this] { FollowServer(model_ ? model_->CurrentRow() : -1); },
+                              Qt::QueuedConnection);
   }
 }
 
 // At the top of the loaded rows, the rows before them are loaded and the view
-// keeps showing the same records.
+// keeps showing the same records. Checked from the event loop, because a
+// rebuild passes through the top before the view scrolls to the current row.
 void DataBrowser::OnScroll(int value) {
   if (!model_ || value != verticalScrollBar()->minimum() || !model_->CanFetchBefore()) return;
+  QMetaObject::invokeMethod(this, &DataBrowser::FetchBeforeIfAtTop, Qt::QueuedConnection);
+}
+
+void DataBrowser::FetchBeforeIfAtTop() {
+  QScrollBar* bar = verticalScrollBar();
+  if (!model_ || bar->value() != bar->minimum() || !model_->CanFetchBefore()) return;
   const int added = model_->FetchBefore();
-  if (added > 0) verticalScrollBar()->setValue(value + added);
+  if (added == 0) return;
+  executeDelayedItemsLayout();  // the scroll range must hold the new rows
+  bar->setValue(bar->value() + added);
 }
 
 QModelIndex DataBrowser::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -55,6 +55,7 @@ class DataBrowser : public QTableView {
  private:
   void FollowServer(int row);
   void OnScroll(int value);
+  void FetchBeforeIfAtTop();
 
   std::unique_ptr<DataBrowserModel> model_;
   bool following_ = false;

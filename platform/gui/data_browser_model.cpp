@@ -220,6 +220,8 @@ void DataBrowserModel::Rebuild(std::optional<uint32_t> anchor, bool atBottom) {
   atTop_ = atBottom_ = true;
   if (server_) {
     config_ = CurrentConfig();
+    // Index files added to the server since are not the reader's.
+    if (reader_ && !browser_model_detail::SameOrders(*reader_, *server_)) reader_.reset();
     Walk w(*this);
     db::DbServer& c = w.cursor();
     std::optional<uint32_t> start;

@@ -93,12 +93,15 @@ TEST_F(BrowserViewTest, KeysAndScrollingLoadRowsAtBothEnds) {
   EXPECT_EQ(t_.RecNo(), all.back());
   EXPECT_EQ(browser_.currentIndex().row(), m->rowCount() - 1);
   EXPECT_TRUE(m->CanFetchBefore());
+  ProcessEvents();
+  EXPECT_EQ(m->rowCount(), DataBrowserModel::kBatch + 1);  // nothing read beyond what is shown
 
   // Scrolling to the top loads the rows before and keeps showing the same.
+  const uint32_t first = m->RecNoAt(0);
   browser_.scrollToTop();
   ProcessEvents();
-  EXPECT_GT(m->rowCount(), DataBrowserModel::kBatch + 1);
-  EXPECT_GT(browser_.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(m->rowCount(), 2 * DataBrowserModel::kBatch + 1);
+  EXPECT_EQ(m->RecNoAt(browser_.rowAt(0)), first);
 
   QTest::keyClick(browser_.viewport(), Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(t_.RecNo(), all.front());
