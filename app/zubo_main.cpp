@@ -5,14 +5,11 @@
 
 #include "dealer/dlrinfo.h"
 #include "platform/gui/qt_message_sink.h"
-#include "platform/gui/qt_message_sink.h"
 #include "platform/os/library.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("zubo+");
-  static gui::QtMessageSink messages;
-  rt::SetMessageSink(&messages);
   static gui::QtMessageSink messages;
   rt::SetMessageSink(&messages);
 
