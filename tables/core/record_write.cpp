@@ -1,0 +1,57 @@
+#include "tables/core/record_write.h"
+
+#include <vector>
+
+#include "data/lockr.h"
+
+namespace tables {
+namespace record_write_internal {
+
+std::vector<db::Value> Snapshot(const db::DbServer& table) {
+  std::vector<db::Value> values;
+  for (int pos = 1; pos <= table.FieldCount(); ++pos) values.push_back(table.FieldGet(pos));
+  return values;
+}
+
+void PutBack(db::DbServer& table, const std::vector<db::Value>& values) {
+  for (size_t i = 0; i < values.size(); ++i) table.FieldPut(static_cast<int>(i) + 1, values[i]);
+}
+
+}  // namespace record_write_internal
+
+WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill) {
+  if (!table.Append()) return WriteResult::kFailed;
+  if (fill(table) && table.Commit()) {
+    table.Unlock();
+    return WriteResult::kWritten;
+  }
+  // The record is still this object's own: take it away again.
+  table.Delete();
+  table.Commit();
+  table.Unlock();
+  return WriteResult::kFailed;
+}
+
+WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill) {
+  if (table.Eof()) return WriteResult::kFailed;
+  if (!data::LOCKR(table, 5)) return WriteResult::kLocked;
+  const std::vector<db::Value> before = record_write_internal::Snapshot(table);
+  WriteResult result = WriteResult::kWritten;
+  if (!fill(table)) {
+    record_write_internal::PutBack(table, before);
+    result = WriteResult::kFailed;
+  }
+  if (!table.Commit()) result = WriteResult::kFailed;
+  data::UNLOCKR(table);
+  return result;
+}
+
+WriteResult DeleteRecord(db::DbServer& table) {
+  if (table.Eof()) return WriteResult::kFailed;
+  if (!data::LOCKR(table, 5)) return WriteResult::kLocked;
+  const bool ok = table.Delete() && table.Commit();
+  data::UNLOCKR(table);
+  return ok ? WriteResult::kWritten : WriteResult::kFailed;
+}
+
+}  // namespace tables

@@ -1,0 +1,37 @@
+// Writing one record of a shared code table so that another workstation never
+// sees half of it and a failure never leaves a half-written or blank record.
+//
+// Contract:
+// - AppendRecord appends, fills and commits under the lock that the append
+//   itself holds (nobody else can lock a record that did not exist), so the
+//   new record is whole when others first see it. When the append fails
+//   nothing is written; when filling or committing fails the appended
+//   record is deleted again.
+// - UpdateRecord and DeleteRecord lock the current record first with LOCKR
+//   (retried every 500 ms up to 5 s). Without the lock nothing changes and
+//   the result is kLocked; the caller tells the user. When filling fails the
+//   fields already changed are put back before the commit.
+// - Every record lock these take is released before they return; the
+//   table's other locks are released too (LOCKR keeps one lock per table).
+// - `fill` writes the fields of the current record and returns false when a
+//   value is refused.
+#ifndef ZUBO_TABLES_CORE_RECORD_WRITE_H_
+#define ZUBO_TABLES_CORE_RECORD_WRITE_H_
+
+#include <functional>
+
+#include "platform/db/dbserver.h"
+
+namespace tables {
+
+enum class WriteResult { kWritten, kLocked, kFailed };
+
+using RecordFill = std::function<bool(db::DbServer& table)>;
+
+WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill);
+WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill);
+WriteResult DeleteRecord(db::DbServer& table);
+
+}  // namespace tables
+
+#endif  // ZUBO_TABLES_CORE_RECORD_WRITE_H_
