@@ -57,7 +57,8 @@ struct OrderSpec {
   // to the object's orders. On a table open exclusively, an index file too
   // damaged to open is replaced by a new one.
   std::string indexFile;
-  // Called every `every` records with the number of records done.
+  // Called every `every` records with the number of records done, and once
+  // more at the end when the count is not a multiple of `every`.
   std::function<void(uint32_t done)> progress;
   uint32_t every = 10;
 };

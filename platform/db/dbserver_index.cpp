@@ -159,7 +159,7 @@ bool DbServer::ComputeEntries(const Order& o, std::vector<CdxFileEntry>* entries
     if (o.Includes(rec)) entries->push_back(CdxFileEntry{o.KeyOf(rec), n});
     if (progress && every > 0 && n % every == 0) progress(n);
   }
-  if (progress) progress(count);
+  if (progress && (every == 0 || count % every != 0)) progress(count);
   return true;
 }
 

@@ -473,6 +473,10 @@ TEST_F(DbServerTest, CreateOrderForConditionProgressAndReplace) {
   spec.progress = [&progress](uint32_t done) { progress.push_back(done); };
   ASSERT_TRUE(t_.CreateOrder(spec)) << t_.Status().ToString();
   EXPECT_EQ(progress, (std::vector<uint32_t>{3, 6, 8}));
+  progress.clear();
+  spec.every = 4;
+  ASSERT_TRUE(t_.CreateOrder(spec));
+  EXPECT_EQ(progress, (std::vector<uint32_t>{4, 8}));
   ASSERT_TRUE(t_.SetOrder("big"));
   EXPECT_EQ(Walk(t_), (std::vector<uint32_t>{4, 2, 5, 8}));
   // A record that starts to satisfy the condition enters the tag.
