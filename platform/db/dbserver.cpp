@@ -322,7 +322,7 @@ bool DbServer::Zap() {
   if (!EnsureExclusive("zap")) return false;
   const db::Status s = db::Zap(*dbf_);
   if (!s.ok()) return Fail(s);
-  if (!Reindex()) return false;
+  if (!RebuildIndexes()) return false;
   GoTop();
   NotifyFileChanged();
   return Ok();
@@ -332,7 +332,7 @@ bool DbServer::Pack() {
   if (!EnsureExclusive("pack")) return false;
   const db::Status s = PackRecords(*dbf_, true);
   if (!s.ok()) return Fail(s);
-  if (!Reindex()) return false;
+  if (!RebuildIndexes()) return false;
   GoTop();
   NotifyFileChanged();
   return Ok();

@@ -58,7 +58,9 @@ struct OrderSpec {
   // damaged to open is replaced by a new one.
   std::string indexFile;
   // Called every `every` records with the number of records done, and once
-  // more at the end when the count is not a multiple of `every`.
+  // more at the end when the count is not a multiple of `every`. It runs
+  // under the table's structure lock: it may repaint, but must not read or
+  // write this table through another object.
   std::function<void(uint32_t done)> progress;
   uint32_t every = 10;
 };
@@ -215,6 +217,7 @@ class DbServer : public RecordSource, public DeletedSource {
   db::Status BuildOrders();
   bool SyncIndexes();
   bool AddIndexFile(const std::string& path, bool structural, bool create);
+  bool RebuildIndexes();
   bool ComputeEntries(const Order& o, std::vector<CdxFileEntry>* entries,
                       const std::function<void(uint32_t)>& progress, uint32_t every);
   Order* Current();

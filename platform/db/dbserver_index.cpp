@@ -229,7 +229,13 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
 bool DbServer::Reindex() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
-  if (!FlushPending()) return false;
+  if (!FlushPending() || !RebuildIndexes()) return false;
+  // Observers may read the table again: told once the lock is released.
+  NotifyFileChanged();
+  return Ok();
+}
+
+bool DbServer::RebuildIndexes() {
   StructureLock guard(dbf_->fd());
   if (!guard.ok()) return Fail(guard.status());
   if (!SyncIndexes()) return false;
@@ -267,9 +273,7 @@ bool DbServer::Reindex() {
     file->counter = file->cdx->ChangeCounter();
   }
   const db::Status b = BuildOrders();
-  if (!b.ok()) return Fail(b);
-  NotifyFileChanged();
-  return Ok();
+  return b.ok() || Fail(b);
 }
 
 db::Status DbServer::CheckIndexes() {

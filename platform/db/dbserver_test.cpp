@@ -542,6 +542,22 @@ TEST(DbServerRebuild, ReindexKeepsTagOrderAndMendsIndex) {
   EXPECT_EQ(t.OrderNumber("DCODE"), 4);
 }
 
+TEST(DbServerRebuild, ObserversReadTheTableWhenToldOfTheRebuild) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  DbServer t;
+  ASSERT_TRUE(t.Open(path));
+  DbServer browser;  // another object on the same table, as a window holds
+  ASSERT_TRUE(browser.Open(path));
+  ASSERT_TRUE(browser.SetOrder("CODE"));
+  uint32_t top = 0;
+  t.Attach([&](const Notification& n) {
+    if (n.kind == NotifyKind::kFileChanged && browser.GoTop()) top = browser.RecNo();
+  });
+  ASSERT_TRUE(t.Reindex());  // shared: rebuilt in place under the lock
+  EXPECT_EQ(top, 7u);
+}
+
 TEST(DbServerRebuild, ZapAndPackNeedExclusive) {
   testing_support::TempDir dir;
   const std::string path = MakeSample(dir);
