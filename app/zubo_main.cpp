@@ -1,31 +1,17 @@
-// zubo+: wiring only. The shell owns start-up; this file hands it the process.
+// zubo+: wiring only. The shell owns the start-up, the main window and the end.
 #include <QApplication>
-#include <QDir>
-#include <QMainWindow>
+#include <string>
+#include <vector>
 
-#include "dealer/dlrinfo.h"
 #include "platform/gui/qt_message_sink.h"
-#include "platform/os/library.h"
+#include "platform/rt/messages.h"
+#include "shell/window/program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("zubo+");
   static gui::QtMessageSink messages;
   rt::SetMessageSink(&messages);
-
-  // The invoice library ships beside the executable and is opened by absolute
-  // path; without it the program cannot print and ends without a message.
-  static os::SharedLibrary invpdf;
-  const QString libPath = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("libinvpdf.so");
-  if (!invpdf.Open(libPath.toStdString())) return 1;
-  auto initPF = reinterpret_cast<void (*)(bool, bool)>(invpdf.Symbol("InitPF"));
-  if (!initPF) return 1;
-  initPF(false, false);
-
-  (void)IniDealer(1);
-  QMainWindow window;
-  window.setWindowTitle("zubo+");
-  window.resize(1024, 700);
-  window.show();
-  return app.exec();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return shell::RunProgram(app, args);
 }

@@ -148,6 +148,7 @@ void Load(Globals& g) {
   s.anno = localKeys.Get("Directories", "Anno");
   s.expDat = localKeys.Get("Directories", "ExpDat");
   s.lic = localKeys.Get("Directories", "Lic");
+  s.produzione = BeginsWith(localKeys.Get("Menu", "Produzione"), '1');
   const std::string ftp = localKeys.Get("Srv", "Ftp");
   s.ftp = ftp == "1";
   if (!s.ftp && (ftp != "0" || !localKeys.Has("Srv", "Ftp"))) local.WRITESTRING("Srv", "Ftp", "0");
@@ -186,6 +187,7 @@ bool Save(Globals& g) {
 
   FILEINI local(g.LocalIni());
   ok = local.WRITESTRING("Directories", "ExpDat", s.expDat) && ok;
+  ok = local.WRITESTRING("Menu", "Produzione", s.produzione ? "1" : "0") && ok;
 
   ini::IniFile shared(g.SharedIni());
   const bool parameterTest = g.parameterTest;

@@ -13,6 +13,13 @@
 
 namespace shell {
 
+// The eleven account settings (records of PARAC), each an account code.
+struct AccountSettings {
+  std::string ivaV, ivaO, ivaA, ivaS, ivaP;  // records 1, 2, 3, 22, 23
+  std::string mastroC, mastroF, mastroCas;   // records 4, 5, 6
+  std::string ivaR, utilP, utilC;            // records 7, 8, 9
+};
+
 struct Globals {
   std::string programFolder;  // the workstation's writable folder
   std::string installFolder;  // what ships with the program (beside the executable)
@@ -26,6 +33,16 @@ struct Globals {
   std::string operatorName;
   std::string rightsLetter;   // "Z" administrator, "M", "A", "V"
   std::string networkName;    // this workstation's host name
+
+  // From the dealer library (IniDealer): the dealer's name, contact lines and
+  // report footer line, and the product's display name.
+  std::string dealerName;
+  std::string dealerContacts;
+  std::string dealerFooter;
+  std::string displayName = "zubo+";
+
+  std::string companyName;    // the company data's name, shown in the caption
+  AccountSettings accounts;   // SETPARA
 
   bool parameterTest = false; // the settings-check flag (TesP)
   GlobalSettings settings;

@@ -18,6 +18,7 @@ struct GlobalSettings {
   std::string expDat;      // [Directories] ExpDat: export folder, stored ending "\"
   std::string lic;         // [Directories] Lic: release stamp, written only by the updater
   bool ftp = false;        // [Srv] Ftp "1"/"0": update check at start-up
+  bool produzione = false; // [Menu] Produzione "1"/"0": this workstation shows the manufacturing menu bar
 
   // Shared file, [MagG].
   int nbCod = 12;               // NBCod: item-code width 12..255; never written here

@@ -146,6 +146,8 @@ bool ReleaseTotloForced() {
   return file.Update([](ini::IniDocument& doc) { return doc.WriteString(totlo_detail::kSection, totlo_detail::kKey, ""); });
 }
 
+bool TotloHeldHere() { return totlo_detail::TheHold().depth > 0; }
+
 void ResetTotloState() { totlo_detail::TheHold() = {}; }
 
 }  // namespace shell

@@ -33,6 +33,10 @@ bool ReleaseTotloForced();
 // The warning text for a flag value (code + holder).
 std::string TotloWarningText(std::string_view flag);
 
+// True while this process holds the flag (it took it and has not released
+// it yet).
+bool TotloHeldHere();
+
 // Forgets what this process took (tests, and the start of a run).
 void ResetTotloState();
 

@@ -1,0 +1,44 @@
+#include "shell/startup.h"
+
+namespace shell {
+
+void Startup::Add(std::string name, Step run) { steps_.push_back({std::move(name), {}, std::move(run)}); }
+
+void Startup::AddWaiting(std::string name, std::string subsystem) {
+  steps_.push_back({std::move(name), std::move(subsystem), {}});
+}
+
+bool Startup::Install(std::string_view name, Step run) {
+  for (Entry& e : steps_) {
+    if (e.name != name) continue;
+    e.run = std::move(run);
+    e.waitingFor.clear();
+    return true;
+  }
+  return false;
+}
+
+bool Startup::Run(const std::function<void(const std::string&)>& before) {
+  ran_.clear();
+  endedAt_.clear();
+  for (const Entry& e : steps_) {
+    if (!e.run) continue;
+    if (before) before(e.name);
+    ran_.push_back(e.name);
+    if (e.run() == Outcome::kEnd) {
+      endedAt_ = e.name;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> Startup::Waiting() const {
+  std::vector<std::string> names;
+  for (const Entry& e : steps_) {
+    if (!e.run) names.push_back(e.name + " (" + e.waitingFor + ")");
+  }
+  return names;
+}
+
+}  // namespace shell

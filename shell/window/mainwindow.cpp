@@ -1,0 +1,161 @@
+#include "shell/window/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPixmap>
+
+#include "dealer/dlrinfo.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "shell/guses.h"
+#include "shell/help.h"
+#include "shell/shutdown.h"
+
+namespace shell {
+
+namespace mainwindow_detail {
+
+constexpr std::string_view kHelpIndex = "HelpIndex";
+constexpr std::string_view kHelpAbout = "HelpAbout";
+
+// Commands the main window runs itself: no data are reached.
+bool OwnCommand(std::string_view symbol) { return symbol == kHelpIndex || symbol == kHelpAbout; }
+
+// The discount entries of MENU1 follow the discount setting.
+bool FollowsDiscounts(std::string_view symbol) { return symbol == "_CREASCONTI" || symbol == "_GRUPPIS"; }
+
+QIcon AppIcon() {
+  QIcon icon;
+  for (const int which : {DLR_ICON_APP, DLR_ICON_SMALL}) {
+    const unsigned char* png = nullptr;
+    const size_t size = DlrIcon(which, &png);
+    QPixmap pixmap;
+    if (size > 0 && pixmap.loadFromData(png, static_cast<uint>(size), "PNG")) icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+}  // namespace mainwindow_detail
+
+MAINWINDOW::MAINWINDOW(bool manufacturing, QWidget* parent)
+    : QMainWindow(parent), manufacturing_(manufacturing), mdi_(new QMdiArea(this)) {
+  setObjectName("MAINWINDOW");
+  setCentralWidget(mdi_);
+  setWindowIcon(mainwindow_detail::AppIcon());
+  resize(1024, 700);
+  AddItems(menuBar(), MenuBar(manufacturing_));
+  UpdateMenu();
+}
+
+MAINWINDOW::~MAINWINDOW() = default;
+
+void MAINWINDOW::AddItems(QWidget* menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    const QString text = QString::fromStdString(item.text);
+    if (item.IsSeparator()) {
+      if (auto* m = qobject_cast<QMenu*>(menu)) m->addSeparator();
+      continue;
+    }
+    if (item.IsPopup()) {
+      auto* popup = new QMenu(text, menu);
+      popup->setToolTipsVisible(true);
+      AddItems(popup, item.children);
+      menu->addAction(popup->menuAction());
+      continue;
+    }
+    auto* action = new QAction(text, menu);
+    action->setObjectName(QString::fromStdString(item.command));
+    const std::string symbol = item.command;
+    connect(action, &QAction::triggered, this, [this, symbol] { Dispatch(symbol); });
+    menu->addAction(action);
+    actions_.emplace(item.command, action);
+  }
+}
+
+void MAINWINDOW::UpdateMenu() {
+  using namespace mainwindow_detail;
+  const Globals& g = Glob();
+  for (const auto& [symbol, action] : actions_) {
+    const bool own = OwnCommand(symbol);
+    const bool available = own || Commands::Program().Available(symbol);
+    action->setVisible(own || CommandAllowed(symbol, g.rightsLetter));
+    bool enabled = available;
+    if (!manufacturing_ && FollowsDiscounts(symbol)) enabled = enabled && g.settings.sconti;
+    action->setEnabled(enabled);
+    action->setToolTip(available ? QString() : QString::fromUtf8(kNotYetAvailable.data(),
+                                                                  static_cast<int>(kNotYetAvailable.size())));
+  }
+}
+
+std::vector<QAction*> MAINWINDOW::ActionsOf(std::string_view symbol) const {
+  std::vector<QAction*> out;
+  const auto [first, last] = actions_.equal_range(symbol);
+  for (auto it = first; it != last; ++it) out.push_back(it->second);
+  return out;
+}
+
+QMenu* MAINWINDOW::TopMenu(std::string_view title) const {
+  const QString wanted = QString::fromUtf8(title.data(), static_cast<int>(title.size()));
+  for (QAction* a : menuBar()->actions()) {
+    if (a->menu() != nullptr && a->text().remove('&') == wanted) return a->menu();
+  }
+  return nullptr;
+}
+
+void MAINWINDOW::SETCA(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+void MAINWINDOW::CloseAllChildren() { mdi_->closeAllSubWindows(); }
+
+bool MAINWINDOW::OKGUSE() {
+  if (SessionRegistered()) return true;
+  ERROR("La sessione di lavoro è stata chiusa da un altro PC !");
+  sessionLost_ = true;
+  close();
+  QApplication::quit();
+  return false;
+}
+
+void MAINWINDOW::Dispatch(std::string_view symbol) {
+  using namespace mainwindow_detail;
+  if (symbol == kHelpIndex) {
+    ShowHelp(kHelpIndex);
+  } else if (symbol == kHelpAbout) {
+    HelpAbout(this);
+  } else {
+    Commands::Program().Dispatch(symbol, [this] { return OKGUSE(); });
+  }
+}
+
+void MAINWINDOW::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  if (loggedIn_ && !sessionLost_ && !CONFERMA("Vuoi uscire dal programma ?")) {
+    event->ignore();
+    return;
+  }
+  CloseAllChildren();
+  if (!mdi_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  if (loggedIn_) ShutdownSteps(sessionLost_);
+  event->accept();
+}
+
+void MAINWINDOW::keyPressEvent(QKeyEvent* event) {
+  // F1 not taken by a child window opens the help index.
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    Dispatch(mainwindow_detail::kHelpIndex);
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace shell

@@ -1,0 +1,77 @@
+// MAINWINDOW: the program's main window. An MDI area holds the windows the
+// menu commands open; the menu bar is the manufacturing bar (I_MENU) or the
+// standard bar (MENU1) by the workstation's setting.
+//
+// Contract:
+// - Every command of the bar is in the menu. A command no subsystem has
+//   installed yet is disabled with the tooltip "non ancora disponibile"; a
+//   command the operator's rights letter lacks is hidden.
+// - A command runs through Dispatch: help and about run at once; any other
+//   command runs only after OKGUSE and TOTLO("1") passed.
+// - Closing asks for confirmation, closes the child windows (a child that
+//   refuses keeps everything open) and runs the shutdown steps.
+// - OKGUSE finding the session gone shows the error, closes every window
+//   and ends the run.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/commands.h"
+
+class QMdiArea;
+class QMenu;
+
+namespace shell {
+
+class MAINWINDOW : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MAINWINDOW(bool manufacturing, QWidget* parent = nullptr);
+  ~MAINWINDOW() override;
+
+  bool Manufacturing() const { return manufacturing_; }
+  QMdiArea* MdiArea() const { return mdi_; }
+
+  // The session check before a command: false after the lost-session end.
+  bool OKGUSE();
+  // The caption.
+  void SETCA(const std::string& caption);
+  void CloseAllChildren();
+
+  // Runs a command by its symbol.
+  void Dispatch(std::string_view symbol);
+
+  // Adjusts the commands to the operator's rights letter and to what is
+  // installed (and to the discount setting in MENU1).
+  void UpdateMenu();
+
+  // The actions of a command (a command may sit in several menus).
+  std::vector<QAction*> ActionsOf(std::string_view symbol) const;
+  // The top-level menu whose title (without "&") is `title`; nullptr if none.
+  QMenu* TopMenu(std::string_view title) const;
+
+  // Set once the operator has logged in: closing then runs the shutdown.
+  void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
+  bool SessionLost() const { return sessionLost_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void AddItems(QWidget* menu, const std::vector<MenuItem>& items);
+
+  bool manufacturing_;
+  QMdiArea* mdi_;
+  std::multimap<std::string, QAction*, std::less<>> actions_;
+  bool loggedIn_ = false;
+  bool sessionLost_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace shell
