@@ -47,26 +47,26 @@ cdx::KeyFormat FormatOf(int keyLen, char keyType) {
   return f;
 }
 
-Status ReadHeaderAt(int fd, uint32_t off, cdx::Header* h) {
+Status ReadHeaderAt(const cdx::PageIo& io, uint32_t off, cdx::Header* h) {
   uint8_t buf[cdx::kHeaderSize];
-  Status s = cdx::ReadAt(fd, off, buf, sizeof buf);
+  Status s = io.Read(off, buf, sizeof buf);
   if (!s.ok()) return s;
   return cdx::DecodeHeader(buf, h);
 }
 
-Status WriteHeaderAt(int fd, uint32_t off, const cdx::Header& h) {
+Status WriteHeaderAt(cdx::PageIo* io, uint32_t off, const cdx::Header& h) {
   uint8_t buf[cdx::kHeaderSize];
   if (!cdx::EncodeHeader(h, buf)) return Status::InvalidArgument("index expressions too long");
-  return cdx::WriteAt(fd, off, buf, sizeof buf);
+  return io->Write(off, buf, sizeof buf);
 }
 
 // Bumps the change counter of the file header (the directory's header).
-Status BumpFileCounter(int fd) {
+Status BumpFileCounter(cdx::PageIo* io) {
   uint8_t buf[4];
-  Status s = cdx::ReadAt(fd, cdx::kHeaderCounterOffset, buf, sizeof buf);
+  Status s = io->Read(cdx::kHeaderCounterOffset, buf, sizeof buf);
   if (!s.ok()) return s;
   cdx::WriteBe32(buf, cdx::ReadBe32(buf) + 1);
-  return cdx::WriteAt(fd, cdx::kHeaderCounterOffset, buf, sizeof buf);
+  return io->Write(cdx::kHeaderCounterOffset, buf, sizeof buf);
 }
 
 }  // namespace cdx_file_detail
@@ -74,11 +74,18 @@ Status BumpFileCounter(int fd) {
 namespace cdxf = cdx_file_detail;
 
 CdxFile::CdxFile(int fd, std::string path, bool readOnly)
-    : fd_(fd), path_(std::move(path)), readOnly_(readOnly) {}
+    : fd_(fd), path_(std::move(path)), readOnly_(readOnly), io_(std::make_unique<cdx::PageIo>(fd)) {}
 
 CdxFile::~CdxFile() {
+  io_->Flush();  // a batch the caller forgot to end still reaches the file
   if (fd_ >= 0) ::close(fd_);
 }
+
+void CdxFile::BeginBatch() {
+  if (!readOnly_) io_->BeginBatch();
+}
+
+Status CdxFile::EndBatch() { return io_->Flush(); }
 
 Status CdxFile::Open(const std::string& path, bool readOnly, std::unique_ptr<CdxFile>* out) {
   out->reset();
@@ -111,7 +118,7 @@ Status CdxFile::Create(const std::string& path, std::unique_ptr<CdxFile>* out) {
   cdx::Node root;
   root.attr = cdx::kAttrRoot | cdx::kAttrLeaf;
   cdx::EncodeNode(root, cdxf::FormatOf(cdxf::kMaxTagName, 'C'), buf + cdx::kHeaderSize);
-  Status s = cdx::WriteAt(fd, 0, buf, sizeof buf);
+  Status s = f->io_->Write(0, buf, sizeof buf);
   if (!s.ok()) {
     ::unlink(path.c_str());
     return s;
@@ -122,10 +129,10 @@ Status CdxFile::Create(const std::string& path, std::unique_ptr<CdxFile>* out) {
 
 Status CdxFile::ReadDirectory() {
   cdx::Header dir;
-  Status s = cdxf::ReadHeaderAt(fd_, 0, &dir);
+  Status s = cdxf::ReadHeaderAt(*io_, 0, &dir);
   if (!s.ok()) return s;
   std::vector<cdx::Item> items;
-  s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C'))
+  s = cdx::Tree(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C'))
           .Collect([](const cdx::Item&) { return true; }, SIZE_MAX, &items);
   if (!s.ok()) return s;
   // Tag order is the order of creation, which is the order of the headers in
@@ -141,7 +148,7 @@ Status CdxFile::ReadDirectory() {
     }
     if (!offsets.empty() && offsets.back() == it.recno) return Status::Corrupt("index tags share a header");
     cdx::Header h;
-    s = cdxf::ReadHeaderAt(fd_, it.recno, &h);
+    s = cdxf::ReadHeaderAt(*io_, it.recno, &h);
     if (!s.ok()) return s;
     TagInfo t;
     t.name = it.key.substr(0, it.key.find_last_not_of(std::string(" \0", 2)) + 1);
@@ -165,7 +172,7 @@ Status CdxFile::Reload() { return ReadDirectory(); }
 
 uint32_t CdxFile::ChangeCounter() const {
   uint8_t buf[4];
-  if (!cdx::ReadAt(fd_, cdx::kHeaderCounterOffset, buf, sizeof buf).ok()) return 0;
+  if (!io_->Read(cdx::kHeaderCounterOffset, buf, sizeof buf).ok()) return 0;
   return cdx::ReadBe32(buf);
 }
 
@@ -194,8 +201,8 @@ Status CdxFile::CheckTagArg(int tag) const {
 
 namespace cdx_file_detail {
 
-cdx::Tree TreeOf(int fd, uint32_t header, const CdxFile::TagInfo& t, cdx::NodeCache* cache) {
-  return cdx::Tree(fd, header, FormatOf(t.keyLen, t.keyType), cache);
+cdx::Tree TreeOf(cdx::PageIo* io, uint32_t header, const CdxFile::TagInfo& t, cdx::NodeCache* cache) {
+  return cdx::Tree(io, header, FormatOf(t.keyLen, t.keyType), cache);
 }
 
 std::string DirectoryKey(std::string_view name, int keyLen) {
@@ -214,6 +221,8 @@ Status ToEntry(Status s, const std::optional<cdx::Item>& item, std::optional<Cdx
 
 Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  Status ended = io_->Flush();
+  if (!ended.ok()) return ended;
   if (!cdxf::ValidName(info.name)) return Status::InvalidArgument("bad index tag name: " + info.name);
   if (info.keyType != 'C' && info.keyType != 'N' && info.keyType != 'D' && info.keyType != 'L') {
     return Status::InvalidArgument("unknown key type");
@@ -239,13 +248,13 @@ Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
   for (char& c : tag.name) c = cdxf::AsciiUpper(c);
   const int existing = FindTag(tag.name);
   uint32_t headerOff = 0;
-  Status s = existing >= 0 ? Status::OK() : cdx::AllocateAtEnd(fd_, cdx::kHeaderSize, &headerOff);
+  Status s = existing >= 0 ? Status::OK() : io_->Allocate(cdx::kHeaderSize, &headerOff);
   if (!s.ok()) return s;
   if (existing >= 0) headerOff = headerOffsets_[static_cast<size_t>(existing)];
 
   cdx::Header h;
   if (existing >= 0) {
-    s = cdxf::ReadHeaderAt(fd_, headerOff, &h);
+    s = cdxf::ReadHeaderAt(*io_, headerOff, &h);
     if (!s.ok()) return s;
   }
   const uint32_t counter = existing >= 0 ? h.counter + 1 : 0;
@@ -257,18 +266,18 @@ Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
   h.keyExpr = tag.keyExpr;
   h.forExpr = tag.forExpr;
   // The new tree is written before the header points at it.
-  s = cdx::Tree::Build(fd_, cdxf::FormatOf(tag.keyLen, tag.keyType), items, &h.root);
-  if (s.ok()) s = cdxf::WriteHeaderAt(fd_, headerOff, h);
+  s = cdx::Tree::Build(io_.get(), cdxf::FormatOf(tag.keyLen, tag.keyType), items, &h.root);
+  if (s.ok()) s = cdxf::WriteHeaderAt(io_.get(), headerOff, h);
   if (!s.ok()) return s;
   if (existing < 0) {
     cdx::Header dir;
-    s = cdxf::ReadHeaderAt(fd_, 0, &dir);
+    s = cdxf::ReadHeaderAt(*io_, 0, &dir);
     if (!s.ok()) return s;
     bool changed = false;
-    s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C')).Insert(cdxf::DirectoryKey(tag.name, dir.keyLen), headerOff, &changed);
+    s = cdx::Tree(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C')).Insert(cdxf::DirectoryKey(tag.name, dir.keyLen), headerOff, &changed);
     if (!s.ok()) return s;
   }
-  s = cdxf::BumpFileCounter(fd_);
+  s = cdxf::BumpFileCounter(io_.get());
   if (!s.ok()) return s;
   s = ReadDirectory();
   if (!s.ok()) return s;
@@ -279,17 +288,19 @@ Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
 
 Status CdxFile::RemoveTag(std::string_view name) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  Status ended = io_->Flush();
+  if (!ended.ok()) return ended;
   const int tag = FindTag(name);
   if (tag < 0) return Status::NotFound("no index tag " + std::string(name));
   cdx::Header dir;
-  Status s = cdxf::ReadHeaderAt(fd_, 0, &dir);
+  Status s = cdxf::ReadHeaderAt(*io_, 0, &dir);
   if (!s.ok()) return s;
   bool changed = false;
   const std::string key = cdxf::DirectoryKey(tags_[static_cast<size_t>(tag)].name, dir.keyLen);
-  s = cdx::Tree(fd_, 0, cdxf::FormatOf(dir.keyLen, 'C')).Erase(key, headerOffsets_[static_cast<size_t>(tag)], &changed);
+  s = cdx::Tree(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C')).Erase(key, headerOffsets_[static_cast<size_t>(tag)], &changed);
   if (!s.ok()) return s;
   if (!changed) return Status::Corrupt("index tag missing from the directory");
-  s = cdxf::BumpFileCounter(fd_);
+  s = cdxf::BumpFileCounter(io_.get());
   if (!s.ok()) return s;
   return ReadDirectory();
 }
@@ -300,7 +311,7 @@ Status CdxFile::Insert(int tag, const Entry& entry) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Insert(entry.key, entry.recno, &changed);
+  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Insert(entry.key, entry.recno, &changed);
 }
 
 Status CdxFile::Erase(int tag, const Entry& entry) {
@@ -309,7 +320,7 @@ Status CdxFile::Erase(int tag, const Entry& entry) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Erase(entry.key, entry.recno, &changed);
+  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Erase(entry.key, entry.recno, &changed);
 }
 
 Status CdxFile::First(int tag, std::optional<Entry>* out) const {
@@ -326,7 +337,7 @@ Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) con
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, &item);
   return cdxf::ToEntry(s, item, out);
 }
@@ -337,7 +348,7 @@ Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<E
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::vector<cdx::Item> items;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Collect(
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Collect(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, maxCount,
       &items);
   if (!s.ok()) return s;
@@ -352,7 +363,7 @@ Status CdxFile::Prev(int tag, const Entry& before, std::optional<Entry>* out) co
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, before.key, before.recno) >= 0; },
       &item);
   return cdxf::ToEntry(s, item, out);
@@ -365,7 +376,7 @@ Status CdxFile::LowerBound(int tag, std::string_view prefix, std::optional<Entry
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
       [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) >= 0; }, &item);
   return cdxf::ToEntry(s, item, out);
 }
@@ -377,7 +388,7 @@ Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix, std::optional
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
       [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) > 0; }, &item);
   return cdxf::ToEntry(s, item, out);
 }
@@ -388,7 +399,7 @@ Status CdxFile::Find(int tag, const Entry& entry, bool* found) const {
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
       [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, entry.key, entry.recno) >= 0; }, &item);
   *found = s.ok() && item && item->recno == entry.recno && item->key == entry.key;
   return s;
@@ -399,7 +410,7 @@ Status CdxFile::Check(int tag, uint64_t* entries) const {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(fd_, headerOffsets_[t], tags_[t], caches_[t].get()).Check(entries);
+  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Check(entries);
 }
 
 }  // namespace db

@@ -47,6 +47,7 @@ namespace db {
 
 namespace cdx {
 struct NodeCache;
+class PageIo;
 }
 
 class CdxFile {
@@ -114,6 +115,15 @@ class CdxFile {
   // Removes a tag (matched without regard to case); NotFound when absent.
   Status RemoveTag(std::string_view name);
 
+  // Holds back the page writes of the changes that follow (Insert, Erase) in
+  // memory until EndBatch, so that many changes made under one hold of the
+  // structure lock write each page once. This object's reads see the held
+  // pages; other processes see none of them before EndBatch, which the caller
+  // calls before releasing the lock. BuildTag and RemoveTag end a batch first;
+  // the destructor ends a batch left open. No effect on a read-only index.
+  void BeginBatch();
+  Status EndBatch();
+
   // Adds one entry; OK (no change) when (key, recno) is already there.
   Status Insert(int tag, const Entry& entry);
   // Removes one entry; OK (no change) when it is not there.
@@ -157,6 +167,7 @@ class CdxFile {
   bool readOnly_ = false;
   std::vector<TagInfo> tags_;
   std::vector<uint32_t> headerOffsets_;  // parallel to tags_
+  std::unique_ptr<cdx::PageIo> io_;
   std::vector<std::unique_ptr<cdx::NodeCache>> caches_;  // parallel to tags_
 };
 

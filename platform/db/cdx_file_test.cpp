@@ -341,9 +341,11 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
     uint32_t maxRecno;
     unsigned seed;
     int ops;
+    int batch;  // changes per batch; 0: no batches
   } cases[] = {
-      {10, 50, 100000, 1, 12000},  {3, 5, 70000000, 2, 8000}, {240, 400, 5000, 3, 2500},
-      {40, 100000, 3000000, 4, 10000}, {1, 3, 500, 5, 6000},
+      {10, 50, 100000, 1, 12000, 0},  {3, 5, 70000000, 2, 8000, 0}, {240, 400, 5000, 3, 2500, 0},
+      {40, 100000, 3000000, 4, 10000, 0}, {1, 3, 500, 5, 6000, 0},  {10, 50, 100000, 6, 12000, 300},
+      {240, 400, 5000, 7, 2500, 50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("keyLen " + std::to_string(c.keyLen) + " seed " + std::to_string(c.seed));
@@ -361,6 +363,7 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
     };
     std::mt19937 rng(c.seed);
     Model model;
+    if (c.batch > 0) f->BeginBatch();
     const auto randomKey = [&] {
       std::string k = std::to_string(rng() % static_cast<unsigned>(c.keySpace));
       k.resize(static_cast<size_t>(c.keyLen), k.size() % 2 ? ' ' : 'x');
@@ -373,14 +376,19 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
         const Entry e{randomKey(), 1 + static_cast<uint32_t>(rng() % c.maxRecno)};
         ASSERT_TRUE(f->Insert(0, e).ok());
         model.insert(e);
-        ASSERT_TRUE(seenByReader(e)) << "op " << op;
+        ASSERT_TRUE(c.batch > 0 || seenByReader(e)) << "op " << op;
       } else {
         auto it = model.begin();
         std::advance(it, static_cast<long>(rng() % model.size()));
         const Entry gone = *it;
         ASSERT_TRUE(f->Erase(0, gone).ok());
         model.erase(it);
-        ASSERT_FALSE(seenByReader(gone)) << "op " << op;
+        ASSERT_FALSE(c.batch == 0 && seenByReader(gone)) << "op " << op;
+      }
+      if (c.batch > 0 && op % c.batch == 0) {
+        ASSERT_TRUE(f->EndBatch().ok());
+        ASSERT_EQ(ByScan(*reader, 0, 500), std::vector<Entry>(model.begin(), model.end())) << "op " << op;
+        f->BeginBatch();
       }
       if (op == c.ops * 2 / 3) {
         const std::vector<Entry> want(model.begin(), model.end());
@@ -393,6 +401,7 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
         ASSERT_EQ(n, model.size());
       }
     }
+    ASSERT_TRUE(f->EndBatch().ok());
     while (!model.empty()) {
       ASSERT_TRUE(f->Erase(0, *model.begin()).ok());
       model.erase(model.begin());
@@ -472,6 +481,47 @@ TEST(CdxFileTest, ChangesOfOneObjectAreSeenByAnother) {
   EXPECT_NE(reader->ChangeCounter(), counter);
   ASSERT_TRUE(reader->Reload().ok());
   EXPECT_EQ(reader->Tags().size(), 2u);
+}
+
+// Inside a batch the writer sees its changes and the file does not; EndBatch
+// (or closing the object) writes them all.
+TEST(CdxFileTest, BatchHoldsWritesUntilEnded) {
+  TempDir dir;
+  const std::string path = dir.file("batch.cdx");
+  auto f = CreateIndex(path);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->BuildTag(CharTag("B", 6), {Entry{"MIDDLE", 1}}).ok());
+  std::unique_ptr<CdxFile> reader;
+  ASSERT_TRUE(CdxFile::Open(path, true, &reader).ok());
+  const std::string before = testing_support::ReadFileBytes(path);
+  std::vector<Entry> want{{"MIDDLE", 1}};
+  f->BeginBatch();
+  for (uint32_t r = 2; r <= 3000; ++r) {
+    const Entry e{Pad(std::to_string(r * 7919 % 10007), 6), r};
+    ASSERT_TRUE(f->Insert(0, e).ok());
+    want.push_back(e);
+  }
+  ASSERT_TRUE(f->Erase(0, Entry{"MIDDLE", 1}).ok());
+  want.erase(want.begin());
+  want = Sorted(want);
+  EXPECT_EQ(Forward(*f, 0), want);
+  EXPECT_TRUE(f->Check(0).ok());
+  EXPECT_EQ(testing_support::ReadFileBytes(path), before);
+  EXPECT_EQ(Forward(*reader, 0), (std::vector<Entry>{{"MIDDLE", 1}}));
+  ASSERT_TRUE(f->EndBatch().ok());
+  EXPECT_EQ(Forward(*reader, 0), want);
+  EXPECT_TRUE(reader->Check(0).ok());
+  const auto dump = IndexDump(path, "B", "char");
+  if (dump) {
+    EXPECT_EQ(*dump, DumpLines(want));
+  }
+  // A batch left open is written when the object goes.
+  f->BeginBatch();
+  ASSERT_TRUE(f->Insert(0, Entry{"ZZZZZZ", 9999}).ok());
+  f.reset();
+  std::optional<Entry> last;
+  ASSERT_TRUE(reader->Last(0, &last).ok());
+  EXPECT_EQ(last, (Entry{"ZZZZZZ", 9999}));
 }
 
 TEST(CdxFileTest, PrefixBounds) {

@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const db::CdxFile::Entry probe{std::string(static_cast<size_t>(f->Tags()[static_cast<size_t>(t)].keyLen), 'M'), 7};
       if (f->Insert(t, probe).ok()) f->Erase(t, probe);
       Walk(*f, t);
+      f->BeginBatch();
+      if (f->Insert(t, probe).ok()) Walk(*f, t);
+      f->EndBatch();
     }
   }
   f.reset();

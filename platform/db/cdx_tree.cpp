@@ -1,10 +1,5 @@
 #include "platform/db/cdx_tree.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -29,57 +24,9 @@ Item MaxOf(const Node& node, uint32_t off) {
 
 }  // namespace
 
-Status ReadAt(int fd, uint64_t off, void* buf, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pread(fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Status::IOError(std::string("index read: ") + std::strerror(errno));
-    }
-    if (r == 0) return Status::Corrupt("index page past the end of the file");
-    done += static_cast<size_t>(r);
-  }
-  return Status::OK();
-}
-
-Status WriteAt(int fd, uint64_t off, const void* buf, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t r =
-        ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Status::IOError(std::string("index write: ") + std::strerror(errno));
-    }
-    done += static_cast<size_t>(r);
-  }
-  return Status::OK();
-}
-
-Status FileSize(int fd, uint64_t* size) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return Status::IOError(std::string("index stat: ") + std::strerror(errno));
-  *size = static_cast<uint64_t>(st.st_size);
-  return Status::OK();
-}
-
-Status AllocateAtEnd(int fd, size_t n, uint32_t* off) {
-  uint64_t size = 0;
-  Status s = FileSize(fd, &size);
-  if (!s.ok()) return s;
-  const uint64_t start = (size + kPageSize - 1) / kPageSize * kPageSize;
-  if (start + n > 0xFFFFFE00u) return Status::NotSupported("index file would exceed 4 GB");
-  const std::string zeros(n, '\0');
-  s = WriteAt(fd, start, zeros.data(), n);
-  if (!s.ok()) return s;
-  *off = static_cast<uint32_t>(start);
-  return Status::OK();
-}
-
 Status Tree::Root(uint32_t* root, uint32_t* counter) const {
   uint8_t buf[16];
-  Status s = ReadAt(fd_, header_, buf, sizeof buf);
+  Status s = io_->Read(header_, buf, sizeof buf);
   if (!s.ok()) return s;
   if ((buf[12] | (buf[13] << 8)) != fmt_.keyLen) return Status::Corrupt("index tag changed its key length");
   *root = ReadLe32(buf + kHeaderRootOffset);
@@ -95,7 +42,7 @@ Status Tree::Root(uint32_t* root, uint32_t* counter) const {
 
 Status Tree::PageLimit(uint64_t* pages) const {
   uint64_t size = 0;
-  Status s = FileSize(fd_, &size);
+  Status s = io_->Size(&size);
   *pages = size / kPageSize + 1;
   return s;
 }
@@ -103,7 +50,7 @@ Status Tree::PageLimit(uint64_t* pages) const {
 Status Tree::ReadNode(uint32_t off, Node* node) const {
   if (off % kPageSize != 0 || off < kPageSize) return Status::Corrupt("index page pointer out of range");
   uint8_t page[kPageSize];
-  Status s = ReadAt(fd_, off, page, kPageSize);
+  Status s = io_->Read(off, page, kPageSize);
   if (!s.ok()) return s;
   return DecodeNode(page, fmt_, node);
 }
@@ -134,7 +81,8 @@ Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
 Status Tree::WriteNode(uint32_t off, const Node& node) const {
   uint8_t page[kPageSize];
   if (!EncodeNode(node, fmt_, page)) return Status::Corrupt("index page overflow");
-  return WriteAt(fd_, off, page, kPageSize);
+  Forget(off);
+  return io_->Write(off, page, kPageSize);
 }
 
 Status Tree::Descend(const Pred& pred, std::vector<Pos>* path) const {
@@ -275,7 +223,8 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     Node& node = cur.Mut();
     uint8_t page[kPageSize];
     if (EncodeNode(node, fmt_, page)) {
-      Status s = WriteAt(fd_, cur.off, page, kPageSize);
+      Forget(cur.off);
+      Status s = io_->Write(cur.off, page, kPageSize);
       if (!s.ok() || level == 0) return s;
       Step& parent = (*path)[level - 1];
       const Item max = MaxOf(node, cur.off);
@@ -305,7 +254,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     right.items.assign(node.items.begin() + static_cast<std::ptrdiff_t>(cut), node.items.end());
     node.items.resize(cut);
     uint32_t rightOff = 0;
-    Status s = AllocateAtEnd(fd_, kPageSize, &rightOff);
+    Status s = io_->Allocate(kPageSize, &rightOff);
     if (!s.ok()) return s;
     right.left = cur.off;
     right.right = node.right;
@@ -326,7 +275,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
       top.attr = kAttrRoot;
       top.items = {MaxOf(node, cur.off), MaxOf(right, rightOff)};
       uint32_t topOff = 0;
-      s = AllocateAtEnd(fd_, kPageSize, &topOff);
+      s = io_->Allocate(kPageSize, &topOff);
       if (s.ok()) s = WriteNode(topOff, top);
       if (s.ok()) *root = topOff;
       return s;
@@ -376,11 +325,21 @@ Status Tree::FinishChange(uint32_t oldRoot, uint32_t root, uint32_t counter) con
   uint8_t buf[4];
   if (root != oldRoot) {
     WriteLe32(buf, root);
-    Status s = WriteAt(fd_, header_ + kHeaderRootOffset, buf, sizeof buf);
+    Status s = io_->Write(header_ + kHeaderRootOffset, buf, sizeof buf);
     if (!s.ok()) return s;
   }
   WriteBe32(buf, counter + 1);
-  return WriteAt(fd_, header_ + kHeaderCounterOffset, buf, sizeof buf);
+  Status s = io_->Write(header_ + kHeaderCounterOffset, buf, sizeof buf);
+  // The pages this change wrote have left the cache; the rest are still what
+  // the file holds, so the cache stays valid under the new counter.
+  if (s.ok() && cache_ != nullptr && cache_->valid && cache_->counter == counter) cache_->counter = counter + 1;
+  return s;
+}
+
+void Tree::Forget(uint32_t off) const {
+  if (cache_ == nullptr) return;
+  cache_->interior.erase(off);
+  cache_->leaves.erase(off);
 }
 
 Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const {
@@ -498,7 +457,7 @@ Status Tree::Check(uint64_t* entries) const {
   return Status::OK();
 }
 
-Status Tree::Build(int fd, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root) {
+Status Tree::Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root) {
   // Leaves are filled to the brim, then each interior level over the one below.
   std::vector<std::vector<Node>> levels(1);
   LeafSizer sizer(fmt);
@@ -521,7 +480,7 @@ Status Tree::Build(int fd, const KeyFormat& fmt, const std::vector<Item>& sorted
   }
   if (total > (0xFFFFFE00u / kPageSize)) return Status::NotSupported("index file would exceed 4 GB");
   uint32_t base = 0;
-  Status s = AllocateAtEnd(fd, total * kPageSize, &base);
+  Status s = io->Allocate(total * kPageSize, &base);
   if (!s.ok()) return s;
   std::string buf(total * kPageSize, '\0');
   uint32_t off = base;
@@ -543,7 +502,7 @@ Status Tree::Build(int fd, const KeyFormat& fmt, const std::vector<Item>& sorted
       off += kPageSize;
     }
   }
-  s = WriteAt(fd, base, buf.data(), buf.size());
+  s = io->Write(base, buf.data(), buf.size());
   if (s.ok()) *root = off - kPageSize;
   return s;
 }

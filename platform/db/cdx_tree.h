@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/db/cdx_io.h"
 #include "platform/db/cdx_page.h"
 #include "platform/db/status.h"
 
@@ -35,8 +36,8 @@ class Tree {
   using Pred = std::function<bool(const Item&)>;
 
   // cache may be null (every page read from the file).
-  Tree(int fd, uint32_t headerOffset, const KeyFormat& fmt, NodeCache* cache = nullptr)
-      : fd_(fd), header_(headerOffset), fmt_(fmt), cache_(cache) {}
+  Tree(PageIo* io, uint32_t headerOffset, const KeyFormat& fmt, NodeCache* cache = nullptr)
+      : io_(io), header_(headerOffset), fmt_(fmt), cache_(cache) {}
 
   // The first entry for which pred holds (none when it holds for none).
   Status FindFirst(const Pred& pred, std::optional<Item>* out) const;
@@ -55,7 +56,7 @@ class Tree {
 
   // Writes the pages of a tree holding the given sorted, unique items at the
   // end of the file and returns its root page; the header is the caller's.
-  static Status Build(int fd, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root);
+  static Status Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root);
 
  private:
   // A position on a read path (pages shared with the cache).
@@ -90,18 +91,12 @@ class Tree {
   Status Unlink(const Node& node) const;
   Status CollapseRoot(uint32_t* root) const;
   Status FinishChange(uint32_t oldRoot, uint32_t root, uint32_t counter) const;
+  void Forget(uint32_t off) const;
 
-  int fd_;
+  PageIo* io_;
   uint32_t header_;
   KeyFormat fmt_;
   NodeCache* cache_;
 };
-
-// Low-level page I/O shared by the tree and the file.
-Status ReadAt(int fd, uint64_t off, void* buf, size_t n);
-Status WriteAt(int fd, uint64_t off, const void* buf, size_t n);
-Status FileSize(int fd, uint64_t* size);
-// Reserves n bytes (a multiple of kPageSize) at the end of the file, zeroed.
-Status AllocateAtEnd(int fd, size_t n, uint32_t* off);
 
 }  // namespace db::cdx

@@ -1,0 +1,139 @@
+#include "platform/db/cdx_io.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace db::cdx {
+
+Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Status::IOError(std::string("index read: ") + std::strerror(errno));
+    }
+    if (r == 0) return Status::Corrupt("index page past the end of the file");
+    done += static_cast<size_t>(r);
+  }
+  return Status::OK();
+}
+
+Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r =
+        ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Status::IOError(std::string("index write: ") + std::strerror(errno));
+    }
+    done += static_cast<size_t>(r);
+  }
+  return Status::OK();
+}
+
+Status PageIo::FileSize(uint64_t* size) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return Status::IOError(std::string("index stat: ") + std::strerror(errno));
+  *size = static_cast<uint64_t>(st.st_size);
+  return Status::OK();
+}
+
+Status PageIo::Size(uint64_t* size) const {
+  Status s = FileSize(size);
+  *size = std::max(*size, heldEnd_);
+  return s;
+}
+
+Status PageIo::Read(uint64_t off, void* buf, size_t n) const {
+  if (held_.empty()) return ReadFile(off, buf, n);
+  auto* out = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    const uint64_t page = off / kPageSize * kPageSize;
+    const size_t in = static_cast<size_t>(off - page);
+    const size_t len = std::min(n, static_cast<size_t>(kPageSize) - in);
+    const auto it = held_.find(page);
+    if (it != held_.end()) {
+      std::memcpy(out, it->second.data() + in, len);
+    } else {
+      Status s = ReadFile(off, out, len);
+      if (!s.ok()) return s;
+    }
+    out += len;
+    off += len;
+    n -= len;
+  }
+  return Status::OK();
+}
+
+Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
+  if (!batch_) return WriteFile(off, buf, n);
+  const auto* in = static_cast<const uint8_t*>(buf);
+  while (n > 0) {
+    const uint64_t page = off / kPageSize * kPageSize;
+    const size_t at = static_cast<size_t>(off - page);
+    const size_t len = std::min(n, static_cast<size_t>(kPageSize) - at);
+    auto it = held_.find(page);
+    if (it == held_.end()) {
+      Page p{};
+      // A partly written page keeps the rest of what the file holds.
+      if (len < kPageSize) {
+        uint64_t fileSize = 0;
+        Status s = FileSize(&fileSize);
+        if (s.ok() && page < fileSize) {
+          s = ReadFile(page, p.data(), static_cast<size_t>(std::min<uint64_t>(kPageSize, fileSize - page)));
+        }
+        if (!s.ok()) return s;
+      }
+      it = held_.emplace(page, p).first;
+    }
+    std::memcpy(it->second.data() + at, in, len);
+    heldEnd_ = std::max(heldEnd_, page + kPageSize);
+    in += len;
+    off += len;
+    n -= len;
+  }
+  return Status::OK();
+}
+
+Status PageIo::Allocate(size_t n, uint32_t* off) {
+  uint64_t size = 0;
+  Status s = Size(&size);
+  if (!s.ok()) return s;
+  const uint64_t start = (size + kPageSize - 1) / kPageSize * kPageSize;
+  if (start + n > 0xFFFFFE00u) return Status::NotSupported("index file would exceed 4 GB");
+  const std::vector<uint8_t> zeros(n, 0);
+  s = Write(start, zeros.data(), n);
+  if (!s.ok()) return s;
+  *off = static_cast<uint32_t>(start);
+  return Status::OK();
+}
+
+Status PageIo::Flush() {
+  batch_ = false;
+  Status s;
+  // Runs of adjacent pages go out in one write each.
+  std::vector<uint8_t> run;
+  uint64_t runStart = 0;
+  for (const auto& [off, page] : held_) {
+    if (!run.empty() && runStart + run.size() != off) {
+      if (s.ok()) s = WriteFile(runStart, run.data(), run.size());
+      run.clear();
+    }
+    if (run.empty()) runStart = off;
+    run.insert(run.end(), page.begin(), page.end());
+  }
+  if (!run.empty() && s.ok()) s = WriteFile(runStart, run.data(), run.size());
+  held_.clear();
+  heldEnd_ = 0;
+  return s;
+}
+
+}  // namespace db::cdx

@@ -1,0 +1,49 @@
+// Reads and writes of one compound-index file. Normally every write goes to
+// the file at once; inside a batch, written pages are held in memory (reads
+// of this object see them) and reach the file together at Flush, so that a
+// run of changes made under one hold of the structure lock writes each page
+// once. Other processes see nothing of a batch before Flush.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "platform/db/cdx_page.h"
+#include "platform/db/status.h"
+
+namespace db::cdx {
+
+class PageIo {
+ public:
+  explicit PageIo(int fd) : fd_(fd) {}
+  PageIo(const PageIo&) = delete;
+  PageIo& operator=(const PageIo&) = delete;
+
+  // Reads n bytes; Corrupt when they lie (partly) past the end of the file.
+  Status Read(uint64_t off, void* buf, size_t n) const;
+  Status Write(uint64_t off, const void* buf, size_t n);
+  // The size of the file, pages of the batch included.
+  Status Size(uint64_t* size) const;
+  // Reserves n zeroed bytes (a multiple of kPageSize) at the end of the file.
+  Status Allocate(size_t n, uint32_t* off);
+
+  void BeginBatch() { batch_ = true; }
+  bool InBatch() const { return batch_; }
+  // Writes the held pages and ends the batch (OK and nothing to do outside one).
+  Status Flush();
+
+ private:
+  using Page = std::array<uint8_t, kPageSize>;
+  Status ReadFile(uint64_t off, void* buf, size_t n) const;
+  Status WriteFile(uint64_t off, const void* buf, size_t n) const;
+  Status FileSize(uint64_t* size) const;
+
+  int fd_;
+  bool batch_ = false;
+  std::map<uint64_t, Page> held_;  // by page offset
+  uint64_t heldEnd_ = 0;           // end of the furthest held page
+};
+
+}  // namespace db::cdx
