@@ -1,0 +1,100 @@
+#include "tables/core/aliiva_logic.h"
+
+#include <optional>
+
+#include "data/riposerv.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+#include "tables/core/record_write.h"
+
+namespace tables {
+
+const std::vector<std::string>& NATIVA() {
+  static const std::vector<std::string> kNatures{
+      "N1 Escluso da IVA ex art. 15",
+      "N2.1 Non soggette ad IVA ex art. da 7 a 7-\u00A0septies",
+      "N2.2 Non soggette ad IVA,  altri casi",
+      "N3.1 Non imponibile \u2013 esportazioni",
+      "N3.2 Non imponibile \u2013 cessioni intracomunitarie",
+      "N3.3 Non imponibile \u2013 cessioni verso San Marino",
+      "N3.4 Non imponibile \u2013 operazioni assimilate alle cessioni all\u2019esportazione",
+      "N3.5 Non imponibile \u2013 a seguito di dichiarazioni d\u2019intento",
+      "N3.6 Non imponibile \u2013 altre operazioni che non concorrono alla formazione del plafond",
+      "N4 Esente da IVA",
+      "N5 Regime del margine / IVA non esposta in fattura",
+      "N6.1 Inversione contabile \u2013 cessione di rottami e altri materiali di recupero",
+      "N6.2 Inversione contabile \u2013 cessione di oro e argento puro",
+      "N6.3 Inversione contabile \u2013 subappalto nel settore edile",
+      "N6.4 Inversione contabile \u2013 cessione di fabbricati",
+      "N6.5 Inversione contabile \u2013 cessione di telefoni cellulari",
+      "N6.6 Inversione contabile \u2013 cessione di prodotti elettronici",
+      "N6.7 Inversione contabile \u2013 prestazioni comparto edile e settori connessi",
+      "N6.8 Inversione contabile \u2013 operazioni settore energetico",
+      "N6.9 Inversione contabile \u2013 altri casi",
+      "N7 IVA assolta in altro stato UE",
+  };
+  return kNatures;
+}
+
+std::string NATURIVA(std::string_view nat, const std::vector<std::string>& natures) {
+  const std::string code = rt::RTrim(nat);
+  if (code.empty()) return {};
+  for (const std::string& line : natures) {
+    if (line.starts_with(code)) return line;
+  }
+  return {};
+}
+
+std::string NatureCode(std::string_view line) {
+  const size_t blank = line.find(' ');
+  return std::string(blank == std::string_view::npos ? line : line.substr(0, blank));
+}
+
+std::optional<double> ParseRate(std::string_view text) {
+  const std::optional<double> rate = rt::ParseNumber(rt::AllTrim(text));
+  if (!rate || *rate < 0 || rt::Round(*rate, 2) > 99.99) return std::nullopt;
+  return rt::Round(*rate, 2);
+}
+
+VatSave SaveVatCode(IVA& iva, const VatEntry& entry) {
+  const std::string code = rt::LTrim(entry.code);
+  const std::string description = rt::LTrim(entry.description);
+  if (rt::AllTrim(code).empty() || rt::AllTrim(description).empty()) return VatSave::kNothing;
+  if (data::CHECKDUPSTRING(iva, "COD_IVA", code, true) != 0) {
+    shell::ERROR("Codice I.V.A. già inserito");
+    return VatSave::kCodeTaken;
+  }
+  if (data::CHECKDUPSTRING(iva, "DESCRIZ", description, true) != 0) {
+    shell::ERROR("Descrizione I.V.A. già utilizzata per un altro codice");
+    return VatSave::kDescriptionTaken;
+  }
+  const std::optional<double> rate = ParseRate(entry.rate);
+  if (!rate) {
+    shell::ERROR("Inserire un'aliquota da 0 a 99,99 !");
+    return VatSave::kBadRate;
+  }
+  const std::string nat = *rate == 0 ? NatureCode(entry.natureLine) : std::string();
+  const std::string detraibile = entry.detraibile == "N" ? "N" : "S";
+  const WriteResult written = AppendRecord(iva, [&](db::DbServer&) {
+    return iva.COD_IVA(code) && iva.DESCRIZ(description) && iva.ALIQUOTA(*rate) && iva.DETRAIBILE(detraibile) &&
+           iva.NAT(nat);
+  });
+  if (written == WriteResult::kWritten) return VatSave::kWritten;
+  shell::ERROR("Impossibile salvare il codice I.V.A. !");
+  return VatSave::kFailed;
+}
+
+bool DeleteVatCode(IVA& iva) {
+  if (iva.Eof()) return false;
+  if (!shell::CONFERMA("Questa  Aliquota I.V.A. sarà cancellata,\r\rconfermi?")) return false;
+  const WriteResult result = DeleteRecord(iva);
+  if (result == WriteResult::kLocked) {
+    shell::WARNING("L'aliquota I.V.A. è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.");
+    return false;
+  }
+  iva.GoBottom();
+  return result == WriteResult::kWritten;
+}
+
+}  // namespace tables

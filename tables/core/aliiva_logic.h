@@ -1,0 +1,64 @@
+// The rules of the VAT codes window, without widgets: the nature list of
+// zero rates, the nature shown for a code, adding a code from the entry row
+// and deleting the selected one.
+//
+// Adding checks the code and the description as whole values (left-trimmed,
+// trailing blanks aside: "2" is not taken by "22"), refuses a missing rate or
+// one outside 0-99.99, and writes the record whole under the lock of its
+// append. A deletion whose record another workstation holds is told to the
+// user and changes nothing.
+#ifndef ZUBO_TABLES_CORE_ALIIVA_LOGIC_H_
+#define ZUBO_TABLES_CORE_ALIIVA_LOGIC_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/core/iva.h"
+
+namespace tables {
+
+// The 21 e-invoice natures of zero rates, "N1 Escluso da IVA ex art. 15" ...
+// "N7 IVA assolta in altro stato UE"; the code is the text before the first blank.
+const std::vector<std::string>& NATIVA();
+
+// The nature line for a stored NAT: the first line that begins with it
+// (trailing blanks removed); "" for an empty NAT or when no line does.
+std::string NATURIVA(std::string_view nat, const std::vector<std::string>& natures);
+
+// The nature code of a line of the list: its text up to the first blank.
+std::string NatureCode(std::string_view line);
+
+// What the entry row holds.
+struct VatEntry {
+  std::string code;
+  std::string description;
+  std::string rate;        // as typed
+  std::string detraibile;  // "N" alone stores "N", anything else "S"
+  std::string natureLine;  // the chosen line of the nature list (rate 0)
+};
+
+enum class VatSave {
+  kNothing,        // code or description empty: nothing done, nothing said
+  kCodeTaken,      // told; the focus belongs in the code
+  kDescriptionTaken,  // told; the focus belongs in the description
+  kBadRate,        // told; the focus belongs in the rate
+  kWritten,
+  kFailed,         // told
+};
+
+// Adds the code of the entry row. Keeps the table's order and, when nothing
+// is written, its position.
+VatSave SaveVatCode(IVA& iva, const VatEntry& entry);
+
+// Asks, then deletes the current record; the table then stands on the last
+// code of its order. True when a record was deleted.
+bool DeleteVatCode(IVA& iva);
+
+// The rate as a number when it is a valid rate (0 to 99.99).
+std::optional<double> ParseRate(std::string_view text);
+
+}  // namespace tables
+
+#endif  // ZUBO_TABLES_CORE_ALIIVA_LOGIC_H_

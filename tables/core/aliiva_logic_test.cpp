@@ -1,0 +1,133 @@
+#include "tables/core/aliiva_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "data/progwin.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "tables/core/elabiva.h"
+#include "tables/core/record_write.h"
+#include "tables/core/tables_test_support.h"
+
+namespace tables {
+namespace aliiva_logic_test {
+
+using Event = rt::RecordingSink::Event;
+
+class AliivaLogicTest : public testsupport::CodeTablesTest {
+ protected:
+  VatSave Save(const char* code, const char* des, const char* rate, const char* det = "S", const char* nature = "") {
+    IVA iva;
+    iva.SetOrder("COD_IVA");
+    return SaveVatCode(iva, {code, des, rate, det, nature});
+  }
+};
+
+TEST_F(AliivaLogicTest, NatureList) {
+  ASSERT_EQ(NATIVA().size(), 21u);
+  EXPECT_EQ(NATURIVA("N4  ", NATIVA()), "N4 Esente da IVA");
+  EXPECT_EQ(NATURIVA("N2", NATIVA()), NATIVA()[1]);  // an older two-character code: its group's first line
+  EXPECT_EQ(NATURIVA("N9", NATIVA()), "");
+  EXPECT_EQ(NATURIVA("    ", NATIVA()), "");
+  EXPECT_EQ(NatureCode(NATIVA()[2]), "N2.2");
+  EXPECT_EQ(NATIVA()[1], "N2.1 Non soggette ad IVA ex art. da 7 a 7-\u00A0septies");
+}
+
+TEST_F(AliivaLogicTest, SavingChecksWholeCodesDescriptionsAndRates) {
+  EXPECT_EQ(Save("", "IVA 22", "22"), VatSave::kNothing);
+  EXPECT_EQ(Save("22", "", "22"), VatSave::kNothing);
+  EXPECT_EQ(Save("22", "IVA 22%", "22"), VatSave::kWritten);
+  EXPECT_EQ(Save("2", "IVA 2%", "2"), VatSave::kWritten);  // "22" does not take "2"
+  EXPECT_EQ(Save(" 22", "ALTRA", "22"), VatSave::kCodeTaken);
+  EXPECT_EQ(Save("23", "IVA 22%", "22"), VatSave::kDescriptionTaken);
+  EXPECT_EQ(Save("24", "IVA 24", ""), VatSave::kBadRate);
+  EXPECT_EQ(Save("25", "IVA 100", "100"), VatSave::kBadRate);
+  EXPECT_EQ(Save("26", "IVA NEG", "-1"), VatSave::kBadRate);
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            (std::vector<std::string>{"Codice I.V.A. già inserito", "Descrizione I.V.A. già utilizzata per un altro codice",
+                                      "Inserire un'aliquota da 0 a 99,99 !", "Inserire un'aliquota da 0 a 99,99 !",
+                                      "Inserire un'aliquota da 0 a 99,99 !"}));
+  IVA iva;
+  EXPECT_EQ(iva.CountLive(), 2u);
+}
+
+TEST_F(AliivaLogicTest, WhatIsStored) {
+  ASSERT_EQ(Save("N22", "NON SOGG", "0", "NO", NATIVA()[2].c_str()), VatSave::kWritten);
+  ASSERT_EQ(Save("10", "IVA 10", "10", "N", NATIVA()[0].c_str()), VatSave::kWritten);
+  IVA iva;
+  iva.SetOrder("COD_IVA");
+  iva.GoTop();
+  EXPECT_EQ(iva.COD_IVA(), "10  ");
+  EXPECT_EQ(iva.DETRAIBILE(), "N");
+  EXPECT_EQ(iva.NAT(), "    ");  // a rate above 0 has no nature
+  iva.Skip(1);
+  EXPECT_EQ(iva.DETRAIBILE(), "S");  // "NO" is not "N"
+  EXPECT_EQ(iva.NAT(), "N2.2");
+  EXPECT_DOUBLE_EQ(iva.ALIQUOTA(), 0);
+}
+
+TEST_F(AliivaLogicTest, DeletingAskedAndLockedElsewhere) {
+  ASSERT_EQ(Save("22", "IVA 22%", "22"), VatSave::kWritten);
+  IVA mine;
+  IVA theirs;
+  mine.GoTop();
+  theirs.GoTop();
+  sink_.AnswerNext(false);
+  EXPECT_FALSE(DeleteVatCode(mine));
+  ASSERT_TRUE(theirs.RLock());
+  sink_.AnswerNext(true);
+  EXPECT_FALSE(DeleteVatCode(mine));
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  theirs.Unlock();
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(DeleteVatCode(mine));
+  EXPECT_EQ(mine.CountLive(), 0u);
+}
+
+TEST_F(AliivaLogicTest, BulkReplacementChangesOnlyTheOldCode) {
+  std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
+  std::unique_ptr<data::DataTable> registry = data::OpenTable("ANAGRAFI");
+  const auto add = [](data::DataTable& t, const char* name, const char* code) {
+    ASSERT_EQ(AppendRecord(t, [&](db::DbServer& r) {
+                return r.FieldPut(t.Def().symbol == "ITEMS" ? "DESCRIZ" : "NOME", db::Value(std::string(name))) &&
+                       r.FieldPut("COD_IVA", db::Value(std::string(code)));
+              }),
+              WriteResult::kWritten);
+  };
+  add(*items, "VITE", "20");
+  add(*items, "DADO", "22");
+  add(*items, "BULLONE", "2");
+  add(*registry, "ROSSI", "20");
+  data::PROGWIN progress;
+
+  EXPECT_FALSE(ReplaceVatCode({"20  ", "", 22, true, true}, progress).started);
+  EXPECT_FALSE(ReplaceVatCode({"20  ", "20  ", 22, true, true}, progress).started);
+  EXPECT_FALSE(ReplaceVatCode({"20  ", "22  ", 22, false, false}, progress).started);
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 3u);
+
+  // Another workstation holds a subject: the registry is left and the user told.
+  std::unique_ptr<data::DataTable> other = data::OpenTable("ANAGRAFI");
+  other->GoTop();
+  ASSERT_TRUE(other->RLock());
+  const VatReplacementResult r = ReplaceVatCode({"20  ", "22  ", 22, true, true}, progress);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.itemsChanged, 1);
+  EXPECT_EQ(r.registryChanged, -1);
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(),
+            "L'archivio anagrafica non è stato modificato.\rAlcuni record sono utilizzati da un altro operatore.");
+  other->Unlock();
+
+  items->GoTop();
+  std::vector<std::string> codes;
+  for (items->GoTop(); !items->Eof(); items->Skip(1)) {
+    codes.push_back(std::get<std::string>(items->FieldGet("COD_IVA")) + "/" +
+                    rt::Str(std::get<double>(items->FieldGet("ALI_IVA")), 2, 0));
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"22  /22", "22  / 0", "2   / 0"}));
+  registry->GoTop();
+  EXPECT_EQ(std::get<std::string>(registry->FieldGet("COD_IVA")), "20  ");
+  EXPECT_EQ(progress.Message(), "Elaborazione articoli terminata.");  // the registry never started
+}
+
+}  // namespace aliiva_logic_test
+}  // namespace tables

@@ -1,0 +1,200 @@
+#include "tables/core/banche_logic.h"
+
+#include "data/riposerv.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+#include "tables/core/code_seek.h"
+#include "tables/core/iban.h"
+#include "tables/core/record_write.h"
+
+namespace tables {
+namespace banche_internal {
+
+constexpr std::string_view kLockWarning = "La banca è utilizzata da un altro operatore !\rRiprovare più tardi.";
+
+// Seeks a whole key with the table's position kept; the found record's
+// duplicate-bank message, or "" when there is none.
+std::string FindBank(BANKT& table, std::string_view tag, const std::string& key) {
+  const data::SavedPosition saved = data::RIPOSERV(table);
+  std::string message;
+  if (SeekExact(table, tag, key)) message = DuplicateBankMessage(table);
+  data::RIPOSERV(table, saved);
+  return message;
+}
+
+bool AbiCabMatch(const BankCard& card, const IbanParts& parts) {
+  const bool abiOk = rt::AllTrim(card.abi).empty() || rt::PadR(card.abi, 5) == rt::PadR(parts.abi, 5);
+  const bool cabOk = rt::AllTrim(card.cab).empty() || rt::PadR(card.cab, 5) == rt::PadR(parts.cab, 5);
+  return abiOk && cabOk;
+}
+
+}  // namespace banche_internal
+
+std::string DuplicateBankMessage(const BANKT& found) {
+  return "La Banca " + rt::RTrim(found.DES()) + ", " + rt::RTrim(found.AGENZIA()) + "[ABI " + found.ABI() +
+         " - CAB " + found.CAB() + "] esiste già nell'elenco.";
+}
+
+void LoadBankCard(BankCard& card, const BANKT& table) {
+  card.salvabile = true;
+  if (card.mode == 0) return;
+  card.codiban = rt::RTrim(table.IBAN());
+  card.bic = rt::RTrim(table.BIC());
+  card.abi = rt::RTrim(table.ABI());
+  card.des = rt::RTrim(table.DES());
+  card.cab = rt::RTrim(table.CAB());
+  card.agenzia = rt::RTrim(table.AGENZIA());
+  card.pdc = rt::RTrim(table.PDC());
+  card.note = rt::RTrim(table.NOTE());
+  if (!card.company) return;
+  card.cc = rt::RTrim(table.CC());
+  card.cast = table.CAST();
+  if (card.codiban.empty()) return;
+  card.paese = rt::Left(card.codiban, 2);
+  const std::vector<std::string> boxes = IbanBoxes(card.codiban);
+  for (size_t k = 0; k < card.ibanBoxes.size(); ++k) card.ibanBoxes[k] = boxes[k];
+}
+
+bool TestIbanOnLeave(BankCard& card, BANKT& table) {
+  const IbanParts parts = TESTIBAN(card.ibanBoxes);
+  if (!parts.ok) {
+    shell::ERROR("Codice IBAN non corretto !");
+    return true;
+  }
+  card.codiban = parts.iban;
+  if (card.codiban.empty()) {
+    card.salvabile = true;
+    return false;
+  }
+  if (data::CHECKDUPSTRING(table, "IBAN", card.codiban, true) != 0) {
+    card.salvabile = false;
+    shell::ERROR("Il codice IBAN è già stato assegnato ad un altro rapporto !");
+    return true;
+  }
+  if (!banche_internal::AbiCabMatch(card, parts)) {
+    card.salvabile = false;
+    shell::ERROR("Il codice IBAN non corrisponde alla Banca selezionata !");
+    return false;
+  }
+  card.salvabile = true;
+  if (rt::AllTrim(card.abi).empty()) card.abi = parts.abi;
+  if (rt::AllTrim(card.cab).empty()) card.cab = parts.cab;
+  if (rt::AllTrim(card.cc).empty()) card.cc = parts.account;
+  return false;
+}
+
+void AbiLeft(BankCard& card, BANKT& table) {
+  if (rt::AllTrim(card.abi).empty()) return;
+  if (table.SetOrder("ABI") && table.Seek(db::Value(rt::PadR(card.abi, 5))) && !table.Eof()) {
+    card.des = rt::RTrim(table.DES());
+  }
+}
+
+void CabLeft(const BankCard& card, BANKT& table) {
+  if (rt::AllTrim(card.cab).empty()) return;
+  if (SeekExact(table, "ABI", rt::PadR(card.abi, 5) + card.cab)) shell::WARNING(DuplicateBankMessage(table));
+}
+
+BankSave SaveBankCard(BankCard& card, BANKT& table) {
+  const bool relationship = card.mode == 1 || card.mode == 3;
+  if (card.mode == 0) {
+    const std::string message =
+        rt::AllTrim(card.abi).empty() && rt::AllTrim(card.cab).empty()
+            ? banche_internal::FindBank(table, "DES", rt::Upper(rt::PadR(card.des, 70) + card.agenzia))
+            : banche_internal::FindBank(table, "ABI", rt::PadR(card.abi, 5) + card.cab);
+    card.salvabile = message.empty();
+    if (!card.salvabile) shell::ERROR(message);
+  } else if (relationship) {
+    const IbanParts parts = TESTIBAN(card.ibanBoxes);
+    card.salvabile = false;
+    if (!parts.ok) {
+      shell::ERROR("Codice IBAN non corretto !");
+    } else if (parts.iban.empty()) {
+      shell::WARNING("Il codice IBAN non è stato inserito, perciò\rla banca non può essere utilizzata come 'aziendale' !");
+    } else if (!banche_internal::AbiCabMatch(card, parts)) {
+      shell::ERROR("Il codice IBAN non corrisponde alla Banca selezionata !");
+    } else if (data::CHECKDUPSTRING(table, "IBAN", parts.iban, true) != 0) {
+      shell::ERROR("La Banca è già inserita nelle 'aziendali' !");
+    } else {
+      card.codiban = parts.iban;
+      card.salvabile = true;
+    }
+  }
+  if (!card.salvabile) return BankSave::kRefused;
+
+  const bool writeCast = relationship || (card.mode == 2 && card.company);
+  const auto fill = [&](db::DbServer&) {
+    bool ok = table.DES(card.des) && table.BIC(card.bic) && table.ABI(card.abi) && table.CAB(card.cab) &&
+              table.AGENZIA(card.agenzia) && table.PDC(card.pdc) && table.NOTE(card.note);
+    if (relationship) ok = ok && table.BAZ("X") && table.IBAN(card.codiban) && table.CC(rt::AllTrim(card.cc));
+    if (writeCast) ok = ok && table.CAST(card.cast);
+    return ok;
+  };
+  const WriteResult written =
+      card.mode == 0 || card.mode == 1 ? AppendRecord(table, fill) : UpdateRecord(table, fill);
+  if (written == WriteResult::kLocked) {
+    shell::WARNING(banche_internal::kLockWarning);
+    return BankSave::kLocked;
+  }
+  if (written != WriteResult::kWritten) {
+    shell::ERROR("Impossibile salvare la banca !");
+    return BankSave::kFailed;
+  }
+  if (rt::AllTrim(card.pdc).empty()) {
+    shell::WARNING(
+        "Non è stato selezionato alcun 'Conto' dal Piano dei Conti,\rperciò la banca aziendale non può essere "
+        "utilizata in contabilità!\rRicorda di inserirlo il prima possibile.");
+  }
+  return BankSave::kWritten;
+}
+
+bool FilterBanks(BANKT& table, bool company) {
+  table.ClearScope();
+  if (company) {
+    table.SetOrder("BDES");
+    table.OrderScope(db::DbServer::kTop, db::Value(std::string("X")));
+    table.OrderScope(db::DbServer::kBottom, db::Value(std::string("X")));
+  } else {
+    table.SetOrder("DES");
+  }
+  table.GoTop();
+  return !table.Eof();
+}
+
+bool SearchBanks(BANKT& table, std::string_view box, std::string_view abiText, std::string_view text) {
+  std::string order = "DES";
+  std::string key = rt::AllTrim(text);
+  if (box == "CABI") {
+    order = "ABI";
+  } else if (box == "CAGENZIA") {
+    order = "AGE";
+  } else if (box == "CCAB") {
+    order = rt::AllTrim(abiText).empty() ? "CAB" : "ABI";
+    if (order == "ABI") key = std::string(abiText) + key;
+  }
+  table.SetOrder(order);
+  return table.Seek(db::Value(key)) && !table.Eof();
+}
+
+bool RemoveCompanyBank(BANKT& table) {
+  const WriteResult result = UpdateRecord(
+      table, [&table](db::DbServer&) { return table.BAZ("") && table.IBAN("") && table.CC("") && table.CAST(0); });
+  if (result == WriteResult::kLocked) shell::WARNING(banche_internal::kLockWarning);
+  return result == WriteResult::kWritten;
+}
+
+bool DeleteBank(BANKT& table) {
+  if (table.Eof()) return false;
+  const bool company = table.BAZ() == "X";
+  if (!shell::CONFERMA(company ? "LA banca è inserita tra i rapporti aziendali,\rconfermi la cancellazione?"
+                               : "Questa Banca sarà cancellata,\rconfermi?")) {
+    return false;
+  }
+  const WriteResult result = DeleteRecord(table);
+  if (result == WriteResult::kLocked) {
+    shell::WARNING("La banca è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.");
+  }
+  return result == WriteResult::kWritten;
+}
+
+}  // namespace tables

@@ -1,0 +1,56 @@
+// The rules of the movement reason dialog, without widgets: the three radio
+// choices and the code they compose, the combinations refused, and saving a
+// new or an existing reason.
+//
+// Saving an existing reason that an other movement names is refused. A save
+// whose record another workstation holds is told to the user and writes
+// nothing; a new reason is written whole under the lock of its append.
+#ifndef ZUBO_TABLES_CORE_CAUSALI_LOGIC_H_
+#define ZUBO_TABLES_CORE_CAUSALI_LOGIC_H_
+
+#include <string>
+#include <string_view>
+
+#include "tables/core/causaltr.h"
+
+namespace tables {
+
+// The pressed button of each group.
+enum class TransportDoc { kNessuno, kEmesso, kRicevuto, kNone };
+enum class OtherParty { kNessuna, kFornitore, kCliente, kInterno, kCommessa, kNone };
+enum class StockEffect { kInvariata, kCarico, kScarico, kNone };
+
+struct ReasonChoice {
+  TransportDoc doc = TransportDoc::kEmesso;  // a new reason: "SA_"
+  OtherParty party = OtherParty::kFornitore;
+  StockEffect stock = StockEffect::kInvariata;
+  friend bool operator==(const ReasonChoice&, const ReasonChoice&) = default;
+};
+
+// The three letters of a choice ("Commessa" writes "I" like "Interno").
+std::string ComposeCausale(const ReasonChoice& choice);
+// The choice that shows a stored code; a letter outside the table presses
+// nothing in its group (kNone).
+ReasonChoice SplitCausale(std::string_view causale);
+
+// The message of the last combination check that fails; "" when none does.
+std::string CheckCombination(const ReasonChoice& choice);
+
+enum class ReasonSave {
+  kWritten,
+  kInUse,     // an existing reason named by movements: told, save to be disabled
+  kRefused,   // a check failed: told, nothing written
+  kLocked,    // another workstation holds the record: told, nothing written
+  kFailed,    // told
+};
+
+// mode 0: a new reason; mode 1: the current record of `table`.
+ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, const ReasonChoice& choice);
+
+// Asks, then deletes the current reason and moves one record back. True
+// when deleted; a record held elsewhere is told to the user.
+bool DeleteReason(CAUSALTR& table);
+
+}  // namespace tables
+
+#endif  // ZUBO_TABLES_CORE_CAUSALI_LOGIC_H_

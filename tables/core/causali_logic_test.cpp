@@ -1,0 +1,116 @@
+#include "tables/core/causali_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/datatable.h"
+#include "platform/rt/text.h"
+#include "tables/core/codmt_logic.h"
+#include "tables/core/record_write.h"
+#include "tables/core/tables_test_support.h"
+
+namespace tables {
+namespace causali_logic_test {
+
+using Event = rt::RecordingSink::Event;
+using D = TransportDoc;
+using P = OtherParty;
+using S = StockEffect;
+
+TEST(CausaleCodeTest, ComposeSplitAndCheck) {
+  struct Case {
+    ReasonChoice choice;
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "SA_", ""},
+      {{D::kNessuno, P::kCommessa, S::kScarico}, "_IS", ""},
+      {{D::kNessuno, P::kCommessa, S::kCarico}, "_IC", ""},
+      {{D::kNessuno, P::kInterno, S::kCarico}, "_IC", "Un movimento interno non può generare variazioni di giacenza !"},
+      {{D::kEmesso, P::kNessuna, S::kCarico}, "S_C", "Non è possibile emettere un doc. di trasporto per ricevere merce !"},
+      {{D::kRicevuto, P::kNessuna, S::kInvariata}, "R__",
+       "I Documenti di Trasporto devono avere \runa Provenienza o Desinazione !"},
+      {{D::kNessuno, P::kNessuna, S::kInvariata}, "___", "Il Documento così configurato non produce alcun effetto !"},
+      {{D::kRicevuto, P::kCliente, S::kScarico}, "RVS", "Non è possibile ricevere un doc. di trasporto per inviare merce !"},
+      {{D::kRicevuto, P::kFornitore, S::kCarico}, "RAC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(ComposeCausale(c.choice), c.code);
+    EXPECT_EQ(CheckCombination(c.choice), c.message);
+  }
+  EXPECT_EQ(SplitCausale("_IS"), (ReasonChoice{D::kNessuno, P::kInterno, S::kScarico}));
+  EXPECT_EQ(SplitCausale("RC_"), (ReasonChoice{D::kRicevuto, P::kCommessa, S::kInvariata}));
+  EXPECT_EQ(SplitCausale("XYZ"), (ReasonChoice{D::kNone, P::kNone, S::kNone}));
+}
+
+class CausaliLogicTest : public testsupport::CodeTablesTest {};
+
+TEST_F(CausaliLogicTest, NewReasonsAndDuplicates) {
+  CAUSALTR cau;
+  EXPECT_EQ(SaveReason(cau, 0, "RESO A FORNITORE", {}), ReasonSave::kWritten);
+  EXPECT_EQ(SaveReason(cau, 0, "RESO", {}), ReasonSave::kRefused);  // the beginning of a stored one
+  EXPECT_EQ(SaveReason(cau, 0, "", {D::kNessuno, P::kCommessa, S::kScarico}), ReasonSave::kWritten);
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Causale già inserita!"}));
+  cau.GoTop();
+  EXPECT_EQ(cau.CAUSALE(), "_IS");
+  cau.Skip(1);
+  EXPECT_EQ(cau.CAUSALE(), "SA_");
+  EXPECT_EQ(cau.CountLive(), 2u);
+}
+
+TEST_F(CausaliLogicTest, ChangingAReasonInUseOrLockedElsewhere) {
+  CAUSALTR cau;
+  ASSERT_EQ(SaveReason(cau, 0, "CONTO VISIONE", {D::kEmesso, P::kCliente, S::kScarico}), ReasonSave::kWritten);
+  ASSERT_EQ(SaveReason(cau, 0, "DEPOSITO", {D::kEmesso, P::kCliente, S::kScarico}), ReasonSave::kWritten);
+  std::unique_ptr<data::DataTable> movidoc = data::OpenTable("MOVIDOC");
+  ASSERT_EQ(AppendRecord(*movidoc, [](db::DbServer& t) {
+              return t.FieldPut("A", db::Value(std::string("X"))) &&
+                     t.FieldPut("DCAUSAL", db::Value(std::string("CONTO VISIONE")));
+            }),
+            WriteResult::kWritten);
+  cau.GoTop();  // CONTO VISIONE
+  EXPECT_EQ(SaveReason(cau, 1, "CONTO VISIONE", {D::kEmesso, P::kCliente, S::kInvariata}), ReasonSave::kInUse);
+
+  cau.Skip(1);  // DEPOSITO, held by another workstation
+  CAUSALTR theirs;
+  theirs.GoBottom();
+  ASSERT_TRUE(theirs.RLock());
+  EXPECT_EQ(SaveReason(cau, 1, "DEPOSITO", {D::kEmesso, P::kCliente, S::kInvariata}), ReasonSave::kLocked);
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "La causale è utilizzata da un altro operatore !\rRiprovare più tardi.");
+  theirs.Unlock();
+  EXPECT_EQ(SaveReason(cau, 1, "IGNORATA", {D::kEmesso, P::kCliente, S::kInvariata}), ReasonSave::kWritten);
+  theirs.GoBottom();
+  EXPECT_EQ(theirs.CAUSALE(), "SV_");
+  EXPECT_EQ(rt::RTrim(theirs.DESCRIZ()), "DEPOSITO");  // an existing description never changes
+}
+
+TEST_F(CausaliLogicTest, CategoriesAddChangeDelete) {
+  CODMERC cat;
+  CODMERC other;
+  EXPECT_TRUE(SaveCodeNote(cat, "M", "S", "FERRAMENTA", "viti e bulloni"));
+  EXPECT_TRUE(SaveCodeNote(cat, "M", "S", "FERRAMENTA", ""));  // duplicates are allowed
+  cat.GoTop();
+  other.GoTop();
+  ASSERT_TRUE(other.RLock());
+  EXPECT_FALSE(SaveCodeNote(cat, "M", "M", "IGNORED", "nuova nota"));
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(),
+            "Il Codice Merceologico è utilizzata da un altro utente,\rnon è possibile effettuare alcuna modifica !");
+  sink_.AnswerNext(true);
+  EXPECT_FALSE(DeleteCodeNote(cat, "M"));
+  other.Unlock();
+  EXPECT_TRUE(SaveCodeNote(cat, "M", "M", "IGNORED", "nuova nota"));
+  other.GoTop();
+  EXPECT_EQ(rt::RTrim(other.COD_MT()), "FERRAMENTA");
+  EXPECT_EQ(rt::RTrim(other.NOTE()), "nuova nota");
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(DeleteCodeNote(cat, "M"));
+  EXPECT_EQ(cat.CountLive(), 1u);
+  EXPECT_EQ(CodMtTextsOf("T").caption, "Tabella Tipologia Articoli");
+  EXPECT_EQ(sink_.Texts(Event::Question).front(), "Questa Categoria Merceologica sarà eliminata,\rconfermi?");
+}
+
+}  // namespace causali_logic_test
+}  // namespace tables

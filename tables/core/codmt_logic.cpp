@@ -1,0 +1,51 @@
+#include "tables/core/codmt_logic.h"
+
+#include "shell/core/msgbox.h"
+#include "tables/core/record_write.h"
+
+namespace tables {
+namespace codmt_internal {
+
+std::string LockWarning(std::string_view mode) {
+  return CodMtTextsOf(mode).lockSubject + " è utilizzata da un altro utente,\rnon è possibile effettuare alcuna modifica !";
+}
+
+}  // namespace codmt_internal
+
+const CodMtTexts& CodMtTextsOf(std::string_view mode) {
+  static const CodMtTexts kCategories{"Tabella Categorie Merceologiche", "Categoria Merceologica",
+                                      "Categorie Merceologiche",         "Dettaglio Categoria Merceologica",
+                                      "Categoria Merceologica",          "Il Codice Merceologico"};
+  static const CodMtTexts kTypes{"Tabella Tipologia Articoli", "Tipologia Articoli", "Tipologia Articoli",
+                                 "Dettaglio Tipologia Articoli", "Tipologia Articolo", "La Tipologia"};
+  return mode == "M" ? kCategories : kTypes;
+}
+
+bool SaveCodeNote(CodeNoteTable& table, std::string_view mode, std::string_view editMode, std::string_view code,
+                  std::string_view note) {
+  const std::string codeText(code);
+  const std::string noteText(note);
+  WriteResult result;
+  if (editMode == "S") {
+    result = AppendRecord(table, [&](db::DbServer&) { return table.COD_MT(codeText) && table.NOTE(noteText); });
+  } else {
+    result = UpdateRecord(table, [&](db::DbServer&) { return table.NOTE(noteText); });
+  }
+  if (result == WriteResult::kLocked) shell::WARNING(codmt_internal::LockWarning(mode));
+  if (result == WriteResult::kFailed) shell::ERROR("Impossibile salvare la voce !");
+  return result == WriteResult::kWritten;
+}
+
+bool DeleteCodeNote(CodeNoteTable& table, std::string_view mode) {
+  if (table.Eof()) return false;
+  if (!shell::CONFERMA("Questa " + CodMtTextsOf(mode).deleteSubject + " sarà eliminata,\rconfermi?")) return false;
+  const WriteResult result = DeleteRecord(table);
+  if (result == WriteResult::kLocked) {
+    shell::WARNING(codmt_internal::LockWarning(mode));
+    return false;
+  }
+  table.Skip(-1);
+  return result == WriteResult::kWritten;
+}
+
+}  // namespace tables

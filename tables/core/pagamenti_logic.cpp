@@ -1,0 +1,173 @@
+#include "tables/core/pagamenti_logic.h"
+
+#include <memory>
+#include <variant>
+
+#include "data/datatable.h"
+#include "data/riposerv.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/strhelp.h"
+#include "tables/core/code_seek.h"
+#include "tables/core/record_write.h"
+
+namespace tables {
+namespace pagamenti_internal {
+
+constexpr std::string_view kLockWarning =
+    "La forma di pagamento è utilizzata da un altro operatore !\rRiprovare più tardi.";
+constexpr int kMaxCodeRetries = 20;
+
+std::string KindLetter(std::string_view kind) {
+  return std::string(kind == "F" ? kInvoiceTerm : kCounterSale);
+}
+
+// The highest invoice payment code plus one, right-aligned in four.
+std::string NextCode(PAGAMEN& table) {
+  const data::SavedPosition saved = data::RIPOSERV(table);
+  std::string last;
+  if (table.SetOrder("CodPag")) {
+    table.OrderScope(db::DbServer::kTop, db::Value(std::string(kInvoiceTerm)));
+    table.OrderScope(db::DbServer::kBottom, db::Value(std::string(kInvoiceTerm)));
+    if (table.GoBottom() && !table.Eof()) last = table.COD_PAG();
+  }
+  data::RIPOSERV(table, saved);
+  return shell::CODICE1(last, 4);
+}
+
+bool DescriptionTaken(PAGAMEN& table, const std::string& key) {
+  const data::SavedPosition saved = data::RIPOSERV(table);
+  const bool found = table.SetOrder("Pagamento") && table.Seek(db::Value(key)) && !table.Eof();
+  data::RIPOSERV(table, saved);
+  return found;
+}
+
+std::string BankValue(const PaymentTermForm& form) {
+  if (form.bankLine == 1) return std::string(kCustomerBank);
+  const size_t own = static_cast<size_t>(form.bankLine) - 2;
+  if (form.bankLine >= 2 && own < form.ownBanks.size()) return form.ownBanks[own].iban;
+  return std::string(kNoBank);
+}
+
+}  // namespace pagamenti_internal
+
+std::vector<std::string> BankChoices(const std::vector<OwnBank>& own) {
+  std::vector<std::string> lines{std::string(kBankNone), std::string(kBankRegistry)};
+  for (const OwnBank& bank : own) lines.push_back(rt::AllTrim(bank.account) + " - " + bank.line);
+  return lines;
+}
+
+bool PaymentTermForm::MultiInstalment() const { return !rt::AllTrim(s[1]).empty(); }
+
+void PaymentTermForm::ChooseExpense(std::string_view text) {
+  if (rt::RTrim(text) == rt::RTrim(expense.description)) return;
+  if (rt::AllTrim(text).empty() || text == kNessuna) {
+    expense = {"", std::string(kNessuna), 0};
+    return;
+  }
+  expense = FINDITEM("P" + std::string(text));
+}
+
+void PaymentTermForm::TickRiba(bool ticked) {
+  riba = ticked;
+  if (ticked) bankLine = 1;
+}
+
+void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table) {
+  if (form.mode != "M") {
+    form.pagamento.clear();
+    form.riba = form.fm = form.spensca = form.iva1sca = false;
+    form.s.fill({});
+    form.comm = 0;
+    form.bankLine = 0;
+    form.expense = {};
+    return;
+  }
+  form.pagamento = table.PAGAMENTO();
+  form.riba = table.RIBA();
+  form.fm = table.FM();
+  for (int i = 1; i <= 12; ++i) form.s[static_cast<size_t>(i - 1)] = table.S(i);
+  form.comm = table.COMM();
+  form.codPag = table.COD_PAG();
+  form.expense = {table.CODSPE(), table.SPESE(), table.EUSPE()};
+  form.spensca = table.SPENSCA();
+  form.iva1sca = table.IVA1SCA();
+  const std::string bank = table.BANK();
+  form.bankLine = 0;
+  if (bank.starts_with(kCustomerBank)) form.bankLine = 1;
+  for (size_t k = 0; form.bankLine == 0 && !bank.starts_with(kNoBank) && k < form.ownBanks.size(); ++k) {
+    if (form.ownBanks[k].iban == bank) form.bankLine = static_cast<int>(k) + 2;
+  }
+}
+
+TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
+  if (rt::AllTrim(form.pagamento).empty()) return TermSave::kNothing;
+  const bool isNew = form.mode == "S";
+  const bool invoice = form.kind == "F";
+  if (isNew &&
+      pagamenti_internal::DescriptionTaken(table, pagamenti_internal::KindLetter(form.kind) + form.pagamento)) {
+    shell::ERROR("Incasso o pagamento già inserito !");
+    return TermSave::kDuplicate;
+  }
+  std::string code = isNew ? (invoice ? pagamenti_internal::NextCode(table) : std::string()) : form.codPag;
+  const auto fill = [&](db::DbServer&) {
+    bool ok = table.PAGAMENTO(form.pagamento) && table.RIBA(form.riba) && table.FM(form.fm) &&
+              table.COD_PAG(code) && table.COMM(form.comm);
+    for (int i = 1; i <= 12 && ok; ++i) ok = table.S(i, rt::LTrim(form.s[static_cast<size_t>(i - 1)]));
+    if (!invoice) return ok && table.CORR(kCounterSale);
+    const bool none = rt::RTrim(form.expense.description) == rt::RTrim(kNessuna);
+    return ok && table.CODSPE(form.expense.code) && table.SPESE(none ? std::string() : form.expense.description) &&
+           table.EUSPE(none ? 0 : form.expense.amount) && table.SPENSCA(form.spensca) &&
+           table.IVA1SCA(form.iva1sca) && table.BANK(pagamenti_internal::BankValue(form));
+  };
+  const WriteResult written = isNew ? AppendRecord(table, fill) : UpdateRecord(table, fill);
+  if (written == WriteResult::kLocked) {
+    shell::WARNING(pagamenti_internal::kLockWarning);
+    return TermSave::kLocked;
+  }
+  if (written != WriteResult::kWritten) {
+    shell::ERROR("Impossibile salvare la forma di pagamento !");
+    return TermSave::kFailed;
+  }
+  // Another workstation may have taken the same code meanwhile: the older
+  // record keeps it, this one moves on to the next free code.
+  for (int retry = 0; isNew && invoice && retry < pagamenti_internal::kMaxCodeRetries; ++retry) {
+    const uint32_t other = data::CHECKDUPSTRING(table, "CodPag", PaymentCodeKey(code), false);
+    if (other == 0 || other > table.RecNo()) break;
+    code = pagamenti_internal::NextCode(table);
+    if (UpdateRecord(table, [&](db::DbServer&) { return table.COD_PAG(code); }) != WriteResult::kWritten) break;
+  }
+  return TermSave::kWritten;
+}
+
+bool DeletePaymentTerm(PAGAMEN& table) {
+  if (table.Eof()) return false;
+  if (!shell::CONFERMA("Questa  forma di pagamento sarà cancellata,\r\rconfermi?")) return false;
+  const WriteResult result = DeleteRecord(table);
+  if (result == WriteResult::kLocked) shell::WARNING(pagamenti_internal::kLockWarning);
+  return result == WriteResult::kWritten;
+}
+
+bool ShowKind(PAGAMEN& table, std::string_view kind) {
+  const std::string letter = pagamenti_internal::KindLetter(kind);
+  table.SetOrder("Pagamento");
+  table.OrderScope(db::DbServer::kTop, db::Value(letter));
+  table.OrderScope(db::DbServer::kBottom, db::Value(letter));
+  table.GoBottom();
+  return !table.Eof();
+}
+
+HeldExpense FINDITEM(std::string_view key) {
+  const std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS", {}, true, true);
+  if (!items || !items->IsOpen() || !SeekExact(*items, "TDESCRIZIO", key)) return {"", std::string(kNessuna), 0};
+  const auto text = [&items](std::string_view field) {
+    const db::Value v = items->FieldGet(field);
+    const auto* s = std::get_if<std::string>(&v);
+    return s != nullptr ? *s : std::string();
+  };
+  const db::Value price = items->FieldGet("LISTINO1");
+  const auto* amount = std::get_if<double>(&price);
+  return {text("CODICE"), text("DESCRIZ"), amount != nullptr ? *amount : 0};
+}
+
+}  // namespace tables

@@ -1,0 +1,82 @@
+// The rules of the payment terms window and its detail dialog, without
+// widgets.
+//
+// PaymentTermForm holds what the dialog edits. Load fills it from the
+// current record (mode "M") or empties it (mode "S"); Save checks and writes.
+// Contract of Save:
+// - An empty description does nothing. A new entry whose description is
+//   taken within its kind (or is the beginning of one) is refused.
+// - A new invoice term gets the next code, right-aligned in four characters.
+//   Two workstations adding at once never keep the same code: after the
+//   write, the newer of two records with one code takes the next free one.
+// - The collection bank is taken by the position of the chosen line in the
+//   own-bank list, never by matching its text.
+// - A record held by another workstation is told to the user and nothing is
+//   written; a new entry is written whole under the lock of its append.
+#ifndef ZUBO_TABLES_CORE_PAGAMENTI_LOGIC_H_
+#define ZUBO_TABLES_CORE_PAGAMENTI_LOGIC_H_
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tables/core/pagamen.h"
+#include "tables/core/picklists.h"
+
+namespace tables {
+
+inline constexpr std::string_view kBankNone = " -------------  Nessuna  -------------";
+inline constexpr std::string_view kBankRegistry = " -----  Assegnata in anagrafica  -----";
+
+// The lines of the bank box: none, the registry's, then one per own bank.
+std::vector<std::string> BankChoices(const std::vector<OwnBank>& own);
+
+struct HeldExpense {
+  std::string code;
+  std::string description;
+  double amount = 0;
+};
+
+struct PaymentTermForm {
+  std::string mode = "S";  // "S" new, "M" the current record
+  std::string kind = "F";  // "F" invoice terms, "C" counter-sale methods
+  std::string pagamento;
+  bool riba = false;
+  bool fm = false;
+  std::array<std::string, 12> s;
+  double comm = 0;
+  HeldExpense expense;
+  bool spensca = false;
+  bool iva1sca = false;
+  int bankLine = 0;  // index into BankChoices
+  std::string codPag;
+  std::vector<OwnBank> ownBanks;
+
+  // CS02 holds something: the two options apply.
+  bool MultiInstalment() const;
+  // The held expense after a choice in the expense box (FINDITEM of the
+  // service item with that description).
+  void ChooseExpense(std::string_view text);
+  // Ticking Riba shows the customer's bank.
+  void TickRiba(bool ticked);
+};
+
+void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table);
+
+enum class TermSave { kNothing, kDuplicate, kWritten, kLocked, kFailed };
+TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form);
+
+// The window's delete: asks, locks, deletes; a record held elsewhere is told.
+bool DeletePaymentTerm(PAGAMEN& table);
+
+// Sets the window's order and scope for a kind ("F" or "C") and goes to the
+// last record of it; false when the kind has no record.
+bool ShowKind(PAGAMEN& table, std::string_view kind);
+
+// {item code, description, price of price list 1} of the service item with
+// exactly that description; {"", kNessuna, 0} when none.
+HeldExpense FINDITEM(std::string_view key);
+
+}  // namespace tables
+
+#endif  // ZUBO_TABLES_CORE_PAGAMENTI_LOGIC_H_
