@@ -74,7 +74,10 @@ Status BumpFileCounter(cdx::PageIo* io) {
 namespace cdxf = cdx_file_detail;
 
 CdxFile::CdxFile(int fd, std::string path, bool readOnly)
-    : fd_(fd), path_(std::move(path)), readOnly_(readOnly), io_(std::make_unique<cdx::PageIo>(fd)) {}
+    : fd_(fd),
+      path_(std::move(path)),
+      readOnly_(readOnly),
+      io_(std::make_unique<cdx::PageIo>(fd)) {}
 
 CdxFile::~CdxFile() {
   io_->Flush();  // a batch the caller forgot to end still reaches the file
@@ -137,7 +140,8 @@ Status CdxFile::ReadDirectory() {
   if (!s.ok()) return s;
   // Tag order is the order of creation, which is the order of the headers in
   // the file: the directory itself is sorted by name.
-  std::sort(items.begin(), items.end(), [](const cdx::Item& a, const cdx::Item& b) { return a.recno < b.recno; });
+  std::sort(items.begin(), items.end(),
+            [](const cdx::Item& a, const cdx::Item& b) { return a.recno < b.recno; });
   std::map<std::string, char> knownTypes;
   for (const TagInfo& t : tags_) knownTypes[t.name] = t.keyType;
   std::vector<TagInfo> tags;
@@ -146,7 +150,8 @@ Status CdxFile::ReadDirectory() {
     if (it.recno % cdx::kPageSize != 0 || it.recno < cdx::kHeaderSize) {
       return Status::Corrupt("index tag header pointer out of range");
     }
-    if (!offsets.empty() && offsets.back() == it.recno) return Status::Corrupt("index tags share a header");
+    if (!offsets.empty() && offsets.back() == it.recno)
+      return Status::Corrupt("index tags share a header");
     cdx::Header h;
     s = cdxf::ReadHeaderAt(*io_, it.recno, &h);
     if (!s.ok()) return s;
@@ -195,19 +200,22 @@ Status CdxFile::SetKeyType(int tag, char keyType) {
 }
 
 Status CdxFile::CheckTagArg(int tag) const {
-  if (tag < 0 || static_cast<size_t>(tag) >= tags_.size()) return Status::InvalidArgument("no such index tag");
+  if (tag < 0 || static_cast<size_t>(tag) >= tags_.size())
+    return Status::InvalidArgument("no such index tag");
   return Status::OK();
 }
 
 namespace cdx_file_detail {
 
-cdx::Tree TreeOf(cdx::PageIo* io, uint32_t header, const CdxFile::TagInfo& t, cdx::NodeCache* cache) {
+cdx::Tree TreeOf(cdx::PageIo* io, uint32_t header, const CdxFile::TagInfo& t,
+                 cdx::NodeCache* cache) {
   return cdx::Tree(io, header, FormatOf(t.keyLen, t.keyType), cache);
 }
 
+// The directory key of a tag name as stored (new names are stored upper case).
 std::string DirectoryKey(std::string_view name, int keyLen) {
-  std::string key(static_cast<size_t>(keyLen), ' ');
-  for (size_t i = 0; i < name.size() && i < key.size(); ++i) key[i] = AsciiUpper(name[i]);
+  std::string key(name.substr(0, static_cast<size_t>(keyLen)));
+  key.resize(static_cast<size_t>(keyLen), ' ');
   return key;
 }
 
@@ -223,17 +231,21 @@ Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   Status ended = io_->Flush();
   if (!ended.ok()) return ended;
-  if (!cdxf::ValidName(info.name)) return Status::InvalidArgument("bad index tag name: " + info.name);
+  if (!cdxf::ValidName(info.name))
+    return Status::InvalidArgument("bad index tag name: " + info.name);
   if (info.keyType != 'C' && info.keyType != 'N' && info.keyType != 'D' && info.keyType != 'L') {
     return Status::InvalidArgument("unknown key type");
   }
-  if (info.keyLen < 1 || info.keyLen > cdx::kMaxKeyLen) return Status::InvalidArgument("bad index key length");
+  if (info.keyLen < 1 || info.keyLen > cdx::kMaxKeyLen)
+    return Status::InvalidArgument("bad index key length");
   if (info.keyExpr.size() + info.forExpr.size() + 2 > cdx::kExprPoolSize ||
-      info.keyExpr.find('\0') != std::string::npos || info.forExpr.find('\0') != std::string::npos) {
+      info.keyExpr.find('\0') != std::string::npos ||
+      info.forExpr.find('\0') != std::string::npos) {
     return Status::InvalidArgument("index expressions too long");
   }
   for (const Entry& e : entries) {
-    if (e.key.size() != static_cast<size_t>(info.keyLen)) return Status::InvalidArgument("key of the wrong length");
+    if (e.key.size() != static_cast<size_t>(info.keyLen))
+      return Status::InvalidArgument("key of the wrong length");
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
@@ -274,7 +286,8 @@ Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
     s = cdxf::ReadHeaderAt(*io_, 0, &dir);
     if (!s.ok()) return s;
     bool changed = false;
-    s = cdx::Tree(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C')).Insert(cdxf::DirectoryKey(tag.name, dir.keyLen), headerOff, &changed);
+    const cdx::Tree directory(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C'));
+    s = directory.Insert(cdxf::DirectoryKey(tag.name, dir.keyLen), headerOff, &changed);
     if (!s.ok()) return s;
   }
   s = cdxf::BumpFileCounter(io_.get());
@@ -297,7 +310,8 @@ Status CdxFile::RemoveTag(std::string_view name) {
   if (!s.ok()) return s;
   bool changed = false;
   const std::string key = cdxf::DirectoryKey(tags_[static_cast<size_t>(tag)].name, dir.keyLen);
-  s = cdx::Tree(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C')).Erase(key, headerOffsets_[static_cast<size_t>(tag)], &changed);
+  s = cdx::Tree(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C'))
+          .Erase(key, headerOffsets_[static_cast<size_t>(tag)], &changed);
   if (!s.ok()) return s;
   if (!changed) return Status::Corrupt("index tag missing from the directory");
   s = cdxf::BumpFileCounter(io_.get());
@@ -311,7 +325,8 @@ Status CdxFile::Insert(int tag, const Entry& entry) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Insert(entry.key, entry.recno, &changed);
+  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+      .Insert(entry.key, entry.recno, &changed);
 }
 
 Status CdxFile::Erase(int tag, const Entry& entry) {
@@ -320,7 +335,8 @@ Status CdxFile::Erase(int tag, const Entry& entry) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Erase(entry.key, entry.recno, &changed);
+  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+      .Erase(entry.key, entry.recno, &changed);
 }
 
 Status CdxFile::First(int tag, std::optional<Entry>* out) const {
@@ -337,8 +353,12 @@ Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) con
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
-      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, &item);
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+          .FindFirst(
+              [&](const cdx::Item& it) {
+                return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0;
+              },
+              &item);
   return cdxf::ToEntry(s, item, out);
 }
 
@@ -348,9 +368,12 @@ Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<E
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::vector<cdx::Item> items;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Collect(
-      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0; }, maxCount,
-      &items);
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+          .Collect(
+              [&](const cdx::Item& it) {
+                return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0;
+              },
+              maxCount, &items);
   if (!s.ok()) return s;
   out->reserve(items.size());
   for (cdx::Item& it : items) out->push_back(Entry{std::move(it.key), it.recno});
@@ -363,9 +386,12 @@ Status CdxFile::Prev(int tag, const Entry& before, std::optional<Entry>* out) co
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
-      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, before.key, before.recno) >= 0; },
-      &item);
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+          .FindLastNot(
+              [&](const cdx::Item& it) {
+                return cdx::CompareItem(it.key, it.recno, before.key, before.recno) >= 0;
+              },
+              &item);
   return cdxf::ToEntry(s, item, out);
 }
 
@@ -376,20 +402,29 @@ Status CdxFile::LowerBound(int tag, std::string_view prefix, std::optional<Entry
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
-      [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) >= 0; }, &item);
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+          .FindFirst(
+              [&](const cdx::Item& it) {
+                return std::string_view(it.key).substr(0, p.size()).compare(p) >= 0;
+              },
+              &item);
   return cdxf::ToEntry(s, item, out);
 }
 
-Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix, std::optional<Entry>* out) const {
+Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix,
+                                 std::optional<Entry>* out) const {
   out->reset();
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindLastNot(
-      [&](const cdx::Item& it) { return std::string_view(it.key).substr(0, p.size()).compare(p) > 0; }, &item);
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+          .FindLastNot(
+              [&](const cdx::Item& it) {
+                return std::string_view(it.key).substr(0, p.size()).compare(p) > 0;
+              },
+              &item);
   return cdxf::ToEntry(s, item, out);
 }
 
@@ -399,8 +434,12 @@ Status CdxFile::Find(int tag, const Entry& entry, bool* found) const {
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).FindFirst(
-      [&](const cdx::Item& it) { return cdx::CompareItem(it.key, it.recno, entry.key, entry.recno) >= 0; }, &item);
+  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+          .FindFirst(
+              [&](const cdx::Item& it) {
+                return cdx::CompareItem(it.key, it.recno, entry.key, entry.recno) >= 0;
+              },
+              &item);
   *found = s.ok() && item && item->recno == entry.recno && item->key == entry.key;
   return s;
 }

@@ -48,7 +48,7 @@ namespace db {
 namespace cdx {
 struct NodeCache;
 class PageIo;
-}
+}  // namespace cdx
 
 class CdxFile {
  public:
@@ -71,8 +71,8 @@ class CdxFile {
     std::string keyExpr;  // expression text, stored as given
     std::string forExpr;  // empty when the tag has no FOR condition
     bool descending = false;
-    int keyLen = 0;       // 1..240 ('N' and 'D' keys are 8)
-    char keyType = 'C';   // 'C', 'N', 'D' or 'L'
+    int keyLen = 0;      // 1..240 ('N' and 'D' keys are 8)
+    char keyType = 'C';  // 'C', 'N', 'D' or 'L'
   };
 
   ~CdxFile();

@@ -1,7 +1,6 @@
 #include "platform/db/cdx_file.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,7 +120,8 @@ std::optional<std::vector<std::string>> IndexDump(const std::string& path, const
 
 // index_dump prints each character key without its trailing blanks, and
 // numeric keys as Perl prints a number (15 significant digits).
-std::vector<std::string> DumpLines(const std::vector<Entry>& entries, const std::string& type = "char") {
+std::vector<std::string> DumpLines(const std::vector<Entry>& entries,
+                                   const std::string& type = "char") {
   std::vector<std::string> out;
   for (const Entry& e : entries) {
     std::string k = e.key;
@@ -218,13 +218,15 @@ TEST(CdxFileTest, BuildTagsOfEveryShape) {
     Case c{CharTag("MANY", 12), {}, "char"};
     for (uint32_t r = 1; r <= 12000; ++r) {
       std::string k = std::to_string(rng() % 100000);
-      c.entries.push_back(Entry{Pad(std::string(6 - std::min<size_t>(6, k.size()), ' ') + k, 12), r});
+      c.entries.push_back(
+          Entry{Pad(std::string(6 - std::min<size_t>(6, k.size()), ' ') + k, 12), r});
     }
     cases.push_back(std::move(c));
   }
   {
     Case c{CharTag("EQUAL", 8), {}, "char"};
-    for (uint32_t r = 3000; r >= 1; --r) c.entries.push_back(Entry{Pad(r % 3 == 0 ? "A" : "B", 8), r});
+    for (uint32_t r = 3000; r >= 1; --r)
+      c.entries.push_back(Entry{Pad(r % 3 == 0 ? "A" : "B", 8), r});
     cases.push_back(std::move(c));
   }
   {
@@ -248,7 +250,8 @@ TEST(CdxFileTest, BuildTagsOfEveryShape) {
   }
   {
     Case c{CharTag("DESC", 6, true), {}, "char"};
-    for (uint32_t r = 1; r <= 500; ++r) c.entries.push_back(Entry{Pad(std::to_string(r % 97), 6), r});
+    for (uint32_t r = 1; r <= 500; ++r)
+      c.entries.push_back(Entry{Pad(std::to_string(r % 97), 6), r});
     cases.push_back(std::move(c));
   }
   {
@@ -293,7 +296,8 @@ TEST(CdxFileTest, BuildTagsOfEveryShape) {
   // Numeric keys come back in numeric order.
   const auto num = Forward(*f, f->FindTag("num"));
   for (size_t i = 1; i < num.size(); ++i) {
-    EXPECT_LE(std::get<double>(DecodeKey(num[i - 1].key, 'N')), std::get<double>(DecodeKey(num[i].key, 'N')));
+    EXPECT_LE(std::get<double>(DecodeKey(num[i - 1].key, 'N')),
+              std::get<double>(DecodeKey(num[i].key, 'N')));
   }
 }
 
@@ -308,7 +312,8 @@ TEST(CdxFileTest, TagOrderIsCreationOrderAndReplacingKeepsPosition) {
     return v;
   };
   // Names chosen so that alphabetical order differs from creation order.
-  for (const char* n : {"ZETA", "alpha", "Mid", "BETA"}) ASSERT_TRUE(f->BuildTag(CharTag(n, 4), {}).ok());
+  for (const char* n : {"ZETA", "alpha", "Mid", "BETA"})
+    ASSERT_TRUE(f->BuildTag(CharTag(n, 4), {}).ok());
   EXPECT_EQ(names(), (std::vector<std::string>{"ZETA", "ALPHA", "MID", "BETA"}));
   const uint32_t before = f->ChangeCounter();
   ASSERT_TRUE(f->BuildTag(CharTag("mid", 6, true), {Entry{"QWERTY", 3}}).ok());
@@ -321,7 +326,8 @@ TEST(CdxFileTest, TagOrderIsCreationOrderAndReplacingKeepsPosition) {
   ASSERT_TRUE(f->BuildTag(CharTag("ALPHA", 4), {}).ok());
   EXPECT_EQ(names(), (std::vector<std::string>{"ZETA", "MID", "BETA", "ALPHA"}));
   // Enough tags to split the directory's own pages.
-  for (int i = 0; i < 120; ++i) ASSERT_TRUE(f->BuildTag(CharTag("T" + std::to_string(i), 4), {}).ok());
+  for (int i = 0; i < 120; ++i)
+    ASSERT_TRUE(f->BuildTag(CharTag("T" + std::to_string(i), 4), {}).ok());
   std::unique_ptr<CdxFile> g;
   ASSERT_TRUE(CdxFile::Open(path, true, &g).ok());
   ASSERT_EQ(g->Tags().size(), 124u);
@@ -343,8 +349,9 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
     int ops;
     int batch;  // changes per batch; 0: no batches
   } cases[] = {
-      {10, 50, 100000, 1, 12000, 0},  {3, 5, 70000000, 2, 8000, 0}, {240, 400, 5000, 3, 2500, 0},
-      {40, 100000, 3000000, 4, 10000, 0}, {1, 3, 500, 5, 6000, 0},  {10, 50, 100000, 6, 12000, 300},
+      {10, 50, 100000, 1, 12000, 0}, {3, 5, 70000000, 2, 8000, 0},
+      {240, 400, 5000, 3, 2500, 0},  {40, 100000, 3000000, 4, 10000, 0},
+      {1, 3, 500, 5, 6000, 0},       {10, 50, 100000, 6, 12000, 300},
       {240, 400, 5000, 7, 2500, 50},
   };
   for (const auto& c : cases) {
@@ -387,7 +394,8 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
       }
       if (c.batch > 0 && op % c.batch == 0) {
         ASSERT_TRUE(f->EndBatch().ok());
-        ASSERT_EQ(ByScan(*reader, 0, 500), std::vector<Entry>(model.begin(), model.end())) << "op " << op;
+        ASSERT_EQ(ByScan(*reader, 0, 500), std::vector<Entry>(model.begin(), model.end()))
+            << "op " << op;
         f->BeginBatch();
       }
       if (op == c.ops * 2 / 3) {
@@ -425,7 +433,8 @@ TEST(CdxFileTest, InsertEraseKeepOrderAndReadableByIndexDump) {
   ASSERT_TRUE(f);
   std::mt19937 rng(77);
   std::vector<Entry> initial;
-  for (uint32_t r = 1; r <= 3000; ++r) initial.push_back(Entry{Pad(std::to_string(rng() % 400), 8), r});
+  for (uint32_t r = 1; r <= 3000; ++r)
+    initial.push_back(Entry{Pad(std::to_string(rng() % 400), 8), r});
   ASSERT_TRUE(f->BuildTag(CharTag("MIX", 8), initial).ok());
   Model model(initial.begin(), initial.end());
   for (int i = 0; i < 4000; ++i) {
@@ -435,7 +444,8 @@ TEST(CdxFileTest, InsertEraseKeepOrderAndReadableByIndexDump) {
       ASSERT_TRUE(f->Erase(0, *it).ok());
       model.erase(it);
     } else {
-      const Entry e{Pad(std::to_string(rng() % 400), 8), 3000 + static_cast<uint32_t>(rng() % 900000)};
+      const Entry e{Pad(std::to_string(rng() % 400), 8),
+                    3000 + static_cast<uint32_t>(rng() % 900000)};
       ASSERT_TRUE(f->Insert(0, e).ok());
       model.insert(e);
     }
@@ -538,15 +548,15 @@ TEST(CdxFileTest, PrefixBounds) {
     uint32_t lower;  // 0: none
     uint32_t upper;
   } cases[] = {
-      {"", 1, 10},         // empty: everything
-      {"AB", 2, 6},        // keys beginning with AB
-      {"ABC", 3, 5},       // equal keys by record number, then the longer key
-      {"ABC ", 3, 4},      // trailing blank is significant
-      {"ROSSI ", 8, 8},    // a padded name is not a prefix of a longer one
+      {"", 1, 10},       // empty: everything
+      {"AB", 2, 6},      // keys beginning with AB
+      {"ABC", 3, 5},     // equal keys by record number, then the longer key
+      {"ABC ", 3, 4},    // trailing blank is significant
+      {"ROSSI ", 8, 8},  // a padded name is not a prefix of a longer one
       {"ROSSI", 8, 9},
-      {"AA", 2, 1},        // between keys: empty range (lower > upper)
+      {"AA", 2, 1},  // between keys: empty range (lower > upper)
       {"-- ", 1, 1},
-      {"qqzzz", 10, 9},    // a key nobody has: after every ASCII key, before 0xAF
+      {"qqzzz", 10, 9},  // a key nobody has: after every ASCII key, before 0xAF
       {"\xB0", 0, 10},
       {"\x01", 1, 0},
       {"ABCD  xyz", 5, 5},  // longer than the key: cut to the key length
@@ -615,7 +625,8 @@ TEST(CdxFileTest, CorruptFilesAreReported) {
       {"truncated tree", bytes.substr(0, bytes.size() - 2048), true},
       {"root past the end", patch(tagHeader, std::string("\x00\x00\x00\x7f", 4)), true},
       {"root not aligned", patch(tagHeader, std::string("\x01\x06\x00\x00", 4)), true},
-      {"root pointing to itself as a child", patch(root + 12 + 10 + 4, std::string(le.rbegin(), le.rend())), true},
+      {"root pointing to itself as a child",
+       patch(root + 12 + 10 + 4, std::string(le.rbegin(), le.rend())), true},
       {"huge key count", patch(root + 2, std::string("\xff\x7f", 2)), true},
       {"bad key length", patch(tagHeader + 12, std::string("\x00\x10", 2)), false},
       {"bad page attributes", patch(root, std::string("\x09\x00", 2)), true},

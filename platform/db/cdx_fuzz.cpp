@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (db::CdxFile::Open(path, false, &f).ok()) {
     for (int t = 0; t < static_cast<int>(f->Tags().size()) && t < 64; ++t) {
       Walk(*f, t);
-      const db::CdxFile::Entry probe{std::string(static_cast<size_t>(f->Tags()[static_cast<size_t>(t)].keyLen), 'M'), 7};
+      const db::CdxFile::Entry probe{
+          std::string(static_cast<size_t>(f->Tags()[static_cast<size_t>(t)].keyLen), 'M'), 7};
       if (f->Insert(t, probe).ok()) f->Erase(t, probe);
       Walk(*f, t);
       f->BeginBatch();

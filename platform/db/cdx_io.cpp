@@ -14,7 +14,8 @@ namespace db::cdx {
 Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
   size_t done = 0;
   while (done < n) {
-    const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    const ssize_t r =
+        ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       return Status::IOError(std::string("index read: ") + std::strerror(errno));
@@ -28,8 +29,8 @@ Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
 Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
   size_t done = 0;
   while (done < n) {
-    const ssize_t r =
-        ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+    const ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,
+                               static_cast<off_t>(off + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       return Status::IOError(std::string("index write: ") + std::strerror(errno));
@@ -41,7 +42,8 @@ Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
 
 Status PageIo::FileSize(uint64_t* size) const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return Status::IOError(std::string("index stat: ") + std::strerror(errno));
+  if (::fstat(fd_, &st) != 0)
+    return Status::IOError(std::string("index stat: ") + std::strerror(errno));
   *size = static_cast<uint64_t>(st.st_size);
   return Status::OK();
 }
@@ -88,7 +90,8 @@ Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
         uint64_t fileSize = 0;
         Status s = FileSize(&fileSize);
         if (s.ok() && page < fileSize) {
-          s = ReadFile(page, p.data(), static_cast<size_t>(std::min<uint64_t>(kPageSize, fileSize - page)));
+          s = ReadFile(page, p.data(),
+                       static_cast<size_t>(std::min<uint64_t>(kPageSize, fileSize - page)));
         }
         if (!s.ok()) return s;
       }

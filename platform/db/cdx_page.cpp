@@ -118,7 +118,8 @@ Status DecodeLeaf(const uint8_t* page, const KeyFormat& fmt, uint16_t count, Nod
       return Status::Corrupt("index leaf key with bad duplicate or trailing count");
     }
     const size_t stored = keyLen - dup - trail;
-    if (keyPos < entriesEnd + stored) return Status::Corrupt("index leaf keys overlap their entries");
+    if (keyPos < entriesEnd + stored)
+      return Status::Corrupt("index leaf keys overlap their entries");
     keyPos -= stored;
     Item& item = out->items[i];
     item.recno = recno;
@@ -140,13 +141,15 @@ Status DecodeNode(const uint8_t* page, const KeyFormat& fmt, Node* out) {
   out->left = ReadLe32(page + 4);
   out->right = ReadLe32(page + 8);
   if (out->attr > 7) return Status::Corrupt("index page with bad attributes");
-  if (fmt.keyLen < 1 || fmt.keyLen > kMaxKeyLen) return Status::Corrupt("index key length out of range");
+  if (fmt.keyLen < 1 || fmt.keyLen > kMaxKeyLen)
+    return Status::Corrupt("index key length out of range");
   if (out->leaf()) {
     out->freeSpace = ReadLe16(page + 12);
     return DecodeLeaf(page, fmt, count, out);
   }
   const size_t entry = static_cast<size_t>(fmt.keyLen) + 8;
-  if (count * entry > kInteriorSpace) return Status::Corrupt("index interior page with too many keys");
+  if (count * entry > kInteriorSpace)
+    return Status::Corrupt("index interior page with too many keys");
   out->items.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* e = page + 12 + i * entry;
@@ -255,8 +258,7 @@ bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page) {
     }
     keyPos -= stored;
     std::memcpy(page + keyPos, it.key.data() + dup, stored);
-    const uint64_t v = static_cast<uint64_t>(it.recno) |
-                       (static_cast<uint64_t>(dup) << l.recBits) |
+    const uint64_t v = static_cast<uint64_t>(it.recno) | (static_cast<uint64_t>(dup) << l.recBits) |
                        (static_cast<uint64_t>(trail) << (l.recBits + l.dupBits));
     uint8_t* e = page + 24 + i * static_cast<size_t>(l.bytes);
     for (int b = 0; b < l.bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
@@ -275,7 +277,8 @@ Status DecodeHeader(const uint8_t* buf, Header* out) {
   out->options = buf[14];
   out->signature = buf[15];
   out->descending = ReadLe16(buf + 502) != 0;
-  if (out->keyLen < 1 || out->keyLen > kMaxKeyLen) return Status::Corrupt("index header with bad key length");
+  if (out->keyLen < 1 || out->keyLen > kMaxKeyLen)
+    return Status::Corrupt("index header with bad key length");
   const size_t forPos = ReadLe16(buf + 504);
   const size_t forLen = ReadLe16(buf + 506);
   const size_t keyPos = ReadLe16(buf + 508);

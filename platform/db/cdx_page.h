@@ -33,8 +33,8 @@ inline constexpr uint32_t kNoPage = 0xFFFFFFFFu;
 inline constexpr uint16_t kAttrRoot = 1;
 inline constexpr uint16_t kAttrLeaf = 2;
 // FoxPro also sets 4 on some pages; it is kept as found and means nothing here.
-inline constexpr size_t kLeafSpace = kPageSize - 24;       // bytes for entries and keys
-inline constexpr size_t kInteriorSpace = kPageSize - 12;   // bytes for entries
+inline constexpr size_t kLeafSpace = kPageSize - 24;        // bytes for entries and keys
+inline constexpr size_t kInteriorSpace = kPageSize - 12;    // bytes for entries
 inline constexpr size_t kExprPoolSize = kHeaderSize - 512;  // key and FOR texts
 
 // Index option bits of a header.

@@ -28,7 +28,8 @@ Status Tree::Root(uint32_t* root, uint32_t* counter) const {
   uint8_t buf[16];
   Status s = io_->Read(header_, buf, sizeof buf);
   if (!s.ok()) return s;
-  if ((buf[12] | (buf[13] << 8)) != fmt_.keyLen) return Status::Corrupt("index tag changed its key length");
+  if ((buf[12] | (buf[13] << 8)) != fmt_.keyLen)
+    return Status::Corrupt("index tag changed its key length");
   *root = ReadLe32(buf + kHeaderRootOffset);
   *counter = ReadBe32(buf + kHeaderCounterOffset);
   if (cache_ != nullptr && (!cache_->valid || cache_->counter != *counter)) {
@@ -48,7 +49,8 @@ Status Tree::PageLimit(uint64_t* pages) const {
 }
 
 Status Tree::ReadNode(uint32_t off, Node* node) const {
-  if (off % kPageSize != 0 || off < kPageSize) return Status::Corrupt("index page pointer out of range");
+  if (off % kPageSize != 0 || off < kPageSize)
+    return Status::Corrupt("index page pointer out of range");
   uint8_t page[kPageSize];
   Status s = io_->Read(off, page, kPageSize);
   if (!s.ok()) return s;
@@ -71,7 +73,8 @@ Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
   if (!s.ok()) return s;
   if (cache_ != nullptr) {
     auto& map = fresh->leaf() ? cache_->leaves : cache_->interior;
-    if (map.size() >= (fresh->leaf() ? kMaxCachedLeaves : kMaxCachedInterior)) map.erase(map.begin());
+    if (map.size() >= (fresh->leaf() ? kMaxCachedLeaves : kMaxCachedInterior))
+      map.erase(map.begin());
     map.emplace(off, fresh);
   }
   *node = std::move(fresh);
@@ -139,7 +142,8 @@ Status Tree::FindPosition(const Pred& pred, Pos* pos) const {
   if (!s.ok()) return s;
   // Separators are exact in a sound tree, so this walk normally stops at once;
   // it keeps the answer right (and bounded) when a page holds stale ones.
-  for (uint64_t steps = 0; pos->idx == pos->node->items.size() && pos->node->right != kNoPage; ++steps) {
+  for (uint64_t steps = 0; pos->idx == pos->node->items.size() && pos->node->right != kNoPage;
+       ++steps) {
     if (steps > limit) return Status::Corrupt("index sibling chain loops");
     Pos next;
     next.off = pos->node->right;
@@ -238,7 +242,8 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     if (node.leaf()) {
       for (size_t d = 0; d < n && cut == 0; ++d) {
         for (const size_t m : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
-          if (m >= 1 && m < n && LeafFits(node.items, 0, m, fmt_) && LeafFits(node.items, m, n, fmt_)) {
+          if (m >= 1 && m < n && LeafFits(node.items, 0, m, fmt_) &&
+              LeafFits(node.items, m, n, fmt_)) {
             cut = m;
             break;
           }
@@ -332,7 +337,8 @@ Status Tree::FinishChange(uint32_t oldRoot, uint32_t root, uint32_t counter) con
   Status s = io_->Write(header_ + kHeaderCounterOffset, buf, sizeof buf);
   // The pages this change wrote have left the cache; the rest are still what
   // the file holds, so the cache stays valid under the new counter.
-  if (s.ok() && cache_ != nullptr && cache_->valid && cache_->counter == counter) cache_->counter = counter + 1;
+  if (s.ok() && cache_ != nullptr && cache_->valid && cache_->counter == counter)
+    cache_->counter = counter + 1;
   return s;
 }
 
@@ -344,13 +350,15 @@ void Tree::Forget(uint32_t off) const {
 
 Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const {
   *changed = false;
-  if (key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
+  if (key.size() != static_cast<size_t>(fmt_.keyLen))
+    return Status::InvalidArgument("key of the wrong length");
   uint32_t root = 0, counter = 0;
   Status s = Root(&root, &counter);
   if (!s.ok()) return s;
   const uint32_t oldRoot = root;
   std::vector<Step> path;
-  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
+  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
+                    &path);
   if (!s.ok()) return s;
   Step& leaf = path.back();
   const auto& items = leaf.Get().items;
@@ -367,13 +375,15 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
 
 Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const {
   *changed = false;
-  if (key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
+  if (key.size() != static_cast<size_t>(fmt_.keyLen))
+    return Status::InvalidArgument("key of the wrong length");
   uint32_t root = 0, counter = 0;
   Status s = Root(&root, &counter);
   if (!s.ok()) return s;
   const uint32_t oldRoot = root;
   std::vector<Step> path;
-  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, &path);
+  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
+                    &path);
   if (!s.ok()) return s;
   Step& leaf = path.back();
   const auto& items = leaf.Get().items;
@@ -423,7 +433,8 @@ Status Tree::Check(uint64_t* entries) const {
     std::optional<bool> leafLevel;
     for (size_t p = 0; p < level.size(); ++p) {
       const uint32_t off = level[p].child;
-      if (!seen.insert(off).second || seen.size() > limit) return Status::Corrupt("index page reached twice");
+      if (!seen.insert(off).second || seen.size() > limit)
+        return Status::Corrupt("index page reached twice");
       Node node;
       s = ReadNode(off, &node);
       if (!s.ok()) return s;
@@ -434,8 +445,10 @@ Status Tree::Check(uint64_t* entries) const {
       leafLevel = node.leaf();
       const uint32_t wantLeft = p == 0 ? kNoPage : level[p - 1].child;
       const uint32_t wantRight = p + 1 == level.size() ? kNoPage : level[p + 1].child;
-      if (node.left != wantLeft || node.right != wantRight) return Status::Corrupt("index sibling links broken");
-      if (node.items.empty() && depth != 0) return Status::Corrupt("empty index page below the root");
+      if (node.left != wantLeft || node.right != wantRight)
+        return Status::Corrupt("index sibling links broken");
+      if (node.items.empty() && depth != 0)
+        return Status::Corrupt("empty index page below the root");
       if (node.leaf() && node.freeSpace != kLeafSpace - node.used && !node.items.empty()) {
         return Status::Corrupt("index leaf free space does not match its keys");
       }
@@ -457,7 +470,8 @@ Status Tree::Check(uint64_t* entries) const {
   return Status::OK();
 }
 
-Status Tree::Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root) {
+Status Tree::Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted,
+                   uint32_t* root) {
   // Leaves are filled to the brim, then each interior level over the one below.
   std::vector<std::vector<Node>> levels(1);
   LeafSizer sizer(fmt);
@@ -478,7 +492,8 @@ Status Tree::Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& so
     levels.push_back(std::move(up));
     total += levels.back().size();
   }
-  if (total > (0xFFFFFE00u / kPageSize)) return Status::NotSupported("index file would exceed 4 GB");
+  if (total > (0xFFFFFE00u / kPageSize))
+    return Status::NotSupported("index file would exceed 4 GB");
   uint32_t base = 0;
   Status s = io->Allocate(total * kPageSize, &base);
   if (!s.ok()) return s;
@@ -490,15 +505,18 @@ Status Tree::Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& so
     for (size_t i = 0; i < pages.size(); ++i) {
       Node& n = pages[i];
       n.left = i == 0 ? kNoPage : first + static_cast<uint32_t>((i - 1) * kPageSize);
-      n.right = i + 1 == pages.size() ? kNoPage : first + static_cast<uint32_t>((i + 1) * kPageSize);
+      n.right =
+          i + 1 == pages.size() ? kNoPage : first + static_cast<uint32_t>((i + 1) * kPageSize);
       if (l + 1 == levels.size()) n.attr |= kAttrRoot;
       if (l + 1 < levels.size() && !n.items.empty()) {
-        levels[l + 1][i / perInterior].items.push_back(MaxOf(n, first + static_cast<uint32_t>(i * kPageSize)));
+        levels[l + 1][i / perInterior].items.push_back(
+            MaxOf(n, first + static_cast<uint32_t>(i * kPageSize)));
       }
     }
     for (size_t i = 0; i < pages.size(); ++i) {
       auto* page = reinterpret_cast<uint8_t*>(buf.data()) + (off - base);
-      if (!EncodeNode(pages[i], fmt, page)) return Status::InvalidArgument("index entry does not fit a page");
+      if (!EncodeNode(pages[i], fmt, page))
+        return Status::InvalidArgument("index entry does not fit a page");
       off += kPageSize;
     }
   }

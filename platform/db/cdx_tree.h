@@ -56,7 +56,8 @@ class Tree {
 
   // Writes the pages of a tree holding the given sorted, unique items at the
   // end of the file and returns its root page; the header is the caller's.
-  static Status Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted, uint32_t* root);
+  static Status Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted,
+                      uint32_t* root);
 
  private:
   // A position on a read path (pages shared with the cache).
