@@ -1,0 +1,94 @@
+// Sessions: workstations in separate processes register and unregister in
+// one data folder; a row left behind is replaced, not doubled.
+#include "shell/guses.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/shell_test_util.h"
+
+namespace guses_test {
+
+using shell::Glob;
+
+class SessionTest : public shell::shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(shell::EnsureSessionTable(Glob().dataFolder, &error)) << error;
+  }
+
+  // Runs `body` as another workstation in a child process; its exit code.
+  template <typename Body>
+  static pid_t Workstation(const std::string& name, Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      Glob().networkName = name;
+      Glob().operatorName = "op-" + name;
+      ::_exit(body() ? 0 : 1);
+    }
+    return pid;
+  }
+
+  static int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::vector<std::string> Workstations() const {
+    std::vector<std::string> names;
+    for (const shell::SessionRow& r : shell::Sessions(Glob().dataFolder)) names.push_back(r.workstation);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(SessionTest, WorkstationsInTwoProcessesRegisterAndUnregister) {
+  Glob().operatorName = "Mario";
+  EXPECT_FALSE(shell::SessionRegistered());
+  ASSERT_TRUE(shell::GEGUSE(true));
+  EXPECT_TRUE(shell::SessionRegistered());
+
+  ASSERT_EQ(Wait(Workstation("pc2", [] { return shell::GEGUSE(true) && shell::SessionRegistered(); })), 0);
+  EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc1", "pc2"}));
+  const auto rows = shell::Sessions(Glob().dataFolder);
+  const auto pc2 = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.workstation == "pc2"; });
+  ASSERT_NE(pc2, rows.end());
+  EXPECT_EQ(pc2->operatorName, "op-pc2");
+  EXPECT_EQ(pc2->date.size(), 8u);
+  EXPECT_EQ(pc2->time.size(), 8u);
+
+  // The other workstation logs out: this one keeps its session.
+  ASSERT_EQ(Wait(Workstation("pc2", [] { return shell::GEGUSE(false) && !shell::SessionRegistered(); })), 0);
+  EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc1"}));
+  EXPECT_TRUE(shell::SessionRegistered());
+
+  // A session closed from another workstation is seen here.
+  ASSERT_EQ(Wait(Workstation("pc2", [] {
+              Glob().networkName = "pc1";
+              return shell::GEGUSE(false);
+            })),
+            0);
+  EXPECT_FALSE(shell::SessionRegistered());
+}
+
+TEST_F(SessionTest, ConcurrentLoginsAllRegisterAndARestartReplacesItsRow) {
+  std::vector<pid_t> children;
+  for (const char* name : {"pc2", "pc3", "pc4", "pc5"}) {
+    children.push_back(Workstation(name, [] { return shell::GEGUSE(true); }));
+  }
+  for (const pid_t pid : children) EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc2", "pc3", "pc4", "pc5"}));
+
+  // pc3 stopped without logging out and starts again.
+  ASSERT_EQ(Wait(Workstation("pc3", [] { return shell::GEGUSE(true); })), 0);
+  EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc2", "pc3", "pc4", "pc5"}));
+}
+
+}  // namespace guses_test

@@ -1,0 +1,191 @@
+// The start-up: the step list itself, and the program's sequence run
+// headless on fresh folders, on a second start, and where it must end.
+#include "shell/startup_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+
+#include "platform/ini/ini_file.h"
+#include "platform/rt/date.h"
+#include "shell/core/folders.h"
+#include "shell/guses.h"
+#include "shell/shell_test_util.h"
+
+namespace startup_test {
+
+using Outcome = shell::Startup::Outcome;
+using Event = rt::RecordingSink::Event;
+using shell::Glob;
+
+TEST(Startup, RunsInOrderSkipsWaitingStepsAndStopsAtAnEnd) {
+  shell::Startup s;
+  std::vector<std::string> trace;
+  s.Add("a", [&] { trace.push_back("a"); return Outcome::kGoOn; });
+  s.AddWaiting("w", "later");
+  s.Add("b", [&] { trace.push_back("b"); return Outcome::kGoOn; });
+  EXPECT_TRUE(s.Run());
+  EXPECT_EQ(trace, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(s.Waiting(), (std::vector<std::string>{"w (later)"}));
+
+  // A subsystem installs its step: it runs in its place.
+  ASSERT_TRUE(s.Install("w", [&] { trace.push_back("w"); return Outcome::kEnd; }));
+  EXPECT_FALSE(s.Install("nothing", [] { return Outcome::kGoOn; }));
+  trace.clear();
+  EXPECT_FALSE(s.Run());
+  EXPECT_EQ(trace, (std::vector<std::string>{"a", "w"}));
+  EXPECT_EQ(s.EndedAt(), "w");
+  EXPECT_EQ(s.Ran(), (std::vector<std::string>{"a", "w"}));
+  EXPECT_TRUE(s.Waiting().empty());
+}
+
+TEST(Startup, DataFolderArgument) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(shell::DataFolderArgument(Args{"--data-folder", "/d/"}), "/d/");
+  EXPECT_EQ(shell::DataFolderArgument(Args{"--program-folder", "/p", "--data-folder=/x y/"}), "/x y/");
+  EXPECT_FALSE(shell::DataFolderArgument(Args{"--data-folder"}));
+  EXPECT_FALSE(shell::DataFolderArgument(Args{"--data-folderx=/d"}));
+  EXPECT_FALSE(shell::DataFolderArgument(Args{}));
+}
+
+// The windows of the start-up, answered from a script.
+class ScriptedUi : public shell::StartupUi {
+ public:
+  void ShowSplash() override { calls.push_back("splash"); }
+  void Progress(const std::string&) override {}
+  bool AskAdministratorPassword(shell::Login& login) override {
+    calls.push_back("admin");
+    return login.SetAdministratorPassword(adminPassword, adminPassword);
+  }
+  bool AskLogin(shell::Login& login) override {
+    calls.push_back("login");
+    for (const std::string& pw : attempts) {
+      switch (login.OKPSW(name, pw)) {
+        case shell::Login::Result::kOk: return true;
+        case shell::Login::Result::kEnd: return false;
+        case shell::Login::Result::kRefused: break;
+      }
+    }
+    return false;
+  }
+  void CreateMainWindow() override { calls.push_back("main"); }
+  void SetCaption(const std::string& text) override { caption = text; }
+  void BringForward() override { calls.push_back("forward"); }
+
+  std::string adminPassword = "Pw-Admin";
+  std::string name = "sovrintendente";
+  std::vector<std::string> attempts = {"Pw-Admin"};
+  std::vector<std::string> calls;
+  std::string caption;
+};
+
+class SequenceTest : public shell::shelltest::ShellTest {
+ protected:
+  // Runs the program's start-up with the folders of the fixture.
+  bool RunStartup(ScriptedUi& ui, std::string executableFolder = shell::ExecutableFolder()) {
+    context_ = std::make_unique<shell::StartupContext>();
+    context_->args = {"--program-folder", program_.path(), "--data-folder", data_.path() + "dati"};
+    context_->executableFolder = executableFolder;
+    context_->runtimeFolder = QString::fromStdString(runtime_.path());
+    startup_ = std::make_unique<shell::Startup>();
+    shell::BuildStartup(*startup_, ui, *context_);
+    const bool ok = startup_->Run();
+    context_->instance.reset();  // the run ends: its lock goes
+    return ok;
+  }
+
+  static std::string Year() { return std::to_string(rt::Date::Today().Year()); }
+
+  testing_support::TempDir runtime_;
+  testing_support::TempDir empty_;
+  std::unique_ptr<shell::StartupContext> context_;
+  std::unique_ptr<shell::Startup> startup_;
+};
+
+TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
+  ScriptedUi ui;
+  ASSERT_TRUE(RunStartup(ui)) << startup_->EndedAt();
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"splash", "main", "admin", "login"}));
+  EXPECT_EQ(startup_->Ran(),
+            (std::vector<std::string>{"IniDealer", "Istanza unica", "SplashScreen", "Cartelle", "GESTGLOBINI",
+                                      "SETDIZ", "MAINWINDOW", "PASSWORD", "InitPF", "SETCA", "DIRSCAN", "DIRTEST",
+                                      "SETPARA", "GEGUSE"}));
+  EXPECT_EQ(startup_->Waiting(),
+            (std::vector<std::string>{"POSTINIT: elenco stampanti (stampanti)",
+                                      "UPDATEDB (aggiornamento strutture archivi)", "TESTERROR (scambio dati)",
+                                      "UPGD (aggiornamenti del programma)", "TESTPCON (contabilità)",
+                                      "Tabelle larghezze font PDF (stampa PDF)", "TESTNATIVA (tabelle)",
+                                      "NBCod (articoli)", "UNATANT (gestione anni)",
+                                      "TESTCORR (vendita al dettaglio)"}));
+
+  const shell::Globals& g = Glob();
+  const std::string data = data_.path() + "dati/";
+  EXPECT_EQ(g.programFolder, program_.path());
+  EXPECT_EQ(g.dataFolder, data);
+  EXPECT_TRUE(g.networkFlag);
+  EXPECT_EQ(g.installFolder, shell::ExecutableFolder());
+  EXPECT_EQ(g.workingYear, Year());
+  EXPECT_EQ(g.yearList, (std::vector<std::string>{Year()}));
+  EXPECT_EQ(g.yearFolder, data + Year() + "/");
+  EXPECT_TRUE(std::filesystem::is_directory(data + Year() + "/doc"));
+  EXPECT_EQ(g.operatorName, "sovrintendente");
+  EXPECT_EQ(g.rightsLetter, "Z");
+  EXPECT_EQ(g.languageNumber, 1);
+  EXPECT_FALSE(g.dealerName.empty());
+
+  const ini::IniFile local(program_.file("zubo.ini"));
+  EXPECT_EQ(local.GetString("Directories", "Dati"), data);
+  EXPECT_EQ(local.GetString("Directories", "Anno"), Year());
+  EXPECT_EQ(ui.caption, g.displayName + "    Anno " + Year() + std::string(12, ' ') +
+                            "   -  operatore: SOVRINTENDENTE");
+  EXPECT_TRUE(shell::SessionRegistered());
+  EXPECT_TRUE(sink_.Entries().empty());
+
+  // The next start of the same folders: no first-start question, same year.
+  ScriptedUi again;
+  Glob().operatorName.clear();
+  Glob().workingYear.clear();
+  ASSERT_TRUE(RunStartup(again)) << startup_->EndedAt();
+  EXPECT_EQ(again.calls, (std::vector<std::string>{"splash", "main", "login"}));
+  EXPECT_EQ(Glob().workingYear, Year());
+  EXPECT_EQ(shell::Sessions(data).size(), 1u);
+}
+
+TEST_F(SequenceTest, WithoutTheInvoiceLibraryTheUserIsToldAndTheStartEnds) {
+  ScriptedUi ui;
+  EXPECT_FALSE(RunStartup(ui, empty_.path()));
+  EXPECT_EQ(startup_->EndedAt(), "InitPF");
+  const auto errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(empty_.path() + "libinvpdf.so"), std::string::npos);
+  EXPECT_NE(errors[0].find("Il programma viene chiuso"), std::string::npos);
+  EXPECT_TRUE(shell::Sessions(data_.path() + "dati/").empty());
+}
+
+TEST_F(SequenceTest, ThreeFailedLoginsEndTheStart) {
+  ScriptedUi ui;
+  ui.attempts = {"a", "b", "c", "Pw-Admin"};
+  EXPECT_FALSE(RunStartup(ui));
+  EXPECT_EQ(startup_->EndedAt(), "PASSWORD");
+  EXPECT_EQ(sink_.Texts(Event::Error).size(), 3u);
+  EXPECT_TRUE(Glob().operatorName.empty());
+}
+
+TEST_F(SequenceTest, ASecondRunAsksTheFirstToComeForwardAndEnds) {
+  shell::SingleInstance first(QString::fromStdString(runtime_.path()));
+  bool asked = false;
+  QObject::connect(&first, &shell::SingleInstance::activationRequested, [&] { asked = true; });
+  ASSERT_TRUE(first.Claim());
+  ScriptedUi ui;
+  EXPECT_FALSE(RunStartup(ui));
+  EXPECT_EQ(startup_->EndedAt(), "Istanza unica");
+  EXPECT_TRUE(context_->otherInstance);
+  EXPECT_TRUE(ui.calls.empty());
+  for (int i = 0; i < 50 && !asked; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_TRUE(asked);
+}
+
+}  // namespace startup_test
