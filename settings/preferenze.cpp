@@ -1,0 +1,99 @@
+#include "settings/preferenze.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "settings/tp_age.h"
+#include "settings/tp_az.h"
+#include "settings/tp_con.h"
+#include "settings/tp_doc.h"
+#include "settings/tp_mag.h"
+#include "settings/tp_pro.h"
+#include "settings/tp_var.h"
+#include "shell/core/gestglobini.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/totlo.h"
+#include "ui/images.h"
+
+namespace settings {
+
+PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env_(std::move(env)) {
+  setObjectName("PREFERENZE");
+  setWindowTitle("Preferenze");
+  setModal(true);
+  // No system menu and so no close box: the dialog ends through its buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+  const auto button = [this](const char* name, const ui::Image& image, const char* tip) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    ui::SetButtonImage(*b, image, tip);
+    return b;
+  };
+  QPushButton* aiuto = button("AIUTO", ui::AIUTO(), "Aiuto");
+  QPushButton* salva = button("SALVA", ui::SALVA(), "Salva");
+  QPushButton* abbandona = button("ABBANDONA", ui::ABBANDONA(), "Abbandona");
+  connect(aiuto, &QPushButton::clicked, this, &PREFERENZE::AIUTO);
+  connect(salva, &QPushButton::clicked, this, &PREFERENZE::SALVA);
+  connect(abbandona, &QPushButton::clicked, this, &PREFERENZE::ABBANDONA);
+  auto* strip = new QGroupBox(this);
+  strip->setObjectName("GB1");
+  auto* sl = new QHBoxLayout(strip);
+  sl->addWidget(aiuto);
+  sl->addStretch();
+  sl->addWidget(salva);
+  sl->addWidget(abbandona);
+
+  tp_ = new QTabWidget(this);
+  tp_->setObjectName("TP");
+  pages_[0] = new TP_AZ(env_, tp_);
+  tp_->addTab(pages_[0], "Azienda");
+  tp_->setCurrentIndex(0);
+  pages_[1] = new TP_DOC(tp_);
+  pages_[2] = new TP_MAG(tp_);
+  pages_[3] = new TP_CON(env_.accountPicker, tp_);
+  pages_[4] = new TP_AGE(tp_);
+  pages_[5] = new TP_PRO(tp_);
+  pages_[6] = new TP_VAR(tp_);
+  const char* captions[] = {"Documenti", "Magazzino", "Contabilità", "Agenti", "Produzione", "Varie"};
+  for (size_t i = 1; i < pages_.size(); ++i) tp_->addTab(pages_[i], captions[i - 1]);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(strip);
+  layout->addWidget(tp_);
+}
+
+void PREFERENZE::SALVA() {
+  // Company, documents, warehouse, accounting, agents, production, misc.
+  for (PreferencePage* page : {pages_[0], pages_[1], pages_[2], pages_[3], pages_[4], pages_[5], pages_[6]}) {
+    page->SALVA();
+  }
+  shell::Glob().parameterTest = true;
+  written_ = shell::GESTGLOBINI(false);
+  if (!written_) shell::ERROR("Impossibile scrivere le impostazioni nel file zubo.ini !");
+  if (env_.discountsMenu) env_.discountsMenu(shell::Glob().settings.sconti);
+  accept();
+}
+
+void PREFERENZE::ABBANDONA() { QDialog::reject(); }
+
+void PREFERENZE::reject() { ABBANDONA(); }
+
+void PREFERENZE::AIUTO() {
+  if (env_.showHelp) env_.showHelp("Preferenze");
+}
+
+bool OpenPreferences(const PreferencesEnv& env, QWidget* owner) {
+  if (env.sessionCheck && !env.sessionCheck()) return false;
+  if (!shell::TOTLO("1")) return false;
+  PREFERENZE dialog(env, owner);
+  dialog.exec();
+  return true;
+}
+
+}  // namespace settings
