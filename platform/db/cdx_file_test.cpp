@@ -301,6 +301,46 @@ TEST(CdxFileTest, BuildTagsOfEveryShape) {
   }
 }
 
+// FoxPro drops trailing zero bytes of numeric keys; the key type set after
+// opening tells the reader which byte to put back.
+TEST(CdxFileTest, NumericKeysWithTrailingZerosCompressed) {
+  TempDir dir;
+  const std::string path = dir.file("foxnum.cdx");
+  std::vector<Entry> entries;
+  for (const double v : {-2.5, 0.0, 1.0, 4.0, 22.0, 1e6}) {
+    entries.push_back(
+        Entry{EncodeKey(Value(v), 'N', 8), static_cast<uint32_t>(entries.size() + 1)});
+  }
+  {
+    auto f = CreateIndex(path);
+    ASSERT_TRUE(f);
+    TagInfo t = CharTag("ALI_IVA", 8);
+    t.keyType = 'N';
+    ASSERT_TRUE(f->BuildTag(t, entries).ok());
+  }
+  // Rewrite the single leaf the way FoxPro packs it.
+  std::string bytes = testing_support::ReadFileBytes(path);
+  const uint32_t root = cdx::ReadLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 1536);
+  cdx::Node leaf;
+  leaf.attr = cdx::kAttrRoot | cdx::kAttrLeaf;
+  for (const Entry& e : Sorted(entries)) leaf.items.push_back(cdx::Item{e.key, e.recno, 0});
+  const cdx::KeyFormat fox{8, '\0', true};
+  ASSERT_TRUE(cdx::EncodeNode(leaf, fox, reinterpret_cast<uint8_t*>(bytes.data()) + root));
+  ASSERT_TRUE(testing_support::WriteFileBytes(path, bytes));
+
+  std::unique_ptr<CdxFile> f;
+  ASSERT_TRUE(CdxFile::Open(path, false, &f).ok());
+  EXPECT_NE(Forward(*f, 0), Sorted(entries)) << "read as character keys, blanks come back";
+  ASSERT_TRUE(f->SetKeyType(0, 'N').ok());
+  EXPECT_EQ(Forward(*f, 0), Sorted(entries));
+  std::optional<Entry> e;
+  ASSERT_TRUE(f->LowerBound(0, EncodeKey(Value(4.0), 'N', 8), &e).ok());
+  EXPECT_EQ(e, (Entry{EncodeKey(Value(4.0), 'N', 8), 4}));
+  ASSERT_TRUE(f->Insert(0, Entry{EncodeKey(Value(3.0), 'N', 8), 7}).ok());
+  EXPECT_TRUE(f->Check(0).ok());
+  EXPECT_TRUE(f->SetKeyType(0, 'X').IsInvalidArgument());
+}
+
 TEST(CdxFileTest, TagOrderIsCreationOrderAndReplacingKeepsPosition) {
   TempDir dir;
   const std::string path = dir.file("order.cdx");
