@@ -1,9 +1,11 @@
 #include "tables/core/pagamenti_logic.h"
 
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "data/datatable.h"
+#include "data/lockr.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
 #include "shell/core/msgbox.h"
@@ -22,17 +24,39 @@ std::string KindLetter(std::string_view kind) {
   return std::string(kind == "F" ? kInvoiceTerm : kCounterSale);
 }
 
-// The highest invoice payment code plus one, right-aligned in four.
-std::string NextCode(PAGAMEN& table) {
+// The record of the highest invoice payment code (0 when there is none)
+// and its code.
+std::pair<uint32_t, std::string> LastInvoiceTerm(PAGAMEN& table) {
   const data::SavedPosition saved = data::RIPOSERV(table);
-  std::string last;
+  std::pair<uint32_t, std::string> last{0, ""};
   if (table.SetOrder("CodPag")) {
     table.OrderScope(db::DbServer::kTop, db::Value(std::string(kInvoiceTerm)));
     table.OrderScope(db::DbServer::kBottom, db::Value(std::string(kInvoiceTerm)));
-    if (table.GoBottom() && !table.Eof()) last = table.COD_PAG();
+    if (table.GoBottom() && !table.Eof()) last = {table.RecNo(), table.COD_PAG()};
   }
   data::RIPOSERV(table, saved);
-  return shell::CODICE1(last, 4);
+  return last;
+}
+
+// Appends a new invoice term with the next code. Numbering goes through
+// the lock of the term that holds the highest code: a workstation computes
+// the next code and writes its term while it holds that lock, so two
+// workstations never both take the same code.
+WriteResult AppendNumbered(PAGAMEN& table, std::string* code, const RecordFill& fill) {
+  for (int attempt = 0; attempt < kMaxCodeRetries; ++attempt) {
+    const auto [last, lastCode] = LastInvoiceTerm(table);
+    if (last != 0 && !data::LOCKRR(table, 5, last)) {
+      data::UNLOCKR(table);
+      return WriteResult::kLocked;
+    }
+    if (LastInvoiceTerm(table).first != last) {  // a higher code came meanwhile
+      data::UNLOCKR(table);
+      continue;
+    }
+    *code = shell::CODICE1(lastCode, 4);
+    return AppendRecord(table, fill);
+  }
+  return WriteResult::kLocked;
 }
 
 bool DescriptionTaken(PAGAMEN& table, const std::string& key) {
@@ -109,7 +133,7 @@ TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
     shell::ERROR("Incasso o pagamento già inserito !");
     return TermSave::kDuplicate;
   }
-  std::string code = isNew ? (invoice ? pagamenti_internal::NextCode(table) : std::string()) : form.codPag;
+  std::string code = isNew ? std::string() : form.codPag;
   const auto fill = [&](db::DbServer&) {
     bool ok = table.PAGAMENTO(form.pagamento) && table.RIBA(form.riba) && table.FM(form.fm) &&
               table.COD_PAG(code) && table.COMM(form.comm);
@@ -120,7 +144,9 @@ TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
            table.EUSPE(none ? 0 : form.expense.amount) && table.SPENSCA(form.spensca) &&
            table.IVA1SCA(form.iva1sca) && table.BANK(pagamenti_internal::BankValue(form));
   };
-  const WriteResult written = isNew ? AppendRecord(table, fill) : UpdateRecord(table, fill);
+  const WriteResult written = !isNew   ? UpdateRecord(table, fill)
+                              : invoice ? pagamenti_internal::AppendNumbered(table, &code, fill)
+                                        : AppendRecord(table, fill);
   if (written == WriteResult::kLocked) {
     shell::WARNING(pagamenti_internal::kLockWarning);
     return TermSave::kLocked;
@@ -128,14 +154,6 @@ TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
   if (written != WriteResult::kWritten) {
     shell::ERROR("Impossibile salvare la forma di pagamento !");
     return TermSave::kFailed;
-  }
-  // Another workstation may have taken the same code meanwhile: the older
-  // record keeps it, this one moves on to the next free code.
-  for (int retry = 0; isNew && invoice && retry < pagamenti_internal::kMaxCodeRetries; ++retry) {
-    const uint32_t other = data::CHECKDUPSTRING(table, "CodPag", PaymentCodeKey(code), false);
-    if (other == 0 || other > table.RecNo()) break;
-    code = pagamenti_internal::NextCode(table);
-    if (UpdateRecord(table, [&](db::DbServer&) { return table.COD_PAG(code); }) != WriteResult::kWritten) break;
   }
   return TermSave::kWritten;
 }

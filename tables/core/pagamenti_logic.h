@@ -7,8 +7,8 @@
 // - An empty description does nothing. A new entry whose description is
 //   taken within its kind (or is the beginning of one) is refused.
 // - A new invoice term gets the next code, right-aligned in four characters.
-//   Two workstations adding at once never keep the same code: after the
-//   write, the newer of two records with one code takes the next free one.
+//   The code is computed and written under the lock of the term holding
+//   the highest code, so two workstations never take the same one.
 // - The collection bank is taken by the position of the chosen line in the
 //   own-bank list, never by matching its text.
 // - A record held by another workstation is told to the user and nothing is

@@ -22,13 +22,13 @@ void PutBack(db::DbServer& table, const std::vector<db::Value>& values) {
 WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill) {
   if (!table.Append()) return WriteResult::kFailed;
   if (fill(table) && table.Commit()) {
-    table.Unlock();
+    data::UNLOCKR(table);
     return WriteResult::kWritten;
   }
   // The record is still this object's own: take it away again.
   table.Delete();
   table.Commit();
-  table.Unlock();
+  data::UNLOCKR(table);
   return WriteResult::kFailed;
 }
 

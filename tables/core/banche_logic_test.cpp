@@ -1,0 +1,138 @@
+#include "tables/core/banche_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rt/text.h"
+#include "tables/core/iban.h"
+#include "tables/core/record_write.h"
+#include "tables/core/tables_test_support.h"
+
+namespace tables {
+namespace banche_logic_test {
+
+using Event = rt::RecordingSink::Event;
+
+class BancheLogicTest : public testsupport::CodeTablesTest {
+ protected:
+  void SetUp() override {
+    CodeTablesTest::SetUp();
+    BANKT bank;
+    ASSERT_EQ(AppendRecord(bank, [&](db::DbServer&) {
+                return bank.DES("BANCA UNO") && bank.AGENZIA("FILIALE B") && bank.ABI("05428") && bank.CAB("11101");
+              }),
+              WriteResult::kWritten);
+  }
+  static void TypeIban(BankCard& card, std::string_view iban) {
+    const std::vector<std::string> boxes = IbanBoxes(iban);
+    for (size_t k = 0; k < 9; ++k) card.ibanBoxes[k] = boxes[k];
+  }
+  static constexpr std::string_view kIban = "IT60X0542811101000000123456";
+};
+
+TEST_F(BancheLogicTest, NewBankRefusedWhenItExists) {
+  BANKT bank;
+  BankCard card;
+  card.abi = "05428";
+  card.cab = "11101";
+  card.des = "ALTRA";
+  CabLeft(card, bank);
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "La Banca BANCA UNO, FILIALE B[ABI 05428 - CAB 11101] esiste già nell'elenco.");
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kRefused);
+  card.abi = card.cab = "";
+  card.des = "banca uno";
+  card.agenzia = "filiale b";
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kRefused);  // same name and branch
+  card.agenzia = "FILIALE";                                  // only the beginning of a branch
+  card.pdc = "1.1";
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kWritten);
+  EXPECT_EQ(bank.CountLive(), 2u);
+
+  BankCard byAbi;
+  byAbi.abi = "05428";
+  AbiLeft(byAbi, bank);
+  EXPECT_EQ(byAbi.des, "BANCA UNO");
+}
+
+TEST_F(BancheLogicTest, CompanyRelationshipChecksTheTypedIbanAtSave) {
+  BANKT bank;
+  bank.GoTop();
+  BankCard card;
+  card.mode = 3;
+  LoadBankCard(card, bank);
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kRefused);  // no IBAN
+  TypeIban(card, "IT60X0542811101000000123457");
+  EXPECT_TRUE(TestIbanOnLeave(card, bank));
+  TypeIban(card, "IT68E0306901600000000001234");  // another bank's ABI
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kRefused);
+  EXPECT_EQ(sink_.Texts(Event::Error).back(), "Il codice IBAN non corrisponde alla Banca selezionata !");
+
+  // Tested right, then changed without leaving the last box: the typed one counts.
+  TypeIban(card, kIban);
+  EXPECT_FALSE(TestIbanOnLeave(card, bank));
+  EXPECT_EQ(card.cc, "000000123456");
+  card.cc = "00A123";  // typed account numbers keep zeros and letters
+  card.ibanBoxes[6] = "457";
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kRefused);
+  card.ibanBoxes[6] = "456";
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kWritten);
+  bank.GoTop();
+  EXPECT_EQ(rt::RTrim(bank.IBAN()), kIban);
+  EXPECT_EQ(rt::RTrim(bank.CC()), "00A123");
+  EXPECT_EQ(bank.BAZ(), "X");
+
+  // Mode 1 with the same IBAN: already a company bank.
+  BankCard again;
+  again.mode = 1;
+  LoadBankCard(again, bank);
+  TypeIban(again, kIban);
+  EXPECT_TRUE(TestIbanOnLeave(again, bank));
+  EXPECT_EQ(SaveBankCard(again, bank), BankSave::kRefused);
+  EXPECT_EQ(sink_.Texts(Event::Error).back(), "La Banca è già inserita nelle 'aziendali' !");
+}
+
+TEST_F(BancheLogicTest, LockedElsewhereNothingWritten) {
+  BANKT bank;
+  BANKT theirs;
+  bank.GoTop();
+  theirs.GoTop();
+  ASSERT_TRUE(theirs.RLock());
+  BankCard card;
+  card.mode = 2;
+  LoadBankCard(card, bank);
+  card.note = "nuova";
+  EXPECT_EQ(SaveBankCard(card, bank), BankSave::kLocked);
+  EXPECT_FALSE(RemoveCompanyBank(bank));
+  sink_.AnswerNext(true);
+  EXPECT_FALSE(DeleteBank(bank));
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 3u);
+  theirs.Unlock();
+  EXPECT_EQ(rt::RTrim(theirs.NOTE()), "");
+  EXPECT_EQ(bank.CountLive(), 1u);
+}
+
+TEST_F(BancheLogicTest, FilterSearchRemoveDelete) {
+  BANKT bank;
+  EXPECT_FALSE(FilterBanks(bank, true));
+  EXPECT_TRUE(FilterBanks(bank, false));
+  EXPECT_TRUE(SearchBanks(bank, "CDES", "", "BANCA U"));
+  EXPECT_FALSE(SearchBanks(bank, "CDES", "", "banca"));
+  EXPECT_TRUE(SearchBanks(bank, "CABI", "", "054"));
+  EXPECT_TRUE(SearchBanks(bank, "CCAB", "05428", "111"));
+  EXPECT_FALSE(SearchBanks(bank, "CCAB", "054", "11101"));  // a short ABI is joined as typed
+  EXPECT_TRUE(SearchBanks(bank, "CCAB", "", "11101"));
+  ASSERT_EQ(UpdateRecord(bank, [&](db::DbServer&) { return bank.BAZ("X") && bank.IBAN(kIban) && bank.CAST(1000); }),
+            WriteResult::kWritten);
+  EXPECT_TRUE(FilterBanks(bank, true));
+  EXPECT_TRUE(RemoveCompanyBank(bank));
+  EXPECT_FALSE(FilterBanks(bank, true));
+  EXPECT_TRUE(FilterBanks(bank, false));
+  EXPECT_EQ(rt::RTrim(bank.IBAN()), "");
+  EXPECT_DOUBLE_EQ(bank.CAST(), 0);
+  EXPECT_EQ(rt::RTrim(bank.ABI()), "05428");
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(DeleteBank(bank));
+  EXPECT_EQ(sink_.Texts(Event::Question).back(), "Questa Banca sarà cancellata,\rconfermi?");
+}
+
+}  // namespace banche_logic_test
+}  // namespace tables

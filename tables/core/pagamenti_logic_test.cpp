@@ -1,0 +1,143 @@
+#include "tables/core/pagamenti_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/datatable.h"
+#include "platform/rt/text.h"
+#include "tables/core/bankt.h"
+#include "tables/core/record_write.h"
+#include "tables/core/tables_test_support.h"
+
+namespace tables {
+namespace pagamenti_logic_test {
+
+using Event = rt::RecordingSink::Event;
+
+class PagamentiLogicTest : public testsupport::CodeTablesTest {
+ protected:
+  PaymentTermForm NewForm(const char* kind, const char* des) {
+    PaymentTermForm f;
+    f.kind = kind;
+    f.ownBanks = MYBANK();
+    LoadPaymentTerm(f, *pag_);
+    f.pagamento = des;
+    return f;
+  }
+  void SetUp() override {
+    CodeTablesTest::SetUp();
+    pag_ = std::make_unique<PAGAMEN>();
+  }
+  std::unique_ptr<PAGAMEN> pag_;
+};
+
+TEST_F(PagamentiLogicTest, NewInvoiceTermsAreNumberedRightAligned) {
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "   ")), TermSave::kNothing);
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "RIMESSA DIRETTA")), TermSave::kWritten);
+  EXPECT_EQ(pag_->COD_PAG(), "   1");
+  EXPECT_EQ(pag_->CORR(), " ");
+  EXPECT_EQ(rt::RTrim(pag_->BANK()), "NNNN");
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("C", "BANCOMAT")), TermSave::kWritten);
+  EXPECT_EQ(pag_->COD_PAG(), "    ");
+  EXPECT_EQ(pag_->CORR(), "X");
+  PaymentTermForm f = NewForm("F", "BONIFICO 30");
+  f.s[0] = " 30";
+  f.s[1] = "";
+  EXPECT_EQ(SavePaymentTerm(*pag_, f), TermSave::kWritten);
+  EXPECT_EQ(pag_->COD_PAG(), "   2");
+  EXPECT_EQ(pag_->S(1), "30 ");  // stored left-aligned
+
+  // The beginning of a description of the same kind is taken; the other kind is not.
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "BONIFICO")), TermSave::kDuplicate);
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("C", "RIMESSA DIRETTA")), TermSave::kWritten);
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "BONIFICO 30 60")), TermSave::kWritten);
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Incasso o pagamento già inserito !"}));
+}
+
+TEST_F(PagamentiLogicTest, TwoWorkstationsNumberOneAtATime) {
+  ASSERT_EQ(SavePaymentTerm(*pag_, NewForm("F", "UNO")), TermSave::kWritten);
+  // The other workstation is numbering: it holds the highest term and has
+  // appended its own, not yet written.
+  PAGAMEN theirs;
+  theirs.GoTop();
+  ASSERT_TRUE(theirs.RLock(theirs.RecNo()));
+  ASSERT_TRUE(theirs.Append());
+  ASSERT_TRUE(theirs.COD_PAG("   2") && theirs.PAGAMENTO("ALTRO"));
+  const uint32_t before = pag_->LastRec();
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "DUE")), TermSave::kLocked);
+  EXPECT_EQ(pag_->LastRec(), before);  // no blank record left behind
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "La forma di pagamento è utilizzata da un altro operatore !\rRiprovare più tardi.");
+  ASSERT_TRUE(theirs.Commit());
+  theirs.Unlock();
+  ASSERT_EQ(SavePaymentTerm(*pag_, NewForm("F", "DUE")), TermSave::kWritten);
+  EXPECT_EQ(pag_->COD_PAG(), "   3");
+}
+
+TEST_F(PagamentiLogicTest, BankChoiceByPositionAndExpenses) {
+  BANKT bank;
+  for (const char* agency : {"A", "B"}) {
+    ASSERT_EQ(AppendRecord(bank, [&](db::DbServer&) {
+                // Two foreign IBANs whose characters 16-27 are blank: only the position tells them apart.
+                return bank.DES("BANCA") && bank.AGENZIA(agency) && bank.BAZ("X") &&
+                       bank.IBAN(std::string("DE8937040044053201300") + (agency[0] == 'A' ? "0" : "1"));
+              }),
+              WriteResult::kWritten);
+  }
+  std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
+  ASSERT_EQ(AppendRecord(*items, [](db::DbServer& t) {
+              return t.FieldPut("CODICE", db::Value(std::string("SP1"))) && t.FieldPut("TIPO", db::Value(std::string("P"))) &&
+                     t.FieldPut("DESCRIZ", db::Value(std::string("SPESE INCASSO"))) && t.FieldPut("LISTINO1", db::Value(2.5));
+            }),
+            WriteResult::kWritten);
+
+  PaymentTermForm f = NewForm("F", "RIBA 30");
+  ASSERT_EQ(BankChoices(f.ownBanks).size(), 4u);
+  EXPECT_EQ(BankChoices(f.ownBanks)[3], "2013001 - BANCA Ag. B");
+  f.bankLine = 3;
+  f.ChooseExpense("SPESE INCASSO");
+  EXPECT_DOUBLE_EQ(f.expense.amount, 2.5);
+  ASSERT_EQ(SavePaymentTerm(*pag_, f), TermSave::kWritten);
+  EXPECT_EQ(rt::RTrim(pag_->BANK()), "DE89370400440532013001");
+  EXPECT_EQ(rt::RTrim(pag_->CODSPE()), "SP1");
+  EXPECT_DOUBLE_EQ(pag_->EUSPE(), 2.5);
+
+  PaymentTermForm edit;
+  edit.mode = "M";
+  edit.ownBanks = f.ownBanks;
+  LoadPaymentTerm(edit, *pag_);
+  EXPECT_EQ(edit.bankLine, 3);
+  edit.TickRiba(true);
+  edit.ChooseExpense(std::string(kNessuna));
+  ASSERT_EQ(SavePaymentTerm(*pag_, edit), TermSave::kWritten);
+  EXPECT_EQ(rt::RTrim(pag_->BANK()), "AAAA");
+  EXPECT_EQ(rt::RTrim(pag_->SPESE()), "");
+  EXPECT_EQ(pag_->COD_PAG(), "   1");
+}
+
+TEST_F(PagamentiLogicTest, KindsAndLockedDelete) {
+  ASSERT_EQ(SavePaymentTerm(*pag_, NewForm("C", "CONTANTI")), TermSave::kWritten);
+  EXPECT_FALSE(ShowKind(*pag_, "F"));
+  EXPECT_TRUE(ShowKind(*pag_, "C"));
+  PAGAMEN theirs;
+  theirs.GoTop();
+  ASSERT_TRUE(theirs.RLock());
+  PaymentTermForm edit;
+  edit.mode = "M";
+  edit.kind = "C";
+  LoadPaymentTerm(edit, *pag_);
+  edit.comm = 1.5;
+  EXPECT_EQ(SavePaymentTerm(*pag_, edit), TermSave::kLocked);
+  sink_.AnswerNext(true);
+  EXPECT_FALSE(DeletePaymentTerm(*pag_));
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 2u);
+  theirs.Unlock();
+  EXPECT_EQ(SavePaymentTerm(*pag_, edit), TermSave::kWritten);
+  EXPECT_DOUBLE_EQ(pag_->COMM(), 1.5);
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(DeletePaymentTerm(*pag_));
+  EXPECT_FALSE(ShowKind(*pag_, "C"));
+}
+
+}  // namespace pagamenti_logic_test
+}  // namespace tables
