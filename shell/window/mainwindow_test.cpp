@@ -1,0 +1,234 @@
+// The main window driven offscreen: logging in through the login window,
+// the menu bars, disabled commands and their tooltip, the checks before a
+// command, the close, and the whole start-up over the real windows.
+#include "shell/window/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <filesystem>
+
+#include "shell/core/folders.h"
+#include "shell/guses.h"
+#include "shell/oper.h"
+#include "shell/shell_test_util.h"
+#include "shell/window/password_dialog.h"
+#include "shell/window/program.h"
+
+namespace mainwindow_test {
+
+using Event = rt::RecordingSink::Event;
+using shell::Glob;
+
+void ClickOk(QDialog& dialog) {
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+QAction* ActionIn(QMenu* menu, const char* symbol) {
+  for (QAction* a : menu->actions()) {
+    if (a->objectName() == symbol) return a;
+  }
+  return nullptr;
+}
+
+class MainWindowTest : public shell::shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    shell::Login login(Glob().dataFolder);
+    ASSERT_TRUE(login.Prepare());
+    ASSERT_TRUE(login.SetAdministratorPassword("Pw-Admin", "Pw-Admin"));
+    std::string error;
+    ASSERT_TRUE(shell::SetOperator(Glob().dataFolder, "Vera", "V", "vera-pw", std::nullopt, &error)) << error;
+    ASSERT_TRUE(shell::EnsureSessionTable(Glob().dataFolder, &error)) << error;
+  }
+  void TearDown() override {
+    shell::Commands::Program().Remove("_ALIIVA");
+    ShellTest::TearDown();
+  }
+
+  // Logs `name` in through the login window.
+  void LogIn(const char* name, const char* password) {
+    shell::Login login(Glob().dataFolder);
+    shell::PASSWORD dialog(login);
+    dialog.show();
+    // One wrong attempt first: the window stays, the password is cleared.
+    QTest::keyClicks(dialog.NameEdit(), name);
+    QTest::keyClicks(dialog.PasswordEdit(), "sbagliata");
+    ClickOk(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.PasswordEdit()->text(), "");
+    EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Operatore o password non validi !"}));
+    QTest::keyClicks(dialog.PasswordEdit(), password);
+    ClickOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(shell::GEGUSE(true));
+  }
+};
+
+TEST_F(MainWindowTest, LogInOpenAMenuAndSeeADisabledItemsTooltip) {
+  LogIn("Vera", "vera-pw");
+  EXPECT_EQ(Glob().operatorName, "Vera");
+  EXPECT_EQ(Glob().rightsLetter, "V");
+
+  shell::MAINWINDOW w(false);
+  w.SetLoggedIn(true);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+  QMenu* tables = w.TopMenu("Tabelle");
+  ASSERT_NE(tables, nullptr);
+  QTest::mouseClick(w.menuBar(), Qt::LeftButton, {}, w.menuBar()->actionGeometry(tables->menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tables->isVisible(); }));
+
+  QAction* vat = ActionIn(tables, "_ALIIVA");
+  ASSERT_NE(vat, nullptr);
+  EXPECT_EQ(vat->text(), "Aliquote &IVA");
+  EXPECT_FALSE(vat->isEnabled());
+  const QPoint at = tables->actionGeometry(vat).center();
+  QHelpEvent help(QEvent::ToolTip, at, tables->mapToGlobal(at));
+  QApplication::sendEvent(tables, &help);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text() == "non ancora disponibile"; }));
+  tables->close();
+
+  // The administrator's operator maintenance is not this operator's.
+  for (QAction* a : w.ActionsOf("OPERATORI")) EXPECT_FALSE(a->isVisible());
+  // Help and about are always there.
+  for (QAction* a : w.ActionsOf("HelpAbout")) EXPECT_TRUE(a->isEnabled());
+
+  sink_.AnswerNext(true);  // "Vuoi uscire dal programma ?"
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(shell::SessionRegistered());
+}
+
+TEST_F(MainWindowTest, TheWorkstationsSettingPicksTheBar) {
+  Glob().rightsLetter = "Z";
+  shell::MAINWINDOW standard(false);
+  EXPECT_NE(standard.TopMenu("Tabelle"), nullptr);
+  EXPECT_NE(standard.TopMenu("Contabilità"), nullptr);
+  EXPECT_EQ(standard.TopMenu("Produzione"), nullptr);
+  for (QAction* a : standard.ActionsOf("OPERATORI")) {
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(a->isEnabled());
+  }
+  shell::MAINWINDOW manufacturing(true);
+  EXPECT_NE(manufacturing.TopMenu("Produzione"), nullptr);
+  EXPECT_NE(manufacturing.TopMenu("Personale"), nullptr);
+  EXPECT_EQ(manufacturing.TopMenu("Tabelle"), nullptr);
+  EXPECT_EQ(manufacturing.ActionsOf("ADDIZIONALI").size(), 1u);
+
+  // The discount entries of the standard bar follow the discount setting.
+  shell::Commands::Program().Install("_CREASCONTI", [] {});
+  Glob().settings.sconti = false;
+  standard.UpdateMenu();
+  manufacturing.UpdateMenu();
+  EXPECT_FALSE(standard.ActionsOf("_CREASCONTI")[0]->isEnabled());
+  EXPECT_TRUE(manufacturing.ActionsOf("_CREASCONTI")[0]->isEnabled());
+  Glob().settings.sconti = true;
+  standard.UpdateMenu();
+  EXPECT_TRUE(standard.ActionsOf("_CREASCONTI")[0]->isEnabled());
+  shell::Commands::Program().Remove("_CREASCONTI");
+}
+
+TEST_F(MainWindowTest, ACommandRunsOnlyWhileTheSessionLives) {
+  LogIn("sovrintendente", "Pw-Admin");
+  int runs = 0;
+  shell::Commands::Program().Install("_ALIIVA", [&] { ++runs; });
+  shell::MAINWINDOW w(false);
+  w.SetLoggedIn(true);
+  w.show();
+  QAction* vat = w.ActionsOf("_ALIIVA").front();
+  EXPECT_TRUE(vat->isEnabled());
+  EXPECT_EQ(vat->toolTip(), vat->text().remove('&'));  // no "not yet" note
+  vat->trigger();
+  EXPECT_EQ(runs, 1);
+
+  // Another workstation closed this session: the error, every window closes.
+  ASSERT_TRUE(shell::GEGUSE(false));
+  sink_.Clear();
+  vat->trigger();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            (std::vector<std::string>{"La sessione di lavoro è stata chiusa da un altro PC !"}));
+  EXPECT_TRUE(w.SessionLost());
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, CloseAsksFirstAndF1OpensTheHelpIndex) {
+  LogIn("sovrintendente", "Pw-Admin");
+  Glob().installFolder = program_.path();
+  std::filesystem::create_directories(program_.path() + "help");
+  ASSERT_TRUE(testing_support::WriteFileBytes(program_.file("help/index.html"), "<html></html>"));
+  shell::MAINWINDOW w(true);
+  w.SetLoggedIn(true);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTest::keyClick(&w, Qt::Key_F1);
+  EXPECT_EQ(sink_.Texts(Event::Viewer), (std::vector<std::string>{program_.file("help/index.html")}));
+
+  sink_.AnswerNext(false);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(shell::SessionRegistered());
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(shell::SessionRegistered());
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 2u);
+}
+
+// The whole start-up over the real windows: first-start password, login,
+// main window with its caption.
+TEST_F(MainWindowTest, StartUpOverTheRealWindows) {
+  testing_support::TempDir program, data, runtime;
+  QTimer driver;
+  int admin = 0, logins = 0;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* d = qobject_cast<shell::AdministratorPasswordDialog*>(modal)) {
+      ++admin;
+      d->PasswordEdit()->setText("Primo-1");
+      d->ConfirmationEdit()->setText("Primo-1");
+      ClickOk(*d);
+    } else if (auto* l = qobject_cast<shell::PASSWORD*>(modal)) {
+      ++logins;
+      l->NameEdit()->setText("sovrintendente");
+      l->PasswordEdit()->setText("Primo-1");
+      ClickOk(*l);
+    }
+  });
+  driver.start(50);
+
+  shell::StartupContext context;
+  context.args = {"--program-folder", program.path(), "--data-folder", data.path()};
+  context.executableFolder = shell::ExecutableFolder();
+  context.runtimeFolder = QString::fromStdString(runtime.path());
+  shell::QtStartupUi ui;
+  shell::Startup startup;
+  shell::BuildStartup(startup, ui, context);
+  ASSERT_TRUE(startup.Run()) << startup.EndedAt();
+  ui.Finish();
+  driver.stop();
+
+  EXPECT_EQ(admin, 1);
+  EXPECT_EQ(logins, 1);
+  ASSERT_NE(ui.MainWindow(), nullptr);
+  EXPECT_TRUE(ui.MainWindow()->isVisible());
+  EXPECT_TRUE(ui.MainWindow()->windowTitle().startsWith("zubo+    Anno "));
+  EXPECT_TRUE(ui.MainWindow()->windowTitle().endsWith("-  operatore: SOVRINTENDENTE"));
+  EXPECT_NE(ui.MainWindow()->TopMenu("Tabelle"), nullptr);
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(ui.MainWindow()->close());
+}
+
+}  // namespace mainwindow_test
