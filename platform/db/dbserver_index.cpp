@@ -37,6 +37,19 @@ int KeyLenFor(const Expr& e) {
   }
 }
 
+// Tag and file names compare without regard to ASCII case, whatever the
+// process locale.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A new file gets its name in lower case; the folder is kept as given.
+std::string LowerFileName(const std::string& path) {
+  std::string out = path;
+  for (size_t i = out.rfind('/') == std::string::npos ? 0 : out.rfind('/') + 1; i < out.size(); ++i) {
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  }
+  return out;
+}
+
 }  // namespace index_detail
 
 
@@ -53,8 +66,7 @@ int DbServer::OrderNumber(std::string_view tag) const {
     const std::string& name = orders_[i].name();
     if (name.size() == tag.size() &&
         std::equal(name.begin(), name.end(), tag.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) ==
-                 std::toupper(static_cast<unsigned char>(b));
+          return index_detail::AsciiUpper(a) == index_detail::AsciiUpper(b);
         })) {
       return i + 1;
     }
@@ -193,7 +205,7 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
     const std::string wanted = ReplaceExtension(path_, ".cdx");
     path = ResolvePath(wanted).value_or(wanted);
   } else {
-    path = ResolvePath(spec.indexFile).value_or(spec.indexFile);
+    path = ResolvePath(spec.indexFile).value_or(index_detail::LowerFileName(spec.indexFile));
   }
   if (!AddIndexFile(path, structural, true)) {
     // An index that cannot be read at all is replaced by a fresh one, when

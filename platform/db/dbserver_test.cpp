@@ -500,8 +500,9 @@ TEST_F(DbServerTest, CreateOrderForConditionProgressAndReplace) {
 
 TEST_F(DbServerTest, NamedIndexFileForRunTimeTags) {
   testing_support::TempDir program;
-  const std::string cdx = program.file("s_bil.cdx");
-  ASSERT_TRUE(t_.CreateOrder({"Bil", "NAME", "", false, cdx, {}, 10})) << t_.Status().ToString();
+  ASSERT_TRUE(t_.CreateOrder({"Bil", "NAME", "", false, program.file("S_Bil.CDX"), {}, 10}))
+      << t_.Status().ToString();
+  EXPECT_TRUE(std::filesystem::exists(program.file("s_bil.cdx")));  // new files: lower case
   EXPECT_EQ(t_.OrderNumber("BIL"), 6);
   DbServer other;
   ASSERT_TRUE(other.Open(path_));
