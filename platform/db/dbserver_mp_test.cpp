@@ -42,9 +42,9 @@ std::string MakeCounters(const testing_support::TempDir& dir) {
 }
 
 // One worker process: `updates` increments of random shared records, each
-// under its record lock, and an append every 100 updates. Returns the exit
-// code (0 = every operation succeeded).
-int Worker(const std::string& path, int id, int updates) {
+// under its record lock (unless `lock` is false), and an append every 100
+// updates. Returns the exit code (0 = every operation succeeded).
+int Worker(const std::string& path, int id, int updates, bool lock = true) {
   DbServer t;
   if (!t.Open(path)) return 10;
   t.SetConcurrency(DbServer::Concurrency::kNone);
@@ -52,7 +52,7 @@ int Worker(const std::string& path, int id, int updates) {
   std::uniform_int_distribution<uint32_t> pick(1, kSharedRecords);
   for (int i = 0; i < updates; ++i) {
     if (!t.GoTo(pick(rng))) return 11;
-    while (!t.RLock()) {
+    while (lock && !t.RLock()) {
       if (!t.Status().IsLocked()) return 12;
       ::usleep(50);
     }
@@ -128,6 +128,30 @@ TEST(DbServerMultiProcess, ReadersWalkWhileWritersChangeKeys) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) ::_exit(p < 2 ? Worker(path, p + 1, 1000) : Reader(path, 300));
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  DbServer t;
+  ASSERT_TRUE(t.Open(path));
+  const Status check = t.CheckIndexes();
+  EXPECT_TRUE(check.ok()) << check.ToString();
+}
+
+// Writes without record locks may overwrite each other, but every tag still
+// agrees with the data: the index update is serialised with the write.
+TEST(DbServerMultiProcess, UnlockedWritersKeepTheIndexesWhole) {
+  testing_support::TempDir dir;
+  const std::string path = MakeCounters(dir);
+  std::vector<pid_t> children;
+  for (int p = 0; p < 3; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(Worker(path, p + 1, 1000, false));
     children.push_back(pid);
   }
   for (const pid_t pid : children) {
