@@ -1,0 +1,58 @@
+// PROGWIN: the progress of a long batch job, as the job drives it: a
+// caption naming the job, a line naming the current step and a bar. This
+// is the headless model; a window that shows it (the program's small
+// modeless dialog without close box) attaches through SetView and repaints
+// when the job processes pending events.
+#ifndef ZUBO_DATA_PROGWIN_H_
+#define ZUBO_DATA_PROGWIN_H_
+
+#include <functional>
+#include <string>
+
+namespace data {
+
+class PROGWIN {
+ public:
+  // Called when the job lets pending events through (the point where a
+  // shown window repaints).
+  using View = std::function<void(const PROGWIN&)>;
+
+  PROGWIN() = default;
+  void SetView(View view) { view_ = std::move(view); }
+
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  void SetMessage(std::string message) { message_ = std::move(message); }
+  const std::string& Caption() const { return caption_; }
+  const std::string& Message() const { return message_; }
+
+  int Unit() const { return unit_; }
+  int Minimum() const { return minimum_; }
+  int Maximum() const { return maximum_; }
+  int Position() const { return position_; }
+
+  // Processes pending events once: the view, when attached, repaints.
+  void ProcessEvents() const;
+
+ private:
+  friend void PROGSET(PROGWIN& window, int unit, int maximum);
+  friend bool PROGMOV(PROGWIN& window, int steps);
+
+  View view_;
+  std::string caption_;
+  std::string message_;
+  int unit_ = 1;
+  int minimum_ = 0;
+  int maximum_ = 100;
+  int position_ = 0;
+};
+
+// Unit size as given, range 1..maximum, position 1. A maximum below 1 (an
+// empty table) is accepted: the bar then shows no progress.
+void PROGSET(PROGWIN& window, int unit, int maximum);
+
+// Advances the position by `steps` items; never past the maximum. True.
+bool PROGMOV(PROGWIN& window, int steps);
+
+}  // namespace data
+
+#endif  // ZUBO_DATA_PROGWIN_H_
