@@ -524,8 +524,9 @@ DbState DbServer::SaveState() const {
 }
 
 void DbServer::RestoreState(const DbState& s) {
-  SetOrder(s.order);
-  if (Order* o = Current()) {
+  // An order that no longer exists leaves the scopes of the current one alone.
+  Order* o = SetOrder(s.order) ? Current() : nullptr;
+  if (o) {
     o->SetScope(kTop, s.top);
     o->SetScope(kBottom, s.bottom);
   }

@@ -129,6 +129,8 @@ class DbServer : public RecordSource, public DeletedSource {
   // keeping the tag order.
   bool Reindex();
   // Walks every tag and compares it with the records; OK when they agree.
+  // Meant for a table nobody is changing (tests, maintenance): a record that
+  // another object has appended but not yet committed is not in the indexes.
   db::Status CheckIndexes();
 
   // ---- movement ----
@@ -201,6 +203,9 @@ class DbServer : public RecordSource, public DeletedSource {
   void NotifyFileChanged() { Notify(NotifyKind::kFileChanged); }
 
   // ---- state save/restore ----
+  // Restore selects the saved order, puts back both of its scopes and the
+  // very filter object that was saved (none when none was), then GoTo the
+  // saved record (EOF when it stood at EOF). Notifications are the caller's.
   DbState SaveState() const;
   void RestoreState(const DbState& s);
 
