@@ -34,7 +34,8 @@ class GestglobiniTest : public ::testing::Test {
 
 TEST_F(GestglobiniTest, LoadsTheStoredForms) {
   ASSERT_TRUE(WriteFileBytes(Local(), "[Directories]\r\nDati= " + tmp_.path() + "DATI\\ \r\nAnno=2024\r\n"
-                                      "ExpDat=c:\\export\\\r\nLic=240101\r\n[Srv]\r\nFtp=yes\r\n"));
+                                      "ExpDat=c:\\export\\\r\nLic=240101\r\n[Srv]\r\nFtp=yes\r\n"
+                                      "[Menu]\r\nProduzione=1\r\n"));
   ASSERT_TRUE(WriteFileBytes(Shared(),
                              "[MagG]\r\nNBCod=13\r\n2Deci=1\r\nQDeci=1\r\nSconti=Si\r\nIva= 22 \r\nUm=PZ\r\n"
                              "MoDes=N\r\nGiacenzaMeno=S\r\nScadenze=0\r\nCliMsgF=Riga 1[CR]Riga 2\r\nTesP=N\r\n"
@@ -49,6 +50,7 @@ TEST_F(GestglobiniTest, LoadsTheStoredForms) {
   EXPECT_EQ(s.expDat, "c:\\export\\");
   EXPECT_EQ(s.lic, "240101");
   EXPECT_FALSE(s.ftp);
+  EXPECT_TRUE(s.produzione);
   EXPECT_EQ(s.nbCod, 13);
   EXPECT_TRUE(s.twoDeci);
   EXPECT_EQ(s.quantityDecimals, 2);
