@@ -1,0 +1,67 @@
+#include "ui/brow2.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/gui/gui_test_util.h"
+
+namespace ui {
+namespace brow2_test {
+
+// A list window holding a list sub-window with the browser.
+class ItemList final : public QWidget, public ListWindow {
+ public:
+  explicit ItemList(std::string opener) : opener_(std::move(opener)) {
+    auto* sub = new QWidget(this);
+    browser = new BROW2(sub);
+    (new QVBoxLayout(sub))->addWidget(browser);
+    (new QVBoxLayout(this))->addWidget(sub);
+  }
+  void EDITFORM(int mode) override { modes.push_back(mode); }
+  std::string OpenerName() const override { return opener_; }
+
+  BROW2* browser;
+  std::vector<int> modes;
+
+ private:
+  std::string opener_;
+};
+
+void DoubleClickFirstRow(BROW2& b) {
+  const QRect cell = b.visualRect(b.model()->index(0, 0));
+  QTest::mouseDClick(b.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+TEST(Brow2Test, DoubleClickOpensTheDetailUnlessPickingForADocument) {
+  testing_support::TempDir dir;
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(gui::guitest::MakeSample(dir, 5)));
+  for (const auto& [opener, expected] :
+       {std::pair<std::string, std::vector<int>>{"MAINWINDOW", {2}}, {"MOVIFORM", {}}, {"ANAGRAFICAFORM", {2}}}) {
+    ItemList list(opener);
+    list.browser->SetServer(&t);
+    ASSERT_TRUE(list.browser->AddColumn(gui::DataColumn::Field("CODE", "Codice", 8)));
+    list.resize(400, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    DoubleClickFirstRow(*list.browser);
+    EXPECT_EQ(list.modes, expected) << opener;
+  }
+}
+
+TEST(Brow2Test, ABrowserOutsideAListWindowDoesNothing) {
+  testing_support::TempDir dir;
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(gui::guitest::MakeSample(dir, 5)));
+  BROW2 alone;
+  alone.SetServer(&t);
+  ASSERT_TRUE(alone.AddColumn(gui::DataColumn::Field("CODE")));
+  EXPECT_EQ(alone.OwnerList(), nullptr);
+  alone.show();
+  DoubleClickFirstRow(alone);
+}
+
+}  // namespace brow2_test
+}  // namespace ui

@@ -1,0 +1,108 @@
+#include "ui/mydatacolumn.h"
+
+#include <QLineEdit>
+
+#include "platform/rt/date.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "ui/timesle.h"
+#include "ui/vantissle.h"
+
+namespace ui {
+namespace mydatacolumn_internal {
+
+// The browser hands the cell's text to its editor through the editor's
+// user property; these editors take it without trailing blanks, each the
+// way its kind reads a text.
+class PlainCellEdit : public QLineEdit {
+  Q_OBJECT
+  Q_PROPERTY(QString cellText READ text WRITE SetCellText USER true)
+
+ public:
+  using QLineEdit::QLineEdit;
+  void SetCellText(const QString& text) { setText(QString::fromStdString(rt::RTrim(text.toStdString()))); }
+};
+
+class DurationCellEdit : public TIMESLE {
+  Q_OBJECT
+  Q_PROPERTY(QString cellText READ text WRITE SetCellText USER true)
+
+ public:
+  using TIMESLE::TIMESLE;
+  void SetCellText(const QString& text) { SetValue(rt::RTrim(text.toStdString())); }
+};
+
+class MaskedCellEdit : public VANTISSLE {
+  Q_OBJECT
+  Q_PROPERTY(QString cellText READ CellText WRITE SetCellText USER true)
+
+ public:
+  using VANTISSLE::VANTISSLE;
+  void SetCellText(const QString& text) { SetTextValue(rt::RTrim(text.toStdString())); }
+  // The text the browser stores: the edit's value in the plain form the
+  // browser reads back (point decimals, no grouping; dates dd/mm/yyyy),
+  // whatever separators the edit shows.
+  QString CellText() {
+    Update();
+    const rt::Value& v = Value();
+    if (const auto* n = std::get_if<double>(&v)) {
+      std::string t = rt::FormatFixed(*n, 8);
+      while (t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+      return QString::fromStdString(t);
+    }
+    if (const auto* d = std::get_if<rt::Date>(&v)) return QString::fromStdString(rt::DTOC(*d, true));
+    if (const auto* str = std::get_if<std::string>(&v)) return QString::fromStdString(*str);
+    return text();
+  }
+};
+
+}  // namespace mydatacolumn_internal
+
+CellEditorKind CellEditorFor(std::string_view name) {
+  for (const std::string_view plain : {"CONTO", "DESCRIZ", "DA", "COD_IVA", "SCONTO"}) {
+    if (name == plain) return CellEditorKind::kPlain;
+  }
+  return name == "ORA" ? CellEditorKind::kDuration : CellEditorKind::kMasked;
+}
+
+QWidget* GETEDITOBJECT(const gui::DataBrowser& browser, const std::string& columnName, QWidget* parent) {
+  using namespace mydatacolumn_internal;
+  QLineEdit* editor = nullptr;
+  switch (CellEditorFor(columnName)) {
+    case CellEditorKind::kPlain:
+      editor = new PlainCellEdit(parent);
+      break;
+    case CellEditorKind::kDuration:
+      editor = new DurationCellEdit(parent);
+      break;
+    case CellEditorKind::kMasked: {
+      auto* masked = new MaskedCellEdit(parent);
+      // A field column gives the edit its template; a computed one has none.
+      const db::DbServer* server = browser.Server();
+      const int pos = server == nullptr ? 0 : server->FieldPos(columnName);
+      if (pos > 0) {
+        const db::FieldSpec& f = server->Fields()[static_cast<size_t>(pos - 1)];
+        masked->SetFieldSpec({f.type, f.len, f.dec, {}, false});
+      }
+      masked->SetOverWrite(1);
+      masked->SetInBrowserCell(true);
+      editor = masked;
+      break;
+    }
+  }
+  editor->setFrame(false);
+  editor->setFont(browser.font());
+  return editor;
+}
+
+gui::DataColumn MYDATACOLUMN(gui::DataColumn column, const gui::DataBrowser& browser) {
+  const gui::DataBrowser* owner = &browser;
+  std::string name = column.name();
+  column.SetEditorFactory([owner, name](QWidget* parent) { return GETEDITOBJECT(*owner, name, parent); });
+  return column;
+}
+
+}  // namespace ui
+
+#include "mydatacolumn.moc"
