@@ -100,9 +100,37 @@ void ParacAccounts::Set(int record, std::string code) {
   if (slot < static_cast<int>(kAccountRecords.size())) codes_[static_cast<size_t>(slot)] = std::move(code);
 }
 
-ParacAccounts& Accounts() {
-  static ParacAccounts accounts;
-  return accounts;
+namespace parac_internal {
+
+// The member of the run's settings that holds a record's account.
+std::string* SettingOf(shell::AccountSettings& s, int record) {
+  switch (record) {
+    case 1: return &s.ivaV;
+    case 2: return &s.ivaO;
+    case 3: return &s.ivaA;
+    case 4: return &s.mastroC;
+    case 5: return &s.mastroF;
+    case 6: return &s.mastroCas;
+    case 7: return &s.ivaR;
+    case 8: return &s.utilP;
+    case 9: return &s.utilC;
+    case 22: return &s.ivaS;
+    case 23: return &s.ivaP;
+    default: return nullptr;
+  }
+}
+
+}  // namespace parac_internal
+
+ParacAccounts FromSettings(const shell::AccountSettings& settings) {
+  shell::AccountSettings copy = settings;
+  ParacAccounts out;
+  for (const int record : kAccountRecords) out.Set(record, *parac_internal::SettingOf(copy, record));
+  return out;
+}
+
+void ToSettings(const ParacAccounts& accounts, shell::AccountSettings* settings) {
+  for (const int record : kAccountRecords) *parac_internal::SettingOf(*settings, record) = accounts.Get(record);
 }
 
 std::optional<ParacAccounts> ReadParacAccounts(bool readOnly, bool keepBlanks) {
@@ -116,13 +144,6 @@ std::optional<ParacAccounts> ReadParacAccounts(bool readOnly, bool keepBlanks) {
   }
   t.Close();
   return out;
-}
-
-bool LoadParacAccounts() {
-  std::optional<ParacAccounts> read = ReadParacAccounts(false, false);
-  if (!read) return false;
-  Accounts() = std::move(*read);
-  return true;
 }
 
 ParacSave SaveParacAccounts(const ParacAccounts& accounts) {
@@ -141,7 +162,7 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts) {
   }
   if (!t->Commit()) return ParacSave::kWriteFailed;
   t->Close();
-  Accounts() = std::move(trimmed);
+  ToSettings(trimmed, &shell::Glob().accounts);
   return ParacSave::kSaved;
 }
 

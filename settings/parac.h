@@ -17,6 +17,7 @@
 
 #include "data/datatable.h"
 #include "platform/rt/date.h"
+#include "shell/core/globals.h"
 
 namespace settings {
 
@@ -64,17 +65,15 @@ class ParacAccounts {
   std::array<std::string, kAccountRecords.size() + 1> codes_{};  // last slot: anything else
 };
 
-// The in-memory account settings the accounting functions use for the run.
-ParacAccounts& Accounts();
+// The run's account settings (shell::Glob().accounts, loaded at start-up)
+// record by record, and back.
+ParacAccounts FromSettings(const shell::AccountSettings& settings);
+void ToSettings(const ParacAccounts& accounts, shell::AccountSettings* settings);
 
 // Reads the eleven accounts of the working year's table (shared); trimmed
 // of trailing blanks unless `keepBlanks` (the page shows the 20 characters
 // as stored). nullopt when the table does not open; missing records read "".
 std::optional<ParacAccounts> ReadParacAccounts(bool readOnly, bool keepBlanks);
-
-// Start-up load: the accounts of the table into Accounts(). False (and
-// Accounts() unchanged) when the table does not open.
-bool LoadParacAccounts();
 
 enum class ParacSave { kSaved, kInUse, kWriteFailed };
 
@@ -83,8 +82,8 @@ enum class ParacSave { kSaved, kInUse, kWriteFailed };
 // says so in its own words), repairs the record set, writes the labels of
 // all 23 records and the accounts given (trailing blanks removed) into
 // records 1-9, 22, 23, commits and closes. On kSaved the accounts also
-// become Accounts(); otherwise the table and Accounts() are left as they
-// were as far as the engine allows.
+// become the run's account settings; otherwise the table and the settings
+// are left as they were as far as the engine allows.
 ParacSave SaveParacAccounts(const ParacAccounts& accounts);
 
 // The date up to which a register was printed definitively: the later of

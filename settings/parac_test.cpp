@@ -84,37 +84,35 @@ TEST_F(ParacTest, SaveRestoresLabelsAndRecordsByPositionAndKeepsPrintProgress) {
 TEST_F(ParacTest, AccountsReadBackAsStoredAndTrailingBlanksNeverGrow) {
   MakeParac(0);
   ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
-  EXPECT_EQ(Accounts().Get(22), "C22") << "the run's settings follow the save";
+  EXPECT_EQ(shell::Glob().accounts.ivaS, "C22") << "the run's settings follow the save";
   const std::optional<ParacAccounts> shown = ReadParacAccounts(true, true);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->Get(1), "C1" + std::string(18, ' ')) << "the page shows the 20 stored characters";
   ASSERT_EQ(SaveParacAccounts(*shown), ParacSave::kSaved);
-  Accounts() = {};
-  ASSERT_TRUE(LoadParacAccounts());
   ParacAccounts expected;
   for (const int r : kAccountRecords) expected.Set(r, "C" + std::to_string(r));
-  EXPECT_EQ(Accounts(), expected);
+  EXPECT_EQ(ReadParacAccounts(false, false), expected);
+  EXPECT_EQ(FromSettings(shell::Glob().accounts), expected);
+  EXPECT_EQ(shell::Glob().accounts.utilC, "C9");
 }
 
 TEST_F(ParacTest, ATableHeldElsewhereIsReportedInUseWithoutTheCorruptBox) {
   MakeParac(23);
   ASSERT_EQ(SaveParacAccounts(Sample()), ParacSave::kSaved);
-  const ParacAccounts before = Accounts();
+  const ParacAccounts before = FromSettings(shell::Glob().accounts);
   db::DbServer other;  // another workstation reading the table
   ASSERT_TRUE(other.Open(ParacPath(), true, true));
   ParacAccounts changed;
   changed.Set(1, "NEW");
   EXPECT_EQ(SaveParacAccounts(changed), ParacSave::kInUse);
   EXPECT_TRUE(sink_.Entries().empty()) << "the caller words the refusal itself";
-  EXPECT_EQ(Accounts(), before);
+  EXPECT_EQ(FromSettings(shell::Glob().accounts), before);
   other.Close();
   EXPECT_EQ(Rows()[0].sval, "C1");
 }
 
-TEST_F(ParacTest, MissingTableLoadsNothingAndUnknownRecordsReadBlank) {
-  Accounts().Set(1, "OLD");
-  EXPECT_FALSE(LoadParacAccounts());
-  EXPECT_EQ(Accounts().Get(1), "OLD");
+TEST_F(ParacTest, MissingTableReadsNothingAndUnknownRecordsReadBlank) {
+  EXPECT_FALSE(ReadParacAccounts(true, false));
   EXPECT_TRUE(ULDATA("V").IsEmpty());
   sink_.Clear();
   MakeParac(3);

@@ -220,7 +220,7 @@ TEST_F(PreferenzeTest, AccountsComeFromThePickerAndReachParac) {
     Click(d, "SALVA");
   }
   EXPECT_EQ(picker_.calls, 2);
-  EXPECT_EQ(Accounts().Get(23), "0501001");
+  EXPECT_EQ(Glob().accounts.ivaP, "0501001");
   PREFERENZE again(env_, nullptr);
   EXPECT_EQ(again.findChild<QLineEdit*>("CIVA_P")->text(), "0501001" + QString(13, ' '));
 }
