@@ -66,6 +66,7 @@ class PreferenzeTest : public testsupport::SettingsFixture {
     s.iva = "10";
     s.quantityDecimals = 3;
     s.copieC = 3;
+    s.copie = 2;
     s.cliMsgF = "Riga 1\r\nRiga 2";
     s.pecP = "s3gr*t";
     s.oraSt = 25.5;
@@ -109,6 +110,15 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
   EXPECT_EQ(Find<QLineEdit>(d, "CRSOC")->text(), "Rossi Srl");
   EXPECT_EQ(Find<QLineEdit>(d, "CPIVAN")->text(), "IT");
   EXPECT_EQ(Find<QLineEdit>(d, "CPIVA_U")->text(), "01234567890");
+  EXPECT_EQ(Find<QLineEdit>(d, "CCORAST")->text(), "25,5");
+  std::string topic;
+  env_.showHelp = [&topic](std::string_view t) { topic = t; };
+  PREFERENZE helped(env_, nullptr);
+  QTest::mouseClick(helped.findChild<QPushButton*>("AIUTO"), Qt::LeftButton);
+  EXPECT_EQ(topic, "Preferenze");
+  QLineEdit* enasarco = helped.findChild<QWidget*>("TP_AGE")->findChild<QLineEdit*>("CENAS");
+  ASSERT_NE(enasarco, nullptr);
+  EXPECT_TRUE(enasarco->text().trimmed().isEmpty()) << "the agents page opens empty";
 }
 
 TEST_F(PreferenzeTest, SavingUnchangedChangesNoSettingAndLoadsBackTheSame) {
@@ -140,11 +150,15 @@ TEST_F(PreferenzeTest, AChangedSettingIsWrittenAndReadBack) {
     QLineEdit* copies = Find<QLineEdit>(d, "CCOPIEC");
     copies->selectAll();
     QTest::keyClicks(copies, "7");
-    QLineEdit* invoices = Find<QLineEdit>(d, "CCOPIE");
+    QLineEdit* invoices = d.findChild<QWidget*>("TP_DOC")->findChild<QLineEdit*>("CCOPIE");
+    ASSERT_NE(invoices, nullptr);
     invoices->selectAll();
     QTest::keyClicks(invoices, "x");
+    EXPECT_EQ(Find<QLineEdit>(d, "CPASSP")->echoMode(), QLineEdit::Password);
     d.Tabs()->setCurrentIndex(2);
     Find<QCheckBox>(d, "CBSCONTI")->setChecked(true);
+    Find<QLineEdit>(d, "CCORAST")->clear();
+    Find<QLineEdit>(d, "CORASTM")->setText("1,5");
     Find<QComboBox>(d, "CBNONC")->setCurrentIndex(2);
     Click(d, "SALVA");
   }
@@ -153,6 +167,8 @@ TEST_F(PreferenzeTest, AChangedSettingIsWrittenAndReadBack) {
   EXPECT_EQ(Glob().settings.copieC, 7);
   EXPECT_EQ(Glob().settings.copie, 1) << "a copies text that is not a number stores one copy";
   EXPECT_TRUE(Glob().settings.sconti);
+  EXPECT_EQ(Glob().settings.oraSt, 0) << "an empty field stores 0";
+  EXPECT_EQ(Glob().settings.oraStM, 1.5);
   EXPECT_EQ(discounts_, std::vector<bool>{true});
 }
 

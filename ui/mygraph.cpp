@@ -77,7 +77,7 @@ ChartDrawing ISTOW(const ChartSettings& settings, const ChartRows& rows, double 
 }
 
 MYGRAPH::MYGRAPH(const ChartOwner& owner, QWidget* parent, QWidget* placeholder)
-    : QWidget(parent), owner_(owner) {
+    : gui::DataWindow(parent), owner_(owner) {
   setObjectName("MYGRAPH");
   setAutoFillBackground(true);
   QPalette p = palette();

@@ -11,9 +11,10 @@
 #pragma once
 
 #include <QPointF>
-#include <QWidget>
 #include <string>
 #include <vector>
+
+#include "platform/gui/data_window.h"
 
 namespace ui {
 
@@ -55,7 +56,7 @@ struct ChartDrawing {
 // The chart of `rows` on a canvas of width x height; empty for no rows.
 ChartDrawing ISTOW(const ChartSettings& settings, const ChartRows& rows, double width, double height);
 
-class MYGRAPH : public QWidget {
+class MYGRAPH : public gui::DataWindow {
   Q_OBJECT
 
  public:
