@@ -63,24 +63,30 @@ bool EnsureOperTable(const std::string& dataFolder, std::string* error) {
 }
 
 bool SetOperator(const std::string& dataFolder, std::string_view name, std::string_view rights,
-                 std::string_view password, std::optional<std::string_view> code, std::string* error) {
+                 std::optional<std::string_view> password, std::optional<std::string_view> code,
+                 std::string* error) {
   const auto fail = [error](std::string why) {
     if (error) *error = std::move(why);
     return false;
   };
   const std::string trimmed = rt::AllTrim(name);
   if (trimmed.empty() || rt::Len(trimmed) > oper_detail::kNameWidth) return fail("nome operatore non valido");
-  const auto hash = HashPassword(password);
-  if (!hash) return fail("impossibile calcolare l'impronta della password");
+  std::optional<std::string> hash;
+  if (password) {
+    hash = HashPassword(*password);
+    if (!hash) return fail("impossibile calcolare l'impronta della password");
+  }
   OPER table(dataFolder);
   if (!table.IsOpen()) return fail(table.Status().ToString());
   if (table.SeekOperator(trimmed)) {
     if (!table.RLock()) return fail("operatore in uso su un altro PC");
+  } else if (!hash) {
+    return fail("password mancante");
   } else if (!table.Append()) {
     return fail(table.Status().ToString());
   }
-  bool ok = table.FieldPut("OPERATORE", trimmed) && table.FieldPut("PSW", *hash) &&
-            table.FieldPut("DIRITTI", rt::Left(rights, 1));
+  bool ok = table.FieldPut("OPERATORE", trimmed) && table.FieldPut("DIRITTI", rt::Left(rights, 1));
+  if (hash) ok = ok && table.FieldPut("PSW", *hash);
   if (code) ok = ok && table.FieldPut("COD", rt::AllTrim(*code));
   ok = ok && table.Commit();
   const std::string why = table.Status().ToString();

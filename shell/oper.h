@@ -36,10 +36,12 @@ class OPER : public data::DataTable {
 // otherwise.
 bool EnsureOperTable(const std::string& dataFolder, std::string* error);
 
-// Adds the operator, or changes the row of that name: a new password hash
-// and rights letter; the till code when `code` is given. The password is
-// never stored but as its hash. False and the reason on failure.
+// Adds the operator, or changes the row of that name: its rights letter,
+// the password's hash when `password` is given (a new operator needs one),
+// the till code when `code` is given. The password is never stored but as
+// its hash. False and the reason on failure.
 bool SetOperator(const std::string& dataFolder, std::string_view name, std::string_view rights,
-                 std::string_view password, std::optional<std::string_view> code, std::string* error);
+                 std::optional<std::string_view> password, std::optional<std::string_view> code,
+                 std::string* error);
 
 }  // namespace shell

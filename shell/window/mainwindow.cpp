@@ -13,7 +13,9 @@
 #include "shell/core/msgbox.h"
 #include "shell/guses.h"
 #include "shell/help.h"
+#include "shell/core/totlo.h"
 #include "shell/shutdown.h"
+#include "shell/window/operatori.h"
 
 namespace shell {
 
@@ -21,9 +23,13 @@ namespace mainwindow_detail {
 
 constexpr std::string_view kHelpIndex = "HelpIndex";
 constexpr std::string_view kHelpAbout = "HelpAbout";
+constexpr std::string_view kOperators = "OPERATORI";
 
-// Commands the main window runs itself: no data are reached.
+// Commands the main window runs itself without checks: no data are reached.
 bool OwnCommand(std::string_view symbol) { return symbol == kHelpIndex || symbol == kHelpAbout; }
+
+// Windows of the shell itself, opened after the checks.
+bool ShellWindow(std::string_view symbol) { return symbol == kOperators; }
 
 // The discount entries of MENU1 follow the discount setting.
 bool FollowsDiscounts(std::string_view symbol) { return symbol == "_CREASCONTI" || symbol == "_GRUPPIS"; }
@@ -81,7 +87,7 @@ void MAINWINDOW::UpdateMenu() {
   const Globals& g = Glob();
   for (const auto& [symbol, action] : actions_) {
     const bool own = OwnCommand(symbol);
-    const bool available = own || Commands::Program().Available(symbol);
+    const bool available = own || ShellWindow(symbol) || Commands::Program().Available(symbol);
     action->setVisible(own || CommandAllowed(symbol, g.rightsLetter));
     bool enabled = available;
     if (!manufacturing_ && FollowsDiscounts(symbol)) enabled = enabled && g.settings.sconti;
@@ -125,6 +131,10 @@ void MAINWINDOW::Dispatch(std::string_view symbol) {
     ShowHelp(kHelpIndex);
   } else if (symbol == kHelpAbout) {
     HelpAbout(this);
+  } else if (symbol == kOperators) {
+    if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE() && TOTLO("1")) {
+      (new OPERATORI)->ShowIn(mdi_);
+    }
   } else {
     Commands::Program().Dispatch(symbol, [this] { return OKGUSE(); });
   }

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHelpEvent>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,10 +20,12 @@
 #include <QToolTip>
 #include <filesystem>
 
+#include "platform/gui/data_browser.h"
 #include "shell/core/folders.h"
 #include "shell/guses.h"
 #include "shell/oper.h"
 #include "shell/shell_test_util.h"
+#include "shell/window/operatori.h"
 #include "shell/window/password_dialog.h"
 #include "shell/window/program.h"
 
@@ -121,7 +126,7 @@ TEST_F(MainWindowTest, TheWorkstationsSettingPicksTheBar) {
   EXPECT_EQ(standard.TopMenu("Produzione"), nullptr);
   for (QAction* a : standard.ActionsOf("OPERATORI")) {
     EXPECT_TRUE(a->isVisible());
-    EXPECT_FALSE(a->isEnabled());
+    EXPECT_TRUE(a->isEnabled());
   }
   shell::MAINWINDOW manufacturing(true);
   EXPECT_NE(manufacturing.TopMenu("Produzione"), nullptr);
@@ -185,6 +190,41 @@ TEST_F(MainWindowTest, CloseAsksFirstAndF1OpensTheHelpIndex) {
   EXPECT_TRUE(w.close());
   EXPECT_FALSE(shell::SessionRegistered());
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 2u);
+}
+
+TEST_F(MainWindowTest, TheAdministratorAddsAnOperatorWhoThenLogsIn) {
+  LogIn("sovrintendente", "Pw-Admin");
+  shell::MAINWINDOW w(false);
+  w.SetLoggedIn(true);
+  w.show();
+  w.ActionsOf("OPERATORI").front()->trigger();
+  ASSERT_EQ(w.MdiArea()->subWindowList().size(), 1);
+  auto* list = qobject_cast<shell::OPERATORI*>(w.MdiArea()->subWindowList().front()->widget());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Browser()->model()->rowCount(), 2);  // the administrator and Vera
+
+  QTimer::singleShot(0, [] {
+    auto* form = qobject_cast<shell::OPERATORI_FORM*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->NameEdit(), "Gino");
+    form->RightsBox()->setCurrentIndex(form->RightsBox()->findData("A"));
+    QTest::keyClicks(form->PasswordEdit(), "gino-pw");
+    QTest::keyClicks(form->ConfirmationEdit(), "gino-pw");
+    ClickOk(*form);
+  });
+  list->EDITFORM(0);
+  EXPECT_EQ(list->Browser()->model()->rowCount(), 3);
+  EXPECT_EQ(shell::Login(Glob().dataFolder).OKPSW("Gino", "gino-pw"), shell::Login::Result::kOk);
+  EXPECT_EQ(Glob().rightsLetter, "A");
+
+  // Another operator never reaches the window, not even by its command.
+  w.CloseAllChildren();
+  w.UpdateMenu();
+  for (QAction* a : w.ActionsOf("OPERATORI")) EXPECT_FALSE(a->isVisible());
+  w.Dispatch("OPERATORI");
+  EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty());
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(w.close());
 }
 
 // The whole start-up over the real windows: first-start password, login,

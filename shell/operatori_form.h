@@ -1,0 +1,30 @@
+// The operator form's logic: checking what the administrator typed and
+// storing it in OPER. A new operator needs a name, a rights letter ("M",
+// "A" or "V") and a password typed twice; a change may leave the password
+// empty to keep the old one. The administrator's own row keeps its name and
+// its "Z"; only its password can change.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+struct OperatorForm {
+  std::string name;
+  std::string code;          // till code, two characters
+  std::string rights;        // "M", "A" or "V"
+  std::string password;
+  std::string confirmation;
+};
+
+// The modes of EDITFORM.
+enum class FormMode { kNew = 0, kModify = 2 };
+
+// Checks the form and stores it; an error box and false when a check fails
+// or the table cannot be written.
+bool SaveOperatorForm(const std::string& dataFolder, FormMode mode, const OperatorForm& form);
+
+// The operator's form as stored (password fields empty).
+OperatorForm LoadOperatorForm(const std::string& dataFolder, const std::string& name);
+
+}  // namespace shell
