@@ -21,7 +21,8 @@ std::vector<MenuItem> Menu1() {
       Popup("Servi&zi", {Cmd("&Anno attivo", "SELANNO"), Cmd("&Manutenzione", "_MANUTENZIONE"),
                          Cmd("&Backup dati", "SBACK"), Cmd("&Preferenze", "_PREFERENZE"),
                          Cmd("&Stampante", "_STAMPANTI"), Cmd("&Rintraccia Oggetto", "_TRACKFIND"),
-                         Cmd("&Importazione Dati", "_IMPORWUX"), Sep(), Cmd("&Operatori", "OPERATORI")}),
+                         Cmd("&Importazione Dati", "_IMPORWUX"), Sep(), Cmd("&Operatori", "OPERATORI"),
+                         Cmd("Rilascia &uso esclusivo", "RILASCIATOTLO")}),
       Popup("&Magazzino",
             {Cmd("Movimenti &diversi", "_MOVIALTRI"),
              Popup("&Listini e sconti", {Cmd("&Ricalcolo listini", "_CALCLISTINI"),
@@ -56,7 +57,7 @@ std::vector<MenuItem> IMenu() {
       Popup("Servizi", {Cmd("&Anno Attivo", "SELANNO"), Cmd("&Manutenzione", "_MANUTENZIONE"),
                         Cmd("&Backup Dati", "SBACK"), Cmd("&Preferenze", "PREFERENZE"),
                         Cmd("&Stampante", "_STAMPANTI"), Cmd("&Importazione dati", "IMPOWUX"), Sep(),
-                        Cmd("&Operatori", "OPERATORI")}),
+                        Cmd("&Operatori", "OPERATORI"), Cmd("Rilascia &uso esclusivo", "RILASCIATOTLO")}),
       Popup("Amministrazione",
             {Cmd("Aliquote Iva", "_ALIIVA"), Cmd("Pagamenti", "_PAGAMENTI"), Cmd("Banche", "_BANCHE"),
              Cmd("Anagrafica", "_ANAGRAFICA"), Cmd("Prima Nota", "_PRNOTA"), Cmd("&Estratti", "ESTRATTI"),
@@ -111,7 +112,7 @@ std::vector<std::string> CommandsOf(const std::vector<MenuItem>& bar) {
 }
 
 std::string_view CommandRights(std::string_view symbol) {
-  static const std::map<std::string, std::string, std::less<>> rights = {{"OPERATORI", "Z"}};
+  static const std::map<std::string, std::string, std::less<>> rights = {{"OPERATORI", "Z"}, {"RILASCIATOTLO", "Z"}};
   const auto it = rights.find(symbol);
   return it == rights.end() ? std::string_view() : std::string_view(it->second);
 }

@@ -60,7 +60,7 @@ TEST(MenuBars, RightsLetters) {
     bool allowed;
   };
   for (const Case& c : {Case{"OPERATORI", "Z", true}, Case{"OPERATORI", "M", false}, Case{"OPERATORI", "A", false},
-                        Case{"OPERATORI", "", false}, Case{"_ALIIVA", "V", true}, Case{"_PRNOTA", "A", true}}) {
+                        Case{"OPERATORI", "", false}, Case{"RILASCIATOTLO", "M", false}, Case{"RILASCIATOTLO", "Z", true}, Case{"_ALIIVA", "V", true}, Case{"_PRNOTA", "A", true}}) {
     EXPECT_EQ(shell::CommandAllowed(c.command, c.letter), c.allowed) << c.command << " " << c.letter;
   }
 }

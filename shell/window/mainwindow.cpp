@@ -14,6 +14,7 @@
 #include "shell/guses.h"
 #include "shell/help.h"
 #include "shell/core/totlo.h"
+#include "shell/release_flag.h"
 #include "shell/shutdown.h"
 #include "shell/window/operatori.h"
 
@@ -24,12 +25,13 @@ namespace mainwindow_detail {
 constexpr std::string_view kHelpIndex = "HelpIndex";
 constexpr std::string_view kHelpAbout = "HelpAbout";
 constexpr std::string_view kOperators = "OPERATORI";
+constexpr std::string_view kReleaseFlag = "RILASCIATOTLO";
 
 // Commands the main window runs itself without checks: no data are reached.
 bool OwnCommand(std::string_view symbol) { return symbol == kHelpIndex || symbol == kHelpAbout; }
 
 // Windows of the shell itself, opened after the checks.
-bool ShellWindow(std::string_view symbol) { return symbol == kOperators; }
+bool ShellWindow(std::string_view symbol) { return symbol == kOperators || symbol == kReleaseFlag; }
 
 // The discount entries of MENU1 follow the discount setting.
 bool FollowsDiscounts(std::string_view symbol) { return symbol == "_CREASCONTI" || symbol == "_GRUPPIS"; }
@@ -135,6 +137,9 @@ void MAINWINDOW::Dispatch(std::string_view symbol) {
     if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE() && TOTLO("1")) {
       (new OPERATORI)->ShowIn(mdi_);
     }
+  } else if (symbol == kReleaseFlag) {
+    // The flag test would refuse the very command that clears the flag.
+    if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE()) ReleaseStaleFlag();
   } else {
     Commands::Program().Dispatch(symbol, [this] { return OKGUSE(); });
   }

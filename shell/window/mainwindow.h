@@ -7,7 +7,9 @@
 //   installed yet is disabled with the tooltip "non ancora disponibile"; a
 //   command the operator's rights letter lacks is hidden.
 // - A command runs through Dispatch: help and about run at once; any other
-//   command runs only after OKGUSE and TOTLO("1") passed.
+//   command runs only after OKGUSE and TOTLO("1") passed, except the
+//   administrator's release of a stale exclusive flag, which the flag test
+//   would refuse.
 // - Closing asks for confirmation, closes the child windows (a child that
 //   refuses keeps everything open) and runs the shutdown steps.
 // - OKGUSE finding the session gone shows the error, closes every window
