@@ -1,6 +1,25 @@
 #include "shell/startup.h"
 
+#include <map>
+
 namespace shell {
+
+namespace startup_registry {
+std::map<std::string, Startup::Step, std::less<>>& Registered() {
+  static std::map<std::string, Startup::Step, std::less<>> steps;
+  return steps;
+}
+}  // namespace startup_registry
+
+void RegisterStartupStep(std::string name, Startup::Step run) {
+  startup_registry::Registered()[std::move(name)] = std::move(run);
+}
+
+void InstallRegisteredSteps(Startup& startup) {
+  for (const auto& [name, run] : startup_registry::Registered()) startup.Install(name, run);
+}
+
+void ClearRegisteredSteps() { startup_registry::Registered().clear(); }
 
 void Startup::Add(std::string name, Step run) { steps_.push_back({std::move(name), {}, std::move(run)}); }
 

@@ -49,4 +49,13 @@ class Startup {
   std::string endedAt_;
 };
 
+// The steps that later subsystems provide, by name, for the program's
+// start-up: the program wiring registers them before the start-up is
+// built, and BuildStartup installs each in its waiting place.
+void RegisterStartupStep(std::string name, Startup::Step run);
+// Installs every registered step that `startup` lists.
+void InstallRegisteredSteps(Startup& startup);
+// Forgets the registered steps (tests).
+void ClearRegisteredSteps();
+
 }  // namespace shell

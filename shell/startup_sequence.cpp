@@ -178,6 +178,7 @@ void BuildStartup(Startup& s, StartupUi& ui, StartupContext& c) {
   s.AddWaiting("NBCod", "articoli");
   s.AddWaiting("UNATANT", "gestione anni");
   s.AddWaiting("TESTCORR", "vendita al dettaglio");
+  InstallRegisteredSteps(s);
 }
 
 }  // namespace shell

@@ -2,7 +2,8 @@
 // program gives (StartupUi) so that tests run them headless.
 //
 // Steps of subsystems that are not built yet are listed as waiting
-// (Startup::AddWaiting) and are installed by those subsystems.
+// (Startup::AddWaiting); a subsystem provides its step with
+// RegisterStartupStep before the start-up is built.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/ini/ini_file.h"
+#include "dealer/dlrinfo.h"
 #include "platform/rt/date.h"
 #include "shell/core/folders.h"
 #include "shell/guses.h"
@@ -141,6 +142,8 @@ TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
                             "   -  operatore: SOVRINTENDENTE");
   EXPECT_TRUE(shell::SessionRegistered());
   EXPECT_TRUE(sink_.Entries().empty());
+  // The dealer's footer line is held for the report footers as shipped.
+  EXPECT_EQ(g.dealerFooter, IniDealer(1).footerLine);
 
   // The next start of the same folders: no first-start question, same year.
   ScriptedUi again;
@@ -150,6 +153,25 @@ TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
   EXPECT_EQ(again.calls, (std::vector<std::string>{"splash", "main", "login"}));
   EXPECT_EQ(Glob().workingYear, Year());
   EXPECT_EQ(shell::Sessions(data).size(), 1u);
+}
+
+TEST_F(SequenceTest, AStepRegisteredByASubsystemRunsInItsPlace) {
+  std::vector<std::string> seen;
+  shell::RegisterStartupStep("UNATANT", [&] {
+    seen.push_back("UNATANT with session " + std::string(shell::SessionRegistered() ? "on" : "off"));
+    return Outcome::kGoOn;
+  });
+  shell::RegisterStartupStep("TESTCORR", [&] {
+    seen.push_back("TESTCORR");
+    return Outcome::kEnd;
+  });
+  ScriptedUi ui;
+  const bool ok = RunStartup(ui);
+  shell::ClearRegisteredSteps();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(startup_->EndedAt(), "TESTCORR");
+  EXPECT_EQ(seen, (std::vector<std::string>{"UNATANT with session on", "TESTCORR"}));
+  EXPECT_EQ(startup_->Waiting().size(), 8u);
 }
 
 TEST_F(SequenceTest, WithoutTheInvoiceLibraryTheUserIsToldAndTheStartEnds) {
