@@ -1,0 +1,169 @@
+#include "data/selanno.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/creamydb.h"
+#include "data/data_test_support.h"
+#include "data/table_folders.h"
+#include "data/updatedb.h"
+#include "platform/ini/ini_file.h"
+#include "platform/rt/messages.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/folders.h"
+#include "shell/core/globals.h"
+#include "shell/core/totlo.h"
+
+namespace data {
+namespace selanno_test {
+
+namespace fs = std::filesystem;
+using rt::RecordingSink;
+using testing_support::TempDir;
+
+class SelannoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root_.file("prog"));
+    shell::Globals& g = shell::Glob();
+    g.programFolder = root_.file("prog/");
+    g.dataFolder = root_.path();
+    g.operatorName = "mario";
+    shell::ResetTotloState();
+  }
+  void TearDown() override {
+    SetTableFolders({});
+    shell::ResetTotloState();
+  }
+  // Year folders on disk and the working year.
+  void Years(std::initializer_list<const char*> years, const std::string& working) {
+    for (const char* y : years) ASSERT_EQ(shell::MakeYearFolder(root_.path(), y), shell::YearFolderResult::Created);
+    shell::Glob().yearList = shell::ScanYearFolders(root_.path());
+    shell::Glob().workingYear = working;
+    SetTableFolders({root_.path(), root_.file("prog/"), shell::YearFolderOf(root_.path(), working)});
+  }
+  YearHooks Hooks() {
+    YearHooks h;
+    h.makeYear = [this](const std::string& year) {
+      ++made_;
+      if (failMake_ || shell::MakeYearFolder(root_.path(), year) == shell::YearFolderResult::Failed) return true;
+      shell::Glob().yearList = shell::ScanYearFolders(root_.path());
+      shell::Glob().workingYear = year;
+      SetTableFolders({root_.path(), root_.file("prog/"), shell::YearFolderOf(root_.path(), year)});
+      UPDATEDB(2);
+      return false;
+    };
+    h.releaseLocks = [this](const std::string& folder) { released_.push_back(folder); };
+    h.setCaption = [this] { ++captions_; };
+    h.closeChildren = [this] { ++closed_; };
+    return h;
+  }
+  std::string LocalAnno() const {
+    return ini::IniFile(root_.file("prog/zubo.ini")).GetString("Directories", "Anno");
+  }
+
+  TempDir root_;
+  shell::GlobalsGuard globals_;
+  testsupport::VirtualClock clock_;
+  ScopedRetryClock clockGuard_{clock_};
+  RecordingSink sink_{RecordingSink::Unscripted::UseDefault};
+  rt::ScopedMessageSink sinkGuard_{sink_};
+  int made_ = 0, captions_ = 0, closed_ = 0;
+  bool failMake_ = false;
+  std::vector<std::string> released_;
+};
+
+TEST_F(SelannoTest, WhenANewYearIsOffered) {
+  const struct {
+    std::vector<const char*> folders;
+    const char* working;
+    bool offered;
+  } cases[] = {
+      {{"2020"}, "2021", true},           // the year before has no folder of its own
+      {{"2020"}, "2020", false},          // 2020 + 1 is not 2022
+      {{"2021"}, "2021", false},          // filled from 2021: not offered here
+      {{"2020", "2022"}, "2021", false},  // the current year exists already
+  };
+  for (const auto& c : cases) {
+    TempDir root;
+    for (const char* y : c.folders) shell::MakeYearFolder(root.path(), y);
+    shell::Glob().yearList = shell::ScanYearFolders(root.path());
+    shell::Glob().workingYear = c.working;
+    const SELANNO dialog(Hooks(), false, 2022);
+    EXPECT_EQ(dialog.NewYearEnabled(), c.offered) << c.working;
+    EXPECT_EQ(dialog.Caption(), std::string("Anno di esercizio ") + c.working);
+    EXPECT_EQ(dialog.Selected(), c.working);
+  }
+  EXPECT_EQ(closed_, 4);
+}
+
+TEST_F(SelannoTest, AtStartUpTheFirstYearIsMadeWithEmptyIndexedTables) {
+  Years({"2020"}, "2023");
+  SELANNO dialog(Hooks(), true, 2024);
+  EXPECT_EQ(dialog.Selected(), "");
+  EXPECT_FALSE(dialog.AbandonEnabled());
+  EXPECT_EQ(dialog.Message(), "ATTENZIONE, non esistono gli archivi dell' anno corrente, selezionarne un altro.");
+  ASSERT_TRUE(dialog.NewYearEnabled());
+
+  EXPECT_EQ(dialog.CONFERMA("", true), SELANNO::Outcome::kClosed);
+  EXPECT_FALSE(dialog.LSTOP());
+  EXPECT_EQ(made_, 1);
+  EXPECT_EQ(shell::Glob().workingYear, "2024");
+  EXPECT_EQ(LocalAnno(), "2024");
+  EXPECT_EQ(CurrentTableFolders().year, root_.file("2024/"));
+  EXPECT_TRUE(fs::exists(root_.file("2024/doc")));
+  EXPECT_TRUE(fs::exists(root_.file("2024/movidoc.cdx")));
+  EXPECT_TRUE(released_.empty()) << "no year was left";
+  EXPECT_EQ(captions_, 1);
+  EXPECT_EQ(shell::TotloValue(), "");
+}
+
+TEST_F(SelannoTest, AtStartUpNothingChosenKeepsTheDialogOpen) {
+  Years({"2020", "2021"}, "2023");
+  SELANNO dialog(Hooks(), true, 2024);
+  EXPECT_EQ(dialog.CONFERMA("", false), SELANNO::Outcome::kStayOpen);
+  EXPECT_EQ(shell::Glob().workingYear, "2023");
+  EXPECT_EQ(dialog.CONFERMA(" 2021", false), SELANNO::Outcome::kClosed);
+  EXPECT_EQ(shell::Glob().workingYear, "2021");
+  EXPECT_TRUE(fs::exists(root_.file("2021/iva.tdz"))) << "the one-pass upgrade ran";
+}
+
+TEST_F(SelannoTest, APlainChoiceReleasesTheLocksOfTheYearLeft) {
+  Years({"2021", "2022"}, "2022");
+  SELANNO dialog(Hooks(), false, 2022);
+  EXPECT_EQ(dialog.CONFERMA("2021", false), SELANNO::Outcome::kClosed);
+  EXPECT_EQ(released_, std::vector<std::string>{root_.file("2022/")});
+  EXPECT_EQ(shell::Glob().workingYear, "2021");
+  EXPECT_EQ(shell::Glob().yearFolder, root_.file("2021/"));
+  EXPECT_EQ(LocalAnno(), "2021");
+  EXPECT_EQ(captions_, 1);
+  EXPECT_EQ(made_, 0);
+}
+
+TEST_F(SelannoTest, AFailedCreationStopsTheStart) {
+  Years({"2020"}, "2023");
+  failMake_ = true;
+  SELANNO dialog(Hooks(), true, 2024);
+  EXPECT_EQ(dialog.CONFERMA("", true), SELANNO::Outcome::kClosed);
+  EXPECT_TRUE(dialog.LSTOP());
+  const std::vector<std::string> errors = sink_.Texts(RecordingSink::Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Impossibile creare un nuovo anno di esercizio !\rIl programma verrà chiuso.\r\r"
+                       "Se il problema si ripete, contattare il servizio di assistenza.");
+  EXPECT_EQ(shell::TotloValue(), "");
+}
+
+TEST_F(SelannoTest, AFlagHeldElsewhereMakesNoYear) {
+  Years({"2020"}, "2023");
+  ASSERT_TRUE(ini::IniFile(root_.file("zubo.ini")).WriteString("Srv", "TotLo", "5luigi"));
+  SELANNO dialog(Hooks(), true, 2024);
+  EXPECT_EQ(dialog.CONFERMA("", true), SELANNO::Outcome::kStayOpen);
+  EXPECT_EQ(made_, 0);
+  EXPECT_FALSE(fs::exists(root_.file("2024")));
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+}
+
+}  // namespace selanno_test
+}  // namespace data
