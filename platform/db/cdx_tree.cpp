@@ -71,14 +71,42 @@ Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
   auto fresh = std::make_shared<Node>();
   Status s = ReadNode(off, fresh.get());
   if (!s.ok()) return s;
-  if (cache_ != nullptr) {
-    auto& map = fresh->leaf() ? cache_->leaves : cache_->interior;
-    if (map.size() >= (fresh->leaf() ? kMaxCachedLeaves : kMaxCachedInterior))
-      map.erase(map.begin());
-    map.emplace(off, fresh);
-  }
+  Remember(off, fresh);
   *node = std::move(fresh);
   return Status::OK();
+}
+
+void Tree::Remember(uint32_t off, std::shared_ptr<const Node> node) const {
+  if (cache_ == nullptr) return;
+  auto& map = node->leaf() ? cache_->leaves : cache_->interior;
+  if (map.size() >= (node->leaf() ? kMaxCachedLeaves : kMaxCachedInterior) && !map.contains(off))
+    map.erase(map.begin());
+  map.insert_or_assign(off, std::move(node));
+}
+
+Node& Tree::Step::Mut() {
+  if (own) return *own;
+  if (cache != nullptr) {
+    cache->interior.erase(off);
+    cache->leaves.erase(off);
+  }
+  // Pages are only ever created non-const (make_shared<Node>), so a page
+  // nobody else holds may be taken over.
+  if (shared.use_count() == 1) {
+    own = std::move(const_cast<Node&>(*shared));
+  } else {
+    own = *shared;
+  }
+  shared.reset();
+  return *own;
+}
+
+void Tree::Keep(Step* step) const {
+  if (step->own) {
+    step->shared = std::make_shared<const Node>(std::move(*step->own));
+    step->own.reset();
+  }
+  Remember(step->off, step->shared);
 }
 
 Status Tree::WriteNode(uint32_t off, const Node& node) const {
@@ -126,7 +154,7 @@ Status Tree::PathForChange(const Pred& pred, std::vector<Step>* path) const {
   std::vector<Pos> read;
   Status s = Descend(pred, &read);
   path->clear();
-  for (const Pos& p : read) path->push_back(Step{p.off, p.node, std::nullopt, p.idx});
+  for (const Pos& p : read) path->push_back(Step{p.off, p.node, std::nullopt, p.idx, cache_});
   return s;
 }
 
@@ -137,13 +165,12 @@ Status Tree::FindPosition(const Pred& pred, Pos* pos) const {
   Status s = Descend(pred, &path);
   if (!s.ok()) return s;
   *pos = std::move(path.back());
-  uint64_t limit = 0;
-  s = PageLimit(&limit);
-  if (!s.ok()) return s;
   // Separators are exact in a sound tree, so this walk normally stops at once;
   // it keeps the answer right (and bounded) when a page holds stale ones.
+  uint64_t limit = 0;
   for (uint64_t steps = 0; pos->idx == pos->node->items.size() && pos->node->right != kNoPage;
        ++steps) {
+    if (steps == 0 && !(s = PageLimit(&limit)).ok()) return s;
     if (steps > limit) return Status::Corrupt("index sibling chain loops");
     Pos next;
     next.off = pos->node->right;
@@ -163,10 +190,10 @@ Status Tree::StepBack(const Pos& pos, std::optional<Item>* out) const {
     return Status::OK();
   }
   uint64_t limit = 0;
-  Status s = PageLimit(&limit);
-  if (!s.ok()) return s;
   uint32_t off = pos.node->left;
   for (uint64_t steps = 0; off != kNoPage; ++steps) {
+    Status s;
+    if (steps == 0 && !(s = PageLimit(&limit)).ok()) return s;
     if (steps > limit) return Status::Corrupt("index sibling chain loops");
     std::shared_ptr<const Node> node;
     s = Load(off, &node);
@@ -203,10 +230,9 @@ Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const
   Status s = FindPosition(pred, &pos);
   if (!s.ok()) return s;
   uint64_t limit = 0;
-  s = PageLimit(&limit);
-  if (!s.ok()) return s;
   for (uint64_t steps = 0;; ++steps) {
-    if (steps > limit) return Status::Corrupt("index sibling chain loops");
+    if (steps == 1 && !(s = PageLimit(&limit)).ok()) return s;
+    if (steps > 0 && steps > limit) return Status::Corrupt("index sibling chain loops");
     const auto& items = pos.node->items;
     for (size_t i = pos.idx; i < items.size() && out->size() < max; ++i) out->push_back(items[i]);
     if (out->size() >= max || pos.node->right == kNoPage) return Status::OK();
@@ -227,11 +253,12 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     Node& node = cur.Mut();
     uint8_t page[kPageSize];
     if (EncodeNode(node, fmt_, page)) {
-      Forget(cur.off);
+      const Item max = level == 0 ? Item{} : MaxOf(node, cur.off);
       Status s = io_->Write(cur.off, page, kPageSize);
-      if (!s.ok() || level == 0) return s;
+      if (!s.ok()) return s;
+      Keep(&cur);
+      if (level == 0) return s;
       Step& parent = (*path)[level - 1];
-      const Item max = MaxOf(node, cur.off);
       if (SameItem(parent.Get().items[parent.idx], max)) return Status::OK();
       parent.Mut().items[parent.idx] = max;
       --level;

@@ -66,23 +66,27 @@ class Tree {
     std::shared_ptr<const Node> node;
     size_t idx = 0;
   };
-  // A position on the path of a change: the page as read, copied once changed.
+  // A position on the path of a change: the page as read, made this
+  // change's own before it is changed. A page leaves the cache once changed;
+  // when nobody else holds it, it is taken over rather than copied.
   struct Step {
     uint32_t off = 0;
     std::shared_ptr<const Node> shared;
     std::optional<Node> own;
     size_t idx = 0;
+    NodeCache* cache = nullptr;
     const Node& Get() const { return own ? *own : *shared; }
-    Node& Mut() {
-      if (!own) own = *shared;
-      return *own;
-    }
+    Node& Mut();
   };
 
   Status Root(uint32_t* root, uint32_t* counter) const;
   Status ReadNode(uint32_t off, Node* node) const;
   Status Load(uint32_t off, std::shared_ptr<const Node>* node) const;
   Status WriteNode(uint32_t off, const Node& node) const;
+  // Keeps a page of a change's path, just written, in the cache: it is what
+  // the file holds now.
+  void Keep(Step* step) const;
+  void Remember(uint32_t off, std::shared_ptr<const Node> node) const;
   Status PageLimit(uint64_t* pages) const;
   Status Descend(const Pred& pred, std::vector<Pos>* path) const;
   Status PathForChange(const Pred& pred, std::vector<Step>* path) const;
