@@ -335,5 +335,16 @@ TEST_F(CreaindiciTest, TheCounterPassStopsWhenATableDoesNotOpen) {
   EXPECT_NE(Errors().back().find("VCORRISP"), std::string::npos);
 }
 
+// The pass the open checks send the user to must mend a broken index.
+TEST_F(CreaindiciTest, ACorruptIndexIsRebuilt) {
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  ASSERT_TRUE(testing_support::WriteFileBytes(Year() + "iva.cdx", std::string(1024, 'x')));
+  const RebuildReport report = CREAINDICI();
+  EXPECT_TRUE(report.busy.empty());
+  const DataTable iva(*FindTable("IVA"), Year());
+  EXPECT_TRUE(iva.IsOpen()) << iva.Status().ToString();
+  EXPECT_TRUE(iva.OpenCheckPassed());
+}
+
 }  // namespace creaindici_test
 }  // namespace data
