@@ -94,7 +94,10 @@ Status DecodeLeaf(const uint8_t* page, const KeyFormat& fmt, uint16_t count, Nod
   const int dupBits = page[21];
   const int trailBits = page[22];
   const int bytes = page[23];
-  if (count == 0) return Status::OK();
+  if (count == 0) {
+    out->items.clear();
+    return Status::OK();
+  }
   if (bytes < 1 || bytes > 8 || recBits < 1 || recBits > 32 || dupBits > 16 || trailBits > 16 ||
       recBits + dupBits + trailBits > bytes * 8) {
     return Status::Corrupt("index leaf page with a bad entry layout");
@@ -123,6 +126,8 @@ Status DecodeLeaf(const uint8_t* page, const KeyFormat& fmt, uint16_t count, Nod
     keyPos -= stored;
     Item& item = out->items[i];
     item.recno = recno;
+    item.child = 0;
+    item.key.clear();
     item.key.reserve(keyLen);
     if (dup > 0) item.key.append(out->items[i - 1].key, 0, dup);
     item.key.append(reinterpret_cast<const char*>(page + keyPos), stored);
@@ -135,7 +140,11 @@ Status DecodeLeaf(const uint8_t* page, const KeyFormat& fmt, uint16_t count, Nod
 }  // namespace
 
 Status DecodeNode(const uint8_t* page, const KeyFormat& fmt, Node* out) {
+  // The items' strings keep their capacity: a node decoded again over an
+  // old one allocates nothing.
+  std::vector<Item> reuse = std::move(out->items);
   *out = Node{};
+  out->items = std::move(reuse);
   out->attr = ReadLe16(page);
   const uint16_t count = ReadLe16(page + 2);
   out->left = ReadLe32(page + 4);

@@ -68,7 +68,11 @@ Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
       }
     }
   }
-  auto fresh = std::make_shared<Node>();
+  // A leaf the cache lets go of is decoded over (its strings keep their
+  // memory) when nobody else holds it.
+  std::shared_ptr<Node> fresh;
+  if (cache_ != nullptr && cache_->spare) fresh = std::move(cache_->spare);
+  if (!fresh) fresh = std::make_shared<Node>();
   Status s = ReadNode(off, fresh.get());
   if (!s.ok()) return s;
   Remember(off, fresh);
@@ -79,8 +83,13 @@ Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
 void Tree::Remember(uint32_t off, std::shared_ptr<const Node> node) const {
   if (cache_ == nullptr) return;
   auto& map = node->leaf() ? cache_->leaves : cache_->interior;
-  if (map.size() >= (node->leaf() ? kMaxCachedLeaves : kMaxCachedInterior) && !map.contains(off))
-    map.erase(map.begin());
+  if (map.size() >= (node->leaf() ? kMaxCachedLeaves : kMaxCachedInterior) && !map.contains(off)) {
+    const auto victim = map.begin();
+    // Pages are only ever created non-const (make_shared<Node>).
+    if (victim->second.use_count() == 1)
+      cache_->spare = std::const_pointer_cast<Node>(std::move(victim->second));
+    map.erase(victim);
+  }
   map.insert_or_assign(off, std::move(node));
 }
 

@@ -27,6 +27,7 @@ struct NodeCache {
   uint32_t counter = 0;
   std::unordered_map<uint32_t, std::shared_ptr<const Node>> interior;
   std::unordered_map<uint32_t, std::shared_ptr<const Node>> leaves;
+  std::shared_ptr<Node> spare;  // a page let go of, decoded over by the next read
 };
 
 class Tree {
