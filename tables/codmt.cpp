@@ -1,0 +1,114 @@
+#include "tables/codmt.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/rt/text.h"
+#include "tables/core/codmt_logic.h"
+#include "tables/tables_env.h"
+#include "tables/upper_edit.h"
+
+namespace tables {
+namespace codmt_internal_gui {
+
+constexpr int kCodeWidth = 25;
+constexpr int kNoteWidth = 150;
+
+std::vector<ListWindow::ButtonSpec> Buttons() {
+  return {{"AIUTO", "F1 - Aiuto", "", true},       {"STAMPA", "F7 - Stampa tabella"},
+          {"NUOVO", "F2 - Nuovo inserimento"},     {"MODIFICA", "F3 - Modifica"},
+          {"ELIMINA", "F6 - Elimina voce"},        {"ABBANDONA", "F4 - Abbandona"}};
+}
+
+}  // namespace codmt_internal_gui
+
+CODMTFORM::CODMTFORM(QWidget* owner, const std::string& subjectMode, const std::string& editMode,
+                     const QString& code, const QString& note)
+    : DetailDialog(QString::fromStdString(CodMtTextsOf(subjectMode).detailCaption), owner, true),
+      code_(new QLineEdit(this)),
+      note_(new QPlainTextEdit(this)) {
+  code_->setObjectName("CCOD_MT");
+  code_->setMaxLength(codmt_internal_gui::kCodeWidth);
+  MakeUpperCase(code_);
+  note_->setObjectName("CNOTE");
+  note_->setTabChangesFocus(true);
+  connect(note_, &QPlainTextEdit::textChanged, this, [this] {
+    const QString text = note_->toPlainText();
+    if (text.size() > codmt_internal_gui::kNoteWidth) note_->setPlainText(text.left(codmt_internal_gui::kNoteWidth));
+  });
+  auto* label = new QLabel("Note:", this);
+  label->setObjectName("FTNOTE");
+  label->setBuddy(note_);
+  Form()->addWidget(code_, 0, 0, 1, 2);
+  Form()->addWidget(label, 1, 0);
+  Form()->addWidget(note_, 1, 1);
+  if (editMode == "M") {
+    code_->setText(code);
+    code_->setReadOnly(true);
+    note_->setPlainText(note);
+  }
+  Button("ABBANDONA")->setFocus();
+}
+
+bool CODMTFORM::Save() {
+  lok_ = true;
+  scodmt_ = code_->text();
+  snote_ = note_->toPlainText();
+  return true;
+}
+
+CODMT::CODMT(std::unique_ptr<CodeNoteTable> table, const std::string& mode, QWidget* parent)
+    : ListWindow(QString::fromStdString(CodMtTextsOf(mode).caption), nullptr, codmt_internal_gui::Buttons(), parent),
+      table_(table.get()),
+      smt_(mode) {
+  Use(std::move(table));
+  Browser()->SetServer(table_);
+  Browser()->AddColumn(gui::DataColumn::Field("COD_MT", CodMtTextsOf(mode).column, 40));
+  search_ = AddSearchBox("CCOD_MT", codmt_internal_gui::kCodeWidth, true);
+  table_->GoTop();
+  if (table_->Eof()) {
+    for (const char* name : {"ELIMINA", "MODIFICA", "STAMPA"}) SetButtonEnabled(name, false);
+    TakeKeys({1, 2, 4});
+  } else {
+    TakeKeys({1, 2, 3, 4, 6});
+  }
+}
+
+void CODMT::AIUTO() { ShowHelpTopic(CodMtTextsOf(smt_).helpTopic); }
+
+void CODMT::EDITFORM(const std::string& editMode) {
+  const bool change = editMode == "M";
+  if (change && table_->Eof()) return;
+  const QString code = change ? QString::fromStdString(rt::RTrim(table_->COD_MT())) : QString();
+  const QString note = change ? QString::fromStdString(rt::RTrim(table_->NOTE())) : QString();
+  CODMTFORM form(this, smt_, editMode, code, note);
+  form.exec();
+  if (!form.LOK()) return;
+  SaveCodeNote(*table_, smt_, editMode, form.SCODMT().toStdString(), form.SNOTE().toStdString());
+}
+
+void CODMT::ELIMINA() {
+  DeleteCodeNote(*table_, smt_);
+  if (table_->Eof()) SetButtonEnabled("ELIMINA", false);
+  search_->setFocus();
+}
+
+void CODMT::OnSearch(const std::string&, const QString& text) {
+  const std::string typed = text.toStdString();
+  if (rt::AllTrim(typed).empty()) return;
+  table_->Seek(db::Value(typed));
+}
+
+void OpenCodMerceolWindow(QMdiArea* area) {
+  (new CODMT(std::make_unique<CODMERC>(), "M"))->ExecModal(area != nullptr ? area->window() : nullptr);
+}
+
+void OpenCodTipoWindow(QMdiArea* area) {
+  (new CODMT(std::make_unique<CODTIP>(), "T"))->ExecModal(area != nullptr ? area->window() : nullptr);
+}
+
+}  // namespace tables
