@@ -1,0 +1,60 @@
+#include "tables/causali.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "platform/rt/text.h"
+#include "tables/tables_gui_test_support.h"
+
+namespace tables {
+namespace causali_test {
+
+class CausaliWindowTest : public testsupport::CodeTablesTest {};
+
+TEST_F(CausaliWindowTest, NewReasonFromTheRadioButtonsThenChangeIt) {
+  CAUSALI window;
+  window.show();
+  EXPECT_EQ(window.windowTitle(), "Causali Movmenti Diversi");
+  EXPECT_FALSE(window.ButtonEnabled("MODIFICA"));
+
+  testsupport::WhenModal<CAUSALIFORM>([this](CAUSALIFORM* form) {
+    EXPECT_EQ(form->Choice(), ReasonChoice{});  // "SA_"
+    QTest::keyClicks(form->Description(), "scarico commessa");
+    form->findChild<QRadioButton*>("RB_NODOC")->click();
+    form->findChild<QRadioButton*>("RB_INTERNO")->click();
+    form->findChild<QRadioButton*>("RB_SCARICO")->click();
+    form->Button("SALVA")->click();  // refused: internal movements leave stock unchanged
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).back(),
+              "Un movimento interno non può generare variazioni di giacenza !");
+    form->findChild<QRadioButton*>("RB_COMM")->click();
+    form->Button("SALVA")->click();
+  });
+  window.Button("NUOVO")->click();
+  window.Table().GoTop();
+  EXPECT_EQ(window.Table().CAUSALE(), "_IS");
+  EXPECT_EQ(rt::RTrim(window.Table().DESCRIZ()), "SCARICO COMMESSA");
+
+  // MODIFICA stays disabled until the window is opened again.
+  CAUSALI again;
+  again.show();
+  ASSERT_TRUE(again.ButtonEnabled("MODIFICA"));
+  testsupport::WhenModal<CAUSALIFORM>([](CAUSALIFORM* form) {
+    EXPECT_FALSE(form->Description()->isEnabled());
+    // A stored "I" with a stock effect shows as "Interno".
+    EXPECT_TRUE(form->findChild<QRadioButton*>("RB_INTERNO")->isChecked());
+    form->findChild<QRadioButton*>("RB_COMM")->click();
+    form->findChild<QRadioButton*>("RB_CARICO")->click();
+    form->Button("SALVA")->click();
+  });
+  again.Button("MODIFICA")->click();
+  again.Table().GoTop();
+  EXPECT_EQ(again.Table().CAUSALE(), "_IC");
+}
+
+}  // namespace causali_test
+}  // namespace tables
