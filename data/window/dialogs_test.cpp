@@ -1,0 +1,114 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/creamydb.h"
+#include "data/data_test_support.h"
+#include "data/table_folders.h"
+#include "data/window/sback_dialog.h"
+#include "data/window/selanno_dialog.h"
+#include "platform/rt/messages.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/folders.h"
+#include "shell/core/globals.h"
+#include "shell/core/totlo.h"
+
+namespace data {
+namespace dialogs_test {
+
+namespace fs = std::filesystem;
+using rt::RecordingSink;
+using testing_support::TempDir;
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root_.file("prog"));
+    shell::Globals& g = shell::Glob();
+    g.programFolder = root_.file("prog/");
+    g.dataFolder = root_.path();
+    g.operatorName = "mario";
+    shell::ResetTotloState();
+    for (const char* y : {"2022", "2023"}) shell::MakeYearFolder(root_.path(), y);
+    g.yearList = shell::ScanYearFolders(root_.path());
+    g.workingYear = "2023";
+    SetTableFolders({root_.path(), root_.file("prog/"), root_.file("2023/")});
+  }
+  void TearDown() override {
+    SetTableFolders({});
+    shell::ResetTotloState();
+  }
+
+  TempDir root_;
+  shell::GlobalsGuard globals_;
+  testsupport::VirtualClock clock_;
+  ScopedRetryClock clockGuard_{clock_};
+  RecordingSink sink_{RecordingSink::Unscripted::UseDefault};
+  rt::ScopedMessageSink sinkGuard_{sink_};
+};
+
+TEST_F(DialogsTest, SelannoSwitchesToTheChosenYear) {
+  int captions = 0;
+  YearHooks hooks;
+  hooks.setCaption = [&captions] { ++captions; };
+  SelannoDialog dialog(hooks, false, 2023);
+  EXPECT_EQ(dialog.windowTitle(), "Anno di esercizio 2023");
+  ASSERT_EQ(dialog.Years()->count(), 2);
+  EXPECT_EQ(dialog.Years()->currentText(), "2023");
+  EXPECT_FALSE(dialog.NewYear()->isEnabled());
+  EXPECT_TRUE(dialog.Abandon()->isEnabled());
+  dialog.show();
+  dialog.Years()->setCurrentIndex(dialog.Years()->findText("2022"));
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(shell::Glob().workingYear, "2022");
+  EXPECT_EQ(captions, 1);
+}
+
+TEST_F(DialogsTest, SelannoAtStartUpWaitsForAYear) {
+  shell::Glob().workingYear = "2021";
+  SelannoDialog dialog({}, true, 2023);
+  dialog.show();
+  EXPECT_EQ(dialog.Years()->currentIndex(), -1);
+  EXPECT_FALSE(dialog.Abandon()->isEnabled());
+  EXPECT_EQ(dialog.MessageLine()->text(),
+            "ATTENZIONE, non esistono gli archivi dell' anno corrente, selezionarne un altro.");
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.close());
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
+  EXPECT_TRUE(dialog.isVisible()) << "no year chosen: the dialog stays";
+  dialog.Years()->setCurrentIndex(0);
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(shell::Glob().workingYear, "2022");
+}
+
+TEST_F(DialogsTest, SbackRefusesAMissingFolderAndCopiesToAGoodOne) {
+  ASSERT_EQ(CREAMYDB(root_.file("2023/"), {}, true, {}), "");
+  TempDir usb;  // outside the data folder
+  SbackDialog dialog;
+  dialog.show();
+  EXPECT_FALSE(dialog.Disc()->isEnabled());
+  QTest::keyClicks(dialog.Target(), QString::fromStdString(root_.file("missing")));
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.MessageLine()->text(), "Non è possibile effettuare il salvataggio nel disco selezionato !");
+  dialog.Target()->setText(QString::fromStdString(root_.file("2023")));
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.MessageLine()->text(), "Non è possibile effettuare il salvataggio nella cartella dei dati !");
+  dialog.Target()->setText(QString::fromStdString(usb.path()));
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(fs::exists(usb.file("2023/npro.tdz")));
+}
+
+}  // namespace dialogs_test
+}  // namespace data

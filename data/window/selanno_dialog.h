@@ -1,0 +1,54 @@
+// The "Anno di esercizio" dialog over the SELANNO logic: the year combo box
+// CBANNO, "Crea nuovo anno" (RBNUOVO), the message line MESSAGGIO and the
+// buttons CONFERMA and ABBANDONA. Modal, without close box: it closes only
+// through its buttons.
+#ifndef ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
+#define ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
+
+#include <QDialog>
+
+#include "data/selanno.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace data {
+
+class SelannoDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  SelannoDialog(YearHooks hooks, bool missingYear, int calendarYear, QWidget* owner = nullptr);
+
+  const SELANNO& Logic() const { return logic_; }
+  QComboBox* Years() const { return years_; }
+  QRadioButton* NewYear() const { return newYear_; }
+  QLabel* MessageLine() const { return message_; }
+  QPushButton* Confirm() const { return confirm_; }
+  QPushButton* Abandon() const { return abandon_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Refresh();
+  void OnConfirm();
+
+  SELANNO logic_;
+  QComboBox* years_;
+  QRadioButton* newYear_;
+  QLabel* message_;
+  QPushButton* confirm_;
+  QPushButton* abandon_;
+  bool closing_ = false;
+};
+
+// Shows the dialog modally; false when the start must end (LSTOP).
+bool RunSelanno(const YearHooks& hooks, bool missingYear, int calendarYear, QWidget* owner = nullptr);
+
+}  // namespace data
+
+#endif  // ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
