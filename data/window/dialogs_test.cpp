@@ -13,11 +13,14 @@
 #include "data/table_folders.h"
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
+#include "data/window/table_services.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
 #include "shell/core/folders.h"
 #include "shell/core/globals.h"
 #include "shell/core/totlo.h"
+#include "shell/dirscan.h"
+#include "shell/startup.h"
 
 namespace data {
 namespace dialogs_test {
@@ -108,6 +111,18 @@ TEST_F(DialogsTest, SbackRefusesAMissingFolderAndCopiesToAGoodOne) {
   QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(fs::exists(usb.file("2023/npro.tdz")));
+}
+
+TEST_F(DialogsTest, AYearMadeByTheShellGetsItsTables) {
+  InstallTableServices();
+  EXPECT_FALSE(shell::DIRSCAN(std::string("2024")));
+  shell::SetYearUpgrade({});
+  shell::SetYearChooser({});
+  shell::ClearRegisteredSteps();
+  EXPECT_EQ(shell::Glob().workingYear, "2024");
+  EXPECT_TRUE(fs::exists(root_.file("2024/movidoc.cdx")));
+  EXPECT_TRUE(fs::exists(root_.file("oper.cdx")));
+  EXPECT_EQ(shell::TotloValue(), "");
 }
 
 }  // namespace dialogs_test

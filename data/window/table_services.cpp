@@ -1,0 +1,33 @@
+#include "data/window/table_services.h"
+
+#include "data/updatedb.h"
+#include "data/window/selanno_dialog.h"
+#include "platform/rt/date.h"
+#include "shell/aclock.h"
+#include "shell/core/globals.h"
+#include "shell/dirscan.h"
+#include "shell/startup.h"
+
+namespace data {
+
+YearHooks ShellYearHooks(std::function<void()> setCaption) {
+  YearHooks hooks;
+  hooks.makeYear = [](const std::string& year) { return shell::DIRSCAN(year); };
+  hooks.releaseLocks = [](const std::string& yearFolder) {
+    const shell::Globals& g = shell::Glob();
+    shell::ACLOCK(g.operatorName, "SELANNO", yearFolder, g.dataFolder);
+  };
+  hooks.setCaption = std::move(setCaption);
+  return hooks;
+}
+
+void InstallTableServices() {
+  shell::SetYearUpgrade([] { UPDATEDB(2); });
+  shell::RegisterStartupStep("UPDATEDB", [] {
+    UPDATEDB(2);
+    return shell::Startup::Outcome::kGoOn;
+  });
+  shell::SetYearChooser([] { return RunSelanno(ShellYearHooks({}), true, rt::Date::Today().Year()); });
+}
+
+}  // namespace data

@@ -1,0 +1,24 @@
+// What the program wiring installs so that the shell runs the table
+// services: the structure upgrade of a year made by DIRSCAN and of the
+// start-up step "UPDATEDB", and the year chooser of the start-up check.
+#ifndef ZUBO_DATA_WINDOW_TABLE_SERVICES_H_
+#define ZUBO_DATA_WINDOW_TABLE_SERVICES_H_
+
+#include <functional>
+
+#include "data/selanno.h"
+
+namespace data {
+
+// The year choice over the shell: DIRSCAN makes a year, ACLOCK releases the
+// operator's lock notes; `setCaption` refreshes the main window's caption
+// (may be empty where the caller sets it afterwards).
+YearHooks ShellYearHooks(std::function<void()> setCaption);
+
+// Installs the year upgrade (two passes), the start-up step "UPDATEDB" and
+// the start-up year chooser; call before the start-up is built.
+void InstallTableServices();
+
+}  // namespace data
+
+#endif  // ZUBO_DATA_WINDOW_TABLE_SERVICES_H_
