@@ -75,6 +75,12 @@ bool ListWindow::ButtonEnabled(const std::string& name) const {
   return b != nullptr && b->isEnabled();
 }
 
+QMdiSubWindow* ListWindow::ShowInArea(QMdiArea* area) {
+  QMdiSubWindow* sub = ShowIn(area);
+  sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  return sub;
+}
+
 int ListWindow::ExecModal(QWidget* owner) {
   QDialog dialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog.setWindowTitle(windowTitle());

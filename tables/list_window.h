@@ -31,6 +31,8 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
 class QPushButton;
 class QVBoxLayout;
 
@@ -58,8 +60,10 @@ class ListWindow : public gui::DataWindow {
   void SetButtonEnabled(const std::string& name, bool enabled);
   bool ButtonEnabled(const std::string& name) const;
 
+  // Puts the window into the MDI area without a close box.
+  QMdiSubWindow* ShowInArea(QMdiArea* area);
   // Runs the window modally over `owner` until ABBANDONA (or a choice)
-  // closes it.
+  // closes it; the window is deleted afterwards.
   int ExecModal(QWidget* owner);
   // Closes the window wherever it is shown.
   void CloseWindow();

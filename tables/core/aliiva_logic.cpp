@@ -85,6 +85,16 @@ VatSave SaveVatCode(IVA& iva, const VatEntry& entry) {
   return VatSave::kFailed;
 }
 
+bool TESTNATIVA() {
+  IVA iva({}, true, true);
+  if (!iva.IsOpen()) return false;
+  iva.SetOrder(0);
+  for (iva.GoTop(); !iva.Eof(); iva.Skip(1)) {
+    if (iva.ALIQUOTA() == 0 && rt::AllTrim(iva.NAT()).empty()) return true;
+  }
+  return false;
+}
+
 bool DeleteVatCode(IVA& iva) {
   if (iva.Eof()) return false;
   if (!shell::CONFERMA("Questa  Aliquota I.V.A. sarà cancellata,\r\rconfermi?")) return false;

@@ -56,6 +56,16 @@ VatSave SaveVatCode(IVA& iva, const VatEntry& entry);
 // code of its order. True when a record was deleted.
 bool DeleteVatCode(IVA& iva);
 
+// True when a zero-rate code without a nature exists (e-invoices carrying it
+// are refused); the VAT codes window warns about it.
+bool TESTNATIVA();
+
+// The warning of TESTNATIVA.
+inline constexpr std::string_view kMissingNatureWarning =
+    "Alcuni articoli Iva con aliquota = 0 mancano della 'Natura'.\rLe fatture elettroniche contenenti tali "
+    "articoli saranno scartate dallo 'SDI' !\r\rE' necessario eliminarli e reinserirli completandoli con la "
+    "relativa natura.";
+
 // The rate as a number when it is a valid rate (0 to 99.99).
 std::optional<double> ParseRate(std::string_view text);
 

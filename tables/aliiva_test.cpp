@@ -1,0 +1,133 @@
+#include "tables/aliiva.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/datatable.h"
+#include "platform/rt/text.h"
+#include "tables/core/record_write.h"
+#include "tables/tables_gui_test_support.h"
+
+namespace tables {
+namespace aliiva_test {
+
+using Event = rt::RecordingSink::Event;
+
+class AliivaWindowTest : public testsupport::CodeTablesTest {};
+
+TEST_F(AliivaWindowTest, AddACodeWithItsNatureFromTheMenuWindow) {
+  QMdiArea area;
+  area.resize(1000, 600);
+  area.show();
+  OpenIvaWindow(&area);
+  ASSERT_EQ(area.subWindowList().size(), 1);
+  auto* window = qobject_cast<ALIIVA*>(area.subWindowList().front()->widget());
+  ASSERT_NE(window, nullptr);
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+  EXPECT_FALSE(window->ButtonEnabled("ELIMINA"));
+  EXPECT_EQ(window->CDETRAIBILE()->text(), "S");
+  EXPECT_FALSE(window->CBNATIVA()->isEnabled());
+
+  QTest::keyClicks(window->CCOD_IVA(), "n4");
+  QTest::keyClicks(window->CDESCRIZ(), "esente art. 10");
+  window->CALIQUOTA()->setFocus();
+  QTest::keyClicks(window->CALIQUOTA(), "0,5");  // digits only
+  EXPECT_EQ(window->CALIQUOTA()->text(), "05");
+  window->CALIQUOTA()->clear();
+  QTest::keyClicks(window->CALIQUOTA(), "0");
+  window->CDETRAIBILE()->setFocus();  // leaving the rate asks for a nature
+  ASSERT_TRUE(window->CBNATIVA()->isEnabled());
+  EXPECT_EQ(window->CBNATIVA()->currentIndex(), 0);
+  window->CBNATIVA()->setCurrentIndex(9);  // "N4 Esente da IVA"
+  window->Button("SALVA")->click();
+
+  window->Table().GoTop();
+  EXPECT_EQ(window->Table().COD_IVA(), "N4  ");
+  EXPECT_EQ(rt::RTrim(window->Table().DESCRIZ()), "ESENTE ART. 10");
+  EXPECT_EQ(window->Table().NAT(), "N4  ");
+  EXPECT_EQ(window->CCOD_IVA()->text(), "");
+  EXPECT_TRUE(window->CCOD_IVA()->hasFocus());
+
+  // The same code again: refused, what was typed stays.
+  QTest::keyClicks(window->CCOD_IVA(), "N4");
+  QTest::keyClicks(window->CDESCRIZ(), "ALTRO");
+  QTest::keyClicks(window->CALIQUOTA(), "22");
+  window->Button("SALVA")->click();
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Codice I.V.A. già inserito"}));
+  EXPECT_EQ(window->CDESCRIZ()->text(), "ALTRO");
+  window->Button("ABBANDONA")->click();
+  QTest::qWait(10);
+  EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(AliivaWindowTest, MissingNatureWarningAndPickerWithExactRate) {
+  {
+    IVA iva;
+    ASSERT_EQ(AppendRecord(iva, [&](db::DbServer&) {
+                return iva.COD_IVA("ES") && iva.DESCRIZ("ESENTE") && iva.ALIQUOTA(0) && iva.DETRAIBILE("S");
+              }),
+              WriteResult::kWritten);
+    ASSERT_EQ(AppendRecord(iva, [&](db::DbServer&) {
+                return iva.COD_IVA("5.5") && iva.DESCRIZ("AGRICOLA") && iva.ALIQUOTA(5.5) && iva.DETRAIBILE("N");
+              }),
+              WriteResult::kWritten);
+  }
+  {
+    ALIIVA window;
+    EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_TRUE(window.ButtonEnabled("ELIMINA"));
+  }
+
+  FINDIVA picker(nullptr);
+  EXPECT_EQ(picker.windowTitle(), "Selezione Articolo Iva");
+  picker.show();
+  QTest::qWait(10);
+  picker.Browser()->selectRow(0);  // by description: AGRICOLA first
+  picker.Button("SALVA")->click();
+  EXPECT_EQ(picker.Code(), "5.5 ");
+  EXPECT_DOUBLE_EQ(picker.Rate(), 5.5);
+  EXPECT_EQ(picker.Deductible(), "N");
+}
+
+TEST_F(AliivaWindowTest, BulkReplacementFromTheWindow) {
+  {
+    IVA iva;
+    for (const auto& [code, rate] : {std::pair{"20", 20.0}, std::pair{"22", 22.0}}) {
+      ASSERT_EQ(AppendRecord(iva, [&](db::DbServer&) {
+                  return iva.COD_IVA(code) && iva.DESCRIZ(std::string("IVA ") + code) && iva.ALIQUOTA(rate);
+                }),
+                WriteResult::kWritten);
+    }
+    std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
+    ASSERT_EQ(AppendRecord(*items, [](db::DbServer& t) { return t.FieldPut("COD_IVA", db::Value(std::string("20"))); }),
+              WriteResult::kWritten);
+  }
+  IVA current;
+  current.SetOrder("COD_IVA");
+  current.GoTop();  // "20"
+  ELABIVA dialog(nullptr, current);
+  dialog.show();
+  dialog.Button("CONFERMA")->click();
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "Selezionare il nuovo regime iva !");
+  dialog.CBDES()->setCurrentIndex(dialog.CBDES()->findText("IVA 22"));
+  emit dialog.CBDES()->activated(dialog.CBDES()->currentIndex());
+  EXPECT_EQ(dialog.CCOD_IVAN()->text(), "22  ");
+  dialog.CBCLI()->setChecked(false);
+  dialog.Button("CONFERMA")->click();
+  EXPECT_TRUE(dialog.isVisible());
+  std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
+  items->GoTop();
+  EXPECT_EQ(std::get<std::string>(items->FieldGet("COD_IVA")), "22  ");
+  EXPECT_DOUBLE_EQ(std::get<double>(items->FieldGet("ALI_IVA")), 22);
+}
+
+}  // namespace aliiva_test
+}  // namespace tables
