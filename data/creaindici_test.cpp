@@ -246,6 +246,12 @@ TEST_F(CreaindiciTest, ATableInUseElsewhereIsReportedAndTheCountersAreLeftAlone)
   const RebuildReport report = CREAINDICI();
   EXPECT_EQ(report.busy, std::vector<std::string>{"items"});
   EXPECT_FALSE(report.countersRebuilt);
+  int listed = 0;
+  for (const int group : {2, 3}) {
+    for (const TableDef& def : STRUFILAPP(group)) listed += static_cast<int>(def.tags.size());
+  }
+  EXPECT_EQ(report.tagsBuilt, listed - static_cast<int>(FindTable("ITEMS")->tags.size()))
+      << "every other table was rebuilt";
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0],
             "L' archivio ITEMS è occupato,\rla ricostruzione dell'indice è fallita !!\r"
@@ -333,6 +339,26 @@ TEST_F(CreaindiciTest, TheCounterPassStopsWhenATableDoesNotOpen) {
   EXPECT_TRUE(Counters().empty()) << "nothing written";
   ASSERT_FALSE(Errors().empty());
   EXPECT_NE(Errors().back().find("VCORRISP"), std::string::npos);
+}
+
+TEST_F(CreaindiciTest, CountersPastTheTwentySecondAreRemoved) {
+  {
+    DataTable npro(*FindTable("NPRO"), Year());
+    for (int i = 1; i <= 25; ++i) {
+      ASSERT_TRUE(npro.Append());
+      npro.FieldPut("N", std::to_string(i));
+    }
+    ASSERT_TRUE(npro.Commit());
+    ASSERT_TRUE(npro.GoTo(13));
+    ASSERT_TRUE(npro.Delete());
+    ASSERT_TRUE(npro.Commit());
+  }
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  const std::vector<std::string> n = Counters();
+  ASSERT_EQ(n.size(), 22u);
+  EXPECT_EQ(rt::RTrim(n[7]), R("8", 10)) << "record 8 kept";
+  EXPECT_EQ(rt::RTrim(n[12]), R("13", 10)) << "a deleted counter is recalled with its value";
+  EXPECT_EQ(rt::RTrim(n[13]), R("14", 12));
 }
 
 // The pass the open checks send the user to must mend a broken index.
