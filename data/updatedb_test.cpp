@@ -154,6 +154,29 @@ TEST_F(UpdatedbTest, AnUpgradeKeepsEveryRecordWithItsValues) {
   EXPECT_EQ(shell::TotloValue(), "");
 }
 
+TEST_F(UpdatedbTest, MemosComeAlongAndTheMemoFileIsSetAsideToo) {
+  const std::vector<db::FieldSpec> old = {{"NOME", 'C', 30, 0}, {"BNOTES", 'M', 10, 0}};
+  ASSERT_TRUE(db::DbServer::Create(Year() + "anagrafi.tdz", old).ok());
+  const std::string note = "Consegna solo al mattino.\r\nCitofono guasto: chiamare.";
+  {
+    db::DbServer t;
+    ASSERT_TRUE(t.Open(Year() + "anagrafi.tdz", false));
+    ASSERT_TRUE(t.Append());
+    ASSERT_TRUE(t.FieldPut("NOME", std::string("ROSSI")));
+    ASSERT_TRUE(t.FieldPut("BNOTES", note));
+    ASSERT_TRUE(t.Commit());
+  }
+  const UpgradeReport report =
+      UpgradeFolder(Year(), std::vector<const TableDef*>{FindTable("ANAGRAFI")}, {});
+  ASSERT_EQ(report.upgraded, std::vector<std::string>{"anagrafi"});
+  EXPECT_FALSE(fs::exists(Year() + "_anagrafi.fpt"));
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(Year() + "anagrafi.tdz"));
+  ASSERT_TRUE(t.GoTo(1));
+  EXPECT_EQ(std::get<std::string>(t.FieldGet("NOME")), rt::PadR("ROSSI", 30));
+  EXPECT_EQ(std::get<std::string>(t.FieldGet("BNOTES")), note);
+}
+
 TEST_F(UpdatedbTest, ACopyThatFailsKeepsTheSetAsideFilesAndTellsTheUser) {
   // ALIQUOTA stored wider than the description, holding a rate that no
   // longer fits: the copy back stops.
