@@ -118,7 +118,8 @@ BackupResult RunBackup(const std::string& targetIn, const std::function<void(std
   copier.Say("Copia documenti in corso");
   const std::string docs = db::ResolveCaseInsensitive(year, "doc").value_or(year + "doc");
   for (fs::directory_iterator it(docs, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
+    std::error_code kind;
+    if (!it->is_regular_file(kind)) continue;
     copier.Say("Copia del documento " + it->path().filename().string() + " in corso");
     copier.Copy(it->path().string(), docTarget);
   }
