@@ -225,6 +225,9 @@ UpgradeReport UPDATEDB(int passes, const RebuildHooks& hooks) {
       Merge(report, pass);
     }
   }
+  // A table that could not be made would otherwise fail later, far from
+  // its cause.
+  if (!report.createError.empty()) shell::ERROR(report.createError);
   if (yearTouched) report.rebuilt = CREAINDICI(hooks).flagTaken;
   return report;
 }

@@ -15,6 +15,8 @@
 //   user is told which files keep the data. A table whose set-aside names
 //   are taken (an earlier upgrade that did not finish) is left as it is and
 //   the user is told.
+// - A table that could not be created is named to the user in CREAMYDB's
+//   words ("Errore nella creazione archivi: - name").
 // - When anything in the year folder was created or upgraded the index and
 //   counter rebuild runs once at the end; created or upgraded group-1 tables
 //   get their listed tags at once.

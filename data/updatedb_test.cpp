@@ -212,6 +212,16 @@ TEST_F(UpdatedbTest, SetAsideNamesAlreadyTakenLeaveTheTableAlone) {
   EXPECT_EQ(Errors().size(), 1u);
 }
 
+TEST_F(UpdatedbTest, ATableThatCannotBeCreatedIsNamedToTheUser) {
+  // A folder where the customers' memo file must go.
+  fs::create_directory(Year() + "anagrafi.fpt");
+  const UpgradeReport report = UPDATEDB(1);
+  EXPECT_EQ(report.createError, "Errore nella creazione archivi: - anagrafi");
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors()[0], "Errore nella creazione archivi: - anagrafi");
+  EXPECT_TRUE(fs::exists(Year() + "items.tdz")) << "the other tables are made";
+}
+
 TEST(RenameDir, RefusesToReplaceUnlessAsked) {
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.file("a"), "A"));
