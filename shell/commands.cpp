@@ -137,12 +137,12 @@ void Commands::Remove(std::string_view symbol) {
 
 bool Commands::Available(std::string_view symbol) const { return handlers_.contains(symbol); }
 
-bool Commands::Dispatch(std::string_view symbol, const std::function<bool()>& sessionAlive) const {
+bool Commands::Dispatch(std::string_view symbol, QWidget* owner, const std::function<bool()>& sessionAlive) const {
   const auto it = handlers_.find(symbol);
   if (it == handlers_.end()) return false;
   if (sessionAlive && !sessionAlive()) return false;
   if (!TOTLO("1")) return false;
-  it->second();
+  it->second(owner);
   return true;
 }
 

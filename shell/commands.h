@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class QWidget;
+
 namespace shell {
 
 inline constexpr std::string_view kNotYetAvailable = "non ancora disponibile";
@@ -43,7 +45,9 @@ bool CommandAllowed(std::string_view symbol, std::string_view rightsLetter);
 
 class Commands {
  public:
-  using Handler = std::function<void()>;
+  // Gets the main window (a shell::MAINWINDOW), the owner of the windows a
+  // command opens; its MdiArea() holds the child windows.
+  using Handler = std::function<void(QWidget* owner)>;
 
   // The commands of the program.
   static Commands& Program();
@@ -52,9 +56,10 @@ class Commands {
   void Remove(std::string_view symbol);
   bool Available(std::string_view symbol) const;
 
-  // Runs an available command after `sessionAlive` and TOTLO("1") passed.
-  // False when the command is not available or a check stopped it.
-  bool Dispatch(std::string_view symbol, const std::function<bool()>& sessionAlive) const;
+  // Runs an available command for `owner` after `sessionAlive` and
+  // TOTLO("1") passed. False when the command is not available or a check
+  // stopped it.
+  bool Dispatch(std::string_view symbol, QWidget* owner, const std::function<bool()>& sessionAlive) const;
 
  private:
   std::map<std::string, Handler, std::less<>> handlers_;

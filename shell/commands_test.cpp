@@ -74,22 +74,25 @@ class DispatchTest : public shell::shelltest::ShellTest {
 TEST_F(DispatchTest, SessionThenFlagThenTheCommand) {
   Glob().operatorName = "Mario";
   EXPECT_FALSE(commands_.Available("_ALIIVA"));
-  EXPECT_FALSE(commands_.Dispatch("_ALIIVA", [] { return true; }));
-  commands_.Install("_ALIIVA", [this] { ++runs_; });
+  EXPECT_FALSE(commands_.Dispatch("_ALIIVA", nullptr, [] { return true; }));
+  commands_.Install("_ALIIVA", [this](QWidget* owner) {
+    EXPECT_EQ(owner, nullptr);
+    ++runs_;
+  });
   EXPECT_TRUE(commands_.Available("_ALIIVA"));
 
   std::vector<std::string> order;
-  EXPECT_TRUE(commands_.Dispatch("_ALIIVA", [&] { order.push_back("session"); return true; }));
+  EXPECT_TRUE(commands_.Dispatch("_ALIIVA", nullptr, [&] { order.push_back("session"); return true; }));
   EXPECT_EQ(runs_, 1);
   EXPECT_EQ(order.size(), 1u);
 
   // A lost session stops the command before anything else.
-  EXPECT_FALSE(commands_.Dispatch("_ALIIVA", [] { return false; }));
+  EXPECT_FALSE(commands_.Dispatch("_ALIIVA", nullptr, [] { return false; }));
   EXPECT_EQ(runs_, 1);
 
   // Another workstation works alone on the data: the warning, no command.
   ASSERT_TRUE(ini::IniFile(Glob().SharedIni()).WriteString("Srv", "TotLo", "2Anna"));
-  EXPECT_FALSE(commands_.Dispatch("_ALIIVA", [] { return true; }));
+  EXPECT_FALSE(commands_.Dispatch("_ALIIVA", nullptr, [] { return true; }));
   EXPECT_EQ(runs_, 1);
   const auto warnings = sink_.Texts(Event::Warning);
   ASSERT_EQ(warnings.size(), 1u);

@@ -141,7 +141,7 @@ void MAINWINDOW::Dispatch(std::string_view symbol) {
     // The flag test would refuse the very command that clears the flag.
     if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE()) ReleaseStaleFlag();
   } else {
-    Commands::Program().Dispatch(symbol, [this] { return OKGUSE(); });
+    Commands::Program().Dispatch(symbol, this, [this] { return OKGUSE(); });
   }
 }
 

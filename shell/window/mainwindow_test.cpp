@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, TheWorkstationsSettingPicksTheBar) {
   EXPECT_EQ(manufacturing.ActionsOf("ADDIZIONALI").size(), 1u);
 
   // The discount entries of the standard bar follow the discount setting.
-  shell::Commands::Program().Install("_CREASCONTI", [] {});
+  shell::Commands::Program().Install("_CREASCONTI", [](QWidget*) {});
   Glob().settings.sconti = false;
   standard.UpdateMenu();
   manufacturing.UpdateMenu();
@@ -150,8 +150,12 @@ TEST_F(MainWindowTest, TheWorkstationsSettingPicksTheBar) {
 TEST_F(MainWindowTest, ACommandRunsOnlyWhileTheSessionLives) {
   LogIn("sovrintendente", "Pw-Admin");
   int runs = 0;
-  shell::Commands::Program().Install("_ALIIVA", [&] { ++runs; });
   shell::MAINWINDOW w(false);
+  shell::Commands::Program().Install("_ALIIVA", [&](QWidget* owner) {
+    EXPECT_EQ(owner, &w);
+    ++runs;
+  });
+  w.UpdateMenu();
   w.SetLoggedIn(true);
   w.show();
   QAction* vat = w.ActionsOf("_ALIIVA").front();
