@@ -61,9 +61,9 @@ class Holder {
   bool ready_ = false;
 };
 
-// Scaled time: 1 s of the lock helpers' clock is 100 ms of real time, so a
-// child holding a record for "3 s" holds it 300 ms.
-constexpr int kScale = 10;
+// Scaled time: 1 s of the lock helpers' clock is 200 ms of real time, so a
+// child holding a record for "3 s" holds it 600 ms.
+constexpr int kScale = 5;
 
 class LockrTest : public ::testing::Test {
  protected:
