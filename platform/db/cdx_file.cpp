@@ -181,6 +181,17 @@ uint32_t CdxFile::ChangeCounter() const {
   return cdx::ReadBe32(buf);
 }
 
+Status CdxFile::TagCounter(int tag, uint32_t* counter) const {
+  *counter = 0;
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  uint8_t buf[4];
+  s = io_->Read(headerOffsets_[static_cast<size_t>(tag)] + cdx::kHeaderCounterOffset, buf,
+                sizeof buf);
+  if (s.ok()) *counter = cdx::ReadBe32(buf);
+  return s;
+}
+
 int CdxFile::FindTag(std::string_view name) const {
   for (size_t i = 0; i < tags_.size(); ++i) {
     if (cdxf::SameName(tags_[i].name, name)) return static_cast<int>(i);

@@ -99,6 +99,11 @@ class CdxFile {
   // arguments below.
   const std::vector<TagInfo>& Tags() const { return tags_; }
 
+  // The change counter of a tag's header as it is on disk now: it changes
+  // whenever the tag's entries change, so entries read under one value stay
+  // the tag's entries while it holds.
+  Status TagCounter(int tag, uint32_t* counter) const;
+
   // Sets the key type of a tag read from disk (see TagInfo); InvalidArgument
   // for a bad tag number or type.
   Status SetKeyType(int tag, char keyType);

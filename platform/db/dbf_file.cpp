@@ -224,6 +224,21 @@ Status DbfFile::ReadRecord(uint32_t recno, std::string* record) {
   return Status::OK();
 }
 
+Status DbfFile::ReadRecords(uint32_t first, uint32_t count, std::string* records) {
+  if (fd_ < 0) return Status::IOError("table not open");
+  const uint64_t last = static_cast<uint64_t>(first) + count - 1;
+  if (first == 0 || count == 0 || (last > record_count_ && last > RecordCount())) {
+    return Status::NotFound("records " + std::to_string(first) + ".." + std::to_string(last) +
+                            " past the end of " + path_);
+  }
+  records->resize(static_cast<size_t>(count) * record_length_);
+  const uint64_t offset = header_length_ + static_cast<uint64_t>(first - 1) * record_length_;
+  if (!file_io::ReadAll(fd_, records->data(), records->size(), offset)) {
+    return Status::Corrupt("records from " + std::to_string(first) + " cut short: " + path_);
+  }
+  return Status::OK();
+}
+
 Status DbfFile::WriteRecord(uint32_t recno, std::string_view record) {
   Status s = RequireWritable();
   if (!s.ok()) return s;

@@ -105,6 +105,10 @@ class DbfFile {
   // Reads record `recno` (1-based) into *record. NotFound when recno is 0 or
   // past the record count.
   Status ReadRecord(uint32_t recno, std::string* record);
+  // Reads `count` records from `first` on into *records, one after the other
+  // (count * record_length() bytes) in one read. NotFound when the run
+  // reaches past the record count.
+  Status ReadRecords(uint32_t first, uint32_t count, std::string* records);
   // Overwrites record `recno` with `record` (record_length() bytes).
   Status WriteRecord(uint32_t recno, std::string_view record);
   // Appends `record` under the structure lock: the count is re-read from

@@ -101,6 +101,7 @@ void DbServer::Close() {
   FlushPending();
   Notify(NotifyKind::kClose);
   orders_.clear();
+  ahead_ = ReadAhead{};
   indexes_.clear();
   // Closing the descriptor releases every lock this object holds.
   dbf_->Close();

@@ -223,7 +223,8 @@ class DbServer : public RecordSource, public DeletedSource {
   bool SyncIndexes();
   bool AddIndexFile(const std::string& path, bool structural, bool create);
   bool RebuildIndexes();
-  bool ComputeEntries(const Order& o, std::vector<CdxFileEntry>* entries,
+  bool ComputeEntries(const std::vector<const Order*>& orders,
+                      std::vector<std::vector<CdxFileEntry>>* entries,
                       const std::function<void(uint32_t)>& progress, uint32_t every);
   Order* Current();
   const Order* Current() const;
@@ -237,7 +238,11 @@ class DbServer : public RecordSource, public DeletedSource {
   bool NaturalWalk(int64_t from, bool forward);
   std::optional<CdxFileEntry> RangeEdge(const Order& o, bool first);
   std::optional<CdxFileEntry> Step(const Order& o, const CdxFileEntry& from, bool forward);
-  bool OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward);
+  bool OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward,
+                 bool fromAhead = false);
+  bool AheadValid(const Order& o);
+  bool StartAhead(const Order& o, const CdxFileEntry& at);
+  std::optional<CdxFileEntry> NextAhead(const Order& o);
   bool GoEdge(bool top);
   bool SkipOne(bool forward);
   void SyncChildren();
@@ -271,6 +276,20 @@ class DbServer : public RecordSource, public DeletedSource {
   bool dirty_ = false;
   bool appendPending_ = false;  // appended, keys not yet in the indexes
   mutable std::vector<std::optional<Value>> cache_;
+
+  // Entries of the controlling order read ahead of the current record by a
+  // walk in physical order, one index walk for a run of steps. They are used
+  // only while the tag's change counter is still `counter` (so the index is
+  // as it was when they were read) and the cursor still stands on `at`.
+  struct ReadAhead {
+    const CdxFile* file = nullptr;  // none: nothing read ahead
+    int tag = -1;
+    uint32_t counter = 0;
+    CdxFileEntry at;
+    std::vector<CdxFileEntry> run;
+    size_t next = 0;
+  };
+  ReadAhead ahead_;
 
   FilterPtr filter_;
   std::vector<std::unique_ptr<Relation>> relations_;

@@ -106,6 +106,7 @@ db::Status DbServer::BuildOrders() {
   }
   orders_ = std::move(orders);
   order_ = current.empty() ? 0 : OrderNumber(current);
+  ahead_ = ReadAhead{};
   return db::Status::OK();
 }
 
@@ -156,20 +157,30 @@ bool DbServer::SetIndex(const std::string& path) {
   return AddIndexFile(*resolved, false, false) && Ok();
 }
 
-// Every entry of one tag computed from the records (deleted ones included,
-// as the index keeps them).
-bool DbServer::ComputeEntries(const Order& o, std::vector<CdxFileEntry>* entries,
+// Every entry of the given tags computed from the records (deleted ones
+// included, as the index keeps them), in one pass that reads runs of records
+// at a time; (*entries)[i] belongs to orders[i].
+bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
+                              std::vector<std::vector<CdxFileEntry>>* entries,
                               const std::function<void(uint32_t)>& progress, uint32_t every) {
+  constexpr uint32_t kRun = 256;
   const uint32_t count = LastRec();
-  entries->clear();
-  entries->reserve(count);
-  std::string image;
-  for (uint32_t n = 1; n <= count; ++n) {
-    const db::Status s = dbf_->ReadRecord(n, &image);
+  entries->assign(orders.size(), {});
+  for (auto& e : *entries) e.reserve(count);
+  const size_t length = dbf_->record_length();
+  std::string run;
+  for (uint32_t first = 1; first <= count; first += kRun) {
+    const uint32_t n = std::min(kRun, count - first + 1);
+    const db::Status s = dbf_->ReadRecords(first, n, &run);
     if (!s.ok()) return Fail(s);
-    const ImageSource rec(*dbf_, image, n);
-    if (o.Includes(rec)) entries->push_back(CdxFileEntry{o.KeyOf(rec), n});
-    if (progress && every > 0 && n % every == 0) progress(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t recno = first + i;
+      const ImageSource rec(*dbf_, std::string_view(run).substr(i * length, length), recno);
+      for (size_t o = 0; o < orders.size(); ++o) {
+        if (orders[o]->Includes(rec)) (*entries)[o].push_back(CdxFileEntry{orders[o]->KeyOf(rec), recno});
+      }
+      if (progress && every > 0 && recno % every == 0) progress(recno);
+    }
   }
   if (progress && (every == 0 || count % every != 0)) progress(count);
   return true;
@@ -218,8 +229,8 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
     const db::Status s = dbf_->SetStructuralCdxFlag(true);
     if (!s.ok()) return Fail(s);
   }
-  std::vector<CdxFileEntry> entries;
-  if (!ComputeEntries(order, &entries, spec.progress, spec.every)) return false;
+  std::vector<std::vector<CdxFileEntry>> entries;
+  if (!ComputeEntries({&order}, &entries, spec.progress, spec.every)) return false;
   IndexFile* file = nullptr;
   for (const auto& f : indexes_) {
     if (f->path == path) file = f.get();
@@ -231,7 +242,7 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   info.descending = spec.descending;
   info.keyLen = keyLen;
   info.keyType = index_detail::CdxKeyType(type);
-  const db::Status s = file->cdx->BuildTag(info, std::move(entries));
+  const db::Status s = file->cdx->BuildTag(info, std::move(entries[0]));
   if (!s.ok()) return Fail(s);
   file->counter = file->cdx->ChangeCounter();
   const db::Status b = BuildOrders();
@@ -251,13 +262,16 @@ bool DbServer::RebuildIndexes() {
   StructureLock guard(dbf_->fd());
   if (!guard.ok()) return Fail(guard.status());
   if (!SyncIndexes()) return false;
+  // The keys of every tag of every file come from one pass over the records.
+  std::vector<const Order*> all;
+  for (const Order& o : orders_) all.push_back(&o);
+  std::vector<std::vector<CdxFileEntry>> computed;
+  if (!ComputeEntries(all, &computed, {}, 0)) return false;
   for (auto& file : indexes_) {
     std::vector<CdxFile::TagInfo> tags = file->cdx->Tags();
     std::vector<std::vector<CdxFileEntry>> entries(tags.size());
-    for (const Order& o : orders_) {
-      if (o.file() == file->cdx.get() && !ComputeEntries(o, &entries[o.tag()], {}, 0)) {
-        return false;
-      }
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i]->file() == file->cdx.get()) entries[all[i]->tag()] = std::move(computed[i]);
     }
     std::unique_ptr<CdxFile> target;
     std::string tmp;
@@ -296,8 +310,9 @@ db::Status DbServer::CheckIndexes() {
   for (const Order& o : orders_) {
     db::Status s = o.file()->Check(o.tag());
     if (!s.ok()) return db::Status::Corrupt("tag " + o.name() + ": " + s.ToString());
-    std::vector<CdxFileEntry> expected;
-    if (!ComputeEntries(o, &expected, {}, 0)) return status_;
+    std::vector<std::vector<CdxFileEntry>> computed;
+    if (!ComputeEntries({&o}, &computed, {}, 0)) return status_;
+    std::vector<CdxFileEntry>& expected = computed[0];
     std::sort(expected.begin(), expected.end(), [](const CdxFileEntry& a, const CdxFileEntry& b) {
       return a.key != b.key ? a.key < b.key : a.recno < b.recno;
     });

@@ -130,38 +130,38 @@ std::optional<DbServer::CdxFileEntry> DbServer::Step(const Order& o, const CdxFi
 // record inside the scope. An entry before the range jumps to the range's
 // edge; one past it ends the walk at EOF. Once a hidden record (deleted or
 // filtered out) has been passed, forward steps fetch runs of entries in one
-// index walk: filters often hide long stretches.
-bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward) {
-  constexpr size_t kRun = 64;
+// index walk (filters often hide long stretches), and the run is kept for the
+// steps that follow (see ReadAhead). `fromAhead`: e was handed out by
+// NextAhead, so the run read ahead goes on right after it.
+bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward,
+                         bool fromAhead) {
   const bool physicalForward = forward != o.descending();
-  std::vector<CdxFileEntry> run;
-  size_t next = 0;
   bool jumped = false;
-  bool hidden = false;
+  bool ahead = physicalForward && fromAhead;
   while (e) {
     const bool before = o.descending() ? o.AfterBottom(e->key) : o.BeforeTop(e->key);
     const bool after = o.descending() ? o.BeforeTop(e->key) : o.AfterBottom(e->key);
+    if (before || after) {
+      // e goes back to the run: the run goes on right after ahead_.at.
+      if (ahead) --ahead_.next;
+      ahead = false;
+    }
     if (forward ? after : before) break;
     if (forward ? before : after) {
       if (jumped) break;
       jumped = true;
-      run.clear();
-      next = 0;
       e = RangeEdge(o, forward);
       continue;
     }
-    if (LoadRecord(e->recno) && Visible()) return true;
+    if (LoadRecord(e->recno) && Visible()) {
+      if (ahead) ahead_.at = *e;
+      return true;
+    }
     const CdxFileEntry passed = *e;
-    if (physicalForward && (hidden || next < run.size())) {
-      if (next == run.size()) {
-        const db::Status s = o.file()->Scan(o.tag(), *e, kRun, &run);
-        next = 0;
-        if (!s.ok()) {
-          Fail(s);
-          run.clear();
-        }
-      }
-      e = next < run.size() ? std::optional<CdxFileEntry>(run[next++]) : std::nullopt;
+    if (physicalForward && (ahead || StartAhead(o, passed))) {
+      ahead = true;
+      ahead_.at = passed;
+      e = NextAhead(o);
     } else {
       e = Step(o, *e, forward);
     }
@@ -169,12 +169,55 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
     if (e && !(physicalForward ? move_detail::PhysicallyAfter(passed, *e)
                                : move_detail::PhysicallyAfter(*e, passed))) {
       Fail(db::Status::Corrupt("index order broken in tag " + o.name()));
+      ahead_ = ReadAhead{};
       break;
     }
-    hidden = true;
   }
   SetEof();
   return false;
+}
+
+// Whether the entries read ahead belong to this order, follow the current
+// record, and are still what the index holds. Under the structure lock.
+bool DbServer::AheadValid(const Order& o) {
+  if (ahead_.file != o.file() || ahead_.tag != o.tag() || eof_ || ahead_.at.recno != recno_) {
+    return false;
+  }
+  uint32_t counter = 0;
+  if (o.file()->TagCounter(o.tag(), &counter).ok() && counter == ahead_.counter) return true;
+  ahead_ = ReadAhead{};
+  return false;
+}
+
+// Starts reading ahead from entry `at` (the next entry handed out is the one
+// after it). Under the structure lock.
+bool DbServer::StartAhead(const Order& o, const CdxFileEntry& at) {
+  ahead_ = ReadAhead{};
+  uint32_t counter = 0;
+  const db::Status s = o.file()->TagCounter(o.tag(), &counter);
+  if (!s.ok()) return Fail(s);
+  ahead_.file = o.file();
+  ahead_.tag = o.tag();
+  ahead_.counter = counter;
+  ahead_.at = at;
+  return true;
+}
+
+// The entry after ahead_.at, from the run or from a fresh run read from the
+// index. Under the structure lock, with the run known to be valid.
+std::optional<DbServer::CdxFileEntry> DbServer::NextAhead(const Order& o) {
+  constexpr size_t kRun = 64;
+  if (ahead_.next == ahead_.run.size()) {
+    ahead_.next = 0;
+    const db::Status s = o.file()->Scan(o.tag(), ahead_.at, kRun, &ahead_.run);
+    if (!s.ok()) {
+      ahead_ = ReadAhead{};
+      Fail(s);
+      return std::nullopt;
+    }
+  }
+  if (ahead_.next == ahead_.run.size()) return std::nullopt;
+  return ahead_.run[ahead_.next++];
 }
 
 bool DbServer::GoEdge(bool top) {
@@ -220,7 +263,17 @@ bool DbServer::SkipOne(bool forward) {
   const uint32_t from = recno_;
   bool moved;
   if (const Order* o = Current()) {
-    moved = OrderWalk(*o, Step(*o, CdxFileEntry{o->KeyOf(*this), from}, forward), forward);
+    // Forward in the index's own order the next entry comes from the entries
+    // read ahead, fetched a run at a time.
+    std::optional<CdxFileEntry> e;
+    const bool ahead = forward != o->descending() &&
+                       (AheadValid(*o) || StartAhead(*o, CdxFileEntry{o->KeyOf(*this), from}));
+    if (ahead) {
+      e = NextAhead(*o);
+    } else {
+      e = Step(*o, CdxFileEntry{o->KeyOf(*this), from}, forward);
+    }
+    moved = OrderWalk(*o, std::move(e), forward, ahead);
   } else {
     moved = NaturalWalk(static_cast<int64_t>(from) + (forward ? 1 : -1), forward);
   }

@@ -278,6 +278,47 @@ TEST_F(DbServerTest, ReaderSeesAppendsAndKeyChangesOfOthers) {
   EXPECT_EQ(reader.OrderNumber("newtag"), 6);
 }
 
+// A walk reads entries ahead of the cursor: changes another object makes
+// between two steps (a new key just ahead, a key moved behind or further on,
+// a deletion) show at the next step, in both directions and after seeks.
+TEST_F(DbServerTest, StepsSeeChangesMadeBetweenThem) {
+  DbServer reader;
+  ASSERT_TRUE(reader.Open(path_));
+  ASSERT_TRUE(reader.SetOrder("CODE"));  // 7 --X, 1 AB, 4 AB, 2 ABC, 3 B, 6 BVD, 5 BVF01, 8 C
+  ASSERT_TRUE(reader.GoTop());
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 1u);
+  ASSERT_TRUE(t_.Append());  // record 9, right after record 1
+  ASSERT_TRUE(t_.FieldPut("CODE", std::string("AB")));
+  ASSERT_TRUE(t_.Commit());
+  t_.Unlock();
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 4u);
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 9u);
+  ASSERT_TRUE(t_.GoTo(3));  // B -> A: now behind the reader
+  ASSERT_TRUE(t_.FieldPut("CODE", std::string("A")));
+  ASSERT_TRUE(t_.Commit());
+  ASSERT_TRUE(t_.GoTo(6));  // deleted records are hidden
+  ASSERT_TRUE(t_.Delete());
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 2u);
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 5u);
+  ASSERT_TRUE(reader.Skip(-1));
+  EXPECT_EQ(reader.RecNo(), 2u);
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 5u);
+  ASSERT_TRUE(t_.GoTo(8));  // C -> BVF02: still after the reader
+  ASSERT_TRUE(t_.FieldPut("CODE", std::string("BVF02")));
+  ASSERT_TRUE(t_.Commit());
+  ASSERT_TRUE(reader.Seek(std::string("AB")));
+  EXPECT_EQ(reader.RecNo(), 1u);
+  std::vector<uint32_t> rest;
+  while (reader.Skip(1)) rest.push_back(reader.RecNo());
+  EXPECT_EQ(rest, (std::vector<uint32_t>{4, 9, 2, 5, 8}));
+}
+
 // ---- filters and state ----
 
 TEST_F(DbServerTest, FilterTexts) {
