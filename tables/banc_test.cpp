@@ -1,0 +1,105 @@
+#include "tables/banc.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "platform/rt/text.h"
+#include "tables/core/record_write.h"
+#include "tables/tables_gui_test_support.h"
+
+namespace tables {
+namespace banc_test {
+
+using Event = rt::RecordingSink::Event;
+
+class BancWindowTest : public testsupport::CodeTablesTest {
+ protected:
+  void SetUp() override {
+    CodeTablesTest::SetUp();
+    BANKT bank;
+    ASSERT_EQ(AppendRecord(bank, [&](db::DbServer&) {
+                return bank.DES("BANCA UNO") && bank.AGENZIA("FILIALE B") && bank.ABI("05428") && bank.CAB("11101") &&
+                       bank.PDC("1.2.3");
+              }),
+              WriteResult::kWritten);
+  }
+};
+
+TEST_F(BancWindowTest, MakeACompanyBankByTypingItsIban) {
+  BANC window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(window.TBBANK()->tabText(0), "Aziendali");
+  EXPECT_FALSE(window.ButtonEnabled("METTILEVA"));  // no company bank yet
+  EXPECT_FALSE(window.ButtonEnabled("NUOVO"));
+  EXPECT_FALSE(window.SearchBox("CDES")->isEnabled());
+
+  window.TBBANK()->setCurrentIndex(1);
+  ASSERT_TRUE(window.ButtonEnabled("METTILEVA"));
+  QTest::keyClicks(window.SearchBox("CDES"), "banca u");
+  ASSERT_FALSE(window.Table().Eof());
+
+  testsupport::WhenModal<BANCFORM>([this](BANCFORM* card) {
+    EXPECT_EQ(card->windowTitle(), "Inserimento nuovo rapporto BANCA");
+    EXPECT_FALSE(card->Edit("CABI")->isEnabled());
+    // Typed box by box: each full box passes the focus on; the seventh
+    // (three characters for Italy) passes it to the BIC, and leaving it runs
+    // the IBAN test.
+    const char* pieces[] = {"it60", "X054", "2811", "1010", "0000", "0123", "456"};
+    for (int k = 1; k <= 7; ++k) {
+      QTest::keyClicks(card->CIBAN(k), pieces[k - 1]);
+      EXPECT_EQ(card->focusWidget(), k < 7 ? card->CIBAN(k + 1) : card->Edit("CBIC")) << k;
+    }
+    EXPECT_EQ(card->CIBAN(1)->text(), "IT60");
+    EXPECT_FALSE(card->CIBAN(8)->isEnabled());
+    QFocusEvent left(QEvent::FocusOut);
+    QApplication::sendEvent(card->CIBAN(7), &left);
+    EXPECT_EQ(card->Edit("CCC")->text(), "000000123456");
+    EXPECT_EQ(card->CODIBAN(), "IT60X0542811101000000123456");
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty());
+    card->Button("SALVA")->click();
+  });
+  window.Button("METTILEVA")->click();
+  EXPECT_EQ(window.TBBANK()->currentIndex(), 0);  // back on the company banks
+  ASSERT_FALSE(window.Table().Eof());
+  EXPECT_EQ(window.Table().BAZ(), "X");
+  EXPECT_EQ(rt::RTrim(window.Table().IBAN()), "IT60X0542811101000000123456");
+  EXPECT_TRUE(window.Table().Locks().empty());
+  EXPECT_FALSE(window.Browser()->isColumnHidden(4));  // "C/C" on the company tab
+}
+
+TEST_F(BancWindowTest, LockedElsewhereAndPicker) {
+  {
+    BANC window;
+    window.TBBANK()->setCurrentIndex(1);
+    BANKT theirs;
+    theirs.GoTop();
+    ASSERT_TRUE(theirs.RLock());
+    window.Button("METTILEVA")->click();  // no card opens
+    EXPECT_EQ(sink_.Texts(Event::Warning).back(), "La banca è utilizzata da un altro operatore !\rRiprovare più tardi.");
+    sink_.AnswerNext(true);
+    window.Button("ELISEL")->click();
+    EXPECT_EQ(sink_.Texts(Event::Warning).back(),
+              "La banca è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.");
+    EXPECT_EQ(window.Table().CountLive(), 1u);
+  }
+
+  std::string chosen;
+  BANC picker(true, [&chosen](const BANKT& bank) { chosen = rt::RTrim(bank.DES()); });
+  EXPECT_EQ(picker.TBBANK()->count(), 1);
+  EXPECT_EQ(picker.Button("METTILEVA"), nullptr);
+  QTest::keyClicks(picker.SearchBox("CABI"), "99");
+  EXPECT_FALSE(picker.ButtonEnabled("ELISEL"));  // nothing to hand over
+  picker.SearchBox("CABI")->clear();
+  QTest::keyClicks(picker.SearchBox("CABI"), "054");
+  picker.Button("ELISEL")->click();
+  EXPECT_EQ(chosen, "BANCA UNO");
+}
+
+}  // namespace banc_test
+}  // namespace tables
