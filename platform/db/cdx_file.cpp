@@ -316,8 +316,17 @@ Status CdxFile::RemoveTag(std::string_view name) {
   if (!ended.ok()) return ended;
   const int tag = FindTag(name);
   if (tag < 0) return Status::NotFound("no index tag " + std::string(name));
+  // The removed tag's own counter moves too: a reader that checks only the
+  // tag it walks learns that the tag changed.
+  const uint32_t header = headerOffsets_[static_cast<size_t>(tag)];
+  uint8_t counter[4];
+  Status s = io_->Read(header + cdx::kHeaderCounterOffset, counter, sizeof counter);
+  if (!s.ok()) return s;
+  cdx::WriteBe32(counter, cdx::ReadBe32(counter) + 1);
+  s = io_->Write(header + cdx::kHeaderCounterOffset, counter, sizeof counter);
+  if (!s.ok()) return s;
   cdx::Header dir;
-  Status s = cdxf::ReadHeaderAt(*io_, 0, &dir);
+  s = cdxf::ReadHeaderAt(*io_, 0, &dir);
   if (!s.ok()) return s;
   bool changed = false;
   const std::string key = cdxf::DirectoryKey(tags_[static_cast<size_t>(tag)].name, dir.keyLen);

@@ -118,6 +118,8 @@ class CdxFile {
   Status BuildTag(const TagInfo& info, std::vector<Entry> entries);
 
   // Removes a tag (matched without regard to case); NotFound when absent.
+  // The removed tag's header counter is bumped, so that a reader holding its
+  // entries learns of the change.
   Status RemoveTag(std::string_view name);
 
   // Holds back the page writes of the changes that follow (Insert, Erase) in

@@ -531,6 +531,19 @@ TEST(CdxFileTest, ChangesOfOneObjectAreSeenByAnother) {
   EXPECT_NE(reader->ChangeCounter(), counter);
   ASSERT_TRUE(reader->Reload().ok());
   EXPECT_EQ(reader->Tags().size(), 2u);
+  // The counter of a tag moves with its entries, and when it is removed.
+  uint32_t before = 0, after = 0;
+  ASSERT_TRUE(reader->TagCounter(0, &before).ok());
+  ASSERT_TRUE(writer->Insert(0, Entry{"CCCC", 400}).ok());
+  ASSERT_TRUE(reader->TagCounter(0, &after).ok());
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(writer->Insert(0, Entry{"CCCC", 400}).ok());  // already there: no change
+  ASSERT_TRUE(reader->TagCounter(0, &before).ok());
+  EXPECT_EQ(before, after);
+  ASSERT_TRUE(writer->RemoveTag("K").ok());
+  ASSERT_TRUE(reader->TagCounter(0, &after).ok());
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(reader->TagCounter(2, &after).IsInvalidArgument());
 }
 
 // Inside a batch the writer sees its changes and the file does not; EndBatch

@@ -244,7 +244,7 @@ class DbServer : public RecordSource, public DeletedSource {
   bool StartAhead(const Order& o, const CdxFileEntry& at);
   std::optional<CdxFileEntry> NextAhead(const Order& o);
   bool GoEdge(bool top);
-  bool SkipOne(bool forward);
+  bool SkipOne(bool forward, bool aheadValid);
   void SyncChildren();
 
   // Changes and locks (dbserver.cpp).

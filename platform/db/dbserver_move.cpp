@@ -253,7 +253,8 @@ bool DbServer::GoTo(uint32_t recno) {
 }
 
 // One step; false when the step fell off an end.
-bool DbServer::SkipOne(bool forward) {
+// aheadValid: AheadValid() has just said yes under the lock held now.
+bool DbServer::SkipOne(bool forward, bool aheadValid) {
   if (eof_) {
     if (forward) return false;
     // Back from the phantom record: the last visible one.
@@ -267,7 +268,8 @@ bool DbServer::SkipOne(bool forward) {
     // read ahead, fetched a run at a time.
     std::optional<CdxFileEntry> e;
     const bool ahead = forward != o->descending() &&
-                       (AheadValid(*o) || StartAhead(*o, CdxFileEntry{o->KeyOf(*this), from}));
+                       (aheadValid || AheadValid(*o) ||
+                        StartAhead(*o, CdxFileEntry{o->KeyOf(*this), from}));
     if (ahead) {
       e = NextAhead(*o);
     } else {
@@ -294,12 +296,17 @@ bool DbServer::Skip(long n) {
   bof_ = false;
   {
     StructureReadLock guard(dbf_->fd());
-    SyncIndexes();
+    // A step on entries read ahead needs no look at the tag directory: the
+    // tag's own change counter, which AheadValid checks, moves with every
+    // change of its entries, its replacement and its removal included.
+    const Order* o = Current();
+    const bool aheadValid = n != 0 && o && (n > 0) != o->descending() && AheadValid(*o);
+    if (!aheadValid) SyncIndexes();
     if (n == 0) {
       if (!eof_ && !LoadRecord(recno_)) SetEof();
     }
     for (long i = 0; i < std::abs(n); ++i) {
-      if (!SkipOne(n > 0)) break;
+      if (!SkipOne(n > 0, i == 0 && aheadValid)) break;
     }
     if (eof_ && n < 0) bof_ = true;
   }

@@ -317,6 +317,13 @@ TEST_F(DbServerTest, StepsSeeChangesMadeBetweenThem) {
   std::vector<uint32_t> rest;
   while (reader.Skip(1)) rest.push_back(reader.RecNo());
   EXPECT_EQ(rest, (std::vector<uint32_t>{4, 9, 2, 5, 8}));
+  // The tag rebuilt under its name with another key: the next step follows it.
+  ASSERT_TRUE(reader.Seek(std::string("AB")));
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 4u);  // Neri
+  ASSERT_TRUE(t_.CreateOrder({"CODE", "NAME", "", false, "", {}, 10}));
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 8u);  // Rosa
 }
 
 // ---- filters and state ----
