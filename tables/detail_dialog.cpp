@@ -19,7 +19,7 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner, bool function
   box->setObjectName("GB1");
   bar_ = new QHBoxLayout(box);
   bar_->setContentsMargins(4, 2, 4, 2);
-  QPushButton* aiuto = MakeButton("AIUTO", "AIUTO", functionKeys ? "F1 - Aiuto" : "Aiuto");
+  QPushButton* aiuto = MakeButton("AIUTO", "AIUTO", "Aiuto");
   bar_->addWidget(aiuto);
   bar_->addStretch();
   QPushButton* salva = MakeButton("SALVA", "SALVA", functionKeys ? "F5 - Salva" : "Salva");
@@ -34,9 +34,8 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner, bool function
 
   if (functionKeys) {
     gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
-    keys->Take({1, 4, 5});
+    keys->Take({4, 5});
     connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
-      if (n == 1) AIUTO();
       if (n == 4) ABBANDONA();
       if (n == 5) SALVA();
     });

@@ -6,8 +6,8 @@
 // - SALVA runs Save(); the dialog closes (accepted) only when Save() returns
 //   true, so a refused save keeps what was typed. ABBANDONA and Esc close it
 //   (rejected) writing nothing.
-// - With function keys (UseFunctionKeys) F4 abandons and F5 saves, F1 shows
-//   help; the tooltips then name the key ("F5 - Salva"). The keys belong to
+// - With function keys (the constructor's flag) F4 abandons and F5 saves;
+//   the tooltips then name the key ("F5 - Salva"). The keys belong to
 //   the dialog while it has the focus, so they never reach the window below.
 // - Save() and Help() are the only things a dialog writes; the controls
 //   and their rules are the subclass's.

@@ -66,6 +66,15 @@ TEST_F(AliivaLogicTest, WhatIsStored) {
   EXPECT_DOUBLE_EQ(iva.ALIQUOTA(), 0);
 }
 
+TEST_F(AliivaLogicTest, MissingNatureCheck) {
+  EXPECT_FALSE(TESTNATIVA());
+  ASSERT_EQ(Save("N3", "NON IMPONIBILE", "0", "S", NATIVA()[3].c_str()), VatSave::kWritten);
+  ASSERT_EQ(Save("22", "IVA 22%", "22"), VatSave::kWritten);
+  EXPECT_FALSE(TESTNATIVA());
+  ASSERT_EQ(Save("ES", "ESENTE", "0", "S", ""), VatSave::kWritten);  // allowed, but reported
+  EXPECT_TRUE(TESTNATIVA());
+}
+
 TEST_F(AliivaLogicTest, DeletingAskedAndLockedElsewhere) {
   ASSERT_EQ(Save("22", "IVA 22%", "22"), VatSave::kWritten);
   IVA mine;
