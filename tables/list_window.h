@@ -15,6 +15,15 @@
 //   through the same table object shows at once.
 // - A type-ahead search box (AddSearchBox) calls OnSearch at every change
 //   typed; searches seek the beginning of a key, as a user types it.
+//
+// A window of this shape is built in four steps (see CAUSALI, the
+// smallest): the constructor passes caption, table and buttons, adds its
+// columns to Browser() and its own controls to AboveBrowser() or
+// BelowBrowser(), and sets the buttons for an empty table; the operations
+// it offers are overridden and call the window's headless rules (which
+// show their own messages); NUOVO and MODIFICA open a DetailDialog subclass
+// on the same table object; a function Open...Window(QMdiArea*) is what
+// the menu command calls.
 #ifndef ZUBO_TABLES_LIST_WINDOW_H_
 #define ZUBO_TABLES_LIST_WINDOW_H_
 

@@ -159,7 +159,6 @@ void PAGAMENTIFORM::ShowHeldExpense() {
     expenses_->setCurrentIndex(index);
   } else {
     // An item no longer among the choices is kept as stored.
-    expenses_->setEditable(false);
     expenses_->setCurrentIndex(-1);
     expenses_->setPlaceholderText(QString::fromStdString(held));
   }
