@@ -126,10 +126,15 @@ Status Tree::WriteNode(uint32_t off, const Node& node) const {
 }
 
 Status Tree::Descend(const Pred& pred, std::vector<Pos>* path) const {
-  path->clear();
   uint32_t off = 0, counter = 0;
   Status s = Root(&off, &counter);
   if (!s.ok()) return s;
+  return DescendFrom(off, pred, path);
+}
+
+Status Tree::DescendFrom(uint32_t off, const Pred& pred, std::vector<Pos>* path) const {
+  path->clear();
+  Status s;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Pos pos;
     pos.off = off;
@@ -159,9 +164,9 @@ Status Tree::Descend(const Pred& pred, std::vector<Pos>* path) const {
   return Status::Corrupt("index tree too deep");
 }
 
-Status Tree::PathForChange(const Pred& pred, std::vector<Step>* path) const {
+Status Tree::PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* path) const {
   std::vector<Pos> read;
-  Status s = Descend(pred, &read);
+  Status s = DescendFrom(root, pred, &read);
   path->clear();
   for (const Pos& p : read) path->push_back(Step{p.off, p.node, std::nullopt, p.idx, cache_});
   return s;
@@ -393,7 +398,7 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   if (!s.ok()) return s;
   const uint32_t oldRoot = root;
   std::vector<Step> path;
-  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
+  s = PathForChange(root, [&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
                     &path);
   if (!s.ok()) return s;
   Step& leaf = path.back();
@@ -418,7 +423,7 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
   if (!s.ok()) return s;
   const uint32_t oldRoot = root;
   std::vector<Step> path;
-  s = PathForChange([&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
+  s = PathForChange(root, [&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
                     &path);
   if (!s.ok()) return s;
   Step& leaf = path.back();

@@ -90,7 +90,9 @@ class Tree {
   void Remember(uint32_t off, std::shared_ptr<const Node> node) const;
   Status PageLimit(uint64_t* pages) const;
   Status Descend(const Pred& pred, std::vector<Pos>* path) const;
-  Status PathForChange(const Pred& pred, std::vector<Step>* path) const;
+  // Descend from a root just read by Root() in the same call.
+  Status DescendFrom(uint32_t root, const Pred& pred, std::vector<Pos>* path) const;
+  Status PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* path) const;
   Status FindPosition(const Pred& pred, Pos* pos) const;
   Status StepBack(const Pos& pos, std::optional<Item>* out) const;
   Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const;

@@ -269,9 +269,10 @@ bool DbServer::Append() {
   uint32_t n = 0;
   const std::string blank = dbf_->BlankRecord();
   {
+    // The indexes are not touched here (the keys go in at commit, which
+    // looks at the tag directory then).
     StructureLock guard(dbf_->fd());
     if (!guard.ok()) return Fail(guard.status());
-    if (!SyncIndexes()) return false;
     db::Status s = dbf_->AppendRecord(blank, &n);
     if (!s.ok()) return Fail(s);
     // The new record is this object's until it is unlocked (committing does
