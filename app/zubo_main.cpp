@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "data/window/table_services.h"
+#include "app/wiring/program_wiring.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
 #include "shell/window/program.h"
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("zubo+");
   static gui::QtMessageSink messages;
   rt::SetMessageSink(&messages);
-  // The subsystems built so far provide their start-up steps and hooks.
-  data::InstallTableServices();
+  // The subsystems built so far provide their start-up steps, hooks and commands.
+  wiring::InstallSubsystems();
   const std::vector<std::string> args(argv + 1, argv + argc);
   return shell::RunProgram(app, args);
 }

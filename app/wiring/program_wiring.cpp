@@ -1,0 +1,99 @@
+#include "app/wiring/program_wiring.h"
+
+#include <QMdiArea>
+
+#include "data/window/sback_dialog.h"
+#include "data/window/selanno_dialog.h"
+#include "data/window/table_services.h"
+#include "platform/rt/date.h"
+#include "settings/preferenze.h"
+#include "shell/commands.h"
+#include "shell/core/globals.h"
+#include "shell/help.h"
+#include "shell/startup_sequence.h"
+#include "shell/window/mainwindow.h"
+#include "tables/aliiva.h"
+#include "tables/banc.h"
+#include "tables/causali.h"
+#include "tables/codmt.h"
+#include "tables/pagamenti.h"
+#include "tables/tables_env.h"
+
+namespace wiring {
+namespace {
+
+using OpenInArea = void (*)(QMdiArea*);
+
+// A command that opens a window in the main window's MDI area.
+shell::Commands::Handler InArea(OpenInArea open) {
+  return [open](QWidget* owner) {
+    if (auto* main = qobject_cast<shell::MAINWINDOW*>(owner)) open(main->MdiArea());
+  };
+}
+
+void ShowHelpTopic(std::string_view topic) { shell::ShowHelp(topic); }
+
+void OpenPreferencesFrom(QWidget* owner) {
+  auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
+  settings::PreferencesEnv env;
+  env.companyName = shell::Glob().companyName;
+  env.showHelp = ShowHelpTopic;
+  env.discountsMenu = [main](bool) {
+    if (main) main->UpdateMenu();
+  };
+  env.sessionCheck = [main] { return main == nullptr || main->OKGUSE(); };
+  settings::OpenPreferences(env, owner);
+}
+
+void ChooseYear(QWidget* owner) {
+  auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
+  const data::YearHooks hooks = data::ShellYearHooks([main] {
+    if (main) main->SETCA(shell::CaptionText());
+  });
+  data::RunSelanno(hooks, false, rt::Date::Today().Year(), owner);
+}
+
+void Backup(QWidget* owner) {
+  data::SbackDialog dialog(owner);
+  dialog.exec();
+}
+
+struct Command {
+  const char* symbol;
+  shell::Commands::Handler handler;
+};
+
+std::vector<Command> ProgramCommands() {
+  return {
+      {"_ALIIVA", InArea(tables::OpenIvaWindow)},
+      {"_PAGAMENTI", InArea(tables::OpenPagamentiWindow)},
+      {"_BANCHE", InArea(tables::OpenBancheWindow)},
+      {"_CODMERCEOL", InArea(tables::OpenCodMerceolWindow)},
+      {"_CODTIPO", InArea(tables::OpenCodTipoWindow)},
+      {"_CAUSALI", InArea(tables::OpenCausaliWindow)},
+      // The two menu bars name the preferences command differently.
+      {"_PREFERENZE", OpenPreferencesFrom},
+      {"PREFERENZE", OpenPreferencesFrom},
+      {"SELANNO", ChooseYear},
+      {"SBACK", Backup},
+  };
+}
+
+}  // namespace
+
+void InstallSubsystems() {
+  data::InstallTableServices();
+  tables::SetTablesEnv({ShowHelpTopic, {}});
+  for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
+}
+
+const std::vector<std::string>& InstalledCommands() {
+  static const std::vector<std::string> symbols = [] {
+    std::vector<std::string> out;
+    for (const auto& command : ProgramCommands()) out.emplace_back(command.symbol);
+    return out;
+  }();
+  return symbols;
+}
+
+}  // namespace wiring
