@@ -1,6 +1,7 @@
 #include "platform/db/cdx_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace db::cdx {
@@ -38,18 +39,34 @@ LeafLayout LayoutFor(uint32_t maxRecno, int keyLen) {
   return l;
 }
 
+// Every page write measures each key of the page, so both measures below
+// compare eight bytes at a time.
+uint64_t Word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 // Trailing fill bytes of a key (0 when the format does not compress them).
 int TrailOf(const std::string& key, const KeyFormat& fmt) {
   if (!fmt.compressTrail) return 0;
-  int n = 0;
-  for (size_t i = key.size(); i > 0 && key[i - 1] == fmt.fill; --i) ++n;
-  return n;
+  const uint64_t fill = 0x0101010101010101ull * static_cast<uint8_t>(fmt.fill);
+  size_t i = key.size();
+  while (i >= 8 && Word(key.data() + i - 8) == fill) i -= 8;
+  while (i > 0 && key[i - 1] == fmt.fill) --i;
+  return static_cast<int>(key.size() - i);
 }
 
 // Leading bytes shared with the previous key, leaving room for the trail.
 int DupOf(const std::string& prev, const std::string& key, int trail) {
   const size_t limit = std::min(prev.size(), key.size() - static_cast<size_t>(trail));
   size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= limit; n += 8) {
+      const uint64_t diff = Word(prev.data() + n) ^ Word(key.data() + n);
+      if (diff != 0) return static_cast<int>(n + static_cast<size_t>(std::countr_zero(diff) / 8));
+    }
+  }
   while (n < limit && prev[n] == key[n]) ++n;
   return static_cast<int>(n);
 }
@@ -127,6 +144,7 @@ Status DecodeLeaf(const uint8_t* page, const KeyFormat& fmt, uint16_t count, Nod
     Item& item = out->items[i];
     item.recno = recno;
     item.child = 0;
+    item.dup = item.trail = -1;
     item.key.clear();
     item.key.reserve(keyLen);
     if (dup > 0) item.key.append(out->items[i - 1].key, 0, dup);
@@ -164,6 +182,7 @@ Status DecodeNode(const uint8_t* page, const KeyFormat& fmt, Node* out) {
     const uint8_t* e = page + 12 + i * entry;
     Item& item = out->items[i];
     item.key.assign(reinterpret_cast<const char*>(e), static_cast<size_t>(fmt.keyLen));
+    item.dup = item.trail = -1;
     item.recno = ReadBe32(e + fmt.keyLen);
     item.child = ReadBe32(e + fmt.keyLen + 4);
   }
@@ -258,8 +277,10 @@ bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page) {
   const size_t entriesEnd = 24 + node.items.size() * static_cast<size_t>(l.bytes);
   for (size_t i = 0; i < node.items.size(); ++i) {
     const Item& it = node.items[i];
-    const int trail = TrailOf(it.key, fmt);
-    const int dup = i == 0 ? 0 : DupOf(node.items[i - 1].key, it.key, trail);
+    if (it.trail < 0) it.trail = static_cast<int16_t>(TrailOf(it.key, fmt));
+    if (i > 0 && it.dup < 0) it.dup = static_cast<int16_t>(DupOf(node.items[i - 1].key, it.key, it.trail));
+    const int trail = it.trail;
+    const int dup = i == 0 ? 0 : it.dup;
     const size_t stored = keyLen - static_cast<size_t>(dup) - static_cast<size_t>(trail);
     if (entriesEnd > kPageSize || keyPos < entriesEnd + stored) {
       std::memset(page, 0, kPageSize);

@@ -57,6 +57,12 @@ struct Item {
   std::string key;
   uint32_t recno = 0;
   uint32_t child = 0;
+  // How a leaf stores the key, worked out by EncodeNode and kept for the next
+  // encoding of the same page (-1: not known yet): the trailing fill bytes,
+  // and the leading bytes shared with the item before it. Whoever puts
+  // another item right before this one in a leaf resets `dup`.
+  mutable int16_t dup = -1;
+  mutable int16_t trail = -1;
 };
 
 // (key, recno) order: unsigned bytes, then record number.

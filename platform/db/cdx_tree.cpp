@@ -408,6 +408,7 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   }
   auto& mut = leaf.Mut().items;
   mut.insert(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx), Item{key, recno, 0});
+  if (leaf.idx + 1 < mut.size()) mut[leaf.idx + 1].dup = -1;  // its predecessor changed
   s = Propagate(&path, path.size() - 1, &root);
   if (!s.ok()) return s;
   *changed = true;
@@ -433,6 +434,7 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
   }
   auto& mut = leaf.Mut().items;
   mut.erase(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx));
+  if (leaf.idx < mut.size()) mut[leaf.idx].dup = -1;  // its predecessor changed
   size_t level = path.size() - 1;
   // Empty pages leave the tree: unlinked from their siblings and their parent.
   while (level > 0 && path[level].Get().items.empty()) {
