@@ -326,6 +326,29 @@ TEST_F(DbServerTest, StepsSeeChangesMadeBetweenThem) {
   EXPECT_EQ(reader.RecNo(), 8u);  // Rosa
 }
 
+// Keys are the code page's bytes: accented and other non-ASCII characters
+// sort after ASCII ones, by their byte, through appends and rebuilds alike.
+TEST_F(DbServerTest, NonAsciiKeysSortByTheirCodePageBytes) {
+  for (const char* code : {"àB", "€5", "ZZ"}) {
+    ASSERT_TRUE(t_.Append());
+    ASSERT_TRUE(t_.FieldPut("CODE", std::string(code)));
+    ASSERT_TRUE(t_.Commit());
+    t_.Unlock();
+  }
+  ASSERT_TRUE(t_.SetOrder("CODE"));
+  const std::vector<uint32_t> order{7, 1, 4, 2, 3, 6, 5, 8, 11, 10, 9};
+  EXPECT_EQ(Walk(t_), order);
+  EXPECT_TRUE(t_.Seek(std::string("à")));
+  EXPECT_EQ(t_.RecNo(), 9u);
+  EXPECT_TRUE(t_.CheckIndexes().ok());
+  t_.Close();
+  DbServer x;
+  ASSERT_TRUE(x.Open(path_, false));
+  ASSERT_TRUE(x.Reindex());
+  ASSERT_TRUE(x.SetOrder("CODE"));
+  EXPECT_EQ(Walk(x), order);
+}
+
 // ---- filters and state ----
 
 TEST_F(DbServerTest, FilterTexts) {

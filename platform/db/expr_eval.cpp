@@ -169,6 +169,7 @@ void AppendText(const Expr::Node& n, const RecordSource& rec, std::string* out) 
       out->append(std::get<std::string>(n.constant));
       return;
     case ExprOp::kField: {
+      if (rec.AppendFieldText(n.field, out)) return;
       const Value v = rec.FieldValue(n.field);
       if (const std::string* s = std::get_if<std::string>(&v)) {
         out->append(*s);

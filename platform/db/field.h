@@ -38,6 +38,10 @@ class RecordSource {
   virtual const FieldSpec& Field(int index) const = 0;
   // The value of a field of the current record (the empty value at EOF).
   virtual Value FieldValue(int index) const = 0;
+  // Appends the text of character field `index` exactly as FieldValue gives
+  // it, when the source can do so without building the value (index keys
+  // read many fields); false, with nothing appended, when it cannot.
+  virtual bool AppendFieldText(int /*index*/, std::string* /*out*/) const { return false; }
 };
 
 }  // namespace db

@@ -25,6 +25,19 @@ class ImageSource : public RecordSource, public DeletedSource {
     if (!dbf_.GetValue(image_, index, &v).ok()) return Value{};
     return v;
   }
+  // Plain ASCII bytes of a character field are their own UTF-8 text.
+  bool AppendFieldText(int index, std::string* out) const override {
+    if (index < 0 || index >= dbf_.FieldCount()) return false;
+    const FieldSpec& f = dbf_.Fields()[index];
+    if (f.type != 'C' || image_.size() != dbf_.record_length()) return false;
+    const std::string_view bytes =
+        image_.substr(static_cast<size_t>(dbf_.FieldOffset(index)), static_cast<size_t>(f.len));
+    for (const char c : bytes) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    out->append(bytes);
+    return true;
+  }
   bool Deleted() const override { return DbfFile::IsDeleted(image_); }
   uint32_t RecNo() const override { return recno_; }
 
