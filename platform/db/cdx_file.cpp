@@ -258,9 +258,13 @@ Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
     if (e.key.size() != static_cast<size_t>(info.keyLen))
       return Status::InvalidArgument("key of the wrong length");
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  const auto less = [](const Entry& a, const Entry& b) {
     return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
-  });
+  };
+  // A caller that sorted the entries already (a rebuild sorts its tags side
+  // by side) saves the sort.
+  if (!std::is_sorted(entries.begin(), entries.end(), less))
+    std::sort(entries.begin(), entries.end(), less);
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
   std::vector<cdx::Item> items;
   items.reserve(entries.size());
@@ -289,7 +293,8 @@ Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
   h.keyExpr = tag.keyExpr;
   h.forExpr = tag.forExpr;
   // The new tree is written before the header points at it.
-  s = cdx::Tree::Build(io_.get(), cdxf::FormatOf(tag.keyLen, tag.keyType), items, &h.root);
+  s = cdx::Tree::Build(io_.get(), cdxf::FormatOf(tag.keyLen, tag.keyType), std::move(items),
+                       &h.root);
   if (s.ok()) s = cdxf::WriteHeaderAt(io_.get(), headerOff, h);
   if (!s.ok()) return s;
   if (existing < 0) {

@@ -513,19 +513,19 @@ Status Tree::Check(uint64_t* entries) const {
   return Status::OK();
 }
 
-Status Tree::Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted,
+Status Tree::Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
                    uint32_t* root) {
   // Leaves are filled to the brim, then each interior level over the one below.
   std::vector<std::vector<Node>> levels(1);
   LeafSizer sizer(fmt);
   levels[0].emplace_back();
-  for (const Item& it : sorted) {
+  for (Item& it : sorted) {
     if (!sizer.TryAdd(it.key, it.recno)) {
       sizer.Clear();
       sizer.TryAdd(it.key, it.recno);
       levels[0].emplace_back();
     }
-    levels[0].back().items.push_back(Item{it.key, it.recno, 0});
+    levels[0].back().items.push_back(Item{std::move(it.key), it.recno, 0});
   }
   const size_t perInterior = kInteriorSpace / (static_cast<size_t>(fmt.keyLen) + 8);
   size_t total = levels[0].size();

@@ -57,7 +57,8 @@ class Tree {
 
   // Writes the pages of a tree holding the given sorted, unique items at the
   // end of the file and returns its root page; the header is the caller's.
-  static Status Build(PageIo* io, const KeyFormat& fmt, const std::vector<Item>& sorted,
+  // The keys are moved out of `sorted`.
+  static Status Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
                       uint32_t* root);
 
  private:

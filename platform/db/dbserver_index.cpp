@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/db/cdx_file.h"
@@ -48,6 +51,35 @@ std::string LowerFileName(const std::string& path) {
     if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
   }
   return out;
+}
+
+// Sorts every set of entries by (key, recno), the sets side by side on up to
+// as many threads as the machine has cores: the sorts are most of a rebuild's
+// work and share nothing. A thread that cannot be started leaves its share to
+// the others.
+void SortEntrySets(std::vector<std::vector<CdxFile::Entry>>* sets) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < sets->size(); i = next++) {
+      std::sort((*sets)[i].begin(), (*sets)[i].end(),
+                [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
+                  const int c = a.key.compare(b.key);  // unsigned bytes, as the index orders
+                  return c != 0 ? c < 0 : a.recno < b.recno;
+                });
+    }
+  };
+  const size_t helpers =
+      std::min<size_t>(sets->size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers && sets->size() > 1; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace index_detail
@@ -267,6 +299,7 @@ bool DbServer::RebuildIndexes() {
   for (const Order& o : orders_) all.push_back(&o);
   std::vector<std::vector<CdxFileEntry>> computed;
   if (!ComputeEntries(all, &computed, {}, 0)) return false;
+  index_detail::SortEntrySets(&computed);
   for (auto& file : indexes_) {
     std::vector<CdxFile::TagInfo> tags = file->cdx->Tags();
     std::vector<std::vector<CdxFileEntry>> entries(tags.size());
