@@ -128,6 +128,7 @@ class DbfFile {
   // itself still has to be written by the caller. A buffer copied from
   // another record shares that record's memo blocks: store its memo fields
   // afresh from a blank record rather than over the copied block numbers.
+  // On failure the buffer is left as it was.
   Status PutValue(std::string* record, int i, const Value& value);
 
   // Sets or clears the structural-CDX flag in the header (byte 28), under the

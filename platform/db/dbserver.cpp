@@ -175,10 +175,10 @@ bool DbServer::FieldPut(int pos, const Value& v) {
     return Fail(db::Status::InvalidArgument("no field at position " + std::to_string(pos)));
   }
   if (!PrepareWrite()) return false;
-  std::string record = pending_;
-  const db::Status s = dbf_->PutValue(&record, index, v);
+  // PutValue changes the image only once the value is encoded: a refused
+  // value leaves the pending record as it was.
+  const db::Status s = dbf_->PutValue(&pending_, index, v);
   if (!s.ok()) return Fail(s);
-  pending_ = std::move(record);
   cache_[index].reset();
   Notify(NotifyKind::kFieldChanged, index);
   return Ok();

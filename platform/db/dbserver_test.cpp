@@ -218,6 +218,7 @@ TEST_F(DbServerTest, FieldPutRulesAndMemo) {
   ASSERT_TRUE(t_.GoTo(2));
   EXPECT_FALSE(t_.FieldPut("QTY", 123456.789));  // N 8.2 holds at most 99999.99
   EXPECT_TRUE(t_.Status().IsInvalidArgument());
+  EXPECT_EQ(t_.FieldGet("QTY"), Value(10.0));  // the refused value left nothing behind
   EXPECT_TRUE(t_.FieldPut("qty", 99999.99));
   EXPECT_TRUE(t_.FieldPut(2, std::string("A name much longer than twelve")));
   EXPECT_EQ(Text(t_.FieldGet("NAME")), "A name much ");
