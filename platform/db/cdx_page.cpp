@@ -246,7 +246,61 @@ bool NodeFits(const Node& node, const KeyFormat& fmt) {
                      : InteriorFits(node.items.size(), fmt);
 }
 
+namespace {
+
+// Adds the items after node.imageItems to a copy of node.image; false when
+// they do not fit that page's layout (then the whole page is encoded anew).
+// The page is the one a whole encoding gives: a layout that holds the new
+// record numbers is the layout the whole encoding would choose.
+bool AppendToImage(const Node& node, const KeyFormat& fmt, uint8_t* page) {
+  const size_t count = node.items.size();
+  if (!node.leaf() || node.image.size() != kPageSize || node.imageItems == 0 ||
+      node.imageItems > count || count > 0xFFFF) {
+    return false;
+  }
+  std::memcpy(page, node.image.data(), kPageSize);
+  const int recBits = page[20];
+  const int dupBits = page[21];
+  const int bytes = page[23];
+  const uint64_t recMask = recBits >= 32 ? 0xFFFFFFFFull : ((uint64_t{1} << recBits) - 1);
+  const size_t keyLen = static_cast<size_t>(fmt.keyLen);
+  size_t used = kLeafSpace - ReadLe16(page + 12);
+  size_t keyPos = kPageSize - (used - node.imageItems * static_cast<size_t>(bytes));
+  const size_t entriesEnd = 24 + count * static_cast<size_t>(bytes);
+  for (size_t i = node.imageItems; i < count; ++i) {
+    const Item& it = node.items[i];
+    if (it.recno > recMask) return false;
+    if (it.trail < 0) it.trail = static_cast<int16_t>(TrailOf(it.key, fmt));
+    if (it.dup < 0) it.dup = static_cast<int16_t>(DupOf(node.items[i - 1].key, it.key, it.trail));
+    const size_t stored = keyLen - static_cast<size_t>(it.dup) - static_cast<size_t>(it.trail);
+    if (entriesEnd > kPageSize || keyPos < entriesEnd + stored) return false;
+    keyPos -= stored;
+    std::memcpy(page + keyPos, it.key.data() + it.dup, stored);
+    const uint64_t v = static_cast<uint64_t>(it.recno) | (static_cast<uint64_t>(it.dup) << recBits) |
+                       (static_cast<uint64_t>(it.trail) << (recBits + dupBits));
+    uint8_t* e = page + 24 + i * static_cast<size_t>(bytes);
+    for (int b = 0; b < bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    used += static_cast<size_t>(bytes) + stored;
+  }
+  WriteLe16(page, node.attr);
+  WriteLe16(page + 2, static_cast<uint16_t>(count));
+  WriteLe32(page + 4, node.left);
+  WriteLe32(page + 8, node.right);
+  WriteLe16(page + 12, static_cast<uint16_t>(kLeafSpace - used));
+  return true;
+}
+
+bool EncodeWhole(const Node& node, const KeyFormat& fmt, uint8_t* page);
+
+}  // namespace
+
 bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page) {
+  return AppendToImage(node, fmt, page) || EncodeWhole(node, fmt, page);
+}
+
+namespace {
+
+bool EncodeWhole(const Node& node, const KeyFormat& fmt, uint8_t* page) {
   if (!node.leaf() && !InteriorFits(node.items.size(), fmt)) return false;
   std::memset(page, 0, kPageSize);
   WriteLe16(page, node.attr);
@@ -297,6 +351,8 @@ bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page) {
   WriteLe16(page + 12, static_cast<uint16_t>(kLeafSpace - used));
   return true;
 }
+
+}  // namespace
 
 Status DecodeHeader(const uint8_t* buf, Header* out) {
   *out = Header{};

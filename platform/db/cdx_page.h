@@ -75,7 +75,22 @@ struct Node {
   uint16_t freeSpace = 0;  // as read from a leaf; recomputed when encoding
   size_t used = 0;         // bytes of entries and keys, as decoded from a leaf
   std::vector<Item> items;
+  // A leaf as it was last encoded (by EncodeNode) and how many of the
+  // leading items that page holds: when items were only added at the end
+  // since, the next encoding writes just the new ones (a tag whose keys
+  // grow, like a line number, adds every key at the end of its last leaf).
+  // Whoever changes the items otherwise calls ItemsChanged().
+  std::vector<uint8_t> image;
+  size_t imageItems = 0;
 
+  void KeepImage(const uint8_t* page) {
+    image.assign(page, page + kPageSize);
+    imageItems = items.size();
+  }
+  void ItemsChanged() {
+    image.clear();
+    imageItems = 0;
+  }
   bool leaf() const { return (attr & kAttrLeaf) != 0; }
   bool root() const { return (attr & kAttrRoot) != 0; }
 };

@@ -270,6 +270,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
       const Item max = level == 0 ? Item{} : MaxOf(node, cur.off);
       Status s = io_->Write(cur.off, page, kPageSize);
       if (!s.ok()) return s;
+      if (node.leaf()) node.KeepImage(page);
       Keep(&cur);
       if (level == 0) return s;
       Step& parent = (*path)[level - 1];
@@ -299,6 +300,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     node.attr = right.attr;
     right.items.assign(node.items.begin() + static_cast<std::ptrdiff_t>(cut), node.items.end());
     node.items.resize(cut);
+    node.ItemsChanged();
     uint32_t rightOff = 0;
     Status s = io_->Allocate(kPageSize, &rightOff);
     if (!s.ok()) return s;
@@ -406,7 +408,9 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   if (leaf.idx < items.size() && items[leaf.idx].recno == recno && items[leaf.idx].key == key) {
     return Status::OK();
   }
-  auto& mut = leaf.Mut().items;
+  Node& changing = leaf.Mut();
+  auto& mut = changing.items;
+  if (leaf.idx != mut.size()) changing.ItemsChanged();  // not an addition at the end
   mut.insert(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx), Item{key, recno, 0});
   if (leaf.idx + 1 < mut.size()) mut[leaf.idx + 1].dup = -1;  // its predecessor changed
   s = Propagate(&path, path.size() - 1, &root);
@@ -432,7 +436,9 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
   if (leaf.idx >= items.size() || items[leaf.idx].recno != recno || items[leaf.idx].key != key) {
     return Status::OK();
   }
-  auto& mut = leaf.Mut().items;
+  Node& changing = leaf.Mut();
+  changing.ItemsChanged();
+  auto& mut = changing.items;
   mut.erase(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx));
   if (leaf.idx < mut.size()) mut[leaf.idx].dup = -1;  // its predecessor changed
   size_t level = path.size() - 1;
