@@ -248,39 +248,54 @@ bool NodeFits(const Node& node, const KeyFormat& fmt) {
 
 namespace {
 
-// Adds the items after node.imageItems to a copy of node.image; false when
-// they do not fit that page's layout (then the whole page is encoded anew).
-// The page is the one a whole encoding gives: a layout that holds the new
-// record numbers is the layout the whole encoding would choose.
-bool AppendToImage(const Node& node, const KeyFormat& fmt, uint8_t* page) {
+// Encodes a leaf whose first node.imageItems items (and their order) are
+// unchanged since node.image was encoded: those are copied from the image,
+// only the rest is encoded. False when the layout of the page must change
+// (then the whole page is encoded anew). The page is byte for byte the one
+// a whole encoding gives.
+bool EncodeFromImage(const Node& node, const KeyFormat& fmt, uint8_t* page) {
   const size_t count = node.items.size();
-  if (!node.leaf() || node.image.size() != kPageSize || node.imageItems == 0 ||
-      node.imageItems > count || count > 0xFFFF) {
+  const size_t kept = std::min(node.imageItems, count);
+  if (!node.leaf() || node.image.size() != kPageSize || kept == 0 || count > 0xFFFF) return false;
+  const auto l = LayoutFor(MaxRecno(node.items, 0, count), fmt.keyLen);
+  const uint8_t* image = node.image.data();
+  if (image[20] != l.recBits || image[21] != l.dupBits || image[22] != l.trailBits ||
+      image[23] != l.bytes) {
     return false;
   }
-  std::memcpy(page, node.image.data(), kPageSize);
-  const int recBits = page[20];
-  const int dupBits = page[21];
-  const int bytes = page[23];
-  const uint64_t recMask = recBits >= 32 ? 0xFFFFFFFFull : ((uint64_t{1} << recBits) - 1);
   const size_t keyLen = static_cast<size_t>(fmt.keyLen);
-  size_t used = kLeafSpace - ReadLe16(page + 12);
-  size_t keyPos = kPageSize - (used - node.imageItems * static_cast<size_t>(bytes));
-  const size_t entriesEnd = 24 + count * static_cast<size_t>(bytes);
-  for (size_t i = node.imageItems; i < count; ++i) {
+  const size_t entriesEnd = 24 + count * static_cast<size_t>(l.bytes);
+  if (entriesEnd > kPageSize) return false;
+  // Where the kept items' keys end: the sum of their stored bytes.
+  size_t used = 0;
+  for (size_t i = 0; i < kept; ++i) {
+    uint64_t v = 0;
+    const uint8_t* e = image + 24 + i * static_cast<size_t>(l.bytes);
+    for (int b = l.bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    const size_t dup = static_cast<size_t>((v >> l.recBits) & ((1u << l.dupBits) - 1));
+    const size_t trail = static_cast<size_t>((v >> (l.recBits + l.dupBits)) & ((1u << l.trailBits) - 1));
+    used += static_cast<size_t>(l.bytes) + keyLen - dup - trail;
+  }
+  size_t keyPos = kPageSize - (used - kept * static_cast<size_t>(l.bytes));
+  const size_t keptEntriesEnd = 24 + kept * static_cast<size_t>(l.bytes);
+  if (keyPos < keptEntriesEnd) return false;
+  std::memcpy(page, image, keptEntriesEnd);
+  std::memset(page + keptEntriesEnd, 0, keyPos - keptEntriesEnd);
+  std::memcpy(page + keyPos, image + keyPos, kPageSize - keyPos);
+  for (size_t i = kept; i < count; ++i) {
     const Item& it = node.items[i];
-    if (it.recno > recMask) return false;
     if (it.trail < 0) it.trail = static_cast<int16_t>(TrailOf(it.key, fmt));
     if (it.dup < 0) it.dup = static_cast<int16_t>(DupOf(node.items[i - 1].key, it.key, it.trail));
     const size_t stored = keyLen - static_cast<size_t>(it.dup) - static_cast<size_t>(it.trail);
-    if (entriesEnd > kPageSize || keyPos < entriesEnd + stored) return false;
+    if (keyPos < entriesEnd + stored) return false;
     keyPos -= stored;
     std::memcpy(page + keyPos, it.key.data() + it.dup, stored);
-    const uint64_t v = static_cast<uint64_t>(it.recno) | (static_cast<uint64_t>(it.dup) << recBits) |
-                       (static_cast<uint64_t>(it.trail) << (recBits + dupBits));
-    uint8_t* e = page + 24 + i * static_cast<size_t>(bytes);
-    for (int b = 0; b < bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
-    used += static_cast<size_t>(bytes) + stored;
+    const uint64_t v = static_cast<uint64_t>(it.recno) |
+                       (static_cast<uint64_t>(it.dup) << l.recBits) |
+                       (static_cast<uint64_t>(it.trail) << (l.recBits + l.dupBits));
+    uint8_t* e = page + 24 + i * static_cast<size_t>(l.bytes);
+    for (int b = 0; b < l.bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    used += static_cast<size_t>(l.bytes) + stored;
   }
   WriteLe16(page, node.attr);
   WriteLe16(page + 2, static_cast<uint16_t>(count));
@@ -295,7 +310,7 @@ bool EncodeWhole(const Node& node, const KeyFormat& fmt, uint8_t* page);
 }  // namespace
 
 bool EncodeNode(const Node& node, const KeyFormat& fmt, uint8_t* page) {
-  return AppendToImage(node, fmt, page) || EncodeWhole(node, fmt, page);
+  return EncodeFromImage(node, fmt, page) || EncodeWhole(node, fmt, page);
 }
 
 namespace {

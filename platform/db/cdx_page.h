@@ -17,6 +17,7 @@
 // is reported as Corrupt and never read out of bounds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,11 +76,10 @@ struct Node {
   uint16_t freeSpace = 0;  // as read from a leaf; recomputed when encoding
   size_t used = 0;         // bytes of entries and keys, as decoded from a leaf
   std::vector<Item> items;
-  // A leaf as it was last encoded (by EncodeNode) and how many of the
-  // leading items that page holds: when items were only added at the end
-  // since, the next encoding writes just the new ones (a tag whose keys
-  // grow, like a line number, adds every key at the end of its last leaf).
-  // Whoever changes the items otherwise calls ItemsChanged().
+  // A leaf as it was last encoded (by EncodeNode) and how many of its
+  // leading items are still those the page holds: the next encoding copies
+  // their part of the page and encodes only the items after them. Whoever
+  // changes the items tells from which position on (ItemsChangedFrom).
   std::vector<uint8_t> image;
   size_t imageItems = 0;
 
@@ -87,10 +87,11 @@ struct Node {
     image.assign(page, page + kPageSize);
     imageItems = items.size();
   }
-  void ItemsChanged() {
-    image.clear();
-    imageItems = 0;
+  void ItemsChangedFrom(size_t pos) {
+    imageItems = std::min(imageItems, pos);
+    if (imageItems == 0) image.clear();
   }
+  void ItemsChanged() { ItemsChangedFrom(0); }
   bool leaf() const { return (attr & kAttrLeaf) != 0; }
   bool root() const { return (attr & kAttrRoot) != 0; }
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,45 @@ TEST(CdxPageTest, AddingAtTheEndGivesTheWholeEncoding) {
       EXPECT_EQ(back.items.back().recno, grown.items.back().recno);
     }
     EXPECT_GT(grown.items.size(), 3u);
+  }
+}
+
+// Entries put in or taken out anywhere, the leaf re-encoded from its image
+// after each change: always the whole encoding.
+TEST(CdxPageTest, ChangesAnywhereGiveTheWholeEncoding) {
+  std::mt19937 rng(7);
+  for (const KeyFormat fmt : {KeyFormat{12, ' ', true}, KeyFormat{8, '\0', false}}) {
+    Node node;
+    node.attr = kAttrLeaf;
+    uint8_t page[kPageSize];
+    uint8_t whole[kPageSize];
+    for (int step = 0; step < 3000; ++step) {
+      const bool add = node.items.size() < 3 || rng() % 3 != 0;
+      const size_t pos = rng() % (node.items.size() + (add ? 1 : 0));
+      node.ItemsChangedFrom(pos);
+      if (add) {
+        std::string key = KeyOf(rng() % 50, fmt.keyLen, fmt.fill);
+        node.items.insert(node.items.begin() + static_cast<std::ptrdiff_t>(pos),
+                          Item{key, 1 + static_cast<uint32_t>(rng() % (step < 1500 ? 200 : 90000)), 0});
+      } else {
+        node.items.erase(node.items.begin() + static_cast<std::ptrdiff_t>(pos));
+      }
+      if (pos < node.items.size()) node.items[pos].dup = -1;
+      if (pos + 1 < node.items.size()) node.items[pos + 1].dup = -1;
+      Node fresh = node;
+      fresh.ItemsChanged();
+      const bool fits = EncodeNode(fresh, fmt, whole);
+      ASSERT_EQ(EncodeNode(node, fmt, page), fits) << "step " << step;
+      if (!fits) {
+        node.items.resize(node.items.size() / 2);
+        node.ItemsChanged();
+        continue;
+      }
+      ASSERT_EQ(std::vector<uint8_t>(page, page + kPageSize),
+                std::vector<uint8_t>(whole, whole + kPageSize))
+          << "step " << step;
+      node.KeepImage(page);
+    }
   }
 }
 

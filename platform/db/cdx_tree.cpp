@@ -300,7 +300,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     node.attr = right.attr;
     right.items.assign(node.items.begin() + static_cast<std::ptrdiff_t>(cut), node.items.end());
     node.items.resize(cut);
-    node.ItemsChanged();
+    node.ItemsChangedFrom(cut);
     uint32_t rightOff = 0;
     Status s = io_->Allocate(kPageSize, &rightOff);
     if (!s.ok()) return s;
@@ -410,7 +410,7 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   }
   Node& changing = leaf.Mut();
   auto& mut = changing.items;
-  if (leaf.idx != mut.size()) changing.ItemsChanged();  // not an addition at the end
+  changing.ItemsChangedFrom(leaf.idx);
   mut.insert(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx), Item{key, recno, 0});
   if (leaf.idx + 1 < mut.size()) mut[leaf.idx + 1].dup = -1;  // its predecessor changed
   s = Propagate(&path, path.size() - 1, &root);
@@ -437,7 +437,7 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
     return Status::OK();
   }
   Node& changing = leaf.Mut();
-  changing.ItemsChanged();
+  changing.ItemsChangedFrom(leaf.idx);
   auto& mut = changing.items;
   mut.erase(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx));
   if (leaf.idx < mut.size()) mut[leaf.idx].dup = -1;  // its predecessor changed
