@@ -5,6 +5,7 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "pdf/window/stampante_dialog.h"
 #include "platform/rt/date.h"
 #include "settings/preferenze.h"
 #include "shell/commands.h"
@@ -76,6 +77,7 @@ std::vector<Command> ProgramCommands() {
       {"PREFERENZE", OpenPreferencesFrom},
       {"SELANNO", ChooseYear},
       {"SBACK", Backup},
+      {"_STAMPANTI", pdf::OpenStampante},
   };
 }
 

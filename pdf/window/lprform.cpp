@@ -1,0 +1,139 @@
+#include "pdf/window/lprform.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/images.h"
+
+namespace pdf {
+
+namespace lprform {
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const ui::Image& image, std::string_view tip) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  const QString tooltip = ui::ButtonTip(0, tip);
+  ui::SetButtonImage(*button, image, tooltip);
+  button->setAccessibleName(tooltip);
+  // Enter in an edit must not press a button by itself.
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const std::string& text, bool editable) {
+  auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+  edit->setObjectName(name);
+  edit->setEnabled(editable);
+  return edit;
+}
+
+}  // namespace lprform
+
+LPRFORM::LPRFORM(STAMPANTE& logic, STAMPANTE::FormStart start, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      logic_(logic),
+      start_(std::move(start)) {
+  setObjectName("LprForm");
+  setWindowTitle("Dettaglio stampante");
+  setModal(true);
+  const bool editable = start_.mode != 'O';
+  const PrinterEntry& entry = start_.entry;
+  name_ = lprform::MakeEdit(this, "CLPRSET", entry.name, editable);
+  address_ = lprform::MakeEdit(this, "CIPSET", entry.address, editable);
+  port_ = lprform::MakeEdit(this, "CPORTSET", entry.port, editable);
+  default_ = new QCheckBox("Stampante predefinita", this);
+  default_->setObjectName("CBSETP");
+  default_->setChecked(entry.flag == "X");
+
+  auto* band = new QGroupBox(this);
+  band->setObjectName("GROUPBOX1");
+  auto* bar = new QHBoxLayout(band);
+  bar->setContentsMargins(4, 2, 4, 2);
+  QPushButton* aiuto = lprform::MakeButton(this, "AIUTO", ui::AIUTO(), "Aiuto");
+  QPushButton* salva = lprform::MakeButton(this, "SALVA", ui::SALVA(), "Conferma l' operazione");
+  QPushButton* annulla = lprform::MakeButton(this, "ANNULLA", ui::ABBANDONA(), "Abbandona");
+  bar->addWidget(aiuto);
+  bar->addStretch();
+  bar->addWidget(salva);
+  bar->addWidget(annulla);
+
+  auto* form = new QGridLayout;
+  const struct {
+    const char* name;
+    const char* caption;
+    QLineEdit* edit;
+    int chars;
+  } rows[] = {{"FTLPR", "Stampante", name_, 33},
+              {"FTIP", "Indirizzo IP", address_, 16},
+              {"FTPORT", "Porta", port_, 33}};
+  int row = 0;
+  for (const auto& r : rows) {
+    auto* label = new QLabel(r.caption, this);
+    label->setObjectName(r.name);
+    label->setBuddy(r.edit);
+    r.edit->setMinimumWidth(r.edit->fontMetrics().averageCharWidth() * r.chars);
+    form->addWidget(label, row, 0);
+    form->addWidget(r.edit, row, 1, Qt::AlignLeft);
+    r.edit->installEventFilter(this);
+    ++row;
+  }
+  form->addWidget(default_, row, 1);
+  form->setColumnStretch(1, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(band);
+  layout->addLayout(form);
+  layout->addStretch();
+
+  setTabOrder(name_, address_);
+  setTabOrder(address_, port_);
+  setTabOrder(port_, default_);
+  setTabOrder(default_, aiuto);
+  setTabOrder(aiuto, salva);
+  setTabOrder(salva, annulla);
+  (editable ? static_cast<QWidget*>(name_) : default_)->setFocus();
+
+  connect(salva, &QPushButton::clicked, this, &LPRFORM::SALVA);
+  connect(annulla, &QPushButton::clicked, this, &LPRFORM::ANNULLA);
+}
+
+QPushButton* LPRFORM::Button(const char* name) const { return findChild<QPushButton*>(name); }
+
+bool LPRFORM::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // Only a move within the form: a box or another window taking the focus
+    // must not be fought over.
+    const bool withinForm =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+    if (edit != nullptr && withinForm && edit->isEnabled() && edit->text().isEmpty()) {
+      QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void LPRFORM::SALVA() {
+  const STAMPANTE::FormInput input{name_->text().toStdString(), address_->text().toStdString(),
+                                   port_->text().toStdString(), default_->isChecked()};
+  if (!logic_.SALVA(start_, input)) return;
+  lok_ = true;
+  accept();
+}
+
+void LPRFORM::ANNULLA() {
+  lok_ = false;
+  reject();
+}
+
+}  // namespace pdf
