@@ -5,12 +5,18 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "pdf/printer_list.h"
+#include "pdf/run_printers.h"
+#include "pdf/width_tables.h"
 #include "pdf/window/stampante_dialog.h"
+#include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
 #include "settings/preferenze.h"
 #include "shell/commands.h"
 #include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
 #include "shell/help.h"
+#include "shell/startup.h"
 #include "shell/startup_sequence.h"
 #include "shell/window/mainwindow.h"
 #include "tables/aliiva.h"
@@ -81,9 +87,30 @@ std::vector<Command> ProgramCommands() {
   };
 }
 
+// The run's printer list and default printer, once the main window exists.
+shell::Startup::Outcome LoadPrinters() {
+  pdf::LoadRunPrinters(shell::Glob().programFolder, pdf::GETWINPRINTERS(), print::SystemDefaultPrinter());
+  return shell::Startup::Outcome::kGoOn;
+}
+
+// Without the width tables no report can be drawn: say so at start, not at
+// the first print.
+shell::Startup::Outcome CheckWidthTables() {
+  const std::vector<std::string> missing = pdf::MissingWidthTables(shell::Glob().installFolder);
+  if (!missing.empty()) {
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    shell::ERROR("Mancano le tabelle delle larghezze dei caratteri per la stampa PDF:\r" + names +
+                 "\rI documenti non potranno essere stampati: reinstallare il programma.");
+  }
+  return shell::Startup::Outcome::kGoOn;
+}
+
 }  // namespace
 
 void InstallSubsystems() {
+  shell::RegisterStartupStep("POSTINIT: elenco stampanti", LoadPrinters);
+  shell::RegisterStartupStep("Tabelle larghezze font PDF", CheckWidthTables);
   data::InstallTableServices();
   tables::SetTablesEnv({ShowHelpTopic, {}});
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "shell/commands.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -27,6 +28,16 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
   }
   // Commands of subsystems not built yet stay unavailable.
   EXPECT_FALSE(shell::Commands::Program().Available("_MANUTENZIONE"));
+}
+
+TEST(ProgramWiring, RegisteredStartupStepsTakeTheirWaitingPlaces) {
+  wiring::InstallSubsystems();
+  shell::Startup startup;
+  for (const char* name : {"POSTINIT: elenco stampanti", "Tabelle larghezze font PDF", "UPDATEDB"}) {
+    startup.AddWaiting(name, "subsystem");
+  }
+  shell::InstallRegisteredSteps(startup);
+  EXPECT_TRUE(startup.Waiting().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "pdf/run_printers.h"
 #include "pdf/window/lprform.h"
 #include "platform/print/cups_printers.h"
 #include "shell/core/globals.h"
@@ -142,6 +143,9 @@ void OpenStampante(QWidget* owner) {
   std::optional<std::string> systemDefault = print::SystemDefaultPrinter();
   StampanteDialog dialog(shell::Glob().programFolder, GETWINPRINTERS(), std::move(systemDefault), owner);
   dialog.exec();
+  // The run's printers follow what the dialog left, saved or not, as the
+  // reports print with them from now on.
+  Printers() = {dialog.ALPR(), dialog.CDEFPRINTER()};
 }
 
 }  // namespace pdf
