@@ -53,25 +53,18 @@ std::string LowerFileName(const std::string& path) {
   return out;
 }
 
-// Sorts every set of entries by (key, recno), the sets side by side on up to
-// as many threads as the machine has cores: the sorts are most of a rebuild's
-// work and share nothing. A thread that cannot be started leaves its share to
-// the others.
-void SortEntrySets(std::vector<std::vector<CdxFile::Entry>>* sets) {
+// Runs job(0) .. job(jobs - 1) side by side on up to as many threads as the
+// machine has cores; the jobs must share nothing they change. A thread that
+// cannot be started leaves its share to the others.
+void SideBySide(size_t jobs, const std::function<void(size_t)>& job) {
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i = next++; i < sets->size(); i = next++) {
-      std::sort((*sets)[i].begin(), (*sets)[i].end(),
-                [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
-                  const int c = a.key.compare(b.key);  // unsigned bytes, as the index orders
-                  return c != 0 ? c < 0 : a.recno < b.recno;
-                });
-    }
+    for (size_t i = next++; i < jobs; i = next++) job(i);
   };
   const size_t helpers =
-      std::min<size_t>(sets->size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+      jobs == 0 ? 0 : std::min<size_t>(jobs, std::max(1u, std::thread::hardware_concurrency())) - 1;
   std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers && sets->size() > 1; ++i) {
+  for (size_t i = 0; i < helpers; ++i) {
     try {
       threads.emplace_back(work);
     } catch (const std::system_error&) {
@@ -80,6 +73,18 @@ void SortEntrySets(std::vector<std::vector<CdxFile::Entry>>* sets) {
   }
   work();
   for (std::thread& t : threads) t.join();
+}
+
+// Sorts every set of entries by (key, recno), the sets side by side: the
+// sorts are most of a rebuild's work.
+void SortEntrySets(std::vector<std::vector<CdxFile::Entry>>* sets) {
+  SideBySide(sets->size(), [sets](size_t i) {
+    std::sort((*sets)[i].begin(), (*sets)[i].end(),
+              [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
+                const int c = a.key.compare(b.key);  // unsigned bytes, as the index orders
+                return c != 0 ? c < 0 : a.recno < b.recno;
+              });
+  });
 }
 
 }  // namespace index_detail
@@ -190,12 +195,16 @@ bool DbServer::SetIndex(const std::string& path) {
 }
 
 // Every entry of the given tags computed from the records (deleted ones
-// included, as the index keeps them), in one pass that reads runs of records
-// at a time; (*entries)[i] belongs to orders[i].
+// included, as the index keys them), in one pass that reads runs of records
+// at a time; (*entries)[i] belongs to orders[i]. Without a progress report
+// the keys of several tags are computed side by side (a compiled expression
+// may be evaluated by several threads at once; index keys bind no
+// variables).
 bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
                               std::vector<std::vector<CdxFileEntry>>* entries,
                               const std::function<void(uint32_t)>& progress, uint32_t every) {
-  constexpr uint32_t kRun = 256;
+  const bool sideBySide = orders.size() > 1 && !progress;
+  const uint32_t kRun = sideBySide ? 4096 : 256;
   const uint32_t count = LastRec();
   entries->assign(orders.size(), {});
   for (auto& e : *entries) e.reserve(count);
@@ -205,6 +214,15 @@ bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
     const uint32_t n = std::min(kRun, count - first + 1);
     const db::Status s = dbf_->ReadRecords(first, n, &run);
     if (!s.ok()) return Fail(s);
+    if (sideBySide) {
+      index_detail::SideBySide(orders.size(), [&](size_t o) {
+        for (uint32_t i = 0; i < n; ++i) {
+          const ImageSource rec(*dbf_, std::string_view(run).substr(i * length, length), first + i);
+          if (orders[o]->Includes(rec)) (*entries)[o].push_back(CdxFileEntry{orders[o]->KeyOf(rec), first + i});
+        }
+      });
+      continue;
+    }
     for (uint32_t i = 0; i < n; ++i) {
       const uint32_t recno = first + i;
       const ImageSource rec(*dbf_, std::string_view(run).substr(i * length, length), recno);
