@@ -3,7 +3,9 @@
 // A position in an order is the entry (key, recno) of the current record;
 // the index navigation is stateless, so the next entry is found from the
 // key even when the current record was deleted or changed meanwhile.
-// Every walk runs under the structure read lock and re-reads the pages.
+// Every walk runs under the structure read lock; entries read ahead by an
+// earlier step are used only while the tag's change counter, read under that
+// lock, says the index is as it was.
 #include <algorithm>
 #include <string>
 
