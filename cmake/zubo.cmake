@@ -24,8 +24,10 @@ function(zubo_module name)
     endif()
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock ${test_main} ${M_TEST_DEPS})
+    # NO_PRETTY_VALUES: a parameterised case is named by its index, not by a
+    # dump of its parameter's bytes.
     gtest_discover_tests(${name}_tests
-      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZUBO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZUBO_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures")
   endif()
