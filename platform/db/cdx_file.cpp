@@ -344,13 +344,17 @@ Status CdxFile::RemoveTag(std::string_view name) {
   return ReadDirectory();
 }
 
+cdx::Tree CdxFile::TagTree(size_t t) const {
+  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get());
+}
+
 Status CdxFile::Insert(int tag, const Entry& entry) {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  return TagTree(t)
       .Insert(entry.key, entry.recno, &changed);
 }
 
@@ -360,7 +364,7 @@ Status CdxFile::Erase(int tag, const Entry& entry) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  return TagTree(t)
       .Erase(entry.key, entry.recno, &changed);
 }
 
@@ -378,7 +382,7 @@ Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) con
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  s = TagTree(t)
           .FindFirst(
               [&](const cdx::Item& it) {
                 return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0;
@@ -393,7 +397,7 @@ Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<E
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::vector<cdx::Item> items;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  s = TagTree(t)
           .Collect(
               [&](const cdx::Item& it) {
                 return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0;
@@ -411,7 +415,7 @@ Status CdxFile::Prev(int tag, const Entry& before, std::optional<Entry>* out) co
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  s = TagTree(t)
           .FindLastNot(
               [&](const cdx::Item& it) {
                 return cdx::CompareItem(it.key, it.recno, before.key, before.recno) >= 0;
@@ -427,7 +431,7 @@ Status CdxFile::LowerBound(int tag, std::string_view prefix, std::optional<Entry
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  s = TagTree(t)
           .FindFirst(
               [&](const cdx::Item& it) {
                 return std::string_view(it.key).substr(0, p.size()).compare(p) >= 0;
@@ -444,7 +448,7 @@ Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix,
   const size_t t = static_cast<size_t>(tag);
   const std::string_view p = prefix.substr(0, static_cast<size_t>(tags_[t].keyLen));
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  s = TagTree(t)
           .FindLastNot(
               [&](const cdx::Item& it) {
                 return std::string_view(it.key).substr(0, p.size()).compare(p) > 0;
@@ -459,7 +463,7 @@ Status CdxFile::Find(int tag, const Entry& entry, bool* found) const {
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::optional<cdx::Item> item;
-  s = cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get())
+  s = TagTree(t)
           .FindFirst(
               [&](const cdx::Item& it) {
                 return cdx::CompareItem(it.key, it.recno, entry.key, entry.recno) >= 0;
@@ -474,7 +478,7 @@ Status CdxFile::Check(int tag, uint64_t* entries) const {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
-  return cdxf::TreeOf(io_.get(), headerOffsets_[t], tags_[t], caches_[t].get()).Check(entries);
+  return TagTree(t).Check(entries);
 }
 
 }  // namespace db

@@ -48,6 +48,7 @@ namespace db {
 namespace cdx {
 struct NodeCache;
 class PageIo;
+class Tree;
 }  // namespace cdx
 
 class CdxFile {
@@ -167,6 +168,9 @@ class CdxFile {
  private:
   CdxFile(int fd, std::string path, bool readOnly);
   Status CheckTagArg(int tag) const;
+  // The B-tree of tag `t` (checked by CheckTagArg), over this file's pages
+  // and the tag's page cache.
+  cdx::Tree TagTree(size_t t) const;
   Status ReadDirectory();
 
   int fd_ = -1;
