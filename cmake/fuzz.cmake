@@ -1,5 +1,5 @@
 # The fuzz tree (configured by tools/build-fuzzers with ZUBO_FUZZ=ON and
-# clang): only the runtime and table-engine sources, instrumented for
+# clang): only the runtime, file-name lookup and table-engine sources, instrumented for
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, and one
 # executable per platform/db/*_fuzz.cpp, named after the file.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -10,6 +10,7 @@ set(ZUBO_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined -
 
 file(GLOB fuzz_engine_srcs CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/rt/*.cpp
+  ${PROJECT_SOURCE_DIR}/platform/os/file_case.cpp
   ${PROJECT_SOURCE_DIR}/platform/db/*.cpp)
 list(FILTER fuzz_engine_srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
 # The cursor layer above the files is not fuzzed: leave it out to keep the build short.

@@ -1,11 +1,10 @@
 #include "platform/db/path_resolve.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "platform/rt/text.h"
+#include "platform/os/file_case.h"
 
 namespace db {
 
@@ -21,19 +20,9 @@ std::optional<std::string> ResolveComponent(const std::string& folder, const std
   if (name.empty() || name == "." || name == "..") {
     return Exists(folder + name) || name.empty() ? std::optional<std::string>(folder + name) : std::nullopt;
   }
-  if (Exists(folder + name)) return folder + name;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  const std::string wanted = rt::Upper(name);
-  std::optional<std::string> best;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string entry = e->d_name;
-    if (rt::Upper(entry) != wanted) continue;
-    if (!best || entry < *best) best = entry;
-  }
-  ::closedir(dir);
-  if (!best) return std::nullopt;
-  return folder + *best;
+  const std::optional<std::string> found = os::ExistingName(folder, name);
+  if (!found) return std::nullopt;
+  return folder + *found;
 }
 
 }  // namespace path_resolve_detail

@@ -11,16 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "platform/os/file_case.h"
 #include "platform/rt/text.h"
 
 namespace shell {
 
 namespace folders_detail {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -50,17 +46,9 @@ std::string WithSlash(std::string_view folder) {
 
 std::string InFolder(const std::string& folder, std::string_view name) {
   const std::string asGiven = folder + std::string(name);
-  if (name.empty() || Exists(asGiven)) return asGiven;
-  DIR* const dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return asGiven;
-  const std::string wanted = rt::Upper(name);
-  std::string best;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (rt::Upper(candidate) == wanted && (best.empty() || candidate < best)) best = candidate;
-  }
-  ::closedir(dir);
-  return best.empty() ? asGiven : folder + best;
+  if (name.empty()) return asGiven;
+  const std::optional<std::string> found = os::ExistingName(folder, name);
+  return found ? folder + *found : asGiven;
 }
 
 std::string NativePath(std::string_view stored) {
