@@ -29,11 +29,7 @@ PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
   const auto button = [this](const char* name, const ui::Image& image, const char* tip) {
-    auto* b = new QPushButton(this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    ui::SetButtonImage(*b, image, tip);
-    return b;
+    return ui::MakeImageButton(this, name, image, tip);
   };
   QPushButton* aiuto = button("AIUTO", ui::AIUTO(), "Aiuto");
   QPushButton* salva = button("SALVA", ui::SALVA(), "Salva");

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPushButton>
 #include <array>
 
 namespace ui {
@@ -196,6 +197,15 @@ void SetButtonImage(QAbstractButton& button, const Image& image, const QString& 
   button.setIconSize(image.Pixmap().size());
   button.setText({});
   button.setToolTip(tooltip);
+}
+
+QPushButton* MakeImageButton(QWidget* parent, const char* name, const Image& image, const QString& tooltip) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  SetButtonImage(*button, image, tooltip);
+  button->setAccessibleName(tooltip);
+  button->setAutoDefault(false);
+  return button;
 }
 
 }  // namespace ui

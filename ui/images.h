@@ -17,6 +17,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QPushButton;
 class QWidget;
 
 namespace ui {
@@ -89,6 +90,11 @@ QString ButtonTip(int functionKey, std::string_view term);
 // Gives a button its image (shown at the image's size, no text) and its
 // tooltip.
 void SetButtonImage(QAbstractButton& button, const Image& image, const QString& tooltip = {});
+
+// A button of a form's button bar: named after the form's control, showing
+// `image`, with `tooltip` as its tooltip and accessible name. It never becomes
+// the default button, so Enter in an edit does not press it.
+QPushButton* MakeImageButton(QWidget* parent, const char* name, const Image& image, const QString& tooltip);
 
 #define ZUBO_IMAGE_CLASS(Base, Name) \
   class Name : public Base {         \

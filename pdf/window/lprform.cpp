@@ -19,14 +19,7 @@ namespace pdf {
 namespace lprform {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const ui::Image& image, std::string_view tip) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(name);
-  const QString tooltip = ui::ButtonTip(0, tip);
-  ui::SetButtonImage(*button, image, tooltip);
-  button->setAccessibleName(tooltip);
-  // Enter in an edit must not press a button by itself.
-  button->setAutoDefault(false);
-  return button;
+  return ui::MakeImageButton(parent, name, image, ui::ButtonTip(0, tip));
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const std::string& text, bool editable) {

@@ -18,13 +18,7 @@ namespace pdf {
 namespace stampante {
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const ui::Image& image, std::string_view tip) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(name);
-  const QString tooltip = ui::ButtonTip(0, tip);
-  ui::SetButtonImage(*button, image, tooltip);
-  button->setAccessibleName(tooltip);
-  button->setAutoDefault(false);
-  return button;
+  return ui::MakeImageButton(parent, name, image, ui::ButtonTip(0, tip));
 }
 
 QTableWidgetItem* Cell(const std::string& text) {
