@@ -1,13 +1,21 @@
 // Test helpers of the table services: retry clocks that let a five-second
-// wait run in a fraction of that.
+// wait run in a fraction of that, and tables made from the dictionary.
 #ifndef ZUBO_DATA_DATA_TEST_SUPPORT_H_
 #define ZUBO_DATA_DATA_TEST_SUPPORT_H_
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <thread>
 
+#include "data/creamydb.h"
 #include "data/retry_clock.h"
+#include "data/strufilapp.h"
+#include "data/table_folders.h"
+#include "platform/db/dbserver.h"
 
 namespace data::testsupport {
 
@@ -49,6 +57,26 @@ class ScaledClock final : public RetryClock {
   int factor_;
   std::chrono::steady_clock::time_point start_;
 };
+
+// Creates the tables in their folders with every tag of the dictionary.
+inline void MakeTables(const TableFolders& folders, std::initializer_list<const char*> symbols) {
+  for (const char* symbol : symbols) {
+    const TableDef* def = FindTable(symbol);
+    ASSERT_NE(def, nullptr) << symbol;
+    const std::string folder = def->folder == Folder::kData      ? folders.data
+                               : def->folder == Folder::kProgram ? folders.program
+                                                                       : folders.year;
+    const TableDef* entries[] = {def};
+    ASSERT_EQ(CREAMYDB(folder, entries, true, {}), "");
+    db::DbServer t;
+    ASSERT_TRUE(t.OpenIn(folder, def->file, false)) << t.Status().ToString();
+    for (const TagDef& tag : def->tags) {
+      ASSERT_TRUE(t.CreateOrder({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr),
+                                 !tag.ascending, "", {}, 1000}))
+          << t.Status().ToString();
+    }
+  }
+}
 
 }  // namespace data::testsupport
 

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
 #include "data/okdb.h"
 #include "data/table_folders.h"
 #include "platform/db/path_resolve.h"
+#include "platform/rt/text.h"
 
 namespace data {
 namespace datatable_internal {
@@ -55,5 +57,37 @@ std::unique_ptr<DataTable> OpenTable(std::string_view symbol, std::string_view f
   if (table == nullptr) return nullptr;
   return std::make_unique<DataTable>(*table, file, shared, readOnly);
 }
+
+std::string DataTable::Text(std::string_view field) const {
+  const db::Value v = FieldGet(field);
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  return Blank(field);
+}
+
+double DataTable::Num(std::string_view field) const {
+  const db::Value v = FieldGet(field);
+  if (const auto* d = std::get_if<double>(&v)) return *d;
+  return 0;
+}
+
+bool DataTable::Flag(std::string_view field) const {
+  const db::Value v = FieldGet(field);
+  if (const auto* b = std::get_if<bool>(&v)) return *b;
+  return false;
+}
+
+std::string DataTable::Blank(std::string_view field) const {
+  const int pos = FieldPos(field);
+  if (pos <= 0) return {};
+  return rt::Space(Fields()[static_cast<size_t>(pos - 1)].len);
+}
+
+bool DataTable::PutText(std::string_view field, std::string_view text) {
+  return FieldPut(field, db::Value(std::string(text)));
+}
+
+bool DataTable::PutNum(std::string_view field, double value) { return FieldPut(field, db::Value(value)); }
+
+bool DataTable::PutFlag(std::string_view field, bool value) { return FieldPut(field, db::Value(value)); }
 
 }  // namespace data

@@ -44,6 +44,21 @@ class DataTable : public db::DbServer {
   // lQuietCheck set for a table with orders).
   bool OpenCheckPassed() const { return openCheckPassed_; }
 
+  // Fields of the current record by name, for the table classes' accessors.
+  // Reads never fail: a text field reads blank-padded to its width (blanks
+  // at end of file), a number 0, a logical false. Writes return false when
+  // the engine refuses them (read-only table, no current record, value too
+  // wide).
+  std::string Text(std::string_view field) const;
+  double Num(std::string_view field) const;
+  bool Flag(std::string_view field) const;
+  // Blanks of the field's width: the value a text field reads at end of file.
+  std::string Blank(std::string_view field) const;
+
+  bool PutText(std::string_view field, std::string_view text);
+  bool PutNum(std::string_view field, double value);
+  bool PutFlag(std::string_view field, bool value);
+
  private:
   void PostInit();
 

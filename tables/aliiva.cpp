@@ -24,12 +24,12 @@
 #include "tables/core/elabiva.h"
 #include "tables/core/lookups.h"
 #include "tables/tables_env.h"
-#include "tables/upper_edit.h"
+#include "ui/upper_edit.h"
 
 namespace tables {
 namespace aliiva_gui_internal {
 
-std::vector<ListWindow::ButtonSpec> Buttons() {
+std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   return {{"AIUTO", "Aiuto", "", true},      {"ELAB", "Elabora aliqote", "ESEGUI", true},
           {"STAMPA", "Stampa tabella"},      {"SALVA", "Salva"},
           {"ELIMINA", "Elimina voce"},       {"ABBANDONA", "Abbandona"}};
@@ -39,7 +39,7 @@ QLineEdit* Edit(QWidget* owner, const char* name, int maxLength, bool upper) {
   auto* edit = new QLineEdit(owner);
   edit->setObjectName(name);
   if (maxLength > 0) edit->setMaxLength(maxLength);
-  if (upper) MakeUpperCase(edit);
+  if (upper) ui::MakeUpperCase(edit);
   return edit;
 }
 
@@ -69,7 +69,7 @@ void AddVatColumns(gui::DataBrowser* browser) {
 }
 
 ALIIVA::ALIIVA(std::unique_ptr<IVA> table, QWidget* parent)
-    : ListWindow("Tabella aliquote I.V.A", nullptr, aliiva_gui_internal::Buttons(), parent) {
+    : ui::ListWindow("Tabella aliquote I.V.A", nullptr, aliiva_gui_internal::Buttons(), parent) {
   using aliiva_gui_internal::Edit;
   if (!table) table = std::make_unique<IVA>();
   table_ = table.get();
@@ -114,12 +114,12 @@ void ALIIVA::RunOperation(const std::string& name) {
   if (!ButtonEnabled(name)) return;
   if (name == "SALVA") return SALVA();
   if (name == "ELAB") return ELAB();
-  ListWindow::RunOperation(name);
+  ui::ListWindow::RunOperation(name);
 }
 
 bool ALIIVA::eventFilter(QObject* watched, QEvent* event) {
   if (watched == rate_ && event->type() == QEvent::FocusOut) RateLeft();
-  return ListWindow::eventFilter(watched, event);
+  return ui::ListWindow::eventFilter(watched, event);
 }
 
 void ALIIVA::RateLeft() {
@@ -172,7 +172,7 @@ void ALIIVA::ELAB() {
 }
 
 FINDIVA::FINDIVA(QWidget* owner)
-    : DetailDialog("Selezione Articolo Iva", owner), table_({}, true, true), browser_(new gui::DataBrowser(this)) {
+    : ui::DetailDialog("Selezione Articolo Iva", owner), table_({}, true, true), browser_(new gui::DataBrowser(this)) {
   Button("ABBANDONA")->hide();
   Button("AIUTO")->hide();
   browser_->setObjectName("BROWSER");
@@ -192,7 +192,7 @@ bool FINDIVA::Save() {
 }
 
 ELABIVA::ELABIVA(QWidget* owner, const IVA& current)
-    : DetailDialog("Elaborazione regime I.v.a.", owner), oldCode_(current.COD_IVA()) {
+    : ui::DetailDialog("Elaborazione regime I.v.a.", owner), oldCode_(current.COD_IVA()) {
   using aliiva_gui_internal::Q;
   using aliiva_gui_internal::ReadOnly;
   QPushButton* confirm = Button("SALVA");

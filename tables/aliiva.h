@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tables/core/aliiva_logic.h"
-#include "tables/detail_dialog.h"
-#include "tables/list_window.h"
+#include "ui/detail_dialog.h"
+#include "ui/list_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +22,7 @@ namespace tables {
 // The columns of the VAT codes list, shared by the window and the picker.
 void AddVatColumns(gui::DataBrowser* browser);
 
-class ALIIVA : public ListWindow {
+class ALIIVA : public ui::ListWindow {
   Q_OBJECT
 
  public:
@@ -56,7 +56,7 @@ class ALIIVA : public ListWindow {
 };
 
 // The picker: the codes by description; SALVA hands back the selected one.
-class FINDIVA : public DetailDialog {
+class FINDIVA : public ui::DetailDialog {
   Q_OBJECT
 
  public:
@@ -80,7 +80,7 @@ class FINDIVA : public DetailDialog {
   std::string deductible_;
 };
 
-class ELABIVA : public DetailDialog {
+class ELABIVA : public ui::DetailDialog {
   Q_OBJECT
 
  public:

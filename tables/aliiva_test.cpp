@@ -12,7 +12,7 @@
 
 #include "data/datatable.h"
 #include "platform/rt/text.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace tables {
@@ -71,14 +71,14 @@ TEST_F(AliivaWindowTest, AddACodeWithItsNatureFromTheMenuWindow) {
 TEST_F(AliivaWindowTest, MissingNatureWarningAndPickerWithExactRate) {
   {
     IVA iva;
-    ASSERT_EQ(AppendRecord(iva, [&](db::DbServer&) {
+    ASSERT_EQ(data::AppendRecord(iva, [&](db::DbServer&) {
                 return iva.COD_IVA("ES") && iva.DESCRIZ("ESENTE") && iva.ALIQUOTA(0) && iva.DETRAIBILE("S");
               }),
-              WriteResult::kWritten);
-    ASSERT_EQ(AppendRecord(iva, [&](db::DbServer&) {
+              data::WriteResult::kWritten);
+    ASSERT_EQ(data::AppendRecord(iva, [&](db::DbServer&) {
                 return iva.COD_IVA("5.5") && iva.DESCRIZ("AGRICOLA") && iva.ALIQUOTA(5.5) && iva.DETRAIBILE("N");
               }),
-              WriteResult::kWritten);
+              data::WriteResult::kWritten);
   }
   {
     ALIIVA window;
@@ -101,14 +101,14 @@ TEST_F(AliivaWindowTest, BulkReplacementFromTheWindow) {
   {
     IVA iva;
     for (const auto& [code, rate] : {std::pair{"20", 20.0}, std::pair{"22", 22.0}}) {
-      ASSERT_EQ(AppendRecord(iva, [&](db::DbServer&) {
+      ASSERT_EQ(data::AppendRecord(iva, [&](db::DbServer&) {
                   return iva.COD_IVA(code) && iva.DESCRIZ(std::string("IVA ") + code) && iva.ALIQUOTA(rate);
                 }),
-                WriteResult::kWritten);
+                data::WriteResult::kWritten);
     }
     std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
-    ASSERT_EQ(AppendRecord(*items, [](db::DbServer& t) { return t.FieldPut("COD_IVA", db::Value(std::string("20"))); }),
-              WriteResult::kWritten);
+    ASSERT_EQ(data::AppendRecord(*items, [](db::DbServer& t) { return t.FieldPut("COD_IVA", db::Value(std::string("20"))); }),
+              data::WriteResult::kWritten);
   }
   IVA current;
   current.SetOrder("COD_IVA");

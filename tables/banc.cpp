@@ -18,7 +18,7 @@
 #include "shell/core/msgbox.h"
 #include "tables/core/iban.h"
 #include "tables/tables_env.h"
-#include "tables/upper_edit.h"
+#include "ui/upper_edit.h"
 #include "ui/images.h"
 #include "ui/vantissle.h"
 
@@ -34,7 +34,7 @@ QLineEdit* LabelledEdit(QWidget* owner, QGridLayout* grid, int row, int column, 
   auto* edit = new QLineEdit(owner);
   edit->setObjectName(name);
   if (maxLength > 0) edit->setMaxLength(maxLength);
-  if (upper) MakeUpperCase(edit);
+  if (upper) ui::MakeUpperCase(edit);
   if (bold) {
     QFont f = edit->font();
     f.setBold(true);
@@ -48,7 +48,7 @@ QLineEdit* LabelledEdit(QWidget* owner, QGridLayout* grid, int row, int column, 
   return edit;
 }
 
-std::vector<ListWindow::ButtonSpec> Buttons(bool picker) {
+std::vector<ui::ListWindow::ButtonSpec> Buttons(bool picker) {
   if (picker) return {{"AIUTO", "Aiuto", "", true}, {"ELISEL", "Seleziona Banca", "ADD"}, {"ABBANDONA", "Abbandona"}};
   return {{"AIUTO", "Aiuto", "", true},
           {"METTILEVA", "Depenna dalle banche Aziendali", "DEL"},
@@ -61,7 +61,7 @@ std::vector<ListWindow::ButtonSpec> Buttons(bool picker) {
 }  // namespace banc_gui_internal
 
 BANCFORM::BANCFORM(QWidget* owner, BANKT& table, int mode, bool company)
-    : DetailDialog(mode == 0   ? "Inserimento nuova BANCA"
+    : ui::DetailDialog(mode == 0   ? "Inserimento nuova BANCA"
                    : mode == 2 ? "Dettaglio BANCA"
                                : "Inserimento nuovo rapporto BANCA",
                    owner),
@@ -79,7 +79,7 @@ BANCFORM::BANCFORM(QWidget* owner, BANKT& table, int mode, bool company)
     auto* box = new QLineEdit(this);
     box->setObjectName(QString("CIBAN%1").arg(k));
     box->setMaxLength(4);
-    MakeUpperCase(box);
+    ui::MakeUpperCase(box);
     box->installEventFilter(this);
     connect(box, &QLineEdit::textEdited, this, [this, k] { IbanTyped(k); });
     ibanRow->addWidget(box);
@@ -214,7 +214,7 @@ bool BANCFORM::eventFilter(QObject* watched, QEvent* event) {
       CabLeft(card_, table_);
     }
   }
-  return DetailDialog::eventFilter(watched, event);
+  return ui::DetailDialog::eventFilter(watched, event);
 }
 
 void BANCFORM::SELCONTO() {
@@ -231,7 +231,7 @@ bool BANCFORM::Save() {
 void BANCFORM::Help() { ShowHelpTopic("Banche"); }
 
 BANC::BANC(bool picker, OkBank okBank, QWidget* parent)
-    : ListWindow("Tabella Banche", std::make_unique<BANKT>(), banc_gui_internal::Buttons(picker), parent),
+    : ui::ListWindow("Tabella Banche", std::make_unique<BANKT>(), banc_gui_internal::Buttons(picker), parent),
       table_(static_cast<BANKT*>(Server())),
       picker_(picker),
       okBank_(std::move(okBank)),
@@ -272,7 +272,7 @@ void BANC::RunOperation(const std::string& name) {
   if (!ButtonEnabled(name)) return;
   if (name == "METTILEVA") return METTILEVA();
   if (name == "ELISEL") return ELISEL();
-  ListWindow::RunOperation(name);
+  ui::ListWindow::RunOperation(name);
 }
 
 void BANC::DELCOLCC(bool show) {

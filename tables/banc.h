@@ -12,8 +12,8 @@
 #include <string>
 
 #include "tables/core/banche_logic.h"
-#include "tables/detail_dialog.h"
-#include "tables/list_window.h"
+#include "ui/detail_dialog.h"
+#include "ui/list_window.h"
 
 class QLineEdit;
 class QMdiArea;
@@ -26,7 +26,7 @@ class VANTISSLE;
 
 namespace tables {
 
-class BANCFORM : public DetailDialog {
+class BANCFORM : public ui::DetailDialog {
   Q_OBJECT
 
  public:
@@ -68,7 +68,7 @@ class BANCFORM : public DetailDialog {
   QPlainTextEdit* note_;
 };
 
-class BANC : public ListWindow {
+class BANC : public ui::ListWindow {
   Q_OBJECT
 
  public:

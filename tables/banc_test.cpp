@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "platform/rt/text.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace tables {
@@ -21,11 +21,11 @@ class BancWindowTest : public testsupport::CodeTablesTest {
   void SetUp() override {
     CodeTablesTest::SetUp();
     BANKT bank;
-    ASSERT_EQ(AppendRecord(bank, [&](db::DbServer&) {
+    ASSERT_EQ(data::AppendRecord(bank, [&](db::DbServer&) {
                 return bank.DES("BANCA UNO") && bank.AGENZIA("FILIALE B") && bank.ABI("05428") && bank.CAB("11101") &&
                        bank.PDC("1.2.3");
               }),
-              WriteResult::kWritten);
+              data::WriteResult::kWritten);
   }
 };
 

@@ -13,7 +13,7 @@
 
 #include "platform/rt/text.h"
 #include "tables/tables_env.h"
-#include "tables/upper_edit.h"
+#include "ui/upper_edit.h"
 
 namespace tables {
 namespace causali_gui_internal {
@@ -52,7 +52,7 @@ void Press(QButtonGroup* group, int id) {
 }  // namespace causali_gui_internal
 
 CAUSALIFORM::CAUSALIFORM(QWidget* owner, CAUSALTR& table, int mode)
-    : DetailDialog("Dettaglio Causale", owner), table_(table), mode_(mode), description_(new QLineEdit(this)) {
+    : ui::DetailDialog("Dettaglio Causale", owner), table_(table), mode_(mode), description_(new QLineEdit(this)) {
   using causali_gui_internal::RadioGroup;
   auto* label = new QLabel("Descrizione", this);
   label->setObjectName("SC_DESCRIZ");
@@ -62,7 +62,7 @@ CAUSALIFORM::CAUSALIFORM(QWidget* owner, CAUSALTR& table, int mode)
   QFont bold = description_->font();
   bold.setBold(true);
   description_->setFont(bold);
-  MakeUpperCase(description_);
+  ui::MakeUpperCase(description_);
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(description_, 1);
@@ -114,7 +114,7 @@ bool CAUSALIFORM::Save() {
 void CAUSALIFORM::Help() { ShowHelpTopic("Causali Movimenti"); }
 
 CAUSALI::CAUSALI(std::unique_ptr<CAUSALTR> table, QWidget* parent)
-    : ListWindow("Causali Movmenti Diversi", nullptr, StandardButtons(), parent) {
+    : ui::ListWindow("Causali Movmenti Diversi", nullptr, StandardButtons(), parent) {
   if (!table) table = std::make_unique<CAUSALTR>();
   table_ = table.get();
   Use(std::move(table));

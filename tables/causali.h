@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "tables/core/causali_logic.h"
-#include "tables/detail_dialog.h"
-#include "tables/list_window.h"
+#include "ui/detail_dialog.h"
+#include "ui/list_window.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -17,7 +17,7 @@ class QMdiArea;
 
 namespace tables {
 
-class CAUSALIFORM : public DetailDialog {
+class CAUSALIFORM : public ui::DetailDialog {
   Q_OBJECT
 
  public:
@@ -41,7 +41,7 @@ class CAUSALIFORM : public DetailDialog {
   QButtonGroup* stock_;
 };
 
-class CAUSALI : public ListWindow {
+class CAUSALI : public ui::ListWindow {
   Q_OBJECT
 
  public:

@@ -10,7 +10,7 @@
 #include "platform/rt/text.h"
 #include "tables/core/codmt_logic.h"
 #include "tables/tables_env.h"
-#include "tables/upper_edit.h"
+#include "ui/upper_edit.h"
 
 namespace tables {
 namespace codmt_internal_gui {
@@ -18,7 +18,7 @@ namespace codmt_internal_gui {
 constexpr int kCodeWidth = 25;
 constexpr int kNoteWidth = 150;
 
-std::vector<ListWindow::ButtonSpec> Buttons() {
+std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   return {{"AIUTO", "F1 - Aiuto", "", true},       {"STAMPA", "F7 - Stampa tabella"},
           {"NUOVO", "F2 - Nuovo inserimento"},     {"MODIFICA", "F3 - Modifica"},
           {"ELIMINA", "F6 - Elimina voce"},        {"ABBANDONA", "F4 - Abbandona"}};
@@ -28,12 +28,12 @@ std::vector<ListWindow::ButtonSpec> Buttons() {
 
 CODMTFORM::CODMTFORM(QWidget* owner, const std::string& subjectMode, const std::string& editMode,
                      const QString& code, const QString& note)
-    : DetailDialog(QString::fromStdString(CodMtTextsOf(subjectMode).detailCaption), owner, true),
+    : ui::DetailDialog(QString::fromStdString(CodMtTextsOf(subjectMode).detailCaption), owner, true),
       code_(new QLineEdit(this)),
       note_(new QPlainTextEdit(this)) {
   code_->setObjectName("CCOD_MT");
   code_->setMaxLength(codmt_internal_gui::kCodeWidth);
-  MakeUpperCase(code_);
+  ui::MakeUpperCase(code_);
   note_->setObjectName("CNOTE");
   note_->setTabChangesFocus(true);
   connect(note_, &QPlainTextEdit::textChanged, this, [this] {
@@ -62,7 +62,7 @@ bool CODMTFORM::Save() {
 }
 
 CODMT::CODMT(std::unique_ptr<CodeNoteTable> table, const std::string& mode, QWidget* parent)
-    : ListWindow(QString::fromStdString(CodMtTextsOf(mode).caption), nullptr, codmt_internal_gui::Buttons(), parent),
+    : ui::ListWindow(QString::fromStdString(CodMtTextsOf(mode).caption), nullptr, codmt_internal_gui::Buttons(), parent),
       table_(table.get()),
       smt_(mode) {
   Use(std::move(table));

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "tables/core/codmerc.h"
-#include "tables/detail_dialog.h"
-#include "tables/list_window.h"
+#include "ui/detail_dialog.h"
+#include "ui/list_window.h"
 
 class QLineEdit;
 class QMdiArea;
@@ -19,7 +19,7 @@ class QPlainTextEdit;
 
 namespace tables {
 
-class CODMTFORM : public DetailDialog {
+class CODMTFORM : public ui::DetailDialog {
   Q_OBJECT
 
  public:
@@ -44,7 +44,7 @@ class CODMTFORM : public DetailDialog {
   QString snote_;
 };
 
-class CODMT : public ListWindow {
+class CODMT : public ui::ListWindow {
   Q_OBJECT
 
  public:

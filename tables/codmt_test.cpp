@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "platform/rt/text.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace tables {
@@ -61,8 +61,8 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
 TEST_F(CodmtWindowTest, ChangeNoteAndDeleteTheOnlyCode) {
   {
     CODMERC cat;
-    ASSERT_EQ(AppendRecord(cat, [&](db::DbServer&) { return cat.COD_MT("FERRO") && cat.NOTE("vecchia"); }),
-              WriteResult::kWritten);
+    ASSERT_EQ(data::AppendRecord(cat, [&](db::DbServer&) { return cat.COD_MT("FERRO") && cat.NOTE("vecchia"); }),
+              data::WriteResult::kWritten);
   }
   CODMT window(std::make_unique<CODMERC>(), "M");
   window.show();

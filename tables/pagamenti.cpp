@@ -25,7 +25,7 @@ QString Q(const std::string& s) { return QString::fromStdString(rt::RTrim(s)); }
 }  // namespace pagamenti_gui_internal
 
 PAGAMENTIFORM::PAGAMENTIFORM(QWidget* owner, PAGAMEN& table, const std::string& mode, const std::string& kind)
-    : DetailDialog("Dettaglio Pagamento", owner), table_(table) {
+    : ui::DetailDialog("Dettaglio Pagamento", owner), table_(table) {
   using pagamenti_gui_internal::Q;
   form_.mode = mode;
   form_.kind = kind;
@@ -176,7 +176,7 @@ bool PAGAMENTIFORM::eventFilter(QObject* watched, QEvent* event) {
   if (watched == s_[1] && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     SecondInstalmentChanged();
   }
-  return DetailDialog::eventFilter(watched, event);
+  return ui::DetailDialog::eventFilter(watched, event);
 }
 
 bool PAGAMENTIFORM::Save() {
@@ -196,7 +196,7 @@ bool PAGAMENTIFORM::Save() {
 void PAGAMENTIFORM::Help() { ShowHelpTopic("Pagamenti"); }
 
 PAGAMENTI::PAGAMENTI(std::unique_ptr<PAGAMEN> table, QWidget* parent)
-    : ListWindow("Tabella Pagamenti & Incassi", nullptr, StandardButtons(), parent), tabs_(new QTabBar(this)) {
+    : ui::ListWindow("Tabella Pagamenti & Incassi", nullptr, StandardButtons(), parent), tabs_(new QTabBar(this)) {
   if (!table) table = std::make_unique<PAGAMEN>();
   table_ = table.get();
   Use(std::move(table));

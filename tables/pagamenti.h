@@ -10,8 +10,8 @@
 #include <string>
 
 #include "tables/core/pagamenti_logic.h"
-#include "tables/detail_dialog.h"
-#include "tables/list_window.h"
+#include "ui/detail_dialog.h"
+#include "ui/list_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +25,7 @@ class VANTISSLE;
 
 namespace tables {
 
-class PAGAMENTIFORM : public DetailDialog {
+class PAGAMENTIFORM : public ui::DetailDialog {
   Q_OBJECT
 
  public:
@@ -65,7 +65,7 @@ class PAGAMENTIFORM : public DetailDialog {
   QComboBox* bank_;
 };
 
-class PAGAMENTI : public ListWindow {
+class PAGAMENTI : public ui::ListWindow {
   Q_OBJECT
 
  public:

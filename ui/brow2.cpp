@@ -2,15 +2,15 @@
 
 namespace ui {
 
-ListWindow* BROW2::OwnerList() const {
+ListOwner* BROW2::OwnerList() const {
   for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
-    if (auto* list = dynamic_cast<ListWindow*>(w)) return list;
+    if (auto* list = dynamic_cast<ListOwner*>(w)) return list;
   }
   return nullptr;
 }
 
 void BROW2::CellDoubleClick() {
-  ListWindow* list = OwnerList();
+  ListOwner* list = OwnerList();
   if (list == nullptr) return;
   // A list opened by the document entry form is there to pick a record.
   if (list->OpenerName() == "MOVIFORM") return;

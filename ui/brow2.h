@@ -12,9 +12,9 @@ namespace ui {
 
 // What a list window offers the browser inside it. The list window is the
 // nearest ancestor of the browser's widget that implements it.
-class ListWindow {
+class ListOwner {
  public:
-  virtual ~ListWindow() = default;
+  virtual ~ListOwner() = default;
   // Opens the detail form of the browser's current record.
   virtual void EDITFORM(int mode) = 0;
   // The name of the window that opened this list window ("MOVIFORM" for the
@@ -29,7 +29,7 @@ class BROW2 : public gui::DataBrowser {
   using gui::DataBrowser::DataBrowser;
 
   // The list window around the browser; null when there is none.
-  ListWindow* OwnerList() const;
+  ListOwner* OwnerList() const;
 
  protected:
   void CellDoubleClick() override;

@@ -11,7 +11,7 @@ namespace ui {
 namespace brow2_test {
 
 // A list window holding a list sub-window with the browser.
-class ItemList final : public QWidget, public ListWindow {
+class ItemList final : public QWidget, public ListOwner {
  public:
   explicit ItemList(std::string opener) : opener_(std::move(opener)) {
     auto* sub = new QWidget(this);

@@ -6,7 +6,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/msgbox.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 
 namespace tables {
 
@@ -76,11 +76,11 @@ VatSave SaveVatCode(IVA& iva, const VatEntry& entry) {
   }
   const std::string nat = *rate == 0 ? NatureCode(entry.natureLine) : std::string();
   const std::string detraibile = entry.detraibile == "N" ? "N" : "S";
-  const WriteResult written = AppendRecord(iva, [&](db::DbServer&) {
+  const data::WriteResult written = data::AppendRecord(iva, [&](db::DbServer&) {
     return iva.COD_IVA(code) && iva.DESCRIZ(description) && iva.ALIQUOTA(*rate) && iva.DETRAIBILE(detraibile) &&
            iva.NAT(nat);
   });
-  if (written == WriteResult::kWritten) return VatSave::kWritten;
+  if (written == data::WriteResult::kWritten) return VatSave::kWritten;
   shell::ERROR("Impossibile salvare il codice I.V.A. !");
   return VatSave::kFailed;
 }
@@ -98,13 +98,13 @@ bool TESTNATIVA() {
 bool DeleteVatCode(IVA& iva) {
   if (iva.Eof()) return false;
   if (!shell::CONFERMA("Questa  Aliquota I.V.A. sarà cancellata,\r\rconfermi?")) return false;
-  const WriteResult result = DeleteRecord(iva);
-  if (result == WriteResult::kLocked) {
+  const data::WriteResult result = data::DeleteRecord(iva);
+  if (result == data::WriteResult::kLocked) {
     shell::WARNING("L'aliquota I.V.A. è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.");
     return false;
   }
   iva.GoBottom();
-  return result == WriteResult::kWritten;
+  return result == data::WriteResult::kWritten;
 }
 
 }  // namespace tables

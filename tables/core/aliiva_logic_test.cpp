@@ -6,7 +6,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "tables/core/elabiva.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -97,11 +97,11 @@ TEST_F(AliivaLogicTest, BulkReplacementChangesOnlyTheOldCode) {
   std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
   std::unique_ptr<data::DataTable> registry = data::OpenTable("ANAGRAFI");
   const auto add = [](data::DataTable& t, const char* name, const char* code) {
-    ASSERT_EQ(AppendRecord(t, [&](db::DbServer& r) {
+    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer& r) {
                 return r.FieldPut(t.Def().symbol == "ITEMS" ? "DESCRIZ" : "NOME", db::Value(std::string(name))) &&
                        r.FieldPut("COD_IVA", db::Value(std::string(code)));
               }),
-              WriteResult::kWritten);
+              data::WriteResult::kWritten);
   };
   add(*items, "VITE", "20");
   add(*items, "DADO", "22");

@@ -5,7 +5,7 @@
 #include "shell/core/msgbox.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/iban.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 
 namespace tables {
 namespace banche_internal {
@@ -130,13 +130,13 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
     if (writeCast) ok = ok && table.CAST(card.cast);
     return ok;
   };
-  const WriteResult written =
-      card.mode == 0 || card.mode == 1 ? AppendRecord(table, fill) : UpdateRecord(table, fill);
-  if (written == WriteResult::kLocked) {
+  const data::WriteResult written =
+      card.mode == 0 || card.mode == 1 ? data::AppendRecord(table, fill) : data::UpdateRecord(table, fill);
+  if (written == data::WriteResult::kLocked) {
     shell::WARNING(banche_internal::kLockWarning);
     return BankSave::kLocked;
   }
-  if (written != WriteResult::kWritten) {
+  if (written != data::WriteResult::kWritten) {
     shell::ERROR("Impossibile salvare la banca !");
     return BankSave::kFailed;
   }
@@ -177,10 +177,10 @@ bool SearchBanks(BANKT& table, std::string_view box, std::string_view abiText, s
 }
 
 bool RemoveCompanyBank(BANKT& table) {
-  const WriteResult result = UpdateRecord(
+  const data::WriteResult result = data::UpdateRecord(
       table, [&table](db::DbServer&) { return table.BAZ("") && table.IBAN("") && table.CC("") && table.CAST(0); });
-  if (result == WriteResult::kLocked) shell::WARNING(banche_internal::kLockWarning);
-  return result == WriteResult::kWritten;
+  if (result == data::WriteResult::kLocked) shell::WARNING(banche_internal::kLockWarning);
+  return result == data::WriteResult::kWritten;
 }
 
 bool DeleteBank(BANKT& table) {
@@ -190,11 +190,11 @@ bool DeleteBank(BANKT& table) {
                                : "Questa Banca sarà cancellata,\rconfermi?")) {
     return false;
   }
-  const WriteResult result = DeleteRecord(table);
-  if (result == WriteResult::kLocked) {
+  const data::WriteResult result = data::DeleteRecord(table);
+  if (result == data::WriteResult::kLocked) {
     shell::WARNING("La banca è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.");
   }
-  return result == WriteResult::kWritten;
+  return result == data::WriteResult::kWritten;
 }
 
 }  // namespace tables

@@ -4,7 +4,7 @@
 
 #include "platform/rt/text.h"
 #include "tables/core/iban.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -17,10 +17,10 @@ class BancheLogicTest : public testsupport::CodeTablesTest {
   void SetUp() override {
     CodeTablesTest::SetUp();
     BANKT bank;
-    ASSERT_EQ(AppendRecord(bank, [&](db::DbServer&) {
+    ASSERT_EQ(data::AppendRecord(bank, [&](db::DbServer&) {
                 return bank.DES("BANCA UNO") && bank.AGENZIA("FILIALE B") && bank.ABI("05428") && bank.CAB("11101");
               }),
-              WriteResult::kWritten);
+              data::WriteResult::kWritten);
   }
   static void TypeIban(BankCard& card, std::string_view iban) {
     const std::vector<std::string> boxes = IbanBoxes(iban);
@@ -120,8 +120,8 @@ TEST_F(BancheLogicTest, FilterSearchRemoveDelete) {
   EXPECT_TRUE(SearchBanks(bank, "CCAB", "05428", "111"));
   EXPECT_FALSE(SearchBanks(bank, "CCAB", "054", "11101"));  // a short ABI is joined as typed
   EXPECT_TRUE(SearchBanks(bank, "CCAB", "", "11101"));
-  ASSERT_EQ(UpdateRecord(bank, [&](db::DbServer&) { return bank.BAZ("X") && bank.IBAN(kIban) && bank.CAST(1000); }),
-            WriteResult::kWritten);
+  ASSERT_EQ(data::UpdateRecord(bank, [&](db::DbServer&) { return bank.BAZ("X") && bank.IBAN(kIban) && bank.CAST(1000); }),
+            data::WriteResult::kWritten);
   EXPECT_TRUE(FilterBanks(bank, true));
   EXPECT_TRUE(RemoveCompanyBank(bank));
   EXPECT_FALSE(FilterBanks(bank, true));

@@ -6,7 +6,7 @@
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
 #include "shell/core/msgbox.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 
 namespace tables {
 namespace causali_internal {
@@ -101,9 +101,9 @@ ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, c
   const auto fill = [&](db::DbServer&) {
     return (mode == 1 || table.DESCRIZ(newDescription)) && table.CAUSALE(code);
   };
-  const WriteResult written = mode == 0 ? AppendRecord(table, fill) : UpdateRecord(table, fill);
-  if (written == WriteResult::kWritten) return ReasonSave::kWritten;
-  if (written == WriteResult::kLocked) {
+  const data::WriteResult written = mode == 0 ? data::AppendRecord(table, fill) : data::UpdateRecord(table, fill);
+  if (written == data::WriteResult::kWritten) return ReasonSave::kWritten;
+  if (written == data::WriteResult::kLocked) {
     shell::WARNING(causali_internal::kLockWarning);
     return ReasonSave::kLocked;
   }
@@ -114,13 +114,13 @@ ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, c
 bool DeleteReason(CAUSALTR& table) {
   if (table.Eof()) return false;
   if (!shell::CONFERMA("Questa causale di movimento sarà cancellata,\r\rconfermi?")) return false;
-  const WriteResult result = DeleteRecord(table);
-  if (result == WriteResult::kLocked) {
+  const data::WriteResult result = data::DeleteRecord(table);
+  if (result == data::WriteResult::kLocked) {
     shell::WARNING(causali_internal::kLockWarning);
     return false;
   }
   table.Skip(-1);
-  return result == WriteResult::kWritten;
+  return result == data::WriteResult::kWritten;
 }
 
 }  // namespace tables

@@ -7,7 +7,7 @@
 #include "data/datatable.h"
 #include "platform/rt/text.h"
 #include "tables/core/codmt_logic.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -66,11 +66,11 @@ TEST_F(CausaliLogicTest, ChangingAReasonInUseOrLockedElsewhere) {
   ASSERT_EQ(SaveReason(cau, 0, "CONTO VISIONE", {D::kEmesso, P::kCliente, S::kScarico}), ReasonSave::kWritten);
   ASSERT_EQ(SaveReason(cau, 0, "DEPOSITO", {D::kEmesso, P::kCliente, S::kScarico}), ReasonSave::kWritten);
   std::unique_ptr<data::DataTable> movidoc = data::OpenTable("MOVIDOC");
-  ASSERT_EQ(AppendRecord(*movidoc, [](db::DbServer& t) {
+  ASSERT_EQ(data::AppendRecord(*movidoc, [](db::DbServer& t) {
               return t.FieldPut("A", db::Value(std::string("X"))) &&
                      t.FieldPut("DCAUSAL", db::Value(std::string("CONTO VISIONE")));
             }),
-            WriteResult::kWritten);
+            data::WriteResult::kWritten);
   cau.GoTop();  // CONTO VISIONE
   EXPECT_EQ(SaveReason(cau, 1, "CONTO VISIONE", {D::kEmesso, P::kCliente, S::kInvariata}), ReasonSave::kInUse);
 

@@ -1,7 +1,7 @@
 #include "tables/core/codmt_logic.h"
 
 #include "shell/core/msgbox.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 
 namespace tables {
 namespace codmt_internal {
@@ -25,27 +25,27 @@ bool SaveCodeNote(CodeNoteTable& table, std::string_view mode, std::string_view 
                   std::string_view note) {
   const std::string codeText(code);
   const std::string noteText(note);
-  WriteResult result;
+  data::WriteResult result;
   if (editMode == "S") {
-    result = AppendRecord(table, [&](db::DbServer&) { return table.COD_MT(codeText) && table.NOTE(noteText); });
+    result = data::AppendRecord(table, [&](db::DbServer&) { return table.COD_MT(codeText) && table.NOTE(noteText); });
   } else {
-    result = UpdateRecord(table, [&](db::DbServer&) { return table.NOTE(noteText); });
+    result = data::UpdateRecord(table, [&](db::DbServer&) { return table.NOTE(noteText); });
   }
-  if (result == WriteResult::kLocked) shell::WARNING(codmt_internal::LockWarning(mode));
-  if (result == WriteResult::kFailed) shell::ERROR("Impossibile salvare la voce !");
-  return result == WriteResult::kWritten;
+  if (result == data::WriteResult::kLocked) shell::WARNING(codmt_internal::LockWarning(mode));
+  if (result == data::WriteResult::kFailed) shell::ERROR("Impossibile salvare la voce !");
+  return result == data::WriteResult::kWritten;
 }
 
 bool DeleteCodeNote(CodeNoteTable& table, std::string_view mode) {
   if (table.Eof()) return false;
   if (!shell::CONFERMA("Questa " + CodMtTextsOf(mode).deleteSubject + " sarà eliminata,\rconfermi?")) return false;
-  const WriteResult result = DeleteRecord(table);
-  if (result == WriteResult::kLocked) {
+  const data::WriteResult result = data::DeleteRecord(table);
+  if (result == data::WriteResult::kLocked) {
     shell::WARNING(codmt_internal::LockWarning(mode));
     return false;
   }
   table.Skip(-1);
-  return result == WriteResult::kWritten;
+  return result == data::WriteResult::kWritten;
 }
 
 }  // namespace tables

@@ -7,7 +7,7 @@
 #include "tables/core/causaltr.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -22,11 +22,11 @@ class LookupsTest : public testsupport::CodeTablesTest {
     CodeTablesTest::SetUp();
     IVA iva;
     const auto add = [&iva](const char* code, double rate, const char* des, const char* det, const char* nat) {
-      ASSERT_EQ(AppendRecord(iva, [&](db::DbServer&) {
+      ASSERT_EQ(data::AppendRecord(iva, [&](db::DbServer&) {
                   return iva.COD_IVA(code) && iva.ALIQUOTA(rate) && iva.DESCRIZ(des) && iva.DETRAIBILE(det) &&
                          iva.NAT(nat);
                 }),
-                WriteResult::kWritten);
+                data::WriteResult::kWritten);
     };
     add("22", 22, "IVA 22%", "S", "");
     add("10", 10, "IVA 10%", "N", "");
@@ -36,14 +36,14 @@ class LookupsTest : public testsupport::CodeTablesTest {
     PAGAMEN pag;
     const auto term = [&pag](const char* corr, const char* code, const char* des, const char* spe, bool spensca,
                              std::initializer_list<const char*> offsets) {
-      ASSERT_EQ(AppendRecord(pag, [&](db::DbServer&) {
+      ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
                   bool ok = pag.CORR(corr) && pag.COD_PAG(code) && pag.PAGAMENTO(des) && pag.CODSPE(spe) &&
                             pag.SPENSCA(spensca);
                   int i = 1;
                   for (const char* o : offsets) ok = ok && pag.S(i++, o);
                   return ok;
                 }),
-                WriteResult::kWritten);
+                data::WriteResult::kWritten);
     };
     term(" ", "   1", "RIMESSA DIRETTA", "", false, {});
     term(" ", "  12", "RIBA 30 60", "SPESE INC", true, {"30", "60"});
@@ -51,17 +51,17 @@ class LookupsTest : public testsupport::CodeTablesTest {
     term("X", "", "CONTANTI", "", false, {});
 
     CAUSALTR cau;
-    ASSERT_EQ(AppendRecord(cau, [&](db::DbServer&) { return cau.DESCRIZ("RESO A FORNITORE") && cau.CAUSALE("SAS"); }),
-              WriteResult::kWritten);
+    ASSERT_EQ(data::AppendRecord(cau, [&](db::DbServer&) { return cau.DESCRIZ("RESO A FORNITORE") && cau.CAUSALE("SAS"); }),
+              data::WriteResult::kWritten);
 
     BANKT bank;
     const auto addBank = [&bank](const char* des, const char* age, const char* abi, const char* cab, const char* iban,
                                  const char* baz) {
-      ASSERT_EQ(AppendRecord(bank, [&](db::DbServer&) {
+      ASSERT_EQ(data::AppendRecord(bank, [&](db::DbServer&) {
                   return bank.DES(des) && bank.AGENZIA(age) && bank.ABI(abi) && bank.CAB(cab) && bank.IBAN(iban) &&
                          bank.BAZ(baz) && bank.BIC("BICXXX");
                 }),
-                WriteResult::kWritten);
+                data::WriteResult::kWritten);
     };
     addBank("BANCA UNO", "FILIALE B", "05428", "11102", "IT60X0542811101000000123456", "X");
     addBank("BANCA UNO", "FILIALE A", "05428", "11101", "", "");

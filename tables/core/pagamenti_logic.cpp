@@ -11,7 +11,7 @@
 #include "shell/core/msgbox.h"
 #include "shell/core/strhelp.h"
 #include "tables/core/code_seek.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 
 namespace tables {
 namespace pagamenti_internal {
@@ -42,21 +42,21 @@ std::pair<uint32_t, std::string> LastInvoiceTerm(PAGAMEN& table) {
 // the lock of the term that holds the highest code: a workstation computes
 // the next code and writes its term while it holds that lock, so two
 // workstations never both take the same code.
-WriteResult AppendNumbered(PAGAMEN& table, std::string* code, const RecordFill& fill) {
+data::WriteResult AppendNumbered(PAGAMEN& table, std::string* code, const data::RecordFill& fill) {
   for (int attempt = 0; attempt < kMaxCodeRetries; ++attempt) {
     const auto [last, lastCode] = LastInvoiceTerm(table);
     if (last != 0 && !data::LOCKRR(table, 5, last)) {
       data::UNLOCKR(table);
-      return WriteResult::kLocked;
+      return data::WriteResult::kLocked;
     }
     if (LastInvoiceTerm(table).first != last) {  // a higher code came meanwhile
       data::UNLOCKR(table);
       continue;
     }
     *code = shell::CODICE1(lastCode, 4);
-    return AppendRecord(table, fill);
+    return data::AppendRecord(table, fill);
   }
-  return WriteResult::kLocked;
+  return data::WriteResult::kLocked;
 }
 
 bool DescriptionTaken(PAGAMEN& table, const std::string& key) {
@@ -144,14 +144,14 @@ TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
            table.EUSPE(none ? 0 : form.expense.amount) && table.SPENSCA(form.spensca) &&
            table.IVA1SCA(form.iva1sca) && table.BANK(pagamenti_internal::BankValue(form));
   };
-  const WriteResult written = !isNew   ? UpdateRecord(table, fill)
+  const data::WriteResult written = !isNew   ? data::UpdateRecord(table, fill)
                               : invoice ? pagamenti_internal::AppendNumbered(table, &code, fill)
-                                        : AppendRecord(table, fill);
-  if (written == WriteResult::kLocked) {
+                                        : data::AppendRecord(table, fill);
+  if (written == data::WriteResult::kLocked) {
     shell::WARNING(pagamenti_internal::kLockWarning);
     return TermSave::kLocked;
   }
-  if (written != WriteResult::kWritten) {
+  if (written != data::WriteResult::kWritten) {
     shell::ERROR("Impossibile salvare la forma di pagamento !");
     return TermSave::kFailed;
   }
@@ -161,9 +161,9 @@ TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
 bool DeletePaymentTerm(PAGAMEN& table) {
   if (table.Eof()) return false;
   if (!shell::CONFERMA("Questa  forma di pagamento sarà cancellata,\r\rconfermi?")) return false;
-  const WriteResult result = DeleteRecord(table);
-  if (result == WriteResult::kLocked) shell::WARNING(pagamenti_internal::kLockWarning);
-  return result == WriteResult::kWritten;
+  const data::WriteResult result = data::DeleteRecord(table);
+  if (result == data::WriteResult::kLocked) shell::WARNING(pagamenti_internal::kLockWarning);
+  return result == data::WriteResult::kWritten;
 }
 
 bool ShowKind(PAGAMEN& table, std::string_view kind) {

@@ -7,7 +7,7 @@
 #include "data/datatable.h"
 #include "platform/rt/text.h"
 #include "tables/core/bankt.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -77,19 +77,19 @@ TEST_F(PagamentiLogicTest, TwoWorkstationsNumberOneAtATime) {
 TEST_F(PagamentiLogicTest, BankChoiceByPositionAndExpenses) {
   BANKT bank;
   for (const char* agency : {"A", "B"}) {
-    ASSERT_EQ(AppendRecord(bank, [&](db::DbServer&) {
+    ASSERT_EQ(data::AppendRecord(bank, [&](db::DbServer&) {
                 // Two foreign IBANs whose characters 16-27 are blank: only the position tells them apart.
                 return bank.DES("BANCA") && bank.AGENZIA(agency) && bank.BAZ("X") &&
                        bank.IBAN(std::string("DE8937040044053201300") + (agency[0] == 'A' ? "0" : "1"));
               }),
-              WriteResult::kWritten);
+              data::WriteResult::kWritten);
   }
   std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
-  ASSERT_EQ(AppendRecord(*items, [](db::DbServer& t) {
+  ASSERT_EQ(data::AppendRecord(*items, [](db::DbServer& t) {
               return t.FieldPut("CODICE", db::Value(std::string("SP1"))) && t.FieldPut("TIPO", db::Value(std::string("P"))) &&
                      t.FieldPut("DESCRIZ", db::Value(std::string("SPESE INCASSO"))) && t.FieldPut("LISTINO1", db::Value(2.5));
             }),
-            WriteResult::kWritten);
+            data::WriteResult::kWritten);
 
   PaymentTermForm f = NewForm("F", "RIBA 30");
   ASSERT_EQ(BankChoices(f.ownBanks).size(), 4u);

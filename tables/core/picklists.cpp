@@ -13,7 +13,7 @@
 #include "tables/core/codmerc.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 
 namespace tables {
 namespace picklists_internal {
@@ -154,17 +154,17 @@ std::vector<PickPair> BOXIVA(double rate, std::string_view nature) {
   // meaning: the caller gets no code rather than a wrong rate.
   if (data::CHECKDUPSTRING(iva, "COD_IVA", code, true) != 0) return list;
   const std::string nat = rate == 0 ? rt::AllTrim(nature) : std::string();
-  const WriteResult written = AppendRecord(iva, [&](db::DbServer&) {
+  const data::WriteResult written = data::AppendRecord(iva, [&](db::DbServer&) {
     return iva.COD_IVA(code) && iva.DESCRIZ(created.text) && iva.ALIQUOTA(rate) && iva.DETRAIBILE("S") &&
            iva.NAT(nat);
   });
-  if (written != WriteResult::kWritten) return list;
+  if (written != data::WriteResult::kWritten) return list;
   // Another workstation may have created the same code at the same moment:
   // the older record stays, the newer one goes.
   const uint32_t mine = iva.RecNo();
   const uint32_t other = data::CHECKDUPSTRING(iva, "COD_IVA", code, false);
   if (other != 0 && other < mine) {
-    DeleteRecord(iva);
+    data::DeleteRecord(iva);
     iva.GoTo(other);
   }
   list.push_back({iva.DESCRIZ(), iva.COD_IVA()});

@@ -13,7 +13,7 @@
 #include "tables/core/codmerc.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -33,13 +33,13 @@ std::vector<PickPair> Trimmed(const std::vector<PickPair>& list) {
 
 // Appends a record with the fields given as name/value texts.
 void AddRow(db::DbServer& t, std::initializer_list<std::pair<const char*, db::Value>> fields) {
-  ASSERT_EQ(AppendRecord(t, [&](db::DbServer& table) {
+  ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer& table) {
               for (const auto& [name, value] : fields) {
                 if (!table.FieldPut(name, value)) return false;
               }
               return true;
             }),
-            WriteResult::kWritten);
+            data::WriteResult::kWritten);
 }
 
 db::Value T(const char* s) { return db::Value(std::string(s)); }

@@ -5,7 +5,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "tables/core/pagamen.h"
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -26,14 +26,14 @@ class ScadpagTest : public testsupport::CodeTablesTest {
  protected:
   void Add(const Term& t) {
     PAGAMEN pag;
-    ASSERT_EQ(AppendRecord(pag, [&](db::DbServer&) {
+    ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
                 bool ok = pag.CORR(t.corr) && pag.COD_PAG(rt::PadL(t.code, 4)) && pag.PAGAMENTO(t.des) &&
                           pag.FM(t.fm) && pag.RIBA(t.riba) && pag.IVA1SCA(t.iva1sca) && pag.BANK(t.bank);
                 int i = 1;
                 for (const char* o : t.offsets) ok = ok && pag.S(i++, o);
                 return ok;
               }),
-              WriteResult::kWritten);
+              data::WriteResult::kWritten);
   }
   static rt::Date D(int y, int m, int d) { return rt::Date::FromYmd(y, m, d); }
 };

@@ -21,26 +21,6 @@
 
 namespace tables::testsupport {
 
-// Creates the tables in their folders with every tag of the dictionary.
-inline void MakeTables(const data::TableFolders& folders, std::initializer_list<const char*> symbols) {
-  for (const char* symbol : symbols) {
-    const data::TableDef* def = data::FindTable(symbol);
-    ASSERT_NE(def, nullptr) << symbol;
-    const std::string folder = def->folder == data::Folder::kData      ? folders.data
-                               : def->folder == data::Folder::kProgram ? folders.program
-                                                                       : folders.year;
-    const data::TableDef* entries[] = {def};
-    ASSERT_EQ(data::CREAMYDB(folder, entries, true, {}), "");
-    db::DbServer t;
-    ASSERT_TRUE(t.OpenIn(folder, def->file, false)) << t.Status().ToString();
-    for (const data::TagDef& tag : def->tags) {
-      ASSERT_TRUE(t.CreateOrder({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr),
-                                 !tag.ascending, "", {}, 1000}))
-          << t.Status().ToString();
-    }
-  }
-}
-
 // A year with the code tables and the tables they read; restores the
 // folders, the sink and the clock at the end.
 class CodeTablesTest : public ::testing::Test {
@@ -51,7 +31,7 @@ class CodeTablesTest : public ::testing::Test {
     std::filesystem::create_directory(root_.file("2024"));
     folders_ = {root_.file("data/"), root_.file("prog/"), root_.file("2024/")};
     data::SetTableFolders(folders_);
-    MakeTables(folders_, {"IVA", "PAGAMEN", "BANKT", "CODMERC", "CODTIP", "CAUSALTR", "ITEMS", "ANAGRAFI",
+    data::testsupport::MakeTables(folders_, {"IVA", "PAGAMEN", "BANKT", "CODMERC", "CODTIP", "CAUSALTR", "ITEMS", "ANAGRAFI",
                           "MOVIDOC", "OPER", "LOCK"});
   }
   void TearDown() override { data::SetTableFolders({}); }

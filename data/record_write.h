@@ -15,14 +15,14 @@
 //   table's other locks are released too (LOCKR keeps one lock per table).
 // - `fill` writes the fields of the current record and returns false when a
 //   value is refused.
-#ifndef ZUBO_TABLES_CORE_RECORD_WRITE_H_
-#define ZUBO_TABLES_CORE_RECORD_WRITE_H_
+#ifndef ZUBO_DATA_RECORD_WRITE_H_
+#define ZUBO_DATA_RECORD_WRITE_H_
 
 #include <functional>
 
 #include "platform/db/dbserver.h"
 
-namespace tables {
+namespace data {
 
 enum class WriteResult { kWritten, kLocked, kFailed };
 
@@ -32,6 +32,6 @@ WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill);
 WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill);
 WriteResult DeleteRecord(db::DbServer& table);
 
-}  // namespace tables
+}  // namespace data
 
-#endif  // ZUBO_TABLES_CORE_RECORD_WRITE_H_
+#endif  // ZUBO_DATA_RECORD_WRITE_H_

@@ -24,8 +24,8 @@
 // show their own messages); NUOVO and MODIFICA open a DetailDialog subclass
 // on the same table object; a function Open...Window(QMdiArea*) is what
 // the menu command calls.
-#ifndef ZUBO_TABLES_LIST_WINDOW_H_
-#define ZUBO_TABLES_LIST_WINDOW_H_
+#ifndef ZUBO_UI_LIST_WINDOW_H_
+#define ZUBO_UI_LIST_WINDOW_H_
 
 #include <QString>
 #include <map>
@@ -45,7 +45,7 @@ class QMdiSubWindow;
 class QPushButton;
 class QVBoxLayout;
 
-namespace tables {
+namespace ui {
 
 class ListWindow : public gui::DataWindow {
   Q_OBJECT
@@ -103,6 +103,6 @@ class ListWindow : public gui::DataWindow {
   std::map<std::string, QPushButton*> buttons_;
 };
 
-}  // namespace tables
+}  // namespace ui
 
-#endif  // ZUBO_TABLES_LIST_WINDOW_H_
+#endif  // ZUBO_UI_LIST_WINDOW_H_

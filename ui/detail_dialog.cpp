@@ -1,4 +1,4 @@
-#include "tables/detail_dialog.h"
+#include "ui/detail_dialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,7 +9,7 @@
 #include "platform/gui/function_keys.h"
 #include "ui/images.h"
 
-namespace tables {
+namespace ui {
 
 DetailDialog::DetailDialog(const QString& caption, QWidget* owner, bool functionKeys)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), form_(new QGridLayout) {
@@ -73,4 +73,4 @@ void DetailDialog::ABBANDONA() { reject(); }
 
 void DetailDialog::AIUTO() { Help(); }
 
-}  // namespace tables
+}  // namespace ui

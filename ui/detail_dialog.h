@@ -11,8 +11,8 @@
 //   the dialog while it has the focus, so they never reach the window below.
 // - Save() and Help() are the only things a dialog writes; the controls
 //   and their rules are the subclass's.
-#ifndef ZUBO_TABLES_DETAIL_DIALOG_H_
-#define ZUBO_TABLES_DETAIL_DIALOG_H_
+#ifndef ZUBO_UI_DETAIL_DIALOG_H_
+#define ZUBO_UI_DETAIL_DIALOG_H_
 
 #include <QDialog>
 #include <QString>
@@ -21,7 +21,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
 
-namespace tables {
+namespace ui {
 
 class DetailDialog : public QDialog {
   Q_OBJECT
@@ -52,6 +52,6 @@ class DetailDialog : public QDialog {
   QHBoxLayout* bar_;
 };
 
-}  // namespace tables
+}  // namespace ui
 
-#endif  // ZUBO_TABLES_DETAIL_DIALOG_H_
+#endif  // ZUBO_UI_DETAIL_DIALOG_H_

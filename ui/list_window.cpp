@@ -1,4 +1,4 @@
-#include "tables/list_window.h"
+#include "ui/list_window.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "tables/upper_edit.h"
+#include "ui/upper_edit.h"
 #include "ui/images.h"
 
-namespace tables {
+namespace ui {
 
 std::vector<ListWindow::ButtonSpec> ListWindow::StandardButtons() {
   return {{"AIUTO", "Aiuto", "", true},
@@ -138,4 +138,4 @@ QLineEdit* ListWindow::AddSearchBox(const std::string& name, int maxLength, bool
 
 void ListWindow::OnSearch(const std::string&, const QString&) {}
 
-}  // namespace tables
+}  // namespace ui

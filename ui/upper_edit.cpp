@@ -1,9 +1,9 @@
-#include "tables/upper_edit.h"
+#include "ui/upper_edit.h"
 
 #include <QLineEdit>
 #include <QValidator>
 
-namespace tables {
+namespace ui {
 namespace upper_edit_internal {
 
 // Turns the text to capitals as it is typed or pasted: the edit then holds,
@@ -21,4 +21,4 @@ class UpperCaseValidator : public QValidator {
 
 void MakeUpperCase(QLineEdit* edit) { edit->setValidator(new upper_edit_internal::UpperCaseValidator(edit)); }
 
-}  // namespace tables
+}  // namespace ui

@@ -1,10 +1,10 @@
-#include "tables/core/record_write.h"
+#include "data/record_write.h"
 
 #include <vector>
 
 #include "data/lockr.h"
 
-namespace tables {
+namespace data {
 namespace record_write_internal {
 
 std::vector<db::Value> Snapshot(const db::DbServer& table) {
@@ -54,4 +54,4 @@ WriteResult DeleteRecord(db::DbServer& table) {
   return ok ? WriteResult::kWritten : WriteResult::kFailed;
 }
 
-}  // namespace tables
+}  // namespace data

@@ -1,0 +1,108 @@
+#include "data/record_write.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/data_test_support.h"
+#include "data/datatable.h"
+#include "platform/rt/messages.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+
+namespace data {
+namespace record_write_test {
+
+// Two workstations: two table objects on one file, each with its own locks.
+class RecordWriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folders_ = {root_.file(""), root_.file(""), root_.file("")};
+    SetTableFolders(folders_);
+    testsupport::MakeTables(folders_, {"CODMERC", "OPER", "LOCK"});
+    mineTable_ = OpenTable("CODMERC");
+    theirsTable_ = OpenTable("CODMERC");
+    ASSERT_EQ(AppendRecord(
+                  Mine(),
+                  [this](db::DbServer &) { return Mine().PutText("COD_MT", "CAT1") && Mine().PutText("NOTE", "uno"); }),
+              WriteResult::kWritten);
+  }
+  void TearDown() override { SetTableFolders({}); }
+  int Live() { return static_cast<int>(Mine().CountLive()); }
+
+  testing_support::TempDir root_;
+  TableFolders folders_;
+  testsupport::VirtualClock clock_;
+  ScopedRetryClock clockGuard_{clock_};
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+  std::unique_ptr<DataTable> mineTable_;
+  std::unique_ptr<DataTable> theirsTable_;
+  DataTable &Mine() { return *mineTable_; }
+  DataTable &Theirs() { return *theirsTable_; }
+};
+
+TEST_F(RecordWriteTest, AnUpdateWithoutTheLockWritesNothing) {
+  Theirs().GoTop();
+  ASSERT_TRUE(Theirs().RLock());
+  Mine().GoTop();
+  EXPECT_EQ(UpdateRecord(Mine(), [this](db::DbServer &) { return Mine().PutText("NOTE", "due"); }),
+            WriteResult::kLocked);
+  EXPECT_GE(clock_.ElapsedMs(), 4000);  // it waited for the other workstation
+  Theirs().Unlock();
+  Theirs().GoTop();
+  EXPECT_EQ(rt::AllTrim(Theirs().Text("NOTE")), "uno");
+  EXPECT_EQ(DeleteRecord(Mine()),
+            WriteResult::kWritten);  // the lock is free again
+  EXPECT_EQ(Live(), 0);
+}
+
+TEST_F(RecordWriteTest, ADeleteWithoutTheLockDeletesNothing) {
+  Theirs().GoTop();
+  ASSERT_TRUE(Theirs().RLock());
+  Mine().GoTop();
+  EXPECT_EQ(DeleteRecord(Mine()), WriteResult::kLocked);
+  EXPECT_EQ(Live(), 1);
+}
+
+TEST_F(RecordWriteTest, AnAppendIsWholeOrAbsentForTheOtherWorkstation) {
+  // While one workstation appends and fills, the other cannot lock the new
+  // record, and once written it sees every field.
+  ASSERT_EQ(AppendRecord(Mine(),
+                         [this](db::DbServer &) {
+                           const uint32_t recno = Mine().RecNo();
+                           EXPECT_FALSE(Theirs().RLock(recno));
+                           return Mine().PutText("COD_MT", "CAT2") && Mine().PutText("NOTE", "due");
+                         }),
+            WriteResult::kWritten);
+  EXPECT_TRUE(Mine().Locks().empty());
+  ASSERT_TRUE(Theirs().SetOrder("CODMT"));
+  ASSERT_TRUE(Theirs().Seek(db::Value(std::string("CAT2"))));
+  EXPECT_EQ(rt::AllTrim(Theirs().Text("NOTE")), "due");
+
+  // A fill that fails leaves no blank record behind.
+  EXPECT_EQ(AppendRecord(Mine(), [this](db::DbServer &) { return Mine().PutText("COD_MT", "CAT3") && false; }),
+            WriteResult::kFailed);
+  EXPECT_EQ(Live(), 2);
+  EXPECT_EQ(Mine().LastRec(), 3u);  // the record exists, deleted
+}
+
+TEST_F(RecordWriteTest, AFailedFillPutsTheOldValuesBack) {
+  Mine().GoTop();
+  EXPECT_EQ(UpdateRecord(Mine(), [this](db::DbServer &) { return Mine().PutText("NOTE", "changed") && false; }),
+            WriteResult::kFailed);
+  Theirs().GoTop();
+  EXPECT_EQ(rt::AllTrim(Theirs().Text("NOTE")), "uno");
+  EXPECT_TRUE(Mine().Locks().empty());
+}
+
+TEST_F(RecordWriteTest, NoCurrentRecordNoWrite) {
+  Mine().GoBottom();
+  Mine().Skip(1);
+  ASSERT_TRUE(Mine().Eof());
+  EXPECT_EQ(UpdateRecord(Mine(), [](db::DbServer &) { return true; }), WriteResult::kFailed);
+  EXPECT_EQ(DeleteRecord(Mine()), WriteResult::kFailed);
+}
+
+}  // namespace record_write_test
+}  // namespace data
