@@ -81,6 +81,19 @@ std::string BusyTablesText(const std::vector<std::string>& names) {
   return text + "\rla ricostruzione dell'indice è fallita !!\rAVVIARE di nuovo la MANUTENZIONE prima di lavorare.";
 }
 
+namespace {
+
+std::function<std::string(bool)>& LastItemCodeSource() {
+  static std::function<std::string(bool)> source;
+  return source;
+}
+
+}  // namespace
+
+void SetLastItemCodeSource(std::function<std::string(bool report)> source) {
+  LastItemCodeSource() = std::move(source);
+}
+
 RebuildReport CREAINDICI(const RebuildHooks& hooks) {
   using namespace creaindici_internal;
   RebuildReport report;
@@ -114,7 +127,7 @@ RebuildReport CREAINDICI(const RebuildHooks& hooks) {
   in.workingYear = static_cast<int>(rt::Val(shell::Glob().workingYear));
   in.itemCodeWidth = shell::Glob().settings.nbCod;
   in.tillSeries = TillSeries();
-  in.lastItemCode = hooks.lastItemCode;
+  in.lastItemCode = hooks.lastItemCode ? hooks.lastItemCode : LastItemCodeSource();
   in.processEvents = [&progress] { progress.ProcessEvents(); };
   report.countersRebuilt = RebuildCounters(in);
   return report;

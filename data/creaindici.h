@@ -46,6 +46,11 @@ struct RebuildReport {
 
 RebuildReport CREAINDICI(const RebuildHooks& hooks = {});
 
+// The items' LCOIT, installed once by the program: counter 7 is reset from
+// it by every rebuild whose hooks name no other (structure upgrade, new
+// year, maintenance).
+void SetLastItemCodeSource(std::function<std::string(bool report)> source);
+
 // The box text naming the busy tables (one-table and several-table forms).
 std::string BusyTablesText(const std::vector<std::string>& names);
 

@@ -2,9 +2,11 @@
 
 #include <QMdiArea>
 
+#include "data/creaindici.h"
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "items/logic/item_startup.h"
 #include "pdf/printer_list.h"
 #include "pdf/run_printers.h"
 #include "pdf/width_tables.h"
@@ -111,6 +113,11 @@ shell::Startup::Outcome CheckWidthTables() {
 void InstallSubsystems() {
   shell::RegisterStartupStep("POSTINIT: elenco stampanti", LoadPrinters);
   shell::RegisterStartupStep("Tabelle larghezze font PDF", CheckWidthTables);
+  shell::RegisterStartupStep("NBCod", [] {
+    items::CheckItemCodeLength();
+    return shell::Startup::Outcome::kGoOn;
+  });
+  data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
   tables::SetTablesEnv({ShowHelpTopic, {}});
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));

@@ -33,7 +33,7 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
 TEST(ProgramWiring, RegisteredStartupStepsTakeTheirWaitingPlaces) {
   wiring::InstallSubsystems();
   shell::Startup startup;
-  for (const char* name : {"POSTINIT: elenco stampanti", "Tabelle larghezze font PDF", "UPDATEDB"}) {
+  for (const char* name : {"POSTINIT: elenco stampanti", "Tabelle larghezze font PDF", "UPDATEDB", "NBCod"}) {
     startup.AddWaiting(name, "subsystem");
   }
   shell::InstallRegisteredSteps(startup);

@@ -7,6 +7,7 @@
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/riposerv.h"
+#include "items/core/lookups.h"
 #include "platform/rt/text.h"
 #include "shell/core/msgbox.h"
 #include "shell/core/strhelp.h"
@@ -89,7 +90,8 @@ void PaymentTermForm::ChooseExpense(std::string_view text) {
     expense = {"", std::string(kNessuna), 0};
     return;
   }
-  expense = FINDITEM("P" + std::string(text));
+  const items::FoundItem item = items::FINDITEM("P" + std::string(text));
+  expense = {item.code, item.description, item.listino1};
 }
 
 void PaymentTermForm::TickRiba(bool ticked) {
@@ -173,19 +175,6 @@ bool ShowKind(PAGAMEN& table, std::string_view kind) {
   table.OrderScope(db::DbServer::kBottom, db::Value(letter));
   table.GoBottom();
   return !table.Eof();
-}
-
-HeldExpense FINDITEM(std::string_view key) {
-  const std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS", {}, true, true);
-  if (!items || !items->IsOpen() || !SeekExact(*items, "TDESCRIZIO", key)) return {"", std::string(kNessuna), 0};
-  const auto text = [&items](std::string_view field) {
-    const db::Value v = items->FieldGet(field);
-    const auto* s = std::get_if<std::string>(&v);
-    return s != nullptr ? *s : std::string();
-  };
-  const db::Value price = items->FieldGet("LISTINO1");
-  const auto* amount = std::get_if<double>(&price);
-  return {text("CODICE"), text("DESCRIZ"), amount != nullptr ? *amount : 0};
 }
 
 }  // namespace tables

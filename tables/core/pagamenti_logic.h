@@ -73,10 +73,6 @@ bool DeletePaymentTerm(PAGAMEN& table);
 // last record of it; false when the kind has no record.
 bool ShowKind(PAGAMEN& table, std::string_view kind);
 
-// {item code, description, price of price list 1} of the service item with
-// exactly that description; {"", kNessuna, 0} when none.
-HeldExpense FINDITEM(std::string_view key);
-
 }  // namespace tables
 
 #endif  // ZUBO_TABLES_CORE_PAGAMENTI_LOGIC_H_

@@ -1,0 +1,69 @@
+// Test helpers of the document store: a year folder holding the tables a
+// test names, created from the dictionary with every tag; message boxes
+// recorded, lock waits costing no real time, the globals put back.
+#ifndef ZUBO_DOCUMENTS_CORE_DOCUMENTS_TEST_SUPPORT_H_
+#define ZUBO_DOCUMENTS_CORE_DOCUMENTS_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "data/data_test_support.h"
+#include "data/table_folders.h"
+#include "documents/core/npro.h"
+#include "platform/rt/messages.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/globals.h"
+
+namespace documents::testsupport {
+
+class YearTest : public ::testing::Test {
+ protected:
+  void MakeYear(std::initializer_list<const char*> symbols) {
+    std::filesystem::create_directory(root_.file("data"));
+    std::filesystem::create_directory(root_.file("prog"));
+    std::filesystem::create_directory(root_.file("2024"));
+    folders_ = {root_.file("data/"), root_.file("prog/"), root_.file("2024/")};
+    data::SetTableFolders(folders_);
+    shell::Glob().dataFolder = folders_.data;
+    shell::Glob().programFolder = folders_.program;
+    shell::Glob().yearFolder = folders_.year;
+    shell::Glob().workingYear = "2024";
+    data::testsupport::MakeTables(folders_, symbols);
+  }
+  void TearDown() override { data::SetTableFolders({}); }
+
+  // The 22 counters, each at `value` with `width`; counter 7 at `itemWidth`.
+  void MakeCounters(int width = 15, int itemWidth = 12) {
+    NPRO t;
+    ASSERT_TRUE(t.IsOpen());
+    for (int r = 1; r <= 22; ++r) {
+      ASSERT_TRUE(t.Append());
+      const int w = r == 7 ? itemWidth : width;
+      ASSERT_TRUE(t.LEN(w));
+      ASSERT_TRUE(t.N(std::string(w - 1, ' ') + "0"));
+      ASSERT_TRUE(t.Commit());
+      t.Unlock();
+    }
+  }
+  std::string Counter(int record) {
+    NPRO t({}, true, true);
+    t.GoTo(record);
+    return rt::RTrim(t.N());
+  }
+
+  shell::GlobalsGuard globalsGuard_;
+  testing_support::TempDir root_;
+  data::TableFolders folders_;
+  data::testsupport::VirtualClock clock_;
+  data::ScopedRetryClock clockGuard_{clock_};
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+};
+
+}  // namespace documents::testsupport
+
+#endif  // ZUBO_DOCUMENTS_CORE_DOCUMENTS_TEST_SUPPORT_H_

@@ -1,0 +1,102 @@
+#include "items/core/barcode.h"
+
+#include <array>
+
+#include "items/core/item_settings.h"
+#include "platform/rt/text.h"
+
+namespace items {
+namespace {
+
+int DigitOf(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+
+// Parity of digits 2 to 7 by the first digit ('A' odd, 'B' even).
+constexpr std::array<const char*, 10> kParity = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
+                                                 "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+
+// The Code 128 patterns of the symbol values 0 to 106 (bar, space, bar,
+// space, bar, space widths in modules).
+constexpr std::array<const char*, 107> kCode128 = {
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+
+// Each bar-space pair is the font character 48 + 4 x (space - 1) + (bar - 1).
+std::string Symbol(int value) {
+  const char* pattern = kCode128[value];
+  std::string out;
+  for (int pair = 0; pair < 3; ++pair) {
+    const int bar = pattern[2 * pair] - '0';
+    const int space = pattern[2 * pair + 1] - '0';
+    out += static_cast<char>(48 + 4 * (space - 1) + (bar - 1));
+  }
+  return out;
+}
+
+}  // namespace
+
+int Ean13CheckDigit(std::string_view twelve) {
+  int sum = 0;
+  for (size_t i = 0; i < 12 && i < twelve.size(); ++i) sum += DigitOf(twelve[i]) * (i % 2 == 0 ? 1 : 3);
+  const int check = 10 - sum % 10;
+  return check == 10 ? 0 : check;
+}
+
+bool Ean13Valid(std::string_view code) {
+  if (code.size() != 13) return false;
+  for (const char c : code) {
+    if (c < '0' || c > '9') return false;
+  }
+  return Ean13CheckDigit(code.substr(0, 12)) == code[12] - '0';
+}
+
+std::string EAN13(std::string_view code) {
+  const int length = ItemCodeLength();
+  if (length >= 14) return "";
+  std::string digits(code);
+  if (length == 12 || digits.size() < 13) digits = rt::PadL(digits, 12, "0");
+  const int first = DigitOf(digits[0]);
+  std::string out;
+  out += static_cast<char>('0' + first - 15);
+  out += ',';
+  for (int i = 1; i <= 6; ++i) {
+    const int d = DigitOf(digits[i]);
+    out += static_cast<char>('0' + d + (kParity[first][i - 1] == 'A' ? 17 : 49));
+  }
+  out += '/';
+  for (int i = 7; i <= 11; ++i) out += digits[i];
+  const int check = digits.size() == 12 ? Ean13CheckDigit(digits) : DigitOf(digits[12]);
+  out += static_cast<char>('0' + check);
+  out += ',';
+  return out;
+}
+
+std::string CHECKEAN(std::string_view code) {
+  const std::string digits = rt::PadL(code, 12, "0");
+  return digits + static_cast<char>('0' + Ean13CheckDigit(digits));
+}
+
+std::string CODE128(std::string_view text) {
+  const std::string trimmed = rt::AllTrim(text);
+  std::string out = "B";
+  long sum = 104;
+  long position = 1;
+  for (const char c : trimmed) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const int value = u >= 32 && u <= 126 ? u - 32 : '?' - 32;
+    sum += position++ * value;
+    out += Symbol(value);
+  }
+  out += Symbol(static_cast<int>(sum % 103));
+  out += '@';
+  return out;
+}
+
+}  // namespace items

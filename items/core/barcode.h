@@ -1,0 +1,34 @@
+// Barcode texts: the character strings that the EAN-13 and Code 128 barcode
+// fonts draw as whole symbols, and the EAN-13 check digit.
+#ifndef ZUBO_ITEMS_CORE_BARCODE_H_
+#define ZUBO_ITEMS_CORE_BARCODE_H_
+
+#include <string>
+#include <string_view>
+
+namespace items {
+
+// The EAN-13 check digit of 12 characters (a non-digit counts as 0).
+int Ean13CheckDigit(std::string_view twelve);
+
+// True when `code` is 13 digits whose last is the check digit of the rest.
+bool Ean13Valid(std::string_view code);
+
+// The 16-character EAN-13 font string of an item code (12 or 13 digits, a
+// shorter code padded with "0" on the left); empty when the item-code
+// length is 14 or more. With length 13 a 13-character code's own 13th digit
+// is drawn as given.
+std::string EAN13(std::string_view code);
+
+// The code padded with "0" on the left to 12 characters and its check digit.
+std::string CHECKEAN(std::string_view code);
+
+// The Code 128 (code set B) font string of a text without surrounding
+// blanks. Characters set B cannot carry (outside codes 32 to 126, and
+// every byte of a non-ASCII character) are drawn as "?", so the symbol
+// stays readable.
+std::string CODE128(std::string_view text);
+
+}  // namespace items
+
+#endif  // ZUBO_ITEMS_CORE_BARCODE_H_
