@@ -197,7 +197,9 @@ TEST(Dictionary, KeyWidthsOfTheTrickyKeys) {
 }
 
 // Field count, record length (deletion flag included) and tag count of
-// every table, from the consolidated catalogue of the tables.
+// every table. Existing data folders hold tables of exactly these shapes:
+// a field or tag changed by mistake in the dictionary shows here, instead
+// of the structure upgrade quietly rebuilding every workstation's files.
 TEST(Dictionary, EveryTableHasItsKnownShape) {
   struct Case {
     const char* table;

@@ -12,7 +12,7 @@ namespace {
 
 TEST(PropFileCupsTest, ListMergesQueuesAndPrintsOnTheNamedOne) {
   print_test::TestCupsServer server;
-  if (!server.Problem().empty()) GTEST_SKIP() << server.Problem();
+  ZUBO_REQUIRE_CUPS(server);
   ASSERT_TRUE(server.AddQueue("Laser"));
   ASSERT_TRUE(server.AddQueue("Laser_2"));
   ASSERT_TRUE(server.SetDefault("Laser"));

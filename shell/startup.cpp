@@ -19,6 +19,12 @@ void InstallRegisteredSteps(Startup& startup) {
   for (const auto& [name, run] : startup_registry::Registered()) startup.Install(name, run);
 }
 
+std::vector<std::string> RegisteredStepNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : startup_registry::Registered()) names.push_back(entry.first);
+  return names;
+}
+
 void ClearRegisteredSteps() { startup_registry::Registered().clear(); }
 
 void Startup::Add(std::string name, Step run) { steps_.push_back({std::move(name), {}, std::move(run)}); }

@@ -55,6 +55,8 @@ class Startup {
 void RegisterStartupStep(std::string name, Startup::Step run);
 // Installs every registered step that `startup` lists.
 void InstallRegisteredSteps(Startup& startup);
+// The names of the registered steps, in name order.
+std::vector<std::string> RegisteredStepNames();
 // Forgets the registered steps (tests).
 void ClearRegisteredSteps();
 

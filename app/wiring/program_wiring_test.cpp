@@ -8,8 +8,21 @@
 
 #include "shell/commands.h"
 #include "shell/startup.h"
+#include "shell/startup_sequence.h"
 
 namespace {
+
+// The start-up is built, never run: no window is asked for.
+class NoWindows final : public shell::StartupUi {
+ public:
+  void ShowSplash() override {}
+  void Progress(const std::string&) override {}
+  bool AskAdministratorPassword(shell::Login&) override { return false; }
+  bool AskLogin(shell::Login&) override { return false; }
+  void CreateMainWindow() override {}
+  void SetCaption(const std::string&) override {}
+  void BringForward() override {}
+};
 
 bool InSomeMenu(const std::string& symbol) {
   for (const bool manufacturing : {true, false}) {
@@ -30,14 +43,22 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
   EXPECT_FALSE(shell::Commands::Program().Available("_MANUTENZIONE"));
 }
 
+// Every step the program registers finds its place in the program's own
+// start-up: a step whose name matches no place would never run.
 TEST(ProgramWiring, RegisteredStartupStepsTakeTheirWaitingPlaces) {
   wiring::InstallSubsystems();
+  const std::vector<std::string> registered = shell::RegisteredStepNames();
+  ASSERT_FALSE(registered.empty());
+  NoWindows ui;
+  shell::StartupContext context;
   shell::Startup startup;
-  for (const char* name : {"POSTINIT: elenco stampanti", "Tabelle larghezze font PDF", "UPDATEDB", "NBCod"}) {
-    startup.AddWaiting(name, "subsystem");
+  shell::BuildStartup(startup, ui, context);
+  for (const std::string& name : registered) {
+    const auto& steps = startup.Steps();
+    const auto it = std::find_if(steps.begin(), steps.end(), [&](const auto& e) { return e.name == name; });
+    ASSERT_NE(it, steps.end()) << name << " has no place in the start-up";
+    EXPECT_TRUE(it->run != nullptr && it->waitingFor.empty()) << name << " is still waiting";
   }
-  shell::InstallRegisteredSteps(startup);
-  EXPECT_TRUE(startup.Waiting().empty());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The CUPS layer against a private scheduler started by the test.
 #include "platform/print/cups_printers.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <fstream>
 
@@ -9,9 +12,30 @@
 
 namespace {
 
+struct NotStarted {
+  std::string problem = "cupsd is not installed";
+  const std::string& Problem() const { return problem; }
+};
+
+void RequireNotStarted() {
+  static const NotStarted server;
+  ZUBO_REQUIRE_CUPS(server);
+}
+
+// A scheduler that does not start fails the test unless the skip is asked
+// for: CI never passes with the print tests silently skipped.
+TEST(CupsPrintersTest, SchedulerThatDoesNotStartFailsUnlessSkipAsked) {
+  ::unsetenv("ZUBO_SKIP_CUPS_TESTS");
+  EXPECT_FATAL_FAILURE(RequireNotStarted(), "did not start");
+  EXPECT_FALSE(print_test::CupsTestsSkipped());
+  ::setenv("ZUBO_SKIP_CUPS_TESTS", "1", 1);
+  EXPECT_TRUE(print_test::CupsTestsSkipped());
+  ::unsetenv("ZUBO_SKIP_CUPS_TESTS");
+}
+
 TEST(CupsPrintersTest, ListsQueuesAndPrintsWithCopies) {
   print_test::TestCupsServer server;
-  if (!server.Problem().empty()) GTEST_SKIP() << server.Problem();
+  ZUBO_REQUIRE_CUPS(server);
   ASSERT_TRUE(server.AddQueue("Laser"));
   ASSERT_TRUE(server.AddQueue("Laser_Color"));
   ASSERT_TRUE(server.SetDefault("Laser_Color"));

@@ -2,6 +2,10 @@
 // configuration in a temporary folder, and queues whose device appends each
 // job (a "copies=N" line, then the data) to a file. Stopped and removed when
 // the object goes. Needs cupsd and lpadmin (Debian cups-daemon, cups-client).
+//
+// A test that cannot start its scheduler fails (ZUBO_REQUIRE_CUPS), so a
+// broken print set-up never passes unseen in CI; a machine that lacks the
+// scheduler on purpose sets ZUBO_SKIP_CUPS_TESTS=1 to skip those tests.
 #ifndef ZUBO_PLATFORM_PRINT_TEST_CUPS_SERVER_H_
 #define ZUBO_PLATFORM_PRINT_TEST_CUPS_SERVER_H_
 
@@ -28,6 +32,12 @@
 extern char** environ;
 
 namespace print_test {
+
+// True when the environment asks for the print tests to be skipped.
+inline bool CupsTestsSkipped() {
+  const char* skip = std::getenv("ZUBO_SKIP_CUPS_TESTS");
+  return skip != nullptr && *skip != '\0' && std::string(skip) != "0";
+}
 
 class TestCupsServer {
  public:
@@ -193,5 +203,15 @@ class TestCupsServer {
 };
 
 }  // namespace print_test
+
+// Ends the test when `server` did not start: skipped only on request.
+#define ZUBO_REQUIRE_CUPS(server)                                                         \
+  do {                                                                                    \
+    if (!(server).Problem().empty()) {                                                    \
+      if (print_test::CupsTestsSkipped()) GTEST_SKIP() << (server).Problem();             \
+      FAIL() << "the private print scheduler did not start: " << (server).Problem()       \
+             << " (set ZUBO_SKIP_CUPS_TESTS=1 to skip the print tests on purpose)";       \
+    }                                                                                     \
+  } while (0)
 
 #endif  // ZUBO_PLATFORM_PRINT_TEST_CUPS_SERVER_H_
