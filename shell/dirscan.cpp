@@ -23,6 +23,12 @@ YearChooser& Chooser() {
   return chooser;
 }
 
+// The year the last scan made because the data folder had none.
+std::string& MadeByScan() {
+  static std::string year;
+  return year;
+}
+
 std::string CurrentYear() { return std::to_string(rt::Date::Today().Year()); }
 
 void UseYear(const std::string& year) {
@@ -42,9 +48,11 @@ bool DIRSCAN(const std::optional<std::string>& year) {
   using namespace dirscan_detail;
   Globals& g = Glob();
   if (!year) {
+    MadeByScan().clear();
     g.yearList = ScanYearFolders(g.dataFolder);
     if (!g.yearList.empty()) return false;
     if (MakeYearFolder(g.dataFolder, CurrentYear()) == YearFolderResult::Failed) return true;
+    MadeByScan() = CurrentYear();
     g.yearList = ScanYearFolders(g.dataFolder);
     return g.yearList.empty();
   }
@@ -67,6 +75,12 @@ bool DIRTEST() {
       std::find(g.yearList.begin(), g.yearList.end(), g.workingYear) != g.yearList.end()) {
     UseYear(g.workingYear);
     return true;
+  }
+  // The only year, when this workstation never chose one or the scan has
+  // just made it for a new data folder, is the year to work on: there is
+  // nothing to choose.
+  if (g.yearList.size() == 1 && (g.workingYear.empty() || g.yearList.front() == MadeByScan())) {
+    return !DIRSCAN(g.yearList.front());
   }
   if (Chooser()) return Chooser()();
   if (g.yearList.size() == 1) return !DIRSCAN(g.yearList.front());

@@ -32,7 +32,9 @@ using YearChooser = std::function<bool()>;
 void SetYearChooser(YearChooser chooser);
 
 // The working-year check at start-up: a working year in the year list goes
-// on. Otherwise the year chooser decides; while it is not built, the only
+// on. The only year of the list is taken without asking when this
+// workstation never chose a year or the scan has just made that year for a
+// new data folder. Otherwise the year chooser decides; while it is not built, the only
 // year of the list is taken (the one the scan made for a new data folder)
 // and with several years the start ends after an error box, since which
 // year to work on is the user's choice. False ends the start.

@@ -19,6 +19,17 @@ Login::Login(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
 
 std::string Login::AdministratorName() { return Term(kAdministratorTerm); }
 
+bool Login::IsAdministrator(std::string_view name) {
+  return rt::Upper(rt::AllTrim(name)) == rt::Upper(AdministratorName());
+}
+
+std::string Login::OnlyOperator() const {
+  OPER table(dataFolder_, true);
+  if (!table.IsOpen()) return {};
+  const std::vector<OperatorRow> rows = table.Rows();
+  return rows.size() == 1 ? rows.front().name : std::string();
+}
+
 bool Login::Prepare() {
   std::string error;
   if (EnsureOperTable(dataFolder_, &error)) return true;
@@ -60,7 +71,7 @@ Login::Result Login::OKPSW(std::string_view name, std::string_view password) {
     const OperatorRow row = table.Row();
     if (VerifyPassword(row.psw, password)) {
       Glob().operatorName = row.name;
-      Glob().rightsLetter = row.name == AdministratorName() ? std::string(kAdministratorRights) : row.rights;
+      Glob().rightsLetter = IsAdministrator(row.name) ? std::string(kAdministratorRights) : row.rights;
       failures_ = 0;
       return Result::kOk;
     }

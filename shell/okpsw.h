@@ -23,6 +23,13 @@ class Login {
 
   // Term 13 in the run's language.
   static std::string AdministratorName();
+  // Whether `name` (trimmed) is the administrator's, without regard to case.
+  static bool IsAdministrator(std::string_view name);
+
+  // The name of the only operator of OPER (the administrator alone on a new
+  // data folder), which the login window offers; "" when there are several
+  // or none.
+  std::string OnlyOperator() const;
 
   // Makes OPER when missing; false after an error box when it cannot be
   // opened (the program cannot let anyone in).
@@ -35,7 +42,7 @@ class Login {
   // same and not empty; otherwise an error box and false.
   bool SetAdministratorPassword(std::string_view password, std::string_view confirmation);
 
-  // OKPSW: checks the name (trimmed) and the password. kOk: the operator's
+  // OKPSW: checks the name (trimmed, without regard to case) and the password. kOk: the operator's
   // name and rights letter are the run's (Glob()). kRefused: an error box,
   // the failure logged. kEnd: the third failure (or OPER unusable); the
   // program ends.

@@ -101,6 +101,29 @@ TEST_F(LoginTest, GoodAndBadAttempts) {
   EXPECT_EQ(table.Rows().size(), 2u);
 }
 
+// Operator names are compared without regard to case: "SOVRINTENDENTE"
+// and "sovrintendente" are one operator, with the administrator's rights.
+TEST_F(LoginTest, NamesMatchWithoutRegardToCaseAndTheOnlyOperatorIsOffered) {
+  EXPECT_EQ(login().OnlyOperator(), "");
+  ASSERT_TRUE(login().SetAdministratorPassword("Pw-Admin", "Pw-Admin"));
+  EXPECT_EQ(login().OnlyOperator(), "sovrintendente");
+  for (const char* name : {"SOVRINTENDENTE", "Sovrintendente", " sovrintendente "}) {
+    EXPECT_EQ(login().OKPSW(name, "Pw-Admin"), Result::kOk) << name;
+    EXPECT_EQ(Glob().rightsLetter, "Z") << name;
+  }
+  std::string error;
+  ASSERT_TRUE(shell::SetOperator(Glob().dataFolder, "Anna", "A", "anna-pw", std::nullopt, &error)) << error;
+  EXPECT_EQ(login().OnlyOperator(), "");
+  EXPECT_EQ(login().OKPSW("ANNA", "anna-pw"), Result::kOk);
+  EXPECT_EQ(Glob().operatorName, "Anna");
+  // The same name in another case changes the one operator, adding no row.
+  ASSERT_TRUE(shell::SetOperator(Glob().dataFolder, "anna", "V", std::nullopt, std::nullopt, &error)) << error;
+  shell::OPER table(Glob().dataFolder, true);
+  EXPECT_EQ(table.Rows().size(), 2u);
+  // The password itself still matches exactly.
+  EXPECT_EQ(login().OKPSW("anna", "ANNA-PW"), Result::kRefused);
+}
+
 TEST_F(LoginTest, TheThirdFailureEndsTheRun) {
   ASSERT_TRUE(login().SetAdministratorPassword("Pw-Admin", "Pw-Admin"));
   sink_.Clear();

@@ -23,23 +23,12 @@ OPER::OPER(const std::string& dataFolder, bool readOnly)
     : data::DataTable(oper_detail::Def(), dataFolder, true, readOnly) {}
 
 bool OPER::SeekOperator(std::string_view name) {
-  const std::string wanted = rt::AllTrim(name);
-  if (wanted.empty() || rt::Len(wanted) > oper_detail::kNameWidth) {
-    GoBottom();
-    Skip(1);
-    return false;
-  }
-  // The tag is used when there is one; a table taken over without its index
-  // is walked.
-  if (SetOrder("OPERATORE")) {
-    for (bool found = Seek(wanted); found && !Eof(); Skip(1)) {
-      const std::string name = oper_detail::Text(FieldGet("OPERATORE"));
-      if (name == wanted) return true;
-      if (!name.starts_with(wanted)) break;
-    }
-  } else {
+  const std::string wanted = rt::Upper(rt::AllTrim(name));
+  if (!wanted.empty() && rt::Len(wanted) <= oper_detail::kNameWidth) {
+    // Names match without regard to case, which the tag's key does not
+    // know: the table (a handful of operators) is walked.
     for (GoTop(); !Eof(); Skip(1)) {
-      if (oper_detail::Text(FieldGet("OPERATORE")) == wanted) return true;
+      if (rt::Upper(oper_detail::Text(FieldGet("OPERATORE"))) == wanted) return true;
     }
   }
   GoBottom();

@@ -25,8 +25,8 @@ class OPER : public data::DataTable {
   // Opens the table of `dataFolder`, shared.
   explicit OPER(const std::string& dataFolder, bool readOnly = false);
 
-  // Moves to the row whose trimmed name equals `name` exactly; false (at
-  // EOF) when there is none.
+  // Moves to the row whose trimmed name equals `name` without regard to
+  // case ("Mario" finds "MARIO"); false (at EOF) when there is none.
   bool SeekOperator(std::string_view name);
   OperatorRow Row() const;
   std::vector<OperatorRow> Rows();

@@ -23,7 +23,7 @@ bool SaveOperatorForm(const std::string& dataFolder, FormMode mode, const Operat
   const std::string name = rt::AllTrim(form.name);
   if (name.empty()) return Fail("Indicare il nome dell'operatore !");
   if (rt::Len(name) > 15) return Fail("Il nome dell'operatore può avere al massimo 15 caratteri !");
-  const bool administrator = name == Login::AdministratorName();
+  const bool administrator = Login::IsAdministrator(name);
   bool exists = false;
   {
     OPER table(dataFolder, true);

@@ -82,15 +82,39 @@ TEST_F(DialogsTest, SelannoAtStartUpWaitsForAYear) {
   EXPECT_FALSE(dialog.Abandon()->isEnabled());
   EXPECT_EQ(dialog.MessageLine()->text(),
             "ATTENZIONE, non esistono gli archivi dell' anno corrente, selezionarne un altro.");
-  QTest::keyClick(&dialog, Qt::Key_Escape);
-  EXPECT_TRUE(dialog.isVisible());
-  EXPECT_FALSE(dialog.close());
   QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
   EXPECT_TRUE(dialog.isVisible()) << "no year chosen: the dialog stays";
   dialog.Years()->setCurrentIndex(0);
   QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(shell::Glob().workingYear, "2022");
+  EXPECT_TRUE(dialog.StartGoesOn());
+}
+
+// Esc and closing the window are the dialog's Abbandona: from the menu
+// nothing changes; at start-up (Abbandona disabled) they end the start
+// instead of leaving the user in a window that cannot be left.
+TEST_F(DialogsTest, SelannoEscOrCloseAbandons) {
+  struct Case {
+    bool startUp;
+    bool escape;  // else the window is closed (Alt+F4)
+  };
+  for (const Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+    SCOPED_TRACE(std::string(c.startUp ? "start-up" : "menu") + (c.escape ? " Esc" : " close"));
+    shell::Glob().workingYear = c.startUp ? "2021" : "2023";
+    SelannoDialog dialog({}, c.startUp, 2023);
+    dialog.show();
+    dialog.Years()->setCurrentIndex(dialog.Years()->findText("2022"));
+    if (c.escape) {
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    } else {
+      EXPECT_TRUE(dialog.close());
+    }
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(shell::Glob().workingYear, c.startUp ? "2021" : "2023") << "nothing chosen";
+    EXPECT_EQ(dialog.StartGoesOn(), !c.startUp);
+  }
 }
 
 TEST_F(DialogsTest, SbackRefusesAMissingFolderAndCopiesToAGoodOne) {

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,7 +18,8 @@ SelannoDialog::SelannoDialog(YearHooks hooks, bool missingYear, int calendarYear
       newYear_(new QRadioButton("Crea nuovo anno", this)),
       message_(new QLabel(this)),
       confirm_(new QPushButton("Conferma", this)),
-      abandon_(new QPushButton("Abbandona", this)) {
+      abandon_(new QPushButton("Abbandona", this)),
+      missingYear_(missingYear) {
   setObjectName("SELANNO");
   setModal(true);
   years_->setObjectName("CBANNO");
@@ -49,10 +49,7 @@ SelannoDialog::SelannoDialog(YearHooks hooks, bool missingYear, int calendarYear
 
   for (const std::string& y : logic_.Years()) years_->addItem(QString::fromStdString(y));
   connect(confirm_, &QPushButton::clicked, this, &SelannoDialog::OnConfirm);
-  connect(abandon_, &QPushButton::clicked, this, [this] {
-    closing_ = true;
-    reject();
-  });
+  connect(abandon_, &QPushButton::clicked, this, &SelannoDialog::reject);
   Refresh();
 }
 
@@ -71,33 +68,42 @@ void SelannoDialog::OnConfirm() {
     w->setEnabled(false);
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  busy_ = true;
   const SELANNO::Outcome outcome = logic_.CONFERMA(years_->currentText().toStdString(), newYear_->isChecked());
+  busy_ = false;
   QApplication::restoreOverrideCursor();
   years_->setEnabled(true);
   confirm_->setEnabled(true);
   Refresh();
   if (outcome == SELANNO::Outcome::kClosed) {
-    closing_ = true;
+    confirmed_ = true;
     accept();
   }
 }
 
-void SelannoDialog::closeEvent(QCloseEvent* event) {
-  if (!closing_) event->ignore();
+void SelannoDialog::reject() {
+  // A year being made cannot be interrupted.
+  if (busy_) return;
+  QDialog::reject();
 }
 
-void SelannoDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
+void SelannoDialog::closeEvent(QCloseEvent* event) {
+  if (busy_) {
     event->ignore();
     return;
   }
-  QDialog::keyPressEvent(event);
+  QDialog::closeEvent(event);
+}
+
+bool SelannoDialog::StartGoesOn() const {
+  if (logic_.LSTOP()) return false;
+  return !missingYear_ || confirmed_;
 }
 
 bool RunSelanno(const YearHooks& hooks, bool missingYear, int calendarYear, QWidget* owner) {
   SelannoDialog dialog(hooks, missingYear, calendarYear, owner);
   dialog.exec();
-  return !dialog.Logic().LSTOP();
+  return dialog.StartGoesOn();
 }
 
 }  // namespace data

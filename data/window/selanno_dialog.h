@@ -1,7 +1,9 @@
 // The "Anno di esercizio" dialog over the SELANNO logic: the year combo box
 // CBANNO, "Crea nuovo anno" (RBNUOVO), the message line MESSAGGIO and the
-// buttons CONFERMA and ABBANDONA. Modal, without close box: it closes only
-// through its buttons.
+// buttons CONFERMA and ABBANDONA. Modal, without close box. Esc or closing
+// the window does what ABBANDONA does: nothing changes. Opened by the
+// start-up check (where ABBANDONA is disabled) they end the start instead,
+// cleanly. While a year is being made nothing closes it.
 #ifndef ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
 #define ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
 
@@ -28,10 +30,14 @@ class SelannoDialog : public QDialog {
   QLabel* MessageLine() const { return message_; }
   QPushButton* Confirm() const { return confirm_; }
   QPushButton* Abandon() const { return abandon_; }
+  // The start-up may go on after the dialog: no failed creation, and at
+  // start-up a year was confirmed (not left with Esc or by closing).
+  bool StartGoesOn() const;
+
+  void reject() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Refresh();
@@ -43,7 +49,9 @@ class SelannoDialog : public QDialog {
   QLabel* message_;
   QPushButton* confirm_;
   QPushButton* abandon_;
-  bool closing_ = false;
+  bool missingYear_;
+  bool busy_ = false;
+  bool confirmed_ = false;
 };
 
 // Shows the dialog modally; false when the start must end (LSTOP).

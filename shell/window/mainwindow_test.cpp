@@ -246,7 +246,8 @@ TEST_F(MainWindowTest, StartUpOverTheRealWindows) {
       ClickOk(*d);
     } else if (auto* l = qobject_cast<shell::PASSWORD*>(modal)) {
       ++logins;
-      l->NameEdit()->setText("sovrintendente");
+      // The only operator of a new data folder is offered.
+      EXPECT_EQ(l->NameEdit()->text(), "sovrintendente");
       l->PasswordEdit()->setText("Primo-1");
       ClickOk(*l);
     }

@@ -42,7 +42,7 @@ OPERATORI_FORM::OPERATORI_FORM(FormMode mode, const OperatorForm& initial, QWidg
   name_->setMaxLength(15);
   name_->setReadOnly(mode == FormMode::kModify);
   code_->setMaxLength(2);
-  const bool administrator = mode == FormMode::kModify && initial.name == Login::AdministratorName();
+  const bool administrator = mode == FormMode::kModify && Login::IsAdministrator(initial.name);
   if (administrator) {
     rights_->addItem("Z - Amministratore", "Z");
   } else {

@@ -53,7 +53,15 @@ PASSWORD::PASSWORD(Login& login, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(Buttons(this));
-  name_->setFocus();
+  // The only operator (the administrator on a new data folder) is offered:
+  // a new user does not know the administrator's name.
+  const std::string only = login_.OnlyOperator();
+  if (!only.empty()) {
+    name_->setText(Qs(only));
+    password_->setFocus();
+  } else {
+    name_->setFocus();
+  }
 }
 
 void PASSWORD::accept() {

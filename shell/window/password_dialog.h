@@ -1,5 +1,6 @@
 // PASSWORD: the login window. The operator types a name (term 11) and a
-// password (term 12); OK checks them with Login::OKPSW. A refused attempt
+// password (term 12); when OPER holds one operator only, the name is filled
+// in and the focus is on the password; OK checks them with Login::OKPSW. A refused attempt
 // clears the password and stays open; the third failure closes the window
 // with the run ended.
 #pragma once
