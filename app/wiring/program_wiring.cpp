@@ -56,9 +56,13 @@ void OpenPreferencesFrom(QWidget* owner) {
 
 void ChooseYear(QWidget* owner) {
   auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
-  const data::YearHooks hooks = data::ShellYearHooks([main] {
-    if (main) main->SETCA(shell::CaptionText());
-  });
+  const data::YearHooks hooks = data::ShellYearHooks(
+      [main] {
+        if (main) main->SETCA(shell::CaptionText());
+      },
+      [main] {
+        if (main) main->CloseAllChildren();
+      });
   data::RunSelanno(hooks, false, rt::Date::Today().Year(), owner);
 }
 

@@ -10,7 +10,7 @@
 
 namespace data {
 
-YearHooks ShellYearHooks(std::function<void()> setCaption) {
+YearHooks ShellYearHooks(std::function<void()> setCaption, std::function<void()> closeChildren) {
   YearHooks hooks;
   hooks.makeYear = [](const std::string& year) { return shell::DIRSCAN(year); };
   hooks.releaseLocks = [](const std::string& yearFolder) {
@@ -18,6 +18,7 @@ YearHooks ShellYearHooks(std::function<void()> setCaption) {
     shell::ACLOCK(g.operatorName, "SELANNO", yearFolder, g.dataFolder);
   };
   hooks.setCaption = std::move(setCaption);
+  hooks.closeChildren = std::move(closeChildren);
   return hooks;
 }
 

@@ -12,8 +12,10 @@ namespace data {
 
 // The year choice over the shell: DIRSCAN makes a year, ACLOCK releases the
 // operator's lock notes; `setCaption` refreshes the main window's caption
-// (may be empty where the caller sets it afterwards).
-YearHooks ShellYearHooks(std::function<void()> setCaption);
+// (may be empty where the caller sets it afterwards); `closeChildren` closes
+// the main window's child windows before the year changes, so that none
+// keeps the tables of the year left (empty where there are none).
+YearHooks ShellYearHooks(std::function<void()> setCaption, std::function<void()> closeChildren = {});
 
 // Installs the year upgrade (two passes), the start-up step "UPDATEDB" and
 // the start-up year chooser; call before the start-up is built.
