@@ -65,6 +65,15 @@ PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env
 }
 
 void PREFERENZE::SALVA() {
+  // Nothing is stored while a value is refused: the page is shown with the
+  // focus on the field its message named, and the dialog stays open.
+  for (PreferencePage* page : pages_) {
+    if (QWidget* field = page->CHECK()) {
+      tp_->setCurrentWidget(page);
+      field->setFocus();
+      return;
+    }
+  }
   // Company, documents, warehouse, accounting, agents, production, misc.
   for (PreferencePage* page : {pages_[0], pages_[1], pages_[2], pages_[3], pages_[4], pages_[5], pages_[6]}) {
     page->SALVA();

@@ -1,7 +1,10 @@
 // PREFERENZE: the modal preferences dialog. Three image buttons ("Aiuto",
 // "Salva", "Abbandona") over a tab control with seven pages, always opening
-// on "Azienda". "Salva" asks every page to store its values (a page that
-// refuses or reports a problem does not stop the others), turns the
+// on "Azienda". "Salva" first has every page check what it would store: a
+// refused value (named in a message) keeps the dialog open on that page,
+// the focus on the field, nothing stored. Then every page stores its values
+// (the accounting page that cannot reach its table does not stop the
+// others), "Salva" turns the
 // settings check on, writes every setting with GESTGLOBINI, updates the
 // discounts menu and closes; "Abbandona" (or Esc) closes storing nothing.
 // The dialog has no close box.

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <deque>
+#include <map>
 
 #include "platform/rt/text.h"
 #include "settings/gestfiscini.h"
@@ -172,6 +173,165 @@ TEST_F(PreferenzeTest, AChangedSettingIsWrittenAndReadBack) {
   EXPECT_EQ(discounts_, std::vector<bool>{true});
 }
 
+// Every field an administrator can change, on every page, is stored and
+// comes back the same after a restart. A field added to a page without a
+// value here fails the test, so no page can silently drop what is typed.
+TEST_F(PreferenzeTest, EveryPageRoundTripsFieldByField) {
+  // Typed text and the text shown after a restart.
+  const std::map<QString, std::pair<QString, QString>> edits = {
+      {"CCOGNO", {"", ""}},  // natural person off: stays empty
+      {"CNOME", {"", ""}},
+      {"CINDIRIZZO", {"Via Po 3", "Via Po 3"}},
+      {"CCAP", {"10121", "10121"}},
+      {"CCITTA", {"Torino", "Torino"}},
+      {"CPROV", {"to", "TO"}},
+      {"CCF_U", {"rssmra80a01l219m", "RSSMRA80A01L219M"}},
+      {"CTEL", {"011 555", "011 555"}},
+      {"CALTRIRE", {"fax 011 556", "fax 011 556"}},
+      {"CMAIL", {"info@rossi.it", "info@rossi.it"}},
+      {"CREAP", {"TO", "TO"}},
+      {"CREAN", {"998877", "998877"}},
+      {"CCAPSOC", {"10000", "10000"}},
+      {"CREFISU", {"rf01", "RF01"}},
+      {"CSIAU", {"A1B2C", "A1B2C"}},
+      {"CCOPIE", {"3", "3"}},
+      {"CCOPIEC", {"4", "4"}},
+      {"CCODAZ", {"AZ1", "AZ1"}},
+      {"CPEC", {"rossi@pec.it", "rossi@pec.it"}},
+      {"CPASSP", {"pec-segreta", "pec-segreta"}},
+      {"CSDIP", {"SDI0001", "SDI0001"}},
+      {"CUNITA", {"KG", "KG"}},
+      {"SLDPI", {"300", "300"}},
+      {"SLGAP", {"1,5", "1,5"}},
+      {"CENAS", {"8,5", "8,5"}},
+      {"CRITAC", {"23", "23"}},
+      {"CCORAST", {"31,25", "31,25"}},
+      {"CORASTM", {"2", "2"}},
+      {"CORASTU", {"0,5", "0,5"}},
+      {"CPATH", {QString::fromStdString(exportDir_.path()), QString::fromStdString(exportDir_.path())}},
+  };
+  std::map<std::string, QString> shown;  // every control's value, by page and name
+  const auto key = [](QWidget* w) { return (w->parentWidget()->objectName() + "/" + w->objectName()).toStdString(); };
+  const auto pageOf = [](QWidget* w) {
+    while (w != nullptr && !w->objectName().startsWith("TP_")) w = w->parentWidget();
+    return w == nullptr ? QString() : w->objectName();
+  };
+  const auto valueKey = [&](QWidget* w) { return (pageOf(w) + "/" + w->objectName()).toStdString(); };
+  (void)key;
+  {
+    PREFERENZE d(env_, nullptr);
+    for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
+      if (e->objectName().isEmpty() || e->isReadOnly() || !e->isEnabled() || pageOf(e).isEmpty()) continue;
+      if (e->parentWidget() != nullptr && qobject_cast<QSpinBox*>(e->parentWidget())) continue;
+      if (qobject_cast<QComboBox*>(e->parentWidget())) continue;
+      const auto it = edits.find(e->objectName());
+      if (it == edits.end()) {
+        ADD_FAILURE() << "no round-trip case for " << valueKey(e);
+        continue;
+      }
+      e->selectAll();
+      e->del();
+      QTest::keyClicks(e, it->second.first);
+      shown[valueKey(e)] = it->second.second;
+    }
+    for (QCheckBox* c : d.findChildren<QCheckBox*>()) {
+      if (!c->isEnabled() || c->objectName() == "CBPERS") continue;
+      c->setChecked(!c->isChecked());
+      shown[valueKey(c)] = c->isChecked() ? "1" : "0";
+    }
+    for (QComboBox* c : d.findChildren<QComboBox*>()) {
+      if (!c->isEnabled() || c->count() < 2 || c->objectName() == "CB_SEDEP") continue;
+      c->setCurrentIndex((c->currentIndex() + 1) % c->count());
+      shown[valueKey(c)] = c->currentText();
+    }
+    for (QPlainTextEdit* t : d.findChildren<QPlainTextEdit*>()) {
+      t->setPlainText(t->objectName() + " riga 1\nriga 2");
+      shown[valueKey(t)] = t->toPlainText();
+    }
+    Click(d, "SALVA");
+    ASSERT_EQ(d.result(), QDialog::Accepted) << (sink_.Entries().empty() ? "" : sink_.Entries()[0].text);
+  }
+  shell::Glob().settings = {};
+  ASSERT_TRUE(shell::GESTGLOBINI(true));
+  PREFERENZE again(env_, nullptr);
+  int checked = 0;
+  for (QWidget* w : again.findChildren<QWidget*>()) {
+    const auto it = shown.find(valueKey(w));
+    if (w->objectName().isEmpty() || it == shown.end()) continue;
+    QString now;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) now = e->text();
+    if (auto* c = qobject_cast<QCheckBox*>(w)) now = c->isChecked() ? "1" : "0";
+    if (auto* c = qobject_cast<QComboBox*>(w)) now = c->currentText();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) now = t->toPlainText();
+    EXPECT_EQ(now, it->second) << it->first;
+    ++checked;
+  }
+  EXPECT_EQ(checked, static_cast<int>(shown.size()));
+}
+
+// A fiscal code or an e-mail address of the wrong form is refused by name,
+// the dialog left open on its page with the focus on the field, and
+// nothing at all is stored.
+TEST_F(PreferenzeTest, BadFiscalCodeOrMailIsRefusedAndNothingStored) {
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* message;  // the start of the refusal
+  } cases[] = {
+      {"CCF_U", "abc123", "Il codice fiscale dell'azienda (C.F.) non è valido !"},
+      {"CCF_U", "RSSMRA80A01L219X", "Il codice fiscale dell'azienda (C.F.) non è valido !"},
+      {"CCF_U", "01234567891", "Il codice fiscale dell'azienda (C.F.) non è valido !"},
+      {"CMAIL", "non-una-mail", "L'indirizzo e.mail dell'azienda non è valido !"},
+      {"CPEC", "pec@", "L'indirizzo P.E.C. non è valido !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    sink_.Clear();
+    const shell::GlobalSettings before = Glob().settings;
+    const std::string shared = ReadFileBytes(dir_.file("zubo.ini"));
+    PREFERENZE d(env_, nullptr);
+    d.show();
+    Find<QLineEdit>(d, "CINDIRIZZO")->setText("Altrove");
+    QLineEdit* field = Find<QLineEdit>(d, c.field);
+    d.Tabs()->setCurrentIndex(6);  // another page is in front
+    field->selectAll();
+    field->del();
+    QTest::keyClicks(field, c.typed);
+    Click(d, "SALVA");
+    ASSERT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);
+    EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Error)[0].starts_with(c.message));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.focusWidget(), field);
+    EXPECT_TRUE(d.Tabs()->currentWidget()->isAncestorOf(field));
+    EXPECT_TRUE(Glob().settings == before);
+    EXPECT_EQ(ReadFileBytes(dir_.file("zubo.ini")), shared);
+  }
+  // Good forms pass: a person's code, an entity's eleven digits, addresses.
+  PREFERENZE d(env_, nullptr);
+  Find<QLineEdit>(d, "CCF_U")->clear();
+  QTest::keyClicks(Find<QLineEdit>(d, "CCF_U"), "01234567897");
+  QTest::keyClicks(Find<QLineEdit>(d, "CMAIL"), "info@rossi.it");
+  sink_.Clear();
+  Click(d, "SALVA");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(Glob().settings.cfu, "01234567897");
+}
+
+// Esc is the dialog's Abbandona: it closes, storing nothing, asking nothing.
+TEST_F(PreferenzeTest, EscIsAbbandona) {
+  const shell::GlobalSettings before = Glob().settings;
+  const std::string shared = ReadFileBytes(dir_.file("zubo.ini"));
+  PREFERENZE d(env_, nullptr);
+  d.show();
+  Find<QLineEdit>(d, "CINDIRIZZO")->setText("Altrove");
+  QTest::keyClick(Find<QLineEdit>(d, "CINDIRIZZO"), Qt::Key_Escape);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_TRUE(Glob().settings == before);
+  EXPECT_EQ(ReadFileBytes(dir_.file("zubo.ini")), shared);
+}
+
 TEST_F(PreferenzeTest, AbbandonaStoresNothing) {
   const shell::GlobalSettings before = Glob().settings;
   const std::string shared = ReadFileBytes(dir_.file("zubo.ini"));
@@ -266,31 +426,52 @@ TEST_F(PreferenzeTest, CompanyPageRegistryData) {
   EXPECT_TRUE(spanish.findChild<QLineEdit*>("CCF_U")->isHidden());
 }
 
+// An empty export folder is a valid setting, stored without a word; a
+// folder that may not be used is refused with the dialog left open on it,
+// nothing stored; a good one is kept in this machine's form.
 TEST_F(PreferenzeTest, ExportFolderRules) {
+  const std::string out = exportDir_.file("out");
   const struct {
     std::string typed;
-    bool error;
-    std::string stored;  // "" = unchanged
+    bool refused;
+    std::string stored;
   } cases[] = {
-      {"", true, ""},
-      {dir_.file("2025"), true, ""},        // the year folder itself
-      {dir_.file("exp"), true, ""},         // inside the data folder
-      {"/", true, ""},                      // contains them
-      {exportDir_.file("out"), false, exportDir_.file("out") + "\\"},
-      {exportDir_.file("out") + "\\", false, exportDir_.file("out") + "\\"},
+      {"", false, ""},
+      {"   ", false, ""},
+      {dir_.file("2025"), true, ""},  // the year folder itself
+      {dir_.file("exp"), true, ""},   // inside the data folder
+      {"/", true, ""},                // contains them
+      {out, false, out + "/"},
+      {out + "/", false, out + "/"},
+      {out + "\\", false, out + "/"},
   };
-  std::filesystem::create_directory(exportDir_.file("out"));
+  std::filesystem::create_directory(out);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const std::string before = Glob().settings.expDat;
+    const shell::GlobalSettings before = Glob().settings;
     sink_.Clear();
     PREFERENZE d(env_, nullptr);
-    Find<QLineEdit>(d, "CPATH")->setText(QString::fromStdString(c.typed));
+    d.show();
+    Find<QCheckBox>(d, "CBAUTOSCA")->setChecked(!before.scadenze);
+    QLineEdit* path = Find<QLineEdit>(d, "CPATH");
+    path->setText(QString::fromStdString(c.typed));
     Click(d, "SALVA");
-    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), c.error ? 1u : 0u);
-    EXPECT_EQ(Glob().settings.expDat, c.stored.empty() ? before : c.stored);
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+      EXPECT_EQ(d.Tabs()->currentWidget()->objectName(), "TP_VAR");
+      EXPECT_EQ(d.focusWidget(), path);
+      EXPECT_TRUE(Glob().settings == before) << "nothing stored";
+    } else {
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+      EXPECT_EQ(Glob().settings.expDat, c.stored);
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.file("exp"))) << "a refused folder is never created";
+  // A folder stored with "\\" by an older version reads as this machine's.
+  Glob().settings.expDat = out + "\\";
+  PREFERENZE d(env_, nullptr);
+  EXPECT_EQ(Find<QLineEdit>(d, "CPATH")->text().toStdString(), out + "/");
 }
 
 TEST_F(PreferenzeTest, MiscPageWritesTheUpdateCheckAndTrimsTexts) {

@@ -12,6 +12,9 @@
 #include "platform/rt/text.h"
 #include "settings/gestfiscini.h"
 #include "settings/prefs_util.h"
+#include "shell/core/checkcf.h"
+#include "shell/core/checkiva.h"
+#include "shell/core/checkmail.h"
 #include "shell/core/globals.h"
 #include "shell/core/rwvalini.h"
 
@@ -27,6 +30,13 @@ class UpperValidator : public QValidator {
     return Acceptable;
   }
 };
+
+// A company's fiscal code: a person's 16 characters with their check
+// letter, or an entity's 11 digits with the check digit of a VAT number.
+bool ValidCompanyFiscalCode(const std::string& code) {
+  if (code.size() == 11) return shell::CHECKIVA(code, "IT");
+  return code.size() == 16 && shell::CHECKCF(code);
+}
 
 }  // namespace tp_az_internal
 
@@ -213,6 +223,25 @@ bool TP_AZ::eventFilter(QObject* watched, QEvent* event) {
   return PreferencePage::eventFilter(watched, event);
 }
 
+QWidget* TP_AZ::CHECK() {
+  // Only what the operator typed: a value loaded as it was is stored as it
+  // was, and an operator who cannot change the page is never stopped by it.
+  if (ccf_u_->isModified() && !ccf_u_->isHidden()) {
+    const std::string code = rt::Upper(rt::AllTrim(S(ccf_u_->text())));
+    if (!code.empty() && !tp_az_internal::ValidCompanyFiscalCode(code)) {
+      return Refuse(ccf_u_, "Il codice fiscale dell'azienda (C.F.) non è valido !\r"
+                            "Indicare 16 caratteri, o le 11 cifre per una società.");
+    }
+  }
+  if (cmail_->isModified()) {
+    const std::string mail = rt::AllTrim(S(cmail_->text()));
+    if (!mail.empty() && !shell::PlausibleMail(mail)) {
+      return Refuse(cmail_, "L'indirizzo e.mail dell'azienda non è valido !");
+    }
+  }
+  return nullptr;
+}
+
 void TP_AZ::SALVA() {
   shell::GlobalSettings& s = shell::Glob().settings;
   s.via = S(cindirizzo_->text());
@@ -222,7 +251,7 @@ void TP_AZ::SALVA() {
   s.tel = S(ctel_->text());
   s.mail = S(cmail_->text());
   s.sia = S(csiau_->text());
-  s.cfu = S(ccf_u_->text());
+  s.cfu = ccf_u_->isModified() ? rt::Upper(rt::AllTrim(S(ccf_u_->text()))) : S(ccf_u_->text());
   s.reFisc = S(crefisu_->text());
   shell::RWVALINI(true, true, {{"MSede", "AltriR", rt::AllTrim(S(caltrire_->text()))}});
   s.iva = SelectedVatCode(*ccbiva_);

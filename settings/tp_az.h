@@ -1,7 +1,9 @@
 // TP_AZ, the page "Azienda": the company's identity (shown only), address
 // and contacts, fiscal code, fiscal regime, SIA code, default VAT code and
 // the registry data kept through GESTFISCINI. Read-only for operators other
-// than the administrator.
+// than the administrator. A fiscal code (16 characters through CHECKCF, or
+// 11 digits through CHECKIVA) and an e-mail address of a plausible form are
+// checked before anything is stored.
 #pragma once
 
 #include <string>
@@ -23,6 +25,7 @@ class TP_AZ : public PreferencePage {
  public:
   TP_AZ(const PreferencesEnv& env, QWidget* owner);
   void SALVA() override;
+  QWidget* CHECK() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 
 #include "platform/rt/number.h"
+#include "platform/rt/text.h"
 #include "settings/prefs_util.h"
+#include "shell/core/checkmail.h"
 #include "shell/core/globals.h"
 
 namespace settings {
@@ -76,6 +78,7 @@ void TP_DOC::POSTINIT() {
   ccopiec_->setText(QString::number(s.copieC));
   cbrifor_->setChecked(s.rifOrd);
   cbtrasp_->setChecked(s.trasp);
+  cbscano_->setChecked(s.scaNote);
   cbnote_->setChecked(s.noteF);
   cbcostoddt_->setChecked(s.costoDDT);
   cbifatfm_->setChecked(s.iFatFM);
@@ -85,12 +88,21 @@ void TP_DOC::POSTINIT() {
   csdip_->setText(Q(s.sdiP));
 }
 
+QWidget* TP_DOC::CHECK() {
+  const std::string pec = rt::AllTrim(S(cpec_->text()));
+  if (cpec_->isModified() && !pec.empty() && !shell::PlausibleMail(pec)) {
+    return Refuse(cpec_, "L'indirizzo P.E.C. non è valido !");
+  }
+  return nullptr;
+}
+
 void TP_DOC::SALVA() {
   shell::GlobalSettings& s = shell::Glob().settings;
   s.copie = tp_doc_internal::Copies(ccopie_->text());
   s.copieC = tp_doc_internal::Copies(ccopiec_->text());
   s.rifOrd = cbrifor_->isChecked();
   s.trasp = cbtrasp_->isChecked();
+  s.scaNote = cbscano_->isChecked();
   s.noteF = cbnote_->isChecked();
   s.costoDDT = cbcostoddt_->isChecked();
   s.iFatFM = cbifatfm_->isChecked();

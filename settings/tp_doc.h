@@ -17,6 +17,7 @@ class TP_DOC : public PreferencePage {
  public:
   explicit TP_DOC(QWidget* owner);
   void SALVA() override;
+  QWidget* CHECK() override;
 
  private:
   void POSTINIT();

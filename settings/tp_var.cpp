@@ -12,7 +12,6 @@
 #include "shell/core/expfile.h"
 #include "shell/core/folders.h"
 #include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "shell/core/rwvalini.h"
 
 namespace settings {
@@ -85,9 +84,23 @@ TP_VAR::TP_VAR(QWidget* owner) : PreferencePage(owner) {
   const shell::GlobalSettings& s = shell::Glob().settings;
   cbautoupg_->setChecked(shell::RWVALINI(false, false, {{"Srv", "Ftp", {}}})[0] == "1");
   cbautosca_->setChecked(s.scadenze);
-  cpath_->setText(Q(s.expDat));
+  // Shown in this machine's form; a value stored with "\" reads the same.
+  cpath_->setText(Q(shell::ExportFolderFrom(s.expDat)));
   mlmsgf_->setPlainText(ToEditText(s.cliMsgF));
   mlmsgd_->setPlainText(ToEditText(s.cliMsgD));
+}
+
+QWidget* TP_VAR::CHECK() {
+  // No export folder is a setting of its own: an export asks for one.
+  const std::string folder = rt::AllTrim(S(cpath_->text()));
+  if (folder.empty()) return nullptr;
+  if (ExportFolderOverlapsData(folder)) {
+    return Refuse(cpath_, "La cartella di esportazione dati non può essere né contenere\r"
+                          "la cartella del programma, dei dati o dell'anno !");
+  }
+  // EXPFILE has said why, or the operator chose not to create the folder.
+  if (!shell::EXPFILE(false, folder, {}, {})) return cpath_;
+  return nullptr;
 }
 
 void TP_VAR::SALVA() {
@@ -97,13 +110,8 @@ void TP_VAR::SALVA() {
   // The settings store writes the same key from memory when the dialog saves.
   s.ftp = update;
   s.scadenze = cbautosca_->isChecked();
-  const std::string folder = rt::RTrim(S(cpath_->text()));
-  if (!folder.empty() && ExportFolderOverlapsData(folder)) {
-    shell::ERROR("La cartella di esportazione dati non può essere né contenere\r"
-                 "la cartella del programma, dei dati o dell'anno !");
-  } else if (shell::EXPFILE(false, folder, {}, {})) {
-    s.expDat = folder.ends_with('\\') || folder.ends_with('/') ? folder : folder + "\\";
-  }
+  // This machine's form, one trailing "/"; empty stays empty.
+  s.expDat = shell::ExportFolderFrom(rt::AllTrim(S(cpath_->text())));
   s.cliMsgF = rt::AllTrim(FromEditText(mlmsgf_->toPlainText()));
   s.cliMsgD = rt::AllTrim(FromEditText(mlmsgd_->toPlainText()));
 }

@@ -1,6 +1,9 @@
 // TP_VAR, the page "Varie": update check at start-up (this workstation's
 // local INI), automatic due dates, the export folder and the texts printed
-// on customer invoices and DDTs. Every operator may change it.
+// on customer invoices and DDTs. Every operator may change it. An empty
+// export folder is valid (an export asks for a folder); a folder given is
+// checked (and created on request) before anything is stored, and kept in
+// this machine's form with one trailing "/".
 #pragma once
 
 #include "settings/preference_page.h"
@@ -23,6 +26,7 @@ class TP_VAR : public PreferencePage {
  public:
   explicit TP_VAR(QWidget* owner);
   void SALVA() override;
+  QWidget* CHECK() override;
 
  private:
   QCheckBox *cbautoupg_, *cbautosca_;

@@ -83,6 +83,37 @@ TEST_F(DirscanTest, WorkingYearCheck) {
   EXPECT_EQ(Glob().workingYear, "2020");
 }
 
+// A first start: the year the scan made is the working year at once, with
+// its tables; the chooser, which could only say that the working year has
+// no folder, is not shown. The same when this workstation never chose a
+// year and the data folder has one.
+TEST_F(DirscanTest, TheFirstYearIsTakenWithoutAsking) {
+  int asked = 0;
+  int upgrades = 0;
+  shell::SetYearChooser([&] { ++asked; return false; });
+  shell::SetYearUpgrade([&] { ++upgrades; });
+  const std::string year = std::to_string(rt::Date::Today().Year());
+  for (const std::string working : {"", "2001"}) {
+    SCOPED_TRACE("working year '" + working + "'");
+    std::filesystem::remove_all(data_.path() + year);
+    Glob().workingYear = working;
+    ASSERT_FALSE(shell::DIRSCAN());
+    EXPECT_TRUE(shell::DIRTEST());
+    EXPECT_EQ(Glob().workingYear, year);
+    EXPECT_EQ(LocalYear(), year);
+  }
+  EXPECT_EQ(upgrades, 2);
+  Glob().workingYear.clear();
+  ASSERT_FALSE(shell::DIRSCAN());  // found, not made
+  EXPECT_TRUE(shell::DIRTEST());
+  EXPECT_EQ(asked, 0);
+  // A year of this workstation whose folder went: the user chooses.
+  Glob().workingYear = "2001";
+  ASSERT_FALSE(shell::DIRSCAN());
+  EXPECT_FALSE(shell::DIRTEST());
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(DirscanTest, TheOnlyYearIsTakenWhenThereIsNoChooser) {
   MakeFolder("2022/doc");
   ASSERT_FALSE(shell::DIRSCAN());

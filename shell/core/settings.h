@@ -33,6 +33,8 @@ struct GlobalSettings {
   bool giacenzaMeno = false;    // GiacenzaMeno "S"/"N"
   bool scadenze = false;        // Scadenze "1"/"0"
   bool noteF = false;           // NoteF "1"/"0"
+  bool scaNote = false;         // ScaNote "1"/"0": due dates and amounts in the notes (kept for the
+                                //   documents page; nothing reads it yet)
   std::string asColli;          // AsColli
   bool costoDDT = false;        // CostoDDT "S"/"N"
   bool rifOrd = false;          // RifOrd "S"/"N"
@@ -61,6 +63,12 @@ struct GlobalSettings {
   std::string pec;              // Pec
   std::string pecP;             // PecP: plain in memory, enciphered on disk (secret.h)
   std::string sdiP;             // SdiP
+
+  // Shared file, [Agenti]: the agents' commissions.
+  std::string ivaProv;          // IvaProv: VAT code applied to commissions
+  double enasarco = 0;          // Enasarco: ENASARCO rate, percent
+  double ritAcc = 0;            // RitAcc: withholding-tax rate, percent
+  std::string copieAge;         // Copie: copies of agents' invoices, up to two digits
 
   // Shared file, [Produzione].
   double oraSt = 0;             // OraSt: cost of one standard hour
