@@ -23,16 +23,20 @@
 #include "shell/core/msgbox.h"
 #include "tables/core/elabiva.h"
 #include "tables/core/lookups.h"
-#include "tables/tables_env.h"
+#include "ui/form_look.h"
 #include "ui/upper_edit.h"
+#include "ui/vantissle.h"
 
 namespace tables {
 namespace aliiva_gui_internal {
 
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
-  return {{"AIUTO", "Aiuto", "", true},      {"ELAB", "Elabora aliqote", "ESEGUI", true},
-          {"STAMPA", "Stampa tabella"},      {"SALVA", "Salva"},
-          {"ELIMINA", "Elimina voce"},       {"ABBANDONA", "Abbandona"}};
+  return {{"AIUTO", "Aiuto", "", true},
+          {"ELAB", "Elabora aliqote", "ESEGUI", true, -1, true},
+          {"STAMPA", "Stampa tabella", "", false, 0, true, false},
+          {"SALVA", "Salva"},
+          {"ELIMINA", "Elimina voce", "", false, 0, true},
+          {"ABBANDONA", "Abbandona"}};
 }
 
 QLineEdit* Edit(QWidget* owner, const char* name, int maxLength, bool upper) {
@@ -79,8 +83,12 @@ ALIIVA::ALIIVA(std::unique_ptr<IVA> table, QWidget* parent)
 
   code_ = Edit(this, "CCOD_IVA", 4, true);
   description_ = Edit(this, "CDESCRIZ", 32, true);
-  rate_ = Edit(this, "CALIQUOTA", 5, false);
-  rate_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), rate_));
+  // The field's own shape: two integer digits and two decimals, "," or "."
+  // moving to the decimals; blank until a rate is typed.
+  rate_ = new ui::VANTISSLE(this);
+  rate_->setObjectName("CALIQUOTA");
+  rate_->SetFieldSpec({'N', 5, 2, "", true});
+  rate_->SetValue(rt::Value());
   rate_->setAlignment(Qt::AlignRight);
   rate_->installEventFilter(this);
   deductible_ = Edit(this, "CDETRAIBILE", 0, true);
@@ -95,26 +103,26 @@ ALIIVA::ALIIVA(std::unique_ptr<IVA> table, QWidget* parent)
   row->addWidget(deductible_, 1);
   row->addWidget(nature_, 6);
   BelowBrowser()->addLayout(row);
+  // Enter in the entry row adds the code.
+  for (QLineEdit* e : {code_, description_, static_cast<QLineEdit*>(rate_), deductible_}) {
+    connect(e, &QLineEdit::returnPressed, this, [this] { RunOperation("SALVA"); });
+  }
+  SetHelpTopic("Iva");
 
   // Opening.
   nature_->setEnabled(false);
   nature_->setCurrentIndex(-1);
-  table_->GoTop();
-  if (table_->Eof()) {
-    SetButtonEnabled("ELIMINA", false);
-    SetButtonEnabled("STAMPA", false);
-  }
   table_->SetOrder("COD_IVA");
   table_->GoTop();
   deductible_->setText("S");
+  code_->setFocus();
   if (TESTNATIVA() && shell::Glob().languageNumber == 1) shell::WARNING(kMissingNatureWarning);
 }
 
-void ALIIVA::RunOperation(const std::string& name) {
-  if (!ButtonEnabled(name)) return;
-  if (name == "SALVA") return SALVA();
-  if (name == "ELAB") return ELAB();
-  ui::ListWindow::RunOperation(name);
+bool ALIIVA::RunOwnOperation(const std::string& name) {
+  if (name == "SALVA") SALVA();
+  if (name == "ELAB") ELAB();
+  return name == "SALVA" || name == "ELAB";
 }
 
 bool ALIIVA::eventFilter(QObject* watched, QEvent* event) {
@@ -123,8 +131,11 @@ bool ALIIVA::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ALIIVA::RateLeft() {
-  if (rate_->text().trimmed().isEmpty()) return;
-  if (rt::Val(rate_->text().toStdString()) > 0) {
+  // The filter runs before the edit's own focus-out: take the text now.
+  rate_->Update();
+  const auto* rate = std::get_if<double>(&rate_->Value());
+  if (rate == nullptr) return;
+  if (*rate > 0) {
     nature_->setCurrentIndex(-1);
     nature_->setEnabled(false);
   } else {
@@ -133,29 +144,19 @@ void ALIIVA::RateLeft() {
   }
 }
 
-void ALIIVA::AIUTO() { ShowHelpTopic("Iva"); }
-
 void ALIIVA::SALVA() {
+  rate_->Update();
+  const auto* rate = std::get_if<double>(&rate_->Value());
   const VatEntry entry{code_->text().toStdString(), description_->text().toStdString(),
-                       rate_->text().toStdString(), deductible_->text().toStdString(),
+                       rate != nullptr ? rt::FormatFixed(*rate, 2) : std::string(), deductible_->text().toStdString(),
                        nature_->currentText().toStdString()};
-  switch (SaveVatCode(*table_, entry)) {
-    case VatSave::kNothing:
-    case VatSave::kFailed:
-      return;
-    case VatSave::kCodeTaken:
-      code_->setFocus();
-      return;
-    case VatSave::kDescriptionTaken:
-      description_->setFocus();
-      return;
-    case VatSave::kBadRate:
-      rate_->setFocus();
-      return;
-    case VatSave::kWritten:
-      break;
+  if (const auto refusal = CheckVatEntry(*table_, entry)) {
+    Refuse(*refusal);
+    return;
   }
-  for (QLineEdit* e : {code_, description_, rate_, deductible_}) e->clear();
+  if (SaveVatCode(*table_, entry) != VatSave::kWritten) return;
+  for (QLineEdit* e : {code_, description_, deductible_}) e->clear();
+  rate_->SetValue(rt::Value());
   nature_->setCurrentIndex(-1);
   code_->setFocus();
 }
@@ -194,16 +195,17 @@ bool FINDIVA::Save() {
 ELABIVA::ELABIVA(QWidget* owner, const IVA& current)
     : ui::DetailDialog("Elaborazione regime I.v.a.", owner), oldCode_(current.COD_IVA()) {
   using aliiva_gui_internal::Q;
+  SetHelpTopic("Iva");
   using aliiva_gui_internal::ReadOnly;
   QPushButton* confirm = Button("SALVA");
   confirm->setObjectName("CONFERMA");
-  confirm->setToolTip("Conferma sostituzione");
+  confirm->setToolTip("F5 - Conferma sostituzione");
 
   auto* oldBox = new QGroupBox("Sostituzione del regima I.v.a.", this);
   auto* oldRow = new QHBoxLayout(oldBox);
   for (const auto& [name, value] :
        {std::pair{"CCOD_IVA", Q(current.COD_IVA())}, std::pair{"CDESCRIZ", Q(current.DESCRIZ())},
-        std::pair{"CALIQUOTA", QString::fromStdString(rt::Str(current.ALIQUOTA(), 5, 2))},
+        std::pair{"CALIQUOTA", ui::ItalianNumber(current.ALIQUOTA(), 2)},
         std::pair{"CDETRAIBILE", QString(current.DETRAIBILE() == "N" ? "N" : "S")}}) {
     QLineEdit* edit = ReadOnly(oldBox, name);
     edit->setText(value);
@@ -250,7 +252,7 @@ void ELABIVA::Chosen(int index) {
   const std::string code = choice_->itemData(index).toString().toStdString();
   const IvaDetail detail = IVAC2ALIDET(code);
   newCode_->setText(QString::fromStdString(code));
-  newRate_->setText(QString::fromStdString(rt::Str(detail.aliquota, 5, 2)));
+  newRate_->setText(ui::ItalianNumber(detail.aliquota, 2));
   newDeductible_->setText(QString::fromStdString(detail.detraibile));
 }
 
@@ -271,8 +273,6 @@ bool ELABIVA::Save() {
   ReplaceVatCode(job, progress);
   return false;
 }
-
-void ELABIVA::Help() { ShowHelpTopic("Iva"); }
 
 void OpenIvaWindow(QMdiArea* area) {
   (new ALIIVA)->ShowInArea(area);

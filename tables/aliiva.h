@@ -17,6 +17,10 @@ class QComboBox;
 class QLineEdit;
 class QMdiArea;
 
+namespace ui {
+class VANTISSLE;
+}
+
 namespace tables {
 
 // The columns of the VAT codes list, shared by the window and the picker.
@@ -31,11 +35,10 @@ class ALIIVA : public ui::ListWindow {
   IVA& Table() const { return *table_; }
   QLineEdit* CCOD_IVA() const { return code_; }
   QLineEdit* CDESCRIZ() const { return description_; }
-  QLineEdit* CALIQUOTA() const { return rate_; }
+  ui::VANTISSLE* CALIQUOTA() const { return rate_; }
   QLineEdit* CDETRAIBILE() const { return deductible_; }
   QComboBox* CBNATIVA() const { return nature_; }
 
-  void AIUTO() override;
   void ELIMINA() override;
   void SALVA();
   void ELAB();
@@ -43,14 +46,14 @@ class ALIIVA : public ui::ListWindow {
   void RateLeft();
 
  protected:
-  void RunOperation(const std::string& name) override;
+  bool RunOwnOperation(const std::string& name) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   IVA* table_;
   QLineEdit* code_;
   QLineEdit* description_;
-  QLineEdit* rate_;
+  ui::VANTISSLE* rate_;
   QLineEdit* deductible_;
   QComboBox* nature_;
 };
@@ -95,7 +98,6 @@ class ELABIVA : public ui::DetailDialog {
  protected:
   // The replacement; the dialog stays open.
   bool Save() override;
-  void Help() override;
 
  private:
   void Chosen(int index);

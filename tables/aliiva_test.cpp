@@ -14,6 +14,7 @@
 #include "platform/rt/text.h"
 #include "data/record_write.h"
 #include "tables/tables_gui_test_support.h"
+#include "ui/vantissle.h"
 
 namespace tables {
 namespace aliiva_test {
@@ -36,12 +37,10 @@ TEST_F(AliivaWindowTest, AddACodeWithItsNatureFromTheMenuWindow) {
   EXPECT_EQ(window->CDETRAIBILE()->text(), "S");
   EXPECT_FALSE(window->CBNATIVA()->isEnabled());
 
+  EXPECT_TRUE(window->CCOD_IVA()->hasFocus());
   QTest::keyClicks(window->CCOD_IVA(), "n4");
   QTest::keyClicks(window->CDESCRIZ(), "esente art. 10");
   window->CALIQUOTA()->setFocus();
-  QTest::keyClicks(window->CALIQUOTA(), "0,5");  // digits only
-  EXPECT_EQ(window->CALIQUOTA()->text(), "05");
-  window->CALIQUOTA()->clear();
   QTest::keyClicks(window->CALIQUOTA(), "0");
   window->CDETRAIBILE()->setFocus();  // leaving the rate asks for a nature
   ASSERT_TRUE(window->CBNATIVA()->isEnabled());
@@ -55,6 +54,8 @@ TEST_F(AliivaWindowTest, AddACodeWithItsNatureFromTheMenuWindow) {
   EXPECT_EQ(window->Table().NAT(), "N4  ");
   EXPECT_EQ(window->CCOD_IVA()->text(), "");
   EXPECT_TRUE(window->CCOD_IVA()->hasFocus());
+  QTest::qWait(10);
+  EXPECT_TRUE(window->ButtonEnabled("ELIMINA"));  // the first code can be deleted at once
 
   // The same code again: refused, what was typed stays.
   QTest::keyClicks(window->CCOD_IVA(), "N4");
@@ -66,6 +67,53 @@ TEST_F(AliivaWindowTest, AddACodeWithItsNatureFromTheMenuWindow) {
   window->Button("ABBANDONA")->click();
   QTest::qWait(10);
   EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+// Rates as the user types them, saved with Enter, read back from the table.
+TEST_F(AliivaWindowTest, RatesTakeTheDecimalCommaOrPoint) {
+  ALIIVA window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  struct Case {
+    const char* code;
+    const char* keys;
+    double stored;
+  };
+  for (const Case& c : {Case{"R1", "7,5", 7.5}, Case{"R2", "7.5", 7.5}, Case{"R3", "22", 22.0},
+                        Case{"R4", "4,", 4.0}, Case{"R5", ",5", 0.5}, Case{"R6", "99,99", 99.99}}) {
+    window.CCOD_IVA()->setFocus();
+    QTest::keyClicks(window.CCOD_IVA(), c.code);
+    QTest::keyClicks(window.CDESCRIZ(), QString("ALIQUOTA ") + c.code);
+    window.CALIQUOTA()->setFocus();
+    QTest::keyClicks(window.CALIQUOTA(), c.keys);
+    QTest::keyClick(window.CALIQUOTA(), Qt::Key_Return);
+    QTest::qWait(10);
+    IVA iva({}, true, true);
+    iva.SetOrder("COD_IVA");
+    ASSERT_TRUE(iva.Seek(db::Value(std::string(c.code)))) << c.keys;
+    EXPECT_DOUBLE_EQ(iva.ALIQUOTA(), c.stored) << c.keys;
+  }
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty());
+}
+
+// What the row refuses names its box and puts the focus there.
+TEST_F(AliivaWindowTest, AnEmptyBoxIsNamedAndFocused) {
+  ALIIVA window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClicks(window.CDESCRIZ(), "SENZA CODICE");
+  QTest::keyClick(window.CDESCRIZ(), Qt::Key_F5);
+  QTest::qWait(10);
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Il campo \"Codice\" non può essere vuoto !"}));
+  EXPECT_TRUE(window.CCOD_IVA()->hasFocus());
+  QTest::keyClicks(window.CCOD_IVA(), "SC");
+  QTest::keyClick(window.CCOD_IVA(), Qt::Key_Return);
+  EXPECT_EQ(sink_.Texts(Event::Error).back(), "Inserire un'aliquota da 0 a 99,99 !");
+  EXPECT_TRUE(window.CALIQUOTA()->hasFocus());
+  window.Table().GoTop();
+  EXPECT_TRUE(window.Table().Eof());
 }
 
 TEST_F(AliivaWindowTest, MissingNatureWarningAndPickerWithExactRate) {

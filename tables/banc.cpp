@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <variant>
@@ -49,12 +50,16 @@ QLineEdit* LabelledEdit(QWidget* owner, QGridLayout* grid, int row, int column, 
 }
 
 std::vector<ui::ListWindow::ButtonSpec> Buttons(bool picker) {
-  if (picker) return {{"AIUTO", "Aiuto", "", true}, {"ELISEL", "Seleziona Banca", "ADD"}, {"ABBANDONA", "Abbandona"}};
+  if (picker) {
+    return {{"AIUTO", "Aiuto", "", true},
+            {"ELISEL", "Seleziona Banca", "ADD", false, 5, true},
+            {"ABBANDONA", "Abbandona"}};
+  }
   return {{"AIUTO", "Aiuto", "", true},
-          {"METTILEVA", "Depenna dalle banche Aziendali", "DEL"},
+          {"METTILEVA", "Depenna dalle banche Aziendali", "DEL", false, -1, true},
           {"NUOVO", "Nuovo Inserimento"},
-          {"MODIFICA", "Visualizza dettaglio"},
-          {"ELISEL", "Elimina voce", "ELIMINA"},
+          {"MODIFICA", "Visualizza dettaglio", "", false, 0, true},
+          {"ELISEL", "Elimina voce", "ELIMINA", false, 6, true},
           {"ABBANDONA", "Abbandona"}};
 }
 
@@ -67,8 +72,10 @@ BANCFORM::BANCFORM(QWidget* owner, BANKT& table, int mode, bool company)
                    owner),
       table_(table) {
   using banc_gui_internal::LabelledEdit;
+  SetHelpTopic("Banche");
   card_.mode = mode;
   card_.company = company;
+  card_.chartAvailable = static_cast<bool>(Env().pickAccount);
   QGridLayout* grid = Form();
 
   auto* ibanRow = new QHBoxLayout;
@@ -118,7 +125,10 @@ BANCFORM::BANCFORM(QWidget* owner, BANKT& table, int mode, bool company)
   });
   (new QVBoxLayout(notes))->addWidget(note_);
   grid->addWidget(notes, 4, 0, 1, 7);
-  for (QLineEdit* e : {abi_, cab_}) e->installEventFilter(this);
+  for (QLineEdit* e : {abi_, cab_}) {
+    e->installEventFilter(this);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), e));
+  }
 
   // Opening.
   LoadBankCard(card_, table_);
@@ -137,9 +147,11 @@ BANCFORM::BANCFORM(QWidget* owner, BANKT& table, int mode, bool company)
     for (QLineEdit* box : iban_) box->setEnabled(false);
     cc_->setEnabled(false);
   }
-  if ((mode == 0 || mode == 2) && !pdc_->text().isEmpty()) {
+  if (((mode == 0 || mode == 2) && !pdc_->text().isEmpty()) || !card_.chartAvailable) {
     for (QWidget* w : std::initializer_list<QWidget*>{pdc_, pick, findChild<QLabel*>("FTPDC")}) w->setEnabled(false);
   }
+  // Without the chart of accounts there is nothing to choose the account from.
+  if (!card_.chartAvailable) pick->setToolTip(QString::fromUtf8("non ancora disponibile"));
   pronto_ = true;
 }
 
@@ -225,10 +237,9 @@ void BANCFORM::SELCONTO() {
 
 bool BANCFORM::Save() {
   Gather();
+  if (const auto refusal = CheckBankCard(card_)) return Refuse(*refusal);
   return SaveBankCard(card_, table_) == BankSave::kWritten;
 }
-
-void BANCFORM::Help() { ShowHelpTopic("Banche"); }
 
 BANC::BANC(bool picker, OkBank okBank, QWidget* parent)
     : ui::ListWindow("Tabella Banche", std::make_unique<BANKT>(), banc_gui_internal::Buttons(picker), parent),
@@ -254,12 +265,8 @@ BANC::BANC(bool picker, OkBank okBank, QWidget* parent)
   } else {
     tabs_->addTab("Aziendali");
     tabs_->addTab("Tutte");
-    table_->GoTop();
-    if (table_->Eof()) {
-      SetButtonEnabled("ELISEL", false);
-      SetButtonEnabled("METTILEVA", false);
-    }
   }
+  SetHelpTopic("Banche");
   connect(tabs_, &QTabBar::currentChanged, this, &BANC::FILTRA);
   FILTRA();
 }
@@ -268,11 +275,16 @@ QLineEdit* BANC::SearchBox(const std::string& name) const {
   return findChild<QLineEdit*>(QString::fromStdString(name));
 }
 
-void BANC::RunOperation(const std::string& name) {
-  if (!ButtonEnabled(name)) return;
-  if (name == "METTILEVA") return METTILEVA();
-  if (name == "ELISEL") return ELISEL();
-  ui::ListWindow::RunOperation(name);
+bool BANC::RunOwnOperation(const std::string& name) {
+  if (name == "METTILEVA") METTILEVA();
+  if (name == "ELISEL") ELISEL();
+  return name == "METTILEVA" || name == "ELISEL";
+}
+
+bool BANC::Allowed(const std::string& name) const {
+  // New banks are entered and deleted among all the banks, not the firm's.
+  if (!picker_ && (name == "NUOVO" || name == "ELISEL")) return !company_;
+  return true;
 }
 
 void BANC::DELCOLCC(bool show) {
@@ -289,26 +301,17 @@ void BANC::FILTRA() {
   FilterBanks(*table_, company_);
   for (const char* name : {"CABI", "CCAB", "CDES", "CAGENZIA"}) SearchBox(name)->setEnabled(!company_);
   if (!picker_) {
-    SetButtonEnabled("NUOVO", !company_);
-    SetButtonEnabled("ELISEL", !company_);
     ui::SetButtonImage(*Button("METTILEVA"), ui::Bitmap(company_ ? "DEL" : "ADD"),
                        company_ ? "Depenna dalle banche Aziendali" : "Aggiungi alle banche Aziendali");
   }
   DELCOLCC(company_);
-  const bool any = !table_->Eof();
-  SetButtonEnabled("METTILEVA", any);
-  SetButtonEnabled("MODIFICA", any);
-  // A picker hands over a bank only when one is current.
-  if (picker_) SetButtonEnabled("ELISEL", any);
+  UpdateButtons();
 }
 
 void BANC::OnSearch(const std::string& name, const QString& text) {
   if (clearing_) return;
   SearchBanks(*table_, name, SearchBox("CABI")->text().toStdString(), text.toStdString());
-  if (picker_) SetButtonEnabled("ELISEL", !table_->Eof());
 }
-
-void BANC::AIUTO() { ShowHelpTopic("Banche"); }
 
 void BANC::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
@@ -351,7 +354,6 @@ void BANC::ELISEL() {
     return;
   }
   DeleteBank(*table_);
-  if (table_->Eof()) SetButtonEnabled("ELISEL", false);
   SearchBox("CDES")->setFocus();
 }
 

@@ -43,7 +43,6 @@ class BANCFORM : public ui::DetailDialog {
 
  protected:
   bool Save() override;
-  void Help() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -81,7 +80,6 @@ class BANC : public ui::ListWindow {
   QTabBar* TBBANK() const { return tabs_; }
   QLineEdit* SearchBox(const std::string& name) const;
 
-  void AIUTO() override;
   void NUOVO() override { EDITFORM(0); }
   void MODIFICA() override { EDITFORM(2); }
   void METTILEVA();
@@ -90,7 +88,8 @@ class BANC : public ui::ListWindow {
   void EDITFORM(int mode);
 
  protected:
-  void RunOperation(const std::string& name) override;
+  bool RunOwnOperation(const std::string& name) override;
+  bool Allowed(const std::string& name) const override;
   void OnSearch(const std::string& name, const QString& text) override;
 
  private:

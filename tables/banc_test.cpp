@@ -94,9 +94,11 @@ TEST_F(BancWindowTest, LockedElsewhereAndPicker) {
   EXPECT_EQ(picker.TBBANK()->count(), 1);
   EXPECT_EQ(picker.Button("METTILEVA"), nullptr);
   QTest::keyClicks(picker.SearchBox("CABI"), "99");
+  QTest::qWait(10);
   EXPECT_FALSE(picker.ButtonEnabled("ELISEL"));  // nothing to hand over
   picker.SearchBox("CABI")->clear();
   QTest::keyClicks(picker.SearchBox("CABI"), "054");
+  QTest::qWait(50);
   picker.Button("ELISEL")->click();
   EXPECT_EQ(chosen, "BANCA UNO");
 }

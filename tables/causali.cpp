@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "platform/rt/text.h"
-#include "tables/tables_env.h"
 #include "ui/upper_edit.h"
 
 namespace tables {
@@ -54,6 +53,7 @@ void Press(QButtonGroup* group, int id) {
 CAUSALIFORM::CAUSALIFORM(QWidget* owner, CAUSALTR& table, int mode)
     : ui::DetailDialog("Dettaglio Causale", owner), table_(table), mode_(mode), description_(new QLineEdit(this)) {
   using causali_gui_internal::RadioGroup;
+  SetHelpTopic("Causali Movimenti");
   auto* label = new QLabel("Descrizione", this);
   label->setObjectName("SC_DESCRIZ");
   label->setBuddy(description_);
@@ -106,12 +106,13 @@ void CAUSALIFORM::SetChoice(const ReasonChoice& c) {
 }
 
 bool CAUSALIFORM::Save() {
+  if (const auto refusal = CheckReasonDescription(table_, mode_, description_->text().toStdString())) {
+    return Refuse(*refusal);
+  }
   const ReasonSave result = SaveReason(table_, mode_, description_->text().toStdString(), Choice());
   if (result == ReasonSave::kInUse) Button("SALVA")->setEnabled(false);
   return result == ReasonSave::kWritten;
 }
-
-void CAUSALIFORM::Help() { ShowHelpTopic("Causali Movimenti"); }
 
 CAUSALI::CAUSALI(std::unique_ptr<CAUSALTR> table, QWidget* parent)
     : ui::ListWindow("Causali Movmenti Diversi", nullptr, StandardButtons(), parent) {
@@ -120,14 +121,9 @@ CAUSALI::CAUSALI(std::unique_ptr<CAUSALTR> table, QWidget* parent)
   Use(std::move(table));
   Browser()->SetServer(table_);
   Browser()->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione Causale", 51));
+  SetHelpTopic("Causali Movimenti");
   table_->GoTop();
-  if (table_->Eof()) {
-    SetButtonEnabled("MODIFICA", false);
-    SetButtonEnabled("ELIMINA", false);
-  }
 }
-
-void CAUSALI::AIUTO() { ShowHelpTopic("Causali Movimenti"); }
 
 void CAUSALI::EDITFORM(int mode) {
   if (mode == 1 && table_->Eof()) return;

@@ -30,7 +30,6 @@ class CAUSALIFORM : public ui::DetailDialog {
 
  protected:
   bool Save() override;
-  void Help() override;
 
  private:
   CAUSALTR& table_;
@@ -49,7 +48,6 @@ class CAUSALI : public ui::ListWindow {
 
   CAUSALTR& Table() const { return *table_; }
 
-  void AIUTO() override;
   void NUOVO() override { EDITFORM(0); }
   void MODIFICA() override { EDITFORM(1); }
   void ELIMINA() override;

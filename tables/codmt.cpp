@@ -9,7 +9,6 @@
 
 #include "platform/rt/text.h"
 #include "tables/core/codmt_logic.h"
-#include "tables/tables_env.h"
 #include "ui/upper_edit.h"
 
 namespace tables {
@@ -19,16 +18,22 @@ constexpr int kCodeWidth = 25;
 constexpr int kNoteWidth = 150;
 
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
-  return {{"AIUTO", "F1 - Aiuto", "", true},       {"STAMPA", "F7 - Stampa tabella"},
-          {"NUOVO", "F2 - Nuovo inserimento"},     {"MODIFICA", "F3 - Modifica"},
-          {"ELIMINA", "F6 - Elimina voce"},        {"ABBANDONA", "F4 - Abbandona"}};
+  return {{"AIUTO", "Aiuto", "", true},
+          {"STAMPA", "Stampa tabella", "", false, 0, true, false},
+          {"NUOVO", "Nuovo inserimento"},
+          {"MODIFICA", "Modifica", "", false, 0, true},
+          {"ELIMINA", "Elimina voce", "", false, 0, true},
+          {"ABBANDONA", "Abbandona"}};
 }
 
 }  // namespace codmt_internal_gui
 
-CODMTFORM::CODMTFORM(QWidget* owner, const std::string& subjectMode, const std::string& editMode,
-                     const QString& code, const QString& note)
-    : ui::DetailDialog(QString::fromStdString(CodMtTextsOf(subjectMode).detailCaption), owner, true),
+CODMTFORM::CODMTFORM(QWidget* owner, CodeNoteTable& table, const std::string& subjectMode,
+                     const std::string& editMode, const QString& code, const QString& note)
+    : ui::DetailDialog(QString::fromStdString(CodMtTextsOf(subjectMode).detailCaption), owner),
+      table_(table),
+      subjectMode_(subjectMode),
+      editMode_(editMode),
       code_(new QLineEdit(this)),
       note_(new QPlainTextEdit(this)) {
   code_->setObjectName("CCOD_MT");
@@ -40,21 +45,28 @@ CODMTFORM::CODMTFORM(QWidget* owner, const std::string& subjectMode, const std::
     const QString text = note_->toPlainText();
     if (text.size() > codmt_internal_gui::kNoteWidth) note_->setPlainText(text.left(codmt_internal_gui::kNoteWidth));
   });
+  auto* codeLabel = new QLabel("Codice:", this);
+  codeLabel->setObjectName("FTCOD_MT");
+  codeLabel->setBuddy(code_);
   auto* label = new QLabel("Note:", this);
   label->setObjectName("FTNOTE");
   label->setBuddy(note_);
-  Form()->addWidget(code_, 0, 0, 1, 2);
-  Form()->addWidget(label, 1, 0);
+  Form()->addWidget(codeLabel, 0, 0);
+  Form()->addWidget(code_, 0, 1);
+  Form()->addWidget(label, 1, 0, Qt::AlignTop);
   Form()->addWidget(note_, 1, 1);
+  SetHelpTopic(CodMtTextsOf(subjectMode).helpTopic);
   if (editMode == "M") {
     code_->setText(code);
     code_->setReadOnly(true);
     note_->setPlainText(note);
   }
-  Button("ABBANDONA")->setFocus();
 }
 
 bool CODMTFORM::Save() {
+  if (const auto refusal = CheckCodeNote(table_, subjectMode_, editMode_, code_->text().toStdString())) {
+    return Refuse(*refusal);
+  }
   lok_ = true;
   scodmt_ = code_->text();
   snote_ = note_->toPlainText();
@@ -69,23 +81,16 @@ CODMT::CODMT(std::unique_ptr<CodeNoteTable> table, const std::string& mode, QWid
   Browser()->SetServer(table_);
   Browser()->AddColumn(gui::DataColumn::Field("COD_MT", CodMtTextsOf(mode).column, 40));
   search_ = AddSearchBox("CCOD_MT", codmt_internal_gui::kCodeWidth, true);
+  SetHelpTopic(CodMtTextsOf(mode).helpTopic);
   table_->GoTop();
-  if (table_->Eof()) {
-    for (const char* name : {"ELIMINA", "MODIFICA", "STAMPA"}) SetButtonEnabled(name, false);
-    TakeKeys({1, 2, 4});
-  } else {
-    TakeKeys({1, 2, 3, 4, 6});
-  }
 }
-
-void CODMT::AIUTO() { ShowHelpTopic(CodMtTextsOf(smt_).helpTopic); }
 
 void CODMT::EDITFORM(const std::string& editMode) {
   const bool change = editMode == "M";
   if (change && table_->Eof()) return;
   const QString code = change ? QString::fromStdString(rt::RTrim(table_->COD_MT())) : QString();
   const QString note = change ? QString::fromStdString(rt::RTrim(table_->NOTE())) : QString();
-  CODMTFORM form(this, smt_, editMode, code, note);
+  CODMTFORM form(this, *table_, smt_, editMode, code, note);
   form.exec();
   if (!form.LOK()) return;
   SaveCodeNote(*table_, smt_, editMode, form.SCODMT().toStdString(), form.SNOTE().toStdString());
@@ -93,7 +98,6 @@ void CODMT::EDITFORM(const std::string& editMode) {
 
 void CODMT::ELIMINA() {
   DeleteCodeNote(*table_, smt_);
-  if (table_->Eof()) SetButtonEnabled("ELIMINA", false);
   search_->setFocus();
 }
 

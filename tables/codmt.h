@@ -1,8 +1,8 @@
 // CODMT: the maintenance window of the merchandise categories ("M") or the
 // item types (any other letter), and CODMTFORM, its dialog of one code and
 // its note. The window lists the codes in code order, moves to the first
-// code that begins with what is typed in its search box, and holds the
-// function keys F1 F2 F3 F4 F6 (F1 F2 F4 when the table was empty).
+// code that begins with what is typed in its search box; its keys and
+// buttons are the list base's.
 #ifndef ZUBO_TABLES_CODMT_H_
 #define ZUBO_TABLES_CODMT_H_
 
@@ -23,9 +23,10 @@ class CODMTFORM : public ui::DetailDialog {
   Q_OBJECT
 
  public:
-  // editMode "S" new, "M" change (the code read-only).
-  CODMTFORM(QWidget* owner, const std::string& subjectMode, const std::string& editMode, const QString& code,
-            const QString& note);
+  // editMode "S" new, "M" change (the code read-only). A new code is
+  // checked against `table` before the dialog closes.
+  CODMTFORM(QWidget* owner, CodeNoteTable& table, const std::string& subjectMode, const std::string& editMode,
+            const QString& code, const QString& note);
 
   bool LOK() const { return lok_; }
   const QString& SCODMT() const { return scodmt_; }
@@ -37,6 +38,9 @@ class CODMTFORM : public ui::DetailDialog {
   bool Save() override;
 
  private:
+  CodeNoteTable& table_;
+  std::string subjectMode_;
+  std::string editMode_;
   QLineEdit* code_;
   QPlainTextEdit* note_;
   bool lok_ = false;
@@ -53,7 +57,6 @@ class CODMT : public ui::ListWindow {
   CodeNoteTable& Table() const { return *table_; }
   QLineEdit* SearchBox() const { return search_; }
 
-  void AIUTO() override;
   void NUOVO() override { EDITFORM("S"); }
   void MODIFICA() override { EDITFORM("M"); }
   void ELIMINA() override;

@@ -25,10 +25,14 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   EXPECT_EQ(window->windowTitle(), "Tabella Tipologia Articoli");
   EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));
   EXPECT_FALSE(window->ButtonEnabled("ELIMINA"));
-  EXPECT_EQ(window->Keys().Held(), (std::vector<int>{1, 2, 4}));
+  EXPECT_FALSE(window->ButtonEnabled("STAMPA"));
+  EXPECT_EQ(window->Button("STAMPA")->toolTip(), "non ancora disponibile");
+  EXPECT_EQ(window->Button("NUOVO")->toolTip(), "F2 - Nuovo inserimento");
+  EXPECT_EQ(window->Keys().Held(), (std::vector<int>{1, 2, 3, 4, 6}));
 
   testsupport::WhenModal<CODMTFORM>([](CODMTFORM* form) {
     EXPECT_EQ(form->windowTitle(), "Dettaglio Tipologia Articoli");
+    EXPECT_TRUE(form->CodeEdit()->hasFocus());
     QTest::keyClicks(form->CodeEdit(), "viti");
     form->NoteEdit()->setPlainText("a testa piana");
     QTest::keyClick(form->CodeEdit(), Qt::Key_F5);
@@ -40,17 +44,39 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   EXPECT_EQ(rt::RTrim(window->Table().COD_MT()), "VITI");
   EXPECT_EQ(rt::RTrim(window->Table().NOTE()), "a testa piana");
 
-  // F4 in the dialog abandons: nothing written.
-  testsupport::WhenModal<CODMTFORM>([](CODMTFORM* form) {
-    QTest::keyClicks(form->CodeEdit(), "DADI");
-    QTest::keyClick(form->CodeEdit(), Qt::Key_F4);
+  // F4 and Esc in the dialog abandon: nothing written.
+  for (const Qt::Key key : {Qt::Key_F4, Qt::Key_Escape}) {
+    testsupport::WhenModal<CODMTFORM>([key](CODMTFORM* form) {
+      QTest::keyClicks(form->CodeEdit(), "DADI");
+      QTest::keyClick(form->CodeEdit(), key);
+    });
+    window->NUOVO();
+  }
+  EXPECT_EQ(window->Table().CountLive(), 1u);
+
+  // An empty code and the same code again are refused, named, the focus on
+  // the code; nothing is stored and the dialog stays open.
+  testsupport::WhenModal<CODMTFORM>([this](CODMTFORM* form) {
+    QTest::keyClick(form->CodeEdit(), Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).back(), "Il campo \"Codice\" non può essere vuoto !");
+    QTest::keyClicks(form->CodeEdit(), "viti");
+    QTest::keyClick(form->CodeEdit(), Qt::Key_F5);
+    QTest::qWait(20);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).back(), "Tipologia già inserita !");
+    EXPECT_TRUE(form->CodeEdit()->hasFocus());
+    EXPECT_EQ(form->CodeEdit()->selectedText(), "VITI");
+    form->ABBANDONA();
   });
   window->NUOVO();
   EXPECT_EQ(window->Table().CountLive(), 1u);
 
-  // MODIFICA is disabled since the table was empty at opening: F3 does nothing.
-  QTest::keyClick(window->SearchBox(), Qt::Key_F3);
-  QTest::qWait(20);
+  // The first code can be opened and deleted at once: the buttons follow the table.
+  QTest::qWait(10);
+  EXPECT_TRUE(window->ButtonEnabled("MODIFICA"));
+  EXPECT_TRUE(window->ButtonEnabled("ELIMINA"));
   QTest::keyClicks(window->SearchBox(), "vi");
   EXPECT_EQ(window->SearchBox()->text(), "VI");
   EXPECT_FALSE(window->Table().Eof());
@@ -77,8 +103,9 @@ TEST_F(CodmtWindowTest, ChangeNoteAndDeleteTheOnlyCode) {
   EXPECT_EQ(rt::RTrim(window.Table().NOTE()), "nuova");
   sink_.AnswerNext(true);
   window.Button("ELIMINA")->click();
+  QTest::qWait(10);
   EXPECT_FALSE(window.ButtonEnabled("ELIMINA"));
-  EXPECT_TRUE(window.ButtonEnabled("MODIFICA"));
+  EXPECT_FALSE(window.ButtonEnabled("MODIFICA"));
   EXPECT_EQ(window.Table().CountLive(), 0u);
 }
 

@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "platform/rt/text.h"
-#include "tables/tables_env.h"
+#include "ui/form_look.h"
 #include "ui/vantissle.h"
 
 namespace tables {
@@ -27,6 +27,7 @@ QString Q(const std::string& s) { return QString::fromStdString(rt::RTrim(s)); }
 PAGAMENTIFORM::PAGAMENTIFORM(QWidget* owner, PAGAMEN& table, const std::string& mode, const std::string& kind)
     : ui::DetailDialog("Dettaglio Pagamento", owner), table_(table) {
   using pagamenti_gui_internal::Q;
+  SetHelpTopic("Pagamenti");
   form_.mode = mode;
   form_.kind = kind;
   const std::vector<std::string> expenseChoices = BOXSPESE();
@@ -162,7 +163,7 @@ void PAGAMENTIFORM::ShowHeldExpense() {
     expenses_->setCurrentIndex(-1);
     expenses_->setPlaceholderText(QString::fromStdString(held));
   }
-  amount_->setText(QString::fromStdString(rt::Str(form_.expense.amount, 7, 2)).trimmed());
+  amount_->setText(ui::ItalianNumber(form_.expense.amount, 2));
 }
 
 void PAGAMENTIFORM::SecondInstalmentChanged() {
@@ -190,10 +191,9 @@ bool PAGAMENTIFORM::Save() {
   form_.spensca = spensca_->isChecked();
   form_.iva1sca = iva1sca_->isChecked();
   form_.bankLine = bank_->currentIndex();
+  if (const auto refusal = CheckPaymentTerm(form_)) return Refuse(*refusal);
   return SavePaymentTerm(table_, form_) == TermSave::kWritten;
 }
-
-void PAGAMENTIFORM::Help() { ShowHelpTopic("Pagamenti"); }
 
 PAGAMENTI::PAGAMENTI(std::unique_ptr<PAGAMEN> table, QWidget* parent)
     : ui::ListWindow("Tabella Pagamenti & Incassi", nullptr, StandardButtons(), parent), tabs_(new QTabBar(this)) {
@@ -207,17 +207,15 @@ PAGAMENTI::PAGAMENTI(std::unique_ptr<PAGAMEN> table, QWidget* parent)
   tabs_->addTab("Corrispettivi");
   AboveBrowser()->addWidget(tabs_);
   connect(tabs_, &QTabBar::currentChanged, this, &PAGAMENTI::TABSELECT);
+  SetHelpTopic("Pagamenti");
   tabs_->setCurrentIndex(0);
   TABSELECT(0);
 }
 
 void PAGAMENTI::TABSELECT(int index) {
   kind_ = std::string(1, index == 1 ? 'C' : 'F');
-  const bool any = ShowKind(*table_, kind_);
-  for (const char* name : {"MODIFICA", "ELIMINA", "STAMPA"}) SetButtonEnabled(name, any);
+  ShowKind(*table_, kind_);
 }
-
-void PAGAMENTI::AIUTO() { ShowHelpTopic("Pagamenti"); }
 
 void PAGAMENTI::EDITFORM(const std::string& mode) {
   if (mode == "M" && table_->Eof()) return;

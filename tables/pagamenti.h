@@ -44,7 +44,6 @@ class PAGAMENTIFORM : public ui::DetailDialog {
 
  protected:
   bool Save() override;
-  void Help() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -75,7 +74,6 @@ class PAGAMENTI : public ui::ListWindow {
   QTabBar* TCPAG() const { return tabs_; }
   const std::string& Kind() const { return kind_; }
 
-  void AIUTO() override;
   void NUOVO() override { EDITFORM("S"); }
   void MODIFICA() override { EDITFORM("M"); }
   void ELIMINA() override;

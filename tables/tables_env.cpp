@@ -16,8 +16,4 @@ void SetTablesEnv(TablesEnv env) { tables_env_internal::Current() = std::move(en
 
 const TablesEnv& Env() { return tables_env_internal::Current(); }
 
-void ShowHelpTopic(std::string_view topic) {
-  if (Env().showHelp) Env().showHelp(topic);
-}
-
 }  // namespace tables

@@ -4,14 +4,19 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/gui/function_keys.h"
+#include "platform/gui/qt_message_sink.h"
+#include "ui/field_refusal.h"
+#include "ui/form_look.h"
+#include "ui/help_display.h"
 #include "ui/images.h"
 
 namespace ui {
 
-DetailDialog::DetailDialog(const QString& caption, QWidget* owner, bool functionKeys)
+DetailDialog::DetailDialog(const QString& caption, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), form_(new QGridLayout) {
   setWindowTitle(caption);
   setModal(true);
@@ -19,27 +24,33 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner, bool function
   box->setObjectName("GB1");
   bar_ = new QHBoxLayout(box);
   bar_->setContentsMargins(4, 2, 4, 2);
-  QPushButton* aiuto = MakeButton("AIUTO", "AIUTO", "Aiuto");
+  QPushButton* aiuto = MakeButton("AIUTO", "AIUTO", "F1 - Aiuto");
   bar_->addWidget(aiuto);
   bar_->addStretch();
-  QPushButton* salva = MakeButton("SALVA", "SALVA", functionKeys ? "F5 - Salva" : "Salva");
-  QPushButton* abbandona = MakeButton("ABBANDONA", "ABBANDONA", functionKeys ? "F4 - Abbandona" : "Abbandona");
+  QPushButton* salva = MakeButton("SALVA", "SALVA", "F5 - Salva");
+  QPushButton* abbandona = MakeButton("ABBANDONA", "ABBANDONA", "F4 - Abbandona");
   bar_->addWidget(salva);
   bar_->addWidget(abbandona);
   connect(aiuto, &QPushButton::clicked, this, &DetailDialog::AIUTO);
   connect(salva, &QPushButton::clicked, this, &DetailDialog::SALVA);
   connect(abbandona, &QPushButton::clicked, this, &DetailDialog::ABBANDONA);
-  // Enter in a box must not press a button by itself.
-  for (QPushButton* b : {aiuto, salva, abbandona}) b->setAutoDefault(false);
+  // Enter in a field presses SALVA; on a focused button, that button.
+  for (QPushButton* b : {aiuto, salva, abbandona}) b->setAutoDefault(true);
+  salva->setDefault(true);
+  aiuto->setEnabled(false);
+  aiuto->setToolTip(QString::fromUtf8("non ancora disponibile"));
 
-  if (functionKeys) {
-    gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
-    keys->Take({4, 5});
-    connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
+  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
+  keys->Take({1, 4, 5});
+  connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
+    // Queued, like the list's keys: a save that shows a box must not run
+    // inside the shortcut's dispatch.
+    QTimer::singleShot(0, this, [this, n] {
+      if (n == 1) AIUTO();
       if (n == 4) ABBANDONA();
       if (n == 5) SALVA();
     });
-  }
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(box);
@@ -47,30 +58,59 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner, bool function
 }
 
 QPushButton* DetailDialog::MakeButton(const char* name, const char* image, const QString& tooltip) {
-  auto* button = new QPushButton(this);
-  button->setObjectName(name);
-  ui::SetButtonImage(*button, ui::Bitmap(image), tooltip);
-  button->setAccessibleName(tooltip);
-  return button;
+  return MakeImageButton(this, name, ui::Bitmap(image), tooltip);
 }
 
 QPushButton* DetailDialog::AddBarButton(const char* name, const char* image, const QString& tooltip) {
   QPushButton* button = MakeButton(name, image, tooltip);
-  button->setAutoDefault(false);
+  button->setAutoDefault(true);
   bar_->insertWidget(bar_->count() - 2, button);
   return button;
 }
 
 QPushButton* DetailDialog::Button(const char* name) const { return findChild<QPushButton*>(name); }
 
+void DetailDialog::SetHelpTopic(std::string topic) {
+  helpTopic_ = std::move(topic);
+  QPushButton* aiuto = Button("AIUTO");
+  const bool available = HelpAvailable(helpTopic_);
+  aiuto->setEnabled(available);
+  aiuto->setToolTip(available ? QString("F1 - Aiuto") : QString::fromUtf8("non ancora disponibile"));
+}
+
 void DetailDialog::SALVA() {
   QPushButton* salva = Button("SALVA");
   if (salva != nullptr && !salva->isEnabled()) return;
+  const gui::BoxOwner owner(this);
   if (Save()) accept();
 }
 
-void DetailDialog::ABBANDONA() { reject(); }
+void DetailDialog::ABBANDONA() {
+  const gui::BoxOwner owner(this);
+  if (QueryAbandon()) QDialog::reject();
+}
 
-void DetailDialog::AIUTO() { Help(); }
+void DetailDialog::AIUTO() {
+  QPushButton* aiuto = Button("AIUTO");
+  if (aiuto != nullptr && aiuto->isEnabled()) ShowHelpTopic(helpTopic_);
+}
+
+bool DetailDialog::Refuse(const std::string& field, std::string_view message) {
+  return Refuse(findChild<QWidget*>(QString::fromStdString(field)), message);
+}
+
+bool DetailDialog::Refuse(QWidget* field, std::string_view message) { return RefuseField(field, this, message); }
+
+void DetailDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  SizeFieldsToContent(this);
+  FitCaption(this);
+  QWidget* focus = focusWidget();
+  if (focus == nullptr || qobject_cast<QPushButton*>(focus) != nullptr) {
+    if (QWidget* first = FirstField(this)) first->setFocus(Qt::OtherFocusReason);
+  }
+}
 
 }  // namespace ui

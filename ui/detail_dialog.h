@@ -2,20 +2,34 @@
 // box along the top with AIUTO at the left and SALVA and ABBANDONA at the
 // right, the dialog's own controls below (Form()), no close box.
 //
-// Contract:
+// Contract (every dialog inherits it):
 // - SALVA runs Save(); the dialog closes (accepted) only when Save() returns
-//   true, so a refused save keeps what was typed. ABBANDONA and Esc close it
-//   (rejected) writing nothing.
-// - With function keys (the constructor's flag) F4 abandons and F5 saves;
-//   the tooltips then name the key ("F5 - Salva"). The keys belong to
-//   the dialog while it has the focus, so they never reach the window below.
-// - Save() and Help() are the only things a dialog writes; the controls
-//   and their rules are the subclass's.
+//   true, so a refused save keeps what was typed. Enter in a field is SALVA
+//   (on a focused button, that button).
+// - ABBANDONA, Esc and closing the dialog all run ABBANDONA: QueryAbandon()
+//   may ask first; then the dialog closes (rejected) writing nothing.
+// - F1 AIUTO, F4 ABBANDONA and F5 SALVA belong to the dialog while it has the
+//   focus (so they never reach the window below); the tooltips name them
+//   ("F5 - Salva"). AIUTO shows the help topic (SetHelpTopic); without a help
+//   page it is disabled with "non ancora disponibile".
+// - Refusing a value: Save() ends with `return Refuse(field, message);` (or
+//   Refuse(refusal) with a data::Refusal from the logic): an error box over
+//   the dialog with the message, which names the field by its caption, the
+//   focus on the control of that object name with its text selected, nothing
+//   stored, the dialog stays open.
+// - On first show: the focus on the first field unless the subclass put it
+//   elsewhere (never on a bar button), single-line fields as wide as their
+//   characters, the dialog as wide as its caption (ui/form_look.h).
+// - Boxes shown by Save() and by the operations belong to this dialog.
 #ifndef ZUBO_UI_DETAIL_DIALOG_H_
 #define ZUBO_UI_DETAIL_DIALOG_H_
 
 #include <QDialog>
 #include <QString>
+#include <string>
+#include <string_view>
+
+#include "data/refusal.h"
 
 class QGridLayout;
 class QHBoxLayout;
@@ -27,7 +41,7 @@ class DetailDialog : public QDialog {
   Q_OBJECT
 
  public:
-  DetailDialog(const QString& caption, QWidget* owner, bool functionKeys = false);
+  DetailDialog(const QString& caption, QWidget* owner);
 
   QPushButton* Button(const char* name) const;
 
@@ -35,21 +49,34 @@ class DetailDialog : public QDialog {
   void ABBANDONA();
   void AIUTO();
 
+  void reject() override { ABBANDONA(); }
+
  protected:
   // Checks and writes; true closes the dialog.
   virtual bool Save() = 0;
-  virtual void Help() {}
+  // Asked before abandoning; false keeps the dialog open.
+  virtual bool QueryAbandon() { return true; }
+  void SetHelpTopic(std::string topic);
+
+  // Refuses the save because of one field (see the contract). Returns false.
+  bool Refuse(const std::string& field, std::string_view message);
+  bool Refuse(const data::Refusal& refusal) { return Refuse(refusal.field, refusal.message); }
+  bool Refuse(QWidget* field, std::string_view message);
 
   // The grid the subclass lays its controls out in, below the button bar.
   QGridLayout* Form() const { return form_; }
   // A further button of the bar, left of SALVA.
   QPushButton* AddBarButton(const char* name, const char* image, const QString& tooltip);
 
+  void showEvent(QShowEvent* event) override;
+
  private:
   QPushButton* MakeButton(const char* name, const char* image, const QString& tooltip);
 
   QGridLayout* form_;
   QHBoxLayout* bar_;
+  std::string helpTopic_;
+  bool shown_ = false;
 };
 
 }  // namespace ui

@@ -6,21 +6,62 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/upper_edit.h"
+#include "platform/gui/qt_message_sink.h"
+#include "ui/field_refusal.h"
+#include "ui/form_look.h"
+#include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/upper_edit.h"
 
 namespace ui {
+namespace list_window_internal {
+
+// The dialog that holds a window run modally: closing it (its close box,
+// Alt+F4, Esc) is the window's ABBANDONA, which closes it in turn.
+class ModalFrame : public QDialog {
+ public:
+  ModalFrame(QWidget* owner, ListWindow* window)
+      : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), window_(window) {}
+  void reject() override {
+    if (window_ != nullptr) {
+      window_->ABBANDONA();
+    } else {
+      QDialog::reject();
+    }
+  }
+  void Release() { window_ = nullptr; }
+
+ private:
+  ListWindow* window_;
+};
+
+QString KeyTooltip(int key, const QString& tooltip) {
+  return key > 0 ? QString("F%1 - %2").arg(key).arg(tooltip) : tooltip;
+}
+
+}  // namespace list_window_internal
 
 std::vector<ListWindow::ButtonSpec> ListWindow::StandardButtons() {
   return {{"AIUTO", "Aiuto", "", true},
-          {"STAMPA", "Stampa tabella"},
+          {"STAMPA", "Stampa tabella", "", false, 0, true, false},
           {"NUOVO", "Nuovo Inserimento"},
-          {"MODIFICA", "Visualizza dettaglio"},
-          {"ELIMINA", "Elimina voce"},
+          {"MODIFICA", "Visualizza dettaglio", "", false, 0, true},
+          {"ELIMINA", "Elimina voce", "", false, 0, true},
           {"ABBANDONA", "Abbandona"}};
+}
+
+int ListWindow::StandardKey(std::string_view name) {
+  if (name == "AIUTO") return 1;
+  if (name == "NUOVO") return 2;
+  if (name == "MODIFICA") return 3;
+  if (name == "ABBANDONA") return 4;
+  if (name == "SALVA") return 5;
+  if (name == "ELIMINA") return 6;
+  return 0;
 }
 
 ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> table, std::vector<ButtonSpec> buttons,
@@ -35,24 +76,40 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
   barLayout->setContentsMargins(4, 2, 4, 2);
   int leftCount = 0;
   barLayout->addStretch();
-  for (const ButtonSpec& spec : buttons) {
+  std::vector<int> keys;
+  for (ButtonSpec& spec : buttons) {
+    if (spec.key == 0) spec.key = StandardKey(spec.name);
     auto* button = new QPushButton(bar);
     button->setObjectName(QString::fromStdString(spec.name));
-    ui::SetButtonImage(*button, ui::Bitmap(spec.image.empty() ? spec.name : spec.image), spec.tooltip);
+    ui::SetButtonImage(*button, ui::Bitmap(spec.image.empty() ? spec.name : spec.image), QString());
     button->setAccessibleName(spec.tooltip);
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, name = spec.name] { RunOperation(name); });
     if (spec.left) {
       barLayout->insertWidget(leftCount++, button);
     } else {
       barLayout->addWidget(button);
     }
-    buttons_[spec.name] = button;
+    if (spec.key > 0) {
+      byKey_[spec.key] = spec.name;
+      keys.push_back(spec.key);
+    }
+    ButtonState& state = buttons_[spec.name] = ButtonState{button, spec};
+    SetAvailable(state, spec.available);
   }
+  TakeKeys(keys);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, [this] {
+    QTimer::singleShot(0, this, [this] { RunOperation("ABBANDONA"); });
+  });
 
   browser_->setObjectName("BROWSER");
   browser_->SetServer(Server());
   browser_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   browser_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // The browser is one stop of the tab chain: Tab leaves it.
+  browser_->setTabKeyNavigation(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(bar);
@@ -61,18 +118,60 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
   layout->addLayout(below_);
 }
 
-QPushButton* ListWindow::Button(const std::string& name) const {
-  const auto it = buttons_.find(name);
-  return it == buttons_.end() ? nullptr : it->second;
+void ListWindow::SetAvailable(ButtonState& state, bool available) {
+  state.spec.available = available;
+  const QString tooltip = available ? list_window_internal::KeyTooltip(state.spec.key, state.spec.tooltip)
+                                    : QString::fromUtf8("non ancora disponibile");
+  state.button->setToolTip(tooltip);
+  if (!available) state.button->setEnabled(false);
 }
 
-void ListWindow::SetButtonEnabled(const std::string& name, bool enabled) {
-  if (QPushButton* b = Button(name)) b->setEnabled(enabled);
+void ListWindow::SetHelpTopic(std::string topic) {
+  helpTopic_ = std::move(topic);
+  const auto it = buttons_.find("AIUTO");
+  if (it != buttons_.end()) SetAvailable(it->second, HelpAvailable(helpTopic_));
+  UpdateButtons();
+}
+
+void ListWindow::AIUTO() { ShowHelpTopic(helpTopic_); }
+
+QPushButton* ListWindow::Button(const std::string& name) const {
+  const auto it = buttons_.find(name);
+  return it == buttons_.end() ? nullptr : it->second.button;
 }
 
 bool ListWindow::ButtonEnabled(const std::string& name) const {
   const QPushButton* b = Button(name);
   return b != nullptr && b->isEnabled();
+}
+
+bool ListWindow::Allowed(const std::string&) const { return true; }
+
+void ListWindow::UpdateButtons() {
+  updatePending_ = false;
+  const bool onRecord = Server() != nullptr && Server()->IsOpen() && !Server()->Eof();
+  for (auto& [name, state] : buttons_) {
+    state.button->setEnabled(state.spec.available && (!state.spec.needsRecord || onRecord) && Allowed(name));
+  }
+}
+
+void ListWindow::ScheduleButtonUpdate() {
+  if (updatePending_) return;
+  updatePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (updatePending_) UpdateButtons();
+  });
+}
+
+void ListWindow::OnNotify(const db::Notification&) { ScheduleButtonUpdate(); }
+
+void ListWindow::showEvent(QShowEvent* event) {
+  gui::DataWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  UpdateButtons();
+  SizeFieldsToContent(this);
+  FitCaption(this);
 }
 
 QMdiSubWindow* ListWindow::ShowInArea(QMdiArea* area) {
@@ -82,12 +181,14 @@ QMdiSubWindow* ListWindow::ShowInArea(QMdiArea* area) {
 }
 
 int ListWindow::ExecModal(QWidget* owner) {
-  QDialog dialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  list_window_internal::ModalFrame dialog(owner, this);
   dialog.setWindowTitle(windowTitle());
   auto* layout = new QVBoxLayout(&dialog);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(this);
+  FitCaption(&dialog);
   const int result = dialog.exec();
+  dialog.Release();
   // The window ends with its dialog: give it back to nobody and delete it
   // once control has left its methods.
   setParent(nullptr);
@@ -106,22 +207,34 @@ void ListWindow::CloseWindow() {
   }
 }
 
+bool ListWindow::Refuse(const std::string& field, std::string_view message) {
+  return RefuseField(findChild<QWidget*>(QString::fromStdString(field)), this, message);
+}
+
 void ListWindow::RunOperation(const std::string& name) {
   if (!ButtonEnabled(name)) return;
+  const gui::BoxOwner owner(this);
+  if (RunOwnOperation(name)) {
+    ScheduleButtonUpdate();
+    return;
+  }
   if (name == "AIUTO") AIUTO();
   if (name == "STAMPA") STAMPA();
   if (name == "NUOVO") NUOVO();
   if (name == "MODIFICA") MODIFICA();
   if (name == "ELIMINA") ELIMINA();
   if (name == "ABBANDONA") ABBANDONA();
+  ScheduleButtonUpdate();
 }
 
+bool ListWindow::RunOwnOperation(const std::string&) { return false; }
+
 void ListWindow::OnFunctionKey(int n) {
-  static const char* const kByKey[] = {"", "AIUTO", "NUOVO", "MODIFICA", "ABBANDONA", "", "ELIMINA"};
   // Queued: an operation that opens a modal dialog must not run inside the
   // dispatch of the shortcut, or the dialog's own keys would not work.
-  if (n >= 1 && n <= 6 && kByKey[n][0] != '\0') {
-    QTimer::singleShot(0, this, [this, name = std::string(kByKey[n])] { RunOperation(name); });
+  const auto it = byKey_.find(n);
+  if (it != byKey_.end()) {
+    QTimer::singleShot(0, this, [this, name = it->second] { RunOperation(name); });
   }
   gui::DataWindow::OnFunctionKey(n);
 }

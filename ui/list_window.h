@@ -4,26 +4,38 @@
 // for), a read-only browser of the table below, and room for a window's own
 // controls above and below the browser (tabs, search boxes, an entry row).
 //
-// Contract:
-// - A button runs the virtual operation of its own name; function keys F1
-//   AIUTO, F2 NUOVO, F3 MODIFICA, F4 ABBANDONA, F6 ELIMINA run them too once
-//   the window takes them (TakeKeys). An operation acts only when its
-//   button is enabled, so a key never does what a disabled button would not.
+// Contract (every window inherits it):
+// - A button runs the virtual operation of its own name. Its function key
+//   (AIUTO F1, NUOVO F2, MODIFICA F3, ABBANDONA F4, SALVA F5, ELIMINA F6, or
+//   the key its spec names) runs it too while the focus is in the window,
+//   and its tooltip names the key ("F2 - Nuovo Inserimento"). Esc runs
+//   ABBANDONA. An operation acts only when its button is enabled, so a key
+//   never does what a disabled button would not.
+// - Buttons stay in step with the table: one that needs a record is enabled
+//   only while the table stands on one, re-checked after every change of the
+//   table (append, delete, scope, order, movement) once the event loop runs;
+//   Allowed() adds a window's own rules. A button whose target is not built
+//   yet (available = false; STAMPA of the standard set, AIUTO of a topic
+//   without a help page) stays disabled with "non ancora disponibile".
 // - The window has no close box: ABBANDONA closes it, whether it sits in
-//   the MDI area (ShowIn) or runs modally (ExecModal).
+//   the MDI area (ShowInArea) or runs modally (ExecModal, where closing the
+//   dialog runs ABBANDONA too).
 // - The browser follows the table: a record that a detail dialog writes
 //   through the same table object shows at once.
+// - Boxes shown while an operation runs belong to this window.
 // - A type-ahead search box (AddSearchBox) calls OnSearch at every change
 //   typed; searches seek the beginning of a key, as a user types it.
+// - On first show, fields are sized to their characters, the window to its
+//   caption (ui/form_look.h).
 //
 // A window of this shape is built in four steps (see CAUSALI, the
 // smallest): the constructor passes caption, table and buttons, adds its
 // columns to Browser() and its own controls to AboveBrowser() or
-// BelowBrowser(), and sets the buttons for an empty table; the operations
-// it offers are overridden and call the window's headless rules (which
-// show their own messages); NUOVO and MODIFICA open a DetailDialog subclass
-// on the same table object; a function Open...Window(QMdiArea*) is what
-// the menu command calls.
+// BelowBrowser(), and names its help topic; the operations it offers are
+// overridden and call the window's headless rules (which show their own
+// messages); NUOVO and MODIFICA open a DetailDialog subclass on the same
+// table object; a function Open...Window(QMdiArea*) is what the menu
+// command calls.
 #ifndef ZUBO_UI_LIST_WINDOW_H_
 #define ZUBO_UI_LIST_WINDOW_H_
 
@@ -31,8 +43,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "data/refusal.h"
 #include "platform/db/dbserver.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/data_window.h"
@@ -58,16 +72,25 @@ class ListWindow : public gui::DataWindow {
     QString tooltip;
     std::string image = {};  // empty: the image of the same name
     bool left = false;
+    int key = 0;               // F1-F6; 0: the standard key of its name; -1: none
+    bool needsRecord = false;  // enabled only while the table stands on a record
+    bool available = true;     // false: disabled, "non ancora disponibile"
   };
+  // AIUTO, STAMPA (not available: no table is printed yet), NUOVO, MODIFICA,
+  // ELIMINA, ABBANDONA.
   static std::vector<ButtonSpec> StandardButtons();
+  // The standard key of an operation's name; 0 for none.
+  static int StandardKey(std::string_view name);
 
   ListWindow(const QString& caption, std::unique_ptr<db::DbServer> table, std::vector<ButtonSpec> buttons,
              QWidget* parent = nullptr);
 
   gui::DataBrowser* Browser() const { return browser_; }
   QPushButton* Button(const std::string& name) const;
-  void SetButtonEnabled(const std::string& name, bool enabled);
   bool ButtonEnabled(const std::string& name) const;
+  // Puts the buttons in step with the table now (it runs by itself after
+  // every change of the table).
+  void UpdateButtons();
 
   // Puts the window into the MDI area without a close box.
   QMdiSubWindow* ShowInArea(QMdiArea* area);
@@ -77,18 +100,33 @@ class ListWindow : public gui::DataWindow {
   // Closes the window wherever it is shown.
   void CloseWindow();
 
-  // The operations of the buttons; each does nothing in the base.
-  virtual void AIUTO() {}
+  // The operations of the buttons; each does nothing in the base but AIUTO,
+  // which shows the help topic, and ABBANDONA, which closes.
+  virtual void AIUTO();
   virtual void STAMPA() {}
   virtual void NUOVO() {}
   virtual void MODIFICA() {}
   virtual void ELIMINA() {}
   virtual void ABBANDONA() { CloseWindow(); }
 
+  // Refuses what was typed in the window's own fields because of one field:
+  // shows `message` in an error box, puts the focus on the control named
+  // `field` (its text selected). Returns false.
+  bool Refuse(const std::string& field, std::string_view message);
+  bool Refuse(const data::Refusal& refusal) { return Refuse(refusal.field, refusal.message); }
+
  protected:
-  // Runs the operation of a button by name (also for a window's own buttons).
-  virtual void RunOperation(const std::string& name);
+  // Runs the operation of a button by name when its button is enabled.
+  void RunOperation(const std::string& name);
+  // The operations of a window's own buttons: true when `name` was one.
+  virtual bool RunOwnOperation(const std::string& name);
   void OnFunctionKey(int n) override;
+  void OnNotify(const db::Notification& n) override;
+  void showEvent(QShowEvent* event) override;
+  // A window's own rule for enabling a button, beside the table's state.
+  virtual bool Allowed(const std::string& name) const;
+  // The help topic of AIUTO and F1; without a help page AIUTO is not available.
+  void SetHelpTopic(std::string topic);
 
   QVBoxLayout* AboveBrowser() const { return above_; }
   QVBoxLayout* BelowBrowser() const { return below_; }
@@ -97,10 +135,21 @@ class ListWindow : public gui::DataWindow {
   virtual void OnSearch(const std::string& name, const QString& text);
 
  private:
+  struct ButtonState {
+    QPushButton* button;
+    ButtonSpec spec;
+  };
+  void SetAvailable(ButtonState& state, bool available);
+  void ScheduleButtonUpdate();
+
   gui::DataBrowser* browser_;
   QVBoxLayout* above_;
   QVBoxLayout* below_;
-  std::map<std::string, QPushButton*> buttons_;
+  std::map<std::string, ButtonState> buttons_;
+  std::map<int, std::string> byKey_;
+  std::string helpTopic_;
+  bool updatePending_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace ui

@@ -412,9 +412,10 @@ bool MaskedEditLogic::KeyDown(Key key) {
 
 bool MaskedEditLogic::Char(char32_t c) {
   if (c == 8 || c == 9 || c == 27 || c == 13) return true;
-  // A point typed in a number is its decimal separator, whatever the
-  // separator shown; in any other edit a point is a point.
-  if (type_ == 'N' && c == U'.') c = static_cast<char32_t>(separators_.decimal);
+  // A point or a comma typed in a number is its decimal separator, whatever
+  // the separator shown (the numeric pad types ".", an Italian keyboard ","):
+  // nobody types the thousands separator. In any other edit they stand.
+  if (type_ == 'N' && (c == U'.' || c == U',')) c = static_cast<char32_t>(separators_.decimal);
   const int dp = DecimalPos();
   if (c == static_cast<char32_t>(separators_.decimal) && type_ == 'N' && dp > 0 && !integerTemplate_) {
     if (HasSelection()) DeleteSelection(selStart_ + 1, selEnd_ + 1);

@@ -115,7 +115,7 @@ class MaskedEditLogic {
   // A key press (cursor keys, Delete, Backspace, Escape). True when handled.
   bool KeyDown(Key key);
   // A typed character. Tab, Enter, Escape and Backspace as characters are
-  // swallowed; "." is the decimal separator in a number edit.
+  // swallowed; "." and "," are the decimal separator in a number edit.
   bool Char(char32_t c);
   // The selected characters as shown (literals included), then removed;
   // nullopt when nothing is selected.

@@ -19,6 +19,11 @@ class UpperCaseValidator : public QValidator {
 
 }  // namespace upper_edit_internal
 
-void MakeUpperCase(QLineEdit* edit) { edit->setValidator(new upper_edit_internal::UpperCaseValidator(edit)); }
+void MakeUpperCase(QLineEdit* edit) {
+  edit->setValidator(new upper_edit_internal::UpperCaseValidator(edit));
+  edit->setProperty("upperCase", true);
+}
+
+bool IsUpperCase(const QLineEdit& edit) { return edit.property("upperCase").toBool(); }
 
 }  // namespace ui

@@ -8,6 +8,8 @@ class QLineEdit;
 namespace ui {
 
 void MakeUpperCase(QLineEdit* edit);
+// True for an edit made upper case (its fields are measured in capitals).
+bool IsUpperCase(const QLineEdit& edit);
 
 }  // namespace ui
 

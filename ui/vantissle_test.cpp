@@ -132,6 +132,40 @@ TEST_F(VantissleTest, KeysTypedShowTextAndCommitValues) {
   }
 }
 
+// The numeric shapes of the code tables (VAT rate and commission 5.2, the
+// credit line 13.2): "," and "." both move to the decimals, whichever
+// separator the edit shows, as the user enters the field and types.
+TEST_F(VantissleTest, CommaAndPointBothStartTheDecimals) {
+  struct Case {
+    EditFieldSpec spec;
+    const char* keys;
+    double value;
+  };
+  const EditFieldSpec rate{'N', 5, 2, "", true};
+  const EditFieldSpec credit{'N', 13, 2, "", false};
+  const std::vector<Case> cases = {
+      {rate, "7,5", 7.5},     {rate, "7.5", 7.5},       {rate, "22", 22.0},
+      {rate, "99,99", 99.99}, {rate, ",5", 0.5},        {rate, "4,", 4.0},
+      {credit, "1234567890,12", 1234567890.12},         {credit, "15000.5", 15000.5},
+  };
+  for (const rt::Separators separators : {rt::Separators{',', '.'}, rt::Separators{'.', ','}}) {
+    MaskedEditLogic::SetGlobalSeparators(separators);
+    for (const Case& c : cases) {
+      VANTISSLE e;
+      e.SetFieldSpec(c.spec);
+      e.SetUsualValue({});
+      e.show();
+      e.setFocus();
+      QApplication::processEvents();
+      QTest::keyClicks(&e, c.keys);
+      e.Update();
+      EXPECT_EQ(e.Value(), rt::Value(c.value))
+          << c.keys << " with decimal '" << separators.decimal << "' -> [" << e.text().toStdString() << "]";
+    }
+  }
+  MaskedEditLogic::SetGlobalSeparators({',', '.'});
+}
+
 TEST_F(VantissleTest, ClipboardKeysGoThroughTheTemplate) {
   edit.SetFieldSpec({'N', 10, 2, "", false});
   edit.SetUsualValue({});

@@ -27,6 +27,7 @@
 #include "tables/codmt.h"
 #include "tables/pagamenti.h"
 #include "tables/tables_env.h"
+#include "ui/help_display.h"
 
 namespace wiring {
 namespace {
@@ -123,7 +124,9 @@ void InstallSubsystems() {
   });
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
-  tables::SetTablesEnv({ShowHelpTopic, {}});
+  ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
+                      ShowHelpTopic});
+  tables::SetTablesEnv({});
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 

@@ -1,6 +1,9 @@
 #include "platform/gui/data_browser.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -83,7 +86,15 @@ const DataColumn* DataBrowser::CurrentColumn() const {
 void DataBrowser::SetColumnWidthChars(int column, int characters) {
   if (characters <= 0) return;
   const QFontMetrics fm = fontMetrics();
-  setColumnWidth(column, characters * fm.horizontalAdvance(QLatin1Char('0')) + 2 * fm.averageCharWidth());
+  int width = characters * fm.horizontalAdvance(QLatin1Char('0')) + 2 * fm.averageCharWidth();
+  // A header is never cut below its caption ("INDIRIZZ" for "INDIRIZZO").
+  if (model_ && column >= 0 && column < model_->columnCount()) {
+    const QString caption = model_->headerData(column, Qt::Horizontal).toString();
+    const QFontMetrics header = horizontalHeader()->fontMetrics();
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    width = std::max(width, header.horizontalAdvance(caption) + margin + 2 * header.averageCharWidth());
+  }
+  setColumnWidth(column, width);
 }
 
 void DataBrowser::FollowServer(int row) {

@@ -436,7 +436,8 @@ std::vector<DataBrowserModel::Cell> DataBrowserModel::ReadRow(const db::DbServer
     if (const std::string* s = std::get_if<std::string>(&cell.value); s && c.picture.empty()) {
       cell.text = ToQString(*s);
     } else {
-      cell.text = ToQString(rt::Transform(cell.value, c.picture));
+      // Numbers show the Italian decimal comma, whatever their picture.
+      cell.text = ToQString(rt::Transform(cell.value, c.picture, rt::Separators{',', '.'}));
     }
     if (c.spec.colorHook()) cell.colors = c.spec.colorHook()(cell.value, record);
     cells.push_back(std::move(cell));
@@ -504,11 +505,13 @@ bool DataBrowserModel::setData(const QModelIndex& index, const QVariant& value, 
   if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   const ColumnState& c = columns_[static_cast<size_t>(index.column())];
   if (!MoveServerTo(index.row())) return false;
-  const rt::Picture picture = rt::Picture::Parse(c.picture);
-  const char decimal = picture.Has('E') ? ',' : '.';
   const db::FieldSpec& f = server_->Fields()[static_cast<size_t>(c.fieldPos - 1)];
   const std::string type(1, f.type == 'M' ? 'C' : c.type);
-  const db::Value v = rt::TextToValue(value.toString().toStdString(), c.picture, type, decimal);
+  std::string text = value.toString().toStdString();
+  // Cells show the decimal comma; a text typed or handed over with a point
+  // and no comma means the point as the decimal separator.
+  if (type == "N" && text.find(',') == std::string::npos) std::replace(text.begin(), text.end(), '.', ',');
+  const db::Value v = rt::TextToValue(text, c.picture, type, ',');
   // The change notification redraws the row.
   return server_->FieldPut(c.fieldPos, v);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QBrush>
 #include <QSignalSpy>
 #include <algorithm>
@@ -231,6 +233,17 @@ TEST_F(BrowserModelTest, EditingACellStoresTheFieldThroughThePicture) {
   EXPECT_EQ(std::get<double>(t_.FieldGet("QTY")), 1234.5);
   EXPECT_EQ(m.data(m.index(3, 0)).toString(), "1.234,50");
   EXPECT_FALSE(m.setData(m.index(3, 1), QString("X")));
+  ASSERT_TRUE(t_.Commit());
+
+  // The field's own picture shows the Italian comma too, and a value typed
+  // with either separator is read as the user meant it.
+  DataBrowserModel plain(&t_);
+  plain.AddColumn(DataColumn::Field("QTY").SetEditable(true));
+  for (const auto& [typed, stored, shown] : {std::tuple{"7.5", 7.5, "    7,50"}, std::tuple{"12,25", 12.25, "   12,25"}}) {
+    ASSERT_TRUE(plain.setData(plain.index(2, 0), QString(typed))) << typed;
+    EXPECT_EQ(std::get<double>(t_.FieldGet("QTY")), stored) << typed;
+    EXPECT_EQ(plain.data(plain.index(2, 0)).toString(), shown) << typed;
+  }
   ASSERT_TRUE(t_.Commit());
 }
 

@@ -15,7 +15,15 @@ namespace sink_detail {
 
 QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-QWidget* Owner() { return QApplication::activeWindow(); }
+BoxOwner*& Innermost() {
+  static BoxOwner* innermost = nullptr;
+  return innermost;
+}
+
+QWidget* Owner() {
+  if (QWidget* owner = BoxOwner::Current()) return owner;
+  return QApplication::activeWindow();
+}
 
 QMessageBox::Icon IconOf(rt::MessageKind kind) {
   switch (kind) {
@@ -32,6 +40,19 @@ QMessageBox::Icon IconOf(rt::MessageKind kind) {
 }  // namespace sink_detail
 
 using sink_detail::FromUtf8;
+
+BoxOwner::BoxOwner(QWidget* owner) : owner_(owner), outer_(sink_detail::Innermost()) {
+  sink_detail::Innermost() = this;
+}
+
+BoxOwner::~BoxOwner() { sink_detail::Innermost() = outer_; }
+
+QWidget* BoxOwner::Current() {
+  for (const BoxOwner* guard = sink_detail::Innermost(); guard != nullptr; guard = guard->outer_) {
+    if (guard->owner_) return guard->owner_->window();
+  }
+  return nullptr;
+}
 
 QString QtMessageSink::DisplayText(std::string_view text) {
   QString s = FromUtf8(text);

@@ -1,18 +1,39 @@
 // QtMessageSink: the program's message sink, with real dialogs. Boxes are
 // QMessageBoxes with the program's Italian buttons ("OK", "Sì", "No",
-// "Annulla"), owned by the active window; a CR in a text (alone or before LF)
-// is a new line. File choosers are QFileDialogs, the printer chooser a list,
+// "Annulla"), owned by the window a BoxOwner names while it lives, else by the
+// active window; a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
 // and the viewer is the desktop's (QDesktopServices). The program installs
 // one at start with rt::SetMessageSink.
 #ifndef ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
 #define ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <string_view>
 
 #include "platform/rt/messages.h"
 
 namespace gui {
+
+// Names the owner window of every box and chooser shown while it lives: the
+// windows' operations set it, so that the logic they call, which names no
+// window, still shows its boxes over the window the user works in. Guards
+// nest; the innermost one whose window still exists wins.
+class BoxOwner {
+ public:
+  explicit BoxOwner(QWidget* owner);
+  ~BoxOwner();
+  BoxOwner(const BoxOwner&) = delete;
+  BoxOwner& operator=(const BoxOwner&) = delete;
+
+  // The top-level window of the innermost live guard; nullptr when none.
+  static QWidget* Current();
+
+ private:
+  QPointer<QWidget> owner_;
+  BoxOwner* outer_;
+};
 
 class QtMessageSink final : public rt::MessageSink {
  public:

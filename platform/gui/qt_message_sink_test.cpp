@@ -105,6 +105,40 @@ TEST(QtMessageSinkTest, BoxesShowTheirKindWithOneButton) {
   }
 }
 
+TEST(QtMessageSinkTest, BoxesBelongToTheWindowTheOwnerGuardNames) {
+  QtMessageSink sink;
+  QWidget owner;
+  owner.show();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  auto* inner = new QWidget(&owner);  // a control of the window: the box goes to its window
+  QWidget* parent = nullptr;
+  {
+    const BoxOwner guard(inner);
+    WhenBoxOpens([&](QMessageBox* box) {
+      parent = box->parentWidget();
+      Click(box, "OK");
+    });
+    sink.Show(rt::MessageKind::Error, "ATTENZIONE", "testo");
+  }
+  EXPECT_EQ(parent, &owner);
+  {
+    const BoxOwner outerGuard(&other);
+    {
+      const BoxOwner innerGuard(&owner);
+      WhenBoxOpens([&](QMessageBox* box) {
+        parent = box->parentWidget();
+        Click(box, QString::fromUtf8("Sì"));
+      });
+      EXPECT_TRUE(sink.Ask("ATTENZIONE", "domanda", true));
+      EXPECT_EQ(parent, &owner);
+    }
+    EXPECT_EQ(BoxOwner::Current(), &other);
+  }
+  EXPECT_EQ(BoxOwner::Current(), nullptr);
+}
+
 TEST(QtMessageSinkTest, TextsAndFilters) {
   EXPECT_EQ(QtMessageSink::DisplayText("a\rb\r\nc\nd"), "a\nb\nc\nd");
   EXPECT_EQ(QtMessageSink::DisplayText("perché"), QString::fromUtf8("perché"));

@@ -1,5 +1,6 @@
 #include "tables/core/aliiva_logic.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "data/riposerv.h"
@@ -52,28 +53,40 @@ std::string NatureCode(std::string_view line) {
 }
 
 std::optional<double> ParseRate(std::string_view text) {
-  const std::optional<double> rate = rt::ParseNumber(rt::AllTrim(text));
+  // An Italian keyboard types the decimal comma.
+  std::string typed = rt::AllTrim(text);
+  std::replace(typed.begin(), typed.end(), ',', '.');
+  const std::optional<double> rate = rt::ParseNumber(typed);
   if (!rate || *rate < 0 || rt::Round(*rate, 2) > 99.99) return std::nullopt;
   return rt::Round(*rate, 2);
 }
 
-VatSave SaveVatCode(IVA& iva, const VatEntry& entry) {
+std::optional<data::Refusal> CheckVatEntry(IVA& iva, const VatEntry& entry) {
   const std::string code = rt::LTrim(entry.code);
   const std::string description = rt::LTrim(entry.description);
-  if (rt::AllTrim(code).empty() || rt::AllTrim(description).empty()) return VatSave::kNothing;
+  if (auto empty = data::RequireText("CCOD_IVA", "Codice", code)) return empty;
+  if (auto empty = data::RequireText("CDESCRIZ", "Descrizione", description)) return empty;
   if (data::CHECKDUPSTRING(iva, "COD_IVA", code, true) != 0) {
-    shell::ERROR("Codice I.V.A. già inserito");
-    return VatSave::kCodeTaken;
+    return data::Refusal{"CCOD_IVA", "Codice I.V.A. già inserito"};
   }
   if (data::CHECKDUPSTRING(iva, "DESCRIZ", description, true) != 0) {
-    shell::ERROR("Descrizione I.V.A. già utilizzata per un altro codice");
-    return VatSave::kDescriptionTaken;
+    return data::Refusal{"CDESCRIZ", "Descrizione I.V.A. già utilizzata per un altro codice"};
   }
+  if (!ParseRate(entry.rate)) return data::Refusal{"CALIQUOTA", "Inserire un'aliquota da 0 a 99,99 !"};
+  return std::nullopt;
+}
+
+VatSave SaveVatCode(IVA& iva, const VatEntry& entry) {
+  if (const auto refusal = CheckVatEntry(iva, entry)) {
+    shell::ERROR(refusal->message);
+    if (refusal->field == "CALIQUOTA") return VatSave::kBadRate;
+    if (refusal->message.starts_with("Codice I.V.A.")) return VatSave::kCodeTaken;
+    if (refusal->message.starts_with("Descrizione I.V.A.")) return VatSave::kDescriptionTaken;
+    return VatSave::kEmpty;
+  }
+  const std::string code = rt::LTrim(entry.code);
+  const std::string description = rt::LTrim(entry.description);
   const std::optional<double> rate = ParseRate(entry.rate);
-  if (!rate) {
-    shell::ERROR("Inserire un'aliquota da 0 a 99,99 !");
-    return VatSave::kBadRate;
-  }
   const std::string nat = *rate == 0 ? NatureCode(entry.natureLine) : std::string();
   const std::string detraibile = entry.detraibile == "N" ? "N" : "S";
   const data::WriteResult written = data::AppendRecord(iva, [&](db::DbServer&) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/refusal.h"
 #include "tables/core/iva.h"
 
 namespace tables {
@@ -39,17 +40,23 @@ struct VatEntry {
   std::string natureLine;  // the chosen line of the nature list (rate 0)
 };
 
+// What the entry row may not hold, naming its box (CCOD_IVA, CDESCRIZ,
+// CALIQUOTA): an empty code or description, a code or description already
+// taken, a missing rate or one outside 0-99.99. nullopt when it may be added.
+std::optional<data::Refusal> CheckVatEntry(IVA& iva, const VatEntry& entry);
+
 enum class VatSave {
-  kNothing,        // code or description empty: nothing done, nothing said
-  kCodeTaken,      // told; the focus belongs in the code
+  kEmpty,             // told; the focus belongs in the empty box
+  kCodeTaken,         // told; the focus belongs in the code
   kDescriptionTaken,  // told; the focus belongs in the description
-  kBadRate,        // told; the focus belongs in the rate
+  kBadRate,           // told; the focus belongs in the rate
   kWritten,
-  kFailed,         // told
+  kFailed,            // told
 };
 
-// Adds the code of the entry row. Keeps the table's order and, when nothing
-// is written, its position.
+// Adds the code of the entry row after CheckVatEntry (its refusal shown as
+// an error box). Keeps the table's order and, when nothing is written, its
+// position.
 VatSave SaveVatCode(IVA& iva, const VatEntry& entry);
 
 // Asks, then deletes the current record; the table then stands on the last
@@ -66,7 +73,8 @@ inline constexpr std::string_view kMissingNatureWarning =
     "articoli saranno scartate dallo 'SDI' !\r\rE' necessario eliminarli e reinserirli completandoli con la "
     "relativa natura.";
 
-// The rate as a number when it is a valid rate (0 to 99.99).
+// The rate as a number when it is a valid rate (0 to 99.99); "," or "." before
+// the decimals.
 std::optional<double> ParseRate(std::string_view text);
 
 }  // namespace tables

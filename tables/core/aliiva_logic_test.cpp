@@ -34,8 +34,8 @@ TEST_F(AliivaLogicTest, NatureList) {
 }
 
 TEST_F(AliivaLogicTest, SavingChecksWholeCodesDescriptionsAndRates) {
-  EXPECT_EQ(Save("", "IVA 22", "22"), VatSave::kNothing);
-  EXPECT_EQ(Save("22", "", "22"), VatSave::kNothing);
+  EXPECT_EQ(Save("", "IVA 22", "22"), VatSave::kEmpty);
+  EXPECT_EQ(Save("22", "  ", "22"), VatSave::kEmpty);
   EXPECT_EQ(Save("22", "IVA 22%", "22"), VatSave::kWritten);
   EXPECT_EQ(Save("2", "IVA 2%", "2"), VatSave::kWritten);  // "22" does not take "2"
   EXPECT_EQ(Save(" 22", "ALTRA", "22"), VatSave::kCodeTaken);
@@ -44,11 +44,30 @@ TEST_F(AliivaLogicTest, SavingChecksWholeCodesDescriptionsAndRates) {
   EXPECT_EQ(Save("25", "IVA 100", "100"), VatSave::kBadRate);
   EXPECT_EQ(Save("26", "IVA NEG", "-1"), VatSave::kBadRate);
   EXPECT_EQ(sink_.Texts(Event::Error),
-            (std::vector<std::string>{"Codice I.V.A. già inserito", "Descrizione I.V.A. già utilizzata per un altro codice",
+            (std::vector<std::string>{"Il campo \"Codice\" non può essere vuoto !",
+                                      "Il campo \"Descrizione\" non può essere vuoto !", "Codice I.V.A. già inserito", "Descrizione I.V.A. già utilizzata per un altro codice",
                                       "Inserire un'aliquota da 0 a 99,99 !", "Inserire un'aliquota da 0 a 99,99 !",
                                       "Inserire un'aliquota da 0 a 99,99 !"}));
   IVA iva;
   EXPECT_EQ(iva.CountLive(), 2u);
+}
+
+TEST_F(AliivaLogicTest, RatesTakeTheDecimalCommaOrPoint) {
+  struct Case {
+    const char* typed;
+    std::optional<double> rate;
+  };
+  for (const Case& c : std::vector<Case>{{"7,5", 7.5}, {"7.5", 7.5}, {" 22 ", 22.0}, {"99,99", 99.99}, {"0,004", 0.0},
+                                         {"99,995", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}}) {
+    EXPECT_EQ(ParseRate(c.typed), c.rate) << c.typed;
+  }
+  const VatEntry entry{"B", "IVA 7,5", "7,5", "S", ""};
+  EXPECT_EQ(CheckVatEntry(*std::make_unique<IVA>(), {"", "X", "1", "S", ""}),
+            (data::Refusal{"CCOD_IVA", "Il campo \"Codice\" non può essere vuoto !"}));
+  ASSERT_EQ(SaveVatCode(*std::make_unique<IVA>(), entry), VatSave::kWritten);
+  IVA iva;
+  iva.GoTop();
+  EXPECT_DOUBLE_EQ(iva.ALIQUOTA(), 7.5);  // once stored as 75
 }
 
 TEST_F(AliivaLogicTest, WhatIsStored) {

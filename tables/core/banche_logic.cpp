@@ -95,7 +95,19 @@ void CabLeft(const BankCard& card, BANKT& table) {
   if (SeekExact(table, "ABI", rt::PadR(card.abi, 5) + card.cab)) shell::WARNING(DuplicateBankMessage(table));
 }
 
+std::optional<data::Refusal> CheckBankCard(const BankCard& card) {
+  if (card.mode != 0) return std::nullopt;
+  if (auto empty = data::RequireText("CDES", "Banca", card.des)) return empty;
+  if (auto abi = data::RequireDigits("CABI", "ABI", card.abi, true)) return abi;
+  if (auto cab = data::RequireDigits("CCAB", "CAB", card.cab, true)) return cab;
+  return std::nullopt;
+}
+
 BankSave SaveBankCard(BankCard& card, BANKT& table) {
+  if (const auto refusal = CheckBankCard(card)) {
+    shell::ERROR(refusal->message);
+    return BankSave::kRefused;
+  }
   const bool relationship = card.mode == 1 || card.mode == 3;
   if (card.mode == 0) {
     const std::string message =
@@ -140,7 +152,7 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
     shell::ERROR("Impossibile salvare la banca !");
     return BankSave::kFailed;
   }
-  if (rt::AllTrim(card.pdc).empty()) {
+  if (card.chartAvailable && rt::AllTrim(card.pdc).empty()) {
     shell::WARNING(
         "Non è stato selezionato alcun 'Conto' dal Piano dei Conti,\rperciò la banca aziendale non può essere "
         "utilizata in contabilità!\rRicorda di inserirlo il prima possibile.");

@@ -17,9 +17,11 @@
 #define ZUBO_TABLES_CORE_BANCHE_LOGIC_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "data/refusal.h"
 #include "tables/core/bankt.h"
 
 namespace tables {
@@ -27,6 +29,9 @@ namespace tables {
 struct BankCard {
   int mode = 0;
   bool company = false;  // the banks window shows its company banks
+  // The chart of accounts can be opened to choose the ledger account; only
+  // then does a save without one warn.
+  bool chartAvailable = false;
   std::string paese;
   std::string codiban;
   bool salvabile = true;
@@ -47,8 +52,13 @@ bool TestIbanOnLeave(BankCard& card, BANKT& table);
 void AbiLeft(BankCard& card, BANKT& table);
 void CabLeft(const BankCard& card, BANKT& table);
 
+// A new bank (mode 0) needs its name ("Banca", CDES); ABI and CAB (CABI,
+// CCAB) hold digits only. nullopt when the card may be saved.
+std::optional<data::Refusal> CheckBankCard(const BankCard& card);
+
 enum class BankSave { kWritten, kRefused, kLocked, kFailed };
 // kWritten closes the card; the others keep it open with what was typed.
+// Runs CheckBankCard first (its refusal shown as an error box).
 BankSave SaveBankCard(BankCard& card, BANKT& table);
 
 // The banks window: the company banks ("Aziendali") or every bank ("Tutte")

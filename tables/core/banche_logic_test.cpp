@@ -53,6 +53,33 @@ TEST_F(BancheLogicTest, NewBankRefusedWhenItExists) {
   EXPECT_EQ(byAbi.des, "BANCA UNO");
 }
 
+TEST_F(BancheLogicTest, ANewBankNeedsItsNameAndDigitsInAbiAndCab) {
+  BANKT bank;
+  const auto card = [](std::string des, std::string abi, std::string cab) {
+    BankCard c;
+    c.des = std::move(des);
+    c.abi = std::move(abi);
+    c.cab = std::move(cab);
+    return c;
+  };
+  EXPECT_EQ(CheckBankCard(card("", "", "")), (data::Refusal{"CDES", "Il campo \"Banca\" non può essere vuoto !"}));
+  EXPECT_EQ(CheckBankCard(card("BANCA", "05A28", "")), (data::Refusal{"CABI", "Il campo \"ABI\" accetta solo cifre !"}));
+  EXPECT_EQ(CheckBankCard(card("BANCA", "", "1x")), (data::Refusal{"CCAB", "Il campo \"CAB\" accetta solo cifre !"}));
+  EXPECT_EQ(CheckBankCard(card("BANCA", "03069", "")), std::nullopt);
+  BankCard empty;
+  EXPECT_EQ(SaveBankCard(empty, bank), BankSave::kRefused);
+  EXPECT_EQ(bank.CountLive(), 1u);
+
+  // Without the chart of accounts no account could be chosen: no warning.
+  BankCard noChart = card("BANCA DUE", "", "");
+  EXPECT_EQ(SaveBankCard(noChart, bank), BankSave::kWritten);
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  BankCard withChart = card("BANCA TRE", "", "");
+  withChart.chartAvailable = true;
+  EXPECT_EQ(SaveBankCard(withChart, bank), BankSave::kWritten);
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+}
+
 TEST_F(BancheLogicTest, CompanyRelationshipChecksTheTypedIbanAtSave) {
   BANKT bank;
   bank.GoTop();

@@ -77,6 +77,13 @@ std::string CheckCombination(const ReasonChoice& c) {
   return message;
 }
 
+std::optional<data::Refusal> CheckReasonDescription(CAUSALTR& table, int mode, std::string_view description) {
+  if (mode != 0) return std::nullopt;
+  if (auto empty = data::RequireText("CDESCRIZ", "Descrizione", description)) return empty;
+  if (causali_internal::DescriptionTaken(table, description)) return data::Refusal{"CDESCRIZ", "Causale già inserita!"};
+  return std::nullopt;
+}
+
 ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, const ReasonChoice& choice) {
   if (mode == 1) {
     if (table.Eof()) return ReasonSave::kFailed;
@@ -85,10 +92,11 @@ ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, c
       return ReasonSave::kInUse;
     }
   }
-  std::string message;
-  if (mode == 0 && !description.empty() && causali_internal::DescriptionTaken(table, description)) {
-    message = "Causale già inserita!";
+  if (const auto refusal = CheckReasonDescription(table, mode, description)) {
+    shell::ERROR(refusal->message);
+    return ReasonSave::kRefused;
   }
+  std::string message;
   const std::string combination = CheckCombination(choice);
   if (!combination.empty()) message = combination;
   if (!message.empty()) {

@@ -8,8 +8,11 @@
 #ifndef ZUBO_TABLES_CORE_CAUSALI_LOGIC_H_
 #define ZUBO_TABLES_CORE_CAUSALI_LOGIC_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "data/refusal.h"
 
 #include "tables/core/causaltr.h"
 
@@ -44,7 +47,13 @@ enum class ReasonSave {
   kFailed,    // told
 };
 
-// mode 0: a new reason; mode 1: the current record of `table`.
+// The description of a new reason (mode 0): it may not be empty (movements
+// name their reason by it) nor the beginning of one already stored.
+// Refusals name the control CDESCRIZ. Mode 1 keeps the stored one: nullopt.
+std::optional<data::Refusal> CheckReasonDescription(CAUSALTR& table, int mode, std::string_view description);
+
+// mode 0: a new reason; mode 1: the current record of `table`. Runs
+// CheckReasonDescription first (its refusal shown as an error box).
 ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, const ReasonChoice& choice);
 
 // Asks, then deletes the current reason and moves one record back. True

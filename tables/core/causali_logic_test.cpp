@@ -52,12 +52,18 @@ TEST_F(CausaliLogicTest, NewReasonsAndDuplicates) {
   CAUSALTR cau;
   EXPECT_EQ(SaveReason(cau, 0, "RESO A FORNITORE", {}), ReasonSave::kWritten);
   EXPECT_EQ(SaveReason(cau, 0, "RESO", {}), ReasonSave::kRefused);  // the beginning of a stored one
-  EXPECT_EQ(SaveReason(cau, 0, "", {D::kNessuno, P::kCommessa, S::kScarico}), ReasonSave::kWritten);
-  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Causale già inserita!"}));
+  // Movements name their reason by its description: an empty one is refused.
+  EXPECT_EQ(SaveReason(cau, 0, "  ", {D::kNessuno, P::kCommessa, S::kScarico}), ReasonSave::kRefused);
+  EXPECT_EQ(CheckReasonDescription(cau, 0, ""),
+            (data::Refusal{"CDESCRIZ", "Il campo \"Descrizione\" non può essere vuoto !"}));
+  EXPECT_EQ(CheckReasonDescription(cau, 1, ""), std::nullopt);  // an existing reason keeps its own
+  EXPECT_EQ(SaveReason(cau, 0, "SCARICO COMMESSA", {D::kNessuno, P::kCommessa, S::kScarico}), ReasonSave::kWritten);
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Causale già inserita!",
+                                                                 "Il campo \"Descrizione\" non può essere vuoto !"}));
   cau.GoTop();
-  EXPECT_EQ(cau.CAUSALE(), "_IS");
-  cau.Skip(1);
   EXPECT_EQ(cau.CAUSALE(), "SA_");
+  cau.Skip(1);
+  EXPECT_EQ(cau.CAUSALE(), "_IS");
   EXPECT_EQ(cau.CountLive(), 2u);
 }
 
@@ -91,7 +97,14 @@ TEST_F(CausaliLogicTest, CategoriesAddChangeDelete) {
   CODMERC cat;
   CODMERC other;
   EXPECT_TRUE(SaveCodeNote(cat, "M", "S", "FERRAMENTA", "viti e bulloni"));
-  EXPECT_TRUE(SaveCodeNote(cat, "M", "S", "FERRAMENTA", ""));  // duplicates are allowed
+  EXPECT_TRUE(SaveCodeNote(cat, "M", "S", "FERRO", ""));  // the beginning of another code is a code of its own
+  EXPECT_EQ(CheckCodeNote(cat, "M", "S", "FERRAMENTA"),
+            (data::Refusal{"CCOD_MT", "Categoria Merceologica già inserita !"}));
+  EXPECT_EQ(CheckCodeNote(cat, "T", "S", "   "), (data::Refusal{"CCOD_MT", "Il campo \"Codice\" non può essere vuoto !"}));
+  EXPECT_EQ(CheckCodeNote(cat, "M", "M", "FERRAMENTA"), std::nullopt);  // a change keeps its code
+  EXPECT_FALSE(SaveCodeNote(cat, "M", "S", "FERRAMENTA", "doppione"));
+  EXPECT_EQ(sink_.Texts(Event::Error).back(), "Categoria Merceologica già inserita !");
+  ASSERT_TRUE(cat.SetOrder("CODMT"));
   cat.GoTop();
   other.GoTop();
   ASSERT_TRUE(other.RLock());

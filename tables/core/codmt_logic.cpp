@@ -1,7 +1,9 @@
 #include "tables/core/codmt_logic.h"
 
-#include "shell/core/msgbox.h"
 #include "data/record_write.h"
+#include "data/riposerv.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
 
 namespace tables {
 namespace codmt_internal {
@@ -13,16 +15,35 @@ std::string LockWarning(std::string_view mode) {
 }  // namespace codmt_internal
 
 const CodMtTexts& CodMtTextsOf(std::string_view mode) {
-  static const CodMtTexts kCategories{"Tabella Categorie Merceologiche", "Categoria Merceologica",
-                                      "Categorie Merceologiche",         "Dettaglio Categoria Merceologica",
-                                      "Categoria Merceologica",          "Il Codice Merceologico"};
-  static const CodMtTexts kTypes{"Tabella Tipologia Articoli", "Tipologia Articoli", "Tipologia Articoli",
-                                 "Dettaglio Tipologia Articoli", "Tipologia Articolo", "La Tipologia"};
+  static const CodMtTexts kCategories{"Tabella Categorie Merceologiche",
+                                      "Categoria Merceologica",
+                                      "Categorie Merceologiche",
+                                      "Dettaglio Categoria Merceologica",
+                                      "Categoria Merceologica",
+                                      "Il Codice Merceologico",
+                                      "Categoria Merceologica già inserita !"};
+  static const CodMtTexts kTypes{"Tabella Tipologia Articoli",   "Tipologia Articoli", "Tipologia Articoli",
+                                 "Dettaglio Tipologia Articoli", "Tipologia Articolo", "La Tipologia",
+                                 "Tipologia già inserita !"};
   return mode == "M" ? kCategories : kTypes;
+}
+
+std::optional<data::Refusal> CheckCodeNote(CodeNoteTable& table, std::string_view mode, std::string_view editMode,
+                                           std::string_view code) {
+  if (editMode != "S") return std::nullopt;
+  if (auto empty = data::RequireText("CCOD_MT", "Codice", code)) return empty;
+  if (data::CHECKDUPSTRING(table, "CODMT", rt::RTrim(code), true) != 0) {
+    return data::Refusal{"CCOD_MT", CodMtTextsOf(mode).duplicate};
+  }
+  return std::nullopt;
 }
 
 bool SaveCodeNote(CodeNoteTable& table, std::string_view mode, std::string_view editMode, std::string_view code,
                   std::string_view note) {
+  if (const auto refusal = CheckCodeNote(table, mode, editMode, code)) {
+    shell::ERROR(refusal->message);
+    return false;
+  }
   const std::string codeText(code);
   const std::string noteText(note);
   data::WriteResult result;

@@ -8,8 +8,11 @@
 #ifndef ZUBO_TABLES_CORE_CODMT_LOGIC_H_
 #define ZUBO_TABLES_CORE_CODMT_LOGIC_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "data/refusal.h"
 
 #include "tables/core/codmerc.h"
 
@@ -22,10 +25,18 @@ struct CodMtTexts {
   std::string detailCaption;  // of the detail dialog
   std::string deleteSubject;
   std::string lockSubject;
+  std::string duplicate;  // a new code already in the table
 };
 const CodMtTexts& CodMtTextsOf(std::string_view mode);
 
+// A new code ("S") may be neither empty nor one already in the table
+// (compared whole, trailing blanks aside). Refusals name CCOD_MT. A change
+// ("M") keeps its code: nullopt.
+std::optional<data::Refusal> CheckCodeNote(CodeNoteTable& table, std::string_view mode, std::string_view editMode,
+                                           std::string_view code);
+
 // "S" appends `code` with `note`; "M" changes the note of the current record.
+// Runs CheckCodeNote first (its refusal shown as an error box).
 bool SaveCodeNote(CodeNoteTable& table, std::string_view mode, std::string_view editMode, std::string_view code,
                   std::string_view note);
 

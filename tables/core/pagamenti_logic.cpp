@@ -126,8 +126,38 @@ void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table) {
   }
 }
 
+std::optional<data::Refusal> CheckPaymentTerm(const PaymentTermForm& form) {
+  if (auto empty = data::RequireText("CPAGAMENTO", "Pagamento", form.pagamento)) return empty;
+  if (form.kind != "F") return std::nullopt;
+  const auto box = [](size_t i) { return std::string(i < 9 ? "S0" : "S") + std::to_string(i + 1); };
+  int gap = -1;  // the first empty box
+  std::optional<int> previous;
+  for (size_t i = 0; i < form.s.size(); ++i) {
+    const std::string text = rt::AllTrim(form.s[i]);
+    if (text.empty()) {
+      if (gap < 0) gap = static_cast<int>(i);
+      continue;
+    }
+    if (auto digits = data::RequireDigits("C" + box(i), box(i), text, false)) return digits;
+    if (gap >= 0) {
+      const std::string empty = box(static_cast<size_t>(gap));
+      return data::Refusal{"C" + empty, "La scadenza \"" + empty + "\" è vuota ma ne seguono altre:\rinserire le scadenze di seguito !"};
+    }
+    const int days = std::stoi(text);
+    if (previous && days <= *previous) {
+      return data::Refusal{"C" + box(i), "La scadenza \"" + box(i) + "\" (" + text + " gg.) deve cadere dopo la \"" +
+                                             box(i - 1) + "\" (" + std::to_string(*previous) + " gg.) !"};
+    }
+    previous = days;
+  }
+  return std::nullopt;
+}
+
 TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
-  if (rt::AllTrim(form.pagamento).empty()) return TermSave::kNothing;
+  if (const auto refusal = CheckPaymentTerm(form)) {
+    shell::ERROR(refusal->message);
+    return TermSave::kRefused;
+  }
   const bool isNew = form.mode == "S";
   const bool invoice = form.kind == "F";
   if (isNew &&

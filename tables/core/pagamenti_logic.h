@@ -4,8 +4,10 @@
 // PaymentTermForm holds what the dialog edits. Load fills it from the
 // current record (mode "M") or empties it (mode "S"); Save checks and writes.
 // Contract of Save:
-// - An empty description does nothing. A new entry whose description is
-//   taken within its kind (or is the beginning of one) is refused.
+// - CheckPaymentTerm first: an empty description, and for invoice terms
+//   instalment offsets with a gap or not rising, are refused with a message
+//   naming the box. A new entry whose description is taken within its kind
+//   (or is the beginning of one) is refused.
 // - A new invoice term gets the next code, right-aligned in four characters.
 //   The code is computed and written under the lock of the term holding
 //   the highest code, so two workstations never take the same one.
@@ -17,9 +19,11 @@
 #define ZUBO_TABLES_CORE_PAGAMENTI_LOGIC_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/refusal.h"
 #include "tables/core/pagamen.h"
 #include "tables/core/picklists.h"
 
@@ -63,7 +67,13 @@ struct PaymentTermForm {
 
 void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table);
 
-enum class TermSave { kNothing, kDuplicate, kWritten, kLocked, kFailed };
+// The refusal of what the dialog holds, naming its box (CPAGAMENTO, CS01 ...
+// CS12); nullopt when it may be saved. Offsets are days after the document
+// date: filled from S01 on without gaps, each later than the one before.
+std::optional<data::Refusal> CheckPaymentTerm(const PaymentTermForm& form);
+
+enum class TermSave { kRefused, kDuplicate, kWritten, kLocked, kFailed };
+// Runs CheckPaymentTerm first (its refusal shown as an error box).
 TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form);
 
 // The window's delete: asks, locks, deletes; a record held elsewhere is told.

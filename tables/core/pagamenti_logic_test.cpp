@@ -32,8 +32,42 @@ class PagamentiLogicTest : public testsupport::CodeTablesTest {
   std::unique_ptr<PAGAMEN> pag_;
 };
 
+TEST_F(PagamentiLogicTest, DescriptionAndInstalmentOffsetsAreChecked) {
+  struct Case {
+    std::vector<std::string> offsets;
+    std::optional<data::Refusal> refusal;
+  };
+  const std::vector<Case> cases = {
+      {{"30", "60", "90"}, std::nullopt},
+      {{"0", " 30"}, std::nullopt},
+      {{}, std::nullopt},
+      {{"30", "", "90"},
+       data::Refusal{"CS02", "La scadenza \"S02\" è vuota ma ne seguono altre:\rinserire le scadenze di seguito !"}},
+      {{"", "30"},
+       data::Refusal{"CS01", "La scadenza \"S01\" è vuota ma ne seguono altre:\rinserire le scadenze di seguito !"}},
+      {{"60", "30"}, data::Refusal{"CS02", "La scadenza \"S02\" (30 gg.) deve cadere dopo la \"S01\" (60 gg.) !"}},
+      {{"30", "30"}, data::Refusal{"CS02", "La scadenza \"S02\" (30 gg.) deve cadere dopo la \"S01\" (30 gg.) !"}},
+      {{"3a"}, data::Refusal{"CS01", "Il campo \"S01\" accetta solo cifre !"}},
+  };
+  for (const Case& c : cases) {
+    PaymentTermForm f = NewForm("F", "RATE");
+    for (size_t i = 0; i < c.offsets.size(); ++i) f.s[i] = c.offsets[i];
+    EXPECT_EQ(CheckPaymentTerm(f), c.refusal) << ::testing::PrintToString(c.offsets);
+  }
+  PaymentTermForm counter = NewForm("C", "CONTANTI");
+  counter.s[1] = "30";  // counter-sale methods have no instalments
+  EXPECT_EQ(CheckPaymentTerm(counter), std::nullopt);
+  EXPECT_EQ(CheckPaymentTerm(NewForm("F", "  ")), (data::Refusal{"CPAGAMENTO", "Il campo \"Pagamento\" non può essere vuoto !"}));
+  PaymentTermForm falling = NewForm("F", "RATE");
+  falling.s[0] = "60";
+  falling.s[1] = "30";
+  EXPECT_EQ(SavePaymentTerm(*pag_, falling), TermSave::kRefused);
+  pag_->GoTop();
+  EXPECT_TRUE(pag_->Eof());  // nothing stored
+}
+
 TEST_F(PagamentiLogicTest, NewInvoiceTermsAreNumberedRightAligned) {
-  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "   ")), TermSave::kNothing);
+  EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "   ")), TermSave::kRefused);
   EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "RIMESSA DIRETTA")), TermSave::kWritten);
   EXPECT_EQ(pag_->COD_PAG(), "   1");
   EXPECT_EQ(pag_->CORR(), " ");
@@ -52,7 +86,8 @@ TEST_F(PagamentiLogicTest, NewInvoiceTermsAreNumberedRightAligned) {
   EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "BONIFICO")), TermSave::kDuplicate);
   EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("C", "RIMESSA DIRETTA")), TermSave::kWritten);
   EXPECT_EQ(SavePaymentTerm(*pag_, NewForm("F", "BONIFICO 30 60")), TermSave::kWritten);
-  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Incasso o pagamento già inserito !"}));
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Il campo \"Pagamento\" non può essere vuoto !",
+                                                                 "Incasso o pagamento già inserito !"}));
 }
 
 TEST_F(PagamentiLogicTest, TwoWorkstationsNumberOneAtATime) {

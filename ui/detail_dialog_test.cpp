@@ -1,0 +1,142 @@
+#include "ui/detail_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/rt/messages.h"
+#include "ui/form_look.h"
+#include "ui/help_display.h"
+#include "ui/upper_edit.h"
+#include "ui/vantissle.h"
+
+namespace ui {
+namespace detail_dialog_test {
+
+// A dialog of three fields whose save refuses an empty name and counts what
+// it wrote; abandoning asks when `ask` is set.
+class Sample : public DetailDialog {
+ public:
+  Sample() : DetailDialog("Dettaglio Categoria Merceologica con un titolo lungo", nullptr) {
+    code = new QLineEdit(this);
+    code->setObjectName("CCODE");
+    code->setMaxLength(11);
+    MakeUpperCase(code);
+    name = new QLineEdit(this);
+    name->setObjectName("CNAME");
+    name->setMaxLength(30);
+    amount = new VANTISSLE(this);
+    amount->setObjectName("CAMOUNT");
+    amount->SetFieldSpec({'N', 10, 2, "", false});
+    note = new QPlainTextEdit(this);
+    Form()->addWidget(code, 0, 0);
+    Form()->addWidget(name, 1, 0);
+    Form()->addWidget(amount, 2, 0);
+    Form()->addWidget(note, 3, 0);
+  }
+  bool Save() override {
+    if (name->text().trimmed().isEmpty()) return Refuse(data::Refusal{"CNAME", "Il campo \"Nome\" non può essere vuoto !"});
+    ++saved;
+    return true;
+  }
+  bool QueryAbandon() override {
+    ++asked;
+    return !ask || rt::Messages().Ask("ATTENZIONE", "Abbandonare ?", false);
+  }
+  QLineEdit* code;
+  QLineEdit* name;
+  VANTISSLE* amount;
+  QPlainTextEdit* note;
+  int saved = 0;
+  int asked = 0;
+  bool ask = false;
+};
+
+class DetailDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetHelpDisplay({}); }
+  // Runs `act` once `dialog` is shown modally, then returns exec's result.
+  static int Exec(Sample& dialog, std::function<void()> act) {
+    QTimer::singleShot(0, [&dialog, act] {
+      dialog.activateWindow();
+      if (!QTest::qWaitForWindowActive(&dialog)) ADD_FAILURE() << "not active";
+      act();
+      QTimer::singleShot(500, &dialog, [&dialog] {
+        if (dialog.isVisible()) dialog.done(99);
+      });
+    });
+    return dialog.exec();
+  }
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink scoped_{sink_};
+};
+
+TEST_F(DetailDialogTest, ARefusedSaveNamesTheFieldFocusesItAndKeepsTheDialog) {
+  Sample dialog;
+  const int result = Exec(dialog, [&] {
+    EXPECT_TRUE(dialog.code->hasFocus());  // the first field, not a button
+    QTest::keyClicks(dialog.code, "abc");
+    QTest::keyClick(dialog.code, Qt::Key_Return);  // Enter is SALVA
+    QTest::qWait(10);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
+              std::vector<std::string>{"Il campo \"Nome\" non può essere vuoto !"});
+    EXPECT_TRUE(dialog.name->hasFocus());
+    QTest::keyClicks(dialog.name, "Viti");
+    QTest::keyClick(dialog.name, Qt::Key_F5);
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(dialog.saved, 1);
+  EXPECT_EQ(dialog.code->text(), "ABC");
+}
+
+TEST_F(DetailDialogTest, EscF4AndCloseAreAbandonAndAskWhenTheDialogAsks) {
+  for (const int how : {0, 1, 2}) {
+    Sample dialog;
+    dialog.ask = true;
+    sink_.AnswerNext(false);
+    sink_.AnswerNext(true);
+    const auto abandon = [&] {
+      if (how == 0) QTest::keyClick(dialog.code, Qt::Key_Escape);
+      if (how == 1) QTest::keyClick(dialog.code, Qt::Key_F4);
+      if (how == 2) dialog.close();
+      QTest::qWait(10);
+    };
+    const int result = Exec(dialog, [&] {
+      abandon();
+      EXPECT_TRUE(dialog.isVisible()) << how;  // "No": stays open
+      abandon();
+    });
+    EXPECT_EQ(result, QDialog::Rejected) << how;
+    EXPECT_EQ(dialog.asked, 2) << how;
+    EXPECT_EQ(dialog.saved, 0) << how;
+  }
+}
+
+TEST_F(DetailDialogTest, KeysInTooltipsFieldsAsWideAsTheirCharactersCaptionWhole) {
+  Sample dialog;
+  dialog.show();
+  QTest::qWait(10);
+  EXPECT_EQ(dialog.Button("SALVA")->toolTip(), "F5 - Salva");
+  EXPECT_EQ(dialog.Button("ABBANDONA")->toolTip(), "F4 - Abbandona");
+  EXPECT_FALSE(dialog.Button("AIUTO")->isEnabled());  // no help page
+  EXPECT_EQ(dialog.Button("AIUTO")->toolTip(), "non ancora disponibile");
+  const QFontMetrics fm(dialog.code->font());
+  // 11 capitals fit in the code box (a BIC once showed 3 of its 11).
+  EXPECT_GE(dialog.code->width(), fm.horizontalAdvance("WWWWWWWWWWW") * 8 / 10);
+  EXPECT_GE(dialog.code->width(), fm.horizontalAdvance("NNNNNNNNNNN"));
+  EXPECT_GE(dialog.amount->width(), fm.horizontalAdvance(dialog.amount->text()));
+  EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+  dialog.amount->SetValue(22.0);
+  EXPECT_EQ(dialog.amount->text().trimmed(), "22,00");
+  EXPECT_EQ(ItalianNumber(1234.5, 2), "1234,50");
+}
+
+}  // namespace detail_dialog_test
+}  // namespace ui

@@ -1,0 +1,81 @@
+#include "ui/form_look.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "platform/rt/number.h"
+#include "ui/upper_edit.h"
+#include "ui/vantissle.h"
+
+namespace ui {
+
+int FieldWidthFor(const QLineEdit& edit, int characters) {
+  const QFontMetrics fm(edit.font());
+  // Capitals are wider than the average letter: an upper-case field is
+  // measured in capitals, any other in digits (as wide as most lower case).
+  const QChar sample = IsUpperCase(edit) ? QLatin1Char('N') : QLatin1Char('0');
+  const int text = fm.horizontalAdvance(QString(characters, sample));
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+  const QMargins margins = edit.textMargins();
+  // The line edit's own padding around its text: 2 pixels a side, as QLineEdit lays it out.
+  const QSize inner(text + margins.left() + margins.right() + 2 * 2 + 2, fm.height());
+  return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, &edit).width();
+}
+
+int FieldCharacters(const QLineEdit& edit) {
+  if (const auto* masked = dynamic_cast<const VANTISSLE*>(&edit); masked != nullptr && masked->TemplateLength() > 0) {
+    return masked->TemplateLength();
+  }
+  return edit.maxLength() < 32767 ? edit.maxLength() : 0;
+}
+
+void SizeFieldsToContent(QWidget* root) {
+  for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+    // The line edit inside a combo box is the box's: its list sizes it.
+    if (qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr) continue;
+    const int characters = std::min(FieldCharacters(*edit), kWidestField);
+    if (characters <= 0) continue;
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), FieldWidthFor(*edit, characters)));
+  }
+}
+
+void FitCaption(QWidget* window) {
+  const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+  const QFontMetrics fm(titleFont);
+  // The icon at the left and up to three buttons at the right of the title
+  // bar, with the frame's margins.
+  const int buttons = 4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 24;
+  const int needed = fm.horizontalAdvance(window->windowTitle()) + buttons;
+  if (window->minimumWidth() < needed) window->setMinimumWidth(needed);
+}
+
+QWidget* FirstField(QWidget* root) {
+  for (QWidget* w = root->nextInFocusChain(); w != nullptr && w != root; w = w->nextInFocusChain()) {
+    if (!root->isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(root)) continue;
+    if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (qobject_cast<QPushButton*>(w) != nullptr || qobject_cast<QAbstractItemView*>(w) != nullptr) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit != nullptr && edit->isReadOnly()) continue;
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w); text != nullptr && text->isReadOnly()) continue;
+    if (auto* text = qobject_cast<QTextEdit*>(w); text != nullptr && text->isReadOnly()) continue;
+    return w;
+  }
+  return nullptr;
+}
+
+QString ItalianNumber(double value, int decimals) {
+  return QString::fromStdString(rt::FormatItalian(value, decimals, false));
+}
+
+}  // namespace ui

@@ -1,0 +1,156 @@
+#include "ui/list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "platform/gui/gui_test_util.h"
+#include "platform/rt/messages.h"
+#include "ui/help_display.h"
+
+namespace ui {
+namespace list_window_test {
+
+// A list window over the sample table that counts its operations.
+class Counting : public ListWindow {
+ public:
+  explicit Counting(std::unique_ptr<db::DbServer> table)
+      : ListWindow("Tabella di prova con una didascalia lunga abbastanza", std::move(table), StandardButtons()) {
+    Browser()->AddColumn(gui::DataColumn::Field("CODE", "Codice", 7));
+    Browser()->AddColumn(gui::DataColumn::Field("QTY", "Quantità in magazzino", 4));
+    entry_ = new QLineEdit(this);
+    entry_->setObjectName("CENTRY");
+    BelowBrowser()->addWidget(entry_);
+    SetHelpTopic("Prova");
+  }
+  void NUOVO() override { ++nuovo; }
+  void MODIFICA() override { ++modifica; }
+  void ELIMINA() override { ++elimina; }
+  void ABBANDONA() override {
+    ++abbandona;
+    ListWindow::ABBANDONA();
+  }
+  QLineEdit* entry_;
+  int nuovo = 0, modifica = 0, elimina = 0, abbandona = 0;
+};
+
+class ListWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = gui::guitest::MakeSample(dir_, 0);
+    ui::SetHelpDisplay({});
+  }
+  std::unique_ptr<db::DbServer> Open() {
+    auto table = std::make_unique<db::DbServer>();
+    EXPECT_TRUE(table->Open(path_, true));
+    table->SetOrder("CODE");
+    table->GoTop();
+    return table;
+  }
+  testing_support::TempDir dir_;
+  std::string path_;
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink scoped_{sink_};
+};
+
+TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
+  Counting window(Open());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(window.Button("NUOVO")->toolTip(), "F2 - Nuovo Inserimento");
+  EXPECT_EQ(window.Button("ABBANDONA")->toolTip(), "F4 - Abbandona");
+  // No help page and no print of the table yet: said, not silently dead.
+  for (const char* name : {"AIUTO", "STAMPA"}) {
+    EXPECT_FALSE(window.ButtonEnabled(name)) << name;
+    EXPECT_EQ(window.Button(name)->toolTip(), "non ancora disponibile") << name;
+  }
+  EXPECT_FALSE(window.ButtonEnabled("MODIFICA"));  // empty table
+  QTest::keyClick(window.entry_, Qt::Key_F3);
+  QTest::qWait(10);
+  EXPECT_EQ(window.modifica, 0);
+
+  // A record written through the same table object: the buttons follow.
+  gui::guitest::AppendSample(*window.Server(), "C000001", "Uno", 1, "A");
+  QTest::qWait(10);
+  EXPECT_TRUE(window.ButtonEnabled("MODIFICA"));
+  EXPECT_TRUE(window.ButtonEnabled("ELIMINA"));
+  EXPECT_FALSE(window.ButtonEnabled("STAMPA"));
+  for (const auto& [key, count] : {std::pair{Qt::Key_F2, &window.nuovo}, std::pair{Qt::Key_F3, &window.modifica},
+                                   std::pair{Qt::Key_F6, &window.elimina}}) {
+    QTest::keyClick(window.entry_, key);
+    QTest::qWait(10);
+    EXPECT_EQ(*count, 1) << key;
+  }
+  // A movement past the end (a search that found nothing) leaves no record.
+  window.Server()->Seek(db::Value(std::string("Z")));
+  QTest::qWait(10);
+  EXPECT_FALSE(window.ButtonEnabled("ELIMINA"));
+}
+
+TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {
+  QMdiArea area;
+  area.resize(900, 500);
+  area.show();
+  auto* window = new Counting(Open());
+  window->ShowInArea(&area);
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+  window->entry_->setFocus();
+  QTest::keyClick(window->entry_, Qt::Key_Escape);
+  QTest::qWait(20);
+  EXPECT_TRUE(area.subWindowList().isEmpty());
+
+  // Modally: Esc and closing the frame both run the window's ABBANDONA.
+  for (int how = 0; how < 2; ++how) {
+    auto* modal = new Counting(Open());
+    int* abandoned = &modal->abbandona;
+    int seen = -1;
+    QTimer::singleShot(50, [&] {
+      QWidget* frame = QApplication::activeModalWidget();
+      ASSERT_NE(frame, nullptr);
+      seen = *abandoned;
+      if (how == 0) {
+        QTest::keyClick(modal->entry_, Qt::Key_Escape);
+      } else {
+        frame->close();
+      }
+    });
+    QTimer::singleShot(2000, [] {
+      if (QWidget* left = QApplication::activeModalWidget()) left->close();
+    });
+    modal->ExecModal(nullptr);
+    EXPECT_EQ(seen, 0) << how;
+  }
+}
+
+TEST_F(ListWindowTest, TheWindowFitsItsCaptionAndHelpShowsWhenThereIsAPage) {
+  std::string shown;
+  ui::SetHelpDisplay({[](std::string_view topic) { return topic == "Prova"; },
+                      [&shown](std::string_view topic) { shown = topic; }});
+  Counting window(Open());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_GE(window.width(), window.fontMetrics().horizontalAdvance(window.windowTitle()));
+  // A column header is never cut below its caption.
+  const int column = window.Browser()->columnWidth(1);
+  EXPECT_GE(column, window.Browser()->horizontalHeader()->fontMetrics().horizontalAdvance("Quantità in magazzino"));
+  ASSERT_TRUE(window.ButtonEnabled("AIUTO"));
+  EXPECT_EQ(window.Button("AIUTO")->toolTip(), "F1 - Aiuto");
+  QTest::keyClick(window.entry_, Qt::Key_F1);
+  QTest::qWait(10);
+  EXPECT_EQ(shown, "Prova");
+  ui::SetHelpDisplay({});
+}
+
+}  // namespace list_window_test
+}  // namespace ui
