@@ -223,6 +223,13 @@ TEST(CdxFileTest, BuildTagsOfEveryShape) {
     }
     cases.push_back(std::move(c));
   }
+  // Keys with leading blanks after all-blank ones: what a key shares with an
+  // all-blank key before it is nothing, for readers that rebuild keys
+  // without their trailing blanks.
+  cases.push_back({CharTag("BLANKS", 8),
+                   {Entry{Pad("", 8), 1}, Entry{Pad("", 8), 2}, Entry{Pad("  AB", 8), 3},
+                    Entry{Pad("  ABC", 8), 4}, Entry{Pad("  B", 8), 5}, Entry{Pad(" ", 8), 6}},
+                   "char"});
   {
     Case c{CharTag("EQUAL", 8), {}, "char"};
     for (uint32_t r = 3000; r >= 1; --r)

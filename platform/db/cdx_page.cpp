@@ -57,9 +57,14 @@ int TrailOf(const std::string& key, const KeyFormat& fmt) {
   return static_cast<int>(key.size() - i);
 }
 
-// Leading bytes shared with the previous key, leaving room for the trail.
-int DupOf(const std::string& prev, const std::string& key, int trail) {
-  const size_t limit = std::min(prev.size(), key.size() - static_cast<size_t>(trail));
+// Leading bytes shared with the previous key, leaving room for the trail,
+// and never more than the previous key stores before its own trail: readers
+// that rebuild a key from the previous one without its trailing fill bytes
+// (after an all-blank key: from nothing) would otherwise fill the shared
+// part with zero bytes.
+int DupOf(const std::string& prev, int prevTrail, const std::string& key, int trail) {
+  const size_t limit =
+      std::min(prev.size() - static_cast<size_t>(prevTrail), key.size() - static_cast<size_t>(trail));
   size_t n = 0;
   if constexpr (std::endian::native == std::endian::little) {
     for (; n + 8 <= limit; n += 8) {
@@ -71,9 +76,16 @@ int DupOf(const std::string& prev, const std::string& key, int trail) {
   return static_cast<int>(n);
 }
 
+// The trailing fill bytes of an item, worked out once and kept.
+int TrailOfItem(const Item& it, const KeyFormat& fmt) {
+  if (it.trail < 0) it.trail = static_cast<int16_t>(TrailOf(it.key, fmt));
+  return it.trail;
+}
+
 }  // namespace cdx_page_detail
 
 using cdx_page_detail::DupOf;
+using cdx_page_detail::TrailOfItem;
 using cdx_page_detail::LayoutFor;
 using cdx_page_detail::ReadLe16;
 using cdx_page_detail::TrailOf;
@@ -195,9 +207,11 @@ namespace {
 size_t LeafBytes(const std::vector<Item>& items, size_t begin, size_t end, const KeyFormat& fmt,
                  int entryBytes) {
   size_t total = 0;
+  int prevTrail = 0;
   for (size_t i = begin; i < end; ++i) {
     const int trail = TrailOf(items[i].key, fmt);
-    const int dup = i == begin ? 0 : DupOf(items[i - 1].key, items[i].key, trail);
+    const int dup = i == begin ? 0 : DupOf(items[i - 1].key, prevTrail, items[i].key, trail);
+    prevTrail = trail;
     total += static_cast<size_t>(entryBytes) + static_cast<size_t>(fmt.keyLen - dup - trail);
   }
   return total;
@@ -218,12 +232,13 @@ bool LeafFits(const std::vector<Item>& items, size_t begin, size_t end, const Ke
 
 bool LeafSizer::TryAdd(const std::string& key, uint32_t recno) {
   const int trail = TrailOf(key, fmt_);
-  const int dup = count_ == 0 ? 0 : DupOf(prev_, key, trail);
+  const int dup = count_ == 0 ? 0 : DupOf(prev_, prevTrail_, key, trail);
   const size_t keyBytes = keyBytes_ + static_cast<size_t>(fmt_.keyLen - dup - trail);
   const uint32_t maxRecno = std::max(maxRecno_, recno);
   const auto layout = LayoutFor(maxRecno, fmt_.keyLen);
   if ((count_ + 1) * static_cast<size_t>(layout.bytes) + keyBytes > kLeafSpace) return false;
   prev_ = key;
+  prevTrail_ = trail;
   ++count_;
   keyBytes_ = keyBytes;
   maxRecno_ = maxRecno;
@@ -285,7 +300,7 @@ bool EncodeFromImage(const Node& node, const KeyFormat& fmt, uint8_t* page) {
   for (size_t i = kept; i < count; ++i) {
     const Item& it = node.items[i];
     if (it.trail < 0) it.trail = static_cast<int16_t>(TrailOf(it.key, fmt));
-    if (it.dup < 0) it.dup = static_cast<int16_t>(DupOf(node.items[i - 1].key, it.key, it.trail));
+    if (it.dup < 0) it.dup = static_cast<int16_t>(DupOf(node.items[i - 1].key, TrailOfItem(node.items[i - 1], fmt), it.key, it.trail));
     const size_t stored = keyLen - static_cast<size_t>(it.dup) - static_cast<size_t>(it.trail);
     if (keyPos < entriesEnd + stored) return false;
     keyPos -= stored;
@@ -347,7 +362,9 @@ bool EncodeWhole(const Node& node, const KeyFormat& fmt, uint8_t* page) {
   for (size_t i = 0; i < node.items.size(); ++i) {
     const Item& it = node.items[i];
     if (it.trail < 0) it.trail = static_cast<int16_t>(TrailOf(it.key, fmt));
-    if (i > 0 && it.dup < 0) it.dup = static_cast<int16_t>(DupOf(node.items[i - 1].key, it.key, it.trail));
+    if (i > 0 && it.dup < 0) {
+      it.dup = static_cast<int16_t>(DupOf(node.items[i - 1].key, TrailOfItem(node.items[i - 1], fmt), it.key, it.trail));
+    }
     const int trail = it.trail;
     const int dup = i == 0 ? 0 : it.dup;
     const size_t stored = keyLen - static_cast<size_t>(dup) - static_cast<size_t>(trail);

@@ -116,6 +116,7 @@ class LeafSizer {
  private:
   KeyFormat fmt_;
   std::string prev_;
+  int prevTrail_ = 0;
   size_t count_ = 0;
   size_t keyBytes_ = 0;
   uint32_t maxRecno_ = 0;
@@ -145,6 +146,10 @@ bool EncodeHeader(const Header& h, uint8_t* buf);
 // Byte offsets inside a header.
 inline constexpr uint32_t kHeaderRootOffset = 0;
 inline constexpr uint32_t kHeaderCounterOffset = 8;
+// Four bytes of the file header's reserved area (16..501, zero in files of
+// other programs, which never look at them): the "being updated" mark.
+inline constexpr uint32_t kHeaderUpdateMarkOffset = 16;
+inline constexpr char kUpdateMark[4] = {'Z', 'U', 'P', 'D'};
 
 uint32_t ReadLe32(const uint8_t* p);
 void WriteLe32(uint8_t* p, uint32_t v);
