@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/db/code_page.h"
 #include "platform/db/field_codec.h"
 #include "platform/db/file_io.h"
 #include "platform/db/file_lock.h"
@@ -262,7 +263,8 @@ Status DbfFile::WriteHeaderCount(uint32_t count) {
   return Status::OK();
 }
 
-Status DbfFile::AppendRecord(std::string_view record, uint32_t* recno) {
+Status DbfFile::AppendRecord(std::string_view record, uint32_t* recno,
+                             const std::function<Status(uint32_t recno)>& reserve) {
   Status s = RequireWritable();
   if (!s.ok()) return s;
   if (record.size() != record_length_) return Status::InvalidArgument("record length");
@@ -276,6 +278,10 @@ Status DbfFile::AppendRecord(std::string_view record, uint32_t* recno) {
     if (!s.ok()) return s;
   }
   if (n == 0xFFFFFFFFu) return Status::IOError("table full: " + path_);
+  if (reserve) {
+    s = reserve(n + 1);
+    if (!s.ok()) return s;
+  }
   std::string buf(record);
   buf += '\x1A';
   const uint64_t offset = header_length_ + static_cast<uint64_t>(n) * record_length_;
@@ -308,8 +314,14 @@ Status DbfFile::GetValue(std::string_view record, int i, Value* value) const {
   if (record.size() != record_length_) return Status::InvalidArgument("record length");
   const FieldSpec& f = fields_[i];
   const std::string_view bytes = record.substr(offsets_[i], f.len);
+  if (f.type == 'V' || f.type == 'Q' || f.type == 'W') {
+    // Their length and null marks live in the hidden _NullFlags bits; the
+    // bytes alone are not the value.
+    *value = std::string();
+    return Status::NotSupported("field " + f.name + " of type " + f.type + " is not supported: " + path_);
+  }
   if (!IsMemoType(f.type)) {
-    *value = DecodeField(f, bytes);
+    *value = DecodeField(f, bytes, code_page_);
     return Status::OK();
   }
   std::string text;
@@ -320,7 +332,7 @@ Status DbfFile::GetValue(std::string_view record, int i, Value* value) const {
       return s;
     }
   }
-  *value = rt::Cp1252ToUtf8(text);
+  *value = TableTextToUtf8(text, code_page_);
   return Status::OK();
 }
 
@@ -335,13 +347,12 @@ Status DbfFile::PutValue(std::string* record, int i, const Value& value) {
     if (memo_ == nullptr) return Status::IOError("no memo file: " + path_);
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr && !IsNil(value)) return Status::InvalidArgument("not a text for memo " + f.name);
-    const uint32_t oldBlock = DecodeMemoBlock(std::string_view(*record).substr(offsets_[i], f.len));
     uint32_t block = 0;
-    s = memo_->Write(oldBlock, text != nullptr ? rt::Utf8ToCp1252(*text) : std::string(), &block);
+    s = memo_->Write(text != nullptr ? Utf8ToTableText(*text, code_page_) : std::string(), &block);
     if (!s.ok()) return s;
     s = EncodeField(f, static_cast<double>(block), &bytes);
   } else {
-    s = EncodeField(f, value, &bytes);
+    s = EncodeField(f, value, &bytes, code_page_);
   }
   if (!s.ok()) return s;
   record->replace(offsets_[i], bytes.size(), bytes);

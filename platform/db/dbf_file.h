@@ -114,7 +114,10 @@ class DbfFile {
   // Appends `record` under the structure lock: the count is re-read from
   // disk, the record and the end-of-file byte written, then the header count
   // and date of last update. *recno receives the new record's number.
-  Status AppendRecord(std::string_view record, uint32_t* recno);
+  // `reserve`, when given, is called with that number before anything is
+  // written; its failure is returned and nothing is appended.
+  Status AppendRecord(std::string_view record, uint32_t* recno,
+                      const std::function<Status(uint32_t recno)>& reserve = {});
   // Sets or clears the deletion flag of record `recno` on disk.
   Status SetDeleted(uint32_t recno, bool deleted);
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
@@ -123,12 +126,10 @@ class DbfFile {
   // (UTF-8) read from the memo file.
   Status GetValue(std::string_view record, int i, Value* value) const;
   // Stores `value` into field i of a record buffer (field_codec rules). For a
-  // memo field the text is written to the memo file at once (in place when it
-  // fits the old blocks) and the buffer gets the block number; the record
-  // itself still has to be written by the caller. A buffer copied from
-  // another record shares that record's memo blocks: store its memo fields
-  // afresh from a blank record rather than over the copied block numbers.
-  // On failure the buffer is left as it was.
+  // memo field the text is written to new blocks of the memo file at once
+  // and the buffer gets their number: the record's memo changes when the
+  // caller writes the record, and the old blocks stay what others read until
+  // then. On failure the buffer is left as it was.
   Status PutValue(std::string* record, int i, const Value& value);
 
   // Sets or clears the structural-CDX flag in the header (byte 28), under the

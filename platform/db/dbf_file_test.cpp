@@ -314,6 +314,29 @@ TEST(DbfFile, MemoFieldsStoreTextInTheMemoFile) {
   EXPECT_EQ(std::get<std::string>(v), "");
 }
 
+// Variable-length fields of Visual FoxPro keep their length in the hidden
+// null-flag bits: their bytes alone are never handed out as the value.
+TEST(DbfFile, VariableLengthFieldsAreNotSupported) {
+  TempDir dir;
+  const std::string path = dir.file("var.dbf");
+  ASSERT_TRUE(db::CreateTable(path, {{"NAME", 'C', 6, 0}, {"VAR", 'C', 10, 0}}).ok());
+  for (const char type : {'V', 'Q', 'W'}) {
+    SCOPED_TRACE(type);
+    std::string bytes = testing_support::ReadFileBytes(path);
+    bytes[32 + 32 + 11] = type;  // the second field descriptor's type
+    ASSERT_TRUE(testing_support::WriteFileBytes(path, bytes));
+    DbfFile t;
+    ASSERT_TRUE(t.Open(path).ok()) << t.status().ToString();
+    std::string rec = t.BlankRecord();
+    rec.replace(static_cast<size_t>(t.FieldOffset(1)), 10, "abc\0\0\0\0\0\0\x03", 10);
+    db::Value v;
+    EXPECT_TRUE(t.GetValue(rec, 1, &v).IsNotSupported());
+    EXPECT_EQ(std::get<std::string>(v), "");
+    EXPECT_FALSE(t.PutValue(&rec, 1, std::string("x")).ok());
+    ASSERT_TRUE(t.GetValue(rec, 0, &v).ok());
+  }
+}
+
 TEST(DbfFile, StructuralCdxFlag) {
   TempDir dir;
   const std::string path = dir.file("t.tdz");

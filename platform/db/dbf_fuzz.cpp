@@ -18,8 +18,8 @@ void MakeMemo(const std::string& path) {
   db::FptFile f;
   if (!f.Open(path, false).ok()) ::abort();
   uint32_t block = 0;
-  f.Write(0, "first memo\r\n", &block);
-  f.Write(0, std::string(200, 'm'), &block);
+  f.Write("first memo\r\n", &block);
+  f.Write(std::string(200, 'm'), &block);
 }
 
 }  // namespace dbf_fuzz

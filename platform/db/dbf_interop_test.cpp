@@ -87,6 +87,50 @@ for r in t:
   EXPECT_EQ(a.output, "[('ID', 3), ('NOTE', 300)]\n300 Z\n");
 }
 
+// Tables marked with another code page (DOS 437 and 850, Windows-1250) are
+// read and written in it: dbfread, which honours the mark, reads what we
+// wrote as we read it, and the bytes are those of the code page.
+TEST(DbfInterop, TablesMarkedWithAnotherCodePage) {
+  struct Case {
+    uint8_t mark;
+    std::string text;
+    std::string bytes;  // the text in the table's code page
+  };
+  const Case cases[] = {
+      {0x01, "Perché ü", "Perch\x82 \x81"},
+      {0x02, "Città è ø", "Citt\x85 \x8A \x9B"},
+      {0xC8, "Łódź ő", "\xA3\xF3" "d\x9F \xF5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mark));
+    TempDir dir;
+    const std::string path = dir.file("cp.dbf");
+    db::CreateOptions options;
+    options.codePage = c.mark;
+    ASSERT_TRUE(db::CreateTable(path, {{"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}}, options).ok());
+    DbfFile t;
+    ASSERT_TRUE(t.Open(path).ok());
+    std::string rec = t.BlankRecord();
+    ASSERT_TRUE(t.PutValue(&rec, 0, c.text).ok());
+    ASSERT_TRUE(t.PutValue(&rec, 1, c.text).ok());
+    EXPECT_EQ(rec.substr(1, c.bytes.size()), c.bytes);
+    uint32_t n = 0;
+    ASSERT_TRUE(t.AppendRecord(rec, &n).ok());
+    Value v;
+    ASSERT_TRUE(t.GetValue(rec, 0, &v).ok());
+    EXPECT_EQ(rt::RTrim(std::get<std::string>(v)), c.text);
+    ASSERT_TRUE(t.GetValue(rec, 1, &v).ok());
+    EXPECT_EQ(std::get<std::string>(v), c.text);
+    const auto a = RunPython(dir, R"PY(
+import sys, dbfread
+for r in dbfread.DBF(sys.argv[1]):
+    print(r['NAME'].rstrip(' ') + '|' + r['NOTE'])
+)PY", path);
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    EXPECT_EQ(a.output, c.text + "|" + c.text + "\n");
+  }
+}
+
 // Tables written by python3-dbf in its three layouts: dBASE III, FoxPro 2
 // and Visual FoxPro (4-byte binary memo pointers).
 TEST(DbfInterop, TablesWrittenByPythonDbfReadCorrectly) {

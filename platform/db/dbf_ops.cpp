@@ -233,7 +233,7 @@ Status PackRecords(DbfFile& file, bool compactMemo, std::vector<uint32_t>* newRe
         s = file.memo_->Read(DecodeMemoBlock(std::string_view(rec).substr(at, f.len)), &bytes);
         if (!s.ok()) return fail(s);
         uint32_t block = 0;
-        s = newMemo->Write(0, bytes, &block);
+        s = newMemo->Write(bytes, &block);
         if (!s.ok()) return fail(s);
         rec.replace(at, f.len, EncodeMemoBlock(f.len, block));
       }
@@ -305,7 +305,7 @@ Status CopyToPlainDbf(DbfFile& src, const std::string& destPath, const std::vect
         std::string text;
         s = src.memo()->Read(DecodeMemoBlock(bytes), &text);
         uint32_t block = 0;
-        if (s.ok()) s = dest.memo()->Write(0, text, &block);
+        if (s.ok()) s = dest.memo()->Write(text, &block);
         if (!s.ok()) return discard(s);
         out.replace(dest.FieldOffset(i), 10, EncodeMemoBlock(10, block));
       } else {

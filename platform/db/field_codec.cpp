@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/db/code_page.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
@@ -67,10 +68,14 @@ std::string EncodeMemoBlock(int width, uint32_t block) {
   return field_codec_detail::Fit(std::string(buf, r.ptr), static_cast<size_t>(width), true);
 }
 
-Value DecodeField(const FieldSpec& spec, std::string_view bytes) {
+Value DecodeField(const FieldSpec& spec, std::string_view bytes, uint8_t codePage) {
   switch (spec.type) {
     case 'C':
-      return rt::Cp1252ToUtf8(bytes);
+      return TableTextToUtf8(bytes, codePage);
+    case 'V':
+    case 'Q':
+    case 'W':
+      return std::string();
     case 'N':
     case 'F':
       return rt::Val(bytes);
@@ -108,7 +113,7 @@ Value DecodeField(const FieldSpec& spec, std::string_view bytes) {
   return rt::Cp1252ToUtf8(bytes);
 }
 
-Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out) {
+Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, uint8_t codePage) {
   const size_t width = static_cast<size_t>(spec.len);
   const bool nil = IsNil(value);
   switch (spec.type) {
@@ -120,7 +125,7 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out) 
       const std::string* s = std::get_if<std::string>(&value);
       if (s == nullptr) return Status::InvalidArgument("not a text for " + field_codec_detail::TypeName(spec));
       // Cut in characters first: every character becomes one byte of the code page.
-      *out = field_codec_detail::Fit(rt::Utf8ToCp1252(rt::Left(*s, spec.len)), width);
+      *out = field_codec_detail::Fit(Utf8ToTableText(rt::Left(*s, spec.len), codePage), width);
       return Status::OK();
     }
     case 'N':

@@ -1,7 +1,8 @@
 // Conversion between a field's stored bytes and a Value.
 //
 // Decoding (never fails on content: foreign files hold all sorts of bytes):
-//   C  Windows-1252 -> UTF-8, kept padded with blanks to the width
+//   C  the table's code page (Windows-1252 unless marked otherwise) ->
+//      UTF-8, kept padded with blanks to the width
 //   N F number (leading number of the text, as Val reads it); blanks -> 0
 //   D  "YYYYMMDD" -> Date; blanks or an impossible date -> empty date
 //   L  T t Y y -> true; anything else (F, N, blank, "?") -> false
@@ -10,10 +11,12 @@
 //      itself is read through the memo file
 //   I  int32 little-endian; B double little-endian; Y currency int64/10000;
 //   T  datetime (Julian day int32 + milliseconds): its date part
+//   V Q W (variable-length character, binary, blob): not decoded (the
+//      table file reports them as not supported), an empty text
 //   other types: the bytes as text (Windows-1252 -> UTF-8)
 // Encoding (writes exactly spec.len bytes into *out, or refuses with a
 // Status and leaves *out untouched):
-//   C  cut to the width in characters, then converted to Windows-1252 (a
+//   C  cut to the width in characters, then converted to the code page (a
 //      character the code page lacks becomes "?"), blank-padded
 //   N F rounded to the field's decimals with rt::Round, right-aligned, point
 //      decimal; a number that does not fit the width is InvalidArgument
@@ -38,8 +41,9 @@ namespace db {
 // True for the types whose bytes point into the memo file.
 bool IsMemoType(char type);
 
-Value DecodeField(const FieldSpec& spec, std::string_view bytes);
-Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out);
+// Text is in the code page a table's header marks (code_page.h).
+Value DecodeField(const FieldSpec& spec, std::string_view bytes, uint8_t codePage = 0x03);
+Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, uint8_t codePage = 0x03);
 
 // The memo block number held by a memo field's bytes (0 when blank or not a
 // number). Width 4 is binary little-endian, any other width ASCII digits.

@@ -111,7 +111,7 @@ Status FptFile::Read(uint32_t block, std::string* bytes, uint32_t* type) const {
   return Status::OK();
 }
 
-Status FptFile::Write(uint32_t oldBlock, std::string_view bytes, uint32_t* newBlock) {
+Status FptFile::Write(std::string_view bytes, uint32_t* newBlock) {
   if (fd_ < 0) return Status::IOError("memo file not open");
   if (read_only_) return Status::NotSupported("memo file open read-only");
   *newBlock = 0;
@@ -124,23 +124,6 @@ Status FptFile::Write(uint32_t oldBlock, std::string_view bytes, uint32_t* newBl
   fpt_detail::StoreBe32(b, 1);
   fpt_detail::StoreBe32(b + 4, static_cast<uint32_t>(bytes.size()));
   std::memcpy(buf.data() + 8, bytes.data(), bytes.size());
-
-  // In place when the old memo's blocks can hold the new text. A damaged old
-  // memo is left alone and the text goes to new blocks.
-  if (oldBlock >= FirstDataBlock()) {
-    uint64_t size = 0;
-    unsigned char h[8];
-    const uint64_t offset = static_cast<uint64_t>(oldBlock) * block_size_;
-    if (file_io::FileSize(fd_, &size) && offset + 8 <= size && file_io::ReadAll(fd_, h, sizeof h, offset)) {
-      const uint64_t oldLength = fpt_detail::LoadBe32(h + 4);
-      const uint64_t capacity = (8 + oldLength + block_size_ - 1) / block_size_ * block_size_;
-      if (offset + 8 + oldLength <= size && needed <= capacity) {
-        if (!file_io::WriteAll(fd_, buf.data(), static_cast<size_t>(needed), offset)) return Status::IOError(file_io::Errno(path_));
-        *newBlock = oldBlock;
-        return Status::OK();
-      }
-    }
-  }
 
   StructureLock lock(fd_);
   if (!lock.ok()) return lock.status();

@@ -56,13 +56,14 @@ class FptFile {
   // lies past the end of the file.
   Status Read(uint32_t block, std::string* bytes, uint32_t* type = nullptr) const;
 
-  // Stores `bytes` as a text memo (type 1). When `oldBlock` holds a memo
-  // whose blocks can take the new text, it is rewritten in place and
-  // *newBlock = oldBlock; otherwise the text goes to new blocks at the end of
-  // the file (allocated under the structure lock) and *newBlock is the first
-  // of them. An
-  // empty text gives *newBlock = 0 and writes nothing.
-  Status Write(uint32_t oldBlock, std::string_view bytes, uint32_t* newBlock);
+  // Stores `bytes` as a text memo (type 1) in new blocks at the end of the
+  // file (allocated under the structure lock); *newBlock is the first of
+  // them. Blocks already written are never written again: a record's memo
+  // changes only when the record is written with the new block number, so
+  // the old text stays what others read until then, and a writer that dies
+  // before leaves it as it was. An empty text gives *newBlock = 0 and writes
+  // nothing.
+  Status Write(std::string_view bytes, uint32_t* newBlock);
 
   // Empties the memo file: truncated to its header, next free block reset.
   // The caller holds the table exclusively.

@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a memo file. Every block that the
 // file could address is read (lengths past the end must be reported, not
-// read), then memos are written in place and appended.
+// read), then memos are appended.
 #include <cstdint>
 
 #include "platform/db/fpt_file.h"
@@ -16,10 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint64_t b = 0; b < blocks && b < 5000; ++b) f.Read(static_cast<uint32_t>(b), &bytes);
   f.Read(0xFFFFFFFFu, &bytes);
   uint32_t block = 0;
-  for (uint32_t old : {8u, 9u, 0xFFFFFFFFu}) {
-    if (f.Write(old, "fuzz\r\nmemo", &block).ok()) f.Read(block, &bytes);
-  }
-  if (f.Write(0, std::string(300, 'x'), &block).ok()) f.Read(block, &bytes);
+  if (f.Write("fuzz\r\nmemo", &block).ok()) f.Read(block, &bytes);
+  if (f.Write(std::string(300, 'x'), &block).ok()) f.Read(block, &bytes);
   f.Reset();
   return 0;
 }
