@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "data/okdb.h"
+#include "data/stale_index.h"
 #include "data/table_folders.h"
 #include "platform/db/path_resolve.h"
 #include "platform/rt/text.h"
@@ -41,6 +42,8 @@ DataTable::DataTable(const TableDef& table, std::string_view file, bool shared, 
   folder_ = std::move(where.folder);
   fileName_ = std::move(where.fileName);
   Open(folder_ + fileName_, shared, readOnly);
+  // An index a writer left half updated is rebuilt before anyone uses it.
+  if (IndexStale()) RebuildStaleIndex(*this, fileName_);
   SetConcurrency(table.locking == Locking::kNone ? Concurrency::kNone : Concurrency::kAuto);
   PostInit();
 }

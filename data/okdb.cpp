@@ -36,7 +36,7 @@ bool OKDB(db::DbServer& table, std::string_view fileName) {
 bool OKINDX(db::DbServer& table, std::string_view fileName, std::string_view tag) {
   if (lQuietCheck) return false;
   const bool ok = RetryFor(okdb_internal::kCheckSeconds, [&table, tag] {
-    return table.IsOpen() && table.SetOrder(tag);
+    return table.IsOpen() && !table.IndexStale() && table.SetOrder(tag);
   });
   if (ok) {
     table.GoTop();

@@ -181,6 +181,25 @@ uint32_t CdxFile::ChangeCounter() const {
   return cdx::ReadBe32(buf);
 }
 
+Status CdxFile::SetUpdateMark(bool on) {
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  uint8_t mark[sizeof cdx::kUpdateMark] = {};
+  if (on) std::memcpy(mark, cdx::kUpdateMark, sizeof mark);
+  return io_->WriteThrough(cdx::kHeaderUpdateMarkOffset, mark, sizeof mark);
+}
+
+Status CdxFile::ReadState(uint32_t* counter, bool* marked) const {
+  static_assert(cdx::kHeaderUpdateMarkOffset == cdx::kHeaderCounterOffset + 8);
+  uint8_t buf[12];
+  Status s = io_->Read(cdx::kHeaderCounterOffset, buf, sizeof buf);
+  if (!s.ok()) return s;
+  *counter = cdx::ReadBe32(buf);
+  *marked = std::memcmp(buf + 8, cdx::kUpdateMark, sizeof cdx::kUpdateMark) == 0;
+  return Status::OK();
+}
+
+size_t CdxFile::HeldPages() const { return io_->HeldPages(); }
+
 Status CdxFile::TagCounter(int tag, uint32_t* counter) const {
   *counter = 0;
   Status s = CheckTagArg(tag);

@@ -132,6 +132,18 @@ class CdxFile {
   void BeginBatch();
   Status EndBatch();
 
+  // The "being updated" mark of the file, kept in reserved bytes of the
+  // file header that other readers of the format ignore. A writer sets it on
+  // disk before a run of changes and clears it after (both written at once,
+  // also inside a batch): found set while its writer is gone, it says the
+  // tags may miss entries or be torn, and must be rebuilt. BuildTag of every
+  // tag leaves sound tags, but the mark is cleared only by SetUpdateMark.
+  Status SetUpdateMark(bool on);
+  // The file header's change counter and the mark, as on disk now (one read).
+  Status ReadState(uint32_t* counter, bool* marked) const;
+  // Pages a batch holds in memory now.
+  size_t HeldPages() const;
+
   // Adds one entry; OK (no change) when (key, recno) is already there.
   Status Insert(int tag, const Entry& entry);
   // Removes one entry; OK (no change) when it is not there.

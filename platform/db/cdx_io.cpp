@@ -106,6 +106,18 @@ Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
   return Status::OK();
 }
 
+Status PageIo::WriteThrough(uint64_t off, const void* buf, size_t n) {
+  const auto* in = static_cast<const uint8_t*>(buf);
+  for (size_t done = 0; done < n;) {
+    const uint64_t page = (off + done) / kPageSize * kPageSize;
+    const size_t at = static_cast<size_t>(off + done - page);
+    const size_t len = std::min(n - done, static_cast<size_t>(kPageSize) - at);
+    if (const auto it = held_.find(page); it != held_.end()) std::memcpy(it->second.data() + at, in + done, len);
+    done += len;
+  }
+  return WriteFile(off, buf, n);
+}
+
 Status PageIo::Allocate(size_t n, uint32_t* off) {
   uint64_t size = 0;
   Status s = Size(&size);

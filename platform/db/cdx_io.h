@@ -24,6 +24,11 @@ class PageIo {
   // Reads n bytes; Corrupt when they lie (partly) past the end of the file.
   Status Read(uint64_t off, void* buf, size_t n) const;
   Status Write(uint64_t off, const void* buf, size_t n);
+  // Writes to the file at once, also inside a batch (a page held by the
+  // batch gets the same bytes).
+  Status WriteThrough(uint64_t off, const void* buf, size_t n);
+  // Pages a batch holds.
+  size_t HeldPages() const { return held_.size(); }
   // The size of the file, pages of the batch included.
   Status Size(uint64_t* size) const;
   // Reserves n zeroed bytes (a multiple of kPageSize) at the end of the file.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -91,6 +92,12 @@ bool DbServer::Open(const std::string& path, bool shared, bool readOnly) {
     AddIndexFile(*cdx, true, false);
   }
   GoTop();
+  for (const auto& file : indexes_) {
+    if (file->stale) {
+      status_ = db::Status::StaleIndex("index " + file->path + " of " + path_ + " left half updated: to be rebuilt");
+      return true;
+    }
+  }
   return Ok();
 }
 
@@ -99,6 +106,7 @@ bool DbServer::IsOpen() const { return dbf_ != nullptr; }
 void DbServer::Close() {
   if (!dbf_) return;
   FlushPending();
+  FinishBatch();
   Notify(NotifyKind::kClose);
   orders_.clear();
   ahead_ = ReadAhead{};
@@ -118,6 +126,8 @@ void DbServer::Close() {
   pending_.clear();
   dirty_ = false;
   appendPending_ = false;
+  batch_ = false;
+  updateLock_ = false;
   cache_.clear();
   path_.clear();
 }
@@ -215,9 +225,14 @@ bool DbServer::Commit() {
     return Ok();
   }
   {
-    StructureLock guard(dbf_->fd());
-    if (!guard.ok()) return Fail(guard.status());
-    if (!SyncIndexes()) return false;
+    // Inside a batch nobody else writes (exclusive open or this object's
+    // file lock) and the index pages are this object's until written.
+    std::optional<StructureLock> guard;
+    if (!batch_) {
+      guard.emplace(dbf_->fd());
+      if (!guard->ok()) return Fail(guard->status());
+    }
+    if (!SyncIndexes() || !IndexesWritable()) return false;
     // The keys the indexes hold are those of the record as it is on disk now
     // (another object may have written it without a lock); a record appended
     // by this object is not in the indexes yet.
@@ -226,9 +241,22 @@ bool DbServer::Commit() {
       const db::Status s = dbf_->ReadRecord(recno_, &old);
       if (!s.ok()) return Fail(s);
     }
+    std::vector<KeyChange> changes;
+    KeyChanges(appendPending_ ? nullptr : &old, pending_, &changes);
+    // The mark goes on before the record changes: a writer that dies
+    // between the record and its keys leaves a stale index, never a quiet
+    // one.
+    if (!changes.empty() && !BeginIndexUpdate()) return false;
     const db::Status s = dbf_->WriteRecord(recno_, pending_);
-    if (!s.ok()) return Fail(s);
-    if (!UpdateKeys(appendPending_ ? nullptr : &old, pending_)) return false;
+    if (!s.ok() || !ApplyKeyChanges(changes)) {
+      // The mark stays on disk; outside a batch this object no longer
+      // counts it as its own, so the index is stale for it too.
+      if (!batch_) {
+        for (const auto& file : indexes_) file->marked = false;
+      }
+      return s.ok() ? false : Fail(s);
+    }
+    if (!changes.empty() && !EndIndexUpdate(false)) return false;
     image_ = pending_;
     dirty_ = false;
     appendPending_ = false;
@@ -237,24 +265,35 @@ bool DbServer::Commit() {
   return Ok();
 }
 
-// Moves the entries of the current record in every tag whose key (or FOR
+// The entries of the current record to move in every tag whose key (or FOR
 // membership) differs between the two images; without an old image (a new
-// record) only adds them. Called under the structure lock.
-bool DbServer::UpdateKeys(const std::string* oldImage, const std::string& newImage) {
+// record) only additions.
+void DbServer::KeyChanges(const std::string* oldImage, const std::string& newImage,
+                          std::vector<KeyChange>* changes) const {
   const ImageSource before(*dbf_, oldImage ? *oldImage : newImage, recno_);
   const ImageSource after(*dbf_, newImage, recno_);
   for (const Order& o : orders_) {
     const bool wasIn = oldImage && o.Includes(before);
     const bool isIn = o.Includes(after);
-    const std::string oldKey = wasIn ? o.KeyOf(before) : std::string();
-    const std::string newKey = isIn ? o.KeyOf(after) : std::string();
+    std::string oldKey = wasIn ? o.KeyOf(before) : std::string();
+    std::string newKey = isIn ? o.KeyOf(after) : std::string();
     if (wasIn == isIn && oldKey == newKey) continue;
-    if (wasIn) {
-      const db::Status s = o.file()->Erase(o.tag(), CdxFile::Entry{oldKey, recno_});
+    KeyChange c{&o, std::nullopt, std::nullopt};
+    if (wasIn) c.erase = CdxFile::Entry{std::move(oldKey), recno_};
+    if (isIn) c.insert = CdxFile::Entry{std::move(newKey), recno_};
+    changes->push_back(std::move(c));
+  }
+}
+
+// Called under the structure lock (or inside a batch).
+bool DbServer::ApplyKeyChanges(const std::vector<KeyChange>& changes) {
+  for (const KeyChange& c : changes) {
+    if (c.erase) {
+      const db::Status s = c.order->file()->Erase(c.order->tag(), *c.erase);
       if (!s.ok()) return Fail(s);
     }
-    if (isIn) {
-      const db::Status s = o.file()->Insert(o.tag(), CdxFile::Entry{newKey, recno_});
+    if (c.insert) {
+      const db::Status s = c.order->file()->Insert(c.order->tag(), *c.insert);
       if (!s.ok()) return Fail(s);
     }
   }
@@ -268,27 +307,33 @@ bool DbServer::Append() {
   ReleaseAutoLock();
   uint32_t n = 0;
   const std::string blank = dbf_->BlankRecord();
+  // On disk the new record is deleted until its commit writes it whole: a
+  // writer that dies before never leaves a blank live record.
+  std::string reserved = blank;
+  reserved[0] = '*';
   {
     // The indexes are not touched here (the keys go in at commit, which
     // looks at the tag directory then).
-    StructureLock guard(dbf_->fd());
-    if (!guard.ok()) return Fail(guard.status());
-    db::Status s = dbf_->AppendRecord(blank, &n);
-    if (!s.ok()) return Fail(s);
-    // The new record is this object's until it is unlocked (committing does
-    // not release it); the locks already held stay. Nobody else can lock it
-    // before: it did not exist.
-    if (!fileLocked_) {
-      s = TryRecordLock(dbf_->fd(), n);
-      if (!s.ok()) return Fail(s);
+    std::optional<StructureLock> guard;
+    if (shared_) {
+      guard.emplace(dbf_->fd());
+      if (!guard->ok()) return Fail(guard->status());
     }
+    // The new record is this object's until it is unlocked (committing does
+    // not release it); the locks already held stay. Its lock is taken before
+    // anything is written: under another's file lock nothing is appended.
+    const auto lockIt = [this](uint32_t recno) {
+      return fileLocked_ ? db::Status::OK() : TryRecordLock(dbf_->fd(), recno);
+    };
+    const db::Status s = dbf_->AppendRecord(reserved, &n, lockIt);
+    if (!s.ok()) return Fail(s);
     locks_.insert(n);
     lastRec_ = n;
   }
   // The keys go into the indexes at commit (or at the next move), once:
   // the blank keys would only be replaced.
   recno_ = n;
-  image_ = blank;
+  image_ = reserved;
   pending_ = blank;
   dirty_ = true;
   appendPending_ = true;
@@ -317,7 +362,7 @@ bool DbServer::EnsureExclusive(const char* what) {
   if (shared_ || readOnly_) {
     return Fail(db::Status::Locked(std::string(what) + " needs the table open exclusively"));
   }
-  return FlushPending();
+  return FlushPending() && FinishBatch();
 }
 
 bool DbServer::Zap() {
@@ -369,7 +414,7 @@ bool DbServer::AppendFrom(const std::string& path,
   {
     StructureLock guard(dbf_->fd());
     if (!guard.ok()) return Fail(guard.status());
-    if (!SyncIndexes()) return false;
+    if (!SyncIndexes() || !IndexesWritable() || !BeginIndexUpdate()) return false;
     s = db::AppendFrom(*dbf_, src, keep, &appended);
     // Index what was appended, also when the copy stopped half way.
     std::string image;
@@ -383,6 +428,7 @@ bool DbServer::AppendFrom(const std::string& path,
         if (!i.ok()) return Fail(i);
       }
     }
+    if (!EndIndexUpdate(false)) return false;
   }
   if (!s.ok()) return Fail(s);
   NotifyFileChanged();
@@ -483,6 +529,8 @@ bool DbServer::LockRecord(uint32_t recno) {
 void DbServer::Unlock() {
   if (!dbf_) return;
   FlushPending();
+  // What the file lock kept in memory is written while it still holds.
+  if (fileLocked_) FinishBatch();
   if (fileLocked_) {
     UnlockFile(dbf_->fd());
   } else {

@@ -18,7 +18,16 @@
 //   cannot; in kNone mode they go ahead unlocked. The physical write, the
 //   header and the index update are always serialised by the structure lock.
 // - A pending change (FieldPut, Append) is written by Commit or by any
-//   movement. Commit updates every tag whose key changed.
+//   movement. Commit updates every tag whose key changed. An appended record
+//   is on disk as deleted until its commit writes it whole, and a memo
+//   change goes to new memo blocks that become the record's at commit.
+// - Index updates are crash-consistent: a commit that changes keys sets the
+//   index's "being updated" mark before it writes the record and clears it
+//   after the tags, so a writer that dies in between leaves a mark that the
+//   next open reports (StaleIndex). Open exclusively or under this object's
+//   file lock, the index pages (and the mark) stay in memory across commits
+//   and are written once, when the file lock ends or the table closes;
+//   others see the index as it was before until then.
 // - No exception leaves the object; operations return false and leave the
 //   reason in Status().
 #ifndef ZUBO_PLATFORM_DB_DBSERVER_H_
@@ -45,6 +54,7 @@
 namespace db {
 
 class DbfFile;
+struct KeyChange;
 
 // What CreateOrder builds.
 struct OrderSpec {
@@ -91,7 +101,12 @@ class DbServer : public RecordSource, public DeletedSource {
   void Close();
   bool IsOpen() const;
   // OK after a good open and operation; the reason of the last failure.
+  // An open whose index a writer left half updated (it died) succeeds with
+  // status StaleIndex: records and orders are there, writes are refused
+  // until Reindex, which the caller runs before anyone uses the table.
   const db::Status& Status() const { return status_; }
+  // Whether an index of the table is known to be stale (see above).
+  bool IndexStale() const;
   const std::string& Path() const { return path_; }
   bool Shared() const { return shared_; }
   bool ReadOnly() const { return readOnly_; }
@@ -126,8 +141,9 @@ class DbServer : public RecordSource, public DeletedSource {
   // Adds the tags of a named index file to the orders.
   bool SetIndex(const std::string& path);
   // Rebuilds every tag of every open index from its stored expressions,
-  // keeping the tag order.
-  bool Reindex();
+  // keeping the tag order, and clears a stale index. `progress` as in
+  // OrderSpec (then the keys are computed one tag after the other).
+  bool Reindex(const std::function<void(uint32_t done)>& progress = {}, uint32_t every = 10);
   // Walks every tag and compares it with the records; OK when they agree.
   // Meant for a table nobody is changing (tests, maintenance): a record that
   // another object has appended but not yet committed is not in the indexes.
@@ -222,7 +238,7 @@ class DbServer : public RecordSource, public DeletedSource {
   db::Status BuildOrders();
   bool SyncIndexes();
   bool AddIndexFile(const std::string& path, bool structural, bool create);
-  bool RebuildIndexes();
+  bool RebuildIndexes(const std::function<void(uint32_t)>& progress = {}, uint32_t every = 0);
   bool ComputeEntries(const std::vector<const Order*>& orders,
                       std::vector<std::vector<CdxFileEntry>>* entries,
                       const std::function<void(uint32_t)>& progress, uint32_t every);
@@ -250,7 +266,15 @@ class DbServer : public RecordSource, public DeletedSource {
   // Changes and locks (dbserver.cpp).
   bool FlushPending();
   bool PrepareWrite();
-  bool UpdateKeys(const std::string* oldImage, const std::string& newImage);
+  void KeyChanges(const std::string* oldImage, const std::string& newImage,
+                  std::vector<KeyChange>* changes) const;
+  bool ApplyKeyChanges(const std::vector<KeyChange>& changes);
+
+  // Crash-consistent index updates (dbserver_update.cpp).
+  bool IndexesWritable();
+  bool BeginIndexUpdate();
+  bool EndIndexUpdate(bool finish);
+  bool FinishBatch();
   bool SetDeletedFlag(bool deleted);
   bool EnsureExclusive(const char* what);
   bool LockRecord(uint32_t recno);
@@ -275,6 +299,11 @@ class DbServer : public RecordSource, public DeletedSource {
   std::string pending_;
   bool dirty_ = false;
   bool appendPending_ = false;  // appended, keys not yet in the indexes
+  // Index changes held in memory (with the "being updated" mark on disk)
+  // while the table is open exclusively or under this object's file lock;
+  // written when the lock ends or the table closes.
+  bool batch_ = false;
+  bool updateLock_ = false;  // the update lock held for the batch (file lock)
   mutable std::vector<std::optional<Value>> cache_;
 
   // Entries of the controlling order read ahead of the current record by a

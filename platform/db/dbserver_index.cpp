@@ -152,7 +152,14 @@ db::Status DbServer::BuildOrders() {
 bool DbServer::SyncIndexes() {
   bool changed = false;
   for (const auto& file : indexes_) {
-    const uint32_t counter = file->cdx->ChangeCounter();
+    uint32_t counter = 0;
+    bool marked = false;
+    const db::Status r = file->cdx->ReadState(&counter, &marked);
+    if (!r.ok()) return Fail(r);
+    // A mark this object did not set: a writer at work in a batch (it holds
+    // the update lock), or one that died half way.
+    file->busy = file->stale = false;
+    if (marked && !file->marked) (IsUpdateLockedElsewhere(dbf_->fd()) ? file->busy : file->stale) = true;
     if (counter == file->counter) continue;
     const db::Status s = file->cdx->Reload();
     if (!s.ok()) return Fail(s);
@@ -242,7 +249,7 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   if (spec.tag.empty() || spec.tag.size() > 10) {
     return Fail(db::Status::InvalidArgument("bad tag name '" + spec.tag + "'"));
   }
-  if (!FlushPending()) return false;
+  if (!FlushPending() || !FinishBatch()) return false;
   std::string error;
   std::optional<Expr> key = Expr::Compile(spec.key, this, nullptr, &error);
   if (!key) return Fail(db::Status::InvalidArgument("key " + spec.key + ": " + error));
@@ -299,24 +306,27 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   return b.ok() ? Ok() : Fail(b);
 }
 
-bool DbServer::Reindex() {
+bool DbServer::Reindex(const std::function<void(uint32_t)>& progress, uint32_t every) {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
-  if (!FlushPending() || !RebuildIndexes()) return false;
+  if (!FlushPending() || !FinishBatch() || !RebuildIndexes(progress, every)) return false;
   // Observers may read the table again: told once the lock is released.
   NotifyFileChanged();
   return Ok();
 }
 
-bool DbServer::RebuildIndexes() {
+bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uint32_t every) {
   StructureLock guard(dbf_->fd());
   if (!guard.ok()) return Fail(guard.status());
   if (!SyncIndexes()) return false;
+  for (const auto& file : indexes_) {
+    if (file->busy) return Fail(db::Status::Locked("index " + file->path + " being updated by another"));
+  }
   // The keys of every tag of every file come from one pass over the records.
   std::vector<const Order*> all;
   for (const Order& o : orders_) all.push_back(&o);
   std::vector<std::vector<CdxFileEntry>> computed;
-  if (!ComputeEntries(all, &computed, {}, 0)) return false;
+  if (!ComputeEntries(all, &computed, progress, every)) return false;
   index_detail::SortEntrySets(&computed);
   for (auto& file : indexes_) {
     std::vector<CdxFile::TagInfo> tags = file->cdx->Tags();
@@ -335,8 +345,17 @@ bool DbServer::RebuildIndexes() {
       if (!s.ok()) return Fail(s);
     }
     CdxFile& cdx = target ? *target : *file->cdx;
+    // Rebuilt in place, the file carries the mark until every tag is whole.
+    if (!target) {
+      const db::Status s = cdx.SetUpdateMark(true);
+      if (!s.ok()) return Fail(s);
+    }
     for (size_t t = 0; t < tags.size(); ++t) {
       const db::Status s = cdx.BuildTag(tags[t], std::move(entries[t]));
+      if (!s.ok()) return Fail(s);
+    }
+    if (!target) {
+      const db::Status s = cdx.SetUpdateMark(false);
       if (!s.ok()) return Fail(s);
     }
     if (target) {
@@ -348,6 +367,7 @@ bool DbServer::RebuildIndexes() {
       if (!s.ok()) return Fail(s);
     }
     file->counter = file->cdx->ChangeCounter();
+    file->stale = file->marked = false;
   }
   const db::Status b = BuildOrders();
   return b.ok() || Fail(b);

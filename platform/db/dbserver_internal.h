@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/cdx_file.h"
@@ -18,6 +19,20 @@ struct DbServer::IndexFile {
   std::unique_ptr<CdxFile> cdx;
   bool structural = false;
   uint32_t counter = 0;  // the file's change counter when its tags were read
+  // The "being updated" mark as last read: set by this object (`marked`),
+  // by another writer at work under its file lock (`busy`), or left by a
+  // writer that died half way (`stale`: the tags must be rebuilt).
+  bool marked = false;
+  bool busy = false;
+  bool stale = false;
+};
+
+// One tag's change at a commit: the entry to take out and the one to put in
+// (empty key: none).
+struct KeyChange {
+  const Order* order;
+  std::optional<CdxFile::Entry> erase;
+  std::optional<CdxFile::Entry> insert;
 };
 
 struct DbServer::Relation {

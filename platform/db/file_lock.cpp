@@ -42,6 +42,18 @@ Status Unlock(int fd, off_t start, off_t len, const char* what) {
   return Status::IOError(std::string(what) + ": " + std::strerror(err));
 }
 
+// Whether another open file description holds a lock on the byte at `at`.
+bool LockedElsewhere(int fd, off_t at) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
 // Nesting of the structure guards per descriptor. Only the process's own
 // guards are counted: the OS lock is taken by the first and dropped by the
 // last. The map is touched under a mutex; the blocking fcntl never is.
@@ -72,15 +84,14 @@ Status UnlockRecord(int fd, uint32_t recno) {
 }
 
 bool IsRecordLockedElsewhere(int fd, uint32_t recno) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kRecordLockBase + static_cast<off_t>(recno);
-  fl.l_len = 1;
-  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
+  return file_lock_detail::LockedElsewhere(fd, kRecordLockBase + static_cast<off_t>(recno));
 }
+
+Status TryUpdateLock(int fd) { return file_lock_detail::TryLock(fd, F_WRLCK, kUpdateLock, 1, "index update"); }
+
+Status UnlockUpdate(int fd) { return file_lock_detail::Unlock(fd, kUpdateLock, 1, "index update"); }
+
+bool IsUpdateLockedElsewhere(int fd) { return file_lock_detail::LockedElsewhere(fd, kUpdateLock); }
 
 Status TryFileLock(int fd) {
   return file_lock_detail::TryLock(fd, F_WRLCK, kRecordLockBase, kOpenMarker - kRecordLockBase, "file lock");

@@ -15,6 +15,10 @@
 //                     record lock, and keeps others from locking records)
 //   open marker       kOpenMarker, 1 byte: a shared opener holds a read lock,
 //                     an exclusive opener a write lock, non-blocking
+//   update lock       kUpdateLock, 1 byte: held (write lock, non-blocking)
+//                     by a writer that keeps index changes in memory under
+//                     a file lock or an exclusive open, for as long as the
+//                     index carries its "being updated" mark
 //   structure lock    kStructureLock, 1 byte: header, index pages and memo
 //                     allocation; writers take a write lock, readers that walk
 //                     index pages a read lock, both blocking, for the change
@@ -33,6 +37,7 @@ namespace db {
 
 inline constexpr off_t kOpenMarker = 0x7FFF'FFFF'0000'0000;
 inline constexpr off_t kStructureLock = kOpenMarker + 1;
+inline constexpr off_t kUpdateLock = kOpenMarker + 2;
 inline constexpr off_t kRecordLockBase = 0x7FFF'FFFE'0000'0000;
 
 // Record locks. Locked when another descriptor holds the record or the file
@@ -49,6 +54,12 @@ bool IsRecordLockedElsewhere(int fd, uint32_t recno);
 // record locks included.
 Status TryFileLock(int fd);
 Status UnlockFile(int fd);
+
+// The update lock, and whether a descriptor other than fd holds it (false
+// also when the query fails).
+Status TryUpdateLock(int fd);
+Status UnlockUpdate(int fd);
+bool IsUpdateLockedElsewhere(int fd);
 
 // The open marker: shared (read lock) or exclusive (write lock). Locked when
 // an exclusive opener exists, or, for exclusive, when any other opener exists.

@@ -27,48 +27,40 @@ TEST(FptFile, CreatesAnEmptyFileAndNeverOverwrites) {
   EXPECT_TRUE(FptFile::Create(path).IsAlreadyExists());
 }
 
-TEST(FptFile, WritesInPlaceWhenTheTextFitsElseAppends) {
+TEST(FptFile, EveryTextGoesToNewBlocksAtTheEnd) {
   TempDir dir;
   const std::string path = dir.file("a.fpt");
   ASSERT_TRUE(FptFile::Create(path).ok());
   FptFile f;
   ASSERT_TRUE(f.Open(path, false).ok());
   uint32_t b1 = 0;
-  ASSERT_TRUE(f.Write(0, "hello\r\nworld", &b1).ok());
+  ASSERT_TRUE(f.Write("hello\r\nworld", &b1).ok());
   EXPECT_EQ(b1, 8u);
   uint32_t b2 = 0;
-  ASSERT_TRUE(f.Write(0, std::string(100, 'x'), &b2).ok());
+  ASSERT_TRUE(f.Write(std::string(100, 'x'), &b2).ok());
   EXPECT_EQ(b2, 9u);  // 8 + 12 bytes fit one 64-byte block
   uint32_t next = 0;
   ASSERT_TRUE(f.NextFreeBlock(&next).ok());
   EXPECT_EQ(next, 11u);  // 8 + 100 bytes take two blocks
 
-  struct Case {
-    uint32_t old;
-    std::string text;
-    uint32_t expected;
-  };
-  const Case cases[] = {
-      {b2, std::string(120, 'y'), b2},      // 128 bytes: still its two blocks
-      {b2, std::string(121, 'y'), 11},      // one byte too many: three new blocks
-      {b1, "", 0},                          // empty text: no memo
-      {b1, std::string(56, 'k'), b1},       // exactly one block
-      {3, "inside the header", 14},         // a bogus old block is never written
-      {99999, "past the end", 15},
-  };
-  for (const Case& c : cases) {
+  // Every text goes to new blocks, also one that would fit a memo's old
+  // blocks: those stay as they were.
+  const std::string texts[] = {std::string(120, 'y'), "", std::string(56, 'k'), "last"};
+  uint32_t expected = 11;
+  for (const std::string& text : texts) {
     uint32_t got = 12345;
-    ASSERT_TRUE(f.Write(c.old, c.text, &got).ok());
-    EXPECT_EQ(got, c.expected) << c.old << " " << c.text.size();
+    ASSERT_TRUE(f.Write(text, &got).ok());
+    EXPECT_EQ(got, text.empty() ? 0u : expected) << text.size();
+    if (!text.empty()) expected += static_cast<uint32_t>((8 + text.size() + 63) / 64);
     std::string back;
     uint32_t type = 0;
     ASSERT_TRUE(f.Read(got, &back, &type).ok());
-    EXPECT_EQ(back, c.text);
+    EXPECT_EQ(back, text);
     EXPECT_EQ(type, 1u);
   }
   std::string back;
   ASSERT_TRUE(f.Read(b2, &back).ok());
-  EXPECT_EQ(back, std::string(120, 'y'));
+  EXPECT_EQ(back, std::string(100, 'x'));
   EXPECT_EQ(testing_support::ReadFileBytes(path).size() % 64, 0u);
 }
 
@@ -80,9 +72,9 @@ TEST(FptFile, HonoursTheFilesOwnBlockSize) {
   ASSERT_TRUE(f.Open(path, false).ok());
   EXPECT_EQ(f.block_size(), 512u);
   uint32_t b = 0;
-  ASSERT_TRUE(f.Write(0, "a", &b).ok());
+  ASSERT_TRUE(f.Write("a", &b).ok());
   EXPECT_EQ(b, 1u);
-  ASSERT_TRUE(f.Write(0, "b", &b).ok());
+  ASSERT_TRUE(f.Write("b", &b).ok());
   EXPECT_EQ(b, 2u);
   EXPECT_EQ(testing_support::ReadFileBytes(path).size(), 3u * 512);
 }
@@ -95,7 +87,7 @@ TEST(FptFile, LengthsPastTheEndAreCorruptNeverRead) {
     FptFile f;
     ASSERT_TRUE(f.Open(path, false).ok());
     uint32_t b = 0;
-    ASSERT_TRUE(f.Write(0, "twelve bytes", &b).ok());
+    ASSERT_TRUE(f.Write("twelve bytes", &b).ok());
   }
   std::string bytes = testing_support::ReadFileBytes(path);
   bytes[512 + 4] = '\x7F';  // length ~2 GB
@@ -124,15 +116,15 @@ TEST(FptFile, ResetEmptiesAndReadOnlyRefuses) {
   FptFile f;
   ASSERT_TRUE(f.Open(path, false).ok());
   uint32_t b = 0;
-  ASSERT_TRUE(f.Write(0, std::string(1000, 'q'), &b).ok());
+  ASSERT_TRUE(f.Write(std::string(1000, 'q'), &b).ok());
   ASSERT_TRUE(f.Reset().ok());
   EXPECT_EQ(testing_support::ReadFileBytes(path).size(), 512u);
-  ASSERT_TRUE(f.Write(0, "again", &b).ok());
+  ASSERT_TRUE(f.Write("again", &b).ok());
   EXPECT_EQ(b, 8u);
 
   FptFile ro;
   ASSERT_TRUE(ro.Open(path, true).ok());
-  EXPECT_TRUE(ro.Write(0, "x", &b).IsNotSupported());
+  EXPECT_TRUE(ro.Write("x", &b).IsNotSupported());
   EXPECT_TRUE(ro.Reset().IsNotSupported());
 }
 
@@ -149,7 +141,7 @@ TEST(FptFile, SeparateObjectsAllocateDistinctBlocks) {
   std::vector<uint32_t> blocks;
   for (int i = 0; i < 20; ++i) {
     uint32_t x = 0;
-    ASSERT_TRUE((i % 2 ? a : b).Write(0, std::string(70 + i, static_cast<char>('a' + i)), &x).ok());
+    ASSERT_TRUE((i % 2 ? a : b).Write(std::string(70 + i, static_cast<char>('a' + i)), &x).ok());
     blocks.push_back(x);
   }
   for (int i = 0; i < 20; ++i) {

@@ -20,6 +20,7 @@ class Status {
     kInvalidArgument,  // a caller's value that cannot be stored (overflow, wrong type)
     kNotSupported,     // a format variant or operation this engine does not handle
     kAlreadyExists,    // a create that would overwrite an existing file
+    kStaleIndex,       // an index a writer died while updating: to be rebuilt
   };
 
   Status() = default;  // OK
@@ -32,6 +33,7 @@ class Status {
   static Status InvalidArgument(std::string_view msg) { return Status(Code::kInvalidArgument, msg); }
   static Status NotSupported(std::string_view msg) { return Status(Code::kNotSupported, msg); }
   static Status AlreadyExists(std::string_view msg) { return Status(Code::kAlreadyExists, msg); }
+  static Status StaleIndex(std::string_view msg) { return Status(Code::kStaleIndex, msg); }
 
   bool ok() const { return code_ == Code::kOk; }
   bool IsNotFound() const { return code_ == Code::kNotFound; }
@@ -41,6 +43,7 @@ class Status {
   bool IsInvalidArgument() const { return code_ == Code::kInvalidArgument; }
   bool IsNotSupported() const { return code_ == Code::kNotSupported; }
   bool IsAlreadyExists() const { return code_ == Code::kAlreadyExists; }
+  bool IsStaleIndex() const { return code_ == Code::kStaleIndex; }
 
   Code code() const { return code_; }
   const std::string& message() const { return msg_; }
@@ -57,6 +60,7 @@ class Status {
       case Code::kInvalidArgument: kind = "Invalid argument"; break;
       case Code::kNotSupported: kind = "Not supported"; break;
       case Code::kAlreadyExists: kind = "Already exists"; break;
+      case Code::kStaleIndex: kind = "Stale index"; break;
     }
     return msg_.empty() ? std::string(kind) : std::string(kind) + ": " + msg_;
   }

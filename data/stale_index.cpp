@@ -1,0 +1,37 @@
+#include "data/stale_index.h"
+
+#include "data/okdb.h"
+#include "platform/rt/text.h"
+#include "shell/core/totlo.h"
+
+namespace data {
+
+std::function<std::shared_ptr<void>(PROGWIN&)> gShowStaleIndexProgress;
+
+bool RebuildStaleIndex(db::DbServer& table, std::string_view fileName) {
+  if (!table.IsOpen() || !table.IndexStale()) return true;
+  if (!shell::TOTLO("2")) return false;
+  PROGWIN progress;
+  progress.SetCaption("Ricostruzione indice " + CheckedName(fileName));
+  progress.SetMessage("Ricostruzione indice " + CheckedName(fileName));
+  const std::shared_ptr<void> window = gShowStaleIndexProgress ? gShowStaleIndexProgress(progress) : nullptr;
+  PROGSET(progress, 100, static_cast<int>(table.LastRec()));
+  progress.ProcessEvents();
+  const auto step = [&progress](uint32_t) {
+    PROGMOV(progress, 100);
+    progress.ProcessEvents();
+  };
+  bool ok = false;
+  if (table.Shared()) {
+    db::DbServer writer;
+    ok = writer.Open(table.Path()) && writer.Reindex(step, 100);
+    // The table's own object reads the rebuilt index at its next step.
+    table.GoTop();
+  } else {
+    ok = table.Reindex(step, 100);
+  }
+  shell::TOTLO("0");
+  return ok && !table.IndexStale();
+}
+
+}  // namespace data

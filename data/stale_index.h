@@ -1,0 +1,33 @@
+// The rebuild of an index that a writer left half updated (it died between
+// a record and its keys): the engine opens such a table with status
+// StaleIndex, and the table services rebuild every tag before anyone uses
+// the table, under the exclusive-operation flag and with the progress
+// window.
+#ifndef ZUBO_DATA_STALE_INDEX_H_
+#define ZUBO_DATA_STALE_INDEX_H_
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "data/progwin.h"
+#include "platform/db/dbserver.h"
+
+namespace data {
+
+// Shows the rebuild's progress in a window that lives as long as what it
+// returns: set by the program (null in tests and headless runs: the
+// progress is kept but not shown).
+extern std::function<std::shared_ptr<void>(PROGWIN&)> gShowStaleIndexProgress;
+
+// Rebuilds every tag of the open table's indexes when they are stale.
+// Takes the exclusive-operation flag "2" (a refusal has told the user who
+// holds it, and leaves the table stale) and releases it after. A table open
+// shared is rebuilt through an object of its own (read-only opens
+// included); one open exclusively through itself. True when the table's
+// indexes are sound afterwards.
+bool RebuildStaleIndex(db::DbServer& table, std::string_view fileName);
+
+}  // namespace data
+
+#endif  // ZUBO_DATA_STALE_INDEX_H_

@@ -1,0 +1,105 @@
+#include "data/stale_index.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/creaindici.h"
+#include "data/creamydb.h"
+#include "data/data_test_support.h"
+#include "data/datatable.h"
+#include "data/table_folders.h"
+#include "platform/ini/ini_file.h"
+#include "platform/rt/messages.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/globals.h"
+#include "shell/core/totlo.h"
+
+namespace data {
+namespace stale_index_test {
+
+using rt::RecordingSink;
+
+// A year folder with its indexes built, and MOVIDOC's index left marked by
+// a writer that died while it held its changes in memory.
+class StaleIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(root_.file("2024"));
+    ASSERT_EQ(CREAMYDB(Year(), {}, true, {}), "");
+    shell::Glob().dataFolder = root_.path();
+    shell::Glob().workingYear = "2024";
+    shell::Glob().operatorName = "mario";
+    shell::ResetTotloState();
+    SetTableFolders({root_.path(), root_.path(), Year()});
+    ASSERT_TRUE(CREAINDICI().flagTaken);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Left on the heap: nothing is written on the way out.
+      DataTable& m = *new DataTable(*FindTable("MOVIDOC"), Year());
+      const bool ok = m.FLock() && m.Append() && m.FieldPut("CAUSALE", std::string("FV")) &&
+                      m.FieldPut("NUMDOC", std::string("77")) && m.Commit();
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    db::DbServer raw;
+    ASSERT_TRUE(raw.Open(Year() + "movidoc.tdz"));
+    ASSERT_TRUE(raw.Status().IsStaleIndex()) << raw.Status().ToString();
+  }
+  void TearDown() override {
+    SetTableFolders({});
+    shell::ResetTotloState();
+    gShowStaleIndexProgress = nullptr;
+  }
+  std::string Year() const { return root_.file("2024/"); }
+
+  testing_support::TempDir root_;
+  shell::GlobalsGuard globals_;
+  testsupport::VirtualClock clock_;
+  ScopedRetryClock clockGuard_{clock_};
+  RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+};
+
+TEST_F(StaleIndexTest, TheTableServicesRebuildItAtOpenUnderTheFlagWithProgress) {
+  int shown = 0;
+  int lastPosition = -1;
+  std::string caption;
+  gShowStaleIndexProgress = [&](PROGWIN& progress) {
+    ++shown;
+    progress.SetView([&](const PROGWIN& p) {
+      caption = p.Caption();
+      lastPosition = p.Position();
+      EXPECT_TRUE(shell::TotloHeldHere());
+    });
+    return std::shared_ptr<void>();
+  };
+  DataTable m(*FindTable("MOVIDOC"), Year());
+  EXPECT_TRUE(m.OpenCheckPassed());
+  EXPECT_FALSE(m.IndexStale());
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(caption, "Ricostruzione indice MOVIDOC");
+  EXPECT_GE(lastPosition, 1);
+  EXPECT_EQ(shell::TotloValue(), "") << "the flag is given back";
+  EXPECT_TRUE(m.CheckIndexes().ok()) << m.CheckIndexes().ToString();
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Error).empty());
+}
+
+TEST_F(StaleIndexTest, AFlagHeldElsewhereLeavesItStaleAndSaysSo) {
+  ASSERT_TRUE(ini::IniFile(root_.file("zubo.ini")).WriteString("Srv", "TotLo", "4luigi"));
+  DataTable m(*FindTable("MOVIDOC"), Year());
+  EXPECT_TRUE(m.IndexStale());
+  EXPECT_FALSE(m.OpenCheckPassed());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);  // who holds the flag
+  ASSERT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);
+  EXPECT_NE(sink_.Texts(RecordingSink::Event::Error)[0].find("Il file indice MOVIDOC"), std::string::npos);
+}
+
+}  // namespace stale_index_test
+}  // namespace data

@@ -1,0 +1,106 @@
+// DbServer: the "being updated" mark around index changes, and the batch
+// that keeps index pages in memory under an exclusive open or a file lock.
+//
+// A single commit sets the mark of every index file, writes the record and
+// its keys, and clears the mark, all under the structure lock: nobody can
+// see the mark while its writer lives. A batch sets the mark once and holds
+// the update lock while it keeps pages in memory; a mark found with the
+// update lock held elsewhere is a writer at work (its index changes wait),
+// one found without is a writer that died (the index is stale).
+#include <optional>
+#include <string>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/dbf_file.h"
+#include "platform/db/dbserver.h"
+#include "platform/db/dbserver_internal.h"
+#include "platform/db/file_lock.h"
+
+namespace db {
+
+namespace update_detail {
+
+// Pages a batch holds per index file before it writes them (at a commit's
+// end, so that the file always holds whole commits): 4 MB.
+constexpr size_t kMaxHeldPages = 8192;
+
+}  // namespace update_detail
+
+bool DbServer::IndexStale() const {
+  for (const auto& file : indexes_) {
+    if (file->stale) return true;
+  }
+  return false;
+}
+
+// Called after SyncIndexes, under the structure lock.
+bool DbServer::IndexesWritable() {
+  for (const auto& file : indexes_) {
+    if (file->stale) {
+      return Fail(db::Status::StaleIndex("index " + file->path + " left half updated: to be rebuilt"));
+    }
+    if (file->busy) return Fail(db::Status::Locked("index " + file->path + " being updated by another"));
+  }
+  return true;
+}
+
+bool DbServer::BeginIndexUpdate() {
+  if (batch_) return true;
+  const bool batch = !shared_ || fileLocked_;
+  if (batch && shared_) {
+    const db::Status s = TryUpdateLock(dbf_->fd());
+    if (!s.ok()) return Fail(s);
+    updateLock_ = true;
+  }
+  for (const auto& file : indexes_) {
+    const db::Status s = file->cdx->SetUpdateMark(true);
+    if (!s.ok()) return Fail(s);
+    file->marked = true;
+    if (batch) file->cdx->BeginBatch();
+  }
+  batch_ = batch;
+  return true;
+}
+
+// Ends the update of one commit: outside a batch the mark is cleared; inside
+// one the held pages are written when they grow too many (the mark stays),
+// and everything is written and the mark cleared when `finish`.
+bool DbServer::EndIndexUpdate(bool finish) {
+  if (batch_ && !finish) {
+    bool flush = false;
+    for (const auto& file : indexes_) flush = flush || file->cdx->HeldPages() > update_detail::kMaxHeldPages;
+    if (!flush) return true;
+    std::optional<StructureLock> guard;
+    if (shared_) guard.emplace(dbf_->fd());
+    for (const auto& file : indexes_) {
+      db::Status s = file->cdx->EndBatch();
+      if (!s.ok()) return Fail(s);
+      file->cdx->BeginBatch();
+    }
+    return true;
+  }
+  db::Status failed;
+  for (const auto& file : indexes_) {
+    if (!file->marked) continue;
+    db::Status s = file->cdx->EndBatch();
+    // A file whose pages could not all be written keeps its mark.
+    if (s.ok()) s = file->cdx->SetUpdateMark(false);
+    if (s.ok()) file->marked = false;
+    if (!s.ok() && failed.ok()) failed = s;
+  }
+  if (updateLock_) UnlockUpdate(dbf_->fd());
+  updateLock_ = false;
+  batch_ = false;
+  return failed.ok() || Fail(failed);
+}
+
+// Writes what a batch holds, under the structure lock (others walk the
+// index meanwhile).
+bool DbServer::FinishBatch() {
+  if (!batch_) return true;
+  std::optional<StructureLock> guard;
+  if (shared_) guard.emplace(dbf_->fd());
+  return EndIndexUpdate(true);
+}
+
+}  // namespace db
