@@ -11,6 +11,7 @@
 #include "registry/prana.h"
 #include "registry/preco.h"
 #include "registry/prtel.h"
+#include "registry/registry_print.h"
 #include "registry/registry_test_support.h"
 
 namespace reports_test {
@@ -217,6 +218,84 @@ TEST_F(ReportsTest, FailedDrawingIsReportedAndLeavesNoOlderFile) {
     EXPECT_EQ(sink_.Entries()[0].title, "PDF Error");
     EXPECT_EQ(sink_.Entries()[0].text, "MDPDF error: File immagine errato o mancante: " + env_.logo) << name;
   }
+}
+
+// A print queue that notes the jobs it is given.
+class NotingQueue final : public pdf::PrintQueue {
+ public:
+  bool PrintFile(const std::string& queue, const std::string& path, int copies) override {
+    jobs.push_back(queue + "|" + path + "|" + std::to_string(copies));
+    return true;
+  }
+  std::vector<std::string> jobs;
+};
+
+class RegistryPrintTest : public ReportsTest {
+ protected:
+  std::string Printed(registry::ANAGRAFI& table, const registry::PrintChoice& choice) {
+    EXPECT_TRUE(registry::RegistryPrint(table, choice, env_, settings_, queue_));
+    return Squeezed(pdf_test::PdfText(registry::ReportFile(env_, choice.CTIPOSTAMPA)));
+  }
+  registry::PrintSettings settings_{true, 2, {{"Laser", "", "", "", ""}}, "Laser"};
+  NotingQueue queue_;
+};
+
+TEST_F(RegistryPrintTest, UnconfirmedChoiceDoesNothing) {
+  ANAGRAFI table;
+  EXPECT_FALSE(registry::RegistryPrint(table, {}, env_, settings_, queue_));
+  EXPECT_NE(::access(root_.file("prog/PrAna.pdf").c_str(), F_OK), 0);
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_TRUE(queue_.jobs.empty());
+}
+
+// The chosen kind and order reach the report, the file is printed with the
+// copies of the settings or opened, and the window's table is left on its
+// order, range and record.
+TEST_F(RegistryPrintTest, ChoiceSelectsTheSubjectsAndTheTableIsPutBack) {
+  AddSubject("ALTRO SOGGETTO", {{"T3", std::string("X")}});
+  AddSubject("GRANDE CLIENTE", {{"T1", std::string("X")}, {"TFATCLI", 99999.0}});
+  ANAGRAFI table;
+  ASSERT_TRUE(table.SelectKind("FORNITORI"));
+  const uint32_t recno = table.RecNo();
+
+  registry::PrintChoice others{true, "A", "Altri", false, "", false};
+  std::string text = Printed(table, others);
+  EXPECT_NE(text.find("Anagrafica Altri Soggetti"), std::string::npos);
+  EXPECT_NE(text.find("ALTRO SOGGETTO"), std::string::npos);
+  EXPECT_EQ(text.find("ROSSI MARIO SRL"), std::string::npos);
+  EXPECT_EQ(sink_.Texts(Event::Viewer), std::vector<std::string>{root_.file("prog/PrAna.pdf")});
+
+  registry::PrintChoice byTurnover{true, "E", "Clienti", true, "Laser", true};
+  text = Printed(table, byTurnover);
+  EXPECT_LT(text.find("GRANDE CLIENTE"), text.find("ROSSI MARIO SRL"));
+  EXPECT_EQ(queue_.jobs, std::vector<std::string>{"Laser|" + root_.file("prog/PrEco.pdf") + "|2"});
+
+  registry::PrintChoice byName = byTurnover;
+  byName.LPERFATTURATO = false;
+  text = Printed(table, byName);
+  EXPECT_GT(text.find("GRANDE CLIENTE"), text.find("Denominazione:"));
+  EXPECT_LT(text.find("GRANDE CLIENTE"), text.find("ROSSI MARIO SRL"));
+
+  registry::PrintChoice phones{true, "T", "", false, "", false};
+  text = Printed(table, phones);
+  EXPECT_NE(text.find("MAGAZZINO NORD"), std::string::npos);
+
+  EXPECT_EQ(table.OrderName(table.IndexOrd()), "FORNITORI");
+  EXPECT_EQ(table.RecNo(), recno);
+  EXPECT_EQ(table.NOME(), registry::NomeKey("BIANCHI SPA"));
+}
+
+// A drawing that fails prints nothing and opens nothing, not even the file
+// an earlier run left.
+TEST_F(RegistryPrintTest, FailedDrawingPrintsNothing) {
+  ASSERT_TRUE(WriteFileBytes(root_.file("prog/PrTel.pdf"), "%PDF-1.3 an older print"));
+  env_.logo = root_.file("prog/missing.jdz");
+  ANAGRAFI table;
+  EXPECT_FALSE(registry::RegistryPrint(table, {true, "T", "", false, "Laser", true}, env_, settings_, queue_));
+  EXPECT_TRUE(queue_.jobs.empty());
+  EXPECT_EQ(sink_.Texts(Event::Viewer).size(), 0u);
+  EXPECT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_NE(::access(root_.file("prog/PrTel.pdf").c_str(), F_OK), 0);
 }
 
 }  // namespace reports_test
