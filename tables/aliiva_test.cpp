@@ -116,6 +116,22 @@ TEST_F(AliivaWindowTest, AnEmptyBoxIsNamedAndFocused) {
   EXPECT_TRUE(window.Table().Eof());
 }
 
+// Two table objects on one file: each browser shows what the file holds.
+TEST_F(AliivaWindowTest, TwoWindowsShowTheSameCodes) {
+  ALIIVA first;
+  first.show();
+  QTest::keyClicks(first.CCOD_IVA(), "22");
+  QTest::keyClicks(first.CDESCRIZ(), "IVA 22");
+  QTest::keyClicks(first.CALIQUOTA(), "22");
+  first.SALVA();
+  ALIIVA second;
+  second.show();
+  QTest::qWait(20);
+  EXPECT_EQ(first.Browser()->model()->rowCount(), 1);
+  EXPECT_EQ(second.Browser()->model()->rowCount(), 1);
+  EXPECT_EQ(second.Browser()->model()->index(0, 2).data().toString().trimmed(), "22,00");
+}
+
 TEST_F(AliivaWindowTest, MissingNatureWarningAndPickerWithExactRate) {
   {
     IVA iva;

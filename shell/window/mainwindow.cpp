@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
 
@@ -17,6 +18,7 @@
 #include "shell/release_flag.h"
 #include "shell/shutdown.h"
 #include "shell/window/operatori.h"
+#include "platform/gui/qt_message_sink.h"
 
 namespace shell {
 
@@ -32,6 +34,12 @@ bool OwnCommand(std::string_view symbol) { return symbol == kHelpIndex || symbol
 
 // Windows of the shell itself, opened after the checks.
 bool ShellWindow(std::string_view symbol) { return symbol == kOperators || symbol == kReleaseFlag; }
+
+// The command that opened an MDI child, kept on its sub-window.
+constexpr char kCommandProperty[] = "zuboCommand";
+
+// The help index is there only when the program's help pages are.
+bool HelpIndexAvailable() { return HelpPage(Glob().installFolder, kHelpIndex).has_value(); }
 
 // The discount entries of MENU1 follow the discount setting.
 bool FollowsDiscounts(std::string_view symbol) { return symbol == "_CREASCONTI" || symbol == "_GRUPPIS"; }
@@ -89,7 +97,8 @@ void MAINWINDOW::UpdateMenu() {
   const Globals& g = Glob();
   for (const auto& [symbol, action] : actions_) {
     const bool own = OwnCommand(symbol);
-    const bool available = own || ShellWindow(symbol) || Commands::Program().Available(symbol);
+    const bool available = symbol == kHelpIndex ? HelpIndexAvailable()
+                                                : own || ShellWindow(symbol) || Commands::Program().Available(symbol);
     action->setVisible(own || CommandAllowed(symbol, g.rightsLetter));
     bool enabled = available;
     if (!manufacturing_ && FollowsDiscounts(symbol)) enabled = enabled && g.settings.sconti;
@@ -127,13 +136,45 @@ bool MAINWINDOW::OKGUSE() {
   return false;
 }
 
+bool MAINWINDOW::BringForward(std::string_view symbol) {
+  const QString wanted = QString::fromUtf8(symbol.data(), static_cast<int>(symbol.size()));
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (sub->property(mainwindow_detail::kCommandProperty).toString() != wanted) continue;
+    if (sub->isMinimized()) sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+    sub->raise();
+    return true;
+  }
+  return false;
+}
+
 void MAINWINDOW::Dispatch(std::string_view symbol) {
   using namespace mainwindow_detail;
+  // Boxes of the checks and of what the command opens belong to this window.
+  const gui::BoxOwner owner(this);
   if (symbol == kHelpIndex) {
-    ShowHelp(kHelpIndex);
-  } else if (symbol == kHelpAbout) {
+    if (HelpIndexAvailable()) ShowHelp(kHelpIndex);
+    return;
+  }
+  if (symbol == kHelpAbout) {
     HelpAbout(this);
-  } else if (symbol == kOperators) {
+    return;
+  }
+  // One window per command: a second use brings the open one forward, so a
+  // table is never shown by two windows that disagree about it.
+  if (BringForward(symbol)) return;
+  const QList<QMdiSubWindow*> before = mdi_->subWindowList();
+  RunCommand(symbol);
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (!before.contains(sub)) {
+      sub->setProperty(kCommandProperty, QString::fromUtf8(symbol.data(), static_cast<int>(symbol.size())));
+    }
+  }
+}
+
+void MAINWINDOW::RunCommand(std::string_view symbol) {
+  using namespace mainwindow_detail;
+  if (symbol == kOperators) {
     if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE() && TOTLO("1")) {
       (new OPERATORI)->ShowIn(mdi_);
     }

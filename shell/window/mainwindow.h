@@ -9,7 +9,10 @@
 // - A command runs through Dispatch: help and about run at once; any other
 //   command runs only after OKGUSE and TOTLO("1") passed, except the
 //   administrator's release of a stale exclusive flag, which the flag test
-//   would refuse.
+//   would refuse. A command whose window is still open in the MDI area
+//   brings that window forward instead of opening a second one. The help
+//   index is disabled ("non ancora disponibile") while no help page exists.
+// - Boxes shown while a command runs belong to the main window.
 // - Closing asks for confirmation, closes the child windows (a child that
 //   refuses keeps everything open) and runs the shutdown steps.
 // - OKGUSE finding the session gone shows the error, closes every window
@@ -66,6 +69,9 @@ class MAINWINDOW : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The open MDI child of a command, brought forward; false when none.
+  bool BringForward(std::string_view symbol);
+  void RunCommand(std::string_view symbol);
   void AddItems(QWidget* menu, const std::vector<MenuItem>& items);
 
   bool manufacturing_;

@@ -175,6 +175,52 @@ TEST_F(MainWindowTest, ACommandRunsOnlyWhileTheSessionLives) {
   EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(MainWindowTest, ASecondUseOfACommandBringsItsOpenWindowForward) {
+  LogIn("sovrintendente", "Pw-Admin");
+  shell::MAINWINDOW w(false);
+  int opened = 0;
+  shell::Commands::Program().Install("_ALIIVA", [&](QWidget*) {
+    ++opened;
+    auto* child = new QWidget;
+    child->setObjectName("ALIIVA");
+    w.MdiArea()->addSubWindow(child)->show();
+  });
+  shell::Commands::Program().Install("_PAGAMENTI", [&](QWidget*) {
+    w.MdiArea()->addSubWindow(new QWidget)->show();
+  });
+  w.UpdateMenu();
+  w.SetLoggedIn(true);
+  w.show();
+  w.Dispatch("_ALIIVA");
+  w.Dispatch("_PAGAMENTI");
+  ASSERT_EQ(w.MdiArea()->subWindowList().size(), 2);
+  EXPECT_NE(w.MdiArea()->activeSubWindow()->widget()->objectName(), "ALIIVA");
+  w.Dispatch("_ALIIVA");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(w.MdiArea()->subWindowList().size(), 2);
+  EXPECT_EQ(w.MdiArea()->activeSubWindow()->widget()->objectName(), "ALIIVA");
+  // Closed, the command opens it again.
+  w.MdiArea()->activeSubWindow()->close();
+  QTest::qWait(10);
+  w.Dispatch("_ALIIVA");
+  EXPECT_EQ(opened, 2);
+  shell::Commands::Program().Remove("_PAGAMENTI");
+  w.SetLoggedIn(false);
+}
+
+TEST_F(MainWindowTest, WithoutHelpPagesTheHelpIndexIsNotYetThere) {
+  LogIn("sovrintendente", "Pw-Admin");
+  Glob().installFolder = program_.path();
+  shell::MAINWINDOW w(false);
+  w.UpdateMenu();
+  QAction* guide = w.ActionsOf("HelpIndex").front();
+  EXPECT_FALSE(guide->isEnabled());
+  EXPECT_EQ(guide->toolTip(), "non ancora disponibile");
+  w.show();
+  QTest::keyClick(&w, Qt::Key_F1);
+  EXPECT_TRUE(sink_.Texts(Event::Viewer).empty());
+}
+
 TEST_F(MainWindowTest, CloseAsksFirstAndF1OpensTheHelpIndex) {
   LogIn("sovrintendente", "Pw-Admin");
   Glob().installFolder = program_.path();
