@@ -29,7 +29,9 @@ CellEditorKind CellEditorFor(std::string_view columnName);
 gui::DataColumn MYDATACOLUMN(gui::DataColumn column, const gui::DataBrowser& browser);
 
 // GETEDITOBJECT: a new editor for a cell of the column named `columnName`,
-// a child of `parent`.
-QWidget* GETEDITOBJECT(const gui::DataBrowser& browser, const std::string& columnName, QWidget* parent);
+// a child of `parent`; a masked edit takes the column's `picture` (empty:
+// the field's own). A duration editor hands the browser its "HH:MM" form.
+QWidget* GETEDITOBJECT(const gui::DataBrowser& browser, const std::string& columnName, QWidget* parent,
+                       const std::string& picture = {});
 
 }  // namespace ui

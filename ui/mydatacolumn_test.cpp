@@ -36,7 +36,9 @@ class GridTest : public ::testing::Test {
     ASSERT_TRUE(t_.GoTop());
     browser_.SetServer(&t_);
     for (const char* f : {"CONTO", "DARE", "ORA"}) {
-      ASSERT_TRUE(browser_.AddColumn(MYDATACOLUMN(gui::DataColumn::Field(f).SetEditable(true), browser_)));
+      gui::DataColumn column = gui::DataColumn::Field(f).SetEditable(true);
+      if (std::string_view(f) == "DARE") column.SetPicture("@E 9,999,999.99");
+      ASSERT_TRUE(browser_.AddColumn(MYDATACOLUMN(column, browser_)));
     }
     browser_.AddColumn(MYDATACOLUMN(
         gui::DataColumn::Computed("IVA", [](const db::DbServer&) { return db::Value(2.75); }), browser_));
@@ -72,6 +74,7 @@ TEST_F(GridTest, MaskedEditorTypesOverAndStoresWhatItShows) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->OverWrite(), 1);
   EXPECT_EQ(e->Type(), 'N');
+  EXPECT_EQ(e->Picture(), "@E 9,999,999.99");  // the column's, as the cell shows it
   EXPECT_EQ(e->Value(), rt::Value(12.5));
   e->SetValue(1234.75);
   browser_.itemDelegate()->setModelData(e, browser_.model(), browser_.model()->index(0, 1));
@@ -82,6 +85,12 @@ TEST_F(GridTest, DurationAndComputedColumns) {
   auto* hour = dynamic_cast<TIMESLE*>(Edit(2));
   ASSERT_NE(hour, nullptr);
   EXPECT_EQ(hour->Value(), "08:30");
+  hour->setText("a08:3");  // pasted: the cell stores the normalised duration
+  browser_.itemDelegate()->setModelData(hour, browser_.model(), browser_.model()->index(0, 2));
+  EXPECT_EQ(t_.FieldGet("ORA"), db::Value(DURATIONVALID("a08:3", 2)));
+  const std::string stored = std::get<std::string>(t_.FieldGet("ORA"));
+  ASSERT_EQ(stored.size(), 5u);
+  EXPECT_EQ(stored[2], ':');
   auto* computed = dynamic_cast<VANTISSLE*>(Edit(3));
   ASSERT_NE(computed, nullptr) << "a computed column gets the masked edit";
   EXPECT_EQ(computed->Picture(), "") << "and no field spec";

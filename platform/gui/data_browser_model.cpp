@@ -507,6 +507,8 @@ bool DataBrowserModel::setData(const QModelIndex& index, const QVariant& value, 
   if (!MoveServerTo(index.row())) return false;
   const db::FieldSpec& f = server_->Fields()[static_cast<size_t>(c.fieldPos - 1)];
   const std::string type(1, f.type == 'M' ? 'C' : c.type);
+  // An editor that hands over a number is stored as it stands.
+  if (type == "N" && value.typeId() == QMetaType::Double) return server_->FieldPut(c.fieldPos, value.toDouble());
   std::string text = value.toString().toStdString();
   // Cells show the decimal comma; a text typed or handed over with a point
   // and no comma means the point as the decimal separator.

@@ -23,6 +23,10 @@
 //   the current record once the event loop runs (many notifications, one
 //   rebuild); "whole file changed" rebuilds at once. currentRowChanged tells
 //   the view where the server's current record is.
+// - Numbers show the Italian decimal comma. An edited cell's text is read
+//   through the column's picture with the decimal comma (a point and no
+//   comma also means decimals); a number handed over as a number is stored
+//   as it stands.
 // - The server must outlive the model or be closed first (the model lets go
 //   of it on its close notification).
 #ifndef ZUBO_PLATFORM_GUI_DATA_BROWSER_MODEL_H_
