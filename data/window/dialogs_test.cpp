@@ -123,6 +123,11 @@ TEST_F(DialogsTest, SbackRefusesAMissingFolderAndCopiesToAGoodOne) {
   SbackDialog dialog;
   dialog.show();
   EXPECT_FALSE(dialog.Disc()->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QPushButton*>("AIUTO")->isEnabled());  // no help page
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);  // no folder typed
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).back(),
+            "Il campo \"Cartella di destinazione\" non può essere vuoto !");
   QTest::keyClicks(dialog.Target(), QString::fromStdString(root_.file("missing")));
   QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
   EXPECT_TRUE(dialog.isVisible());

@@ -9,9 +9,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "data/refusal.h"
 #include "data/sback.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "shell/help.h"
 
 namespace data {
+namespace sback_dialog_internal {
+
+constexpr std::string_view kHelpTopic = "Salvataggio dati";
+
+}  // namespace sback_dialog_internal
+
+using sback_dialog_internal::kHelpTopic;
 
 SbackDialog::SbackDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -25,7 +36,11 @@ SbackDialog::SbackDialog(QWidget* owner)
   setModal(true);
   auto* help = new QPushButton("Aiuto", this);
   help->setObjectName("AIUTO");
-  help->setToolTip("Aiuto");
+  // Help only where a page of it exists; otherwise said, not silently dead.
+  const bool helpPage = shell::HelpPage(shell::Glob().installFolder, kHelpTopic).has_value();
+  help->setEnabled(helpPage);
+  help->setToolTip(helpPage ? QString("Aiuto") : QString::fromUtf8("non ancora disponibile"));
+  connect(help, &QPushButton::clicked, this, [] { shell::ShowHelp(kHelpTopic); });
   confirm_->setObjectName("CONFERMA");
   confirm_->setToolTip("Conferma l' operazione");
   cancel_->setObjectName("ANNULLA");
@@ -62,6 +77,12 @@ SbackDialog::SbackDialog(QWidget* owner)
 }
 
 void SbackDialog::OnConfirm() {
+  // The folder is the one thing the backup cannot do without: say so.
+  if (const auto refusal = RequireText("SLDISK", "Cartella di destinazione", target_->text().toStdString())) {
+    shell::ERROR(refusal->message);
+    target_->setFocus();
+    return;
+  }
   confirm_->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const BackupResult result = RunBackup(target_->text().trimmed().toStdString(), [this](std::string_view line) {
