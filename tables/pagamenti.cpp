@@ -221,6 +221,11 @@ void PAGAMENTI::EDITFORM(const std::string& mode) {
   if (mode == "M" && table_->Eof()) return;
   PAGAMENTIFORM form(this, *table_, mode, kind_);
   form.exec();
+  // A new term is numbered in the code order: the list goes back to its own
+  // order and scope, on the record the dialog left current.
+  const uint32_t current = table_->Eof() ? 0 : table_->RecNo();
+  ShowKind(*table_, kind_);
+  if (current != 0) table_->GoTo(current);
 }
 
 void PAGAMENTI::ELIMINA() { DeletePaymentTerm(*table_); }

@@ -40,12 +40,14 @@ TEST_F(PagamentiWindowTest, TermsAndCounterSaleMethodsOnTheirTabs) {
     form->Button("SALVA")->click();
   });
   window->Button("NUOVO")->click();
-  EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));  // set again by the next tab change only
+  QTest::qWait(10);
+  EXPECT_TRUE(window->ButtonEnabled("MODIFICA"));  // the first entry can be opened at once
   EXPECT_EQ(window->Table().CORR(), "X");
   EXPECT_DOUBLE_EQ(window->Table().COMM(), 1.25);
 
   window->TCPAG()->setCurrentIndex(0);
-  EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));
+  QTest::qWait(10);
+  EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));  // no invoice term yet
   testsupport::WhenModal<PAGAMENTIFORM>([](PAGAMENTIFORM* form) {
     EXPECT_FALSE(form->CCOMM()->isEnabled());
     EXPECT_FALSE(form->CBSPEN()->isEnabled());
@@ -68,6 +70,7 @@ TEST_F(PagamentiWindowTest, TermsAndCounterSaleMethodsOnTheirTabs) {
   EXPECT_TRUE(t.RIBA());
   EXPECT_TRUE(t.IVA1SCA());
   EXPECT_EQ(t.S(2), "60 ");
+  EXPECT_EQ(t.IndexOrd(), t.OrderNumber("Pagamento"));  // the list's own order, not the numbering's
 
   // Opening it again shows what was stored; abandoning writes nothing.
   testsupport::WhenModal<PAGAMENTIFORM>([](PAGAMENTIFORM* form) {
