@@ -1,7 +1,10 @@
 #include "tables/core/iban.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/rt/text.h"
@@ -40,6 +43,35 @@ bool SpanishControlDigits(std::string_view iban) {
   return ControlDigit(s2) == Digit(iban, 14);
 }
 
+// The IBAN length of every country of the public IBAN registry (ISO 13616),
+// sorted by country code. A check-digit test alone lets one IBAN in 97 with a
+// character too many or too few through.
+constexpr std::array<std::pair<std::string_view, size_t>, 89> kIbanLengths{{
+    {"AD", 24}, {"AE", 23}, {"AL", 28}, {"AT", 20}, {"AZ", 28}, {"BA", 20}, {"BE", 16}, {"BG", 22}, {"BH", 22},
+    {"BI", 27}, {"BR", 29}, {"BY", 28}, {"CH", 21}, {"CR", 22}, {"CY", 28}, {"CZ", 24}, {"DE", 22}, {"DJ", 27},
+    {"DK", 18}, {"DO", 28}, {"EE", 20}, {"EG", 29}, {"ES", 24}, {"FI", 18}, {"FK", 18}, {"FO", 18}, {"FR", 27},
+    {"GB", 22}, {"GE", 22}, {"GI", 23}, {"GL", 18}, {"GR", 27}, {"GT", 28}, {"HN", 28}, {"HR", 21}, {"HU", 28},
+    {"IE", 22}, {"IL", 23}, {"IQ", 23}, {"IS", 26}, {"IT", 27}, {"JO", 30}, {"KW", 30}, {"KZ", 20}, {"LB", 28},
+    {"LC", 32}, {"LI", 21}, {"LT", 20}, {"LU", 20}, {"LV", 21}, {"LY", 25}, {"MC", 27}, {"MD", 24}, {"ME", 22},
+    {"MK", 19}, {"MN", 20}, {"MR", 27}, {"MT", 31}, {"MU", 30}, {"NI", 28}, {"NL", 18}, {"NO", 15}, {"OM", 23},
+    {"PK", 24}, {"PL", 28}, {"PS", 29}, {"PT", 25}, {"QA", 29}, {"RO", 24}, {"RS", 22}, {"RU", 33}, {"SA", 24},
+    {"SC", 31}, {"SD", 18}, {"SE", 24}, {"SI", 19}, {"SK", 24}, {"SM", 27}, {"SO", 23}, {"ST", 25}, {"SV", 28},
+    {"TL", 23}, {"TN", 24}, {"TR", 26}, {"UA", 29}, {"VA", 22}, {"VG", 24}, {"XK", 20}, {"YE", 30},
+}};
+static_assert(std::ranges::is_sorted(kIbanLengths, {}, [](const auto& entry) { return entry.first; }));
+
+}  // namespace iban_internal
+
+std::optional<size_t> IbanLength(std::string_view country) {
+  const auto& table = iban_internal::kIbanLengths;
+  const auto it = std::lower_bound(table.begin(), table.end(), country,
+                                   [](const auto& entry, std::string_view c) { return entry.first < c; });
+  if (it == table.end() || it->first != country) return std::nullopt;
+  return it->second;
+}
+
+namespace iban_internal {
+
 // ISO 7064 MOD 97-10 over the rearranged IBAN. Only digits and upper-case
 // letters can be part of a valid IBAN: anything else fails at once.
 bool Mod97(std::string_view iban) {
@@ -62,11 +94,10 @@ bool Mod97(std::string_view iban) {
 
 bool CHECKIBAN(std::string_view iban) {
   const std::string_view country = iban.substr(0, std::min<size_t>(2, iban.size()));
-  if (country == "IT") {
-    if (iban.size() != 27 || !iban_internal::ItalianCheckLetter(iban)) return false;
-  } else if (country == "ES") {
-    if (iban.size() != 24 || !iban_internal::SpanishControlDigits(iban)) return false;
-  }
+  const std::optional<size_t> length = IbanLength(country);
+  if (length && iban.size() != *length) return false;
+  if (country == "IT" && !iban_internal::ItalianCheckLetter(iban)) return false;
+  if (country == "ES" && !iban_internal::SpanishControlDigits(iban)) return false;
   return iban_internal::Mod97(iban);
 }
 

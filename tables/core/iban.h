@@ -4,12 +4,14 @@
 // table: the caller tells the user.
 //
 // CHECKIBAN: the national check of the country where there is one (Italy:
-// the check letter CIN; Spain: the two control digits), the length of the
-// countries whose layout the boxes know (IT 27, ES 24 characters), then the
-// ISO 13616 mod-97 check. Only upper-case letters and digits can pass.
+// the check letter CIN; Spain: the two control digits), the length of every
+// country of the IBAN registry (a code outside the registry is held to the
+// check digits alone), then the ISO 13616 mod-97 check. Only upper-case
+// letters and digits can pass.
 #ifndef ZUBO_TABLES_CORE_IBAN_H_
 #define ZUBO_TABLES_CORE_IBAN_H_
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,10 @@
 namespace tables {
 
 bool CHECKIBAN(std::string_view iban);
+
+// The IBAN length of a country of the registry ("DE" 22); nullopt for a code
+// the registry does not list.
+std::optional<size_t> IbanLength(std::string_view country);
 
 struct IbanParts {
   bool ok = true;       // acceptable (an empty IBAN is)

@@ -37,6 +37,45 @@ TEST(CheckIbanTest, Cases) {
   }
 }
 
+// `iban` with its check digits made right for whatever follows them.
+std::string WithCheckDigits(const std::string& iban) {
+  const std::string moved = iban.substr(4) + iban.substr(0, 2) + "00";
+  int r = 0;
+  for (const char c : moved) {
+    r = c >= 'A' ? (r * 100 + (c - 'A' + 10)) % 97 : (r * 10 + (c - '0')) % 97;
+  }
+  const int check = 98 - r;
+  return iban.substr(0, 2) + static_cast<char>('0' + check / 10) + static_cast<char>('0' + check % 10) + iban.substr(4);
+}
+
+// The check digits pass about one IBAN in 97 of any length: only the
+// country's registered length refuses a character too many or too few.
+TEST(CheckIbanTest, EveryRegistryCountryHasItsLength) {
+  const char* const valid[] = {
+      "DE89370400440532013000",          "GB82WEST12345698765432",     "FR1420041010050500013M02606",
+      "NL91ABNA0417164300",              "BE68539007547034",           "NO9386011117947",
+      "MT84MALT011000012345MTLCAST001S", "CH9300762011623852957",      "AT611904300234573201",
+      "SM86U0322509800000000270100",     "PL61109010140000071219812874", "SE4550000000058398257466",
+  };
+  for (const char* iban : valid) {
+    SCOPED_TRACE(iban);
+    const std::string text = iban;
+    ASSERT_EQ(WithCheckDigits(text), text);
+    EXPECT_TRUE(CHECKIBAN(text));
+    EXPECT_EQ(IbanLength(text.substr(0, 2)), text.size());
+    EXPECT_FALSE(CHECKIBAN(WithCheckDigits(text + "0"))) << "one character too many";
+    EXPECT_FALSE(CHECKIBAN(WithCheckDigits(text.substr(0, text.size() - 1)))) << "one character too few";
+  }
+  EXPECT_EQ(IbanLength("IT"), 27u);
+  EXPECT_EQ(IbanLength("ES"), 24u);
+  EXPECT_EQ(IbanLength("LC"), 32u);
+  EXPECT_EQ(IbanLength("RU"), 33u);
+  // A code outside the registry keeps the check digits as its only test.
+  EXPECT_EQ(IbanLength("XX"), std::nullopt);
+  EXPECT_TRUE(CHECKIBAN(WithCheckDigits("XX00123456789012")));
+  EXPECT_FALSE(CHECKIBAN("XX00123456789012"));
+}
+
 TEST(TestIbanTest, JoinsTrimmedBoxesAndCutsTheNationalParts) {
   const std::vector<std::string> it{" IT60", "X054 ", "2811", "1010", "0000", "0123", "456", "", ""};
   const IbanParts p = TESTIBAN(it);
