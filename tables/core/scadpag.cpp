@@ -1,6 +1,8 @@
 #include "tables/core/scadpag.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "platform/rt/number.h"
@@ -87,6 +89,25 @@ rt::Date DueDate(const rt::Date& date, int days, bool endOfMonth) {
   return (date + days).EndOfMonth();
 }
 
+std::vector<double> SplitInstalments(double amount, double vat, size_t n, bool vatOnFirst) {
+  if (n == 0) return {};
+  const auto cents = [](double value) { return std::llround(rt::Round(value, 2) * 100); };
+  const int64_t total = cents(amount + vat);
+  const int64_t first = vatOnFirst ? cents(vat) : 0;  // what falls on the first instalment alone
+  const int64_t split = total - first;
+  // Integer division truncates toward zero: every instalment before the last
+  // takes at most its share and never more than the whole, so the last one,
+  // which takes the rest, keeps the sign of the amount split.
+  const int64_t share = split / static_cast<int64_t>(n);
+  std::vector<int64_t> parts(n, share);
+  parts.back() = split - share * static_cast<int64_t>(n - 1);
+  parts.front() += first;
+  std::vector<double> amounts;
+  amounts.reserve(n);
+  for (const int64_t part : parts) amounts.push_back(static_cast<double>(part) / 100);
+  return amounts;
+}
+
 std::vector<Instalment> SCADPAG(std::string_view code, const rt::Date& date, double amount, double vat) {
   std::vector<Instalment> schedule;
   PAGAMEN term({}, true, true);
@@ -102,20 +123,12 @@ std::vector<Instalment> SCADPAG(std::string_view code, const rt::Date& date, dou
   proto.bank = scadpag_internal::CollectionIban(term.BANK());
   const bool vatOnFirst = term.IVA1SCA();
 
-  const size_t n = days.size();
-  const double total = amount + vat;
-  const double base = (vatOnFirst ? amount : total) / static_cast<double>(n);
-  double sum = 0;
-  for (size_t k = 0; k < n; ++k) {
+  const std::vector<double> amounts = SplitInstalments(amount, vat, days.size(), vatOnFirst);
+  for (size_t k = 0; k < days.size(); ++k) {
     Instalment entry = proto;
     entry.days = days[k];
     entry.due = DueDate(date, days[k], proto.fm);
-    if (k + 1 < n) {
-      entry.amount = rt::Round(k == 0 && vatOnFirst ? base + vat : base, 2);
-      sum += entry.amount;
-    } else {
-      entry.amount = rt::Round(total - sum, 2);
-    }
+    entry.amount = amounts[k];
     schedule.push_back(std::move(entry));
   }
   return schedule;

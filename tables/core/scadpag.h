@@ -10,10 +10,11 @@
 //   skipped. The terms code follows the instalments built: TP03 for a
 //   description beginning "ANTICIP" (any case), else TP01 for two or more
 //   instalments and TP02 for one.
-// - Amounts: every instalment but the last is rounded to the cent; the last
-//   is the total less their sum, so the schedule always adds up to the
-//   document total (amount + VAT). With IVA1SCA the whole VAT falls on the
-//   first instalment and only the amount is split.
+// - Amounts: whole cents. Every instalment but the last takes its share cut
+//   toward zero to the cent; the last takes the rest, so the schedule adds up
+//   to the document total (amount + VAT) and no instalment has the opposite
+//   sign of the amount split, however small it is. With IVA1SCA the whole VAT
+//   falls on the first instalment and only the amount is split.
 #ifndef ZUBO_TABLES_CORE_SCADPAG_H_
 #define ZUBO_TABLES_CORE_SCADPAG_H_
 
@@ -59,6 +60,8 @@ std::vector<int> InstalmentDays(const PAGAMEN& term);
 std::string TermsCode(std::string_view pagamento, size_t instalments);
 // the method code ("" when no prefix matches and riba is false);
 std::string MethodCode(std::string_view pagamento, bool riba);
+// the amounts of `n` instalments (the rule above);
+std::vector<double> SplitInstalments(double amount, double vat, size_t n, bool vatOnFirst);
 // the due date of an offset.
 rt::Date DueDate(const rt::Date& date, int days, bool endOfMonth);
 

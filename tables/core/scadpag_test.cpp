@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "tables/core/pagamen.h"
@@ -77,18 +81,24 @@ TEST_F(ScadpagTest, AmountsAreCentsAndAddUpToTheTotal) {
   Add({"2", "TRE RATE IVA", {"30", "60", "90"}, false, false, true});
   Add({"3", "SETTE RATE", {"30", "60", "90", "120", "150", "180", "210"}});
   Add({"4", "UNA RATA IVA", {"30"}, false, false, true});
+  Add({"5", "CINQUE RATE", {"30", "60", "90", "120", "150"}});
+  Add({"6", "DODICI RATE", {"30", "60", "90", "120", "150", "180", "210", "240", "270", "300", "330", "360"}});
   struct Case {
     const char* code;
     double amount, vat;
     std::vector<double> expected;
   };
   const Case cases[] = {
-      {"1", 1000, 220, {406.67, 406.67, 406.66}},
+      {"1", 1000, 220, {406.66, 406.66, 406.68}},
       {"2", 1000, 220, {553.33, 333.33, 333.34}},
-      {"3", 100, 0.01, {14.29, 14.29, 14.29, 14.29, 14.29, 14.29, 14.27}},
+      {"3", 100, 0.01, {14.28, 14.28, 14.28, 14.28, 14.28, 14.28, 14.33}},
       {"4", 1000, 220, {1220}},
       {"1", 0, 0, {0, 0, 0}},
-      {"1", -100, -22, {-40.67, -40.67, -40.66}},
+      {"1", -100, -22, {-40.66, -40.66, -40.68}},
+      // Rounding each share up once gave a last instalment of the opposite sign.
+      {"5", 0.03, 0, {0, 0, 0, 0, 0.03}},
+      {"6", 0.07, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.07}},
+      {"6", -0.07, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.07}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + rt::Str(c.amount, 10, 2));
@@ -101,6 +111,47 @@ TEST_F(ScadpagTest, AmountsAreCentsAndAddUpToTheTotal) {
       sum += s[k].amount;
     }
     EXPECT_DOUBLE_EQ(rt::Round(sum, 2), rt::Round(c.amount + c.vat, 2));
+  }
+}
+
+// Over amounts of both signs, small and large, and every count of
+// instalments: whole cents, the exact total, no instalment of the opposite
+// sign, and every instalment before the last within a cent below its share.
+TEST(SplitInstalmentsTest, WholeCentsExactTotalNeverTheOppositeSign) {
+  std::vector<int64_t> amounts;
+  for (int64_t c = -150; c <= 150; ++c) amounts.push_back(c);
+  for (const int64_t c : {999LL, 1001LL, 12345LL, 100000LL, 122000LL, 99999999LL, 123456789012LL}) {
+    amounts.push_back(c);
+    amounts.push_back(-c);
+  }
+  for (const int64_t amountCents : amounts) {
+    for (const int64_t vatCents : {0LL, 1LL, 22LL, -22LL, 2200LL}) {
+      for (size_t n = 1; n <= 12; ++n) {
+        for (const bool vatOnFirst : {false, true}) {
+          const double amount = static_cast<double>(amountCents) / 100;
+          const double vat = static_cast<double>(vatCents) / 100;
+          const std::vector<double> parts = SplitInstalments(amount, vat, n, vatOnFirst);
+          ASSERT_EQ(parts.size(), n);
+          const int64_t split = vatOnFirst ? amountCents : amountCents + vatCents;
+          int64_t sum = 0;
+          for (size_t k = 0; k < n; ++k) {
+            SCOPED_TRACE(::testing::Message() << amount << " + " << vat << " in " << n << (vatOnFirst ? " VAT first" : "")
+                                              << ", instalment " << k + 1);
+            int64_t part = std::llround(parts[k] * 100);
+            ASSERT_EQ(parts[k], static_cast<double>(part) / 100) << "not whole cents";
+            sum += part;
+            if (k == 0 && vatOnFirst) part -= vatCents;
+            ASSERT_FALSE((part > 0 && split < 0) || (part < 0 && split > 0)) << "opposite sign";
+            if (k + 1 < n) {
+              const int64_t scaled = std::abs(part) * static_cast<int64_t>(n);
+              ASSERT_LE(scaled, std::abs(split)) << "more than its share";
+              ASSERT_GT(scaled + static_cast<int64_t>(n), std::abs(split)) << "a cent or more below its share";
+            }
+          }
+          ASSERT_EQ(sum, amountCents + vatCents);
+        }
+      }
+    }
   }
 }
 
