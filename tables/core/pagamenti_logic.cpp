@@ -6,6 +6,7 @@
 
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "data/riposerv.h"
 #include "items/core/lookups.h"
 #include "platform/rt/text.h"
@@ -19,45 +20,35 @@ namespace pagamenti_internal {
 
 constexpr std::string_view kLockWarning =
     "La forma di pagamento è utilizzata da un altro operatore !\rRiprovare più tardi.";
-constexpr int kMaxCodeRetries = 20;
+constexpr int kLockSeconds = 5;
 
 std::string KindLetter(std::string_view kind) {
   return std::string(kind == "F" ? kInvoiceTerm : kCounterSale);
 }
 
-// The record of the highest invoice payment code (0 when there is none)
-// and its code.
-std::pair<uint32_t, std::string> LastInvoiceTerm(PAGAMEN& table) {
+// The highest invoice payment code; empty when there is none.
+std::string LastInvoiceCode(PAGAMEN& table) {
   const data::SavedPosition saved = data::RIPOSERV(table);
-  std::pair<uint32_t, std::string> last{0, ""};
+  std::string last;
   if (table.SetOrder("CodPag")) {
     table.OrderScope(db::DbServer::kTop, db::Value(std::string(kInvoiceTerm)));
     table.OrderScope(db::DbServer::kBottom, db::Value(std::string(kInvoiceTerm)));
-    if (table.GoBottom() && !table.Eof()) last = {table.RecNo(), table.COD_PAG()};
+    if (table.GoBottom() && !table.Eof()) last = table.COD_PAG();
   }
   data::RIPOSERV(table, saved);
   return last;
 }
 
-// Appends a new invoice term with the next code. Numbering goes through
-// the lock of the term that holds the highest code: a workstation computes
-// the next code and writes its term while it holds that lock, so two
-// workstations never both take the same code.
+// Appends a new invoice term with the next code. The draw and the write run
+// under the table's file lock, in every case: a lock on the term holding the
+// highest code would leave the first code of all, drawn on a table without
+// invoice terms, to whichever workstation came first, and two could take it.
 data::WriteResult AppendNumbered(PAGAMEN& table, std::string* code, const data::RecordFill& fill) {
-  for (int attempt = 0; attempt < kMaxCodeRetries; ++attempt) {
-    const auto [last, lastCode] = LastInvoiceTerm(table);
-    if (last != 0 && !data::LOCKRR(table, 5, last)) {
-      data::UNLOCKR(table);
-      return data::WriteResult::kLocked;
-    }
-    if (LastInvoiceTerm(table).first != last) {  // a higher code came meanwhile
-      data::UNLOCKR(table);
-      continue;
-    }
-    *code = shell::CODICE1(lastCode, 4);
-    return data::AppendRecord(table, fill);
-  }
-  return data::WriteResult::kLocked;
+  if (!data::RetryFor(kLockSeconds, [&table] { return table.FLock(); })) return data::WriteResult::kLocked;
+  *code = shell::CODICE1(LastInvoiceCode(table), 4);
+  const data::WriteResult result = data::AppendRecord(table, fill);
+  data::UNLOCKR(table);
+  return result;
 }
 
 bool DescriptionTaken(PAGAMEN& table, const std::string& key) {

@@ -9,8 +9,9 @@
 //   naming the box. A new entry whose description is taken within its kind
 //   (or is the beginning of one) is refused.
 // - A new invoice term gets the next code, right-aligned in four characters.
-//   The code is computed and written under the lock of the term holding
-//   the highest code, so two workstations never take the same one.
+//   The code is drawn and the term written under the table's file lock, the
+//   first code of an empty table too, so two workstations never take the
+//   same one.
 // - The collection bank is taken by the position of the chosen line in the
 //   own-bank list, never by matching its text.
 // - A record held by another workstation is told to the user and nothing is

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/data_test_support.h"
 #include "data/datatable.h"
+#include "data/retry_clock.h"
 #include "platform/rt/text.h"
 #include "tables/core/bankt.h"
 #include "data/record_write.h"
@@ -107,6 +116,70 @@ TEST_F(PagamentiLogicTest, TwoWorkstationsNumberOneAtATime) {
   theirs.Unlock();
   ASSERT_EQ(SavePaymentTerm(*pag_, NewForm("F", "DUE")), TermSave::kWritten);
   EXPECT_EQ(pag_->COD_PAG(), "   3");
+}
+
+// Two workstations that add invoice terms at the same moment on a table
+// without any: the first code is drawn under a lock like every later one, so
+// no code is taken twice. Each round starts both processes together on an
+// empty table.
+TEST_F(PagamentiLogicTest, TwoProcessesOnAnEmptyTableNeverDrawTheSameCode) {
+  constexpr int kRounds = 20;
+  constexpr int kProcesses = 2;
+  constexpr int kTermsEach = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    pag_.reset();
+    for (const std::string& folder : {folders_.data, folders_.year}) {
+      for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        if (rt::Lower(file.path().stem().string()) == "pagamen") std::filesystem::remove(file.path());
+      }
+    }
+    data::testsupport::MakeTables(folders_, {"PAGAMEN"});
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(go[1]);
+        data::SetRetryClock(nullptr);  // really wait for the other process
+        PAGAMEN table;
+        char c = 0;
+        if (!table.IsOpen() || read(go[0], &c, 1) != 1) _exit(2);
+        for (int i = 0; i < kTermsEach; ++i) {
+          PaymentTermForm f;
+          LoadPaymentTerm(f, table);
+          f.pagamento = "RATA " + std::to_string(p) + "-" + std::to_string(i);
+          const TermSave saved = SavePaymentTerm(table, f);
+          if (saved != TermSave::kWritten) _exit(10 + static_cast<int>(saved));
+        }
+        _exit(0);
+      }
+      children.push_back(pid);
+    }
+    close(go[0]);
+    const char start[kProcesses] = {};
+    ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
+    close(go[1]);
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "10 + the TermSave of a refused save";
+    }
+    PAGAMEN table;
+    std::set<std::string> codes;
+    int terms = 0;
+    for (table.GoTop(); !table.Eof(); table.Skip(1)) {
+      ++terms;
+      codes.insert(table.COD_PAG());
+    }
+    EXPECT_EQ(terms, kProcesses * kTermsEach);
+    std::set<std::string> expected;
+    for (int n = 1; n <= kProcesses * kTermsEach; ++n) expected.insert(rt::PadL(std::to_string(n), 4));
+    EXPECT_EQ(codes, expected);
+  }
 }
 
 TEST_F(PagamentiLogicTest, BankChoiceByPositionAndExpenses) {
