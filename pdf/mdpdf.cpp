@@ -7,6 +7,7 @@
 
 #include "pdf/fmtreal.h"
 #include "pdf/output_file.h"
+#include "pdf/text_string.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 
@@ -166,19 +167,19 @@ void MDPDF::SetAutoPageBreak(bool on, double distance) {
 }
 
 void MDPDF::SetTitle(std::string_view text) {
-  Guard([&] { InfoTitle = rt::Utf8ToCp1252(text); });
+  Guard([&] { InfoTitle = std::string(text); });
 }
 void MDPDF::SetSubject(std::string_view text) {
-  Guard([&] { InfoSubject = rt::Utf8ToCp1252(text); });
+  Guard([&] { InfoSubject = std::string(text); });
 }
 void MDPDF::SetAuthor(std::string_view text) {
-  Guard([&] { InfoAuthor = rt::Utf8ToCp1252(text); });
+  Guard([&] { InfoAuthor = std::string(text); });
 }
 void MDPDF::SetKeywords(std::string_view text) {
-  Guard([&] { InfoKeywords = rt::Utf8ToCp1252(text); });
+  Guard([&] { InfoKeywords = std::string(text); });
 }
 void MDPDF::SetCreator(std::string_view text) {
-  Guard([&] { InfoCreator = rt::Utf8ToCp1252(text); });
+  Guard([&] { InfoCreator = std::string(text); });
 }
 
 void MDPDF::_setDisplayMode(std::string_view mode, int zoom) {
@@ -394,13 +395,15 @@ void MDPDF::_enddoc() {
 
   _newobj();
   _out("<< /Producer (MDPDF 0.9)");
+  // Readers take these strings in PDFDocEncoding or UTF-16BE, not in the
+  // fonts' encoding: a "€" written in Windows-1252 would read as a bullet.
   const std::pair<const char*, const std::string*> info[] = {
-      {"/Title (", &InfoTitle},       {"/Subject (", &InfoSubject},
-      {"/Author (", &InfoAuthor},     {"/Keywords (", &InfoKeywords},
-      {"/Creator (", &InfoCreator},
+      {"/Title ", &InfoTitle},       {"/Subject ", &InfoSubject},
+      {"/Author ", &InfoAuthor},     {"/Keywords ", &InfoKeywords},
+      {"/Creator ", &InfoCreator},
   };
   for (const auto& [key, value] : info) {
-    if (!IsBlank(*value)) _out(key + _escape(*value) + ")");
+    if (!IsBlank(*value)) _out(key + PdfTextString(*value));
   }
   const std::time_t now = std::time(nullptr);
   std::tm local{};

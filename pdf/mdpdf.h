@@ -247,7 +247,7 @@ class MDPDF {
   bool FooterRunning = false;
   bool DocumentOpen = false;
   std::string InitialZoom = "fullwidth";
-  std::string InfoTitle, InfoSubject, InfoAuthor, InfoKeywords, InfoCreator;
+  std::string InfoTitle, InfoSubject, InfoAuthor, InfoKeywords, InfoCreator;  // UTF-8
 
   int guardDepth_ = 0;
   bool failed_ = false;

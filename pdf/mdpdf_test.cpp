@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "pdf/test_support.h"
+#include "pdf/text_string.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
 
@@ -198,7 +199,7 @@ TEST_F(MdpdfTest, OpenActionFollowsTheDisplayMode) {
 TEST_F(MdpdfTest, InformationEntriesAreEscapedAndBlankOnesLeftOut) {
   TestWriter w;
   ASSERT_TRUE(w.Draw([&] {
-    w.SetTitle("Fatture (2026) \\ città");
+    w.SetTitle("Fatture (2026) \\ Roma");
     w.SetSubject("   ");
     w.SetAuthor("Zubo");
     w.Open();
@@ -206,11 +207,51 @@ TEST_F(MdpdfTest, InformationEntriesAreEscapedAndBlankOnesLeftOut) {
     w.Output(dir_.file("info.pdf"));
   }));
   const std::string bytes = w.Bytes();
-  EXPECT_NE(bytes.find("<< /Producer (MDPDF 0.9)\n/Title (Fatture \\(2026\\) \\\\ citt\xE0)\n/Author (Zubo)\n/CreationDate"),
+  EXPECT_NE(bytes.find("<< /Producer (MDPDF 0.9)\n/Title (Fatture \\(2026\\) \\\\ Roma)\n/Author (Zubo)\n/CreationDate"),
             std::string::npos);
   EXPECT_EQ(bytes.find("/Subject"), std::string::npos);
   EXPECT_TRUE(pdf_test::QpdfChecks(dir_.file("info.pdf")));
   EXPECT_EQ(TestWriter::_escape("a\\b(c)d"), "a\\\\b\\(c\\)d");
+}
+
+// A reader takes the information strings in PDFDocEncoding or UTF-16BE:
+// written in the fonts' Windows-1252, a "€" read back as a bullet.
+TEST_F(MdpdfTest, InformationStringsReadBackAsTyped) {
+  TestWriter w;
+  ASSERT_TRUE(w.Draw([&] {
+    w.SetTitle("Listino € 2026 (città)");
+    w.SetAuthor("Zubo – Società “Alfa”");
+    w.SetSubject("Fattura 𝄞");
+    w.SetKeywords("a\tb");
+    w.Open();
+    w.AddPage();
+    w.Output(dir_.file("euro.pdf"));
+  }));
+  EXPECT_NE(w.Bytes().find("/Title <FEFF004C0069007300740069006E006F002020AC"), std::string::npos);
+  EXPECT_NE(w.Bytes().find("/Subject <FEFF00460061007400740075007200610020D834DD1E>"), std::string::npos);
+  EXPECT_TRUE(pdf_test::QpdfChecks(dir_.file("euro.pdf")));
+  const std::string info = pdf_test::Run("pdfinfo -enc UTF-8 '" + dir_.file("euro.pdf") + "'");
+  // The value of a "Key:   value" line of pdfinfo.
+  const auto field = [&info](const std::string& key) {
+    const size_t at = info.find("\n" + key + ":");
+    if (at == std::string::npos && !info.starts_with(key + ":")) return std::string("(missing)");
+    const size_t start = info.find_first_not_of(' ', (at == std::string::npos ? 0 : at + 1) + key.size() + 1);
+    return info.substr(start, info.find('\n', start) - start);
+  };
+  EXPECT_EQ(field("Title"), "Listino € 2026 (città)") << info;
+  EXPECT_EQ(field("Author"), "Zubo – Società “Alfa”");
+  EXPECT_EQ(field("Subject"), "Fattura 𝄞");
+  EXPECT_EQ(field("Keywords"), "a\tb");
+}
+
+TEST(PdfTextStringTest, AsciiLiteralElseUtf16WithByteOrderMark) {
+  EXPECT_EQ(pdf::PdfTextString("a(b)\\c"), "(a\\(b\\)\\\\c)");
+  EXPECT_EQ(pdf::PdfTextString("€"), "<FEFF20AC>");
+  EXPECT_EQ(pdf::PdfTextString("à"), "<FEFF00E0>");
+  EXPECT_EQ(pdf::PdfTextString("\n"), "<FEFF000A>");  // no line break inside a literal
+  EXPECT_EQ(pdf::PdfTextString("a\xFF" "b"), "<FEFF0061FFFD0062>");  // not UTF-8
+  EXPECT_EQ(pdf::PdfTextString("\xE2\x82"), "<FEFFFFFD>");        // cut short
+  EXPECT_EQ(pdf::PdfTextString("\xC0\x80"), "<FEFFFFFD>");        // overlong
 }
 
 TEST_F(MdpdfTest, PagesUseThreeObjectsEachAndTheXrefPointsAtThem) {
