@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <fstream>
 
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
 #include "pdf/output_file.h"
+#include "pdf/printer_address.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 
 namespace pdf {
 
 bool IsNetworkPrinter(const PrinterEntry& entry) {
-  return std::count(entry.address.begin(), entry.address.end(), '.') == 3 &&
-         entry.address.find("://") == std::string::npos;
+  if (std::count(entry.address.begin(), entry.address.end(), '.') == 3 &&
+      entry.address.find("://") == std::string::npos) {
+    return true;
+  }
+  // The dialog also registers a printer by host name; a queue never has a port.
+  return !rt::AllTrim(entry.port).empty() && IsHostName(entry.address);
 }
 
 PrinterList ReadLprFile(const std::string& path) {
@@ -49,9 +58,12 @@ PrinterList MergePrinterList(PrinterList list, const PrinterList& system) {
                                         [&](const PrinterEntry& e) { return e.name == queue.name; });
     if (!registered) list.push_back(queue);
   }
-  std::stable_sort(list.begin(), list.end(), [](const PrinterEntry& a, const PrinterEntry& b) {
-    const std::string ua = rt::Upper(a.name), ub = rt::Upper(b.name);
-    return ua != ub ? ua < ub : a.name < b.name;
+  // Italian collation, as a user reads the list: "Èpson" beside "Epson",
+  // never after "Zebra" as an order of bytes would put it.
+  QCollator collator(QLocale(QLocale::Italian, QLocale::Italy));
+  std::stable_sort(list.begin(), list.end(), [&collator](const PrinterEntry& a, const PrinterEntry& b) {
+    const int order = collator.compare(QString::fromStdString(a.name), QString::fromStdString(b.name));
+    return order != 0 ? order < 0 : a.name < b.name;
   });
   return list;
 }

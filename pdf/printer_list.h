@@ -29,7 +29,8 @@ struct PrinterEntry {
 using PrinterList = std::vector<PrinterEntry>;
 
 // True for an entry printed over the network: its address holds exactly
-// three "." (a dotted IPv4 address), and is not a queue's device URI.
+// three "." (a dotted IPv4 address) and is not a queue's device URI, or it is
+// a host name given with a port.
 bool IsNetworkPrinter(const PrinterEntry& entry);
 
 // The entries of an "lpr.ini" file, in file order; empty when it cannot be
@@ -42,7 +43,7 @@ PrinterList GETWINPRINTERS();
 PrinterList ToEntries(const std::vector<print::SystemPrinter>& printers);
 
 // The registered entries plus every system queue not registered under
-// exactly its name, sorted by name.
+// exactly its name, sorted by name in Italian collation.
 PrinterList MergePrinterList(PrinterList registered, const PrinterList& system);
 
 // "lpr.ini" of `programFolder` merged with the system's queues.

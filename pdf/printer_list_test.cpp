@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "pdf/printer_address.h"
 #include "pdf/stampante.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
@@ -57,6 +60,10 @@ TEST_F(PrinterListTest, MergeComparesWholeNamesAndSorts) {
        {"Laser", "Laser Color"}},
       {"a registered queue is not added twice", {Queue("Laser")}, {Queue("Laser")}, {"Laser"}},
       {"letter case does not order", {}, {Queue("beta"), Queue("Alfa"), Queue("gamma")}, {"Alfa", "beta", "gamma"}},
+      {"accented letters sort with their letter (Italian collation)",
+       {{"Zebra", "10.0.0.9", "9100", "", ""}},
+       {Queue("Èpson"), Queue("Olivetti"), Queue("Éta"), Queue("Etichette"), Queue("àrea"), Queue("Brother")},
+       {"àrea", "Brother", "Èpson", "Éta", "Etichette", "Olivetti", "Zebra"}},
       {"nothing at all", {}, {}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Names(pdf::MergePrinterList(c.registered, c.system)), c.expected) << c.name;
@@ -74,10 +81,40 @@ TEST_F(PrinterListTest, NetworkPrintersHaveADottedAddress) {
     const char* address;
     bool network;
   } cases[] = {{"192.168.1.20", true}, {"192.168.1", false}, {"1.2.3.4.5", false},
-               {"ipp://10.0.0.5/ipp", false}, {"", false}};
+               {"ipp://10.0.0.5/ipp", false}, {"", false}, {"laser.ufficio.local", true}};
   for (const auto& c : cases) {
     EXPECT_EQ(pdf::IsNetworkPrinter({"P", c.address, "9100", "", ""}), c.network) << c.address;
   }
+  // A queue (no port) is printed through the system whatever its device.
+  EXPECT_FALSE(pdf::IsNetworkPrinter({"Laser", "laser", "", "", ""}));
+}
+
+TEST(PrinterAddressTest, Ipv4HostNamesAndPorts) {
+  const struct {
+    const char* text;
+    bool ipv4, host;
+  } addresses[] = {
+      {"192.168.1.20", true, false}, {"0.0.0.0", true, false},     {"255.255.255.255", true, false},
+      {"999.999.1.1", false, false}, {"256.1.1.1", false, false},  {"192.168.1", false, false},
+      {"1.2.3.4.5", false, false},   {"010.0.0.1", false, false},  {"1.2.3.-4", false, false},
+      {" 1.2.3.4", false, false},    {"laser", false, true},       {"laser-2.ufficio.local", false, true},
+      {"-laser", false, false},      {"laser-", false, false},     {"a..b", false, false},
+      {"laser_2", false, false},     {"laser.", false, false},     {"", false, false},
+      {"1.2.3.4a", false, true},     {"città", false, false},
+  };
+  for (const auto& a : addresses) {
+    EXPECT_EQ(pdf::IsIpv4Address(a.text), a.ipv4) << a.text;
+    EXPECT_EQ(pdf::IsHostName(a.text), a.host) << a.text;
+  }
+  EXPECT_FALSE(pdf::IsHostName(std::string(64, 'a')));
+  EXPECT_TRUE(pdf::IsHostName(std::string(63, 'a')));
+  const struct {
+    const char* text;
+    std::optional<int> port;
+  } ports[] = {{"9100", 9100}, {"1", 1}, {"65535", 65535}, {"0", std::nullopt}, {"65536", std::nullopt},
+               {"abc", std::nullopt}, {"", std::nullopt}, {"91 00", std::nullopt}, {"-1", std::nullopt},
+               {"0000009100", std::nullopt}};
+  for (const auto& p : ports) EXPECT_EQ(pdf::ParsePort(p.text), p.port) << p.text;
 }
 
 TEST_F(PrinterListTest, FindPrefersTheWholeName) {

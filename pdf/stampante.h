@@ -6,12 +6,16 @@
 // list, never on a name prefix, and every change is written to "lpr.ini" at
 // once. System queues cannot be deleted, and of their details only the
 // default flag changes. Fields holding ";" or a line break are refused: the
-// file has no quoting. Nothing here changes the desktop's default printer.
+// file has no quoting. A printer entered by hand needs a name of its own, an
+// address that is a dotted IPv4 address or a host name, and a port 1-65535
+// (an entry kept unchanged from the file is not checked again). Nothing here
+// changes the desktop's default printer.
 #ifndef ZUBO_PDF_STAMPANTE_H_
 #define ZUBO_PDF_STAMPANTE_H_
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "pdf/printer_list.h"
 
@@ -30,6 +34,8 @@ class STAMPANTE {
     std::string name, address, port;
     bool isDefault = false;
   };
+  // The edit a refused save names.
+  enum class Field { kNone, kName, kAddress, kPort };
 
   // Loads the list: "lpr.ini" of `programFolder` merged with `system`; the
   // default printer from the flagged entry, else `systemDefault`.
@@ -47,11 +53,12 @@ class STAMPANTE {
   FormStart NUOVA() const;
   std::optional<FormStart> MODIFICA() const;
 
-  // Salva of the form opened with `start`. A field holding ";" or a line
-  // break is refused with a warning and nothing changes (false). Otherwise a
+  // Salva of the form opened with `start`. A field that is empty, of the
+  // wrong form, or holds ";" or a line break is refused with a warning that
+  // names it, `refused` tells which, and nothing changes (false). Otherwise a
   // new entry is appended or the current row replaced, a default flag moves
   // to this entry alone, and the list is written to "lpr.ini".
-  bool SALVA(const FormStart& start, const FormInput& input);
+  bool SALVA(const FormStart& start, const FormInput& input, Field* refused = nullptr);
 
   // Elimina: removes the current row and writes the file. A system queue is
   // refused with a warning. False when nothing was removed.
@@ -59,6 +66,8 @@ class STAMPANTE {
 
  private:
   bool IsSystemPrinter(const std::string& name) const;
+  // The first wrong field of a hand-entered printer, with its message.
+  std::pair<Field, std::string> CheckEntry(const FormStart& start, const PrinterEntry& entry) const;
   void SETLIST();
 
   std::string programFolder_;

@@ -119,7 +119,18 @@ bool LPRFORM::eventFilter(QObject* watched, QEvent* event) {
 void LPRFORM::SALVA() {
   const STAMPANTE::FormInput input{name_->text().toStdString(), address_->text().toStdString(),
                                    port_->text().toStdString(), default_->isChecked()};
-  if (!logic_.SALVA(start_, input)) return;
+  STAMPANTE::Field refused = STAMPANTE::Field::kNone;
+  if (!logic_.SALVA(start_, input, &refused)) {
+    QLineEdit* edit = refused == STAMPANTE::Field::kName      ? name_
+                      : refused == STAMPANTE::Field::kAddress ? address_
+                      : refused == STAMPANTE::Field::kPort    ? port_
+                                                              : nullptr;
+    if (edit != nullptr) {
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->selectAll();
+    }
+    return;
+  }
   lok_ = true;
   accept();
 }

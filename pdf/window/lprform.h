@@ -2,8 +2,9 @@
 //
 // It edits one entry: a new printer ("S"), a registered one ("M"), or a
 // system queue ("O", only "Stampante predefinita" can change). Salva hands
-// what was typed to the STAMPANTE logic; a refused entry (a ";" or a line
-// break in a field) keeps the form open with the text as typed. Annulla
+// what was typed to the STAMPANTE logic; a refused entry (a field empty, of
+// the wrong form, or holding ";" or a line break) keeps the form open with
+// the text as typed and the focus on the field the message names. Annulla
 // closes it without changing anything. An empty edit keeps the focus when
 // the user tabs or clicks away from it.
 #ifndef ZUBO_PDF_WINDOW_LPRFORM_H_

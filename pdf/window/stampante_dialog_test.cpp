@@ -181,6 +181,7 @@ TEST_F(StampanteDialogTest, SemicolonIsRefusedAndTheFormStaysOpen) {
   StampanteDialog dialog(dir_.path(), {}, std::nullopt, nullptr);
   dialog.show();
   const bool opened = WithForm(dialog, "NUOVA", [this](LPRFORM& form) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_TRUE(form.NameEdit()->text().isEmpty());
     EXPECT_FALSE(form.DefaultBox()->isChecked());
     QTest::keyClicks(form.NameEdit(), "Magazzino;1");
@@ -191,13 +192,66 @@ TEST_F(StampanteDialogTest, SemicolonIsRefusedAndTheFormStaysOpen) {
     EXPECT_FALSE(form.LOK());
     EXPECT_EQ(form.NameEdit()->text(), "Magazzino;1");
     EXPECT_EQ(sink_.Texts(Event::Warning),
-              (std::vector<std::string>{"Il carattere \";\" e gli a capo non sono ammessi."}));
+              (std::vector<std::string>{"Il carattere \";\" e gli a capo non sono ammessi nel campo \"Stampante\"."}));
+    EXPECT_TRUE(form.NameEdit()->hasFocus());
     QTest::mouseClick(form.Button("ANNULLA"), Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
   });
   ASSERT_TRUE(opened);
   EXPECT_EQ(Ini(), kLprIni);
   EXPECT_EQ(dialog.LVLPR()->rowCount(), 3);
+}
+
+// A printer's name is its key, its address an IPv4 address or a host name,
+// its port 1-65535: each wrong field is named, gets the focus, and nothing
+// is written until all are right.
+TEST_F(StampanteDialogTest, WrongFieldsAreNamedWithTheFocusOnThem) {
+  StampanteDialog dialog(dir_.path(), {}, std::nullopt, nullptr);
+  dialog.show();
+  ASSERT_TRUE(WithForm(dialog, "NUOVA", [this](LPRFORM& form) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+      const char* name;
+      const char* address;
+      const char* port;
+      QLineEdit* focus;
+      const char* message;
+    } cases[] = {
+        {"Magazzino", "999.999.1.1", "9100", form.AddressEdit(),
+         "Il campo \"Indirizzo IP\" deve contenere un indirizzo IPv4 (per esempio 192.168.1.20) o un nome host."},
+        {"Magazzino", "192.168.1", "9100", form.AddressEdit(), nullptr},
+        {"Magazzino", "stampante_1", "9100", form.AddressEdit(), nullptr},
+        {"Magazzino", "10.0.0.9", "abc", form.PortEdit(), "Il campo \"Porta\" deve contenere un numero da 1 a 65535."},
+        {"Magazzino", "10.0.0.9", "0", form.PortEdit(), nullptr},
+        {"Magazzino", "10.0.0.9", "65536", form.PortEdit(), nullptr},
+        {"Ufficio", "10.0.0.9", "9100", form.NameEdit(),
+         "Esiste già una stampante di nome \"Ufficio\": cambiare il campo \"Stampante\"."},
+        {"   ", "10.0.0.9", "9100", form.NameEdit(), "Indicare il nome della stampante nel campo \"Stampante\"."},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + c.address + " " + c.port);
+      sink_.Clear();
+      Retype(form.NameEdit(), c.name);
+      Retype(form.AddressEdit(), c.address);
+      Retype(form.PortEdit(), c.port);
+      QTest::mouseClick(form.Button("SALVA"), Qt::LeftButton);
+      EXPECT_TRUE(form.isVisible());
+      EXPECT_FALSE(form.LOK());
+      ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+      if (c.message != nullptr) {
+        EXPECT_EQ(sink_.Texts(Event::Warning)[0], c.message);
+      }
+      EXPECT_TRUE(c.focus->hasFocus());
+      EXPECT_EQ(Ini(), kLprIni);
+    }
+    Retype(form.NameEdit(), "Magazzino");
+    Retype(form.AddressEdit(), "stampante-magazzino.local");
+    Retype(form.PortEdit(), "65535");
+    QTest::mouseClick(form.Button("SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(form.LOK());
+  }));
+  EXPECT_EQ(Ini(), std::string("Laser;10.0.0.3;9100;;\r\nUfficio;10.0.0.1;9100;;X\r\nUfficio 2;10.0.0.2;9100;;\r\n") +
+                       "Magazzino;stampante-magazzino.local;65535;;\r\n");
 }
 
 TEST_F(StampanteDialogTest, NewPrinterIsAppendedAsTheLastRow) {
