@@ -1,11 +1,16 @@
-// Images: JPEG and PNG files placed on pages. Neither is decoded: JPEG data
-// goes into the file as it stands (DCT filter), PNG image data as its joined
-// IDAT chunks with the Flate filter and the PNG predictors.
+// Images: JPEG and PNG files placed on pages. Neither is decoded for
+// display: JPEG data goes into the file as it stands (DCT filter), PNG image
+// data as its joined IDAT chunks with the Flate filter and the PNG
+// predictors. Both are checked whole first (png_reader.h, JpegFault), and a
+// picture over kMaxImagePixels is refused.
 #include <fstream>
+#include <variant>
 
 #include "pdf/fmtreal.h"
+#include "pdf/image_limits.h"
 #include "pdf/jpeg_info.h"
 #include "pdf/mdpdf.h"
+#include "pdf/png_reader.h"
 
 namespace pdf {
 
@@ -46,17 +51,6 @@ std::optional<std::string> ReadBytes(const std::string& path, std::streamoff cou
   in.read(bytes.data(), count);
   if (in.gcount() != count) return std::nullopt;
   return bytes;
-}
-
-uint32_t Be32(std::string_view b, size_t at) {
-  return (static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8) |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
-}
-
-int Be16At(std::string_view b, size_t at) {
-  return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
 }
 
 }  // namespace
@@ -124,6 +118,12 @@ void MDPDF::_parsejpg(const std::string& file, ImageInfo& info) {
   const std::optional<JpegInfo> jpeg = mdGetJPEGInfo(*head);
   if (!jpeg) Abort("File immagine errato o mancante: " + file);
   if (size > kMaxJpegBytes) Abort("File Jpeg troppo grande: " + file);
+  // The whole file goes into the PDF: a reader must find there everything a
+  // picture needs, or it may stall on it.
+  if (const std::optional<std::string> fault = JpegFault(*head)) Abort("File JPEG non valido (" + *fault + "): " + file);
+  if (static_cast<uint64_t>(jpeg->width) * static_cast<uint64_t>(jpeg->height) > kMaxImagePixels) {
+    Abort(TooManyPixels(static_cast<uint64_t>(jpeg->width), static_cast<uint64_t>(jpeg->height)) + file);
+  }
   info.PixelWidth = jpeg->width;
   info.PixelHeight = jpeg->height;
   info.ColorSpace =
@@ -138,85 +138,20 @@ void MDPDF::_parsepng(const std::string& file, ImageInfo& info) {
   if (!size) Abort("Cant open image file: " + file);
   const std::optional<std::string> bytes = ReadBytes(file, *size);
   if (!bytes) Abort("Cant open image file: " + file);
-  const std::string_view b(*bytes);
-  static constexpr unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  if (b.size() < 8 || b.substr(0, 8) != std::string_view(reinterpret_cast<const char*>(kSignature), 8)) {
-    Abort("Not a PNG file: " + file);
-  }
-  // Every chunk must lie wholly inside the file: lengths are never trusted.
-  auto chunkFits = [&](size_t at, uint32_t length) {
-    return length <= 0x7FFFFFFFu && at + 12 <= b.size() && length <= b.size() - at - 12;
-  };
-  if (b.size() < 16 || b.substr(12, 4) != "IHDR" || Be32(b, 8) < 13 || !chunkFits(8, Be32(b, 8))) {
-    Abort("Incorrect PNG file: " + file);
-  }
-  const uint32_t width = Be32(b, 16);
-  const uint32_t height = Be32(b, 20);
-  const int depth = static_cast<unsigned char>(b[24]);
-  const int colorType = static_cast<unsigned char>(b[25]);
-  if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
-    Abort("Incorrect PNG file: " + file);
-  }
-  if (depth > 8) Abort("16-bit depth not supported: " + file);
-  if (colorType == 0) {
-    info.ColorSpace = "DeviceGray";
-  } else if (colorType == 2) {
-    info.ColorSpace = "DeviceRGB";
-  } else if (colorType == 3) {
-    info.ColorSpace = "Indexed";
-  } else {
-    Abort("Alpha channel not supported: " + file);
-  }
-  if (b[26] != 0) Abort("Unknown compression method: " + file);
-  if (b[27] != 0) Abort("Unknown filter method: " + file);
-  if (b[28] != 0) Abort("Interlacing not supported: " + file);
-  info.DecodeParms = "/DecodeParms << /Predictor 15 /Colors " +
-                     std::string(colorType == 2 ? "3" : "1") + " /BitsPerComponent " +
-                     std::to_string(depth) + " /Columns " + std::to_string(width) + " >>";
-
-  size_t pos = 8 + 12 + Be32(b, 8);
-  bool ended = false;
-  while (!ended) {
-    if (pos + 8 > b.size()) Abort("Incorrect PNG file: " + file);
-    const uint32_t length = Be32(b, pos);
-    if (!chunkFits(pos, length)) Abort("Incorrect PNG file: " + file);
-    const std::string_view type = b.substr(pos + 4, 4);
-    const std::string_view data = b.substr(pos + 8, length);
-    if (type == "PLTE") {
-      if (data.empty() || data.size() % 3 != 0 || data.size() > 768) {
-        Abort("Incorrect PNG file: " + file);
-      }
-      info.PaletteData = std::string(data);
-    } else if (type == "tRNS") {
-      info.MaskText.clear();
-      if (colorType == 0) {
-        if (data.size() < 2) Abort("Incorrect PNG file: " + file);
-        const std::string v = std::to_string(Be16At(data, 0));
-        info.MaskText = v + " " + v + " ";
-      } else if (colorType == 2) {
-        if (data.size() < 6) Abort("Incorrect PNG file: " + file);
-        const std::string r = std::to_string(Be16At(data, 0));
-        const std::string g = std::to_string(Be16At(data, 2));
-        const std::string bl = std::to_string(Be16At(data, 4));
-        info.MaskText = r + " " + r + " " + g + " " + g + " " + bl + " " + bl;
-      } else {
-        const size_t zero = data.find('\0');
-        if (zero != std::string_view::npos) {
-          info.MaskText = std::to_string(zero) + " " + std::to_string(zero) + " ";
-        }
-      }
-    } else if (type == "IDAT") {
-      info.ImageData.append(data);
-    } else if (type == "IEND") {
-      ended = true;
-    }
-    pos += 12 + length;
-  }
-  if (info.ColorSpace == "Indexed" && info.PaletteData.empty()) Abort("Missing palette in: " + file);
-  info.PixelWidth = static_cast<int>(width);
-  info.PixelHeight = static_cast<int>(height);
-  info.BitsPerComponent = depth;
+  std::variant<PngImage, std::string> read = ReadPng(*bytes);
+  if (const std::string* refusal = std::get_if<std::string>(&read)) Abort(*refusal + file);
+  PngImage& png = std::get<PngImage>(read);
+  info.PixelWidth = static_cast<int>(png.width);
+  info.PixelHeight = static_cast<int>(png.height);
+  info.ColorSpace = png.colorType == 0 ? "DeviceGray" : (png.colorType == 2 ? "DeviceRGB" : "Indexed");
+  info.BitsPerComponent = png.depth;
   info.FilterName = "FlateDecode";
+  info.DecodeParms = "/DecodeParms << /Predictor 15 /Colors " + std::string(png.colorType == 2 ? "3" : "1") +
+                     " /BitsPerComponent " + std::to_string(png.depth) + " /Columns " + std::to_string(png.width) +
+                     " >>";
+  info.PaletteData = std::move(png.palette);
+  info.MaskText = std::move(png.maskText);
+  info.ImageData = std::move(png.data);
 }
 
 void MDPDF::_putimages() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "pdf/jpeg_info.h"
 #include "pdf/mdpdf.h"
@@ -91,6 +93,14 @@ TEST_F(ImageTest, EverySupportedKindEmbedsAndRenders) {
       {"grey.jpg", MakeJpeg(1), {"/ColorSpace /DeviceGray", "/Filter /DCTDecode"}, {128, 128, 128}},
       {"colour.JPEG", MakeJpeg(3), {"/ColorSpace /DeviceRGB", "/Filter /DCTDecode"}, {128, 128, 128}},
       {"cmyk.jdz", MakeJpeg(4), {"/ColorSpace /DeviceCMYK", "/BitsPerComponent 8"}, {-1, -1, -1}},
+      {"progressive.jpg", pdf_test::MakeProgressiveJpeg(), {"/ColorSpace /DeviceGray"}, {128, 128, 128}},
+      // Filters undone before the palette indexes are checked: Sub over 1, 0 gives 1, 1.
+      {"subfilter.png",
+       pdf_test::AssemblePng({{"IHDR", pdf_test::IhdrData(2, 2, 8, 3)},
+                              {"PLTE", std::string(3, '\0') + "\x20\x40\xE0"},
+                              {"IDAT", pdf_test::Deflate(std::string("\x01\x01\x00\x02\x00\x00", 6))},
+                              {"IEND", ""}}),
+       {"/ColorSpace [/Indexed /DeviceRGB 1 "}, {32, 64, 224}},
   };
   for (const auto& c : cases) {
     const std::string image = Write(c.name, c.bytes);
@@ -175,6 +185,12 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesAreRefused) {
     bytes.replace(at, with.size(), with);
     return bytes;
   };
+  // A header field changed as a file written that way would hold it: with
+  // the header's CRC made right again.
+  auto withIhdr = [&](size_t at, const std::string& with) {
+    std::string bytes = patched(png, at, with);
+    return bytes.replace(8, 25, pdf_test::PngChunk("IHDR", bytes.substr(16, 13)));
+  };
   const size_t ihdr = 8;
   // Where the first chunk after IHDR (tEXt) starts.
   const size_t second = 8 + 25;
@@ -193,13 +209,13 @@ TEST_F(ImageTest, BrokenAndUnsupportedFilesAreRefused) {
       {"notpng.png", "GIF89a and more bytes", "", "Not a PNG file: "},
       {"short.png", png.substr(0, 5), "", "Not a PNG file: "},
       {"noihdr.png", patched(png, ihdr + 4, "IHDX"), "", "Incorrect PNG file: "},
-      {"deep.png", patched(png, 24, "\x10"), "", "16-bit depth not supported: "},
-      {"alpha.png", patched(png, 25, "\x06"), "", "Alpha channel not supported: "},
-      {"greyalpha.png", patched(png, 25, "\x04"), "", "Alpha channel not supported: "},
-      {"compress.png", patched(png, 26, "\x01"), "", "Unknown compression method: "},
-      {"filter.png", patched(png, 27, "\x01"), "", "Unknown filter method: "},
-      {"interlaced.png", patched(png, 28, "\x01"), "", "Interlacing not supported: "},
-      {"nopalette.png", patched(png, 25, "\x03"), "", "Missing palette in: "},
+      {"deep.png", withIhdr(24, "\x10"), "", "16-bit depth not supported: "},
+      {"alpha.png", withIhdr(25, "\x06"), "", "Alpha channel not supported: "},
+      {"greyalpha.png", withIhdr(25, "\x04"), "", "Alpha channel not supported: "},
+      {"compress.png", withIhdr(26, "\x01"), "", "Unknown compression method: "},
+      {"filter.png", withIhdr(27, "\x01"), "", "Unknown filter method: "},
+      {"interlaced.png", withIhdr(28, "\x01"), "", "Interlacing not supported: "},
+      {"nopalette.png", withIhdr(25, "\x03"), "", "Missing palette in: "},
       {"truncated.png", png.substr(0, idat + 10), "", "Incorrect PNG file: "},
       {"noiend.png", png.substr(0, png.size() - 12), "", "Incorrect PNG file: "},
       {"huge.png", patched(png, second, std::string("\x7F\xFF\xFF\xF0", 4)), "", "Incorrect PNG file: "},
@@ -256,11 +272,12 @@ TEST_F(ImageTest, TruncatedAndDamagedFilesNeverReadPastTheirEnd) {
     Write("cut.png", png.substr(0, n));
     EXPECT_FALSE(accepted(pngFile)) << n;
   }
-  const size_t frameEnd = jpeg.find("\xFF\xC0") + 2 + 17;
-  for (size_t n = 0; n < frameEnd; ++n) {
+  for (size_t n = 0; n < jpeg.size(); ++n) {
     Write("cut.jpg", jpeg.substr(0, n));
     EXPECT_FALSE(accepted(jpegFile)) << n;
   }
+  Write("cut.jpg", jpeg);
+  EXPECT_TRUE(accepted(jpegFile));
   uint32_t seed = 12345;
   for (int round = 0; round < 300; ++round) {
     std::string damaged = round % 2 == 0 ? png : jpeg;
@@ -270,6 +287,164 @@ TEST_F(ImageTest, TruncatedAndDamagedFilesNeverReadPastTheirEnd) {
     }
     Write(round % 2 == 0 ? "cut.png" : "cut.jpg", damaged);
     accepted(round % 2 == 0 ? pngFile : jpegFile);
+  }
+}
+
+// Damaged and hostile pictures, each refused with a message that says why,
+// before anything of them reaches the PDF: broken checksums, compressed data
+// cut short or damaged, colour type and depth pairs PNG does not allow,
+// unknown filters, chunks out of order, palette indexes beyond the palette,
+// declared sizes no reader should be asked to expand, JPEG data without its
+// tables, scan or end.
+TEST_F(ImageTest, HostileFilesAreRefusedWithAMessage) {
+  using pdf_test::AssemblePng;
+  using pdf_test::Deflate;
+  using pdf_test::IhdrData;
+  using pdf_test::PngChunks;
+  using pdf_test::RawChunk;
+  const PngSpec rgbSpec = Png(8, 2, std::string(6, '\x10'));
+  const std::vector<RawChunk> rgb = PngChunks(rgbSpec);  // IHDR tEXt IDAT IEND
+  const std::string palette2(6, '\x40');                 // two colours
+  auto with = [](std::vector<RawChunk> chunks, size_t at, const RawChunk& extra) {
+    chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(at), extra);
+    return AssemblePng(chunks);
+  };
+  auto replaced = [](std::vector<RawChunk> chunks, size_t at, const RawChunk& chunk) {
+    chunks[at] = chunk;
+    return AssemblePng(chunks);
+  };
+  // The file with one byte of a chunk's CRC changed.
+  auto badCrc = [](const std::vector<RawChunk>& chunks, size_t index) {
+    std::string bytes = AssemblePng(chunks);
+    size_t at = 8;
+    for (size_t i = 0; i <= index; ++i) at += 12 + chunks[i].data.size();
+    bytes[at - 1] = static_cast<char>(bytes[at - 1] ^ 0x01);
+    return bytes;
+  };
+  const std::string twoRows = std::string(1, '\0') + std::string(6, '\x10');
+  std::string badAdler = Deflate(twoRows + twoRows);
+  badAdler.back() = static_cast<char>(badAdler.back() ^ 0x01);
+  const std::string indexed = AssemblePng({{"IHDR", IhdrData(2, 2, 8, 3)},
+                                           {"PLTE", palette2},
+                                           {"IDAT", Deflate(std::string("\0\x00\x02\0\x00\x00", 6))},
+                                           {"IEND", ""}});
+  const std::string onBits = AssemblePng({{"IHDR", IhdrData(2, 1, 1, 3)},
+                                          {"PLTE", palette2.substr(0, 3)},
+                                          {"IDAT", Deflate(std::string("\0\x40", 2))},
+                                          {"IEND", ""}});
+  const std::string filtered = AssemblePng({{"IHDR", IhdrData(2, 1, 8, 3)},
+                                            {"PLTE", palette2},
+                                            {"IDAT", Deflate(std::string("\x01\x01\x01", 3))},
+                                            {"IEND", ""}});
+  std::vector<RawChunk> split = PngChunks(rgbSpec);
+  const std::string packed = split[2].data;
+  split[2].data = packed.substr(0, 5);
+  split.insert(split.begin() + 3, {{"tEXt", "a"}, {"IDAT", packed.substr(5)}});
+
+  const std::string jpeg = MakeJpeg(3);
+  const size_t dqt = jpeg.find("\xFF\xDB");
+  const size_t sof = jpeg.find("\xFF\xC0");
+  const size_t dht = jpeg.find("\xFF\xC4");
+  const size_t sos = jpeg.find("\xFF\xDA");
+  auto patched = [](std::string bytes, size_t at, const std::string& by) { return bytes.replace(at, by.size(), by); };
+  auto erased = [](std::string bytes, size_t at, size_t count) { return bytes.erase(at, count); };
+  auto inserted = [](std::string bytes, size_t at, const std::string& what) { return bytes.insert(at, what); };
+  const std::string badPng = "File PNG non valido (";
+  const std::string badJpeg = "File JPEG non valido (";
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;  // the file name follows
+  } cases[] = {
+      {"crc-idat.png", badCrc(rgb, 2), badPng + "CRC errato nel blocco IDAT): "},
+      {"crc-text.png", badCrc(rgb, 1), badPng + "CRC errato nel blocco tEXt): "},
+      {"crc-ihdr.png", badCrc(rgb, 0), badPng + "CRC errato nel blocco IHDR): "},
+      {"crc-iend.png", badCrc(rgb, 3), badPng + "CRC errato nel blocco IEND): "},
+      {"cut-zlib.png", replaced(rgb, 2, {"IDAT", rgb[2].data.substr(0, rgb[2].data.size() - 6)}),
+       badPng + "dati compressi interrotti prima della fine): "},
+      {"adler.png", replaced(rgb, 2, {"IDAT", badAdler}), badPng + "dati compressi danneggiati): "},
+      {"not-zlib.png", replaced(rgb, 2, {"IDAT", "plain bytes"}), badPng + "dati compressi danneggiati): "},
+      {"short-rows.png", replaced(rgb, 2, {"IDAT", Deflate(twoRows)}),
+       badPng + "dati dell'immagine più corti delle 2 righe dichiarate): "},
+      {"long-rows.png", replaced(rgb, 2, {"IDAT", Deflate(twoRows + twoRows + twoRows)}),
+       badPng + "dati dell'immagine oltre le 2 righe dichiarate): "},
+      {"half-row.png", replaced(rgb, 2, {"IDAT", Deflate(twoRows + twoRows.substr(0, 3))}),
+       badPng + "dati dell'immagine più corti delle 2 righe dichiarate): "},
+      {"rgb4.png", replaced(rgb, 0, {"IHDR", IhdrData(2, 2, 4, 2)}),
+       badPng + "profondità 4 non ammessa per il tipo di colore 2): "},
+      {"rgb1.png", replaced(rgb, 0, {"IHDR", IhdrData(2, 2, 1, 2)}),
+       badPng + "profondità 1 non ammessa per il tipo di colore 2): "},
+      {"grey3.png", replaced(rgb, 0, {"IHDR", IhdrData(2, 2, 3, 0)}),
+       badPng + "profondità 3 non ammessa per il tipo di colore 0): "},
+      {"depth0.png", replaced(rgb, 0, {"IHDR", IhdrData(2, 2, 0, 3)}),
+       badPng + "profondità 0 non ammessa per il tipo di colore 3): "},
+      {"type1.png", replaced(rgb, 0, {"IHDR", IhdrData(2, 2, 8, 1)}), "Alpha channel not supported: "},
+      {"filter5.png", replaced(rgb, 2, {"IDAT", Deflate(twoRows + "\x05" + twoRows.substr(1))}),
+       badPng + "tipo di filtro 5 nella riga 2): "},
+      {"two-ihdr.png", with(rgb, 1, rgb[0]), badPng + "IHDR ripetuto): "},
+      {"plte-late.png", with(rgb, 3, {"PLTE", palette2}), badPng + "PLTE dopo i dati dell'immagine): "},
+      {"plte-twice.png", with(PngChunks(WithPalette(Png(8, 3, std::string(2, '\0')), palette2)), 2, {"PLTE", palette2}),
+       badPng + "PLTE ripetuto): "},
+      {"plte-grey.png", with(PngChunks(Png(8, 0, "\x40\x40")), 2, {"PLTE", palette2}),
+       badPng + "tavolozza in un'immagine a toni di grigio): "},
+      {"plte-long.png", AssemblePng({{"IHDR", IhdrData(2, 1, 1, 3)}, {"PLTE", std::string(9, '\x40')},
+                                     {"IDAT", Deflate(std::string("\0\x40", 2))}, {"IEND", ""}}),
+       badPng + "tavolozza di 3 colori oltre i 2 della profondità 1): "},
+      {"index.png", indexed, badPng + "indice di tavolozza 2 fuori dai 2 colori nella riga 1): "},
+      {"index-bits.png", onBits, badPng + "indice di tavolozza 1 fuori dai 1 colori nella riga 1): "},
+      {"index-filter.png", filtered, badPng + "indice di tavolozza 2 fuori dai 2 colori nella riga 1): "},
+      {"huge.png", replaced(rgb, 0, {"IHDR", IhdrData(100000, 100000, 8, 2)}),
+       "Immagine troppo grande (100000 x 100000 pixel; al massimo 25 milioni di pixel): "},
+      {"wide.png", replaced(rgb, 0, {"IHDR", IhdrData(25000001, 1, 1, 0)}),
+       "Immagine troppo grande (25000001 x 1 pixel; al massimo 25 milioni di pixel): "},
+      {"split-idat.png", AssemblePng(split), badPng + "blocchi IDAT non consecutivi): "},
+      {"critical.png", with(rgb, 2, {"ABCD", "x"}), badPng + "blocco critico sconosciuto ABCD): "},
+      {"type.png", with(rgb, 2, {"ID1T", "x"}), badPng + "blocco di tipo non valido): "},
+      {"no-idat.png", AssemblePng({rgb[0], rgb[1], rgb[3]}), badPng + "nessun dato dell'immagine): "},
+      {"jpeg-cut-frame.jpg", jpeg.substr(0, sof + 19), badJpeg + "manca il marcatore di fine (EOI)): "},
+      {"jpeg-cut-scan.jpg", jpeg.substr(0, jpeg.size() - 2), badJpeg + "manca il marcatore di fine (EOI)): "},
+      {"jpeg-no-dqt.jpg", erased(jpeg, dqt, 69), badJpeg + "manca la tabella di quantizzazione (DQT) 0): "},
+      {"jpeg-no-dht.jpg", erased(jpeg, dht, 44), badJpeg + "manca una tabella di Huffman (DHT) della scansione): "},
+      {"jpeg-no-sos.jpg", jpeg.substr(0, sos) + "\xFF\xD9", badJpeg + "manca la scansione dell'immagine (SOS)): "},
+      {"jpeg-table1.jpg", patched(jpeg, sos + 6, "\x11"),
+       badJpeg + "manca una tabella di Huffman (DHT) della scansione): "},
+      {"jpeg-component.jpg", patched(jpeg, sos + 5, "\x09"),
+       badJpeg + "scansione (SOS) di un componente inesistente): "},
+      {"jpeg-two-frames.jpg", inserted(jpeg, dht, jpeg.substr(sof, 19)),
+       badJpeg + "più di un'intestazione di fotogramma (SOF)): "},
+      {"jpeg-arith.jpg", patched(jpeg, sof + 1, "\xC9"),
+       badJpeg + "codifica JPEG non supportata: solo sequenziale o progressiva di Huffman): "},
+      {"jpeg-lossless.jpg", patched(jpeg, sof + 1, "\xC3"),
+       badJpeg + "codifica JPEG non supportata: solo sequenziale o progressiva di Huffman): "},
+      {"jpeg-two.jpg", MakeJpeg(2), badJpeg + "2 componenti di colore non ammessi): "},
+      {"jpeg-huffman.jpg", patched(jpeg, dht + 5, "\x02"), badJpeg + "tabella di Huffman (DHT) non valida): "},
+      {"jpeg-dqt.jpg", patched(jpeg, dqt + 4, "\x05"), badJpeg + "tabella di quantizzazione (DQT) non valida): "},
+      {"jpeg-scan-first.jpg", inserted(jpeg, dqt, jpeg.substr(sos, 14)), "File immagine errato o mancante: "},
+      {"jpeg-huge.jpg", patched(jpeg, sof + 5, "\xFF\xFF\xFF\xFF"),
+       "Immagine troppo grande (65535 x 65535 pixel; al massimo 25 milioni di pixel): "},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(c.name, c.bytes);
+    TestWriter w;
+    EXPECT_FALSE(w.Draw([&] {
+      w.Open();
+      w.AddPage();
+      w.Image(file, 0, 0, 10);
+    })) << c.name;
+    EXPECT_EQ(w.LastError(), c.message + file) << c.name;
+  }
+  // An unknown ancillary chunk is no fault, nor are bytes after the end of
+  // a JPEG picture.
+  for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"extra.png", with(rgb, 2, {"zuBo", "x"})},
+                                    {"trailer.jpg", jpeg + "trailing bytes"}}) {
+    const std::string file = Write(name, bytes);
+    TestWriter w;
+    EXPECT_TRUE(w.Draw([&] {
+      w.Open();
+      w.AddPage();
+      w.Image(file, 0, 0, 10);
+    })) << name << ": " << w.LastError();
   }
 }
 

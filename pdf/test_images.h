@@ -57,29 +57,52 @@ inline PngSpec WithTransparency(PngSpec spec, std::string transparency) {
   return spec;
 }
 
-inline std::string MakePng(const PngSpec& spec) {
-  std::string raw;
-  for (uint32_t y = 0; y < spec.height; ++y) raw += std::string(1, '\0') + spec.pixelRow;
+// zlib data of `raw`.
+inline std::string Deflate(const std::string& raw) {
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(size, '\0');
   compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
            static_cast<uLong>(raw.size()));
   packed.resize(size);
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string ihdr = Be32Bytes(spec.width) + Be32Bytes(spec.height);
-  ihdr += static_cast<char>(spec.depth);
-  ihdr += static_cast<char>(spec.colorType);
+  return packed;
+}
+
+inline std::string IhdrData(uint32_t width, uint32_t height, int depth, int colorType, int interlace = 0) {
+  std::string ihdr = Be32Bytes(width) + Be32Bytes(height);
+  ihdr += static_cast<char>(depth);
+  ihdr += static_cast<char>(colorType);
   ihdr += std::string(2, '\0');
-  ihdr += static_cast<char>(spec.interlace);
-  png += PngChunk("IHDR", ihdr);
-  png += PngChunk("tEXt", std::string("Comment\0zubo", 12));
-  if (!spec.palette.empty()) png += PngChunk("PLTE", spec.palette);
-  if (!spec.transparency.empty()) png += PngChunk("tRNS", spec.transparency);
-  const size_t step = (packed.size() + spec.idatPieces - 1) / spec.idatPieces;
-  for (size_t at = 0; at < packed.size(); at += step) png += PngChunk("IDAT", packed.substr(at, step));
-  png += PngChunk("IEND", "");
+  ihdr += static_cast<char>(interlace);
+  return ihdr;
+}
+
+// A PNG file of the chunks given, each with its right CRC, after the signature.
+struct RawChunk {
+  std::string type;
+  std::string data;
+};
+inline std::string AssemblePng(const std::vector<RawChunk>& chunks) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  for (const RawChunk& c : chunks) png += PngChunk(c.type, c.data);
   return png;
 }
+
+// The chunks of the picture `spec` describes, in file order.
+inline std::vector<RawChunk> PngChunks(const PngSpec& spec) {
+  std::string raw;
+  for (uint32_t y = 0; y < spec.height; ++y) raw += std::string(1, '\0') + spec.pixelRow;
+  const std::string packed = Deflate(raw);
+  std::vector<RawChunk> chunks{{"IHDR", IhdrData(spec.width, spec.height, spec.depth, spec.colorType, spec.interlace)},
+                               {"tEXt", std::string("Comment\0zubo", 12)}};
+  if (!spec.palette.empty()) chunks.push_back({"PLTE", spec.palette});
+  if (!spec.transparency.empty()) chunks.push_back({"tRNS", spec.transparency});
+  const size_t step = (packed.size() + spec.idatPieces - 1) / spec.idatPieces;
+  for (size_t at = 0; at < packed.size(); at += step) chunks.push_back({"IDAT", packed.substr(at, step)});
+  chunks.push_back({"IEND", ""});
+  return chunks;
+}
+
+inline std::string MakePng(const PngSpec& spec) { return AssemblePng(PngChunks(spec)); }
 
 // A baseline JPEG of 8x8 pixels with `components` channels (1, 3 or 4):
 // every coefficient is 0, so each channel decodes to 128.
@@ -111,6 +134,21 @@ inline std::string MakeJpeg(int components, const std::string& padding = "") {
   // Two zero bits per block (DC difference 0, end of block), padded with ones.
   const int bits = 2 * components;
   j += static_cast<char>(bits >= 8 ? 0 : (0xFF >> bits));
+  j += std::string("\xFF\xD9", 2);
+  return j;
+}
+
+// A progressive JPEG of 8x8 grey pixels: a DC scan, then the Huffman table
+// of the AC scan that follows it; every sample decodes to 128.
+inline std::string MakeProgressiveJpeg() {
+  std::string j("\xFF\xD8", 2);
+  j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+  j += std::string("\xFF\xC2\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+  const std::string oneCode = std::string("\x01", 1) + std::string(15, '\0') + std::string(1, '\0');
+  j += std::string("\xFF\xC4\x00\x14\x00", 5) + oneCode;
+  j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10) + "\x7F";  // DC 0
+  j += std::string("\xFF\xC4\x00\x14\x10", 5) + oneCode;
+  j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00", 10) + "\x7F";  // end of band
   j += std::string("\xFF\xD9", 2);
   return j;
 }
