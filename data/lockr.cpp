@@ -6,6 +6,7 @@
 
 #include "data/lock_notes.h"
 #include "data/retry_clock.h"
+#include "platform/rt/text.h"
 
 namespace data {
 namespace lockr_internal {
@@ -73,6 +74,17 @@ void UNLOCKR(db::DbServer& table) {
 
 std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno) {
   return NotedHolder(LockNoteFile(fileName), recno);
+}
+
+std::string InUseMessage(std::string_view message, const db::DbServer& table, uint32_t recno) {
+  std::string text(message);
+  const std::optional<std::string> holder = LockHolder(table.Path(), recno != 0 ? recno : table.RecNo());
+  if (!holder || rt::AllTrim(*holder).empty()) return text;
+  for (const std::string_view other : {"da un altro operatore", "da un altro utente"}) {
+    const size_t at = text.find(other);
+    if (at != std::string::npos) return text.replace(at, other.size(), "dall'operatore " + rt::Upper(rt::AllTrim(*holder)));
+  }
+  return text;
 }
 
 }  // namespace data

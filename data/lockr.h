@@ -37,6 +37,12 @@ void UNLOCKR(db::DbServer& table);
 // ("anagrafi.tdz", without regard to case); nullopt when nobody is noted.
 std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno);
 
+// The message that refuses a record of `table` (`recno`, 0: the current
+// record) naming its holder when the LOCK table notes one: "da un altro
+// operatore" (or "utente") becomes "dall'operatore " + the holder's name in
+// capitals. Unchanged when nobody is noted.
+std::string InUseMessage(std::string_view message, const db::DbServer& table, uint32_t recno = 0);
+
 }  // namespace data
 
 #endif  // ZUBO_DATA_LOCKR_H_

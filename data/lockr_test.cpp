@@ -189,6 +189,17 @@ TEST(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
   EXPECT_EQ(LockHolder("sample.tdz", 4), std::nullopt);
   EXPECT_EQ(LockHolder("sample.tdz", 6), std::nullopt);
   EXPECT_EQ(LockHolder("sample.tdz", 5), "MARIO");
+  // Another workstation refused record 5 is told who holds it.
+  db::DbServer other;
+  ASSERT_TRUE(other.Open(path));
+  ASSERT_TRUE(other.GoTo(5));
+  EXPECT_EQ(InUseMessage("La banca è utilizzata da un altro operatore !\rRiprovare più tardi.", other),
+            "La banca è utilizzata dall'operatore MARIO !\rRiprovare più tardi.");
+  EXPECT_EQ(InUseMessage("La categoria è utilizzata da un altro utente,", other, 5),
+            "La categoria è utilizzata dall'operatore MARIO,");
+  EXPECT_EQ(InUseMessage("La banca è utilizzata da un altro operatore !", other, 4),
+            "La banca è utilizzata da un altro operatore !")
+      << "nobody noted: the message stays as it was";
   UNLOCKR(t);
   EXPECT_EQ(LockHolder("sample.tdz", 5), std::nullopt);
   SetTableFolders({});

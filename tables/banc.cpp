@@ -330,7 +330,7 @@ void BANC::METTILEVA() {
   }
   // The record stays locked while its card is open.
   if (!data::LOCKR(*table_, 5)) {
-    shell::WARNING("La banca è utilizzata da un altro operatore !\rRiprovare più tardi.");
+    shell::WARNING(data::InUseMessage("La banca è utilizzata da un altro operatore !\rRiprovare più tardi.", *table_));
     return;
   }
   if (table_->BAZ() == "X") {

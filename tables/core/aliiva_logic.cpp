@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "data/lockr.h"
 #include "data/riposerv.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -113,7 +114,8 @@ bool DeleteVatCode(IVA& iva) {
   if (!shell::CONFERMA("Questa  Aliquota I.V.A. sarà cancellata,\r\rconfermi?")) return false;
   const data::WriteResult result = data::DeleteRecord(iva);
   if (result == data::WriteResult::kLocked) {
-    shell::WARNING("L'aliquota I.V.A. è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.");
+    shell::WARNING(data::InUseMessage(
+        "L'aliquota I.V.A. è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.", iva));
     return false;
   }
   iva.GoBottom();

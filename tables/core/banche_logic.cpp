@@ -1,5 +1,6 @@
 #include "tables/core/banche_logic.h"
 
+#include "data/lockr.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
 #include "shell/core/msgbox.h"
@@ -145,7 +146,7 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
   const data::WriteResult written =
       card.mode == 0 || card.mode == 1 ? data::AppendRecord(table, fill) : data::UpdateRecord(table, fill);
   if (written == data::WriteResult::kLocked) {
-    shell::WARNING(banche_internal::kLockWarning);
+    shell::WARNING(data::InUseMessage(banche_internal::kLockWarning, table));
     return BankSave::kLocked;
   }
   if (written != data::WriteResult::kWritten) {
@@ -191,7 +192,7 @@ bool SearchBanks(BANKT& table, std::string_view box, std::string_view abiText, s
 bool RemoveCompanyBank(BANKT& table) {
   const data::WriteResult result = data::UpdateRecord(
       table, [&table](db::DbServer&) { return table.BAZ("") && table.IBAN("") && table.CC("") && table.CAST(0); });
-  if (result == data::WriteResult::kLocked) shell::WARNING(banche_internal::kLockWarning);
+  if (result == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(banche_internal::kLockWarning, table));
   return result == data::WriteResult::kWritten;
 }
 
@@ -204,7 +205,8 @@ bool DeleteBank(BANKT& table) {
   }
   const data::WriteResult result = data::DeleteRecord(table);
   if (result == data::WriteResult::kLocked) {
-    shell::WARNING("La banca è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.");
+    shell::WARNING(data::InUseMessage(
+        "La banca è utilizzata da un altro operatore !\rRiprovare la cancellazione più tardi.", table));
   }
   return result == data::WriteResult::kWritten;
 }

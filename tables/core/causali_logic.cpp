@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/lockr.h"
 #include "data/datatable.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
@@ -112,7 +113,7 @@ ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, c
   const data::WriteResult written = mode == 0 ? data::AppendRecord(table, fill) : data::UpdateRecord(table, fill);
   if (written == data::WriteResult::kWritten) return ReasonSave::kWritten;
   if (written == data::WriteResult::kLocked) {
-    shell::WARNING(causali_internal::kLockWarning);
+    shell::WARNING(data::InUseMessage(causali_internal::kLockWarning, table));
     return ReasonSave::kLocked;
   }
   shell::ERROR("Impossibile salvare la causale !");
@@ -124,7 +125,7 @@ bool DeleteReason(CAUSALTR& table) {
   if (!shell::CONFERMA("Questa causale di movimento sarà cancellata,\r\rconfermi?")) return false;
   const data::WriteResult result = data::DeleteRecord(table);
   if (result == data::WriteResult::kLocked) {
-    shell::WARNING(causali_internal::kLockWarning);
+    shell::WARNING(data::InUseMessage(causali_internal::kLockWarning, table));
     return false;
   }
   table.Skip(-1);

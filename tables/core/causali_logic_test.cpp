@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "data/datatable.h"
+#include "data/lockr.h"
 #include "platform/rt/text.h"
+#include "shell/core/globals.h"
 #include "tables/core/codmt_logic.h"
 #include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
@@ -80,13 +82,16 @@ TEST_F(CausaliLogicTest, ChangingAReasonInUseOrLockedElsewhere) {
   cau.GoTop();  // CONTO VISIONE
   EXPECT_EQ(SaveReason(cau, 1, "CONTO VISIONE", {D::kEmesso, P::kCliente, S::kInvariata}), ReasonSave::kInUse);
 
-  cau.Skip(1);  // DEPOSITO, held by another workstation
+  cau.Skip(1);  // DEPOSITO, held by another workstation, whose lock is noted: the refusal names its operator
   CAUSALTR theirs;
   theirs.GoBottom();
-  ASSERT_TRUE(theirs.RLock());
+  const std::string me = shell::Glob().operatorName;
+  shell::Glob().operatorName = "Anna";
+  ASSERT_TRUE(data::LOCKR(theirs, 1));
+  shell::Glob().operatorName = me;
   EXPECT_EQ(SaveReason(cau, 1, "DEPOSITO", {D::kEmesso, P::kCliente, S::kInvariata}), ReasonSave::kLocked);
-  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "La causale è utilizzata da un altro operatore !\rRiprovare più tardi.");
-  theirs.Unlock();
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "La causale è utilizzata dall'operatore ANNA !\rRiprovare più tardi.");
+  data::UNLOCKR(theirs);
   EXPECT_EQ(SaveReason(cau, 1, "IGNORATA", {D::kEmesso, P::kCliente, S::kInvariata}), ReasonSave::kWritten);
   theirs.GoBottom();
   EXPECT_EQ(theirs.CAUSALE(), "SV_");

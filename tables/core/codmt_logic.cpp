@@ -1,5 +1,6 @@
 #include "tables/core/codmt_logic.h"
 
+#include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
@@ -52,7 +53,7 @@ bool SaveCodeNote(CodeNoteTable& table, std::string_view mode, std::string_view 
   } else {
     result = data::UpdateRecord(table, [&](db::DbServer&) { return table.NOTE(noteText); });
   }
-  if (result == data::WriteResult::kLocked) shell::WARNING(codmt_internal::LockWarning(mode));
+  if (result == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(codmt_internal::LockWarning(mode), table));
   if (result == data::WriteResult::kFailed) shell::ERROR("Impossibile salvare la voce !");
   return result == data::WriteResult::kWritten;
 }
@@ -62,7 +63,7 @@ bool DeleteCodeNote(CodeNoteTable& table, std::string_view mode) {
   if (!shell::CONFERMA("Questa " + CodMtTextsOf(mode).deleteSubject + " sarà eliminata,\rconfermi?")) return false;
   const data::WriteResult result = data::DeleteRecord(table);
   if (result == data::WriteResult::kLocked) {
-    shell::WARNING(codmt_internal::LockWarning(mode));
+    shell::WARNING(data::InUseMessage(codmt_internal::LockWarning(mode), table));
     return false;
   }
   table.Skip(-1);

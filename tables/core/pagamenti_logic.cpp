@@ -185,7 +185,7 @@ bool DeletePaymentTerm(PAGAMEN& table) {
   if (table.Eof()) return false;
   if (!shell::CONFERMA("Questa  forma di pagamento sarà cancellata,\r\rconfermi?")) return false;
   const data::WriteResult result = data::DeleteRecord(table);
-  if (result == data::WriteResult::kLocked) shell::WARNING(pagamenti_internal::kLockWarning);
+  if (result == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(pagamenti_internal::kLockWarning, table));
   return result == data::WriteResult::kWritten;
 }
 
