@@ -20,6 +20,7 @@ std::vector<MenuItem> Menu1() {
   return {
       Popup("Servi&zi", {Cmd("&Anno attivo", "SELANNO"), Cmd("&Manutenzione", "_MANUTENZIONE"),
                          Cmd("&Backup dati", "SBACK"), Cmd("&Preferenze", "_PREFERENZE"),
+                         Cmd("&Dati azienda", "DATIAZIENDA"),
                          Cmd("&Stampante", "_STAMPANTI"), Cmd("&Rintraccia Oggetto", "_TRACKFIND"),
                          Cmd("&Importazione Dati", "_IMPORWUX"), Sep(), Cmd("&Operatori", "OPERATORI"),
                          Cmd("Rilascia &uso esclusivo", "RILASCIATOTLO")}),
@@ -56,6 +57,7 @@ std::vector<MenuItem> IMenu() {
   return {
       Popup("Servizi", {Cmd("&Anno Attivo", "SELANNO"), Cmd("&Manutenzione", "_MANUTENZIONE"),
                         Cmd("&Backup Dati", "SBACK"), Cmd("&Preferenze", "PREFERENZE"),
+                        Cmd("&Dati azienda", "DATIAZIENDA"),
                         Cmd("&Stampante", "_STAMPANTI"), Cmd("&Importazione dati", "IMPOWUX"), Sep(),
                         Cmd("&Operatori", "OPERATORI"), Cmd("Rilascia &uso esclusivo", "RILASCIATOTLO")}),
       Popup("Amministrazione",
@@ -112,7 +114,7 @@ std::vector<std::string> CommandsOf(const std::vector<MenuItem>& bar) {
 }
 
 std::string_view CommandRights(std::string_view symbol) {
-  static const std::map<std::string, std::string, std::less<>> rights = {{"OPERATORI", "Z"}, {"RILASCIATOTLO", "Z"}};
+  static const std::map<std::string, std::string, std::less<>> rights = {{"OPERATORI", "Z"}, {"RILASCIATOTLO", "Z"}, {"DATIAZIENDA", "Z"}};
   const auto it = rights.find(symbol);
   return it == rights.end() ? std::string_view() : std::string_view(it->second);
 }

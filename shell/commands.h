@@ -38,7 +38,8 @@ const std::vector<MenuItem>& MenuBar(bool manufacturing);
 std::vector<std::string> CommandsOf(const std::vector<MenuItem>& bar);
 
 // The rights letters that have a command ("" every operator): the
-// login-operator maintenance is the administrator's.
+// login-operator maintenance, the release of the exclusive flag and the
+// company identity are the administrator's.
 std::string_view CommandRights(std::string_view symbol);
 // True when an operator of `rightsLetter` has the command ("Z" has all).
 bool CommandAllowed(std::string_view symbol, std::string_view rightsLetter);

@@ -7,6 +7,7 @@
 #include "data/table_folders.h"
 #include "dealer/dlrinfo.h"
 #include "platform/rt/text.h"
+#include "shell/company.h"
 #include "shell/core/fileini.h"
 #include "shell/core/folders.h"
 #include "shell/core/gestglobini.h"
@@ -65,6 +66,7 @@ Outcome Settings(const StartupContext& c) {
     }
   }
   GESTGLOBINI(true);
+  LoadCompanyIdentity();
   ResetTotloState();
   data::SetTableFolders({g.dataFolder, g.programFolder, g.yearFolder});
   return Outcome::kGoOn;
@@ -151,6 +153,12 @@ void BuildStartup(Startup& s, StartupUi& ui, StartupContext& c) {
   s.AddWaiting("POSTINIT: elenco stampanti", "stampanti");
   s.Add("PASSWORD", [&ui] { return LogIn(ui); });
   s.Add("InitPF", [&c] { return InvoiceLibrary(c); });
+  // A data folder without its company identity asks the administrator once
+  // logged in; another operator cannot give it and starts without it.
+  s.Add("Dati azienda", [&ui] {
+    if (CompanyIdentityMissing() && Glob().rightsLetter == "Z") ui.AskCompanyIdentity();
+    return Outcome::kGoOn;
+  });
   s.Add("SETCA", [&ui] {
     ui.SetCaption(CaptionText());
     return Outcome::kGoOn;

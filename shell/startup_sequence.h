@@ -31,6 +31,10 @@ class StartupUi {
   // The login window: true once OKPSW gave kOk; false when it gave kEnd or
   // the user gave up.
   virtual bool AskLogin(Login& login) = 0;
+  // The first start of a data folder: the administrator gives the company
+  // name and VAT number (DatiAzienda). False when the window was left; the
+  // start goes on and asks again next time.
+  virtual bool AskCompanyIdentity() { return false; }
   virtual void CreateMainWindow() = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   // Another run asked this one to come forward.

@@ -10,6 +10,7 @@
 #include "platform/ini/ini_file.h"
 #include "dealer/dlrinfo.h"
 #include "platform/rt/date.h"
+#include "shell/company.h"
 #include "shell/core/folders.h"
 #include "shell/guses.h"
 #include "shell/shell_test_util.h"
@@ -70,6 +71,11 @@ class ScriptedUi : public shell::StartupUi {
     }
     return false;
   }
+  bool AskCompanyIdentity() override {
+    calls.push_back("company");
+    return !companyName.empty() &&
+           shell::SaveCompanyIdentity(companyName, "IT", "01234567897") == shell::CompanyField::kNone;
+  }
   void CreateMainWindow() override { calls.push_back("main"); }
   void SetCaption(const std::string& text) override { caption = text; }
   void BringForward() override { calls.push_back("forward"); }
@@ -77,6 +83,7 @@ class ScriptedUi : public shell::StartupUi {
   std::string adminPassword = "Pw-Admin";
   std::string name = "sovrintendente";
   std::vector<std::string> attempts = {"Pw-Admin"};
+  std::string companyName;  // "": the company window is left
   std::vector<std::string> calls;
   std::string caption;
 };
@@ -107,11 +114,11 @@ class SequenceTest : public shell::shelltest::ShellTest {
 TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
   ScriptedUi ui;
   ASSERT_TRUE(RunStartup(ui)) << startup_->EndedAt();
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"splash", "main", "admin", "login"}));
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"splash", "main", "admin", "login", "company"}));
   EXPECT_EQ(startup_->Ran(),
             (std::vector<std::string>{"IniDealer", "Istanza unica", "SplashScreen", "Cartelle", "GESTGLOBINI",
-                                      "SETDIZ", "MAINWINDOW", "PASSWORD", "InitPF", "SETCA", "DIRSCAN", "DIRTEST",
-                                      "SETPARA", "GEGUSE"}));
+                                      "SETDIZ", "MAINWINDOW", "PASSWORD", "InitPF", "Dati azienda", "SETCA",
+                                      "DIRSCAN", "DIRTEST", "SETPARA", "GEGUSE"}));
   EXPECT_EQ(startup_->Waiting(),
             (std::vector<std::string>{"POSTINIT: elenco stampanti (stampanti)",
                                       "UPDATEDB (aggiornamento strutture archivi)", "TESTERROR (scambio dati)",
@@ -145,14 +152,26 @@ TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
   // The dealer's footer line is held for the report footers as shipped.
   EXPECT_EQ(g.dealerFooter, IniDealer(1).footerLine);
 
-  // The next start of the same folders: no first-start question, same year.
+  // The next start of the same folders: no password question, same year;
+  // the company window left the first time is asked again, and its answer
+  // reaches the caption.
   ScriptedUi again;
+  again.companyName = "Rossi Srl";
   Glob().operatorName.clear();
   Glob().workingYear.clear();
   ASSERT_TRUE(RunStartup(again)) << startup_->EndedAt();
-  EXPECT_EQ(again.calls, (std::vector<std::string>{"splash", "main", "login"}));
+  EXPECT_EQ(again.calls, (std::vector<std::string>{"splash", "main", "login", "company"}));
   EXPECT_EQ(Glob().workingYear, Year());
   EXPECT_EQ(shell::Sessions(data).size(), 1u);
+  EXPECT_EQ(again.caption, g.displayName + "    Anno " + Year() + std::string(12, ' ') +
+                               "Rossi Srl   -  operatore: SOVRINTENDENTE");
+  // Once given, it is loaded at every start and never asked again.
+  ScriptedUi third;
+  Glob().companyName.clear();
+  ASSERT_TRUE(RunStartup(third)) << startup_->EndedAt();
+  EXPECT_EQ(third.calls, (std::vector<std::string>{"splash", "main", "login"}));
+  EXPECT_EQ(Glob().companyName, "Rossi Srl");
+  EXPECT_EQ(Glob().companyVat, "IT01234567897");
 }
 
 TEST_F(SequenceTest, AStepRegisteredByASubsystemRunsInItsPlace) {

@@ -43,17 +43,7 @@ shell::Commands::Handler InArea(OpenInArea open) {
 
 void ShowHelpTopic(std::string_view topic) { shell::ShowHelp(topic); }
 
-void OpenPreferencesFrom(QWidget* owner) {
-  auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
-  settings::PreferencesEnv env;
-  env.companyName = shell::Glob().companyName;
-  env.showHelp = ShowHelpTopic;
-  env.discountsMenu = [main](bool) {
-    if (main) main->UpdateMenu();
-  };
-  env.sessionCheck = [main] { return main == nullptr || main->OKGUSE(); };
-  settings::OpenPreferences(env, owner);
-}
+void OpenPreferencesFrom(QWidget* owner) { settings::OpenPreferences(ProgramPreferencesEnv(owner), owner); }
 
 void ChooseYear(QWidget* owner) {
   auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
@@ -114,6 +104,19 @@ shell::Startup::Outcome CheckWidthTables() {
 }
 
 }  // namespace
+
+settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
+  auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
+  settings::PreferencesEnv env;
+  env.companyName = shell::Glob().companyName;
+  env.companyVat = shell::Glob().companyVat;
+  env.showHelp = ShowHelpTopic;
+  env.discountsMenu = [main](bool) {
+    if (main) main->UpdateMenu();
+  };
+  env.sessionCheck = [main] { return main == nullptr || main->OKGUSE(); };
+  return env;
+}
 
 void InstallSubsystems() {
   shell::RegisterStartupStep("POSTINIT: elenco stampanti", LoadPrinters);

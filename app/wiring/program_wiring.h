@@ -7,10 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "settings/preferences_env.h"
+
+class QWidget;
+
 namespace wiring {
 
 // Installs every subsystem's start-up steps, environment and commands.
 void InstallSubsystems();
+
+// What the preferences dialog opened over `owner` (the main window) is
+// given: the run's company identity, help, menu and session check.
+settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner);
 
 // The menu commands InstallSubsystems makes available.
 const std::vector<std::string>& InstalledCommands();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "shell/commands.h"
+#include "shell/core/globals.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
 
@@ -59,6 +60,16 @@ TEST(ProgramWiring, RegisteredStartupStepsTakeTheirWaitingPlaces) {
     ASSERT_NE(it, steps.end()) << name << " has no place in the start-up";
     EXPECT_TRUE(it->run != nullptr && it->waitingFor.empty()) << name << " is still waiting";
   }
+}
+
+// The company page shows the run's company identity, name and VAT number.
+TEST(ProgramWiring, PreferencesShowTheCompanyIdentity) {
+  shell::GlobalsGuard globals;
+  shell::Glob().companyName = "Rossi Srl";
+  shell::Glob().companyVat = "IT01234567897";
+  const settings::PreferencesEnv env = wiring::ProgramPreferencesEnv(nullptr);
+  EXPECT_EQ(env.companyName, "Rossi Srl");
+  EXPECT_EQ(env.companyVat, "IT01234567897");
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ struct Globals {
   std::string dealerFooter;
   std::string displayName = "zubo+";
 
-  std::string companyName;    // the company data's name, shown in the caption
+  std::string companyName;    // the company identity (shell/company.h): name, shown in the caption
+  std::string companyVat;     //   and VAT number with its two-letter country prefix
   AccountSettings accounts;   // SETPARA
 
   bool parameterTest = false; // the settings-check flag (TesP)

@@ -12,11 +12,14 @@
 #include "dealer/dlrinfo.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
+#include "shell/company.h"
 #include "shell/guses.h"
 #include "shell/help.h"
 #include "shell/core/totlo.h"
 #include "shell/release_flag.h"
 #include "shell/shutdown.h"
+#include "shell/startup_sequence.h"
+#include "shell/window/company_dialog.h"
 #include "shell/window/operatori.h"
 #include "platform/gui/qt_message_sink.h"
 
@@ -28,12 +31,15 @@ constexpr std::string_view kHelpIndex = "HelpIndex";
 constexpr std::string_view kHelpAbout = "HelpAbout";
 constexpr std::string_view kOperators = "OPERATORI";
 constexpr std::string_view kReleaseFlag = "RILASCIATOTLO";
+constexpr std::string_view kCompany = "DATIAZIENDA";
 
 // Commands the main window runs itself without checks: no data are reached.
 bool OwnCommand(std::string_view symbol) { return symbol == kHelpIndex || symbol == kHelpAbout; }
 
 // Windows of the shell itself, opened after the checks.
-bool ShellWindow(std::string_view symbol) { return symbol == kOperators || symbol == kReleaseFlag; }
+bool ShellWindow(std::string_view symbol) {
+  return symbol == kOperators || symbol == kReleaseFlag || symbol == kCompany;
+}
 
 // The command that opened an MDI child, kept on its sub-window.
 constexpr char kCommandProperty[] = "zuboCommand";
@@ -177,6 +183,11 @@ void MAINWINDOW::RunCommand(std::string_view symbol) {
   if (symbol == kOperators) {
     if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE() && TOTLO("1")) {
       (new OPERATORI)->ShowIn(mdi_);
+    }
+  } else if (symbol == kCompany) {
+    if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE() && TOTLO("1")) {
+      DatiAzienda dialog(CompanyIdentityMissing(), this);
+      if (dialog.exec() == QDialog::Accepted) SETCA(CaptionText());
     }
   } else if (symbol == kReleaseFlag) {
     // The flag test would refuse the very command that clears the flag.

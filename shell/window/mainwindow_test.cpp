@@ -25,6 +25,7 @@
 #include "shell/guses.h"
 #include "shell/oper.h"
 #include "shell/shell_test_util.h"
+#include "shell/window/company_dialog.h"
 #include "shell/window/operatori.h"
 #include "shell/window/password_dialog.h"
 #include "shell/window/program.h"
@@ -277,12 +278,41 @@ TEST_F(MainWindowTest, TheAdministratorAddsAnOperatorWhoThenLogsIn) {
   EXPECT_TRUE(w.close());
 }
 
+// The company identity is changed later only by the administrator's
+// command, which refreshes the caption; other operators do not see it.
+TEST_F(MainWindowTest, TheAdministratorChangesTheCompanyIdentity) {
+  LogIn("sovrintendente", "Pw-Admin");
+  shell::MAINWINDOW w(false);
+  w.SetLoggedIn(true);
+  w.UpdateMenu();
+  w.show();
+  ASSERT_FALSE(w.ActionsOf("DATIAZIENDA").empty());
+  for (QAction* a : w.ActionsOf("DATIAZIENDA")) EXPECT_TRUE(a->isVisible() && a->isEnabled());
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<shell::DatiAzienda*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->NameEdit()->setText("Bianchi Spa");
+    dialog->NumberEdit()->setText("01234567897");
+    ClickOk(*dialog);
+  });
+  w.ActionsOf("DATIAZIENDA").front()->trigger();
+  EXPECT_EQ(Glob().companyName, "Bianchi Spa");
+  EXPECT_TRUE(w.windowTitle().contains("Bianchi Spa"));
+
+  Glob().rightsLetter = "V";
+  w.UpdateMenu();
+  for (QAction* a : w.ActionsOf("DATIAZIENDA")) EXPECT_FALSE(a->isVisible());
+  w.Dispatch("DATIAZIENDA");  // nothing opens: no modal dialog to answer
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(w.close());
+}
+
 // The whole start-up over the real windows: first-start password, login,
 // main window with its caption.
 TEST_F(MainWindowTest, StartUpOverTheRealWindows) {
   testing_support::TempDir program, data, runtime;
   QTimer driver;
-  int admin = 0, logins = 0;
+  int admin = 0, logins = 0, company = 0;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* d = qobject_cast<shell::AdministratorPasswordDialog*>(modal)) {
@@ -296,6 +326,17 @@ TEST_F(MainWindowTest, StartUpOverTheRealWindows) {
       EXPECT_EQ(l->NameEdit()->text(), "sovrintendente");
       l->PasswordEdit()->setText("Primo-1");
       ClickOk(*l);
+    } else if (auto* c = qobject_cast<shell::DatiAzienda*>(modal)) {
+      // First a VAT number that fails its check: refused, the focus on it.
+      ++company;
+      c->NameEdit()->setText("Rossi Srl");
+      EXPECT_EQ(c->CountryEdit()->text(), "IT");
+      c->NumberEdit()->setText("01234567890");
+      ClickOk(*c);
+      EXPECT_TRUE(c->isVisible());
+      EXPECT_EQ(c->focusWidget(), c->NumberEdit());
+      c->NumberEdit()->setText("01234567897");
+      ClickOk(*c);
     }
   });
   driver.start(50);
@@ -313,10 +354,14 @@ TEST_F(MainWindowTest, StartUpOverTheRealWindows) {
 
   EXPECT_EQ(admin, 1);
   EXPECT_EQ(logins, 1);
+  EXPECT_EQ(company, 1);
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"La partita I.V.A. IT 01234567890 non è valida !"});
   ASSERT_NE(ui.MainWindow(), nullptr);
   EXPECT_TRUE(ui.MainWindow()->isVisible());
   EXPECT_TRUE(ui.MainWindow()->windowTitle().startsWith("zubo+    Anno "));
-  EXPECT_TRUE(ui.MainWindow()->windowTitle().endsWith("-  operatore: SOVRINTENDENTE"));
+  EXPECT_TRUE(ui.MainWindow()->windowTitle().endsWith("Rossi Srl   -  operatore: SOVRINTENDENTE"))
+      << ui.MainWindow()->windowTitle().toStdString();
+  EXPECT_EQ(Glob().companyVat, "IT01234567897");
   EXPECT_NE(ui.MainWindow()->TopMenu("Tabelle"), nullptr);
   sink_.AnswerNext(true);
   EXPECT_TRUE(ui.MainWindow()->close());

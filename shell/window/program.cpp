@@ -5,6 +5,7 @@
 #include "dealer/dlrinfo.h"
 #include "shell/core/folders.h"
 #include "shell/core/globals.h"
+#include "shell/window/company_dialog.h"
 #include "shell/window/password_dialog.h"
 
 namespace shell {
@@ -47,6 +48,12 @@ bool QtStartupUi::AskAdministratorPassword(Login& login) {
 bool QtStartupUi::AskLogin(Login& login) {
   CloseSplash();
   PASSWORD dialog(login);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtStartupUi::AskCompanyIdentity() {
+  CloseSplash();
+  DatiAzienda dialog(true);
   return dialog.exec() == QDialog::Accepted;
 }
 

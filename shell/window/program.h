@@ -26,6 +26,7 @@ class QtStartupUi final : public StartupUi {
   void Progress(const std::string& text) override;
   bool AskAdministratorPassword(Login& login) override;
   bool AskLogin(Login& login) override;
+  bool AskCompanyIdentity() override;
   void CreateMainWindow() override;
   void SetCaption(const std::string& caption) override;
   void BringForward() override;

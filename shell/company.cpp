@@ -1,0 +1,87 @@
+#include "shell/company.h"
+
+#include <algorithm>
+
+#include "platform/rt/text.h"
+#include "shell/core/checkiva.h"
+#include "shell/core/fileini.h"
+#include "shell/core/globals.h"
+#include "shell/core/logg.h"
+#include "shell/core/msgbox.h"
+
+namespace shell {
+
+namespace company_detail {
+
+constexpr std::string_view kSection = "Azienda";
+constexpr std::string_view kNameKey = "RagSoc";
+constexpr std::string_view kVatKey = "PIva";
+
+CompanyField Refuse(CompanyField field, std::string_view message) {
+  ERROR(message);
+  return field;
+}
+
+bool Letters(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The number as stored: no blanks, letters in capitals.
+std::string StoredNumber(std::string_view number) {
+  std::string out;
+  for (const char c : rt::Upper(number)) {
+    if (c != ' ') out += c;
+  }
+  return out;
+}
+
+}  // namespace company_detail
+
+void LoadCompanyIdentity() {
+  using namespace company_detail;
+  Globals& g = Glob();
+  const FILEINI ini(g.SharedIni());
+  g.companyName = ini.GETSTRING(kSection, kNameKey);
+  g.companyVat = ini.GETSTRING(kSection, kVatKey);
+}
+
+bool CompanyIdentityMissing() {
+  const Globals& g = Glob();
+  return rt::AllTrim(g.companyName).empty() || rt::AllTrim(g.companyVat).empty();
+}
+
+CompanyField CheckCompanyIdentity(std::string_view name, std::string_view country, std::string_view number) {
+  using namespace company_detail;
+  if (rt::AllTrim(name).empty()) return Refuse(CompanyField::kName, "Indicare la ragione sociale dell'azienda !");
+  const std::string prefix = rt::Upper(rt::AllTrim(country));
+  if (prefix.size() != 2 || !Letters(prefix)) {
+    return Refuse(CompanyField::kCountry,
+                  "Indicare il prefisso del paese della partita I.V.A.:\rdue lettere, per esempio IT.");
+  }
+  const std::string vat = StoredNumber(number);
+  if (vat.empty()) return Refuse(CompanyField::kNumber, "Indicare la partita I.V.A. dell'azienda !");
+  if (!CHECKIVA(vat, prefix)) {
+    return Refuse(CompanyField::kNumber, "La partita I.V.A. " + prefix + " " + vat + " non è valida !");
+  }
+  return CompanyField::kNone;
+}
+
+CompanyField SaveCompanyIdentity(std::string_view name, std::string_view country, std::string_view number) {
+  using namespace company_detail;
+  const CompanyField refused = CheckCompanyIdentity(name, country, number);
+  if (refused != CompanyField::kNone) return refused;
+  Globals& g = Glob();
+  const std::string storedName = rt::AllTrim(name);
+  const std::string storedVat = rt::Upper(rt::AllTrim(country)) + StoredNumber(number);
+  FILEINI ini(g.SharedIni());
+  if (!ini.WRITESTRING(kSection, kNameKey, storedName) || !ini.WRITESTRING(kSection, kVatKey, storedVat)) {
+    ERROR("Impossibile scrivere i dati dell'azienda nel file " + ini.Path() + "\r" + ini.Error());
+    return CompanyField::kName;
+  }
+  g.companyName = storedName;
+  g.companyVat = storedVat;
+  LOGG("e", "Dati azienda: " + storedName + " - " + storedVat, g.dataFolder);
+  return CompanyField::kNone;
+}
+
+}  // namespace shell
