@@ -146,6 +146,7 @@ Status CdxFile::ReadDirectory() {
   for (const TagInfo& t : tags_) knownTypes[t.name] = t.keyType;
   std::vector<TagInfo> tags;
   std::vector<uint32_t> offsets;
+  std::vector<uint32_t> roots;
   for (const cdx::Item& it : items) {
     if (it.recno % cdx::kPageSize != 0 || it.recno < cdx::kHeaderSize) {
       return Status::Corrupt("index tag header pointer out of range");
@@ -165,7 +166,16 @@ Status CdxFile::ReadDirectory() {
     t.keyType = known != knownTypes.end() ? known->second : 'C';
     tags.push_back(std::move(t));
     offsets.push_back(it.recno);
+    roots.push_back(h.root);
   }
+  // A damage mark stays while its tag keeps the same root: a rebuild writes
+  // a new tree.
+  std::map<uint32_t, uint32_t> damaged;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const auto it = damaged_.find(offsets[i]);
+    if (it != damaged_.end() && it->second == roots[i]) damaged.insert(*it);
+  }
+  damaged_ = std::move(damaged);
   tags_ = std::move(tags);
   headerOffsets_ = std::move(offsets);
   caches_.clear();
@@ -208,6 +218,27 @@ Status CdxFile::TagCounter(int tag, uint32_t* counter) const {
   s = io_->Read(headerOffsets_[static_cast<size_t>(tag)] + cdx::kHeaderCounterOffset, buf,
                 sizeof buf);
   if (s.ok()) *counter = cdx::ReadBe32(buf);
+  return s;
+}
+
+uint32_t CdxFile::RootOf(size_t t) const {
+  uint8_t buf[4];
+  if (!io_->Read(headerOffsets_[t] + cdx::kHeaderRootOffset, buf, sizeof buf).ok()) return 0;
+  return cdx::ReadLe32(buf);
+}
+
+bool CdxFile::TagDamaged(int tag) const {
+  return CheckTagArg(tag).ok() && damaged_.contains(headerOffsets_[static_cast<size_t>(tag)]);
+}
+
+void CdxFile::MarkDamaged(int tag) const {
+  if (!CheckTagArg(tag).ok()) return;
+  const size_t t = static_cast<size_t>(tag);
+  damaged_.emplace(headerOffsets_[t], RootOf(t));
+}
+
+Status CdxFile::Noted(size_t t, Status s) const {
+  if (s.IsCorrupt()) MarkDamaged(static_cast<int>(t));
   return s;
 }
 
@@ -371,20 +402,20 @@ Status CdxFile::Insert(int tag, const Entry& entry) {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
-  bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return TagTree(t)
-      .Insert(entry.key, entry.recno, &changed);
+  if (TagDamaged(tag)) return Status::Corrupt("index tag " + tags_[t].name + " damaged: not written until rebuilt");
+  bool changed = false;
+  return Noted(t, TagTree(t).Insert(entry.key, entry.recno, &changed));
 }
 
 Status CdxFile::Erase(int tag, const Entry& entry) {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
-  bool changed = false;
   const size_t t = static_cast<size_t>(tag);
-  return TagTree(t)
-      .Erase(entry.key, entry.recno, &changed);
+  if (TagDamaged(tag)) return Status::Corrupt("index tag " + tags_[t].name + " damaged: not written until rebuilt");
+  bool changed = false;
+  return Noted(t, TagTree(t).Erase(entry.key, entry.recno, &changed));
 }
 
 Status CdxFile::First(int tag, std::optional<Entry>* out) const {
@@ -407,7 +438,9 @@ Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) con
                 return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0;
               },
               &item);
-  return cdxf::ToEntry(s, item, out);
+  if (s.ok() && item && cdx::CompareItem(item->key, item->recno, after.key, after.recno) <= 0)
+    s = Status::Corrupt("index keys out of order");
+  return Noted(t, cdxf::ToEntry(s, item, out));
 }
 
 Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<Entry>* out) const {
@@ -422,7 +455,10 @@ Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<E
                 return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0;
               },
               maxCount, &items);
-  if (!s.ok()) return s;
+  if (s.ok() && !items.empty() &&
+      cdx::CompareItem(items[0].key, items[0].recno, after.key, after.recno) <= 0)
+    s = Status::Corrupt("index keys out of order");
+  if (!s.ok()) return Noted(t, s);
   out->reserve(items.size());
   for (cdx::Item& it : items) out->push_back(Entry{std::move(it.key), it.recno});
   return s;
@@ -440,7 +476,9 @@ Status CdxFile::Prev(int tag, const Entry& before, std::optional<Entry>* out) co
                 return cdx::CompareItem(it.key, it.recno, before.key, before.recno) >= 0;
               },
               &item);
-  return cdxf::ToEntry(s, item, out);
+  if (s.ok() && item && cdx::CompareItem(item->key, item->recno, before.key, before.recno) >= 0)
+    s = Status::Corrupt("index keys out of order");
+  return Noted(t, cdxf::ToEntry(s, item, out));
 }
 
 Status CdxFile::LowerBound(int tag, std::string_view prefix, std::optional<Entry>* out) const {
@@ -456,7 +494,7 @@ Status CdxFile::LowerBound(int tag, std::string_view prefix, std::optional<Entry
                 return std::string_view(it.key).substr(0, p.size()).compare(p) >= 0;
               },
               &item);
-  return cdxf::ToEntry(s, item, out);
+  return Noted(t, cdxf::ToEntry(s, item, out));
 }
 
 Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix,
@@ -473,7 +511,7 @@ Status CdxFile::PrefixUpperBound(int tag, std::string_view prefix,
                 return std::string_view(it.key).substr(0, p.size()).compare(p) > 0;
               },
               &item);
-  return cdxf::ToEntry(s, item, out);
+  return Noted(t, cdxf::ToEntry(s, item, out));
 }
 
 Status CdxFile::Find(int tag, const Entry& entry, bool* found) const {
@@ -489,7 +527,7 @@ Status CdxFile::Find(int tag, const Entry& entry, bool* found) const {
               },
               &item);
   *found = s.ok() && item && item->recno == entry.recno && item->key == entry.key;
-  return s;
+  return Noted(t, s);
 }
 
 Status CdxFile::Check(int tag, uint64_t* entries) const {
@@ -497,7 +535,7 @@ Status CdxFile::Check(int tag, uint64_t* entries) const {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
-  return TagTree(t).Check(entries);
+  return Noted(t, TagTree(t).Check(entries));
 }
 
 }  // namespace db

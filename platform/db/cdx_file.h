@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,15 @@ class CdxFile {
   // for a bad tag number or type.
   Status SetKeyType(int tag, char keyType);
 
+  // Whether this object has found the tag damaged: a walk met a page twice, a
+  // page out of the file or keys out of order (any Corrupt result of a call on
+  // the tag), or a caller said so with MarkDamaged. Insert and Erase refuse a
+  // damaged tag (Corrupt): nothing is written into it until it is rebuilt. The
+  // mark lasts while the tag keeps the root it had when it was found damaged,
+  // so a rebuild (here or by another process, seen at Reload) clears it.
+  bool TagDamaged(int tag) const;
+  void MarkDamaged(int tag) const;
+
   // Position of a tag in Tags(), name matched without regard to case; -1 if absent.
   int FindTag(std::string_view name) const;
 
@@ -151,7 +161,9 @@ class CdxFile {
 
   // Navigation in physical (ascending key, then recno) order. Each returns OK
   // with *out empty when there is no such entry, or an error status (Corrupt,
-  // IOError, InvalidArgument for a bad tag number) with *out empty.
+  // IOError, InvalidArgument for a bad tag number) with *out empty. Next,
+  // Prev and Scan move strictly: an entry that is not past the given position
+  // (a damaged tree) is Corrupt, so a walk made of them always ends.
   Status First(int tag, std::optional<Entry>* out) const;
   Status Last(int tag, std::optional<Entry>* out) const;
   // The first entry after / the last entry before the given position, which
@@ -184,6 +196,10 @@ class CdxFile {
   // and the tag's page cache.
   cdx::Tree TagTree(size_t t) const;
   Status ReadDirectory();
+  // The tag's root as on disk now (0 when it cannot be read).
+  uint32_t RootOf(size_t t) const;
+  // Marks the tag damaged when s says its tree is.
+  Status Noted(size_t t, Status s) const;
 
   int fd_ = -1;
   std::string path_;
@@ -192,6 +208,8 @@ class CdxFile {
   std::vector<uint32_t> headerOffsets_;  // parallel to tags_
   std::unique_ptr<cdx::PageIo> io_;
   std::vector<std::unique_ptr<cdx::NodeCache>> caches_;  // parallel to tags_
+  // Tags found damaged: their header offset, and their root then.
+  mutable std::map<uint32_t, uint32_t> damaged_;
 };
 
 }  // namespace db

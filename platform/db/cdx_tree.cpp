@@ -48,6 +48,15 @@ Status Tree::PageLimit(uint64_t* pages) const {
   return s;
 }
 
+// One walk along the sibling links: a page visited twice ends it (a damaged
+// link sends a walk round in circles). Every page visited was read whole from
+// the file, so a walk visits at most the pages the file holds.
+Status Tree::WalkGuard::Visit(uint32_t from, uint32_t to) {
+  if (visited.empty()) visited.insert(from);
+  if (!visited.insert(to).second) return Status::Corrupt("index sibling chain loops");
+  return Status::OK();
+}
+
 Status Tree::ReadNode(uint32_t off, Node* node) const {
   if (off % kPageSize != 0 || off < kPageSize)
     return Status::Corrupt("index page pointer out of range");
@@ -136,6 +145,9 @@ Status Tree::DescendFrom(uint32_t off, const Pred& pred, std::vector<Pos>* path)
   path->clear();
   Status s;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    for (const Pos& above : *path) {
+      if (above.off == off) return Status::Corrupt("index page reached twice");
+    }
     Pos pos;
     pos.off = off;
     s = Load(off, &pos.node);
@@ -172,89 +184,131 @@ Status Tree::PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* p
   return s;
 }
 
-// The leaf position of the first entry for which pred holds; when none does,
-// the end of the last leaf reached.
-Status Tree::FindPosition(const Pred& pred, Pos* pos) const {
-  std::vector<Pos> path;
-  Status s = Descend(pred, &path);
+// Moves a read path to the next (or previous) leaf in the tree's own order,
+// through the parents' entries: the sibling links are only checked against
+// it (a damaged link cannot send a walk astray, and is reported). The leaf is
+// entered at its first item going forward, past its last going back. *moved
+// is false at either end of the tree.
+Status Tree::Advance(std::vector<Pos>* path, bool forward, WalkGuard* guard, bool* moved) const {
+  *moved = false;
+  const size_t depth = path->size();
+  size_t up = depth - 1;
+  while (up > 0) {
+    const Pos& p = (*path)[up - 1];
+    if (forward ? p.idx + 1 < p.node->items.size() : p.idx > 0) break;
+    --up;
+  }
+  const std::shared_ptr<const Node> leaf = path->back().node;
+  const uint32_t from = path->back().off;
+  if (up == 0) {
+    if ((forward ? leaf->right : leaf->left) != kNoPage) return Status::Corrupt("index sibling links broken");
+    return Status::OK();
+  }
+  Pos& parent = (*path)[up - 1];
+  parent.idx = forward ? parent.idx + 1 : parent.idx - 1;
+  uint32_t off = parent.node->items[parent.idx].child;
+  for (size_t level = up; level < depth; ++level) {
+    for (size_t above = 0; above < level; ++above) {
+      if ((*path)[above].off == off) return Status::Corrupt("index page reached twice");
+    }
+    Pos next;
+    next.off = off;
+    Status s = Load(off, &next.node);
+    if (!s.ok()) return s;
+    const bool atLeaf = level + 1 == depth;
+    if (next.node->leaf() != atLeaf) return Status::Corrupt("index leaves at different depths");
+    if (!atLeaf) {
+      if (next.node->items.empty()) return Status::Corrupt("empty index interior page");
+      next.idx = forward ? 0 : next.node->items.size() - 1;
+      off = next.node->items[next.idx].child;
+    } else {
+      next.idx = forward ? 0 : next.node->items.size();
+    }
+    (*path)[level] = std::move(next);
+  }
+  const Pos& now = path->back();
+  if ((forward ? leaf->right : leaf->left) != now.off || (forward ? now.node->left : now.node->right) != from) {
+    return Status::Corrupt("index sibling links broken");
+  }
+  Status s = guard->Visit(from, now.off);
   if (!s.ok()) return s;
-  *pos = std::move(path.back());
+  *moved = true;
+  return Status::OK();
+}
+
+// The read path to the first entry for which pred holds; when none does, the
+// end of the last leaf.
+Status Tree::FindPath(const Pred& pred, std::vector<Pos>* path, WalkGuard* guard) const {
+  Status s = Descend(pred, path);
+  if (!s.ok()) return s;
   // Separators are exact in a sound tree, so this walk normally stops at once;
   // it keeps the answer right (and bounded) when a page holds stale ones.
-  uint64_t limit = 0;
-  for (uint64_t steps = 0; pos->idx == pos->node->items.size() && pos->node->right != kNoPage;
-       ++steps) {
-    if (steps == 0 && !(s = PageLimit(&limit)).ok()) return s;
-    if (steps > limit) return Status::Corrupt("index sibling chain loops");
-    Pos next;
-    next.off = pos->node->right;
-    s = Load(next.off, &next.node);
+  for (bool moved = true; moved && path->back().idx == path->back().node->items.size();) {
+    s = Advance(path, true, guard, &moved);
     if (!s.ok()) return s;
-    if (!next.node->leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
-    while (next.idx < next.node->items.size() && !pred(next.node->items[next.idx])) ++next.idx;
-    *pos = std::move(next);
+    if (!moved) {
+      // Back to the end of the last leaf (Advance leaves the path there).
+      path->back().idx = path->back().node->items.size();
+      break;
+    }
+    Pos& leaf = path->back();
+    while (leaf.idx < leaf.node->items.size() && !pred(leaf.node->items[leaf.idx])) ++leaf.idx;
   }
   return Status::OK();
 }
 
-Status Tree::StepBack(const Pos& pos, std::optional<Item>* out) const {
+Status Tree::StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const {
   out->reset();
-  if (pos.idx > 0) {
-    *out = pos.node->items[pos.idx - 1];
-    return Status::OK();
-  }
-  uint64_t limit = 0;
-  uint32_t off = pos.node->left;
-  for (uint64_t steps = 0; off != kNoPage; ++steps) {
-    Status s;
-    if (steps == 0 && !(s = PageLimit(&limit)).ok()) return s;
-    if (steps > limit) return Status::Corrupt("index sibling chain loops");
-    std::shared_ptr<const Node> node;
-    s = Load(off, &node);
-    if (!s.ok()) return s;
-    if (!node->leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
-    if (!node->items.empty()) {
-      *out = node->items.back();
+  for (;;) {
+    const Pos& leaf = path->back();
+    if (leaf.idx > 0) {
+      if (leaf.idx > leaf.node->items.size()) return Status::Corrupt("index position out of its page");
+      *out = leaf.node->items[leaf.idx - 1];
       return Status::OK();
     }
-    off = node->left;
+    bool moved = false;
+    Status s = Advance(path, false, guard, &moved);
+    if (!s.ok() || !moved) return s;
   }
-  return Status::OK();
 }
 
 Status Tree::FindFirst(const Pred& pred, std::optional<Item>* out) const {
   out->reset();
-  Pos pos;
-  Status s = FindPosition(pred, &pos);
-  if (s.ok() && pos.idx < pos.node->items.size()) *out = pos.node->items[pos.idx];
+  std::vector<Pos> path;
+  WalkGuard guard;
+  Status s = FindPath(pred, &path, &guard);
+  if (s.ok() && path.back().idx < path.back().node->items.size()) *out = path.back().node->items[path.back().idx];
   return s;
 }
 
 Status Tree::FindLastNot(const Pred& pred, std::optional<Item>* out) const {
   out->reset();
-  Pos pos;
-  Status s = FindPosition(pred, &pos);
+  std::vector<Pos> path;
+  WalkGuard guard;
+  Status s = FindPath(pred, &path, &guard);
   if (!s.ok()) return s;
-  return StepBack(pos, out);
+  return StepBack(&path, &guard, out);
 }
 
 Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const {
   out->clear();
-  Pos pos;
-  Status s = FindPosition(pred, &pos);
+  std::vector<Pos> path;
+  WalkGuard guard;
+  Status s = FindPath(pred, &path, &guard);
   if (!s.ok()) return s;
-  uint64_t limit = 0;
-  for (uint64_t steps = 0;; ++steps) {
-    if (steps == 1 && !(s = PageLimit(&limit)).ok()) return s;
-    if (steps > 0 && steps > limit) return Status::Corrupt("index sibling chain loops");
+  for (;;) {
+    const Pos& pos = path.back();
     const auto& items = pos.node->items;
-    for (size_t i = pos.idx; i < items.size() && out->size() < max; ++i) out->push_back(items[i]);
-    if (out->size() >= max || pos.node->right == kNoPage) return Status::OK();
-    pos.off = pos.node->right;
-    pos.idx = 0;
-    s = Load(pos.off, &pos.node);
-    if (!s.ok()) return s;
-    if (!pos.node->leaf()) return Status::Corrupt("index leaf sibling is not a leaf");
+    for (size_t i = pos.idx; i < items.size() && out->size() < max; ++i) {
+      // A run goes strictly forward: a key out of order ends it.
+      if (!out->empty() && CompareItem(out->back().key, out->back().recno, items[i].key, items[i].recno) >= 0)
+        return Status::Corrupt("index keys out of order");
+      out->push_back(items[i]);
+    }
+    if (out->size() >= max) return Status::OK();
+    bool moved = false;
+    s = Advance(&path, true, &guard, &moved);
+    if (!s.ok() || !moved) return s;
   }
 }
 

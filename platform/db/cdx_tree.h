@@ -3,8 +3,10 @@
 // and a structural check. Every call first reads the tag header; decoded
 // pages kept from earlier calls (NodeCache) are used only while the header's
 // change counter is the one they were read under, so changes made by other
-// processes are always seen. Every walk is bounded by the depth limit and the
-// number of pages in the file, so a damaged file gives Corrupt, never a loop.
+// processes are always seen. Reads move from leaf to leaf through the parents'
+// entries and check the sibling links against them; a page met twice in one
+// walk, a link that disagrees, a page out of the file or keys out of order in
+// a run give Corrupt, never a loop or a silent jump.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/cdx_io.h"
@@ -81,6 +84,12 @@ class Tree {
     Node& Mut();
   };
 
+  // The pages one walk along sibling links has visited.
+  struct WalkGuard {
+    std::unordered_set<uint32_t> visited;
+    Status Visit(uint32_t from, uint32_t to);
+  };
+
   Status Root(uint32_t* root, uint32_t* counter) const;
   Status ReadNode(uint32_t off, Node* node) const;
   Status Load(uint32_t off, std::shared_ptr<const Node>* node) const;
@@ -94,8 +103,9 @@ class Tree {
   // Descend from a root just read by Root() in the same call.
   Status DescendFrom(uint32_t root, const Pred& pred, std::vector<Pos>* path) const;
   Status PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* path) const;
-  Status FindPosition(const Pred& pred, Pos* pos) const;
-  Status StepBack(const Pos& pos, std::optional<Item>* out) const;
+  Status Advance(std::vector<Pos>* path, bool forward, WalkGuard* guard, bool* moved) const;
+  Status FindPath(const Pred& pred, std::vector<Pos>* path, WalkGuard* guard) const;
+  Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;
   Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const;
   Status Unlink(const Node& node) const;
   Status CollapseRoot(uint32_t* root) const;

@@ -89,14 +89,23 @@ bool DbServer::Open(const std::string& path, bool shared, bool readOnly) {
   // The structural index is attached when it exists; a table works without,
   // and a damaged one leaves it without orders until the index is rebuilt.
   if (const auto cdx = ResolvePath(ReplaceExtension(path_, ".cdx"))) {
-    AddIndexFile(*cdx, true, false);
+    if (!AddIndexFile(*cdx, true, false) && status_.IsCorrupt()) {
+      indexDamaged_ = true;
+      status_ = db::Status::Corrupt("damaged index of " + path_ + " (rebuild the index): " + status_.message());
+    }
   }
+  const db::Status damage = CheckIndexesAtOpen();
   GoTop();
   for (const auto& file : indexes_) {
     if (file->stale) {
       status_ = db::Status::StaleIndex("index " + file->path + " of " + path_ + " left half updated: to be rebuilt");
       return true;
     }
+  }
+  // The table is usable in record order; the status tells of the index.
+  if (!damage.ok()) {
+    status_ = damage;
+    return true;
   }
   return Ok();
 }
@@ -110,6 +119,8 @@ void DbServer::Close() {
   Notify(NotifyKind::kClose);
   orders_.clear();
   ahead_ = ReadAhead{};
+  at_.reset();
+  indexDamaged_ = false;
   indexes_.clear();
   // Closing the descriptor releases every lock this object holds.
   dbf_->Close();
@@ -243,6 +254,10 @@ bool DbServer::Commit() {
     }
     std::vector<KeyChange> changes;
     KeyChanges(appendPending_ ? nullptr : &old, pending_, &changes);
+    // Nothing is written into a tag known to be damaged, the record included.
+    for (const KeyChange& c : changes) {
+      if (c.order->file()->TagDamaged(c.order->tag())) return Damaged(*c.order, "not written until rebuilt");
+    }
     // The mark goes on before the record changes: a writer that dies
     // between the record and its keys leaves a stale index, never a quiet
     // one.
@@ -257,6 +272,7 @@ bool DbServer::Commit() {
       return s.ok() ? false : Fail(s);
     }
     if (!changes.empty() && !EndIndexUpdate(false)) return false;
+    KeepPosition(image_);
     image_ = pending_;
     dirty_ = false;
     appendPending_ = false;

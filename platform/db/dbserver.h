@@ -9,6 +9,14 @@
 //   scope and the filter, and never lands on a deleted record; GoTo reaches
 //   any record, deleted ones too. Past either end the cursor stands on the
 //   phantom EOF record, where every field reads as its empty value.
+// - In an order the cursor steps from the index entry (key, record number) it
+//   stands on, not from the record's bytes (which another program may have
+//   changed without the index). A step that does not move strictly past that
+//   entry, and any walk that meets a damaged tree (a page visited twice, a
+//   page out of the file, keys out of order), ends at EOF (and BOF going
+//   back) with a Corrupt status naming the tag and the table; the tag is then
+//   known damaged: SetOrder refuses it and nothing is written into it until
+//   the index is rebuilt (Reindex, CreateOrder). Every walk ends.
 // - Nothing read from the files outlives a lock boundary: every walk re-reads
 //   the record count and index pages under the structure lock, so records
 //   appended and keys changed by others are seen at once.
@@ -104,9 +112,15 @@ class DbServer : public RecordSource, public DeletedSource {
   // An open whose index a writer left half updated (it died) succeeds with
   // status StaleIndex: records and orders are there, writes are refused
   // until Reindex, which the caller runs before anyone uses the table.
+  // An open that finds the structural index damaged (unreadable, or a tag
+  // whose first or last entry cannot be reached) succeeds, in record order,
+  // with a Corrupt status naming the table; IndexDamaged() then says so.
   const db::Status& Status() const { return status_; }
   // Whether an index of the table is known to be stale (see above).
   bool IndexStale() const;
+  // Whether an index of the table is known to be damaged (found at open or
+  // by a walk): the index rebuild mends it.
+  bool IndexDamaged() const;
   const std::string& Path() const { return path_; }
   bool Shared() const { return shared_; }
   bool ReadOnly() const { return readOnly_; }
@@ -254,13 +268,23 @@ class DbServer : public RecordSource, public DeletedSource {
   bool NaturalWalk(int64_t from, bool forward);
   std::optional<CdxFileEntry> RangeEdge(const Order& o, bool first);
   std::optional<CdxFileEntry> Step(const Order& o, const CdxFileEntry& from, bool forward);
+  // `leaving`: the record a step leaves, never landed on again.
   bool OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward,
-                 bool fromAhead = false);
+                 bool fromAhead = false, uint32_t leaving = 0);
   bool AheadValid(const Order& o);
   bool StartAhead(const Order& o, const CdxFileEntry& at);
   std::optional<CdxFileEntry> NextAhead(const Order& o);
   bool GoEdge(bool top);
   bool SkipOne(bool forward, bool aheadValid);
+  // The entry the cursor stands on in order o (see at_).
+  CdxFileEntry Position(const Order& o) const;
+  // Fails with a status naming the tag and the table; a Corrupt one marks
+  // the tag damaged.
+  bool IndexFail(const Order& o, const db::Status& s);
+  bool Damaged(const Order& o, const std::string& what);
+  // Keeps at_ right after the current record was written from `before`.
+  void KeepPosition(const std::string& before);
+  db::Status CheckIndexesAtOpen();
   void SyncChildren();
 
   // Changes and locks (dbserver.cpp).
@@ -319,6 +343,18 @@ class DbServer : public RecordSource, public DeletedSource {
     size_t next = 0;
   };
   ReadAhead ahead_;
+
+  // The entry of the controlling order the cursor stands on, set by every
+  // walk that lands on a record; valid while the cursor stays on that record
+  // in that order. Without it (after GoTo, Append, a change of order) the
+  // position is the current record's key.
+  struct Standing {
+    const CdxFile* file = nullptr;
+    int tag = -1;
+    CdxFileEntry entry;
+  };
+  std::optional<Standing> at_;
+  bool indexDamaged_ = false;  // the structural index could not be opened
 
   FilterPtr filter_;
   std::vector<std::unique_ptr<Relation>> relations_;

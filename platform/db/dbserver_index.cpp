@@ -144,6 +144,7 @@ db::Status DbServer::BuildOrders() {
   orders_ = std::move(orders);
   order_ = current.empty() ? 0 : OrderNumber(current);
   ahead_ = ReadAhead{};
+  at_.reset();
   return db::Status::OK();
 }
 
@@ -282,6 +283,7 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
     ::unlink(path.c_str());
     if (!AddIndexFile(path, structural, true)) return false;
   }
+  if (structural) indexDamaged_ = false;
   if (structural && !dbf_->has_structural_cdx()) {
     const db::Status s = dbf_->SetStructuralCdxFlag(true);
     if (!s.ok()) return Fail(s);

@@ -1,8 +1,13 @@
 // DbServer: movement, seek, scopes, filter and relations.
 //
-// A position in an order is the entry (key, recno) of the current record;
-// the index navigation is stateless, so the next entry is found from the
-// key even when the current record was deleted or changed meanwhile.
+// A position in an order is the entry (key, recno) the cursor landed on
+// (at_), not the key of the record's bytes: the two disagree when another
+// program changed the record without the index, and stepping from the bytes
+// would then repeat records or jump over them. The index navigation is
+// stateless, so the next entry is found from that entry even when the
+// current record was deleted or changed meanwhile. Every step must move
+// strictly past the entry it starts from; one that does not says the tag is
+// damaged and ends the walk.
 // Every walk runs under the structure read lock; entries read ahead by an
 // earlier step are used only while the tag's change counter, read under that
 // lock, says the index is as it was.
@@ -14,6 +19,7 @@
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_internal.h"
 #include "platform/db/file_lock.h"
+#include "platform/db/image_source.h"
 
 namespace db {
 
@@ -87,6 +93,7 @@ const Order* DbServer::Current() const {
 // Record order: from record `from` in one direction to the first visible
 // record. False (cursor at EOF) when none.
 bool DbServer::NaturalWalk(int64_t from, bool forward) {
+  at_.reset();
   const int64_t count = LastRec();
   for (int64_t n = from; n >= 1 && n <= count; n += forward ? 1 : -1) {
     if (LoadRecord(static_cast<uint32_t>(n)) && Visible()) return true;
@@ -110,7 +117,7 @@ std::optional<DbServer::CdxFileEntry> DbServer::RangeEdge(const Order& o, bool f
                     : o.file()->Last(o.tag(), &e);
   }
   if (!s.ok()) {
-    Fail(s);
+    IndexFail(o, s);
     return std::nullopt;
   }
   return e;
@@ -122,10 +129,73 @@ std::optional<DbServer::CdxFileEntry> DbServer::Step(const Order& o, const CdxFi
   const db::Status s = physicalNext ? o.file()->Next(o.tag(), from, &e)
                                     : o.file()->Prev(o.tag(), from, &e);
   if (!s.ok()) {
-    Fail(s);
+    IndexFail(o, s);
+    return std::nullopt;
+  }
+  // The index answers strictly past `from` or reports damage; checked here
+  // too, since a step that does not move would be repeated for ever.
+  if (e && !(physicalNext ? move_detail::PhysicallyAfter(from, *e) : move_detail::PhysicallyAfter(*e, from))) {
+    Damaged(o, "a step in the index did not move");
     return std::nullopt;
   }
   return e;
+}
+
+DbServer::CdxFileEntry DbServer::Position(const Order& o) const {
+  if (at_ && !eof_ && at_->file == o.file() && at_->tag == o.tag() && at_->entry.recno == recno_) {
+    return at_->entry;
+  }
+  return CdxFileEntry{o.KeyOf(*this), recno_};
+}
+
+bool DbServer::IndexFail(const Order& o, const db::Status& s) {
+  if (!s.IsCorrupt()) return Fail(s);
+  o.file()->MarkDamaged(o.tag());
+  ahead_ = ReadAhead{};
+  return Fail(db::Status::Corrupt("damaged index: tag " + o.name() + " of " + path_ +
+                                  " (rebuild the index): " + s.message()));
+}
+
+bool DbServer::Damaged(const Order& o, const std::string& what) {
+  return IndexFail(o, db::Status::Corrupt(what));
+}
+
+void DbServer::KeepPosition(const std::string& before) {
+  const Order* o = Current();
+  if (!o || !at_ || eof_ || at_->file != o->file() || at_->tag != o->tag() || at_->entry.recno != recno_) return;
+  const ImageSource was(*dbf_, before, recno_);
+  const ImageSource now(*dbf_, pending_, recno_);
+  std::string key = o->KeyOf(now);
+  // The record's entry moved with its key: the cursor stands on the new one.
+  if (key != o->KeyOf(was)) at_->entry.key = std::move(key);
+}
+
+bool DbServer::IndexDamaged() const {
+  if (indexDamaged_) return true;
+  return std::any_of(orders_.begin(), orders_.end(),
+                     [](const Order& o) { return o.file()->TagDamaged(o.tag()); });
+}
+
+// The cheap part of an index check, done at every open: each tag's first and
+// last entries can be reached (header, root and the edges of the tree).
+// Deeper damage is found by the walks that meet it.
+db::Status DbServer::CheckIndexesAtOpen() {
+  if (indexDamaged_) return status_;
+  StructureReadLock guard(dbf_->fd());
+  std::string names;
+  db::Status first;
+  for (const Order& o : orders_) {
+    std::optional<CdxFileEntry> e;
+    db::Status s = o.file()->First(o.tag(), &e);
+    if (s.ok()) s = o.file()->Last(o.tag(), &e);
+    if (s.IsCorrupt() || o.file()->TagDamaged(o.tag())) {
+      names += (names.empty() ? "" : ", ") + o.name();
+      if (first.ok()) first = s;
+    }
+  }
+  if (names.empty()) return db::Status::OK();
+  return db::Status::Corrupt("damaged index of " + path_ + ": tag " + names + " (rebuild the index): " +
+                             first.message());
 }
 
 // From entry `e` (included) in one logical direction to the first visible
@@ -136,7 +206,7 @@ std::optional<DbServer::CdxFileEntry> DbServer::Step(const Order& o, const CdxFi
 // steps that follow (see ReadAhead). `fromAhead`: e was handed out by
 // NextAhead, so the run read ahead goes on right after it.
 bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward,
-                         bool fromAhead) {
+                         bool fromAhead, uint32_t leaving) {
   const bool physicalForward = forward != o.descending();
   bool jumped = false;
   bool ahead = physicalForward && fromAhead;
@@ -155,8 +225,10 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
       e = RangeEdge(o, forward);
       continue;
     }
-    if (LoadRecord(e->recno) && Visible()) {
+    // The record being left is never landed on again, whatever its entry.
+    if (e->recno != leaving && LoadRecord(e->recno) && Visible()) {
       if (ahead) ahead_.at = *e;
+      at_ = Standing{o.file(), o.tag(), *e};
       return true;
     }
     const CdxFileEntry passed = *e;
@@ -170,8 +242,7 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
     // A damaged index must not send the walk round in circles.
     if (e && !(physicalForward ? move_detail::PhysicallyAfter(passed, *e)
                                : move_detail::PhysicallyAfter(*e, passed))) {
-      Fail(db::Status::Corrupt("index order broken in tag " + o.name()));
-      ahead_ = ReadAhead{};
+      Damaged(o, "index order broken");
       break;
     }
   }
@@ -214,7 +285,7 @@ std::optional<DbServer::CdxFileEntry> DbServer::NextAhead(const Order& o) {
     const db::Status s = o.file()->Scan(o.tag(), ahead_.at, kRun, &ahead_.run);
     if (!s.ok()) {
       ahead_ = ReadAhead{};
-      Fail(s);
+      IndexFail(o, s);
       return std::nullopt;
     }
   }
@@ -246,6 +317,7 @@ bool DbServer::GoBottom() { return GoEdge(false); }
 bool DbServer::GoTo(uint32_t recno) {
   if (!BeginMove()) return false;
   bof_ = false;
+  at_.reset();
   {
     StructureReadLock guard(dbf_->fd());
     if (recno == 0 || recno > LastRec() || !LoadRecord(recno)) SetEof();
@@ -268,22 +340,29 @@ bool DbServer::SkipOne(bool forward, bool aheadValid) {
   if (const Order* o = Current()) {
     // Forward in the index's own order the next entry comes from the entries
     // read ahead, fetched a run at a time.
+    const CdxFileEntry at = Position(*o);
     std::optional<CdxFileEntry> e;
     const bool ahead = forward != o->descending() &&
-                       (aheadValid || AheadValid(*o) ||
-                        StartAhead(*o, CdxFileEntry{o->KeyOf(*this), from}));
+                       (aheadValid || AheadValid(*o) || StartAhead(*o, at));
     if (ahead) {
       e = NextAhead(*o);
+      if (e && !move_detail::PhysicallyAfter(at, *e)) {
+        Damaged(*o, "a step in the index did not move");
+        e.reset();
+      }
     } else {
-      e = Step(*o, CdxFileEntry{o->KeyOf(*this), from}, forward);
+      e = Step(*o, at, forward);
     }
-    moved = OrderWalk(*o, std::move(e), forward, ahead);
+    moved = OrderWalk(*o, std::move(e), forward, ahead, from);
   } else {
     moved = NaturalWalk(static_cast<int64_t>(from) + (forward ? 1 : -1), forward);
   }
   if (!moved && !forward) {
-    // Skipping back past the first record stays on the first one, with BOF.
-    if (const Order* o = Current()) {
+    // Skipping back past the first record stays on the first one, with BOF;
+    // a damaged index leaves the cursor at EOF and BOF, so any walk ends.
+    if (status_.IsCorrupt()) {
+      SetEof();
+    } else if (const Order* o = Current()) {
       OrderWalk(*o, RangeEdge(*o, true), true);
     } else {
       NaturalWalk(1, true);
@@ -335,13 +414,13 @@ bool DbServer::Seek(const Value& v, bool soft, bool last) {
     auto lower = [&] {
       std::optional<CdxFileEntry> e;
       const db::Status s = o->file()->LowerBound(o->tag(), bytes, &e);
-      if (!s.ok()) Fail(s);
+      if (!s.ok()) IndexFail(*o, s);
       return e;
     };
     auto upper = [&] {
       std::optional<CdxFileEntry> e;
       const db::Status s = o->file()->PrefixUpperBound(o->tag(), bytes, &e);
-      if (!s.ok()) Fail(s);
+      if (!s.ok()) IndexFail(*o, s);
       return e;
     };
     auto matches = [&] { return !eof_ && move_detail::HasPrefix(o->KeyOf(*this), bytes); };
@@ -365,6 +444,10 @@ bool DbServer::SetOrder(int n) {
   if (n < 0 || n > OrderCount()) {
     return Fail(db::Status::NotFound("no order " + std::to_string(n)));
   }
+  if (n > 0 && orders_[n - 1].file()->TagDamaged(orders_[n - 1].tag())) {
+    return Damaged(orders_[n - 1], "found damaged before");
+  }
+  if (n != order_) at_.reset();
   order_ = n;
   return Ok();
 }

@@ -786,7 +786,12 @@ TEST(DbServerDamage, DamagedIndexPagesNeverHangAndRebuildMends) {
       DbServer t;
       ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
       for (int n = 1; n <= t.OrderCount(); ++n) {
-        ASSERT_TRUE(t.SetOrder(n));
+        // A tag found damaged (at open or by an earlier walk) is refused.
+        if (!t.SetOrder(n)) {
+          EXPECT_TRUE(t.Status().IsCorrupt()) << t.Status().ToString();
+          EXPECT_TRUE(t.IndexDamaged());
+          continue;
+        }
         int steps = 0;
         for (t.GoTop(); !t.Eof() && steps < 100; t.Skip(1)) ++steps;
         EXPECT_LT(steps, 100);
