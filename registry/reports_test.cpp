@@ -100,6 +100,7 @@ class ReportsTest : public registry::testsupport::RegistryTest {
 };
 
 TEST_F(ReportsTest, RegistryListHoldsEveryBlockOfTheSample) {
+  env_.logo = pdf_test::InstallFolder() + "kvx.jdz";  // the logo that ships with the program
   const std::string file = root_.file("prog/PrAna.pdf");
   ANAGRAFI registry({}, true, true);
   registry.SelectKind("");
