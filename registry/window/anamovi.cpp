@@ -235,10 +235,11 @@ void ANAMOVI::ItemFocused(int row) {
   chart_->update();
 }
 
-void OpenAnamovi(QWidget* owner, const std::string& nome, const std::string& side) {
+void OpenAnamovi(QWidget* owner, const std::string& nome, const std::string& side, const std::string& caption) {
   const shell::Globals& g = shell::Glob();
   ANAMOVI window(owner, nome, side, g.dataFolder, g.yearList, g.workingYear, rt::Date::Today(),
                  g.settings.quantityDecimals != 0);
+  if (!caption.empty()) window.setWindowTitle(Q(caption));
   window.exec();
 }
 

@@ -76,8 +76,8 @@ class ANAMOVI : public ui::DetailDialog, public ui::ChartOwner {
 
 // The activity command of the registry detail form: the window for the
 // subject stored as `nome`, on the working year of the run, modal over
-// `owner`.
-void OpenAnamovi(QWidget* owner, const std::string& nome, const std::string& side);
+// `owner`; `caption` replaces the window's own when given.
+void OpenAnamovi(QWidget* owner, const std::string& nome, const std::string& side, const std::string& caption = {});
 
 }  // namespace registry
 
