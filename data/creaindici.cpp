@@ -107,12 +107,15 @@ RebuildReport CREAINDICI(const RebuildHooks& hooks) {
   if (folder.empty()) return report;
   {
     const QuietCheckScope quiet;
+    progress.Show();
     for (const int group : {2, 3}) {
       for (const TableDef& def : STRUFILAPP(group)) {
         if (!db::ResolveCaseInsensitive(folder, std::string(def.file) + ".tdz")) continue;
         if (!RebuildTable(def, folder, progress, &report.tagsBuilt)) report.busy.emplace_back(def.file);
       }
     }
+    // The window goes with the index pass, before any message.
+    progress.Destroy();
   }
   if (!report.busy.empty()) {
     // Nothing more happens: let the others work while the user reads.

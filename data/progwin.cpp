@@ -3,6 +3,27 @@
 #include <algorithm>
 
 namespace data {
+namespace progwin_internal {
+
+ProgressPresenter& Presenter() {
+  static ProgressPresenter presenter;
+  return presenter;
+}
+
+}  // namespace progwin_internal
+
+void SetProgressPresenter(ProgressPresenter presenter) { progwin_internal::Presenter() = std::move(presenter); }
+
+PROGWIN::~PROGWIN() { Destroy(); }
+
+void PROGWIN::Show() {
+  if (shown_ == nullptr && progwin_internal::Presenter()) shown_ = progwin_internal::Presenter()(*this);
+}
+
+void PROGWIN::Destroy() {
+  // The window detaches itself (SetView) while this object is still whole.
+  shown_.reset();
+}
 
 void PROGWIN::ProcessEvents() const {
   if (view_) view_(*this);

@@ -3,10 +3,16 @@
 // is the headless model; a window that shows it (the program's small
 // modeless dialog without close box) attaches through SetView and repaints
 // when the job processes pending events.
+//
+// The job calls Show when it starts and Destroy when it ends (the object's
+// end destroys the window too). Show asks the presenter that the program
+// installs (SetProgressPresenter) for the window; without a presenter, as
+// in tests and batch runs, the progress stays headless.
 #ifndef ZUBO_DATA_PROGWIN_H_
 #define ZUBO_DATA_PROGWIN_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace data {
@@ -18,7 +24,18 @@ class PROGWIN {
   using View = std::function<void(const PROGWIN&)>;
 
   PROGWIN() = default;
+  ~PROGWIN();
+  PROGWIN(const PROGWIN&) = delete;
+  PROGWIN& operator=(const PROGWIN&) = delete;
+
   void SetView(View view) { view_ = std::move(view); }
+
+  // Shows the window through the installed presenter (once); headless
+  // without one.
+  void Show();
+  // Takes the shown window away.
+  void Destroy();
+  bool Shown() const { return shown_ != nullptr; }
 
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
   void SetMessage(std::string message) { message_ = std::move(message); }
@@ -38,6 +55,7 @@ class PROGWIN {
   friend bool PROGMOV(PROGWIN& window, int steps);
 
   View view_;
+  std::shared_ptr<void> shown_;  // the presenter's window
   std::string caption_;
   std::string message_;
   int unit_ = 1;
@@ -45,6 +63,11 @@ class PROGWIN {
   int maximum_ = 100;
   int position_ = 0;
 };
+
+// What shows a PROGWIN on screen: returns the window, which is destroyed
+// when the returned object goes. An empty presenter: nothing is shown.
+using ProgressPresenter = std::function<std::shared_ptr<void>(PROGWIN&)>;
+void SetProgressPresenter(ProgressPresenter presenter);
 
 // Unit size as given, range 1..maximum, position 1. A maximum below 1 (an
 // empty table) is accepted: the bar then shows no progress.

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "data/okdb.h"
+#include "data/progwin.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver.h"
 #include "platform/db/path_resolve.h"
@@ -156,8 +157,17 @@ UpgradeReport UpgradeFolder(const std::string& folderIn, std::span<const TableDe
   // The rebuild, when one is due, is the caller's: once, after the copies.
   CreationContext noRebuild = context;
   noRebuild.rebuildIndexes = nullptr;
+  if (missing.empty() && changed.empty()) return report;
+  // Copying a large table back takes a while: the user sees which.
+  PROGWIN progress;
+  progress.Show();
+  progress.SetCaption("Aggiornamento archivi " + folder);
+  PROGSET(progress, 1, static_cast<int>(changed.size()) + (missing.empty() ? 0 : 1));
   if (!missing.empty()) {
+    progress.SetMessage("Creazione archivi mancanti");
+    progress.ProcessEvents();
     report.createError = CREAMYDB(folder, missing, true, noRebuild);
+    PROGMOV(progress, 1);
     for (const TableDef* t : missing) {
       if (Exists(folder, std::string(t->file) + ".tdz")) report.created.emplace_back(t->file);
     }
@@ -177,7 +187,11 @@ UpgradeReport UpgradeFolder(const std::string& folderIn, std::span<const TableDe
   const std::string error = CREAMYDB(folder, asideOk, false, noRebuild);
   if (!error.empty()) report.createError = error;
   for (const TableDef* t : asideOk) {
-    if (error.empty() && CopyBack(folder, *t)) {
+    progress.SetMessage("Aggiornamento archivio " + rt::Upper(t->file));
+    progress.ProcessEvents();
+    const bool copied = error.empty() && CopyBack(folder, *t);
+    PROGMOV(progress, 1);
+    if (copied) {
       RemoveAside(folder, *t);
       report.upgraded.emplace_back(t->file);
     } else {

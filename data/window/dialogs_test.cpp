@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "data/creamydb.h"
+#include "data/progwin.h"
+#include "data/updatedb.h"
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
 #include "data/window/sback_dialog.h"
@@ -152,6 +155,49 @@ TEST_F(DialogsTest, AYearMadeByTheShellGetsItsTables) {
   EXPECT_TRUE(fs::exists(root_.file("2024/movidoc.cdx")));
   EXPECT_TRUE(fs::exists(root_.file("oper.cdx")));
   EXPECT_EQ(shell::TotloValue(), "");
+}
+
+// Records the progress windows shown, with their captions and messages,
+// while it lives.
+class ShownProgress : public QObject {
+ public:
+  ShownProgress() { qApp->installEventFilter(this); }
+  ~ShownProgress() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w != nullptr && w->objectName() == "PROGWIN" && w->isWindow()) {
+      if (event->type() == QEvent::Show) ++shown;
+      if (event->type() == QEvent::WindowTitleChange) captions.insert(w->windowTitle().toStdString());
+    }
+    return false;
+  }
+  int shown = 0;
+  std::set<std::string> captions;
+};
+
+// In the program the index rebuild and the upgrade of a year made by the
+// shell show the progress dialog, which is gone when the work is over.
+TEST_F(DialogsTest, TheRebuildAndTheUpgradeShowTheProgressDialog) {
+  InstallTableServices();
+  ShownProgress seen;
+  EXPECT_FALSE(shell::DIRSCAN(std::string("2024")));
+  shell::SetYearUpgrade({});
+  shell::SetYearChooser({});
+  shell::ClearRegisteredSteps();
+  SetProgressPresenter({});
+  EXPECT_GE(seen.shown, 2) << "upgrade and rebuild";
+  EXPECT_TRUE(seen.captions.contains("Aggiornamento archivi " + root_.file("2024/")));
+  EXPECT_TRUE(seen.captions.contains("Ricostruzione indice " + root_.file("2024/") + "movidoc"));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(w->objectName() == "PROGWIN" && w->isVisible()) << "a progress window left behind";
+  }
+  // Without the program's presenter (tests, batch runs) nothing is shown.
+  const int before = seen.shown;
+  shell::SetYearUpgrade([] { UPDATEDB(2); });
+  EXPECT_FALSE(shell::DIRSCAN(std::string("2025")));
+  shell::SetYearUpgrade({});
+  EXPECT_TRUE(std::filesystem::exists(root_.file("2025/movidoc.cdx")));
+  EXPECT_EQ(seen.shown, before);
 }
 
 }  // namespace dialogs_test

@@ -5,6 +5,7 @@
 #include "data/stale_index.h"
 #include "data/updatedb.h"
 #include "data/window/progress_dialog.h"
+#include "data/window/progress_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "platform/rt/date.h"
 #include "shell/aclock.h"
@@ -27,6 +28,7 @@ YearHooks ShellYearHooks(std::function<void()> setCaption, std::function<void()>
 }
 
 void InstallTableServices() {
+  SetProgressPresenter([](PROGWIN& progress) { return std::shared_ptr<void>(new ProgressDialog(progress)); });
   shell::SetYearUpgrade([] { UPDATEDB(2); });
   shell::RegisterStartupStep("UPDATEDB", [] {
     UPDATEDB(2);

@@ -17,8 +17,9 @@ namespace data {
 // keeps the tables of the year left (empty where there are none).
 YearHooks ShellYearHooks(std::function<void()> setCaption, std::function<void()> closeChildren = {});
 
-// Installs the year upgrade (two passes), the start-up step "UPDATEDB" and
-// the start-up year chooser; call before the start-up is built.
+// Installs the year upgrade (two passes), the start-up step "UPDATEDB", the
+// start-up year chooser and the progress dialog that shows every PROGWIN
+// (index rebuild, upgrade); call before the start-up is built.
 void InstallTableServices();
 
 }  // namespace data
