@@ -5,7 +5,10 @@
 // its "Z"; only its password can change.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "data/refusal.h"
 
 namespace shell {
 
@@ -19,6 +22,15 @@ struct OperatorForm {
 
 // The modes of EDITFORM.
 enum class FormMode { kNew = 0, kModify = 2 };
+
+// The checks of the form, each refusal naming the form's control:
+// "OPERATORE" (name), "DIRITTI" (rights), "PSW" (password), "PSW2" (its
+// confirmation). nullopt when the form may be stored.
+std::optional<data::Refusal> CheckOperatorForm(const std::string& dataFolder, FormMode mode, const OperatorForm& form);
+
+// Stores a checked form; an error box and false when the table cannot be
+// written.
+bool StoreOperatorForm(const std::string& dataFolder, const OperatorForm& form);
 
 // Checks the form and stores it; an error box and false when a check fails
 // or the table cannot be written.

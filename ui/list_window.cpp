@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/gui/qt_message_sink.h"
+#include "ui/brow2.h"
 #include "ui/field_refusal.h"
 #include "ui/form_look.h"
 #include "ui/help_display.h"
@@ -66,7 +67,7 @@ int ListWindow::StandardKey(std::string_view name) {
 
 ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> table, std::vector<ButtonSpec> buttons,
                        QWidget* parent)
-    : gui::DataWindow(parent), browser_(new gui::DataBrowser(this)), above_(new QVBoxLayout), below_(new QVBoxLayout) {
+    : gui::DataWindow(parent), browser_(new BROW2(this)), above_(new QVBoxLayout), below_(new QVBoxLayout) {
   setWindowTitle(caption);
   if (table) Use(std::move(table));
 

@@ -21,7 +21,9 @@
 //   the MDI area (ShowInArea) or runs modally (ExecModal, where closing the
 //   dialog runs ABBANDONA too).
 // - The browser follows the table: a record that a detail dialog writes
-//   through the same table object shows at once.
+//   through the same table object shows at once. It is the shared browser
+//   BROW2: a window that is also a ListOwner opens its detail form on a
+//   double click.
 // - Boxes shown while an operation runs belong to this window.
 // - A type-ahead search box (AddSearchBox) calls OnSearch at every change
 //   typed; searches seek the beginning of a key, as a user types it.

@@ -182,7 +182,7 @@ void MAINWINDOW::RunCommand(std::string_view symbol) {
   using namespace mainwindow_detail;
   if (symbol == kOperators) {
     if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE() && TOTLO("1")) {
-      (new OPERATORI)->ShowIn(mdi_);
+      (new OPERATORI)->ShowInArea(mdi_);
     }
   } else if (symbol == kCompany) {
     if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE() && TOTLO("1")) {

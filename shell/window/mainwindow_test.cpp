@@ -15,10 +15,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QKeySequence>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <filesystem>
+#include <set>
 
 #include "platform/gui/data_browser.h"
 #include "shell/core/folders.h"
@@ -29,6 +32,7 @@
 #include "shell/window/operatori.h"
 #include "shell/window/password_dialog.h"
 #include "shell/window/program.h"
+#include "ui/brow2.h"
 
 namespace mainwindow_test {
 
@@ -243,6 +247,12 @@ TEST_F(MainWindowTest, CloseAsksFirstAndF1OpensTheHelpIndex) {
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 2u);
 }
 
+void ClickSave(QDialog& dialog) {
+  auto* save = dialog.findChild<QPushButton*>("SALVA");
+  ASSERT_NE(save, nullptr);
+  QTest::mouseClick(save, Qt::LeftButton);
+}
+
 TEST_F(MainWindowTest, TheAdministratorAddsAnOperatorWhoThenLogsIn) {
   LogIn("sovrintendente", "Pw-Admin");
   shell::MAINWINDOW w(false);
@@ -253,17 +263,29 @@ TEST_F(MainWindowTest, TheAdministratorAddsAnOperatorWhoThenLogsIn) {
   auto* list = qobject_cast<shell::OPERATORI*>(w.MdiArea()->subWindowList().front()->widget());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Browser()->model()->rowCount(), 2);  // the administrator and Vera
+  // The shared browser with the columns "Cod." and "Operatore".
+  EXPECT_NE(qobject_cast<ui::BROW2*>(list->Browser()), nullptr);
+  ASSERT_EQ(list->Browser()->model()->columnCount(), 2);
+  EXPECT_EQ(list->Browser()->model()->headerData(0, Qt::Horizontal).toString(), "Cod.");
+  EXPECT_EQ(list->Browser()->model()->headerData(1, Qt::Horizontal).toString(), "Operatore");
 
   QTimer::singleShot(0, [] {
     auto* form = qobject_cast<shell::OPERATORI_FORM*>(QApplication::activeModalWidget());
     ASSERT_NE(form, nullptr);
     QTest::keyClicks(form->NameEdit(), "Gino");
     form->RightsBox()->setCurrentIndex(form->RightsBox()->findData("A"));
+    // Two passwords that differ: refused, the focus on the password.
+    QTest::keyClicks(form->PasswordEdit(), "gino-pw");
+    QTest::keyClicks(form->ConfirmationEdit(), "gino-px");
+    ClickSave(*form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->PasswordEdit());
     QTest::keyClicks(form->PasswordEdit(), "gino-pw");
     QTest::keyClicks(form->ConfirmationEdit(), "gino-pw");
-    ClickOk(*form);
+    ClickSave(*form);
   });
   list->EDITFORM(0);
+  EXPECT_EQ(sink_.Texts(Event::Error).back(), "Le due password non coincidono !");
   EXPECT_EQ(list->Browser()->model()->rowCount(), 3);
   EXPECT_EQ(shell::Login(Glob().dataFolder).OKPSW("Gino", "gino-pw"), shell::Login::Result::kOk);
   EXPECT_EQ(Glob().rightsLetter, "A");
@@ -276,6 +298,57 @@ TEST_F(MainWindowTest, TheAdministratorAddsAnOperatorWhoThenLogsIn) {
   EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty());
   sink_.AnswerNext(true);
   EXPECT_TRUE(w.close());
+}
+
+// The operators window by keyboard: no key of its own collides with a
+// mnemonic of the main menu (Alt+C once opened "Contabilità" instead of
+// closing), F2 opens the new operator's form, Esc closes the window.
+TEST_F(MainWindowTest, TheOperatorsWindowByKeyboard) {
+  LogIn("sovrintendente", "Pw-Admin");
+  for (const bool manufacturing : {false, true}) {
+    shell::MAINWINDOW w(manufacturing);
+    w.SetLoggedIn(true);
+    w.UpdateMenu();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    std::set<QString> menuKeys;
+    for (QAction* a : w.menuBar()->actions()) {
+      const QKeySequence key = QKeySequence::mnemonic(a->text());
+      if (!key.isEmpty()) menuKeys.insert(key.toString());
+    }
+    ASSERT_FALSE(menuKeys.empty());
+    w.Dispatch("OPERATORI");
+    ASSERT_EQ(w.MdiArea()->subWindowList().size(), 1);
+    auto* list = qobject_cast<shell::OPERATORI*>(w.MdiArea()->subWindowList().front()->widget());
+    ASSERT_NE(list, nullptr);
+    for (QAbstractButton* b : list->findChildren<QAbstractButton*>()) {
+      const QKeySequence key = QKeySequence::mnemonic(b->text());
+      EXPECT_TRUE(key.isEmpty() || !menuKeys.contains(key.toString())) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(list->Button("NUOVO")->toolTip(), "F2 - Nuovo operatore");
+    list->Browser()->setFocus();
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+      QTimer::singleShot(50, [&opened] {
+        auto* form = qobject_cast<shell::OPERATORI_FORM*>(QApplication::activeModalWidget());
+        opened = form != nullptr;
+        if (form != nullptr) QTest::keyClick(form, Qt::Key_Escape);
+      });
+    });
+    QTest::keyClick(list->Browser(), Qt::Key_F2);
+    QTest::qWait(200);
+    EXPECT_TRUE(opened);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    list->Browser()->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : list->Browser(), Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty()) << "Esc closes the window";
+    w.SetLoggedIn(false);
+    w.close();
+  }
 }
 
 // The company identity is changed later only by the administrator's

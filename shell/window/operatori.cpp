@@ -1,13 +1,9 @@
 #include "shell/window/operatori.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
@@ -19,29 +15,40 @@ namespace shell {
 
 namespace operatori_detail {
 
-QLineEdit* SecretEdit() {
+QLineEdit* SecretEdit(const char* name) {
   auto* edit = new QLineEdit;
+  edit->setObjectName(name);
   edit->setEchoMode(QLineEdit::Password);
   return edit;
 }
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
+std::vector<ui::ListWindow::ButtonSpec> Buttons() {
+  ui::ListWindow::ButtonSpec add{"NUOVO", "Nuovo operatore"};
+  ui::ListWindow::ButtonSpec modify{"MODIFICA", "Modifica operatore"};
+  modify.needsRecord = true;
+  ui::ListWindow::ButtonSpec close{"ABBANDONA", "Chiudi"};
+  return {add, modify, close};
+}
+
 }  // namespace operatori_detail
 
 OPERATORI_FORM::OPERATORI_FORM(FormMode mode, const OperatorForm& initial, QWidget* parent)
-    : QDialog(parent),
+    : ui::DetailDialog(mode == FormMode::kNew ? "Nuovo operatore" : "Modifica operatore", parent),
       mode_(mode),
       name_(new QLineEdit(operatori_detail::Qs(initial.name))),
       code_(new QLineEdit(operatori_detail::Qs(initial.code))),
       rights_(new QComboBox),
-      password_(operatori_detail::SecretEdit()),
-      confirmation_(operatori_detail::SecretEdit()) {
+      password_(operatori_detail::SecretEdit("PSW")),
+      confirmation_(operatori_detail::SecretEdit("PSW2")) {
   setObjectName("OPERATORI_FORM");
-  setWindowTitle(mode == FormMode::kNew ? "Nuovo operatore" : "Modifica operatore");
+  name_->setObjectName("OPERATORE");
   name_->setMaxLength(15);
   name_->setReadOnly(mode == FormMode::kModify);
+  code_->setObjectName("COD");
   code_->setMaxLength(2);
+  rights_->setObjectName("DIRITTI");
   const bool administrator = mode == FormMode::kModify && Login::IsAdministrator(initial.name);
   if (administrator) {
     rights_->addItem("Z - Amministratore", "Z");
@@ -54,69 +61,52 @@ OPERATORI_FORM::OPERATORI_FORM(FormMode mode, const OperatorForm& initial, QWidg
   }
   rights_->setEnabled(!administrator);
 
-  auto* form = new QFormLayout;
-  const auto row = [form](const char* caption, QWidget* field) {
+  QGridLayout* form = Form();
+  int row = 0;
+  const auto add = [form, &row](const char* caption, QWidget* field) {
     auto* label = new QLabel(caption);
     label->setBuddy(field);
-    form->addRow(label, field);
+    form->addWidget(label, row, 0);
+    form->addWidget(field, row, 1);
+    ++row;
   };
-  row("&Operatore", name_);
-  row("&Codice", code_);
-  row("&Diritti", rights_);
-  row("&Password", password_);
-  row("C&onferma password", confirmation_);
-  auto* note = new QLabel(mode == FormMode::kNew ? QString()
-                                                 : QString("Lasciare vuota la password per non cambiarla."));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Ok)->setText("OK");
-  buttons->button(QDialogButtonBox::Cancel)->setText("Annulla");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  if (mode == FormMode::kModify) layout->addWidget(note);
-  layout->addWidget(buttons);
+  add("Operatore", name_);
+  add("Codice", code_);
+  add("Diritti", rights_);
+  add("Password", password_);
+  add("Conferma password", confirmation_);
+  if (mode == FormMode::kModify) {
+    form->addWidget(new QLabel("Lasciare vuota la password per non cambiarla."), row, 0, 1, 2);
+    password_->setFocus();
+  }
 }
 
-void OPERATORI_FORM::accept() {
+bool OPERATORI_FORM::Save() {
   const OperatorForm form{name_->text().toStdString(), code_->text().toStdString(),
                           rights_->currentData().toString().toStdString(), password_->text().toStdString(),
                           confirmation_->text().toStdString()};
+  if (const auto refusal = CheckOperatorForm(Glob().dataFolder, mode_, form)) {
+    // A password is typed again whole, never corrected in place.
+    if (refusal->field == "PSW" || refusal->field == "PSW2") {
+      password_->clear();
+      confirmation_->clear();
+      return Refuse("PSW", refusal->message);
+    }
+    return Refuse(*refusal);
+  }
   password_->clear();
   confirmation_->clear();
-  if (SaveOperatorForm(Glob().dataFolder, mode_, form)) QDialog::accept();
+  return StoreOperatorForm(Glob().dataFolder, form);
 }
 
-OPERATORI::OPERATORI(QWidget* parent) : gui::DataWindow(parent), browser_(new gui::DataBrowser(this)) {
+OPERATORI::OPERATORI(QWidget* parent)
+    : ui::ListWindow("Operatori", std::make_unique<OPER>(Glob().dataFolder, true), operatori_detail::Buttons(),
+                     parent) {
   setObjectName("OPERATORI");
-  setWindowTitle("Operatori");
-  Use(std::make_unique<OPER>(Glob().dataFolder, true));
-  browser_->SetServer(Server());
-  browser_->AddColumn(gui::DataColumn::Field("OPERATORE", "Operatore", 15));
-  browser_->AddColumn(gui::DataColumn::Field("COD", "Codice", 6));
-  browser_->AddColumn(gui::DataColumn::Field("DIRITTI", "Diritti", 6));
-  connect(browser_, &gui::DataBrowser::cellDoubleClicked, this, [this] { EDITFORM(2); });
-
-  auto* add = new QPushButton("&Nuovo");
-  auto* modify = new QPushButton("&Modifica");
-  auto* close = new QPushButton("&Chiudi");
-  connect(add, &QPushButton::clicked, this, [this] { EDITFORM(0); });
-  connect(modify, &QPushButton::clicked, this, [this] { EDITFORM(2); });
-  connect(close, &QPushButton::clicked, this, [this] {
-    if (parentWidget() != nullptr) {
-      parentWidget()->close();
-    } else {
-      QWidget::close();
-    }
-  });
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(add);
-  buttons->addWidget(modify);
-  buttons->addStretch();
-  buttons->addWidget(close);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(browser_);
-  layout->addLayout(buttons);
+  Browser()->AddColumn(gui::DataColumn::Field("COD", "Cod.", 6));
+  Browser()->AddColumn(gui::DataColumn::Field("OPERATORE", "Operatore", 44));
+  Server()->GoTop();
+  UpdateButtons();
 }
 
 void OPERATORI::EDITFORM(int mode) {
@@ -133,7 +123,7 @@ void OPERATORI::EDITFORM(int mode) {
     formMode = FormMode::kModify;
   }
   OPERATORI_FORM form(formMode, initial, this);
-  if (form.exec() == QDialog::Accepted) browser_->Model()->Refresh();
+  if (form.exec() == QDialog::Accepted) Browser()->Model()->Refresh();
 }
 
 }  // namespace shell

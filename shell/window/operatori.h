@@ -1,24 +1,25 @@
 // OPERATORI: the list of the operators who log in, the administrator's
-// window; EDITFORM opens OPERATORI_FORM for a new operator (mode 0) or the
-// current one (mode 2, also by double click). Passwords are never shown:
-// the form only sets a new one.
+// window, on the shared list base: the shared browser with the columns
+// "Cod." and "Operatore", NUOVO (F2) and MODIFICA (F3, also a double click)
+// open OPERATORI_FORM (EDITFORM mode 0 and 2), ABBANDONA (F4, Esc) closes.
+// Its buttons carry images and keys, no mnemonics, so no key of the window
+// collides with the main menu's. Passwords are never shown: the form only
+// sets a new one.
 #pragma once
 
-#include <QDialog>
-
-#include "platform/gui/data_window.h"
 #include "shell/operatori_form.h"
+#include "ui/brow2.h"
+#include "ui/detail_dialog.h"
+#include "ui/list_window.h"
 
 class QComboBox;
 class QLineEdit;
 
-namespace gui {
-class DataBrowser;
-}
-
 namespace shell {
 
-class OPERATORI_FORM : public QDialog {
+// The operator's form: name, till code, rights, a new password typed twice.
+// A refusal names its field and puts the focus on it.
+class OPERATORI_FORM : public ui::DetailDialog {
   Q_OBJECT
 
  public:
@@ -30,8 +31,8 @@ class OPERATORI_FORM : public QDialog {
   QLineEdit* PasswordEdit() const { return password_; }
   QLineEdit* ConfirmationEdit() const { return confirmation_; }
 
-  // Stores the form (SaveOperatorForm); stays open when it is refused.
-  void accept() override;
+ protected:
+  bool Save() override;
 
  private:
   FormMode mode_;
@@ -42,18 +43,18 @@ class OPERATORI_FORM : public QDialog {
   QLineEdit* confirmation_;
 };
 
-class OPERATORI : public gui::DataWindow {
+class OPERATORI : public ui::ListWindow, public ui::ListOwner {
   Q_OBJECT
 
  public:
   explicit OPERATORI(QWidget* parent = nullptr);
 
   // 0 new operator, 2 the current one; the list follows what was stored.
-  void EDITFORM(int mode);
-  gui::DataBrowser* Browser() const { return browser_; }
+  void EDITFORM(int mode) override;
+  std::string OpenerName() const override { return "MAINWINDOW"; }
 
- private:
-  gui::DataBrowser* browser_;
+  void NUOVO() override { EDITFORM(0); }
+  void MODIFICA() override { EDITFORM(2); }
 };
 
 }  // namespace shell
