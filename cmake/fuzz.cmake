@@ -1,6 +1,7 @@
 # The fuzz tree (configured by tools/build-fuzzers with ZUBO_FUZZ=ON and
 # clang): only the runtime, file-name lookup and table-engine sources, instrumented for
-# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, and one
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer (the table
+# cursor included), and one
 # executable per platform/db/*_fuzz.cpp, named after the file.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "ZUBO_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
@@ -13,8 +14,7 @@ file(GLOB fuzz_engine_srcs CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/os/file_case.cpp
   ${PROJECT_SOURCE_DIR}/platform/db/*.cpp)
 list(FILTER fuzz_engine_srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
-# The cursor layer above the files is not fuzzed: leave it out to keep the build short.
-list(FILTER fuzz_engine_srcs EXCLUDE REGEX "/platform/db/(dbserver|order|filter|notify|relation|lock_manager)[^/]*\\.cpp$")
+# The cursor layer is built too: the targets walk every order of what they open.
 add_library(zubo_fuzz_engine STATIC ${fuzz_engine_srcs})
 target_include_directories(zubo_fuzz_engine PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(zubo_fuzz_engine PUBLIC ${ZUBO_SANITIZE} -fsanitize=fuzzer-no-link)

@@ -1,10 +1,13 @@
 // libFuzzer target: arbitrary bytes as a data file. Opening must report
 // damage with a status, and every record, field and memo pointer of a file
 // that opens must be read without reading past the end; the write paths
-// (append, delete flag, pack) must keep within the file too.
+// (append, delete flag, pack) must keep within the file too. Tags on its
+// first field are built, and every order is walked both ways.
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/db/dbf_file.h"
+#include "platform/db/dbserver.h"
 #include "platform/db/fpt_file.h"
 #include "platform/db/fuzz_support.h"
 
@@ -47,5 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (w.AppendRecord(w.BlankRecord(), &added).ok()) w.SetDeleted(1, true);
   std::vector<uint32_t> map;
   db::PackRecords(w, false, &map);
+  w.Close();
+  std::remove((fuzz_support::Folder() + "t.cdx").c_str());
+  db::DbServer t;
+  if (!t.Open(path, false)) return 0;
+  const std::string first = t.Fields()[0].name;
+  t.CreateOrder({"UP", first, "", false, "", {}, 10});
+  t.CreateOrder({"DOWN", first, "!Deleted()", true, "", {}, 10});
+  fuzz_support::WalkEveryOrder(t, 2 * static_cast<uint64_t>(t.LastRec()) + 16);
   return 0;
 }
