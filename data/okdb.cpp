@@ -35,6 +35,11 @@ bool OKDB(db::DbServer& table, std::string_view fileName) {
 
 bool OKINDX(db::DbServer& table, std::string_view fileName, std::string_view tag) {
   if (lQuietCheck) return false;
+  // A damaged index does not mend by waiting: said at once.
+  if (table.IsOpen() && table.IndexDamaged()) {
+    shell::ERROR(okdb_internal::CheckText("Il file indice ", fileName));
+    return false;
+  }
   const bool ok = RetryFor(okdb_internal::kCheckSeconds, [&table, tag] {
     return table.IsOpen() && !table.IndexStale() && table.SetOrder(tag);
   });

@@ -43,7 +43,8 @@ bool OKDB(db::DbServer& table, std::string_view fileName);
 
 // With lQuietCheck set does nothing and returns false (nothing was
 // checked). Otherwise selects `tag` (retried for up to 5 s) and goes top; on
-// failure shows "Il file indice NAME sembra corrotto o mancante !...".
+// failure shows "Il file indice NAME sembra corrotto o mancante !...". An
+// index the engine found damaged shows the box at once.
 bool OKINDX(db::DbServer& table, std::string_view fileName, std::string_view tag);
 
 }  // namespace data

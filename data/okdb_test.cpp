@@ -52,6 +52,20 @@ TEST_F(OpenCheckTest, AFailedOpenWaitsFiveSecondsThenNamesTheFile) {
             "Se il problema si ripete, rivolgersi al centro di assistenza.");
 }
 
+TEST_F(OpenCheckTest, ADamagedIndexIsNamedAtOnce) {
+  const std::string path = db::dbtest::MakeSample(dir_);
+  std::string bytes = testing_support::ReadFileBytes(dir_.file("sample.cdx"));
+  bytes.replace(1536, 4, std::string("\x00\x00\x00\x7f", 4));  // the first tag's root out of the file
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir_.file("sample.cdx"), bytes));
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(path));
+  ASSERT_TRUE(t.IndexDamaged());
+  EXPECT_FALSE(OKINDX(t, "sample.tdz", "CODE"));
+  EXPECT_EQ(clock_.ElapsedMs(), 0);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].substr(0, 46), "Il file indice SAMPLE sembra corrotto o mancan");
+}
+
 TEST_F(OpenCheckTest, AMissingTagNamesTheIndexFile) {
   db::DbServer t;
   ASSERT_TRUE(t.Open(db::dbtest::MakeSample(dir_)));
