@@ -1,0 +1,125 @@
+#include "documents/core/allegati.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "documents/core/documents_test_support.h"
+
+namespace documents {
+namespace {
+
+using rt::RecordingSink;
+
+class AllegatiTest : public testsupport::YearTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"DOC", "LOCK"});
+    std::filesystem::create_directories(folders_.year + "doc/sub");
+    std::filesystem::create_directories(root_.file("elsewhere"));
+  }
+  std::string Write(const std::string& path, const std::string& bytes = "testo") {
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // A dialog that answers as scripted and records what it was opened with.
+  DocFileDialog Answer(DocFileResult result) {
+    return [this, result](const DocFileRequest& r) {
+      requests_.push_back(r);
+      return result;
+    };
+  }
+  std::vector<DocFileRequest> requests_;
+};
+
+TEST_F(AllegatiTest, KindPNamesNeverLeaveTheFolder) {
+  const std::string doc = folders_.year + "doc/";
+  Write(doc + "fattura.pdf");
+  const struct {
+    const char* text;
+    bool accepted;
+    const char* file;
+  } cases[] = {{"fattura.pdf", true, "fattura.pdf"},
+               {"sub\\nota.txt", true, "sub/nota.txt"},
+               {"..\\..\\zubo.ini", false, ""},
+               {"sub/../../x", false, ""},
+               {"/etc/passwd", false, ""},
+               {"", false, ""}};
+  for (const auto& c : cases) {
+    const auto name = AttachmentName('P', c.text);
+    EXPECT_EQ(name.has_value(), c.accepted) << c.text;
+    if (name) {
+      EXPECT_EQ(name->path, "");
+      EXPECT_EQ(name->file, c.file);
+    }
+  }
+  EXPECT_EQ(AttachmentName('P', doc + "fattura.pdf")->file, "fattura.pdf");
+  // Other kinds link to the file where it is.
+  const std::string other = Write(root_.file("elsewhere/foto.jpg"));
+  const auto link = AttachmentName('I', other);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->path + link->file, other);
+  EXPECT_EQ(AttachmentName('I', doc + "fattura.pdf")->path, "");
+}
+
+TEST_F(AllegatiTest, DocpatSplitsAndShows) {
+  const std::string doc = folders_.year + "doc/";
+  EXPECT_EQ(DOCPAT("C:\\dati\\x.pdf", false), rt::PadR("C:\\dati\\", 128) + "x.pdf");
+  EXPECT_EQ(DOCPAT("C:\\dati\\x.pdf", true), "C:\\dati\\x.pdf");
+  EXPECT_EQ(DOCPAT("x.pdf", false), std::string(128, ' ') + "x.pdf");
+  EXPECT_EQ(DOCPAT(doc + "x.pdf", true), "x.pdf");
+}
+
+TEST_F(AllegatiTest, GesalleAddsChangesAndRemoves) {
+  const std::string photo = Write(root_.file("elsewhere/foto.jpg"));
+  const std::string elsewhere = root_.file("elsewhere/");
+  GESALLE("I         12", "", Answer({true, false, elsewhere, "foto.jpg", "FRONTE"}));
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].reference, "I");
+  ASSERT_EQ(FILEALLE("I         12"), std::vector<std::string>{photo});
+  EXPECT_TRUE(FILEALLE("I         13").empty());
+  // Changing the comment keeps the record.
+  GESALLE("I         12", photo, Answer({true, false, elsewhere, "foto.jpg", "RETRO"}));
+  EXPECT_EQ(requests_[1].comment, "FRONTE");
+  EXPECT_EQ(requests_[1].fileText, photo);
+  {
+    DOC doc({}, true, true);
+    EXPECT_EQ(doc.CountLive(), 1u);
+    doc.GoTop();
+    EXPECT_EQ(rt::RTrim(doc.COMMENT()), "RETRO");
+  }
+  // Held by another workstation: nothing changes, the dialog does not open.
+  {
+    DOC other;
+    other.GoTop();
+    ASSERT_TRUE(other.RLock());
+    GESALLE("I         12", photo, Answer({true, true, elsewhere, "foto.jpg", ""}));
+    EXPECT_EQ(requests_.size(), 2u);
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+  }
+  GESALLE("I         12", photo, Answer({true, true, elsewhere, "foto.jpg", ""}));
+  EXPECT_TRUE(FILEALLE("I         12").empty());
+}
+
+TEST_F(AllegatiTest, KindPOutsideTheFolderIsNeverStored) {
+  GESALLE("P         7", "", Answer({true, false, "/etc/", "passwd", ""}));
+  EXPECT_TRUE(FILEALLE("P").empty());
+}
+
+TEST_F(AllegatiTest, OpensDocumentsOnlyInTheViewer) {
+  const std::string doc = folders_.year + "doc/";
+  Write(doc + "fattura.pdf", "%PDF-1.4");
+  Write(doc + "avvio.desktop", "[Desktop Entry]");
+  Write(doc + "script.txt", "#!/bin/sh\nrm -rf ~\n");
+  Write(doc + "programma", "\x7f" "ELF....");
+  EXPECT_TRUE(OpenAttachment("fattura.pdf"));
+  for (const char* bad : {"avvio.desktop", "script.txt", "programma", "manca.pdf"}) {
+    EXPECT_FALSE(OpenAttachment(bad)) << bad;
+  }
+  const auto viewed = sink_.Texts(RecordingSink::Event::Viewer);
+  ASSERT_EQ(viewed.size(), 1u);
+  EXPECT_EQ(viewed[0], doc + "fattura.pdf");
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 4u);
+}
+
+}  // namespace
+}  // namespace documents
