@@ -6,6 +6,7 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "items/item_list.h"
 #include "items/logic/item_startup.h"
 #include "pdf/printer_list.h"
 #include "pdf/run_printers.h"
@@ -75,6 +76,9 @@ std::vector<Command> ProgramCommands() {
       {"_CODMERCEOL", InArea(tables::OpenCodMerceolWindow)},
       {"_CODTIPO", InArea(tables::OpenCodTipoWindow)},
       {"_CAUSALI", InArea(tables::OpenCausaliWindow)},
+      {"_ITEM", InArea([](QMdiArea* area) { items::OpenItemWindow(area, ""); })},
+      {"MATPRI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "I"); })},
+      {"PRODOTTI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "B"); })},
       // The two menu bars name the preferences command differently.
       {"_PREFERENZE", OpenPreferencesFrom},
       {"PREFERENZE", OpenPreferencesFrom},

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "data/datatable.h"
 #include "items/core/item_settings.h"
 #include "items/core/itcode.h"
 #include "platform/rt/text.h"
+#include "registry/boxanagrafica.h"
 #include "tables/core/picklists.h"
 
 namespace items {
@@ -47,17 +47,11 @@ std::string TabKind(ItemTab tab) {
   return "T";
 }
 
-std::string AllSuppliersEntry() { return " ----  Tutti i Fornitori ----"; }
+std::string AllSuppliersEntry() { return registry::AllSuppliersEntry(); }
 std::string AllCategoriesEntry() { return "Tutte le Categorie"; }
 
 std::vector<std::string> SupplierChoices() {
-  std::vector<std::string> out{AllSuppliersEntry()};
-  const std::unique_ptr<data::DataTable> t = data::OpenTable("ANAGRAFI", {}, true, true);
-  if (!t || !t->IsOpen() || !t->SetOrder("FORNITORI")) return out;
-  t->OrderScope(db::DbServer::kTop, db::Value(std::string("X")));
-  t->OrderScope(db::DbServer::kBottom, db::Value(std::string("X")));
-  for (t->GoTop(); !t->Eof(); t->Skip()) out.push_back(t->Text("NOME"));
-  return out;
+  return registry::BOXANAGRAFICA(registry::PickerMode::kSuppliers, registry::PickerOption::kLeading);
 }
 
 std::vector<std::string> CategoryChoices() { return tables::BOXCAT(); }

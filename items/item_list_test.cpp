@@ -1,0 +1,146 @@
+#include "items/item_list.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "items/core/items_test_support.h"
+#include "items/itemformg.h"
+#include "shell/core/setdiz.h"
+#include "ui/vantissle.h"
+
+namespace items {
+namespace {
+
+struct Receiver : ItemReceiver {
+  bool SALVARIGA(ITEMS& item, const RowRequest& row) override {
+    codes.push_back(rt::AllTrim(item.CODICE()));
+    rows.push_back(row);
+    return accept;
+  }
+  bool accept = true;
+  std::vector<std::string> codes;
+  std::vector<RowRequest> rows;
+};
+
+class ItemWindowTest : public testsupport::ItemsTest {
+ protected:
+  void SetUp() override {
+    ItemsTest::SetUp();
+    shell::Glob().rightsLetter = "Z";
+    shell::SETDIZ();
+  }
+  ITEMFORMG* Card(ITEM& list) { return list.findChild<ITEMFORMG*>(); }
+  int Columns(ITEM& list) { return list.Browser()->model()->columnCount(); }
+};
+
+TEST_F(ItemWindowTest, NewItemEnteredByKeyboardIsStoredAndShown) {
+  shell::Glob().settings.um = "PZ";
+  ITEM list({});
+  list.show();
+  EXPECT_EQ(Columns(list), 7);
+  EXPECT_EQ(list.Tabs()->tabText(0), "Articoli");
+  EXPECT_FALSE(list.ButtonEnabled("MODIFICA"));
+  list.Button("NUOVO")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(card->Button("SALVA")->isEnabled());  // until a description is there
+  EXPECT_EQ(card->Edit("CUNITA")->text(), "PZ");
+  card->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+  card->Edit("CDESCRIZ")->setFocus();
+  QTest::keyClicks(card->Edit("CDESCRIZ"), "vite m6");
+  QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);  // leaving the description opens the card
+  ASSERT_TRUE(card->Button("SALVA")->isEnabled());
+  card->Amount("CLISTINO1")->SetValue(rt::Value(1.25));
+  QTest::keyClick(card, Qt::Key_F5);
+  QApplication::processEvents();
+  ITEMS stored({}, true, true);
+  ASSERT_EQ(stored.CountLive(), 1u);
+  stored.GoTop();
+  EXPECT_EQ(rt::AllTrim(stored.CODICE()), "1");
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "VITE M6");
+  EXPECT_EQ(stored.LISTINO1(), 1.25);
+  EXPECT_EQ(rt::RTrim(list.Table().DESCRIZ()), "VITE M6");
+  EXPECT_TRUE(list.ButtonEnabled("MODIFICA"));
+}
+
+TEST_F(ItemWindowTest, CardSavesItsOwnItemWhateverTheListDoes) {
+  AddItem(Code("1"), "I", "ALFA");
+  AddItem(Code("2"), "I", "BETA");
+  ITEM list({});
+  list.show();
+  list.Table().GoTop();
+  list.Button("MODIFICA")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->windowTitle(), "Articolo [1] ALFA");
+  EXPECT_FALSE(card->Edit("CCODICE")->isEnabled());
+  list.Table().GoBottom();  // the user moves the list meanwhile
+  card->Edit("CDESCRIZ")->setText("ALFA NUOVA");
+  card->Button("SALVA")->click();
+  ITEMS stored({}, true, true);
+  stored.GoTo(1);
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "ALFA NUOVA");
+  stored.GoTo(2);
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "BETA");
+}
+
+TEST_F(ItemWindowTest, PickerHandsTheChosenItemAndClosesWhenTaken) {
+  AddItem(Code("7"), "I", "VITE");
+  Receiver receiver;
+  receiver.accept = false;
+  ItemListOpening opening;
+  opening.receiver = &receiver;
+  opening.side = "V";
+  opening.marker = "D";
+  ITEM list(opening);
+  list.show();
+  EXPECT_EQ(Columns(list), 12);
+  EXPECT_EQ(list.Button("COPY"), nullptr);
+  EXPECT_EQ(list.Button("ELISEL")->toolTip(), "Seleziona");
+  list.Button("ELISEL")->click();
+  ASSERT_EQ(receiver.codes, std::vector<std::string>{"7"});
+  EXPECT_TRUE(list.isVisible());  // refused: the list stays
+  receiver.accept = true;
+  list.Button("MODIFICA")->click();
+  ASSERT_EQ(receiver.rows.size(), 2u);
+  EXPECT_TRUE(receiver.rows[1].extendedDescription);
+  EXPECT_EQ(receiver.rows[1].quantity, 1);
+  EXPECT_FALSE(list.isVisible());
+}
+
+TEST_F(ItemWindowTest, PickerColumnsFollowRightsAndMarker) {
+  Receiver receiver;
+  const struct {
+    const char* rights;
+    const char* marker;
+    int columns;
+  } cases[] = {{"M", "D", 12}, {"V", "D", 10}, {"A", "D", 9}, {"M", "aa", 10}, {"A", "aa", 7}};
+  for (const auto& c : cases) {
+    shell::Glob().rightsLetter = c.rights;
+    ItemListOpening opening;
+    opening.receiver = &receiver;
+    opening.marker = c.marker;
+    ITEM list(opening);
+    EXPECT_EQ(Columns(list), c.columns) << c.rights << " " << c.marker;
+  }
+}
+
+TEST_F(ItemWindowTest, AllKindsTabHasNoNewAndSearchesByDescription) {
+  AddItem(Code("1"), "P", "MONTAGGIO");
+  AddItem(Code("2"), "I", "VITE");
+  ITEM list({});
+  list.show();
+  list.Tabs()->setCurrentIndex(list.Tabs()->count() - 1);
+  EXPECT_FALSE(list.ButtonEnabled("NUOVO"));
+  EXPECT_FALSE(list.findChild<QLineEdit*>("CMOD")->isEnabled());
+  QTest::keyClicks(list.findChild<QLineEdit*>("CDESCRIZ"), "mon");
+  EXPECT_EQ(rt::RTrim(list.Table().DESCRIZ()), "MONTAGGIO");
+}
+
+}  // namespace
+}  // namespace items
