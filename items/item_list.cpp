@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "items/core/item_settings.h"
@@ -27,21 +28,22 @@ namespace {
 QString T(int row) { return QString::fromStdString(shell::Term(row)); }
 
 std::vector<ui::ListWindow::ButtonSpec> Buttons(bool selection) {
-  std::vector<ui::ListWindow::ButtonSpec> out = {{"AIUTO", "F1 - " + T(1), "", true}};
+  using Spec = ui::ListWindow::ButtonSpec;
+  std::vector<Spec> out = {{"AIUTO", T(1), "", true}};
   if (!selection) {
-    out.push_back({"STAMPA", "Stampa: non ancora disponibile", "STAMPA"});
-    out.push_back({"COPY", "Copia articolo", "COPY"});
+    out.push_back({"STAMPA", T(6), "STAMPA", false, -1, true, false});
+    out.push_back({"COPY", "Copia articolo", "COPY", false, -1, true});
   }
-  out.push_back({"NUOVO", "F2 - " + T(2)});
+  out.push_back({"NUOVO", T(2)});
   if (selection) {
-    // The select buttons name no key: F2 makes a new item and F6 deletes.
-    out.push_back({"MODIFICA", "F3 - " + T(8), "ADDEXT"});
-    out.push_back({"ELISEL", T(7), "ADD"});
+    // The select button names no key: F2 makes a new item and F6 deletes.
+    out.push_back({"MODIFICA", T(8), "ADDEXT", false, 3, true});
+    out.push_back({"ELISEL", T(7), "ADD", false, -1, true});
   } else {
-    out.push_back({"MODIFICA", "F3 - " + T(3)});
-    out.push_back({"ELISEL", "F6 - " + T(4), "ELIMINA"});
+    out.push_back({"MODIFICA", T(3), "", false, 3, true});
+    out.push_back({"ELISEL", T(4), "ELIMINA", false, 6, true});
   }
-  out.push_back({"ABBANDONA", "F4 - " + T(5)});
+  out.push_back({"ABBANDONA", T(5)});
   return out;
 }
 
@@ -66,6 +68,7 @@ ITEM::ITEM(const ItemListOpening& opening, QWidget* parent)
       filter_(*table_, opening.side + opening.marker),
       tabs_(new QTabBar(this)) {
   setObjectName("ITEM");
+  SetHelpTopic("ARTICOLI");
   const bool selection = Selection();
   const std::string rights = shell::Glob().rightsLetter;
   auto field = [](const char* name, const QString& caption, int width) {
@@ -154,8 +157,8 @@ ItemTab ITEM::CurrentTab() const { return static_cast<ItemTab>(tabs_->tabData(ta
 void ITEM::FILTRA() {
   ready_ = false;
   const TabControls c = filter_.FILTRA(CurrentTab());
-  SetButtonEnabled("NUOVO", c.nuovo);
-  SetButtonEnabled("COPY", c.copy && !c.empty);
+  nuovo_ = c.nuovo;
+  copy_ = c.copy;
   model_->setEnabled(c.model);
   if (!c.model) model_->clear();
   if (!c.keepCodFor) codFor_->setEnabled(c.codFor);
@@ -171,9 +174,8 @@ void ITEM::FILTRA() {
     description_->clear();
     description_->setFocus();
   }
-  if (!Selection()) SetButtonEnabled("MODIFICA", !c.empty);
-  SetButtonEnabled("ELISEL", !c.empty);
   Browser()->Refresh();
+  UpdateButtons();
   ready_ = true;
 }
 
@@ -195,28 +197,32 @@ bool ITEM::eventFilter(QObject* watched, QEvent* event) {
   return ui::ListWindow::eventFilter(watched, event);
 }
 
-void ITEM::RunOperation(const std::string& name) {
+bool ITEM::RunOwnOperation(const std::string& name) {
   if (name == "COPY") {
-    if (ButtonEnabled(name)) COPY();
-    return;
+    COPY();
+    return true;
   }
   if (name == "ELISEL") {
-    if (ButtonEnabled(name)) ELISEL();
-    return;
+    ELISEL();
+    return true;
   }
-  ui::ListWindow::RunOperation(name);
+  return false;
+}
+
+bool ITEM::Allowed(const std::string& name) const {
+  if (name == "NUOVO") return nuovo_;
+  if (name == "COPY") return copy_;
+  return true;
 }
 
 void ITEM::OnFunctionKey(int n) {
   // F6 deletes in both modes, while the current item exists.
-  if (n == 6) {
-    if (ButtonEnabled("ELISEL")) ELIMINA();
+  if (n == 6 && Selection()) {
+    if (ButtonEnabled("ELISEL")) QTimer::singleShot(0, this, [this] { ELIMINA(); });
     return;
   }
   ui::ListWindow::OnFunctionKey(n);
 }
-
-void ITEM::AIUTO() { shell::ShowHelp("ARTICOLI"); }
 
 void ITEM::MODIFICA() {
   if (Selection()) {
@@ -237,13 +243,7 @@ void ITEM::ELISEL() {
 void ITEM::ELIMINA() {
   items::ELIMINA(*table_);
   Browser()->Refresh();
-  const bool empty = table_->Eof();
-  if (empty) {
-    // After the last item went there is no current one to act on.
-    if (!Selection()) SetButtonEnabled("MODIFICA", false);
-    SetButtonEnabled("ELISEL", false);
-    SetButtonEnabled("COPY", false);
-  }
+  UpdateButtons();
 }
 
 void ITEM::COPY() {
@@ -280,9 +280,7 @@ void ITEM::AGGIORNAB(uint32_t recno) {
   if (recno > 0) table_->GoTo(recno);
   table_->NotifyFileChanged();
   Browser()->Refresh();
-  const bool empty = table_->Eof();
-  if (!Selection()) SetButtonEnabled("MODIFICA", !empty);
-  SetButtonEnabled("ELISEL", !empty);
+  UpdateButtons();
 }
 
 void OpenItemWindow(QMdiArea* area, const std::string& kind) {

@@ -43,7 +43,6 @@ class ITEM : public ui::ListWindow {
   QTabBar* Tabs() const { return tabs_; }
   ItemListFilter& Filter() { return filter_; }
 
-  void AIUTO() override;
   void STAMPA() override {}
   void NUOVO() override { EDITFORM(0); }
   void MODIFICA() override;
@@ -58,7 +57,8 @@ class ITEM : public ui::ListWindow {
   void FILTRA();
 
  protected:
-  void RunOperation(const std::string& name) override;
+  bool RunOwnOperation(const std::string& name) override;
+  bool Allowed(const std::string& name) const override;
   void OnFunctionKey(int n) override;
   void OnSearch(const std::string& name, const QString& text) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +78,8 @@ class ITEM : public ui::ListWindow {
   QComboBox* suppliers_;
   QComboBox* categories_;
   bool ready_ = false;
+  bool nuovo_ = true;
+  bool copy_ = true;
 };
 
 // The menu commands: the list in the MDI area with a starting kind ("I"

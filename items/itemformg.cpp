@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 #include "documents/core/allegati.h"
 #include "documents/docfile.h"
@@ -53,11 +54,12 @@ std::string Caption(const std::string& kind) {
 }  // namespace
 
 ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
-    : ui::DetailDialog("Articolo", owner, true),
+    : ui::DetailDialog("Articolo", owner),
       logic_(opening.kind, opening.mode, opening.recno, opening.code),
       opening_(opening),
       list_(opening.list) {
   setObjectName("ITEMFORMG");
+  SetHelpTopic("Articoli dettaglio");
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   auto* distinta = AddBarButton("DISTINTA", "ESPLOSOBMP", "Esploso articolo: non ancora disponibile");
@@ -388,11 +390,8 @@ void ITEMFORMG::LeftField(QObject* field) {
 }
 
 bool ITEMFORMG::Save() {
+  if (rt::AllTrim(description_->text().toStdString()).empty()) return Refuse("CDESCRIZ", "Inserire la descrizione");
   const CardSave result = logic_.SALVA(Values());
-  if (result == CardSave::kRefused) {
-    description_->setFocus();
-    return false;
-  }
   if (result != CardSave::kWritten) return false;
   code_->setText(Q(rt::AllTrim(logic_.StoredCode())));
   if (list_) list_->AGGIORNAB(logic_.RecNo());
@@ -401,14 +400,13 @@ bool ITEMFORMG::Save() {
     row.quantity = opening_.rowQuantity;
     row.extendedDescription = true;
     opening_.receiver->SALVARIGA(logic_.Table(), row);
-    if (list_) list_->CloseWindow();
+    // The list goes once the card has left this save (the card is its child).
+    if (list_) QTimer::singleShot(0, list_.data(), [list = list_] { if (list) list->CloseWindow(); });
   } else {
     EXPOITEM(logic_.Table());
   }
   return true;
 }
-
-void ITEMFORMG::Help() { shell::ShowHelp("Articoli dettaglio"); }
 
 ITEMFORMG* OpenItemCard(const ItemCardOpening& opening, QWidget* owner) {
   auto* card = new ITEMFORMG(opening, owner);

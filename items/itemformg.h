@@ -58,7 +58,6 @@ class ITEMFORMG : public ui::DetailDialog {
 
  protected:
   bool Save() override;
-  void Help() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
