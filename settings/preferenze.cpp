@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/gui/function_keys.h"
 #include "settings/tp_age.h"
 #include "settings/tp_az.h"
 #include "settings/tp_con.h"
@@ -31,9 +33,9 @@ PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env
   const auto button = [this](const char* name, const ui::Image& image, const char* tip) {
     return ui::MakeImageButton(this, name, image, tip);
   };
-  QPushButton* aiuto = button("AIUTO", ui::AIUTO(), "Aiuto");
-  QPushButton* salva = button("SALVA", ui::SALVA(), "Salva");
-  QPushButton* abbandona = button("ABBANDONA", ui::ABBANDONA(), "Abbandona");
+  QPushButton* aiuto = button("AIUTO", ui::AIUTO(), "F1 - Aiuto");
+  QPushButton* salva = button("SALVA", ui::SALVA(), "F5 - Salva");
+  QPushButton* abbandona = button("ABBANDONA", ui::ABBANDONA(), "F4 - Abbandona");
   connect(aiuto, &QPushButton::clicked, this, &PREFERENZE::AIUTO);
   connect(salva, &QPushButton::clicked, this, &PREFERENZE::SALVA);
   connect(abbandona, &QPushButton::clicked, this, &PREFERENZE::ABBANDONA);
@@ -62,6 +64,18 @@ PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(strip);
   layout->addWidget(tp_);
+
+  // The keys of a form, as in every detail dialog; queued, so that a box a
+  // save shows does not open inside the shortcut's dispatch.
+  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
+  keys->Take({1, 4, 5});
+  connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
+    QTimer::singleShot(0, this, [this, n] {
+      if (n == 1) AIUTO();
+      if (n == 4) ABBANDONA();
+      if (n == 5) SALVA();
+    });
+  });
 }
 
 void PREFERENZE::SALVA() {

@@ -7,6 +7,7 @@
 // others), "Salva" turns the
 // settings check on, writes every setting with GESTGLOBINI, updates the
 // discounts menu and closes; "Abbandona" (or Esc) closes storing nothing.
+// F1, F5 and F4 run "Aiuto", "Salva" and "Abbandona", as their tooltips say.
 // The dialog has no close box.
 #pragma once
 

@@ -106,7 +106,8 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
   EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
-  EXPECT_EQ(Find<QPushButton>(d, "ABBANDONA")->toolTip(), "Abbandona");
+  EXPECT_EQ(Find<QPushButton>(d, "ABBANDONA")->toolTip(), "F4 - Abbandona");
+  EXPECT_EQ(Find<QPushButton>(d, "SALVA")->toolTip(), "F5 - Salva");
   EXPECT_FALSE(Find<QPushButton>(d, "SALVA")->icon().isNull());
   EXPECT_EQ(Find<QLineEdit>(d, "CRSOC")->text(), "Rossi Srl");
   EXPECT_EQ(Find<QLineEdit>(d, "CPIVAN")->text(), "IT");
@@ -315,6 +316,22 @@ TEST_F(PreferenzeTest, BadFiscalCodeOrMailIsRefusedAndNothingStored) {
   Click(d, "SALVA");
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(Glob().settings.cfu, "01234567897");
+}
+
+// F5 saves, as its tooltip says, from any field of any page.
+TEST_F(PreferenzeTest, F5Saves) {
+  PREFERENZE d(env_, nullptr);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  QLineEdit* address = Find<QLineEdit>(d, "CINDIRIZZO");
+  address->setFocus();
+  address->selectAll();
+  QTest::keyClicks(address, "Via Po 3");
+  QTest::keyClick(address, Qt::Key_F5);
+  QTest::qWait(50);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(Glob().settings.via, "Via Po 3");
 }
 
 // Esc is the dialog's Abbandona: it closes, storing nothing, asking nothing.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHelpEvent>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -268,6 +269,8 @@ TEST_F(MainWindowTest, TheAdministratorAddsAnOperatorWhoThenLogsIn) {
   ASSERT_EQ(list->Browser()->model()->columnCount(), 2);
   EXPECT_EQ(list->Browser()->model()->headerData(0, Qt::Horizontal).toString(), "Cod.");
   EXPECT_EQ(list->Browser()->model()->headerData(1, Qt::Horizontal).toString(), "Operatore");
+  EXPECT_GE(list->Browser()->viewport()->width(), list->Browser()->horizontalHeader()->length())
+      << "both columns show whole";
 
   QTimer::singleShot(0, [] {
     auto* form = qobject_cast<shell::OPERATORI_FORM*>(QApplication::activeModalWidget());

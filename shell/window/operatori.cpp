@@ -1,6 +1,8 @@
 #include "shell/window/operatori.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +107,9 @@ OPERATORI::OPERATORI(QWidget* parent)
   setObjectName("OPERATORI");
   Browser()->AddColumn(gui::DataColumn::Field("COD", "Cod.", 6));
   Browser()->AddColumn(gui::DataColumn::Field("OPERATORE", "Operatore", 44));
+  // The window opens as wide as its two columns: no name is cut.
+  Browser()->setMinimumWidth(Browser()->horizontalHeader()->length() + Browser()->verticalHeader()->sizeHint().width() +
+                             2 * Browser()->frameWidth() + Browser()->verticalScrollBar()->sizeHint().width());
   Server()->GoTop();
   UpdateButtons();
 }
