@@ -17,7 +17,8 @@ bool ANACON::ScopeTo(std::string_view nome) {
   const std::string key = NomeKey(nome);
   OrderScope(kTop, key);
   OrderScope(kBottom, key);
-  return GoTop();
+  GoTop();
+  return true;
 }
 
 bool ANACON::IsDestination() const { return !rt::AllTrim(INDIRIZZO()).empty(); }

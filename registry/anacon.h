@@ -30,7 +30,7 @@ class ANACON : public data::DataTable {
   explicit ANACON(std::string_view file = {}, bool shared = true, bool readOnly = false);
 
   // Order NOME limited to the rows of the subject stored as `nome` (padded
-  // to its width), at the first of them.
+  // to its width), at the first of them; false when the order is missing.
   bool ScopeTo(std::string_view nome);
   // True when the row's address holds something other than blanks.
   bool IsDestination() const;

@@ -27,7 +27,8 @@ bool ANAGRAFI::SelectKind(std::string_view tag) {
     OrderScope(kTop, std::string("X"));
     OrderScope(kBottom, std::string("X"));
   }
-  return GoTop();
+  GoTop();
+  return true;
 }
 
 rt::Date ANAGRAFI::Day(std::string_view field) const {

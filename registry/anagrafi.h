@@ -39,6 +39,8 @@ class ANAGRAFI : public data::DataTable {
   bool FindNome(std::string_view name);
   // Selects a kind's order (CLIENTI, FORNITORI, ...) limited to the subjects
   // flagged "X"; an empty tag selects NOME with no scope (all subjects).
+  // The table is left at the view's first subject; false when the order is
+  // missing.
   bool SelectKind(std::string_view tag);
 
   std::string COCLIFO() const { return Text("COCLIFO"); }

@@ -1,0 +1,118 @@
+#include "registry/subject_save.h"
+
+#include <vector>
+
+#include "data/lockr.h"
+#include "data/riposerv.h"
+#include "platform/rt/text.h"
+#include "registry/coclifo.h"
+#include "registry/registry_env.h"
+#include "shell/core/checkcf.h"
+#include "shell/core/checkiva.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace registry {
+namespace {
+
+constexpr std::string_view kInUse = "Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.";
+
+const char* Flag(bool on) { return on ? "X" : " "; }
+
+// Every field the form writes but NOME (and COCLIFO), in record order.
+bool PutFields(ANAGRAFI& t, const SubjectFields& f, KindFlags flags) {
+  if (flags.None()) flags.other = true;
+  bool ok = t.PIVA_N(f.piva_n) && t.PIVA(f.piva) && t.CF(f.cf) && t.RAGSOC(f.ragsoc) &&
+            t.INDIRIZZO(f.indirizzo) && t.CAP(f.cap) && t.CITTA(f.citta) && t.PROV(rt::LTrim(f.prov)) &&
+            t.NOTE(f.note) && t.T1(Flag(flags.customer)) && t.T2(Flag(flags.supplier)) &&
+            t.T3(Flag(flags.other)) && t.T4(Flag(flags.site)) && t.T6(Flag(flags.carrier));
+  const shell::GlobalSettings& s = shell::Glob().settings;
+  if (ok && rt::AllTrim(t.COD_IVA()).empty()) ok = t.COD_IVA(s.iva);
+  if (ok && rt::AllTrim(t.LISTINO()).empty()) ok = t.LISTINO(s.listino);
+  return ok;
+}
+
+std::vector<db::Value> Snapshot(const db::DbServer& t) {
+  std::vector<db::Value> values;
+  for (int pos = 1; pos <= t.FieldCount(); ++pos) values.push_back(t.FieldGet(pos));
+  return values;
+}
+
+void PutBack(db::DbServer& t, const std::vector<db::Value>& values) {
+  for (size_t i = 0; i < values.size(); ++i) t.FieldPut(static_cast<int>(i) + 1, values[i]);
+}
+
+void Failed(const ANAGRAFI& table) {
+  shell::ERROR("Impossibile salvare il soggetto: " + table.Status().ToString());
+}
+
+}  // namespace
+
+SubjectFields LoadFields(const ANAGRAFI& t) {
+  return {rt::RTrim(t.NOME()),  rt::RTrim(t.PIVA_N()),    rt::AllTrim(t.PIVA()), rt::RTrim(t.CF()),
+          rt::RTrim(t.RAGSOC()), rt::RTrim(t.INDIRIZZO()), rt::RTrim(t.CAP()),    rt::RTrim(t.CITTA()),
+          rt::RTrim(t.PROV()),  rt::RTrim(t.NOTE())};
+}
+
+KindFlags LoadFlags(const ANAGRAFI& t) {
+  return {t.T1() == "X", t.T2() == "X", t.T3() == "X", t.T4() == "X", t.T5() == "X", t.T6() == "X"};
+}
+
+bool NameTaken(ANAGRAFI& table, std::string_view nome, bool stored) {
+  return data::CHECKDUPSTRING(table, "NOME", rt::LTrim(nome), !stored) != 0;
+}
+
+VatCheck CheckVat(ANAGRAFI& table, std::string_view piva, std::string_view country, bool stored) {
+  if (data::CHECKDUPSTRING(table, "PIVA", rt::LTrim(piva), !stored) != 0) return VatCheck::kDuplicate;
+  if (!shell::CHECKIVA(piva, country)) return VatCheck::kInvalid;
+  return VatCheck::kOk;
+}
+
+bool FiscalCodeValid(std::string_view cf, std::string_view country) {
+  const std::string code = rt::RTrim(cf);
+  if (code.empty()) return true;
+  if (static_cast<unsigned char>(code[0]) > '9') return shell::CHECKCF(code);
+  return shell::CHECKIVA(code, country);
+}
+
+SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const KindFlags& flags, bool stored) {
+  if (!stored) {
+    // The new record must stay reachable whatever the list's kind.
+    table.ClearScope();
+    const NewSubject made = AppendWithCode(table, [&](db::DbServer&) {
+      return table.NOME(rt::LTrim(fields.nome)) && PutFields(table, fields, flags);
+    });
+    if (made.result == data::WriteResult::kLocked) {
+      shell::WARNING(kInUse);
+      return SaveOutcome::kInUse;
+    }
+    if (made.result != data::WriteResult::kWritten) {
+      Failed(table);
+      return SaveOutcome::kFailed;
+    }
+    // Held for the form from now on; nobody can have taken it in between
+    // but a failure is harmless: the next save locks again.
+    data::LOCKR(table, 1);
+  } else {
+    if (table.Eof()) return SaveOutcome::kFailed;
+    if (!data::LOCKR(table, 5)) {
+      shell::WARNING(kInUse);
+      return SaveOutcome::kInUse;
+    }
+    const std::vector<db::Value> before = Snapshot(table);
+    if (!PutFields(table, fields, flags)) {
+      PutBack(table, before);
+      table.Commit();
+      Failed(table);
+      return SaveOutcome::kFailed;
+    }
+    if (!table.Commit()) {
+      Failed(table);
+      return SaveOutcome::kFailed;
+    }
+  }
+  if (Env().subAccounts) Env().subAccounts(table);
+  return SaveOutcome::kSaved;
+}
+
+}  // namespace registry

@@ -1,0 +1,67 @@
+// The checks and the save of one subject of the detail form ANAGRAFICAFORM,
+// without its widgets.
+//
+// Contract:
+// - Names and VAT numbers are duplicates only when the whole stored key
+//   equals them (trailing blanks aside): a new "ROSSI" is not a duplicate of
+//   "ROSSI MARIO". A stored subject is never its own duplicate.
+// - The first save of a new subject draws its code and appends the record
+//   whole under the code lock and the append's own lock (AppendWithCode):
+//   a failure leaves no record, blank or half-written, behind. The record is
+//   then locked for the form until it closes.
+// - A later save locks the record first (5 s); without the lock the user is
+//   told and nothing is written. NOME is written only by the first save: the
+//   name is the key the subject's contacts and documents carry.
+// - Subjects of no kind are stored as other subjects; an empty VAT code
+//   and price list take the defaults of the settings ("Iva", "Listino").
+// - The lock of a saved record is kept: the form releases it when it
+//   closes.
+#ifndef ZUBO_REGISTRY_SUBJECT_SAVE_H_
+#define ZUBO_REGISTRY_SUBJECT_SAVE_H_
+
+#include <string>
+#include <string_view>
+
+#include "registry/anagrafi.h"
+
+namespace registry {
+
+// The values of the form's fields.
+struct SubjectFields {
+  std::string nome, piva_n, piva, cf, ragsoc, indirizzo, cap, citta, prov, note;
+  friend bool operator==(const SubjectFields&, const SubjectFields&) = default;
+};
+
+// The working copies of the kind flags T1 to T6.
+struct KindFlags {
+  bool customer = false, supplier = false, other = false, site = false, agent = false, carrier = false;
+  bool None() const { return !customer && !supplier && !other && !site && !agent && !carrier; }
+  friend bool operator==(const KindFlags&, const KindFlags&) = default;
+};
+
+// The current record as the form shows it (trailing blanks dropped; the VAT
+// number without leading blanks too).
+SubjectFields LoadFields(const ANAGRAFI& table);
+KindFlags LoadFlags(const ANAGRAFI& table);
+
+// True when another subject already has the name (any subject, the current
+// record included, while the subject is not stored).
+bool NameTaken(ANAGRAFI& table, std::string_view nome, bool stored);
+
+enum class VatCheck { kOk, kDuplicate, kInvalid };
+VatCheck CheckVat(ANAGRAFI& table, std::string_view piva, std::string_view country, bool stored);
+
+// A fiscal code that begins with a letter is an Italian fiscal code; one
+// that begins with a digit (a firm's) is checked as a VAT number of the
+// country.
+bool FiscalCodeValid(std::string_view cf, std::string_view country);
+
+enum class SaveOutcome { kSaved, kInUse, kFailed };
+
+// SALVA: `stored` false for a subject not yet stored. Shows its own
+// messages. The table is left on the subject, locked, when kSaved.
+SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const KindFlags& flags, bool stored);
+
+}  // namespace registry
+
+#endif  // ZUBO_REGISTRY_SUBJECT_SAVE_H_

@@ -1,0 +1,137 @@
+// Checking and saving a subject: whole-name duplicates, VAT number and
+// fiscal code checks on real codes, the first and later saves, a subject
+// held by another workstation, and no record left by a failed save.
+#include "registry/subject_save.h"
+
+#include <gtest/gtest.h>
+
+#include "data/lockr.h"
+#include "platform/rt/text.h"
+#include "registry/code_lock.h"
+#include "registry/registry_test_support.h"
+#include "shell/core/globals.h"
+
+namespace registry {
+namespace {
+
+using testsupport::RegistryTest;
+using Event = rt::RecordingSink::Event;
+
+TEST_F(RegistryTest, DuplicateNamesAreWholeNames) {
+  AddSubject("ROSSI MARIO", {{"PIVA", "00743110157"}});
+  ANAGRAFI t;
+  EXPECT_FALSE(NameTaken(t, "ROSSI", false));
+  EXPECT_TRUE(NameTaken(t, "ROSSI MARIO", false));
+  EXPECT_TRUE(NameTaken(t, "  ROSSI MARIO", false));  // leading blanks are not part of a name
+  ASSERT_TRUE(t.FindNome("ROSSI MARIO"));
+  EXPECT_FALSE(NameTaken(t, "ROSSI MARIO", true));  // a stored subject is not its own duplicate
+  EXPECT_EQ(CheckVat(t, "0074311015", "IT", false), VatCheck::kInvalid);  // a prefix is no duplicate
+  EXPECT_EQ(CheckVat(t, "00743110157", "IT", false), VatCheck::kDuplicate);
+  EXPECT_EQ(CheckVat(t, "00743110157", "IT", true), VatCheck::kOk);
+}
+
+TEST_F(RegistryTest, VatNumbersAndFiscalCodes) {
+  ANAGRAFI t;
+  struct Case {
+    const char* piva;
+    const char* country;
+    VatCheck result;
+  };
+  for (const Case& c : {Case{"00488410010", "IT", VatCheck::kOk}, Case{"02313821007", "IT", VatCheck::kOk},
+                        Case{"12345678901", "IT", VatCheck::kInvalid}, Case{"0074311015A", "IT", VatCheck::kInvalid},
+                        Case{"B12345678", "ES", VatCheck::kInvalid}, Case{"ANYTHING", "DE", VatCheck::kOk}}) {
+    EXPECT_EQ(CheckVat(t, c.piva, c.country, false), c.result) << c.piva;
+  }
+  struct CfCase {
+    const char* cf;
+    const char* country;
+    bool valid;
+  };
+  for (const CfCase& c : {CfCase{"RSSMRA80A01H501U", "IT", true}, CfCase{"RSSMRA80A01H501A", "IT", false},
+                          CfCase{"MRTMTT25D09F205Z", "ES", true},  // a letter: always an Italian code
+                          CfCase{"00743110157", "IT", true}, CfCase{"00743110158", "IT", false},
+                          CfCase{"00743110158", "FR", true},  // a digit: the country's VAT rule
+                          CfCase{"", "IT", true}}) {
+    EXPECT_EQ(FiscalCodeValid(c.cf, c.country), c.valid) << c.cf << " " << c.country;
+  }
+}
+
+TEST_F(RegistryTest, FirstSaveAppendsAWholeRecordWithItsCodeAndDefaults) {
+  shell::GlobalsGuard globals;
+  shell::Glob().settings.iva = "22";
+  shell::Glob().settings.listino = "2";
+  AddSubject("ESISTENTE", {{"COCLIFO", "         7"}, {"T1", "X"}});
+  ANAGRAFI t;
+  ASSERT_TRUE(t.SelectKind("CLIENTI"));
+  SubjectFields f{"NUOVO SRL", "IT", "00488410010", "00488410010", "NUOVO SRL", "VIA ROMA 1", "20100",
+                  "MILANO", " MI", "consegna"};
+  ASSERT_EQ(SaveSubject(t, f, KindFlags{}, false), SaveOutcome::kSaved);
+  EXPECT_EQ(t.Locks().count(t.RecNo()), 1u);  // the form holds its new record
+  ANAGRAFI other;
+  ASSERT_TRUE(other.FindNome("NUOVO SRL"));
+  EXPECT_EQ(other.COCLIFO(), "         8");
+  EXPECT_EQ(other.T3(), "X");  // no kind given: an other subject
+  EXPECT_EQ(other.T1(), " ");
+  EXPECT_EQ(rt::RTrim(other.PROV()), "MI");
+  EXPECT_EQ(rt::RTrim(other.COD_IVA()), "22");
+  EXPECT_EQ(other.LISTINO(), "2");
+  EXPECT_EQ(LoadFields(other).citta, "MILANO");
+  // A later save keeps the name and a stored VAT code.
+  ASSERT_TRUE(t.RLock());
+  t.COD_IVA("10");
+  ASSERT_TRUE(t.Commit());
+  f.nome = "ALTRO NOME";
+  f.citta = "ROMA";
+  KindFlags customer;
+  customer.customer = true;
+  ASSERT_EQ(SaveSubject(t, f, customer, true), SaveOutcome::kSaved);
+  ASSERT_TRUE(other.FindNome("NUOVO SRL"));
+  EXPECT_EQ(rt::RTrim(other.CITTA()), "ROMA");
+  EXPECT_EQ(rt::RTrim(other.COD_IVA()), "10");
+  EXPECT_EQ(other.T1(), "X");
+  EXPECT_EQ(other.T3(), " ");
+  EXPECT_FALSE(other.FindNome("ALTRO NOME"));
+}
+
+TEST_F(RegistryTest, ASubjectHeldElsewhereIsNotSaved) {
+  AddSubject("ROSSI", {{"CITTA", "MILANO"}});
+  ANAGRAFI mine, theirs;
+  ASSERT_TRUE(theirs.FindNome("ROSSI"));
+  ASSERT_TRUE(data::LOCKR(theirs));
+  ASSERT_TRUE(mine.FindNome("ROSSI"));
+  SubjectFields f = LoadFields(mine);
+  f.citta = "ROMA";
+  EXPECT_EQ(SaveSubject(mine, f, LoadFlags(mine), true), SaveOutcome::kInUse);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi."});
+  ANAGRAFI check;
+  ASSERT_TRUE(check.FindNome("ROSSI"));
+  EXPECT_EQ(rt::RTrim(check.CITTA()), "MILANO");
+}
+
+SubjectFields Named(const char* nome) {
+  SubjectFields f;
+  f.nome = nome;
+  return f;
+}
+
+TEST_F(RegistryTest, AFailedFirstSaveLeavesNoRecord) {
+  ANAGRAFI t;
+  // Another workstation is drawing a code for the whole wait.
+  CodeLock busy(t.Path());
+  ASSERT_TRUE(busy.Acquire());
+  EXPECT_EQ(SaveSubject(t, Named("A"), KindFlags{}, false), SaveOutcome::kInUse);
+  busy.Release();
+  // A table that refuses the append.
+  ANAGRAFI readOnly({}, true, true);
+  EXPECT_EQ(SaveSubject(readOnly, Named("B"), KindFlags{}, false), SaveOutcome::kFailed);
+  EXPECT_EQ(t.CountLive(), 0u);
+  EXPECT_EQ(t.LastRec(), 0u);
+  // The next save works and takes code 1.
+  EXPECT_EQ(SaveSubject(t, Named("C"), KindFlags{}, false), SaveOutcome::kSaved);
+  EXPECT_EQ(t.COCLIFO(), "         1");
+  EXPECT_EQ(t.CountLive(), 1u);
+}
+
+}  // namespace
+}  // namespace registry
