@@ -14,6 +14,10 @@
 #include "pdf/window/stampante_dialog.h"
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
+#include "registry/boxanagrafica.h"
+#include "registry/registry_env.h"
+#include "registry/window/anagrafica.h"
+#include "registry/window/registry_window_env.h"
 #include "settings/preferenze.h"
 #include "shell/commands.h"
 #include "shell/core/globals.h"
@@ -63,6 +67,12 @@ void Backup(QWidget* owner) {
   dialog.exec();
 }
 
+// The registry window, opened on the tab of `start`.
+template <registry::Kind start>
+void Registry(QWidget* owner) {
+  if (auto* main = qobject_cast<shell::MAINWINDOW*>(owner)) registry::OpenAnagraficaWindow(main->MdiArea(), start);
+}
+
 struct Command {
   const char* symbol;
   shell::Commands::Handler handler;
@@ -79,6 +89,9 @@ std::vector<Command> ProgramCommands() {
       {"_ITEM", InArea([](QMdiArea* area) { items::OpenItemWindow(area, ""); })},
       {"MATPRI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "I"); })},
       {"PRODOTTI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "B"); })},
+      {"CLIENTI", Registry<registry::Kind::kCustomers>},
+      {"FORNITORI", Registry<registry::Kind::kSuppliers>},
+      {"_ANAGRAFICA", Registry<registry::Kind::kAll>},
       // The two menu bars name the preferences command differently.
       {"_PREFERENZE", OpenPreferencesFrom},
       {"PREFERENZE", OpenPreferencesFrom},
@@ -115,6 +128,7 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
   env.companyName = shell::Glob().companyName;
   env.companyVat = shell::Glob().companyVat;
   env.showHelp = ShowHelpTopic;
+  env.siteNames = [] { return registry::BOXANAGRAFICA(registry::PickerMode::kSites); };
   env.discountsMenu = [main](bool) {
     if (main) main->UpdateMenu();
   };
@@ -134,6 +148,7 @@ void InstallSubsystems() {
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
   tables::SetTablesEnv({});
+  registry::SetRegistryEnv({shell::Glob().companyName, {}, {}});
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 

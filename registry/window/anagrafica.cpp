@@ -1,0 +1,169 @@
+#include "registry/window/anagrafica.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "registry/window/anagraficaform.h"
+#include "registry/window/registry_window_env.h"
+#include "shell/core/setdiz.h"
+
+namespace registry {
+namespace {
+
+QString Term(int row) { return QString::fromStdString(shell::Term(row)); }
+
+std::vector<ui::ListWindow::ButtonSpec> Buttons() {
+  return {{"AIUTO", "F1 - " + Term(1), "", true},
+          {"FIND", "Ricereca approfondita", "LENTE", true},
+          {"STAMPA", "F7 - " + Term(6)},
+          {"NUOVO", "F2 - " + Term(2)},
+          {"MODIFICA", "F3 - " + Term(3)},
+          {"ELIMINA", "F6 - " + Term(4)},
+          {"ABBANDONA", "F4 - " + Term(5)}};
+}
+
+}  // namespace
+
+ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* parent)
+    : ui::ListWindow(Term(31), nullptr, Buttons(), parent), kind_(start), tabs_(new QTabBar(this)) {
+  setObjectName("ANAGRAFICA");
+  if (!table) table = std::make_unique<ANAGRAFI>();
+  table_ = table.get();
+  Use(std::move(table));
+  Browser()->SetServer(table_);
+  Browser()->AddColumn(gui::DataColumn::Field("NOME", shell::Term(45), 33));
+  Browser()->AddColumn(gui::DataColumn::Field("PIVA", shell::Term(46), 12));
+  Browser()->AddColumn(gui::DataColumn::Field("TEL", "Tel.", 14));
+  Browser()->AddColumn(gui::DataColumn::Field("EMAIL", "E-Mail", 27));
+  Browser()->AddColumn(gui::DataColumn::Field("CITTA", shell::Term(47), 21));
+  Browser()->AddColumn(gui::DataColumn::Field("PROV", "Prov.", 5));
+  connect(Browser(), &gui::DataBrowser::cellDoubleClicked, this, [this] { RunOperation("MODIFICA"); });
+
+  tabs_->setObjectName("TCANAGRAFICA");
+  for (const TabView& tab : kTabs) tabs_->addTab(Term(tab.term));
+  AboveBrowser()->addWidget(tabs_);
+
+  auto* searchRow = new QHBoxLayout;
+  BelowBrowser()->addLayout(searchRow);
+  cnome_ = AddSearchBox("CNOME", static_cast<int>(kNomeWidth), true, searchRow);
+  cpiva_ = AddSearchBox("CPIVA", 11, false, searchRow);
+  cpiva_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), cpiva_));
+  cnome_->setAccessibleName(Term(45));
+  cpiva_->setAccessibleName(Term(46));
+  searchRow->setStretch(0, 3);
+  searchRow->setStretch(1, 1);
+  searchRow->addStretch(2);
+
+  // The in-depth search and the registry print open windows of their own
+  // that are not part of the program yet.
+  for (const char* name : {"FIND", "STAMPA"}) {
+    SetButtonEnabled(name, false);
+    Button(name)->setToolTip("non ancora disponibile");
+  }
+
+  {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(TabIndex(start == Kind::kCustomers || start == Kind::kSuppliers ? start : Kind::kAll));
+  }
+  connect(tabs_, &QTabBar::currentChanged, this, [this] { FILTRA(); });
+  FILTRA();
+}
+
+void ANAGRAFICA::FILTRA() {
+  table_->SuspendNotification();
+  const TabView& tab = kTabs[tabs_->currentIndex()];
+  kind_ = tab.kind;
+  ApplyTab(*table_, kind_);
+  cpiva_->setEnabled(tab.vatSearch);
+  table_->ResetNotification();
+  Browser()->Refresh();
+  search_ = false;
+  cnome_->setFocus();
+  cnome_->clear();
+  cpiva_->clear();
+  search_ = true;
+  const bool any = !table_->Eof();
+  SetButtonEnabled("MODIFICA", any);
+  SetButtonEnabled("ELIMINA", any);
+  TakeKeyList();
+}
+
+void ANAGRAFICA::TakeKeyList() {
+  Keys().ReleaseAll();
+  if (ButtonEnabled("MODIFICA")) {
+    TakeKeys({1, 2, 3, 4, 6});
+  } else {
+    TakeKeys({1, 2, 4});
+  }
+}
+
+void ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
+  if (!search_) return;
+  const std::string typed = text.toStdString();
+  if (name == "CNOME") {
+    SeekName(*table_, kind_, typed);
+  } else if (name == "CPIVA") {
+    if (kind_ != Kind::kAll) {
+      // Only the view changes: buttons and keys stay as the last filter set them.
+      const QSignalBlocker block(tabs_);
+      tabs_->setCurrentIndex(TabIndex(Kind::kAll));
+      kind_ = Kind::kAll;
+      cpiva_->setFocus();
+      cpiva_->end(false);
+    }
+    SeekVat(*table_, typed);
+  }
+}
+
+void ANAGRAFICA::EDITFORM(int mode) {
+  if (mode == 2 && table_->Eof()) return;
+  Keys().ReleaseAll();
+  bool saved = false;
+  {
+    ANAGRAFICAFORM form(this, *table_, kind_, mode);
+    form.exec();
+    saved = form.Closed() == ANAGRAFICAFORM::Close::kSaved;
+  }
+  if (saved) {
+    FILTRA();
+    return;
+  }
+  // Abandoned, perhaps after a first save: show what is stored, in the
+  // list's own view.
+  table_->ResetNotification();
+  Browser()->Refresh();
+  TakeKeyList();
+}
+
+void ANAGRAFICA::ELIMINA() {
+  if (DeleteSubject(*table_, kind_) == DeleteOutcome::kDeleted) {
+    Browser()->Refresh();
+    Keys().ReleaseAll();
+  }
+}
+
+void ANAGRAFICA::AIUTO() { ShowRegistryHelp("ANAGRAFICA"); }
+
+void ANAGRAFICA::FIND() {}
+
+void ANAGRAFICA::STAMPA() {}
+
+void ANAGRAFICA::RunOperation(const std::string& name) {
+  if (name == "FIND") {
+    if (ButtonEnabled("FIND")) FIND();
+    return;
+  }
+  ui::ListWindow::RunOperation(name);
+}
+
+void OpenAnagraficaWindow(QMdiArea* area, Kind start) {
+  (new ANAGRAFICA(start))->ExecModal(area != nullptr ? area->window() : nullptr);
+}
+
+}  // namespace registry

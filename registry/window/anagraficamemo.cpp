@@ -1,0 +1,34 @@
+#include "registry/window/anagraficamemo.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/rt/text.h"
+#include "registry/registry_write.h"
+
+namespace registry {
+
+ANAGRAFICAMEMO::ANAGRAFICAMEMO(QWidget* owner, ANAGRAFI& table)
+    : ui::DetailDialog("Annotazioni ", owner, true), table_(table), notes_(new QPlainTextEdit(this)) {
+  setObjectName("ANAGRAFICAMEMO");
+  // The layout has only the save and abandon buttons.
+  Button("AIUTO")->hide();
+  notes_->setObjectName("CBNOTES");
+  notes_->setTabChangesFocus(true);
+  // Memos keep the CR LF line ends of the files the program has always
+  // written.
+  notes_->setPlainText(QString::fromStdString(table_.BNOTES()).replace("\r\n", "\n"));
+  Form()->addWidget(notes_, 0, 0);
+  notes_->setFocus();
+}
+
+bool ANAGRAFICAMEMO::Save() {
+  // What was typed last reaches the edit first.
+  QApplication::processEvents();
+  const std::string text = rt::AllTrim(notes_->toPlainText().replace("\n", "\r\n").toStdString());
+  return WriteRegistry(table_, [this, &text] { return table_.BNOTES(text); });
+}
+
+}  // namespace registry

@@ -1,0 +1,34 @@
+// ANAGRAFICAMEMO: the notes dialog of a subject ("Annotazioni "), modal over
+// the detail form on the form's registry table standing on the subject.
+// SALVA (F5) stores the text without blanks around it in BNOTES under the
+// record's lock (kept when the form holds it); ABBANDONA (F4) stores
+// nothing.
+#ifndef ZUBO_REGISTRY_WINDOW_ANAGRAFICAMEMO_H_
+#define ZUBO_REGISTRY_WINDOW_ANAGRAFICAMEMO_H_
+
+#include "registry/anagrafi.h"
+#include "ui/detail_dialog.h"
+
+class QPlainTextEdit;
+
+namespace registry {
+
+class ANAGRAFICAMEMO : public ui::DetailDialog {
+  Q_OBJECT
+
+ public:
+  ANAGRAFICAMEMO(QWidget* owner, ANAGRAFI& table);
+
+  QPlainTextEdit* Notes() const { return notes_; }
+
+ protected:
+  bool Save() override;
+
+ private:
+  ANAGRAFI& table_;
+  QPlainTextEdit* notes_;
+};
+
+}  // namespace registry
+
+#endif  // ZUBO_REGISTRY_WINDOW_ANAGRAFICAMEMO_H_

@@ -1,0 +1,40 @@
+// What the registry's windows need from the program around them: the help
+// display, and the windows of other subsystems that the detail form opens
+// (the economic conditions of the prices subsystem, the activity window).
+// The program sets them once; an empty function means the window is not
+// part of the program yet: its button stays disabled ("non ancora
+// disponibile").
+#ifndef ZUBO_REGISTRY_WINDOW_REGISTRY_WINDOW_ENV_H_
+#define ZUBO_REGISTRY_WINDOW_REGISTRY_WINDOW_ENV_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace registry {
+
+class ANAGRAFI;
+
+struct RegistryWindowEnv {
+  // Shows a topic of the program's help.
+  std::function<void(std::string_view topic)> showHelp;
+  // ANAECO: the economic conditions of the subject `table` stands on, modal
+  // over `owner`; it writes the record under its lock.
+  std::function<void(QWidget* owner, ANAGRAFI& table)> economicConditions;
+  // ANAMOVI: the activity window of the subject stored as `nome` on side
+  // "V" (sales), "A" (purchases) or "" (neither), modal over `owner`, with
+  // its caption.
+  std::function<void(QWidget* owner, const std::string& nome, const std::string& side, const std::string& caption)>
+      activity;
+};
+
+void SetRegistryWindowEnv(RegistryWindowEnv env);
+const RegistryWindowEnv& WindowEnv();
+
+void ShowRegistryHelp(std::string_view topic);
+
+}  // namespace registry
+
+#endif  // ZUBO_REGISTRY_WINDOW_REGISTRY_WINDOW_ENV_H_
