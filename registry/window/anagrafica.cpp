@@ -10,22 +10,24 @@
 #include <QVBoxLayout>
 
 #include "registry/window/anagraficaform.h"
-#include "registry/window/registry_window_env.h"
+#include "registry/window/window_text.h"
 #include "shell/core/setdiz.h"
 
 namespace registry {
 namespace {
 
-QString Term(int row) { return QString::fromStdString(shell::Term(row)); }
+using window_text::Term;
 
+// The in-depth search and the registry print open windows of their own
+// that are not part of the program yet.
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
-  return {{"AIUTO", "F1 - " + Term(1), "", true},
-          {"FIND", "Ricereca approfondita", "LENTE", true},
-          {"STAMPA", "F7 - " + Term(6)},
-          {"NUOVO", "F2 - " + Term(2)},
-          {"MODIFICA", "F3 - " + Term(3)},
-          {"ELIMINA", "F6 - " + Term(4)},
-          {"ABBANDONA", "F4 - " + Term(5)}};
+  return {{"AIUTO", Term(1), "", true},
+          {"FIND", "Ricereca approfondita", "LENTE", true, -1, false, false},
+          {"STAMPA", "F7 - " + Term(6), "", false, -1, false, false},
+          {"NUOVO", Term(2)},
+          {"MODIFICA", Term(3), "", false, 0, true},
+          {"ELIMINA", Term(4), "", false, 0, true},
+          {"ABBANDONA", Term(5)}};
 }
 
 }  // namespace
@@ -60,12 +62,7 @@ ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* par
   searchRow->setStretch(1, 1);
   searchRow->addStretch(2);
 
-  // The in-depth search and the registry print open windows of their own
-  // that are not part of the program yet.
-  for (const char* name : {"FIND", "STAMPA"}) {
-    SetButtonEnabled(name, false);
-    Button(name)->setToolTip("non ancora disponibile");
-  }
+  SetHelpTopic("ANAGRAFICA");
 
   {
     const QSignalBlocker block(tabs_);
@@ -88,19 +85,7 @@ void ANAGRAFICA::FILTRA() {
   cnome_->clear();
   cpiva_->clear();
   search_ = true;
-  const bool any = !table_->Eof();
-  SetButtonEnabled("MODIFICA", any);
-  SetButtonEnabled("ELIMINA", any);
-  TakeKeyList();
-}
-
-void ANAGRAFICA::TakeKeyList() {
-  Keys().ReleaseAll();
-  if (ButtonEnabled("MODIFICA")) {
-    TakeKeys({1, 2, 3, 4, 6});
-  } else {
-    TakeKeys({1, 2, 4});
-  }
+  UpdateButtons();
 }
 
 void ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
@@ -123,43 +108,35 @@ void ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
 
 void ANAGRAFICA::EDITFORM(int mode) {
   if (mode == 2 && table_->Eof()) return;
-  Keys().ReleaseAll();
-  bool saved = false;
+  std::string stored;
   {
     ANAGRAFICAFORM form(this, *table_, kind_, mode);
     form.exec();
-    saved = form.Closed() == ANAGRAFICAFORM::Close::kSaved;
+    if (form.StoredAny()) stored = form.StoredName();
   }
-  if (saved) {
-    FILTRA();
+  if (stored.empty()) {
+    Browser()->Refresh();
     return;
   }
-  // Abandoned, perhaps after a first save: show what is stored, in the
-  // list's own view.
-  table_->ResetNotification();
-  Browser()->Refresh();
-  TakeKeyList();
+  // Something was stored (a save, or a first save and then the abandon):
+  // the list's own view again, on that subject when the view shows it.
+  FILTRA();
+  const db::DbState top = table_->SaveState();
+  if (!table_->Seek(kind_ == Kind::kAll ? stored : "X" + stored)) table_->RestoreState(top);
 }
 
 void ANAGRAFICA::ELIMINA() {
-  if (DeleteSubject(*table_, kind_) == DeleteOutcome::kDeleted) {
-    Browser()->Refresh();
-    Keys().ReleaseAll();
-  }
+  if (DeleteSubject(*table_, kind_) == DeleteOutcome::kDeleted) Browser()->Refresh();
 }
-
-void ANAGRAFICA::AIUTO() { ShowRegistryHelp("ANAGRAFICA"); }
 
 void ANAGRAFICA::FIND() {}
 
 void ANAGRAFICA::STAMPA() {}
 
-void ANAGRAFICA::RunOperation(const std::string& name) {
-  if (name == "FIND") {
-    if (ButtonEnabled("FIND")) FIND();
-    return;
-  }
-  ui::ListWindow::RunOperation(name);
+bool ANAGRAFICA::RunOwnOperation(const std::string& name) {
+  if (name != "FIND") return false;
+  FIND();
+  return true;
 }
 
 void OpenAnagraficaWindow(QMdiArea* area, Kind start) {

@@ -6,13 +6,14 @@
 //
 // Contract:
 // - FILTRA applies the selected tab's order and scope, empties the search
-//   boxes without searching, puts the focus in the name box, and enables
-//   MODIFICA and ELIMINA (and F3, F6) only when the tab shows a subject.
+//   boxes without searching and puts the focus in the name box. MODIFICA
+//   and ELIMINA (and F3, F6) work only while the list stands on a subject.
 // - Typing in the name box seeks the name in the tab's kind; typing in the
 //   VAT box moves to "Tutti" and seeks the VAT number among all subjects.
 // - The deletion refuses to act without a current subject (registry
-//   logic). After a deletion F1 to F6 stay released until the next tab,
-//   form or search takes them, as the list's buttons still work.
+//   logic); the keys stay with the window after it, as its buttons do.
+// - After a form that stored something the list shows its view again, on
+//   the stored subject when the view holds it.
 #ifndef ZUBO_REGISTRY_WINDOW_ANAGRAFICA_H_
 #define ZUBO_REGISTRY_WINDOW_ANAGRAFICA_H_
 
@@ -44,7 +45,6 @@ class ANAGRAFICA : public ui::ListWindow {
   void FILTRA();
   // 0 a new subject, 2 the current one.
   void EDITFORM(int mode);
-  void AIUTO() override;
   void NUOVO() override { EDITFORM(0); }
   void MODIFICA() override { EDITFORM(2); }
   void ELIMINA() override;
@@ -52,12 +52,10 @@ class ANAGRAFICA : public ui::ListWindow {
   void STAMPA() override;
 
  protected:
-  void RunOperation(const std::string& name) override;
+  bool RunOwnOperation(const std::string& name) override;
   void OnSearch(const std::string& name, const QString& text) override;
 
  private:
-  void TakeKeyList();
-
   ANAGRAFI* table_;
   Kind kind_;
   QTabBar* tabs_;

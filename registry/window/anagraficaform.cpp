@@ -22,6 +22,7 @@
 #include "registry/window/contaform.h"
 #include "registry/window/registry_window_env.h"
 #include "shell/core/globals.h"
+#include "registry/window/window_text.h"
 #include "shell/core/msgbox.h"
 #include "shell/core/setdiz.h"
 #include "ui/images.h"
@@ -30,8 +31,9 @@
 namespace registry {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Term(int row) { return Q(shell::Term(row)); }
+using window_text::Q;
+using window_text::Term;
+
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 
 // A key no subject has: the contacts of a subject not stored yet.
@@ -46,7 +48,7 @@ constexpr const char* kFieldEdits[] = {"CNOME", "CPIVA_N", "CPIVA", "CCF", "CRAG
 }  // namespace
 
 ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int mode)
-    : ui::DetailDialog("", owner, true),
+    : ui::DetailDialog("", owner),
       table_(table),
       kind_(kind),
       saveState_(mode == 0 ? 0 : 2),
@@ -59,9 +61,7 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   AddBarButton("NUOVO", "NUOVO", "F2 - " + Term(2) + " " + Term(51));
   AddBarButton("MODIFICA", "MODIFICA", "F3 - " + Term(3) + " " + Term(51));
   AddBarButton("ELIMINA", "ELIMINA", "F6 - " + Term(4) + " " + Term(51));
-  Button("AIUTO")->setToolTip("F1 - " + Term(1));
-  Button("ABBANDONA")->setToolTip("F4 - " + Term(5));
-  Button("SALVA")->setToolTip("F5 - " + Term(15));
+  SetHelpTopic("Anagrafica dettaglio");
   connect(Button("MOVI"), &QPushButton::clicked, this, [this] { Run("MOVI", &ANAGRAFICAFORM::MOVI); });
   connect(Button("INFO"), &QPushButton::clicked, this, [this] { Run("INFO", &ANAGRAFICAFORM::INFO); });
   connect(Button("MEMO"), &QPushButton::clicked, this, [this] { Run("MEMO", &ANAGRAFICAFORM::MEMO); });
@@ -137,6 +137,7 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   contactList_->SetServer(contacts_.get());
   contactList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   contactList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  contactList_->setTabKeyNavigation(false);
   contactList_->AddColumn(gui::DataColumn::Field("DESCRIZ", "", 16));
   contactList_->AddColumn(gui::DataColumn::Field("TIPO", "Tipo", 14));
   contactList_->AddColumn(gui::DataColumn::Field("TEL", "Telefono", 19));
@@ -163,8 +164,13 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   row->addStretch();
   Form()->addLayout(row, 7, 0);
 
+  // Reading order; the priority buttons come after the fields.
+  QWidget* chain[] = {cnome,  cpivaN, cpiva,        ccf,   cragsoc, cindirizzo, ccap,   ccitta, cprov,
+                      contactList_, cnote, cbt1_, cbt2_, cbt3_,   cbt5_,      up,     down};
+  for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+
   gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
-  keys->Take({1, 2, 3, 6});
+  keys->Take({2, 3, 6});
   connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
     // Queued: an operation that opens a dialog must not run inside the
     // shortcut's dispatch.
@@ -400,7 +406,7 @@ bool ANAGRAFICAFORM::AcceptName() {
   const std::string nome = rt::LTrim(S(Edit("CNOME")));
   nameAccepted_ = false;
   if (nome.empty()) {
-    Button("SALVA")->setEnabled(false);
+    // SALVA stays: pressed, it says the name is missing.
     Button("MEMO")->setEnabled(false);
     return false;
   }
@@ -430,10 +436,7 @@ bool ANAGRAFICAFORM::Store() {
     const bool accepted = AcceptName();
     armed_ = true;
     if (!accepted) {
-      if (rt::AllTrim(S(Edit("CNOME"))).empty()) {
-        shell::WARNING("Il campo \"" + shell::Term(45) + "\" non può essere vuoto !");
-        Edit("CNOME")->setFocus();
-      }
+      if (rt::AllTrim(S(Edit("CNOME"))).empty()) return Refuse("CNOME", data::EmptyFieldMessage(shell::Term(45)));
       return false;
     }
   }
@@ -476,8 +479,6 @@ bool ANAGRAFICAFORM::StoreFirst() {
   }
   return stored;
 }
-
-void ANAGRAFICAFORM::Help() { ShowRegistryHelp("Anagrafica dettaglio"); }
 
 void ANAGRAFICAFORM::done(int result) {
   closed_ = result == QDialog::Accepted ? Close::kSaved : Close::kAbandoned;
@@ -558,7 +559,6 @@ void ANAGRAFICAFORM::Run(const char* button, void (ANAGRAFICAFORM::*operation)()
 }
 
 void ANAGRAFICAFORM::RunKey(int n) {
-  if (n == 1) AIUTO();
   if (n == 2) Run("NUOVO", &ANAGRAFICAFORM::NUOVO);
   if (n == 3) Run("MODIFICA", &ANAGRAFICAFORM::MODIFICA);
   if (n == 6) Run("ELIMINA", &ANAGRAFICAFORM::ELIMINA);

@@ -77,7 +77,6 @@ class ANAGRAFICAFORM : public ui::DetailDialog {
 
  protected:
   bool Save() override;
-  void Help() override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

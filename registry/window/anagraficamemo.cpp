@@ -11,7 +11,7 @@
 namespace registry {
 
 ANAGRAFICAMEMO::ANAGRAFICAMEMO(QWidget* owner, ANAGRAFI& table)
-    : ui::DetailDialog("Annotazioni ", owner, true), table_(table), notes_(new QPlainTextEdit(this)) {
+    : ui::DetailDialog("Annotazioni ", owner), table_(table), notes_(new QPlainTextEdit(this)) {
   setObjectName("ANAGRAFICAMEMO");
   // The layout has only the save and abandon buttons.
   Button("AIUTO")->hide();

@@ -8,18 +8,20 @@
 
 #include "data/lockr.h"
 #include "platform/rt/text.h"
+#include "registry/window/window_text.h"
 #include "shell/core/msgbox.h"
 #include "ui/upper_edit.h"
 
 namespace registry {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using window_text::Q;
+
 
 }  // namespace
 
 CONTAFORM::CONTAFORM(QWidget* owner, ANACON& table, std::string nome, const std::string& nation, int mode)
-    : ui::DetailDialog("", owner, true), table_(table), nome_(std::move(nome)), mode_(mode), ctipo_(new QComboBox(this)) {
+    : ui::DetailDialog("", owner), table_(table), nome_(std::move(nome)), mode_(mode) {
   setObjectName("CONTAFORM");
   auto edit = [this](const char* name, int maxLength) {
     auto* e = new QLineEdit(this);
@@ -27,12 +29,15 @@ CONTAFORM::CONTAFORM(QWidget* owner, ANACON& table, std::string nome, const std:
     e->setMaxLength(maxLength);
     return e;
   };
+  // Created in reading order, which is the order of the tab chain.
   QLineEdit* cdescriz = edit("CDESCRIZ", 35);
+  ctipo_ = new QComboBox(this);
   ctipo_->setObjectName("CTIPO");
   ctipo_->setEditable(true);
   ctipo_->setInsertPolicy(QComboBox::NoInsert);
   ctipo_->addItems({"Amministrazione", "Logistica", "Persona"});
   ctipo_->lineEdit()->setMaxLength(15);
+  ctipo_->setCompleter(nullptr);
   ctipo_->setCurrentIndex(-1);
   QLineEdit* ctel = edit("CTEL", 15);
   QLineEdit* cfax = edit("CFAX", 15);

@@ -44,7 +44,7 @@ class CONTAFORM : public ui::DetailDialog {
   int mode_;
   ContactValues loaded_;
   bool lmodat_ = false;
-  QComboBox* ctipo_;
+  QComboBox* ctipo_ = nullptr;
 };
 
 }  // namespace registry

@@ -16,8 +16,4 @@ void SetRegistryWindowEnv(RegistryWindowEnv env) { Current() = std::move(env); }
 
 const RegistryWindowEnv& WindowEnv() { return Current(); }
 
-void ShowRegistryHelp(std::string_view topic) {
-  if (Current().showHelp) Current().showHelp(topic);
-}
-
 }  // namespace registry

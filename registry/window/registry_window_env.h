@@ -1,6 +1,6 @@
-// What the registry's windows need from the program around them: the help
-// display, and the windows of other subsystems that the detail form opens
-// (the economic conditions of the prices subsystem, the activity window).
+// What the registry's windows need from the program around them: the
+// windows of other subsystems that the detail form opens (the economic
+// conditions of the prices subsystem, the activity window).
 // The program sets them once; an empty function means the window is not
 // part of the program yet: its button stays disabled ("non ancora
 // disponibile").
@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 class QWidget;
 
@@ -18,8 +17,6 @@ namespace registry {
 class ANAGRAFI;
 
 struct RegistryWindowEnv {
-  // Shows a topic of the program's help.
-  std::function<void(std::string_view topic)> showHelp;
   // ANAECO: the economic conditions of the subject `table` stands on, modal
   // over `owner`; it writes the record under its lock.
   std::function<void(QWidget* owner, ANAGRAFI& table)> economicConditions;
@@ -32,8 +29,6 @@ struct RegistryWindowEnv {
 
 void SetRegistryWindowEnv(RegistryWindowEnv env);
 const RegistryWindowEnv& WindowEnv();
-
-void ShowRegistryHelp(std::string_view topic);
 
 }  // namespace registry
 

@@ -1,0 +1,212 @@
+// The detail form beyond the main road: a subject held elsewhere, sites and
+// agents, the VAT-number and fiscal-code questions, the notes dialog, a
+// contact held elsewhere.
+#include "registry/window/anagraficaform.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/lockr.h"
+#include "platform/rt/text.h"
+#include "registry/registry_env.h"
+#include "registry/window/anagraficamemo.h"
+#include "registry/window/contaform.h"
+#include "registry/window/registry_gui_test_support.h"
+
+namespace registry {
+namespace {
+
+using testsupport::Press;
+using testsupport::RegistryWindowTest;
+using testsupport::Type;
+using testsupport::WhenModal;
+using Event = rt::RecordingSink::Event;
+
+class FormTest : public RegistryWindowTest {
+ protected:
+  // Shows the form and puts the focus on one of its fields.
+  static void ShowAt(ANAGRAFICAFORM& form, const char* field) {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Edit(field)->setFocus();
+  }
+};
+
+TEST_F(FormTest, ASubjectHeldElsewhereLoadsButDoesNotSave) {
+  AddSubject("ROSSI", {{"T1", "X"}, {"CITTA", "MILANO"}, {"PIVA_N", "IT"}, {"PIVA", "00488410010"}});
+  ANAGRAFI theirs, mine;
+  ASSERT_TRUE(theirs.FindNome("ROSSI"));
+  ASSERT_TRUE(data::LOCKR(theirs));
+  ASSERT_TRUE(mine.FindNome("ROSSI"));
+  ANAGRAFICAFORM form(nullptr, mine, Kind::kCustomers, 2);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche."});
+  EXPECT_EQ(form.Edit("CCITTA")->text(), "MILANO");
+  EXPECT_EQ(form.Edit("CPIVA")->text(), "00488410010");
+  EXPECT_TRUE(form.Box("CBT1")->isChecked());
+  EXPECT_FALSE(form.Button("MODIFICA")->isEnabled());  // no contacts
+  ShowAt(form, "CCITTA");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("ROMA");
+  Press(Qt::Key_F5);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(),
+            "Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.");
+  data::UNLOCKR(theirs);
+  Press(Qt::Key_F5);
+  EXPECT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kSaved);
+  ASSERT_TRUE(theirs.FindNome("ROSSI"));
+  EXPECT_EQ(rt::RTrim(theirs.CITTA()), "ROMA");
+  EXPECT_TRUE(mine.Locks().empty());
+}
+
+TEST_F(FormTest, ANewSiteStartsWithTheCompanyAndAnAgentShowsItsBox) {
+  SetRegistryEnv({"AZIENDA SPA", "IT02313821007", {}});
+  ANAGRAFI table;
+  {
+    ANAGRAFICAFORM site(nullptr, table, Kind::kSites, 0);
+    ShowAt(site, "CNOME");
+    Type("DEPOSITO NORD");
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(site.Edit("CRAGSOC")->text(), "AZIENDA SPA");
+    EXPECT_EQ(site.Edit("CPIVA")->text(), "02313821007");
+    EXPECT_EQ(site.Edit("CPIVA_N")->text(), "IT");
+    EXPECT_FALSE(site.Edit("CPIVA")->isEnabled());
+    EXPECT_FALSE(site.Box("CBT1")->isEnabled());
+    EXPECT_TRUE(site.Edit("CINDIRIZZO")->isEnabled());
+    Press(Qt::Key_F5);
+    Press(Qt::Key_F5);
+  }
+  SetRegistryEnv({});
+  ASSERT_TRUE(table.FindNome("DEPOSITO NORD"));
+  EXPECT_EQ(table.T4(), "X");
+  EXPECT_EQ(table.T3(), " ");
+
+  AddSubject("AGENTE", {{"T5", "X"}});
+  AddSubject("VETTORE", {{"T6", "X"}});
+  ASSERT_TRUE(table.FindNome("AGENTE"));
+  ANAGRAFICAFORM agent(nullptr, table, Kind::kAll, 2);
+  EXPECT_TRUE(agent.Box("CBT5")->isChecked());
+  EXPECT_FALSE(agent.Box("CBT5")->isEnabled());
+  EXPECT_FALSE(agent.Box("CBT1")->isEnabled());
+  agent.reject();
+  ASSERT_TRUE(table.FindNome("VETTORE"));
+  ANAGRAFICAFORM carrier(nullptr, table, Kind::kAll, 2);
+  EXPECT_TRUE(carrier.Box("CBT5")->isHidden());
+  EXPECT_EQ(carrier.Box("CBT3")->text(), "Altro");
+  EXPECT_TRUE(carrier.Box("CBT3")->isChecked());  // the third box stands for the carrier
+  carrier.reject();
+}
+
+TEST_F(FormTest, DoubtfulVatNumbersAndFiscalCodesAreAskedAbout) {
+  AddSubject("ALTRO", {{"PIVA", "00743110157"}});
+  ANAGRAFI table;
+  ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 0);
+  ShowAt(form, "CNOME");
+  Type("NUOVO");
+  Press(Qt::Key_Tab);
+  // Taken by another subject: kept on Yes, and copied to the fiscal code.
+  sink_.AnswerNext(true);
+  Type("00743110157");
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{
+                "La Partita I.V.A. è già stata attribuita ad un altro soggetto.\rVuoi inserirla comunque ?"});
+  EXPECT_EQ(form.Edit("CCF")->text(), "00743110157");
+  EXPECT_EQ(form.focusWidget(), form.Edit("CCF"));
+  // A wrong check digit: No goes back to the number.
+  form.Edit("CPIVA")->setFocus();
+  Press(Qt::Key_A, Qt::ControlModifier);
+  sink_.AnswerNext(false);
+  Type("12345678901");
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(sink_.Texts(Event::Question).back(), "La Partita I.V.A. non è corretta.\rVuoi inserirla comunque ?");
+  EXPECT_EQ(form.focusWidget(), form.Edit("CPIVA"));
+  // Every later leave of the number asks again: Yes keeps it.
+  sink_.AnswerNext(true);
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 3u);
+  EXPECT_EQ(form.focusWidget(), form.Edit("CCF"));
+  // A person's fiscal code with a wrong control letter.
+  Press(Qt::Key_A, Qt::ControlModifier);
+  sink_.AnswerNext(true);
+  Type("rssmra80a01h501a");
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(sink_.Texts(Event::Question).back(), "Il Codice Fiscale non è corretto.\rVuoi inserirlo comunque ?");
+  EXPECT_EQ(form.focusWidget(), form.Edit("CRAGSOC"));
+  // A valid one is not asked about.
+  form.Edit("CCF")->setFocus();
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("RSSMRA80A01H501U");
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 4u);
+  Press(Qt::Key_F4);
+  EXPECT_EQ(table.CountLive(), 1u);  // abandoned before any save: nothing stored
+}
+
+TEST_F(FormTest, NotesStoreTheSubjectFirstAndKeepTheirText) {
+  ANAGRAFI table;
+  ANAGRAFICAFORM form(nullptr, table, Kind::kOthers, 0);
+  ShowAt(form, "CNOME");
+  Type("CON NOTE");
+  Press(Qt::Key_Tab);
+  WhenModal<ANAGRAFICAMEMO>([](ANAGRAFICAMEMO* memo) {
+    EXPECT_EQ(memo->windowTitle(), "Annotazioni ");
+    EXPECT_TRUE(memo->Notes()->toPlainText().isEmpty());
+    QTest::keyClicks(memo->Notes(), "  prima riga");
+    QTest::keyClick(memo->Notes(), Qt::Key_Return);
+    QTest::keyClicks(memo->Notes(), "seconda  ");
+    Press(Qt::Key_F5);
+  });
+  form.MEMO();
+  EXPECT_EQ(form.SaveState(), 2);
+  ASSERT_TRUE(table.FindNome("CON NOTE"));
+  EXPECT_EQ(table.BNOTES(), "prima riga\r\nseconda");
+  EXPECT_EQ(table.T3(), "X");
+  // F4 keeps what was stored.
+  WhenModal<ANAGRAFICAMEMO>([](ANAGRAFICAMEMO* memo) {
+    QTest::keyClicks(memo->Notes(), "altro");
+    Press(Qt::Key_F4);
+  });
+  form.MEMO();
+  EXPECT_EQ(table.BNOTES(), "prima riga\r\nseconda");
+  form.reject();
+  EXPECT_TRUE(table.Locks().empty());
+}
+
+TEST_F(FormTest, AContactHeldElsewhereIsShownButNotChanged) {
+  AddSubject("ROSSI", {{"T1", "X"}});
+  AddContact("ROSSI", 1, {{"DESCRIZ", "UFFICIO"}, {"TEL", "111"}});
+  ANACON theirs;
+  ASSERT_TRUE(theirs.ScopeTo("ROSSI"));
+  ASSERT_TRUE(data::LOCKR(theirs));
+  ANAGRAFI table;
+  ASSERT_TRUE(table.FindNome("ROSSI"));
+  ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 2);
+  ASSERT_TRUE(form.Button("MODIFICA")->isEnabled());
+  WhenModal<CONTAFORM>([this](CONTAFORM* contact) {
+    EXPECT_EQ(sink_.Texts(Event::Warning).back(),
+              "Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche.");
+    EXPECT_FALSE(contact->Edit("CDESCRIZ")->isEnabled());
+    EXPECT_EQ(contact->Edit("CTEL")->text(), "111");
+    contact->Edit("CTEL")->setFocus();
+    Type("2");
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(contact->isVisible());
+    Press(Qt::Key_F4);
+  });
+  form.MODIFICA();
+  ANACON check;
+  ASSERT_TRUE(check.ScopeTo("ROSSI"));
+  EXPECT_EQ(rt::RTrim(check.TEL()), "111");
+  form.reject();
+}
+
+}  // namespace
+}  // namespace registry

@@ -1,0 +1,18 @@
+// Texts of the registry's windows: system text to a Qt string, and a row of
+// the term dictionary in the run's language.
+#ifndef ZUBO_REGISTRY_WINDOW_WINDOW_TEXT_H_
+#define ZUBO_REGISTRY_WINDOW_WINDOW_TEXT_H_
+
+#include <QString>
+#include <string>
+
+#include "shell/core/setdiz.h"
+
+namespace registry::window_text {
+
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+inline QString Term(int row) { return Q(shell::Term(row)); }
+
+}  // namespace registry::window_text
+
+#endif  // ZUBO_REGISTRY_WINDOW_WINDOW_TEXT_H_
