@@ -15,7 +15,6 @@
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
 #include "registry/boxanagrafica.h"
-#include "registry/registry_env.h"
 #include "registry/window/anagrafica.h"
 #include "registry/window/registry_window_env.h"
 #include "settings/preferenze.h"
@@ -148,7 +147,6 @@ void InstallSubsystems() {
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
   tables::SetTablesEnv({});
-  registry::SetRegistryEnv({shell::Glob().companyName, {}, {}});
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 

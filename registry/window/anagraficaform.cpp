@@ -17,7 +17,6 @@
 #include "platform/rt/text.h"
 #include "registry/contacts.h"
 #include "registry/expocli.h"
-#include "registry/registry_env.h"
 #include "registry/window/anagraficamemo.h"
 #include "registry/window/contaform.h"
 #include "registry/window/registry_window_env.h"
@@ -211,7 +210,8 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   } else {
     setWindowTitle("Inserimento nuovo soggetto");
     Button("MEMO")->setEnabled(false);
-    const std::string companyVat = Env().companyVat;
+    // The company's VAT number carries its country in front ("IT0123...").
+    const std::string companyVat = shell::Glob().companyVat;
     vatCountry_ = companyVat.size() >= 2 ? companyVat.substr(0, 2) : "IT";
     SETCAPT();
     cnome->setEnabled(true);
@@ -223,7 +223,7 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
     flags_.site = kind_ == Kind::kSites;
     flags_.carrier = kind_ == Kind::kCarriers;
     if (kind_ == Kind::kSites) {
-      cragsoc->setText(Q(Env().companyName));
+      cragsoc->setText(Q(shell::Glob().companyName));
       cpiva->setText(Q(companyVat.size() > 2 ? companyVat.substr(2) : ""));
     }
   }

@@ -13,7 +13,7 @@
 
 #include "data/lockr.h"
 #include "platform/rt/text.h"
-#include "registry/registry_env.h"
+#include "shell/core/globals.h"
 #include "registry/window/anagraficamemo.h"
 #include "registry/window/contaform.h"
 #include "registry/window/registry_gui_test_support.h"
@@ -67,7 +67,9 @@ TEST_F(FormTest, ASubjectHeldElsewhereLoadsButDoesNotSave) {
 }
 
 TEST_F(FormTest, ANewSiteStartsWithTheCompanyAndAnAgentShowsItsBox) {
-  SetRegistryEnv({"AZIENDA SPA", "IT02313821007", {}});
+  shell::GlobalsGuard globals;
+  shell::Glob().companyName = "AZIENDA SPA";
+  shell::Glob().companyVat = "IT02313821007";
   ANAGRAFI table;
   {
     ANAGRAFICAFORM site(nullptr, table, Kind::kSites, 0);
@@ -83,7 +85,6 @@ TEST_F(FormTest, ANewSiteStartsWithTheCompanyAndAnAgentShowsItsBox) {
     Press(Qt::Key_F5);
     Press(Qt::Key_F5);
   }
-  SetRegistryEnv({});
   ASSERT_TRUE(table.FindNome("DEPOSITO NORD"));
   EXPECT_EQ(table.T4(), "X");
   EXPECT_EQ(table.T3(), " ");
