@@ -9,31 +9,32 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "registry/window/anafind.h"
 #include "registry/window/anagraficaform.h"
+#include "registry/window/stampaana.h"
 #include "registry/window/window_text.h"
 #include "shell/core/setdiz.h"
 
 namespace registry {
 namespace {
 
-using window_text::Term;
+using window_text::TermQ;
 
-// The in-depth search and the registry print open windows of their own
-// that are not part of the program yet.
+// F7 is named by the print button's tooltip but is no key of the window.
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
-  return {{"AIUTO", Term(1), "", true},
-          {"FIND", "Ricereca approfondita", "LENTE", true, -1, false, false},
-          {"STAMPA", "F7 - " + Term(6), "", false, -1, false, false},
-          {"NUOVO", Term(2)},
-          {"MODIFICA", Term(3), "", false, 0, true},
-          {"ELIMINA", Term(4), "", false, 0, true},
-          {"ABBANDONA", Term(5)}};
+  return {{"AIUTO", TermQ(1), "", true},
+          {"FIND", "Ricereca approfondita", "LENTE", true, -1},
+          {"STAMPA", "F7 - " + TermQ(6), "", false, -1},
+          {"NUOVO", TermQ(2)},
+          {"MODIFICA", TermQ(3), "", false, 0, true},
+          {"ELIMINA", TermQ(4), "", false, 0, true},
+          {"ABBANDONA", TermQ(5)}};
 }
 
 }  // namespace
 
 ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* parent)
-    : ui::ListWindow(Term(31), nullptr, Buttons(), parent), kind_(start), tabs_(new QTabBar(this)) {
+    : ui::ListWindow(TermQ(31), nullptr, Buttons(), parent), kind_(start), tabs_(new QTabBar(this)) {
   setObjectName("ANAGRAFICA");
   if (!table) table = std::make_unique<ANAGRAFI>();
   table_ = table.get();
@@ -48,7 +49,7 @@ ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* par
   connect(Browser(), &gui::DataBrowser::cellDoubleClicked, this, [this] { RunOperation("MODIFICA"); });
 
   tabs_->setObjectName("TCANAGRAFICA");
-  for (const TabView& tab : kTabs) tabs_->addTab(Term(tab.term));
+  for (const TabView& tab : kTabs) tabs_->addTab(TermQ(tab.term));
   AboveBrowser()->addWidget(tabs_);
 
   auto* searchRow = new QHBoxLayout;
@@ -56,8 +57,8 @@ ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* par
   cnome_ = AddSearchBox("CNOME", static_cast<int>(kNomeWidth), true, searchRow);
   cpiva_ = AddSearchBox("CPIVA", 11, false, searchRow);
   cpiva_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), cpiva_));
-  cnome_->setAccessibleName(Term(45));
-  cpiva_->setAccessibleName(Term(46));
+  cnome_->setAccessibleName(TermQ(45));
+  cpiva_->setAccessibleName(TermQ(46));
   searchRow->setStretch(0, 3);
   searchRow->setStretch(1, 1);
   searchRow->addStretch(2);
@@ -129,9 +130,12 @@ void ANAGRAFICA::ELIMINA() {
   if (DeleteSubject(*table_, kind_) == DeleteOutcome::kDeleted) Browser()->Refresh();
 }
 
-void ANAGRAFICA::FIND() {}
+void ANAGRAFICA::FIND() { OpenAnafind(this); }
 
-void ANAGRAFICA::STAMPA() {}
+void ANAGRAFICA::STAMPA() {
+  ANAGRAFICA_STAMPA(this, *table_);
+  FILTRA();
+}
 
 bool ANAGRAFICA::RunOwnOperation(const std::string& name) {
   if (name != "FIND") return false;

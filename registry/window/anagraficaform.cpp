@@ -18,6 +18,7 @@
 #include "registry/contacts.h"
 #include "registry/expocli.h"
 #include "registry/window/anagraficamemo.h"
+#include "registry/window/anamovi.h"
 #include "registry/window/contaform.h"
 #include "registry/window/registry_window_env.h"
 #include "shell/core/globals.h"
@@ -30,8 +31,8 @@
 namespace registry {
 namespace {
 
-using window_text::Q;
-using window_text::Term;
+using window_text::ToQ;
+using window_text::TermQ;
 
 std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 
@@ -54,12 +55,12 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
       contacts_(std::make_unique<ANACON>()),
       contactList_(new gui::DataBrowser(this)) {
   setObjectName("ANAGRAFICAFORM");
-  AddBarButton("MOVI", "GRAFICO", Term(10));
-  AddBarButton("INFO", "NOTEECO", Term(52));
-  AddBarButton("MEMO", "NOTE", Term(164));
-  AddBarButton("NUOVO", "NUOVO", "F2 - " + Term(2) + " " + Term(51));
-  AddBarButton("MODIFICA", "MODIFICA", "F3 - " + Term(3) + " " + Term(51));
-  AddBarButton("ELIMINA", "ELIMINA", "F6 - " + Term(4) + " " + Term(51));
+  AddBarButton("MOVI", "GRAFICO", TermQ(10));
+  AddBarButton("INFO", "NOTEECO", TermQ(52));
+  AddBarButton("MEMO", "NOTE", TermQ(164));
+  AddBarButton("NUOVO", "NUOVO", "F2 - " + TermQ(2) + " " + TermQ(51));
+  AddBarButton("MODIFICA", "MODIFICA", "F3 - " + TermQ(3) + " " + TermQ(51));
+  AddBarButton("ELIMINA", "ELIMINA", "F6 - " + TermQ(4) + " " + TermQ(51));
   SetHelpTopic("Anagrafica dettaglio");
   connect(Button("MOVI"), &QPushButton::clicked, this, [this] { Run("MOVI", &ANAGRAFICAFORM::MOVI); });
   connect(Button("INFO"), &QPushButton::clicked, this, [this] { Run("INFO", &ANAGRAFICAFORM::INFO); });
@@ -88,11 +89,11 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   QLineEdit* ccitta = AddEdit("CCITTA", 80, false);
   QLineEdit* cprov = AddEdit("CPROV", 25, true);
   QLineEdit* cnote = AddEdit("CNOTE", 200, false);
-  scPiva_ = label("SC_PIVA", Term(46), cpiva);
+  scPiva_ = label("SC_PIVA", TermQ(46), cpiva);
   scCf_ = label("SC_CF", "Cod. Fiscale", ccf);
 
   auto* row = new QHBoxLayout;
-  row->addWidget(label("SC_NOME", Term(45), cnome));
+  row->addWidget(label("SC_NOME", TermQ(45), cnome));
   row->addWidget(cnome, 1);
   Form()->addLayout(row, 0, 0);
   row = new QHBoxLayout;
@@ -104,17 +105,17 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   row->addStretch();
   Form()->addLayout(row, 1, 0);
   row = new QHBoxLayout;
-  row->addWidget(label("SC_RAG_SOC", Term(49), cragsoc));
+  row->addWidget(label("SC_RAG_SOC", TermQ(49), cragsoc));
   row->addWidget(cragsoc, 1);
   Form()->addLayout(row, 2, 0);
   row = new QHBoxLayout;
-  row->addWidget(label("SC_INDIRIZZO", Term(50), cindirizzo));
+  row->addWidget(label("SC_INDIRIZZO", TermQ(50), cindirizzo));
   row->addWidget(cindirizzo, 1);
   Form()->addLayout(row, 3, 0);
   row = new QHBoxLayout;
   row->addWidget(label("SC_CAP", "Cap", ccap));
   row->addWidget(ccap);
-  row->addWidget(label("SC_CITTA", Term(47), ccitta));
+  row->addWidget(label("SC_CITTA", TermQ(47), ccitta));
   row->addWidget(ccitta, 1);
   row->addWidget(label("SC_PROV", "Provincia", cprov));
   row->addWidget(cprov);
@@ -146,14 +147,14 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   Form()->addLayout(row, 5, 0);
 
   row = new QHBoxLayout;
-  row->addWidget(label("SC_NOTE", Term(164), cnote));
+  row->addWidget(label("SC_NOTE", TermQ(164), cnote));
   row->addWidget(cnote, 1);
   Form()->addLayout(row, 6, 0);
 
-  cbt1_ = new QCheckBox(Term(32), this);
-  cbt2_ = new QCheckBox(Term(34), this);
+  cbt1_ = new QCheckBox(TermQ(32), this);
+  cbt2_ = new QCheckBox(TermQ(34), this);
   cbt3_ = new QCheckBox("Altro", this);
-  cbt5_ = new QCheckBox(Term(36), this);
+  cbt5_ = new QCheckBox(TermQ(36), this);
   row = new QHBoxLayout;
   for (auto [box, name] : {std::pair{cbt1_, "CBT1"}, {cbt2_, "CBT2"}, {cbt3_, "CBT3"}, {cbt5_, "CBT5"}}) {
     box->setObjectName(name);
@@ -180,7 +181,7 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   DISABLEALLCONTROLS();
   for (const char* name : {"INFO", "MOVI"}) Button(name)->setEnabled(false);
   if (saveState_ != 0) {
-    setWindowTitle(Q(rt::RTrim(table_.NOME())));
+    setWindowTitle(ToQ(rt::RTrim(table_.NOME())));
     ENABLEALLCONTROLS();
     cnome->setEnabled(false);
     Button("SALVA")->setEnabled(true);
@@ -190,16 +191,16 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
     loadedCf_ = rt::RTrim(table_.CF());
     SETCAPT();
     const SubjectFields f = LoadFields(table_);
-    cnome->setText(Q(f.nome));
-    cpivaN->setText(Q(f.piva_n));
-    cpiva->setText(Q(f.piva));
-    ccf->setText(Q(f.cf));
-    cragsoc->setText(Q(f.ragsoc));
-    cindirizzo->setText(Q(f.indirizzo));
-    ccap->setText(Q(f.cap));
-    ccitta->setText(Q(f.citta));
-    cprov->setText(Q(f.prov));
-    cnote->setText(Q(f.note));
+    cnome->setText(ToQ(f.nome));
+    cpivaN->setText(ToQ(f.piva_n));
+    cpiva->setText(ToQ(f.piva));
+    ccf->setText(ToQ(f.cf));
+    cragsoc->setText(ToQ(f.ragsoc));
+    cindirizzo->setText(ToQ(f.indirizzo));
+    ccap->setText(ToQ(f.cap));
+    ccitta->setText(ToQ(f.citta));
+    cprov->setText(ToQ(f.prov));
+    cnote->setText(ToQ(f.note));
     flags_ = LoadFlags(table_);
     SET_BUTTON();
     storedName_ = table_.NOME();
@@ -215,7 +216,7 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
     vatCountry_ = companyVat.size() >= 2 ? companyVat.substr(0, 2) : "IT";
     SETCAPT();
     cnome->setEnabled(true);
-    cpivaN->setText(Q(vatCountry_));
+    cpivaN->setText(ToQ(vatCountry_));
     contacts_->ScopeTo(kNoSubject);
     flags_.customer = kind_ == Kind::kCustomers;
     flags_.supplier = kind_ == Kind::kSuppliers;
@@ -223,8 +224,8 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
     flags_.site = kind_ == Kind::kSites;
     flags_.carrier = kind_ == Kind::kCarriers;
     if (kind_ == Kind::kSites) {
-      cragsoc->setText(Q(shell::Glob().companyName));
-      cpiva->setText(Q(companyVat.size() > 2 ? companyVat.substr(2) : ""));
+      cragsoc->setText(ToQ(shell::Glob().companyName));
+      cpiva->setText(ToQ(companyVat.size() > 2 ? companyVat.substr(2) : ""));
     }
   }
   contactList_->Refresh();
@@ -266,20 +267,19 @@ void ANAGRAFICAFORM::ENABLEALLCONTROLS() {
 void ANAGRAFICAFORM::SET_BUTTON() {
   const std::string& rights = shell::Glob().rightsLetter;
   const bool info = static_cast<bool>(WindowEnv().economicConditions);
-  const bool movi = static_cast<bool>(WindowEnv().activity);
   Button("MEMO")->setEnabled(true);
   if (flags_.customer) {
     cbt1_->setChecked(true);
     if (rights != "A") {
       Button("INFO")->setEnabled(info);
-      Button("MOVI")->setEnabled(movi);
+      Button("MOVI")->setEnabled(true);
     }
   }
   if (flags_.supplier) {
     cbt2_->setChecked(true);
     if (rights != "V") {
       Button("INFO")->setEnabled(info);
-      Button("MOVI")->setEnabled(movi);
+      Button("MOVI")->setEnabled(true);
     }
   }
   if (flags_.other) cbt3_->setChecked(true);
@@ -291,7 +291,6 @@ void ANAGRAFICAFORM::SET_BUTTON() {
     for (QCheckBox* box : {cbt1_, cbt2_, cbt3_, cbt5_}) box->setEnabled(false);
   }
   if (!info) Button("INFO")->setToolTip(kUnavailable);
-  if (!movi) Button("MOVI")->setToolTip(kUnavailable);
 }
 
 void ANAGRAFICAFORM::SetKindBoxes() {
@@ -304,7 +303,7 @@ void ANAGRAFICAFORM::SetKindBoxes() {
   if (flags_.other) {
     cbt3_->setChecked(true);
   } else {
-    cbt3_->setText(Term(42));
+    cbt3_->setText(TermQ(42));
     cbt3_->setChecked(flags_.carrier);
   }
   if (flags_.agent) {
@@ -337,7 +336,7 @@ void ANAGRAFICAFORM::BUTTONCLICK(QCheckBox* box) {
 }
 
 void ANAGRAFICAFORM::SETCAPT() {
-  scPiva_->setText(Term(46));
+  scPiva_->setText(TermQ(46));
   QLineEdit* cprov = Edit("CPROV");
   const QFontMetrics metrics(cprov->font());
   // A Spanish province is a name; elsewhere a two-letter code.
@@ -378,7 +377,7 @@ void ANAGRAFICAFORM::EDITFOCUSCHANGE(QLineEdit* left) {
       Ask(2, "La Partita I.V.A. non è corretta.");
     } else {
       lastVat_ = text;
-      if (Edit("CCF")->text().isEmpty()) Edit("CCF")->setText(Q(text));
+      if (Edit("CCF")->text().isEmpty()) Edit("CCF")->setText(ToQ(text));
     }
   } else if (name == "CCF") {
     if (text.empty() || text == loadedCf_) return;
@@ -416,7 +415,7 @@ bool ANAGRAFICAFORM::AcceptName() {
     return false;
   }
   nameAccepted_ = true;
-  if (kind_ != Kind::kSites) Edit("CRAGSOC")->setText(Q(nome));
+  if (kind_ != Kind::kSites) Edit("CRAGSOC")->setText(ToQ(nome));
   ENABLEALLCONTROLS();
   Button("SALVA")->setEnabled(true);
   SET_BUTTON();
@@ -460,7 +459,7 @@ bool ANAGRAFICAFORM::Save() {
   // now the key of its contacts.
   saveState_ = 2;
   Edit("CNOME")->setEnabled(false);
-  setWindowTitle(Q(rt::RTrim(storedName_)));
+  setWindowTitle(ToQ(rt::RTrim(storedName_)));
   Button("MEMO")->setEnabled(true);
   SET_BUTTON();
   Edit("CPIVA")->setFocus();
@@ -474,7 +473,7 @@ bool ANAGRAFICAFORM::StoreFirst() {
   saveState_ = stored ? 2 : 0;
   if (stored) {
     Edit("CNOME")->setEnabled(false);
-    setWindowTitle(Q(rt::RTrim(storedName_)));
+    setWindowTitle(ToQ(rt::RTrim(storedName_)));
     SET_BUTTON();
   }
   return stored;
@@ -537,7 +536,7 @@ void ANAGRAFICAFORM::INFO() {
 }
 
 void ANAGRAFICAFORM::MOVI() {
-  if (!WindowEnv().activity || saveState_ != 2) return;
+  if (saveState_ != 2) return;
   std::string side;
   if (kind_ == Kind::kCustomers) {
     side = "V";
@@ -550,7 +549,7 @@ void ANAGRAFICAFORM::MOVI() {
   }
   const std::string caption =
       std::string("Riepilogo ") + (side == "V" ? "cliente" : "fornitore") + " " + rt::RTrim(table_.NOME());
-  WindowEnv().activity(this, table_.NOME(), side, caption);
+  OpenAnamovi(this, table_.NOME(), side, caption);
 }
 
 void ANAGRAFICAFORM::Run(const char* button, void (ANAGRAFICAFORM::*operation)()) {

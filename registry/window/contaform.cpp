@@ -15,7 +15,7 @@
 namespace registry {
 namespace {
 
-using window_text::Q;
+using window_text::ToQ;
 
 
 }  // namespace
@@ -70,20 +70,20 @@ CONTAFORM::CONTAFORM(QWidget* owner, ANACON& table, std::string nome, const std:
   add(3, 4, "SC_PROVINCIA", "Provincia", cprov);
   add(4, 0, "FTNOTE", "Note", cnote, 5);
 
-  const QString owner_ = Q(rt::RTrim(nome_));
+  const QString owner_ = ToQ(rt::RTrim(nome_));
   if (mode_ != 0) {
     setWindowTitle("Contatto " + owner_);
     loaded_ = LoadContact(table_);
-    cdescriz->setText(Q(loaded_.descriz));
-    ctipo_->setEditText(Q(loaded_.tipo));
-    ctel->setText(Q(loaded_.tel));
-    cfax->setText(Q(loaded_.fax));
-    cemail->setText(Q(loaded_.email));
-    cindirizzo->setText(Q(loaded_.indirizzo));
-    ccap->setText(Q(loaded_.cap));
-    ccitta->setText(Q(loaded_.citta));
-    cprov->setText(Q(loaded_.prov));
-    cnote->setText(Q(loaded_.note));
+    cdescriz->setText(ToQ(loaded_.descriz));
+    ctipo_->setEditText(ToQ(loaded_.tipo));
+    ctel->setText(ToQ(loaded_.tel));
+    cfax->setText(ToQ(loaded_.fax));
+    cemail->setText(ToQ(loaded_.email));
+    cindirizzo->setText(ToQ(loaded_.indirizzo));
+    ccap->setText(ToQ(loaded_.cap));
+    ccitta->setText(ToQ(loaded_.citta));
+    cprov->setText(ToQ(loaded_.prov));
+    cnote->setText(ToQ(loaded_.note));
     cdescriz->setEnabled(false);
     ctipo_->setFocus();
     if (!data::LOCKR(table_, 1)) {
@@ -99,7 +99,7 @@ CONTAFORM::CONTAFORM(QWidget* owner, ANACON& table, std::string nome, const std:
 QLineEdit* CONTAFORM::Edit(const char* name) const { return findChild<QLineEdit*>(name); }
 
 void CONTAFORM::NUOVO() {
-  setWindowTitle("Nuovo Contatto " + Q(rt::RTrim(nome_)));
+  setWindowTitle("Nuovo Contatto " + ToQ(rt::RTrim(nome_)));
   mode_ = 0;
   data::UNLOCKR(table_);
   Edit("CDESCRIZ")->setEnabled(true);

@@ -1,6 +1,6 @@
 // What the registry's windows need from the program around them: the
 // windows of other subsystems that the detail form opens (the economic
-// conditions of the prices subsystem, the activity window).
+// conditions of the prices subsystem).
 // The program sets them once; an empty function means the window is not
 // part of the program yet: its button stays disabled ("non ancora
 // disponibile").
@@ -8,7 +8,6 @@
 #define ZUBO_REGISTRY_WINDOW_REGISTRY_WINDOW_ENV_H_
 
 #include <functional>
-#include <string>
 
 class QWidget;
 
@@ -20,11 +19,6 @@ struct RegistryWindowEnv {
   // ANAECO: the economic conditions of the subject `table` stands on, modal
   // over `owner`; it writes the record under its lock.
   std::function<void(QWidget* owner, ANAGRAFI& table)> economicConditions;
-  // ANAMOVI: the activity window of the subject stored as `nome` on side
-  // "V" (sales), "A" (purchases) or "" (neither), modal over `owner`, with
-  // its caption.
-  std::function<void(QWidget* owner, const std::string& nome, const std::string& side, const std::string& caption)>
-      activity;
 };
 
 void SetRegistryWindowEnv(RegistryWindowEnv env);

@@ -10,8 +10,8 @@
 
 namespace registry::window_text {
 
-inline QString Q(const std::string& s) { return QString::fromStdString(s); }
-inline QString Term(int row) { return Q(shell::Term(row)); }
+inline QString ToQ(const std::string& s) { return QString::fromStdString(s); }
+inline QString TermQ(int row) { return ToQ(shell::Term(row)); }
 
 }  // namespace registry::window_text
 
