@@ -20,6 +20,11 @@ namespace selanno_internal {
 
 constexpr const char* kNoFolder =
     "ATTENZIONE, non esistono gli archivi dell' anno corrente, selezionarne un altro.";
+// This workstation never chose a year: there is no current year whose
+// archives could be missing.
+constexpr const char* kNoYearYet = "Selezionare l'anno di esercizio su cui lavorare.";
+
+const char* MissingYearMessage() { return shell::Glob().workingYear.empty() ? kNoYearYet : kNoFolder; }
 
 bool Listed(const std::string& year) {
   const std::vector<std::string>& list = shell::Glob().yearList;
@@ -47,7 +52,7 @@ SELANNO::SELANNO(YearHooks hooks, bool missingYear, int calendarYear)
   selected_ = working;
   if (missingYear_) {
     selected_.clear();
-    message_ = kNoFolder;
+    message_ = MissingYearMessage();
     abandonEnabled_ = false;
   }
   const std::string current = std::to_string(calendarYear_);
@@ -93,7 +98,7 @@ SELANNO::Outcome SELANNO::CONFERMA(const std::string& chosenIn, bool createNew) 
   }
   if (chosen.empty() || !Listed(chosen)) {
     if (!missingYear_) return Outcome::kClosed;
-    message_ = kNoFolder;
+    message_ = MissingYearMessage();
     return Outcome::kStayOpen;
   }
   if (!created) {

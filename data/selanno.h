@@ -15,7 +15,9 @@
 //   new year from the previous one is not offered here.
 // - Opened at start-up because the working year has no folder, the dialog
 //   stays open until a year is chosen: Conferma with nothing chosen does
-//   not let the start go on with a missing folder.
+//   not let the start go on with a missing folder. Its message says that
+//   the working year's archives are missing, or, on a workstation that
+//   never chose a year, asks for one.
 #ifndef ZUBO_DATA_SELANNO_H_
 #define ZUBO_DATA_SELANNO_H_
 

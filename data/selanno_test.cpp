@@ -130,6 +130,19 @@ TEST_F(SelannoTest, AtStartUpNothingChosenKeepsTheDialogOpen) {
   EXPECT_TRUE(fs::exists(root_.file("2021/iva.tdz"))) << "the one-pass upgrade ran";
 }
 
+// The message says what is on disk: a workstation that never chose a year
+// has no current year whose archives could be missing; it is asked for one.
+TEST_F(SelannoTest, AtStartUpTheMessageSaysWhatIsMissing) {
+  Years({"2020", "2021"}, "");
+  SELANNO fresh(Hooks(), true, 2024);
+  EXPECT_EQ(fresh.Message(), "Selezionare l'anno di esercizio su cui lavorare.");
+  EXPECT_EQ(fresh.CONFERMA("", false), SELANNO::Outcome::kStayOpen);
+  EXPECT_EQ(fresh.Message(), "Selezionare l'anno di esercizio su cui lavorare.");
+  shell::Glob().workingYear = "2019";
+  SELANNO gone(Hooks(), true, 2024);
+  EXPECT_EQ(gone.Message(), "ATTENZIONE, non esistono gli archivi dell' anno corrente, selezionarne un altro.");
+}
+
 TEST_F(SelannoTest, APlainChoiceReleasesTheLocksOfTheYearLeft) {
   Years({"2021", "2022"}, "2022");
   SELANNO dialog(Hooks(), false, 2022);
