@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -259,17 +257,9 @@ void ELABIVA::Chosen(int index) {
 bool ELABIVA::Save() {
   const std::string newCode = newCode_->text().toStdString();
   const VatReplacement job{oldCode_, newCode, IVACOD2ALI(newCode), items_->isChecked(), registry_->isChecked()};
+  // The program's progress window, as every batch job shows it.
   data::PROGWIN progress;
-  QProgressDialog view(this);
-  view.setCancelButton(nullptr);
-  view.setMinimumDuration(0);
-  progress.SetView([&view](const data::PROGWIN& p) {
-    view.setWindowTitle(QString::fromStdString(p.Caption()));
-    view.setLabelText(QString::fromStdString(p.Message()));
-    view.setRange(p.Minimum(), p.Maximum());
-    view.setValue(p.Position());
-    QCoreApplication::processEvents();
-  });
+  progress.Show();
   ReplaceVatCode(job, progress);
   return false;
 }
