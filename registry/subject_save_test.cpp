@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/lockr.h"
+#include "platform/db/storage_test_util.h"
 #include "platform/rt/text.h"
 #include "registry/code_lock.h"
 #include "registry/registry_test_support.h"
@@ -131,6 +132,24 @@ TEST_F(RegistryTest, AFailedFirstSaveLeavesNoRecord) {
   EXPECT_EQ(SaveSubject(t, Named("C"), KindFlags{}, false), SaveOutcome::kSaved);
   EXPECT_EQ(t.COCLIFO(), "         1");
   EXPECT_EQ(t.CountLive(), 1u);
+}
+
+// What the form stored is on disk for another reader of the format.
+TEST_F(RegistryTest, AStoredSubjectReadsInAnotherReader) {
+  ANAGRAFI t;
+  SubjectFields f = Named("CAFFÈ ROSSI");
+  f.citta = "FORLÌ";
+  KindFlags flags;
+  flags.customer = true;
+  ASSERT_EQ(SaveSubject(t, f, flags, false), SaveOutcome::kSaved);
+  data::UNLOCKR(t);
+  const auto read = storage_test::RunPython(root_, R"PY(
+import sys, dbfread
+for r in dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True):
+    print(r['COCLIFO'].strip(), r['NOME'].strip(), r['CITTA'].strip(), r['T1'], r['T3'] or '-')
+)PY", t.Path());
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_EQ(read.output, "1 CAFFÈ ROSSI FORLÌ X -\n");
 }
 
 }  // namespace
