@@ -209,5 +209,41 @@ TEST_F(FormTest, AContactHeldElsewhereIsShownButNotChanged) {
   form.reject();
 }
 
+TEST_F(FormTest, RightsLetterAndVatCountryShapeTheForm) {
+  AddSubject("CLIENTE", {{"T1", "X"}, {"PIVA_N", "IT"}});
+  AddSubject("CLIFOR", {{"T1", "X"}, {"T2", "X"}, {"PIVA_N", "ES"}});
+  shell::GlobalsGuard globals;
+  ANAGRAFI table;
+  struct Case {
+    const char* nome;
+    const char* rights;
+    bool movi;
+    bool kindBoxes;
+  };
+  for (const Case& c : {Case{"CLIENTE", "Z", true, true}, Case{"CLIENTE", "A", false, false},
+                        Case{"CLIENTE", "V", true, false}, Case{"CLIFOR", "A", true, false}}) {
+    shell::Glob().rightsLetter = c.rights;
+    ASSERT_TRUE(table.FindNome(c.nome));
+    ANAGRAFICAFORM form(nullptr, table, Kind::kAll, 2);
+    EXPECT_EQ(form.Button("MOVI")->isEnabled(), c.movi) << c.nome << " " << c.rights;
+    EXPECT_EQ(form.Box("CBT1")->isEnabled(), c.kindBoxes) << c.nome << " " << c.rights;
+    EXPECT_FALSE(form.Button("INFO")->isEnabled());  // the prices subsystem is not there yet
+    EXPECT_EQ(form.Button("INFO")->toolTip(), "non ancora disponibile");
+    // A Spanish subject has no fiscal-code field.
+    EXPECT_EQ(form.Edit("CCF")->isHidden(), std::string(c.nome) == "CLIFOR");
+    form.reject();
+  }
+  // Changing the VAT country lays the fields out anew.
+  shell::Glob().rightsLetter = "Z";
+  ASSERT_TRUE(table.FindNome("CLIENTE"));
+  ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 2);
+  ShowAt(form, "CPIVA_N");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("es");
+  Press(Qt::Key_Tab);
+  EXPECT_TRUE(form.Edit("CCF")->isHidden());
+  form.reject();
+}
+
 }  // namespace
 }  // namespace registry
