@@ -403,6 +403,14 @@ TEST_F(PreferenzeTest, ParacHeldElsewhereWarnsOnceAndTheRestIsStillSaved) {
   EXPECT_EQ(t.LastRec(), 0u);
 }
 
+TEST_F(PreferenzeTest, WithoutTheChartOfAccountsItsButtonsSaySo) {
+  env_.accountPicker = nullptr;
+  PREFERENZE d(env_, nullptr);
+  QPushButton* pick = Find<QPushButton>(d, "PDC_IP");
+  EXPECT_FALSE(pick->isEnabled());
+  EXPECT_EQ(pick->toolTip(), "non ancora disponibile");
+}
+
 TEST_F(PreferenzeTest, AccountsComeFromThePickerAndReachParac) {
   picker_.answers = {"0501001", ""};
   {

@@ -86,6 +86,13 @@ TP_CON::TP_CON(AccountPicker* picker, QWidget* owner) : PreferencePage(owner), p
     for (QWidget* w : std::initializer_list<QWidget*>{rbmensile_, rbtrimestrale_, cbautoc_}) w->setEnabled(false);
     for (QPushButton* b : buttons_) b->setEnabled(false);
   }
+  // Without the chart of accounts there is nothing to choose from.
+  if (picker_ == nullptr) {
+    for (QPushButton* b : buttons_) {
+      b->setEnabled(false);
+      b->setToolTip(QString::fromUtf8("non ancora disponibile"));
+    }
+  }
 }
 
 void TP_CON::SELCONTO(std::string_view code) {
