@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "pdf/run_printers.h"
 #include "pdf/window/lprform.h"
@@ -61,7 +62,12 @@ StampanteDialog::StampanteDialog(const std::string& programFolder, PrinterList s
   list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const int charWidth = list_->fontMetrics().averageCharWidth();
   const int widths[] = {20, 20, 11, 2};
-  for (int c = 0; c < 4; ++c) list_->setColumnWidth(c, widths[c] * charWidth);
+  // A column is never narrower than its header's caption ("INDIRIZZO IP").
+  const QFontMetrics header = list_->horizontalHeader()->fontMetrics();
+  for (int c = 0; c < 4; ++c) {
+    const QString caption = list_->horizontalHeaderItem(c)->text();
+    list_->setColumnWidth(c, std::max(widths[c] * charWidth, header.horizontalAdvance(caption) + 3 * charWidth));
+  }
   list_->horizontalHeader()->setStretchLastSection(true);
 
   auto* layout = new QVBoxLayout(this);

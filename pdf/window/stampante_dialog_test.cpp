@@ -116,6 +116,9 @@ TEST_F(StampanteDialogTest, OpensOnTheDefaultPrinterRow) {
   QStringList headers;
   for (int c = 0; c < 4; ++c) headers << list->horizontalHeaderItem(c)->text();
   EXPECT_EQ(headers, (QStringList{"         STAMPANTE", "          PORTA", "  INDIRIZZO IP", ""}));
+  for (int c = 0; c < 3; ++c) {  // no caption cut ("INDIRIZZ")
+    EXPECT_GT(list->columnWidth(c), list->horizontalHeader()->fontMetrics().horizontalAdvance(headers[c])) << c;
+  }
   ASSERT_EQ(list->rowCount(), 4);
   EXPECT_EQ(Row(list, 0), (QStringList{"Laser", "9100", "10.0.0.3", ""}));
   EXPECT_EQ(Row(list, 1), (QStringList{"Laser Color", "", "usb://Laser Color", ""}));
