@@ -4,6 +4,8 @@
 #define ZUBO_TABLES_TABLES_GUI_TEST_SUPPORT_H_
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -14,7 +16,9 @@
 namespace tables::testsupport {
 
 // Runs `act` on the next modal dialog as soon as it is shown (polling the
-// event loop); `act` must close it.
+// event loop); `act` must close it (a key's queued operation may close it
+// just after). A dialog still open two seconds later is a failure of the
+// test and is closed, so that a failing test never hangs.
 template <class Dialog>
 void WhenModal(std::function<void(Dialog*)> act) {
   auto poll = std::make_shared<std::function<void()>>();
@@ -27,6 +31,13 @@ void WhenModal(std::function<void(Dialog*)> act) {
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "dialog not active";
     act(dialog);
+    QPointer<Dialog> left(dialog);
+    QTimer::singleShot(2000, [left] {
+      if (left && left->isVisible()) {
+        ADD_FAILURE() << "the dialog was left open";
+        left->done(QDialog::Rejected);
+      }
+    });
   };
   QTimer::singleShot(0, *poll);
 }

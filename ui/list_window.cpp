@@ -109,8 +109,6 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
   browser_->SetServer(Server());
   browser_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   browser_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // The browser is one stop of the tab chain: Tab leaves it.
-  browser_->setTabKeyNavigation(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(bar);

@@ -43,6 +43,8 @@ DataBrowser::DataBrowser(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setHighlightSections(false);
   setWordWrap(false);
+  // One stop of the tab chain: arrows move inside, Tab leaves.
+  setTabKeyNavigation(false);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DataBrowser::OnScroll);
 }
 

@@ -5,7 +5,9 @@
 // moves the server, and a movement of the server by code selects its row.
 // Scrolling or moving the cursor past the loaded rows loads more; Ctrl+Home
 // and Ctrl+End go to the first and last record without reading what lies
-// between. Column widths are in characters of the browser's font. A double
+// between. The browser is one stop of the tab chain: arrows move inside it,
+// Tab leaves it. Column widths are in characters of the browser's font, never
+// narrower than the column's caption. A double
 // click on a row calls CellDoubleClick (after the row became current), which
 // subclasses override; the default emits cellDoubleClicked.
 #ifndef ZUBO_PLATFORM_GUI_DATA_BROWSER_H_

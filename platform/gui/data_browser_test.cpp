@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QHeaderView>
 #include <QTest>
 
 #include "platform/gui/gui_test_util.h"
@@ -80,6 +81,11 @@ TEST_F(BrowserViewTest, ColumnWidthsFollowTheCharacters) {
   EXPECT_GT(browser_.columnWidth(1), browser_.columnWidth(0));
   browser_.SetColumnWidthChars(0, 40);
   EXPECT_GT(browser_.columnWidth(0), browser_.columnWidth(1));
+  // A caption wider than the characters asked for widens its column.
+  ASSERT_TRUE(browser_.AddColumn(DataColumn::Field("QTY", "Quantità in magazzino", 3)));
+  EXPECT_GT(browser_.columnWidth(2), browser_.horizontalHeader()->fontMetrics().horizontalAdvance("Quantità in magazzino"));
+  // One stop of the tab chain: Tab leaves the browser.
+  EXPECT_FALSE(browser_.tabKeyNavigation());
 }
 
 TEST_F(BrowserViewTest, KeysAndScrollingLoadRowsAtBothEnds) {
