@@ -30,6 +30,10 @@ void WhenModal(std::function<void(Dialog*)> act) {
     }
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "dialog not active";
+    // Keys go where the focus is: wait until it has reached the dialog.
+    if (!QTest::qWaitFor([dialog] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 2000)) {
+      ADD_FAILURE() << "no focus in the dialog";
+    }
     act(dialog);
     QPointer<Dialog> left(dialog);
     QTimer::singleShot(2000, [left] {

@@ -1,5 +1,6 @@
 #include "ui/detail_dialog.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -107,10 +108,25 @@ void DetailDialog::showEvent(QShowEvent* event) {
   shown_ = true;
   SizeFieldsToContent(this);
   FitCaption(this);
+  FocusFirstField();
+}
+
+void DetailDialog::FocusFirstField() {
   QWidget* focus = focusWidget();
   if (focus == nullptr || qobject_cast<QPushButton*>(focus) != nullptr) {
     if (QWidget* first = FirstField(this)) first->setFocus(Qt::OtherFocusReason);
   }
+}
+
+bool DetailDialog::event(QEvent* event) {
+  const bool handled = QDialog::event(event);
+  // The first activation may hand the focus to the default button: the
+  // dialog opens on its first field all the same.
+  if (event->type() == QEvent::WindowActivate && !activated_) {
+    activated_ = true;
+    FocusFirstField();
+  }
+  return handled;
 }
 
 }  // namespace ui

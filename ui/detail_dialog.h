@@ -69,14 +69,17 @@ class DetailDialog : public QDialog {
   QPushButton* AddBarButton(const char* name, const char* image, const QString& tooltip);
 
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  void FocusFirstField();
   QPushButton* MakeButton(const char* name, const char* image, const QString& tooltip);
 
   QGridLayout* form_;
   QHBoxLayout* bar_;
   std::string helpTopic_;
   bool shown_ = false;
+  bool activated_ = false;
 };
 
 }  // namespace ui
