@@ -9,6 +9,7 @@
 
 #include "items/core/items_test_support.h"
 #include "items/itemformg.h"
+#include "items/itemsede.h"
 #include "shell/core/setdiz.h"
 #include "ui/vantissle.h"
 
@@ -140,6 +141,39 @@ TEST_F(ItemWindowTest, AllKindsTabHasNoNewAndSearchesByDescription) {
   EXPECT_FALSE(list.findChild<QLineEdit*>("CMOD")->isEnabled());
   QTest::keyClicks(list.findChild<QLineEdit*>("CDESCRIZ"), "mon");
   EXPECT_EQ(rt::RTrim(list.Table().DESCRIZ()), "MONTAGGIO");
+}
+
+TEST_F(ItemWindowTest, PerSiteStockFromTheCard) {
+  const uint32_t recno = AddItem(Code("1"), "I", "VITE", 9);
+  AddItem(Code("2"), "I", "DADO", 3);
+  {
+    auto t = data::OpenTable("QTASEDE");
+    for (const auto& [site, qta] : {std::pair{"SEDE NORD", 4.0}, {"SEDE SUD", 2.0}}) {
+      ASSERT_TRUE(t->Append());
+      t->PutText("CODICE", Code("1"));
+      t->PutText("SEDE", site);
+      t->PutNum("QTA", qta);
+      t->Commit();
+      t->Unlock();
+    }
+  }
+  ITEM list({});
+  list.show();
+  list.Table().GoTo(recno);
+  list.Button("MODIFICA")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->Button("SEDI")->isEnabled());
+  card->Button("SEDI")->click();
+  auto* sites = card->findChild<ITEMSEDE*>();
+  ASSERT_NE(sites, nullptr);
+  EXPECT_EQ(sites->windowTitle(), "Ubicazione [1] VITE");
+  EXPECT_EQ(sites->Browser()->model()->rowCount(), 2);
+  EXPECT_EQ(sites->Total()->text(), "9");  // the item's stock, never the rows' sum
+  // An item whose stock is all in the main site: the warning, no window.
+  EXPECT_EQ(OpenItemSites(&list, Code("2"), "DADO", 3), nullptr);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Non ci sono giacenze nei magazzini secondari !"});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "documents/docfile.h"
 #include "items/core/item_settings.h"
 #include "items/item_list.h"
+#include "items/itemsede.h"
 #include "items/logic/expoitem.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -64,8 +65,8 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
   setModal(false);
   auto* distinta = AddBarButton("DISTINTA", "ESPLOSOBMP", "Esploso articolo: non ancora disponibile");
   distinta->setEnabled(false);
-  auto* sedi = AddBarButton("SEDI", "HOME", "Ubicazione articoli: non ancora disponibile");
-  sedi->setEnabled(false);
+  auto* sedi = AddBarButton("SEDI", "HOME", "Ubicazione articoli");
+  connect(sedi, &QPushButton::clicked, this, &ITEMFORMG::SEDI);
   auto* movi = AddBarButton("MOVI", "GRAFICO", "Informazioni statistiche: non ancora disponibile");
   movi->setEnabled(false);
 
@@ -268,6 +269,8 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
     EnableAll(true);
     code_->setEnabled(false);
   }
+  // Stock by site only for a stored item that has stock.
+  sedi->setEnabled(!logic_.IsNew() && logic_.Shown().sedi);
   alalle->setEnabled(!logic_.IsNew());
   opalle->setEnabled(!logic_.IsNew());
   description_->setFocus();
@@ -357,6 +360,13 @@ void ITEMFORMG::ALALLE() {
   const std::string selected = attachments_->currentText().toStdString();
   documents::GESALLE("I" + logic_.StoredCode(), selected, documents::DocFileOver(this));
   RefillAttachments(selected);
+}
+
+void ITEMFORMG::SEDI() {
+  if (logic_.IsNew()) return;
+  ITEMS& t = logic_.Table();
+  t.GoTo(logic_.RecNo());
+  OpenItemSites(this, logic_.StoredCode(), logic_.Values().descriz, t.GIACENZA());
 }
 
 void ITEMFORMG::OPALLE() {

@@ -55,6 +55,7 @@ class ITEMFORMG : public ui::DetailDialog {
   ItemCardValues Values() const;
   void ALALLE();
   void OPALLE();
+  void SEDI();
 
  protected:
   bool Save() override;
