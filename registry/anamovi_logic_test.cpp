@@ -144,4 +144,51 @@ TEST_F(AnamoviTest, OtherYearsAndSides) {
   EXPECT_DOUBLE_EQ(none.GrandTotal(), 0);
 }
 
+// One document at a time: whether it is listed and under which word, and
+// what it adds to the three totals and to its month of the chart.
+struct TotalsCase {
+  const char* causale;
+  const char* stato;
+  rt::Date dataprot;
+  double importo, spese, iva, sconto;
+  const char* listedAs;  // "" when not listed
+  double net, expenses, grand, february;
+};
+
+class AnamoviTotalsTest : public AnamoviTest, public ::testing::WithParamInterface<TotalsCase> {};
+
+TEST_P(AnamoviTotalsTest, OneDocument) {
+  const TotalsCase& c = GetParam();
+  AddDoc(folders_.year, {"ROSSI", c.causale, c.stato, c.dataprot, "P1", c.importo, c.spese, c.iva, c.sconto});
+  ActivityYear a(registry::NomeKey("ROSSI"), "V", root_.path(), today_);
+  a.MATRICI("2024", true, false);
+  if (std::string(c.listedAs).empty()) {
+    EXPECT_TRUE(a.Documents().empty());
+  } else {
+    ASSERT_EQ(a.Documents().size(), 1u);
+    EXPECT_EQ(a.Documents()[0].description.substr(0, a.Documents()[0].description.find(" n° ")), c.listedAs);
+  }
+  EXPECT_DOUBLE_EQ(a.NetTotal(), c.net);
+  EXPECT_DOUBLE_EQ(a.ExpensesTotal(), c.expenses);
+  EXPECT_DOUBLE_EQ(a.GrandTotal(), c.grand);
+  std::vector<double> months(5, 0.0);
+  months[1] = c.february;
+  EXPECT_EQ(a.Months(), months);
+}
+
+const rt::Date kFeb = rt::Date::FromYmd(2024, 2, 10);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnamoviTotalsTest,
+    ::testing::Values(TotalsCase{"BVF", "", kFeb, 110, 10, 22, 0, "Fattura", 100, 10, 132, 100},
+                      TotalsCase{"BVF", "V", kFeb, 110, 10, 22, 0, "Fattura", 100, 10, 132, 100},
+                      TotalsCase{"BVN", "", kFeb, 110, 10, 22, 0, "Nota di Credito", -100, -10, -132, -100},
+                      TotalsCase{"BVD", "", kFeb, 30, 0, 0, 10, "DDT", 30, 0, 27, 30},
+                      TotalsCase{"BVD", "V", kFeb, 30, 0, 0, 10, "", 0, 0, 0, 0},
+                      TotalsCase{"BVO", "", kFeb, 50, 0, 0, 0, "Ordine", 0, 0, 0, 0},
+                      TotalsCase{"BVO", "Z", kFeb, 50, 0, 0, 0, "Annullato", 0, 0, 0, 0},
+                      TotalsCase{"BVO", "V", kFeb, 50, 0, 0, 0, "", 0, 0, 0, 0},
+                      TotalsCase{"BVF", "", kFeb, 20, 20, 0, 0, "Fattura", 0, 20, 20, 0},
+                      TotalsCase{"BVF", "", rt::Date::FromYmd(2024, 7, 1), 40, 0, 0, 0, "Fattura", 40, 0, 40, 0},
+                      TotalsCase{"BAF", "", kFeb, 40, 0, 0, 0, "", 0, 0, 0, 0}));
+
 }  // namespace anamovi_logic_test
