@@ -134,7 +134,11 @@ void ANAGRAFICA::FIND() { OpenAnafind(this); }
 
 void ANAGRAFICA::STAMPA() {
   ANAGRAFICA_STAMPA(this, *table_);
+  // The tab's own view again, on the subject the list stood on.
+  const bool onSubject = !table_->Eof();
+  const uint32_t recno = table_->RecNo();
   FILTRA();
+  if (onSubject) table_->GoTo(recno);
 }
 
 bool ANAGRAFICA::RunOwnOperation(const std::string& name) {

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/test_support.h"
 #include "registry/registry_test_support.h"
+#include "registry/window/anagrafica.h"
+#include "registry/window/registry_gui_test_support.h"
+#include "shell/core/globals.h"
 #include "registry/window/anafind.h"
 #include "registry/window/anamovi.h"
 #include "registry/window/stampaana.h"
@@ -156,6 +160,30 @@ TEST_F(ActivityWindowTest, YearsAndModes) {
   EXPECT_EQ(w.ADATI()[5][1], 10);
   w.ANNOMENO();  // no 2022 folder
   EXPECT_EQ(w.OKANNO()->text(), "2023");
+}
+
+// The registry window's print command: the dialog, the report opened for
+// viewing, and the list left on the tab and subject it showed.
+TEST_F(RegistryWindowsTest, PrintCommandKeepsTheListOnItsSubject) {
+  shell::GlobalsGuard globals;
+  shell::Glob().installFolder = pdf_test::InstallFolder();
+  shell::Glob().programFolder = folders_.program;
+  shell::SETDIZ();
+  AddSubject("ALFA", {{"T1", std::string("X")}});
+  AddSubject("BETA", {{"T1", std::string("X")}});
+  AddSubject("GAMMA", {{"T2", std::string("X")}});
+  registry::ANAGRAFICA window(registry::Kind::kCustomers);
+  window.show();
+  ASSERT_TRUE(window.Table().Skip(1));
+  ASSERT_EQ(rt::RTrim(window.Table().NOME()), "BETA");
+
+  registry::testsupport::WhenModal<STAMPAANA>([](STAMPAANA* dialog) { dialog->PREVIEW(); });
+  window.STAMPA();
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Viewer), std::vector<std::string>{folders_.program + "PrAna.pdf"});
+  EXPECT_TRUE(pdf_test::QpdfChecks(folders_.program + "PrAna.pdf"));
+  EXPECT_NE(pdf_test::PdfText(folders_.program + "PrAna.pdf").find("GAMMA"), std::string::npos);
+  EXPECT_EQ(rt::RTrim(window.Table().NOME()), "BETA");
+  EXPECT_EQ(window.CurrentKind(), registry::Kind::kCustomers);
 }
 
 }  // namespace registry_windows_test
