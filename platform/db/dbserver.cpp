@@ -113,6 +113,7 @@ bool DbServer::Open(const std::string& path, bool shared, bool readOnly) {
 bool DbServer::IsOpen() const { return dbf_ != nullptr; }
 
 void DbServer::Close() {
+  runCount_ = 0;
   if (!dbf_) return;
   FlushPending();
   FinishBatch();
@@ -168,6 +169,13 @@ Value DbServer::FieldValue(int index) const {
   if (!dbf_ || index < 0 || index >= dbf_->FieldCount()) return Value{};
   const FieldSpec& spec = dbf_->Fields()[index];
   if (eof_) return EmptyValueOf(spec);
+  // Only memos are kept: they cost a read of the memo file, every other field
+  // decodes from the record's bytes faster than a kept copy is copied out.
+  if (!IsMemoType(spec.type)) {
+    Value v;
+    if (!dbf_->GetValue(dirty_ ? pending_ : image_, index, &v).ok()) v = EmptyValueOf(spec);
+    return v;
+  }
   auto& cached = cache_[index];
   if (!cached) {
     Value v;
@@ -262,6 +270,7 @@ bool DbServer::Commit() {
     // between the record and its keys leaves a stale index, never a quiet
     // one.
     if (!changes.empty() && !BeginIndexUpdate()) return false;
+    runCount_ = 0;
     const db::Status s = dbf_->WriteRecord(recno_, pending_);
     if (!s.ok() || !ApplyKeyChanges(changes)) {
       // The mark stays on disk; outside a batch this object no longer
@@ -317,6 +326,7 @@ bool DbServer::ApplyKeyChanges(const std::vector<KeyChange>& changes) {
 }
 
 bool DbServer::Append() {
+  runCount_ = 0;
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
   if (!FlushPending()) return false;
@@ -382,6 +392,7 @@ bool DbServer::EnsureExclusive(const char* what) {
 }
 
 bool DbServer::Zap() {
+  runCount_ = 0;
   if (!EnsureExclusive("zap")) return false;
   const db::Status s = db::Zap(*dbf_);
   if (!s.ok()) return Fail(s);
@@ -392,6 +403,7 @@ bool DbServer::Zap() {
 }
 
 bool DbServer::Pack() {
+  runCount_ = 0;
   if (!EnsureExclusive("pack")) return false;
   const db::Status s = PackRecords(*dbf_, true);
   if (!s.ok()) return Fail(s);
@@ -431,6 +443,7 @@ bool DbServer::AppendFrom(const std::string& path,
     StructureLock guard(dbf_->fd());
     if (!guard.ok()) return Fail(guard.status());
     if (!SyncIndexes() || !IndexesWritable() || !BeginIndexUpdate()) return false;
+    runCount_ = 0;
     s = db::AppendFrom(*dbf_, src, keep, &appended);
     // Index what was appended, also when the copy stopped half way.
     std::string image;

@@ -261,6 +261,9 @@ class DbServer : public RecordSource, public DeletedSource {
 
   // Movement (dbserver_move.cpp).
   bool LoadRecord(uint32_t recno);
+  // LoadRecord for a walk in record order: from a run of records read at once
+  // when the table is open exclusively.
+  bool LoadInRun(uint32_t recno, bool forward);
   void SetEof();
   bool Visible() const;
   bool BeginMove();
@@ -354,6 +357,13 @@ class DbServer : public RecordSource, public DeletedSource {
     CdxFileEntry entry;
   };
   std::optional<Standing> at_;
+
+  // Records read in one run by a walk in record order on a table open
+  // exclusively (nobody else writes it); dropped by every write of this
+  // object.
+  std::string run_;
+  uint32_t runFirst_ = 0;
+  uint32_t runCount_ = 0;
   bool indexDamaged_ = false;  // the structural index could not be opened
 
   FilterPtr filter_;

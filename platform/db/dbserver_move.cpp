@@ -35,6 +35,19 @@ bool PhysicallyAfter(const CdxFile::Entry& a, const CdxFile::Entry& b) {
   return c < 0 || (c == 0 && a.recno < b.recno);
 }
 
+// The structure read lock of a walk. A table open exclusively has nobody to
+// share its structure with (appends take no lock either): it is walked
+// without one, and without looking for changes made by others.
+class WalkLock {
+ public:
+  WalkLock(int fd, bool shared) {
+    if (shared) lock_.emplace(fd);
+  }
+
+ private:
+  std::optional<StructureReadLock> lock_;
+};
+
 }  // namespace move_detail
 
 
@@ -94,12 +107,41 @@ const Order* DbServer::Current() const {
 // record. False (cursor at EOF) when none.
 bool DbServer::NaturalWalk(int64_t from, bool forward) {
   at_.reset();
-  const int64_t count = LastRec();
-  for (int64_t n = from; n >= 1 && n <= count; n += forward ? 1 : -1) {
-    if (LoadRecord(static_cast<uint32_t>(n)) && Visible()) return true;
+  // Records never go away while the table is shared (zap and pack need it
+  // exclusively): the count is read again only past the last one known.
+  // Open exclusively the count is the file's own, read without a call.
+  int64_t count = shared_ && from >= 1 && from <= static_cast<int64_t>(lastRec_) ? lastRec_ : LastRec();
+  for (int64_t n = from; n >= 1; n += forward ? 1 : -1) {
+    if (n > count) {
+      if (!forward || n > (count = LastRec())) break;
+    }
+    if (LoadInRun(static_cast<uint32_t>(n), forward) && Visible()) return true;
   }
   SetEof();
   return false;
+}
+
+bool DbServer::LoadInRun(uint32_t recno, bool forward) {
+  if (shared_) return LoadRecord(recno);
+  const size_t length = dbf_->record_length();
+  if (recno < runFirst_ || recno - runFirst_ >= runCount_) {
+    constexpr size_t kRunBytes = 64 * 1024;
+    const uint32_t k = static_cast<uint32_t>(std::max<size_t>(1, kRunBytes / length));
+    const uint32_t count = dbf_->RecordCount();
+    if (recno == 0 || recno > count) return LoadRecord(recno);
+    const uint32_t first = forward ? recno : (recno > k ? recno - k + 1 : 1);
+    const uint32_t n = std::min(k, count - first + 1);
+    runCount_ = 0;
+    if (!dbf_->ReadRecords(first, n, &run_).ok()) return LoadRecord(recno);
+    runFirst_ = first;
+    runCount_ = n;
+  }
+  image_.assign(run_, (recno - runFirst_) * length, length);
+  recno_ = recno;
+  eof_ = false;
+  dirty_ = false;
+  std::fill(cache_.begin(), cache_.end(), std::nullopt);
+  return true;
 }
 
 // The first (logically) entry of the controlling order's range.
@@ -297,7 +339,7 @@ bool DbServer::GoEdge(bool top) {
   if (!BeginMove()) return false;
   bof_ = false;
   {
-    StructureReadLock guard(dbf_->fd());
+    move_detail::WalkLock guard(dbf_->fd(), shared_);
     SyncIndexes();
     if (const Order* o = Current()) {
       OrderWalk(*o, RangeEdge(*o, top), top);
@@ -319,7 +361,7 @@ bool DbServer::GoTo(uint32_t recno) {
   bof_ = false;
   at_.reset();
   {
-    StructureReadLock guard(dbf_->fd());
+    move_detail::WalkLock guard(dbf_->fd(), shared_);
     if (recno == 0 || recno > LastRec() || !LoadRecord(recno)) SetEof();
   }
   AfterMove(NotifyKind::kRecordMoved);
@@ -376,13 +418,15 @@ bool DbServer::Skip(long n) {
   if (!BeginMove()) return false;
   bof_ = false;
   {
-    StructureReadLock guard(dbf_->fd());
+    move_detail::WalkLock guard(dbf_->fd(), shared_);
     // A step on entries read ahead needs no look at the tag directory: the
     // tag's own change counter, which AheadValid checks, moves with every
     // change of its entries, its replacement and its removal included.
     const Order* o = Current();
     const bool aheadValid = n != 0 && o && (n > 0) != o->descending() && AheadValid(*o);
-    if (!aheadValid) SyncIndexes();
+    // Record order reads no index; a step on entries read ahead needs no look
+    // at the directory either.
+    if (!aheadValid && o && shared_) SyncIndexes();
     if (n == 0) {
       if (!eof_ && !LoadRecord(recno_)) SetEof();
     }
@@ -406,7 +450,7 @@ bool DbServer::Seek(const Value& v, bool soft, bool last) {
     return Fail(db::Status::NotSupported("seek without a controlling order"));
   }
   {
-    StructureReadLock guard(dbf_->fd());
+    move_detail::WalkLock guard(dbf_->fd(), shared_);
     SyncIndexes();
     o = Current();
     const std::string bytes = o->SeekBytes(v);

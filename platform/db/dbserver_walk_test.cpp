@@ -130,6 +130,51 @@ TEST(DbServerWalk, OwnKeyChangeMovesThePosition) {
   EXPECT_EQ(t.RecNo(), 4u);
 }
 
+// Walks in record order read records in runs when the table is open
+// exclusively: the object's own changes are seen by the next step all the
+// same. Shared, every step sees what another object committed before it.
+TEST(DbServerWalk, RecordOrderSeesEveryCommit) {
+  testing_support::TempDir dir;
+  const std::string path = MakeFive(dir);
+  const auto codes = [](DbServer& t) {
+    std::string out;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) out += Text(t.FieldGet("CODE")).substr(0, 1);
+    return out;
+  };
+  {
+    DbServer x;
+    ASSERT_TRUE(x.Open(path, false));
+    EXPECT_EQ(codes(x), "ABCDE");
+    ASSERT_TRUE(x.GoTo(2));
+    ASSERT_TRUE(x.FieldPut("CODE", std::string("Q")));
+    ASSERT_TRUE(x.Commit());
+    EXPECT_EQ(codes(x), "AQCDE");
+    ASSERT_TRUE(x.GoTo(3));
+    ASSERT_TRUE(x.Delete());
+    EXPECT_EQ(codes(x), "AQDE");
+    ASSERT_TRUE(x.Append());
+    ASSERT_TRUE(x.FieldPut("CODE", std::string("F")));
+    ASSERT_TRUE(x.Commit());
+    EXPECT_EQ(codes(x), "AQDEF");
+    ASSERT_TRUE(x.GoBottom());
+    ASSERT_TRUE(x.Skip(-1));
+    EXPECT_EQ(Text(x.FieldGet("CODE")).substr(0, 1), "E");
+  }
+  DbServer reader;
+  DbServer writer;
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(writer.Open(path));
+  ASSERT_TRUE(reader.GoTop());
+  ASSERT_TRUE(writer.GoTo(2));
+  ASSERT_TRUE(writer.Delete());
+  ASSERT_TRUE(writer.GoTo(4));
+  ASSERT_TRUE(writer.FieldPut("CODE", std::string("R")));
+  ASSERT_TRUE(writer.Commit());
+  std::string seen;
+  while (reader.Skip(1)) seen += Text(reader.FieldGet("CODE")).substr(0, 1);
+  EXPECT_EQ(seen, "REF");
+}
+
 // ---- damaged index files ----
 
 struct PageInfo {

@@ -1,0 +1,199 @@
+// Scans of the table engine against python3-dbfread reading the same file:
+// a GIORMAG-shaped table (29 fields, 7 tags) scanned whole in record order
+// and by a tag, under a scope and with a filter, every field of every record
+// read. Prints each time and the ratio to dbfread's full read (goal: 0.1 or
+// less for the full scans).
+//
+// Usage: db_scan_bench [records]        (default 50000)
+//        db_scan_bench make <table> <records>   makes the table and stops
+//        db_scan_bench scan <table>     one full scan in record order and one
+//                                       by the first tag of an existing table,
+//                                       for counting system calls (strace -c)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/dbserver.h"
+#include "platform/rt/number.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& fn) {
+  const auto start = Clock::now();
+  fn();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "db_scan_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void Check(bool ok, const db::DbServer& t, const char* what) {
+  if (!ok) Die(std::string(what) + ": " + t.Status().ToString());
+}
+
+const std::vector<db::FieldSpec>& Fields() {
+  static const std::vector<db::FieldSpec> fields = {
+      {"RIFORD", 'C', 12, 0},  {"APROT", 'C', 12, 0},   {"OPROT", 'C', 12, 0},
+      {"DPROT", 'C', 12, 0},   {"FPROT", 'C', 12, 0},   {"NPROT", 'C', 12, 0},
+      {"COMPROT", 'C', 20, 0}, {"CODICE", 'C', 20, 0},  {"DESCRIZ", 'C', 60, 0},
+      {"UNITA", 'C', 4, 0},    {"U2", 'C', 4, 0},       {"UC", 'N', 10, 4},
+      {"LU2", 'L', 1, 0},      {"QTA", 'N', 12, 3},     {"LISTUFF", 'N', 13, 5},
+      {"SCONTO", 'C', 24, 0},  {"COSTO_C", 'N', 13, 5}, {"COSTO_S", 'N', 13, 5},
+      {"COSTO_V", 'N', 13, 5}, {"COD_IVA", 'C', 4, 0},  {"ALI_IVA", 'N', 5, 2},
+      {"PROVP", 'N', 5, 2},    {"PROVE", 'N', 11, 2},   {"M", 'C', 1, 0},
+      {"TIPO", 'C', 1, 0},     {"N_COMP", 'C', 12, 0},  {"NEXTRIG", 'C', 17, 0},
+      {"NO_V", 'C', 1, 0},     {"O", 'C', 1, 0},
+  };
+  return fields;
+}
+
+std::string ItemCode(uint64_t n) { return "ART" + rt::Str(static_cast<double>(n % 5000), 6); }
+
+void MakeTable(const std::string& path, uint64_t records) {
+  if (!db::DbServer::Create(path, Fields()).ok()) Die("create table");
+  db::DbServer t;
+  Check(t.Open(path, false), t, "open exclusive");
+  for (uint64_t i = 0; i < records; ++i) {
+    const std::string prot = rt::Str(static_cast<double>(i / 10 + 1), 12);
+    Check(t.Append(), t, "append");
+    t.FieldPut("FPROT", prot);
+    t.FieldPut("CODICE", ItemCode(i * 7919));
+    t.FieldPut("DESCRIZ", "Descrizione della riga " + std::to_string(i));
+    t.FieldPut("UNITA", std::string("PZ"));
+    t.FieldPut("QTA", static_cast<double>(i % 100 + 1));
+    t.FieldPut("LISTUFF", static_cast<double>(i % 1000) / 10.0);
+    t.FieldPut("COD_IVA", std::string("22"));
+    t.FieldPut("ALI_IVA", 22.0);
+    t.FieldPut("TIPO", std::string(i % 3 == 0 ? "V" : "A"));
+    t.FieldPut("NEXTRIG", prot + rt::Str(static_cast<double>(i % 10 + 1), 5));
+    Check(t.Commit(), t, "commit");
+  }
+  const char* tags[][2] = {{"CODICE", "CODICE"},  {"APROT", "APROT+O+NEXTRIG"}, {"OPROT", "OPROT+O+NEXTRIG"},
+                           {"DPROT", "DPROT+O+NEXTRIG"}, {"FPROT", "FPROT+NEXTRIG+O"}, {"NPROT", "NPROT+O+NEXTRIG"},
+                           {"NRIGA", "NEXTRIG"}};
+  for (const auto& tag : tags) {
+    db::OrderSpec spec;
+    spec.tag = tag[0];
+    spec.key = tag[1];
+    Check(t.CreateOrder(spec), t, "create order");
+  }
+}
+
+// Reads every field of the current record; returns a checksum.
+double ReadAll(const db::DbServer& t) {
+  double sum = 0;
+  for (int f = 1; f <= t.FieldCount(); ++f) {
+    const db::Value v = t.FieldGet(f);
+    if (const double* d = std::get_if<double>(&v)) sum += *d;
+    if (const std::string* s = std::get_if<std::string>(&v)) sum += static_cast<double>(s->size());
+  }
+  return sum;
+}
+
+uint64_t Scan(db::DbServer& t) {
+  uint64_t n = 0;
+  double sum = 0;
+  for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+    sum += ReadAll(t);
+    ++n;
+  }
+  if (sum < 0) Die("scan");
+  return n;
+}
+
+// python3-dbfread's time for reading every record of the table (the
+// interpreter's start not counted); negative when it cannot run.
+double Dbfread(const std::string& path) {
+  const std::string script =
+      "import sys, time\n"
+      "from dbfread import DBF\n"
+      "t0 = time.perf_counter()\n"
+      "n = sum(1 for _ in DBF(sys.argv[1], encoding='cp1252'))\n"
+      "print(time.perf_counter() - t0, n)\n";
+  const std::string cmd = "/usr/bin/python3 -c \"" + script + "\" '" + path + "' 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (p == nullptr) return -1;
+  double secs = -1;
+  unsigned long long n = 0;
+  if (std::fscanf(p, "%lf %llu", &secs, &n) != 2) secs = -1;
+  ::pclose(p);
+  return secs;
+}
+
+int ScanOnly(const std::string& path) {
+  db::DbServer t;
+  Check(t.Open(path), t, "open shared");
+  const uint64_t a = Scan(t);
+  Check(t.SetOrder(1), t, "order");
+  const uint64_t b = Scan(t);
+  std::printf("%llu + %llu records scanned\n", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "scan") return ScanOnly(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "make") {
+    MakeTable(argv[2], std::strtoull(argv[3], nullptr, 10));
+    return 0;
+  }
+  uint64_t records = 50000;
+  if (argc > 1) records = std::strtoull(argv[1], nullptr, 10);
+  if (records < 10) records = 10;
+  char tmpl[] = "/tmp/db_scan_bench_XXXXXX";
+  if (!::mkdtemp(tmpl)) Die("temporary folder");
+  const std::string folder = std::string(tmpl) + "/";
+  const std::string path = folder + "giormag.tdz";
+  MakeTable(path, records);
+
+  db::DbServer t;
+  Check(t.Open(path), t, "open shared");
+  struct Row {
+    const char* name;
+    double secs;
+    uint64_t records;
+  };
+  std::vector<Row> rows;
+  uint64_t n = 0;
+  rows.push_back({"full scan, record order", Seconds([&] { n = Scan(t); }), n});
+  rows.back().records = n;
+  Check(t.SetOrder("CODICE"), t, "order");
+  rows.push_back({"full scan, by tag", Seconds([&] { n = Scan(t); }), 0});
+  rows.back().records = n;
+  t.OrderScope(db::DbServer::kTop, std::string("ART  1"));
+  t.OrderScope(db::DbServer::kBottom, std::string("ART  1"));
+  rows.push_back({"scoped scan, by tag", Seconds([&] { n = Scan(t); }), 0});
+  rows.back().records = n;
+  t.ClearScope();
+  t.SetFilter("TIPO = 'V'");
+  rows.push_back({"filtered scan, by tag", Seconds([&] { n = Scan(t); }), 0});
+  rows.back().records = n;
+  t.ClearFilter();
+  db::DbServer x;
+  t.Close();
+  Check(x.Open(path, false), x, "open exclusive");
+  rows.push_back({"full scan, exclusive", Seconds([&] { n = Scan(x); }), 0});
+  rows.back().records = n;
+  x.Close();
+  const double dbfread = Dbfread(path);
+  std::filesystem::remove_all(folder);
+
+  std::printf("%llu records; python3-dbfread full read: %.3f s\n", static_cast<unsigned long long>(records), dbfread);
+  std::printf("%-26s %8s %10s %8s\n", "scan", "records", "engine s", "ratio");
+  for (const Row& r : rows) {
+    std::printf("%-26s %8llu %10.4f %8.3f\n", r.name, static_cast<unsigned long long>(r.records), r.secs,
+                dbfread > 0 ? r.secs / dbfread : 0.0);
+  }
+  return 0;
+}
