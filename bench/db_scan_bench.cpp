@@ -6,9 +6,10 @@
 //
 // Usage: db_scan_bench [records]        (default 50000)
 //        db_scan_bench make <table> <records>   makes the table and stops
-//        db_scan_bench scan <table>     one full scan in record order and one
-//                                       by the first tag of an existing table,
-//                                       for counting system calls (strace -c)
+//        db_scan_bench scan <table> [tag][,exclusive]   one full scan of an
+//                                       existing table, in record order or by
+//                                       its first tag, shared or exclusive, for
+//                                       counting system calls (strace -c)
 #include <unistd.h>
 
 #include <chrono>
@@ -130,20 +131,22 @@ double Dbfread(const std::string& path) {
   return secs;
 }
 
-int ScanOnly(const std::string& path) {
+// One full scan of an existing table: by its first tag when `byTag`.
+int ScanOnly(const std::string& path, bool byTag, bool exclusive) {
   db::DbServer t;
-  Check(t.Open(path), t, "open shared");
-  const uint64_t a = Scan(t);
-  Check(t.SetOrder(1), t, "order");
-  const uint64_t b = Scan(t);
-  std::printf("%llu + %llu records scanned\n", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
+  Check(t.Open(path, !exclusive), t, "open");
+  if (byTag) Check(t.SetOrder(1), t, "order");
+  std::printf("%llu records scanned\n", static_cast<unsigned long long>(Scan(t)));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "scan") return ScanOnly(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "scan") {
+    const std::string how = argc > 3 ? argv[3] : "";
+    return ScanOnly(argv[2], how.find("tag") != std::string::npos, how.find("exclusive") != std::string::npos);
+  }
   if (argc == 4 && std::string(argv[1]) == "make") {
     MakeTable(argv[2], std::strtoull(argv[3], nullptr, 10));
     return 0;

@@ -271,6 +271,7 @@ bool DbServer::Commit() {
     // one.
     if (!changes.empty() && !BeginIndexUpdate()) return false;
     runCount_ = 0;
+    ahead_ = ReadAhead{};
     const db::Status s = dbf_->WriteRecord(recno_, pending_);
     if (!s.ok() || !ApplyKeyChanges(changes)) {
       // The mark stays on disk; outside a batch this object no longer
@@ -444,6 +445,7 @@ bool DbServer::AppendFrom(const std::string& path,
     if (!guard.ok()) return Fail(guard.status());
     if (!SyncIndexes() || !IndexesWritable() || !BeginIndexUpdate()) return false;
     runCount_ = 0;
+    ahead_ = ReadAhead{};
     s = db::AppendFrom(*dbf_, src, keep, &appended);
     // Index what was appended, also when the copy stopped half way.
     std::string image;

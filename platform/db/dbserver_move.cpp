@@ -295,9 +295,12 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
 // Whether the entries read ahead belong to this order, follow the current
 // record, and are still what the index holds. Under the structure lock.
 bool DbServer::AheadValid(const Order& o) {
-  if (ahead_.file != o.file() || ahead_.tag != o.tag() || eof_ || ahead_.at.recno != recno_) {
+  if (ahead_.file != o.file() || ahead_.tag != o.tag() || eof_ || !(ahead_.at == Position(o))) {
     return false;
   }
+  // Open exclusively only this object changes the index, and every change it
+  // makes drops the entries read ahead.
+  if (!shared_) return true;
   uint32_t counter = 0;
   if (o.file()->TagCounter(o.tag(), &counter).ok() && counter == ahead_.counter) return true;
   ahead_ = ReadAhead{};

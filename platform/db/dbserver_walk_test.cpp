@@ -159,6 +159,16 @@ TEST(DbServerWalk, RecordOrderSeesEveryCommit) {
     ASSERT_TRUE(x.GoBottom());
     ASSERT_TRUE(x.Skip(-1));
     EXPECT_EQ(Text(x.FieldGet("CODE")).substr(0, 1), "E");
+    // By tag, the entries read ahead go with the object's own key change.
+    ASSERT_TRUE(x.SetOrder("CODE"));
+    ASSERT_TRUE(x.GoTop());
+    ASSERT_TRUE(x.Skip(1));
+    EXPECT_EQ(Text(x.FieldGet("CODE")).substr(0, 1), "D");
+    ASSERT_TRUE(x.FieldPut("CODE", std::string("Z")));
+    ASSERT_TRUE(x.Commit());
+    EXPECT_FALSE(x.Skip(1));
+    EXPECT_TRUE(x.Eof());
+    EXPECT_TRUE(x.Status().ok()) << x.Status().ToString();
   }
   DbServer reader;
   DbServer writer;
