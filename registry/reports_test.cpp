@@ -13,6 +13,7 @@
 #include "registry/prtel.h"
 #include "registry/registry_print.h"
 #include "registry/registry_test_support.h"
+#include "shell/core/globals.h"
 
 namespace reports_test {
 
@@ -219,6 +220,17 @@ TEST_F(ReportsTest, FailedDrawingIsReportedAndLeavesNoOlderFile) {
     EXPECT_EQ(sink_.Entries()[0].title, "PDF Error");
     EXPECT_EQ(sink_.Entries()[0].text, "MDPDF error: File immagine errato o mancante: " + env_.logo) << name;
   }
+}
+
+// The footer's logo: the program folder's own, else the one that ships
+// beside the program.
+TEST_F(ReportsTest, LogoOfTheProgramFolderElseTheShippedOne) {
+  shell::GlobalsGuard globals;
+  shell::Glob().installFolder = "/install/";
+  shell::Glob().programFolder = root_.file("data/");
+  EXPECT_EQ(registry::ReportEnv::FromRun().logo, "/install/kvx.jdz");
+  shell::Glob().programFolder = root_.file("prog/");
+  EXPECT_EQ(registry::ReportEnv::FromRun().logo, root_.file("prog/kvx.jdz"));
 }
 
 // A print queue that notes the jobs it is given.
