@@ -198,6 +198,9 @@ ELABIVA::ELABIVA(QWidget* owner, const IVA& current)
   QPushButton* confirm = Button("SALVA");
   confirm->setObjectName("CONFERMA");
   confirm->setToolTip("F5 - Conferma sostituzione");
+  // The replacement changes every item and subject at once: Enter alone
+  // does not start it.
+  confirm->setDefault(false);
 
   auto* oldBox = new QGroupBox("Sostituzione del regima I.v.a.", this);
   auto* oldRow = new QHBoxLayout(oldBox);

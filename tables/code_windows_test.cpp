@@ -4,7 +4,9 @@
 // on the first field, a refused save naming its field.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -77,6 +79,14 @@ TEST_F(CodeWindowsTest, EveryListTakesItsKeysNamesThemAndClosesWithEsc) {
       EXPECT_EQ(window->Button("STAMPA")->toolTip(), "non ancora disponibile");
     }
     if (window->Button("NUOVO") != nullptr) EXPECT_EQ(window->Button("NUOVO")->toolTip().left(5), "F2 - ");
+    // No Alt accelerator of a window can collide with the main menu's.
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+      if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+      EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
+    }
+    EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));  // the focus starts inside the window
     // The caption is never cut in the title bar.
     EXPECT_GE(area.subWindowList().front()->width(), window->fontMetrics().horizontalAdvance(window->windowTitle()));
     QWidget* focus = QApplication::focusWidget();

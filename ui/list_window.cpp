@@ -171,6 +171,9 @@ void ListWindow::showEvent(QShowEvent* event) {
   UpdateButtons();
   SizeFieldsToContent(this);
   FitCaption(this);
+  // A window opens in its list unless it put the focus in a field of its own.
+  QWidget* focus = focusWidget();
+  if (focus == nullptr || qobject_cast<QPushButton*>(focus) != nullptr) browser_->setFocus(Qt::OtherFocusReason);
 }
 
 QMdiSubWindow* ListWindow::ShowInArea(QMdiArea* area) {

@@ -28,7 +28,8 @@
 // - A type-ahead search box (AddSearchBox) calls OnSearch at every change
 //   typed; searches seek the beginning of a key, as a user types it.
 // - On first show, fields are sized to their characters, the window to its
-//   caption (ui/form_look.h).
+//   caption (ui/form_look.h), and the focus is in the browser unless the
+//   window put it in a field of its own.
 //
 // A window of this shape is built in four steps (see CAUSALI, the
 // smallest): the constructor passes caption, table and buttons, adds its
