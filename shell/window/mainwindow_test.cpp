@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "platform/gui/data_browser.h"
@@ -332,15 +334,24 @@ TEST_F(MainWindowTest, TheOperatorsWindowByKeyboard) {
     EXPECT_EQ(list->Button("NUOVO")->toolTip(), "F2 - Nuovo operatore");
     list->Browser()->setFocus();
     bool opened = false;
-    QTimer::singleShot(0, [&opened] {
-      QTimer::singleShot(50, [&opened] {
-        auto* form = qobject_cast<shell::OPERATORI_FORM*>(QApplication::activeModalWidget());
-        opened = form != nullptr;
-        if (form != nullptr) QTest::keyClick(form, Qt::Key_Escape);
-      });
-    });
+    // Polled, not timed: under load the form may take a while to open.
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [&opened, poll](int tries) {
+      auto* form = qobject_cast<shell::OPERATORI_FORM*>(QApplication::activeModalWidget());
+      // Keys go where the focus is: wait until it is in the form.
+      if (form != nullptr && form->isAncestorOf(QApplication::focusWidget())) {
+        opened = true;
+        QTest::keyClick(form, Qt::Key_Escape);
+        if (form->isVisible()) form->reject();
+      } else if (tries > 0) {
+        QTimer::singleShot(10, [poll, tries] { (*poll)(tries - 1); });
+      } else if (form != nullptr) {
+        form->reject();  // never focused: the test fails below, it does not hang
+      }
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(300); });
     QTest::keyClick(list->Browser(), Qt::Key_F2);
-    QTest::qWait(200);
+    QTest::qWaitFor([&opened] { return opened && QApplication::activeModalWidget() == nullptr; }, 5000);
     EXPECT_TRUE(opened);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
