@@ -1,14 +1,21 @@
-# One CTest test per fuzz target of platform/db: runs the target built by
-# tools/build-fuzzers in the sibling tree <build>-fuzz for 30 seconds, seeded
-# with the table fixtures. Skipped (exit 77) when that tree was not built,
-# e.g. when ctest runs without ./dev test; not registered without clang.
+# One CTest test per fuzz target of platform/db and pdf: runs the target built
+# by tools/build-fuzzers in the sibling tree <build>-fuzz for 30 seconds,
+# seeded with the table fixtures or the small pictures of pdf/fuzz_seeds.
+# Skipped (exit 77) when that tree was not built, e.g. when ctest runs without
+# ./dev test; not registered without clang.
 find_program(ZUBO_CLANGXX clang++)
 if(ZUBO_CLANGXX)
   set(fuzz_bin ${PROJECT_BINARY_DIR}-fuzz/bin)
-  set(fuzz_seeds ${PROJECT_SOURCE_DIR}/../shared/fixtures/dbf)
-  file(GLOB fuzz_targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/db/*_fuzz.cpp)
+  file(GLOB fuzz_targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/db/*_fuzz.cpp
+       ${PROJECT_SOURCE_DIR}/pdf/*_fuzz.cpp)
   foreach(src ${fuzz_targets})
     get_filename_component(name ${src} NAME_WE)
+    # The table fixtures seed the table engine; small pictures the picture readers.
+    if(src MATCHES "/pdf/")
+      set(fuzz_seeds ${PROJECT_SOURCE_DIR}/pdf/fuzz_seeds)
+    else()
+      set(fuzz_seeds ${PROJECT_SOURCE_DIR}/../shared/fixtures/dbf)
+    endif()
     set(corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${name})
     add_test(NAME ${name}
       COMMAND sh -c "[ -x \"$1\" ] || { echo \"$1 not built: run tools/build-fuzzers\"; exit 77; }; mkdir -p \"$2\" && exec \"$1\" -max_total_time=30 -timeout=10 -print_final_stats=1 \"$2\" \"$3\""

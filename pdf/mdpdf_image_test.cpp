@@ -2,6 +2,8 @@
 // unsupported files are refused without reading past their end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -446,6 +448,23 @@ TEST_F(ImageTest, HostileFilesAreRefusedWithAMessage) {
       w.Image(file, 0, 0, 10);
     })) << name << ": " << w.LastError();
   }
+}
+
+// The pictures that seed the fuzz targets stay pictures the writer embeds.
+TEST_F(ImageTest, FuzzSeedsAreAccepted) {
+  const char* source = std::getenv("ZUBO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  size_t seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(source) + "/pdf/fuzz_seeds")) {
+    ++seeds;
+    TestWriter w;
+    EXPECT_TRUE(w.Draw([&] {
+      w.Open();
+      w.AddPage();
+      w.Image(entry.path().string(), 0, 0, 10);
+    })) << entry.path() << ": " << w.LastError();
+  }
+  EXPECT_GE(seeds, 4u);
 }
 
 TEST(JpegInfoTest, ReadsTheFrameHeader) {
