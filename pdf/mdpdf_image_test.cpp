@@ -2,7 +2,6 @@
 // unsupported files are refused without reading past their end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -452,10 +451,8 @@ TEST_F(ImageTest, HostileFilesAreRefusedWithAMessage) {
 
 // The pictures that seed the fuzz targets stay pictures the writer embeds.
 TEST_F(ImageTest, FuzzSeedsAreAccepted) {
-  const char* source = std::getenv("ZUBO_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   size_t seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(source) + "/pdf/fuzz_seeds")) {
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::SourceDir() + "pdf/fuzz_seeds")) {
     ++seeds;
     TestWriter w;
     EXPECT_TRUE(w.Draw([&] {
