@@ -17,6 +17,7 @@ namespace items {
 namespace {
 
 constexpr char kBusy[] = "L' articolo è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.";
+constexpr char kBusyRaw[] = "L' articolo è utilizzato da un altro operatore.\rRiprovare il salvataggio più tardi.";
 constexpr char kGone[] =
     "L'articolo è stato cancellato o modificato da un altro operatore.\rChiudere la scheda e riaprirla dall'elenco.";
 
@@ -68,7 +69,10 @@ bool ItemCardLogic::Load() {
   v.ivaDescr = rt::RTrim(table_.COD_IVA()).empty() ? "" : rt::RTrim(tables::IVACOD2DES(table_.COD_IVA()));
   v.dext = table_.DEXT();
   v.valorM = table_.VALOR_M();
+  v.unita2 = rt::RTrim(table_.UNITA2());
+  v.uconv = table_.UCONV();
   kind_ = table_.TIPO();
+  factorLocked_ = mode_ == CardMode::kEdit && !SameNumber(table_.GIACENZA(), 0);
   shown_.sizeColour = SizeColourSuffix(table_);
   if (mode_ == CardMode::kEdit) {
     v.codice = rt::Left(table_.CODICE(), ItemCodeLength());
@@ -85,6 +89,7 @@ bool ItemCardLogic::Load() {
       shown_.valore = totals.valore;
       shown_.valorM = SameNumber(totals.giacenza, 0) ? 0 : totals.valore / totals.giacenza;
     }
+    shown_.costoUlt = table_.COSTO_ULT();
     shown_.qtaOrd = table_.QTA_ORD();
     shown_.qtaPre = table_.QTA_PRE();
     shown_.sedi = kind_ != kKindService && !SameNumber(table_.GIACENZA(), 0);
@@ -123,6 +128,7 @@ std::optional<std::string> ItemCardLogic::CheckDescription(std::string_view text
   if (!IsNew()) table_.GoTo(recno_);
   if (FirstWithPrefix(table_, "DESCRIZION", trimmed, IsNew()) == 0) return std::nullopt;
   remembered_ = std::string(text);
+  if (raw_) return "La descrizione è utilizzata per un altro articolo !\rSi consiglia di modificarla.";
   return "La descrizione corrisponde ad un articolo già esistente a magazzino !\rSi consiglia di modificarla.";
 }
 
@@ -143,6 +149,7 @@ bool ItemCardLogic::FillAll(const ItemCardValues& v) {
             table_.NOTE(v.note) && table_.COD_FOR(rt::LTrim(v.codFor)) && table_.UNITA(v.unita) &&
             table_.GIACENZA_M(v.giacenzaM) && table_.LISTINO1(v.listino[0]) && table_.TIPO(kind_) &&
             table_.DEXT(v.dext);
+  if (raw_) return ok && table_.UNITA2(v.unita2) && table_.UCONV(v.uconv);
   const std::string rights = Rights();
   if (ok && kind_ == kKindService && rights != "A" && rights != "V") ok = table_.VALOR_M(v.valorM);
   if (ok && rights != "A") ok = table_.LISTINO2(v.listino[1]) && table_.LISTINO3(v.listino[2]) && table_.LISTINO4(v.listino[3]);
@@ -170,6 +177,15 @@ bool ItemCardLogic::FillChanged(const ItemCardValues& v) {
   text(&ITEMS::NOTE, v.note, o.note);
   text(&ITEMS::COD_FOR, rt::LTrim(v.codFor), o.codFor);
   text(&ITEMS::UNITA, v.unita, o.unita);
+  if (raw_) {
+    text(&ITEMS::UNITA2, v.unita2, o.unita2);
+    // The factor of an item with stock stays: it would re-read the stock.
+    if (!factorLocked_) number(&ITEMS::UCONV, v.uconv, o.uconv);
+    number(&ITEMS::GIACENZA_M, v.giacenzaM, o.giacenzaM);
+    number(&ITEMS::LISTINO1, v.listino[0], o.listino[0]);
+    if (ok && v.dext != o.dext) ok = table_.DEXT(v.dext);
+    return ok;
+  }
   const std::string rights = Rights();
   if (kind_ == kKindService && rights != "A" && rights != "V") number(&ITEMS::VALOR_M, v.valorM, o.valorM);
   number(&ITEMS::GIACENZA_M, v.giacenzaM, o.giacenzaM);
@@ -236,7 +252,7 @@ CardSave ItemCardLogic::WriteExisting(const ItemCardValues& v) {
     return FillChanged(v);
   });
   if (written == data::WriteResult::kLocked) {
-    shell::WARNING(kBusy);
+    shell::WARNING(raw_ ? kBusyRaw : kBusy);
     return CardSave::kLocked;
   }
   if (written != data::WriteResult::kWritten) {
@@ -252,6 +268,10 @@ CardSave ItemCardLogic::SALVA(const ItemCardValues& values) {
     shell::ERROR("Inserire la descrizione");
     return CardSave::kRefused;
   }
+  if (raw_ && SameNumber(values.uconv, 0) && !rt::AllTrim(values.unita2).empty()) {
+    shell::ERROR("Inserire il fattore di conversione tra le 2 unità di misura");
+    return CardSave::kRefused;
+  }
   if (IsNew()) {
     if (!WriteNew(values)) return CardSave::kFailed;
     loaded_ = values;
@@ -262,5 +282,24 @@ CardSave ItemCardLogic::SALVA(const ItemCardValues& values) {
   }
   return WriteExisting(values);
 }
+
+UnitView MainUnitView(const ItemCardShown& shown, const ItemCardValues& stored) {
+  return {shown.giacenza,  shown.qtaOrd, shown.qtaPre,       shown.giacenza + shown.qtaOrd - shown.qtaPre,
+          stored.giacenzaM, shown.valorM, shown.costoUlt, stored.listino[0]};
+}
+
+UnitView DerivedUnitView(const ItemCardShown& shown, const ItemCardValues& stored, double factor) {
+  UnitView v = MainUnitView(shown, stored);
+  if (SameNumber(factor, 0)) return v;
+  for (double* q : {&v.giacenza, &v.qtaOrd, &v.qtaPre, &v.previsione, &v.giacenzaM}) *q *= factor;
+  for (double* u : {&v.valorM, &v.costoUlt, &v.listino1}) *u /= factor;
+  return v;
+}
+
+double MinimumToMainUnit(double derived, double factor) {
+  return SameNumber(factor, 0) ? derived : derived / factor;
+}
+
+double PriceToMainUnit(double derived, double factor) { return derived * factor; }
 
 }  // namespace items

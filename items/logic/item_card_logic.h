@@ -43,6 +43,8 @@ struct ItemCardValues {
   std::string codFor;
   std::string unita;
   std::string dext;
+  std::string unita2;  // raw-material card: the derived unit
+  double uconv = 0;    // raw-material card: derived units per main unit
   double valorM = 0;
   double giacenzaM = 0;
   std::array<double, 4> listino{};
@@ -58,7 +60,21 @@ struct ItemCardShown {
   double qtaPre = 0;
   std::string sizeColour;  // " TG COL" of a size/colour member, else ""
   bool sedi = false;       // the per-site stock button applies
+  double costoUlt = 0;     // raw-material card: last cost
 };
+
+// The raw-material card's figures in the derived unit: quantities times
+// the factor, unit values divided by it (a stored 0 stays 0).
+struct UnitView {
+  double giacenza = 0, qtaOrd = 0, qtaPre = 0, previsione = 0, giacenzaM = 0;
+  double valorM = 0, costoUlt = 0, listino1 = 0;
+};
+UnitView MainUnitView(const ItemCardShown& shown, const ItemCardValues& stored);
+UnitView DerivedUnitView(const ItemCardShown& shown, const ItemCardValues& stored, double factor);
+// What a minimum stock and a reference price typed in the derived-unit view
+// are in the main unit, which is what is stored.
+double MinimumToMainUnit(double derived, double factor);
+double PriceToMainUnit(double derived, double factor);
 
 enum class CardMode { kNew, kEdit };
 
@@ -69,6 +85,13 @@ class ItemCardLogic {
   // `mode` 1 (copy) loads `recno` and becomes a new item. `kind` is the
   // list's kind for a new item; a loaded record gives its own.
   ItemCardLogic(std::string kind, int mode, uint32_t recno, std::string code);
+
+  // The raw-material card: one reference price, a derived unit and its
+  // factor; its own message texts.
+  void SetRawMaterial() { raw_ = true; }
+  bool RawMaterial() const { return raw_; }
+  // The conversion factor may change only while the item has no stock.
+  bool FactorLocked() const { return factorLocked_; }
 
   // Loads the record (edit and copy); false (the user told) when it is gone
   // or holds another code.
@@ -106,6 +129,8 @@ class ItemCardLogic {
   bool ResolveSameCode();
 
   ITEMS table_;
+  bool raw_ = false;
+  bool factorLocked_ = false;
   std::string kind_;
   CardMode mode_;
   uint32_t recno_;

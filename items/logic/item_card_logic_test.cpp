@@ -217,3 +217,61 @@ TEST_F(ItemCardTest, CopyStartsAsANewItemWithoutCodeOrFigures) {
 
 }  // namespace
 }  // namespace items
+
+namespace items {
+namespace {
+
+class RawMaterialCardTest : public testsupport::ItemsTest {};
+
+TEST_F(RawMaterialCardTest, UnitsFactorAndViews) {
+  ItemCardLogic card("I", 0, 0, "");
+  card.SetRawMaterial();
+  card.StartNew();
+  ItemCardValues v = card.Values();
+  v.descriz = "FILO RAME";
+  v.unita = "KG";
+  v.unita2 = "G";
+  EXPECT_EQ(card.SALVA(v), CardSave::kRefused);  // a derived unit needs its factor
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).back(),
+            "Inserire il fattore di conversione tra le 2 unità di misura");
+  v.uconv = 1000;
+  v.listino[0] = 10;
+  ASSERT_EQ(card.SALVA(v), CardSave::kWritten);
+  {
+    ITEMS t({}, true, true);
+    t.GoTo(card.RecNo());
+    EXPECT_EQ(rt::RTrim(t.UNITA2()), "G");
+    EXPECT_EQ(t.UCONV(), 1000);
+  }
+  // With stock the factor stays as stored, whatever the card sends.
+  {
+    ITEMS t;
+    t.GoTo(card.RecNo());
+    ASSERT_TRUE(t.RLock());
+    t.GIACENZA(2);
+    t.COSTO_ULT(10);
+    t.Commit();
+    t.Unlock();
+  }
+  ItemCardLogic edit("I", 2, card.RecNo(), card.StoredCode());
+  edit.SetRawMaterial();
+  ASSERT_TRUE(edit.Load());
+  EXPECT_TRUE(edit.FactorLocked());
+  const UnitView derived = DerivedUnitView(edit.Shown(), edit.Values(), 1000);
+  EXPECT_EQ(derived.giacenza, 2000);
+  EXPECT_DOUBLE_EQ(derived.costoUlt, 0.01);
+  EXPECT_DOUBLE_EQ(derived.listino1, 0.01);
+  EXPECT_EQ(MainUnitView(edit.Shown(), edit.Values()).giacenza, 2);
+  // A price and a minimum typed in the derived view are stored in the main unit.
+  EXPECT_DOUBLE_EQ(PriceToMainUnit(0.02, 1000), 20);
+  EXPECT_DOUBLE_EQ(MinimumToMainUnit(500, 1000), 0.5);
+  ItemCardValues e = edit.Values();
+  e.uconv = 10;
+  ASSERT_EQ(edit.SALVA(e), CardSave::kWritten);
+  ITEMS t({}, true, true);
+  t.GoTo(card.RecNo());
+  EXPECT_EQ(t.UCONV(), 1000);
+}
+
+}  // namespace
+}  // namespace items
