@@ -13,6 +13,7 @@
 
 #include "items/core/item_settings.h"
 #include "items/itemformg.h"
+#include "items/itemformi.h"
 #include "items/logic/item_delete.h"
 #include "platform/gui/data_column.h"
 #include "platform/rt/text.h"
@@ -273,7 +274,11 @@ void ITEM::EDITFORM(int mode) {
   }
   card.receiver = opening_.receiver;
   card.list = this;
-  OpenItemCard(card, this);
+  if (ManufacturingMode() && card.kind == kKindItem) {
+    OpenRawMaterialCard(card, this);
+  } else {
+    OpenItemCard(card, this);
+  }
 }
 
 void ITEM::AGGIORNAB(uint32_t recno) {

@@ -10,6 +10,8 @@
 #include "items/core/items_test_support.h"
 #include "items/itemformg.h"
 #include "items/itemsede.h"
+#include "items/itemformi.h"
+#include <QRadioButton>
 #include "shell/core/setdiz.h"
 #include "ui/vantissle.h"
 
@@ -141,6 +143,42 @@ TEST_F(ItemWindowTest, AllKindsTabHasNoNewAndSearchesByDescription) {
   EXPECT_FALSE(list.findChild<QLineEdit*>("CMOD")->isEnabled());
   QTest::keyClicks(list.findChild<QLineEdit*>("CDESCRIZ"), "mon");
   EXPECT_EQ(rt::RTrim(list.Table().DESCRIZ()), "MONTAGGIO");
+}
+
+TEST_F(ItemWindowTest, RawMaterialCardInManufacturingMode) {
+  shell::Glob().settings.produzione = true;
+  const uint32_t recno = AddItem(Code("1"), "I", "FILO RAME", 2);
+  {
+    ITEMS t;
+    t.GoTo(recno);
+    ASSERT_TRUE(t.RLock());
+    t.UNITA("KG");
+    t.UNITA2("G");
+    t.UCONV(1000);
+    t.COSTO_ULT(10);
+    t.LISTINO1(12);
+    t.Commit();
+    t.Unlock();
+  }
+  ITEM list({});
+  list.show();
+  EXPECT_EQ(list.Tabs()->tabText(0), "Materie Prime");
+  list.Table().GoTo(recno);
+  list.Button("MODIFICA")->click();
+  auto* card = list.findChild<ITEMFORMI*>();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->windowTitle(), "Materia prima [1] FILO RAME");
+  EXPECT_FALSE(card->Amount("CUCONV")->isEnabled());  // the item has stock
+  card->Radio("RB_U2")->click();
+  EXPECT_EQ(card->Edit("CGIACENZA")->text(), "2000,000");
+  // A price typed in the derived unit is stored in the main unit.
+  card->Amount("CLISTINO1")->SetValue(rt::Value(0.015));
+  card->Button("SALVA")->click();
+  ITEMS stored({}, true, true);
+  stored.GoTo(recno);
+  EXPECT_DOUBLE_EQ(stored.LISTINO1(), 15);
+  EXPECT_EQ(stored.UCONV(), 1000);
+  EXPECT_EQ(stored.COSTO_ULT(), 10);
 }
 
 TEST_F(ItemWindowTest, PerSiteStockFromTheCard) {
