@@ -2,6 +2,7 @@
 
 #include "documents/core/nprot.h"
 #include "items/core/items_test_support.h"
+#include "platform/db/storage_test_util.h"
 #include "tables/core/iva.h"
 
 namespace items {
@@ -271,6 +272,31 @@ TEST_F(RawMaterialCardTest, UnitsFactorAndViews) {
   ITEMS t({}, true, true);
   t.GoTo(card.RecNo());
   EXPECT_EQ(t.UCONV(), 1000);
+}
+
+}  // namespace
+}  // namespace items
+
+namespace items {
+namespace {
+
+class ItemOnDiskTest : public testsupport::ItemsTest {};
+
+// What the card stored is on disk for another reader of the format.
+TEST_F(ItemOnDiskTest, AStoredItemReadsInAnotherReader) {
+  ItemCardLogic card("I", 0, 0, "");
+  ItemCardValues v;
+  v.descriz = "CAFFÈ IN GRANI";
+  v.unita = "KG";
+  v.listino = {12.5, 0, 0, 0};
+  ASSERT_EQ(card.SALVA(v), CardSave::kWritten);
+  const auto read = storage_test::RunPython(root_, R"PY(
+import sys, dbfread
+for r in dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True):
+    print(r['CODICE'].strip(), r['DESCRIZ'].strip(), r['UNITA'].strip(), r['TIPO'], '%.2f' % r['LISTINO1'])
+)PY", card.Table().Path());
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_EQ(read.output, "1 CAFFÈ IN GRANI KG I 12.50\n");
 }
 
 }  // namespace
