@@ -4,6 +4,7 @@
 #include "data/riposerv.h"
 #include "documents/core/nprot.h"
 #include "documents/core/number_text.h"
+#include "items/core/barcode.h"
 #include "items/core/item_settings.h"
 #include "items/core/itcode.h"
 #include "items/core/lookups.h"
@@ -213,7 +214,15 @@ bool ItemCardLogic::WriteNew(const ItemCardValues& v) {
   }
   recno_ = table_.RecNo();
   storedCode_ = *code;
-  return ResolveSameCode();
+  if (!ResolveSameCode()) return false;
+  // With 13-character codes the code is printed as an EAN-13 barcode as it
+  // stands: say so when its check digit is wrong.
+  const std::string stored = rt::AllTrim(storedCode_);
+  if (ItemCodeLength() == 13 && stored.size() == 13 && !Ean13Valid(stored)) {
+    shell::WARNING("Il codice " + stored + " non ha la cifra di controllo EAN-13 corretta:\r" +
+                   "il codice a barre stampato non sarà leggibile.");
+  }
+  return true;
 }
 
 // Two workstations may test the same free code at once: the record

@@ -301,3 +301,25 @@ for r in dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=Tru
 
 }  // namespace
 }  // namespace items
+
+namespace items {
+namespace {
+
+class Ean13CodeTest : public testsupport::ItemsTest {};
+
+TEST_F(Ean13CodeTest, WrongCheckDigitOfANewCodeIsWarned) {
+  shell::Glob().settings.nbCod = 13;
+  for (const auto& [code, warned] : {std::pair{"4006381333931", false}, {"4006381333930", true}}) {
+    sink_.Clear();
+    ItemCardLogic card("I", 0, 0, "");
+    ItemCardValues v;
+    v.codice = code;
+    v.descriz = std::string("ARTICOLO ") + code;
+    ASSERT_EQ(card.SALVA(v), CardSave::kWritten);
+    EXPECT_EQ(rt::AllTrim(card.StoredCode()), code);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), warned ? 1u : 0u) << code;
+  }
+}
+
+}  // namespace
+}  // namespace items
