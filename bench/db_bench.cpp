@@ -1,7 +1,9 @@
 // The table engine against SQLite on a document-line table (29 fields, 7
-// tags): bulk append with every tag, full reindex, random exact seeks, one
-// ordered range scan under a scope, key updates. Prints the time of each step
-// and its ratio to SQLite (goal: at most 1.0).
+// tags): bulk append with every tag (under the file lock, 1,000 records at a
+// time; SQLite in 1,000-row transactions), full reindex (SQLite: CREATE
+// INDEX of the same keys), random exact seeks, one ordered range scan under
+// a scope, shared key updates committed one by one (SQLite: one transaction
+// each). Prints the time of each step and its ratio to SQLite.
 //
 // Usage: db_bench [records]   (default 1000000; seeks and updates are
 // min(100000, records)). Runs in a temporary folder that it removes.
@@ -128,8 +130,11 @@ EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seek
   Check(t.Open(path), t, "open shared");
   t.SetConcurrency(db::DbServer::Concurrency::kNone);
   const char* chainNames[5] = {"APROT", "OPROT", "DPROT", "FPROT", "NPROT"};
+  // Bulk work holds the file lock, 1,000 records at a time (SQLite: one
+  // transaction per 1,000 rows); the index is written when the lock ends.
   times.append = Seconds([&] {
     for (uint64_t i = 0; i < records; ++i) {
+      if (i % 1000 == 0) Check(t.FLock(), t, "file lock");
       const Line l = MakeLine(i);
       Check(t.Append(), t, "append");
       for (int c = 0; c < 5; ++c) {
@@ -147,7 +152,7 @@ EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seek
       t.FieldPut("NEXTRIG", l.nextrig);
       t.FieldPut("O", l.o);
       Check(t.Commit(), t, "commit");
-      t.Unlock();
+      if (i % 1000 == 999 || i + 1 == records) t.Unlock();
     }
   });
   t.Close();
@@ -292,20 +297,16 @@ EngineTimes RunSqlite(const std::string& folder, uint64_t records, uint64_t seek
   });
   sqlite3_finalize(scan);
   sqlite3_stmt* upd = Prepare(db, "UPDATE giormag SET CODICE = ? WHERE rowid = ?");
+  // Each update its own transaction, as each of ours is committed and seen
+  // by every other process at once.
   times.update = Seconds([&] {
-    Exec(db, "BEGIN");
     for (uint64_t k = 0; k < seeks; ++k) {
       const std::string code = ItemCode(k * 31);
       sqlite3_reset(upd);
       sqlite3_bind_text(upd, 1, code.c_str(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int64(upd, 2, static_cast<sqlite3_int64>(pick(rng) + 1));
       if (sqlite3_step(upd) != SQLITE_DONE) Die("sqlite update");
-      if (k % 1000 == 999) {
-        Exec(db, "COMMIT");
-        Exec(db, "BEGIN");
-      }
     }
-    Exec(db, "COMMIT");
   });
   sqlite3_finalize(upd);
   sqlite3_close(db);
@@ -339,6 +340,6 @@ int main(int argc, char** argv) {
   row("full reindex", ours.reindex, lite.reindex);
   row("random exact seeks", ours.seek, lite.seek);
   row("range scan under a scope", ours.scan, lite.scan);
-  row("key updates", ours.update, lite.update);
+  row("key updates, each committed", ours.update, lite.update);
   return 0;
 }

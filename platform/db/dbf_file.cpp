@@ -69,6 +69,7 @@ void DbfFile::Close() {
   fields_.clear();
   offsets_.clear();
   record_count_ = 0;
+  sole_ = false;
   truncated_ = false;
 }
 
@@ -198,8 +199,16 @@ Status DbfFile::ReadRecordCount(uint32_t* count) {
   return Status::OK();
 }
 
+Status DbfFile::SetSoleAppender(bool on) {
+  sole_ = false;
+  uint32_t count = 0;
+  const Status s = on ? ReadRecordCount(&count) : Status::OK();
+  sole_ = on && s.ok();
+  return s;
+}
+
 uint32_t DbfFile::RecordCount() {
-  if (exclusive_) return record_count_;  // nobody else can append
+  if (exclusive_ || sole_) return record_count_;  // nobody else can append
   uint32_t n = 0;
   return ReadRecordCount(&n).ok() ? n : record_count_;
 }
@@ -268,10 +277,11 @@ Status DbfFile::AppendRecord(std::string_view record, uint32_t* recno,
   Status s = RequireWritable();
   if (!s.ok()) return s;
   if (record.size() != record_length_) return Status::InvalidArgument("record length");
-  // An exclusive opener is alone with the file: no lock, and its count is current.
+  // An exclusive opener (or the sole appender) is alone with the file: no
+  // lock, and its count is current.
   std::optional<StructureLock> lock;
   uint32_t n = record_count_;
-  if (!exclusive_) {
+  if (!exclusive_ && !sole_) {
     lock.emplace(fd_);
     if (!lock->ok()) return lock->status();
     s = ReadRecordCount(&n);

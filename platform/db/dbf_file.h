@@ -94,9 +94,14 @@ class DbfFile {
   FptFile* memo() const { return memo_.get(); }
 
   // The physical record count (deleted records included), re-read from the
-  // disk header unless the file is open exclusively, and limited by the
-  // file's size. The last known count when the header cannot be read.
+  // disk header unless the file is open exclusively (or this object is the
+  // sole appender), and limited by the file's size. The last known count
+  // when the header cannot be read.
   uint32_t RecordCount();
+  // While set, nobody else can append (the caller holds the file lock, which
+  // refuses every other append before it writes): the count is read once
+  // here and kept in memory, and appends take no structure lock.
+  Status SetSoleAppender(bool on);
   Status ReadRecordCount(uint32_t* count);
 
   // A record of blanks (not deleted).
@@ -149,6 +154,7 @@ class DbfFile {
   std::string path_;
   bool read_only_ = true;
   bool exclusive_ = false;
+  bool sole_ = false;
   bool truncated_ = false;
   uint8_t version_ = 0;
   uint8_t table_flags_ = 0;

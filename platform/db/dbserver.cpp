@@ -251,7 +251,8 @@ bool DbServer::Commit() {
       guard.emplace(dbf_->fd());
       if (!guard->ok()) return Fail(guard->status());
     }
-    if (!SyncIndexes() || !IndexesWritable()) return false;
+    // A batch's index is this object's alone: nothing to read again.
+    if (!batch_ && (!SyncIndexes() || !IndexesWritable())) return false;
     // The keys the indexes hold are those of the record as it is on disk now
     // (another object may have written it without a lock); a record appended
     // by this object is not in the indexes yet.
@@ -341,8 +342,10 @@ bool DbServer::Append() {
   {
     // The indexes are not touched here (the keys go in at commit, which
     // looks at the tag directory then).
+    // Alone with the file (exclusive, or under this object's file lock,
+    // which refuses every other append) no structure lock is needed.
     std::optional<StructureLock> guard;
-    if (shared_) {
+    if (shared_ && !fileLocked_) {
       guard.emplace(dbf_->fd());
       if (!guard->ok()) return Fail(guard->status());
     }
@@ -563,6 +566,7 @@ void DbServer::Unlock() {
   // What the file lock kept in memory is written while it still holds.
   if (fileLocked_) FinishBatch();
   if (fileLocked_) {
+    dbf_->SetSoleAppender(false);
     UnlockFile(dbf_->fd());
   } else {
     for (const uint32_t n : locks_) UnlockRecord(dbf_->fd(), n);
@@ -578,6 +582,7 @@ bool DbServer::FLock() {
   const db::Status s = TryFileLock(dbf_->fd());
   if (!s.ok()) return Fail(s.IsLocked() ? s : db::Status::Locked(s.message()));
   fileLocked_ = true;
+  dbf_->SetSoleAppender(true);
   return Ok();
 }
 

@@ -218,7 +218,13 @@ class DbServer : public RecordSource, public DeletedSource {
   // ---- locks ----
   bool RLock();
   bool RLock(uint32_t recno);
-  void Unlock();  // every record lock and the file lock
+  // Every record lock and the file lock; what the file lock kept in memory
+  // (index pages) is written first.
+  void Unlock();
+  // The file lock: no other object can lock or append a record. Bulk work
+  // under it keeps the index changes of its commits in memory and writes
+  // them once, at Unlock (or Close); until then other objects walk the
+  // index as it was and their key changes are refused (Locked).
   bool FLock();
   bool IsLocked(uint32_t recno) const;
   const std::set<uint32_t>& Locks() const { return locks_; }

@@ -139,5 +139,38 @@ TEST_F(DbServerLockTest, LockReadsTheRecordAgain) {
   EXPECT_EQ(Number(a_.FieldGet("QTY")), 42);
 }
 
+// Bulk work under the file lock writes its index changes once, when the lock
+// ends: another object walks the index as it was until then (its records
+// are there, its keys are not yet), and sees every key after.
+TEST_F(DbServerLockTest, FileLockHoldsIndexChangesUntilUnlock) {
+  a_.Close();
+  b_.Close();
+  {
+    DbServer x;
+    ASSERT_TRUE(x.Open(path_, false));
+    AddSampleTags(x);
+  }
+  ASSERT_TRUE(a_.Open(path_));
+  ASSERT_TRUE(b_.Open(path_));
+  ASSERT_TRUE(a_.FLock());
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(a_.Append());
+    ASSERT_TRUE(a_.FieldPut("CODE", "Z" + std::to_string(i)));
+    ASSERT_TRUE(a_.Commit()) << a_.Status().ToString();
+  }
+  ASSERT_TRUE(a_.SetOrder("CODE"));
+  EXPECT_TRUE(a_.Seek(std::string("Z299")));  // the writer sees its own changes
+  EXPECT_EQ(b_.LastRec(), SampleRows().size() + 300);
+  ASSERT_TRUE(b_.SetOrder("CODE"));
+  EXPECT_EQ(Walk(b_).size(), SampleRows().size());
+  a_.Unlock();
+  EXPECT_EQ(Walk(b_).size(), SampleRows().size() + 300);
+  EXPECT_TRUE(b_.Seek(std::string("Z17")));
+  EXPECT_TRUE(b_.CheckIndexes().ok()) << b_.CheckIndexes().ToString();
+  ASSERT_TRUE(b_.GoTo(1));
+  ASSERT_TRUE(b_.FieldPut("CODE", std::string("AAA")));
+  EXPECT_TRUE(b_.Commit()) << b_.Status().ToString();
+}
+
 }  // namespace
 }  // namespace db::dbtest
