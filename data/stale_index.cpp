@@ -6,15 +6,13 @@
 
 namespace data {
 
-std::function<std::shared_ptr<void>(PROGWIN&)> gShowStaleIndexProgress;
-
 bool RebuildStaleIndex(db::DbServer& table, std::string_view fileName) {
   if (!table.IsOpen() || !table.IndexStale()) return true;
   if (!shell::TOTLO("2")) return false;
   PROGWIN progress;
   progress.SetCaption("Ricostruzione indice " + CheckedName(fileName));
   progress.SetMessage("Ricostruzione indice " + CheckedName(fileName));
-  const std::shared_ptr<void> window = gShowStaleIndexProgress ? gShowStaleIndexProgress(progress) : nullptr;
+  progress.Show();
   PROGSET(progress, 100, static_cast<int>(table.LastRec()));
   progress.ProcessEvents();
   const auto step = [&progress](uint32_t) {

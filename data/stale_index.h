@@ -6,8 +6,6 @@
 #ifndef ZUBO_DATA_STALE_INDEX_H_
 #define ZUBO_DATA_STALE_INDEX_H_
 
-#include <functional>
-#include <memory>
 #include <string_view>
 
 #include "data/progwin.h"
@@ -15,17 +13,13 @@
 
 namespace data {
 
-// Shows the rebuild's progress in a window that lives as long as what it
-// returns: set by the program (null in tests and headless runs: the
-// progress is kept but not shown).
-extern std::function<std::shared_ptr<void>(PROGWIN&)> gShowStaleIndexProgress;
-
 // Rebuilds every tag of the open table's indexes when they are stale.
 // Takes the exclusive-operation flag "2" (a refusal has told the user who
 // holds it, and leaves the table stale) and releases it after. A table open
 // shared is rebuilt through an object of its own (read-only opens
-// included); one open exclusively through itself. True when the table's
-// indexes are sound afterwards.
+// included); one open exclusively through itself. The progress window is
+// the program's (PROGWIN::Show). True when the table's indexes are sound
+// afterwards.
 bool RebuildStaleIndex(db::DbServer& table, std::string_view fileName);
 
 }  // namespace data

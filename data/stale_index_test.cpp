@@ -55,7 +55,7 @@ class StaleIndexTest : public ::testing::Test {
   void TearDown() override {
     SetTableFolders({});
     shell::ResetTotloState();
-    gShowStaleIndexProgress = nullptr;
+    SetProgressPresenter(nullptr);
   }
   std::string Year() const { return root_.file("2024/"); }
 
@@ -71,7 +71,7 @@ TEST_F(StaleIndexTest, TheTableServicesRebuildItAtOpenUnderTheFlagWithProgress) 
   int shown = 0;
   int lastPosition = -1;
   std::string caption;
-  gShowStaleIndexProgress = [&](PROGWIN& progress) {
+  SetProgressPresenter([&](PROGWIN& progress) {
     ++shown;
     progress.SetView([&](const PROGWIN& p) {
       caption = p.Caption();
@@ -79,7 +79,7 @@ TEST_F(StaleIndexTest, TheTableServicesRebuildItAtOpenUnderTheFlagWithProgress) 
       EXPECT_TRUE(shell::TotloHeldHere());
     });
     return std::shared_ptr<void>();
-  };
+  });
   DataTable m(*FindTable("MOVIDOC"), Year());
   EXPECT_TRUE(m.OpenCheckPassed());
   EXPECT_FALSE(m.IndexStale());

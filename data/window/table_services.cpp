@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include "data/stale_index.h"
 #include "data/updatedb.h"
-#include "data/window/progress_dialog.h"
 #include "data/window/progress_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "platform/rt/date.h"
@@ -35,9 +33,6 @@ void InstallTableServices() {
     return shell::Startup::Outcome::kGoOn;
   });
   shell::SetYearChooser([] { return RunSelanno(ShellYearHooks({}), true, rt::Date::Today().Year()); });
-  gShowStaleIndexProgress = [](PROGWIN& progress) {
-    return std::shared_ptr<void>(std::make_shared<ProgressDialog>(progress));
-  };
 }
 
 }  // namespace data
