@@ -50,14 +50,18 @@ bool LOCKRR(db::DbServer& table, unsigned timeoutSeconds, uint32_t recno) {
   return ok;
 }
 
-bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds) {
+bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds) { return LOCKMR(table, timeoutSeconds, {}); }
+
+bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bool(uint32_t locked)>& goOn) {
   const std::set<uint32_t> before = table.Locks();
   const int limit = lockr_internal::Limit(timeoutSeconds);
   bool ok = true;
+  uint32_t locked = 0;
   table.GoTop();
   while (!table.Eof() && ok) {
     const uint32_t recno = table.RecNo();
     ok = RetryFor(limit, [&table, recno] { return table.RLock(recno); });
+    if (ok && goOn) ok = goOn(++locked);
     table.Skip(1);
   }
   table.GoBottom();

@@ -11,6 +11,7 @@
 #define ZUBO_DATA_LOCKR_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ bool LOCKRR(db::DbServer& table, unsigned timeoutSeconds = 0, uint32_t recno = 0
 // a fresh time-out, walking from the top; leaves the table on its last
 // record. On failure releases every lock of the table and returns false.
 bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds = 0);
+// The same, asking `goOn` (with the count locked so far) after each record:
+// when it answers false, every lock of the table is released and the result
+// is false, as for a refused lock. Long selections show progress and can be
+// cancelled through it.
+bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bool(uint32_t locked)>& goOn);
 
 // Releases every lock of the table and removes their notes.
 void UNLOCKR(db::DbServer& table);

@@ -14,6 +14,11 @@
 #include "pdf/window/stampante_dialog.h"
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
+#include "pricing/window/anaeco.h"
+#include "pricing/window/calclistini.h"
+#include "pricing/window/creasconti.h"
+#include "pricing/window/gruppis.h"
+#include "pricing/window/stampalistini.h"
 #include "registry/boxanagrafica.h"
 #include "registry/window/anagrafica.h"
 #include "registry/window/registry_window_env.h"
@@ -91,6 +96,10 @@ std::vector<Command> ProgramCommands() {
       {"CLIENTI", Registry<registry::Kind::kCustomers>},
       {"FORNITORI", Registry<registry::Kind::kSuppliers>},
       {"_ANAGRAFICA", Registry<registry::Kind::kAll>},
+      {"_GRUPPIS", InArea(pricing::OpenGruppiWindow)},
+      {"_CREASCONTI", InArea(pricing::OpenScontiWindow)},
+      {"_CALCLISTINI", InArea(pricing::OpenCalcListini)},
+      {"_STAMPALISTINI", InArea(pricing::OpenStampaListini)},
       // The two menu bars name the preferences command differently.
       {"_PREFERENZE", OpenPreferencesFrom},
       {"PREFERENZE", OpenPreferencesFrom},
@@ -147,6 +156,7 @@ void InstallSubsystems() {
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
   tables::SetTablesEnv({});
+  registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 

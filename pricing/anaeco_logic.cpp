@@ -1,0 +1,195 @@
+#include "pricing/anaeco_logic.h"
+
+#include "data/lockr.h"
+#include "items/core/lookups.h"
+#include "platform/rt/text.h"
+#include "pricing/gruppi_logic.h"
+#include "pricing/sconto.h"
+#include "shell/core/globals.h"
+#include "tables/core/lookups.h"
+#include "tables/core/picklists.h"
+#include "tables/core/scadpag.h"
+
+namespace pricing {
+namespace {
+
+
+}  // namespace
+
+const std::vector<std::string>& FatelChannels() {
+  static const std::vector<std::string> channels = {"Nessuna", "P.A.", "B2B", "B2C", "Filconad"};
+  return channels;
+}
+
+int FatelPosition(std::string_view entry) {
+  const auto& channels = FatelChannels();
+  for (size_t i = 0; i < channels.size(); ++i) {
+    if (channels[i] == entry) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+FatelBoxes GFATEL(int position) {
+  FatelBoxes b;
+  if (position == 2) {
+    b.label = "Cod. Ufficio";
+    b.codeEnabled = true;
+  } else if (position > 2) {
+    b.label = position == 5 ? "Cod. cliente" : "Cod. Azienda";
+    if (position == 4) {
+      b.code = "0000000";
+    } else {
+      b.codeEnabled = true;
+      b.pecEnabled = true;
+    }
+  }
+  return b;
+}
+
+EInvoice NormaliseEInvoice(bool customer, int position, std::string_view pivaN, std::string_view code,
+                           std::string_view pec, bool splitPayment) {
+  EInvoice e;
+  if (!customer) position = 0;
+  e.fatel = position;
+  e.pec = std::string(pec);
+  e.codpa = rt::AllTrim(code);
+  if (position == 4) e.codpa = "0000000";
+  if (position == 3 || position == 5) {
+    if (rt::AllTrim(pivaN) != "IT") e.codpa = "XXXXXXX";
+    if ((e.codpa.empty() || e.codpa == "0000000") && Blank(e.pec)) {
+      e.warning = "In mancanza di 'Codice Identificativo' e PEC";
+    }
+  }
+  if (position == 2 && Blank(code)) e.warning = "In mancanza di 'Codice Ufficio'";
+  if (position <= 1) {
+    e.pec.clear();
+    e.codpa.clear();
+  }
+  e.spay = position == 2 || (customer && splitPayment) ? "S" : "I";
+  return e;
+}
+
+std::string EInvoiceQuestion(std::string_view warning) {
+  return std::string(warning) +
+         ", le fatture elettroniche saranno scartate dal Sistema di Interscambio dell'Agenzia delle Entrate !\r\r"
+         "Confermi il salvataggio dei dati ?";
+}
+
+std::array<std::string, 9> SplitIban(std::string_view iban) {
+  const std::string text = rt::RTrim(iban);
+  std::array<std::string, 9> boxes;
+  const bool italian = text.rfind("IT", 0) == 0;
+  for (size_t i = 0; i < 9; ++i) {
+    if (italian && i >= 7) break;
+    const size_t from = i * 4;
+    if (from >= text.size()) break;
+    boxes[i] = text.substr(from, italian && i == 6 ? 3 : 4);
+  }
+  return boxes;
+}
+
+std::array<std::string, 9> IbanBoxesForCountry(std::array<std::string, 9> boxes) {
+  if (boxes[0].rfind("IT", 0) == 0) {
+    boxes[7].clear();
+    boxes[8].clear();
+  }
+  return boxes;
+}
+
+Conditions LoadConditions(const registry::ANAGRAFI& s) {
+  Conditions c;
+  c.vatDescription = Blank(s.COD_IVA()) ? "" : rt::RTrim(tables::IVACOD2DES(s.COD_IVA()));
+  c.payment = Blank(s.CODPAG()) ? "" : rt::RTrim(tables::COD2PAGBA(s.CODPAG()).pagamento);
+  c.carrier = Blank(s.Text("VETTORE")) ? std::string(kNoCarrier) : rt::RTrim(s.Text("VETTORE"));
+  c.charge = Blank(s.SPESE()) ? std::string(tables::kNessuna) : rt::RTrim(s.SPESE());
+  c.listino = rt::AllTrim(s.LISTINO());
+  c.sconto = s.Num("SCONTO");
+  c.group = rt::RTrim(s.GRUPPO());
+  c.compactInvoice = s.Flag("FCOMP");
+  c.einvoice.fatel = static_cast<int>(s.Num("FATEL"));
+  c.einvoice.codpa = rt::RTrim(s.Text("CODPA"));
+  c.einvoice.pec = rt::RTrim(s.Text("PEC"));
+  c.einvoice.spay = rt::AllTrim(s.Text("SPAY"));
+  c.iban = rt::RTrim(s.IBAN());
+  c.bic = rt::RTrim(s.Text("BIC"));
+  c.abi = rt::RTrim(s.Text("BANKABI"));
+  c.bank = rt::RTrim(s.Text("BANCA"));
+  c.cab = rt::RTrim(s.Text("BANKCAB"));
+  c.agency = rt::RTrim(s.Text("BANKAGE"));
+  return c;
+}
+
+std::optional<data::Refusal> CheckConditions(const Conditions& c) {
+  if (!Blank(c.payment) && Blank(tables::PAGADES2COD(c.payment))) {
+    return data::Refusal{"CCBPAGAMENTO", "Il pagamento \"" + rt::AllTrim(c.payment) +
+                                             "\" non è una condizione di pagamento delle fatture:\r"
+                                             "scegliere un pagamento dell'elenco."};
+  }
+  return std::nullopt;
+}
+
+data::WriteResult SaveConditions(registry::ANAGRAFI& s, const Conditions& c, std::string_view rights) {
+  if (!data::LOCKR(s, 5)) return data::WriteResult::kLocked;
+  std::string chargeCode, chargeText;
+  if (!Blank(c.charge) && c.charge != tables::kNessuna) {
+    const items::FoundItem item = items::FINDITEM("P" + c.charge);
+    if (!item.code.empty()) {
+      chargeCode = item.code;
+      chargeText = item.description;
+    }
+  }
+  std::string listino = rt::AllTrim(c.listino);
+  if (listino.empty()) listino = shell::Glob().settings.listino;
+  const std::string group = c.group == kNoGroup || Blank(c.group) ? "" : rt::RTrim(c.group).substr(0, kGruppoWidth);
+  const std::string carrier = c.carrier == kNoCarrier ? "" : c.carrier;
+
+  // Put back what was changed when a value is refused, so the record stays
+  // as it was.
+  std::vector<std::pair<std::string, db::Value>> old;
+  bool ok = true;
+  auto put = [&](const char* field, db::Value v) {
+    if (!ok) return;
+    old.emplace_back(field, s.FieldGet(field));
+    ok = s.FieldPut(field, v);
+  };
+  put("COD_IVA", db::Value(Blank(c.vatDescription) ? "" : tables::IVA2CODEALI(c.vatDescription).cod_iva));
+  put("CODPAG", db::Value(Blank(c.payment) ? "" : tables::PAGADES2COD(c.payment)));
+  if (rights != "A") {
+    put("LISTINO", db::Value(listino.substr(0, 1)));
+    put("SCONTO", db::Value(c.sconto));
+    put("GRUPPO", db::Value(group));
+  }
+  put("FCOMP", db::Value(c.compactInvoice));
+  put("FATEL", db::Value(static_cast<double>(c.einvoice.fatel)));
+  put("CODPA", db::Value(c.einvoice.codpa.substr(0, 15)));
+  put("SPAY", db::Value(c.einvoice.spay));
+  put("PEC", db::Value(c.einvoice.pec.substr(0, 40)));
+  put("IBAN", db::Value(c.iban));
+  put("BIC", db::Value(c.bic));
+  put("BANKABI", db::Value(c.abi));
+  put("BANCA", db::Value(c.bank));
+  put("BANKCAB", db::Value(c.cab));
+  put("BANKAGE", db::Value(c.agency));
+  put("VETTORE", db::Value(carrier));
+  put("CODSPE", db::Value(chargeCode));
+  put("SPESE", db::Value(chargeText));
+  if (!ok) {
+    for (auto it = old.rbegin(); it != old.rend(); ++it) s.FieldPut(it->first, it->second);
+    s.Commit();
+    return data::WriteResult::kFailed;
+  }
+  return s.Commit() ? data::WriteResult::kWritten : data::WriteResult::kFailed;
+}
+
+data::WriteResult ApplyRowEdit(TSCONTI& rows, std::string_view outcome, std::string_view chain) {
+  if (rows.Eof()) return data::WriteResult::kFailed;
+  if (outcome == "E") return data::DeleteRecord(rows);
+  if (outcome != "S") return data::WriteResult::kWritten;
+  const std::string text(chain);
+  return data::UpdateRecord(rows, [&](db::DbServer& t) {
+    auto& r = static_cast<TSCONTI&>(t);
+    return r.SCONTO(text) && r.NSCONTO(SCONTO2N(text));
+  });
+}
+
+}  // namespace pricing

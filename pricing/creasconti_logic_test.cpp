@@ -1,0 +1,133 @@
+#include "pricing/creasconti_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "pricing/pricing_test_support.h"
+
+namespace pricing {
+namespace {
+
+using db::Value;
+
+class CreaScontiTest : public testsupport::PricingTest {
+ protected:
+  static std::vector<std::string> Rules() {
+    TSCONTI t({}, true, true);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      out.push_back(t.CF() + "|" + rt::RTrim(t.NOME()) + "|" + rt::RTrim(t.FORNITORE()) + "|" +
+                    rt::RTrim(t.CATEGORIA()) + "|" + rt::RTrim(t.TIPO()) + "|" + rt::RTrim(t.ART()) + "|" +
+                    rt::RTrim(t.DESART()) + "|" + rt::RTrim(t.SCONTO()));
+    }
+    return out;
+  }
+  bool shown_ = false;
+  bool answer_ = true;
+  std::function<bool(items::ITEMS&, const Coverage&)> Dialog() {
+    return [this](items::ITEMS& items, const Coverage&) {
+      shown_ = true;
+      listed_.clear();
+      for (items.GoTop(); !items.Eof(); items.Skip()) listed_.push_back(rt::RTrim(items.CODICE()));
+      return answer_;
+    };
+  }
+  std::vector<std::string> listed_;
+};
+
+TEST_F(CreaScontiTest, NewRulesByKindWithExactKeys) {
+  TSCONTI rules;
+  const RuleSelection supplier{"F", "ACME", "", "VITI", "", "", ""};
+  EXPECT_EQ(SaveNewRule(rules, supplier, " 10 + 5 %", Dialog()), RuleSave::kWritten);
+  const RuleSelection typed{"C", "ROSSI", "", "VITI", "INOX", "", ""};
+  EXPECT_EQ(SaveNewRule(rules, typed, "7", Dialog()), RuleSave::kWritten);
+  // All types: its own rule, never the one with a type.
+  RuleSelection allTypes = typed;
+  allTypes.type = "";
+  EXPECT_FALSE(FindRule(rules, allTypes).has_value());
+  EXPECT_EQ(SaveNewRule(rules, allTypes, "3", Dialog()), RuleSave::kWritten);
+  EXPECT_EQ(FindRule(rules, typed), "7");
+  // Same key again: the discount is replaced, no second row.
+  EXPECT_EQ(SaveNewRule(rules, allTypes, "4", Dialog()), RuleSave::kWritten);
+  const RuleSelection group{"G", Pad("GRP", 30), "", "", "", "", ""};
+  EXPECT_EQ(SaveNewRule(rules, group, "2", Dialog()), RuleSave::kWritten);
+  const RuleSelection item{"C", "ROSSI", "", "", "", "ABCDEFGHIJKLMNO", ItemLabel(" ABCDEFGHIJKLMNO ", "VITE  ")};
+  EXPECT_EQ(SaveNewRule(rules, item, "5", Dialog()), RuleSave::kWritten);
+  EXPECT_EQ(Rules(), (std::vector<std::string>{
+                         "C|ROSSI||||ABCDEFGHIJKL|[ABCDEFGHIJKLMNO] VITE|5",
+                         "C|ROSSI||VITI||||4",
+                         "C|ROSSI||VITI|INOX|||7",
+                         "F|ACME|ACME|VITI||||10+5",
+                         "G|GRP||||||2",
+                     }));
+  EXPECT_FALSE(shown_);  // no item lacks its list price
+}
+
+TEST_F(CreaScontiTest, RefusesWithoutDiscountOrSubject) {
+  TSCONTI rules;
+  for (const char* typed : {"", "0", "abc", "0+0"}) {
+    EXPECT_EQ(SaveNewRule(rules, {"C", "ROSSI", "", "", "", "", ""}, typed, Dialog()), RuleSave::kBadDiscount)
+        << typed;
+  }
+  EXPECT_EQ(SaveNewRule(rules, {"C", "", "", "VITI", "", "", ""}, "10", Dialog()), RuleSave::kNoSubject);
+  EXPECT_EQ(SaveNewRule(rules, {"", "ROSSI", "", "", "", "", ""}, "10", Dialog()), RuleSave::kNoSubject);
+  EXPECT_TRUE(Rules().empty());
+}
+
+TEST_F(CreaScontiTest, ItemsWithoutListPriceAreShownFirst) {
+  AddItem({{"CODICE", Value("A")}, {"TIPO", Value("I")}, {"COD_M", Value("VITI")}, {"LISTINO1", Value(0.0)}});
+  AddItem({{"CODICE", Value("B")}, {"TIPO", Value("I")}, {"COD_M", Value("VITI")}, {"LISTINO1", Value(-1.0)}});
+  AddItem({{"CODICE", Value("C")}, {"TIPO", Value("I")}, {"COD_M", Value("DADI")}, {"LISTINO1", Value(0.0)}});
+  TSCONTI rules;
+  const RuleSelection viti{"C", "ROSSI", "", "VITI", "", "", ""};
+  answer_ = false;
+  EXPECT_EQ(SaveNewRule(rules, viti, "10", Dialog()), RuleSave::kNotConfirmed);
+  EXPECT_EQ(listed_, std::vector<std::string>{"A"});
+  EXPECT_TRUE(Rules().empty());
+  answer_ = true;
+  EXPECT_EQ(SaveNewRule(rules, viti, "10", Dialog()), RuleSave::kWritten);
+  EXPECT_EQ(Rules().size(), 1u);
+
+  // One of them held elsewhere: the user is told, nothing is shown or written.
+  items::ITEMS other;
+  other.SetOrder(std::string_view("CODICE"));
+  ASSERT_TRUE(other.Seek(Value(Pad("A", 20))));
+  ASSERT_TRUE(other.RLock());
+  shown_ = false;
+  const RuleSave held = SaveNewRule(rules, {"C", "BIANCHI", "", "VITI", "", "", ""}, "10", Dialog());
+  EXPECT_EQ(held, RuleSave::kItemsHeld);
+  EXPECT_FALSE(RuleSaveMessage(held).empty());
+  EXPECT_FALSE(shown_);
+  EXPECT_EQ(Rules().size(), 1u);
+}
+
+TEST_F(CreaScontiTest, CoverageKeys) {
+  EXPECT_EQ(CoverageOf({"C", "R", "", "", "", "", ""}).tag, "CTIPO");
+  EXPECT_EQ(CoverageOf({"C", "R", "", "", "", "", ""}).key, "");
+  EXPECT_EQ(CoverageOf({"C", "R", "", "CAT", "T", "", ""}).key, "I" + Pad("CAT", 25) + "T");
+  EXPECT_EQ(CoverageOf({"F", "ACME", "", "", "", "", ""}).tag, "FORT");
+  EXPECT_EQ(CoverageOf({"C", "R", "ACME", "CAT", "", "", ""}).key, Pad("ACME", 30) + "CAT");
+  EXPECT_EQ(CoverageOf({"C", "R", "ACME", "", "", "ABCDEFGHIJKLMNO", ""}).key, "ABCDEFGHIJKL");
+}
+
+TEST_F(CreaScontiTest, ChangeAndRemoveTheCurrentRow) {
+  AddRule("C", "ROSSI", "", "VITI", "", "", "10");
+  TSCONTI rules;
+  EXPECT_EQ(ChangeRule(rules, "0"), RuleSave::kBadDiscount);
+  rules.GoBottom();
+  rules.Skip(1);
+  EXPECT_EQ(ChangeRule(rules, "5"), RuleSave::kNoRow);
+  EXPECT_EQ(RemoveRule(rules), RuleSave::kNoRow);
+  rules.GoTop();
+  TSCONTI other;
+  other.GoTop();
+  ASSERT_TRUE(other.RLock());
+  EXPECT_EQ(ChangeRule(rules, "5"), RuleSave::kLocked);
+  other.Unlock();
+  EXPECT_EQ(ChangeRule(rules, "5+5"), RuleSave::kWritten);
+  EXPECT_DOUBLE_EQ(rules.NSCONTO(), 9.75);
+  EXPECT_EQ(RemoveRule(rules), RuleSave::kWritten);
+  EXPECT_TRUE(Rules().empty());
+}
+
+}  // namespace
+}  // namespace pricing

@@ -1,0 +1,76 @@
+#include "pricing/sconto.h"
+
+#include <cctype>
+
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+
+namespace pricing {
+namespace {
+
+// The leading number of one piece: blanks skipped, an optional sign,
+// digits, then "," or "." and decimals; reading stops at the first other
+// character.
+double PieceValue(std::string_view piece) {
+  size_t i = 0;
+  while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < piece.size() && (piece[i] == '-' || piece[i] == '+')) negative = piece[i++] == '-';
+  double value = 0;
+  bool digits = false;
+  while (i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i]))) {
+    value = value * 10 + (piece[i++] - '0');
+    digits = true;
+  }
+  if (i < piece.size() && (piece[i] == ',' || piece[i] == '.')) {
+    ++i;
+    double scale = 0.1;
+    while (i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i]))) {
+      value += (piece[i++] - '0') * scale;
+      scale /= 10;
+      digits = true;
+    }
+  }
+  if (!digits) return 0;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string CLEANSCONTO(std::string_view typed) {
+  std::string out;
+  for (char c : rt::AllTrim(typed)) {
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == ',' || c == '.') out += c;
+  }
+  return out;
+}
+
+double SCONTO2N(std::string_view chain) {
+  if (rt::AllTrim(chain).empty()) return 0;
+  double total = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t plus = chain.find('+', start);
+    const std::string_view piece = chain.substr(start, plus == std::string_view::npos ? std::string_view::npos
+                                                                                      : plus - start);
+    total += (100 - total) * PieceValue(piece) / 100;
+    if (plus == std::string_view::npos) break;
+    start = plus + 1;
+  }
+  return total >= 100 ? 99.99 : total;
+}
+
+int PriceDecimals() { return shell::Glob().settings.twoDeci ? 2 : 5; }
+
+double TOTSCN(double price, double quantity, double percent) {
+  const double net = rt::Round(price * (100 - percent) / 100, PriceDecimals());
+  const int qdec = shell::Glob().settings.quantityDecimals;
+  return net * rt::Round(quantity, qdec);
+}
+
+double TOTSCN(double price, double quantity, std::string_view chain) {
+  return TOTSCN(price, quantity, SCONTO2N(chain));
+}
+
+}  // namespace pricing

@@ -1,0 +1,45 @@
+// Discount strings: a chain of successive percentage discounts written as
+// text, "10+5" meaning 10 % off, then 5 % off what remains (14.5 % in all).
+// Every table that stores a chain (rules, document lines, counter sales,
+// due-date items, print lines) and every window that shows an amount made
+// from one goes through these three functions, so that the amount shown,
+// stored and printed agree to the last decimal.
+//
+// Contract:
+// - Pure: no table, no state; the only outside values read are the price
+//   and quantity decimals of the settings (shell::Glob().settings).
+// - A piece of a chain is read as an Italian number: "," or "." is its
+//   decimal mark ("10,5" and "10.5" are both ten and a half); a piece with
+//   no number counts as 0, an empty piece (between two "+") too.
+// - The compound percentage is never rounded and is held at 99.99 when the
+//   chain reaches or passes 100; a plain percentage given to TOTSCN is used
+//   as it is.
+// - Rounding is half away from zero: net unit prices to 2 decimals (prices
+//   with 2 decimals) or 5, quantities to the quantity decimals of the
+//   settings (0 when quantities are whole).
+#ifndef ZUBO_PRICING_SCONTO_H_
+#define ZUBO_PRICING_SCONTO_H_
+
+#include <string>
+#include <string_view>
+
+namespace pricing {
+
+// A chain typed by the user, cleaned for storing: blanks around removed,
+// then only digits, "+", "," and "." kept.
+std::string CLEANSCONTO(std::string_view typed);
+
+// The compound percentage of a chain.
+double SCONTO2N(std::string_view chain);
+
+// A line amount: the net unit price (rounded) times the quantity (rounded),
+// with no further rounding. The discount is a chain or a plain percentage.
+double TOTSCN(double price, double quantity, std::string_view chain);
+double TOTSCN(double price, double quantity, double percent);
+
+// The decimals of prices: 2 or 5 by the settings.
+int PriceDecimals();
+
+}  // namespace pricing
+
+#endif  // ZUBO_PRICING_SCONTO_H_

@@ -1,0 +1,195 @@
+// The prices windows driven as a user drives them: typed text, buttons and
+// function keys, offscreen.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "pricing/gruppi_logic.h"
+#include "pricing/pricing_test_support.h"
+#include "pricing/window/anaeco.h"
+#include "pricing/window/calclistini.h"
+#include "pricing/window/creasconti.h"
+#include "pricing/window/gruppis.h"
+#include "pricing/window/scontomod.h"
+#include "pricing/window/stampalistini.h"
+#include "shell/core/setdiz.h"
+
+namespace pricing {
+namespace {
+
+using db::Value;
+using Event = rt::RecordingSink::Event;
+
+class PricingWindowsTest : public testsupport::PricingTest {
+ protected:
+  void SetUp() override {
+    PricingTest::SetUp();
+    shell::SETDIZ();
+    shell::Glob().rightsLetter = "M";
+    shell::Glob().settings.sconti = true;
+  }
+};
+
+TEST_F(PricingWindowsTest, GroupsWindowSavesByKeyboardAndDeletes) {
+  auto* window = new GRUPPIS;
+  window->show();
+  EXPECT_FALSE(window->ButtonEnabled("ELIMINA"));
+  QTest::keyClicks(window->Name(), "GROSSISTI");
+  QTest::keyClick(window->Name(), Qt::Key_Return);
+  EXPECT_EQ(window->Name()->text(), "");
+  EXPECT_EQ(BOXGRUPPI(false), std::vector<std::string>{Pad("GROSSISTI", 30)});
+  window->UpdateButtons();
+  EXPECT_TRUE(window->ButtonEnabled("ELIMINA"));
+  sink_.AnswerNext(true);
+  window->Table().GoTop();
+  window->ELIMINA();
+  EXPECT_TRUE(BOXGRUPPI(false).empty());
+  delete window;
+}
+
+TEST_F(PricingWindowsTest, RulesWindowWritesACustomerCategoryRule) {
+  AddSubject({{"NOME", Value("ROSSI")}, {"T1", Value("X")}});
+  {
+    auto cat = data::OpenTable("CODMERC");
+    ASSERT_TRUE(cat->Append() && cat->FieldPut("COD_MT", Value("VITI")) && cat->Commit());
+    cat->Unlock();
+  }
+  auto* window = new CREASCONTI;
+  window->zeroPriceDialog = [](items::ITEMS&, const Coverage&) { return true; };
+  window->show();
+  EXPECT_FALSE(window->Subject()->isEnabled());
+  window->KindButton("C")->click();
+  EXPECT_TRUE(window->Subject()->isEnabled());
+  EXPECT_FALSE(window->Discount()->isEnabled());
+  auto pick = [](QComboBox* box, const QString& text) {
+    const int i = box->findText(text, Qt::MatchStartsWith);
+    ASSERT_GE(i, 0) << text.toStdString();
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+  };
+  pick(window->Subject(), "ROSSI");
+  EXPECT_TRUE(window->Discount()->isEnabled());
+  EXPECT_TRUE(window->Supplier()->isEnabled());
+  pick(window->Category(), "VITI");
+  QTest::keyClicks(window->Discount(), "10+5");
+  window->NUOVO();
+  {
+    TSCONTI t({}, true, true);
+    t.GoTop();
+    ASSERT_FALSE(t.Eof());
+    EXPECT_EQ(t.CF(), "C");
+    EXPECT_EQ(rt::RTrim(t.NOME()), "ROSSI");
+    EXPECT_EQ(rt::RTrim(t.CATEGORIA()), "VITI");
+    EXPECT_EQ(rt::RTrim(t.SCONTO()), "10+5");
+    EXPECT_DOUBLE_EQ(t.NSCONTO(), 14.5);
+  }
+  // The subject is cleared: a further save without one writes nothing.
+  EXPECT_EQ(window->Subject()->currentIndex(), -1);
+  QTest::keyClicks(window->Discount(), "3");
+  window->NUOVO();
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  // Choosing the subject and category again shows the stored chain.
+  pick(window->Subject(), "ROSSI");
+  pick(window->Category(), "VITI");
+  EXPECT_EQ(window->Discount()->text(), "10+5");
+  // The "all" category entry is the first, whatever its text.
+  window->Category()->setCurrentIndex(0);
+  EXPECT_EQ(window->Selection().category, "");
+  delete window;
+}
+
+TEST_F(PricingWindowsTest, RecalculationDialogRunsAndStaysOpen) {
+  AddItem({{"CODICE", Value("A")}, {"VALOR_M", Value(10.0)}});
+  CALCLISTINI dialog(nullptr);
+  dialog.show();
+  QTest::keyClicks(dialog.Percent(0), "30");
+  QTest::keyClicks(dialog.Rounding(0), "0,01");
+  dialog.SALVA();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.Message()->text(), "Ricalcolo terminato");
+  items::ITEMS t({}, true, true);
+  t.GoTop();
+  EXPECT_DOUBLE_EQ(t.LISTINO1(), 13);
+}
+
+TEST_F(PricingWindowsTest, PriceListDialogRefusesNothingButOneToFourAndFollowsRightsA) {
+  shell::Glob().rightsLetter = "A";
+  STAMPALISTINI dialog(nullptr);
+  EXPECT_FALSE(dialog.List()->isEnabled());
+  EXPECT_FALSE(dialog.Internal()->isEnabled());
+  EXPECT_FALSE(dialog.List()->isEditable());
+  EXPECT_EQ(dialog.List()->count(), 4);
+  dialog.Export()->setChecked(true);
+  EXPECT_FALSE(dialog.findChild<QPushButton*>("PREVIEW")->isEnabled());
+  EXPECT_TRUE(dialog.Path()->isEnabled());
+}
+
+class AnaecoWindowTest : public PricingWindowsTest {
+ protected:
+  void SetUp() override {
+    PricingWindowsTest::SetUp();
+    rec_ = AddSubject({{"NOME", Value("ROSSI")}, {"T1", Value("X")}, {"PIVA_N", Value("IT")},
+                       {"IBAN", Value("MT84MALT011000012345MTLCAST001S")}});
+    subject_ = std::make_unique<registry::ANAGRAFI>();
+    subject_->GoTo(rec_);
+  }
+  uint32_t rec_ = 0;
+  std::unique_ptr<registry::ANAGRAFI> subject_;
+};
+
+TEST_F(AnaecoWindowTest, ItalianIbanDropsTheHiddenBoxesAndB2CIsStored) {
+  ANAECO dialog(nullptr, *subject_);
+  dialog.show();
+  EXPECT_EQ(dialog.Iban(7)->text(), "01S");
+  EXPECT_TRUE(dialog.Iban(7)->isEnabled());
+  dialog.Iban(0)->clear();
+  dialog.Iban(0)->setFocus();
+  QTest::keyClicks(dialog.Iban(0), "it60");
+  EXPECT_EQ(dialog.Iban(0)->text(), "IT60");
+  EXPECT_FALSE(dialog.Iban(7)->isEnabled());
+  EXPECT_EQ(dialog.Iban(7)->text(), "");
+  const std::vector<std::string> rest = {"X054", "2811", "1010", "0000", "0123", "456"};
+  for (size_t i = 0; i < rest.size(); ++i) {
+    dialog.Iban(static_cast<int>(i) + 1)->setText(QString::fromStdString(rest[i]));
+  }
+  const int b2c = dialog.Channel()->findText("B2C");
+  dialog.Channel()->setCurrentIndex(b2c);
+  emit dialog.Channel()->activated(b2c);
+  EXPECT_EQ(dialog.Code()->text(), "0000000");
+  EXPECT_FALSE(dialog.Code()->isEnabled());
+  dialog.SALVA();
+  EXPECT_FALSE(dialog.isVisible());
+  registry::ANAGRAFI r({}, true, true);
+  r.GoTo(rec_);
+  EXPECT_EQ(rt::RTrim(r.IBAN()), "IT60X0542811101000000123456");
+  EXPECT_EQ(rt::RTrim(r.Text("CODPA")), "0000000");
+  EXPECT_DOUBLE_EQ(r.Num("FATEL"), 4);
+}
+
+TEST_F(AnaecoWindowTest, BadIbanKeepsTheDialogOpenAndRowsAreEdited) {
+  AddRule("C", "ROSSI", "ACME", "", "", "", "10");
+  ANAECO dialog(nullptr, *subject_);
+  dialog.show();
+  ASSERT_NE(dialog.Rows(), nullptr);
+  EXPECT_TRUE(dialog.findChild<QPushButton*>("MODIFICA")->isEnabled());
+  dialog.Iban(3)->setText("9999");
+  dialog.SALVA();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"Codice IBAN non corretto !"});
+  // The row editor: a chain with blanks and letters comes back cleaned.
+  SCONTOMOD editor(&dialog, {"ROSSI", "ACME", "", "", "10"});
+  editor.Discount()->setText(" 10 + 5 %");
+  editor.SALVA();
+  EXPECT_EQ(editor.Outcome(), "S");
+  EXPECT_EQ(editor.Result(), "10+5");
+  EXPECT_EQ(ApplyRowEdit(*dialog.RowTable(), editor.Outcome(), editor.Result()), data::WriteResult::kWritten);
+  EXPECT_EQ(rt::RTrim(dialog.RowTable()->SCONTO()), "10+5");
+}
+
+}  // namespace
+}  // namespace pricing
