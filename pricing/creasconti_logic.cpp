@@ -105,6 +105,8 @@ RuleSave SaveNewRule(TSCONTI& rules, const RuleSelection& s, std::string_view ty
       }
       SelectZeroPrices(items, coverage);
       const bool goOn = confirmZeroPrices ? confirmZeroPrices(items, coverage) : false;
+      // Prices typed into the list stay, whichever way the dialog closed.
+      items.Commit();
       data::UNLOCKR(items);
       if (!goOn) return RuleSave::kNotConfirmed;
     }

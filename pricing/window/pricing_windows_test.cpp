@@ -15,6 +15,7 @@
 #include "pricing/window/calclistini.h"
 #include "pricing/window/creasconti.h"
 #include "pricing/window/gruppis.h"
+#include "pricing/window/listin0.h"
 #include "pricing/window/scontomod.h"
 #include "pricing/window/stampalistini.h"
 #include "shell/core/setdiz.h"
@@ -101,6 +102,33 @@ TEST_F(PricingWindowsTest, RulesWindowWritesACustomerCategoryRule) {
   window->Category()->setCurrentIndex(0);
   EXPECT_EQ(window->Selection().category, "");
   delete window;
+}
+
+// A rule over items without list price: the list shows them, a price typed
+// in it is stored even when the dialog is abandoned, and the rule is not.
+TEST_F(PricingWindowsTest, ZeroPriceListTakesPricesAndAbandonStopsTheRule) {
+  const uint32_t a = AddItem({{"CODICE", Value("A")}, {"TIPO", Value("I")}, {"COD_M", Value("VITI")}});
+  AddItem({{"CODICE", Value("B")}, {"TIPO", Value("I")}, {"COD_M", Value("VITI")}, {"LISTINO1", Value(5.0)}});
+  TSCONTI rules;
+  int rows = -1;
+  const RuleSave r = SaveNewRule(rules, {"C", "ROSSI", "", "VITI", "", "", ""}, "10",
+                                 [&](items::ITEMS& items, const Coverage&) {
+                                   LISTIN0 dialog(nullptr, items);
+                                   dialog.show();
+                                   auto* model = dialog.Browser()->Model();
+                                   rows = model->rowCount();
+                                   EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+                                   EXPECT_TRUE(model->setData(model->index(0, 3), QVariant(QString("12,5"))));
+                                   dialog.ABBANDONA();
+                                   return dialog.LOK();
+                                 });
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(r, RuleSave::kNotConfirmed);
+  items::ITEMS t({}, true, true);
+  t.GoTo(a);
+  EXPECT_DOUBLE_EQ(t.LISTINO1(), 12.5);
+  rules.GoTop();
+  EXPECT_TRUE(rules.Eof());
 }
 
 TEST_F(PricingWindowsTest, RecalculationDialogRunsAndStaysOpen) {
