@@ -422,6 +422,8 @@ Conditions ANAECO::Values() const {
 }
 
 bool ANAECO::Save() {
+  // The warehouse keeper and the salesperson only see the conditions.
+  if (rights_ == "A" || rights_ == "V") return false;
   if (!tables::TESTIBAN(IbanBoxes()).ok) {
     shell::WARNING("Codice IBAN non corretto !");
     return false;

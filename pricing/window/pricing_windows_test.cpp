@@ -199,6 +199,34 @@ TEST_F(AnaecoWindowTest, ItalianIbanDropsTheHiddenBoxesAndB2CIsStored) {
   EXPECT_DOUBLE_EQ(r.Num("FATEL"), 4);
 }
 
+TEST_F(AnaecoWindowTest, MissingCodeIsAskedAndRightsVOnlySee) {
+  ANAECO dialog(nullptr, *subject_);
+  dialog.show();
+  dialog.Iban(0)->clear();
+  for (int n = 1; n < 9; ++n) dialog.Iban(n)->clear();
+  const int b2b = dialog.Channel()->findText("B2B");
+  dialog.Channel()->setCurrentIndex(b2b);
+  emit dialog.Channel()->activated(b2b);
+  sink_.AnswerNext(false);
+  dialog.SALVA();
+  EXPECT_TRUE(dialog.isVisible());
+  const auto asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("In mancanza di 'Codice Identificativo' e PEC, le fatture elettroniche", 0), 0u);
+  sink_.AnswerNext(true);
+  dialog.SALVA();
+  EXPECT_FALSE(dialog.isVisible());
+  registry::ANAGRAFI r({}, true, true);
+  r.GoTo(rec_);
+  EXPECT_DOUBLE_EQ(r.Num("FATEL"), 3);
+  EXPECT_EQ(rt::RTrim(r.IBAN()), "");
+
+  shell::Glob().rightsLetter = "V";
+  ANAECO seen(nullptr, *subject_);
+  EXPECT_FALSE(seen.findChild<QPushButton*>("SALVA")->isEnabled());
+  EXPECT_FALSE(seen.findChild<QPushButton*>("MODIFICA")->isEnabled());
+}
+
 TEST_F(AnaecoWindowTest, BadIbanKeepsTheDialogOpenAndRowsAreEdited) {
   AddRule("C", "ROSSI", "ACME", "", "", "", "10");
   ANAECO dialog(nullptr, *subject_);
