@@ -62,7 +62,8 @@ bool PRLIST::STPDF(const std::string& file, const std::string& title, items::ITE
     SetFont("Arial", "B", 20);
     Cell(0, 11, title, 0, 1, "C");
     SetFont("Arial", "I", 10);
-    Cell(0, 6, "Data :    " + rt::DTOC(env_.today), 0, 0, "C");
+    // The title carries the system date; the footer the working date.
+    Cell(0, 6, "Data :    " + rt::DTOC(rt::Date::Today()), 0, 0, "C");
     Ln(10);
     HEADER(true);
     for (items.GoTop(); !items.Eof(); items.Skip()) {
