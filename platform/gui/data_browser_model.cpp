@@ -471,7 +471,14 @@ QVariant DataBrowserModel::data(const QModelIndex& index, int role) const {
   if (!cells) return {};
   const Cell& cell = (*cells)[col];
   switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+      // A character field is padded with blanks to its width: shown whole,
+      // a short text in a column narrower than the field would be cut
+      // ("MAGAZZINO ...") for the sake of blanks nobody sees.
+      qsizetype end = cell.text.size();
+      while (end > 0 && cell.text.at(end - 1) == QLatin1Char(' ')) --end;
+      return end == cell.text.size() ? cell.text : cell.text.left(end);
+    }
     case Qt::EditRole:
       return cell.text;
     case Qt::ForegroundRole:

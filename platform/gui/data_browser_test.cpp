@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTest>
 
 #include "platform/gui/gui_test_util.h"
@@ -86,6 +87,17 @@ TEST_F(BrowserViewTest, ColumnWidthsFollowTheCharacters) {
   EXPECT_GT(browser_.columnWidth(2), browser_.horizontalHeader()->fontMetrics().horizontalAdvance("Quantità in magazzino"));
   // One stop of the tab chain: Tab leaves the browser.
   EXPECT_FALSE(browser_.tabKeyNavigation());
+}
+
+TEST_F(BrowserViewTest, ShortTextsInANarrowColumnAreNotCut) {
+  Show(50);
+  // NAME holds 20 characters; "Name 1" and its padding would not fit 8.
+  browser_.SetColumnWidthChars(1, 8);
+  const QModelIndex cell = browser_.Model()->index(0, 1);
+  const QString shown = cell.data(Qt::DisplayRole).toString();
+  EXPECT_FALSE(shown.endsWith(' ')) << shown.toStdString();
+  const int room = browser_.columnWidth(1) - 2 * browser_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
+  EXPECT_EQ(browser_.fontMetrics().elidedText(shown, browser_.textElideMode(), room), shown);
 }
 
 TEST_F(BrowserViewTest, KeysAndScrollingLoadRowsAtBothEnds) {

@@ -138,7 +138,8 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   contactList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   contactList_->setSelectionBehavior(QAbstractItemView::SelectRows);
   contactList_->setTabKeyNavigation(false);
-  contactList_->AddColumn(gui::DataColumn::Field("DESCRIZ", "", 16));
+  // The first column has no caption: an empty one would show the field's name.
+  contactList_->AddColumn(gui::DataColumn::Field("DESCRIZ", "", 16).SetCaption(""));
   contactList_->AddColumn(gui::DataColumn::Field("TIPO", "Tipo", 14));
   contactList_->AddColumn(gui::DataColumn::Field("TEL", "Telefono", 19));
   contactList_->AddColumn(gui::DataColumn::Field("EMAIL", "Email", 33));

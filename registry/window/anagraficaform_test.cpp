@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "data/lockr.h"
+#include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
 #include "shell/core/globals.h"
 #include "registry/window/anagraficamemo.h"
@@ -243,6 +244,17 @@ TEST_F(FormTest, RightsLetterAndVatCountryShapeTheForm) {
   Press(Qt::Key_Tab);
   EXPECT_TRUE(form.Edit("CCF")->isHidden());
   form.reject();
+}
+
+TEST_F(FormTest, TheContactsListShowsNoFieldName) {
+  ANAGRAFI mine;
+  ANAGRAFICAFORM form(nullptr, mine, Kind::kCustomers, 0);
+  const QAbstractItemModel* list = form.ContactList()->model();
+  std::vector<std::string> captions;
+  for (int c = 0; c < list->columnCount(); ++c) {
+    captions.push_back(list->headerData(c, Qt::Horizontal).toString().toStdString());
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"", "Tipo", "Telefono", "Email"}));
 }
 
 }  // namespace
