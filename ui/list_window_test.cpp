@@ -152,5 +152,17 @@ TEST_F(ListWindowTest, TheWindowFitsItsCaptionAndHelpShowsWhenThereIsAPage) {
   ui::SetHelpDisplay({});
 }
 
+TEST_F(ListWindowTest, TheListShowsEveryColumnWhenTheScreenHasRoom) {
+  Counting window(Open());
+  window.Browser()->AddColumn(gui::DataColumn::Field("NAME", "Nome", 20));
+  window.Browser()->AddColumn(gui::DataColumn::Field("GRP", "Gruppo", 10));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const gui::DataBrowser* list = window.Browser();
+  int columns = 0;
+  for (int c = 0; c < list->model()->columnCount(); ++c) columns += list->columnWidth(c);
+  EXPECT_GE(list->viewport()->width(), columns);
+}
+
 }  // namespace list_window_test
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -97,6 +98,19 @@ void DataBrowser::SetColumnWidthChars(int column, int characters) {
     width = std::max(width, header.horizontalAdvance(caption) + margin + 2 * header.averageCharWidth());
   }
   setColumnWidth(column, width);
+  updateGeometry();
+}
+
+QSize DataBrowser::sizeHint() const {
+  QSize hint = QTableView::sizeHint();
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  if (verticalHeader()->isVisible()) width += verticalHeader()->width();
+  for (int c = 0; c < horizontalHeader()->count(); ++c) {
+    if (!isColumnHidden(c)) width += columnWidth(c);
+  }
+  if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width() * 9 / 10);
+  hint.setWidth(std::max(hint.width(), width));
+  return hint;
 }
 
 void DataBrowser::FollowServer(int row) {

@@ -44,6 +44,10 @@ class DataBrowser : public QTableView {
   // Column width in characters (0 keeps the standard width).
   void SetColumnWidthChars(int column, int characters);
 
+  // Wide enough for every column (the window opens showing them all), at
+  // most nine tenths of the screen; the rows keep the standard height.
+  QSize sizeHint() const override;
+
  Q_SIGNALS:
   void cellDoubleClicked(int row, int column);
 
