@@ -28,8 +28,11 @@ std::vector<VatColumn> VatColumns() {
   if (!iva.IsOpen() || !iva.SetOrder("COD_IVA")) return out;
   for (iva.GoTop(); !iva.Eof(); iva.Skip()) {
     const std::string rate = std::to_string(static_cast<long long>(iva.ALIQUOTA()));
+    // The peer reads this header as one quoted field with the description
+    // between doubled quotes, so the quotes are part of the cell's text; the
+    // peer layout replaces a comma of the description with a blank.
     out.push_back({rt::RTrim(iva.COD_IVA()),
-                   "Tax - \"" + rt::Lower(rt::RTrim(iva.DESCRIZ())) + "\" (" + rate + "%)"});
+                   "\"Tax - \"\"" + rt::Lower(rt::RTrim(iva.DESCRIZ())) + "\"\" (" + rate + "%)\""});
   }
   return out;
 }
@@ -100,7 +103,7 @@ bool EXPOITEM(ITEMS& table) {
   const shell::Globals& g = shell::Glob();
   const std::vector<std::string> lic = shell::RWVALINI(false, g.networkFlag, {{"Directories", "Lic", ""}});
   const bool all = documents::LeadingInteger(lic.empty() ? "" : lic[0]) < kAllItemsBefore;
-  return exchange::EXPORTCSV(true, "expitem.csv", ExportRows(table, all), ",", exchange::CsvQuoting::kRfc4180);
+  return exchange::EXPORTCSV(true, "expitem.csv", ExportRows(table, all), ",", exchange::CsvQuoting::kPeerLayout);
 }
 
 }  // namespace items

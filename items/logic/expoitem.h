@@ -6,9 +6,10 @@
 // Contract:
 // - Numbers are written with a point and the stored decimals, whatever the
 //   process locale, and nothing global is switched.
-// - Cells holding a comma or a double quote are quoted as RFC 4180 says
-//   (the VAT headers thereby come out in the app's quoted form), so no
-//   value shifts a column; any number of VAT codes gives a column each.
+// - The file keeps the app's own layout: nothing is quoted but the VAT
+//   headers, which the app reads as quoted fields; a comma inside a value
+//   is written as a blank, so no value shifts a column; any number of VAT
+//   codes gives a column each.
 // - Below release 200621 every item of the table's current order and scope
 //   is written, read through a table object of its own (the caller's
 //   position is untouched); from 200621 on only the item the table stands on.

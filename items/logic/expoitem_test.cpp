@@ -52,7 +52,7 @@ TEST_F(ExpoitemTest, RowsFollowThePeerLayout) {
   ASSERT_EQ(rows.size(), 2u);
   ASSERT_EQ(rows[0].size(), 28u);
   EXPECT_EQ(rows[0][17], "Available for sale [Negozio 1]");
-  EXPECT_EQ(rows[0][27], "Tax - \"iva 22 %\" (22%)");
+  EXPECT_EQ(rows[0][27], "\"Tax - \"\"iva 22 %\"\" (22%)\"");
   const auto& r = rows[1];
   EXPECT_EQ(r[0], "VITE, ZINCATA");
   EXPECT_EQ(r[1], "123");
@@ -64,7 +64,7 @@ TEST_F(ExpoitemTest, RowsFollowThePeerLayout) {
   EXPECT_EQ(std::vector<std::string>(r.begin() + 25, r.end()), (std::vector<std::string>{"N", "N", "Y"}));
 }
 
-TEST_F(ExpoitemTest, WritesOnlyForVariantTwoWithQuotedCellsAndPointDecimals) {
+TEST_F(ExpoitemTest, WritesOnlyForVariantTwoInThePeerLayoutWithPointDecimals) {
   SetItem(AddItem(Code("1"), "I", "DADO \"M6\", INOX"), "PZ", 0.1, "10");
   AddItem(Code("2"), "I", "ROSETTA");
   ITEMS t;
@@ -78,8 +78,10 @@ TEST_F(ExpoitemTest, WritesOnlyForVariantTwoWithQuotedCellsAndPointDecimals) {
   ASSERT_TRUE(EXPOITEM(t));
   if (before != nullptr) std::setlocale(LC_NUMERIC, "C");
   const std::string file = File();
-  EXPECT_NE(file.find("\"Tax - \"\"iva 10, ridotta\"\" (10%)\""), std::string::npos);
-  EXPECT_NE(file.find("\"DADO \"\"M6\"\", INOX\",1,\"DADO \"\"M6\"\", INOX\",,N,"), std::string::npos);
+  // The point-of-sale app reads its own layout: nothing quoted but the VAT
+  // headers, a comma inside a value becomes a blank so no column shifts.
+  EXPECT_NE(file.find(",\"Tax - \"\"iva 10  ridotta\"\" (10%)\","), std::string::npos);
+  EXPECT_NE(file.find("\r\nDADO \"M6\"  INOX,1,DADO \"M6\"  INOX,,N,"), std::string::npos);
   EXPECT_NE(file.find(",0.10000,0,"), std::string::npos);
   EXPECT_EQ(file.find("ROSETTA"), std::string::npos);  // release 200621 on: the saved item only
 }
