@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "platform/rt/text.h"
 #include "registry/anacon.h"
+#include "registry/contacts.h"
 #include "registry/registry_test_support.h"
+#include "registry/subject_save.h"
 
 namespace registry {
 namespace {
@@ -114,6 +119,52 @@ TEST_F(DeletionTest, ARowHeldElsewhereStopsEverything) {
   sink_.AnswerNext(true);
   EXPECT_EQ(DeleteSubject(t, Kind::kAll), DeleteOutcome::kInUse);
   EXPECT_EQ(Live("ANAGRAFI"), 2u);
+}
+
+// The same with the rows held by another process (another workstation's
+// program), not by another handle of this one.
+TEST_F(DeletionTest, RowsHeldByAnotherProcessStopTheDeletionAndTheSave) {
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ANAGRAFI subject;
+    ANACON contact;
+    const bool held = subject.FindNome("ROSSI") && data::LOCKR(subject) && contact.ScopeTo("ROSSI") &&
+                      contact.GoBottom() && data::LOCKR(contact);
+    char c = held ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(2);
+    _exit(held ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  ANAGRAFI t;
+  ASSERT_TRUE(t.FindNome("ROSSI"));
+  sink_.AnswerNext(true);
+  EXPECT_EQ(DeleteSubject(t, Kind::kAll), DeleteOutcome::kInUse);
+  SubjectFields f = LoadFields(t);
+  f.citta = "ROMA";
+  EXPECT_EQ(SaveSubject(t, f, LoadFlags(t), true), SaveOutcome::kInUse);
+  ANACON contacts;
+  ASSERT_TRUE(contacts.ScopeTo("ROSSI"));
+  sink_.AnswerNext(true);
+  EXPECT_FALSE(DeleteContact(contacts).deleted);
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Live("ANAGRAFI"), 2u);
+  EXPECT_EQ(Live("ANACON"), 4u);
+  EXPECT_EQ(Live("ANAFATTP"), 4u);
+  ASSERT_TRUE(t.FindNome("ROSSI"));
+  EXPECT_EQ(rt::RTrim(t.CITTA()), "");
+  // Once the other process has ended, its locks are gone.
+  sink_.AnswerNext(true);
+  EXPECT_EQ(DeleteSubject(t, Kind::kAll), DeleteOutcome::kDeleted);
+  EXPECT_EQ(Live("ANACON"), 2u);
 }
 
 TEST_F(RegistryTest, QuickSearchesSeekTheBeginningOfTheKey) {
