@@ -138,5 +138,18 @@ TEST_F(DetailDialogTest, KeysInTooltipsFieldsAsWideAsTheirCharactersCaptionWhole
   EXPECT_EQ(ItalianNumber(1234.5, 2), "1234,50");
 }
 
+TEST(FormLookTest, AFixedWidthIsKept) {
+  QWidget window;
+  auto* province = new QLineEdit(&window);  // two letters in sight, 25 by scrolling
+  province->setMaxLength(25);
+  province->setFixedWidth(30);
+  auto* city = new QLineEdit(&window);
+  city->setMaxLength(25);
+  SizeFieldsToContent(&window);
+  EXPECT_EQ(province->minimumWidth(), 30);
+  EXPECT_EQ(province->maximumWidth(), 30);
+  EXPECT_GE(city->minimumWidth(), FieldWidthFor(*city, 25));
+}
+
 }  // namespace detail_dialog_test
 }  // namespace ui

@@ -45,6 +45,9 @@ void SizeFieldsToContent(QWidget* root) {
   for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
     // The line edit inside a combo box is the box's: its list sizes it.
     if (qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr) continue;
+    // A width the window fixed on purpose (a two-letter province box that
+    // scrolls) is kept.
+    if (edit->minimumWidth() > 0 && edit->minimumWidth() == edit->maximumWidth()) continue;
     const int characters = std::min(FieldCharacters(*edit), kWidestField);
     if (characters <= 0) continue;
     edit->setMinimumWidth(std::max(edit->minimumWidth(), FieldWidthFor(*edit, characters)));

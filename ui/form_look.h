@@ -19,7 +19,8 @@ int FieldWidthFor(const QLineEdit& edit, int characters);
 // length limit; 0 when it has neither.
 int FieldCharacters(const QLineEdit& edit);
 // Sets the minimum width of every line edit under `root` to its characters
-// (FieldCharacters), at most kWidestField of them: longer fields scroll.
+// (FieldCharacters), at most kWidestField of them: longer fields scroll. An
+// edit given a fixed width keeps it.
 void SizeFieldsToContent(QWidget* root);
 inline constexpr int kWidestField = 50;
 

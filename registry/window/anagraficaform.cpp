@@ -25,6 +25,7 @@
 #include "registry/window/window_text.h"
 #include "shell/core/msgbox.h"
 #include "shell/core/setdiz.h"
+#include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
 
@@ -81,6 +82,8 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
   bold.setBold(true);
   cnome->setFont(bold);
   QLineEdit* cpivaN = AddEdit("CPIVA_N", 2, true);
+  // Two letters: the line edit's standard width would show a dozen.
+  cpivaN->setFixedWidth(ui::FieldWidthFor(*cpivaN, 3));
   QLineEdit* cpiva = AddEdit("CPIVA", 11, false);
   QLineEdit* ccf = AddEdit("CCF", 16, true);
   QLineEdit* cragsoc = AddEdit("CRAGSOC", 80, false);

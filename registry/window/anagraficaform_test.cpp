@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -239,10 +240,16 @@ TEST_F(FormTest, RightsLetterAndVatCountryShapeTheForm) {
   ASSERT_TRUE(table.FindNome("CLIENTE"));
   ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 2);
   ShowAt(form, "CPIVA_N");
+  // An Italian province is two letters; a Spanish one a name.
+  const QFontMetrics metrics(form.Edit("CPROV")->font());
+  EXPECT_LT(form.Edit("CPROV")->width(), metrics.horizontalAdvance("MMMMMM"));
+  EXPECT_LT(form.Edit("CPIVA_N")->width(), metrics.horizontalAdvance("MMMMMM"));  // the country's two letters
   Press(Qt::Key_A, Qt::ControlModifier);
   Type("es");
   Press(Qt::Key_Tab);
   EXPECT_TRUE(form.Edit("CCF")->isHidden());
+  QApplication::processEvents();
+  EXPECT_GT(form.Edit("CPROV")->width(), metrics.horizontalAdvance("MMMMMMMMMMMMMMM"));
   form.reject();
 }
 
