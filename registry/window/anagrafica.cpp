@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -70,6 +71,20 @@ ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* par
     tabs_->setCurrentIndex(TabIndex(start == Kind::kCustomers || start == Kind::kSuppliers ? start : Kind::kAll));
   }
   connect(tabs_, &QTabBar::currentChanged, this, [this] { FILTRA(); });
+  // The tab strip is out of the search boxes' way in the tab chain: the
+  // usual keys of a tabbed window change the tab from wherever the focus is.
+  auto step = [this](int by) {
+    const int n = tabs_->count();
+    tabs_->setCurrentIndex((tabs_->currentIndex() + by + n) % n);
+  };
+  for (const QKeySequence& keys : {QKeySequence(QKeySequence::NextChild), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
+            [step] { step(1); });
+  }
+  for (const QKeySequence& keys : {QKeySequence(QKeySequence::PreviousChild), QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
+            [step] { step(-1); });
+  }
   FILTRA();
 }
 

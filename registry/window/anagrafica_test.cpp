@@ -222,6 +222,24 @@ TEST_F(RegistryWindowTest, TabsAndAnEmptyTab) {
   EXPECT_EQ(window.Table().CountLive(), 1u);
 }
 
+// The tabs by keyboard: Ctrl+Tab and Ctrl+PgDown forward, Ctrl+Shift+Tab and
+// Ctrl+PgUp back, round the ends; the search box keeps the focus.
+TEST_F(RegistryWindowTest, CtrlTabMovesBetweenTheTabs) {
+  ANAGRAFICA window(Kind::kCustomers);
+  Show(window);
+  ASSERT_EQ(Focused(), "CNOME");
+  Press(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(window.CurrentKind(), Kind::kSuppliers);
+  Press(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window.Tabs()->currentIndex(), 2);
+  Press(Qt::Key_PageUp, Qt::ControlModifier);
+  Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window.CurrentKind(), Kind::kCustomers);
+  Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window.CurrentKind(), Kind::kAll);
+  EXPECT_EQ(Focused(), "CNOME");
+}
+
 TEST_F(RegistryWindowTest, ANameAlreadyStoredIsRefusedWholeNamesOnly) {
   AddSubject("ROSSI MARIO", {{"T1", "X"}});
   ANAGRAFICA window(Kind::kCustomers);
