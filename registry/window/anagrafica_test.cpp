@@ -237,6 +237,8 @@ TEST_F(RegistryWindowTest, CtrlTabMovesBetweenTheTabs) {
   EXPECT_EQ(window.CurrentKind(), Kind::kCustomers);
   Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(window.CurrentKind(), Kind::kAll);
+  Press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);  // Shift+Tab as an X keyboard map may give it
+  EXPECT_EQ(window.CurrentKind(), Kind::kOthers);
   EXPECT_EQ(Focused(), "CNOME");
 }
 
