@@ -7,6 +7,7 @@
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "pricing/tsconti.h"
 
 namespace pricing {
@@ -144,7 +145,7 @@ RecalcResult RecalcLists(const RecalcRequest& request, data::PROGWIN* progress, 
       if (n == 0 && request.iva1 && request.base != RecalcBase::kListiniPrecedenti) {
         v = v * (1 + items.ALI_IVA() / 100);
       }
-      if (rounds[n]) v = rt::Round(v, decimals[n]);
+      if (rounds[n]) v = RoundComputed(v, decimals[n]);
       if (!std::isfinite(v) || std::fabs(v) > kListLimit) {
         data::UNLOCKR(items);
         items.ClearFilter();

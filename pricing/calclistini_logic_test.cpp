@@ -55,6 +55,8 @@ TEST_F(CalcListiniTest, ListOneByBaseMarkUpVatAndRounding) {
       {"average 0 falls back to last cost", 0, 8, 1, List1("0", "", RecalcBase::kValorMedio, false), 8, false},
       {"no base keeps the list", 0, -1, 3, List1("30", "", RecalcBase::kValorMedio, false), 3, true},
       {"negative last cost is used", 0, -2, 3, List1("0", "", RecalcBase::kCostoUltimo, false), -2, false},
+      {"a half cent after the mark-up rounds up", 1.5, 0, 1, List1("15", "0,01", RecalcBase::kValorMedio, false),
+       1.73, false},
       {"last cost 0 keeps the list", 9, 0, 3, List1("10", "", RecalcBase::kCostoUltimo, false), 3, true},
   };
   for (const auto& c : cases) {

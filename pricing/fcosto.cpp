@@ -116,7 +116,7 @@ PriceData FCOSTO(const items::ITEMS& item, std::string_view subject, std::string
     if (field.empty()) field = "LISTINO1";
     double price = item.Num(field);
     if (field == "LISTINO1" && settings.iva1) price = price * 100 / (100 + itemRate);
-    out.price = rt::Round(price, PriceDecimals());
+    out.price = RoundComputed(price, PriceDecimals());
     out.cost = item.VALOR_M() > 0 ? item.VALOR_M() : item.COSTO_ULT();
   } else {
     out.price = item.COSTO_ULT() > 0 ? item.COSTO_ULT() : item.VALOR_M();

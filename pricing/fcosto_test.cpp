@@ -55,6 +55,10 @@ TEST_F(FcostoTest, PriceFollowsTheSubjectsListAndSettings) {
   shell::Glob().settings.iva1 = true;
   EXPECT_DOUBLE_EQ(FCOSTO(item, "BIANCHI", "V").price, 100);
   EXPECT_DOUBLE_EQ(FCOSTO(item, "VERDI", "V").price, 80);
+  // 12.2061 net of 22 % is 10.005 exactly: the half cent rounds up.
+  ASSERT_TRUE(item.RLock() && item.LISTINO1(12.2061) && item.Commit());
+  item.Unlock();
+  EXPECT_DOUBLE_EQ(FCOSTO(item, "BIANCHI", "V").price, 10.01);
   shell::Glob().settings.twoDeci = false;
   shell::Glob().settings.iva1 = false;
   EXPECT_DOUBLE_EQ(FCOSTO(item, "ROSSI", "V").price, 70.123);

@@ -1,6 +1,7 @@
 #include "pricing/sconto.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -61,10 +62,16 @@ double SCONTO2N(std::string_view chain) {
   return total >= 100 ? 99.99 : total;
 }
 
+double RoundComputed(double value, int decimals) {
+  if (!std::isfinite(value) || value == 0) return value;
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  return rt::Round(rt::Round(value, 14 - magnitude), decimals);
+}
+
 int PriceDecimals() { return shell::Glob().settings.twoDeci ? 2 : 5; }
 
 double TOTSCN(double price, double quantity, double percent) {
-  const double net = rt::Round(price * (100 - percent) / 100, PriceDecimals());
+  const double net = RoundComputed(price * (100 - percent) / 100, PriceDecimals());
   const int qdec = shell::Glob().settings.quantityDecimals;
   return net * rt::Round(quantity, qdec);
 }

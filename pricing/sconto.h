@@ -14,7 +14,8 @@
 // - The compound percentage is never rounded and is held at 99.99 when the
 //   chain reaches or passes 100; a plain percentage given to TOTSCN is used
 //   as it is.
-// - Rounding is half away from zero: net unit prices to 2 decimals (prices
+// - Rounding is half away from zero on the decimal value of the product
+//   (RoundComputed): net unit prices to 2 decimals (prices
 //   with 2 decimals) or 5, quantities to the quantity decimals of the
 //   settings (0 when quantities are whole).
 #ifndef ZUBO_PRICING_SCONTO_H_
@@ -39,6 +40,14 @@ double TOTSCN(double price, double quantity, double percent);
 
 // The decimals of prices: 2 or 5 by the settings.
 int PriceDecimals();
+
+// Rounds a value computed from decimal inputs (a price times a discount or
+// a mark-up, a price net of VAT) half away from zero to `decimals`. The
+// product of two doubles carries binary noise that can sit just below a
+// half (2.05 x 0.9 gives 1.8449999999999998, not 1.845), so the value is
+// first brought back to 15 significant digits, as many as a double holds
+// exactly, and only then rounded.
+double RoundComputed(double value, int decimals);
 
 }  // namespace pricing
 

@@ -51,6 +51,11 @@ TEST(Totscn, RoundsNetPriceAndQuantityBySettings) {
       {false, 0, 0, 7, "50", 0, 0},
       {true, 0, 10, 1, nullptr, 33.333, 6.67},
       {true, 0, -2.5, 1, nullptr, 0, -2.5},
+      // A net price whose decimal value ends in a half cent rounds up, although
+      // the product of the doubles falls a hair below it (1.8449999999999998).
+      {true, 0, 2.05, 1, "10", 0, 1.85},
+      {true, 0, 4.35, 2, nullptr, 10, 7.84},
+      {true, 0, -4.35, 1, nullptr, 10, -3.92},
   };
   for (const auto& c : cases) {
     s.twoDeci = c.twoDeci;
