@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kListFields[] = {"LISTINO1", "LISTINO2", "LISTINO3", "LISTINO4"};
 // N 13.5: seven places before the point, the sign included.
 constexpr double kListLimit = 9999999.99999;
+constexpr double kListNegativeLimit = -999999.99999;
 
 
 bool Begins(const std::string& field, const std::string& typed) {
@@ -146,7 +147,7 @@ RecalcResult RecalcLists(const RecalcRequest& request, data::PROGWIN* progress, 
         v = v * (1 + items.ALI_IVA() / 100);
       }
       if (rounds[n]) v = RoundComputed(v, decimals[n]);
-      if (!std::isfinite(v) || std::fabs(v) > kListLimit) {
+      if (!std::isfinite(v) || v > kListLimit || v < kListNegativeLimit) {
         data::UNLOCKR(items);
         items.ClearFilter();
         if (progress) progress->Destroy();

@@ -146,6 +146,20 @@ TEST_F(CalcListiniTest, AValueTooWideStopsBeforeTheFirstWrite) {
   EXPECT_DOUBLE_EQ(Lists(small)[0], 0);
 }
 
+// The minus sign takes one of the seven places before the point: a negative
+// list of minus several millions does not fit either, and must not be
+// reported done while the field keeps its old value.
+TEST_F(CalcListiniTest, ANegativeValueTooWideStopsToo) {
+  const uint32_t small = AddItem({{"CODICE", Value("A")}, {"COSTO_ULT", Value(10.0)}});
+  const uint32_t fits = AddItem({{"CODICE", Value("C")}, {"COSTO_ULT", Value(-100000.0)}});
+  AddItem({{"CODICE", Value("B")}, {"COSTO_ULT", Value(-900000.0)}, {"LISTINO1", Value(7.0)}});
+  const RecalcResult r = RecalcLists(List1("600", "", RecalcBase::kCostoUltimo, false));
+  EXPECT_EQ(r.outcome, Outcome::kTooWide);
+  EXPECT_NE(r.message.find("articolo B"), std::string::npos);
+  EXPECT_DOUBLE_EQ(Lists(small)[0], 0);
+  EXPECT_DOUBLE_EQ(Lists(fits)[0], 0);
+}
+
 // A hundred thousand items: the progress moves, a cancel while locking
 // changes nothing, and a full run updates every item whole.
 TEST_F(CalcListiniTest, LargeRunShowsProgressAndCancelsBeforeWriting) {
