@@ -2,10 +2,12 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -189,6 +191,14 @@ int ListWindow::ExecModal(QWidget* owner) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(this);
   FitCaption(&dialog);
+  // Shown as it comes, a dialog keeps within two thirds of the screen and
+  // hides the last columns of a wide list; it takes what its columns ask
+  // for, up to nine tenths of the screen.
+  QSize size = dialog.sizeHint().expandedTo(dialog.minimumSize());
+  if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  dialog.resize(size);
   const int result = dialog.exec();
   dialog.Release();
   // The window ends with its dialog: give it back to nobody and delete it

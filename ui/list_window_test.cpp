@@ -164,5 +164,26 @@ TEST_F(ListWindowTest, TheListShowsEveryColumnWhenTheScreenHasRoom) {
   EXPECT_GE(list->viewport()->width(), columns);
 }
 
+// Modally too, beyond the two thirds of the screen a dialog takes by itself.
+TEST_F(ListWindowTest, AModalListShowsEveryColumnWhenTheScreenHasRoom) {
+  auto* window = new Counting(Open());
+  window->Browser()->AddColumn(gui::DataColumn::Field("NAME", "Nome", 30));
+  window->Browser()->AddColumn(gui::DataColumn::Field("GRP", "Gruppo", 20));
+  int columns = 0, shown = 0;
+  QTimer::singleShot(50, [&] {
+    const gui::DataBrowser* list = window->Browser();
+    for (int c = 0; c < list->model()->columnCount(); ++c) columns += list->columnWidth(c);
+    shown = list->viewport()->width();
+    if (QWidget* frame = QApplication::activeModalWidget()) frame->close();
+  });
+  QTimer::singleShot(2000, [] {
+    if (QWidget* left = QApplication::activeModalWidget()) left->close();
+  });
+  window->ExecModal(nullptr);
+  ASSERT_GT(columns, 0);
+  ASSERT_LT(columns, 650);  // room on the test's 800-pixel screen
+  EXPECT_GE(shown, columns);
+}
+
 }  // namespace list_window_test
 }  // namespace ui
