@@ -329,7 +329,8 @@ TEST_F(PreferenzeTest, F5Saves) {
   address->selectAll();
   QTest::keyClicks(address, "Via Po 3");
   QTest::keyClick(address, Qt::Key_F5);
-  QTest::qWait(50);
+  // The save runs queued, after the key's dispatch.
+  QTest::qWaitFor([&d] { return d.result() == QDialog::Accepted; }, 20000);
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(Glob().settings.via, "Via Po 3");
 }

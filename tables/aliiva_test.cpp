@@ -65,8 +65,7 @@ TEST_F(AliivaWindowTest, AddACodeWithItsNatureFromTheMenuWindow) {
   EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Codice I.V.A. già inserito"}));
   EXPECT_EQ(window->CDESCRIZ()->text(), "ALTRO");
   window->Button("ABBANDONA")->click();
-  QTest::qWait(10);
-  EXPECT_TRUE(area.subWindowList().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&area] { return area.subWindowList().isEmpty(); }, 20000));
 }
 
 // Rates as the user types them, saved with Enter, read back from the table.

@@ -98,7 +98,8 @@ TEST_F(BancWindowTest, LockedElsewhereAndPicker) {
   EXPECT_FALSE(picker.ButtonEnabled("ELISEL"));  // nothing to hand over
   picker.SearchBox("CABI")->clear();
   QTest::keyClicks(picker.SearchBox("CABI"), "054");
-  QTest::qWait(50);
+  // The buttons follow the search once its queued update has run.
+  QTest::qWaitFor([&picker] { return picker.ButtonEnabled("ELISEL"); }, 20000);
   picker.Button("ELISEL")->click();
   EXPECT_EQ(chosen, "BANCA UNO");
 }

@@ -91,8 +91,8 @@ TEST_F(CodeWindowsTest, EveryListTakesItsKeysNamesThemAndClosesWithEsc) {
     EXPECT_GE(area.subWindowList().front()->width(), window->fontMetrics().horizontalAdvance(window->windowTitle()));
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr ? focus : window, Qt::Key_Escape);
-    QTest::qWait(20);
-    EXPECT_TRUE(area.subWindowList().isEmpty());
+    // Esc's operation runs queued and the window goes by a deferred delete.
+    EXPECT_TRUE(QTest::qWaitFor([&area] { return area.subWindowList().isEmpty(); }, 20000));
   }
 }
 

@@ -30,7 +30,7 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   EXPECT_EQ(window->Button("NUOVO")->toolTip(), "F2 - Nuovo inserimento");
   EXPECT_EQ(window->Keys().Held(), (std::vector<int>{1, 2, 3, 4, 6}));
 
-  testsupport::WhenModal<CODMTFORM>([](CODMTFORM* form) {
+  const auto added = testsupport::WhenModal<CODMTFORM>([](CODMTFORM* form) {
     EXPECT_EQ(form->windowTitle(), "Dettaglio Tipologia Articoli");
     EXPECT_TRUE(form->CodeEdit()->hasFocus());
     QTest::keyClicks(form->CodeEdit(), "viti");
@@ -39,7 +39,8 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   });
   window->SearchBox()->setFocus();
   QTest::keyClick(window->SearchBox(), Qt::Key_F2);
-  QTest::qWait(50);  // the key's operation runs once the shortcut has been dispatched
+  // The key's operation runs queued, once the shortcut has been dispatched.
+  ASSERT_TRUE(testsupport::WaitActedAndClosed(added));
   window->Table().GoTop();
   EXPECT_EQ(rt::RTrim(window->Table().COD_MT()), "VITI");
   EXPECT_EQ(rt::RTrim(window->Table().NOTE()), "a testa piana");

@@ -83,7 +83,7 @@ TEST_F(DetailDialogTest, ARefusedSaveNamesTheFieldFocusesItAndKeepsTheDialog) {
     EXPECT_TRUE(dialog.code->hasFocus());  // the first field, not a button
     QTest::keyClicks(dialog.code, "abc");
     QTest::keyClick(dialog.code, Qt::Key_Return);  // Enter is SALVA
-    QTest::qWait(10);
+    QTest::qWaitFor([this] { return !sink_.Texts(rt::RecordingSink::Event::Error).empty(); }, 20000);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
               std::vector<std::string>{"Il campo \"Nome\" non può essere vuoto !"});
@@ -103,10 +103,11 @@ TEST_F(DetailDialogTest, EscF4AndCloseAreAbandonAndAskWhenTheDialogAsks) {
     sink_.AnswerNext(false);
     sink_.AnswerNext(true);
     const auto abandon = [&] {
+      const int asked = dialog.asked;
       if (how == 0) QTest::keyClick(dialog.code, Qt::Key_Escape);
       if (how == 1) QTest::keyClick(dialog.code, Qt::Key_F4);
       if (how == 2) dialog.close();
-      QTest::qWait(10);
+      QTest::qWaitFor([&] { return dialog.asked > asked; }, 20000);  // the key's operation runs queued
     };
     const int result = Exec(dialog, [&] {
       abandon();

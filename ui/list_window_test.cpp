@@ -80,20 +80,19 @@ TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
 
   // A record written through the same table object: the buttons follow.
   gui::guitest::AppendSample(*window.Server(), "C000001", "Uno", 1, "A");
-  QTest::qWait(10);
-  EXPECT_TRUE(window.ButtonEnabled("MODIFICA"));
+  // The buttons follow by a queued update.
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return window.ButtonEnabled("MODIFICA"); }, 20000));
   EXPECT_TRUE(window.ButtonEnabled("ELIMINA"));
   EXPECT_FALSE(window.ButtonEnabled("STAMPA"));
   for (const auto& [key, count] : {std::pair{Qt::Key_F2, &window.nuovo}, std::pair{Qt::Key_F3, &window.modifica},
                                    std::pair{Qt::Key_F6, &window.elimina}}) {
     QTest::keyClick(window.entry_, key);
-    QTest::qWait(10);
+    QTest::qWaitFor([count] { return *count == 1; }, 20000);  // the key's operation runs queued
     EXPECT_EQ(*count, 1) << key;
   }
   // A movement past the end (a search that found nothing) leaves no record.
   window.Server()->Seek(db::Value(std::string("Z")));
-  QTest::qWait(10);
-  EXPECT_FALSE(window.ButtonEnabled("ELIMINA"));
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.ButtonEnabled("ELIMINA"); }, 20000));
 }
 
 TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {
@@ -106,8 +105,7 @@ TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
   window->entry_->setFocus();
   QTest::keyClick(window->entry_, Qt::Key_Escape);
-  QTest::qWait(20);
-  EXPECT_TRUE(area.subWindowList().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&area] { return area.subWindowList().isEmpty(); }, 20000));
 
   // Modally: Esc and closing the frame both run the window's ABBANDONA.
   for (int how = 0; how < 2; ++how) {

@@ -5,6 +5,7 @@
 #define ZUBO_REGISTRY_WINDOW_REGISTRY_GUI_TEST_SUPPORT_H_
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -24,28 +25,39 @@ class RegistryWindowTest : public RegistryTest {
 };
 
 // Runs `act` on the next modal dialog of that class as soon as it is shown
-// (polling the event loop); `act` must close it.
+// (polling the event loop); `act` must close it. A dialog that never shows is
+// a failure after twenty seconds, and the poll stops instead of running on.
 template <class Dialog>
 void WhenModal(std::function<void(Dialog*)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
+  auto poll = std::make_shared<std::function<void(QDeadlineTimer)>>();
+  // The poll holds itself only through the timer it has scheduled, so the
+  // chain frees itself at the first run that schedules nothing.
+  std::weak_ptr<std::function<void(QDeadlineTimer)>> self = poll;
+  *poll = [act, self](QDeadlineTimer deadline) {
     auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
-      QTimer::singleShot(10, *poll);
+      if (deadline.hasExpired()) {
+        ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " shown in time";
+        return;
+      }
+      QTimer::singleShot(10, [next = self.lock(), deadline] { (*next)(deadline); });
       return;
     }
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "dialog not active";
     // The keys typed next belong to the dialog's own field, never to the
     // window below that had the focus a moment ago.
-    for (int i = 0; i < 100; ++i) {
-      QWidget* focus = QApplication::focusWidget();
-      if (focus != nullptr && focus->window() == dialog) break;
-      QTest::qWait(10);
+    if (!QTest::qWaitFor(
+            [dialog] {
+              QWidget* focus = QApplication::focusWidget();
+              return focus != nullptr && focus->window() == dialog;
+            },
+            5000)) {
+      ADD_FAILURE() << "no focus in the dialog";
     }
     act(dialog);
   };
-  QTimer::singleShot(0, *poll);
+  QTimer::singleShot(0, [poll] { (*poll)(QDeadlineTimer(20000)); });
 }
 
 // The widget with the focus. When a dialog has just closed, the window

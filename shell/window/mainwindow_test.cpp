@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QKeySequence>
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -333,33 +334,39 @@ TEST_F(MainWindowTest, TheOperatorsWindowByKeyboard) {
     }
     EXPECT_EQ(list->Button("NUOVO")->toolTip(), "F2 - Nuovo operatore");
     list->Browser()->setFocus();
-    bool opened = false;
-    // Polled, not timed: under load the form may take a while to open.
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [&opened, poll](int tries) {
+    // Polled, not timed: under load the form may take a while to open. The
+    // poll owns what it writes, for it may still be scheduled when this
+    // iteration has ended; it gives up, closing a form it found, once the
+    // deadline has passed, so that the test fails instead of hanging.
+    auto opened = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void(QDeadlineTimer)>>();
+    std::weak_ptr<std::function<void(QDeadlineTimer)>> self = poll;
+    *poll = [opened, self](QDeadlineTimer deadline) {
       auto* form = qobject_cast<shell::OPERATORI_FORM*>(QApplication::activeModalWidget());
       // Keys go where the focus is: wait until it is in the form.
       if (form != nullptr && form->isAncestorOf(QApplication::focusWidget())) {
-        opened = true;
+        *opened = true;
         QTest::keyClick(form, Qt::Key_Escape);
         if (form->isVisible()) form->reject();
-      } else if (tries > 0) {
-        QTimer::singleShot(10, [poll, tries] { (*poll)(tries - 1); });
+      } else if (!deadline.hasExpired()) {
+        if (form != nullptr) form->activateWindow();
+        QTimer::singleShot(10, [next = self.lock(), deadline] { (*next)(deadline); });
       } else if (form != nullptr) {
         form->reject();  // never focused: the test fails below, it does not hang
       }
     };
-    QTimer::singleShot(0, [poll] { (*poll)(300); });
+    QTimer::singleShot(0, [poll] { (*poll)(QDeadlineTimer(20000)); });
     QTest::keyClick(list->Browser(), Qt::Key_F2);
-    QTest::qWaitFor([&opened] { return opened && QApplication::activeModalWidget() == nullptr; }, 5000);
-    EXPECT_TRUE(opened);
+    QTest::qWaitFor([opened] { return *opened && QApplication::activeModalWidget() == nullptr; }, 20000);
+    EXPECT_TRUE(*opened);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     list->Browser()->setFocus();
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr ? focus : list->Browser(), Qt::Key_Escape);
-    QTest::qWait(50);
-    EXPECT_TRUE(w.MdiArea()->subWindowList().isEmpty()) << "Esc closes the window";
+    // The key's operation runs queued and the window goes by a deferred delete.
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.MdiArea()->subWindowList().isEmpty(); }, 20000))
+        << "Esc closes the window";
     w.SetLoggedIn(false);
     w.close();
   }
