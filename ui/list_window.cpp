@@ -185,11 +185,16 @@ QMdiSubWindow* ListWindow::ShowInArea(QMdiArea* area) {
 }
 
 int ListWindow::ExecModal(QWidget* owner) {
+  // Moving into the frame forgets the field the window put the focus in
+  // (its own name edit, say); it is given back so that the window does not
+  // open in its list instead.
+  QWidget* ownFocus = focusWidget();
   list_window_internal::ModalFrame dialog(owner, this);
   dialog.setWindowTitle(windowTitle());
   auto* layout = new QVBoxLayout(&dialog);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(this);
+  if (ownFocus != nullptr && ownFocus != this && isAncestorOf(ownFocus)) ownFocus->setFocus(Qt::OtherFocusReason);
   FitCaption(&dialog);
   // Shown as it comes, a dialog keeps within two thirds of the screen and
   // hides the last columns of a wide list; it takes what its columns ask

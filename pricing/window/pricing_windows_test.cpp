@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "pricing/gruppi_logic.h"
 #include "pricing/pricing_test_support.h"
@@ -51,6 +53,21 @@ TEST_F(PricingWindowsTest, GroupsWindowSavesByKeyboardAndDeletes) {
   window->ELIMINA();
   EXPECT_TRUE(BOXGRUPPI(false).empty());
   delete window;
+}
+
+// Opened from the menu the window sits in a modal frame: the new name must
+// still have the focus, so that a group is typed without touching the mouse.
+TEST_F(PricingWindowsTest, GroupsWindowOpensFromTheMenuWithTheFocusOnTheNewName) {
+  QString focused = "none";
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    QWidget* w = dialog->focusWidget();
+    focused = w != nullptr ? w->objectName() : QString("nothing");
+    dialog->reject();
+  });
+  OpenGruppiWindow(nullptr);
+  EXPECT_EQ(focused.toStdString(), "CGRUPPO");
 }
 
 TEST_F(PricingWindowsTest, RulesWindowWritesACustomerCategoryRule) {
