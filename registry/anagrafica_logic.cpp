@@ -5,6 +5,7 @@
 
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "data/status_text.h"
 #include "registry/anacon.h"
 #include "shell/core/msgbox.h"
 
@@ -118,7 +119,7 @@ DeleteOutcome DeleteSubject(ANAGRAFI& table, Kind kind) {
   if (ok) ok = table.GoTo(subject) && table.Delete() && table.Commit();
   data::UNLOCKR(table);
   if (!ok) {
-    shell::ERROR("Errore nella cancellazione del soggetto: " + table.Status().ToString());
+    shell::ERROR("Errore nella cancellazione del soggetto: " + data::StatusText(table.Status()));
     return DeleteOutcome::kFailed;
   }
   // The list stays on the next subject of its view, or its last one.

@@ -4,6 +4,7 @@
 
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "data/status_text.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/code_lock.h"
@@ -64,7 +65,7 @@ ContactSave SaveContact(ANACON& table, std::string_view nome, bool isNew, const 
       return table.NOME(NomeKey(nome)) && table.P(PositionText(position)) && PutValues(table, values);
     });
     if (r != data::WriteResult::kWritten) {
-      shell::ERROR("Impossibile salvare il contatto: " + table.Status().ToString());
+      shell::ERROR("Impossibile salvare il contatto: " + data::StatusText(table.Status()));
       return out;
     }
     out.lmodat = true;
@@ -75,7 +76,7 @@ ContactSave SaveContact(ANACON& table, std::string_view nome, bool isNew, const 
       return out;
     }
     if (r != data::WriteResult::kWritten) {
-      shell::ERROR("Impossibile salvare il contatto: " + table.Status().ToString());
+      shell::ERROR("Impossibile salvare il contatto: " + data::StatusText(table.Status()));
       return out;
     }
     out.lmodat = values.email != loaded.email || values.tel != loaded.tel;
@@ -114,7 +115,7 @@ ContactDelete DeleteContact(ANACON& table) {
     shell::WARNING(kDeleteInUse);
     return out;
   }
-  if (!ok) shell::ERROR("Impossibile cancellare il contatto: " + table.Status().ToString());
+  if (!ok) shell::ERROR("Impossibile cancellare il contatto: " + data::StatusText(table.Status()));
   out.deleted = ok;
   out.lastGone = table.Eof();
   return out;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/lockr.h"
+#include "data/status_text.h"
 #include "shell/core/msgbox.h"
 
 namespace registry {
@@ -22,7 +23,7 @@ bool WriteRegistry(ANAGRAFI& table, const std::function<bool()>& fill) {
   }
   ok = table.Commit() && ok;
   if (!held) data::UNLOCKR(table);
-  if (!ok) shell::ERROR("Impossibile salvare il soggetto: " + table.Status().ToString());
+  if (!ok) shell::ERROR("Impossibile salvare il soggetto: " + data::StatusText(table.Status()));
   return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/lockr.h"
 #include "data/riposerv.h"
+#include "data/status_text.h"
 #include "platform/rt/text.h"
 #include "registry/coclifo.h"
 #include "registry/registry_env.h"
@@ -43,7 +44,7 @@ void PutBack(db::DbServer& t, const std::vector<db::Value>& values) {
 }
 
 void Failed(const ANAGRAFI& table) {
-  shell::ERROR("Impossibile salvare il soggetto: " + table.Status().ToString());
+  shell::ERROR("Impossibile salvare il soggetto: " + data::StatusText(table.Status()));
 }
 
 }  // namespace

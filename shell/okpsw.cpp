@@ -1,5 +1,6 @@
 #include "shell/okpsw.h"
 
+#include "data/status_text.h"
 #include "platform/rt/text.h"
 #include "shell/core/globals.h"
 #include "shell/core/logg.h"
@@ -64,7 +65,7 @@ Login::Result Login::OKPSW(std::string_view name, std::string_view password) {
   const std::string who = rt::AllTrim(name);
   OPER table(dataFolder_, true);
   if (!table.IsOpen()) {
-    ERROR("Impossibile aprire l'archivio degli operatori.\r" + table.Status().ToString());
+    ERROR("Impossibile aprire l'archivio degli operatori.\r" + data::StatusText(table.Status()));
     return Result::kEnd;
   }
   if (table.SeekOperator(who)) {

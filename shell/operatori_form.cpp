@@ -1,5 +1,6 @@
 #include "shell/operatori_form.h"
 
+#include "data/status_text.h"
 #include "platform/rt/text.h"
 #include "shell/core/msgbox.h"
 #include "shell/okpsw.h"
@@ -31,7 +32,7 @@ std::optional<data::Refusal> CheckOperatorForm(const std::string& dataFolder, Fo
   {
     OPER table(dataFolder, true);
     if (!table.IsOpen()) {
-      return refuse("OPERATORE", "Impossibile aprire l'archivio degli operatori.\r" + table.Status().ToString());
+      return refuse("OPERATORE", "Impossibile aprire l'archivio degli operatori.\r" + data::StatusText(table.Status()));
     }
     exists = table.SeekOperator(name);
   }
