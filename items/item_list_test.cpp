@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -90,6 +91,34 @@ TEST_F(ItemWindowTest, CardSavesItsOwnItemWhateverTheListDoes) {
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "ALFA NUOVA");
   stored.GoTo(2);
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "BETA");
+}
+
+// The notes are shown when an item is opened, and a save that changed
+// another field leaves them as they were.
+TEST_F(ItemWindowTest, CardShowsTheNotesAndKeepsThemOnSave) {
+  const uint32_t recno = AddItem(Code("1"), "I", "ALFA");
+  {
+    ITEMS t;
+    ASSERT_TRUE(t.GoTo(recno) && t.RLock());
+    t.NOTE("fragile; \"non capovolgere\"");
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+  ITEM list({});
+  list.show();
+  list.Table().GoTop();
+  list.Button("MODIFICA")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  auto* notes = card->findChild<QPlainTextEdit*>("CNOTE");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->toPlainText(), "fragile; \"non capovolgere\"");
+  card->Edit("CDESCRIZ")->setText("ALFA NUOVA");
+  card->Button("SALVA")->click();
+  ITEMS stored({}, true, true);
+  stored.GoTo(recno);
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "ALFA NUOVA");
+  EXPECT_EQ(rt::RTrim(stored.NOTE()), "fragile; \"non capovolgere\"");
 }
 
 TEST_F(ItemWindowTest, PickerHandsTheChosenItemAndClosesWhenTaken) {

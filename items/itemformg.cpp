@@ -285,6 +285,7 @@ void ITEMFORMG::Show(const ItemCardValues& v, const ItemCardShown& shown) {
   description_->setText(Q(rt::RTrim(v.descriz)));
   sizeColour_->setText(Q(shown.sizeColour));
   extended_->setPlainText(Q(v.dext));
+  notes_->setPlainText(Q(v.note));
   model_->setText(Q(v.mod));
   category_->setCurrentText(Q(v.codM));
   type_->setCurrentText(Q(v.codT));
