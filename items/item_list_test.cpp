@@ -66,6 +66,7 @@ TEST_F(ItemWindowTest, NewItemEnteredByKeyboardIsStoredAndShown) {
   ASSERT_EQ(stored.CountLive(), 1u);
   stored.GoTop();
   EXPECT_EQ(rt::AllTrim(stored.CODICE()), "1");
+  EXPECT_EQ(Counter(7), Code("1"));
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "VITE M6");
   EXPECT_EQ(stored.LISTINO1(), 1.25);
   EXPECT_EQ(rt::RTrim(list.Table().DESCRIZ()), "VITE M6");

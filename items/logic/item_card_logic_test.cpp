@@ -50,6 +50,7 @@ TEST_F(ItemCardTest, NewItemTakesTheNextCodeAndIsStoredWhole) {
   v.ivaDescr = "IVA 10 %";
   ASSERT_EQ(card.SALVA(v), CardSave::kWritten);
   EXPECT_EQ(card.StoredCode(), Code("1"));
+  EXPECT_EQ(Counter(7), Code("1"));  // the number drawn stays drawn
   EXPECT_FALSE(card.IsNew());
   auto reader = Reader(card.RecNo());
   ITEMS& t = *reader;
