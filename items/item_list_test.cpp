@@ -122,6 +122,43 @@ TEST_F(ItemWindowTest, CardShowsTheNotesAndKeepsThemOnSave) {
   EXPECT_EQ(rt::RTrim(stored.NOTE()), "fragile; \"non capovolgere\"");
 }
 
+// With whole quantities the minimum stock takes no decimals, and a stored
+// fractional minimum, shown rounded, is not rewritten rounded by a save
+// that did not touch it.
+TEST_F(ItemWindowTest, MinimumStockIsNeitherTypedNorRewrittenRounded) {
+  shell::Glob().settings.quantityDecimals = 0;
+  const uint32_t recno = AddItem(Code("1"), "I", "ALFA");
+  {
+    ITEMS t;
+    ASSERT_TRUE(t.GoTo(recno) && t.RLock());
+    t.GIACENZA_M(5.5);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+  ITEM list({});
+  list.show();
+  list.Table().GoTop();
+  list.Button("MODIFICA")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  card->Edit("CDESCRIZ")->setText("ALFA NUOVA");
+  card->Button("SALVA")->click();
+  {
+    ITEMS stored({}, true, true);
+    stored.GoTo(recno);
+    EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "ALFA NUOVA");
+    EXPECT_DOUBLE_EQ(stored.GIACENZA_M(), 5.5);
+  }
+  QLineEdit* minimum = card->Edit("CGIACENZA_MIN");
+  minimum->clear();
+  QTest::keyClicks(minimum, "7,5");
+  EXPECT_EQ(minimum->text(), "75");
+  card->Button("SALVA")->click();
+  ITEMS stored({}, true, true);
+  stored.GoTo(recno);
+  EXPECT_DOUBLE_EQ(stored.GIACENZA_M(), 75);
+}
+
 TEST_F(ItemWindowTest, PickerHandsTheChosenItemAndClosesWhenTaken) {
   AddItem(Code("7"), "I", "VITE");
   Receiver receiver;

@@ -150,7 +150,12 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
 
   codFor_ = edit("CCOD_FOR", 13);
   minimum_ = edit("CGIACENZA_MIN", 14);
-  minimum_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*[.,]?[0-9]*"), minimum_));
+  // As many decimals as quantities have: what is typed is what is shown again.
+  const int quantityDecimals = QuantityDecimals();
+  minimum_->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(quantityDecimals > 0 ? QString("[0-9]*[.,]?[0-9]{0,%1}").arg(quantityDecimals)
+                                              : QString("[0-9]*")),
+      minimum_));
   unit_ = edit("CUNITA", 3);
   vat_ = new QComboBox(this);
   vat_->setObjectName("CCBIVA");
@@ -292,6 +297,7 @@ void ITEMFORMG::Show(const ItemCardValues& v, const ItemCardShown& shown) {
   codFor_->setText(Q(v.codFor));
   const int q = QuantityDecimals();
   minimum_->setText(Number(v.giacenzaM, q));
+  shownMinimum_ = minimum_->text();
   unit_->setText(Q(v.unita));
   vat_->setCurrentText(Q(v.ivaDescr));
   for (int i = 0; i < 4; ++i) price_[i]->SetValue(rt::Value(v.listino[i]));
@@ -339,7 +345,9 @@ ItemCardValues ITEMFORMG::Values() const {
   v.unita = unit_->text().toStdString();
   v.dext = extended_->toPlainText().toStdString();
   v.valorM = logic_.IsNew() || average_->isEnabled() ? Value(average_) : logic_.Values().valorM;
-  v.giacenzaM = rt::ValItalian(minimum_->text().toStdString());
+  // A minimum shown rounded and left alone keeps its stored value.
+  v.giacenzaM = !logic_.IsNew() && minimum_->text() == shownMinimum_ ? logic_.Values().giacenzaM
+                                                                     : rt::ValItalian(minimum_->text().toStdString());
   for (int i = 0; i < 4; ++i) v.listino[i] = Value(price_[i]);
   const std::string rights = shell::Glob().rightsLetter;
   if (rights == "A") {
@@ -404,6 +412,7 @@ bool ITEMFORMG::Save() {
   if (rt::AllTrim(description_->text().toStdString()).empty()) return Refuse("CDESCRIZ", "Inserire la descrizione");
   const CardSave result = logic_.SALVA(Values());
   if (result != CardSave::kWritten) return false;
+  shownMinimum_ = minimum_->text();
   code_->setText(Q(rt::AllTrim(logic_.StoredCode())));
   if (list_) list_->AGGIORNAB(logic_.RecNo());
   if (opening_.receiver != nullptr) {

@@ -10,6 +10,7 @@
 #define ZUBO_ITEMS_ITEMFORMG_H_
 
 #include <QPointer>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ class ITEMFORMG : public ui::DetailDialog {
   QLineEdit* codFor_;
   QComboBox* attachments_;
   QLineEdit* minimum_;
+  QString shownMinimum_;  // the minimum as last shown
   QLineEdit* unit_;
   QComboBox* vat_;
   ui::VANTISSLE* price_[4];
