@@ -54,8 +54,8 @@ TEST_F(AliivaWindowTest, AddACodeWithItsNatureFromTheMenuWindow) {
   EXPECT_EQ(window->Table().NAT(), "N4  ");
   EXPECT_EQ(window->CCOD_IVA()->text(), "");
   EXPECT_TRUE(window->CCOD_IVA()->hasFocus());
-  QTest::qWait(10);
-  EXPECT_TRUE(window->ButtonEnabled("ELIMINA"));  // the first code can be deleted at once
+  // The first code can be deleted at once: the buttons follow by a queued update.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->ButtonEnabled("ELIMINA"); }, 20000));
 
   // The same code again: refused, what was typed stays.
   QTest::keyClicks(window->CCOD_IVA(), "N4");

@@ -94,8 +94,8 @@ TEST_F(BancWindowTest, LockedElsewhereAndPicker) {
   EXPECT_EQ(picker.TBBANK()->count(), 1);
   EXPECT_EQ(picker.Button("METTILEVA"), nullptr);
   QTest::keyClicks(picker.SearchBox("CABI"), "99");
-  QTest::qWait(10);
-  EXPECT_FALSE(picker.ButtonEnabled("ELISEL"));  // nothing to hand over
+  // Nothing to hand over: the buttons follow by a queued update.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !picker.ButtonEnabled("ELISEL"); }, 20000));
   picker.SearchBox("CABI")->clear();
   QTest::keyClicks(picker.SearchBox("CABI"), "054");
   // The buttons follow the search once its queued update has run.

@@ -75,8 +75,8 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   EXPECT_EQ(window->Table().CountLive(), 1u);
 
   // The first code can be opened and deleted at once: the buttons follow the table.
-  QTest::qWait(10);
-  EXPECT_TRUE(window->ButtonEnabled("MODIFICA"));
+  // The buttons follow by a queued update.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->ButtonEnabled("MODIFICA"); }, 20000));
   EXPECT_TRUE(window->ButtonEnabled("ELIMINA"));
   QTest::keyClicks(window->SearchBox(), "vi");
   EXPECT_EQ(window->SearchBox()->text(), "VI");
@@ -104,8 +104,8 @@ TEST_F(CodmtWindowTest, ChangeNoteAndDeleteTheOnlyCode) {
   EXPECT_EQ(rt::RTrim(window.Table().NOTE()), "nuova");
   sink_.AnswerNext(true);
   window.Button("ELIMINA")->click();
-  QTest::qWait(10);
-  EXPECT_FALSE(window.ButtonEnabled("ELIMINA"));
+  // The buttons follow by a queued update.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ButtonEnabled("ELIMINA"); }, 20000));
   EXPECT_FALSE(window.ButtonEnabled("MODIFICA"));
   EXPECT_EQ(window.Table().CountLive(), 0u);
 }

@@ -40,14 +40,14 @@ TEST_F(PagamentiWindowTest, TermsAndCounterSaleMethodsOnTheirTabs) {
     form->Button("SALVA")->click();
   });
   window->Button("NUOVO")->click();
-  QTest::qWait(10);
-  EXPECT_TRUE(window->ButtonEnabled("MODIFICA"));  // the first entry can be opened at once
+  // The first entry can be opened at once: the buttons follow by a queued update.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->ButtonEnabled("MODIFICA"); }, 20000));
   EXPECT_EQ(window->Table().CORR(), "X");
   EXPECT_DOUBLE_EQ(window->Table().COMM(), 1.25);
 
   window->TCPAG()->setCurrentIndex(0);
-  QTest::qWait(10);
-  EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));  // no invoice term yet
+  // No invoice term yet: the buttons follow by a queued update.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->ButtonEnabled("MODIFICA"); }, 20000));
   testsupport::WhenModal<PAGAMENTIFORM>([](PAGAMENTIFORM* form) {
     EXPECT_FALSE(form->CCOMM()->isEnabled());
     EXPECT_FALSE(form->CBSPEN()->isEnabled());

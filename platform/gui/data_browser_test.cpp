@@ -1,8 +1,8 @@
 #include "platform/gui/data_browser.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -17,6 +17,15 @@ namespace {
 
 using guitest::Code;
 using guitest::ProcessEvents;
+
+// The processor time this thread has spent, in milliseconds: the work done,
+// which a machine loaded by other programs does not stretch as it stretches
+// the wall clock.
+qint64 ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<qint64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 class BrowserViewTest : public ::testing::Test {
  protected:
@@ -169,8 +178,9 @@ TEST(BrowserLargeTableTest, OpensAtOnce) {
   ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
   ASSERT_TRUE(t.SetOrder("CODE"));
 
-  QElapsedTimer clock;
-  clock.start();
+  // Measured as work, not as wall time: "at once" means without reading the
+  // whole table, however busy the machine is.
+  qint64 start = ThreadCpuMs();
   ASSERT_TRUE(t.GoTop());
   DataBrowser browser;
   browser.SetServer(&t);
@@ -181,16 +191,16 @@ TEST(BrowserLargeTableTest, OpensAtOnce) {
   browser.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
   ProcessEvents();
-  const qint64 openMs = clock.elapsed();
-  EXPECT_LT(openMs, 1000) << "open took " << openMs << " ms";
+  const qint64 openMs = ThreadCpuMs() - start;
+  EXPECT_LT(openMs, 1000) << "open took " << openMs << " ms of processor time";
   EXPECT_EQ(browser.Model()->rowCount(), DataBrowserModel::kBatch + 1);
   EXPECT_EQ(browser.Model()->data(browser.Model()->index(0, 0)).toString().toStdString(), Code(1));
 
-  clock.restart();
+  start = ThreadCpuMs();
   QTest::keyClick(browser.viewport(), Qt::Key_End, Qt::ControlModifier);
   ProcessEvents();
-  const qint64 endMs = clock.elapsed();
-  EXPECT_LT(endMs, 1000) << "Ctrl+End took " << endMs << " ms";
+  const qint64 endMs = ThreadCpuMs() - start;
+  EXPECT_LT(endMs, 1000) << "Ctrl+End took " << endMs << " ms of processor time";
   EXPECT_EQ(std::get<std::string>(t.FieldGet("CODE")), Code(kRecords));
   std::cout << "open " << openMs << " ms, to the end " << endMs << " ms\n";
 }
