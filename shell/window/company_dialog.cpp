@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "platform/rt/text.h"
@@ -78,6 +79,11 @@ DatiAzienda::DatiAzienda(bool firstStart, QWidget* parent)
   buttons->button(QDialogButtonBox::Cancel)->setText("Abbandona");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // The keys every form of the program takes, named in the buttons' tips.
+  buttons->button(QDialogButtonBox::Ok)->setToolTip("F5 - Salva");
+  buttons->button(QDialogButtonBox::Cancel)->setToolTip("F4 - Abbandona");
+  connect(new QShortcut(Qt::Key_F5, this), &QShortcut::activated, this, &DatiAzienda::accept);
+  connect(new QShortcut(Qt::Key_F4, this), &QShortcut::activated, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);
   layout->addLayout(form);

@@ -387,7 +387,14 @@ TEST_F(MainWindowTest, TheAdministratorChangesTheCompanyIdentity) {
     ASSERT_NE(dialog, nullptr);
     dialog->NameEdit()->setText("Bianchi Spa");
     dialog->NumberEdit()->setText("01234567897");
-    ClickOk(*dialog);
+    // F5 saves, as in every form of the program.
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "dialog not active";
+    QTest::keyClick(dialog->NumberEdit(), Qt::Key_F5);
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "F5 did not save";
+      ClickOk(*dialog);
+    }
   });
   w.ActionsOf("DATIAZIENDA").front()->trigger();
   EXPECT_EQ(Glob().companyName, "Bianchi Spa");
