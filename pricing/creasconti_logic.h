@@ -73,6 +73,10 @@ RuleSave SaveNewRule(TSCONTI& rules, const RuleSelection& s, std::string_view ty
 RuleSave ChangeRule(TSCONTI& rules, std::string_view typed);
 RuleSave RemoveRule(TSCONTI& rules);
 
+// Why a discount was refused (kBadDiscount): the windows show it.
+inline constexpr std::string_view kBadDiscountMessage =
+    "Sconto non valido: indicare una percentuale maggiore di zero (ad esempio 10 oppure 10+5).";
+
 // The message of a save that could not be made; empty when none is due.
 std::string RuleSaveMessage(RuleSave r);
 

@@ -229,6 +229,7 @@ bool CREASCONTI::Allowed(const std::string& name) const {
 void CREASCONTI::NUOVO() {
   const RuleSave r = SaveNewRule(*table_, Selection(), discount_->text().toStdString(), zeroPriceDialog);
   if (r == RuleSave::kBadDiscount) {
+    shell::WARNING(std::string(kBadDiscountMessage));
     discount_->setFocus();
     return;
   }
@@ -250,6 +251,7 @@ void CREASCONTI::NUOVO() {
 void CREASCONTI::SALVA() {
   const RuleSave r = ChangeRule(*table_, discount_->text().toStdString());
   if (r == RuleSave::kBadDiscount) {
+    shell::WARNING(std::string(kBadDiscountMessage));
     discount_->setFocus();
     return;
   }

@@ -70,6 +70,26 @@ TEST_F(PricingWindowsTest, GroupsWindowOpensFromTheMenuWithTheFocusOnTheNewName)
   EXPECT_EQ(focused.toStdString(), "CGRUPPO");
 }
 
+// A discount without a percentage above zero writes nothing; the user is
+// told why instead of seeing the button do nothing.
+TEST_F(PricingWindowsTest, RulesWindowSaysWhyADiscountIsRefused) {
+  AddSubject({{"NOME", Value("ROSSI")}, {"T1", Value("X")}});
+  auto* window = new CREASCONTI;
+  window->show();
+  window->KindButton("C")->click();
+  const int i = window->Subject()->findText("ROSSI", Qt::MatchStartsWith);
+  ASSERT_GE(i, 0);
+  window->Subject()->setCurrentIndex(i);
+  emit window->Subject()->activated(i);
+  QTest::keyClicks(window->Discount(), "abc");
+  window->NUOVO();
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{std::string(kBadDiscountMessage)});
+  TSCONTI t({}, true, true);
+  t.GoTop();
+  EXPECT_TRUE(t.Eof());
+  delete window;
+}
+
 TEST_F(PricingWindowsTest, RulesWindowWritesACustomerCategoryRule) {
   AddSubject({{"NOME", Value("ROSSI")}, {"T1", Value("X")}});
   {
