@@ -159,6 +159,25 @@ TEST_F(ItemWindowTest, MinimumStockIsNeitherTypedNorRewrittenRounded) {
   EXPECT_DOUBLE_EQ(stored.GIACENZA_M(), 75);
 }
 
+// Leaving the card with Esc is not leaving the code field: no check runs
+// and no message pops up over the list once the card is gone.
+TEST_F(ItemWindowTest, EscapeFromTheCodeFieldChecksNothing) {
+  AddItem(Code("1"), "I", "ALFA");
+  ITEM list({});
+  list.show();
+  list.Button("NUOVO")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  card->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+  QLineEdit* code = card->Edit("CCODICE");
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
+}
+
 TEST_F(ItemWindowTest, PickerHandsTheChosenItemAndClosesWhenTaken) {
   AddItem(Code("7"), "I", "VITE");
   Receiver receiver;

@@ -384,7 +384,9 @@ void ITEMFORMG::OPALLE() {
 }
 
 bool ITEMFORMG::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) LeftField(watched);
+  // A card being closed (Esc, Abbandona) checks nothing: its messages would
+  // pop up over the list once the card has gone.
+  if (event->type() == QEvent::FocusOut && !Closing()) LeftField(watched);
   return ui::DetailDialog::eventFilter(watched, event);
 }
 

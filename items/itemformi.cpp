@@ -334,7 +334,7 @@ void ITEMFORMI::SEDI() {
 }
 
 bool ITEMFORMI::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::FocusOut) return ui::DetailDialog::eventFilter(watched, event);
+  if (event->type() != QEvent::FocusOut || Closing()) return ui::DetailDialog::eventFilter(watched, event);
   if (watched == code_ && code_->isEnabled() && !rt::AllTrim(code_->text().toStdString()).empty()) {
     bool duplicate = false;
     code_->setText(Q(rt::AllTrim(logic_.CheckCode(code_->text().toStdString(), &duplicate))));

@@ -88,7 +88,12 @@ void DetailDialog::SALVA() {
 
 void DetailDialog::ABBANDONA() {
   const gui::BoxOwner owner(this);
-  if (QueryAbandon()) QDialog::reject();
+  if (!QueryAbandon()) return;
+  // The focus leaves the dialog's fields as it closes: field checks must
+  // not take that for the user leaving a field.
+  closing_ = true;
+  QDialog::reject();
+  closing_ = false;
 }
 
 void DetailDialog::AIUTO() {

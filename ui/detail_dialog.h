@@ -57,6 +57,8 @@ class DetailDialog : public QDialog {
   // Asked before abandoning; false keeps the dialog open.
   virtual bool QueryAbandon() { return true; }
   void SetHelpTopic(std::string topic);
+  // True while an abandoned dialog closes.
+  bool Closing() const { return closing_; }
 
   // Refuses the save because of one field (see the contract). Returns false.
   bool Refuse(const std::string& field, std::string_view message);
@@ -78,6 +80,7 @@ class DetailDialog : public QDialog {
   QGridLayout* form_;
   QHBoxLayout* bar_;
   std::string helpTopic_;
+  bool closing_ = false;
   bool shown_ = false;
   bool activated_ = false;
 };
