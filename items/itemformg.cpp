@@ -13,6 +13,7 @@
 
 #include "documents/core/allegati.h"
 #include "documents/docfile.h"
+#include "items/card_support.h"
 #include "items/core/item_settings.h"
 #include "items/item_list.h"
 #include "items/itemsede.h"
@@ -24,6 +25,7 @@
 #include "shell/core/setdiz.h"
 #include "shell/help.h"
 #include "tables/core/picklists.h"
+#include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
 #include "ui/vantissle.h"
@@ -31,18 +33,9 @@
 namespace items {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString T(int row, const char* fallback) {
-  const std::string& t = shell::Term(row);
-  return t.empty() ? QString(fallback) : Q(t);
-}
-
-QString Number(double v, int decimals) { return QString::number(v, 'f', decimals).replace('.', ','); }
-
-double Value(const ui::VANTISSLE* edit) {
-  const auto* d = std::get_if<double>(&edit->Value());
-  return d != nullptr ? *d : 0;
-}
+using card_support::Q;
+using card_support::T;
+using card_support::ValueOf;
 
 std::string Caption(const std::string& kind) {
   if (kind == kKindItem) return ManufacturingMode() ? "Materia prima " : "Articolo ";
@@ -296,7 +289,7 @@ void ITEMFORMG::Show(const ItemCardValues& v, const ItemCardShown& shown) {
   type_->setCurrentText(Q(v.codT));
   codFor_->setText(Q(v.codFor));
   const int q = QuantityDecimals();
-  minimum_->setText(Number(v.giacenzaM, q));
+  minimum_->setText(ui::ItalianNumber(v.giacenzaM, q));
   shownMinimum_ = minimum_->text();
   unit_->setText(Q(v.unita));
   vat_->setCurrentText(Q(v.ivaDescr));
@@ -304,10 +297,10 @@ void ITEMFORMG::Show(const ItemCardValues& v, const ItemCardShown& shown) {
   const bool stored = !logic_.IsNew();
   average_->SetValue(rt::Value(stored ? shown.valorM : v.valorM));
   if (stored) {
-    stock_->setText(Number(shown.giacenza, q));
+    stock_->setText(ui::ItalianNumber(shown.giacenza, q));
     value_->SetValue(rt::Value(shown.valore));
-    ordered_->setText(Number(shown.qtaOrd, q));
-    committed_->setText(Number(shown.qtaPre, q));
+    ordered_->setText(ui::ItalianNumber(shown.qtaOrd, q));
+    committed_->setText(ui::ItalianNumber(shown.qtaPre, q));
   } else {
     stock_->clear();
     value_->clear();
@@ -344,11 +337,11 @@ ItemCardValues ITEMFORMG::Values() const {
   v.codFor = codFor_->text().toStdString();
   v.unita = unit_->text().toStdString();
   v.dext = extended_->toPlainText().toStdString();
-  v.valorM = logic_.IsNew() || average_->isEnabled() ? Value(average_) : logic_.Values().valorM;
+  v.valorM = logic_.IsNew() || average_->isEnabled() ? ValueOf(average_) : logic_.Values().valorM;
   // A minimum shown rounded and left alone keeps its stored value.
   v.giacenzaM = !logic_.IsNew() && minimum_->text() == shownMinimum_ ? logic_.Values().giacenzaM
                                                                      : rt::ValItalian(minimum_->text().toStdString());
-  for (int i = 0; i < 4; ++i) v.listino[i] = Value(price_[i]);
+  for (int i = 0; i < 4; ++i) v.listino[i] = ValueOf(price_[i]);
   const std::string rights = shell::Glob().rightsLetter;
   if (rights == "A") {
     for (int i = 1; i < 4; ++i) v.listino[i] = logic_.Values().listino[i];

@@ -14,6 +14,7 @@
 
 #include "documents/core/allegati.h"
 #include "documents/docfile.h"
+#include "items/card_support.h"
 #include "items/core/item_settings.h"
 #include "items/item_list.h"
 #include "items/itemsede.h"
@@ -22,6 +23,7 @@
 #include "shell/core/setdiz.h"
 #include "shell/core/msgbox.h"
 #include "tables/core/picklists.h"
+#include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
 #include "ui/vantissle.h"
@@ -29,16 +31,9 @@
 namespace items {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString T(int row, const char* fallback) {
-  const std::string& t = shell::Term(row);
-  return t.empty() ? QString(fallback) : Q(t);
-}
-QString Number(double v, int decimals) { return QString::number(v, 'f', decimals).replace('.', ','); }
-double ValueOf(const ui::VANTISSLE* edit) {
-  const auto* d = std::get_if<double>(&edit->Value());
-  return d != nullptr ? *d : 0;
-}
+using card_support::Q;
+using card_support::T;
+using card_support::ValueOf;
 
 }  // namespace
 
@@ -253,12 +248,12 @@ void ITEMFORMI::ShowUnit(bool derived) {
   for (const auto& [box, figure] : {std::pair{stock_, v.giacenza}, {ordered_, v.qtaOrd}, {committed_, v.qtaPre},
                                     {forecast_, v.previsione}}) {
     if (stored) {
-      box->setText(Number(figure, q));
+      box->setText(ui::ItalianNumber(figure, q));
     } else {
       box->clear();
     }
   }
-  minimum_->setText(Number(v.giacenzaM, q));
+  minimum_->setText(ui::ItalianNumber(v.giacenzaM, q));
   price_->SetValue(rt::Value(v.listino1));
   if (stored) {
     average_->SetValue(rt::Value(v.valorM));

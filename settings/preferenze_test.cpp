@@ -330,7 +330,7 @@ TEST_F(PreferenzeTest, F5Saves) {
   QTest::keyClicks(address, "Via Po 3");
   QTest::keyClick(address, Qt::Key_F5);
   // The save runs queued, after the key's dispatch.
-  QTest::qWaitFor([&d] { return d.result() == QDialog::Accepted; }, 20000);
+  (void)QTest::qWaitFor([&d] { return d.result() == QDialog::Accepted; }, 20000);
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(Glob().settings.via, "Via Po 3");
 }

@@ -99,7 +99,7 @@ TEST_F(BancWindowTest, LockedElsewhereAndPicker) {
   picker.SearchBox("CABI")->clear();
   QTest::keyClicks(picker.SearchBox("CABI"), "054");
   // The buttons follow the search once its queued update has run.
-  QTest::qWaitFor([&picker] { return picker.ButtonEnabled("ELISEL"); }, 20000);
+  (void)QTest::qWaitFor([&picker] { return picker.ButtonEnabled("ELISEL"); }, 20000);
   picker.Button("ELISEL")->click();
   EXPECT_EQ(chosen, "BANCA UNO");
 }

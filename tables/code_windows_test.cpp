@@ -78,7 +78,9 @@ TEST_F(CodeWindowsTest, EveryListTakesItsKeysNamesThemAndClosesWithEsc) {
       EXPECT_FALSE(window->ButtonEnabled("STAMPA"));
       EXPECT_EQ(window->Button("STAMPA")->toolTip(), "non ancora disponibile");
     }
-    if (window->Button("NUOVO") != nullptr) EXPECT_EQ(window->Button("NUOVO")->toolTip().left(5), "F2 - ");
+    if (window->Button("NUOVO") != nullptr) {
+      EXPECT_EQ(window->Button("NUOVO")->toolTip().left(5), "F2 - ");
+    }
     // No Alt accelerator of a window can collide with the main menu's.
     for (QWidget* w : window->findChildren<QWidget*>()) {
       QString text;

@@ -83,7 +83,7 @@ TEST_F(DetailDialogTest, ARefusedSaveNamesTheFieldFocusesItAndKeepsTheDialog) {
     EXPECT_TRUE(dialog.code->hasFocus());  // the first field, not a button
     QTest::keyClicks(dialog.code, "abc");
     QTest::keyClick(dialog.code, Qt::Key_Return);  // Enter is SALVA
-    QTest::qWaitFor([this] { return !sink_.Texts(rt::RecordingSink::Event::Error).empty(); }, 20000);
+    (void)QTest::qWaitFor([this] { return !sink_.Texts(rt::RecordingSink::Event::Error).empty(); }, 20000);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
               std::vector<std::string>{"Il campo \"Nome\" non può essere vuoto !"});
@@ -107,7 +107,7 @@ TEST_F(DetailDialogTest, EscF4AndCloseAreAbandonAndAskWhenTheDialogAsks) {
       if (how == 0) QTest::keyClick(dialog.code, Qt::Key_Escape);
       if (how == 1) QTest::keyClick(dialog.code, Qt::Key_F4);
       if (how == 2) dialog.close();
-      QTest::qWaitFor([&] { return dialog.asked > asked; }, 20000);  // the key's operation runs queued
+      (void)QTest::qWaitFor([&] { return dialog.asked > asked; }, 20000);  // the key's operation runs queued
     };
     const int result = Exec(dialog, [&] {
       abandon();

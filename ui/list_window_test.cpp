@@ -87,7 +87,7 @@ TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
   for (const auto& [key, count] : {std::pair{Qt::Key_F2, &window.nuovo}, std::pair{Qt::Key_F3, &window.modifica},
                                    std::pair{Qt::Key_F6, &window.elimina}}) {
     QTest::keyClick(window.entry_, key);
-    QTest::qWaitFor([count] { return *count == 1; }, 20000);  // the key's operation runs queued
+    (void)QTest::qWaitFor([count] { return *count == 1; }, 20000);  // the key's operation runs queued
     EXPECT_EQ(*count, 1) << key;
   }
   // A movement past the end (a search that found nothing) leaves no record.

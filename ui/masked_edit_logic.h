@@ -60,8 +60,8 @@ class MaskedEditLogic {
   const std::u32string& EditTemplate() const { return template_; }
   void SetType(char type) { type_ = type; }
   char Type() const { return type_; }
-  // Sets template, type and picture from the spec and gives the edit the
-  // spec's initial value (false for "L", 0 for "N").
+  // Sets template, type and picture from the field description and gives
+  // the edit its initial value (false for "L", 0 for "N").
   void SetFieldSpec(const EditFieldSpec& spec);
   bool HasFieldSpec() const { return spec_.has_value(); }
   bool HasFunction(char letter) const;  // letters of "BCDERXZ(!A" as set

@@ -357,7 +357,7 @@ TEST_F(MainWindowTest, TheOperatorsWindowByKeyboard) {
     };
     QTimer::singleShot(0, [poll] { (*poll)(QDeadlineTimer(20000)); });
     QTest::keyClick(list->Browser(), Qt::Key_F2);
-    QTest::qWaitFor([opened] { return *opened && QApplication::activeModalWidget() == nullptr; }, 20000);
+    (void)QTest::qWaitFor([opened] { return *opened && QApplication::activeModalWidget() == nullptr; }, 20000);
     EXPECT_TRUE(*opened);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
