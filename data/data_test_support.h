@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -16,6 +17,8 @@
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver.h"
+#include "platform/rt/messages.h"
+#include "platform/testing/tempdir.h"
 
 namespace data::testsupport {
 
@@ -77,6 +80,29 @@ inline void MakeTables(const TableFolders& folders, std::initializer_list<const 
     }
   }
 }
+
+// A working year 2024 with its data and program folders in a temporary
+// directory, holding the tables a test names; message boxes recorded, lock
+// waits costing no real time, the table folders put back at the end.
+class YearTest : public ::testing::Test {
+ protected:
+  void MakeYear(std::initializer_list<const char*> symbols) {
+    std::filesystem::create_directory(root_.file("data"));
+    std::filesystem::create_directory(root_.file("prog"));
+    std::filesystem::create_directory(root_.file("2024"));
+    folders_ = {root_.file("data/"), root_.file("prog/"), root_.file("2024/")};
+    SetTableFolders(folders_);
+    MakeTables(folders_, symbols);
+  }
+  void TearDown() override { SetTableFolders({}); }
+
+  testing_support::TempDir root_;
+  TableFolders folders_;
+  VirtualClock clock_;
+  ScopedRetryClock clockGuard_{clock_};
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+};
 
 }  // namespace data::testsupport
 

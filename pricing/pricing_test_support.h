@@ -26,18 +26,11 @@ namespace pricing::testsupport {
 
 using Fields = std::initializer_list<std::pair<const char*, db::Value>>;
 
-class PricingTest : public ::testing::Test {
+class PricingTest : public data::testsupport::YearTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(root_.file("data"));
-    std::filesystem::create_directory(root_.file("prog"));
-    std::filesystem::create_directory(root_.file("2024"));
-    folders_ = {root_.file("data/"), root_.file("prog/"), root_.file("2024/")};
-    data::SetTableFolders(folders_);
-    data::testsupport::MakeTables(folders_, {"ANAGRAFI", "ITEMS", "TSCONTI", "GRUS", "IVA", "LOCK", "OPER",
-                                             "CODMERC", "CODTIP", "PAGAMEN", "BANKT"});
+    MakeYear({"ANAGRAFI", "ITEMS", "TSCONTI", "GRUS", "IVA", "LOCK", "OPER", "CODMERC", "CODTIP", "PAGAMEN", "BANKT"});
   }
-  void TearDown() override { data::SetTableFolders({}); }
 
   template <class Table>
   static uint32_t Add(Fields fields) {
@@ -68,12 +61,6 @@ class PricingTest : public ::testing::Test {
   }
 
   shell::GlobalsGuard globals_;
-  rt::RecordingSink sink_;
-  rt::ScopedMessageSink sinkGuard_{sink_};
-  data::testsupport::VirtualClock clock_;
-  data::ScopedRetryClock clockGuard_{clock_};
-  testing_support::TempDir root_;
-  data::TableFolders folders_;
 };
 
 }  // namespace pricing::testsupport

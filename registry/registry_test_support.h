@@ -23,18 +23,11 @@ namespace registry::testsupport {
 // The fields of a subject a test cares about, by name.
 using Fields = std::initializer_list<std::pair<const char*, db::Value>>;
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public data::testsupport::YearTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(root_.file("data"));
-    std::filesystem::create_directory(root_.file("prog"));
-    std::filesystem::create_directory(root_.file("2024"));
-    folders_ = {root_.file("data/"), root_.file("prog/"), root_.file("2024/")};
-    data::SetTableFolders(folders_);
-    data::testsupport::MakeTables(folders_, {"ANAGRAFI", "ANACON", "ANAFATTP", "MOVIDOC", "BANKT", "IVA",
-                                             "PAGAMEN", "OPER", "LOCK"});
+    MakeYear({"ANAGRAFI", "ANACON", "ANAFATTP", "MOVIDOC", "BANKT", "IVA", "PAGAMEN", "OPER", "LOCK"});
   }
-  void TearDown() override { data::SetTableFolders({}); }
 
   // Appends a subject; its code is its record number unless given.
   static void AddSubject(const std::string& nome, Fields fields = {}) {
@@ -55,13 +48,6 @@ class RegistryTest : public ::testing::Test {
     ASSERT_TRUE(t.Commit());
     t.Unlock();
   }
-
-  testing_support::TempDir root_;
-  data::TableFolders folders_;
-  data::testsupport::VirtualClock clock_;
-  data::ScopedRetryClock clockGuard_{clock_};
-  rt::RecordingSink sink_;
-  rt::ScopedMessageSink sinkGuard_{sink_};
 };
 
 }  // namespace registry::testsupport

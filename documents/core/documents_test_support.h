@@ -6,35 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 
 #include "data/data_test_support.h"
-#include "data/table_folders.h"
 #include "documents/core/npro.h"
-#include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "platform/testing/tempdir.h"
 #include "shell/core/globals.h"
 
 namespace documents::testsupport {
 
-class YearTest : public ::testing::Test {
+// The data layer's working year, with the run's folders and year in the
+// globals as the document store reads them.
+class YearTest : public data::testsupport::YearTest {
  protected:
   void MakeYear(std::initializer_list<const char*> symbols) {
-    std::filesystem::create_directory(root_.file("data"));
-    std::filesystem::create_directory(root_.file("prog"));
-    std::filesystem::create_directory(root_.file("2024"));
-    folders_ = {root_.file("data/"), root_.file("prog/"), root_.file("2024/")};
-    data::SetTableFolders(folders_);
+    data::testsupport::YearTest::MakeYear(symbols);
     shell::Glob().dataFolder = folders_.data;
     shell::Glob().programFolder = folders_.program;
     shell::Glob().yearFolder = folders_.year;
     shell::Glob().workingYear = "2024";
-    data::testsupport::MakeTables(folders_, symbols);
   }
-  void TearDown() override { data::SetTableFolders({}); }
 
   // The 22 counters, each at `value` with `width`; counter 7 at `itemWidth`.
   void MakeCounters(int width = 15, int itemWidth = 12) {
@@ -56,12 +48,6 @@ class YearTest : public ::testing::Test {
   }
 
   shell::GlobalsGuard globalsGuard_;
-  testing_support::TempDir root_;
-  data::TableFolders folders_;
-  data::testsupport::VirtualClock clock_;
-  data::ScopedRetryClock clockGuard_{clock_};
-  rt::RecordingSink sink_;
-  rt::ScopedMessageSink sinkGuard_{sink_};
 };
 
 }  // namespace documents::testsupport

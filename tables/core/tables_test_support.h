@@ -23,25 +23,12 @@ namespace tables::testsupport {
 
 // A year with the code tables and the tables they read; restores the
 // folders, the sink and the clock at the end.
-class CodeTablesTest : public ::testing::Test {
+class CodeTablesTest : public data::testsupport::YearTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(root_.file("data"));
-    std::filesystem::create_directory(root_.file("prog"));
-    std::filesystem::create_directory(root_.file("2024"));
-    folders_ = {root_.file("data/"), root_.file("prog/"), root_.file("2024/")};
-    data::SetTableFolders(folders_);
-    data::testsupport::MakeTables(folders_, {"IVA", "PAGAMEN", "BANKT", "CODMERC", "CODTIP", "CAUSALTR", "ITEMS", "ANAGRAFI",
-                          "MOVIDOC", "OPER", "LOCK"});
+    MakeYear({"IVA", "PAGAMEN", "BANKT", "CODMERC", "CODTIP", "CAUSALTR", "ITEMS", "ANAGRAFI", "MOVIDOC", "OPER",
+              "LOCK"});
   }
-  void TearDown() override { data::SetTableFolders({}); }
-
-  testing_support::TempDir root_;
-  data::TableFolders folders_;
-  data::testsupport::VirtualClock clock_;
-  data::ScopedRetryClock clockGuard_{clock_};
-  rt::RecordingSink sink_;
-  rt::ScopedMessageSink sinkGuard_{sink_};
 };
 
 }  // namespace tables::testsupport
