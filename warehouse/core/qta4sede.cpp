@@ -1,0 +1,136 @@
+#include "warehouse/core/qta4sede.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/lockr.h"
+#include "items/core/items.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "warehouse/core/qtasede.h"
+
+namespace warehouse {
+namespace {
+
+constexpr unsigned kLockSeconds = 5;
+constexpr int kCodeWidth = 20;
+constexpr int kQtaDecimals = 3;
+
+struct Row {
+  uint32_t recno = 0;
+  std::string site;  // without trailing blanks
+  double qty = 0;
+};
+
+bool ScopeItem(QTASEDE& t, std::string_view code) {
+  if (!t.IsOpen() || !t.SetOrder("CODSEDE")) return false;
+  const db::Value key(rt::PadR(rt::RTrim(code), kCodeWidth));
+  t.OrderScope(db::DbServer::kTop, key);
+  t.OrderScope(db::DbServer::kBottom, key);
+  t.GoTop();
+  return true;
+}
+
+std::vector<Row> ReadRows(QTASEDE& t) {
+  std::vector<Row> rows;
+  for (t.GoTop(); !t.Eof(); t.Skip()) rows.push_back({t.RecNo(), rt::RTrim(t.SEDE()), t.QTA()});
+  return rows;
+}
+
+Row* Find(std::vector<Row>& rows, std::string_view site) {
+  for (Row& r : rows) {
+    if (r.site == site) return &r;
+  }
+  return nullptr;
+}
+
+// The item's GIACENZA; 0 when the code is not in the item table.
+double ItemStock(std::string_view code) {
+  items::ITEMS it({}, true, true);
+  if (!it.IsOpen() || !it.SetOrder("CODICE")) return 0;
+  return it.Seek(db::Value(rt::PadR(rt::RTrim(code), kCodeWidth))) ? it.GIACENZA() : 0;
+}
+
+// The writes of one call, all under the locks the call holds.
+class Writer {
+ public:
+  Writer(QTASEDE& t, std::string_view code) : t_(t), code_(code) {}
+
+  bool Append(std::string_view site, double qty, bool dropZero) {
+    if (!t_.Append() || !t_.CODICE(code_) || !t_.SEDE(site) || !t_.QTA(qty) || !t_.Commit()) return false;
+    return !dropZero || Stored() != 0 || Drop();
+  }
+  bool Set(const Row& row, double qty) {
+    if (!t_.GoTo(row.recno) || !t_.QTA(qty) || !t_.Commit()) return false;
+    return Stored() != 0 || Drop();
+  }
+  bool Remove(const Row& row) { return t_.GoTo(row.recno) && Drop(); }
+
+ private:
+  double Stored() const { return rt::Round(t_.QTA(), kQtaDecimals); }
+  bool Drop() { return t_.Delete() && t_.Commit(); }
+
+  QTASEDE& t_;
+  std::string code_;
+};
+
+}  // namespace
+
+SiteStock TESTQ4SEDE(std::string_view code, std::string_view site) {
+  QTASEDE t({}, true, true);
+  if (!ScopeItem(t, code)) return {true, 0};
+  std::vector<Row> rows = ReadRows(t);
+  const std::string wanted = rt::RTrim(site);
+  if (rows.empty() && wanted.empty()) return {true, 0};
+  const Row* row = Find(rows, wanted);
+  return {false, row != nullptr ? row->qty : 0};
+}
+
+bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving) {
+  QTASEDE t;
+  if (!ScopeItem(t, code)) return false;
+  // Lock every row of the item before reading it: what is read stays true
+  // until the last write.
+  for (const Row& r : ReadRows(t)) {
+    if (!data::LOCKRR(t, kLockSeconds, r.recno)) {
+      data::UNLOCKR(t);
+      return false;
+    }
+  }
+  std::vector<Row> rows = ReadRows(t);
+  const std::string receiving = rt::RTrim(site);
+  const std::string giver = rt::RTrim(giving);
+  const std::string itemCode = rt::PadR(rt::RTrim(code), kCodeWidth);
+  Writer w(t, itemCode);
+  bool ok = true;
+  if (rows.empty()) {
+    if (!(receiving.empty() && !giver.empty())) {
+      const double stock = ItemStock(code);
+      if (stock != 0) ok = w.Append("", giver.empty() ? stock : stock - qty, true);
+      // The seed may be the receiving site's row itself (the main site).
+      ScopeItem(t, code);
+      rows = ReadRows(t);
+      if (ok) {
+        const Row* r = Find(rows, receiving);
+        ok = r != nullptr ? w.Set(*r, r->qty + qty) : w.Append(receiving, qty, false);
+      }
+    }
+  } else {
+    const Row* r = Find(rows, receiving);
+    ok = r != nullptr ? w.Set(*r, r->qty + qty) : w.Append(receiving, qty, false);
+    if (ok && !giver.empty()) {
+      const Row* g = Find(rows, giver);
+      if (g != nullptr) ok = w.Set(*g, g->qty - qty);
+    }
+  }
+  if (ok) {
+    ScopeItem(t, code);
+    rows = ReadRows(t);
+    if (rows.size() == 1 && rows.front().site.empty()) ok = w.Remove(rows.front());
+  }
+  data::UNLOCKR(t);
+  return ok;
+}
+
+}  // namespace warehouse

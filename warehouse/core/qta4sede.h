@@ -1,0 +1,45 @@
+// Stock per site: how much of an item lies at a site (TESTQ4SEDE) and the
+// movement of a signed quantity into a site, optionally out of another one
+// (QTA4SEDE). Every stock movement of documents and counter sales books its
+// per-site effect here, before it changes the item's GIACENZA.
+//
+// Contract:
+// - Site names are compared without trailing blanks; the blank name is the
+//   main site and finds only the main site's row.
+// - Recording is lazy: an item without rows is untracked and all its stock
+//   (GIACENZA) is at the main site. The first movement at another site seeds
+//   the main site's row from GIACENZA; a changed row reaching 0 (at the
+//   field's three decimals) is deleted, and so is a main-site row left alone,
+//   so the item returns to untracked.
+// - QTA4SEDE locks every row of the item (5 s retry each) before it reads
+//   them and keeps the locks until its last write, so two workstations never
+//   lose each other's update. When a row cannot be locked or the table
+//   cannot be opened, nothing is changed and the result is false (also when
+//   the engine refuses a write). Neither operation shows a message of its
+//   own (the open check reports a missing table): the caller tells the user.
+// - A giving site with no row on a tracked item is not created: only an
+//   existing row gives (a transfer then undone leaves the rows as they were).
+#ifndef ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
+#define ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
+
+#include <string_view>
+
+namespace warehouse {
+
+struct SiteStock {
+  // True when the item is untracked and the site asked is the main one: the
+  // caller takes the item's GIACENZA as the site's stock.
+  bool untracked = false;
+  // The quantity at the site (0 when untracked, or when the site has no row).
+  double qty = 0;
+};
+
+SiteStock TESTQ4SEDE(std::string_view code, std::string_view site);
+
+// Adds `qty` (signed) at `site` and, when `giving` is not blank, takes it from
+// `giving`.
+bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
+
+}  // namespace warehouse
+
+#endif  // ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
