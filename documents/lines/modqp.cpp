@@ -1,0 +1,410 @@
+#include "documents/lines/modqp.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include "data/lockr.h"
+#include "items/core/item_settings.h"
+#include "items/core/items.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "warehouse/core/qta4sede.h"
+
+namespace documents {
+namespace {
+
+constexpr unsigned kItemLockSeconds = 1;
+constexpr int kCodeWidth = 20;
+constexpr int kQtyDecimals = 3;
+
+char Letter(std::string_view s) { return s.empty() ? ' ' : s[0]; }
+
+double Net(double price, std::string_view discount) { return price * (100 - pricing::SCONTO2N(discount)) / 100; }
+
+bool Zero(double x) { return rt::IsZero(x, 6); }
+
+std::string Figure(double x) { return rt::FormatItalian(x, items::QuantityDecimals(), false); }
+
+bool IsStockKind(std::string_view kind) { return kind == "I" || kind == "B"; }
+
+bool SeekItem(items::ITEMS& it, std::string_view code) {
+  it.Seek(db::Value(rt::PadR(rt::RTrim(code), kCodeWidth)));
+  return it.Found() && !it.Eof();
+}
+
+struct Component {
+  std::string code;
+  uint32_t recno = 0;
+  std::string kind;
+  std::string descr;
+  double perUnit = 0;
+};
+
+// One change entry that moves something, with what pass 1 found out.
+struct Effect {
+  size_t change = 0;
+  std::string code;
+  uint32_t recno = 0;
+  std::string kind;
+  std::string descr;
+  std::vector<Component> comps;
+};
+
+// The components of a complex row: the rows sharing its key that are not the
+// complex line itself, each per unit of the complex row's quantity.
+std::vector<Component> ComponentRows(const RowEntry& complex, const std::vector<RowEntry>& rows) {
+  std::vector<Component> out;
+  for (const RowEntry& r : rows) {
+    if (r.recno == complex.recno || r.nextrig != complex.nextrig || rt::AllTrim(r.tipo) == "C") continue;
+    if (rt::AllTrim(r.code).empty()) continue;
+    out.push_back({r.code, 0, "", "", Zero(complex.qtyNow) ? 0 : r.qtyOpen / complex.qtyNow});
+  }
+  return out;
+}
+
+class Modqp {
+ public:
+  Modqp(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side, std::string_view kind,
+        std::string_view site, std::string_view counterSite, int effect)
+      : changes_(changes),
+        rows_(rows),
+        side_(Letter(side)),
+        kind_(Letter(kind)),
+        site_(rt::RTrim(site)),
+        counterSite_(rt::RTrim(counterSite)),
+        effect_(effect),
+        negativeAllowed_(shell::Glob().settings.giacenzaMeno) {}
+
+  bool Run() {
+    if (changes_.empty()) return true;
+    if (!items_.IsOpen() || !items_.SetOrder("CODICE")) return false;  // the open check told the user
+    bool ok = Prepare() && Available();
+    if (ok) Apply();
+    data::UNLOCKR(items_);
+    items_.Close();
+    if (!ok) {
+      if (!lockMessage_.empty()) {
+        shell::WARNING(lockMessage_ + " !" + "\r" + ModqpHint(changes_.front().op));
+      } else if (!shortage_.empty()) {
+        shell::ERROR(shortage_);
+      }
+      return false;
+    }
+    for (const std::string& d : sitesNotBooked_) {
+      shell::WARNING("La giacenza per sede di " + d +
+                     " non è stata aggiornata:\rl'archivio delle sedi è utilizzato da un altro operatore.");
+    }
+    if (!underStock_.empty()) {
+      shell::WARNING((IsStockKind(lastKind_) ? "" : "ARTICOLI SOTTOSCORTA:\r") + underStock_);
+    }
+    return true;
+  }
+
+ private:
+  RowEntry* RowOf(uint32_t recno) {
+    for (RowEntry& r : rows_) {
+      if (r.recno == recno) return &r;
+    }
+    return nullptr;
+  }
+
+  // Pass 1: deltas, locks.
+  bool Prepare() {
+    for (size_t i = 0; i < changes_.size(); ++i) {
+      ChangeEntry& c = changes_[i];
+      RowEntry* r = RowOf(c.row);
+      if (r == nullptr || rt::AllTrim(r->code).empty() || !SeekItem(items_, r->code)) continue;
+      Effect e{i, r->code, items_.RecNo(), rt::AllTrim(items_.TIPO()), rt::RTrim(items_.DESCRIZ()), {}};
+      Deltas(c, *r);
+      if (Zero(c.dq) && Zero(c.dv)) continue;
+      if (r->lu2 && r->uc != 0) c.dq /= r->uc;
+      if (!data::LOCKRR(items_, kItemLockSeconds, e.recno)) {
+        lockMessage_ = "L' articolo " + e.descr + " è utilizzato dal un altro operatore ";
+        return false;
+      }
+      if (e.kind == "C") {
+        for (Component& comp : ComponentRows(*r, rows_)) {
+          if (!SeekItem(items_, comp.code)) continue;
+          comp.recno = items_.RecNo();
+          comp.kind = rt::AllTrim(items_.TIPO());
+          comp.descr = rt::RTrim(items_.DESCRIZ());
+          if (!data::LOCKRR(items_, kItemLockSeconds, comp.recno)) {
+            lockMessage_ = "Il componente " + comp.descr + " è utilizzato da un altro operatore";
+            return false;
+          }
+          e.comps.push_back(comp);
+        }
+      }
+      effects_.push_back(std::move(e));
+    }
+    return true;
+  }
+
+  void Deltas(ChangeEntry& c, RowEntry& r) {
+    const double now = Net(r.priceNow, r.discNow);
+    const double given = Net(c.price, c.discount);
+    double q = c.dq;
+    double v = c.dv;
+    switch (c.op) {
+      case kOpChange:
+        if (c.price == 0) {
+          q = r.qtyNow - c.qty;
+          v = q * (r.unitCost > 0 ? r.unitCost : now);
+        } else {
+          v = r.qtyNow * (now - given);
+        }
+        break;
+      case kOpAbandon:
+        if (r.state != 1) q = r.qtyNow - r.qtyOpen;
+        v = side_ == 'A' ? r.qtyNow * now - r.qtyOpen * Net(r.priceOpen, r.discOpen) : q * r.unitCost;
+        break;
+      case kOpRemove:
+        q = -c.qty;
+        v = q * (side_ == 'A' ? now : r.unitCost);
+        break;
+      case kOpFulfil:
+        q = -c.qty;
+        if (side_ == 'V') {
+          r.unitCost = items_.VALOR_M();
+          v = q * r.unitCost;
+        } else {
+          v = q * given;
+        }
+        break;
+      case kOpOrderState:
+        q = -r.qtyNow;
+        break;
+      default:
+        break;
+    }
+    if (effect_ == 1 || (kind_ == 'O' && side_ == 'A') || side_ == 'I') {
+      q = -q;
+      v = -v;
+    }
+    c.dq = q;
+    c.dv = v;
+  }
+
+  // Whether an entry moves GIACENZA, and the per-site stock, of a simple item.
+  bool MovesStock() const { return effect_ > 0; }
+  bool MovesSite(const ChangeEntry& c) const { return side_ == 'I' || rt::AllTrim(c.mark) == "X"; }
+
+  // Availability, on the sums of all entries.
+  bool Available() {
+    if (kind_ == 'O' || negativeAllowed_) return true;
+    std::map<std::string, double> stock;
+    std::map<std::string, double> site;
+    for (const Effect& e : effects_) {
+      const ChangeEntry& c = changes_[e.change];
+      if (IsStockKind(e.kind)) {
+        if (MovesStock()) stock[e.code] += c.dq;
+        if (MovesSite(c)) site[e.code] += c.dq;
+      } else if (e.kind == "C") {
+        for (const Component& comp : e.comps) {
+          if (comp.kind != "I") continue;
+          stock[comp.code] += c.dq * comp.perUnit;
+          if (rt::AllTrim(c.mark) == "X") site[comp.code] += c.dq * comp.perUnit;
+        }
+      }
+    }
+    for (const Effect& e : effects_) {
+      if (IsStockKind(e.kind)) {
+        const double g = StockOf(e.recno);
+        if (Short(g, stock, e.code)) {
+          shortage_ = "La giacenza di " + e.descr + " ammonta a " + Figure(g) + " unità.";
+          return false;
+        }
+        if (ShortAtSite(g, site, e.code)) {
+          shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nel magazzino " + site_;
+          return false;
+        }
+      } else if (e.kind == "C") {
+        for (const Component& comp : e.comps) {
+          if (comp.kind == "I" && Short(StockOf(comp.recno), stock, comp.code)) {
+            shortage_ = "La giacenza di " + e.descr + " ammonta a " + Figure(Allowed(e)) + " unità.";
+            return false;
+          }
+        }
+        for (const Component& comp : e.comps) {
+          if (comp.kind == "I" && ShortAtSite(StockOf(comp.recno), site, comp.code)) {
+            shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nella sede " + site_;
+            return false;
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  // A change that lowers the figure below zero; one that raises it passes.
+  static bool Short(double figure, const std::map<std::string, double>& demand, const std::string& code) {
+    const auto it = demand.find(code);
+    if (it == demand.end() || rt::Round(it->second, kQtyDecimals) >= 0) return false;
+    return rt::Round(figure + it->second, kQtyDecimals) < 0;
+  }
+  bool ShortAtSite(double giacenza, const std::map<std::string, double>& demand, const std::string& code) const {
+    if (demand.find(code) == demand.end()) return false;
+    const warehouse::SiteStock s = warehouse::TESTQ4SEDE(code, site_);
+    return Short(s.untracked ? giacenza : s.qty, demand, code);
+  }
+
+  double StockOf(uint32_t recno) {
+    items_.GoTo(recno);
+    return items_.GIACENZA();
+  }
+
+  // The quantity of a complex item that its components' stock allows.
+  double Allowed(const Effect& e) {
+    double allowed = std::numeric_limits<double>::max();
+    for (const Component& comp : e.comps) {
+      if (comp.kind == "I" && comp.perUnit > 0) allowed = std::min(allowed, StockOf(comp.recno) / comp.perUnit);
+    }
+    return allowed == std::numeric_limits<double>::max() ? 0 : allowed;
+  }
+
+  // Pass 2.
+  void Apply() {
+    for (const Effect& e : effects_) {
+      const ChangeEntry& c = changes_[e.change];
+      lastKind_ = e.kind;
+      if (kind_ == 'O' || c.op == kOpFulfil || c.op == kOpOrderState) OrderTotals(e, c);
+      if (kind_ != 'O' || c.op == kOpFulfil) {
+        if (IsStockKind(e.kind)) {
+          SimpleStock(e, c);
+        } else if (e.kind == "C") {
+          ComplexStock(e, c);
+        }
+      }
+    }
+  }
+
+  void OrderTotals(const Effect& e, const ChangeEntry& c) {
+    double q = c.dq;
+    if (c.op == kOpOrderState) {
+      if (rt::AllTrim(c.mark) != "Z") q = -q;
+    } else if (c.op != kOpFulfil) {
+      // A change of an open order line moves the totals by the line's change;
+      // a quote's line (no mark) moves nothing.
+      q = rt::AllTrim(c.mark) == "O" ? -q : 0;
+    }
+    if (Zero(q)) return;
+    AddOrdered(e.recno, q);
+    if (e.kind == "C") {
+      for (const Component& comp : e.comps) AddOrdered(comp.recno, q * comp.perUnit);
+    }
+  }
+
+  void AddOrdered(uint32_t recno, double q) {
+    items_.GoTo(recno);
+    if (side_ == 'V') {
+      items_.QTA_PRE(items_.QTA_PRE() + q);
+    } else {
+      items_.QTA_ORD(items_.QTA_ORD() - q);
+    }
+    items_.Commit();
+  }
+
+  void BookSite(const std::string& code, const std::string& descr, double q, std::string_view giving) {
+    if (!warehouse::QTA4SEDE(code, q, site_, giving)) sitesNotBooked_.push_back(descr);
+  }
+
+  void SimpleStock(const Effect& e, const ChangeEntry& c) {
+    const double q = c.dq;
+    const double v = c.dv;
+    if (!Zero(q)) {
+      if (side_ == 'I') {
+        BookSite(e.code, e.descr, q, kind_ == '_' ? counterSite_ : "");
+      } else if (rt::AllTrim(c.mark) == "X") {
+        BookSite(e.code, e.descr, q, "");
+      }
+    }
+    items_.GoTo(e.recno);
+    if (!Zero(q) && MovesStock()) items_.GIACENZA(items_.GIACENZA() + q);
+    if (!Zero(v)) {
+      const double g = items_.GIACENZA();
+      if (rt::IsZero(g, kQtyDecimals)) {
+        items_.VALORE(0);
+        items_.VALOR_M(0);
+      } else {
+        items_.VALORE(items_.VALORE() + v);
+        items_.VALOR_M(items_.VALORE() / g);
+      }
+    }
+    items_.Commit();
+    const double g = items_.GIACENZA();
+    const double min = items_.GIACENZA_M();
+    if (min > g && !(negativeAllowed_ && g <= 0)) {
+      underStock_ = "L' articolo " + e.descr + " è sceso sotto" + "\r" + "la scorta minima di " + Figure(min) + " unità.";
+    }
+  }
+
+  void ComplexStock(const Effect& e, const ChangeEntry& c) {
+    const double q = c.dq;
+    const double s = Allowed(e);
+    items_.GoTo(e.recno);
+    const double min = items_.GIACENZA_M();
+    if (min > s + q && !(negativeAllowed_ && s <= 0)) {
+      underStock_ = "\rL' articolo " + e.descr + " è sceso sotto le " + Figure(min) + " unità.";
+    }
+    for (const Component& comp : e.comps) {
+      if (comp.kind != "I") continue;
+      const double moved = q * comp.perUnit;
+      if (rt::AllTrim(c.mark) == "X" && !Zero(moved)) BookSite(comp.code, comp.descr, moved, "");
+      items_.GoTo(comp.recno);
+      items_.GIACENZA(items_.GIACENZA() + moved);
+      items_.VALORE(items_.VALORE() + items_.VALOR_M() * moved);
+      items_.Commit();
+      const double g = items_.GIACENZA();
+      const double cmin = items_.GIACENZA_M();
+      if (cmin > g && !(negativeAllowed_ && g <= 0)) {
+        underStock_ += "\rIl componente " + comp.descr + " è sceso sotto le " + Figure(cmin) + " unità.";
+      }
+    }
+  }
+
+  std::vector<ChangeEntry>& changes_;
+  std::vector<RowEntry>& rows_;
+  const char side_;
+  const char kind_;
+  const std::string site_;
+  const std::string counterSite_;
+  const int effect_;
+  const bool negativeAllowed_;
+  items::ITEMS items_;
+  std::vector<Effect> effects_;
+  std::string lockMessage_;
+  std::string shortage_;
+  std::string underStock_;
+  std::string lastKind_;
+  std::vector<std::string> sitesNotBooked_;
+};
+
+}  // namespace
+
+std::string ModqpHint(int op) {
+  switch (op) {
+    case kOpChange:
+      return "Verrà ripristinato il valore originario.";
+    case kOpAbandon:
+      return "Le modifiche non possono essere abbandonate.";
+    case kOpRemove:
+      return "Provare la cancellazione più tardi.";
+    case kOpFulfil:
+      return "Provare l' evasione più tardi.";
+    case kOpOrderState:
+      return "Provare la gestione dell' ordine più tardi.";
+    default:
+      return "";
+  }
+}
+
+bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side,
+           std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect) {
+  return Modqp(changes, rows, side, kind, site, counterSite, stockEffect).Run();
+}
+
+}  // namespace documents

@@ -1,0 +1,91 @@
+// MODQP: the one routine that carries a change of document lines to the
+// items it concerns: stock GIACENZA with its value VALORE / VALOR_M, the
+// ordered and committed quantities QTA_ORD / QTA_PRE, and the per-site stock
+// (QTA4SEDE); for a complex item, the figures of its components instead.
+//
+// Contract:
+// - All or nothing. A first pass computes every entry's quantity and value
+//   delta, locks every item (and component) record concerned (1 s retry) and
+//   checks availability; only when the whole list passes does a second pass
+//   write. A refusal is told to the user (lock: WARNING with the operation's
+//   hint; shortage: ERROR) and nothing is written.
+// - Availability is checked on the sum of all entries of one item (and of
+//   one item at the document's site), so two rows of the same item cannot
+//   each pass and together push stock below zero. A component is checked
+//   against its own stock. Orders are not checked; negative stock is allowed
+//   when [MagG] GiacenzaMeno is on. An item whose GIACENZA the document does
+//   not move (no stock effect) is checked only at its site.
+// - Per-site stock follows every stock line (mark "X"), at the main site too,
+//   so a tracked item's rows keep adding up to its GIACENZA.
+// - Order totals follow the open order lines: a quantity change, abandon or
+//   removal of a line marked "O" moves QTA_PRE (sales) or QTA_ORD (other
+//   sides) by the change of the line's quantity; confirmation / release (5)
+//   and fulfilment (4) book and release as their names say.
+// - Entries whose row has no item code, or whose item no longer exists, are
+//   passed over without a message. The change list (quantity and value
+//   deltas) and, for fulfilment on the sales side, the row's unit cost are
+//   filled in place.
+// - Under-stock after the change is warned about (the last item found).
+#ifndef ZUBO_DOCUMENTS_LINES_MODQP_H_
+#define ZUBO_DOCUMENTS_LINES_MODQP_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace documents {
+
+// Operation codes of a change entry.
+inline constexpr int kOpChange = 0;     // quantity or price of a row changed in the form
+inline constexpr int kOpAbandon = 1;    // the document's changes abandoned
+inline constexpr int kOpRemove = 2;     // a row removed, a document deleted
+inline constexpr int kOpFulfil = 4;     // order rows fulfilled into the document
+inline constexpr int kOpOrderState = 5; // an order confirmed or set back
+
+// One row of the document as the form keeps it (its row snapshot).
+struct RowEntry {
+  int state = 0;           // 1: added since opening and then removed
+  uint32_t recno = 0;      // the line's record number: the key change entries name
+  std::string code;        // CODICE
+  std::string descr;       // DESCRIZ
+  double qtyOpen = 0;      // QTA at opening
+  double qtyNow = 0;       // QTA now
+  double priceOpen = 0;    // LISTUFF at opening
+  double priceNow = 0;     // LISTUFF now
+  std::string discOpen;    // SCONTO at opening
+  std::string discNow;     // SCONTO now
+  double unitCost = 0;     // the unit cost that values the row's stock movements
+  double aliIva = 0;       // ALI_IVA
+  std::string tipo;        // TIPO
+  std::string nextrig;     // NEXTRIG
+  bool lu2 = false;        // LU2
+  double uc = 0;           // UC
+  std::string noV;         // NO_V
+};
+
+// One change handed to MODQP.
+struct ChangeEntry {
+  uint32_t row = 0;        // recno of a RowEntry
+  double qty = 0;          // new quantity (0), opening quantity (1), -row quantity (2),
+                           // fulfilled quantity (4), current quantity (5)
+  double price = 0;        // new price (0; 0 marks a quantity change), opening price (1), valuing price (4)
+  std::string discount;    // the discount going with `price`
+  int op = kOpChange;
+  double dq = 0;           // out: quantity delta in the stock unit, signed as the stock receives it
+  double dv = 0;           // out: value delta, signed as the stock value receives it
+  std::string mark;        // M of the line; for operation 5 the new mark, "Z" releasing the quantities
+};
+
+// `side` and `kind`: letters 2 and 3 of the causale; `site` the document's
+// site (blank: main), `counterSite` the other end of an internal movement;
+// `stockEffect` 1 load, 2 unload, 0 none (SETCASCA). True when applied.
+bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side,
+           std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect);
+
+// The hint closing the lock-failure warning for an operation code.
+std::string ModqpHint(int op);
+
+}  // namespace documents
+
+#endif  // ZUBO_DOCUMENTS_LINES_MODQP_H_
