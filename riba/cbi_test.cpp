@@ -1,0 +1,234 @@
+#include "riba/cbi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rt/text.h"
+
+namespace riba {
+namespace {
+
+CbiHeader Header(std::string mode = "P") {
+  return {"A1B2C", "03069", "01600", "000012345678", "Flusso marzo", std::move(mode)};
+}
+
+CbiCompany Company() { return {"Rossi Forniture S.r.l.", "IT01234567890"}; }
+
+Receipt Debtor() {
+  Receipt r;
+  r.name = "Bianchi Mario";
+  r.due = rt::Date::FromYmd(2023, 3, 5);
+  r.amount = 1234.56;
+  r.address = "Via Roma 1";
+  r.cap = "20100";
+  r.town = "Milano";
+  r.province = "MI";
+  r.fiscalId = "09876543210";
+  r.bank = "Banca Uno";
+  r.agency = "Ag. 3";
+  r.abi = "05034";
+  r.cab = "11701";
+  r.description = "Fattura n. 12 del 01/02/23";
+  r.number = "2300000001";
+  return r;
+}
+
+std::vector<std::string> Records(const std::string& file) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < file.size()) {
+    const size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) {
+      out.push_back(file.substr(at) + "<no CR LF>");
+      break;
+    }
+    out.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+// Columns from..to, counted from 1 as the layout counts them.
+std::string Cols(const std::string& record, size_t from, size_t to) { return record.substr(from - 1, to - from + 1); }
+
+TEST(CbiTest, OneReceiptPresentationHasNineFullRecordsInTheBankLayout) {
+  const std::string file = BuildCbiFlow(Header(), {Debtor()}, Company(), rt::Date::FromYmd(2023, 2, 20));
+  const std::vector<std::string> r = Records(file);
+  ASSERT_EQ(r.size(), 9u);
+  const char* types[] = {" IB", " 14", " 20", " 30", " 40", " 50", " 51", " 70", " EF"};
+  for (size_t i = 0; i < r.size(); ++i) {
+    EXPECT_EQ(r[i].size(), kCbiRecordLength) << i;
+    EXPECT_EQ(Cols(r[i], 1, 3), types[i]);
+    if (i > 0 && i < 8) {
+      EXPECT_EQ(Cols(r[i], 4, 10), "0000001");
+    }
+  }
+  EXPECT_EQ(file.size(), 9u * 122);
+  // Header: sender SIA, receiving bank, creation date, support name, currency.
+  EXPECT_EQ(Cols(r[0], 4, 19), "A1B2C03069200223");
+  EXPECT_EQ(Cols(r[0], 20, 39), "Flusso marzo        ");
+  EXPECT_EQ(Cols(r[0], 40, 113), std::string(74, ' '));
+  EXPECT_EQ(Cols(r[0], 114, 120), "E      ");
+  // Receipt: due date, reason, amount and sign, both banks, SIA and code type.
+  EXPECT_EQ(Cols(r[1], 23, 28), "050323");
+  EXPECT_EQ(Cols(r[1], 29, 47), "300000000000123456-");
+  EXPECT_EQ(Cols(r[1], 48, 79), "0306901600000012345678" "0503411701");
+  EXPECT_EQ(Cols(r[1], 92, 97), "A1B2C4");
+  EXPECT_EQ(Cols(r[1], 120, 120), "E");
+  EXPECT_EQ(Cols(r[2], 11, 34), "Rossi Forniture S.r.l.  ");
+  EXPECT_EQ(Cols(r[3], 11, 40), "Bianchi Mario" + std::string(17, ' '));
+  EXPECT_EQ(Cols(r[3], 71, 86), "09876543210     ");
+  // Address record: town and province each in their own field, then the bank.
+  EXPECT_EQ(Cols(r[4], 41, 45), "20100");
+  EXPECT_EQ(Cols(r[4], 46, 67), "Milano" + std::string(16, ' '));
+  EXPECT_EQ(Cols(r[4], 69, 70), "MI");
+  EXPECT_EQ(rt::RTrim(Cols(r[4], 71, 120)), "Banca Uno Ag. 3");
+  EXPECT_EQ(Cols(r[5], 101, 116), "01234567890     ");
+  EXPECT_EQ(Cols(r[6], 11, 40), "2300000001Rossi Forniture S.r.");
+  // Trailer: count, negative total, positive total, records.
+  EXPECT_EQ(Cols(r[8], 4, 39), Cols(r[0], 4, 39));
+  EXPECT_EQ(Cols(r[8], 46, 52), "0000001");
+  EXPECT_EQ(Cols(r[8], 53, 67), "000000000123456");
+  EXPECT_EQ(Cols(r[8], 68, 82), std::string(15, '0'));
+  EXPECT_EQ(Cols(r[8], 83, 89), "0000009");
+  EXPECT_EQ(Cols(r[8], 114, 114), "E");
+}
+
+TEST(CbiTest, RecallCarriesItsReasonSignAndPositiveTotal) {
+  const std::vector<std::string> r =
+      Records(BuildCbiFlow(Header("R"), {Debtor()}, Company(), rt::Date::FromYmd(2023, 2, 20)));
+  ASSERT_EQ(r.size(), 9u);
+  EXPECT_EQ(Cols(r[1], 29, 47), "301000000000123456+");
+  EXPECT_EQ(Cols(r[8], 53, 67), std::string(15, '0'));
+  EXPECT_EQ(Cols(r[8], 68, 82), "000000000123456");
+}
+
+TEST(CbiTest, TotalsAndCountsComeFromTheReceiptsWritten) {
+  Receipt a = Debtor(), b = Debtor(), c = Debtor();
+  a.amount = 10.10;
+  b.amount = 20.20;
+  c.amount = 0.7;
+  const std::vector<std::string> r =
+      Records(BuildCbiFlow(Header(), {a, b, c}, Company(), rt::Date::FromYmd(2023, 2, 20)));
+  ASSERT_EQ(r.size(), 23u);
+  EXPECT_EQ(Cols(r[15], 4, 10), "0000003");
+  EXPECT_EQ(Cols(r[22], 46, 52), "0000003");
+  EXPECT_EQ(Cols(r[22], 53, 67), "000000000003100");
+  EXPECT_EQ(Cols(r[22], 83, 89), "0000023");
+
+  const std::vector<std::string> empty = Records(BuildCbiFlow(Header(), {}, Company(), rt::Date::FromYmd(2023, 2, 20)));
+  ASSERT_EQ(empty.size(), 2u);
+  EXPECT_EQ(Cols(empty[1], 46, 52), "0000000");
+  EXPECT_EQ(Cols(empty[1], 83, 89), "0000002");
+}
+
+TEST(CbiTest, TextIsPlainAsciiCutAtItsEndColumnAndNeverShiftsTheNextField) {
+  Receipt r = Debtor();
+  r.name = "Società Agricola Àlpina di Nicolò Pèrez e figli";
+  r.description = std::string(95, 'x');
+  r.town = "Sant'Angelo Lodigiano e dintorni";
+  const std::vector<std::string> recs = Records(BuildCbiFlow(Header(), {r}, Company(), rt::Date::FromYmd(2023, 2, 20)));
+  ASSERT_EQ(recs.size(), 9u);
+  EXPECT_EQ(Cols(recs[3], 11, 40), "Societa Agricola Alpina di Nic");
+  EXPECT_EQ(Cols(recs[3], 41, 70), std::string(30, ' '));
+  EXPECT_EQ(Cols(recs[3], 71, 81), "09876543210");
+  EXPECT_EQ(Cols(recs[4], 46, 70), "Sant'Angelo Lodigiano  MI");
+  EXPECT_EQ(Cols(recs[5], 11, 90), std::string(80, 'x'));
+  EXPECT_EQ(Cols(recs[5], 91, 100), std::string(10, ' '));
+  EXPECT_EQ(Cols(recs[5], 101, 111), "01234567890");
+  for (const std::string& rec : recs) {
+    for (const char ch : rec) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << rec;
+  }
+}
+
+TEST(CbiTest, CodesAndNumbersArePaddedToTheirWidth) {
+  CbiHeader h = Header();
+  h.abi = " 3069 ";
+  h.account = "1234";
+  Receipt r = Debtor();
+  r.cab = "1701";
+  r.number = "123";
+  const std::vector<std::string> recs = Records(BuildCbiFlow(h, {r}, Company(), rt::Date::FromYmd(2023, 2, 20)));
+  ASSERT_EQ(recs.size(), 9u);
+  EXPECT_EQ(Cols(recs[0], 9, 13), "03069");
+  EXPECT_EQ(Cols(recs[1], 48, 79), "0306901600000000001234" "0503401701");
+  EXPECT_EQ(Cols(recs[6], 11, 20), "0000000123");
+  r.number = "";
+  EXPECT_EQ(Cols(Records(BuildCbiFlow(h, {r}, Company(), rt::Date::FromYmd(2023, 2, 20)))[6], 11, 20),
+            "0000000000");
+}
+
+struct Refusal {
+  const char* what;
+  std::function<void(CbiHeader&, Receipt&, CbiCompany&)> spoil;
+  const char* message;  // a part of the one message expected
+};
+
+TEST(CbiTest, ValuesThatDoNotFitAreRefusedNamingTheDueDateAndTheField) {
+  const std::vector<Refusal> cases = {
+      {"short SIA", [](CbiHeader& h, Receipt&, CbiCompany&) { h.sia = "A1B2"; }, "codice SIA \"A1B2\""},
+      {"long SIA", [](CbiHeader& h, Receipt&, CbiCompany&) { h.sia = "A1B2C3"; }, "codice SIA"},
+      {"ABI letters", [](CbiHeader& h, Receipt&, CbiCompany&) { h.abi = "03O69"; }, "ABI della banca di appoggio"},
+      {"CAB too long", [](CbiHeader& h, Receipt&, CbiCompany&) { h.cab = "016000"; }, "CAB della banca di appoggio"},
+      {"account too long", [](CbiHeader& h, Receipt&, CbiCompany&) { h.account = "0000123456789"; },
+       "numero di conto"},
+      {"no account", [](CbiHeader& h, Receipt&, CbiCompany&) { h.account = " "; }, "numero di conto"},
+      {"company VAT", [](CbiHeader&, Receipt&, CbiCompany& c) { c.vat = "IT01234567890123456"; },
+       "partita IVA dell'azienda"},
+      {"no debtor ABI", [](CbiHeader&, Receipt& r, CbiCompany&) { r.abi = ""; },
+       "Scadenza del 05/03/23 (Bianchi Mario): il codice ABI della banca del debitore"},
+      {"debtor CAB", [](CbiHeader&, Receipt& r, CbiCompany&) { r.cab = "117011"; },
+       "Scadenza del 05/03/23 (Bianchi Mario): il codice CAB"},
+      {"CAP", [](CbiHeader&, Receipt& r, CbiCompany&) { r.cap = "2010"; }, "il CAP \"2010\""},
+      {"fiscal id", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = "RSSMRA80A01F205XY"; },
+       "codice fiscale"},
+      {"zero amount", [](CbiHeader&, Receipt& r, CbiCompany&) { r.amount = 0.004; }, "l'importo"},
+      {"amount too large", [](CbiHeader&, Receipt& r, CbiCompany&) { r.amount = 1e11 + 1; }, "l'importo"},
+      {"no due date", [](CbiHeader&, Receipt& r, CbiCompany&) { r.due = rt::Date(); }, "manca la data"},
+      {"receipt number", [](CbiHeader&, Receipt& r, CbiCompany&) { r.number = "23A0000001"; },
+       "numero di ricevuta"},
+  };
+  for (const Refusal& c : cases) {
+    CbiHeader h = Header();
+    Receipt r = Debtor();
+    CbiCompany company = Company();
+    c.spoil(h, r, company);
+    const std::vector<std::string> errors = CheckCbiFlow(h, {r}, company);
+    ASSERT_EQ(errors.size(), 1u) << c.what;
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << c.what << ": " << errors[0];
+    EXPECT_EQ(BuildCbiFlow(h, {r}, company, rt::Date::FromYmd(2023, 2, 20)), "") << c.what;
+  }
+  EXPECT_TRUE(CheckCbiFlow(Header(), {Debtor()}, Company()).empty());
+}
+
+TEST(CbiTest, TheSameFlowWrittenAgainDiffersOnlyInTheCreationDate) {
+  const std::vector<Receipt> receipts = {Debtor(), Debtor()};
+  std::string first = BuildCbiFlow(Header(), receipts, Company(), rt::Date::FromYmd(2023, 2, 20));
+  std::string again = BuildCbiFlow(Header(), receipts, Company(), rt::Date::FromYmd(2023, 4, 1));
+  ASSERT_EQ(first.size(), again.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (first[i] == again[i]) continue;
+    ++differing;
+    const size_t column = i % 122 + 1;
+    EXPECT_TRUE(column >= 14 && column <= 19) << "column " << column;
+  }
+  EXPECT_GT(differing, 0u);
+}
+
+TEST(CbiTest, DateAndCentConversions) {
+  EXPECT_EQ(DATA2ST(rt::Date::FromYmd(2023, 3, 5)), "050323");
+  EXPECT_EQ(DATA2ST(rt::Date::FromYmd(2023, 3, 5), true), "05032023");
+  EXPECT_EQ(DATA2ST(rt::Date()), "      ");
+  EXPECT_EQ(DATA2ST(rt::Date(), true), "        ");
+  EXPECT_EQ(IMPCENT(12.5), "1250");
+  EXPECT_EQ(IMPCENT(0), "0");
+  EXPECT_EQ(IMPCENT(1.005), "101");
+  EXPECT_EQ(IMPCENT(0.29), "29");
+}
+
+}  // namespace
+}  // namespace riba

@@ -1,0 +1,98 @@
+// The issue of a bank-receipt flow (FLUSSO of the selection dialog): the
+// ticked rows of the work table become receipts; a stored flow is numbered,
+// registered in RIBAFL and marked on its due dates; the CBI file is written
+// into the export folder; the list is printed.
+//
+// Contract (the order of effects of a new flow):
+// 1. Checks that need nothing written: SIA code, rows, export folder, the
+//    description (not empty, not used, a valid file name), every value of
+//    the CBI flow, and that the file can be created. A refusal writes
+//    nothing and leaves the dialog open.
+// 2. Every due date of the flow is locked; when one cannot be, nothing is
+//    written and the user is told which.
+// 3. Under the register's file lock, the flow number (two digits of the
+//    working year and five of a counter) and the receipt numbers (two digits
+//    of the year and eight of a counter) are drawn from the highest stored
+//    of that year, the register record appended and the due dates marked; a
+//    due date that already has a receipt number keeps it, and the file
+//    carries that number.
+// 4. The file is written (a re-export of a stored flow carries its due
+//    dates' receipt numbers and totals summed from its receipts).
+#ifndef ZUBO_RIBA_FLOW_ISSUE_H_
+#define ZUBO_RIBA_FLOW_ISSUE_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/datatable.h"
+#include "riba/cbi.h"
+#include "riba/ribafl.h"
+
+namespace riba {
+
+// The dialog's state the issue reads.
+struct FlowRequest {
+  std::string mode = "P";     // "P", "R", "E"; "N" on the payable side
+  bool paga = false;
+  std::string storedFlow;     // empty: a new flow
+  std::string description;    // CDES
+  std::string bankText;       // CBANCA
+  std::string abi, cab, account;  // the firm's account the flow is drawn on
+  bool selectionShown = false;    // TOT_RIBA shows a value
+  double selectionTotal = 0;      // TOT_RIBA
+  double periodTotal = 0;         // CTSCAD
+  bool anyTicked = false;         // the selection flag
+  bool NewFlow() const { return storedFlow.empty(); }
+};
+
+struct FlowFlags {
+  bool print = false;
+  bool store = false;
+  bool exportFile = false;
+};
+
+// The run's settings and services.
+struct FlowEnv {
+  std::string sia;
+  std::string exportFolder;   // the stored [Directories] ExpDat
+  std::string programFolder;  // ends "/"
+  std::string workingYear;    // four digits
+  rt::Date today;
+  CbiCompany company;
+  // Prints the list of receipts (the report and PROPFILE); may be empty.
+  std::function<void(const std::vector<Receipt>&, const FlowRequest&, double total)> printList;
+};
+
+enum class FlowEnd {
+  kStays,   // a message was shown; the dialog stays open
+  kClosed,  // the flow was issued: the dialog closes
+};
+
+struct FlowResult {
+  FlowEnd end = FlowEnd::kStays;
+  std::string flowNumber;  // of a flow stored in this run
+  std::string cbiFile;     // the file written, empty when none
+  std::vector<Receipt> receipts;
+};
+
+// The flags of a run. `printArg` false (the flow button): export and store a
+// new flow; for a stored flow ask whether to export it again.
+FlowFlags FlowFlagsFor(bool printArg, bool storeArg, const FlowRequest& request);
+
+// Empty when the description can name a new flow; otherwise the message.
+// The register is left in order DESF.
+std::string TESTFLUX(RIBAFL& register_, std::string_view description);
+
+// The file of a flow: the export folder + the description made a safe file
+// name (characters that are not allowed become "_", no leading dot) +
+// ".cbi". Never outside the folder.
+std::string FlowFileName(const std::string& exportFolder, std::string_view description);
+
+FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, const FlowFlags& flags,
+                  const FlowEnv& env);
+
+}  // namespace riba
+
+#endif  // ZUBO_RIBA_FLOW_ISSUE_H_

@@ -1,0 +1,51 @@
+// Reading a bank's return flow (CBI records): the whole file is checked
+// before anything is concluded from it. A line of a known record type whose
+// numbers or dates are not digits makes the file malformed, and the fault
+// lists every such line with its number and reason; otherwise the bank's
+// totals and counts are compared with those of the receipts read.
+//
+// Nothing of the system is changed by a reading: outcomes are recorded with
+// an outcome flow ("E") chosen in the selection dialog.
+#ifndef ZUBO_RIBA_RETURN_FLOW_H_
+#define ZUBO_RIBA_RETURN_FLOW_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "riba/cbi.h"
+
+namespace riba {
+
+struct ReturnFlowReading {
+  bool opened = false;          // false: the file could not be opened
+  bool refusedOtherBank = false;  // the user stopped on a file of another bank
+  std::string bankDescription;
+  std::vector<Receipt> receipts;
+  int lines = 0;
+  double paid = 0;
+  double reversed = 0;
+  double charges = 0;
+  std::string fault;            // empty when every check passed
+};
+
+struct ReturnFlowContext {
+  std::string abi;                 // ABI of the account the window shows
+  std::string accountDescription;  // its description
+  std::string sia;                 // the firm's SIA code
+  // Asked when the file comes from another bank: true goes on.
+  std::function<bool()> acceptOtherBank;
+  // The description of a bank by its ABI code (empty when unknown).
+  std::function<std::string(const std::string& abi)> bankByAbi;
+};
+
+ReturnFlowReading ReadReturnFlow(const std::string& path, const ReturnFlowContext& context);
+
+// The same, from the file's bytes (tests and the reading above).
+ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowContext& context);
+
+}  // namespace riba
+
+#endif  // ZUBO_RIBA_RETURN_FLOW_H_

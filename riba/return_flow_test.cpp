@@ -1,0 +1,135 @@
+#include "riba/return_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/rt/text.h"
+
+namespace riba {
+namespace {
+
+// A record of 120 columns with `fields` placed at their columns (from 1).
+std::string Rec(std::string type, const std::map<size_t, std::string>& fields) {
+  std::string r = " " + type;
+  r.resize(120, ' ');
+  for (const auto& [column, value] : fields) r.replace(column - 1, value.size(), value);
+  return r + "\r\n";
+}
+
+std::string Receipt14(const std::string& cents, const std::string& sign, const std::string& date = "050324") {
+  return Rec("14", {{4, "0000001"}, {23, date}, {29, "30000"}, {34, cents}, {47, sign}});
+}
+
+std::string OneReceipt(const std::string& cents, const std::string& sign, const std::string& charges) {
+  return Receipt14(cents, sign) + Rec("30", {{11, "Bianchi"}, {41, "Mario"}}) +
+         Rec("40", {{11, "Via Roma 1"}, {41, "20100"}, {46, "Milano"}, {71, "Banca Uno"}}) +
+         Rec("51", {{11, "0000000042"}, {87, charges}}) + Rec("70", {});
+}
+
+std::string IbRecord(const std::string& abi = "03069", const std::string& sia = "A1B2C") {
+  return Rec("IB", {{4, abi}, {9, sia}});
+}
+
+std::string EfRecord(int receipts, int records) {
+  char r[8], n[8];
+  std::snprintf(r, sizeof r, "%07d", receipts);
+  std::snprintf(n, sizeof n, "%07d", records);
+  return Rec("EF", {{46, r}, {83, n}});
+}
+
+class ReturnFlowTest : public ::testing::Test {
+ protected:
+  ReturnFlowContext Context() {
+    ReturnFlowContext c;
+    c.abi = "03069";
+    c.accountDescription = "Banca Due Ag. 1";
+    c.sia = "A1B2C";
+    c.acceptOtherBank = [this] {
+      ++asked_;
+      return accept_;
+    };
+    c.bankByAbi = [](const std::string& abi) { return abi == "05034" ? std::string("Banca Uno") : std::string(); };
+    return c;
+  }
+  int asked_ = 0;
+  bool accept_ = true;
+};
+
+TEST_F(ReturnFlowTest, AConsistentFileGivesItsReceiptsAndTotals) {
+  const std::string file = IbRecord() + OneReceipt("0000000012345", "+", "00150") +
+                           OneReceipt("0000000010000", "-", "00250") +
+                           Rec("10", {{29, "16000"}, {34, "0000000000400"}}) +
+                           Rec("10", {{29, "30000"}, {34, "0000000010000"}}) + EfRecord(2, 14);
+  const ReturnFlowReading r = ReadReturnFlowText(file, Context());
+  EXPECT_EQ(r.fault, "");
+  ASSERT_EQ(r.receipts.size(), 2u);
+  EXPECT_EQ(r.receipts[0].name, "BianchiMario");
+  EXPECT_EQ(r.receipts[0].due, rt::Date::FromYmd(2024, 3, 5));
+  EXPECT_DOUBLE_EQ(r.receipts[0].amount, 123.45);
+  EXPECT_DOUBLE_EQ(r.receipts[1].reversed, 100);
+  EXPECT_EQ(r.receipts[0].amount > 0 && r.receipts[1].amount == 0, true);
+  EXPECT_EQ(r.receipts[0].number, "        42");
+  EXPECT_EQ(r.receipts[0].town, "Milano");
+  EXPECT_DOUBLE_EQ(r.charges, 4);
+  EXPECT_EQ(r.bankDescription, "Banca Due Ag. 1");
+  EXPECT_EQ(asked_, 0);
+}
+
+TEST_F(ReturnFlowTest, ChecksOfTheBankTotalsAndCounts) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string fault;
+  };
+  const std::string one = OneReceipt("0000000010000", "-", "00250");
+  const std::vector<Case> cases = {
+      {"other SIA", IbRecord("03069", "ZZZZZ") + one + EfRecord(1, 8), "Il 'Codice SIA': ZZZZZ non è coerente !"},
+      {"reversed total", IbRecord() + one + Rec("10", {{29, "30000"}, {34, "0000000009999"}}) + EfRecord(1, 9),
+       "Il riepilogo del totale stornato non coincide con la somma delle Ri.Ba. stornate !"},
+      {"charges total", IbRecord() + one + Rec("10", {{29, "16000"}, {34, "0000000000300"}}) + EfRecord(1, 9),
+       "Il riepilogo del totale spese o comissioni"},
+      {"receipt count", IbRecord() + one + EfRecord(2, 8), "Il n. di riba del flusso non corrisponde al totale !"},
+      {"unknown line", IbRecord() + one + Rec("99", {}) + EfRecord(1, 7),
+       "Il n. di record del flusso non corrisponde al totale !"},
+      {"no trailer", IbRecord() + one, ""},
+  };
+  for (const Case& c : cases) {
+    const ReturnFlowReading r = ReadReturnFlowText(c.file, Context());
+    if (c.fault.empty()) {
+      EXPECT_EQ(r.fault, "") << c.what;
+    } else {
+      EXPECT_NE(r.fault.find(c.fault), std::string::npos) << c.what << ": " << r.fault;
+    }
+  }
+  EXPECT_TRUE(ReadReturnFlowText(IbRecord("03069", "ZZZZZ") + one, Context()).receipts.empty());
+}
+
+TEST_F(ReturnFlowTest, MalformedLinesAreAllListedAndNothingIsConcluded) {
+  std::string bad = OneReceipt("00000000123x5", "+", "00150");
+  const std::string file = IbRecord() + bad + Receipt14("0000000000100", "+", "320224") +
+                           Rec("51", {{11, "00000000A2"}}) + Rec("70", {}) + EfRecord(2, 11);
+  const ReturnFlowReading r = ReadReturnFlowText(file, Context());
+  EXPECT_EQ(r.fault,
+            "Il file contiene righe non valide:\rriga 2: importo non numerico\rriga 7: data di scadenza non valida"
+            "\rriga 8: numero di ricevuta non numerico");
+  EXPECT_TRUE(r.receipts.empty());
+}
+
+TEST_F(ReturnFlowTest, AFileOfAnotherBankIsReadOnlyWhenTheUserAccepts) {
+  const std::string file = IbRecord("05034") + OneReceipt("0000000012345", "+", "00000") + EfRecord(1, 7);
+  ReturnFlowReading r = ReadReturnFlowText(file, Context());
+  EXPECT_EQ(asked_, 1);
+  EXPECT_EQ(r.bankDescription, "Banca Uno");
+  EXPECT_EQ(r.receipts.size(), 1u);
+  accept_ = false;
+  r = ReadReturnFlowText(file, Context());
+  EXPECT_TRUE(r.refusedOtherBank);
+  EXPECT_EQ(r.fault, "");
+  EXPECT_TRUE(r.receipts.empty());
+}
+
+}  // namespace
+}  // namespace riba

@@ -1,0 +1,89 @@
+// Test helpers of the bank-receipt flows: a working year 2024 with the
+// due-date table, the flow register, the registry and the work table; due
+// dates and subjects written by field name.
+#ifndef ZUBO_RIBA_RIBA_TEST_SUPPORT_H_
+#define ZUBO_RIBA_RIBA_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "data/data_test_support.h"
+#include "data/datatable.h"
+#include "data/record_write.h"
+#include "platform/rt/date.h"
+#include "platform/rt/text.h"
+
+// Cases build their due dates with designated initializers naming only the
+// fields that matter to them; the others keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace riba::testsupport {
+
+struct Due {
+  rt::Date data;
+  std::string soggetto = "Bianchi Mario";
+  double importo = 100;
+  bool paga = false;
+  std::string cat = "Ri.Ba.";
+  std::string ok = "A";
+  std::string rbok;
+  std::string ndoc = "12";
+  rt::Date datadoc = rt::Date::FromYmd(2024, 1, 10);
+  std::string nflup, nflur, nflue, protri;
+};
+
+class RibaTest : public data::testsupport::YearTest {
+ protected:
+  void SetUp() override { MakeYear({"TODO", "RIBAFL", "S_RIBA", "ANAGRAFI", "LOCK", "OPER"}); }
+
+  // Appends a due date; returns its record number.
+  uint32_t AddDue(const Due& d) {
+    auto todo = data::OpenTable("TODO");
+    EXPECT_TRUE(todo && todo->IsOpen());
+    EXPECT_EQ(data::AppendRecord(*todo,
+                                 [&](db::DbServer& t) {
+                                   return t.FieldPut("DATA", db::Value(d.data)) &&
+                                          t.FieldPut("SOGGETTO", db::Value(d.soggetto)) &&
+                                          t.FieldPut("IMPORTO", db::Value(d.importo)) &&
+                                          t.FieldPut("PAGA", db::Value(d.paga)) && t.FieldPut("CAT", db::Value(d.cat)) &&
+                                          t.FieldPut("OK", db::Value(d.ok)) && t.FieldPut("RBOK", db::Value(d.rbok)) &&
+                                          t.FieldPut("NDOC", db::Value(rt::PadL(d.ndoc, 15))) &&
+                                          t.FieldPut("DATADOC", db::Value(d.datadoc)) &&
+                                          t.FieldPut("NFLUP", db::Value(d.nflup)) &&
+                                          t.FieldPut("NFLUR", db::Value(d.nflur)) &&
+                                          t.FieldPut("NFLUE", db::Value(d.nflue)) &&
+                                          t.FieldPut("PROTRI", db::Value(d.protri));
+                                 }),
+              data::WriteResult::kWritten);
+    return todo->RecNo();
+  }
+
+  void AddSubject(const std::string& name, const std::string& abi = "05034", const std::string& cab = "11701") {
+    auto a = data::OpenTable("ANAGRAFI");
+    ASSERT_TRUE(a && a->IsOpen());
+    ASSERT_EQ(data::AppendRecord(*a,
+                                 [&](db::DbServer& t) {
+                                   auto& r = static_cast<data::DataTable&>(t);
+                                   return r.PutText("NOME", name) && r.PutText("INDIRIZZO", "Via Roma 1") &&
+                                          r.PutText("CAP", "20100") && r.PutText("CITTA", "Milano") &&
+                                          r.PutText("PROV", "MI") && r.PutText("PIVA_N", "IT") &&
+                                          r.PutText("PIVA", "09876543210") && r.PutText("BANCA", "Banca Uno") &&
+                                          r.PutText("BANKAGE", "Ag. 3") && r.PutText("BANKABI", abi) &&
+                                          r.PutText("BANKCAB", cab) && r.PutText("T1", "X");
+                                 }),
+              data::WriteResult::kWritten);
+  }
+
+  // A field of a due date by its record number.
+  std::string DueText(uint32_t recno, const std::string& field) {
+    auto todo = data::OpenTable("TODO", {}, true, true);
+    todo->GoTo(recno);
+    return rt::RTrim(todo->Text(field));
+  }
+};
+
+}  // namespace riba::testsupport
+
+#endif  // ZUBO_RIBA_RIBA_TEST_SUPPORT_H_

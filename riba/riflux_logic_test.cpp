@@ -1,0 +1,91 @@
+#include "riba/riflux_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "riba/riba_test_support.h"
+#include "riba/todo_fields.h"
+
+namespace riba {
+namespace {
+
+using testsupport::Due;
+using Event = rt::RecordingSink::Event;
+
+class RifluxTest : public testsupport::RibaTest {
+ protected:
+  void AddFlow(const std::string& number, const std::string& kind, const rt::Date& date, const std::string& bank) {
+    RIBAFL reg;
+    ASSERT_EQ(data::AppendRecord(reg,
+                                 [&](db::DbServer& t) {
+                                   auto& r = static_cast<RIBAFL&>(t);
+                                   return r.NFLUX(number) && r.TFLUX(kind) && r.DATAFLU(date) && r.BAPP(bank) &&
+                                          r.NOMFLU("F" + number);
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
+};
+
+TEST_F(RifluxTest, TheListShowsOneKindByDateThenBank) {
+  AddFlow("2400001", "P", D(3, 2), "Zeta");
+  AddFlow("2400002", "P", D(3, 2), "Alfa");
+  AddFlow("2400003", "P", D(3, 1), "Zeta");
+  AddFlow("2400004", "R", D(3, 1), "Alfa");
+  RIBAFL reg;
+  ASSERT_TRUE(FILTRA(reg, "P"));
+  std::vector<std::string> order;
+  for (reg.GoTop(); !reg.Eof(); reg.Skip()) order.push_back(reg.NFLUX());
+  EXPECT_EQ(order, (std::vector<std::string>{"2400003", "2400002", "2400001"}));
+  EXPECT_FALSE(FILTRA(reg, "E"));
+}
+
+TEST_F(RifluxTest, RecallThenDeleteKeepsSettledDueDatesSettled) {
+  AddFlow("2400001", "P", D(3, 2), "Banca");
+  const uint32_t open = AddDue({.data = D(3, 5), .rbok = "G", .nflup = "2400001", .protri = "2400000001"});
+  const uint32_t settled =
+      AddDue({.data = D(3, 6), .ok = "X", .rbok = "V", .nflup = "2400001", .protri = "2400000002"});
+  const uint32_t other = AddDue({.data = D(3, 7), .rbok = "G", .nflup = "2400009"});
+  RIBAFL reg;
+  auto todo = OpenTodo();
+  ASSERT_TRUE(FILTRA(reg, "P"));
+  ASSERT_EQ(RecallFlow(reg, *todo), RegisterChange::kDone);
+  EXPECT_EQ(DueText(open, "NFLUR"), "2400001");
+  EXPECT_EQ(DueText(open, "NFLUP"), "2400001");
+  EXPECT_EQ(DueText(open, "RBOK"), "G");
+  EXPECT_EQ(DueText(other, "NFLUR"), "");
+  EXPECT_FALSE(FILTRA(reg, "P"));
+  ASSERT_TRUE(FILTRA(reg, "R"));
+
+  sink_.AnswerNext(false);
+  EXPECT_EQ(DeleteFlow(reg, *todo), RegisterChange::kCancelled);
+  EXPECT_TRUE(FILTRA(reg, "R"));
+  sink_.AnswerNext(true);
+  ASSERT_EQ(DeleteFlow(reg, *todo), RegisterChange::kDone);
+  EXPECT_FALSE(FILTRA(reg, "R"));
+  EXPECT_EQ(DueText(open, "OK"), "A");
+  EXPECT_EQ(DueText(open, "NFLUP"), "");
+  EXPECT_EQ(DueText(open, "NFLUR"), "");
+  EXPECT_EQ(DueText(open, "PROTRI"), "2400000001");
+  EXPECT_EQ(DueText(settled, "OK"), "X");
+  EXPECT_EQ(DueText(settled, "RBOK"), "V");
+  EXPECT_EQ(DueText(settled, "NFLUP"), "");
+}
+
+TEST_F(RifluxTest, ADueDateHeldElsewhereStopsTheRecallBeforeAnyChange) {
+  AddFlow("2400001", "P", D(3, 2), "Banca");
+  const uint32_t a = AddDue({.data = D(3, 5), .rbok = "G", .nflup = "2400001"});
+  const uint32_t b = AddDue({.data = D(3, 6), .rbok = "G", .nflup = "2400001"});
+  auto holder = OpenTodo();
+  ASSERT_TRUE(holder->RLock(b));
+  RIBAFL reg;
+  auto todo = OpenTodo();
+  ASSERT_TRUE(FILTRA(reg, "P"));
+  EXPECT_EQ(RecallFlow(reg, *todo), RegisterChange::kLocked);
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(DueText(a, "NFLUR"), "");
+  EXPECT_TRUE(FILTRA(reg, "P"));
+  EXPECT_EQ(reg.TFLUX(), "P");
+}
+
+}  // namespace
+}  // namespace riba

@@ -1,0 +1,59 @@
+// The bank-receipt selection (the logic of the dialog RIBA): which due dates
+// a flow may take, copied into the work table S_RIBA, and the total of the
+// rows the user ticks.
+//
+// Contract:
+// - FillWorkTable empties the work table's rows of an earlier selection only
+//   through the caller (EmptyWorkTable); it appends one row per due date
+//   selected, in the order of the selection, and leaves the due-date table
+//   with the record, order, scope and filter it had.
+// - A new flow (or the payable side) takes the open due dates (OK "A") of
+//   category "Ri.Ba." whose due date lies in the period, both days included;
+//   mode "R" those of the receivable side with a presentation number and no
+//   outcome number; mode "E" those of the dialog's side presented ("G");
+//   "P" and "N" those of the dialog's side not presented. A stored flow
+//   takes every due date that carries its number in the field of its mode.
+// - In mode "P" a row whose state is blank is ticked at once.
+#ifndef ZUBO_RIBA_SELECTION_H_
+#define ZUBO_RIBA_SELECTION_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/db/dbserver.h"
+#include "platform/rt/date.h"
+#include "riba/ribafl.h"
+
+namespace riba {
+
+struct SelectionParams {
+  rt::Date from;
+  rt::Date to;
+  bool paga = false;       // payable side
+  std::string mode = "P";  // "P", "R", "E", or "N" on the payable side
+  std::string storedFlow;  // a stored flow's number; empty for a new flow
+};
+
+// Appends the rows; returns the total of the rows ticked at once.
+double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& params);
+
+struct TickCount {
+  double total = 0;
+  bool any = false;
+};
+
+// The total of the ticked rows; the work table stays on its row.
+TickCount Ritot(S_RIBA& work);
+
+// Writes the tick of the current row: "X" for any character but a blank.
+bool SetTick(S_RIBA& work, std::string_view typed);
+
+// The invoice text of a row: its document number, and " del " + its date.
+std::string DESF(const S_RIBA& work);
+
+// The dialog's caption word of a mode.
+std::string CaptionWord(std::string_view mode, bool paga);
+
+}  // namespace riba
+
+#endif  // ZUBO_RIBA_SELECTION_H_
