@@ -3,8 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/nstr.h"
 
 namespace riba {
 namespace {
@@ -170,6 +173,36 @@ ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowCont
     }
   }
   return r;
+}
+
+ReturnFlowEnd ReadReturnFlowCommand(const ReturnFlowContext& context,
+                                    const std::function<void(const ReturnFlowReading&)>& showList) {
+  const std::optional<std::string> path = rt::Messages().ChooseOpenFile("Apri", "", "*.*");
+  if (!path || path->empty()) {
+    if (shell::CONFERMA("Non è stato selezionato alcun file.\rVuoi selezionare le Ri.Ba. respinte ?")) {
+      return ReturnFlowEnd::kSelectByHand;
+    }
+    return ReturnFlowEnd::kDone;
+  }
+  const ReturnFlowReading r = ReadReturnFlow(*path, context);
+  if (!r.opened) {
+    shell::ERROR("Impossibile aprire il file: " + *path + "!");
+  } else if (r.refusedOtherBank) {
+    // The user stopped on a file of another bank: nothing to say.
+  } else if (!r.fault.empty()) {
+    if (shell::CONFERMA(r.fault + "\r\rDi conseguenza il flusso non può essere importato.\r" +
+                        "Desideri visualizzarlo o stamparlo ?") &&
+        showList) {
+      showList(r);
+    }
+  } else {
+    // A consistent file changes nothing by itself: say so, and where outcomes are recorded.
+    shell::WARNING("Il flusso è coerente: " + std::to_string(r.receipts.size()) + " Ri.Ba. lette (pagate € " +
+                   shell::NSTR(r.paid, 1, 2, true) + ", stornate € " + shell::NSTR(r.reversed, 1, 2, true) +
+                   ").\rNessun dato è stato modificato: gli esiti si registrano con \"Nuovo flusso\" nella " +
+                   "scheda \"Ricevuti\", senza scegliere un file.");
+  }
+  return ReturnFlowEnd::kDone;
 }
 
 }  // namespace riba

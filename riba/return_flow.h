@@ -46,6 +46,18 @@ ReturnFlowReading ReadReturnFlow(const std::string& path, const ReturnFlowContex
 // The same, from the file's bytes (tests and the reading above).
 ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowContext& context);
 
+enum class ReturnFlowEnd {
+  kDone,            // nothing more to do
+  kSelectByHand,    // no file chosen: the user selects the returned receipts (mode "E")
+};
+
+// The command of the received tab: choose the file, read it, tell the user
+// the outcome (the faults, offering the list of the receipts read; or that
+// the file is consistent), or offer the selection by hand when no file was
+// chosen. `showList` draws the list and opens it for viewing.
+ReturnFlowEnd ReadReturnFlowCommand(const ReturnFlowContext& context,
+                                    const std::function<void(const ReturnFlowReading&)>& showList);
+
 }  // namespace riba
 
 #endif  // ZUBO_RIBA_RETURN_FLOW_H_

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/messages.h"
 #include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
 
 namespace riba {
 namespace {
@@ -56,6 +58,9 @@ class ReturnFlowTest : public ::testing::Test {
   }
   int asked_ = 0;
   bool accept_ = true;
+  testing_support::TempDir dir_;
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink guard_{sink_};
 };
 
 TEST_F(ReturnFlowTest, AConsistentFileGivesItsReceiptsAndTotals) {
@@ -129,6 +134,41 @@ TEST_F(ReturnFlowTest, AFileOfAnotherBankIsReadOnlyWhenTheUserAccepts) {
   EXPECT_TRUE(r.refusedOtherBank);
   EXPECT_EQ(r.fault, "");
   EXPECT_TRUE(r.receipts.empty());
+}
+
+TEST_F(ReturnFlowTest, TheCommandTellsEveryOutcome) {
+  using Event = rt::RecordingSink::Event;
+  int shown = 0;
+  const auto show = [&](const ReturnFlowReading&) { ++shown; };
+  sink_.ChooseNext(std::nullopt);
+  sink_.AnswerNext(true);
+  EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kSelectByHand);
+  sink_.ChooseNext(std::nullopt);
+  sink_.AnswerNext(false);
+  EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kDone);
+
+  sink_.Clear();
+  sink_.ChooseNext(dir_.file("missing.txt"));
+  EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kDone);
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Impossibile aprire il file: " + dir_.file("missing.txt") + "!"}));
+
+  const std::string one = OneReceipt("0000000012345", "+", "00000");
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir_.file("bad.txt"), IbRecord() + one + EfRecord(2, 7)));
+  sink_.Clear();
+  sink_.ChooseNext(dir_.file("bad.txt"));
+  sink_.AnswerNext(true);
+  ReadReturnFlowCommand(Context(), show);
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Question)[0].find("Di conseguenza il flusso non può essere importato."), std::string::npos);
+
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir_.file("good.txt"), IbRecord() + one + EfRecord(1, 7)));
+  sink_.Clear();
+  sink_.ChooseNext(dir_.file("good.txt"));
+  ReadReturnFlowCommand(Context(), show);
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Il flusso è coerente: 1 Ri.Ba. lette (pagate € 123,45", 0), 0u);
 }
 
 }  // namespace
