@@ -1,0 +1,454 @@
+#include "documents/lines/elimov.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/lockr.h"
+#include "documents/core/nprot.h"
+#include "documents/lines/giormag.h"
+#include "documents/lines/modqp.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace documents {
+namespace {
+
+constexpr unsigned kDocumentLockSeconds = 2;
+constexpr unsigned kLinkedLockSeconds = 1;
+constexpr unsigned kLineLockSeconds = 1;
+constexpr unsigned kExtensionLockSeconds = 1;
+constexpr unsigned kCopaLockSeconds = 5;
+constexpr unsigned kAttachmentLockSeconds = 1;
+constexpr int kDocProtocolWidth = 12;
+
+char At(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
+
+bool Blank(std::string_view s) { return rt::AllTrim(s).empty(); }
+
+// The stock effect of a document kind: 1 load, 2 unload, 0 none.
+int StockEffect(char side, char kind) {
+  if (kind == 'C' || (side == 'A' && (kind == 'D' || kind == 'F')) || (side == 'V' && kind == 'N')) return 1;
+  if (kind == 'S' || (side == 'V' && (kind == 'D' || kind == 'F')) || (side == 'A' && kind == 'N')) return 2;
+  return 0;
+}
+
+// A document of the group met by the scan.
+struct Linked {
+  uint32_t recno = 0;
+  char kind = ' ';
+  char side = ' ';
+};
+
+class Elimov {
+ public:
+  Elimov(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind)
+      : doc_(doc), cls_(At(cls, 0)), side_(At(side, 0)), kind_(At(kind, 0)) {}
+
+  bool Run() {
+    const bool admin = shell::Glob().rightsLetter == "Z";
+    if (rt::AllTrim(doc_.Text("ST2")) == "P" && !admin) {
+      shell::WARNING("Il documento risulta già stampato, solo\rl'amministratore ha il potere di eliminarlo !");
+      return false;
+    }
+    if (doc_.Text("NUMPROT") == rt::PadL("0", kDocProtocolWidth) && !admin) {
+      shell::WARNING(
+          "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rSolo l'amministratore ha il "
+          "potere di eliminarlo !");
+      return false;
+    }
+    protocol_ = doc_.Text("NUMPROT");
+    groupPresent_ = !Blank(doc_.Text("IDENTIPROT"));
+    docRecno_ = doc_.RecNo();
+    if (!data::LOCKRR(doc_, kDocumentLockSeconds, docRecno_)) return LockFailure();
+    const std::string causale = doc_.Text("CAUSALE");
+    if (cls_ == 'P') kind_ = At(causale, 2);
+    Labels();
+    question_ = label_ + "sarà cancellat" + ending_ + "." + "\r" + "Confermi ?";
+    if (cls_ != 'P' && !Blank(doc_.Text("COMPROT"))) {
+      // Its lines' quantities and values would have to leave the job order,
+      // whose register is not available yet: nothing is deleted half.
+      shell::ERROR("Il documento è collegato alla commessa " + rt::AllTrim(doc_.Text("COMPROT")) +
+                   ",\rla cui gestione non è ancora disponibile: impossibile effettuare la cancellazione.");
+      return Release(false);
+    }
+    if (groupPresent_) {
+      ScanGroup();
+      Decide();
+    }
+    if (!error_.empty()) {
+      shell::ERROR(error_);
+      return Release(false);
+    }
+    if (!shell::CONFERMA(question_)) return Release(false);
+    if (!LockLinked()) {
+      Release(false);
+      return LockFailure();
+    }
+    if (cls_ == 'P') {
+      DeleteHeader();
+      ResetLinked();
+      return Release(true);
+    }
+    if (!ReadLines() || !LockDependants()) {
+      Release(false);
+      return LockFailure();
+    }
+    const std::string site = doc_.Text("TONOME");
+    const std::string counterSite = side_ == 'I' ? doc_.Text("NOME") : std::string();
+    if (!MODQP(changes_, rows_, std::string(1, side_), std::string(1, kind_), site, counterSite,
+               StockEffect(side_, kind_))) {
+      return Release(false);
+    }
+    RemoveLines();
+    GiveNumbersBack();
+    for (const uint32_t r : copa_) Delete(*copaTable_, r);
+    if (!Blank(nprogpa_)) NPROT("15", nprogpa_);
+    for (const uint32_t r : attachments_) Delete(*docTable_, r);
+    DeleteHeader();
+    if (groupPresent_) ResetLinked();
+    return Release(true);
+  }
+
+ private:
+  void Labels() {
+    if (cls_ == 'P') {
+      label_ = side_ == 'V' ? "L'incasso " : "Il pagamento ";
+      ending_ = "o";
+      return;
+    }
+    const bool sale = side_ == 'V';
+    switch (kind_) {
+      case 'O':
+        label_ = "L' Ordine ";
+        ending_ = "o";
+        counter_ = sale ? 3 : 2;
+        break;
+      case 'D':
+        label_ = "Il D.D.T. ";
+        ending_ = "o";
+        counter_ = sale ? 4 : 0;
+        break;
+      case 'F':
+        label_ = "La Fattura ";
+        ending_ = "a";
+        // Invoices to a public administration (section "P") are numbered
+        // from their own counter and go back to it.
+        counter_ = !sale ? 0 : rt::AllTrim(doc_.Text("SEZ")) == "P" ? 16 : 5;
+        break;
+      case 'N':
+        label_ = "La Nota di Credito ";
+        ending_ = "a";
+        counter_ = sale ? 6 : 0;
+        break;
+      default:
+        label_ = "Il movimento ";
+        ending_ = "o";
+        counter_ = cls_ == 'S' ? 4 : 0;
+        break;
+    }
+  }
+
+  void ScanGroup() {
+    const db::DbState saved = doc_.SaveState();
+    doc_.SuspendNotification();
+    doc_.ClearFilter();
+    const std::string ordprot = doc_.Text("ORDPROT");
+    const double own = rt::Val(protocol_);
+    if (!Blank(ordprot)) {
+      clearOrderLink_ = true;
+      doc_.SetOrder("CORDPRO");
+      const db::Value scope(std::string{cls_, side_, 'O'});
+      doc_.OrderScope(db::DbServer::kTop, scope);
+      doc_.OrderScope(db::DbServer::kBottom, scope);
+      doc_.SetFilter([ordprot](const db::DbServer& t) { return std::get<std::string>(t.FieldGet("ORDPROT")) == ordprot; },
+                     "ORDPROT == \"" + ordprot + "\"");
+    } else {
+      doc_.SetOrder("IDENTINUM");
+      const db::Value scope(doc_.Text("IDENTIPROT"));
+      doc_.OrderScope(db::DbServer::kTop, scope);
+      doc_.OrderScope(db::DbServer::kBottom, scope);
+    }
+    for (doc_.GoTop(); !doc_.Eof(); doc_.Skip()) {
+      if (doc_.RecNo() == docRecno_) continue;
+      const std::string c = doc_.Text("CAUSALE");
+      if (At(c, 0) == 'P') paymentIn_ = true;
+      group_.push_back({doc_.RecNo(), At(c, 2), At(c, 1)});
+      switch (At(c, 2)) {
+        case 'O':
+          orderIn_ = true;
+          break;
+        case 'D':
+          ddtIn_ = true;
+          break;
+        case 'F':
+          invoiceIn_ = true;
+          break;
+        case 'N':
+          creditIn_ = true;
+          break;
+        default:
+          if (At(c, 0) != 'B' && At(c, 0) != 'P') {
+            otherIn_ = true;
+            laterIn_ = rt::Val(doc_.Text("NUMPROT")) > own;
+          }
+          break;
+      }
+    }
+    doc_.ClearScope();
+    doc_.ClearFilter();
+    doc_.RestoreState(saved);
+    doc_.GoTo(docRecno_);
+    doc_.ResetNotification();
+  }
+
+  void Decide() {
+    if (cls_ == 'P') {
+      resetKind_ = kind_;
+      clearGroup_ = !ddtIn_ && !orderIn_;
+      return;
+    }
+    if (paymentIn_ && rt::AllTrim(doc_.Text("STATO")) == "V") {
+      error_ = "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione.";
+      return;
+    }
+    switch (kind_) {
+      case 'O':
+        error_ = "Esistono altri documenti correlati all' ordine selezionato,\rimpossibile effettuare la cancellazione.";
+        return;
+      case 'D':
+        if (invoiceIn_) {
+          error_ =
+              "Il Documento di Trasporto selezionato è già stato fatturato,\rimpossibile effettuare la cancellazione.";
+          return;
+        }
+        question_ =
+            "Il Documento di Trasporto sarà cancellato, ma rimarrà\run ordine attivo, classificato come 'da "
+            "ricevere'.\rConfermi ?\r\rNOTA: L'ordine deve essere verificato.";
+        resetKind_ = 'O';
+        clearGroup_ = clearOrderLink_ = true;
+        return;
+      case 'F':
+        if (creditIn_) {
+          error_ =
+              "Esiste una Nota di Accredito correlata allla Fattura selezionata,\rimpossibile effettuare la "
+              "cancellazione.";
+        } else if (ddtIn_) {
+          question_ = "La Fattura sarà cancellata e i D.D.T. correlati\rsaranno classificati 'da fatturare', confermi?";
+          resetKind_ = 'D';
+          keepQuantities_ = true;
+          clearGroup_ = !orderIn_;
+        } else if (orderIn_) {
+          question_ =
+              "La Fattura sarà cancellata , ma rimarrà un\rordine attivo, classificato come 'da ricevere'.\rConfermi "
+              "?\r\rNOTA: L'ordine deve essere verificato.";
+          resetKind_ = 'O';
+          clearGroup_ = clearOrderLink_ = true;
+        } else if (otherIn_) {
+          question_ = "La Fattura sarà cancellata e il movimento correlato\rsarà classificato 'da chiudere', confermi?";
+          clearGroup_ = keepQuantities_ = true;
+        }
+        // A group with none of these keeps the default question.
+        return;
+      case 'N':
+        question_ =
+            "La Nota di Credito sarà cancellata e il movimento correlato\rsarà classificato 'da chiudere', confermi?";
+        clearGroup_ = keepQuantities_ = true;
+        return;
+      default:
+        if (laterIn_) {
+          error_ = "Il movimento è già stato chiuso,\rimpossibile effettuare la cancellazione.";
+          return;
+        }
+        question_ = "Il Documento sarà cancellato e il movimento correlato\rsarà classificato 'da chiudere', confermi?";
+        clearGroup_ = true;
+        return;
+    }
+  }
+
+  bool LockLinked() {
+    for (const Linked& l : group_) {
+      if (cls_ == 'P' && l.kind != resetKind_) continue;
+      if (!data::LOCKRR(doc_, kLinkedLockSeconds, l.recno)) return false;
+    }
+    return true;
+  }
+
+  // Every line of the document, locked, into the row and change lists.
+  bool ReadLines() {
+    lines_ = std::make_unique<GIORMAG>();
+    if (!lines_->IsOpen()) return false;
+    const std::string causale{cls_ == 'B' ? 'B' : 'S', side_, kind_};
+    if (!GIORMAG::ChainField(causale)) return true;  // a kind whose documents hold no lines
+    lines_->SelectDocument(causale, protocol_);
+    for (; !lines_->Eof(); lines_->Skip()) {
+      const uint32_t recno = lines_->RecNo();
+      if (!data::LOCKRR(*lines_, kLineLockSeconds, recno)) return false;
+      RowEntry r;
+      r.recno = recno;
+      r.code = lines_->CODICE();
+      if (side_ == 'V' && rt::AllTrim(lines_->M()) == "C") r.descr = lines_->DESCRIZ();
+      r.qtyOpen = r.qtyNow = lines_->QTA();
+      r.priceNow = lines_->LISTUFF();
+      r.discNow = lines_->SCONTO();
+      r.unitCost = side_ == 'V' ? lines_->COSTO_S() : 0;
+      r.tipo = lines_->TIPO();
+      r.nextrig = lines_->NEXTRIG();
+      r.lu2 = lines_->LU2();
+      r.uc = lines_->UC();
+      r.noV = lines_->NO_V();
+      rows_.push_back(r);
+      if (Blank(r.noV)) {
+        ChangeEntry c;
+        c.row = recno;
+        c.qty = keepQuantities_ ? 0 : -r.qtyNow;
+        c.op = kOpRemove;
+        c.mark = lines_->M();
+        changes_.push_back(c);
+      }
+      lineDeleted_.push_back(!groupPresent_ || kind_ != 'F' || Blank(lines_->DPROT()));
+    }
+    return true;
+  }
+
+  // The extensions of the lines that go, the public-administration
+  // references and the attachment records, each locked before anything
+  // changes.
+  bool LockDependants() {
+    extTable_ = data::OpenTable("EXTRIG");
+    if (!extTable_ || !extTable_->IsOpen() || !extTable_->SetOrder("NRIGA")) return false;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      uint32_t ext = 0;
+      if (lineDeleted_[i] && extTable_->Seek(db::Value(rows_[i].nextrig)) && extTable_->Found()) {
+        ext = extTable_->RecNo();
+        if (!data::LOCKRR(*extTable_, kExtensionLockSeconds, ext)) return false;
+      }
+      extensions_.push_back(ext);
+    }
+    if (counter_ > 0) {
+      copaTable_ = data::OpenTable("COPA");
+      if (!copaTable_ || !copaTable_->IsOpen() || !copaTable_->SetOrder("PROT")) return false;
+      for (copaTable_->Seek(db::Value(protocol_), true);
+           !copaTable_->Eof() && copaTable_->Text("NUMPROT") == protocol_; copaTable_->Skip()) {
+        if (!data::LOCKRR(*copaTable_, kCopaLockSeconds, copaTable_->RecNo())) return false;
+        copa_.push_back(copaTable_->RecNo());
+      }
+      numdoc_ = doc_.Text("NUMDOC");
+      nprogpa_ = doc_.Text("NPROGPA");
+    }
+    docTable_ = data::OpenTable("DOC");
+    if (!docTable_ || !docTable_->IsOpen() || !docTable_->SetOrder("FRIF")) return false;
+    for (docTable_->Seek(db::Value("P" + protocol_), true);
+         !docTable_->Eof() && docTable_->Text("FILT") == "P" && rt::RTrim(docTable_->Text("RIF")) == rt::RTrim(protocol_);
+         docTable_->Skip()) {
+      if (!data::LOCKRR(*docTable_, kAttachmentLockSeconds, docTable_->RecNo())) return false;
+      attachments_.push_back(docTable_->RecNo());
+    }
+    return true;
+  }
+
+  static void Delete(db::DbServer& t, uint32_t recno) {
+    if (t.GoTo(recno)) {
+      t.Delete();
+      t.Commit();
+    }
+  }
+
+  void RemoveLines() {
+    const std::string chainField = std::string(1, kind_) + "PROT";
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (lineDeleted_[i]) {
+        if (extensions_[i] != 0) Delete(*extTable_, extensions_[i]);
+        Delete(*lines_, rows_[i].recno);
+        continue;
+      }
+      // An invoice line that a DDT of the group still holds goes back to it.
+      if (!lines_->GoTo(rows_[i].recno)) continue;
+      if (cls_ == 'B') lines_->PutText(chainField, "");
+      if (otherIn_ && !keepQuantities_) lines_->M("");
+      lines_->Commit();
+    }
+  }
+
+  void GiveNumbersBack() {
+    if (counter_ > 0 && !Blank(numdoc_)) NPROT(std::to_string(counter_), numdoc_);
+  }
+
+  void DeleteHeader() {
+    doc_.GoTo(docRecno_);
+    doc_.Delete();
+    doc_.Commit();
+  }
+
+  void ResetLinked() {
+    doc_.SuspendNotification();
+    for (const Linked& l : group_) {
+      if (l.kind != resetKind_ && !otherIn_) continue;
+      if (!doc_.GoTo(l.recno)) continue;
+      const std::string c = doc_.Text("CAUSALE");
+      if (clearGroup_) doc_.PutText("IDENTIPROT", "");
+      if (clearOrderLink_) doc_.PutText("ORDPROT", "");
+      doc_.PutText("STATO", At(c, 2) == 'O' ? "G" : "R");
+      if (otherIn_ && (l.side == 'I' || At(c, 0) == '_')) doc_.PutText("STATO", "");
+      doc_.Commit();
+    }
+    doc_.ResetNotification();
+  }
+
+  bool Release(bool result) {
+    for (db::DbServer* t : std::initializer_list<db::DbServer*>{lines_.get(), extTable_.get(), copaTable_.get(),
+                                                                docTable_.get()}) {
+      if (t != nullptr) data::UNLOCKR(*t);
+    }
+    data::UNLOCKR(doc_);
+    return result;
+  }
+
+  bool LockFailure() const {
+    shell::WARNING(std::string(groupPresent_ ? "Il documento o un documento correlato è utilizzato da un altro operatore."
+                                             : "Il documento è utilizzato da un altro operatore.") +
+                   "\r" + "Impossibile effettuare la cancellazione.");
+    return false;
+  }
+
+  data::DataTable& doc_;
+  const char cls_;
+  const char side_;
+  char kind_;
+  std::string protocol_;
+  uint32_t docRecno_ = 0;
+  std::string label_;
+  std::string ending_;
+  int counter_ = 0;
+  std::string question_;
+  std::string error_;
+  bool groupPresent_ = false;
+  bool paymentIn_ = false, orderIn_ = false, ddtIn_ = false, invoiceIn_ = false, creditIn_ = false;
+  bool otherIn_ = false, laterIn_ = false;
+  bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false;
+  char resetKind_ = '\0';
+  std::vector<Linked> group_;
+  std::unique_ptr<GIORMAG> lines_;
+  std::unique_ptr<data::DataTable> extTable_;
+  std::unique_ptr<data::DataTable> copaTable_;
+  std::unique_ptr<data::DataTable> docTable_;
+  std::vector<RowEntry> rows_;
+  std::vector<ChangeEntry> changes_;
+  std::vector<bool> lineDeleted_;
+  std::vector<uint32_t> extensions_;
+  std::vector<uint32_t> copa_;
+  std::vector<uint32_t> attachments_;
+  std::string numdoc_;
+  std::string nprogpa_;
+};
+
+}  // namespace
+
+bool ELIMOV(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind) {
+  if (!doc.IsOpen() || doc.Eof()) return false;
+  return Elimov(doc, cls, side, kind).Run();
+}
+
+}  // namespace documents

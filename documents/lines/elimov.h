@@ -1,0 +1,37 @@
+// ELIMOV: the one operation that deletes a document (order, DDT, invoice,
+// credit note, other movement, opening stock, payment or receipt) with what
+// hangs on it: its lines and their extensions, its stock effect, its document
+// number and e-invoice progressive, its public-administration references,
+// its attachment records and its header; the documents linked with it go
+// back to the state before the deleted step.
+//
+// Contract:
+// - `doc` is the caller's document table (MOVIDOC) standing on the document;
+//   `cls`, `side` and `kind` are its causale's letters (for a payment the kind
+//   is taken from the causale). True when the header was deleted.
+// - All or nothing: the document, the linked documents, every line, line
+//   extension, public-administration reference and attachment record are
+//   locked before the first change; the stock reversal (MODQP) is checked
+//   whole before anything is written. A lock that cannot be had, a refusal,
+//   the user's "No" or a refused stock reversal leave everything as it was
+//   and release every lock taken; the user is told why.
+// - The protocol is never given back. The document number goes back to its
+//   counter (sales invoices of section "P" to their own counter 16) and the
+//   e-invoice progressive to counter 15, each only when it was the last one
+//   issued. The transport data and the attached files themselves stay.
+// - The document table's order, scope and filter are put back after the
+//   scan of the linked documents.
+#ifndef ZUBO_DOCUMENTS_LINES_ELIMOV_H_
+#define ZUBO_DOCUMENTS_LINES_ELIMOV_H_
+
+#include <string_view>
+
+#include "data/datatable.h"
+
+namespace documents {
+
+bool ELIMOV(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind);
+
+}  // namespace documents
+
+#endif  // ZUBO_DOCUMENTS_LINES_ELIMOV_H_

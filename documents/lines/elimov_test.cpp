@@ -1,0 +1,581 @@
+#include "documents/lines/elimov.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "documents/lines/giormag.h"
+#include "documents/lines/lines_test_support.h"
+#include "documents/lines/modqp.h"
+
+namespace documents {
+namespace {
+
+using testsupport::SiteRows;
+using testsupport::Totals;
+using Event = rt::RecordingSink::Event;
+
+struct Header {
+  std::string causale{};
+  std::string numdoc{};
+  std::string stato = "R";
+  std::string group{};
+  std::string ordprot{};
+  std::string nome{};
+  std::string tonome{};
+  std::string sez{};
+  std::string nprogpa{};
+  std::string st2{};
+  std::string comprot{};
+};
+
+class ElimovTest : public testsupport::LinesTest {
+ protected:
+  void SetUp() override {
+    LinesTest::SetUp();
+    shell::Glob().rightsLetter = "M";
+    docs_ = data::OpenTable("MOVIDOC");
+    ASSERT_TRUE(docs_->IsOpen());
+  }
+
+  static std::string Prot(int n) { return rt::PadL(std::to_string(n), 12); }
+
+  uint32_t AddDoc(int prot, const Header& h) {
+    EXPECT_TRUE(docs_->Append());
+    docs_->PutText("NUMPROT", Prot(prot));
+    docs_->PutText("CAUSALE", h.causale);
+    docs_->PutText("NUMDOC", h.numdoc);
+    docs_->PutText("STATO", h.stato);
+    docs_->PutText("IDENTIPROT", h.group.empty() ? "" : Prot(std::stoi(h.group)));
+    docs_->PutText("ORDPROT", h.ordprot.empty() ? "" : Prot(std::stoi(h.ordprot)));
+    docs_->PutText("NOME", h.nome);
+    docs_->PutText("TONOME", h.tonome);
+    docs_->PutText("SEZ", h.sez);
+    docs_->PutText("NPROGPA", h.nprogpa);
+    docs_->PutText("ST2", h.st2);
+    docs_->PutText("COMPROT", h.comprot);
+    EXPECT_TRUE(docs_->Commit());
+    docs_->Unlock();
+    return docs_->RecNo();
+  }
+
+  // A line of document `prot` in its chain field; returns its record number.
+  uint32_t AddLine(const std::string& chainField, int prot, int row, const std::string& code, double qty,
+                   const std::string& m = "X", const std::string& tipo = "I", const std::string& noV = "",
+                   double cost = 2) {
+    GIORMAG t;
+    EXPECT_TRUE(t.Append());
+    t.PutText(chainField, Prot(prot));
+    t.NEXTRIG(RowKey(Prot(prot), row));
+    t.CODICE(code);
+    t.QTA(qty);
+    t.LISTUFF(5);
+    t.COSTO_S(cost);
+    t.M(m);
+    t.TIPO(tipo);
+    t.NO_V(noV);
+    EXPECT_TRUE(t.Commit());
+    t.Unlock();
+    return t.RecNo();
+  }
+
+  void AddRecord(const char* table, std::initializer_list<std::pair<const char*, std::string>> fields) {
+    auto t = data::OpenTable(table);
+    ASSERT_TRUE(t->Append());
+    for (const auto& [f, v] : fields) ASSERT_TRUE(t->PutText(f, v)) << f;
+    ASSERT_TRUE(t->Commit());
+    t->Unlock();
+  }
+  uint32_t Count(const char* table) {
+    auto t = data::OpenTable(table, {}, true, true);
+    return t->CountLive();
+  }
+
+  std::string CounterValue(int record) { return rt::AllTrim(Counter(record)); }
+
+  void SetCounter(int record, int value) {
+    NPRO t;
+    t.GoTo(record);
+    t.RLock();
+    t.N(rt::PadL(std::to_string(value), 15));
+    t.Commit();
+    t.Unlock();
+  }
+
+  // Deletes the document standing at `recno`, answering the question.
+  bool Delete(uint32_t recno, bool yes = true) {
+    docs_->GoTo(recno);
+    const std::string c = docs_->Text("CAUSALE");
+    sink_.AnswerNext(yes);
+    const bool ok = ELIMOV(*docs_, c.substr(0, 1), c.substr(1, 1), c.substr(2, 1));
+    return ok;
+  }
+  std::string Field(uint32_t recno, const char* field) {
+    docs_->GoTo(recno);
+    return rt::AllTrim(docs_->Text(field));
+  }
+  bool Exists(uint32_t recno) {
+    auto t = data::OpenTable("MOVIDOC", {}, true, true);
+    return t->GoTo(recno) && !t->Deleted();
+  }
+  std::vector<std::string> Questions() { return sink_.Texts(Event::Question); }
+
+  std::unique_ptr<data::DataTable> docs_;
+};
+
+TEST_F(ElimovTest, ASalesDdtGoesWithEverythingThatHangsOnIt) {
+  AddItem(Code("1"), "I", {10, 20});
+  SetCounter(4, 7);
+  const uint32_t ddt = AddDoc(11, {.causale = "BVD", .numdoc = "7"});
+  AddLine("DPROT", 11, 1, Code("1"), 4);
+  AddLine("DPROT", 11, 2, Code("1"), 1);
+  AddLine("DPROT", 12, 1, Code("1"), 3);  // another document's line stays
+  AddRecord("EXTRIG", {{"NRIGA", RowKey(Prot(11), 1)}});
+  AddRecord("EXTRIG", {{"NRIGA", RowKey(Prot(12), 1)}});
+  AddRecord("COPA", {{"NUMPROT", Prot(11)}, {"OCCONV", "1"}});
+  AddRecord("COPA", {{"NUMPROT", Prot(11)}, {"OCCONV", "2"}});
+  AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(11)}, {"FILE", "a.pdf"}});
+  AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(12)}, {"FILE", "b.pdf"}});
+
+  EXPECT_TRUE(Delete(ddt));
+  EXPECT_EQ(Questions(), std::vector<std::string>{"Il D.D.T. sarà cancellato.\rConfermi ?"});
+  EXPECT_FALSE(Exists(ddt));
+  EXPECT_EQ(Count("GIORMAG"), 1u);
+  EXPECT_EQ(Count("EXTRIG"), 1u);
+  EXPECT_EQ(Count("COPA"), 0u);
+  EXPECT_EQ(Count("DOC"), 1u);
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 15);
+  EXPECT_EQ(CounterValue(4), "6");
+  EXPECT_EQ(CounterValue(1), "0");  // the protocol is never given back
+}
+
+TEST_F(ElimovTest, NumbersGoBackToTheCounterOfTheirKind) {
+  const struct {
+    const char* causale;
+    const char* sez;
+    int counter;  // 0: none
+  } cases[] = {
+      {"BVO", "", 3}, {"BAO", "", 2}, {"BVD", "", 4}, {"BAD", "", 0}, {"BVF", "", 5},
+      {"BVF", "P", 16}, {"BAF", "", 0}, {"BVN", "", 6}, {"BAN", "", 0}, {"SVS", "", 4}, {"R_C", "", 0},
+  };
+  int prot = 100;
+  for (const auto& c : cases) {
+    for (int r = 2; r <= 16; ++r) SetCounter(r, 9);
+    SetCounter(15, 3);
+    const uint32_t doc = AddDoc(++prot, {.causale = c.causale, .numdoc = "9", .sez = c.sez, .nprogpa = "3"});
+    AddRecord("COPA", {{"NUMPROT", Prot(prot)}});
+    sink_.Clear();
+    ASSERT_TRUE(Delete(doc)) << c.causale;
+    for (int r = 2; r <= 16; ++r) {
+      if (r == 15) continue;
+      EXPECT_EQ(CounterValue(r), r == c.counter ? "8" : "9") << c.causale << " counter " << r;
+    }
+    // The e-invoice progressive and the references go with the number.
+    EXPECT_EQ(CounterValue(15), c.counter > 0 ? "2" : "3") << c.causale;
+    EXPECT_EQ(Count("COPA"), c.counter > 0 ? 0u : 1u) << c.causale;
+    auto copa = data::OpenTable("COPA");
+    for (copa->GoTop(); !copa->Eof(); copa->Skip()) {
+      copa->RLock();
+      copa->Delete();
+      copa->Commit();
+    }
+    copa->Unlock();
+  }
+}
+
+TEST_F(ElimovTest, ANumberThatIsNotTheLastLeavesAGapAndAWarning) {
+  SetCounter(5, 10);
+  const uint32_t inv = AddDoc(11, {.causale = "BVF", .numdoc = "8"});
+  EXPECT_TRUE(Delete(inv));
+  EXPECT_EQ(CounterValue(5), "10");
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+}
+
+TEST_F(ElimovTest, AnInvoiceMadeFromTwoDdtsGivesItsLinesBack) {
+  AddItem(Code("1"), "I", {10, 20});
+  const uint32_t d1 = AddDoc(11, {.causale = "BVD", .stato = "V", .group = "13"});
+  const uint32_t d2 = AddDoc(12, {.causale = "BVD", .stato = "V", .group = "13"});
+  const uint32_t inv = AddDoc(13, {.causale = "BVF", .group = "13"});
+  for (const int ddt : {11, 12}) {
+    GIORMAG t;
+    t.Append();
+    t.DPROT(Prot(ddt));
+    t.FPROT(Prot(13));
+    t.CODICE(Code("1"));
+    t.QTA(2);
+    t.M("X");
+    t.NEXTRIG(RowKey(Prot(ddt), 1));
+    t.Commit();
+    t.Unlock();
+  }
+  AddLine("FPROT", 13, 1, "", 1, "", "S");  // an expense entered in the invoice
+  EXPECT_TRUE(Delete(inv));
+  EXPECT_EQ(Questions(), std::vector<std::string>{
+                             "La Fattura sarà cancellata e i D.D.T. correlati\rsaranno classificati 'da fatturare', "
+                             "confermi?"});
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10);
+  EXPECT_EQ(Count("GIORMAG"), 2u);
+  GIORMAG t({}, true, true);
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    EXPECT_EQ(rt::AllTrim(t.FPROT()), "");
+    EXPECT_FALSE(rt::AllTrim(t.DPROT()).empty());
+  }
+  for (const uint32_t d : {d1, d2}) {
+    EXPECT_EQ(Field(d, "STATO"), "R");
+    EXPECT_EQ(Field(d, "IDENTIPROT"), "");
+  }
+}
+
+TEST_F(ElimovTest, AnInvoiceMadeFromAnOrderReopensTheOrder) {
+  AddItem(Code("1"), "I", {10, 20});
+  const uint32_t order = AddDoc(11, {.causale = "BVO", .stato = "V", .group = "12", .ordprot = "11"});
+  const uint32_t inv = AddDoc(12, {.causale = "BVF", .group = "12", .ordprot = "11"});
+  AddLine("FPROT", 12, 1, Code("1"), 3);
+  EXPECT_TRUE(Delete(inv));
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 13);
+  EXPECT_EQ(Count("GIORMAG"), 0u);
+  EXPECT_EQ(Field(order, "STATO"), "G");
+  EXPECT_EQ(Field(order, "IDENTIPROT"), "");
+  EXPECT_EQ(Field(order, "ORDPROT"), "");
+}
+
+TEST_F(ElimovTest, ADdtMadeFromAnOrderLeavesItToReceive) {
+  const uint32_t order = AddDoc(11, {.causale = "BAO", .stato = "V", .group = "11"});
+  const uint32_t ddt = AddDoc(12, {.causale = "BAD", .group = "11"});
+  EXPECT_TRUE(Delete(ddt));
+  EXPECT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(Questions()[0].substr(0, 40), "Il Documento di Trasporto sarà cancella");
+  EXPECT_EQ(Field(order, "STATO"), "G");
+  EXPECT_EQ(Field(order, "IDENTIPROT"), "");
+}
+
+TEST_F(ElimovTest, RefusalsChangeNothing) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, Header>> docs;  // the first is deleted
+    const char* error;
+  } cases[] = {
+      {"order with a group",
+       {{11, {.causale = "BVO", .group = "11"}}, {12, {.causale = "BVD", .group = "11"}}},
+       "Esistono altri documenti correlati all' ordine selezionato,\rimpossibile effettuare la cancellazione."},
+      {"invoiced DDT",
+       {{11, {.causale = "BVD", .group = "12"}}, {12, {.causale = "BVF", .group = "12"}}},
+       "Il Documento di Trasporto selezionato è già stato fatturato,\rimpossibile effettuare la cancellazione."},
+      {"paid document",
+       {{11, {.causale = "BVF", .stato = "V", .group = "11"}}, {12, {.causale = "PVF", .group = "11"}}},
+       "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione."},
+      {"invoice with a credit note",
+       {{11, {.causale = "BVF", .group = "11"}}, {12, {.causale = "BVN", .group = "11"}}},
+       "Esiste una Nota di Accredito correlata allla Fattura selezionata,\rimpossibile effettuare la cancellazione."},
+      {"movement closed by a later one",
+       {{11, {.causale = "SVS", .group = "11"}}, {12, {.causale = "R_C", .group = "11"}}},
+       "Il movimento è già stato chiuso,\rimpossibile effettuare la cancellazione."},
+      {"job-order document", {{11, {.causale = "BVD", .comprot = "5"}}},
+       "Il documento è collegato alla commessa 5,\rla cui gestione non è ancora disponibile: impossibile effettuare "
+       "la cancellazione."},
+  };
+  AddItem(Code("1"), "I", {10, 20});
+  for (const auto& c : cases) {
+    std::vector<uint32_t> recnos;
+    for (const auto& [prot, h] : c.docs) recnos.push_back(AddDoc(prot, h));
+    AddLine("DPROT", 11, 1, Code("1"), 2);
+    AddLine("APROT", 11, 1, Code("1"), 2);
+    const uint32_t before = Count("GIORMAG");
+    sink_.Clear();
+    docs_->GoTo(recnos[0]);
+    const std::string causale = docs_->Text("CAUSALE");
+    EXPECT_FALSE(ELIMOV(*docs_, causale.substr(0, 1), causale.substr(1, 1), causale.substr(2, 1))) << c.name;
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{c.error}) << c.name;
+    EXPECT_TRUE(Questions().empty()) << c.name;
+    for (const uint32_t r : recnos) EXPECT_TRUE(Exists(r)) << c.name;
+    EXPECT_EQ(Count("GIORMAG"), before) << c.name;
+    EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10) << c.name;
+    // Every lock was released.
+    auto other = data::OpenTable("MOVIDOC");
+    for (const uint32_t r : recnos) EXPECT_TRUE(other->RLock(r)) << c.name;
+    // Clear for the next case.
+    for (auto* t : {docs_.get()}) {
+      for (const uint32_t r : recnos) {
+        t->GoTo(r);
+        t->RLock();
+        t->Delete();
+        t->Commit();
+      }
+      t->Unlock();
+    }
+    auto g = data::OpenTable("GIORMAG");
+    for (g->GoTop(); !g->Eof(); g->Skip()) {
+      g->RLock();
+      g->Delete();
+      g->Commit();
+    }
+    g->Unlock();
+  }
+}
+
+TEST_F(ElimovTest, AReceiptDeletesOnlyItsHeaderAndReopensTheInvoices) {
+  const uint32_t inv = AddDoc(11, {.causale = "BVF", .stato = "V", .group = "11"});
+  const uint32_t ddt = AddDoc(12, {.causale = "BVD", .stato = "V", .group = "11"});
+  const uint32_t pay = AddDoc(13, {.causale = "PVF", .group = "11"});
+  AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(13)}, {"FILE", "r.pdf"}});
+  EXPECT_TRUE(Delete(pay));
+  EXPECT_EQ(Questions(), std::vector<std::string>{"L'incasso sarà cancellato.\rConfermi ?"});
+  EXPECT_FALSE(Exists(pay));
+  EXPECT_EQ(Field(inv, "STATO"), "R");
+  EXPECT_EQ(Field(inv, "IDENTIPROT"), "11");  // a DDT is in the group: the group stays
+  EXPECT_EQ(Field(ddt, "STATO"), "V");
+  EXPECT_EQ(Count("DOC"), 1u);
+}
+
+TEST_F(ElimovTest, APaymentWithoutDdtOrOrderClearsTheGroup) {
+  const uint32_t inv = AddDoc(11, {.causale = "BAF", .stato = "V", .group = "11"});
+  const uint32_t pay = AddDoc(13, {.causale = "PAF", .group = "11"});
+  EXPECT_TRUE(Delete(pay));
+  EXPECT_EQ(Questions(), std::vector<std::string>{"Il pagamento sarà cancellato.\rConfermi ?"});
+  EXPECT_EQ(Field(inv, "STATO"), "R");
+  EXPECT_EQ(Field(inv, "IDENTIPROT"), "");
+}
+
+TEST_F(ElimovTest, AnInvoiceWithAnUnrecognisedGroupGetsTheDefaultQuestion) {
+  const uint32_t inv = AddDoc(11, {.causale = "BVF", .group = "11"});
+  EXPECT_TRUE(Delete(inv));
+  EXPECT_EQ(Questions(), std::vector<std::string>{"La Fattura sarà cancellata.\rConfermi ?"});
+}
+
+TEST_F(ElimovTest, NoChangesNothingAndReleasesTheLock) {
+  AddItem(Code("1"), "I", {10, 20});
+  const uint32_t ddt = AddDoc(11, {.causale = "BVD", .numdoc = "1"});
+  AddLine("DPROT", 11, 1, Code("1"), 4);
+  SetCounter(4, 1);
+  EXPECT_FALSE(Delete(ddt, false));
+  EXPECT_TRUE(Exists(ddt));
+  EXPECT_EQ(Count("GIORMAG"), 1u);
+  EXPECT_EQ(CounterValue(4), "1");
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10);
+  auto other = data::OpenTable("MOVIDOC");
+  EXPECT_TRUE(other->RLock(ddt));
+}
+
+TEST_F(ElimovTest, PrintedAndOpeningStockDocumentsNeedTheAdministrator) {
+  const uint32_t printed = AddDoc(11, {.causale = "BVD", .st2 = "P"});
+  const uint32_t opening = AddDoc(0, {.causale = "__C", .stato = ""});
+  docs_->GoTo(printed);
+  EXPECT_FALSE(ELIMOV(*docs_, "B", "V", "D"));
+  docs_->GoTo(opening);
+  EXPECT_FALSE(ELIMOV(*docs_, "_", "_", "C"));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{
+                "Il documento risulta già stampato, solo\rl'amministratore ha il potere di eliminarlo !",
+                "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rSolo l'amministratore ha "
+                "il potere di eliminarlo !"}));
+  EXPECT_TRUE(Questions().empty());
+  shell::Glob().rightsLetter = "Z";
+  EXPECT_TRUE(Delete(printed));
+  EXPECT_TRUE(Delete(opening));
+}
+
+// Something held by another workstation: nothing changes, every lock is
+// given back, and the user is told.
+TEST_F(ElimovTest, AnythingHeldElsewhereStopsBeforeTheFirstChange) {
+  AddItem(Code("1"), "I", {10, 20});
+  const struct {
+    const char* name;
+    const char* table;
+    bool grouped;
+  } cases[] = {
+      {"the document", "MOVIDOC", false}, {"a linked document", "MOVIDOC", true}, {"a line", "GIORMAG", false},
+      {"a line extension", "EXTRIG", false}, {"a reference", "COPA", false},   {"an attachment", "DOC", false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t d = AddDoc(11, {.causale = "BVD", .numdoc = "1", .group = c.grouped ? "11" : ""});
+    const uint32_t order = AddDoc(12, {.causale = "BVO", .stato = "V", .group = c.grouped ? "11" : ""});
+    AddLine("DPROT", 11, 1, Code("1"), 4);
+    AddRecord("EXTRIG", {{"NRIGA", RowKey(Prot(11), 1)}});
+    AddRecord("COPA", {{"NUMPROT", Prot(11)}});
+    AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(11)}, {"FILE", "a.pdf"}});
+    SetCounter(4, 1);
+    auto holder = data::OpenTable(c.table);
+    if (std::string(c.table) == "MOVIDOC") {
+      ASSERT_TRUE(holder->RLock(c.grouped ? order : d));
+    } else {
+      holder->GoTop();
+      ASSERT_TRUE(holder->RLock());
+    }
+    sink_.Clear();
+    EXPECT_FALSE(Delete(d)) << c.name;
+    holder->Unlock();
+    EXPECT_TRUE(Exists(d)) << c.name;
+    EXPECT_EQ(Count("GIORMAG"), 1u) << c.name;
+    EXPECT_EQ(Count("EXTRIG"), 1u) << c.name;
+    EXPECT_EQ(Count("COPA"), 1u) << c.name;
+    EXPECT_EQ(Count("DOC"), 1u) << c.name;
+    EXPECT_EQ(CounterValue(4), "1") << c.name;
+    EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10) << c.name;
+    EXPECT_EQ(Field(order, "STATO"), "V") << c.name;
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{std::string(c.grouped ? "Il documento o un documento correlato è utilizzato "
+                                                               "da un altro operatore."
+                                                             : "Il documento è utilizzato da un altro operatore.") +
+                                       "\rImpossibile effettuare la cancellazione."})
+        << c.name;
+    for (const char* t : {"GIORMAG", "EXTRIG", "COPA", "DOC", "MOVIDOC"}) {
+      auto all = data::OpenTable(t);
+      for (all->GoTop(); !all->Eof(); all->Skip()) {
+        ASSERT_TRUE(all->RLock()) << c.name << ": a lock of " << t << " was kept";
+        all->Delete();
+        all->Commit();
+      }
+      all->Unlock();
+    }
+  }
+}
+
+TEST_F(ElimovTest, ARefusedStockReversalChangesNothing) {
+  AddItem(Code("1"), "I", {1, 5});  // 4 bought, 3 sold since
+  const uint32_t ddt = AddDoc(11, {.causale = "BAD"});
+  AddLine("DPROT", 11, 1, Code("1"), 4);
+  EXPECT_FALSE(Delete(ddt));
+  EXPECT_TRUE(Exists(ddt));
+  EXPECT_EQ(Count("GIORMAG"), 1u);
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 1);
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"La giacenza di ARTICOLO 1 ammonta a 1 unità."});
+}
+
+// Random documents created and then deleted leave every stock quantity of
+// every item, and every per-site row, as it was.
+class ElimovPropertyTest : public ElimovTest {
+ protected:
+  struct Kind {
+    const char* causale;
+    const char* chain;
+    const char* mark;
+  };
+
+  void MakeItems(bool tracked) {
+    for (int i = 1; i <= 4; ++i) {
+      AddItem(Code(std::to_string(i)), "I", {tracked ? 10000.0 : 1000.0, 2000, 7, 9});
+      if (tracked) SetSiteRows(Code(std::to_string(i)), {{"", 4000}, {"B", 3000}, {"C", 3000}});
+    }
+    AddItem(Code("8"), "P", {});
+    AddItem(Code("9"), "C", {}, 0, "KIT");
+  }
+
+  // Writes a document with random rows and books them as the row save does
+  // (a removal taken back); returns its header's record number.
+  uint32_t Create(std::mt19937& rng, int prot, const Kind& k, bool transfers) {
+    static const char* const kSites[] = {"", "B", "C"};
+    Header h{.causale = k.causale};
+    h.tonome = kSites[rng() % 3];
+    if (std::string(k.causale) == "_I_") {
+      h.tonome = transfers ? "C" : "";
+      h.nome = "B";
+    }
+    const uint32_t recno = AddDoc(prot, h);
+    std::vector<RowEntry> rows;
+    std::vector<ChangeEntry> changes;
+    const int n = 1 + static_cast<int>(rng() % 4);
+    for (int row = 1; row <= n; ++row) {
+      const int pick = static_cast<int>(rng() % 6);
+      const double qty = 1 + static_cast<double>(rng() % 5);
+      const std::string code = pick < 4 ? Code(std::to_string(pick + 1)) : pick == 4 ? Code("8") : Code("9");
+      const std::string tipo = pick < 4 ? "I" : pick == 4 ? "P" : "C";
+      std::vector<std::pair<std::string, double>> lines{{code, qty}};
+      if (tipo == "C") lines.push_back({Code("1"), 2 * qty}), lines.push_back({Code("2"), qty});
+      for (size_t l = 0; l < lines.size(); ++l) {
+        const std::string noV = l == 0 ? "" : "X";
+        const uint32_t r = AddLine(k.chain, prot, row, lines[l].first, lines[l].second, k.mark,
+                                   l == 0 ? tipo : "I", noV);
+        RowEntry e;
+        e.recno = r;
+        e.code = lines[l].first;
+        e.qtyOpen = e.qtyNow = lines[l].second;
+        e.priceNow = 5;
+        e.unitCost = 2;
+        e.tipo = l == 0 ? tipo : "I";
+        e.nextrig = RowKey(Prot(prot), row);
+        e.noV = noV;
+        rows.push_back(e);
+        if (l == 0) {
+          ChangeEntry c;
+          c.row = r;
+          c.qty = lines[l].second;  // a removal of -qty: the row booked
+          c.op = kOpRemove;
+          c.mark = k.mark;
+          changes.push_back(c);
+        }
+      }
+    }
+    const std::string causale = k.causale;
+    EXPECT_TRUE(MODQP(changes, rows, causale.substr(1, 1), causale.substr(2, 1), h.tonome,
+                      causale[1] == 'I' ? h.nome : "", StockEffectOf(causale)));
+    return recno;
+  }
+
+  static int StockEffectOf(const std::string& c) {
+    const char side = c[1];
+    const char kind = c[2];
+    if (kind == 'C' || (side == 'A' && (kind == 'D' || kind == 'F')) || (side == 'V' && kind == 'N')) return 1;
+    if (kind == 'S' || (side == 'V' && (kind == 'D' || kind == 'F')) || (side == 'A' && kind == 'N')) return 2;
+    return 0;
+  }
+
+  void Run(bool tracked, unsigned seed) {
+    static const Kind kKinds[] = {
+        {"BVD", "DPROT", "X"}, {"BAD", "DPROT", "X"}, {"BVF", "FPROT", "X"}, {"BAF", "FPROT", "X"},
+        {"BVN", "NPROT", "X"}, {"BAN", "NPROT", "X"}, {"BVO", "OPROT", "O"}, {"BAO", "OPROT", "O"},
+        {"BVO", "OPROT", ""},  {"R_C", "APROT", "X"}, {"S_S", "APROT", "X"}, {"_I_", "APROT", ""},
+    };
+    // Stock may go below zero on the way: what is checked is the way back.
+    shell::Glob().settings.giacenzaMeno = true;
+    shell::Glob().rightsLetter = "Z";
+    std::mt19937 rng(seed);
+    const auto totals = Snapshot();
+    const auto sites = Sites();
+    std::vector<uint32_t> created;
+    for (int i = 0; i < 12; ++i) {
+      // Transfers between sites only where the item is tracked: on an untracked
+      // item a transfer takes from the main site whatever site it names.
+      const size_t kinds = std::size(kKinds) - (tracked ? 0 : 1);
+      created.push_back(Create(rng, 100 + i, kKinds[rng() % kinds], tracked));
+    }
+    std::shuffle(created.begin(), created.end(), rng);
+    for (const uint32_t d : created) ASSERT_TRUE(Delete(d)) << "seed " << seed;
+    EXPECT_EQ(Snapshot(), totals) << "seed " << seed;
+    EXPECT_EQ(Sites(), sites) << "seed " << seed;
+    EXPECT_EQ(Count("GIORMAG"), 0u) << "seed " << seed;
+    EXPECT_EQ(Count("MOVIDOC"), 0u) << "seed " << seed;
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << "seed " << seed;
+  }
+
+  std::map<std::string, Totals> Snapshot() {
+    std::map<std::string, Totals> out;
+    for (const char* d : {"1", "2", "3", "4", "8", "9"}) {
+      Totals t = TotalsOf(Code(d));
+      t.valore = t.valorM = 0;  // values need not come back exactly
+      out[d] = t;
+    }
+    return out;
+  }
+  std::map<std::string, SiteRows> Sites() {
+    std::map<std::string, SiteRows> out;
+    for (const char* d : {"1", "2", "3", "4"}) out[d] = SiteRowsOf(Code(d));
+    return out;
+  }
+};
+
+TEST_F(ElimovPropertyTest, UntrackedItemsComeBackAsTheyWere) {
+  MakeItems(false);
+  for (unsigned seed = 1; seed <= 8; ++seed) Run(false, seed);
+}
+
+TEST_F(ElimovPropertyTest, ItemsTrackedAtSitesComeBackAsTheyWere) {
+  MakeItems(true);
+  for (unsigned seed = 1; seed <= 8; ++seed) Run(true, seed);
+}
+
+}  // namespace
+}  // namespace documents
