@@ -88,7 +88,9 @@ void FromDocuments(db::DbServer& m, int workingYear, Computed* out) {
   const std::array<std::pair<int, db::RecordFilter::Predicate>, 3> registers = {{
       {10, [](const db::DbServer& t) { return rt::SubStr(Text(t, "CAUSALE"), 2, 1) == "V"; }},
       {11, [](const db::DbServer& t) { return rt::SubStr(Text(t, "CAUSALE"), 2, 1) == "A"; }},
-      {12, [](const db::DbServer& t) { return Text(t, "TIPOCAU") == "C"; }},
+      // The register of accounting type "E" (EU purchases), the only type
+      // that takes counter 12; cash entries ("C") never get an ORDIVA.
+      {12, [](const db::DbServer& t) { return Text(t, "TIPOCAU") == "E"; }},
   }};
   for (const auto& [record, predicate] : registers) {
     m.SetFilter(predicate, "register " + std::to_string(record));

@@ -198,6 +198,8 @@ TEST_F(CreaindiciTest, CountersComeFromTheStoredDocuments) {
   Header("BVN", R("2", 15), 2024, {{"NUMPROT", R("120", 12)}, {"ORDIVA", R("44", 7)}});
   Header("BAF", R("5", 15), 2024, {{"NUMPROT", R("121", 12)}, {"ORDIVA", R("45", 7)}, {"TIPOCAU", "C"}});
   Header("PN_", "", 2024, {{"ORDINE", R("300", 7)}, {"NPROGPA", "00017"}});
+  // A journal entry of accounting type "E" numbers the third VAT register.
+  Header("", "", 2024, {{"NUMPROT", R("119", 12)}, {"ORDIVA", R("8", 7)}, {"TIPOCAU", "E"}});
   CounterSale(R("15", 10), "X", R("4", 10), " ");
   CounterSale(R("16", 10), "X", R("6", 10), "A");
   CounterSale(R("17", 10), "X", R("2", 10), "B");
@@ -224,7 +226,7 @@ TEST_F(CreaindiciTest, CountersComeFromTheStoredDocuments) {
   EXPECT_EQ(N(9), R("300", 7));
   EXPECT_EQ(N(10), R("44", 7));
   EXPECT_EQ(N(11), R("45", 7));
-  EXPECT_EQ(N(12), R("45", 7));
+  EXPECT_EQ(N(12), R("8", 7)) << "type \"E\" entries only, never the purchase register of type \"C\"";
   EXPECT_EQ(N(13), R("0", 10));
   EXPECT_EQ(N(14), R("0", 12));
   EXPECT_EQ(N(15), "00017");

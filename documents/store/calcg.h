@@ -1,0 +1,51 @@
+// CALCG: the running totals of a document built line by line without the
+// document form (the automatic creation), classified by the same rules as
+// the form's recalculation; SAVEDOC stores them in the new header.
+//
+// Contract:
+// - Each call adds one stored line (GIORMAG, current record) to `totals`;
+//   nothing is remembered between calls, so every line is classified by its
+//   own TIPO.
+// - Net amount: TOTSCN of LISTUFF, QTA and the discount chain SCONTO, to the
+//   cent. It always goes to `importo` and to the VAT group of the line's
+//   rate (a new group appended after the others when the rate is new).
+// - Sales side "V": no item code -> fmag; "C" -> mater; "I" -> mater and
+//   COSTO_S x QTA to costo; "P" -> nocos and COSTO_S x QTA to conocos; "S" ->
+//   spese and to cospe COSTO_S x QTA, or the net amount when COSTO_S is 0.
+//   Purchase side "A": only "S" lines, to spese. Any other side adds to the
+//   taxable and the groups only.
+#ifndef ZUBO_DOCUMENTS_STORE_CALCG_H_
+#define ZUBO_DOCUMENTS_STORE_CALCG_H_
+
+#include <vector>
+
+#include "data/datatable.h"
+
+namespace documents {
+
+struct VatGroup {
+  double rate = 0;
+  double taxable = 0;
+  friend bool operator==(const VatGroup&, const VatGroup&) = default;
+};
+
+struct DocTotals {
+  double fmag = 0;     // lines without item code
+  double mater = 0;    // items and complex items
+  double nocos = 0;    // services
+  double spese = 0;    // expenses
+  double costo = 0;    // cost of the items
+  double conocos = 0;  // cost of the services
+  double cospe = 0;    // cost of the expenses
+  double importo = 0;  // taxable total
+  std::vector<VatGroup> vat;
+};
+
+DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side);
+
+// The VAT of the groups: the sum of taxable x rate / 100, unrounded.
+double VatOfGroups(const std::vector<VatGroup>& groups);
+
+}  // namespace documents
+
+#endif  // ZUBO_DOCUMENTS_STORE_CALCG_H_

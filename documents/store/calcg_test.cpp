@@ -1,0 +1,94 @@
+#include "documents/store/calcg.h"
+
+#include <gtest/gtest.h>
+
+#include "documents/store/store_test_support.h"
+
+namespace documents {
+namespace {
+
+using testsupport::N;
+using testsupport::T;
+
+class CalcgTest : public testsupport::StoreTest {
+ protected:
+  void SetUp() override { MakeYear({"GIORMAG"}); }
+  // Adds one line to `totals` as the creation does right after writing it.
+  void Calc(DocTotals& totals, char side, std::string_view code, std::string_view type, double qty, double price,
+            double cost, double rate, std::string_view discount = "") {
+    const uint32_t recno = AddLine("1", {{"CODICE", T(code)},
+                                         {"TIPO", T(type)},
+                                         {"QTA", N(qty)},
+                                         {"LISTUFF", N(price)},
+                                         {"COSTO_S", N(cost)},
+                                         {"ALI_IVA", N(rate)},
+                                         {"SCONTO", T(discount)}});
+    const auto line = data::OpenTable("GIORMAG");
+    ASSERT_TRUE(line->GoTo(recno));
+    CALCG(*line, totals, side);
+  }
+};
+
+struct Expect {
+  double fmag, mater, nocos, spese, costo, conocos, cospe, importo;
+};
+void Check(const DocTotals& t, const Expect& e) {
+  EXPECT_NEAR(t.fmag, e.fmag, 1e-9);
+  EXPECT_NEAR(t.mater, e.mater, 1e-9);
+  EXPECT_NEAR(t.nocos, e.nocos, 1e-9);
+  EXPECT_NEAR(t.spese, e.spese, 1e-9);
+  EXPECT_NEAR(t.costo, e.costo, 1e-9);
+  EXPECT_NEAR(t.conocos, e.conocos, 1e-9);
+  EXPECT_NEAR(t.cospe, e.cospe, 1e-9);
+  EXPECT_NEAR(t.importo, e.importo, 1e-9);
+}
+
+TEST_F(CalcgTest, EachLineKindGoesToItsTotalOnTheSalesSide) {
+  struct Case {
+    const char* what;
+    const char* code;
+    const char* type;
+    double qty, price, cost;
+    const char* discount;
+    Expect expect;
+  } cases[] = {
+      {"item", "A", "I", 2, 100, 60, "10", {0, 180, 0, 0, 120, 0, 0, 180}},
+      {"complex item: its amount, no cost", "K", "C", 1, 50, 30, "", {0, 50, 0, 0, 0, 0, 0, 50}},
+      {"service", "S1", "P", 3, 10, 4, "", {0, 0, 30, 0, 0, 12, 0, 30}},
+      {"expense with a cost", "E1", "S", 2, 15, 5, "", {0, 0, 0, 30, 0, 0, 10, 30}},
+      {"expense without cost: its amount", "E2", "S", 1, 12.5, 0, "", {0, 0, 0, 12.5, 0, 0, 12.5, 12.5}},
+      {"no item code", "", "I", 1, 7.25, 3, "", {7.25, 0, 0, 0, 0, 0, 0, 7.25}},
+      {"unknown type: taxable only", "X", "B", 1, 9, 2, "", {0, 0, 0, 0, 0, 0, 0, 9}},
+      {"chain discount to the cent", "A", "I", 3, 9.99, 0, "10+5", {0, 25.62, 0, 0, 0, 0, 0, 25.62}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DocTotals totals;
+    Calc(totals, 'V', c.code, c.type, c.qty, c.price, c.cost, 22, c.discount);
+    Check(totals, c.expect);
+    ASSERT_EQ(totals.vat.size(), 1u);
+    EXPECT_NEAR(totals.vat[0].taxable, c.expect.importo, 1e-9);
+  }
+}
+
+TEST_F(CalcgTest, PurchasesCountOnlyExpensesBesidesTheTaxable) {
+  DocTotals totals;
+  Calc(totals, 'A', "A", "I", 2, 100, 60, 22);
+  Calc(totals, 'A', "", "", 1, 10, 0, 22);
+  Check(totals, {0, 0, 0, 0, 0, 0, 0, 210});
+  Calc(totals, 'A', "E", "S", 1, 5, 3, 22);
+  Check(totals, {0, 0, 0, 5, 0, 0, 0, 215});
+}
+
+TEST_F(CalcgTest, VatGroupsCollectByRateInTheOrderMet) {
+  DocTotals totals;
+  Calc(totals, 'V', "A", "I", 1, 100, 0, 22);
+  Calc(totals, 'V', "B", "I", 1, 50, 0, 10);
+  Calc(totals, 'V', "C", "I", 1, 20, 0, 22);
+  EXPECT_EQ(totals.vat, (std::vector<VatGroup>{{22, 120}, {10, 50}}));
+  EXPECT_NEAR(VatOfGroups(totals.vat), 26.4 + 5, 1e-9);
+  EXPECT_NEAR(VatOfGroups({{22, 10.05}}), 2.211, 1e-9);
+}
+
+}  // namespace
+}  // namespace documents

@@ -1,0 +1,160 @@
+#include "documents/store/kinds.h"
+
+#include <utility>
+#include <vector>
+
+#include "documents/core/nprot.h"
+#include "documents/store/movidoc.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/msgbox.h"
+
+namespace documents {
+namespace {
+
+char Letter(std::string_view causale, size_t i) { return i < causale.size() ? causale[i] : ' '; }
+
+constexpr char kDocNumberFailed[] = "L' assegnazione del numero documento è fallita !\rPuò essere assegnato manualmente.";
+
+// Numbers taken so far by one TakeHeaderNumbers, given back in reverse
+// order when a later one fails: each give-back then finds its counter at the
+// number it gave, unless another workstation took one meanwhile (a gap,
+// which NPROT reports).
+class Taken {
+ public:
+  std::optional<std::string> Take(std::string type) {
+    std::optional<std::string> n = NPROT(type);
+    if (n) taken_.emplace_back(std::move(type), *n);
+    return n;
+  }
+  void GiveBackAll() {
+    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) NPROT(it->first, it->second);
+    taken_.clear();
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> taken_;
+};
+
+}  // namespace
+
+char CausaleClass(std::string_view causale) { return Letter(causale, 0); }
+char CausaleSide(std::string_view causale) { return Letter(causale, 1); }
+char CausaleKind(std::string_view causale) { return Letter(causale, 2); }
+
+bool IsDocumentCausale(std::string_view causale) {
+  const char side = CausaleSide(causale);
+  const char kind = CausaleKind(causale);
+  return causale.size() == 3 && CausaleClass(causale) == 'B' && (side == 'V' || side == 'A') &&
+         (kind == 'O' || kind == 'D' || kind == 'F' || kind == 'N');
+}
+
+bool IsPaymentCausale(std::string_view causale) { return causale == "PVF" || causale == "PAF"; }
+
+std::optional<std::string> DocNumberCounter(std::string_view causale, int channel) {
+  const char cls = CausaleClass(causale);
+  const char side = CausaleSide(causale);
+  const char kind = CausaleKind(causale);
+  if (cls == 'R') return std::nullopt;
+  if (side != 'V' && kind != 'O' && cls != 'S') return std::nullopt;
+  if (kind == 'F' && channel == 2) return "16";
+  if (cls == 'S') return "4";
+  if (side == 'A' && kind == 'O') return "AO";
+  if (side == 'V' && (kind == 'O' || kind == 'D' || kind == 'F' || kind == 'N')) return std::string("V") + kind;
+  return std::nullopt;
+}
+
+std::optional<std::string> NormaliseDocNumber(std::string_view text, std::string_view causale, std::string_view sez) {
+  std::string number(text);
+  if (CausaleSide(causale) == 'V') {
+    const size_t slash = number.find('/');
+    if (slash != std::string::npos) number.resize(slash);
+  }
+  number = rt::RTrim(number);
+  const std::string section = rt::AllTrim(sez);
+  if (!section.empty() && !number.ends_with("-" + section)) number += "-" + section;
+  number = rt::AllTrim(number);
+  if (number.empty() || rt::Len(number) > static_cast<size_t>(kDocNumberWidth)) return std::nullopt;
+  return rt::PadL(number, kDocNumberWidth);
+}
+
+std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int channel, std::string_view typed) {
+  const char kind = CausaleKind(causale);
+  const bool invoiceOrNote = IsDocumentCausale(causale) && (kind == 'F' || kind == 'N');
+  HeaderNumbers out;
+  out.sez = invoiceOrNote && channel == 2 ? "P" : " ";
+  out.numdoc = rt::Space(kDocNumberWidth);
+  out.ordiva = rt::Space(7);
+  out.nprogpa = rt::Space(5);
+  Taken taken;
+
+  const std::optional<std::string> protocol = taken.Take("1");
+  if (!protocol) return std::nullopt;  // NPROT has told the user
+  if (rt::Len(rt::AllTrim(*protocol)) > static_cast<size_t>(kProtocolWidth)) {
+    shell::ERROR("Il protocollo " + rt::AllTrim(*protocol) + " supera le " + std::to_string(kProtocolWidth) +
+                 " cifre del campo: nessun documento registrato.");
+    taken.GiveBackAll();
+    return std::nullopt;
+  }
+  out.numprot = ProtocolKey(*protocol);
+
+  std::string number(typed);
+  if (rt::AllTrim(number).empty()) {
+    if (const std::optional<std::string> counter = DocNumberCounter(causale, channel)) {
+      const std::optional<std::string> given = taken.Take(*counter);
+      if (!given) {
+        shell::ERROR(kDocNumberFailed);
+        taken.GiveBackAll();
+        return std::nullopt;
+      }
+      number = *given;
+    }
+  }
+  if (!rt::AllTrim(number).empty()) {
+    const std::optional<std::string> normalised = NormaliseDocNumber(number, causale, out.sez);
+    if (!normalised) {
+      shell::ERROR("Il numero documento " + rt::AllTrim(number) + " supera i " + std::to_string(kDocNumberWidth) +
+                   " caratteri del campo: nessun documento registrato.");
+      taken.GiveBackAll();
+      return std::nullopt;
+    }
+    out.numdoc = *normalised;
+  }
+
+  if (invoiceOrNote) {
+    const std::optional<std::string> ordiva = taken.Take(CausaleSide(causale) == 'V' ? "10" : "11");
+    if (!ordiva) {
+      taken.GiveBackAll();
+      return std::nullopt;
+    }
+    // The register number is stored in 7 characters: one wider is refused,
+    // never cut.
+    if (rt::Len(rt::AllTrim(*ordiva)) > 7) {
+      shell::ERROR("Il numero di registro IVA " + rt::AllTrim(*ordiva) +
+                   " supera i 7 caratteri del campo: nessun documento registrato.");
+      taken.GiveBackAll();
+      return std::nullopt;
+    }
+    out.ordiva = rt::PadL(rt::AllTrim(*ordiva), 7);
+    if (channel == 2) {
+      const std::optional<std::string> progressive = taken.Take("15");
+      if (!progressive) {
+        taken.GiveBackAll();
+        return std::nullopt;
+      }
+      out.nprogpa = *progressive;
+    }
+  }
+  return out;
+}
+
+std::string ChainOf(std::string_view orderIdentiprot, std::string_view orderNumprot) {
+  return std::string(rt::AllTrim(orderIdentiprot).empty() ? orderNumprot : orderIdentiprot);
+}
+
+double AmountDue(double importo, double iva, double sconto) {
+  return rt::Round(pricing::TOTSCN(importo + iva, 1, sconto), 2);
+}
+
+}  // namespace documents

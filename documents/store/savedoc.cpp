@@ -1,0 +1,87 @@
+#include "documents/store/savedoc.h"
+
+#include "data/lockr.h"
+#include "documents/store/kinds.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace documents {
+namespace {
+
+constexpr unsigned kHeaderLockSeconds = 5;
+
+std::string EInvoiceType(const SaveDocInput& in, std::string current) {
+  if (in.side != 'V') return current;
+  if (in.kind == 'N') return "TD04";
+  if (in.kind != 'F') return current;
+  switch (in.deferral) {
+    case Deferral::kNone:
+      return "TD01";
+    case Deferral::kSameMonth:
+      return "TD24";
+    case Deferral::kLaterMonth:
+      return "TD25";
+  }
+  return current;
+}
+
+}  // namespace
+
+bool LaterMonth(const rt::Date& invoice, const rt::Date& source) {
+  return invoice.Year() * 12 + invoice.Month() > source.Year() * 12 + source.Month();
+}
+
+bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
+  if (!headers.GoTo(in.recno) || headers.Eof()) {
+    shell::ERROR("Documento da completare non trovato: totali non registrati.");
+    return false;
+  }
+  // The run holds the lock of every header it created; only a header it
+  // does not hold is locked here, added to the locks the table keeps.
+  const bool heldNone = headers.Locks().empty();
+  const bool ownLock = headers.IsLocked(in.recno);
+  if (!ownLock && !data::LOCKRR(headers, kHeaderLockSeconds, in.recno)) {
+    shell::ERROR(data::InUseMessage(
+        "Il documento protocollo " + rt::AllTrim(headers.NUMPROT()) +
+            " è in uso da un altro operatore:\rtotali non registrati.",
+        headers, in.recno));
+    return false;
+  }
+  const DocTotals& t = in.totals;
+  const bool ok = headers.IVA(VatOfGroups(t.vat)) && headers.IMPORTO(t.importo) && headers.FMAG(t.fmag) &&
+                  headers.MATER(t.mater) && headers.NOCOS(t.nocos) && headers.SPESE(t.spese) &&
+                  headers.COSTO(t.costo) && headers.CONOCOS(t.conocos) && headers.COSPE(t.cospe) &&
+                  headers.TONOME(in.destination) && headers.CODFAT(EInvoiceType(in, headers.CODFAT())) &&
+                  (!in.printed || headers.ST2(kPrintedMark)) && headers.Commit();
+  // The engine frees locks only all together: a lock taken here goes when
+  // it is the table's only one, else it stays with the caller's.
+  if (!ownLock && heldNone) data::UNLOCKR(headers);
+  if (!ok) {
+    shell::ERROR("Registrazione dei totali del documento protocollo " + rt::AllTrim(headers.NUMPROT()) +
+                 " fallita.");
+  }
+  return ok;
+}
+
+std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers) {
+  const std::string causale = headers.CAUSALE();
+  if (!shell::Glob().settings.scadenze || !IsDocumentCausale(causale) || CausaleKind(causale) != 'F') {
+    return std::nullopt;
+  }
+  const double kept = (100 - headers.SCONTO()) / 100;
+  DueDateRequest r;
+  r.subject = headers.NOME();
+  r.paymentCode = headers.COD_PAG();
+  r.protocol = headers.NUMPROT();
+  r.number = headers.NUMDOC();
+  r.date = headers.DATADOC();
+  r.taxable = headers.IMPORTO() * kept;
+  r.vat = headers.IVA() * kept;
+  r.causale = std::string("P") + CausaleSide(causale) + CausaleKind(causale);
+  r.payable = CausaleSide(causale) == 'A';
+  r.postToJournal = shell::Glob().settings.autoC;
+  return r;
+}
+
+}  // namespace documents

@@ -1,0 +1,57 @@
+#include "documents/store/testprot.h"
+
+#include <optional>
+
+#include "data/lockr.h"
+#include "documents/core/npro.h"
+#include "documents/core/number_text.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+#include "shell/core/logg.h"
+#include "shell/core/msgbox.h"
+
+namespace documents {
+namespace {
+
+constexpr unsigned kCounterLockSeconds = 15;
+constexpr char kNotLevel[] =
+    "Il contatore dei protocolli non può essere allineato ai documenti registrati:\r";
+
+bool Refuse(std::string_view why) {
+  shell::ERROR(kNotLevel + std::string(why) + "\rNessun documento creato.");
+  return false;
+}
+
+}  // namespace
+
+bool TESTPROT(MOVIDOC& headers) {
+  headers.ClearScope();
+  long long highest = 0;
+  std::string stored;
+  if (headers.SetOrder("PROTOCOLLO") && headers.GoBottom() && !headers.Eof()) {
+    stored = rt::AllTrim(headers.NUMPROT());
+    highest = LeadingInteger(stored);
+  }
+  NPRO counters;
+  if (!counters.IsOpen() || counters.LastRec() < 1 || !counters.GoTo(1)) {
+    return Refuse("l' archivio dei contatori non è disponibile.");
+  }
+  if (LeadingInteger(rt::RTrim(counters.N())) >= highest) return true;
+
+  shell::LOGG("e", "Protocollo " + rt::AllTrim(counters.N()) + " rilevato Movimen: " + stored,
+              shell::Glob().dataFolder);
+  if (!data::LOCKR(counters, kCounterLockSeconds)) return Refuse("il contatore è in uso da un altro operatore.");
+  bool ok = false;
+  // Read again under the lock: another workstation may have moved it on.
+  if (LeadingInteger(rt::RTrim(counters.N())) >= highest) {
+    ok = true;
+  } else {
+    const int width = counters.LEN() > 0 ? static_cast<int>(counters.LEN()) : kProtocolWidth;
+    const std::optional<std::string> value = RightAligned(highest, width);
+    ok = value && counters.N(*value) && counters.Commit();
+  }
+  data::UNLOCKR(counters);
+  return ok || Refuse("il contatore non può essere scritto.");
+}
+
+}  // namespace documents
