@@ -1,0 +1,259 @@
+#include "journal/core/entry_save.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "data/lockr.h"
+#include "documents/core/nprot.h"
+#include "journal/core/journal_list_logic.h"
+#include "journal/core/pnotad.h"
+#include "journal/core/year_tables.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+
+namespace journal {
+namespace entry_save_internal {
+
+constexpr const char* kInUse = "Il movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !";
+
+// The lines the save writes: a removed line, and a line after the first
+// with no amount at all, are not written (their stored record is deleted).
+bool Written(const Line& line, size_t index) {
+  if (line.removed) return false;
+  return index == 0 || line.dare != 0 || line.avere != 0 || line.iva != 0;
+}
+
+// The counters taken for a new entry, given back when the save cannot go on.
+struct Numbers {
+  std::vector<std::pair<std::string, std::string>> taken;
+  std::optional<std::string> Take(const std::string& counter) {
+    std::optional<std::string> n = documents::NPROT(counter);
+    if (n) taken.emplace_back(counter, *n);
+    return n;
+  }
+  void GiveBack() {
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) documents::NPROT(it->first, it->second);
+    taken.clear();
+  }
+};
+
+std::string VatCounter(const std::string& type) {
+  if (type == "V") return "10";
+  if (type == "A") return "11";
+  if (type == "E") return "12";
+  return {};
+}
+
+void Release(db::DbServer& header, db::DbServer* lines) {
+  if (lines) data::UNLOCKR(*lines);
+  data::UNLOCKR(header);
+}
+
+}  // namespace entry_save_internal
+
+std::string StoredDocNumber(std::string_view shown, std::string_view causale) {
+  std::string number = rt::PadL(rt::RTrim(shown), 15);
+  const std::string c = rt::PadR(causale, 3);
+  if (c[1] == 'V' && number.find('/') != std::string::npos) {
+    number = number.substr(0, number.find('/'));
+  } else {
+    number = rt::RTrim(number);
+  }
+  return rt::PadL(rt::AllTrim(number), 15);
+}
+
+double EntryAmount(const Totals& totals) {
+  return rt::Round(std::max(totals.dare, totals.avere) - std::fabs(totals.iva), 2);
+}
+
+SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int year, EntryLines& lines,
+                     const EntryHeaderInput& in, EntryState& state, const rt::Date& registerDate) {
+  using namespace entry_save_internal;
+  const Totals totals = lines.Recalculate();
+  const std::string& type = lines.ReasonType();
+  if (!totals.Balanced()) {
+    shell::ERROR("Il saldo del movimento risulta diverso da 0 !\rVerificare le singole voci.");
+    return {};
+  }
+  if (in.dataProt.IsEmpty() || in.dataProt.Year() != year) {
+    shell::ERROR("La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !");
+    return {false, "CDATAPROT"};
+  }
+  if (!registerDate.IsEmpty() && in.dataProt <= registerDate) {
+    shell::ERROR("I registri contabili sono stati stampati fino al giorno " + rt::DTOC(registerDate) +
+                 ",\rnon è possibile inserire questo movimento in date antecedenti !");
+    return {false, "CDATAPROT"};
+  }
+  const std::vector<Line>& all = lines.All();
+  bool anyLine = false;
+  for (size_t i = 0; i < all.size(); ++i) anyLine = anyLine || Written(all[i], i);
+  if (!anyLine) {
+    shell::ERROR("Il movimento non contiene alcuna voce da registrare !");
+    return {};
+  }
+
+  PNOTAD stored(folder, true, false);
+  if (!stored.IsOpen()) return {};
+
+  // The header: numbered and appended for a new stand-alone entry, locked otherwise.
+  const bool fresh = state.openingKind == 0 && state.mode == 'P';
+  Numbers numbers;
+  std::string order;
+  std::string vatOrder;
+  if (fresh) {
+    const std::optional<std::string> prot = numbers.Take("1");
+    const std::optional<std::string> ord = prot ? numbers.Take("9") : std::nullopt;
+    const std::string vatCounter = VatCounter(type);
+    std::optional<std::string> vord = std::string();
+    if (ord && !vatCounter.empty()) vord = numbers.Take(vatCounter);
+    if (!prot || !ord || !vord) {
+      numbers.GiveBack();
+      return {};
+    }
+    if (!header.Append()) {
+      numbers.GiveBack();
+      shell::ERROR("Impossibile registrare il movimento.");
+      return {};
+    }
+    state.numprot = rt::PadL(rt::AllTrim(*prot), 12);
+    order = rt::PadL(rt::AllTrim(*ord), 7);
+    vatOrder = vord->empty() ? std::string() : rt::PadL(rt::AllTrim(*vord), 7);
+    state.headerRecno = header.RecNo();
+  } else {
+    if (!header.GoTo(state.headerRecno) || header.Eof() || !data::LOCKR(header, 5)) {
+      shell::WARNING(data::InUseMessage(kInUse, header, state.headerRecno));
+      return {};
+    }
+  }
+
+  // Every stored line to rewrite or delete is locked before anything changes.
+  std::vector<uint32_t> toLock;
+  for (const Line& l : all) {
+    if (l.nrec != 0) toLock.push_back(l.nrec);
+  }
+  if (lines.Vat().nrec != 0) toLock.push_back(lines.Vat().nrec);
+  for (uint32_t recno : toLock) {
+    if (!data::LOCKRR(stored, 1, recno)) {
+      const std::string message = data::InUseMessage(kInUse, stored, recno);
+      Release(header, &stored);
+      if (fresh) {
+        // Nothing of the new entry may stay: its header goes and its numbers return.
+        header.Delete();
+        header.Commit();
+        numbers.GiveBack();
+        state.numprot.clear();
+        state.headerRecno = 0;
+      }
+      shell::WARNING(message);
+      return {};
+    }
+  }
+
+  // Header.
+  if (fresh) {
+    header.FieldPut("NUMPROT", state.numprot);
+    header.FieldPut("ORDINE", order);
+    header.FieldPut("ORDIVA", vatOrder);
+    state.ordiva = vatOrder;
+  }
+  const std::string causale = header.Text("CAUSALE");
+  if (!fresh) state.numprot = header.Text("NUMPROT");
+  std::string firstDescription;
+  for (int idx : lines.Visible()) {
+    firstDescription = lines.At(idx).descon;
+    break;
+  }
+  header.FieldPut("PNOTA", std::string(kJournalMark));
+  header.FieldPut("DCAUSAL", rt::Left(in.reason, 30));
+  header.FieldPut("DATAPROT", in.dataProt);
+  header.FieldPut("NUMDOC", StoredDocNumber(in.numDoc, causale));
+  header.FieldPut("DATADOC", in.dataDoc);
+  header.FieldPut("CECOS", in.costCentre == kNoCostCentre ? std::string() : rt::Left(in.costCentre, 35));
+  if (rt::AllTrim(causale).empty()) header.FieldPut("IMPORTO", EntryAmount(totals));
+  header.FieldPut("CONTO", type == "B" ? std::string() : firstDescription);
+  header.FieldPut("TIPOCAU", type);
+  header.FieldPut("NOTEC", rt::Left(in.notes, 40));
+  if (!header.Commit()) {
+    Release(header, &stored);
+    shell::ERROR("Impossibile registrare il movimento.");
+    return {};
+  }
+  state.openingKind = 2;
+
+  // Lines, by their stored records.
+  auto writeLine = [&](Line& l) {
+    stored.FieldPut("DATAPROT", in.dataProt);
+    stored.NUMPROT(state.numprot);
+    stored.CONTO(l.conto);
+    stored.DA(l.da);
+    stored.DESCON(l.descon);
+    stored.DARE(l.dare);
+    stored.AVERE(l.avere);
+    stored.COD_IVA(l.codIva);
+    stored.ALIVA(l.aliva);
+    stored.IVA(l.iva);
+    stored.IVA_DET(l.ivaDet);
+  };
+  bool ok = true;
+  for (size_t i = 0; i < all.size(); ++i) {
+    Line& l = lines.At(static_cast<int>(i));
+    if (!Written(l, i)) {
+      if (l.nrec != 0 && stored.GoTo(l.nrec) && !stored.Eof()) ok = stored.Delete() && ok;
+      l.nrec = 0;
+      continue;
+    }
+    if (l.nrec == 0) {
+      if (!stored.Append()) {
+        ok = false;
+        continue;
+      }
+      l.nrec = stored.RecNo();
+    } else if (!stored.GoTo(l.nrec) || stored.Eof()) {
+      ok = false;
+      continue;
+    }
+    writeLine(l);
+  }
+  // The VAT line is written anew at every save; a stored one is deleted
+  // first, also when the entry no longer has a VAT line.
+  VatLine& vat = lines.Vat();
+  if (vat.nrec != 0) {
+    if (stored.GoTo(vat.nrec) && !stored.Eof()) ok = stored.Delete() && ok;
+    vat.nrec = 0;
+  }
+  if (!vat.kind.empty() && (vat.dare != 0 || vat.avere != 0)) {
+    if (stored.Append()) {
+      vat.nrec = stored.RecNo();
+      stored.FieldPut("DATAPROT", in.dataProt);
+      stored.TIPOC(vat.kind);
+      stored.NUMPROT(state.numprot);
+      stored.CONTO(vat.conto);
+      stored.DA(vat.dare > vat.avere ? "D" : "A");
+      stored.DESCON(vat.descon);
+      stored.DARE(vat.dare);
+      stored.AVERE(vat.avere);
+    } else {
+      ok = false;
+    }
+  }
+  ok = stored.Commit() && ok;
+  Release(header, &stored);
+  if (!ok) {
+    shell::ERROR("Impossibile registrare tutte le voci del movimento.\rRipetere la registrazione.");
+    return {};
+  }
+  return {true, {}};
+}
+
+std::string RegistrationLine(data::DataTable& header, uint32_t recno) {
+  if (!header.GoTo(recno) || header.Eof()) return {};
+  auto text = [&](const char* f) { return header.Text(f); };
+  const db::Value date = header.FieldGet("DATADOC");
+  const rt::Date* d = std::get_if<rt::Date>(&date);
+  return rt::RTrim(text("DCAUSAL")) + ";" + rt::LTrim(text("NUMDOC")) + ";" + (d ? rt::DTOC(*d) : std::string()) +
+         ";" + rt::RTrim(text("CONTO")) + ";" + rt::AllTrim(rt::Str(header.Num("IMPORTO"), 12, 2)) + ";registrata";
+}
+
+}  // namespace journal

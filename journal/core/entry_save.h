@@ -1,0 +1,79 @@
+// The save of a journal entry: checks the entry, gives a new stand-alone
+// entry its numbers, writes the header fields into its MOVIDOC record and
+// the lines (with the VAT line) into "pnotad.tdz".
+//
+// Contract:
+// - Nothing is written unless every check passes: the entry balances
+//   (within 0.001), its date lies in the entry's year, after the last
+//   definitive print of its registers, and it has a line to write.
+// - A new stand-alone entry takes its protocol, journal order and (types
+//   "V", "A", "E") VAT-register order from the counters; when one cannot be
+//   taken the numbers already taken are given back, the counter service has
+//   told the user, and nothing is written.
+// - Every record to change is locked first, all or nothing: the header (the
+//   append holds a new one) and each stored line to rewrite or delete. A
+//   lock refused stops the save with a message naming the holder when known;
+//   nothing is written and every lock taken is released.
+// - After the first write the entry is an existing one (openingKind 2, its
+//   protocol and its lines' records kept), so saving again rewrites the same
+//   header and lines: never a second number, header or line.
+// - Every lock is released before returning.
+#ifndef ZUBO_JOURNAL_CORE_ENTRY_SAVE_H_
+#define ZUBO_JOURNAL_CORE_ENTRY_SAVE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "journal/core/entry_lines.h"
+#include "data/datatable.h"
+#include "platform/rt/date.h"
+
+namespace journal {
+
+// What the form shows in its header.
+struct EntryHeaderInput {
+  std::string reason;      // reason box text
+  rt::Date dataProt;
+  std::string numDoc;      // as shown ("12/2024" for a sale)
+  rt::Date dataDoc;
+  std::string costCentre;  // as shown; kNoCostCentre for none
+  std::string notes;
+};
+
+// The entry's state across saves.
+struct EntryState {
+  int openingKind = 0;      // 0 new, else existing
+  char mode = 'P';          // 'P' journal list, 'M' / 'S' document or payment
+  uint32_t headerRecno = 0; // the header record (0 for a new stand-alone entry)
+  std::string numprot;      // the entry's protocol, as stored (12)
+  std::string ordiva;       // the VAT-register order, shown by the form
+};
+
+struct SaveResult {
+  bool saved = false;
+  std::string focus;  // the control to focus after a refusal ("CDATAPROT"), or ""
+};
+
+// The document number as stored: trailing blanks off; for a sale (second
+// letter of `causale` "V") the part before a "/"; blanks off, right-aligned
+// in 15 characters.
+std::string StoredDocNumber(std::string_view shown, std::string_view causale);
+
+// The header amount of a stand-alone entry: the larger of the debit and
+// credit totals less the VAT of the entry.
+double EntryAmount(const Totals& totals);
+
+// `header` is the form's MOVIDOC object (positioned anywhere: the record is
+// found by number); `folder` the entry's year folder ("pnotad.tdz");
+// `year` the year of that folder; `registerDate` the last definitive print
+// date of the entry's registers (empty for none).
+SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int year, EntryLines& lines,
+                     const EntryHeaderInput& in, EntryState& state, const rt::Date& registerDate);
+
+// The line handed to a caller's registration file: reason; number; date;
+// header CONTO; IMPORTO; "registrata".
+std::string RegistrationLine(data::DataTable& header, uint32_t recno);
+
+}  // namespace journal
+
+#endif  // ZUBO_JOURNAL_CORE_ENTRY_SAVE_H_

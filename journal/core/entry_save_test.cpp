@@ -1,0 +1,260 @@
+#include "journal/core/entry_save.h"
+
+#include "journal/core/journal_test_support.h"
+#include "journal/core/proposals.h"
+#include "platform/rt/number.h"
+
+namespace journal {
+namespace {
+
+using rt::RecordingSink;
+
+Line L(const char* conto, const char* da, double dare, double avere, double iva = 0, const char* det = "") {
+  Line l;
+  l.conto = conto;
+  l.descon = std::string("DES ") + conto;
+  l.da = da;
+  l.dare = dare;
+  l.avere = avere;
+  l.iva = iva;
+  l.ivaDet = det;
+  if (iva != 0) {
+    l.codIva = "22";
+    l.aliva = 22;
+  }
+  return l;
+}
+
+class EntrySaveTest : public testsupport::JournalYearTest {
+ protected:
+  void SetUp() override { MakeJournalYear(); }
+
+  std::unique_ptr<data::DataTable> Header() { return data::OpenTable("MOVIDOC", folders_.year); }
+  // A purchase: cost 100 + VAT 22 against the supplier's 122.
+  EntryLines Purchase() {
+    EntryLines lines;
+    lines.SetReasonType("A");
+    lines.Append(L("60. 1.    1", "D", 100, 0, 22, "S"));
+    lines.Append(L(" 2. 1.    1", "A", 0, 122));
+    lines.Vat() = VatLine{0, "A", " 3. 1.    2", "IVA ACQUISTI", "", 0, 0};
+    return lines;
+  }
+  EntryHeaderInput Input(rt::Date date = rt::Date::FromYmd(2024, 3, 5)) {
+    return {"ACQUISTI", date, "  77/A", rt::Date::FromYmd(2024, 3, 1), "--------------", "nota"};
+  }
+  SaveResult Save(EntryLines& lines, EntryState& state, const EntryHeaderInput& in, rt::Date reg = {}) {
+    auto h = Header();
+    return SaveEntry(*h, folders_.year, 2024, lines, in, state, reg);
+  }
+  std::vector<std::string> StoredLines() {
+    std::vector<std::string> out;
+    PNOTAD t(folders_.year, true, true);
+    t.SetOrder(0);
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      out.push_back(std::to_string(t.RecNo()) + "|" + t.NUMPROT() + "|" + t.CONTO() + "|" + t.DA() + "|" +
+                    rt::Str(t.DARE(), 8, 2) + "|" + rt::Str(t.AVERE(), 8, 2) + "|" + t.TIPOC() + "|" +
+                    rt::DTOS(t.DATAPROT()));
+    }
+    return out;
+  }
+};
+
+TEST_F(EntrySaveTest, NewEntryIsNumberedWrittenAndASecondSaveRewritesItInPlace) {
+  EntryLines lines = Purchase();
+  EntryState state;
+  ASSERT_TRUE(Save(lines, state, Input()).saved);
+  EXPECT_TRUE(sink_.Entries().empty());
+  const std::string prot = rt::PadL("1", 12);
+  EXPECT_EQ(state.numprot, prot);
+  EXPECT_EQ(state.openingKind, 2);
+  EXPECT_EQ(Counter(1), rt::PadL("1", 15));
+  EXPECT_EQ(Counter(9), rt::PadL("1", 15));
+  EXPECT_EQ(Counter(11), rt::PadL("1", 15));  // purchases
+  EXPECT_EQ(Counter(10), rt::PadL("0", 15));
+  auto h = Header();
+  ASSERT_EQ(h->CountLive(), 1u);
+  h->GoTop();
+  EXPECT_EQ(h->Text("PNOTA"), "         1");
+  EXPECT_EQ(h->Text("NUMPROT"), prot);
+  EXPECT_EQ(h->Text("ORDINE"), rt::PadL("1", 7));
+  EXPECT_EQ(h->Text("ORDIVA"), rt::PadL("1", 7));
+  EXPECT_EQ(rt::RTrim(h->Text("DCAUSAL")), "ACQUISTI");
+  EXPECT_EQ(h->Text("NUMDOC"), rt::PadL("77/A", 15));  // not a sale: kept whole
+  EXPECT_EQ(rt::RTrim(h->Text("CONTO")), "DES 60. 1.    1");
+  EXPECT_EQ(h->Text("CECOS"), std::string(35, ' '));
+  EXPECT_EQ(rt::RTrim(h->Text("TIPOCAU")), "A");
+  EXPECT_DOUBLE_EQ(h->Num("IMPORTO"), 100);
+  std::vector<std::string> first;
+  for (const std::string& l : StoredLines()) first.push_back(l.substr(l.find('|') + 1));
+  EXPECT_EQ(first, (std::vector<std::string>{prot + "|60. 1.    1|D|  100.00|    0.00| |20240305",
+                                             prot + "| 2. 1.    1|A|    0.00|  122.00| |20240305",
+                                             prot + "| 3. 1.    2|D|   22.00|    0.00|A|20240305"}));
+
+  // Saved again with a changed amount: the same header and lines, no new number.
+  lines.SetAmount(0, 'D', 90);
+  lines.At(0).iva = 22;
+  lines.At(1).avere = 112;
+  ASSERT_TRUE(Save(lines, state, Input()).saved);
+  EXPECT_EQ(Counter(1), rt::PadL("1", 15));
+  EXPECT_EQ(Header()->CountLive(), 1u);
+  const std::vector<std::string> second = StoredLines();
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[0].substr(0, 2), "1|");
+  EXPECT_NE(second[0].find("   90.00"), std::string::npos);
+  EXPECT_EQ(second[2].substr(0, 2), "4|");  // the VAT line written anew
+}
+
+TEST_F(EntrySaveTest, RefusedSavesWriteNothing) {
+  struct Case {
+    const char* name;
+    EntryLines lines;
+    rt::Date date;
+    rt::Date registers;
+    const char* message;
+    const char* focus;
+  };
+  EntryLines unbalanced = Purchase();
+  unbalanced.At(1).avere = 121.99;
+  EntryLines empty = Purchase();
+  empty.Remove(0);
+  empty.Remove(1);
+  empty.Vat().kind.clear();
+  const Case cases[] = {
+      {"unbalanced", unbalanced, rt::Date::FromYmd(2024, 3, 5), {}, "Il saldo del movimento risulta diverso da 0 !", ""},
+      {"next year", Purchase(), rt::Date::FromYmd(2025, 1, 1), {}, "La data di protocollo non corrisponde", "CDATAPROT"},
+      {"no date", Purchase(), {}, {}, "La data di protocollo non corrisponde", "CDATAPROT"},
+      {"on the register date", Purchase(), rt::Date::FromYmd(2024, 3, 31), rt::Date::FromYmd(2024, 3, 31),
+       "I registri contabili sono stati stampati fino al giorno 31/03/24,", "CDATAPROT"},
+      {"no line", empty, rt::Date::FromYmd(2024, 3, 5), {}, "Il movimento non contiene alcuna voce", ""},
+  };
+  for (const Case& c : cases) {
+    sink_.Clear();
+    EntryLines lines = c.lines;
+    EntryState state;
+    const SaveResult r = Save(lines, state, Input(c.date), c.registers);
+    EXPECT_FALSE(r.saved) << c.name;
+    EXPECT_EQ(r.focus, c.focus) << c.name;
+    const auto errors = sink_.Texts(RecordingSink::Event::Error);
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    EXPECT_EQ(errors[0].rfind(c.message, 0), 0u) << c.name << ": " << errors[0];
+    EXPECT_EQ(Count("MOVIDOC"), 0) << c.name;
+    EXPECT_EQ(Count("PNOTAD"), 0) << c.name;
+    EXPECT_EQ(Counter(1), rt::PadL("0", 15)) << c.name;
+    EXPECT_EQ(state.openingKind, 0) << c.name;
+  }
+  // A balance within 0.001 passes.
+  EntryLines nearly = Purchase();
+  nearly.At(1).avere = 122.0009;
+  EntryState state;
+  EXPECT_TRUE(Save(nearly, state, Input()).saved);
+}
+
+TEST_F(EntrySaveTest, CounterRefusedGivesBackTheNumbersAndWritesNothing) {
+  documents::NPRO held;
+  ASSERT_TRUE(held.RLock(9));  // the journal order counter, held elsewhere
+  EntryLines lines = Purchase();
+  EntryState state;
+  EXPECT_FALSE(Save(lines, state, Input()).saved);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);
+  EXPECT_EQ(Counter(1), rt::PadL("0", 15));
+  EXPECT_EQ(Count("MOVIDOC"), 0);
+  EXPECT_EQ(Count("PNOTAD"), 0);
+  EXPECT_TRUE(state.numprot.empty());
+  held.Unlock();
+  sink_.Clear();
+  EXPECT_TRUE(Save(lines, state, Input()).saved);
+  EXPECT_EQ(state.numprot, rt::PadL("1", 12));
+}
+
+TEST_F(EntrySaveTest, ExistingEntryHeldElsewhereIsNotChanged) {
+  EntryLines lines = Purchase();
+  EntryState state;
+  ASSERT_TRUE(Save(lines, state, Input()).saved);
+  const std::vector<std::string> before = StoredLines();
+  lines.At(0).dare = 50;
+  lines.At(0).iva = 11;
+  lines.At(1).avere = 61;
+  {
+    auto other = Header();
+    other->GoTo(state.headerRecno);
+    ASSERT_TRUE(other->RLock());
+    EXPECT_FALSE(Save(lines, state, Input()).saved);
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+  }
+  {
+    PNOTAD other(folders_.year);
+    ASSERT_TRUE(other.RLock(2));  // one stored line held elsewhere
+    EXPECT_FALSE(Save(lines, state, Input()).saved);
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  }
+  EXPECT_EQ(StoredLines(), before);
+  auto h = Header();
+  h->GoTo(state.headerRecno);
+  EXPECT_DOUBLE_EQ(h->Num("IMPORTO"), 100);
+  EXPECT_TRUE(Save(lines, state, Input()).saved);
+}
+
+TEST_F(EntrySaveTest, EmptyAndRemovedLinesAreDeletedAndAVatLineWithoutVatIsDropped) {
+  EntryLines lines = Purchase();
+  lines.Append(L("60. 1.    2", "D", 0, 0));  // no amount: never stored
+  EntryState state;
+  ASSERT_TRUE(Save(lines, state, Input()).saved);
+  EXPECT_EQ(Count("PNOTAD"), 3);
+  // The cost line goes without VAT: the VAT line is deleted and none written.
+  lines.Remove(0);
+  lines.Append(L("60. 1.    3", "D", 122, 0));
+  ASSERT_TRUE(Save(lines, state, Input()).saved);
+  const std::vector<std::string> stored = StoredLines();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_NE(stored[0].find(" 2. 1.    1|A"), std::string::npos);
+  EXPECT_NE(stored[1].find("60. 1.    3|D"), std::string::npos);
+  // The first line is written even without amounts.
+  EntryLines bare;
+  bare.SetReasonType("G");
+  bare.Append(L("60. 1.    1", "D", 0, 0));
+  EntryState second;
+  ASSERT_TRUE(Save(bare, second, Input()).saved);
+  EXPECT_EQ(Count("PNOTAD"), 3);
+  EXPECT_EQ(Counter(10) + Counter(11) + Counter(12), rt::PadL("0", 15) + rt::PadL("1", 15) + rt::PadL("0", 15));
+  auto h = Header();
+  h->GoTo(second.headerRecno);
+  EXPECT_EQ(h->Text("ORDIVA"), std::string(7, ' '));  // type G takes no VAT-register number
+}
+
+TEST_F(EntrySaveTest, DocumentEntryKeepsTheDocumentsAmountAndStoresItsNumber) {
+  Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"NUMPROT", S(rt::PadL("40", 12))}, {"NUMDOC", S(rt::PadL("12", 15))},
+                  {"IMPORTO", N(500)}, {"NOME", S("ROSSI SPA")}});
+  EntryLines lines;
+  lines.SetReasonType("V");
+  lines.Append(L(" 1. 1.    1", "D", 122, 0));
+  lines.Append(L("70. 1.    1", "A", 0, 100, 22, "S"));
+  lines.Vat() = VatLine{0, "V", " 3. 1.    1", "IVA VENDITE", "A", 0, 0};
+  EntryState state{0, 'M', 1, rt::PadL("40", 12), ""};
+  EntryHeaderInput in = Input();
+  in.numDoc = "12/2024";
+  ASSERT_TRUE(Save(lines, state, in).saved);
+  EXPECT_EQ(Counter(1), rt::PadL("0", 15));  // a document keeps its protocol
+  auto h = Header();
+  h->GoTo(1);
+  EXPECT_DOUBLE_EQ(h->Num("IMPORTO"), 500);
+  EXPECT_EQ(h->Text("NUMDOC"), rt::PadL("12", 15));
+  EXPECT_EQ(h->Text("ORDINE"), std::string(7, ' '));
+  EXPECT_EQ(h->Text("PNOTA"), "         1");
+  EXPECT_EQ(StoredLines().size(), 3u);
+  EXPECT_EQ(RegistrationLine(*h, 1), "ACQUISTI;12;01/03/24;DES  1. 1.    1;500.00;registrata");
+}
+
+TEST(StoredDocNumberTest, SalesLoseTheYearOthersAreKeptWhole) {
+  struct Case {
+    const char* shown;
+    const char* causale;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"12/2024", "BVF", "12"}, Case{"12", "BVF", "12"}, Case{"12/A", "BAF", "12/A"},
+                        Case{" 7 / 2024 ", "PVN", "7"}, Case{"", "", ""}, Case{"A B", "", "A B"}}) {
+    EXPECT_EQ(StoredDocNumber(c.shown, c.causale), rt::PadL(c.stored, 15)) << c.shown;
+  }
+}
+
+}  // namespace
+}  // namespace journal

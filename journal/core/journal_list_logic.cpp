@@ -1,0 +1,167 @@
+#include "journal/core/journal_list_logic.h"
+
+#include "data/lockr.h"
+#include "journal/core/pnotad.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/msgbox.h"
+#include "tables/core/code_seek.h"
+
+namespace journal {
+namespace journal_list_internal {
+
+constexpr const char* kInUse = "Il Movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !";
+
+}  // namespace journal_list_internal
+
+rt::Date HeaderDate(const data::DataTable& header, std::string_view field) {
+  const db::Value v = header.FieldGet(field);
+  if (const rt::Date* d = std::get_if<rt::Date>(&v)) return *d;
+  return {};
+}
+
+std::string ListDocNumber(const data::DataTable& header) {
+  const std::string causale = rt::PadR(header.Text("CAUSALE"), 3);
+  std::string text = header.Text("NUMDOC");
+  if (causale[1] == 'V') {
+    const rt::Date d = HeaderDate(header, "DATADOC");
+    text = rt::LTrim(text) + "/" + (d.IsEmpty() ? std::string() : std::to_string(d.Year()));
+  }
+  return rt::PadL(rt::Left(text, 15), 15);
+}
+
+double ListAmount(const data::DataTable& header) {
+  return pricing::TOTSCN(header.Num("IMPORTO") + header.Num("IVA"), 1, header.Num("SCONTO"));
+}
+
+std::string FormDocNumber(const data::DataTable& header, int year) {
+  const std::string causale = rt::PadR(header.Text("CAUSALE"), 3);
+  const std::string number = rt::AllTrim(header.Text("NUMDOC"));
+  const std::string kind = causale.substr(1, 2);
+  if (kind == "VF" || kind == "VN") return number + "/" + std::to_string(year);
+  return number;
+}
+
+SearchKey JournalSearchKey(SearchKind kind, std::string_view text, const rt::Date& date) {
+  const std::string mark = kJournalMark;
+  switch (kind) {
+    case SearchKind::kOrder:
+      return {"PORDATA", mark + rt::PadL(rt::Left(text, 7), 7)};
+    case SearchKind::kDocNumber:
+      return {"PDOCDATA", mark + rt::PadL(rt::Left(text, 15), 15)};
+    case SearchKind::kAccount:
+      return {"PCONTODATA", mark + std::string(text)};
+    case SearchKind::kDate:
+      return {"PDATA", mark + rt::DTOS(date)};
+    case SearchKind::kDocDate:
+      return {"PDATADOC", mark + rt::DTOS(date)};
+  }
+  return {};
+}
+
+bool SelectJournalOrder(data::DataTable& movidoc, std::string_view tag) {
+  if (!movidoc.SetOrder(tag)) return false;
+  movidoc.OrderScope(db::DbServer::kTop, db::Value(std::string(kJournalMark)));
+  movidoc.OrderScope(db::DbServer::kBottom, db::Value(std::string(kJournalMark)));
+  return true;
+}
+
+void JournalSeek(data::DataTable& movidoc, const SearchKey& key) {
+  if (!SelectJournalOrder(movidoc, key.tag)) return;
+  movidoc.Seek(db::Value(key.key), true, true);
+}
+
+bool SeekReason(data::DataTable& movidoc, std::string_view reason) {
+  const uint32_t before = movidoc.RecNo();
+  const std::string wanted = rt::RTrim(reason);
+  SelectJournalOrder(movidoc, "PDATA");
+  for (movidoc.GoBottom(); !movidoc.Bof() && !movidoc.Eof(); movidoc.Skip(-1)) {
+    if (rt::RTrim(movidoc.Text("DCAUSAL")) == wanted) return true;
+    if (movidoc.Bof()) break;
+  }
+  movidoc.GoTo(before);
+  return false;
+}
+
+DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, const rt::Date& registerDate) {
+  using journal_list_internal::kInUse;
+  if (movidoc.Eof()) return DeleteOutcome::kFailed;
+  const rt::Date date = HeaderDate(movidoc, "DATAPROT");
+  if (!registerDate.IsEmpty() && date <= registerDate) {
+    shell::WARNING("Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !");
+    return DeleteOutcome::kPrinted;
+  }
+  const std::string numprot = movidoc.Text("NUMPROT");
+  const bool standAlone = rt::AllTrim(movidoc.Text("CAUSALE")).empty();
+  const bool yes = shell::CONFERMA(standAlone ? "Il movimento sarà cancellato,\rconfermi ?"
+                                              : "Il movimento contabile risulta correlato ad un\rmovimento di "
+                                                "magazzino che rimarrà attivo.\rConfermi la cancellazione ?");
+  if (!yes) return DeleteOutcome::kNotConfirmed;
+  const uint32_t recno = movidoc.RecNo();
+  // The entry before it in the current order is the current row afterwards.
+  uint32_t previous = 0;
+  if (movidoc.Skip(-1) && !movidoc.Bof()) previous = movidoc.RecNo();
+  movidoc.GoTo(recno);
+  if (!data::LOCKR(movidoc, 5)) {
+    shell::WARNING(data::InUseMessage(kInUse, movidoc, recno));
+    return DeleteOutcome::kInUse;
+  }
+  PNOTAD lines(folder, true, false);
+  const bool withLines = !rt::AllTrim(numprot).empty();
+  if (withLines) {
+    if (!lines.IsOpen() || !lines.SetOrder("NPROT")) {
+      data::UNLOCKR(movidoc);
+      return DeleteOutcome::kFailed;
+    }
+    lines.OrderScope(db::DbServer::kTop, db::Value(numprot));
+    lines.OrderScope(db::DbServer::kBottom, db::Value(numprot));
+    // All the lines or none: a line held elsewhere stops the deletion.
+    if (!data::LOCKMR(lines, 1)) {
+      shell::WARNING(kInUse);
+      data::UNLOCKR(movidoc);
+      return DeleteOutcome::kInUse;
+    }
+    for (lines.GoTop(); !lines.Eof();) {
+      lines.Delete();
+      lines.GoTop();
+    }
+    lines.Commit();
+    data::UNLOCKR(lines);
+  }
+  movidoc.GoTo(recno);
+  if (standAlone) {
+    movidoc.Delete();
+  } else {
+    for (const char* f : {"PNOTA", "ORDINE", "ORDIVA", "TIPOCAU", "CONTO", "CECOS", "NOTEC"}) movidoc.PutText(f, "");
+  }
+  movidoc.Commit();
+  data::UNLOCKR(movidoc);
+  movidoc.NotifyFileChanged();
+  if (previous != 0) {
+    movidoc.GoTo(previous);
+  } else {
+    movidoc.GoTop();
+  }
+  return DeleteOutcome::kDeleted;
+}
+
+std::optional<DueSubject> SCADCONTA(std::string_view type, const EntryLines& lines, std::string_view masterC,
+                                    std::string_view masterF) {
+  if (type != "V" && type != "A" && type != "E") return std::nullopt;
+  const std::string master = rt::RTrim(type == "V" ? masterC : masterF);
+  if (master.empty()) return std::nullopt;
+  for (int idx : lines.Visible()) {
+    const Line& l = lines.At(idx);
+    if (l.conto.compare(0, master.size(), master) != 0) continue;
+    auto registry = data::OpenTable("ANAGRAFI", {}, true, true);
+    if (!registry || !registry->IsOpen() || !tables::SeekExact(*registry, "NOME", l.descon)) return std::nullopt;
+    const std::string account = registry->Text(type == "V" ? "PDCCLI" : "PDCFOR");
+    const std::string term = registry->Text("CODPAG");
+    if (rt::AllTrim(term).empty() || rt::RTrim(account) != rt::RTrim(l.conto)) return std::nullopt;
+    return DueSubject{rt::RTrim(l.descon), term, l.da == "A"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace journal

@@ -1,0 +1,72 @@
+// The headless rules of the journal list: the computed columns, the search
+// keys, the deletion of an entry, and the due-date subject of an entry.
+//
+// Deletion contract: refused for an entry printed definitively; asked
+// first; the header and every line of the entry are locked before anything
+// is deleted (all or nothing: a lock refused changes nothing and says who
+// holds the record when known); a stand-alone entry loses its header, a
+// document's entry only its journal fields (the document stays); an entry
+// without a protocol number never deletes lines by an empty key.
+#ifndef ZUBO_JOURNAL_CORE_JOURNAL_LIST_LOGIC_H_
+#define ZUBO_JOURNAL_CORE_JOURNAL_LIST_LOGIC_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/datatable.h"
+#include "journal/core/entry_lines.h"
+#include "platform/rt/date.h"
+
+namespace journal {
+
+inline constexpr const char* kJournalMark = "         1";
+
+// The header's date field (empty when not a date).
+rt::Date HeaderDate(const data::DataTable& header, std::string_view field);
+
+// Column "n° doc.": for a sale the number, "/" and the year of DATADOC;
+// otherwise NUMDOC as stored; right-aligned in 15 characters.
+std::string ListDocNumber(const data::DataTable& header);
+// Column "Importo": the header's total after its discount.
+double ListAmount(const data::DataTable& header);
+// The number the entry form shows: for sales invoices and credit notes
+// ("?VF", "?VN") the number, "/" and `year`; otherwise the number alone.
+std::string FormDocNumber(const data::DataTable& header, int year);
+
+enum class SearchKind { kOrder, kDocNumber, kAccount, kDate, kDocDate };
+// The tag and the key a search seeks (the journal mark first).
+struct SearchKey {
+  std::string tag;
+  std::string key;
+};
+SearchKey JournalSearchKey(SearchKind kind, std::string_view text, const rt::Date& date = {});
+// Selects the tag with the journal scope and seeks the key: the last entry
+// whose key begins with it, else the next one (the end when none).
+void JournalSeek(data::DataTable& movidoc, const SearchKey& key);
+// Moves to the latest entry of the reason named (exactly, trailing blanks
+// aside), leaving the order by date; false, unmoved, when none has it.
+bool SeekReason(data::DataTable& movidoc, std::string_view reason);
+// Selects a tag with the journal scope.
+bool SelectJournalOrder(data::DataTable& movidoc, std::string_view tag);
+
+enum class DeleteOutcome { kDeleted, kPrinted, kNotConfirmed, kInUse, kFailed };
+// Deletes the entry of the current record; `folder` is the year folder of
+// its lines; `registerDate` the last definitive print of its registers.
+DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, const rt::Date& registerDate);
+
+// The customer or supplier whose due dates an entry makes.
+struct DueSubject {
+  std::string name;
+  std::string payTerm;
+  bool credit = false;
+};
+// Types "V", "A", "E": the first line on the customers' (V) or suppliers'
+// master whose description names a subject of the registry with a payment
+// term and that very account. nullopt otherwise.
+std::optional<DueSubject> SCADCONTA(std::string_view type, const EntryLines& lines, std::string_view masterC,
+                                    std::string_view masterF);
+
+}  // namespace journal
+
+#endif  // ZUBO_JOURNAL_CORE_JOURNAL_LIST_LOGIC_H_

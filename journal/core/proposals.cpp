@@ -1,0 +1,179 @@
+#include "journal/core/proposals.h"
+
+#include "journal/core/pnotad.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace journal {
+
+std::string DocumentKey(std::string_view causale, std::string_view sideMaster) {
+  const std::string c = rt::PadR(causale, 3);
+  const bool payment = c[0] == 'P';
+  const bool sale = c[1] == 'V';
+  const char kind3 = c[2];
+  const std::string master(sideMaster);
+  if (payment) {
+    if (kind3 == 'F') return std::string("C") + (sale ? "A" : "D") + master;
+    if (kind3 == 'N') return std::string("C") + (sale ? "D" : "A") + master;
+    return std::string("C") + (sale ? "D" : "A");
+  }
+  if (kind3 == 'F') return std::string(" ") + (sale ? "D" : "A") + master;
+  return std::string(" ") + (sale ? "A" : "D") + master;
+}
+
+std::vector<std::string> DocumentReasons(const YearTables& tables, std::string_view causale,
+                                         std::string_view sideMaster, std::string* applied) {
+  std::vector<std::string> names;
+  std::string previous;
+  bool first = true;
+  for (const TemplateLine& t : tables.TemplatesByKey(DocumentKey(causale, sideMaster))) {
+    const std::string name = rt::RTrim(t.causale);
+    if (first || name != previous) names.push_back(name);
+    previous = name;
+    first = false;
+  }
+  if (applied) *applied = names.empty() ? std::string() : names.front();
+  return names;
+}
+
+bool VatTemplateType(std::string_view reasonType) {
+  return reasonType == "A" || reasonType == "V" || reasonType == "O" || reasonType == "S" || reasonType == "P";
+}
+
+namespace proposals_internal {
+
+void PutAmount(Line& line, std::string_view side, double amount) {
+  if (side == "A") {
+    line.avere = rt::Round(amount, 2);
+  } else {
+    line.dare = rt::Round(amount, 2);
+  }
+}
+
+std::string Side(std::string_view da) { return rt::Upper(rt::AllTrim(da)) == "A" ? "A" : "D"; }
+
+}  // namespace proposals_internal
+
+using proposals_internal::PutAmount;
+using proposals_internal::Side;
+
+void ProposeFromDocument(EntryLines& lines, const DocumentProposal& p) {
+  const size_t n = p.templ.size();
+  const size_t r = p.vatRows.size();
+  double rest = p.amount;
+  size_t i = 1;
+  size_t j = 1;
+  while (i <= n) {
+    const TemplateLine& t = p.templ[i - 1];
+    if (i == 1) {
+      Line line;
+      line.da = Side(t.da);
+      const bool own = rt::AllTrim(p.subjectAccount).empty();
+      line.descon = own ? t.desc : p.subjectName;
+      PutAmount(line, line.da, p.amount);
+      const int idx = lines.Append(line);
+      lines.SetAccount(idx, own ? t.conto : p.subjectAccount);
+      i = 2;
+      continue;
+    }
+    if (i == n && VatTemplateType(lines.ReasonType())) {
+      VatLine& vat = lines.Vat();
+      vat.kind = rt::AllTrim(t.tc);
+      vat.conto = t.conto;
+      vat.descon = t.desc;
+      vat.da = Side(t.da);
+      i = n + 1;
+      continue;
+    }
+    Line line;
+    line.descon = t.desc;
+    line.da = Side(t.da);
+    const int idx = lines.Append(line);
+    lines.SetAccount(idx, t.conto);
+    if (j <= r) {
+      const VatRow& row = p.vatRows[j - 1];
+      PutAmount(lines.At(idx), lines.At(idx).da, row.taxable);
+      if (!rt::AllTrim(row.code).empty()) {
+        lines.SetVatCode(idx, row.code);
+        Line& l = lines.At(idx);
+        // The VAT of a document's row is always on top of its taxable amount.
+        l.iva = lines.ReasonType() == "E" ? 0 : rt::Round(row.taxable * l.aliva / 100, 2);
+      }
+      ++j;
+    } else {
+      PutAmount(lines.At(idx), lines.At(idx).da, rest);
+      rest = 0;
+    }
+    if (!(i == n - 1 && j <= r)) ++i;
+  }
+}
+
+void ProposeFromTemplate(EntryLines& lines, const std::vector<TemplateLine>& templ) {
+  const std::string& type = lines.ReasonType();
+  for (const TemplateLine& t : templ) {
+    const std::string tc = rt::AllTrim(t.tc);
+    const bool vatTemplate = type == "I" ? tc == "I" : VatTemplateType(tc);
+    if (vatTemplate) {
+      VatLine& vat = lines.Vat();
+      vat.kind = tc;
+      vat.conto = t.conto;
+      vat.descon = t.desc;
+      vat.da = Side(t.da);
+      continue;
+    }
+    Line line;
+    line.da = Side(t.da);
+    line.tipoc = tc;
+    const int idx = lines.Append(line);
+    lines.SetAccount(idx, t.conto);
+    if (rt::AllTrim(lines.At(idx).descon).empty()) lines.At(idx).descon = t.desc;
+  }
+}
+
+void ProposeOpeningBalance(EntryLines& lines, const YearTables& tables) {
+  for (const Account& a : tables.BalanceSheetAccounts()) {
+    Line line;
+    line.conto = a.code;
+    line.descon = a.description;
+    line.da = "A";
+    lines.Append(line);
+  }
+}
+
+bool LoadStoredLines(EntryLines& lines, const std::string& folder, const std::string& numprot) {
+  PNOTAD t(folder, true, true);
+  if (!t.IsOpen() || !t.SetOrder("NPROT")) return false;
+  const std::string key = rt::PadR(numprot, 12);
+  t.OrderScope(db::DbServer::kTop, db::Value(key));
+  t.OrderScope(db::DbServer::kBottom, db::Value(key));
+  for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+    const std::string kind = rt::AllTrim(t.TIPOC());
+    if (kind.empty() || rt::Upper(kind) == "B") {
+      Line line;
+      line.conto = t.CONTO();
+      line.da = Side(t.DA());
+      line.descon = t.DESCON();
+      line.dare = t.DARE();
+      line.avere = t.AVERE();
+      line.codIva = rt::AllTrim(t.COD_IVA());
+      line.aliva = t.ALIVA();
+      line.iva = t.IVA();
+      line.ivaDet = rt::AllTrim(t.IVA_DET());
+      line.tipoc = kind;
+      line.nrec = t.RecNo();
+      lines.Append(line);
+    } else {
+      VatLine& vat = lines.Vat();
+      vat.nrec = t.RecNo();
+      vat.kind = kind;
+      vat.conto = t.CONTO();
+      vat.descon = t.DESCON();
+      vat.da = Side(t.DA());
+      vat.dare = t.DARE();
+      vat.avere = t.AVERE();
+    }
+  }
+  return true;
+}
+
+}  // namespace journal
