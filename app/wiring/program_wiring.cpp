@@ -8,6 +8,7 @@
 #include "data/window/table_services.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
+#include "journal/prnota.h"
 #include "pdf/printer_list.h"
 #include "pdf/run_printers.h"
 #include "pdf/width_tables.h"
@@ -90,6 +91,7 @@ std::vector<Command> ProgramCommands() {
       {"_CODMERCEOL", InArea(tables::OpenCodMerceolWindow)},
       {"_CODTIPO", InArea(tables::OpenCodTipoWindow)},
       {"_CAUSALI", InArea(tables::OpenCausaliWindow)},
+      {"_PRNOTA", InArea(journal::OpenPrNotaWindow)},
       {"_ITEM", InArea([](QMdiArea* area) { items::OpenItemWindow(area, ""); })},
       {"MATPRI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "I"); })},
       {"PRODOTTI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "B"); })},

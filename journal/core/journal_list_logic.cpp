@@ -15,15 +15,27 @@ constexpr const char* kInUse = "Il Movimento è utilizzato da un altro operatore
 
 }  // namespace journal_list_internal
 
-rt::Date HeaderDate(const data::DataTable& header, std::string_view field) {
+std::string HeaderText(const db::DbServer& header, std::string_view field) {
+  const db::Value v = header.FieldGet(field);
+  if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+  return {};
+}
+
+double HeaderNum(const db::DbServer& header, std::string_view field) {
+  const db::Value v = header.FieldGet(field);
+  if (const double* n = std::get_if<double>(&v)) return *n;
+  return 0;
+}
+
+rt::Date HeaderDate(const db::DbServer& header, std::string_view field) {
   const db::Value v = header.FieldGet(field);
   if (const rt::Date* d = std::get_if<rt::Date>(&v)) return *d;
   return {};
 }
 
-std::string ListDocNumber(const data::DataTable& header) {
-  const std::string causale = rt::PadR(header.Text("CAUSALE"), 3);
-  std::string text = header.Text("NUMDOC");
+std::string ListDocNumber(const db::DbServer& header) {
+  const std::string causale = rt::PadR(HeaderText(header, "CAUSALE"), 3);
+  std::string text = HeaderText(header, "NUMDOC");
   if (causale[1] == 'V') {
     const rt::Date d = HeaderDate(header, "DATADOC");
     text = rt::LTrim(text) + "/" + (d.IsEmpty() ? std::string() : std::to_string(d.Year()));
@@ -31,13 +43,13 @@ std::string ListDocNumber(const data::DataTable& header) {
   return rt::PadL(rt::Left(text, 15), 15);
 }
 
-double ListAmount(const data::DataTable& header) {
-  return pricing::TOTSCN(header.Num("IMPORTO") + header.Num("IVA"), 1, header.Num("SCONTO"));
+double ListAmount(const db::DbServer& header) {
+  return pricing::TOTSCN(HeaderNum(header, "IMPORTO") + HeaderNum(header, "IVA"), 1, HeaderNum(header, "SCONTO"));
 }
 
-std::string FormDocNumber(const data::DataTable& header, int year) {
-  const std::string causale = rt::PadR(header.Text("CAUSALE"), 3);
-  const std::string number = rt::AllTrim(header.Text("NUMDOC"));
+std::string FormDocNumber(const db::DbServer& header, int year) {
+  const std::string causale = rt::PadR(HeaderText(header, "CAUSALE"), 3);
+  const std::string number = rt::AllTrim(HeaderText(header, "NUMDOC"));
   const std::string kind = causale.substr(1, 2);
   if (kind == "VF" || kind == "VN") return number + "/" + std::to_string(year);
   return number;

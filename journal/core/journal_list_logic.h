@@ -22,17 +22,20 @@ namespace journal {
 
 inline constexpr const char* kJournalMark = "         1";
 
-// The header's date field (empty when not a date).
-rt::Date HeaderDate(const data::DataTable& header, std::string_view field);
+// Fields of a header record read through any cursor on it (a browser's
+// too): a text blank, a number 0 and a date empty when the field holds none.
+std::string HeaderText(const db::DbServer& header, std::string_view field);
+double HeaderNum(const db::DbServer& header, std::string_view field);
+rt::Date HeaderDate(const db::DbServer& header, std::string_view field);
 
 // Column "n° doc.": for a sale the number, "/" and the year of DATADOC;
 // otherwise NUMDOC as stored; right-aligned in 15 characters.
-std::string ListDocNumber(const data::DataTable& header);
+std::string ListDocNumber(const db::DbServer& header);
 // Column "Importo": the header's total after its discount.
-double ListAmount(const data::DataTable& header);
+double ListAmount(const db::DbServer& header);
 // The number the entry form shows: for sales invoices and credit notes
 // ("?VF", "?VN") the number, "/" and `year`; otherwise the number alone.
-std::string FormDocNumber(const data::DataTable& header, int year);
+std::string FormDocNumber(const db::DbServer& header, int year);
 
 enum class SearchKind { kOrder, kDocNumber, kAccount, kDate, kDocDate };
 // The tag and the key a search seeks (the journal mark first).

@@ -1,0 +1,178 @@
+#include "journal/prnota.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "data/lockr.h"
+#include "journal/core/journal_test_support.h"
+#include "journal/prnotaform.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+
+namespace journal {
+namespace {
+
+using rt::RecordingSink;
+
+class PrNotaTest : public testsupport::JournalYearTest {
+ protected:
+  void SetUp() override {
+    MakeJournalYear();
+    Account(" 2. 1.    1", "FORNITORE SPA");
+    Account("60. 1.    1", "MERCI", "E");
+    Account(" 3. 1.    2", "IVA ACQUISTI");
+    Account(" 4. 1.    1", "CASSA");
+    Vat("22", 22, "S");
+    Reason("ACQUISTI", "A", {{"60. 1.    1", "MERCI", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""},
+                             {" 3. 1.    2", "IVA", "D", "A"}});
+    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
+  }
+
+  static void Choose(PRNOTAFORM& form, const char* reason) {
+    QComboBox* box = form.CCBCAUSALE();
+    const int at = box->findText(QString::fromUtf8(reason));
+    ASSERT_GE(at, 0) << reason;
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+  }
+  static void Type(PRNOTAFORM& form, int row, int column, const QString& text) {
+    QAbstractItemModel* m = form.Grid()->model();
+    ASSERT_TRUE(m->setData(m->index(row, column), text, Qt::EditRole));
+  }
+  static QString Cell(PRNOTAFORM& form, int row, int column) {
+    return form.Grid()->model()->index(row, column).data().toString();
+  }
+};
+
+TEST_F(PrNotaTest, NewEntryFromTheListIsProposedTypedSavedAndListed) {
+  PRNOTA list;
+  EXPECT_FALSE(list.ButtonEnabled("MODIFICA"));
+  EXPECT_FALSE(list.ButtonEnabled("ELIMINA"));
+  list.NUOVO();
+  PRNOTAFORM* form = list.LastForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->CDATAPROT()->text(), "31/12/24");  // today lies after the working year
+  EXPECT_FALSE(form->Button("SALVA")->isEnabled());
+  Choose(*form, "ACQUISTI");
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Question).empty());  // a new entry asks nothing
+  ASSERT_EQ(form->Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDescon), "MERCI");
+  EXPECT_EQ(form->FT_IVACONTO()->text(), " 3. 1.    2");
+  Type(*form, 0, EntryLinesModel::kDare, "100");
+  Type(*form, 0, EntryLinesModel::kCodIva, "22");
+  Type(*form, 1, EntryLinesModel::kAvere, "121,5");
+  EXPECT_EQ(form->FT_DA()->text(), "Dare");
+  EXPECT_EQ(form->CSALDO()->text(), "0,50");
+  form->Button("SALVA")->click();
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);  // unbalanced: refused
+  EXPECT_EQ(Count("MOVIDOC"), 0);
+  Type(*form, 1, EntryLinesModel::kAvere, "122");
+  EXPECT_EQ(form->CTOT_IVA()->text(), "22,00");
+  EXPECT_EQ(form->CSALDO()->text(), "0,00");
+  QPointer<PRNOTAFORM> alive(form);
+  form->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(alive.isNull());  // saved and closed
+  EXPECT_EQ(Count("MOVIDOC"), 1);
+  EXPECT_EQ(Count("PNOTAD"), 3);
+  EXPECT_EQ(rt::RTrim(list.Table().Text("DCAUSAL")), "ACQUISTI");
+  EXPECT_TRUE(list.ButtonEnabled("MODIFICA"));
+}
+
+TEST_F(PrNotaTest, TwoFormsKeepTheirOwnLines) {
+  PRNOTA list;
+  list.NUOVO();
+  PRNOTAFORM* first = list.LastForm();
+  list.NUOVO();
+  PRNOTAFORM* second = list.LastForm();
+  Choose(*first, "ACQUISTI");
+  Choose(*second, "GIROCONTO");
+  EXPECT_EQ(first->Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(second->Grid()->model()->rowCount(), 2);
+  Type(*first, 0, EntryLinesModel::kDare, "10");
+  Type(*second, 0, EntryLinesModel::kDare, "50");
+  Type(*second, 1, EntryLinesModel::kAvere, "50");
+  EXPECT_EQ(Cell(*first, 0, EntryLinesModel::kDare), "10,00");
+  EXPECT_EQ(Cell(*first, 1, EntryLinesModel::kConto), " 2. 1.    1");
+  EXPECT_EQ(Cell(*second, 0, EntryLinesModel::kConto), " 4. 1.    1");
+  second->Button("SALVA")->click();
+  EXPECT_EQ(Count("PNOTAD"), 2);
+  EXPECT_EQ(first->Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(Cell(*first, 0, EntryLinesModel::kDare), "10,00");
+  first->Button("ABBANDONA")->click();
+  EXPECT_EQ(Count("MOVIDOC"), 1);
+}
+
+TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
+  PRNOTA list;
+  list.NUOVO();
+  Choose(*list.LastForm(), "GIROCONTO");
+  Type(*list.LastForm(), 0, EntryLinesModel::kDare, "50");
+  Type(*list.LastForm(), 1, EntryLinesModel::kAvere, "50");
+  list.LastForm()->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("MOVIDOC"), 1);
+
+  list.MODIFICA();
+  PRNOTAFORM* form = list.LastForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->ReadOnly());
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 2);
+  EXPECT_FALSE(form->CCBCAUSALE()->isEnabled());
+  auto other = data::OpenTable("MOVIDOC", folders_.year);
+  EXPECT_FALSE(other->RLock(1));  // held by the open form
+  // A second form on the same entry opens read-only with a warning.
+  list.MODIFICA();
+  PRNOTAFORM* second = list.LastForm();
+  EXPECT_TRUE(second->ReadOnly());
+  EXPECT_FALSE(second->Button("SALVA")->isEnabled());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+  second->Button("ABBANDONA")->click();
+  form->Button("ABBANDONA")->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other->RLock(1));  // abandoning released it
+  other->Unlock();
+}
+
+TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
+  shell::Glob().accounts.mastroF = " 2";
+  Reason("FATTURE ACQUISTO", "A", {{" 2", "FORNITORE", "A", ""}, {"60. 1.    1", "MERCI", "D", ""},
+                                   {" 3. 1.    2", "IVA", "D", "A"}});
+  Put("ANAGRAFI", {{"NOME", S("FORNITORE SPA")}, {"T2", S("X")}, {"PDCFOR", S(" 2. 1.    1")}});
+  Put("MOVIDOC", {{"CAUSALE", S("BAF")}, {"NUMPROT", S(rt::PadL("9", 12))}, {"NUMDOC", S(rt::PadL("77", 15))},
+                  {"DATADOC", D(2024, 3, 1)}, {"DATAPROT", D(2024, 3, 2)}, {"NOME", S("FORNITORE SPA")},
+                  {"IMPORTO", N(100)}, {"IVA", N(22)}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 100}});
+  EXPECT_EQ(form->AppliedReason(), "FATTURE ACQUISTO");
+  EXPECT_EQ(form->CCBCAUSALE()->count(), 3);  // every reason with the supplier on the credit side
+  EXPECT_EQ(form->CDATAPROT()->text(), "02/03/24");
+  EXPECT_EQ(form->CNUMDOC()->text(), "77");
+  ASSERT_EQ(form->Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDescon), "FORNITORE SPA");
+  EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kAvere), "122,00");
+  EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kDare), "100,00");
+  EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kIva), "22,00");
+  EXPECT_EQ(form->CSALDO()->text(), "0,00");
+  QPointer<PRNOTAFORM> alive(form);
+  form->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_EQ(Count("MOVIDOC"), 1);
+  EXPECT_EQ(Counter(1), rt::PadL("0", 15));
+  doc->GoTo(1);
+  EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
+  EXPECT_DOUBLE_EQ(doc->Num("IMPORTO"), 100);
+  PNOTAD lines(folders_.year, true, true);
+  lines.SetOrder("NPROT");
+  ASSERT_TRUE(lines.Seek(db::Value(rt::PadL("9", 12))));
+}
+
+}  // namespace
+}  // namespace journal

@@ -1,0 +1,666 @@
+#include "journal/prnotaform.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/lockr.h"
+#include "documents/core/allegati.h"
+#include "documents/docfile.h"
+#include "platform/gui/function_keys.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "registry/lookups.h"
+#include "settings/parac.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "tables/aliiva.h"
+
+namespace journal {
+namespace prnotaform_internal {
+
+AccountPicker& Picker() {
+  static AccountPicker picker;
+  return picker;
+}
+
+DueDateService& DueDates() {
+  static DueDateService service;
+  return service;
+}
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string S(const QString& s) { return s.toStdString(); }
+QString Amount(double v) { return Q(rt::FormatItalian(v, 2, true)); }
+QString DateText(const rt::Date& d) { return d.IsEmpty() ? QString() : Q(rt::DTOC(d)); }
+
+int WorkingYear() { return std::atoi(shell::Glob().workingYear.c_str()); }
+
+}  // namespace prnotaform_internal
+
+using prnotaform_internal::Amount;
+using prnotaform_internal::DateText;
+using prnotaform_internal::Q;
+using prnotaform_internal::S;
+
+void SetAccountPicker(AccountPicker picker) { prnotaform_internal::Picker() = std::move(picker); }
+void SetDueDateService(DueDateService service) { prnotaform_internal::DueDates() = std::move(service); }
+
+// ---- grid model ----
+
+int EntryLinesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int EntryLinesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+int EntryLinesModel::LineAt(int row) const {
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)] : -1;
+}
+
+void EntryLinesModel::Reload() {
+  beginResetModel();
+  rows_ = lines_.Visible();
+  endResetModel();
+}
+
+void EntryLinesModel::Refresh() {
+  if (rows_ != lines_.Visible()) {
+    Reload();
+    return;
+  }
+  if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+}
+
+QVariant EntryLinesModel::data(const QModelIndex& index, int role) const {
+  const int line = LineAt(index.row());
+  if (line < 0) return {};
+  const Line& l = lines_.At(line);
+  const auto amount = [&]() -> double {
+    switch (index.column()) {
+      case kDare: return l.dare;
+      case kAvere: return l.avere;
+      case kIva: return l.iva;
+      default: return 1;
+    }
+  };
+  if (role == Qt::ForegroundRole) {
+    // A zero amount is drawn in white, so that only real amounts show.
+    if (amount() == 0) return QColor(Qt::white);
+    return {};
+  }
+  if (role == Qt::TextAlignmentRole) {
+    if (index.column() == kCodIva || index.column() == kDa) return int(Qt::AlignCenter);
+    if (index.column() == kDare || index.column() == kAvere || index.column() == kIva) {
+      return int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  switch (index.column()) {
+    case kConto: return Q(l.conto);
+    case kDa: return Q(l.da);
+    case kDescon: return Q(rt::RTrim(l.descon));
+    case kDare: return role == Qt::EditRole ? Q(rt::FormatItalian(l.dare, 2, false)) : Amount(l.dare);
+    case kAvere: return role == Qt::EditRole ? Q(rt::FormatItalian(l.avere, 2, false)) : Amount(l.avere);
+    case kCodIva: return Q(l.codIva);
+    case kIva: return role == Qt::EditRole ? Q(rt::FormatItalian(l.iva, 2, false)) : Amount(l.iva);
+  }
+  return {};
+}
+
+QVariant EntryLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  static const char* const kCaptions[] = {"Conto", "", "Descrizione", "Dare", "Avere", "C. Iva", "Iva"};
+  return section >= 0 && section < kColumns ? QString::fromUtf8(kCaptions[section]) : QVariant();
+}
+
+Qt::ItemFlags EntryLinesModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (!readOnly_ && index.column() != kDescon) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool EntryLinesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const int line = LineAt(index.row());
+  if (role != Qt::EditRole || line < 0 || readOnly_) return false;
+  const std::string text = S(value.toString());
+  switch (index.column()) {
+    case kConto:
+      if (text == lines_.At(line).conto) return false;
+      lines_.SetAccount(line, text);
+      break;
+    case kDa: lines_.SetSide(line, text); break;
+    case kDare: lines_.SetAmount(line, 'D', rt::ValItalian(text)); break;
+    case kAvere: lines_.SetAmount(line, 'A', rt::ValItalian(text)); break;
+    case kCodIva:
+      if (rt::AllTrim(text) == rt::AllTrim(lines_.At(line).codIva)) return false;
+      lines_.SetVatCode(line, text);
+      break;
+    case kIva: lines_.SetVat(line, rt::ValItalian(text)); break;
+    default: return false;
+  }
+  emit changed(index.column());
+  Refresh();
+  return true;
+}
+
+// ---- form ----
+
+PRNOTAFORM::PRNOTAFORM(QWidget* owner, EntryOpening opening)
+    : ui::DetailDialog(QString(), owner), opening_(std::move(opening)) {
+  setObjectName("PRNOTAFORM");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(false);
+  Prepare();
+  BuildControls();
+  lines_ = EntryLines(Services());
+  model_ = new EntryLinesModel(lines_, this);
+  grid_->setModel(model_);
+  connect(model_, &EntryLinesModel::changed, this, [this](int column) {
+    if (column == EntryLinesModel::kConto) {
+      RefreshDueSubject();
+    } else {
+      RICALCOLA();
+    }
+  });
+  SetHelpTopic("Prima nota dettaglio");
+  state_data_.openingKind = opening_.openingKind;
+  state_data_.mode = opening_.mode;
+  state_data_.headerRecno = opening_.headerRecno;
+  if (opening_.openingKind != 0) {
+    OpenStored();
+  } else if (opening_.mode == 'B') {
+    OpenBalance();
+  } else if (opening_.document) {
+    OpenDocument();
+  } else {
+    OpenNew();
+  }
+  model_->Reload();
+  RICALCOLA();
+  if (readOnly_) SetReadOnly();
+}
+
+PRNOTAFORM::~PRNOTAFORM() {
+  if (header_ && locked_) data::UNLOCKR(*header_);
+}
+
+void PRNOTAFORM::done(int result) {
+  // Saved or abandoned, the entry is no longer held.
+  if (header_ && locked_) data::UNLOCKR(*header_);
+  locked_ = false;
+  ui::DetailDialog::done(result);
+}
+
+void PRNOTAFORM::Prepare() {
+  const shell::Globals& g = shell::Glob();
+  const int working = prnotaform_internal::WorkingYear();
+  const rt::Date today = rt::Date::Today();
+  folder_ = g.yearFolder;
+  year_ = working;
+  entryDate_ = today.Year() > working ? rt::Date::FromYmd(working, 12, 31) : today;
+  if ((opening_.mode == 'M' || opening_.mode == 'S') && opening_.document) {
+    entryDate_ = opening_.document->date.IsEmpty() ? today : opening_.document->date;
+    // The entry's tables are those of its own year, when that year exists.
+    const std::string other = g.dataFolder + std::to_string(entryDate_.Year()) + "/";
+    if (entryDate_.Year() != working && std::filesystem::is_directory(other)) {
+      folder_ = other;
+      year_ = entryDate_.Year();
+    } else if (entryDate_.Year() != working) {
+      entryDate_ = rt::Date::FromYmd(working, 12, 31);
+    }
+  }
+  header_ = data::OpenTable("MOVIDOC", opening_.headerFolder.empty() ? folder_ : opening_.headerFolder);
+}
+
+LineServices PRNOTAFORM::Services() {
+  LineServices s;
+  const YearTables tables(folder_);
+  s.findAccount = [tables](const std::string& code) { return tables.FindAccount(code); };
+  s.accountNode = [tables](const std::string& code) { return tables.AccountNode(code); };
+  s.pickAccount = [this](const std::string& node) -> std::optional<Account> {
+    const AccountPicker& picker = prnotaform_internal::Picker();
+    if (!picker) return std::nullopt;
+    return picker(this, node);
+  };
+  s.findVat = [tables](const std::string& code) { return tables.FindVat(code); };
+  s.pickVat = [this](const std::string&) -> std::optional<VatCode> {
+    tables::FINDIVA picker(this);
+    picker.exec();
+    if (rt::AllTrim(picker.Code()).empty()) return std::nullopt;
+    return VatCode{rt::AllTrim(picker.Code()), rt::Round(picker.Rate(), 0), rt::AllTrim(picker.Deductible())};
+  };
+  return s;
+}
+
+void PRNOTAFORM::BuildControls() {
+  QPushButton* scadenze = AddBarButton("SCADENZE", "SCADENZE", QString::fromUtf8("Crea scadenze"));
+  QPushButton* add = AddBarButton("ADDRIGA", "ADD", QString::fromUtf8("F2 - Inserisci voce"));
+  QPushButton* del = AddBarButton("DELRIGA", "DEL", QString::fromUtf8("F6 - Rimuovi voce"));
+  Button("SALVA")->setToolTip(QString::fromUtf8("F5 - Registra movimento"));
+  connect(scadenze, &QPushButton::clicked, this, &PRNOTAFORM::SCADENZE);
+  connect(add, &QPushButton::clicked, this, &PRNOTAFORM::ADDRIGA);
+  connect(del, &QPushButton::clicked, this, &PRNOTAFORM::DELRIGA);
+  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
+  keys->Take({2, 6});
+  connect(keys, &gui::FunctionKeys::pressed, this, [add, del](int n) {
+    if (n == 2 && add->isEnabled()) add->click();
+    if (n == 6 && del->isEnabled()) del->click();
+  });
+
+  auto named = [](QWidget* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+  };
+  dataProt_ = static_cast<QLineEdit*>(named(new QLineEdit(this), "CDATAPROT"));
+  numDoc_ = static_cast<QLineEdit*>(named(new QLineEdit(this), "CNUMDOC"));
+  dataDoc_ = static_cast<QLineEdit*>(named(new QLineEdit(this), "CDATADOC"));
+  for (QLineEdit* e : {dataProt_, dataDoc_}) {
+    e->setMaxLength(8);
+    e->setPlaceholderText("  /  /  ");
+  }
+  numDoc_->setMaxLength(15);
+  numDoc_->setAlignment(Qt::AlignRight);
+  state_ = static_cast<QLabel*>(named(new QLabel(this), "SC_STATO"));
+  QFont bold = state_->font();
+  bold.setBold(true);
+  state_->setFont(bold);
+
+  reason_ = static_cast<QComboBox*>(named(new QComboBox(this), "CCBCAUSALE"));
+  reason_->setMinimumContentsLength(30);
+  connect(reason_, &QComboBox::activated, this, [this](int) { ReasonChosen(); });
+  auto* alalle = MakeImageButton(this, "ALALLE", ui::Icon("BOOK"), QString::fromUtf8("Gestione documenti allegati "));
+  auto* opalle = MakeImageButton(this, "OPALLE", ui::Icon("OPENBOOK"), QString::fromUtf8("Apri documento selezionato"));
+  connect(alalle, &QPushButton::clicked, this, &PRNOTAFORM::ALALLE);
+  connect(opalle, &QPushButton::clicked, this, &PRNOTAFORM::OPALLE);
+  attachments_ = static_cast<QComboBox*>(named(new QComboBox(this), "CBALLE"));
+  costCentre_ = static_cast<QComboBox*>(named(new QComboBox(this), "CBCECO"));
+  for (const std::string& c : YearTables(folder_).CostCentres()) costCentre_->addItem(Q(c));
+  notes_ = static_cast<QLineEdit*>(named(new QLineEdit(this), "CNOTE"));
+  notes_->setMaxLength(40);
+
+  grid_ = static_cast<QTableView*>(named(new QTableView(this), "PRNOTADETAIL"));
+  grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grid_->verticalHeader()->hide();
+  grid_->setTabKeyNavigation(false);
+
+  auto readOnlyEdit = [this](const char* name) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+  };
+  totDare_ = readOnlyEdit("CTOT_DARE");
+  totAvere_ = readOnlyEdit("CTOT_AVERE");
+  totIva_ = readOnlyEdit("CTOT_IVA");
+  saldo_ = readOnlyEdit("CSALDO");
+  side_ = static_cast<QLabel*>(named(new QLabel(this), "FT_DA"));
+  vatAccount_ = static_cast<QLabel*>(named(new QLabel(this), "FT_IVACONTO"));
+
+  QGridLayout* form = Form();
+  auto* top = new QHBoxLayout;
+  auto label = [this](const char* text, QWidget* buddy) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    l->setBuddy(buddy);
+    return l;
+  };
+  top->addWidget(label("Data protocollo", dataProt_));
+  top->addWidget(dataProt_);
+  top->addWidget(label("n° documento", numDoc_));
+  top->addWidget(numDoc_);
+  top->addWidget(label("Data", dataDoc_));
+  top->addWidget(dataDoc_);
+  top->addStretch();
+  top->addWidget(state_);
+  form->addLayout(top, 0, 0, 1, 2);
+
+  auto box = [this](const char* caption, const char* name, std::initializer_list<QWidget*> widgets) {
+    auto* g = new QGroupBox(QString::fromUtf8(caption), this);
+    g->setObjectName(name);
+    auto* l = new QHBoxLayout(g);
+    for (QWidget* w : widgets) l->addWidget(w, w == widgets.begin()[widgets.size() - 1] ? 1 : 0);
+    return g;
+  };
+  form->addWidget(box("Causale", "GBCCAUS", {reason_}), 1, 0);
+  form->addWidget(box("Documenti allegati", "GBALLE", {alalle, opalle, attachments_}), 1, 1);
+  form->addWidget(box("Centro di Costo", "GBCCOS", {costCentre_}), 2, 0);
+  form->addWidget(box("Note", "GBNOTE", {notes_}), 2, 1);
+  form->addWidget(grid_, 3, 0, 1, 2);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(label("Saldo movimento", saldo_));
+  bottom->addWidget(saldo_);
+  bottom->addWidget(side_);
+  bottom->addWidget(label("Totale", totDare_));
+  bottom->addWidget(totDare_);
+  bottom->addWidget(totAvere_);
+  auto* vatBox = new QGroupBox(this);
+  vatBox->setObjectName("GBIVA");
+  auto* vl = new QHBoxLayout(vatBox);
+  vl->addWidget(totIva_);
+  vl->addWidget(vatAccount_);
+  bottom->addWidget(vatBox);
+  form->addLayout(bottom, 4, 0, 1, 2);
+  setTabOrder(dataProt_, numDoc_);
+  setTabOrder(numDoc_, dataDoc_);
+  setTabOrder(dataDoc_, reason_);
+  setTabOrder(reason_, costCentre_);
+  setTabOrder(costCentre_, notes_);
+  setTabOrder(notes_, grid_);
+  resize(820, 560);
+}
+
+std::string PRNOTAFORM::MasterFor(const std::string& causale) const {
+  const std::string c = rt::PadR(causale, 3);
+  return rt::RTrim(c[1] == 'V' ? shell::Glob().accounts.mastroC : shell::Glob().accounts.mastroF);
+}
+
+void PRNOTAFORM::OpenNew() {
+  dataProt_->setText(DateText(entryDate_));
+  for (const std::string& name : YearTables(folder_).ReasonNames()) reason_->addItem(Q(name));
+  reason_->model()->sort(0);
+  reason_->setCurrentIndex(-1);
+  numDoc_->setFocus();
+  // A new entry gets its lines, and can be saved, once a reason is chosen.
+  for (const char* b : {"SALVA", "ADDRIGA", "DELRIGA"}) Button(b)->setEnabled(false);
+  Button("ALALLE")->setEnabled(false);
+  Button("OPALLE")->setEnabled(false);
+  RefreshDueSubject();
+}
+
+void PRNOTAFORM::OpenBalance() {
+  const std::string reason = "Bilancio di Apertura";
+  reason_->addItem(Q(reason));
+  reason_->setCurrentIndex(0);
+  reason_->setEnabled(false);
+  dataProt_->setText(DateText(opening_.balanceDate));
+  lines_.SetReasonType("B");
+  if (opening_.balanceRecord != 0 && header_ && header_->GoTo(opening_.balanceRecord) && !header_->Eof()) {
+    state_data_.openingKind = 2;
+    state_data_.headerRecno = opening_.balanceRecord;
+    state_data_.numprot = header_->Text("NUMPROT");
+    // The stored lines go at the save, not before: an abandon keeps them.
+    LoadStoredLines(lines_, folder_, state_data_.numprot);
+    lines_.RemoveAll();
+  }
+  ProposeOpeningBalance(lines_, YearTables(folder_));
+  applied_ = reason;
+}
+
+void PRNOTAFORM::OpenDocument() {
+  const DocumentData& doc = *opening_.document;
+  const YearTables tables(folder_);
+  if (header_ && header_->GoTo(opening_.headerRecno) && !header_->Eof()) {
+    state_data_.numprot = header_->Text("NUMPROT");
+  }
+  for (const std::string& name : DocumentReasons(tables, doc.causale, MasterFor(doc.causale), &applied_)) {
+    reason_->addItem(Q(name));
+  }
+  reason_->model()->sort(0);
+  reason_->setCurrentIndex(reason_->findText(Q(applied_)));
+  dataProt_->setText(DateText(entryDate_));
+  numDoc_->setText(Q(rt::AllTrim(doc.numDoc)));
+  dataDoc_->setText(DateText(doc.dataDoc));
+  const std::string side = rt::PadR(doc.causale, 3).substr(1, 1);
+  subjectAccount_ = registry::CF2CONTO(doc.name, side);
+  lines_.SetReasonType(tables.ReasonType(applied_));
+  ProposeFromDocument(lines_, {tables.Template(applied_), subjectAccount_, doc.name, doc.amount, opening_.vatRows});
+  LoadAttachments({});
+  RefreshDueSubject();
+}
+
+void PRNOTAFORM::OpenStored() {
+  const YearTables tables(folder_);
+  dataProt_->setEnabled(false);
+  reason_->setEnabled(false);
+  if (!header_ || !header_->GoTo(opening_.headerRecno) || header_->Eof()) {
+    readOnly_ = true;
+    return;
+  }
+  std::string type;
+  if (data::LOCKR(*header_, 2)) {
+    locked_ = true;
+    type = rt::AllTrim(header_->Text("TIPOCAU"));
+    const rt::Date printed = settings::ULDATA(type);
+    readOnly_ = !printed.IsEmpty() && HeaderDate(*header_, "DATAPROT") <= printed;
+  } else {
+    shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !",
+                                      *header_, opening_.headerRecno));
+    readOnly_ = true;
+  }
+  // The line rules of a read-only entry still follow its stored type.
+  lines_.SetReasonType(rt::AllTrim(header_->Text("TIPOCAU")));
+  state_data_.numprot = header_->Text("NUMPROT");
+  dataProt_->setText(DateText(HeaderDate(*header_, "DATAPROT")));
+  numDoc_->setText(Q(FormDocNumber(*header_, year_)));
+  dataDoc_->setText(DateText(HeaderDate(*header_, "DATADOC")));
+  applied_ = rt::RTrim(header_->Text("DCAUSAL"));
+  for (const std::string& name : tables.ReasonNames()) reason_->addItem(Q(name));
+  if (reason_->findText(Q(applied_)) < 0) reason_->addItem(Q(applied_));
+  reason_->model()->sort(0);
+  reason_->setCurrentIndex(reason_->findText(Q(applied_)));
+  notes_->setText(Q(rt::RTrim(header_->Text("NOTEC"))));
+  const std::string ceco = rt::RTrim(header_->Text("CECOS"));
+  if (!ceco.empty() && costCentre_->findText(Q(ceco)) < 0) costCentre_->addItem(Q(ceco));
+  costCentre_->setCurrentIndex(ceco.empty() ? 0 : costCentre_->findText(Q(ceco)));
+  state_->setText(Q(rt::AllTrim(header_->Text("ORDIVA"))));
+  const shell::AccountSettings& acc = shell::Glob().accounts;
+  VatLine& vat = lines_.Vat();
+  if (type == "A" || type == "V" || type == "P") {
+    vat.kind = type;
+    vat.conto = type == "A" ? acc.ivaA : type == "V" ? acc.ivaV : acc.ivaP;
+    vat.descon = tables.AccountDescription(vat.conto);
+  }
+  LoadStoredLines(lines_, folder_, state_data_.numprot);
+  LoadAttachments({});
+  RefreshDueSubject();
+}
+
+void PRNOTAFORM::ReasonChosen() {
+  const std::string reason = S(reason_->currentText());
+  if (reason.empty() || reason == applied_ || readOnly_) return;
+  const std::string& current = lines_.ReasonType();
+  const bool fresh = state_data_.openingKind == 0 && state_data_.mode == 'P';
+  if (!fresh && current != "B" &&
+      !shell::CONFERMA("Modificando la causale contabile tutte le voci\rprecedentemente inserite verranno "
+                       "cancellate !\r\rVuoi continuare?")) {
+    reason_->setCurrentIndex(reason_->findText(Q(applied_)));
+    return;
+  }
+  ApplyReason(reason);
+}
+
+void PRNOTAFORM::ApplyReason(const std::string& reason) {
+  const YearTables tables(folder_);
+  if (lines_.ReasonType() != "B") lines_.SetReasonType(tables.ReasonType(reason));
+  if (state_data_.openingKind != 0) state_data_.openingKind = 2;
+  // The old lines leave the grid; their stored records go at the save.
+  lines_.RemoveAll();
+  VatLine& vat = lines_.Vat();
+  vat = VatLine{vat.nrec, "", "", "", "", 0, 0};
+  if (lines_.ReasonType() == "B") {
+    ProposeOpeningBalance(lines_, tables);
+  } else if ((state_data_.mode == 'M' || state_data_.mode == 'S') && opening_.document) {
+    const DocumentData& doc = *opening_.document;
+    ProposeFromDocument(lines_, {tables.Template(reason), subjectAccount_, doc.name, doc.amount, opening_.vatRows});
+  } else {
+    ProposeFromTemplate(lines_, tables.Template(reason));
+  }
+  for (const char* b : {"SALVA", "ABBANDONA", "ADDRIGA", "DELRIGA"}) Button(b)->setEnabled(true);
+  applied_ = reason;
+  model_->Reload();
+  RICALCOLA();
+  RefreshDueSubject();
+}
+
+void PRNOTAFORM::RefreshDueSubject() {
+  const shell::Globals& g = shell::Glob();
+  dueSubject_ = SCADCONTA(lines_.ReasonType(), lines_, g.accounts.mastroC, g.accounts.mastroF);
+  RICALCOLA();
+}
+
+void PRNOTAFORM::RICALCOLA() {
+  const Totals t = lines_.Recalculate();
+  totDare_->setText(Amount(t.dare));
+  totAvere_->setText(Amount(t.avere));
+  totIva_->setText(Amount(std::fabs(t.iva)));
+  saldo_->setText(Amount(std::fabs(t.balance)));
+  side_->setText(Q(t.side));
+  vatAccount_->setText(Q(lines_.Vat().conto));
+  // Due dates by hand: for a stored, balanced entry whose subject is known,
+  // when the save would not make them itself.
+  const bool automatic = shell::Glob().settings.scadenze && dueSubject_;
+  const bool possible = t.dueDatesButton && dueSubject_ && !state_data_.numprot.empty() && !readOnly_ &&
+                        prnotaform_internal::DueDates() && !automatic;
+  Button("SCADENZE")->setEnabled(possible);
+  if (model_) model_->Refresh();
+}
+
+void PRNOTAFORM::SetReadOnly() {
+  model_->SetReadOnly(true);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (const char* b : {"SCADENZE", "ADDRIGA", "DELRIGA", "SALVA"}) Button(b)->setEnabled(false);
+}
+
+void PRNOTAFORM::ADDRIGA() {
+  if (readOnly_) return;
+  const AccountPicker& picker = prnotaform_internal::Picker();
+  std::optional<Account> chosen = picker ? picker(this, "E") : std::nullopt;
+  const QModelIndex current = grid_->currentIndex();
+  const int currentLine = model_->LineAt(current.row());
+  Line line;
+  line.da = currentLine >= 0 ? lines_.At(currentLine).da : "D";
+  line.conto = chosen ? chosen->code : std::string();
+  line.descon = chosen ? chosen->description : std::string();
+  const int idx = lines_.Append(line);
+  if (line.conto.size() != 11) lines_.SetAccount(idx, line.conto);
+  model_->Reload();
+  grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, EntryLinesModel::kDare));
+  grid_->setFocus();
+  RefreshDueSubject();
+}
+
+void PRNOTAFORM::DELRIGA() {
+  if (readOnly_) return;
+  const int line = model_->LineAt(grid_->currentIndex().row());
+  if (line < 0) return;
+  lines_.Remove(line);
+  model_->Reload();
+  if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
+  RefreshDueSubject();
+}
+
+EntryHeaderInput PRNOTAFORM::HeaderInput() const {
+  return {S(reason_->currentText()), rt::CTOD(S(dataProt_->text())), S(numDoc_->text()),
+          rt::CTOD(S(dataDoc_->text())), S(costCentre_->currentText()), S(notes_->text())};
+}
+
+bool PRNOTAFORM::Save() {
+  if (readOnly_ || !header_) return false;
+  const std::string type = lines_.ReasonType();
+  const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type));
+  locked_ = false;
+  if (!r.saved) {
+    if (r.focus == "CDATAPROT") {
+      dataProt_->setFocus();
+      dataProt_->selectAll();
+    }
+    model_->Reload();
+    RICALCOLA();
+    return false;
+  }
+  state_->setText(Q(rt::AllTrim(state_data_.ordiva)));
+  if (state_data_.mode != 'P' && !opening_.registrationFile.empty()) {
+    std::ofstream out(opening_.registrationFile, std::ios::app);
+    out << RegistrationLine(*header_, state_data_.headerRecno) << "\r\n";
+  }
+  if (state_data_.mode == 'P' && shell::Glob().settings.scadenze && (type == "V" || type == "A")) SCADENZE();
+  emit saved(state_data_.headerRecno);
+  return true;
+}
+
+void PRNOTAFORM::SCADENZE() {
+  const DueDateService& service = prnotaform_internal::DueDates();
+  const shell::Globals& g = shell::Glob();
+  const std::string type = lines_.ReasonType();
+  const std::optional<DueSubject> subject = SCADCONTA(type, lines_, g.accounts.mastroC, g.accounts.mastroF);
+  if (!service || !subject || state_data_.numprot.empty() || !header_ || !header_->GoTo(state_data_.headerRecno)) {
+    return;
+  }
+  const Totals t = lines_.Recalculate();
+  const bool debit = !subject->credit;
+  DueDateRequest request;
+  request.subject = *subject;
+  request.numprot = state_data_.numprot;
+  request.numdoc = header_->Text("NUMDOC");
+  request.datadoc = HeaderDate(*header_, "DATADOC");
+  request.vat = rt::Round(std::fabs(t.iva), 2);
+  request.net = rt::Round(header_->Num("IMPORTO") - request.vat, 2);
+  request.reason = "P" + type + (((type == "V" && debit) || (type == "A" && !debit)) ? "F" : "N");
+  if (service(this, request)) Button("SCADENZE")->setEnabled(false);
+}
+
+void PRNOTAFORM::LoadAttachments(const std::string& select) {
+  attachments_->clear();
+  const bool has = !rt::AllTrim(state_data_.numprot).empty();
+  Button("ALALLE")->setEnabled(has);
+  Button("OPALLE")->setEnabled(has);
+  if (!has) return;
+  for (const std::string& name : documents::FILEALLE("P" + state_data_.numprot)) attachments_->addItem(Q(name));
+  attachments_->model()->sort(0);
+  const int at = attachments_->findText(Q(select));
+  attachments_->setCurrentIndex(at >= 0 ? at : (attachments_->count() > 0 ? 0 : -1));
+}
+
+void PRNOTAFORM::ALALLE() {
+  if (rt::AllTrim(state_data_.numprot).empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(documents::AttachmentFolder(), ec);
+  const std::string selected = S(attachments_->currentText());
+  documents::GESALLE("P" + state_data_.numprot, selected, documents::DocFileOver(this));
+  LoadAttachments(selected);
+}
+
+void PRNOTAFORM::OPALLE() {
+  const std::string name = rt::RTrim(S(attachments_->currentText()));
+  if (name.empty()) return;
+  documents::OpenAttachment(name);
+}
+
+PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
+                              std::vector<VatRow> vatRows) {
+  EntryOpening o;
+  o.openingKind = rt::AllTrim(doc.Text("PNOTA")).empty() ? 0 : 2;
+  o.headerFolder = doc.Folder();
+  o.headerRecno = doc.RecNo();
+  o.mode = 'M';
+  DocumentData d;
+  d.date = entryDate.IsEmpty() ? HeaderDate(doc, "DATAPROT") : entryDate;
+  d.numDoc = doc.Text("NUMDOC");
+  d.dataDoc = HeaderDate(doc, "DATADOC");
+  d.name = rt::RTrim(doc.Text("NOME"));
+  d.causale = doc.Text("CAUSALE");
+  d.amount = amount != 0 ? amount : ListAmount(doc);
+  o.document = d;
+  o.vatRows = std::move(vatRows);
+  auto* form = new PRNOTAFORM(owner, std::move(o));
+  form->show();
+  return form;
+}
+
+}  // namespace journal

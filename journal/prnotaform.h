@@ -1,0 +1,224 @@
+// PRNOTAFORM: the journal entry form. One entry: its header (a MOVIDOC
+// record) above, its lines in a grid below, the totals and the balance at
+// the foot. Opened by the journal list for a new or a stored entry, and for
+// a document's or payment's entry (OpenDocumentEntry) with its lines
+// proposed from the document.
+//
+// Contract:
+// - The form works on the tables of its own year folder (the entry's year)
+//   and on a header table object of its own; it never moves the program's
+//   working year, so other windows are never affected.
+// - Its lines live in the form (EntryLines): two forms never mix them.
+// - A stored entry is locked while the form is open (read-only, with a
+//   warning, when another operator holds it); closing the form, by save or
+//   by Abbandona, releases the lock.
+// - The save (SALVA) writes only when every check and lock passes; then the
+//   form closes and `saved` tells the opener the header's record.
+// - Attachments open only inside the year's "doc/" folder, through the
+//   desktop's viewer, never run.
+#ifndef ZUBO_JOURNAL_PRNOTAFORM_H_
+#define ZUBO_JOURNAL_PRNOTAFORM_H_
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/datatable.h"
+#include "journal/core/entry_lines.h"
+#include "journal/core/entry_save.h"
+#include "journal/core/journal_list_logic.h"
+#include "journal/core/proposals.h"
+#include "journal/core/year_tables.h"
+#include "platform/rt/date.h"
+#include "ui/detail_dialog.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace journal {
+
+// The document an entry is proposed from.
+struct DocumentData {
+  rt::Date date;          // entry date given by the caller; empty: today
+  std::string numDoc;
+  rt::Date dataDoc;
+  std::string name;       // customer's or supplier's name
+  std::string causale;    // the document's three letters
+  double amount = 0;
+};
+
+struct EntryOpening {
+  int openingKind = 0;            // 0 new entry; else the stored entry of the header record
+  uint32_t balanceRecord = 0;     // opening balance: its stored header, 0 none
+  rt::Date balanceDate;           // opening balance: its date
+  std::string headerFolder;       // folder of the header table ("" the working year's)
+  uint32_t headerRecno = 0;       // the header record of a stored entry or of the document
+  std::optional<DocumentData> document;
+  std::vector<VatRow> vatRows;
+  std::string registrationFile;   // a caller's file the save appends its line to ("" none)
+  char mode = 'P';                // 'P' journal list, 'M' / 'S' document or payment, 'B' opening balance
+};
+
+// The account picker of the chart of accounts, opened on a node; nullopt
+// when closed without a choice. Installed by the program; without it an
+// account must be typed whole.
+using AccountPicker = std::function<std::optional<Account>(QWidget* owner, const std::string& node)>;
+void SetAccountPicker(AccountPicker picker);
+
+// The due dates of a stand-alone sale or purchase entry (the agenda's
+// service); installed by the program. Without it the due-date button stays
+// disabled.
+struct DueDateRequest {
+  DueSubject subject;
+  std::string numprot;
+  std::string numdoc;
+  rt::Date datadoc;
+  double net = 0;
+  double vat = 0;
+  std::string reason;  // "P" + type + "F"/"N"
+};
+using DueDateService = std::function<bool(QWidget* owner, const DueDateRequest& request)>;
+void SetDueDateService(DueDateService service);
+
+class EntryLinesModel;
+
+class PRNOTAFORM : public ui::DetailDialog {
+  Q_OBJECT
+
+ public:
+  PRNOTAFORM(QWidget* owner, EntryOpening opening);
+  ~PRNOTAFORM() override;
+
+  // The controls, by their names.
+  QLineEdit* CDATAPROT() const { return dataProt_; }
+  QLineEdit* CNUMDOC() const { return numDoc_; }
+  QLineEdit* CDATADOC() const { return dataDoc_; }
+  QComboBox* CCBCAUSALE() const { return reason_; }
+  QComboBox* CBCECO() const { return costCentre_; }
+  QComboBox* CBALLE() const { return attachments_; }
+  QLineEdit* CNOTE() const { return notes_; }
+  QLineEdit* CTOT_DARE() const { return totDare_; }
+  QLineEdit* CTOT_AVERE() const { return totAvere_; }
+  QLineEdit* CTOT_IVA() const { return totIva_; }
+  QLineEdit* CSALDO() const { return saldo_; }
+  QLabel* FT_DA() const { return side_; }
+  QLabel* FT_IVACONTO() const { return vatAccount_; }
+  QLabel* SC_STATO() const { return state_; }
+  QTableView* Grid() const { return grid_; }
+
+  EntryLines& Lines() { return lines_; }
+  const EntryState& State() const { return state_data_; }
+  const std::string& YearFolder() const { return folder_; }
+  bool ReadOnly() const { return readOnly_; }
+  const std::string& AppliedReason() const { return applied_; }
+
+  void ADDRIGA();
+  void DELRIGA();
+  void SCADENZE();
+  void ALALLE();
+  void OPALLE();
+  // The reason box left with another reason: its lines replace the old ones.
+  void ReasonChosen();
+  // Totals, balance and buttons from the lines.
+  void RICALCOLA();
+
+ signals:
+  void saved(uint32_t headerRecno);
+
+ protected:
+  bool Save() override;
+  void done(int result) override;
+
+ private:
+  void Prepare();
+  void BuildControls();
+  void OpenNew();
+  void OpenStored();
+  void OpenDocument();
+  void OpenBalance();
+  void ApplyReason(const std::string& reason);
+  void RefreshDueSubject();
+  void LoadAttachments(const std::string& select);
+  void SetReadOnly();
+  LineServices Services();
+  std::string MasterFor(const std::string& causale) const;
+  EntryHeaderInput HeaderInput() const;
+
+  EntryOpening opening_;
+  std::string folder_;
+  int year_ = 0;
+  std::unique_ptr<data::DataTable> header_;
+  EntryLines lines_;
+  EntryState state_data_;
+  std::string applied_;
+  std::string subjectAccount_;
+  std::optional<DueSubject> dueSubject_;
+  rt::Date entryDate_;
+  bool readOnly_ = false;
+  bool locked_ = false;
+
+  QLineEdit* dataProt_;
+  QLineEdit* numDoc_;
+  QLineEdit* dataDoc_;
+  QComboBox* reason_;
+  QComboBox* costCentre_;
+  QComboBox* attachments_;
+  QLineEdit* notes_;
+  QLineEdit* totDare_;
+  QLineEdit* totAvere_;
+  QLineEdit* totIva_;
+  QLineEdit* saldo_;
+  QLabel* side_;
+  QLabel* vatAccount_;
+  QLabel* state_;
+  QTableView* grid_;
+  EntryLinesModel* model_ = nullptr;
+};
+
+// The grid's model: the visible lines of an entry; every edit runs the line
+// rules and then `changed`.
+class EntryLinesModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  enum Column { kConto, kDa, kDescon, kDare, kAvere, kCodIva, kIva, kColumns };
+  explicit EntryLinesModel(EntryLines& lines, QObject* parent = nullptr) : QAbstractTableModel(parent), lines_(lines) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  void Reload();
+  // Redraws after the rules changed amounts; reloads when lines came or went.
+  void Refresh();
+  // The line index of a grid row; -1 when none.
+  int LineAt(int row) const;
+
+ signals:
+  void changed(int column);
+
+ private:
+  EntryLines& lines_;
+  std::vector<int> rows_;
+  bool readOnly_ = false;
+};
+
+// Opens the entry form, not modally, for the current record of a document
+// or payment header (`doc`): an entry of its own when it has none yet,
+// else its stored entry.
+PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
+                              std::vector<VatRow> vatRows);
+
+}  // namespace journal
+
+#endif  // ZUBO_JOURNAL_PRNOTAFORM_H_
