@@ -1,11 +1,14 @@
 #include "documents/lines/modqp.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "documents/lines/lines_test_support.h"
+#include "data/retry_clock.h"
 #include "items/core/items.h"
 
 namespace documents {
@@ -384,6 +387,55 @@ TEST_F(ModqpComplexTest, ALockedComponentRefusesTheKit) {
   EXPECT_EQ(sink_.Texts(Event::Warning),
             std::vector<std::string>{
                 "Il componente DADO è utilizzato da un altro operatore !\rProvare la cancellazione più tardi."});
+}
+
+// Two workstations selling the same item at the same site at once: every sale
+// applied is in the item's stock and in the site's row, none is lost.
+TEST_F(ModqpTest, TwoProcessesSellingOneItemLoseNoUnit) {
+  constexpr int kProcesses = 2;
+  constexpr int kSales = 60;
+  AddItem(Code("1"), "I", {1000, 1000});
+  SetSiteRows(Code("1"), {{"", 500}, {"B", 500}});
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      data::SetRetryClock(nullptr);  // really wait for the other process
+      char c = 0;
+      if (read(go[0], &c, 1) != 1) _exit(255);
+      int applied = 0;
+      for (int i = 0; i < kSales; ++i) {
+        std::vector<RowEntry> rows{RowOf(1, Code("1"), 0)};
+        ChangeEntry sale;
+        sale.row = 1;
+        sale.qty = 1;
+        sale.mark = "X";
+        std::vector<ChangeEntry> changes{sale};
+        if (MODQP(changes, rows, "V", "D", "B", "", 2)) ++applied;
+      }
+      _exit(applied);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  const char start[kProcesses] = {};
+  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
+  close(go[1]);
+  int applied = 0;
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_LE(WEXITSTATUS(status), kSales);
+    applied += WEXITSTATUS(status);
+  }
+  EXPECT_GT(applied, kSales);  // both did most of their work
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 1000 - applied);
+  EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 500}, {"B", 500.0 - applied}}));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "warehouse/core/qta4sede.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "data/retry_clock.h"
 #include "items/core/items_test_support.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -163,6 +166,45 @@ TEST_F(Qta4SedeTest, ARowHeldElsewhereChangesNothing) {
   EXPECT_EQ(RowsOf(code_), (Rows{{"", 2}, {"B", 3}}));
   EXPECT_GE(clock_.ElapsedMs(), 5000);  // waited the usual time before giving up
   EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// Two workstations moving the same item's rows at once: each row is locked
+// from its read to its write, so no movement is lost.
+TEST_F(Qta4SedeTest, TwoProcessesLoseNoMovement) {
+  constexpr int kProcesses = 2;
+  constexpr int kMoves = 150;
+  AddItem(code_, "I", "", 20);
+  SetRows({{"", 10}, {"B", 10}});
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      data::SetRetryClock(nullptr);  // really wait for the other process
+      char c = 0;
+      if (read(go[0], &c, 1) != 1) _exit(2);
+      for (int i = 0; i < kMoves; ++i) {
+        // Into B from the main site, then back half of it.
+        if (!QTA4SEDE(code_, 2, "B", "") || !QTA4SEDE(code_, 1, "", "B")) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  const char start[kProcesses] = {};
+  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
+  close(go[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_EQ(RowsOf(code_), (Rows{{"", 10 + kProcesses * kMoves}, {"B", 10 + kProcesses * kMoves}}));
 }
 
 }  // namespace
