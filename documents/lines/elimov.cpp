@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "data/lockr.h"
+#include "documents/core/allegati.h"
 #include "documents/core/nprot.h"
+#include "documents/extra/copa.h"
+#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/modqp.h"
 #include "platform/rt/number.h"
@@ -317,31 +320,31 @@ class Elimov {
   // references and the attachment records, each locked before anything
   // changes.
   bool LockDependants() {
-    extTable_ = data::OpenTable("EXTRIG");
-    if (!extTable_ || !extTable_->IsOpen() || !extTable_->SetOrder("NRIGA")) return false;
+    extTable_ = std::make_unique<EXTRIG>();
+    if (!extTable_->IsOpen()) return false;
     for (size_t i = 0; i < rows_.size(); ++i) {
       uint32_t ext = 0;
-      if (lineDeleted_[i] && extTable_->Seek(db::Value(rows_[i].nextrig)) && extTable_->Found()) {
+      if (lineDeleted_[i] && SeekExtension(*extTable_, rows_[i].nextrig)) {
         ext = extTable_->RecNo();
         if (!data::LOCKRR(*extTable_, kExtensionLockSeconds, ext)) return false;
       }
       extensions_.push_back(ext);
     }
     if (counter_ > 0) {
-      copaTable_ = data::OpenTable("COPA");
-      if (!copaTable_ || !copaTable_->IsOpen() || !copaTable_->SetOrder("PROT")) return false;
-      for (copaTable_->Seek(db::Value(protocol_), true);
-           !copaTable_->Eof() && copaTable_->Text("NUMPROT") == protocol_; copaTable_->Skip()) {
+      copaTable_ = std::make_unique<COPA>();
+      if (!copaTable_->IsOpen() || !copaTable_->SetOrder("PROT")) return false;
+      for (copaTable_->Seek(db::Value(protocol_), true); !copaTable_->Eof() && copaTable_->NUMPROT() == protocol_;
+           copaTable_->Skip()) {
         if (!data::LOCKRR(*copaTable_, kCopaLockSeconds, copaTable_->RecNo())) return false;
         copa_.push_back(copaTable_->RecNo());
       }
       numdoc_ = doc_.Text("NUMDOC");
       nprogpa_ = doc_.Text("NPROGPA");
     }
-    docTable_ = data::OpenTable("DOC");
-    if (!docTable_ || !docTable_->IsOpen() || !docTable_->SetOrder("FRIF")) return false;
+    docTable_ = std::make_unique<DOC>();
+    if (!docTable_->IsOpen() || !docTable_->SetOrder("FRIF")) return false;
     for (docTable_->Seek(db::Value("P" + protocol_), true);
-         !docTable_->Eof() && docTable_->Text("FILT") == "P" && rt::RTrim(docTable_->Text("RIF")) == rt::RTrim(protocol_);
+         !docTable_->Eof() && docTable_->FILT() == "P" && rt::RTrim(docTable_->RIF()) == rt::RTrim(protocol_);
          docTable_->Skip()) {
       if (!data::LOCKRR(*docTable_, kAttachmentLockSeconds, docTable_->RecNo())) return false;
       attachments_.push_back(docTable_->RecNo());
@@ -431,9 +434,9 @@ class Elimov {
   char resetKind_ = '\0';
   std::vector<Linked> group_;
   std::unique_ptr<GIORMAG> lines_;
-  std::unique_ptr<data::DataTable> extTable_;
-  std::unique_ptr<data::DataTable> copaTable_;
-  std::unique_ptr<data::DataTable> docTable_;
+  std::unique_ptr<EXTRIG> extTable_;
+  std::unique_ptr<COPA> copaTable_;
+  std::unique_ptr<DOC> docTable_;
   std::vector<RowEntry> rows_;
   std::vector<ChangeEntry> changes_;
   std::vector<bool> lineDeleted_;
