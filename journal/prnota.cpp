@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 
+#include "documents/store/movidoc.h"
 #include "journal/core/journal_list_logic.h"
 #include "journal/core/year_tables.h"
 #include "journal/prnotaform.h"
@@ -47,7 +48,7 @@ using prnota_internal::QText;
 
 PRNOTA::PRNOTA(std::unique_ptr<data::DataTable> table, QWidget* parent)
     : ui::ListWindow(QString::fromUtf8("Prima Nota"), nullptr, prnota_internal::Buttons(), parent) {
-  if (!table) table = data::OpenTable("MOVIDOC");
+  if (!table) table = std::make_unique<documents::MOVIDOC>();
   table_ = table.get();
   Use(std::move(table));
   gui::DataBrowser* b = Browser();

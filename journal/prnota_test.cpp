@@ -11,7 +11,11 @@
 #include "journal/core/journal_test_support.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
+#include "settings/parac.h"
 #include "shell/core/globals.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace journal {
 namespace {
@@ -172,6 +176,119 @@ TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
   PNOTAD lines(folders_.year, true, true);
   lines.SetOrder("NPROT");
   ASSERT_TRUE(lines.Seek(db::Value(rt::PadL("9", 12))));
+}
+
+}  // namespace
+}  // namespace journal
+
+namespace journal {
+namespace {
+
+class PrNotaFormTest : public PrNotaTest {
+ protected:
+  // A stand-alone entry of reason GIROCONTO dated `date`, saved through the list.
+  void StoredEntry(PRNOTA& list, const char* date = "10/02/24") {
+    list.NUOVO();
+    PRNOTAFORM* form = list.LastForm();
+    form->CDATAPROT()->setText(QString::fromUtf8(date));
+    Choose(*form, "GIROCONTO");
+    Type(*form, 0, EntryLinesModel::kDare, "50");
+    Type(*form, 1, EntryLinesModel::kAvere, "50");
+    form->Button("SALVA")->click();
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(PrNotaFormTest, ADocumentOfAnotherYearUsesThatYearsTablesAndLeavesTheWorkingYearAlone) {
+  std::filesystem::create_directory(root_.file("data/2023"));
+  data::TableFolders other = folders_;
+  other.year = root_.file("data/2023/");
+  data::testsupport::MakeTables(other, {"PNOTAD", "PDC", "CAUCON_S", "CAUCON", "CECO", "IVA"});
+  shell::Glob().dataFolder = folders_.data;
+  Put("MOVIDOC", {{"CAUSALE", S("PAX")}, {"NUMPROT", S(rt::PadL("4", 12))}, {"DATAPROT", D(2024, 1, 3)},
+                  {"NOME", S("X")}, {"IMPORTO", N(30)}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2023, 12, 30), 30, {});
+  EXPECT_EQ(form->YearFolder(), other.year);
+  EXPECT_EQ(shell::Glob().yearFolder, folders_.year);
+  EXPECT_EQ(form->CDATAPROT()->text(), "30/12/23");
+  EXPECT_EQ(form->CCBCAUSALE()->count(), 0);  // that year has no reasons: nothing proposed
+  form->Button("ABBANDONA")->click();
+  // A date whose year has no folder becomes the last day of the working year.
+  PRNOTAFORM* later = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2030, 1, 1), 30, {});
+  EXPECT_EQ(later->YearFolder(), folders_.year);
+  EXPECT_EQ(later->CDATAPROT()->text(), "31/12/24");
+  later->Button("ABBANDONA")->click();
+}
+
+TEST_F(PrNotaFormTest, ADocumentsReasonChangedAnsweredNoKeepsTheLines) {
+  shell::Glob().accounts.mastroF = " 2";
+  Put("MOVIDOC", {{"CAUSALE", S("BAF")}, {"NUMPROT", S(rt::PadL("9", 12))}, {"DATAPROT", D(2024, 3, 2)},
+                  {"NOME", S("X")}, {"IMPORTO", N(122)}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 100}});
+  const std::string applied = form->AppliedReason();
+  const int rows = form->Grid()->model()->rowCount();
+  const QString other = applied == "ACQUISTI" ? "GIROCONTO" : "ACQUISTI";
+  sink_.AnswerNext(false);
+  Choose(*form, other.toUtf8().constData());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 1u);
+  EXPECT_EQ(form->CCBCAUSALE()->currentText().toStdString(), applied);
+  EXPECT_EQ(form->Grid()->model()->rowCount(), rows);
+  sink_.AnswerNext(true);
+  Choose(*form, other.toUtf8().constData());
+  EXPECT_EQ(form->AppliedReason(), other.toStdString());
+  form->Button("ABBANDONA")->click();
+}
+
+TEST_F(PrNotaFormTest, AnEntryPrintedDefinitivelyOpensReadOnly) {
+  PRNOTA list;
+  StoredEntry(list, "10/02/24");
+  {
+    settings::PARAC parac(false);
+    ASSERT_TRUE(parac.IsOpen());
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {rt::Date::FromYmd(2024, 2, 10), 1, "1"}));
+  list.MODIFICA();
+  PRNOTAFORM* form = list.LastForm();
+  EXPECT_TRUE(form->ReadOnly());
+  EXPECT_FALSE(form->Button("SALVA")->isEnabled());
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty());
+  form->Button("ABBANDONA")->click();
+  // Nor can it be deleted.
+  list.ELIMINA();
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+  EXPECT_EQ(Count("MOVIDOC"), 1);
+}
+
+TEST_F(PrNotaFormTest, AttachmentsOpenOnlyInsideTheYearsDocFolder) {
+  PRNOTA list;
+  list.NUOVO();
+  EXPECT_FALSE(list.LastForm()->Button("ALALLE")->isEnabled());  // no protocol yet: no key
+  list.LastForm()->Button("ABBANDONA")->click();
+  StoredEntry(list);
+  const std::string prot = rt::PadL("1", 12);
+  std::filesystem::create_directory(folders_.year + "doc");
+  std::ofstream(folders_.year + "doc/fattura.pdf") << "%PDF";
+  std::ofstream(root_.file("fuori.pdf")) << "%PDF";
+  for (const char* file : {"fattura.pdf", "../../fuori.pdf", "manca.pdf"}) {
+    Put("DOC", {{"FILT", S("P")}, {"RIF", S(prot)}, {"FILE", S(file)}});
+  }
+  list.MODIFICA();
+  PRNOTAFORM* form = list.LastForm();
+  ASSERT_EQ(form->CBALLE()->count(), 3);
+  for (const char* file : {"fattura.pdf", "../../fuori.pdf", "manca.pdf"}) {
+    form->CBALLE()->setCurrentIndex(form->CBALLE()->findText(QString::fromUtf8(file)));
+    form->OPALLE();
+  }
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Viewer), std::vector<std::string>{folders_.year + "doc/fattura.pdf"});
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  form->Button("ABBANDONA")->click();
 }
 
 }  // namespace

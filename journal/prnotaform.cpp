@@ -17,6 +17,7 @@
 #include "data/lockr.h"
 #include "documents/core/allegati.h"
 #include "documents/docfile.h"
+#include "documents/store/movidoc.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -221,7 +222,7 @@ void PRNOTAFORM::Prepare() {
       entryDate_ = rt::Date::FromYmd(working, 12, 31);
     }
   }
-  header_ = data::OpenTable("MOVIDOC", opening_.headerFolder.empty() ? folder_ : opening_.headerFolder);
+  header_ = std::make_unique<documents::MOVIDOC>(opening_.headerFolder.empty() ? folder_ : opening_.headerFolder);
 }
 
 LineServices PRNOTAFORM::Services() {
@@ -639,6 +640,12 @@ void PRNOTAFORM::ALALLE() {
 void PRNOTAFORM::OPALLE() {
   const std::string name = rt::RTrim(S(attachments_->currentText()));
   if (name.empty()) return;
+  // An entry's attachment lies in the year's "doc/" folder: a stored name
+  // that leads elsewhere is not followed.
+  if (!documents::AttachmentName('P', name)) {
+    shell::WARNING("Il documento è stato cancelato o rimosso dalla posizione di origine !");
+    return;
+  }
   documents::OpenAttachment(name);
 }
 
