@@ -291,5 +291,63 @@ TEST_F(PrNotaFormTest, AttachmentsOpenOnlyInsideTheYearsDocFolder) {
   form->Button("ABBANDONA")->click();
 }
 
+
+TEST_F(PrNotaFormTest, LinesAddedAndRemovedByHand) {
+  PRNOTA list;
+  list.NUOVO();
+  PRNOTAFORM* form = list.LastForm();
+  Choose(*form, "GIROCONTO");
+  form->Grid()->setCurrentIndex(form->Grid()->model()->index(1, 0));
+  form->ADDRIGA();  // no picker: the line comes with a blank account, on the current line's side
+  ASSERT_EQ(form->Grid()->model()->rowCount(), 3);
+  EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kConto), "");
+  EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kDa), "A");
+  Type(*form, 2, EntryLinesModel::kConto, "4.1.1");
+  EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kDescon), "CASSA");
+  Type(*form, 2, EntryLinesModel::kAvere, "5");
+  Type(*form, 0, EntryLinesModel::kDare, "5");
+  EXPECT_EQ(form->CSALDO()->text(), "0,00");
+  form->Grid()->setCurrentIndex(form->Grid()->model()->index(2, 0));
+  form->DELRIGA();
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 2);
+  EXPECT_EQ(form->FT_DA()->text(), "Dare");
+  EXPECT_EQ(form->CBCECO()->count(), 1);  // no cost centres: the placeholder alone
+  EXPECT_EQ(form->CBCECO()->currentText(), "--------------");
+  form->Button("ABBANDONA")->click();
+}
+
+TEST_F(PrNotaFormTest, OpeningBalanceReplacesItsStoredLinesOnlyWhenSaved) {
+  PRNOTA list;
+  StoredEntry(list, "01/01/24");
+  const uint32_t recno = list.Table().RecNo();
+  auto balance = [&] {
+    EntryOpening o;
+    o.mode = 'B';
+    o.balanceRecord = recno;
+    o.balanceDate = rt::Date::FromYmd(2024, 1, 1);
+    o.headerFolder = folders_.year;
+    return new PRNOTAFORM(nullptr, o);
+  };
+  PRNOTAFORM* form = balance();
+  EXPECT_FALSE(form->CCBCAUSALE()->isEnabled());
+  EXPECT_EQ(form->CCBCAUSALE()->currentText(), "Bilancio di Apertura");
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 3);  // the balance-sheet accounts, on credit
+  EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDa), "A");
+  form->Button("ABBANDONA")->click();
+  EXPECT_EQ(Count("PNOTAD"), 2);  // abandoned: the stored lines stay
+  form = balance();
+  Type(*form, 0, EntryLinesModel::kAvere, "70");
+  Type(*form, 2, EntryLinesModel::kDa, "D");
+  Type(*form, 2, EntryLinesModel::kDare, "70");
+  form->Button("SALVA")->click();
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Error).empty());
+  EXPECT_EQ(Count("PNOTAD"), 2);  // the old two gone, the two with amounts written
+  EXPECT_EQ(Count("MOVIDOC"), 1);
+  auto h = data::OpenTable("MOVIDOC", folders_.year, true, true);
+  h->GoTo(recno);
+  EXPECT_EQ(rt::AllTrim(h->Text("CONTO")), "");
+  EXPECT_EQ(rt::AllTrim(h->Text("TIPOCAU")), "B");
+}
+
 }  // namespace
 }  // namespace journal
