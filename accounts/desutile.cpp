@@ -1,0 +1,66 @@
+#include "accounts/desutile.h"
+
+#include <cctype>
+
+#include "accounts/pdc.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+
+namespace accounts {
+namespace {
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The opposite word in the letter case of the first word: two capitals
+// first, all capitals; one, each word capitalised; else all lower case.
+std::string InCaseOf(std::string_view first, std::string_view word) {
+  const bool upper0 = !first.empty() && IsUpperLetter(first[0]);
+  const bool upper1 = first.size() > 1 && IsUpperLetter(first[1]);
+  if (upper0 && upper1) return rt::Upper(word);
+  std::string out = rt::Lower(word);
+  if (upper0) {
+    bool start = true;
+    for (char& c : out) {
+      if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      start = c == ' ';
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::array<std::string, 3> ResultWords(std::string_view description) {
+  const size_t p = rt::At(" ", description);
+  const std::string first = p == 0 ? std::string(description) : rt::Left(description, static_cast<long>(p) - 1);
+  const std::string rest = p == 0 ? std::string() : rt::SubStr(description, static_cast<long>(p));
+  const std::string key = rt::Upper(first);
+  std::string opposite;
+  if (key == "UTILE") {
+    opposite = "perdita";
+  } else if (key == "UTILI") {
+    opposite = "perdite";
+  } else if (key == "AVANZO") {
+    opposite = "disavanzo";
+  } else {
+    opposite = first + " passivo";
+  }
+  return {first, InCaseOf(first, opposite), rest};
+}
+
+ResultTexts DESUTILE() {
+  ResultTexts out;
+  const shell::AccountSettings& s = shell::Glob().accounts;
+  const std::string* codes[] = {&s.utilC, &s.utilP};
+  PDC pdc({}, true, true);
+  for (size_t row = 0; row < 2; ++row) {
+    std::string description;
+    if (!rt::AllTrim(*codes[row]).empty() && pdc.IsOpen() && pdc.SeekCode(rt::RTrim(*codes[row]), false)) {
+      description = pdc.DES_SUBCON();
+    }
+    out[row] = description.empty() ? std::array<std::string, 3>{"", " passivo", ""} : ResultWords(description);
+  }
+  return out;
+}
+
+}  // namespace accounts

@@ -1,0 +1,29 @@
+// TESTPCON: the account settings checked against the chart of accounts of
+// the working year. One line per setting in trouble, in the order of the
+// settings: "- " + its caption + " " + the finding: "(non impostato)" when
+// empty, "(inesistente nel piano dei conti)" when no account code begins
+// with it, "(conto patrimoniale)" when one of the first eight (VAT accounts,
+// masters, result of earlier years) is not a balance-sheet account,
+// "(conto economico)" when the result of the year is not a profit-and-loss
+// account. Empty when all is well.
+#ifndef ZUBO_ACCOUNTS_TESTPCON_H_
+#define ZUBO_ACCOUNTS_TESTPCON_H_
+
+#include <string>
+#include <vector>
+
+#include "shell/core/globals.h"
+
+namespace accounts {
+
+std::vector<std::string> TESTPCON(const shell::AccountSettings& settings);
+
+// The question's heading shown above the lines of TESTPCON, ending with a
+// line break.
+inline constexpr const char* kSettingsCheckHeading =
+    "Per il corretto funzionamento del programma avviare la funzione\r"
+    "'Preferenze' e verificare i seguenti parametri :\r";
+
+}  // namespace accounts
+
+#endif  // ZUBO_ACCOUNTS_TESTPCON_H_
