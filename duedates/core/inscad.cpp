@@ -1,0 +1,108 @@
+#include "duedates/core/inscad.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "data/record_write.h"
+#include "duedates/core/todo.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/folders.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace duedates {
+namespace {
+
+constexpr char kTotalsDiffer[] =
+    "Le scadenze sono già inserite nell'agenda ed il loro \rimporto NON coincide col totale del documento "
+    "!\rModificare manualmente le scadenze esistenti.";
+constexpr char kAlreadyThere[] =
+    "Le scadenze di questo documento sono già inserite nell'agenda !\rEventuali modifiche si possono apportare "
+    "manualmente.";
+
+bool HasFolder(const std::string& year) {
+  const auto& years = shell::Glob().yearList;
+  return std::find(years.begin(), years.end(), year) != years.end();
+}
+
+// The TODO of `year`: the working year's own folder, else the year's folder
+// of the data folder.
+std::unique_ptr<TODO> OpenYear(const std::string& year, bool readOnly) {
+  const shell::Globals& g = shell::Glob();
+  if (year == g.workingYear) return std::make_unique<TODO>(std::string_view{}, true, readOnly);
+  return std::make_unique<TODO>(shell::YearFolderOf(g.dataFolder, year), true, readOnly);
+}
+
+std::string NextYear(const std::string& year) { return std::to_string(std::atoi(year.c_str()) + 1); }
+
+}  // namespace
+
+std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear) {
+  if (args.origin == DueOrigin::kDocument && rt::SubStr(args.causale, 2, 1) == "V") {
+    return rt::PadL(rt::AllTrim(args.number) + "/" + std::string(workingYear), kNdocWidth);
+  }
+  return args.number;
+}
+
+std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today) {
+  std::vector<tables::Instalment> rows;
+  if (rt::Round(args.taxable + args.vat, 2) <= 0) return rows;
+  const shell::Globals& g = shell::Glob();
+  const bool journal = args.origin == DueOrigin::kJournalEntry;
+  const std::string number = DueDateNumber(args, g.workingYear);
+  const rt::Date date = args.date.IsEmpty() ? today : args.date;
+  const std::string key = ProtocolKey(args.protocol);
+
+  double found = 0;
+  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
+    std::unique_ptr<TODO> todo = OpenYear(year, true);
+    if (!todo->IsOpen()) continue;
+    todo->SetOrder(journal ? "PNPROT" : "NPROT");
+    todo->OrderScope(db::DbServer::kTop, key);
+    todo->OrderScope(db::DbServer::kBottom, key);
+    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
+      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
+      tables::Instalment row;
+      row.due = todo->DATA();
+      row.amount = todo->IMPORTO();
+      found += row.amount;
+      rows.push_back(row);
+    }
+    if (year.size() != 4) break;
+  }
+  if (!rows.empty()) {
+    if (rt::Round(found, 2) != rt::Round(args.taxable + args.vat, 2)) {
+      shell::WARNING(kTotalsDiffer);
+    } else if (args.message) {
+      shell::WARNING(kAlreadyThere);
+    }
+    return rows;
+  }
+
+  if (rt::AllTrim(args.paymentCode).empty()) return rows;
+  rows = tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat);
+  if (rows.empty() || !args.write) return rows;
+
+  std::string openYear;
+  std::unique_ptr<TODO> todo;
+  for (const tables::Instalment& row : rows) {
+    std::string year = std::to_string(row.due.Year());
+    if (year != g.workingYear && !HasFolder(year)) year = g.workingYear;
+    if (!todo || year != openYear) {
+      todo = OpenYear(year, false);
+      openYear = year;
+    }
+    if (!todo->IsOpen()) continue;
+    data::AppendRecord(*todo, [&](db::DbServer&) {
+      TODO& t = *todo;
+      return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
+             (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row.riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
+             t.DATA(row.due) && t.IMPORTO(row.amount) && t.CAUSALE(args.causale) &&
+             t.PNOTAOK(args.postToJournal) && t.DESPAG(row.descrizione);
+    });
+  }
+  return rows;
+}
+
+}  // namespace duedates

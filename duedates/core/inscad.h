@@ -1,0 +1,74 @@
+// INSCAD: the due dates of a sales or purchase document, or of a journal
+// entry that records an invoice, one open TODO record per instalment of its
+// payment term. The document store (on saving an invoice, from the form's
+// due-dates button, in batch conversion) and the journal entry form (its
+// due-dates button) call it; nobody else writes instalments.
+//
+// Contract:
+// - Nothing happens and an empty list comes back when taxable + VAT is not
+//   above zero.
+// - A document's due dates carry its protocol in N_PROT, a journal entry's
+//   in P_NOTA, both as ProtocolKey() makes it (the whole protocol, never cut),
+//   and the scan looks them up with the same key.
+// - The scan: the working year's TODO and each later year that has a folder
+//   (consecutive years only, as long as the data folder has them) are read
+//   shared and read-only; a record of the protocol counts when its NDOC and
+//   DATADOC are the document's (another document of another year with the
+//   same protocol does not). When any is found nothing is written: the found
+//   rows come back (only their due date and amount filled), and the user is
+//   warned when their total differs from the document's (always), or when it
+//   agrees and `message` is set.
+// - Otherwise the instalments of the payment term (tables::SCADPAG) for the
+//   document date are computed; an empty or unknown code gives none. With
+//   `write` each is appended to the TODO of the year it falls in when that
+//   year has a folder, else to the working year's, whole and committed
+//   (data::AppendRecord); the rows come back either way.
+// - A sales document's number (causale letter 2 "V") is stored and matched
+//   as the trimmed number + "/" + working year, right-aligned in 15.
+// - An empty document date is today's for the scan, the instalments and
+//   DATADOC alike, so calling again for the same document finds what the
+//   first call wrote.
+// - The working year, its folder list and the data folder are the run's
+//   (shell::Glob()); no process-wide folder is changed.
+#ifndef ZUBO_DUEDATES_CORE_INSCAD_H_
+#define ZUBO_DUEDATES_CORE_INSCAD_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/rt/date.h"
+#include "tables/core/scadpag.h"
+
+namespace duedates {
+
+// Whose due dates: the journal entry form passes kJournalEntry, every
+// document caller kDocument.
+enum class DueOrigin { kDocument, kJournalEntry };
+
+struct InscadArgs {
+  DueOrigin origin = DueOrigin::kDocument;
+  std::string subject;      // registry name (SOGGETTO)
+  std::string paymentCode;  // PAGAMEN code
+  std::string protocol;     // MOVIDOC NUMPROT, or the journal entry's protocol
+  std::string number;       // document number as typed or stored
+  rt::Date date;            // document date; empty: today
+  double taxable = 0;
+  double vat = 0;
+  std::string causale;      // "P" + side letter + kind letter
+  bool payable = false;     // PAGA
+  bool postToJournal = false;  // PNOTAOK
+  bool message = false;     // warn also when the existing due dates agree
+  bool write = true;        // false: compute only
+};
+
+// The instalment rows found or computed (tables::Instalment: description,
+// terms code, method code, bank-receipt flag, end-of-month flag, day offset,
+// due date, amount, bank).
+std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today = rt::Date::Today());
+
+// The form of NDOC a document's due dates carry (see the contract).
+std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear);
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_CORE_INSCAD_H_

@@ -1,0 +1,225 @@
+#include "duedates/core/inscad.h"
+
+#include <gtest/gtest.h>
+
+#include "duedates/core/duedates_test_support.h"
+#include "platform/rt/text.h"
+
+namespace duedates {
+namespace {
+
+using testsupport::D;
+
+class InscadTest : public testsupport::DueDatesTest {
+ protected:
+  void SetUp() override {
+    DueDatesTest::SetUp();
+    AddTerm({"RB", "RIBA 30 60 90", {"30", "60", "90"}, false, true});
+    AddTerm({"BO", "BONIFICO 30", {"30"}});
+    AddTerm({"TRE", "RIMESSA 3 RATE", {"0", "30", "60"}});
+    AddTerm({"IV1", "RIMESSA IVA PRIMA", {"0", "30"}, false, false, true});
+  }
+  static InscadArgs Sale(const char* code = "RB", double taxable = 1000, double vat = 220) {
+    InscadArgs a;
+    a.subject = "ROSSI SPA";
+    a.paymentCode = code;
+    a.protocol = "         123";
+    a.number = "12";
+    a.date = D(2024, 11, 15);
+    a.taxable = taxable;
+    a.vat = vat;
+    a.causale = "PVF";
+    a.postToJournal = true;
+    return a;
+  }
+  struct Row {
+    rt::Date data;
+    double importo;
+    std::string ndoc, nprot, pnota, cat, ok, causale, despag;
+    bool paga, pnotaok;
+    rt::Date datadoc;
+  };
+  std::vector<Row> Rows(const std::string& folder = {}) {
+    return All(
+        [](TODO& t) {
+          return Row{t.DATA(),   t.IMPORTO(), t.NDOC(),    t.N_PROT(), t.P_NOTA(), rt::RTrim(t.CAT()),
+                     t.OK(),     t.CAUSALE(), rt::RTrim(t.DESPAG()), t.PAGA(), t.PNOTAOK(), t.DATADOC()};
+        },
+        folder);
+  }
+};
+
+TEST_F(InscadTest, SalesInvoiceWritesOneOpenBankReceiptPerInstalment) {
+  const auto rows = INSCAD(Sale(), D(2024, 12, 1));
+  ASSERT_EQ(rows.size(), 3u);
+  const auto stored = Rows();
+  ASSERT_EQ(stored.size(), 3u);
+  const rt::Date due[] = {D(2024, 12, 15), D(2025, 1, 14), D(2025, 2, 13)};
+  // Every share but the last is cut to the cent; the last takes the rest.
+  const double amount[] = {406.66, 406.66, 406.68};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stored[i].data, due[i]);
+    EXPECT_DOUBLE_EQ(stored[i].importo, amount[i]);
+    EXPECT_EQ(stored[i].ndoc, "        12/2024");
+    EXPECT_EQ(stored[i].nprot, "         123");
+    EXPECT_EQ(rt::AllTrim(stored[i].pnota), "");
+    EXPECT_EQ(stored[i].cat, "Ri.Ba.");
+    EXPECT_EQ(stored[i].ok, "A");
+    EXPECT_EQ(stored[i].causale, "PVF");
+    EXPECT_EQ(stored[i].despag, "RIBA 30 60 90");
+    EXPECT_FALSE(stored[i].paga);
+    EXPECT_TRUE(stored[i].pnotaok);
+    EXPECT_EQ(stored[i].datadoc, D(2024, 11, 15));
+  }
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(InscadTest, PurchaseNumberIsStoredAsTypedAndOtherTermsHaveNoCategory) {
+  InscadArgs a = Sale("BO");
+  a.causale = "PAF";
+  a.number = "A-77";
+  a.payable = true;
+  ASSERT_EQ(INSCAD(a).size(), 1u);
+  const auto stored = Rows();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(rt::RTrim(stored[0].ndoc), "A-77");
+  EXPECT_EQ(stored[0].cat, "");
+  EXPECT_TRUE(stored[0].paga);
+}
+
+TEST_F(InscadTest, AmountsSplitToTheCentAndVatOnFirstInstalment) {
+  struct Case {
+    const char* code;
+    double taxable, vat;
+    std::vector<double> amounts;
+  };
+  const Case cases[] = {
+      {"TRE", 100, 0, {33.33, 33.33, 33.34}},
+      {"IV1", 1000, 220, {720.00, 500.00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    InscadArgs a = Sale(c.code, c.taxable, c.vat);
+    a.protocol = c.code;
+    const auto rows = INSCAD(a);
+    ASSERT_EQ(rows.size(), c.amounts.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_DOUBLE_EQ(rows[i].amount, c.amounts[i]);
+  }
+}
+
+TEST_F(InscadTest, NothingForANonPositiveTotalOrAMissingTerm) {
+  struct Case {
+    const char* code;
+    double taxable, vat;
+  };
+  const Case cases[] = {{"RB", 0, 0}, {"RB", -100, -22}, {"", 100, 22}, {"ZZZ", 100, 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_TRUE(INSCAD(Sale(c.code, c.taxable, c.vat)).empty());
+  }
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(InscadTest, ComputeOnlyWritesNothing) {
+  InscadArgs a = Sale();
+  a.write = false;
+  EXPECT_EQ(INSCAD(a).size(), 3u);
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(InscadTest, ASecondCallFindsTheFirstAndWritesNothing) {
+  ASSERT_EQ(INSCAD(Sale()).size(), 3u);
+  // From the save: silent.
+  const auto again = INSCAD(Sale());
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[0].due, D(2024, 12, 15));
+  EXPECT_DOUBLE_EQ(again[2].amount, 406.68);
+  EXPECT_TRUE(again[0].descrizione.empty());
+  EXPECT_FALSE(again[0].riba);
+  EXPECT_TRUE(sink_.Entries().empty());
+  // From the due-dates button: told they exist.
+  InscadArgs button = Sale();
+  button.message = true;
+  EXPECT_EQ(INSCAD(button).size(), 3u);
+  ASSERT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_NE(sink_.Entries()[0].text.find("già inserite nell'agenda !"), std::string::npos);
+  // A changed total: always told, still nothing written.
+  EXPECT_EQ(INSCAD(Sale("RB", 2000, 440)).size(), 3u);
+  ASSERT_EQ(sink_.Entries().size(), 2u);
+  EXPECT_NE(sink_.Entries()[1].text.find("NON coincide"), std::string::npos);
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(InscadTest, AnotherDocumentWithTheSameProtocolIsNotTaken) {
+  ASSERT_EQ(INSCAD(Sale()).size(), 3u);
+  InscadArgs other = Sale("BO");
+  other.number = "13";
+  EXPECT_EQ(INSCAD(other).size(), 1u);
+  EXPECT_EQ(Rows().size(), 4u);
+}
+
+TEST_F(InscadTest, InstalmentsGoToTheYearTheyFallInWhenItsFolderExists) {
+  AddYear("2025");
+  ASSERT_EQ(INSCAD(Sale()).size(), 3u);
+  const auto here = Rows();
+  const auto next = Rows(YearFolder("2025"));
+  ASSERT_EQ(here.size(), 1u);
+  EXPECT_EQ(here[0].data, D(2024, 12, 15));
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].data, D(2025, 1, 14));
+  EXPECT_EQ(next[1].data, D(2025, 2, 13));
+  // The scan covers the later year: all three are found, nothing is added.
+  EXPECT_EQ(INSCAD(Sale()).size(), 3u);
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(Rows().size() + Rows(YearFolder("2025")).size(), 3u);
+}
+
+TEST_F(InscadTest, WithoutTheLaterFolderEverythingStaysInTheWorkingYear) {
+  ASSERT_EQ(INSCAD(Sale()).size(), 3u);
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(InscadTest, AnEmptyDocumentDateIsTodayAndIsFoundAgain) {
+  InscadArgs a = Sale("BO");
+  a.date = rt::Date();
+  ASSERT_EQ(INSCAD(a, D(2024, 3, 1)).size(), 1u);
+  const auto stored = Rows();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].datadoc, D(2024, 3, 1));
+  EXPECT_EQ(stored[0].data, D(2024, 3, 31));
+  EXPECT_EQ(INSCAD(a, D(2024, 3, 1)).size(), 1u);
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(InscadTest, AJournalEntryKeepsItsWholeProtocolAndIsFoundAgain) {
+  InscadArgs a = Sale("BO");
+  a.origin = DueOrigin::kJournalEntry;
+  a.protocol = "    12345678";
+  a.causale = "PVF";
+  ASSERT_EQ(INSCAD(a).size(), 1u);
+  const auto stored = Rows();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].pnota, "    12345678");
+  EXPECT_EQ(rt::AllTrim(stored[0].nprot), "");
+  // Journal entries keep their number as given.
+  EXPECT_EQ(rt::RTrim(stored[0].ndoc), "12");
+  EXPECT_EQ(INSCAD(a).size(), 1u);
+  EXPECT_EQ(Rows().size(), 1u);
+  // A document with the same protocol is another thing.
+  InscadArgs doc = Sale("BO");
+  doc.protocol = a.protocol;
+  EXPECT_EQ(INSCAD(doc).size(), 1u);
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST(ProtocolKeyTest, TrimsAndRightAligns) {
+  EXPECT_EQ(ProtocolKey("123"), "         123");
+  EXPECT_EQ(ProtocolKey("  123  "), "         123");
+  EXPECT_EQ(ProtocolKey("   000000000123"), "000000000123");
+  EXPECT_EQ(ProtocolKey(""), "            ");
+}
+
+}  // namespace
+}  // namespace duedates

@@ -1,0 +1,40 @@
+// The payment of a document (PAGFAT) as the due dates reach it: the document
+// form registers its implementation at start-up; settling a due date of a
+// document calls it. Until one is registered no payment is recorded and the
+// settlement tells the user so: nothing pretends a payment was made.
+#ifndef ZUBO_DUEDATES_CORE_PAYMENT_SERVICE_H_
+#define ZUBO_DUEDATES_CORE_PAYMENT_SERVICE_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/rt/date.h"
+
+namespace duedates {
+
+// The arguments PAGFAT takes, the document table aside: the payment service
+// finds the document by `protocol` itself.
+struct PaymentRequest {
+  std::string side;      // "V" sale, "A" purchase
+  std::string kind;      // "F" invoice, "N" credit note ...
+  std::string subject;
+  double amount = 0;     // as settled, positive: PAGFAT turns a credit note's negative
+  rt::Date date;         // payment date
+  std::string protocol;  // the document's NUMPROT
+  std::string identity;  // its IDENTIPROT
+  std::string number;    // NUMDOC; "" when the document was not found
+  rt::Date documentDate;
+  bool accounting = false;
+};
+
+// Returns the amount registered.
+using PaymentService = std::function<double(const PaymentRequest&)>;
+
+void SetPaymentService(PaymentService service);
+// nullopt when no service is registered.
+std::optional<double> PAGFAT(const PaymentRequest& request);
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_CORE_PAYMENT_SERVICE_H_

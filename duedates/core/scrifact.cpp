@@ -1,0 +1,94 @@
+#include "duedates/core/scrifact.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "data/lockr.h"
+#include "data/retry_clock.h"
+#include "data/riposerv.h"
+#include "duedates/core/toact.h"
+#include "duedates/core/todo.h"
+#include "platform/db/file_lock.h"
+#include "platform/rt/text.h"
+#include "shell/core/strhelp.h"
+
+namespace duedates {
+namespace {
+
+// A record number no table reaches: its lock byte serves as the reference
+// lock of the file. It conflicts with another workstation's same lock and
+// with a whole-file lock (maintenance), and with no record lock.
+constexpr uint32_t kReferenceLock = 0xFFFFFFF0u;
+constexpr int kReferenceLockSeconds = 5;
+
+// Holds the reference lock on a descriptor of its own for its lifetime.
+class ReferenceLock {
+ public:
+  explicit ReferenceLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    held_ = data::RetryFor(kReferenceLockSeconds, [this] { return db::TryRecordLock(fd_, kReferenceLock).ok(); });
+  }
+  ~ReferenceLock() {
+    if (fd_ < 0) return;
+    if (held_) db::UnlockRecord(fd_, kReferenceLock);
+    ::close(fd_);
+  }
+  ReferenceLock(const ReferenceLock&) = delete;
+  ReferenceLock& operator=(const ReferenceLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// The number (characters from+1 .. from+width of RIFACT) of the last key
+// that begins with `prefix` in `order`: the highest, numbers being
+// blank-padded; 0 when there is none.
+long HighestNumber(data::DataTable& table, std::string_view order, std::string_view prefix, size_t from,
+                   size_t width) {
+  if (!table.IsOpen()) return 0;
+  const data::SavedPosition saved = data::RIPOSERV(table);
+  table.SetOrder(order);
+  table.OrderScope(db::DbServer::kTop, std::string(prefix));
+  table.OrderScope(db::DbServer::kBottom, std::string(prefix));
+  long highest = 0;
+  if (table.GoBottom() && !table.Eof()) {
+    const std::string digits =
+        rt::AllTrim(rt::SubStr(table.Text("RIFACT"), static_cast<long>(from) + 1, static_cast<long>(width)));
+    highest = std::atol(digits.c_str());
+  }
+  data::RIPOSERV(table, saved);
+  return highest;
+}
+
+}  // namespace
+
+std::optional<std::string> DrawDueDateReference(TODO& todo, std::string_view year) {
+  if (!todo.IsOpen() || todo.Eof()) return std::nullopt;
+  const std::string lead = rt::PadL(year.size() >= 2 ? std::string(year.substr(year.size() - 2)) : std::string(year), 2);
+  ReferenceLock lock(todo.Path());
+  if (!lock.Held()) return std::nullopt;
+  long highest = 0;
+  {
+    TODO others(todo.Folder(), true, true);
+    highest = std::max(highest, HighestNumber(others, "RIFACT", lead, 2, 10));
+    TOACT items(todo.Folder(), true, true);
+    highest = std::max(highest, HighestNumber(items, "rifact", lead, 2, 10));
+  }
+  const std::string reference = lead + shell::CODICE1(std::to_string(highest), 10);
+  if (reference.size() != kRifactWidth) return std::nullopt;
+  if (!todo.RIFACT(reference) || !todo.Commit()) return std::nullopt;
+  return reference;
+}
+
+std::string NextItemReference(TOACT& toact, std::string_view prefix) {
+  const std::string p = rt::PadR(prefix, kRifactWidth);
+  const long highest = HighestNumber(toact, "rifact", p, kRifactWidth, 5);
+  return p + shell::CODICE1(std::to_string(highest), 5);
+}
+
+}  // namespace duedates

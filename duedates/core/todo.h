@@ -1,0 +1,132 @@
+// TODO: the due dates and memos of one business year ("todo.tdz" of the year
+// folder): instalments of documents and journal entries, memos typed by
+// hand, and the bank receipts (category "Ri.Ba.") that the flows present.
+//
+// Contract:
+// - Opened without a file it takes the working year's folder; a folder given
+//   as `file` opens that year's table (INSCAD reads and writes later years).
+// - Automatic record locks are off: every writer locks the record it changes
+//   (data::LOCKR) and commits. After opening the order is "DATA" and the
+//   pointer on the first record.
+// - Tag numbers are fixed: a memo-text tag follows its date tag, so the
+//   agenda sorts by text by adding one to a date tag's number.
+#ifndef ZUBO_DUEDATES_CORE_TODO_H_
+#define ZUBO_DUEDATES_CORE_TODO_H_
+
+#include <string>
+#include <string_view>
+
+#include "data/datatable.h"
+#include "platform/rt/date.h"
+
+namespace duedates {
+
+// States of OK.
+inline constexpr std::string_view kOpen = "A";
+inline constexpr std::string_view kSettled = "X";
+// The category of a bank receipt.
+inline constexpr std::string_view kRiBa = "Ri.Ba.";
+// Widths the keys are built with.
+inline constexpr size_t kCatWidth = 20;
+inline constexpr size_t kRifactWidth = 12;
+inline constexpr size_t kItemRifactWidth = 17;
+inline constexpr size_t kProtWidth = 12;
+inline constexpr size_t kNdocWidth = 15;
+
+// Tag numbers of TODO, in their fixed order.
+enum TodoTag {
+  kTagData = 1,
+  kTagAData,
+  kTagOkData,
+  kTagOkAData,
+  kTagOkCatD,
+  kTagOkACatD,
+  kTagOkDataD,
+  kTagOkCatDD,
+  kTagAzione,
+  kTagOkCat,
+  kTagCatD,
+  kTagNProt,
+  kTagPNProt,
+  kTagProtri,
+  kTagNFluP,
+  kTagNFluR,
+  kTagNFluE,
+  kTagRifact,
+};
+
+class TODO : public data::DataTable {
+ public:
+  explicit TODO(std::string_view file = {}, bool shared = true, bool readOnly = false);
+
+  rt::Date DATA() const { return Day("DATA"); }
+  bool DATA(const rt::Date& v) { return PutDay("DATA", v); }
+  std::string ORA() const { return Text("ORA"); }
+  bool ORA(std::string_view v) { return PutText("ORA", v); }
+  std::string AZIONE() const { return Text("AZIONE"); }
+  bool AZIONE(std::string_view v) { return PutText("AZIONE", v); }
+  std::string NDOC() const { return Text("NDOC"); }
+  bool NDOC(std::string_view v) { return PutText("NDOC", v); }
+  rt::Date DATADOC() const { return Day("DATADOC"); }
+  bool DATADOC(const rt::Date& v) { return PutDay("DATADOC", v); }
+  std::string SOGGETTO() const { return Text("SOGGETTO"); }
+  bool SOGGETTO(std::string_view v) { return PutText("SOGGETTO", v); }
+  std::string CAT() const { return Text("CAT"); }
+  bool CAT(std::string_view v) { return PutText("CAT", v); }
+  double IMPORTO() const { return Num("IMPORTO"); }
+  bool IMPORTO(double v) { return PutNum("IMPORTO", v); }
+  bool PAGA() const { return Flag("PAGA"); }
+  bool PAGA(bool v) { return PutFlag("PAGA", v); }
+  std::string DESPAG() const { return Text("DESPAG"); }
+  bool DESPAG(std::string_view v) { return PutText("DESPAG", v); }
+  std::string N_PROT() const { return Text("N_PROT"); }
+  bool N_PROT(std::string_view v) { return PutText("N_PROT", v); }
+  bool PNOTAOK() const { return Flag("PNOTAOK"); }
+  bool PNOTAOK(bool v) { return PutFlag("PNOTAOK", v); }
+  std::string P_NOTA() const { return Text("P_NOTA"); }
+  bool P_NOTA(std::string_view v) { return PutText("P_NOTA", v); }
+  std::string CAUSALE() const { return Text("CAUSALE"); }
+  bool CAUSALE(std::string_view v) { return PutText("CAUSALE", v); }
+  std::string OK() const { return Text("OK"); }
+  bool OK(std::string_view v) { return PutText("OK", v); }
+  rt::Date DATA_OK() const { return Day("DATA_OK"); }
+  bool DATA_OK(const rt::Date& v) { return PutDay("DATA_OK", v); }
+  std::string RBOK() const { return Text("RBOK"); }
+  bool RBOK(std::string_view v) { return PutText("RBOK", v); }
+  std::string TIPO() const { return Text("TIPO"); }
+  bool TIPO(std::string_view v) { return PutText("TIPO", v); }
+  std::string PERIO() const { return Text("PERIO"); }
+  bool PERIO(std::string_view v) { return PutText("PERIO", v); }
+  double MULTI() const { return Num("MULTI"); }
+  bool MULTI(double v) { return PutNum("MULTI", v); }
+  std::string M_NOTE() const { return Text("M_NOTE"); }
+  bool M_NOTE(std::string_view v) { return PutText("M_NOTE", v); }
+  std::string NFLUP() const { return Text("NFLUP"); }
+  bool NFLUP(std::string_view v) { return PutText("NFLUP", v); }
+  std::string NFLUR() const { return Text("NFLUR"); }
+  bool NFLUR(std::string_view v) { return PutText("NFLUR", v); }
+  std::string NFLUE() const { return Text("NFLUE"); }
+  bool NFLUE(std::string_view v) { return PutText("NFLUE", v); }
+  std::string PROTRI() const { return Text("PROTRI"); }
+  bool PROTRI(std::string_view v) { return PutText("PROTRI", v); }
+  std::string CAUFLU() const { return Text("CAUFLU"); }
+  bool CAUFLU(std::string_view v) { return PutText("CAUFLU", v); }
+  double SPESE() const { return Num("SPESE"); }
+  bool SPESE(double v) { return PutNum("SPESE", v); }
+  rt::Date DATARE() const { return Day("DATARE"); }
+  bool DATARE(const rt::Date& v) { return PutDay("DATARE", v); }
+  std::string RIFACT() const { return Text("RIFACT"); }
+  bool RIFACT(std::string_view v) { return PutText("RIFACT", v); }
+
+  rt::Date Day(std::string_view field) const;
+  bool PutDay(std::string_view field, const rt::Date& v);
+};
+
+// A protocol as N_PROT and P_NOTA store it and their tags are scoped with:
+// trimmed and right-aligned in 12 characters (its right-most 12 when longer).
+// Storing and scanning both go through it, so a scan finds what was stored.
+std::string ProtocolKey(std::string_view protocol);
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_CORE_TODO_H_
