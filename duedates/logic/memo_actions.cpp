@@ -1,0 +1,121 @@
+#include "duedates/logic/memo_actions.h"
+
+#include <memory>
+#include <vector>
+
+#include "data/datatable.h"
+#include "data/lockr.h"
+#include "duedates/core/toact.h"
+#include "duedates/core/todo.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+
+namespace duedates {
+namespace {
+
+constexpr char kEntryInUse[] = "La scadenza è utilizzata da un altro operatore.\rRiprovare la cancellazione più tardi.";
+constexpr char kItemsInUse[] =
+    "Le voci da fatturare della scadenza sono utilizzate da un altro operatore.\rRiprovare la cancellazione più "
+    "tardi.";
+
+// True when an entry other than `recno` carries `rifact`.
+bool SharedReference(const TODO& todo, const std::string& rifact, uint32_t recno) {
+  TODO others(todo.Folder(), true, true);
+  if (!others.IsOpen()) return true;  // unknown: keep the items
+  others.SetOrder("RIFACT");
+  others.OrderScope(db::DbServer::kTop, rifact);
+  others.OrderScope(db::DbServer::kBottom, rifact);
+  for (others.GoTop(); !others.Eof(); others.Skip(1)) {
+    if (others.RecNo() != recno) return true;
+  }
+  return false;
+}
+
+void Release(TODO& todo, TOACT* items, db::DbServer* ext) {
+  if (ext != nullptr) data::UNLOCKR(*ext);
+  if (items != nullptr) data::UNLOCKR(*items);
+  data::UNLOCKR(todo);
+}
+
+}  // namespace
+
+DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
+  if (!todo.GoTo(recno) || todo.Eof()) return DeleteResult::kFailed;
+  if (!data::LOCKR(todo, 2)) {
+    shell::WARNING(data::InUseMessage(kEntryInUse, todo));
+    return DeleteResult::kLocked;
+  }
+  if (!shell::CONFERMA("La scadenza sarà totalmente rimossa\rdall' agenda, confermi?")) {
+    data::UNLOCKR(todo);
+    return DeleteResult::kCancelled;
+  }
+  todo.GoTo(recno);
+  const std::string rifact = todo.RIFACT();
+  std::unique_ptr<TOACT> items;
+  std::unique_ptr<data::DataTable> ext;
+  std::vector<uint32_t> itemRecs;
+  std::vector<uint32_t> extRecs;
+  if (!rt::AllTrim(rifact).empty() && !SharedReference(todo, rifact, recno)) {
+    items = std::make_unique<TOACT>(todo.Folder());
+    ext = data::OpenTable("EXTRIG", todo.Folder());
+    if (!items->IsOpen() || !ext || !ext->IsOpen()) {
+      Release(todo, items.get(), ext.get());
+      return DeleteResult::kFailed;
+    }
+    items->SetOrder("rifact");
+    items->OrderScope(db::DbServer::kTop, rifact);
+    items->OrderScope(db::DbServer::kBottom, rifact);
+    bool locked = data::LOCKMR(*items, 1);
+    ext->SetOrder("NRIGA");
+    for (items->GoTop(); locked && !items->Eof(); items->Skip(1)) {
+      itemRecs.push_back(items->RecNo());
+      // Each row's own 17-character key finds its extension.
+      if (ext->Seek(items->RIFACT()) && ext->Found()) {
+        extRecs.push_back(ext->RecNo());
+        locked = data::LOCKRR(*ext, 3, ext->RecNo());
+      }
+    }
+    if (!locked) {
+      Release(todo, items.get(), ext.get());
+      shell::WARNING(kItemsInUse);
+      return DeleteResult::kLocked;
+    }
+  }
+  bool ok = true;
+  for (const uint32_t r : extRecs) ok = ext->GoTo(r) && ext->Delete() && ok;
+  if (ext) ext->Commit();
+  for (const uint32_t r : itemRecs) ok = items->GoTo(r) && items->Delete() && ok;
+  if (items) items->Commit();
+  ok = todo.GoTo(recno) && todo.Delete() && todo.Commit() && ok;
+  Release(todo, items.get(), ext.get());
+  return ok ? DeleteResult::kDeleted : DeleteResult::kFailed;
+}
+
+bool MEMORECUPERA(TODO& todo, uint32_t recno) {
+  if (!todo.GoTo(recno) || todo.Eof() || todo.OK() != kSettled) return false;
+  if (!data::LOCKR(todo, 5)) return false;
+  const std::string protocol = todo.N_PROT();
+  if (!rt::AllTrim(protocol).empty()) {
+    std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", todo.Folder());
+    if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(protocol) && doc->Found()) {
+      if (!data::LOCKR(*doc, 3)) {
+        data::UNLOCKR(todo);
+        return false;
+      }
+      const bool written = doc->PutText("STATO", "R") && doc->FieldPut("DPAG", db::Value(rt::Date())) &&
+                           doc->Commit();
+      data::UNLOCKR(*doc);
+      if (!written) {
+        data::UNLOCKR(todo);
+        return false;
+      }
+    }
+  }
+  todo.GoTo(recno);
+  const bool ok = todo.OK(kOpen) && todo.DATA_OK(rt::Date()) && todo.Commit();
+  data::UNLOCKR(todo);
+  todo.GoTo(recno);
+  return ok;
+}
+
+}  // namespace duedates

@@ -1,0 +1,35 @@
+// The agenda's actions on one entry that the editor does not carry out:
+// removing an entry with its items, and reopening a settled one.
+//
+// Contract:
+// - MEMOELIMINA locks the entry (2 s), asks for confirmation, then locks
+//   everything it will delete before deleting anything: the item rows of
+//   the entry (1 s each) and each row's own extension (3 s). When any lock
+//   fails the user is told and nothing is deleted. The item rows go only
+//   when no other entry shares their reference (the occurrences of one
+//   recurring due date share it): removing an old settled occurrence never
+//   takes the items of the next one. Every lock is released at the end.
+// - MEMORECUPERA reopens a settled entry ("X" back to "A", no settlement
+//   date) and sets its document back to "R" with no payment date. Without
+//   the entry's lock (5 s), or when its document is found but held (3 s),
+//   nothing changes and nothing is said. A document no longer found is left
+//   alone and the entry is reopened all the same.
+#ifndef ZUBO_DUEDATES_LOGIC_MEMO_ACTIONS_H_
+#define ZUBO_DUEDATES_LOGIC_MEMO_ACTIONS_H_
+
+#include <cstdint>
+
+namespace duedates {
+
+class TODO;
+
+enum class DeleteResult { kDeleted, kCancelled, kLocked, kFailed };
+
+DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno);
+
+// True when the entry was reopened; `todo` is then on it.
+bool MEMORECUPERA(TODO& todo, uint32_t recno);
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_LOGIC_MEMO_ACTIONS_H_

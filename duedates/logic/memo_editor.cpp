@@ -1,0 +1,200 @@
+#include "duedates/logic/memo_editor.h"
+
+#include <utility>
+
+#include "data/lockr.h"
+#include "data/record_write.h"
+#include "duedates/core/categories.h"
+#include "duedates/core/recurrence.h"
+#include "duedates/core/scrifact.h"
+#include "duedates/core/todo.h"
+#include "duedates/logic/settlement.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+
+namespace duedates {
+namespace {
+
+constexpr char kHeldElsewhere[] = "La scadenza è aperta da un altro operatore !\rRiprovare la modifica più tardi.";
+constexpr char kNoReference[] =
+    "Non è stato possibile assegnare il riferimento delle voci alla scadenza.\rRiprovare più tardi.";
+
+}  // namespace
+
+MemoEditor::MemoEditor(TODO& todo, char mode, const rt::Date& today, bool autoAccounting, std::string workingYear)
+    : todo_(todo), mode_(mode == 0 ? 'M' : mode), today_(today), workingYear_(std::move(workingYear)) {
+  values_.pnota = autoAccounting;
+  if (mode_ == 'N') {
+    values_.data = today_.AddDays(1);
+    return;
+  }
+  recno_ = todo_.Eof() ? 0 : todo_.RecNo();
+  values_.data = todo_.DATA();
+  values_.ora = rt::RTrim(todo_.ORA());
+  values_.dataOk = todo_.DATA_OK();
+  values_.azione = rt::RTrim(todo_.AZIONE());
+  values_.soggetto = rt::RTrim(todo_.SOGGETTO());
+  values_.ndoc = todo_.NDOC();
+  values_.datadoc = todo_.DATADOC();
+  values_.importo = todo_.IMPORTO();
+  values_.cat = rt::RTrim(todo_.CAT());
+  values_.note = rt::RTrim(todo_.M_NOTE());
+  values_.pnota = todo_.PNOTAOK();
+  values_.paga = todo_.PAGA();
+  values_.tipo = rt::AllTrim(todo_.TIPO()) == "1" ? "1" : "0";
+  values_.perio = rt::RTrim(todo_.PERIO());
+  values_.multi = static_cast<int>(todo_.MULTI());
+  rifact_ = rt::AllTrim(todo_.RIFACT()).empty() ? std::string() : todo_.RIFACT();
+  documentFixed_ = !rt::AllTrim(todo_.N_PROT()).empty() || !rt::AllTrim(todo_.P_NOTA()).empty();
+  if (mode_ == 'K') values_.dataOk = today_;
+}
+
+std::string MemoEditor::Caption() const {
+  switch (mode_) {
+    case 'N':
+      return "Inserimento scadenza";
+    case 'K':
+      return "Evasione scadenza";
+    case 'V':
+      return "Visualizza scadenza evasa";
+    default:
+      return "Modifica scadenza";
+  }
+}
+
+bool MemoEditor::HasItems() const { return !rifact_.empty(); }
+
+std::string MemoEditor::DirectionCaption() const {
+  if (HasItems()) return "Imponibile ";
+  return values_.paga ? "Pagamento " : "Incasso ";
+}
+
+void MemoEditor::SetRecurrence(const std::string& period, int multiplier) {
+  if (rt::AllTrim(period).empty() || rt::AllTrim(period) == kNoRecurrence) {
+    values_.tipo = "0";
+    values_.perio.clear();
+    values_.multi = 0;
+    return;
+  }
+  values_.tipo = "1";
+  values_.perio = rt::RTrim(period);
+  values_.multi = multiplier;
+}
+
+std::string MemoEditor::RecurrenceCaption() const {
+  return values_.tipo == "1" ? CAPTPER(values_.multi, values_.perio) : std::string(kNoRecurrence);
+}
+
+bool MemoEditor::WriteFields(bool newMemo) {
+  const MemoValues& v = values_;
+  auto fill = [&](db::DbServer&) {
+    bool ok = todo_.OK(kOpen) && todo_.DATA(v.data) && todo_.ORA(rt::SubStr(v.ora, 1, 5)) &&
+              todo_.DATA_OK(v.dataOk) && todo_.AZIONE(v.azione) && todo_.SOGGETTO(v.soggetto) &&
+              todo_.NDOC(rt::PadL(rt::AllTrim(v.ndoc), kNdocWidth)) && todo_.DATADOC(v.datadoc) &&
+              todo_.IMPORTO(rt::Round(v.importo, 2)) && todo_.PAGA(v.paga) && todo_.PNOTAOK(v.pnota) &&
+              todo_.CAT(v.cat) && todo_.M_NOTE(v.note) && todo_.TIPO(v.tipo) && todo_.PERIO(v.perio) &&
+              todo_.MULTI(v.multi);
+    if (newMemo && rt::AllTrim(v.cat) == kRiBa) ok = ok && todo_.RBOK("N");
+    return ok;
+  };
+  if (newMemo) {
+    if (data::AppendRecord(todo_, fill) != data::WriteResult::kWritten) return false;
+    recno_ = todo_.RecNo();
+    return true;
+  }
+  if (recno_ == 0 || !todo_.GoTo(recno_)) return false;
+  const data::WriteResult r = data::UpdateRecord(todo_, fill);
+  if (r == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
+  todo_.GoTo(recno_);
+  return r == data::WriteResult::kWritten;
+}
+
+bool MemoEditor::Settle(const std::function<void()>& onSettled) {
+  if (recno_ == 0 || !todo_.GoTo(recno_)) return true;
+  if (!data::LOCKR(todo_, 5)) {
+    shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
+    return true;
+  }
+  const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
+  std::optional<rt::Date> next;
+  if (values_.tipo == "1") {
+    next = NextOccurrence(todo_.DATA(), values_.perio, values_.multi);
+    if (!next) {
+      shell::WARNING("Il periodo di ricorrenza \"" + values_.perio +
+                     "\" non è valido:\rla scadenza successiva non è stata creata.");
+    }
+  }
+  const std::string despag = todo_.DESPAG();
+  const std::string causale = todo_.CAUSALE();
+  const std::string rifact = todo_.RIFACT();
+  const bool settled = todo_.OK(kSettled) && todo_.DATA_OK(values_.dataOk) &&
+                       (!plan.rbokSettledByHand || todo_.RBOK("V")) && todo_.Commit();
+  data::UNLOCKR(todo_);
+  if (!settled) return true;
+  CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder());
+  if (next) {
+    const MemoValues& v = values_;
+    const data::WriteResult r = data::AppendRecord(todo_, [&](db::DbServer&) {
+      return todo_.DATA(*next) && todo_.ORA(rt::SubStr(v.ora, 1, 5)) && todo_.AZIONE(v.azione) &&
+             todo_.SOGGETTO(v.soggetto) && todo_.CAT(v.cat) && todo_.IMPORTO(rt::Round(plan.amount, 2)) &&
+             todo_.PAGA(v.paga) && todo_.DESPAG(despag) && todo_.PNOTAOK(v.pnota) && todo_.CAUSALE(causale) &&
+             todo_.OK(kOpen) && todo_.TIPO("1") && todo_.PERIO(v.perio) && todo_.MULTI(v.multi) &&
+             todo_.M_NOTE(v.note) && todo_.RIFACT(rifact);
+    });
+    if (r == data::WriteResult::kWritten) FINDCAT(v.cat);
+  }
+  todo_.GoTo(recno_);
+  if (onSettled) onSettled();
+  return true;
+}
+
+bool MemoEditor::Save(const std::function<void()>& onSettled) {
+  if (mode_ == 'V') return true;
+  if (mode_ == 'K') return Settle(onSettled);
+  const bool newMemo = mode_ == 'N';
+  if (!WriteFields(newMemo)) return false;
+  lok_ = true;
+  mode_ = 'M';
+  FINDCAT(values_.cat);
+  return true;
+}
+
+std::optional<std::string> MemoEditor::OpenItems() {
+  if (mode_ == 'N') {
+    if (!WriteFields(true)) return std::nullopt;
+    lok_ = true;
+    mode_ = 'M';
+    FINDCAT(values_.cat);
+  }
+  if (recno_ == 0 || !todo_.GoTo(recno_)) return std::nullopt;
+  if (!data::LOCKR(todo_, 5)) {
+    shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
+    return std::nullopt;
+  }
+  if (rifact_.empty()) {
+    const std::optional<std::string> drawn = DrawDueDateReference(todo_, workingYear_);
+    if (!drawn) {
+      data::UNLOCKR(todo_);
+      shell::WARNING(kNoReference);
+      return std::nullopt;
+    }
+    rifact_ = *drawn;
+  }
+  return rifact_;
+}
+
+void MemoEditor::ItemsClosed(bool noItems, double total) {
+  if (recno_ == 0 || !todo_.GoTo(recno_)) return;
+  if (noItems) {
+    if (todo_.RIFACT("")) rifact_.clear();
+  } else if (mode_ != 'V') {
+    values_.importo = rt::Round(total, 2);
+    todo_.IMPORTO(values_.importo);
+  }
+  todo_.Commit();
+  data::UNLOCKR(todo_);
+  todo_.GoTo(recno_);
+}
+
+}  // namespace duedates

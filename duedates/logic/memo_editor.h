@@ -1,0 +1,108 @@
+// The due-date editor without its widgets: the values of one due date as
+// the dialog shows them, what each mode allows, and Save, which writes a new
+// memo, an edited due date, or a settlement with its payment, its order from
+// items and the next occurrence of a recurring due date.
+//
+// Contract:
+// - Modes: 'N' new memo, 'M' edit, 'K' settle, 'V' view (Save writes
+//   nothing). After a new memo is written the mode becomes 'M', so a second
+//   Save updates the same record.
+// - Every write locks its record first (5 s): an edit or a settlement of a
+//   due date held by another workstation is refused with "La scadenza è
+//   aperta da un altro operatore !" and nothing is written. Locks are given
+//   back when the write ends.
+// - A settlement writes only OK "X" and the settlement date (and RBOK "V"
+//   for a bank receipt paid by hand) on the due date; a recurring one is
+//   followed by a new open occurrence on its next date, which takes the
+//   settled amount and shares the items. A stored period that is none of
+//   the four gives no next occurrence, and the user is told.
+// - The items button writes a new memo first, then draws the due date's
+//   items reference (scrifact.h) under the due date's lock, which it keeps
+//   while the items editor is open: one workstation at a time changes a due
+//   date's items. Closing the items editor stores its total as the amount,
+//   or clears the reference when no item is left, and gives the lock back.
+#ifndef ZUBO_DUEDATES_LOGIC_MEMO_EDITOR_H_
+#define ZUBO_DUEDATES_LOGIC_MEMO_EDITOR_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/rt/date.h"
+
+namespace duedates {
+
+class TODO;
+
+struct MemoValues {
+  rt::Date data;
+  std::string ora;  // "hh:mm" or ""
+  rt::Date dataOk;
+  std::string azione;
+  std::string soggetto;
+  std::string ndoc;
+  rt::Date datadoc;
+  double importo = 0;
+  bool paga = true;
+  bool pnota = false;
+  std::string cat;
+  std::string note;
+  std::string tipo = "0";
+  std::string perio;
+  int multi = 0;
+};
+
+class MemoEditor {
+ public:
+  // `todo` stands on the due date (any mode but 'N'); it stays open and
+  // is left on the record written. `autoAccounting`: the "AutoC" setting.
+  MemoEditor(TODO& todo, char mode, const rt::Date& today, bool autoAccounting, std::string workingYear);
+
+  MemoValues& Values() { return values_; }
+  const MemoValues& Values() const { return values_; }
+  char Mode() const { return mode_; }
+  std::string Caption() const;
+  // Subject, document number and date and the direction are the document's.
+  bool DocumentFieldsFixed() const { return documentFixed_; }
+  bool HasItems() const;
+  bool DirectionEnabled() const { return !documentFixed_ && !HasItems(); }
+  std::string DirectionCaption() const;
+  void ToggleDirection() { values_.paga = !values_.paga; }
+  bool SettlementDateEnabled() const { return mode_ != 'N'; }
+  // Period empty: no recurrence.
+  void SetRecurrence(const std::string& period, int multiplier);
+  std::string RecurrenceCaption() const;
+
+  // Save; true when the editor closes. `onSettled` runs after a settlement
+  // is written (the agenda refreshes its tree).
+  bool Save(const std::function<void()>& onSettled = {});
+  // TRUE once a new or edited due date was written.
+  bool LOK() const { return lok_; }
+  // The record Save or the items button left the table on; 0 for none.
+  uint32_t RecNo() const { return recno_; }
+
+  // The items button, first half: writes a new memo, locks the due date and
+  // gives it a reference. nullopt (the user told) when it cannot.
+  std::optional<std::string> OpenItems();
+  // Second half, when the items editor has closed.
+  void ItemsClosed(bool noItems, double total);
+
+ private:
+  bool WriteFields(bool newMemo);
+  bool Settle(const std::function<void()>& onSettled);
+
+  TODO& todo_;
+  char mode_;
+  rt::Date today_;
+  std::string workingYear_;
+  MemoValues values_;
+  bool documentFixed_ = false;
+  bool lok_ = false;
+  uint32_t recno_ = 0;
+  std::string rifact_;
+};
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_LOGIC_MEMO_EDITOR_H_

@@ -1,0 +1,258 @@
+#include "duedates/logic/memo_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "duedates/core/toact.h"
+#include "duedates/logic/logic_test_support.h"
+
+namespace duedates {
+namespace {
+
+using testsupport::D;
+using Event = rt::RecordingSink::Event;
+
+const rt::Date kToday = D(2024, 3, 10);
+
+class MemoEditorTest : public testsupport::LogicTest {
+ protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    // The categories the tests use are listed: FINDCAT asks nothing.
+    Add("TODO_C", [](data::DataTable& t) { return t.PutText("CAT", "Ri.Ba."); });
+    Add("TODO_C", [](data::DataTable& t) { return t.PutText("CAT", "Tasse"); });
+  }
+  uint32_t AddEntry(const std::function<bool(TODO&)>& more) {
+    return AddDue([&](TODO& t) { return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && more(t); });
+  }
+  size_t Count() {
+    return All([](TODO& t) { return t.RecNo(); }).size();
+  }
+};
+
+TEST_F(MemoEditorTest, ANewMemoOpensEmptyAndIsWrittenOnceThenUpdated) {
+  TODO todo;
+  MemoEditor editor(todo, 'N', kToday, true, "2024");
+  EXPECT_EQ(editor.Caption(), "Inserimento scadenza");
+  EXPECT_EQ(editor.Values().data, D(2024, 3, 11));
+  EXPECT_EQ(editor.Values().ora, "");
+  EXPECT_EQ(editor.DirectionCaption(), "Pagamento ");
+  EXPECT_TRUE(editor.DirectionEnabled());
+  EXPECT_EQ(editor.RecurrenceCaption(), "Nessuna");
+  EXPECT_FALSE(editor.SettlementDateEnabled());
+  EXPECT_TRUE(editor.Values().pnota);
+  editor.ToggleDirection();
+  EXPECT_EQ(editor.DirectionCaption(), "Incasso ");
+  editor.ToggleDirection();
+  EXPECT_EQ(editor.DirectionCaption(), "Pagamento ");
+  editor.Values().azione = "Pagare affitto";
+  editor.Values().cat = "Ri.Ba.";
+  editor.Values().ndoc = "  123 ";
+  editor.Values().importo = 500;
+  ASSERT_TRUE(editor.Save());
+  EXPECT_TRUE(editor.LOK());
+  EXPECT_EQ(editor.Mode(), 'M');
+  editor.Values().importo = 600;
+  ASSERT_TRUE(editor.Save());
+  ASSERT_EQ(Count(), 1u);
+  TODO check({}, true, true);
+  check.GoTop();
+  EXPECT_EQ(check.OK(), "A");
+  EXPECT_EQ(check.TIPO(), "0");
+  EXPECT_EQ(rt::AllTrim(check.N_PROT()), "");
+  EXPECT_EQ(check.RBOK(), "N");
+  EXPECT_EQ(check.NDOC(), "            123");
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 600);
+  EXPECT_TRUE(check.PAGA());
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(MemoEditorTest, EditingADocumentsDueDateKeepsItsReferences) {
+  const uint32_t recno = AddEntry([](TODO& t) {
+    return t.N_PROT("         123") && t.P_NOTA("          77") && t.SOGGETTO("ROSSI") && t.CAT("Ri.Ba.") &&
+           t.RBOK("G") && t.IMPORTO(100) && t.NDOC("        12/2024");
+  });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'M', kToday, false, "2024");
+  EXPECT_EQ(editor.Caption(), "Modifica scadenza");
+  EXPECT_TRUE(editor.DocumentFieldsFixed());
+  EXPECT_FALSE(editor.DirectionEnabled());
+  editor.Values().importo = 90;
+  editor.SetRecurrence("Mesi", 3);
+  EXPECT_EQ(editor.RecurrenceCaption(), "3 Mesi");
+  ASSERT_TRUE(editor.Save());
+  TODO check({}, true, true);
+  check.GoTo(recno);
+  EXPECT_EQ(check.N_PROT(), "         123");
+  EXPECT_EQ(check.P_NOTA(), "          77");
+  EXPECT_EQ(check.RBOK(), "G");
+  EXPECT_EQ(check.NDOC(), "        12/2024");
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 90);
+  EXPECT_EQ(check.TIPO(), "1");
+  EXPECT_EQ(rt::RTrim(check.PERIO()), "Mesi");
+  EXPECT_EQ(check.MULTI(), 3);
+}
+
+TEST_F(MemoEditorTest, ARecordHeldElsewhereIsNeitherEditedNorSettled) {
+  const uint32_t recno = AddEntry([](TODO& t) { return t.IMPORTO(100); });
+  TODO other;
+  other.GoTo(recno);
+  ASSERT_TRUE(other.RLock());
+  for (const char mode : {'M', 'K'}) {
+    SCOPED_TRACE(mode);
+    TODO todo;
+    todo.GoTo(recno);
+    MemoEditor editor(todo, mode, kToday, false, "2024");
+    editor.Values().importo = 1;
+    const bool closes = editor.Save();
+    EXPECT_EQ(closes, mode == 'K');  // an edit stays open to be saved again
+    EXPECT_FALSE(editor.LOK());
+  }
+  const auto warnings = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("La scadenza è aperta da un altro operatore !"), std::string::npos);
+  TODO check({}, true, true);
+  check.GoTo(recno);
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 100);
+  EXPECT_EQ(check.OK(), "A");
+}
+
+TEST_F(MemoEditorTest, SettlingChangesOnlyTheStateAndItsDate) {
+  const uint32_t recno =
+      AddEntry([](TODO& t) { return t.IMPORTO(100) && t.AZIONE("Telefonare") && t.CAT("Tasse"); });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'K', kToday, false, "2024");
+  EXPECT_EQ(editor.Caption(), "Evasione scadenza");
+  EXPECT_EQ(editor.Values().dataOk, kToday);
+  editor.Values().azione = "Altro testo";
+  editor.Values().importo = 5;
+  int refreshed = 0;
+  EXPECT_TRUE(editor.Save([&] { ++refreshed; }));
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_FALSE(editor.LOK());
+  ASSERT_EQ(Count(), 1u);
+  TODO check({}, true, true);
+  check.GoTo(recno);
+  EXPECT_EQ(check.OK(), "X");
+  EXPECT_EQ(check.DATA_OK(), kToday);
+  EXPECT_EQ(rt::RTrim(check.AZIONE()), "Telefonare");
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 100);
+  EXPECT_EQ(rt::AllTrim(check.RBOK()), "");
+}
+
+TEST_F(MemoEditorTest, SettlingARecurringDueDateOpensItsNextOccurrence) {
+  struct Case {
+    rt::Date date;
+    const char* period;
+    int multi;
+    rt::Date next;
+  };
+  const Case cases[] = {
+      {D(2024, 3, 1), "Settimane", 2, D(2024, 3, 15)},
+      {D(2024, 1, 31), "Mesi", 1, D(2024, 2, 29)},
+      {D(2024, 12, 31), "Mesi", 1, D(2025, 1, 31)},
+      {D(2024, 2, 29), "Anni", 1, D(2025, 2, 28)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    const uint32_t recno = AddDue([&](TODO& t) {
+      return t.OK(kOpen) && t.DATA(c.date) && t.AZIONE("Affitto") && t.SOGGETTO("ROSSI") && t.CAT("Tasse") &&
+             t.IMPORTO(300) && t.PAGA(true) && t.TIPO("1") && t.PERIO(c.period) && t.MULTI(c.multi) &&
+             t.DESPAG("BONIFICO") && t.CAUSALE("PAF") && t.NDOC("5") && t.DATADOC(D(2024, 1, 1)) &&
+             t.M_NOTE("nota");
+    });
+    TODO todo;
+    todo.GoTo(recno);
+    MemoEditor editor(todo, 'K', kToday, false, "2024");
+    ASSERT_TRUE(editor.Save());
+    TODO check({}, true, true);
+    check.SetOrder(0);
+    check.GoBottom();
+    ASSERT_NE(check.RecNo(), recno);
+    EXPECT_EQ(check.DATA(), c.next);
+    EXPECT_EQ(check.OK(), "A");
+    EXPECT_EQ(rt::RTrim(check.AZIONE()), "Affitto");
+    EXPECT_EQ(rt::RTrim(check.SOGGETTO()), "ROSSI");
+    EXPECT_EQ(rt::RTrim(check.CAT()), "Tasse");
+    EXPECT_DOUBLE_EQ(check.IMPORTO(), 300);
+    EXPECT_TRUE(check.PAGA());
+    EXPECT_EQ(check.TIPO(), "1");
+    EXPECT_EQ(rt::RTrim(check.PERIO()), c.period);
+    EXPECT_EQ(check.MULTI(), c.multi);
+    EXPECT_EQ(rt::RTrim(check.DESPAG()), "BONIFICO");
+    EXPECT_EQ(check.CAUSALE(), "PAF");
+    EXPECT_EQ(rt::RTrim(check.M_NOTE()), "nota");
+    EXPECT_EQ(rt::AllTrim(check.NDOC()), "");
+    EXPECT_TRUE(check.DATADOC().IsEmpty());
+    EXPECT_TRUE(check.DATA_OK().IsEmpty());
+  }
+}
+
+TEST_F(MemoEditorTest, AnUnknownStoredPeriodSettlesWithoutANextOccurrenceAndSaysSo) {
+  const uint32_t recno = AddEntry([](TODO& t) { return t.TIPO("1") && t.PERIO("Mensile") && t.MULTI(1); });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'K', kToday, false, "2024");
+  ASSERT_TRUE(editor.Save());
+  EXPECT_EQ(Count(), 1u);
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("Mensile"), std::string::npos);
+}
+
+TEST_F(MemoEditorTest, ViewModeWritesNothing) {
+  const uint32_t recno = AddEntry([](TODO& t) { return t.OK(kSettled) && t.IMPORTO(10); });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'V', kToday, false, "2024");
+  EXPECT_EQ(editor.Caption(), "Visualizza scadenza evasa");
+  editor.Values().importo = 99;
+  EXPECT_TRUE(editor.Save());
+  TODO check({}, true, true);
+  check.GoTo(recno);
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 10);
+}
+
+TEST_F(MemoEditorTest, TheItemsButtonWritesTheMemoHoldsItAndStoresTheTotal) {
+  TODO todo;
+  MemoEditor editor(todo, 'N', kToday, false, "2024");
+  editor.Values().azione = "Canone";
+  const auto ref = editor.OpenItems();
+  ASSERT_TRUE(ref.has_value());
+  EXPECT_EQ(*ref, "24         1");
+  EXPECT_EQ(editor.Mode(), 'M');
+  EXPECT_TRUE(editor.HasItems());
+  EXPECT_EQ(editor.DirectionCaption(), "Imponibile ");
+  EXPECT_FALSE(editor.DirectionEnabled());
+  // While the items are open nobody else can take the due date.
+  {
+    TODO other;
+    other.GoTo(editor.RecNo());
+    EXPECT_FALSE(other.RLock());
+  }
+  editor.ItemsClosed(false, 230.004);
+  EXPECT_DOUBLE_EQ(editor.Values().importo, 230.0);
+  {
+    TODO other;
+    other.GoTo(editor.RecNo());
+    EXPECT_TRUE(other.RLock());
+  }
+  ASSERT_TRUE(editor.Save());
+  ASSERT_EQ(Count(), 1u);
+  TODO check({}, true, true);
+  check.GoTop();
+  EXPECT_EQ(check.RIFACT(), "24         1");
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 230);
+  // Closed with no item left, the reference goes.
+  TODO again;
+  again.GoTop();
+  MemoEditor second(again, 'M', kToday, false, "2024");
+  ASSERT_EQ(second.OpenItems(), "24         1");
+  second.ItemsClosed(true, 0);
+  EXPECT_FALSE(second.HasItems());
+  check.GoTop();
+  EXPECT_EQ(rt::AllTrim(check.RIFACT()), "");
+}
+
+}  // namespace
+}  // namespace duedates

@@ -1,0 +1,175 @@
+#include "duedates/logic/settlement.h"
+
+#include <memory>
+
+#include "data/datatable.h"
+#include "data/lockr.h"
+#include "data/record_write.h"
+#include "documents/core/nprot.h"
+#include "duedates/core/payment_service.h"
+#include "duedates/core/toact.h"
+#include "duedates/core/todo.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "registry/lookups.h"
+#include "shell/core/msgbox.h"
+
+namespace duedates {
+namespace {
+
+constexpr const char* kItemFields[] = {"CODICE", "DESCRIZ", "UNITA", "QTA",  "LISTUFF",
+                                       "SCONTO", "COD_IVA", "ALI_IVA", "TIPO"};
+constexpr char kManualOrder[] = "Assegnazione del protocollo fallita !\rIl documento deve essere creato manualmente.";
+constexpr char kDocumentInUse[] =
+    "Il documento della scadenza è utilizzato da un altro operatore:\ril suo stato non è stato aggiornato.";
+constexpr char kNoPaymentService[] =
+    "La registrazione del pagamento dalla scadenza non è ancora disponibile:\rregistrare il pagamento dal "
+    "documento.";
+
+std::vector<std::pair<std::string, db::Value>> Copy(const db::DbServer& table, bool skipKey) {
+  std::vector<std::pair<std::string, db::Value>> out;
+  for (const auto& f : table.Fields()) {
+    if (skipKey && f.name == "NRIGA") continue;
+    out.emplace_back(f.name, table.FieldGet(f.name));
+  }
+  return out;
+}
+
+const db::Value* Find(const std::vector<std::pair<std::string, db::Value>>& fields, std::string_view name) {
+  for (const auto& [n, v] : fields) {
+    if (n == name) return &v;
+  }
+  return nullptr;
+}
+
+void Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
+         const std::string& folder) {
+  PaymentRequest request;
+  request.side = plan.side;
+  request.kind = plan.kindLetter;
+  request.subject = std::string(subject);
+  request.amount = plan.amount;
+  request.date = paymentDate;
+  request.protocol = plan.protocol;
+  request.identity = plan.protocol;
+  request.accounting = accounting;
+  std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
+  if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(plan.protocol) && doc->Found()) {
+    if (data::LOCKR(*doc, 5)) {
+      const double total = pricing::TOTSCN(doc->Num("IMPORTO") + doc->Num("IVA"), 1, doc->Num("SCONTO"));
+      bool ok = true;
+      if (rt::Round(plan.amount, 2) >= rt::Round(total, 2)) ok = doc->PutText("STATO", "V");
+      if (rt::AllTrim(doc->Text("IDENTIPROT")).empty()) ok = ok && doc->PutText("IDENTIPROT", doc->Text("NUMPROT"));
+      if (ok) doc->Commit();
+      data::UNLOCKR(*doc);
+    } else {
+      shell::WARNING(kDocumentInUse);
+    }
+    request.identity = doc->Text("IDENTIPROT");
+    if (rt::AllTrim(request.identity).empty()) request.identity = plan.protocol;
+    request.number = doc->Text("NUMDOC");
+    const db::Value d = doc->FieldGet("DATADOC");
+    if (const auto* date = std::get_if<rt::Date>(&d)) request.documentDate = *date;
+  }
+  if (!PAGFAT(request).has_value()) shell::WARNING(kNoPaymentService);
+}
+
+void Order(const SettlementPlan& plan, std::string_view subject, const rt::Date& today, const std::string& folder) {
+  const std::optional<std::string> protocol = documents::NPROT("1");
+  if (!protocol) {
+    shell::WARNING(kManualOrder);
+    return;
+  }
+  const std::optional<std::string> number = documents::NPROT("3");
+  if (!number) {
+    documents::NPROT("1", *protocol);
+    shell::WARNING(kManualOrder);
+    return;
+  }
+  std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
+  std::unique_ptr<data::DataTable> lines = data::OpenTable("GIORMAG", folder);
+  std::unique_ptr<data::DataTable> ext = data::OpenTable("EXTRIG", folder);
+  if (!doc || !doc->IsOpen() || !lines || !lines->IsOpen() || !ext || !ext->IsOpen()) return;
+  const auto header = data::AppendRecord(*doc, [&](db::DbServer&) {
+    return doc->PutText("NUMPROT", *protocol) && doc->FieldPut("DATAPROT", db::Value(today)) &&
+           doc->PutText("NOME", subject) && doc->PutText("CAUSALE", "BVO") && doc->PutText("NUMDOC", *number) &&
+           doc->FieldPut("DATADOC", db::Value(today)) && doc->PutText("STATO", "R") &&
+           doc->PutText("COD_PAG", plan.codpag) && doc->PutNum("SCONTO", plan.sconto) &&
+           doc->PutNum("IMPORTO", plan.taxable) && doc->PutNum("IVA", plan.vat);
+  });
+  if (header != data::WriteResult::kWritten) return;
+  int line = 0;
+  for (const ItemCopy& item : plan.items) {
+    ++line;
+    const std::string nextrig = item.extension.empty() ? std::string() : *protocol + rt::PadL(std::to_string(line), 5);
+    data::AppendRecord(*lines, [&](db::DbServer&) {
+      bool ok = lines->PutText("OPROT", *protocol) && lines->PutText("M", "O") && lines->PutText("NEXTRIG", nextrig);
+      for (const char* f : kItemFields) {
+        if (const db::Value* v = Find(item.fields, f)) ok = ok && lines->FieldPut(f, *v);
+      }
+      return ok;
+    });
+    if (nextrig.empty()) continue;
+    data::AppendRecord(*ext, [&](db::DbServer&) {
+      bool ok = ext->PutText("NRIGA", nextrig);
+      for (const auto& [name, value] : item.extension) ok = ok && ext->FieldPut(name, value);
+      return ok;
+    });
+  }
+}
+
+}  // namespace
+
+double ItemNet(double price, double quantity, std::string_view discount) {
+  return rt::Round(pricing::TOTSCN(price, quantity, discount), 2);
+}
+
+SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double shownAmount,
+                                 std::string_view shownCategory) {
+  SettlementPlan plan;
+  const std::string causale = todo.CAUSALE();
+  plan.side = rt::SubStr(causale, 2, 1);
+  plan.kindLetter = rt::SubStr(causale, 3, 1);
+  const std::string rifact = todo.RIFACT();
+  if (!rt::AllTrim(rifact).empty()) {
+    const registry::Conditions cond = registry::COND4SOGG(subject);
+    plan.codpag = cond.codpag;
+    plan.sconto = cond.sconto;
+    TOACT items(todo.Folder(), true, true);
+    std::unique_ptr<data::DataTable> ext = data::OpenTable("EXTRIG", todo.Folder(), true, true);
+    items.SetOrder("rifact");
+    items.OrderScope(db::DbServer::kTop, rifact);
+    items.OrderScope(db::DbServer::kBottom, rifact);
+    if (ext && ext->IsOpen()) ext->SetOrder("NRIGA");
+    for (items.GoTop(); !items.Eof(); items.Skip(1)) {
+      ItemCopy copy;
+      copy.fields = Copy(items, false);
+      if (ext && ext->IsOpen() && ext->Seek(items.RIFACT()) && ext->Found()) copy.extension = Copy(*ext, true);
+      const double net = ItemNet(items.LISTUFF(), items.QTA(), items.SCONTO());
+      plan.taxable += net;
+      plan.vat += rt::Round(net * items.ALI_IVA() / 100, 2);
+      plan.items.push_back(std::move(copy));
+    }
+    plan.taxable = rt::Round(plan.taxable, 2);
+    plan.vat = rt::Round(plan.vat, 2);
+    plan.amount = plan.items.empty() ? 0 : plan.taxable;
+    if (!plan.items.empty()) plan.kind = SettlementPlan::Kind::kOrder;
+    return plan;
+  }
+  plan.amount = shownAmount;
+  plan.protocol = todo.N_PROT();
+  if (!rt::AllTrim(plan.protocol).empty() && shownAmount > 0) {
+    plan.kind = SettlementPlan::Kind::kPayment;
+    plan.rbokSettledByHand = rt::AllTrim(shownCategory) == kRiBa;
+  }
+  return plan;
+}
+
+void CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
+                        bool accounting, const rt::Date& today, const std::string& folder) {
+  if (plan.kind == SettlementPlan::Kind::kPayment) Pay(plan, subject, paymentDate, accounting, folder);
+  if (plan.kind == SettlementPlan::Kind::kOrder) Order(plan, subject, today, folder);
+}
+
+}  // namespace duedates

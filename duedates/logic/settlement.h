@@ -1,0 +1,73 @@
+// What settling a due date brings besides its closing: the payment of the
+// document it belongs to, or a sales order ("BVO") made from the items to
+// invoice attached to it. Prepared while the due date is locked, carried
+// out after it has been written and unlocked.
+//
+// Contract:
+// - A due date with items gives an order for the due date's subject, one
+//   line per item (extension rows copied under the order's own keys), the
+//   items' taxable total as its amount; the items stay where they are.
+//   The protocol and the order number are both taken before anything is
+//   written: when either counter fails the protocol taken is given back,
+//   the user is told to make the order by hand and nothing is written.
+// - A due date without items, of a document (N_PROT) and with an amount
+//   above zero, pays that document: the document becomes "V" when the amount
+//   covers its total after the header discount; a document held by another
+//   workstation is left unchanged and the user is told; the payment itself
+//   goes through PAGFAT (payment_service.h), which alone turns a credit
+//   note's amount negative. A bank receipt paid this way is marked "V".
+// - Order lines are numbered by a plain integer, as many as the items
+//   (the items' row numbers have five places).
+#ifndef ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
+#define ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/dbserver.h"
+#include "platform/rt/date.h"
+
+namespace duedates {
+
+class TODO;
+
+// One item row and its extension row, field by field.
+struct ItemCopy {
+  std::vector<std::pair<std::string, db::Value>> fields;
+  std::vector<std::pair<std::string, db::Value>> extension;  // empty: none
+};
+
+struct SettlementPlan {
+  enum class Kind { kNothing, kPayment, kOrder };
+  Kind kind = Kind::kNothing;
+  double amount = 0;  // the settled amount
+  std::string side;   // letters 2 and 3 of the due date's CAUSALE
+  std::string kindLetter;
+  std::string protocol;  // N_PROT
+  std::vector<ItemCopy> items;
+  double taxable = 0;
+  double vat = 0;
+  std::string codpag;
+  double sconto = 0;
+  bool rbokSettledByHand = false;
+};
+
+// Net amount of an item row (price less its discount, times the quantity),
+// to the cent.
+double ItemNet(double price, double quantity, std::string_view discount);
+
+// `todo` stands on the locked due date; `subject`, `shownAmount` and
+// `shownCategory` are what the editor shows.
+SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double shownAmount,
+                                 std::string_view shownCategory);
+
+// Writes the payment or the order in the tables of `folder` (the due
+// date's year folder).
+void CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
+                        bool accounting, const rt::Date& today, const std::string& folder);
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
