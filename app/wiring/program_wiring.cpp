@@ -6,6 +6,7 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "duedates/agenda.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
 #include "journal/prnota.h"
@@ -108,6 +109,7 @@ std::vector<Command> ProgramCommands() {
       {"SELANNO", ChooseYear},
       {"SBACK", Backup},
       {"_STAMPANTI", pdf::OpenStampante},
+      {"AGENDA_START", InArea(duedates::OpenAgenda)},
   };
 }
 

@@ -1,0 +1,65 @@
+// SCADVOCI: "Fatturazione alla scadenza", the items to invoice at one due
+// date: a table of its rows (description, quantity, price and discount
+// editable in place), an item-code entry, the item picker, removal, and the
+// taxable total. The rules are the ItemsEditor's (logic/items_editor.h);
+// the caller holds the due date while this dialog is open.
+//
+// After it closes the caller reads LNOVOCI() (no row left) and NIMPOVOCI()
+// (the total as last computed).
+#ifndef ZUBO_DUEDATES_SCADVOCI_H_
+#define ZUBO_DUEDATES_SCADVOCI_H_
+
+#include <QDialog>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "duedates/logic/items_editor.h"
+#include "items/core/picker.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace duedates {
+
+class SCADVOCI : public QDialog, public items::ItemReceiver {
+  Q_OBJECT
+
+ public:
+  SCADVOCI(QWidget* owner, const std::string& rifact, const std::string& subject);
+
+  bool LNOVOCI() const { return lnovoci_; }
+  double NIMPOVOCI() const { return nimpovoci_; }
+  QTableWidget* Rows() const { return rows_; }
+  QLineEdit* Code() const { return code_; }
+  QLineEdit* Total() const { return total_; }
+  ItemsEditor& Editor() { return editor_; }
+
+  bool SALVARIGA(items::ITEMS& item, const items::RowRequest& row) override;
+  void AddTypedCode();
+  void AGGIUNGI();
+  void RIMUOVI();
+  void ABBANDONA();
+  void CALCTOT();
+
+  void reject() override { ABBANDONA(); }
+
+ private:
+  void Refresh();
+  void CellEdited(int row, int column);
+
+  ItemsEditor editor_;
+  bool showDiscount_;
+  QTableWidget* rows_;
+  QLineEdit* code_;
+  QLineEdit* total_;
+  std::vector<uint32_t> recnos_;
+  bool filling_ = false;
+  bool lnovoci_ = true;
+  double nimpovoci_ = 0;
+};
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_SCADVOCI_H_
