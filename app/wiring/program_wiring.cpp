@@ -7,6 +7,9 @@
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
 #include "duedates/agenda.h"
+#include "duedates/agenda_hooks.h"
+#include "duedates/reports/saldiage.h"
+#include "duedates/reports/stampage.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
 #include "journal/prnota.h"
@@ -77,6 +80,24 @@ void Backup(QWidget* owner) {
 template <registry::Kind start>
 void Registry(QWidget* owner) {
   if (auto* main = qobject_cast<shell::MAINWINDOW*>(owner)) registry::OpenAnagraficaWindow(main->MdiArea(), start);
+}
+
+// The record of the agenda's selected row; 0 when none is selected.
+uint32_t SelectedDueDate(const duedates::AGENDA& agenda) {
+  const int row = agenda.SelectedRow();
+  return row >= 0 ? agenda.Rows()[row].recno : 0;
+}
+
+// The agenda's prints, export and balances.
+duedates::AgendaHooks AgendaReports() {
+  duedates::AgendaHooks hooks;
+  hooks.stampa = [](duedates::AGENDA& a) { duedates::reports::STAMPA(&a, a.Table(), SelectedDueDate(a), false); };
+  hooks.expage = [](duedates::AGENDA& a) { duedates::reports::STAMPA(&a, a.Table(), SelectedDueDate(a), true); };
+  hooks.saldi = [](duedates::AGENDA& a) {
+    if (const uint32_t recno = SelectedDueDate(a); recno != 0) a.Table().GoTo(recno);
+    duedates::reports::OpenSaldiage(&a, a.Table());
+  };
+  return hooks;
 }
 
 struct Command {
@@ -161,6 +182,7 @@ void InstallSubsystems() {
                       ShowHelpTopic});
   tables::SetTablesEnv({});
   registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
+  duedates::SetAgendaHooks(AgendaReports());
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 
