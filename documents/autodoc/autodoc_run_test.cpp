@@ -1,0 +1,559 @@
+#include "documents/autodoc/autodoc_run.h"
+
+#include <map>
+
+#include "data/record_write.h"
+#include "platform/rt/number.h"
+#include "documents/autodoc/assembly.h"
+#include "documents/core/documents_test_support.h"
+#include "documents/core/nprot.h"
+#include "documents/extra/extrig.h"
+#include "items/core/items.h"
+#include "registry/anagrafi.h"
+#include "tables/core/iva.h"
+#include "tables/core/pagamen.h"
+
+namespace documents {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+using Status = AutoDocOutcome::Status;
+
+// The document store's services as far as a run needs them: the stock sign
+// by the causale rule, a protocol check that passes, totals that count the
+// lines and sum their amounts.
+struct FakeStore {
+  int linesAdded = 0;
+  double amount = 0;
+  int rivamCalls = 0;
+  bool testprotOk = true;
+  std::vector<FinishRequest> finished;
+
+  AutoDocServices Services() {
+    AutoDocServices s;
+    s.testprot = [this](data::DataTable&) { return testprotOk; };
+    s.setcasca = [](char side, char kind) {
+      if (kind == 'C' || (side == 'A' && (kind == 'D' || kind == 'F')) || (side == 'V' && kind == 'N')) return 1;
+      if (kind == 'S' || (side == 'V' && (kind == 'D' || kind == 'F')) || (side == 'A' && kind == 'N')) return 2;
+      return 0;
+    };
+    s.rivam = [this](std::string_view, std::string_view, data::DataTable&, char) -> std::optional<double> {
+      ++rivamCalls;
+      return 4.4;
+    };
+    s.startTotals = [this] { amount = 0; };
+    s.addLine = [this](data::DataTable& l, char) {
+      ++linesAdded;
+      amount += l.Num("QTA") * l.Num("LISTUFF");
+    };
+    s.savedoc = [this](data::DataTable& h, const FinishRequest& r) {
+      finished.push_back(r);
+      return h.PutNum("IMPORTO", amount) && h.PutText("TONOME", r.destination) && h.Commit();
+    };
+    return s;
+  }
+};
+
+struct Doc {
+  const char* causale;
+  int prot;
+  const char* numdoc;
+  rt::Date date;
+  const char* nome;
+  const char* codpag = "   1";
+  double sconto = 0;
+  const char* tonome = "";
+  int identiprot = 0;
+  const char* codiva = "22";
+};
+
+std::string Prot(int n) { return rt::PadL(std::to_string(n), 12); }
+// A protocol as the helpers below read it back, blanks removed.
+std::string P(int n) { return std::to_string(n); }
+
+class AutoDocRunTest : public testsupport::YearTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK"});
+    MakeCounters();
+    shell::Glob().settings.giacenzaMeno = false;
+    AddVat("22", 22);
+    AddVat("04", 4);
+    AddVat("10", 10);
+    AddTerm("   1", "", false, {});
+    AddTerm("  12", "SPESEINC", true, {"30", "60", "90"});
+    AddCustomer("ROSSI SPA", "22", 1);
+    AddCustomer("BIANCHI SRL", "22", 1);
+    AddItem("VITE", 10, "22", 22, 0.5, 1.0);
+    AddItem("SPESEINC", 0, "22", 22, 0, 2.0);
+    AddItem("TRASPORTO", 0, "10", 10, 0, 15.0);
+  }
+
+  void AddVat(const char* code, double rate) {
+    tables::IVA t;
+    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) { return t.COD_IVA(code) && t.ALIQUOTA(rate); }),
+              data::WriteResult::kWritten);
+  }
+  void AddTerm(const char* code, const char* spe, bool spensca, std::initializer_list<const char*> offsets) {
+    tables::PAGAMEN t;
+    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                bool ok = t.CORR(" ") && t.COD_PAG(code) && t.CODSPE(spe) && t.SPENSCA(spensca);
+                int i = 1;
+                for (const char* o : offsets) ok = ok && t.S(i++, o);
+                return ok;
+              }),
+              data::WriteResult::kWritten);
+  }
+  void AddCustomer(const char* name, const char* codIva, int fatel, const char* codspe = "", const char* note = "") {
+    registry::ANAGRAFI t;
+    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                return t.NOME(name) && t.COD_IVA(codIva) && t.FATEL(fatel) && t.CODSPE(codspe) && t.NOTE(note) &&
+                       t.T1("X") && t.PIVA_N("IT");
+              }),
+              data::WriteResult::kWritten);
+  }
+  void AddItem(const char* code, double stock, const char* codIva, double rate, double valorM, double list1) {
+    items::ITEMS t;
+    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                return t.CODICE(code) && t.DESCRIZ(std::string("Articolo ") + code) && t.PutNum("GIACENZA", stock) &&
+                       t.COD_IVA(codIva) && t.PutNum("ALI_IVA", rate) && t.VALOR_M(valorM) && t.LISTINO1(list1) &&
+                       t.PutText("TIPO", "I");
+              }),
+              data::WriteResult::kWritten);
+  }
+  uint32_t AddDoc(const Doc& d) {
+    data::DataTable& t = Headers();
+    uint32_t recno = 0;
+    EXPECT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                recno = t.RecNo();
+                return t.PutText("CAUSALE", d.causale) && t.PutText("NUMPROT", Prot(d.prot)) &&
+                       t.PutText("NUMDOC", rt::PadL(d.numdoc, 15)) && t.FieldPut("DATADOC", db::Value(d.date)) &&
+                       t.FieldPut("DATAPROT", db::Value(d.date)) && t.PutText("NOME", d.nome) &&
+                       t.PutText("COD_PAG", d.codpag) && t.PutNum("SCONTO", d.sconto) &&
+                       t.PutText("TONOME", d.tonome) && t.PutText("STATO", "R") && t.PutText("CODIVA", d.codiva) &&
+                       t.PutText("IDENTIPROT", d.identiprot != 0 ? Prot(d.identiprot) : "") &&
+                       t.PutText("A", d.causale[0] == 'B' ? "" : "X");
+              }),
+              data::WriteResult::kWritten);
+    // Keep the protocol counter level with the documents made here.
+    if (d.prot > maxProt_) maxProt_ = d.prot;
+    return recno;
+  }
+  void AddLine(const char* link, int prot, int row, const char* code, double qty, double price,
+               const char* tipo = "I") {
+    auto t = data::OpenTable("GIORMAG");
+    ASSERT_EQ(data::AppendRecord(*t, [&](db::DbServer&) {
+                return t->PutText(link, Prot(prot)) && t->PutText("CODICE", code) && t->PutNum("QTA", qty) &&
+                       t->PutNum("LISTUFF", price) && t->PutText("TIPO", tipo) && t->PutNum("COSTO_C", 0.3) &&
+                       t->PutText("COD_IVA", "22") && t->PutNum("ALI_IVA", 22) &&
+                       t->PutText("NEXTRIG", Prot(prot) + rt::PadL(std::to_string(row), 5));
+              }),
+              data::WriteResult::kWritten);
+  }
+  data::DataTable& Headers() {
+    if (!headers_) headers_ = data::OpenTable("MOVIDOC");
+    return *headers_;
+  }
+  AutoDocOptions Invoicing(char sourceKind, char grouping = 'T') {
+    AutoDocOptions o;
+    o.sourceKind = sourceKind;
+    o.side = 'V';
+    o.from = rt::Date::FromYmd(2024, 1, 1);
+    o.to = rt::Date::FromYmd(2024, 12, 31);
+    o.newCausale = "BVF";
+    o.documentDate = rt::Date::FromYmd(2024, 3, 5);
+    o.grouping = grouping;
+    return o;
+  }
+  AutoDocOutcome Run(const AutoDocOptions& o) {
+    auto protocol = maxProt_ > 0 ? std::to_string(maxProt_) : std::string();
+    if (!protocol.empty()) {
+      NPRO n;
+      n.GoTo(1);
+      n.RLock();
+      n.N(rt::PadL(protocol, 15));
+      n.Commit();
+      n.Unlock();
+    }
+    return RunAutoDoc(Headers(), o, store_.Services());
+  }
+  // The header of a protocol, read afresh.
+  std::map<std::string, std::string> Header(const std::string& prot) {
+    auto t = data::OpenTable("MOVIDOC", {}, true, true);
+    t->SetOrder("PROTOCOLLO");
+    std::map<std::string, std::string> m;
+    if (!t->Seek(prot) || !t->Found()) return m;
+    for (const char* f : {"STATO", "IDENTIPROT", "ORDPROT", "NUMDOC", "CAUSALE", "NOME", "SEZ", "NPROGPA", "CODIVA",
+                          "TONOME", "A"}) {
+      m[f] = rt::AllTrim(t->Text(f));
+    }
+    m["IMPORTO"] = rt::AllTrim(rt::Str(t->Num("IMPORTO"), 12, 2));
+    return m;
+  }
+  std::string Count(int record) { return rt::AllTrim(Counter(record)); }
+  uint32_t HeaderCount() {
+    auto t = data::OpenTable("MOVIDOC", {}, true, true);
+    return t->CountLive();
+  }
+  // The lines linked to `prot` through `link`, in key order: field -> value.
+  std::vector<std::map<std::string, std::string>> Lines(const char* link, const std::string& prot) {
+    auto t = data::OpenTable("GIORMAG", {}, true, true);
+    t->SetOrder(link);
+    t->OrderScope(db::DbServer::kTop, prot);
+    t->OrderScope(db::DbServer::kBottom, prot);
+    std::vector<std::map<std::string, std::string>> out;
+    for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+      std::map<std::string, std::string> m;
+      for (const char* f : {"RIFORD", "OPROT", "DPROT", "FPROT", "APROT", "NPROT", "CODICE", "TIPO", "M", "NEXTRIG",
+                            "COD_IVA", "O"}) {
+        m[f] = rt::AllTrim(t->Text(f));
+      }
+      m["QTA"] = rt::AllTrim(rt::Str(t->Num("QTA"), 12, 3));
+      m["COSTO_S"] = rt::AllTrim(rt::Str(t->Num("COSTO_S"), 13, 5));
+      out.push_back(m);
+    }
+    return out;
+  }
+
+  FakeStore store_;
+  std::unique_ptr<data::DataTable> headers_;
+  int maxProt_ = 0;
+};
+
+const rt::Date kFeb28 = rt::Date::FromYmd(2024, 2, 28);
+const rt::Date kFeb10 = rt::Date::FromYmd(2024, 2, 10);
+
+struct GroupingCase {
+  char grouping;
+  const char* secondPayment;
+  double secondDiscount;
+  size_t invoices;
+};
+
+class AutoDocGroupingTest : public AutoDocRunTest, public ::testing::WithParamInterface<GroupingCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoDocGroupingTest,
+                         ::testing::Values(GroupingCase{'T', "   1", 0, 1}, GroupingCase{'D', "   1", 0, 2},
+                                           GroupingCase{'T', "  12", 0, 2}, GroupingCase{'T', "   1", 5, 2}));
+
+TEST_P(AutoDocGroupingTest, DdtOfOneCustomerGroupByPaymentAndDiscount) {
+  const GroupingCase& c = GetParam();
+  AddDoc({"BVD", 1, "1", kFeb10, "ROSSI SPA"});
+  AddDoc({"BVD", 2, "2", kFeb28, "ROSSI SPA", c.secondPayment, c.secondDiscount});
+  AddLine("DPROT", 1, 1, "VITE", 2, 1.5);
+  AddLine("DPROT", 2, 1, "VITE", 3, 1.5);
+  const AutoDocOutcome out = Run(Invoicing('D', c.grouping));
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  ASSERT_EQ(out.created.size(), c.invoices);
+  EXPECT_EQ(HeaderCount(), 2 + c.invoices);
+  const std::string first = out.created[0].numprot;
+  EXPECT_EQ(first, Prot(3));
+  EXPECT_EQ(Header(first)["CAUSALE"], "BVF");
+  EXPECT_EQ(Header(first)["STATO"], "R");
+  EXPECT_EQ(Header(first)["IDENTIPROT"], "1");
+  EXPECT_EQ(Header(first)["NUMDOC"], "1");
+  EXPECT_EQ(Header(first)["IMPORTO"], c.invoices == 1 ? "7.50" : "3.00");
+  EXPECT_EQ(Header(Prot(1))["STATO"], "V");
+  EXPECT_EQ(Header(Prot(2))["STATO"], "V");
+  EXPECT_EQ(Header(Prot(2))["IDENTIPROT"], c.invoices == 1 ? "1" : "2");
+  // DDT lines are shared: the same records carry the invoice's protocol.
+  auto lines = Lines("FPROT", first);
+  ASSERT_EQ(lines.size(), c.invoices == 1 ? 2u : 1u);
+  EXPECT_EQ(lines[0]["DPROT"], "1");
+  EXPECT_EQ(lines[0]["M"], "X");
+  EXPECT_EQ(Count(5), std::to_string(c.invoices));
+  ASSERT_EQ(store_.finished.size(), c.invoices);
+  EXPECT_TRUE(store_.finished[0].deferred);
+  EXPECT_TRUE(store_.finished[0].laterMonth);  // February DDT, March invoice
+  EXPECT_TRUE(Headers().Locks().empty());
+}
+
+TEST_F(AutoDocRunTest, OldChainsJoinTheGroupsChain) {
+  AddDoc({"BVO", 1, "1", kFeb10, "ROSSI SPA", "   1", 0, "", 1});
+  AddDoc({"BVD", 2, "1", kFeb10, "ROSSI SPA", "   1", 0, "", 1});
+  AddDoc({"BVD", 3, "2", kFeb28, "ROSSI SPA"});
+  {
+    auto h = data::OpenTable("MOVIDOC");
+    h->GoTo(1);
+    h->RLock();
+    h->PutText("STATO", "V");  // the order was fulfilled by DDT 2
+    h->Commit();
+    h->Unlock();
+  }
+  AddLine("DPROT", 2, 1, "VITE", 1, 1);
+  AddLine("DPROT", 3, 1, "VITE", 1, 1);
+  const AutoDocOutcome out = Run(Invoicing('D'));
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  ASSERT_EQ(out.created.size(), 1u);
+  // The group's first DDT gives the chain value to every member.
+  for (int prot : {1, 2, 3, 4}) EXPECT_EQ(Header(Prot(prot))["IDENTIPROT"], P(2)) << prot;
+}
+
+TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
+  AddCustomer("VERDI SNC", "04", 1, "TRASPORTO", "Consegna al piano");
+  AddDoc({"BVO", 1, "1", kFeb10, "VERDI SNC", "  12", 0, "", 0, "04"});
+  AddDoc({"BVO", 2, "2", kFeb10, "VERDI SNC", "  12", 0, "", 0, "04"});
+  AddLine("OPROT", 1, 1, "VITE", 2, 1.5);
+  AddLine("OPROT", 1, 2, "VITE", 1, 1.5);
+  AddLine("OPROT", 2, 1, "VITE", 4, 1.5);
+  {
+    EXTRIG e;
+    ASSERT_TRUE(e.Append());
+    ASSERT_TRUE(e.NRIGA(Prot(1) + "    2") && e.DEXT("filettatura fine") && e.DATI1("lotto 9") && e.VALO4(7));
+    ASSERT_TRUE(e.Commit());
+    e.Unlock();
+  }
+  const AutoDocOutcome out = Run(Invoicing('O'));
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  ASSERT_EQ(out.created.size(), 1u);
+  const std::string p = out.created[0].numprot;
+  auto lines = Lines("FPROT", p);
+  ASSERT_EQ(lines.size(), 5u);
+  // Expense lines first: the payment's collection expense once per
+  // instalment, then the customer's own expense item; each at the lower of
+  // the customer's and the item's rate.
+  EXPECT_EQ(lines[0]["CODICE"], "SPESEINC");
+  EXPECT_EQ(lines[0]["QTA"], "3.000");
+  EXPECT_EQ(lines[0]["TIPO"], "S");
+  EXPECT_EQ(lines[0]["COD_IVA"], "04");
+  EXPECT_EQ(lines[1]["CODICE"], "TRASPORTO");
+  EXPECT_EQ(lines[1]["COD_IVA"], "04");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(lines[i]["NEXTRIG"], rt::AllTrim(p + rt::PadL(std::to_string(i + 1), 5))) << i;
+  }
+  EXPECT_EQ(lines[2]["RIFORD"], P(1));
+  EXPECT_EQ(lines[2]["OPROT"], "");
+  EXPECT_EQ(lines[4]["RIFORD"], P(2));
+  EXPECT_EQ(lines[2]["M"], "X");                   // unloading sales invoice from orders
+  EXPECT_EQ(lines[2]["COSTO_S"], "0.50000");  // the item's mean cost
+  // The order keeps its own lines.
+  EXPECT_EQ(Lines("OPROT", Prot(1)).size(), 2u);
+  EXTRIG e({}, true, true);
+  ASSERT_TRUE(SeekExtension(e, p + "    4"));
+  EXPECT_EQ(e.DEXT(), "filettatura fine");
+  EXPECT_EQ(rt::RTrim(e.DATI1()), "lotto 9");
+  EXPECT_DOUBLE_EQ(e.VALO4(), 7);
+  EXPECT_FALSE(SeekExtension(e, p + "    3"));
+  EXPECT_EQ(Header(Prot(1))["ORDPROT"], P(1));
+  EXPECT_EQ(Header(p)["ORDPROT"], P(1));
+  ASSERT_EQ(store_.finished.size(), 1u);
+  EXPECT_FALSE(store_.finished[0].deferred);
+}
+
+TEST_F(AutoDocRunTest, StockMustCoverTheWholeSelection) {
+  for (int p = 1; p <= 3; ++p) {
+    AddDoc({"BVO", p, std::to_string(p).c_str(), kFeb10, "ROSSI SPA"});
+    AddLine("OPROT", p, 1, "VITE", 4, 1);  // 12 pieces in all, 10 in stock
+  }
+  const AutoDocOutcome out = Run(Invoicing('O'));
+  EXPECT_EQ(out.status, Status::kRefused);
+  EXPECT_TRUE(out.created.empty());
+  EXPECT_EQ(HeaderCount(), 3u);
+  EXPECT_EQ(Count(1), "3");  // no number taken
+  EXPECT_EQ(Header(Prot(3))["STATO"], "R");
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("sotto zero:\r   - n° 3 del 10/02/24 ROSSI SPA\r"), std::string::npos)
+      << sink_.Texts(Event::Warning)[0];
+}
+
+TEST_F(AutoDocRunTest, StockBelowZeroAllowedBySetting) {
+  shell::Glob().settings.giacenzaMeno = true;
+  for (int p = 1; p <= 3; ++p) {
+    AddDoc({"BVO", p, std::to_string(p).c_str(), kFeb10, "ROSSI SPA"});
+    AddLine("OPROT", p, 1, "VITE", 4, 1);
+  }
+  const AutoDocOutcome out = Run(Invoicing('O'));
+  EXPECT_EQ(out.status, Status::kCreated) << out.message;
+  EXPECT_EQ(out.created.size(), 1u);
+  EXPECT_EQ(Lines("FPROT", out.created[0].numprot).size(), 3u);
+}
+
+TEST_F(AutoDocRunTest, ADestinationStopsEveryRunButAPurchaseOrderRun) {
+  AddDoc({"BVD", 1, "1", kFeb10, "ROSSI SPA"});
+  AddDoc({"BVD", 2, "7", kFeb28, "BIANCHI SRL", "   1", 0, "MAGAZZINO NORD"});
+  AddLine("DPROT", 1, 1, "VITE", 1, 1);
+  AddLine("DPROT", 2, 1, "VITE", 1, 1);
+  const AutoDocOutcome out = Run(Invoicing('D'));
+  EXPECT_EQ(out.status, Status::kRefused);
+  EXPECT_EQ(HeaderCount(), 2u);
+  EXPECT_NE(out.message.find("7 del: 28/02/24 - BIANCHI SRL"), std::string::npos) << out.message;
+  EXPECT_EQ(Header(Prot(1))["STATO"], "R");
+
+  // Purchase orders with destinations: blank then "A" give "A", "A" then "B"
+  // give the mixed text.
+  AddDoc({"BAO", 3, "1", kFeb10, "ROSSI SPA", "   1", 0, ""});
+  AddDoc({"BAO", 4, "2", kFeb10, "ROSSI SPA", "   1", 0, "A"});
+  AddDoc({"BAO", 5, "3", kFeb10, "BIANCHI SRL", "   1", 0, "A"});
+  AddDoc({"BAO", 6, "4", kFeb10, "BIANCHI SRL", "   1", 0, "B"});
+  AutoDocOptions o = Invoicing('O');
+  o.side = 'A';
+  o.newCausale = "BAD";
+  const AutoDocOutcome purchases = Run(o);
+  ASSERT_EQ(purchases.status, Status::kCreated) << purchases.message;
+  ASSERT_EQ(purchases.created.size(), 2u);
+  // The selection runs by subject name: BIANCHI first.
+  EXPECT_EQ(Header(purchases.created[0].numprot)["NOME"], "BIANCHI SRL");
+  EXPECT_EQ(Header(purchases.created[0].numprot)["TONOME"], "-- DIVERSI --");
+  EXPECT_EQ(Header(purchases.created[1].numprot)["TONOME"], "A");
+  EXPECT_EQ(purchases.printMode, 2);  // purchases are always shown
+}
+
+TEST_F(AutoDocRunTest, LocksHeldElsewhereCreateNothingAndTakeNoNumber) {
+  AddDoc({"BVD", 1, "1", kFeb10, "ROSSI SPA", "   1", 0, "", 9});
+  AddDoc({"BVD", 9, "9", rt::Date::FromYmd(2023, 12, 1), "ROSSI SPA", "   1", 0, "", 9});  // outside the period
+  AddLine("DPROT", 1, 1, "VITE", 1, 1);
+  const struct {
+    const char* what;
+    std::function<bool(data::DataTable& h, data::DataTable& l)> hold;
+  } cases[] = {
+      {"header", [](data::DataTable& h, data::DataTable&) { return h.RLock(1); }},
+      {"line", [](data::DataTable&, data::DataTable& l) { return l.RLock(1); }},
+      {"old chain", [](data::DataTable& h, data::DataTable&) { return h.RLock(2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto h = data::OpenTable("MOVIDOC");
+    auto l = data::OpenTable("GIORMAG");
+    ASSERT_TRUE(c.hold(*h, *l));
+    sink_.Clear();
+    const AutoDocOutcome out = Run(Invoicing('D'));
+    EXPECT_EQ(out.status, Status::kRefused);
+    EXPECT_EQ(HeaderCount(), 2u);
+    EXPECT_EQ(Count(1), "9");
+    EXPECT_EQ(Count(5), "0");
+    EXPECT_EQ(Header(Prot(1))["STATO"], "R");
+    EXPECT_EQ(Header(Prot(9))["IDENTIPROT"], "9");
+    EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_NE(out.message.find("in uso da un altro operatore"), std::string::npos) << out.message;
+    EXPECT_TRUE(Headers().Locks().empty());
+  }
+}
+
+TEST_F(AutoDocRunTest, ACounterThatGivesNoNumberStopsBeforeAnyWrite) {
+  AddDoc({"BVD", 1, "1", kFeb10, "ROSSI SPA"});
+  AddDoc({"BVD", 2, "2", kFeb10, "BIANCHI SRL"});
+  AddLine("DPROT", 1, 1, "VITE", 1, 1);
+  AddLine("DPROT", 2, 1, "VITE", 1, 1);
+  // The invoice counter is full after the first invoice's number.
+  ASSERT_TRUE(SetCounterWidth(5, 1));
+  {
+    NPRO n;
+    n.GoTo(5);
+    n.RLock();
+    n.N("8");
+    n.Commit();
+    n.Unlock();
+  }
+  const AutoDocOutcome out = Run(Invoicing('D'));
+  EXPECT_EQ(out.status, Status::kRefused);
+  EXPECT_EQ(HeaderCount(), 2u);
+  // Every number taken was given back.
+  EXPECT_EQ(Count(1), "2");
+  EXPECT_EQ(Count(5), "8");
+  EXPECT_EQ(Header(Prot(1))["STATO"], "R");
+  EXPECT_EQ(Lines("FPROT", Prot(3)).size(), 0u);
+  EXPECT_FALSE(sink_.Texts(Event::Error).empty());
+}
+
+TEST_F(AutoDocRunTest, EInvoiceChannelChoosesCountersAndSection) {
+  AddCustomer("PA ENTE", "22", 2);
+  AddCustomer("PRIVATO", "22", 3);
+  AddDoc({"BVD", 1, "1", kFeb10, "PA ENTE"});
+  AddDoc({"BVD", 2, "2", kFeb10, "PRIVATO"});
+  AddDoc({"BVD", 3, "3", kFeb10, "ROSSI SPA"});
+  const AutoDocOutcome out = Run(Invoicing('D'));
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  ASSERT_EQ(out.created.size(), 3u);
+  std::map<std::string, std::map<std::string, std::string>> byName;
+  for (const PrintEntry& p : out.created) {
+    auto h = Header(p.numprot);
+    byName[h["NOME"]] = h;
+  }
+  EXPECT_EQ(byName["PA ENTE"]["SEZ"], "P");
+  EXPECT_EQ(byName["PA ENTE"]["NUMDOC"], "1");  // counter 16
+  EXPECT_EQ(byName["PA ENTE"]["NPROGPA"], "1");
+  EXPECT_EQ(byName["PRIVATO"]["SEZ"], "");
+  EXPECT_EQ(byName["PRIVATO"]["NPROGPA"], "2");
+  EXPECT_EQ(byName["ROSSI SPA"]["NPROGPA"], "");
+  EXPECT_EQ(Count(16), "1");
+  EXPECT_EQ(Count(5), "2");
+  EXPECT_EQ(Count(15), "2");
+}
+
+TEST_F(AutoDocRunTest, NothingInThePeriodLeavesTheListAsItWas) {
+  AddDoc({"BVD", 1, "1", rt::Date::FromYmd(2023, 6, 1), "ROSSI SPA"});
+  data::DataTable& h = Headers();
+  ASSERT_TRUE(h.SetOrder("NOME"));
+  h.OrderScope(db::DbServer::kTop, "ROSSI");
+  const AutoDocOutcome out = Run(Invoicing('D'));
+  EXPECT_EQ(out.status, Status::kNothingSelected);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La selezione non comprende movimenti che permettano la loro chiusura !"});
+  EXPECT_EQ(h.OrderName(h.IndexOrd()), "NOME");
+  EXPECT_EQ(std::get<std::string>(h.OrderInfo(db::DbServer::kBottom)), "ROSSI");
+  EXPECT_TRUE(h.Filter().empty());
+}
+
+class AutoDocVatTest : public AutoDocRunTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Answers, AutoDocVatTest, ::testing::Bool());
+
+TEST_P(AutoDocVatTest, VatRegimeQuestion) {
+  const bool yes = GetParam();
+  AddDoc({"BVD", 1, "5", kFeb10, "ROSSI SPA", "   1", 0, "", 0, "10"});
+  sink_.AnswerNext(yes);
+  const AutoDocOutcome out = Run(Invoicing('D'));
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  const auto questions = sink_.Texts(Event::Question);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0],
+            "Il regime iva di ROSSI SPA è variato\rrispetto al DDT n° 5 del 10/02/24 !\rConfermi la variazione ed il "
+            "ricalcolo dell'imposta ?");
+  EXPECT_EQ(Header(Prot(1))["CODIVA"], yes ? "22" : "10");
+  EXPECT_EQ(store_.rivamCalls, yes ? 1 : 0);
+}
+
+TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUnload) {
+  AddDoc({"__C", 1, "1", kFeb10, "ROSSI SPA"});   // a load: not what the invoice does
+  AddDoc({"SVS", 2, "2", kFeb28, "ROSSI SPA"});   // unloads, as the invoice would
+  AddDoc({"__C", 3, "3", kFeb28, "ROSSI SPA"});
+  for (int p = 1; p <= 3; ++p) AddLine("APROT", p, 1, "VITE", 1, 1);
+  AutoDocOptions o;
+  o.sourceKind = 'A';
+  o.side = ' ';
+  o.fromOtherMovements = true;
+  o.subject = "ROSSI SPA";
+  o.from = rt::Date::FromYmd(2024, 1, 1);
+  o.to = rt::Date::FromYmd(2024, 12, 31);
+  o.newCausale = "BVF";
+  o.causeDescription = "Fattura";
+  const AutoDocOutcome out = Run(o);
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  ASSERT_EQ(out.created.size(), 1u);
+  auto lines = Lines("FPROT", out.created[0].numprot);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["M"], "X");
+  EXPECT_EQ(lines[1]["M"], "");
+  EXPECT_EQ(lines[2]["M"], "");
+  EXPECT_EQ(lines[0]["RIFORD"], P(1));
+  EXPECT_EQ(Header(out.created[0].numprot)["A"], "X");
+  EXPECT_EQ(out.printMode, 2);
+}
+
+TEST(LaterMonthTest, ComparesYearAndMonth) {
+  const struct {
+    rt::Date document, source;
+    bool later;
+  } cases[] = {
+      {rt::Date::FromYmd(2024, 3, 5), rt::Date::FromYmd(2024, 2, 28), true},
+      {rt::Date::FromYmd(2025, 1, 10), rt::Date::FromYmd(2024, 12, 20), true},
+      {rt::Date::FromYmd(2024, 3, 31), rt::Date::FromYmd(2024, 3, 1), false},
+      {rt::Date::FromYmd(2024, 1, 10), rt::Date::FromYmd(2023, 12, 20), true},
+      {rt::Date::FromYmd(2024, 1, 10), rt::Date::FromYmd(2024, 12, 20), false},
+      {rt::Date::FromYmd(2024, 1, 10), rt::Date(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LaterMonth(c.document, c.source), c.later) << rt::DTOS(c.document);
+}
+
+}  // namespace
+}  // namespace documents
