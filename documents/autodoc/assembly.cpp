@@ -1,5 +1,7 @@
 #include "documents/autodoc/assembly.h"
 
+#include "documents/store/savedoc.h"
+#include "documents/store/setcasca.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/strhelp.h"
@@ -19,11 +21,6 @@ std::string LinkField(char kind) { return std::string(1, kind) + "PROT"; }
 
 }  // namespace
 
-bool LaterMonth(const rt::Date& document, const rt::Date& source) {
-  if (document.IsEmpty() || source.IsEmpty()) return false;
-  return document.Year() * 12 + document.Month() > source.Year() * 12 + source.Month();
-}
-
 ClosingAssembly::ClosingAssembly(const AssemblyContext& context, int runStockSign, int printMode)
     : ctx_(context), runStockSign_(runStockSign), printMode_(printMode) {}
 
@@ -32,7 +29,7 @@ bool ClosingAssembly::Entry(SelectionEntry& entry, const GroupNumbers* numbers) 
   const std::string caus = rt::PadR(entry.causale, 3);
   // A source that already moved the stock the new document would move: from
   // here on the new lines carry no stock mark.
-  const int sourceSign = ctx_.services->setcasca(caus[1], caus[2]);
+  const int sourceSign = SETCASCA(caus[1], caus[2]);
   if (sourceSign != 0 && sourceSign == runStockSign_) runStockSign_ = 0;
   if (entry.numprot == entry.identiprot) {
     if (!Finish()) return false;
@@ -50,8 +47,8 @@ bool ClosingAssembly::Entry(SelectionEntry& entry, const GroupNumbers* numbers) 
 
 bool ClosingAssembly::Start(SelectionEntry& entry, const GroupNumbers& numbers) {
   const AutoDocOptions& o = *ctx_.options;
-  data::DataTable& h = *ctx_.headers;
-  ctx_.services->startTotals();
+  MOVIDOC& h = *ctx_.headers;
+  totals_ = DocTotals();
   destination_.clear();
   lineKey_.clear();
   expenses_.clear();
@@ -107,7 +104,7 @@ bool ClosingAssembly::Start(SelectionEntry& entry, const GroupNumbers& numbers) 
 bool ClosingAssembly::WriteExpenseLines(const std::string& subjectVat) {
   const AutoDocOptions& o = *ctx_.options;
   items::ITEMS& it = *ctx_.items;
-  data::DataTable& l = *ctx_.lines;
+  GIORMAG& l = *ctx_.lines;
   for (const auto& [code, quantity] : expenses_) {
     if (Blank(code) || !it.Seek(rt::PadR(code, 20)) || !it.Found()) continue;
     std::string vatCode = it.COD_IVA();
@@ -129,14 +126,14 @@ bool ClosingAssembly::WriteExpenseLines(const std::string& subjectVat) {
                     l.PutText("COD_IVA", vatCode) && l.PutNum("ALI_IVA", rate) && l.PutText("M", "X") &&
                     l.PutText("NEXTRIG", NextLineKey()) && l.Commit();
     if (!ok) return false;
-    ctx_.services->addLine(l, o.NewSide());
+    CALCG(l, totals_, o.NewSide());
   }
   return true;
 }
 
 bool ClosingAssembly::CopyLines(const SelectionEntry& entry) {
   const AutoDocOptions& o = *ctx_.options;
-  data::DataTable& l = *ctx_.lines;
+  GIORMAG& l = *ctx_.lines;
   const std::string sourceField = LinkField(o.sourceKind);  // OPROT or APROT
   const int sourcePos = l.FieldPos(sourceField);
   const int rifordPos = l.FieldPos("RIFORD");
@@ -183,7 +180,7 @@ bool ClosingAssembly::CopyLines(const SelectionEntry& entry) {
          l.PutText("NEXTRIG", lineKey) && l.Commit();
     if (!ok) return false;
     linePairs_.emplace_back(k.recno, l.RecNo());
-    ctx_.services->addLine(l, o.NewSide());
+    CALCG(l, totals_, o.NewSide());
     if (CopyExtension(*ctx_.extensions, k.key, lineKey) == ExtResult::kFailed) return false;
   }
   return true;
@@ -191,21 +188,21 @@ bool ClosingAssembly::CopyLines(const SelectionEntry& entry) {
 
 bool ClosingAssembly::ShareLines(const SelectionEntry& entry) {
   const AutoDocOptions& o = *ctx_.options;
-  data::DataTable& l = *ctx_.lines;
+  GIORMAG& l = *ctx_.lines;
   const std::string link = LinkField(o.NewKind());
   l.OrderScope(db::DbServer::kTop, entry.numprot);
   l.OrderScope(db::DbServer::kBottom, entry.numprot);
   bool ok = true;
   for (l.GoTop(); ok && !l.Eof(); l.Skip(1)) {
     ok = l.PutText(link, protocol_) && l.PutText("M", "X") && l.Commit();
-    if (ok) ctx_.services->addLine(l, o.NewSide());
+    if (ok) CALCG(l, totals_, o.NewSide());
   }
   l.ClearScope();
   return ok;
 }
 
 bool ClosingAssembly::CloseSource(const SelectionEntry& entry) {
-  data::DataTable& h = *ctx_.headers;
+  MOVIDOC& h = *ctx_.headers;
   // The run locked the source in its check pass and holds it still.
   bool ok = h.GoTo(entry.recno) && h.PutText("STATO", "V") && h.PutText("IDENTIPROT", entry.identiprot);
   if (ok && ctx_.options->sourceKind == 'O') ok = h.PutText("ORDPROT", entry.identiprot);
@@ -215,16 +212,20 @@ bool ClosingAssembly::CloseSource(const SelectionEntry& entry) {
 bool ClosingAssembly::Finish() {
   if (recno_ == 0) return true;
   const AutoDocOptions& o = *ctx_.options;
-  data::DataTable& h = *ctx_.headers;
-  FinishRequest request;
-  request.recno = recno_;
-  request.destination = destination_;
-  request.printNow = printMode_ == 1;
-  request.side = o.NewSide();
-  request.kind = o.NewKind();
-  request.laterMonth = laterMonth_;
-  request.deferred = o.sourceKind != 'O';
-  if (!h.GoTo(recno_) || !ctx_.services->savedoc(h, request)) return false;
+  MOVIDOC& h = *ctx_.headers;
+  SaveDocInput input;
+  input.recno = recno_;
+  input.totals = totals_;
+  input.destination = destination_;
+  input.printed = printMode_ == 1;
+  input.side = o.NewSide();
+  input.kind = o.NewKind();
+  // An invoice that closes only orders is an immediate one; one that closes
+  // DDT or movements is deferred, to a later month when dated in one.
+  input.deferral = o.sourceKind == 'O'   ? Deferral::kNone
+                   : laterMonth_        ? Deferral::kLaterMonth
+                                        : Deferral::kSameMonth;
+  if (!SAVEDOC(h, input)) return false;
   created_.push_back({recno_, protocol_, fatel_});
   laterMonth_ = false;
   recno_ = 0;

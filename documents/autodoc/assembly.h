@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "data/datatable.h"
-#include "documents/autodoc/autodoc_services.h"
 #include "documents/autodoc/autodoc_types.h"
 #include "documents/extra/extrig.h"
+#include "documents/lines/giormag.h"
+#include "documents/store/calcg.h"
+#include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "registry/lookups.h"
 
@@ -46,9 +48,8 @@ struct GroupNumbers {
 // The run-wide values the assembly reads.
 struct AssemblyContext {
   const AutoDocOptions* options = nullptr;
-  const AutoDocServices* services = nullptr;
-  data::DataTable* headers = nullptr;
-  data::DataTable* lines = nullptr;  // in order source kind + "PROT"
+  MOVIDOC* headers = nullptr;
+  GIORMAG* lines = nullptr;          // in order source kind + "PROT"
   EXTRIG* extensions = nullptr;
   items::ITEMS* items = nullptr;     // tag "Codice", read-only
   rt::Date workingDate;
@@ -84,6 +85,7 @@ class ClosingAssembly {
   uint32_t recno_ = 0;
   std::string protocol_;
   double fatel_ = 0;
+  DocTotals totals_;
   std::string destination_;
   std::string lineKey_;
   std::vector<std::pair<std::string, double>> expenses_;
@@ -91,10 +93,6 @@ class ClosingAssembly {
   std::vector<LinePair> linePairs_;
   std::vector<PrintEntry> created_;
 };
-
-// True when `document` lies in a later calendar month than `source`: a
-// later month of the same year, or any month of a later year.
-bool LaterMonth(const rt::Date& document, const rt::Date& source);
 
 }  // namespace documents
 

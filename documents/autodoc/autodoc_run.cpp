@@ -10,6 +10,9 @@
 #include "documents/autodoc/assembly.h"
 #include "documents/core/nprot.h"
 #include "documents/lines/giormag.h"
+#include "documents/store/rivam.h"
+#include "documents/store/setcasca.h"
+#include "documents/store/testprot.h"
 #include "documents/extra/extrig.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
@@ -45,8 +48,7 @@ std::string DocumentText(const SelectionEntry& e) {
 
 class Run {
  public:
-  Run(data::DataTable& headers, const AutoDocOptions& options, const AutoDocServices& services)
-      : h_(headers), o_(options), s_(services) {
+  Run(MOVIDOC& headers, const AutoDocOptions& options) : h_(headers), o_(options) {
     outcome_.printMode = o_.printMode;
   }
 
@@ -68,15 +70,14 @@ class Run {
   AutoDocOutcome Refuse(std::string message);
   const registry::Conditions& ConditionsOf(const std::string& name);
 
-  data::DataTable& h_;
+  MOVIDOC& h_;
   const AutoDocOptions& o_;
-  const AutoDocServices& s_;
   AutoDocOutcome outcome_;
   int order_ = 0;
   db::Value top_;
   int runStockSign_ = 0;
 
-  std::unique_ptr<data::DataTable> lines_;
+  std::unique_ptr<GIORMAG> lines_;
   std::unique_ptr<items::ITEMS> items_;
   std::unique_ptr<EXTRIG> extensions_;
   std::vector<SelectionEntry> entries_;
@@ -91,18 +92,12 @@ class Run {
 };
 
 AutoDocOutcome Run::Go() {
-  const std::string missing = s_.Missing();
-  if (!missing.empty()) {
-    outcome_.message = "La creazione automatica dei documenti non è ancora disponibile: manca " + missing + ".";
-    shell::WARNING(outcome_.message);
-    return outcome_;
-  }
-  runStockSign_ = s_.setcasca(o_.NewSide(), o_.NewKind());
+  runStockSign_ = SETCASCA(o_.NewSide(), o_.NewKind());
   order_ = h_.IndexOrd();
   top_ = h_.OrderInfo(db::DbServer::kTop);
   h_.ClearFilter();
   h_.SuspendNotification();
-  if (o_.NewClass() == 'B' && !s_.testprot(h_)) {
+  if (o_.NewClass() == 'B' && !TESTPROT(h_)) {
     Cleanup();
     outcome_.message = kNothingCreated;
     shell::WARNING(outcome_.message);
@@ -247,8 +242,8 @@ bool Run::CheckVatRegime(SelectionEntry& e) {
                                " n° " + rt::AllTrim(e.numdoc) + " del " + rt::DTOC(e.datadoc) +
                                " !\rConfermi la variazione ed il ricalcolo dell'imposta ?";
   if (!shell::CONFERMA(question)) return true;
-  const std::optional<double> vat = s_.rivam(e.nome, c.cod_iva, *lines_, o_.side);
-  const bool ok = vat && h_.PutText("CODIVA", c.cod_iva) && h_.PutNum("IVA", *vat) && h_.Commit();
+  const double vat = RIVAM(e.nome, c.cod_iva, *lines_, *items_, std::string(1, o_.side));
+  const bool ok = h_.PutText("CODIVA", c.cod_iva) && h_.PutNum("IVA", vat) && h_.Commit();
   if (!ok) {
     refusal_ = std::string(kNothingCreated) + "\rNon è stato possibile ricalcolare l'imposta del documento n° " +
                DocumentText(e) + ".";
@@ -395,7 +390,6 @@ void Run::RewriteChains() {
 bool Run::Create() {
   AssemblyContext ctx;
   ctx.options = &o_;
-  ctx.services = &s_;
   ctx.headers = &h_;
   ctx.lines = lines_.get();
   ctx.extensions = extensions_.get();
@@ -450,8 +444,8 @@ const registry::Conditions& Run::ConditionsOf(const std::string& name) {
 
 }  // namespace
 
-AutoDocOutcome RunAutoDoc(data::DataTable& headers, const AutoDocOptions& options, const AutoDocServices& services) {
-  return Run(headers, options, services).Go();
+AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options) {
+  return Run(headers, options).Go();
 }
 
 }  // namespace documents

@@ -20,15 +20,13 @@
 #ifndef ZUBO_DOCUMENTS_AUTODOC_AUTODOC_RUN_H_
 #define ZUBO_DOCUMENTS_AUTODOC_AUTODOC_RUN_H_
 
-#include "data/datatable.h"
-#include "documents/autodoc/autodoc_services.h"
 #include "documents/autodoc/autodoc_types.h"
+#include "documents/store/movidoc.h"
 
 namespace documents {
 
 // Runs steps from the preparation to the cleanup for the options given.
-AutoDocOutcome RunAutoDoc(data::DataTable& headers, const AutoDocOptions& options,
-                          const AutoDocServices& services);
+AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options);
 
 }  // namespace documents
 

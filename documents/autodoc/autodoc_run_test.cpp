@@ -4,7 +4,6 @@
 
 #include "data/record_write.h"
 #include "platform/rt/number.h"
-#include "documents/autodoc/assembly.h"
 #include "documents/core/documents_test_support.h"
 #include "documents/core/nprot.h"
 #include "documents/extra/extrig.h"
@@ -18,41 +17,6 @@ namespace {
 
 using Event = rt::RecordingSink::Event;
 using Status = AutoDocOutcome::Status;
-
-// The document store's services as far as a run needs them: the stock sign
-// by the causale rule, a protocol check that passes, totals that count the
-// lines and sum their amounts.
-struct FakeStore {
-  int linesAdded = 0;
-  double amount = 0;
-  int rivamCalls = 0;
-  bool testprotOk = true;
-  std::vector<FinishRequest> finished;
-
-  AutoDocServices Services() {
-    AutoDocServices s;
-    s.testprot = [this](data::DataTable&) { return testprotOk; };
-    s.setcasca = [](char side, char kind) {
-      if (kind == 'C' || (side == 'A' && (kind == 'D' || kind == 'F')) || (side == 'V' && kind == 'N')) return 1;
-      if (kind == 'S' || (side == 'V' && (kind == 'D' || kind == 'F')) || (side == 'A' && kind == 'N')) return 2;
-      return 0;
-    };
-    s.rivam = [this](std::string_view, std::string_view, data::DataTable&, char) -> std::optional<double> {
-      ++rivamCalls;
-      return 4.4;
-    };
-    s.startTotals = [this] { amount = 0; };
-    s.addLine = [this](data::DataTable& l, char) {
-      ++linesAdded;
-      amount += l.Num("QTA") * l.Num("LISTUFF");
-    };
-    s.savedoc = [this](data::DataTable& h, const FinishRequest& r) {
-      finished.push_back(r);
-      return h.PutNum("IMPORTO", amount) && h.PutText("TONOME", r.destination) && h.Commit();
-    };
-    return s;
-  }
-};
 
 struct Doc {
   const char* causale;
@@ -122,7 +86,7 @@ class AutoDocRunTest : public testsupport::YearTest {
               data::WriteResult::kWritten);
   }
   uint32_t AddDoc(const Doc& d) {
-    data::DataTable& t = Headers();
+    MOVIDOC& t = Headers();
     uint32_t recno = 0;
     EXPECT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
                 recno = t.RecNo();
@@ -150,8 +114,8 @@ class AutoDocRunTest : public testsupport::YearTest {
               }),
               data::WriteResult::kWritten);
   }
-  data::DataTable& Headers() {
-    if (!headers_) headers_ = data::OpenTable("MOVIDOC");
+  MOVIDOC& Headers() {
+    if (!headers_) headers_ = std::make_unique<MOVIDOC>();
     return *headers_;
   }
   AutoDocOptions Invoicing(char sourceKind, char grouping = 'T') {
@@ -175,7 +139,7 @@ class AutoDocRunTest : public testsupport::YearTest {
       n.Commit();
       n.Unlock();
     }
-    return RunAutoDoc(Headers(), o, store_.Services());
+    return RunAutoDoc(Headers(), o);
   }
   // The header of a protocol, read afresh.
   std::map<std::string, std::string> Header(const std::string& prot) {
@@ -184,10 +148,11 @@ class AutoDocRunTest : public testsupport::YearTest {
     std::map<std::string, std::string> m;
     if (!t->Seek(prot) || !t->Found()) return m;
     for (const char* f : {"STATO", "IDENTIPROT", "ORDPROT", "NUMDOC", "CAUSALE", "NOME", "SEZ", "NPROGPA", "CODIVA",
-                          "TONOME", "A"}) {
+                          "TONOME", "A", "CODFAT"}) {
       m[f] = rt::AllTrim(t->Text(f));
     }
     m["IMPORTO"] = rt::AllTrim(rt::Str(t->Num("IMPORTO"), 12, 2));
+    m["IVA"] = rt::AllTrim(rt::Str(t->Num("IVA"), 11, 2));
     return m;
   }
   std::string Count(int record) { return rt::AllTrim(Counter(record)); }
@@ -215,8 +180,7 @@ class AutoDocRunTest : public testsupport::YearTest {
     return out;
   }
 
-  FakeStore store_;
-  std::unique_ptr<data::DataTable> headers_;
+  std::unique_ptr<MOVIDOC> headers_;
   int maxProt_ = 0;
 };
 
@@ -262,9 +226,7 @@ TEST_P(AutoDocGroupingTest, DdtOfOneCustomerGroupByPaymentAndDiscount) {
   EXPECT_EQ(lines[0]["DPROT"], "1");
   EXPECT_EQ(lines[0]["M"], "X");
   EXPECT_EQ(Count(5), std::to_string(c.invoices));
-  ASSERT_EQ(store_.finished.size(), c.invoices);
-  EXPECT_TRUE(store_.finished[0].deferred);
-  EXPECT_TRUE(store_.finished[0].laterMonth);  // February DDT, March invoice
+  EXPECT_EQ(Header(first)["CODFAT"], "TD25");  // February DDT, March invoice
   EXPECT_TRUE(Headers().Locks().empty());
 }
 
@@ -336,8 +298,7 @@ TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
   EXPECT_FALSE(SeekExtension(e, p + "    3"));
   EXPECT_EQ(Header(Prot(1))["ORDPROT"], P(1));
   EXPECT_EQ(Header(p)["ORDPROT"], P(1));
-  ASSERT_EQ(store_.finished.size(), 1u);
-  EXPECT_FALSE(store_.finished[0].deferred);
+  EXPECT_EQ(Header(p)["CODFAT"], "TD01");  // made from orders alone: not deferred
 }
 
 TEST_F(AutoDocRunTest, StockMustCoverTheWholeSelection) {
@@ -482,7 +443,7 @@ TEST_F(AutoDocRunTest, EInvoiceChannelChoosesCountersAndSection) {
 
 TEST_F(AutoDocRunTest, NothingInThePeriodLeavesTheListAsItWas) {
   AddDoc({"BVD", 1, "1", rt::Date::FromYmd(2023, 6, 1), "ROSSI SPA"});
-  data::DataTable& h = Headers();
+  MOVIDOC& h = Headers();
   ASSERT_TRUE(h.SetOrder("NOME"));
   h.OrderScope(db::DbServer::kTop, "ROSSI");
   const AutoDocOutcome out = Run(Invoicing('D'));
@@ -501,6 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AutoDocVatTest, ::testing::Bool());
 TEST_P(AutoDocVatTest, VatRegimeQuestion) {
   const bool yes = GetParam();
   AddDoc({"BVD", 1, "5", kFeb10, "ROSSI SPA", "   1", 0, "", 0, "10"});
+  AddLine("DPROT", 1, 1, "VITE", 1, 10);
   sink_.AnswerNext(yes);
   const AutoDocOutcome out = Run(Invoicing('D'));
   ASSERT_EQ(out.status, Status::kCreated) << out.message;
@@ -510,7 +472,7 @@ TEST_P(AutoDocVatTest, VatRegimeQuestion) {
             "Il regime iva di ROSSI SPA è variato\rrispetto al DDT n° 5 del 10/02/24 !\rConfermi la variazione ed il "
             "ricalcolo dell'imposta ?");
   EXPECT_EQ(Header(Prot(1))["CODIVA"], yes ? "22" : "10");
-  EXPECT_EQ(store_.rivamCalls, yes ? 1 : 0);
+  EXPECT_EQ(Header(Prot(1))["IVA"], yes ? "2.20" : "0.00");
 }
 
 TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUnload) {
@@ -538,21 +500,6 @@ TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUn
   EXPECT_EQ(lines[0]["RIFORD"], P(1));
   EXPECT_EQ(Header(out.created[0].numprot)["A"], "X");
   EXPECT_EQ(out.printMode, 2);
-}
-
-TEST(LaterMonthTest, ComparesYearAndMonth) {
-  const struct {
-    rt::Date document, source;
-    bool later;
-  } cases[] = {
-      {rt::Date::FromYmd(2024, 3, 5), rt::Date::FromYmd(2024, 2, 28), true},
-      {rt::Date::FromYmd(2025, 1, 10), rt::Date::FromYmd(2024, 12, 20), true},
-      {rt::Date::FromYmd(2024, 3, 31), rt::Date::FromYmd(2024, 3, 1), false},
-      {rt::Date::FromYmd(2024, 1, 10), rt::Date::FromYmd(2023, 12, 20), true},
-      {rt::Date::FromYmd(2024, 1, 10), rt::Date::FromYmd(2024, 12, 20), false},
-      {rt::Date::FromYmd(2024, 1, 10), rt::Date(), false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LaterMonth(c.document, c.source), c.later) << rt::DTOS(c.document);
 }
 
 }  // namespace
