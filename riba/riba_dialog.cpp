@@ -85,6 +85,7 @@ RIBA::RIBA(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpening op
   const double preTicked =
       FillWorkTable(todo_, *work_,
                     {rt::CTOD(opening_.from), rt::CTOD(opening_.to), opening_.paga, opening_.mode, opening_.storedFlow});
+  work_->GoTop();
 
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
@@ -237,10 +238,16 @@ void RIBA::Leave(bool emptyWorkTable) {
   browser_->SetServer(nullptr);
   work_.reset();
   if (emptyWorkTable) EmptyWorkTable();
-  close();
+  QDialog::done(QDialog::Rejected);
 }
 
-void RIBA::reject() { ABBANDONA(); }
+void RIBA::reject() {
+  if (leaving_) {
+    QDialog::reject();
+  } else {
+    ABBANDONA();
+  }
+}
 
 void RIBA::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {

@@ -164,11 +164,17 @@ void RIFLUX::ABBANDONA() {
   leaving_ = true;
   browser_->SetServer(nullptr);
   register_.reset();
-  close();
+  QDialog::done(QDialog::Rejected);
   EmptyWorkTable();
 }
 
-void RIFLUX::reject() { ABBANDONA(); }
+void RIFLUX::reject() {
+  if (leaving_) {
+    QDialog::reject();
+  } else {
+    ABBANDONA();
+  }
+}
 
 void OpenBankReceipts(QWidget* owner, db::DbServer& todo, const duedates::reports::RibaOpening& opening) {
   QDialog* window = nullptr;

@@ -27,6 +27,7 @@
 #include "registry/boxanagrafica.h"
 #include "registry/window/anagrafica.h"
 #include "registry/window/registry_window_env.h"
+#include "riba/riflux.h"
 #include "settings/preferenze.h"
 #include "shell/commands.h"
 #include "shell/core/globals.h"
@@ -183,6 +184,7 @@ void InstallSubsystems() {
   tables::SetTablesEnv({});
   registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
   duedates::SetAgendaHooks(AgendaReports());
+  duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 

@@ -1,0 +1,134 @@
+// The print dialog and the balances dialog driven as a user does.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "duedates/reports/reports_test_support.h"
+#include "duedates/reports/saldiage.h"
+#include "duedates/reports/stampage.h"
+
+namespace duedates::reports {
+namespace {
+
+// Lets queued work and deferred deletions run.
+void Settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+using testsupport::Due;
+using Event = rt::RecordingSink::Event;
+
+class ReportWindowsTest : public testsupport::ReportsTest {};
+
+TEST_F(ReportWindowsTest, PrintDialogCouplesItsBoxesAndReturnsTheChoice) {
+  const rt::Date working = rt::Date::FromYmd(2024, 3, 20);  // a Wednesday
+  STAMPAGE dialog(nullptr, {"--- Tutte ---", rt::PadR("Ri.Ba.", 20)}, D(3, 5), false, working, root_.file("x"));
+  auto* day = dialog.Control<QCheckBox>("CB_GIORNALIERA");
+  auto* period = dialog.Control<QCheckBox>("CB_PERIODO");
+  EXPECT_TRUE(day->isChecked());
+  EXPECT_EQ(dialog.Control<QDateEdit>("CDAL")->date(), QDate(2024, 3, 25));
+  EXPECT_EQ(dialog.Control<QDateEdit>("CAL")->date(), QDate(2024, 3, 31));
+  EXPECT_FALSE(dialog.Control<QDateEdit>("CDAL")->isEnabled());
+  EXPECT_EQ(dialog.Control<QComboBox>("CBCAT")->currentText(), "--- Tutte ---");
+  period->click();
+  EXPECT_FALSE(day->isChecked());
+  EXPECT_TRUE(dialog.Control<QDateEdit>("CDAL")->isEnabled());
+  EXPECT_FALSE(dialog.Control<QDateEdit>("CDATA")->isEnabled());
+  dialog.Control<QCheckBox>("CBEVASE")->click();
+  QTest::mouseClick(dialog.Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  ASSERT_TRUE(dialog.OKSTAMPA());
+  EXPECT_EQ(dialog.Choice().from, D(3, 25));
+  EXPECT_EQ(dialog.Choice().to, D(3, 31));
+  EXPECT_EQ(dialog.Choice().state, "X");
+  EXPECT_FALSE(dialog.Choice().exportData);
+
+  STAMPAGE none(nullptr, {"--- Tutte ---"}, D(3, 5), false, working, "");
+  none.Control<QCheckBox>("CB_GIORNALIERA")->click();
+  QTest::mouseClick(none.Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  EXPECT_TRUE(none.Choice().from.IsEmpty());
+  EXPECT_TRUE(none.Choice().to.IsEmpty());
+}
+
+TEST_F(ReportWindowsTest, ExportModeFixesItsBoxesAndChecksTheFolder) {
+  STAMPAGE dialog(nullptr, {"--- Tutte ---"}, rt::Date(), true, D(3, 20), "");
+  EXPECT_TRUE(dialog.Control<QCheckBox>("CBEVASE")->isChecked());
+  EXPECT_FALSE(dialog.Control<QCheckBox>("CBEVASE")->isEnabled());
+  EXPECT_FALSE(dialog.Control<QCheckBox>("CBEXP")->isEnabled());
+  EXPECT_EQ(dialog.Control<QPushButton>("STAMPA")->toolTip(), "Invia al sistema di scambio dati");
+  QTest::mouseClick(dialog.Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  EXPECT_FALSE(dialog.OKSTAMPA());
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            (std::vector<std::string>{"Indicare la destinazione del file di esportazione dati !"}));
+  dialog.Control<QLineEdit>("CPATH")->setText(QString::fromStdString(root_.file("prog")));
+  QTest::mouseClick(dialog.Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  EXPECT_TRUE(dialog.OKSTAMPA());
+  EXPECT_EQ(dialog.Choice().destination, root_.file("prog"));
+}
+
+TEST_F(ReportWindowsTest, BalancesShowTheTotalDueAndOpenBankReceiptsForASide) {
+  AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
+  AddDue({.data = D(3, 6), .soggetto = "Verdi", .importo = 1500, .paga = true});
+  {
+    auto banks = data::OpenTable("BANKT");
+    ASSERT_EQ(data::AppendRecord(*banks,
+                                 [](db::DbServer& t) {
+                                   auto& r = static_cast<data::DataTable&>(t);
+                                   return r.PutText("DES", "Banca Uno") && r.PutText("AGENZIA", "Centro") &&
+                                          r.PutText("IBAN", "IT60X0542811101000000123456") &&
+                                          r.PutText("ABI", "05428") && r.PutText("CAB", "11101") &&
+                                          r.PutText("BAZ", "X");
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  ASSERT_TRUE(FillBankAccounts());
+  auto todo = data::OpenTable("TODO");
+  todo->GoTo(1);
+  RibaOpening asked;
+  int opened = 0;
+  SetBankReceiptOpener([&](QWidget*, db::DbServer&, const RibaOpening& o) {
+    asked = o;
+    ++opened;
+  });
+  QPointer<SALDIAGE> dialog = new SALDIAGE(nullptr, *todo, 2024, rt::Date::FromYmd(2024, 6, 1));
+  dialog->show();
+  EXPECT_EQ(dialog->Control<QDateEdit>("CFROMDATA")->date(), QDate(2024, 1, 1));
+  EXPECT_EQ(dialog->Control<QDateEdit>("CTODATA")->date(), QDate(2024, 3, 5));
+  dialog->Control<QDateEdit>("CTODATA")->setDate(QDate(2024, 3, 31));
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->text(), "500,00");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(dialog->Control<QLineEdit>("CSAVERE")->text(), "500,00");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CSDARE")->text(), "");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CCONTO")->text(), "000000123456");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CDESCONTO")->text(), "Banca Uno Ag. Centro");
+  auto* riba = dialog->Control<QPushButton>("RIBA");
+  EXPECT_FALSE(riba->isEnabled());
+  dialog->Control<QRadioButton>("RB_ATT")->click();
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->text(), "1.000,00");
+  EXPECT_EQ(dialog->Control<QComboBox>("CB_ANA")->count(), 1);
+  ASSERT_TRUE(riba->isEnabled());
+  QTest::mouseClick(riba, Qt::LeftButton);
+  ASSERT_EQ(opened, 1);
+  EXPECT_FALSE(asked.paga);
+  EXPECT_EQ(asked.mode, "P");
+  EXPECT_EQ(asked.abi, "05428");
+  EXPECT_EQ(asked.account, "000000123456");
+  EXPECT_DOUBLE_EQ(asked.total, 1000);
+  EXPECT_EQ(asked.from, "01/01/24");
+  dialog->Control<QRadioButton>("RB_PASS")->click();
+  QTest::mouseClick(riba, Qt::LeftButton);
+  EXPECT_TRUE(asked.paga);
+  EXPECT_EQ(asked.mode, "N");
+  SetBankReceiptOpener({});
+  dialog->close();
+  Settle();
+}
+
+}  // namespace
+}  // namespace duedates::reports
