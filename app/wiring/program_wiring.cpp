@@ -1,7 +1,15 @@
 #include "app/wiring/program_wiring.h"
 
+#include <QApplication>
 #include <QMdiArea>
+#include <optional>
 
+#include "accounts/subaccounts.h"
+#include "accounts/testpcon.h"
+#include "accounts/window/cecos.h"
+#include "accounts/window/contcau.h"
+#include "accounts/window/pdcnew.h"
+#include "accounts/window/pdcv.h"
 #include "data/creaindici.h"
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
@@ -13,6 +21,7 @@
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
 #include "journal/prnota.h"
+#include "journal/prnotaform.h"
 #include "pdf/printer_list.h"
 #include "pdf/run_printers.h"
 #include "pdf/width_tables.h"
@@ -25,6 +34,7 @@
 #include "pricing/window/gruppis.h"
 #include "pricing/window/stampalistini.h"
 #include "registry/boxanagrafica.h"
+#include "registry/registry_env.h"
 #include "registry/window/anagrafica.h"
 #include "registry/window/registry_window_env.h"
 #include "riba/riflux.h"
@@ -132,6 +142,9 @@ std::vector<Command> ProgramCommands() {
       {"SBACK", Backup},
       {"_STAMPANTI", pdf::OpenStampante},
       {"AGENDA_START", InArea(duedates::OpenAgenda)},
+      {"_PIANODEICONTI", accounts::OpenPianoDeiConti},
+      {"_CONTCAU", InArea(accounts::OpenContcauWindow)},
+      {"_CECOS", InArea(accounts::OpenCecosWindow)},
   };
 }
 
@@ -154,6 +167,36 @@ shell::Startup::Outcome CheckWidthTables() {
   return shell::Startup::Outcome::kGoOn;
 }
 
+// The chart of accounts as the preferences' account picker: the whole chart.
+class ChartPicker final : public settings::AccountPicker {
+ public:
+  std::string PickAccount(QWidget* owner) override { return accounts::PickAccount(owner).code; }
+};
+
+// While the settings check is on, the accounts the settings name that the
+// chart does not hold as they should are shown at start.
+shell::Startup::Outcome CheckAccountSettings() {
+  if (!shell::Glob().parameterTest) return shell::Startup::Outcome::kGoOn;
+  const std::vector<std::string> findings = accounts::TESTPCON(shell::Glob().accounts);
+  if (!findings.empty()) {
+    std::string text = accounts::kSettingsCheckHeading;
+    for (const std::string& line : findings) text += "\r" + line;
+    shell::WARNING(text);
+  }
+  return shell::Startup::Outcome::kGoOn;
+}
+
+// The registry's save gives each customer, supplier and agent its account;
+// the new-account dialog opens over the window the user works in.
+void GiveSubAccounts(registry::ANAGRAFI& table) {
+  accounts::SubAccountEnv env;
+  env.todayYear = rt::Date::Today().Year();
+  env.dialog = [](const accounts::PdcNewOpening& opening, const std::string& folder) {
+    return accounts::RunPdcNew(QApplication::activeWindow(), opening, folder);
+  };
+  accounts::TESTANAPDC(table, env);
+}
+
 }  // namespace
 
 settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
@@ -167,6 +210,8 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
     if (main) main->UpdateMenu();
   };
   env.sessionCheck = [main] { return main == nullptr || main->OKGUSE(); };
+  static ChartPicker picker;
+  env.accountPicker = &picker;
   return env;
 }
 
@@ -181,7 +226,14 @@ void InstallSubsystems() {
   data::InstallTableServices();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
-  tables::SetTablesEnv({});
+  shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);
+  tables::SetTablesEnv({[](QWidget* owner) { return accounts::PickAccount(owner, "P").code; }});
+  registry::SetRegistryEnv({GiveSubAccounts});
+  journal::SetAccountPicker([](QWidget* owner, const std::string& node) -> std::optional<journal::Account> {
+    const accounts::AccountChoice choice = accounts::PickAccount(owner, node);
+    if (choice.code.empty()) return std::nullopt;
+    return journal::Account{choice.code, choice.description};
+  });
   registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
   duedates::SetAgendaHooks(AgendaReports());
   duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);

@@ -1,0 +1,137 @@
+#include "accounts/window/pdcv.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "accounts/accounts_test_support.h"
+#include "accounts/window/pdcnew.h"
+#include "platform/gui/data_browser.h"
+#include "tables/tables_gui_test_support.h"
+
+namespace accounts {
+namespace {
+
+class PdcvTest : public testsupport::AccountsTest {
+ protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    SmallChart();
+  }
+  static std::string Name(const std::string& master, const std::string& sub = {}) {
+    return "P" + rt::PadR(master, 30) + (sub.empty() ? "" : rt::PadR(sub, 30));
+  }
+  static void Select(PDCV& w, const std::string& node) {
+    ASSERT_NE(w.Node(node), nullptr) << node;
+    w.Tree()->setCurrentItem(w.Node(node));
+  }
+};
+
+TEST_F(PdcvTest, PickerOnASideCanOnlyBeLeftByAChoice) {
+  PDCV w(nullptr, true, "P");
+  EXPECT_EQ(w.windowTitle(), "Selezione Conto");
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(w.Button("ABBANDONA")->isEnabled());
+  EXPECT_FALSE(w.Button("NUOVO")->isEnabled());
+  EXPECT_FALSE(w.Button("ELIMINA")->isEnabled());
+  EXPECT_EQ(w.Tree()->currentItem(), w.Node("P"));
+  EXPECT_EQ(w.NodeKey(), "P");
+  EXPECT_EQ(w.List()->model()->rowCount(), 4);
+  EXPECT_EQ(w.TreeMenu()->objectName(), "TVPDCSELECTMENU");
+  ASSERT_NE(w.ListMenu(), nullptr);
+  w.reject();  // Esc does nothing here
+  EXPECT_TRUE(w.CSELCODICE.empty());
+  // "&Seleziona" on a side chooses nothing and closes.
+  w.SELMASTRO();
+  EXPECT_EQ(w.CSELCODICE, "");
+}
+
+TEST_F(PdcvTest, ChoicesOfAnAccountAMasterAndASubMaster) {
+  PDCV a(nullptr, true);
+  EXPECT_TRUE(a.Button("ABBANDONA")->isEnabled());
+  Select(a, Name("CREDITI", "CLIENTI ITALIA"));
+  a.SELCONTO();
+  EXPECT_EQ(a.CSELCODICE, " 5. 1.    3");
+  EXPECT_EQ(a.CSELDESCRI, rt::PadR("BIANCHI SRL", 30));
+
+  PDCV m(nullptr, true);
+  Select(m, Name("CREDITI"));
+  m.SELMASTRO();
+  EXPECT_EQ(m.CSELCODICE, " 5");
+  EXPECT_EQ(m.CSELDESCRI, rt::PadR("CREDITI", 30));
+
+  PDCV s(nullptr, true);
+  Select(s, Name("CREDITI", "CLIENTI ESTERO"));
+  s.SELMASTRO();
+  EXPECT_EQ(s.CSELCODICE, " 5. 2");
+  EXPECT_EQ(s.CSELDESCRI, rt::PadR("CLIENTI ESTERO", 30));
+}
+
+TEST_F(PdcvTest, SearchesByCodeAndByDescriptionInsideTheNode) {
+  PDCV w(nullptr, true);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // Before a node is chosen a code finds nothing: the side is missing.
+  QTest::keyClicks(w.findChild<QLineEdit*>("CCOD"), "5.1.12");
+  EXPECT_TRUE(w.Table().Eof());
+  Select(w, "P");
+  w.findChild<QLineEdit*>("CCOD")->setFocus();
+  QTest::keyClick(w.findChild<QLineEdit*>("CCOD"), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w.findChild<QLineEdit*>("CCOD"), "5.1.12");
+  EXPECT_EQ(w.Table().CODICE(), " 5. 1.   12");
+  w.findChild<QLineEdit*>("CDESC")->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.findChild<QLineEdit*>("CDESC")->hasFocus(); }));
+  EXPECT_EQ(w.findChild<QLineEdit*>("CCOD")->text(), "");
+  QTest::keyClicks(w.findChild<QLineEdit*>("CDESC"), "cassa");
+  EXPECT_EQ(w.Table().CODICE(), " 7. 1.    1");
+  w.SELCONTO();
+  EXPECT_EQ(w.CSELCODICE, " 7. 1.    1");
+}
+
+TEST_F(PdcvTest, DeletingTheLastAccountsOfANodeTakesTheNodesAway) {
+  PDCV w(nullptr, false);
+  EXPECT_EQ(w.windowTitle(), "Piano dei Conti");
+  EXPECT_EQ(w.TreeMenu()->objectName(), "TVPDCCONTEXTMENU");
+  EXPECT_EQ(w.ListMenu(), nullptr);
+  Select(w, Name("LIQUIDITA", "CASSA"));
+  ASSERT_FALSE(w.Table().Eof());
+  sink_.AnswerNext(true);
+  w.ELIMINA();
+  EXPECT_EQ(w.Node(Name("LIQUIDITA", "CASSA")), nullptr);
+  EXPECT_EQ(w.Node(Name("LIQUIDITA")), nullptr);
+  Select(w, Name("CREDITI", "CLIENTI ESTERO"));
+  sink_.AnswerNext(true);
+  w.ELIMINA();
+  EXPECT_EQ(w.Node(Name("CREDITI", "CLIENTI ESTERO")), nullptr);
+  EXPECT_NE(w.Node(Name("CREDITI")), nullptr);
+}
+
+TEST_F(PdcvTest, ANewAccountUnderANewMasterAddsItsNodesOnce) {
+  PDCV w(nullptr, false);
+  Select(w, "P");
+  const auto acted = tables::testsupport::WhenModal<PDCNEW>([](PDCNEW* d) {
+    QTest::keyClicks(QApplication::focusWidget(), "debiti");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the proposed master code
+    QTest::keyClicks(QApplication::focusWidget(), "fornitori");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "alfa");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // settles the number
+    d->SALVA();
+  });
+  w.NUOVO();
+  EXPECT_TRUE(*acted);
+  ASSERT_NE(w.Node(Name("DEBITI")), nullptr);
+  ASSERT_NE(w.Node(Name("DEBITI", "FORNITORI")), nullptr);
+  EXPECT_EQ(w.Node("P")->indexOfChild(w.Node(Name("DEBITI"))), 1);  // by label: CREDITI, DEBITI, LIQUIDITA
+  EXPECT_EQ(DESPDC("71. 1.    1"), (std::vector<std::string>{"P", "DEBITI", "FORNITORI", "ALFA"}));
+}
+
+}  // namespace
+}  // namespace accounts
