@@ -6,10 +6,12 @@
 
 #include <algorithm>
 
+#include "registry/registry_env.h"
 #include "shell/commands.h"
 #include "shell/core/globals.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
+#include "tables/tables_env.h"
 
 namespace {
 
@@ -70,6 +72,16 @@ TEST(ProgramWiring, PreferencesShowTheCompanyIdentity) {
   const settings::PreferencesEnv env = wiring::ProgramPreferencesEnv(nullptr);
   EXPECT_EQ(env.companyName, "Rossi Srl");
   EXPECT_EQ(env.companyVat, "IT01234567897");
+}
+
+// The chart of accounts serves the windows that waited for it: the account
+// picker of the preferences and of the bank card, and the accounts of the
+// registry's subjects.
+TEST(ProgramWiring, TheChartOfAccountsServesItsCallers) {
+  wiring::InstallSubsystems();
+  EXPECT_NE(wiring::ProgramPreferencesEnv(nullptr).accountPicker, nullptr);
+  EXPECT_TRUE(tables::Env().pickAccount);
+  EXPECT_TRUE(registry::Env().subAccounts);
 }
 
 }  // namespace
