@@ -38,7 +38,7 @@ std::string P(int n) { return std::to_string(n); }
 class AutoDocRunTest : public testsupport::YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK"});
+    MakeYear({"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK", "TODO"});
     MakeCounters();
     shell::Glob().settings.giacenzaMeno = false;
     AddVat("22", 22);
@@ -439,6 +439,25 @@ TEST_F(AutoDocRunTest, EInvoiceChannelChoosesCountersAndSection) {
   EXPECT_EQ(Count(16), "1");
   EXPECT_EQ(Count(5), "2");
   EXPECT_EQ(Count(15), "2");
+}
+
+TEST_F(AutoDocRunTest, InvoicesGetTheirDueDatesWhenTheFirmMakesThem) {
+  for (bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic);
+    shell::Glob().settings.scadenze = automatic;
+    const int prot = automatic ? 2 : 1;
+    AddDoc({"BVD", prot, std::to_string(prot).c_str(), kFeb10, "ROSSI SPA", "  12"});
+    AddLine("DPROT", prot, 1, "VITE", 2, 50);
+    const AutoDocOutcome out = Run(Invoicing('D'));
+    ASSERT_EQ(out.status, Status::kCreated) << out.message;
+    ASSERT_EQ(out.created.size(), 1u);
+    auto todo = data::OpenTable("TODO", {}, true, true);
+    int dues = 0;
+    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
+      if (todo->Text("N_PROT") == out.created[0].numprot) ++dues;
+    }
+    EXPECT_EQ(dues, automatic ? 3 : 0);  // one per instalment of "RIBA 30 60 90"
+  }
 }
 
 TEST_F(AutoDocRunTest, NothingInThePeriodLeavesTheListAsItWas) {
