@@ -313,6 +313,12 @@ TEST_F(PrNotaFormTest, LinesAddedAndRemovedByHand) {
   EXPECT_EQ(form->FT_DA()->text(), "Dare");
   EXPECT_EQ(form->CBCECO()->count(), 1);  // no cost centres: the placeholder alone
   EXPECT_EQ(form->CBCECO()->currentText(), "--------------");
+  // A date the calendar does not know is refused, naming the field.
+  Type(*form, 0, EntryLinesModel::kDare, "0");
+  form->CDATADOC()->setText("31/02/24");
+  form->Button("SALVA")->click();
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error), std::vector<std::string>{"Data documento non valida (gg/mm/aa)."});
+  EXPECT_EQ(Count("MOVIDOC"), 0);
   form->Button("ABBANDONA")->click();
 }
 

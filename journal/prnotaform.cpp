@@ -168,6 +168,10 @@ PRNOTAFORM::PRNOTAFORM(QWidget* owner, EntryOpening opening)
   lines_ = EntryLines(Services());
   model_ = new EntryLinesModel(lines_, this);
   grid_->setModel(model_);
+  // Column widths in characters, as the grid's columns are laid out.
+  static constexpr int kWidths[] = {11, 3, 36, 13, 13, 9, 10};
+  const int ch = grid_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  for (int c = 0; c < EntryLinesModel::kColumns; ++c) grid_->setColumnWidth(c, (kWidths[c] + 2) * ch);
   connect(model_, &EntryLinesModel::changed, this, [this](int column) {
     if (column == EntryLinesModel::kConto) {
       RefreshDueSubject();
@@ -297,6 +301,7 @@ void PRNOTAFORM::BuildControls() {
   grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   grid_->verticalHeader()->hide();
   grid_->setTabKeyNavigation(false);
+  grid_->horizontalHeader()->setStretchLastSection(false);
 
   auto readOnlyEdit = [this](const char* name) {
     auto* e = new QLineEdit(this);
@@ -573,6 +578,14 @@ EntryHeaderInput PRNOTAFORM::HeaderInput() const {
 
 bool PRNOTAFORM::Save() {
   if (readOnly_ || !header_) return false;
+  // A date typed in a form the calendar does not know is refused, never stored blank.
+  for (QLineEdit* field : {dataProt_, dataDoc_}) {
+    const std::string text = S(field->text());
+    if (!rt::AllTrim(rt::StrTran(text, "/", "")).empty() && rt::CTOD(text).IsEmpty()) {
+      return Refuse(field, field == dataProt_ ? "Data protocollo non valida (gg/mm/aa)."
+                                              : "Data documento non valida (gg/mm/aa).");
+    }
+  }
   const std::string type = lines_.ReasonType();
   const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type));
   locked_ = false;
