@@ -2,31 +2,13 @@
 
 #include <cmath>
 
+#include "accounts/pdc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace journal {
 
 bool Totals::Balanced() const { return std::fabs(balance) <= 0.001; }
-
-std::string NormaliseAccount(std::string_view typed) {
-  const std::string text = rt::AllTrim(typed);
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t dot = text.find('.', start);
-    parts.push_back(rt::AllTrim(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start)));
-    if (dot == std::string::npos || parts.size() == 3) break;
-    start = dot + 1;
-  }
-  static constexpr long kWidths[] = {2, 2, 5};
-  std::string code;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) code += ".";
-    code += rt::PadL(rt::Left(parts[i], kWidths[i]), kWidths[i]);
-  }
-  return code;
-}
 
 double LineVat(double amount, double rate, std::string_view deductible) {
   if (amount == 0 || rate <= 0) return 0;
@@ -55,7 +37,7 @@ void EntryLines::RemoveAll() {
 
 std::string EntryLines::SetAccount(int index, std::string_view typed) {
   Line& line = At(index);
-  std::string code = rt::AllTrim(typed).empty() ? std::string() : NormaliseAccount(typed);
+  std::string code = rt::AllTrim(typed).empty() ? std::string() : accounts::CCONTO(rt::AllTrim(typed));
   // A master or sub-master chosen in the tree opens the picker once more on
   // that node; choosing the same code again keeps it.
   for (int pass = 0; pass < 2; ++pass) {

@@ -85,11 +85,6 @@ struct LineServices {
   std::function<std::optional<VatCode>(const std::string& typed)> pickVat;
 };
 
-// An account code as typed brought to the chart's form: parts split by ".",
-// each trimmed and right-aligned in blanks to 2, 2 and 5 characters ("1.2.3"
-// gives " 1. 2.    3"); no dot gives the master part alone.
-std::string NormaliseAccount(std::string_view typed);
-
 // VAT of an amount at a rate: contained in it for a non-deductible code
 // ("N"), on top of it otherwise; two decimals.
 double LineVat(double amount, double rate, std::string_view deductible);

@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "accounts/pdc.h"
+#include "platform/rt/text.h"
+
 namespace journal {
 namespace {
 
@@ -60,14 +63,15 @@ Line MakeLine(std::string da, double dare, double avere, std::string code = "", 
   return l;
 }
 
-TEST(NormaliseAccountTest, PartsAreRightAlignedToTheirWidths) {
+// Codes as the line rules bring what is typed to the chart's form.
+TEST(AccountCodeTest, PartsAreRightAlignedToTheirWidths) {
   struct Case {
     const char* typed;
     const char* code;
   };
   for (const Case& c : {Case{"1.2.3", " 1. 2.    3"}, Case{" 60.10.1 ", "60.10.    1"}, Case{"1", " 1"},
                         Case{"1.2", " 1. 2"}, Case{"123.4.567890", "12. 4.56789"}, Case{"1..3", " 1.  .    3"}}) {
-    EXPECT_EQ(NormaliseAccount(c.typed), c.code) << c.typed;
+    EXPECT_EQ(accounts::CCONTO(rt::AllTrim(c.typed)), c.code) << c.typed;
   }
 }
 
