@@ -82,7 +82,8 @@ AGENDA::AGENDA(QWidget* owner, const rt::Date& today)
   const QFontMetrics fm(list_->font());
   const int widths[] = {10, 6, 29, 10};
   for (int c = 0; c < 4; ++c) list_->setColumnWidth(c, fm.averageCharWidth() * widths[c] + 24);
-  list_->horizontalHeader()->setStretchLastSection(true);
+  list_->setWordWrap(false);
+  list_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
   list_->installEventFilter(this);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);
@@ -133,20 +134,22 @@ QTreeWidgetItem* AGENDA::NodeItem(const std::string& key) const {
 }
 
 void AGENDA::INITDATA() {
-  const QSignalBlocker block(tree_);
-  tree_->clear();
-  acatnodi_.clear();
   bool open = false;
-  for (const AgendaNode& node : BuildTree(*todo_)) {
-    QTreeWidgetItem* parent = node.parent.empty() ? nullptr : NodeItem(node.parent);
-    auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
-    item->setText(0, Q(node.caption));
-    item->setData(0, kKeyRole, Q(node.key));
-    item->setIcon(0, QIcon(ui::LoadImage("BOOK")));
-    if (node.key == kOpenNode) open = true;
-    if (!node.parent.empty() && node.parent != kRootNode) acatnodi_.insert(node.key);
+  {
+    const QSignalBlocker block(tree_);
+    tree_->clear();
+    acatnodi_.clear();
+    for (const AgendaNode& node : BuildTree(*todo_)) {
+      QTreeWidgetItem* parent = node.parent.empty() ? nullptr : NodeItem(node.parent);
+      auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+      item->setText(0, Q(node.caption));
+      item->setData(0, kKeyRole, Q(node.key));
+      item->setIcon(0, QIcon(ui::LoadImage("BOOK")));
+      if (node.key == kOpenNode) open = true;
+      if (!node.parent.empty() && node.parent != kRootNode) acatnodi_.insert(node.key);
+    }
+    tree_->expandItem(NodeItem(std::string(kRootNode)));
   }
-  tree_->expandItem(NodeItem(std::string(kRootNode)));
   SelectNode(std::string(open ? kOpenNode : kRootNode));
 }
 
@@ -154,6 +157,7 @@ void AGENDA::SelectNode(const std::string& key) {
   QTreeWidgetItem* item = NodeItem(key);
   if (item == nullptr) return;
   if (tree_->currentItem() == item) {
+    cnodo_ = key;
     NodeChanged();
   } else {
     tree_->setCurrentItem(item);

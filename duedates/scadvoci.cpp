@@ -12,6 +12,7 @@
 
 #include "data/record_write.h"
 #include "duedates/qtext.h"
+#include "documents/extra/rigaext.h"
 #include "duedates/memodlg.h"
 #include "items/core/itcode.h"
 #include "items/item_list.h"
@@ -20,6 +21,7 @@
 #include "pricing/sconto.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
+#include "ui/help_display.h"
 #include "ui/images.h"
 
 namespace duedates {
@@ -49,10 +51,8 @@ SCADVOCI::SCADVOCI(QWidget* owner, const std::string& rifact, const std::string&
   QPushButton* aggiungi = ui::MakeImageButton(bar, "AGGIUNGI", ui::ADD(), ui::ButtonTip(2, "Inserisci voce"));
   QPushButton* rimuovi = ui::MakeImageButton(bar, "RIMUOVI", ui::DEL(), ui::ButtonTip(6, "Rimuovi voce"));
   QPushButton* abbandona = ui::MakeImageButton(bar, "ABBANDONA", ui::ABBANDONA(), ui::ButtonTip(4, "Abbandona"));
-  // The help page, the extended-description dialog and the non-stock line
-  // dialog belong to subsystems not built yet.
-  Unavailable(aiuto);
-  Unavailable(rigext);
+  // The non-stock line dialog belongs to the document lists, not built yet.
+  aiuto->setEnabled(ui::HelpAvailable("Movimenti Dettaglio"));
   Unavailable(fuori);
   for (QPushButton* b : {aiuto, rigext, fuori, aggiungi, rimuovi}) barLayout->addWidget(b);
   barLayout->addStretch();
@@ -88,11 +88,14 @@ SCADVOCI::SCADVOCI(QWidget* owner, const std::string& rifact, const std::string&
   layout->addLayout(bottom);
   resize(fm.averageCharWidth() * 110, 380);
 
+  connect(aiuto, &QPushButton::clicked, this, [] { ui::ShowHelpTopic("Movimenti Dettaglio"); });
+  connect(rigext, &QPushButton::clicked, this, &SCADVOCI::RIGEXT);
   connect(aggiungi, &QPushButton::clicked, this, &SCADVOCI::AGGIUNGI);
   connect(rimuovi, &QPushButton::clicked, this, &SCADVOCI::RIMUOVI);
   connect(abbandona, &QPushButton::clicked, this, &SCADVOCI::ABBANDONA);
   connect(code_, &QLineEdit::returnPressed, this, &SCADVOCI::AddTypedCode);
   connect(rows_, &QTableWidget::cellChanged, this, &SCADVOCI::CellEdited);
+  new QShortcut(QKeySequence(Qt::Key_F1), this, [] { ui::ShowHelpTopic("Movimenti Dettaglio"); });
   new QShortcut(QKeySequence(Qt::Key_F2), this, [this] { AGGIUNGI(); });
   new QShortcut(QKeySequence(Qt::Key_F4), this, [this] { ABBANDONA(); });
   new QShortcut(QKeySequence(Qt::Key_F6), this, [this] { RIMUOVI(); });
@@ -188,6 +191,15 @@ void SCADVOCI::AGGIUNGI() {
   (new items::ITEM(opening))->ExecModal(this);
   Refresh();
   CALCTOT();
+}
+
+void SCADVOCI::RIGEXT() {
+  const int row = rows_->currentRow();
+  if (row < 0 || row >= static_cast<int>(recnos_.size())) return;
+  TOACT& t = editor_.Table();
+  t.GoTo(recnos_[row]);
+  documents::RIGAEXT dialog(this, nullptr, {t.RIFACT(), rt::AllTrim(t.CODICE()), rt::RTrim(t.DESCRIZ())});
+  dialog.exec();
 }
 
 void SCADVOCI::RIMUOVI() {

@@ -38,6 +38,7 @@ class SCADVOCI : public QDialog, public items::ItemReceiver {
 
   bool SALVARIGA(items::ITEMS& item, const items::RowRequest& row) override;
   void AddTypedCode();
+  void RIGEXT();
   void AGGIUNGI();
   void RIMUOVI();
   void ABBANDONA();

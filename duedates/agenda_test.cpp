@@ -1,0 +1,234 @@
+#include "duedates/agenda.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "duedates/agendacat.h"
+#include "duedates/core/duedates_test_support.h"
+#include "duedates/memodlg.h"
+#include "duedates/memorico.h"
+#include "tables/tables_gui_test_support.h"
+
+namespace duedates {
+namespace {
+
+using testsupport::D;
+using Event = rt::RecordingSink::Event;
+
+const rt::Date kToday = D(2024, 3, 10);
+
+class AgendaTest : public testsupport::DueDatesTest {
+ protected:
+  uint32_t Entry(std::string_view ok, const rt::Date& date, const char* action, const char* cat = "") {
+    return AddDue([&](TODO& t) { return t.OK(ok) && t.DATA(date) && t.AZIONE(action) && t.CAT(cat); });
+  }
+  static std::vector<std::string> Texts(QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) {
+      if (!a->isSeparator()) out.push_back(a->text().toStdString());
+    }
+    return out;
+  }
+  static QAction* Find(QMenu* menu, const char* text) {
+    for (QAction* a : menu->actions()) {
+      if (a->text() == text) return a;
+    }
+    return nullptr;
+  }
+  static std::vector<std::string> Nodes(const QTreeWidget* tree) {
+    std::vector<std::string> out;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it != nullptr; ++it) {
+      out.push_back((*it)->text(0).toStdString());
+    }
+    return out;
+  }
+};
+
+TEST_F(AgendaTest, AnEmptyTableShowsTheRootAloneAndTheMenuForNoRow) {
+  AGENDA agenda(nullptr, kToday);
+  EXPECT_EQ(Nodes(agenda.Tree()), std::vector<std::string>{"Agenda"});
+  EXPECT_EQ(agenda.CurrentNode(), "TODO_ROOT");
+  EXPECT_EQ(agenda.List()->rowCount(), 0);
+  agenda.SortBy(2);
+  EXPECT_EQ(agenda.List()->rowCount(), 0);
+  std::unique_ptr<QMenu> menu(agenda.ContextMenu(-1));
+  EXPECT_EQ(Texts(menu.get()),
+            (std::vector<std::string>{"&Inserisci", "Stam&pa", "&Calendario", "&Aiuto", "Chiu&di agenda"}));
+  EXPECT_FALSE(Find(menu.get(), "Stam&pa")->isEnabled());
+  EXPECT_EQ(agenda.windowTitle().toStdString(), "Agenda e Scadenze" + std::string(14, ' ') + "Domenica 10 Marzo  2024");
+}
+
+TEST_F(AgendaTest, OpensOnTheOpenEntriesAtTheWorkingDate) {
+  Entry(kOpen, D(2024, 3, 1), "Primo");
+  const uint32_t next = Entry(kOpen, D(2024, 3, 12), "Dopo", "Tasse");
+  Entry(kOpen, D(2024, 3, 20), "Ultimo");
+  Entry(kSettled, D(2024, 2, 1), "Chiuso", "Tasse");
+  AGENDA agenda(nullptr, kToday);
+  EXPECT_EQ(Nodes(agenda.Tree()), (std::vector<std::string>{"Agenda", "Aperte", "Tasse", "Evase", "Tasse"}));
+  EXPECT_EQ(agenda.CurrentNode(), "TODO_APERTE");
+  ASSERT_EQ(agenda.List()->rowCount(), 3);
+  const int row = agenda.SelectedRow();
+  ASSERT_EQ(row, 1);
+  EXPECT_EQ(agenda.Rows()[row].recno, next);
+  EXPECT_EQ(agenda.Table().RecNo(), next);
+  EXPECT_EQ(agenda.List()->item(1, 0)->text().toStdString(), "12/03/24");
+  EXPECT_EQ(agenda.List()->item(1, 2)->text().toStdString(), "Dopo");
+}
+
+TEST_F(AgendaTest, EachStateHasItsMenu) {
+  Entry(kOpen, D(2024, 3, 12), "Aperta");
+  Entry(kSettled, D(2024, 3, 13), "Chiusa");
+  AGENDA agenda(nullptr, kToday);
+  agenda.SelectNode("TODO_ROOT");
+  ASSERT_EQ(agenda.List()->rowCount(), 2);
+  std::unique_ptr<QMenu> open(agenda.ContextMenu(0));
+  EXPECT_EQ(Texts(open.get()), (std::vector<std::string>{"&Inserisci", "&Modifica", "E&vadi", "&Elimina", "Stam&pa",
+                                                        "&Saldi", "&Calendario", "&Aiuto", "Chiu&di agenda"}));
+  std::unique_ptr<QMenu> settled(agenda.ContextMenu(1));
+  EXPECT_EQ(Texts(settled.get()), (std::vector<std::string>{"Recup&era", "&Visualizza", "&Rimuovi", "Esporta &dati",
+                                                           "&Calendario", "&Aiuto", "Chiu&di agenda"}));
+}
+
+TEST_F(AgendaTest, InsertTypesANewMemoWhoseCategoryGetsItsNode) {
+  AGENDA agenda(nullptr, kToday);
+  agenda.show();
+  agenda.List()->setFocus();
+  sink_.AnswerNext(true);  // list the new category
+  auto acted = tables::testsupport::WhenModal<MEMODLG>([](MEMODLG* dialog) {
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Inserimento scadenza");
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("CAZIONE"), "Rinnovo assicurazione");
+    dialog->findChild<QComboBox*>("CCBCAT")->setEditText("Assicurazioni");
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("C_IMPORTO"), "1.234,5");
+    QTest::keyClick(dialog, Qt::Key_F5);
+  });
+  QTest::keyClick(agenda.List(), Qt::Key_Insert);
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(acted));
+  ASSERT_EQ(agenda.List()->rowCount(), 1);
+  EXPECT_EQ(agenda.List()->item(0, 2)->text().toStdString(), "Rinnovo assicurazione");
+  EXPECT_EQ(agenda.List()->item(0, 3)->text().toStdString(), "1.234,50");
+  EXPECT_EQ(agenda.SelectedRow(), 0);
+  EXPECT_EQ(Nodes(agenda.Tree()), (std::vector<std::string>{"Agenda", "Aperte", "Assicurazioni"}));
+  TODO check({}, true, true);
+  check.GoTop();
+  EXPECT_EQ(check.DATA(), D(2024, 3, 11));
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 1234.5);
+}
+
+TEST_F(AgendaTest, DeleteRemovesTheRowAndKeepsRowsAndRecordsAligned) {
+  Entry(kOpen, D(2024, 3, 11), "Uno");
+  Entry(kOpen, D(2024, 3, 12), "Due");
+  const uint32_t third = Entry(kOpen, D(2024, 3, 13), "Tre");
+  AGENDA agenda(nullptr, D(2024, 3, 12));
+  agenda.show();
+  ASSERT_EQ(agenda.SelectedRow(), 1);
+  sink_.AnswerNext(true);
+  QTest::keyClick(agenda.List(), Qt::Key_Delete);
+  ASSERT_EQ(agenda.List()->rowCount(), 2);
+  ASSERT_EQ(agenda.Rows().size(), 2u);
+  agenda.SelectRow(1);
+  EXPECT_EQ(agenda.Table().RecNo(), third);
+  EXPECT_EQ(agenda.List()->item(1, 2)->text().toStdString(), "Tre");
+  // Answered No, nothing goes.
+  sink_.AnswerNext(false);
+  QTest::keyClick(agenda.List(), Qt::Key_Delete);
+  EXPECT_EQ(agenda.List()->rowCount(), 2);
+}
+
+TEST_F(AgendaTest, SortingByMemoHoldsForOneBuildAndKeepsTheSelection) {
+  Entry(kOpen, D(2024, 3, 11), "Zeta");
+  const uint32_t alfa = Entry(kOpen, D(2024, 3, 12), "Alfa");
+  AGENDA agenda(nullptr, kToday);
+  agenda.SelectRow(1);
+  agenda.SortBy(2);
+  EXPECT_EQ(agenda.List()->item(0, 2)->text().toStdString(), "Alfa");
+  EXPECT_EQ(agenda.Rows()[agenda.SelectedRow()].recno, alfa);
+  agenda.SortBy(3);  // the amount sorts nothing
+  EXPECT_EQ(agenda.List()->item(0, 2)->text().toStdString(), "Alfa");
+  agenda.BUILDLIST();
+  EXPECT_EQ(agenda.List()->item(0, 2)->text().toStdString(), "Zeta");
+}
+
+TEST_F(AgendaTest, TheEditorRefusesABadTimeOrAmountAndWritesNothing) {
+  TODO todo;
+  struct Case {
+    const char* field;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"CPORA", "25:00", "Ora non valida"},
+      {"C_IMPORTO", "12a", "Importo non valido"},
+      {"C_DATAFATT", "31/02/24", "Data fattura non valida"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    sink_.Clear();
+    MEMODLG dialog(nullptr, todo, 'N', kToday);
+    dialog.show();
+    dialog.findChild<QLineEdit*>(c.field)->setText(c.text);
+    dialog.SALVA();
+    EXPECT_TRUE(dialog.isVisible());
+    const auto errors = sink_.Texts(Event::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.message), std::string::npos);
+    dialog.done(QDialog::Rejected);
+  }
+  EXPECT_TRUE(All([](TODO& t) { return t.RecNo(); }).empty());
+}
+
+TEST_F(AgendaTest, TheRecurrenceDialogResetsTheMultiplierWithThePeriod) {
+  MEMORICO none(nullptr, "", 0);
+  EXPECT_EQ(none.Periods()->currentText().toStdString(), "Nessuna");
+  EXPECT_FALSE(none.Multiplier()->isEnabled());
+  none.Periods()->setCurrentIndex(none.Periods()->findText("Mesi"));
+  none.LISTBOXSELECT();
+  EXPECT_EQ(none.Multiplier()->text().toStdString(), "1");
+  none.Multiplier()->setText("3");
+  none.SALVA();
+  EXPECT_TRUE(none.LOK());
+  EXPECT_EQ(none.CPERIO(), "Mesi");
+  EXPECT_EQ(none.NMULTI(), 3);
+
+  MEMORICO stored(nullptr, "Settimane", 2);
+  EXPECT_EQ(stored.Periods()->currentText().toStdString(), "Settimane");
+  EXPECT_EQ(stored.Multiplier()->text().toStdString(), "2");
+  stored.Periods()->setCurrentIndex(0);
+  stored.LISTBOXSELECT();
+  stored.SALVA();
+  EXPECT_EQ(stored.CPERIO(), "");
+  EXPECT_EQ(stored.NMULTI(), 0);
+
+  MEMORICO abandoned(nullptr, "Anni", 1);
+  abandoned.Multiplier()->clear();
+  abandoned.ABBANDONA();
+  EXPECT_FALSE(abandoned.LOK());
+}
+
+TEST_F(AgendaTest, TheCategoriesWindowAddsOnceAndDisablesDeleteWhenEmpty) {
+  AGENDACAT window(nullptr);
+  EXPECT_FALSE(window.DeleteButton()->isEnabled());
+  window.Edit()->setText("Tasse");
+  window.SALVA();
+  EXPECT_EQ(window.List()->count(), 1);
+  EXPECT_TRUE(window.DeleteButton()->isEnabled());
+  EXPECT_TRUE(window.Edit()->text().isEmpty());
+  window.Edit()->setText("Tasse");
+  window.SALVA();
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Categoria già inserita !"});
+  window.List()->setCurrentRow(0);
+  sink_.AnswerNext(true);
+  window.ELIMINA();
+  EXPECT_EQ(window.List()->count(), 0);
+  EXPECT_FALSE(window.DeleteButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace duedates
