@@ -97,7 +97,8 @@ class Elimov {
     }
     if (!ReadLines() || !LockDependants()) {
       Release(false);
-      return LockFailure();
+      // A table that cannot be opened has been reported by its open check.
+      return unavailable_ ? false : LockFailure();
     }
     const std::string site = doc_.Text("TONOME");
     const std::string counterSite = side_ == 'I' ? doc_.Text("NOME") : std::string();
@@ -282,7 +283,7 @@ class Elimov {
   // Every line of the document, locked, into the row and change lists.
   bool ReadLines() {
     lines_ = std::make_unique<GIORMAG>();
-    if (!lines_->IsOpen()) return false;
+    if (!lines_->IsOpen()) return Unavailable();
     const std::string causale{cls_ == 'B' ? 'B' : 'S', side_, kind_};
     if (!GIORMAG::ChainField(causale)) return true;  // a kind whose documents hold no lines
     lines_->SelectDocument(causale, protocol_);
@@ -321,7 +322,7 @@ class Elimov {
   // changes.
   bool LockDependants() {
     extTable_ = std::make_unique<EXTRIG>();
-    if (!extTable_->IsOpen()) return false;
+    if (!extTable_->IsOpen()) return Unavailable();
     for (size_t i = 0; i < rows_.size(); ++i) {
       uint32_t ext = 0;
       if (lineDeleted_[i] && SeekExtension(*extTable_, rows_[i].nextrig)) {
@@ -332,7 +333,7 @@ class Elimov {
     }
     if (counter_ > 0) {
       copaTable_ = std::make_unique<COPA>();
-      if (!copaTable_->IsOpen() || !copaTable_->SetOrder("PROT")) return false;
+      if (!copaTable_->IsOpen() || !copaTable_->SetOrder("PROT")) return Unavailable();
       for (copaTable_->Seek(db::Value(protocol_), true); !copaTable_->Eof() && copaTable_->NUMPROT() == protocol_;
            copaTable_->Skip()) {
         if (!data::LOCKRR(*copaTable_, kCopaLockSeconds, copaTable_->RecNo())) return false;
@@ -342,7 +343,7 @@ class Elimov {
       nprogpa_ = doc_.Text("NPROGPA");
     }
     docTable_ = std::make_unique<DOC>();
-    if (!docTable_->IsOpen() || !docTable_->SetOrder("FRIF")) return false;
+    if (!docTable_->IsOpen() || !docTable_->SetOrder("FRIF")) return Unavailable();
     for (docTable_->Seek(db::Value("P" + protocol_), true);
          !docTable_->Eof() && docTable_->FILT() == "P" && rt::RTrim(docTable_->RIF()) == rt::RTrim(protocol_);
          docTable_->Skip()) {
@@ -350,6 +351,11 @@ class Elimov {
       attachments_.push_back(docTable_->RecNo());
     }
     return true;
+  }
+
+  bool Unavailable() {
+    unavailable_ = true;
+    return false;
   }
 
   static void Delete(db::DbServer& t, uint32_t recno) {
@@ -431,6 +437,7 @@ class Elimov {
   bool paymentIn_ = false, orderIn_ = false, ddtIn_ = false, invoiceIn_ = false, creditIn_ = false;
   bool otherIn_ = false, laterIn_ = false;
   bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false;
+  bool unavailable_ = false;
   char resetKind_ = '\0';
   std::vector<Linked> group_;
   std::unique_ptr<GIORMAG> lines_;

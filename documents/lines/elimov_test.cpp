@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -432,6 +433,24 @@ TEST_F(ElimovTest, AnythingHeldElsewhereStopsBeforeTheFirstChange) {
       all->Unlock();
     }
   }
+}
+
+TEST_F(ElimovTest, AMissingTableStopsWithItsOwnMessageOnly) {
+  AddItem(Code("1"), "I", {10, 20});
+  const uint32_t ddt = AddDoc(11, {.causale = "BVD"});
+  AddLine("DPROT", 11, 1, Code("1"), 4);
+  for (const auto& f : std::filesystem::directory_iterator(folders_.year)) {
+    if (rt::Lower(f.path().stem().string()) == "extrig") std::filesystem::remove(f.path());
+  }
+  EXPECT_FALSE(Delete(ddt));
+  EXPECT_TRUE(Exists(ddt));
+  EXPECT_EQ(Count("GIORMAG"), 1u);
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10);
+  EXPECT_EQ(sink_.Texts(Event::Error).size(), 1u);  // the open check's
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  auto other = data::OpenTable("GIORMAG");
+  other->GoTop();
+  EXPECT_TRUE(other->RLock());
 }
 
 TEST_F(ElimovTest, ARefusedStockReversalChangesNothing) {
