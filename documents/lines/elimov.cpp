@@ -11,6 +11,7 @@
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/modqp.h"
+#include "documents/store/setcasca.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/globals.h"
@@ -30,13 +31,6 @@ constexpr int kDocProtocolWidth = 12;
 char At(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
 
 bool Blank(std::string_view s) { return rt::AllTrim(s).empty(); }
-
-// The stock effect of a document kind: 1 load, 2 unload, 0 none.
-int StockEffect(char side, char kind) {
-  if (kind == 'C' || (side == 'A' && (kind == 'D' || kind == 'F')) || (side == 'V' && kind == 'N')) return 1;
-  if (kind == 'S' || (side == 'V' && (kind == 'D' || kind == 'F')) || (side == 'A' && kind == 'N')) return 2;
-  return 0;
-}
 
 // A document of the group met by the scan.
 struct Linked {
@@ -103,7 +97,7 @@ class Elimov {
     const std::string site = doc_.Text("TONOME");
     const std::string counterSite = side_ == 'I' ? doc_.Text("NOME") : std::string();
     if (!MODQP(changes_, rows_, std::string(1, side_), std::string(1, kind_), site, counterSite,
-               StockEffect(side_, kind_))) {
+               SETCASCA(side_, kind_))) {
       return Release(false);
     }
     RemoveLines();

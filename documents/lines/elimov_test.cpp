@@ -12,6 +12,8 @@
 #include "documents/lines/giormag.h"
 #include "documents/lines/lines_test_support.h"
 #include "documents/lines/modqp.h"
+#include "documents/store/movidoc.h"
+#include "documents/store/setcasca.h"
 
 namespace documents {
 namespace {
@@ -39,7 +41,7 @@ class ElimovTest : public testsupport::LinesTest {
   void SetUp() override {
     LinesTest::SetUp();
     shell::Glob().rightsLetter = "M";
-    docs_ = data::OpenTable("MOVIDOC");
+    docs_ = std::make_unique<MOVIDOC>();
     ASSERT_TRUE(docs_->IsOpen());
   }
 
@@ -125,7 +127,7 @@ class ElimovTest : public testsupport::LinesTest {
   }
   std::vector<std::string> Questions() { return sink_.Texts(Event::Question); }
 
-  std::unique_ptr<data::DataTable> docs_;
+  std::unique_ptr<MOVIDOC> docs_;
 };
 
 TEST_F(ElimovTest, ASalesDdtGoesWithEverythingThatHangsOnIt) {
@@ -530,16 +532,8 @@ class ElimovPropertyTest : public ElimovTest {
     }
     const std::string causale = k.causale;
     EXPECT_TRUE(MODQP(changes, rows, causale.substr(1, 1), causale.substr(2, 1), h.tonome,
-                      causale[1] == 'I' ? h.nome : "", StockEffectOf(causale)));
+                      causale[1] == 'I' ? h.nome : "", SETCASCA(causale[1], causale[2])));
     return recno;
-  }
-
-  static int StockEffectOf(const std::string& c) {
-    const char side = c[1];
-    const char kind = c[2];
-    if (kind == 'C' || (side == 'A' && (kind == 'D' || kind == 'F')) || (side == 'V' && kind == 'N')) return 1;
-    if (kind == 'S' || (side == 'V' && (kind == 'D' || kind == 'F')) || (side == 'A' && kind == 'N')) return 2;
-    return 0;
   }
 
   void Run(bool tracked, unsigned seed) {
