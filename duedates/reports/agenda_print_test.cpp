@@ -112,23 +112,17 @@ TEST_F(AgendaPrintTest, BalancesPrintTakesOpenDueDatesOfThePeriodAndRestores) {
   ExpectAgendaBack(*todo, first);
 }
 
-TEST_F(AgendaPrintTest, TotalsSubjectsAndPeriodOfTheBalances) {
+TEST_F(AgendaPrintTest, SubjectsPeriodAndAmountPairsOfTheBalances) {
   AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
   AddDue({.data = D(3, 6), .soggetto = "Bianchi", .importo = 200});
   AddDue({.data = D(3, 7), .soggetto = "Verdi", .importo = 1500, .paga = true});
   AddDue({.data = D(3, 8), .soggetto = "Nullo", .importo = 0});
   AddDue({.data = D(3, 9), .soggetto = "Chiusa", .importo = 50, .ok = "X"});
   AddDue({.data = D(4, 9), .soggetto = "Fuori", .importo = 50});
-  auto todo = Agenda(1);
-  EXPECT_DOUBLE_EQ(SumDue(*todo, D(3, 1), D(3, 31), "", SumSide::kBoth), -300);
-  EXPECT_DOUBLE_EQ(SumDue(*todo, D(3, 1), D(3, 31), "", SumSide::kReceivables), 1200);
-  EXPECT_DOUBLE_EQ(SumDue(*todo, D(3, 1), D(3, 31), "", SumSide::kPayables), -1500);
-  EXPECT_DOUBLE_EQ(SumDue(*todo, D(3, 1), D(3, 31), rt::PadR("Bianchi", 60), SumSide::kBoth), 1200);
-  ExpectAgendaBack(*todo, 1);
   std::vector<std::string> names;
-  for (const std::string& s : A_SOGGETTI(D(3, 1), D(3, 31), SumSide::kBoth)) names.push_back(rt::RTrim(s));
+  for (const std::string& s : A_SOGGETTI(D(3, 1), D(3, 31), duedates::SumMode::kAll)) names.push_back(rt::RTrim(s));
   EXPECT_EQ(names, (std::vector<std::string>{"Bianchi", "Bianchi", "Verdi"}));
-  EXPECT_EQ(A_SOGGETTI(D(3, 1), D(3, 31), SumSide::kPayables).size(), 1u);
+  EXPECT_EQ(A_SOGGETTI(D(3, 1), D(3, 31), duedates::SumMode::kPayables).size(), 1u);
 
   const rt::Date today = rt::Date::FromYmd(2024, 6, 1);
   struct Case {

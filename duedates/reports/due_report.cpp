@@ -34,13 +34,4 @@ void DueFooter(pdf::MDPDF& pdf, const DueReportEnv& env) {
   pdf.Cell(0, 5, "Data: " + rt::DTOC(env.today) + "     -     Pag. " + std::to_string(pdf.PageNo()), 0, 1, "R");
 }
 
-std::string DATAEXT(const rt::Date& date) {
-  if (date.IsEmpty()) return {};
-  static const char* kDays[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-  static const char* kMonths[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                  "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
-  return std::string(kDays[date.DowIt() - 1]) + " " + std::to_string(date.Day()) + " " + kMonths[date.Month() - 1] +
-         "  " + std::to_string(date.Year());
-}
-
 }  // namespace duedates::reports

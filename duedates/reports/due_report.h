@@ -1,6 +1,6 @@
 // What the due-date reports and the bank-receipt list share: the run's
 // values they print (font tables, footer logo, dealer line, working date,
-// company name), their page footer, and the date written out in full.
+// company name) and their page footer.
 #ifndef ZUBO_DUEDATES_REPORTS_DUE_REPORT_H_
 #define ZUBO_DUEDATES_REPORTS_DUE_REPORT_H_
 
@@ -27,10 +27,6 @@ struct DueReportEnv {
 // The page footer: the rule at 285 mm, the logo and the dealer line centred
 // on the page, "Data: <working date>     -     Pag. <n>" at the right.
 void DueFooter(pdf::MDPDF& pdf, const DueReportEnv& env);
-
-// "Lunedì 5 Gennaio  2015": weekday, day, month, two blanks, year; "" for
-// the empty date.
-std::string DATAEXT(const rt::Date& date);
 
 }  // namespace duedates::reports
 

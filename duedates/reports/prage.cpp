@@ -1,5 +1,6 @@
 #include "duedates/reports/prage.h"
 
+#include "duedates/core/agenda_text.h"
 #include "duedates/reports/todo_read.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
@@ -38,7 +39,7 @@ bool PRAGE::STPDF(const std::string& file, db::DbServer& todo) {
       if (data != previous) {
         previous = data;
         SetFont("Times", "BI", 12);
-        Cell(0, 6, DATAEXT(data), 0, 1, "R");
+        Cell(0, 6, duedates::DATAEXT(data), 0, 1, "R");
         Cell(0, 0, "", 1, 1);
       }
       SetFont("Arial", "", 10);

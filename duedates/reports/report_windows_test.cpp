@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "duedates/core/todo.h"
 #include "duedates/reports/reports_test_support.h"
 #include "duedates/reports/saldiage.h"
 #include "duedates/reports/stampage.h"
@@ -88,7 +89,7 @@ TEST_F(ReportWindowsTest, BalancesShowTheTotalDueAndOpenBankReceiptsForASide) {
               data::WriteResult::kWritten);
   }
   ASSERT_TRUE(FillBankAccounts());
-  auto todo = data::OpenTable("TODO");
+  auto todo = std::make_unique<duedates::TODO>();
   todo->GoTo(1);
   RibaOpening asked;
   int opened = 0;

@@ -4,7 +4,6 @@
 
 #include "data/datatable.h"
 #include "data/record_write.h"
-#include "duedates/reports/todo_read.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/nstr.h"
@@ -27,26 +26,7 @@ Period OpeningPeriod(const rt::Date& current, int workingYear, const rt::Date& t
   return {current, rt::Date::FromYmd(workingYear, 12, 31)};
 }
 
-double SumDue(db::DbServer& todo, const rt::Date& from, const rt::Date& to, std::string_view subject, SumSide side) {
-  const db::DbState state = todo.SaveState();
-  ScopeOpen(todo, from, to);
-  const std::string wanted = rt::AllTrim(subject);
-  double total = 0;
-  for (todo.GoTop(); !todo.Eof(); todo.Skip()) {
-    const double amount = NumField(todo, "IMPORTO");
-    if (amount <= 0) continue;
-    if (!wanted.empty() && rt::AllTrim(TextField(todo, "SOGGETTO")) != wanted) continue;
-    if (FlagField(todo, "PAGA")) {
-      if (side != SumSide::kReceivables) total -= amount;
-    } else if (side != SumSide::kPayables) {
-      total += amount;
-    }
-  }
-  todo.RestoreState(state);
-  return rt::Round(total, 2);
-}
-
-std::vector<std::string> A_SOGGETTI(const rt::Date& from, const rt::Date& to, SumSide side) {
+std::vector<std::string> A_SOGGETTI(const rt::Date& from, const rt::Date& to, duedates::SumMode side) {
   std::vector<std::string> out;
   auto todo = data::OpenTable("TODO", {}, true, true);
   if (!todo || !todo->IsOpen()) return out;
@@ -54,7 +34,7 @@ std::vector<std::string> A_SOGGETTI(const rt::Date& from, const rt::Date& to, Su
   for (todo->GoTop(); !todo->Eof(); todo->Skip()) {
     if (todo->Num("IMPORTO") <= 0) continue;
     const bool paga = todo->Flag("PAGA");
-    if ((paga && side != SumSide::kReceivables) || (!paga && side != SumSide::kPayables)) {
+    if ((paga && side != duedates::SumMode::kReceivables) || (!paga && side != duedates::SumMode::kPayables)) {
       out.push_back(todo->Text("SOGGETTO"));
     }
   }

@@ -1,6 +1,7 @@
 // The figures of the balances dialog (SALDIAGE): the period it opens on,
-// the subjects of the open due dates of a period, their signed total, the
-// company bank accounts it lists, and the sign rule of its amount pairs.
+// the subjects of the open due dates of a period (their signed total is
+// SUMSCAD's), the company bank accounts it lists, and the sign rule of its
+// amount pairs.
 #ifndef ZUBO_DUEDATES_REPORTS_SALDI_LOGIC_H_
 #define ZUBO_DUEDATES_REPORTS_SALDI_LOGIC_H_
 
@@ -8,13 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "duedates/core/sumscad.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/date.h"
 
 namespace duedates::reports {
-
-// Side codes of the total: 0 payables only, 1 both, 2 receivables only.
-enum class SumSide { kPayables = 0, kBoth = 1, kReceivables = 2 };
 
 struct Period {
   rt::Date from;
@@ -26,14 +25,9 @@ struct Period {
 // year = this year) or to 31 December of the working year.
 Period OpeningPeriod(const rt::Date& current, int workingYear, const rt::Date& today);
 
-// The signed total of the open due dates of the period with an amount above
-// zero (receivables added, payables subtracted), of one subject when
-// `subject` is not empty. The table is left as it was.
-double SumDue(db::DbServer& todo, const rt::Date& from, const rt::Date& to, std::string_view subject, SumSide side);
-
 // The subject of every open due date of the period with an amount above
 // zero on the chosen side, once per due date.
-std::vector<std::string> A_SOGGETTI(const rt::Date& from, const rt::Date& to, SumSide side);
+std::vector<std::string> A_SOGGETTI(const rt::Date& from, const rt::Date& to, duedates::SumMode side);
 
 // Empties S_BIL and writes one row per company bank (by description and
 // agency): the account number from the IBAN, description + " Ag. " +

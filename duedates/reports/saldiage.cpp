@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "duedates/core/agenda_text.h"
 #include "duedates/reports/agenda_print.h"
 #include "duedates/reports/stampage.h"
 #include "duedates/reports/todo_read.h"
@@ -59,7 +60,7 @@ gui::CellColors ZeroWhite(const db::Value& value, const db::DbServer&) {
 
 void SetBankReceiptOpener(BankReceiptOpener opener) { Opener() = std::move(opener); }
 
-SALDIAGE::SALDIAGE(QWidget* owner, db::DbServer& todo, int workingYear, const rt::Date& today)
+SALDIAGE::SALDIAGE(QWidget* owner, duedates::TODO& todo, int workingYear, const rt::Date& today)
     : QDialog(owner), todo_(todo) {
   setObjectName("SALDIAGE");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -194,10 +195,10 @@ SALDIAGE::~SALDIAGE() {
   if (accounts_) accounts_->SetServer(nullptr);
 }
 
-SumSide SALDIAGE::Side() const {
-  if (pass_->isChecked()) return SumSide::kPayables;
-  if (att_->isChecked()) return SumSide::kReceivables;
-  return SumSide::kBoth;
+duedates::SumMode SALDIAGE::Side() const {
+  if (pass_->isChecked()) return duedates::SumMode::kPayables;
+  if (att_->isChecked()) return duedates::SumMode::kReceivables;
+  return duedates::SumMode::kAll;
 }
 
 void SALDIAGE::ButtonsChanged() { riba_->setEnabled(!all_->isChecked()); }
@@ -218,8 +219,8 @@ void SALDIAGE::ShowPair(QLineEdit* debit, QLineEdit* credit, double value) {
 }
 
 void SALDIAGE::TOTSCAD() {
-  totalDue_ = SumDue(todo_, FromQDate(from_->date()), FromQDate(to_->date()),
-                     subjects_->currentText().toStdString(), Side());
+  totalDue_ = duedates::SUMSCAD(todo_, FromQDate(from_->date()), FromQDate(to_->date()),
+                                subjects_->currentText().toStdString(), Side(), duedates::kOpen);
   total_->setText(QString::fromStdString(shell::NSTR(std::abs(totalDue_), 1, 2)));
   QPalette palette = total_->palette();
   palette.setColor(QPalette::Text, totalDue_ < 0 ? Qt::red : Qt::blue);
@@ -264,7 +265,7 @@ void SALDIAGE::RIBA() {
 
 void SALDIAGE::STAMPA() {
   SummaryParams p;
-  p.periodEnd = DATAEXT(FromQDate(to_->date()));
+  p.periodEnd = duedates::DATAEXT(FromQDate(to_->date()));
   const bool row = bil_ && bil_->IsOpen() && !bil_->Eof();
   p.accountText = row ? bil_->Text("DES_SUBCON") : std::string();
   const std::string subject = subjects_->currentText().toStdString();
@@ -280,7 +281,7 @@ void SALDIAGE::STAMPA() {
   PrintBalances(todo_, FromQDate(from_->date()), FromQDate(to_->date()), p, ProgramPrintEnv());
 }
 
-void OpenSaldiage(QWidget* owner, db::DbServer& todo) {
+void OpenSaldiage(QWidget* owner, duedates::TODO& todo) {
   if (!FillBankAccounts()) {
     shell::WARNING("L'archivio dei conti è in uso: riprovare più tardi.");
     return;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "data/datatable.h"
+#include "duedates/core/todo.h"
 #include "duedates/reports/saldi_logic.h"
 #include "platform/db/dbserver.h"
 
@@ -37,7 +38,7 @@ class SALDIAGE : public QDialog {
  public:
   // `todo` is the agenda's table standing on the selected due date (or at
   // its end); the dialog never closes it.
-  SALDIAGE(QWidget* owner, db::DbServer& todo, int workingYear, const rt::Date& today);
+  SALDIAGE(QWidget* owner, duedates::TODO& todo, int workingYear, const rt::Date& today);
   ~SALDIAGE() override;
 
   template <typename T>
@@ -53,12 +54,12 @@ class SALDIAGE : public QDialog {
   void STAMPA();
 
  private:
-  SumSide Side() const;
+  duedates::SumMode Side() const;
   void FillSubjects();
   void ButtonsChanged();
   static void ShowPair(QLineEdit* debit, QLineEdit* credit, double value);
 
-  db::DbServer& todo_;
+  duedates::TODO& todo_;
   std::unique_ptr<data::DataTable> bil_;
   gui::DataBrowser* accounts_ = nullptr;
   QRadioButton* att_ = nullptr;
@@ -80,7 +81,7 @@ class SALDIAGE : public QDialog {
 
 // The agenda's "Saldi": fills the work table of the company banks and opens
 // the dialog.
-void OpenSaldiage(QWidget* owner, db::DbServer& todo);
+void OpenSaldiage(QWidget* owner, duedates::TODO& todo);
 
 }  // namespace duedates::reports
 
