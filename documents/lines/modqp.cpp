@@ -80,7 +80,6 @@ class Modqp {
         negativeAllowed_(shell::Glob().settings.giacenzaMeno) {}
 
   bool Run() {
-    if (changes_.empty()) return true;
     if (!items_.IsOpen() || !items_.SetOrder("CODICE")) return false;  // the open check told the user
     bool ok = Prepare() && Available();
     if (ok) Apply();
@@ -404,6 +403,7 @@ std::string ModqpHint(int op) {
 
 bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side,
            std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect) {
+  if (changes.empty()) return true;  // nothing to open, lock or tell
   return Modqp(changes, rows, side, kind, site, counterSite, stockEffect).Run();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -211,8 +212,12 @@ class ModqpTest : public testsupport::LinesTest {
 };
 
 TEST_F(ModqpTest, AnEmptyListDoesNothing) {
+  // Not even the item table is opened: its absence goes unnoticed.
+  for (const auto& f : std::filesystem::directory_iterator(folders_.year)) {
+    if (rt::Lower(f.path().stem().string()) == "items") std::filesystem::remove(f.path());
+  }
   std::vector<ChangeEntry> changes;
-  std::vector<RowEntry> rows;
+  std::vector<RowEntry> rows{RowOf(1, Code("1"), 4)};
   EXPECT_TRUE(MODQP(changes, rows, "V", "D", "", "", 2));
   EXPECT_TRUE(sink_.Entries().empty());
 }
