@@ -266,9 +266,13 @@ class Elimov {
     }
   }
 
+  // Whether the reset of the linked documents rewrites `l`: every one it
+  // rewrites is locked first.
+  bool Resets(const Linked& l) const { return l.kind == resetKind_ || otherIn_; }
+
   bool LockLinked() {
     for (const Linked& l : group_) {
-      if (cls_ == 'P' && l.kind != resetKind_) continue;
+      if (cls_ == 'P' && !Resets(l)) continue;
       if (!data::LOCKRR(doc_, kLinkedLockSeconds, l.recno)) return false;
     }
     return true;
@@ -388,7 +392,7 @@ class Elimov {
   void ResetLinked() {
     doc_.SuspendNotification();
     for (const Linked& l : group_) {
-      if (l.kind != resetKind_ && !otherIn_) continue;
+      if (!Resets(l)) continue;
       if (!doc_.GoTo(l.recno)) continue;
       const std::string c = doc_.Text("CAUSALE");
       if (clearGroup_) doc_.PutText("IDENTIPROT", "");

@@ -343,6 +343,23 @@ TEST_F(ElimovTest, APaymentWithoutDdtOrOrderClearsTheGroup) {
   EXPECT_EQ(Field(inv, "IDENTIPROT"), "");
 }
 
+TEST_F(ElimovTest, APaymentLocksEveryDocumentItsDeletionReopens) {
+  const uint32_t inv = AddDoc(11, {.causale = "BVF", .stato = "V", .group = "11"});
+  const uint32_t mov = AddDoc(12, {.causale = "_IS", .stato = "V", .group = "11"});
+  const uint32_t pay = AddDoc(13, {.causale = "PVF", .group = "11"});
+  {
+    auto holder = data::OpenTable("MOVIDOC");
+    ASSERT_TRUE(holder->RLock(mov));
+    EXPECT_FALSE(Delete(pay));
+  }
+  EXPECT_TRUE(Exists(pay));
+  EXPECT_EQ(Field(inv, "STATO"), "V");
+  EXPECT_EQ(Field(mov, "STATO"), "V");
+  EXPECT_TRUE(Delete(pay));
+  EXPECT_EQ(Field(inv, "STATO"), "R");
+  EXPECT_EQ(Field(mov, "STATO"), "");  // an internal movement is reset to no state
+}
+
 TEST_F(ElimovTest, AnInvoiceWithAnUnrecognisedGroupGetsTheDefaultQuestion) {
   const uint32_t inv = AddDoc(11, {.causale = "BVF", .group = "11"});
   EXPECT_TRUE(Delete(inv));
