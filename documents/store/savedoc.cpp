@@ -1,6 +1,7 @@
 #include "documents/store/savedoc.h"
 
 #include "data/lockr.h"
+#include "duedates/core/inscad.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/text.h"
 #include "shell/core/globals.h"
@@ -60,8 +61,25 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
   if (!ok) {
     shell::ERROR("Registrazione dei totali del documento protocollo " + rt::AllTrim(headers.NUMPROT()) +
                  " fallita.");
+    return false;
   }
-  return ok;
+  if (const std::optional<DueDateRequest> due = DueDatesOf(headers)) {
+    duedates::InscadArgs args;
+    args.subject = due->subject;
+    args.paymentCode = due->paymentCode;
+    args.protocol = due->protocol;
+    args.number = due->number;
+    args.date = due->date;
+    args.taxable = due->taxable;
+    args.vat = due->vat;
+    args.causale = due->causale;
+    args.payable = due->payable;
+    args.postToJournal = due->postToJournal;
+    args.message = false;  // existing due dates are told only when their total differs
+    args.write = true;
+    duedates::INSCAD(args);
+  }
+  return true;
 }
 
 std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers) {

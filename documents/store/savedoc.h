@@ -18,7 +18,8 @@
 // - Due dates: only an invoice (kind "F") gets them, and only when the firm
 //   makes them automatically ([MagG] Scadenze); they carry the causale
 //   "P" + side + kind and are payable for a purchase invoice, like those the
-//   document form makes. DueDatesOf builds the request from the header.
+//   document form makes. DueDatesOf builds the request from the header;
+//   SAVEDOC hands it to the agenda (INSCAD) once the header is committed.
 #ifndef ZUBO_DOCUMENTS_STORE_SAVEDOC_H_
 #define ZUBO_DOCUMENTS_STORE_SAVEDOC_H_
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "documents/store/store_test_support.h"
+#include "data/record_write.h"
+#include "duedates/core/todo.h"
 #include "shell/core/globals.h"
+#include "tables/core/pagamen.h"
 
 namespace documents {
 namespace {
@@ -153,6 +156,87 @@ TEST_F(SavedocTest, OnlyInvoicesAskForDueDatesWithTheFormsCausaleAndDirection) {
   MOVIDOC t;
   t.GoTop();
   EXPECT_EQ(DueDatesOf(t), std::nullopt);
+}
+
+// Invoices made by the automatic creation get their due dates in the agenda
+// as the document form gives them; other kinds get none.
+class SavedocDueDatesTest : public SavedocTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"MOVIDOC", "LOCK", "TODO", "TODO_C", "TOACT", "PAGAMEN", "IVA", "ANAGRAFI", "OPER"});
+    shell::Glob().yearList = {"2024"};
+    shell::Glob().settings.scadenze = true;
+    tables::PAGAMEN pag;
+    ASSERT_EQ(data::AppendRecord(pag,
+                                 [&](db::DbServer&) {
+                                   return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("BO", 4)) &&
+                                          pag.PAGAMENTO("BONIFICO 30 60") && pag.S(1, "30") && pag.S(2, "60");
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  uint32_t Invoice(std::string_view causale) {
+    const uint32_t recno = Header(causale);
+    MOVIDOC t;
+    t.GoTo(recno);
+    EXPECT_TRUE(t.RLock());
+    t.COD_PAG("BO");
+    t.Commit();
+    t.Unlock();
+    return recno;
+  }
+  struct Due {
+    std::string causale;
+    bool paga;
+    double importo;
+  };
+  std::vector<Due> Dues() {
+    std::vector<Due> out;
+    duedates::TODO t({}, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.push_back({t.CAUSALE(), t.PAGA(), t.IMPORTO()});
+    return out;
+  }
+};
+
+TEST_F(SavedocDueDatesTest, ASalesInvoiceGetsItsInstalmentsLessTheHeaderDiscount) {
+  const uint32_t recno = Invoice("BVF");
+  MOVIDOC t;
+  ASSERT_TRUE(SAVEDOC(t, Input(recno, 'V', 'F')));  // 150 + 27 VAT, less 10 %
+  const std::vector<Due> dues = Dues();
+  ASSERT_EQ(dues.size(), 2u);
+  double total = 0;
+  for (const Due& d : dues) {
+    EXPECT_EQ(d.causale, "PVF");
+    EXPECT_FALSE(d.paga);
+    total += d.importo;
+  }
+  EXPECT_NEAR(total, 159.30, 1e-9);
+  // Completing the same document again makes no second set.
+  MOVIDOC again;
+  ASSERT_TRUE(SAVEDOC(again, Input(recno, 'V', 'F')));
+  EXPECT_EQ(Dues().size(), 2u);
+}
+
+TEST_F(SavedocDueDatesTest, APurchaseInvoicesDueDatesArePayable) {
+  const uint32_t recno = Invoice("BAF");
+  MOVIDOC t;
+  ASSERT_TRUE(SAVEDOC(t, Input(recno, 'A', 'F')));
+  const std::vector<Due> dues = Dues();
+  ASSERT_EQ(dues.size(), 2u);
+  EXPECT_EQ(dues[0].causale, "PAF");
+  EXPECT_TRUE(dues[0].paga);
+}
+
+TEST_F(SavedocDueDatesTest, OtherKindsAndTheSettingOffMakeNone) {
+  for (const char* causale : {"BVD", "BVN", "BAN", "BVO"}) {
+    const uint32_t recno = Invoice(causale);
+    MOVIDOC t;
+    ASSERT_TRUE(SAVEDOC(t, Input(recno, causale[1], causale[2]))) << causale;
+  }
+  shell::Glob().settings.scadenze = false;
+  const uint32_t recno = Invoice("BVF");
+  MOVIDOC t;
+  ASSERT_TRUE(SAVEDOC(t, Input(recno, 'V', 'F')));
+  EXPECT_TRUE(Dues().empty());
 }
 
 }  // namespace
