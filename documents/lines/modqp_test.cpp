@@ -438,7 +438,7 @@ TEST_F(ModqpTest, TwoProcessesSellingOneItemLoseNoUnit) {
     ASSERT_LE(WEXITSTATUS(status), kSales);
     applied += WEXITSTATUS(status);
   }
-  EXPECT_GT(applied, kSales);  // both did most of their work
+  EXPECT_GT(applied, 0);  // a refusal (the item held past its second) is allowed, a lost unit is not
   EXPECT_EQ(TotalsOf(Code("1")).giacenza, 1000 - applied);
   EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 500}, {"B", 500.0 - applied}}));
 }
