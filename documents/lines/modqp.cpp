@@ -59,9 +59,11 @@ struct Effect {
 std::vector<Component> ComponentRows(const RowEntry& complex, const std::vector<RowEntry>& rows) {
   std::vector<Component> out;
   for (const RowEntry& r : rows) {
-    if (r.recno == complex.recno || r.nextrig != complex.nextrig || rt::AllTrim(r.tipo) == "C") continue;
+    if (r.recno == complex.recno || rt::RTrim(r.nextrig) != rt::RTrim(complex.nextrig) || rt::AllTrim(r.tipo) == "C") {
+      continue;
+    }
     if (rt::AllTrim(r.code).empty()) continue;
-    out.push_back({r.code, 0, "", "", Zero(complex.qtyNow) ? 0 : r.qtyOpen / complex.qtyNow});
+    out.push_back({rt::RTrim(r.code), 0, "", "", Zero(complex.qtyNow) ? 0 : r.qtyOpen / complex.qtyNow});
   }
   return out;
 }
@@ -117,7 +119,7 @@ class Modqp {
       ChangeEntry& c = changes_[i];
       RowEntry* r = RowOf(c.row);
       if (r == nullptr || rt::AllTrim(r->code).empty() || !SeekItem(items_, r->code)) continue;
-      Effect e{i, r->code, items_.RecNo(), rt::AllTrim(items_.TIPO()), rt::RTrim(items_.DESCRIZ()), {}};
+      Effect e{i, rt::RTrim(r->code), items_.RecNo(), rt::AllTrim(items_.TIPO()), rt::RTrim(items_.DESCRIZ()), {}};
       Deltas(c, *r);
       if (Zero(c.dq) && Zero(c.dv)) continue;
       if (r->lu2 && r->uc != 0) c.dq /= r->uc;

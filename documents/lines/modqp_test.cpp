@@ -237,6 +237,21 @@ TEST_F(ModqpTest, TwoRowsOfOneItemAreCheckedTogether) {
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"La giacenza di ARTICOLO 1 ammonta a 5 unità."});
 }
 
+TEST_F(ModqpTest, AnItemIsSummedHoweverItsCodeIsPadded) {
+  AddItem(Code("1"), "I", {5, 10});
+  // The same item as the form keeps it and as the line table stores it.
+  std::vector<RowEntry> rows{RowOf(1, Code("1"), 0), RowOf(2, rt::PadR(Code("1"), 20), 0)};
+  ChangeEntry a;
+  a.row = 1;
+  a.qty = 3;
+  a.mark = "X";
+  ChangeEntry b = a;
+  b.row = 2;
+  std::vector<ChangeEntry> changes{a, b};
+  EXPECT_FALSE(MODQP(changes, rows, "V", "D", "", "", 2));
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 5);
+}
+
 TEST_F(ModqpTest, AChangeThatComesBackInTheSameListPasses) {
   // Abandoning a row lowered by 3 and another raised by 3: whatever the order,
   // the stock ends as it was.
