@@ -10,6 +10,7 @@
 #include "documents/autodoc/assembly.h"
 #include "documents/core/nprot.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/modqp.h"
 #include "documents/store/rivam.h"
 #include "documents/store/setcasca.h"
 #include "documents/store/testprot.h"
@@ -59,6 +60,8 @@ class Run {
   bool CheckPass();
   bool CheckVatRegime(SelectionEntry& e);
   void CheckStock(const SelectionEntry& e);
+  void KeepFulfilment();
+  bool Fulfil();
   bool LockOldChains();
   void Group();
   bool ReserveNumbers();
@@ -89,6 +92,8 @@ class Run {
   std::map<std::string, std::vector<uint32_t>> oldChains_;
   std::vector<GroupNumbers> numbers_;
   std::vector<std::pair<std::string, std::string>> taken_;
+  std::vector<RowEntry> fulfilRows_;
+  std::vector<ChangeEntry> fulfilChanges_;
 };
 
 AutoDocOutcome Run::Go() {
@@ -118,6 +123,10 @@ AutoDocOutcome Run::Go() {
   if (!ReserveNumbers()) {
     GiveBack();
     return Refuse(std::string(kNothingCreated) + "\rNon è stato possibile assegnare la numerazione dei documenti.");
+  }
+  if (!Fulfil()) {
+    GiveBack();
+    return Refuse(std::string(kNothingCreated) + "\rLe quantità degli articoli non sono state aggiornate.");
   }
   RewriteChains();
   const bool created = Create();
@@ -213,6 +222,7 @@ bool Run::CheckPass() {
     }
     entries_.push_back(e);
     if (!CheckVatRegime(entries_.back())) return false;
+    if (o_.sourceKind == 'O') KeepFulfilment();
     if (!Blank(e.tonome) && !(o_.sourceKind == 'O' && o_.side == 'A')) {
       destinations_ += rt::AllTrim(e.numdoc) + " del: " + rt::DTOC(e.datadoc) + " - " + rt::RTrim(e.nome) + "\r";
     }
@@ -266,6 +276,46 @@ void Run::CheckStock(const SelectionEntry& e) {
     it->second = rt::Round(it->second - l.Num("QTA"), 3);
     if (it->second < 0) stockShort_ += "   - n° " + DocumentText(e) + " " + rt::RTrim(e.nome) + "\r";
   }
+}
+
+void Run::KeepFulfilment() {
+  GIORMAG& l = *lines_;
+  for (l.GoTop(); !l.Eof(); l.Skip(1)) {
+    RowEntry r;
+    r.recno = l.RecNo();
+    r.code = l.CODICE();
+    r.descr = l.DESCRIZ();
+    r.qtyOpen = r.qtyNow = l.QTA();
+    r.priceOpen = r.priceNow = l.LISTUFF();
+    r.discOpen = r.discNow = l.SCONTO();
+    r.unitCost = l.COSTO_S();
+    r.aliIva = l.ALI_IVA();
+    r.tipo = l.TIPO();
+    r.nextrig = l.NEXTRIG();
+    r.lu2 = l.LU2();
+    r.uc = l.UC();
+    r.noV = l.NO_V();
+    ChangeEntry c;
+    c.row = r.recno;
+    c.qty = r.qtyNow;
+    c.price = r.priceNow;
+    c.discount = r.discNow;
+    c.op = kOpFulfil;
+    c.mark = runStockSign_ != 0 ? "X" : "";
+    fulfilRows_.push_back(std::move(r));
+    fulfilChanges_.push_back(std::move(c));
+  }
+}
+
+// Orders closed by the run are fulfilled as the document form fulfils them:
+// their items' stock moves as the new documents say and their ordered or
+// committed quantities are released, all items at once before the first
+// document is written, so a refusal (an item held elsewhere, stock short)
+// leaves everything as it was.
+bool Run::Fulfil() {
+  if (fulfilChanges_.empty()) return true;
+  return MODQP(fulfilChanges_, fulfilRows_, std::string(1, o_.NewSide()), std::string(1, o_.NewKind()), SEDIMP(), "",
+               runStockSign_);
 }
 
 bool Run::LockOldChains() {

@@ -10,6 +10,12 @@
 //   line that would leave stock below zero, or a counter that gives no
 //   number ends the run with nothing created, the numbers taken given back,
 //   and the user told why, with the lists of the documents refused.
+// - Orders closed by a run are fulfilled as the document form fulfils
+//   them (stock and ordered or committed quantities of their items), for
+//   all of them at once after every check and before the first document is
+//   written; a refusal there creates nothing. DDT invoiced move no stock
+//   again; documents made from other movements carry their stock marks for
+//   the stock recomputation, which counts them.
 // - The VAT-regime changes the user confirms in the check pass stay, as
 //   confirmed, whatever the outcome.
 // - The header table is the list's: its order and the top limit of its

@@ -38,7 +38,7 @@ std::string P(int n) { return std::to_string(n); }
 class AutoDocRunTest : public testsupport::YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK", "TODO"});
+    MakeYear({"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK", "TODO", "QTASEDE"});
     MakeCounters();
     shell::Glob().settings.giacenzaMeno = false;
     AddVat("22", 22);
@@ -81,6 +81,7 @@ class AutoDocRunTest : public testsupport::YearTest {
     ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
                 return t.CODICE(code) && t.DESCRIZ(std::string("Articolo ") + code) && t.PutNum("GIACENZA", stock) &&
                        t.COD_IVA(codIva) && t.PutNum("ALI_IVA", rate) && t.VALOR_M(valorM) && t.LISTINO1(list1) &&
+                       t.PutNum("VALORE", stock * valorM) &&
                        t.PutText("TIPO", "I");
               }),
               data::WriteResult::kWritten);
@@ -112,6 +113,20 @@ class AutoDocRunTest : public testsupport::YearTest {
                        t->PutText("COD_IVA", "22") && t->PutNum("ALI_IVA", 22) &&
                        t->PutText("NEXTRIG", Prot(prot) + rt::PadL(std::to_string(row), 5));
               }),
+              data::WriteResult::kWritten);
+  }
+  // GIACENZA and QTA_PRE of an item.
+  std::pair<double, double> Stock(const char* code) {
+    items::ITEMS t({}, true, true);
+    t.SetOrder("CODICE");
+    if (!t.Seek(rt::PadR(code, 20)) || !t.Found()) return {-1, -1};
+    return {t.GIACENZA(), t.Num("QTA_PRE")};
+  }
+  void SetCommitted(const char* code, double q) {
+    items::ITEMS t;
+    t.SetOrder("CODICE");
+    ASSERT_TRUE(t.Seek(rt::PadR(code, 20)) && t.Found());
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return t.PutNum("QTA_PRE", q); }),
               data::WriteResult::kWritten);
   }
   MOVIDOC& Headers() {
@@ -265,10 +280,13 @@ TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
     ASSERT_TRUE(e.Commit());
     e.Unlock();
   }
+  SetCommitted("VITE", 7);
   const AutoDocOutcome out = Run(Invoicing('O'));
   ASSERT_EQ(out.status, Status::kCreated) << out.message;
   ASSERT_EQ(out.created.size(), 1u);
   const std::string p = out.created[0].numprot;
+  // The orders are fulfilled: stock leaves, the committed quantity goes.
+  EXPECT_EQ(Stock("VITE"), std::make_pair(3.0, 0.0));
   auto lines = Lines("FPROT", p);
   ASSERT_EQ(lines.size(), 5u);
   // Expense lines first: the payment's collection expense once per
@@ -315,6 +333,23 @@ TEST_F(AutoDocRunTest, StockMustCoverTheWholeSelection) {
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   EXPECT_NE(sink_.Texts(Event::Warning)[0].find("sotto zero:\r   - n° 3 del 10/02/24 ROSSI SPA\r"), std::string::npos)
       << sink_.Texts(Event::Warning)[0];
+}
+
+TEST_F(AutoDocRunTest, AnItemHeldElsewhereStopsAnOrderRunBeforeAnyWrite) {
+  AddDoc({"BVO", 1, "1", kFeb10, "ROSSI SPA"});
+  AddLine("OPROT", 1, 1, "VITE", 4, 1);
+  items::ITEMS other;
+  other.SetOrder("CODICE");
+  ASSERT_TRUE(other.Seek(rt::PadR("VITE", 20)) && other.Found());
+  ASSERT_TRUE(other.RLock());
+  const AutoDocOutcome out = Run(Invoicing('O'));
+  EXPECT_EQ(out.status, Status::kRefused);
+  EXPECT_EQ(HeaderCount(), 1u);
+  EXPECT_EQ(Count(1), "1");  // the numbers taken were given back
+  EXPECT_EQ(Count(5), "0");
+  EXPECT_EQ(Header(Prot(1))["STATO"], "R");
+  other.Unlock();
+  EXPECT_EQ(Stock("VITE").first, 10);
 }
 
 TEST_F(AutoDocRunTest, StockBelowZeroAllowedBySetting) {
