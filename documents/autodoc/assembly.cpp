@@ -1,7 +1,6 @@
 #include "documents/autodoc/assembly.h"
 
 #include "documents/store/savedoc.h"
-#include "duedates/core/inscad.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -227,22 +226,6 @@ bool ClosingAssembly::Finish() {
                    : laterMonth_        ? Deferral::kLaterMonth
                                         : Deferral::kSameMonth;
   if (!SAVEDOC(h, input)) return false;
-  if (h.GoTo(recno_)) {
-    if (const std::optional<DueDateRequest> due = DueDatesOf(h)) {
-      duedates::InscadArgs args;
-      args.subject = due->subject;
-      args.paymentCode = due->paymentCode;
-      args.protocol = due->protocol;
-      args.number = due->number;
-      args.date = due->date;
-      args.taxable = due->taxable;
-      args.vat = due->vat;
-      args.causale = due->causale;
-      args.payable = due->payable;
-      args.postToJournal = due->postToJournal;
-      duedates::INSCAD(args);
-    }
-  }
   created_.push_back({recno_, protocol_, fatel_});
   laterMonth_ = false;
   recno_ = 0;
