@@ -12,6 +12,7 @@
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
 #include "settings/parac.h"
+#include "tables/core/pagamen.h"
 #include "shell/core/globals.h"
 
 #include <filesystem>
@@ -353,6 +354,37 @@ TEST_F(PrNotaFormTest, OpeningBalanceReplacesItsStoredLinesOnlyWhenSaved) {
   h->GoTo(recno);
   EXPECT_EQ(rt::AllTrim(h->Text("CONTO")), "");
   EXPECT_EQ(rt::AllTrim(h->Text("TIPOCAU")), "B");
+}
+
+
+TEST_F(PrNotaFormTest, APurchaseEntryMakesItsDueDatesOnceForTheWholeAmount) {
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().accounts.mastroF = " 2";
+  Put("ANAGRAFI", {{"NOME", S("FORNITORE SPA")}, {"T2", S("X")}, {"PDCFOR", S(" 2. 1.    1")}, {"CODPAG", S("  BO")}});
+  Put("PAGAMEN", {{"COD_PAG", S("  BO")}, {"PAGAMENTO", S("BONIFICO 30")}, {"S01", S(" 30")}, {"CORR", S(std::string(tables::kInvoiceTerm))}});
+  PRNOTA list;
+  list.NUOVO();
+  PRNOTAFORM* form = list.LastForm();
+  form->CNUMDOC()->setText("55");
+  form->CDATADOC()->setText("01/03/24");
+  Choose(*form, "ACQUISTI");
+  Type(*form, 0, EntryLinesModel::kDare, "100");
+  Type(*form, 0, EntryLinesModel::kCodIva, "22");
+  Type(*form, 1, EntryLinesModel::kAvere, "122");
+  form->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  auto todo = data::OpenTable("TODO", folders_.year, true, true);
+  ASSERT_EQ(todo->CountLive(), 1u);
+  todo->SetOrder(0);
+  todo->GoTop();
+  EXPECT_DOUBLE_EQ(todo->Num("IMPORTO"), 122);  // taxable and VAT: the whole amount owed
+  EXPECT_EQ(rt::RTrim(todo->Text("SOGGETTO")), "FORNITORE SPA");
+  // Saved once more: the agenda finds them and makes none.
+  list.MODIFICA();
+  list.LastForm()->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(todo->CountLive(), 1u);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
 }
 
 }  // namespace

@@ -35,11 +35,6 @@ AccountPicker& Picker() {
   return picker;
 }
 
-DueDateService& DueDates() {
-  static DueDateService service;
-  return service;
-}
-
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
 QString Amount(double v) { return Q(rt::FormatItalian(v, 2, true)); }
@@ -55,7 +50,6 @@ using prnotaform_internal::Q;
 using prnotaform_internal::S;
 
 void SetAccountPicker(AccountPicker picker) { prnotaform_internal::Picker() = std::move(picker); }
-void SetDueDateService(DueDateService service) { prnotaform_internal::DueDates() = std::move(service); }
 
 // ---- grid model ----
 
@@ -531,8 +525,7 @@ void PRNOTAFORM::RICALCOLA() {
   // Due dates by hand: for a stored, balanced entry whose subject is known,
   // when the save would not make them itself.
   const bool automatic = shell::Glob().settings.scadenze && dueSubject_;
-  const bool possible = t.dueDatesButton && dueSubject_ && !state_data_.numprot.empty() && !readOnly_ &&
-                        prnotaform_internal::DueDates() && !automatic;
+  const bool possible = t.dueDatesButton && dueSubject_ && !state_data_.numprot.empty() && !readOnly_ && !automatic;
   Button("SCADENZE")->setEnabled(possible);
   if (model_) model_->Refresh();
 }
@@ -609,11 +602,10 @@ bool PRNOTAFORM::Save() {
 }
 
 void PRNOTAFORM::SCADENZE() {
-  const DueDateService& service = prnotaform_internal::DueDates();
   const shell::Globals& g = shell::Glob();
   const std::string type = lines_.ReasonType();
   const std::optional<DueSubject> subject = SCADCONTA(type, lines_, g.accounts.mastroC, g.accounts.mastroF);
-  if (!service || !subject || state_data_.numprot.empty() || !header_ || !header_->GoTo(state_data_.headerRecno)) {
+  if (!subject || state_data_.numprot.empty() || !header_ || !header_->GoTo(state_data_.headerRecno)) {
     return;
   }
   const Totals t = lines_.Recalculate();
@@ -624,9 +616,11 @@ void PRNOTAFORM::SCADENZE() {
   request.numdoc = header_->Text("NUMDOC");
   request.datadoc = HeaderDate(*header_, "DATADOC");
   request.vat = rt::Round(std::fabs(t.iva), 2);
-  request.net = rt::Round(header_->Num("IMPORTO") - request.vat, 2);
+  // The header of a stand-alone entry holds its taxable amount: the due dates
+  // cover it with its VAT, the whole amount owed.
+  request.net = rt::Round(header_->Num("IMPORTO"), 2);
   request.reason = "P" + type + (((type == "V" && debit) || (type == "A" && !debit)) ? "F" : "N");
-  if (service(this, request)) Button("SCADENZE")->setEnabled(false);
+  if (CreateEntryDueDates(request)) Button("SCADENZE")->setEnabled(false);
 }
 
 void PRNOTAFORM::LoadAttachments(const std::string& select) {

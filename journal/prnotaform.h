@@ -71,21 +71,6 @@ struct EntryOpening {
 using AccountPicker = std::function<std::optional<Account>(QWidget* owner, const std::string& node)>;
 void SetAccountPicker(AccountPicker picker);
 
-// The due dates of a stand-alone sale or purchase entry (the agenda's
-// service); installed by the program. Without it the due-date button stays
-// disabled.
-struct DueDateRequest {
-  DueSubject subject;
-  std::string numprot;
-  std::string numdoc;
-  rt::Date datadoc;
-  double net = 0;
-  double vat = 0;
-  std::string reason;  // "P" + type + "F"/"N"
-};
-using DueDateService = std::function<bool(QWidget* owner, const DueDateRequest& request)>;
-void SetDueDateService(DueDateService service);
-
 class EntryLinesModel;
 
 class PRNOTAFORM : public ui::DetailDialog {

@@ -1,6 +1,7 @@
 #include "journal/core/journal_list_logic.h"
 
 #include "data/lockr.h"
+#include "duedates/core/inscad.h"
 #include "journal/core/pnotad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -174,6 +175,24 @@ std::optional<DueSubject> SCADCONTA(std::string_view type, const EntryLines& lin
     return DueSubject{rt::RTrim(l.descon), term, l.da == "A"};
   }
   return std::nullopt;
+}
+
+bool CreateEntryDueDates(const DueDateRequest& request) {
+  duedates::InscadArgs args;
+  args.origin = duedates::DueOrigin::kJournalEntry;
+  args.subject = request.subject.name;
+  args.paymentCode = request.subject.payTerm;
+  args.protocol = request.numprot;
+  args.number = request.numdoc;
+  args.date = request.datadoc;
+  args.taxable = request.net;
+  args.vat = request.vat;
+  args.causale = request.reason;
+  args.payable = request.subject.credit;
+  args.postToJournal = true;
+  args.message = true;
+  args.write = true;
+  return !duedates::INSCAD(args).empty();
 }
 
 }  // namespace journal

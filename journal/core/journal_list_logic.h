@@ -70,6 +70,21 @@ struct DueSubject {
 std::optional<DueSubject> SCADCONTA(std::string_view type, const EntryLines& lines, std::string_view masterC,
                                     std::string_view masterF);
 
+// The due dates of a stand-alone sale or purchase entry, through the
+// agenda's INSCAD under the entry's protocol: none when they exist already
+// (the agenda warns), else one per instalment of the subject's payment term.
+struct DueDateRequest {
+  DueSubject subject;
+  std::string numprot;
+  std::string numdoc;
+  rt::Date datadoc;
+  double net = 0;
+  double vat = 0;
+  std::string reason;  // "P" + type + "F" (a sale's customer on debit, a purchase's supplier on credit) or "N"
+};
+// True when the entry has due dates afterwards (made now or found).
+bool CreateEntryDueDates(const DueDateRequest& request);
+
 }  // namespace journal
 
 #endif  // ZUBO_JOURNAL_CORE_JOURNAL_LIST_LOGIC_H_

@@ -20,7 +20,7 @@ class JournalYearTest : public documents::testsupport::YearTest {
  protected:
   void MakeJournalYear() {
     MakeYear({"NPRO", "LOCK", "MOVIDOC", "PNOTAD", "PDC", "CAUCON_S", "CAUCON", "CECO", "IVA", "ANAGRAFI", "PARAC",
-              "DOC"});
+              "DOC", "TODO", "TODO_C", "TOACT", "PAGAMEN"});
     MakeCounters();
   }
 
