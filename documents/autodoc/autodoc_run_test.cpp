@@ -190,6 +190,7 @@ class AutoDocRunTest : public testsupport::YearTest {
       }
       m["QTA"] = rt::AllTrim(rt::Str(t->Num("QTA"), 12, 3));
       m["COSTO_S"] = rt::AllTrim(rt::Str(t->Num("COSTO_S"), 13, 5));
+      m["COSTO_C"] = rt::AllTrim(rt::Str(t->Num("COSTO_C"), 13, 5));
       out.push_back(m);
     }
     return out;
@@ -317,6 +318,59 @@ TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
   EXPECT_EQ(Header(Prot(1))["ORDPROT"], P(1));
   EXPECT_EQ(Header(p)["ORDPROT"], P(1));
   EXPECT_EQ(Header(p)["CODFAT"], "TD01");  // made from orders alone: not deferred
+}
+
+TEST_F(AutoDocRunTest, OrdersIntoDdtTakeTheDdtNumberAndNoExpenses) {
+  AddCustomer("VERDI SNC", "22", 3, "TRASPORTO");
+  AddDoc({"BVO", 1, "1", kFeb10, "VERDI SNC", "  12"});
+  AddLine("OPROT", 1, 1, "VITE", 2, 1.5);
+  AutoDocOptions o = Invoicing('O');
+  o.newCausale = "BVD";
+  const AutoDocOutcome out = Run(o);
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  ASSERT_EQ(out.created.size(), 1u);
+  auto h = Header(out.created[0].numprot);
+  EXPECT_EQ(h["NUMDOC"], "1");
+  EXPECT_EQ(Count(4), "1");  // the DDT counter
+  EXPECT_EQ(h["NPROGPA"], "");
+  EXPECT_EQ(h["CODFAT"], "");
+  const auto lines = Lines("DPROT", out.created[0].numprot);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].at("CODICE"), "VITE");
+  EXPECT_EQ(lines[0].at("RIFORD"), "1");
+}
+
+TEST_F(AutoDocRunTest, AnExpenseLineTakesTheLowerOfTheSubjectsAndTheItemsRate) {
+  AddCustomer("NERI SAS", "22", 1, "TRASPORTO");  // the item is at 10 %
+  AddDoc({"BVO", 1, "1", kFeb10, "NERI SAS"});
+  AddLine("OPROT", 1, 1, "VITE", 1, 1);
+  const AutoDocOutcome out = Run(Invoicing('O'));
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  const auto lines = Lines("FPROT", out.created[0].numprot);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].at("CODICE"), "TRASPORTO");
+  EXPECT_EQ(lines[0].at("COD_IVA"), "10");
+}
+
+TEST_F(AutoDocRunTest, APurchaseCreditNoteFromMovementsMovesTheCostIntoTheStandardCost) {
+  AddDoc({"_AS", 1, "1", kFeb10, "ROSSI SPA"});
+  AddLine("APROT", 1, 1, "VITE", 2, 1);
+  AutoDocOptions o;
+  o.sourceKind = 'A';
+  o.side = ' ';
+  o.fromOtherMovements = true;
+  o.subject = "ROSSI SPA";
+  o.from = rt::Date::FromYmd(2024, 1, 1);
+  o.to = rt::Date::FromYmd(2024, 12, 31);
+  o.newCausale = "BAN";
+  const AutoDocOutcome out = Run(o);
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  const auto lines = Lines("NPROT", out.created[0].numprot);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].at("COSTO_S"), "0.30000");
+  EXPECT_EQ(lines[0].at("COSTO_C"), "0.00000");
+  EXPECT_EQ(lines[0].at("APROT"), "");
+  EXPECT_EQ(Header(Prot(1))["STATO"], "V");
 }
 
 TEST_F(AutoDocRunTest, StockMustCoverTheWholeSelection) {
