@@ -179,6 +179,40 @@ TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
   ASSERT_TRUE(lines.Seek(db::Value(rt::PadL("9", 12))));
 }
 
+TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {
+  Put("MOVIDOC", {{"CAUSALE", S("PAX")}, {"NUMPROT", S(rt::PadL("3", 12))}, {"NUMDOC", S(rt::PadL("8", 15))},
+                  {"DATAPROT", D(2024, 4, 2)}, {"DATADOC", D(2024, 4, 1)}, {"NOME", S("X")}, {"IMPORTO", N(50)}});
+  const std::string file = root_.file("reg.txt");
+  EntryOpening o;
+  o.mode = 'S';
+  o.headerFolder = folders_.year;
+  o.headerRecno = 1;
+  o.document = DocumentData{rt::Date::FromYmd(2024, 4, 2), "8", rt::Date::FromYmd(2024, 4, 1), "X", "PAX", 50};
+  o.registrationFile = file;
+  auto* form = new PRNOTAFORM(nullptr, o);
+  ASSERT_EQ(form->CCBCAUSALE()->findText("GIROCONTO"), -1);  // no reason has a cash-side line "C": none offered
+  form->Lines().SetReasonType("G");
+  Line a;
+  a.conto = " 4. 1.    1";
+  a.descon = "CASSA";
+  a.dare = 50;
+  Line b = a;
+  b.da = "A";
+  b.dare = 0;
+  b.avere = 50;
+  form->Lines().Append(a);
+  form->Lines().Append(b);
+  form->RICALCOLA();
+  form->CCBCAUSALE()->addItem("INCASSO");
+  form->CCBCAUSALE()->setCurrentIndex(form->CCBCAUSALE()->findText("INCASSO"));
+  form->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "INCASSO;8;01/04/24;CASSA;50.00;registrata\r");
+}
+
 }  // namespace
 }  // namespace journal
 

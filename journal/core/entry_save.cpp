@@ -126,6 +126,12 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       shell::WARNING(data::InUseMessage(kInUse, header, state.headerRecno));
       return {};
     }
+    // Lines are joined to their header by the protocol alone: never by an empty one.
+    if (rt::AllTrim(header.Text("NUMPROT")).empty()) {
+      data::UNLOCKR(header);
+      shell::ERROR("Il documento non ha un numero di protocollo:\rimpossibile registrare il movimento.");
+      return {};
+    }
   }
 
   // Every stored line to rewrite or delete is locked before anything changes.

@@ -244,6 +244,19 @@ TEST_F(EntrySaveTest, DocumentEntryKeepsTheDocumentsAmountAndStoresItsNumber) {
   EXPECT_EQ(RegistrationLine(*h, 1), "ACQUISTI;12;01/03/24;DES  1. 1.    1;500.00;registrata");
 }
 
+TEST_F(EntrySaveTest, ADocumentWithoutProtocolGetsNoLines) {
+  Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"IMPORTO", N(122)}});
+  EntryLines lines = Purchase();
+  EntryState state{0, 'M', 1, "", ""};
+  EXPECT_FALSE(Save(lines, state, Input()).saved);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);
+  EXPECT_EQ(Count("PNOTAD"), 0);
+  auto h = Header();
+  h->GoTo(1);
+  EXPECT_EQ(h->Text("PNOTA"), std::string(10, ' '));
+  EXPECT_TRUE(h->RLock());  // nothing left locked
+}
+
 TEST(StoredDocNumberTest, SalesLoseTheYearOthersAreKeptWhole) {
   struct Case {
     const char* shown;
