@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 
 #include "platform/rt/number.h"
 #include "riba/riba_test_support.h"
@@ -234,6 +238,65 @@ TEST_F(FlowIssueTest, OutcomeFlowMarksTheDueDatesAndWritesNoFile) {
   EXPECT_EQ(Register(), (std::vector<std::string>{"2400001|Insoluti|E|100.00"}));
   EXPECT_TRUE(result.cbiFile.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_.file("export")), {}), 0);
+}
+
+// Two workstations issuing flows at the same time never get the same flow
+// or receipt number: both are drawn under the register's file lock. Each
+// workstation has its own work table, in its own program folder.
+TEST_F(FlowIssueTest, TwoWorkstationsNeverShareAFlowOrReceiptNumber) {
+  constexpr int kProcesses = 2;
+  constexpr int kFlows = 25;
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int i = 1; i <= kFlows; ++i) AddDue({.data = D(3 + p, i), .importo = 10.0 * i});
+    const std::string prog = root_.file("prog" + std::to_string(p) + "/");
+    std::filesystem::create_directory(prog);
+    data::testsupport::MakeTables({folders_.data, prog, folders_.year}, {"S_RIBA"});
+  }
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      data::SetRetryClock(nullptr);  // really wait for the other workstation
+      data::SetTableFolders({folders_.data, root_.file("prog" + std::to_string(p) + "/"), folders_.year});
+      char c = 0;
+      if (read(go[0], &c, 1) != 1) _exit(2);
+      for (int i = 1; i <= kFlows; ++i) {
+        if (!EmptyWorkTable()) _exit(3);
+        auto todo = OpenTodo();
+        S_RIBA work;
+        FillWorkTable(*todo, work, {D(3 + p, i), D(3 + p, i), false, "P", ""});
+        FlowRequest r = Request("P", "W" + std::to_string(p) + "-" + std::to_string(i));
+        if (FLUSSO(*todo, work, r, {false, true, false}, env_).end != FlowEnd::kClosed) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  const char start[kProcesses] = {};
+  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
+  close(go[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  std::set<std::string> flows;
+  for (const std::string& row : Register()) flows.insert(row.substr(0, 7));
+  EXPECT_EQ(flows.size(), static_cast<size_t>(kProcesses * kFlows));
+  std::set<std::string> receipts;
+  for (uint32_t recno = 1; recno <= kProcesses * kFlows; ++recno) {
+    EXPECT_EQ(DueText(recno, "RBOK"), "G");
+    receipts.insert(DueText(recno, "PROTRI"));
+  }
+  EXPECT_EQ(receipts.size(), static_cast<size_t>(kProcesses * kFlows));
+  EXPECT_EQ(*receipts.begin(), "2400000001");
+  EXPECT_EQ(*receipts.rbegin(), "2400000050");
 }
 
 TEST(FlowFileNameTest, TheDescriptionNeverLeavesTheExportFolder) {
