@@ -1,6 +1,7 @@
 #include "journal/prnota.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,7 +43,8 @@ class PrNotaTest : public testsupport::JournalYearTest {
     const int at = box->findText(QString::fromUtf8(reason));
     ASSERT_GE(at, 0) << reason;
     box->setCurrentIndex(at);
-    emit box->activated(at);
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(box, &leave);
   }
   static void Type(PRNOTAFORM& form, int row, int column, const QString& text) {
     QAbstractItemModel* m = form.Grid()->model();
@@ -180,6 +182,7 @@ TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
 }
 
 TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {
+  Reason("INCASSO", "G", {{" 2. 1.    1", "SOGGETTO", "A", "C"}, {" 4. 1.    1", "CASSA", "D", ""}});
   Put("MOVIDOC", {{"CAUSALE", S("PAX")}, {"NUMPROT", S(rt::PadL("3", 12))}, {"NUMDOC", S(rt::PadL("8", 15))},
                   {"DATAPROT", D(2024, 4, 2)}, {"DATADOC", D(2024, 4, 1)}, {"NOME", S("X")}, {"IMPORTO", N(50)}});
   const std::string file = root_.file("reg.txt");
@@ -190,27 +193,14 @@ TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {
   o.document = DocumentData{rt::Date::FromYmd(2024, 4, 2), "8", rt::Date::FromYmd(2024, 4, 1), "X", "PAX", 50};
   o.registrationFile = file;
   auto* form = new PRNOTAFORM(nullptr, o);
-  ASSERT_EQ(form->CCBCAUSALE()->findText("GIROCONTO"), -1);  // no reason has a cash-side line "C": none offered
-  form->Lines().SetReasonType("G");
-  Line a;
-  a.conto = " 4. 1.    1";
-  a.descon = "CASSA";
-  a.dare = 50;
-  Line b = a;
-  b.da = "A";
-  b.dare = 0;
-  b.avere = 50;
-  form->Lines().Append(a);
-  form->Lines().Append(b);
-  form->RICALCOLA();
-  form->CCBCAUSALE()->addItem("INCASSO");
-  form->CCBCAUSALE()->setCurrentIndex(form->CCBCAUSALE()->findText("INCASSO"));
+  ASSERT_EQ(form->AppliedReason(), "INCASSO");
+  EXPECT_EQ(form->CSALDO()->text(), "0,00");
   form->Button("SALVA")->click();
   QCoreApplication::processEvents();
   std::ifstream in(file);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "INCASSO;8;01/04/24;CASSA;50.00;registrata\r");
+  EXPECT_EQ(line, "INCASSO;8;01/04/24;FORNITORE SPA;50.00;registrata\r");
 }
 
 }  // namespace

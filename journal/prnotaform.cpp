@@ -1,6 +1,7 @@
 #include "journal/prnotaform.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -278,7 +279,9 @@ void PRNOTAFORM::BuildControls() {
 
   reason_ = static_cast<QComboBox*>(named(new QComboBox(this), "CCBCAUSALE"));
   reason_->setMinimumContentsLength(30);
-  connect(reason_, &QComboBox::activated, this, [this](int) { ReasonChosen(); });
+  // A reason is applied when the box is left, so that stepping through the
+  // list with the arrows proposes nothing until one is settled on.
+  reason_->installEventFilter(this);
   auto* alalle = MakeImageButton(this, "ALALLE", ui::Icon("BOOK"), QString::fromUtf8("Gestione documenti allegati "));
   auto* opalle = MakeImageButton(this, "OPALLE", ui::Icon("OPENBOOK"), QString::fromUtf8("Apri documento selezionato"));
   connect(alalle, &QPushButton::clicked, this, &PRNOTAFORM::ALALLE);
@@ -569,8 +572,19 @@ EntryHeaderInput PRNOTAFORM::HeaderInput() const {
           rt::CTOD(S(dataDoc_->text())), S(costCentre_->currentText()), S(notes_->text())};
 }
 
+bool PRNOTAFORM::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == reason_ && event->type() == QEvent::FocusOut) ReasonChosen();
+  return ui::DetailDialog::eventFilter(watched, event);
+}
+
 bool PRNOTAFORM::Save() {
   if (readOnly_ || !header_) return false;
+  // A reason chosen but not yet applied (Enter pressed in its box): its lines
+  // come first, to be seen before anything is written.
+  if (reason_->isEnabled() && !reason_->currentText().isEmpty() && S(reason_->currentText()) != applied_) {
+    ReasonChosen();
+    return false;
+  }
   // A date typed in a form the calendar does not know is refused, never stored blank.
   for (QLineEdit* field : {dataProt_, dataDoc_}) {
     const std::string text = S(field->text());

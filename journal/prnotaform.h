@@ -108,7 +108,8 @@ class PRNOTAFORM : public ui::DetailDialog {
   void SCADENZE();
   void ALALLE();
   void OPALLE();
-  // The reason box left with another reason: its lines replace the old ones.
+  // The reason box left with another reason (its focus lost, or a save
+  // asked meanwhile): the new reason's lines replace the old ones.
   void ReasonChosen();
   // Totals, balance and buttons from the lines.
   void RICALCOLA();
@@ -119,6 +120,7 @@ class PRNOTAFORM : public ui::DetailDialog {
  protected:
   bool Save() override;
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Prepare();

@@ -93,6 +93,13 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
     shell::ERROR("Il movimento non contiene alcuna voce da registrare !");
     return {};
   }
+  // A posting needs its account.
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (Written(all[i], i) && rt::AllTrim(all[i].conto).empty()) {
+      shell::ERROR("Manca il conto in una voce del movimento !\rScegliere il conto o rimuovere la voce.");
+      return {};
+    }
+  }
 
   PNOTAD stored(folder, true, false);
   if (!stored.IsOpen()) return {};

@@ -115,6 +115,8 @@ TEST_F(EntrySaveTest, RefusedSavesWriteNothing) {
   };
   EntryLines unbalanced = Purchase();
   unbalanced.At(1).avere = 121.99;
+  EntryLines noAccount = Purchase();
+  noAccount.At(1).conto = "";
   EntryLines empty = Purchase();
   empty.Remove(0);
   empty.Remove(1);
@@ -126,6 +128,7 @@ TEST_F(EntrySaveTest, RefusedSavesWriteNothing) {
       {"on the register date", Purchase(), rt::Date::FromYmd(2024, 3, 31), rt::Date::FromYmd(2024, 3, 31),
        "I registri contabili sono stati stampati fino al giorno 31/03/24,", "CDATAPROT"},
       {"no line", empty, rt::Date::FromYmd(2024, 3, 5), {}, "Il movimento non contiene alcuna voce", ""},
+      {"a line without account", noAccount, rt::Date::FromYmd(2024, 3, 5), {}, "Manca il conto in una voce", ""},
   };
   for (const Case& c : cases) {
     sink_.Clear();
