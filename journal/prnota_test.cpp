@@ -411,5 +411,31 @@ TEST_F(PrNotaFormTest, APurchaseEntryMakesItsDueDatesOnceForTheWholeAmount) {
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
 }
 
+
+TEST_F(PrNotaFormTest, TheListSearchesAsTypedAndOpensARowOnDoubleClick) {
+  PRNOTA list;
+  StoredEntry(list, "10/02/24");
+  StoredEntry(list, "05/01/24");
+  list.show();
+  QTest::keyClicks(list.CPROT(), "1");
+  EXPECT_EQ(rt::AllTrim(list.Table().Text("ORDINE")), "1");
+  QTest::keyClicks(list.CPROT(), "2");  // "12": no number as high, the end of the list
+  EXPECT_TRUE(list.Table().Eof());
+  list.CPROT()->clear();
+  QTest::keyClicks(list.CPROT(), "2");
+  EXPECT_EQ(rt::AllTrim(list.Table().Text("ORDINE")), "2");
+  EXPECT_EQ(HeaderDate(list.Table(), "DATAPROT"), rt::Date::FromYmd(2024, 1, 5));
+  // A double click on a row opens that entry, once.
+  QTableView* browser = list.Browser();
+  browser->setCurrentIndex(browser->model()->index(0, 0));
+  const QRect cell = browser->visualRect(browser->model()->index(0, 0));
+  QTest::mouseDClick(browser->viewport(), Qt::LeftButton, {}, cell.center());
+  PRNOTAFORM* form = list.LastForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->State().openingKind, 2);
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 2);
+  form->Button("ABBANDONA")->click();
+}
+
 }  // namespace
 }  // namespace journal
