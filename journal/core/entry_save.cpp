@@ -189,6 +189,14 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   header.FieldPut("TIPOCAU", type);
   header.FieldPut("NOTEC", rt::Left(in.notes, 40));
   if (!header.Commit()) {
+    if (fresh) {
+      // The new header goes again and its numbers return.
+      header.Delete();
+      header.Commit();
+      numbers.GiveBack();
+      state.numprot.clear();
+      state.headerRecno = 0;
+    }
     Release(header, &stored);
     shell::ERROR("Impossibile registrare il movimento.");
     return {};

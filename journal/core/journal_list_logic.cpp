@@ -135,8 +135,9 @@ DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, c
       data::UNLOCKR(movidoc);
       return DeleteOutcome::kInUse;
     }
+    // A deleted line leaves the range, so the first one left is the next.
     for (lines.GoTop(); !lines.Eof();) {
-      lines.Delete();
+      if (!lines.Delete()) break;
       lines.GoTop();
     }
     lines.Commit();
