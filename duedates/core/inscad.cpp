@@ -5,6 +5,7 @@
 
 #include "data/record_write.h"
 #include "duedates/core/todo.h"
+#include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/folders.h"
@@ -20,6 +21,10 @@ constexpr char kTotalsDiffer[] =
 constexpr char kAlreadyThere[] =
     "Le scadenze di questo documento sono già inserite nell'agenda !\rEventuali modifiche si possono apportare "
     "manualmente.";
+
+constexpr char kBusy[] =
+    "Le scadenze del documento non sono state create: un altro operatore sta creando scadenze.\rRiprovare più "
+    "tardi.";
 
 bool HasFolder(const std::string& year) {
   const auto& years = shell::Glob().yearList;
@@ -53,6 +58,17 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
   const std::string number = DueDateNumber(args, g.workingYear);
   const rt::Date date = args.date.IsEmpty() ? today : args.date;
   const std::string key = ProtocolKey(args.protocol);
+
+  // One workstation at a time scans and writes: two saves of the same
+  // document at the same moment never both find nothing and both write.
+  std::unique_ptr<TodoFileLock> lock;
+  if (const std::unique_ptr<TODO> working = OpenYear(g.workingYear, true); working->IsOpen()) {
+    lock = std::make_unique<TodoFileLock>(working->Path(), TodoLock::kInstalments);
+    if (!lock->Held()) {
+      shell::WARNING(kBusy);
+      return rows;
+    }
+  }
 
   double found = 0;
   for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {

@@ -28,6 +28,10 @@
 // - An empty document date is today's for the scan, the instalments and
 //   DATADOC alike, so calling again for the same document finds what the
 //   first call wrote.
+// - The scan and the writing run under a lock of the working year's TODO
+//   file that one workstation holds at a time (5 s): two saves of one
+//   document never both write. Without it the user is told and nothing is
+//   written (an empty list comes back, so the caller may try again).
 // - The working year, its folder list and the data folder are the run's
 //   (shell::Glob()); no process-wide folder is changed.
 #ifndef ZUBO_DUEDATES_CORE_INSCAD_H_

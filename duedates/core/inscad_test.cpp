@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "duedates/core/duedates_test_support.h"
+#include "duedates/core/todo_lock.h"
 #include "platform/rt/text.h"
 
 namespace duedates {
@@ -31,6 +32,10 @@ class InscadTest : public testsupport::DueDatesTest {
     a.causale = "PVF";
     a.postToJournal = true;
     return a;
+  }
+  std::string YearFolderFile() {
+    TODO t({}, true, true);
+    return t.Path();
   }
   struct Row {
     rt::Date data;
@@ -212,6 +217,16 @@ TEST_F(InscadTest, AJournalEntryKeepsItsWholeProtocolAndIsFoundAgain) {
   doc.protocol = a.protocol;
   EXPECT_EQ(INSCAD(doc).size(), 1u);
   EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(InscadTest, AnotherWorkstationCreatingDueDatesMakesThisOneWaitThenGiveUp) {
+  TodoFileLock elsewhere(YearFolderFile(), TodoLock::kInstalments);
+  ASSERT_TRUE(elsewhere.Held());
+  EXPECT_TRUE(INSCAD(Sale()).empty());
+  EXPECT_TRUE(Rows().empty());
+  ASSERT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_NE(sink_.Entries()[0].text.find("Riprovare"), std::string::npos);
+  EXPECT_GE(clock_.ElapsedMs(), 4000);
 }
 
 TEST(ProtocolKeyTest, TrimsAndRightAligns) {

@@ -1,49 +1,18 @@
 #include "duedates/core/scrifact.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "data/lockr.h"
-#include "data/retry_clock.h"
 #include "data/riposerv.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
-#include "platform/db/file_lock.h"
+#include "duedates/core/todo_lock.h"
 #include "platform/rt/text.h"
 #include "shell/core/strhelp.h"
 
 namespace duedates {
 namespace {
-
-// A record number no table reaches: its lock byte serves as the reference
-// lock of the file. It conflicts with another workstation's same lock and
-// with a whole-file lock (maintenance), and with no record lock.
-constexpr uint32_t kReferenceLock = 0xFFFFFFF0u;
-constexpr int kReferenceLockSeconds = 5;
-
-// Holds the reference lock on a descriptor of its own for its lifetime.
-class ReferenceLock {
- public:
-  explicit ReferenceLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    held_ = data::RetryFor(kReferenceLockSeconds, [this] { return db::TryRecordLock(fd_, kReferenceLock).ok(); });
-  }
-  ~ReferenceLock() {
-    if (fd_ < 0) return;
-    if (held_) db::UnlockRecord(fd_, kReferenceLock);
-    ::close(fd_);
-  }
-  ReferenceLock(const ReferenceLock&) = delete;
-  ReferenceLock& operator=(const ReferenceLock&) = delete;
-  bool Held() const { return held_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
 
 // The number (characters from+1 .. from+width of RIFACT) of the last key
 // that begins with `prefix` in `order`: the highest, numbers being
@@ -70,7 +39,7 @@ long HighestNumber(data::DataTable& table, std::string_view order, std::string_v
 std::optional<std::string> DrawDueDateReference(TODO& todo, std::string_view year) {
   if (!todo.IsOpen() || todo.Eof()) return std::nullopt;
   const std::string lead = rt::PadL(year.size() >= 2 ? std::string(year.substr(year.size() - 2)) : std::string(year), 2);
-  ReferenceLock lock(todo.Path());
+  TodoFileLock lock(todo.Path(), TodoLock::kReference);
   if (!lock.Held()) return std::nullopt;
   long highest = 0;
   {
