@@ -1,5 +1,7 @@
 #include "documents/autodoc/autodoc_run.h"
 
+#include "documents/autodoc/autodoc.h"
+
 #include <map>
 
 #include "data/record_write.h"
@@ -608,6 +610,62 @@ TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUn
   EXPECT_EQ(lines[0]["RIFORD"], P(1));
   EXPECT_EQ(Header(out.created[0].numprot)["A"], "X");
   EXPECT_EQ(out.printMode, 2);
+}
+
+TEST(OptionsFromChoiceTest, DialogValuesBecomeTheRunsOptions) {
+  const struct {
+    bool ddt, view;
+    int printKind;
+    char side;
+    const char* causale;
+    int printMode;
+  } cases[] = {{false, false, 0, 'V', "BVF", 0}, {false, false, 1, 'V', "BVF", 1}, {true, true, 1, 'V', "BVD", 2},
+               {false, false, 2, 'A', "BAF", 2}};
+  for (const auto& c : cases) {
+    FatturazioneChoice choice;
+    choice.ddt = c.ddt;
+    choice.view = c.view;
+    choice.printKind = c.printKind;
+    choice.grouping = 'D';
+    const AutoDocOptions o = OptionsFromChoice(choice, 'O', c.side);
+    EXPECT_EQ(o.newCausale, c.causale);
+    EXPECT_EQ(o.printMode, c.printMode) << c.causale;
+    EXPECT_EQ(o.grouping, 'D');
+    EXPECT_EQ(o.sourceKind, 'O');
+  }
+}
+
+TEST_F(AutoDocRunTest, FromTheListTheDialogRunsAndTheNewDocumentsAreHandedOn) {
+  AddDoc({"BVD", 1, "1", kFeb10, "ROSSI SPA"});
+  std::vector<std::string> offered;
+  const AskFatturazione ask = [&](QWidget*, const FatturazioneArgs& a) -> std::optional<FatturazioneChoice> {
+    offered = a.subjects;
+    FatturazioneChoice c;
+    c.from = rt::Date::FromYmd(2024, 1, 1);
+    c.to = rt::Date::FromYmd(2024, 12, 31);
+    c.documentDate = rt::Date::FromYmd(2024, 3, 1);
+    c.view = true;
+    return c;
+  };
+  int printed = 0, shown = 0;
+  AutoDocHandOff handOff;
+  handOff.print = [&](const AutoDocOutcome& out, const AutoDocOptions& o) {
+    printed += static_cast<int>(out.created.size());
+    EXPECT_EQ(o.printMode, 2);
+  };
+  handOff.show = [&](const AutoDocOutcome& out, const AutoDocOptions&) { shown += static_cast<int>(out.created.size()); };
+  Headers().SetOrder("STATO_N");
+  const auto out = AUTODOC(nullptr, Headers(), 'D', 'V', handOff, ask);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, Status::kCreated) << out->message;
+  EXPECT_EQ(offered, (std::vector<std::string>{"  ---   TUTTI   ---", rt::PadR("ROSSI SPA", 30)}));
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(shown, 1);
+  // Abandoned: nothing runs.
+  const auto none = AUTODOC(nullptr, Headers(), 'D', 'V', handOff,
+                            [](QWidget*, const FatturazioneArgs&) { return std::optional<FatturazioneChoice>(); });
+  EXPECT_FALSE(none);
+  EXPECT_EQ(printed, 1);
 }
 
 }  // namespace
