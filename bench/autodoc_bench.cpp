@@ -60,8 +60,13 @@ class Bulk {
   void Index() {
     t.Commit();
     for (const data::TagDef& tag : def_->tags) {
-      if (!t.CreateOrder({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr), !tag.ascending,
-                          "", {}, 100000})) {
+      if (!t.CreateOrder({std::string(tag.name),
+                          std::string(tag.keyExpr),
+                          std::string(tag.forExpr),
+                          !tag.ascending,
+                          "",
+                          {},
+                          100000})) {
         Die("cannot index " + std::string(def_->symbol));
       }
     }

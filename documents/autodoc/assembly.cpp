@@ -120,8 +120,8 @@ bool ClosingAssembly::WriteExpenseLines(const std::string& subjectVat) {
     if (!l.Append()) return false;
     const double cost = it.VALOR_M() != 0 ? it.VALOR_M() : it.LISTINO1();
     const bool ok = l.PutText(LinkField(o.NewKind()), protocol_) && l.PutText("CODICE", it.CODICE()) &&
-                    l.PutText("DESCRIZ", it.DESCRIZ()) && l.PutText("UNITA", it.UNITA()) &&
-                    l.PutNum("QTA", quantity) && l.PutNum("COSTO_S", cost) && l.PutNum("COSTO_V", it.LISTINO1()) &&
+                    l.PutText("DESCRIZ", it.DESCRIZ()) && l.PutText("UNITA", it.UNITA()) && l.PutNum("QTA", quantity) &&
+                    l.PutNum("COSTO_S", cost) && l.PutNum("COSTO_V", it.LISTINO1()) &&
                     l.PutNum("LISTUFF", it.LISTINO1()) && l.PutText("TIPO", "S") && l.PutText("O", "S") &&
                     l.PutText("COD_IVA", vatCode) && l.PutNum("ALI_IVA", rate) && l.PutText("M", "X") &&
                     l.PutText("NEXTRIG", NextLineKey()) && l.Commit();
@@ -222,9 +222,7 @@ bool ClosingAssembly::Finish() {
   input.kind = o.NewKind();
   // An invoice that closes only orders is an immediate one; one that closes
   // DDT or movements is deferred, to a later month when dated in one.
-  input.deferral = o.sourceKind == 'O'   ? Deferral::kNone
-                   : laterMonth_        ? Deferral::kLaterMonth
-                                        : Deferral::kSameMonth;
+  input.deferral = o.sourceKind == 'O' ? Deferral::kNone : laterMonth_ ? Deferral::kLaterMonth : Deferral::kSameMonth;
   if (!SAVEDOC(h, input)) return false;
   created_.push_back({recno_, protocol_, fatel_});
   laterMonth_ = false;

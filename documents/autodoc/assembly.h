@@ -38,10 +38,10 @@ namespace documents {
 // The numbers and subject conditions of one new document, taken before any
 // write of the run.
 struct GroupNumbers {
-  std::string protocol;   // 12 characters
-  std::string numdoc;     // 15 characters, or "" when the kind takes none
-  std::string nprogpa;    // 5 characters, or ""
-  std::string sez;        // "P" for a public-administration invoice
+  std::string protocol;                            // 12 characters
+  std::string numdoc;                              // 15 characters, or "" when the kind takes none
+  std::string nprogpa;                             // 5 characters, or ""
+  std::string sez;                                 // "P" for a public-administration invoice
   std::optional<registry::Conditions> conditions;  // sales documents
 };
 
@@ -49,9 +49,9 @@ struct GroupNumbers {
 struct AssemblyContext {
   const AutoDocOptions* options = nullptr;
   MOVIDOC* headers = nullptr;
-  GIORMAG* lines = nullptr;          // in order source kind + "PROT"
+  GIORMAG* lines = nullptr;  // in order source kind + "PROT"
   EXTRIG* extensions = nullptr;
-  items::ITEMS* items = nullptr;     // tag "Codice", read-only
+  items::ITEMS* items = nullptr;  // tag "Codice", read-only
   rt::Date workingDate;
 };
 

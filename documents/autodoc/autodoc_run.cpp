@@ -9,12 +9,12 @@
 #include "data/lockr.h"
 #include "documents/autodoc/assembly.h"
 #include "documents/core/nprot.h"
+#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/modqp.h"
 #include "documents/store/rivam.h"
 #include "documents/store/setcasca.h"
 #include "documents/store/testprot.h"
-#include "documents/extra/extrig.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -43,15 +43,11 @@ rt::Date DateField(const db::DbServer& t, std::string_view field) {
 }
 
 // "n° 12 del 05/03/24" as the refusal lists name a document.
-std::string DocumentText(const SelectionEntry& e) {
-  return rt::AllTrim(e.numdoc) + " del " + rt::DTOC(e.datadoc);
-}
+std::string DocumentText(const SelectionEntry& e) { return rt::AllTrim(e.numdoc) + " del " + rt::DTOC(e.datadoc); }
 
 class Run {
  public:
-  Run(MOVIDOC& headers, const AutoDocOptions& options) : h_(headers), o_(options) {
-    outcome_.printMode = o_.printMode;
-  }
+  Run(MOVIDOC& headers, const AutoDocOptions& options) : h_(headers), o_(options) { outcome_.printMode = o_.printMode; }
 
   AutoDocOutcome Go();
 
@@ -226,15 +222,16 @@ bool Run::CheckPass() {
     if (!Blank(e.tonome) && !(o_.sourceKind == 'O' && o_.side == 'A')) {
       destinations_ += rt::AllTrim(e.numdoc) + " del: " + rt::DTOC(e.datadoc) + " - " + rt::RTrim(e.nome) + "\r";
     }
-    const bool stockChecked = (o_.sourceKind == 'O' && o_.NewSide() == 'V') ||
-                              (o_.sourceKind == 'A' && o_.NewKind() == 'S');
+    const bool stockChecked =
+        (o_.sourceKind == 'O' && o_.NewSide() == 'V') || (o_.sourceKind == 'A' && o_.NewKind() == 'S');
     if (destinations_.empty() && !shell::Glob().settings.giacenzaMeno && stockChecked) CheckStock(e);
   }
   lines_->ClearScope();
   if (destinations_.empty() && stockShort_.empty()) return true;
   refusal_ = kNothingCreated;
   if (!destinations_.empty()) {
-    refusal_ += "\rQuesti documenti hanno una destinazione e non si possono chiudere automaticamente:\r" + destinations_;
+    refusal_ +=
+        "\rQuesti documenti hanno una destinazione e non si possono chiudere automaticamente:\r" + destinations_;
   }
   if (!stockShort_.empty()) {
     refusal_ += "\rLe righe di questi documenti porterebbero la giacenza sotto zero:\r" + stockShort_;
@@ -494,8 +491,6 @@ const registry::Conditions& Run::ConditionsOf(const std::string& name) {
 
 }  // namespace
 
-AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options) {
-  return Run(headers, options).Go();
-}
+AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options) { return Run(headers, options).Go(); }
 
 }  // namespace documents

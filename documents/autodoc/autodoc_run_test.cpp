@@ -1,15 +1,14 @@
 #include "documents/autodoc/autodoc_run.h"
 
-#include "documents/autodoc/autodoc.h"
-
 #include <map>
 
 #include "data/record_write.h"
-#include "platform/rt/number.h"
+#include "documents/autodoc/autodoc.h"
 #include "documents/core/documents_test_support.h"
 #include "documents/core/nprot.h"
 #include "documents/extra/extrig.h"
 #include "items/core/items.h"
+#include "platform/rt/number.h"
 #include "registry/anagrafi.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
@@ -40,7 +39,8 @@ std::string P(int n) { return std::to_string(n); }
 class AutoDocRunTest : public testsupport::YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK", "TODO", "QTASEDE"});
+    MakeYear(
+        {"MOVIDOC", "GIORMAG", "EXTRIG", "ITEMS", "NPRO", "ANAGRAFI", "PAGAMEN", "IVA", "LOCK", "TODO", "QTASEDE"});
     MakeCounters();
     shell::Glob().settings.giacenzaMeno = false;
     AddVat("22", 22);
@@ -62,45 +62,51 @@ class AutoDocRunTest : public testsupport::YearTest {
   }
   void AddTerm(const char* code, const char* spe, bool spensca, std::initializer_list<const char*> offsets) {
     tables::PAGAMEN t;
-    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
-                bool ok = t.CORR(" ") && t.COD_PAG(code) && t.CODSPE(spe) && t.SPENSCA(spensca);
-                int i = 1;
-                for (const char* o : offsets) ok = ok && t.S(i++, o);
-                return ok;
-              }),
+    ASSERT_EQ(data::AppendRecord(t,
+                                 [&](db::DbServer&) {
+                                   bool ok = t.CORR(" ") && t.COD_PAG(code) && t.CODSPE(spe) && t.SPENSCA(spensca);
+                                   int i = 1;
+                                   for (const char* o : offsets) ok = ok && t.S(i++, o);
+                                   return ok;
+                                 }),
               data::WriteResult::kWritten);
   }
   void AddCustomer(const char* name, const char* codIva, int fatel, const char* codspe = "", const char* note = "") {
     registry::ANAGRAFI t;
-    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
-                return t.NOME(name) && t.COD_IVA(codIva) && t.FATEL(fatel) && t.CODSPE(codspe) && t.NOTE(note) &&
-                       t.T1("X") && t.PIVA_N("IT");
-              }),
+    ASSERT_EQ(data::AppendRecord(t,
+                                 [&](db::DbServer&) {
+                                   return t.NOME(name) && t.COD_IVA(codIva) && t.FATEL(fatel) && t.CODSPE(codspe) &&
+                                          t.NOTE(note) && t.T1("X") && t.PIVA_N("IT");
+                                 }),
               data::WriteResult::kWritten);
   }
   void AddItem(const char* code, double stock, const char* codIva, double rate, double valorM, double list1) {
     items::ITEMS t;
-    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
-                return t.CODICE(code) && t.DESCRIZ(std::string("Articolo ") + code) && t.PutNum("GIACENZA", stock) &&
-                       t.COD_IVA(codIva) && t.PutNum("ALI_IVA", rate) && t.VALOR_M(valorM) && t.LISTINO1(list1) &&
-                       t.PutNum("VALORE", stock * valorM) &&
-                       t.PutText("TIPO", "I");
-              }),
+    ASSERT_EQ(data::AppendRecord(t,
+                                 [&](db::DbServer&) {
+                                   return t.CODICE(code) && t.DESCRIZ(std::string("Articolo ") + code) &&
+                                          t.PutNum("GIACENZA", stock) && t.COD_IVA(codIva) &&
+                                          t.PutNum("ALI_IVA", rate) && t.VALOR_M(valorM) && t.LISTINO1(list1) &&
+                                          t.PutNum("VALORE", stock * valorM) && t.PutText("TIPO", "I");
+                                 }),
               data::WriteResult::kWritten);
   }
   uint32_t AddDoc(const Doc& d) {
     MOVIDOC& t = Headers();
     uint32_t recno = 0;
-    EXPECT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
-                recno = t.RecNo();
-                return t.PutText("CAUSALE", d.causale) && t.PutText("NUMPROT", Prot(d.prot)) &&
-                       t.PutText("NUMDOC", rt::PadL(d.numdoc, 15)) && t.FieldPut("DATADOC", db::Value(d.date)) &&
-                       t.FieldPut("DATAPROT", db::Value(d.date)) && t.PutText("NOME", d.nome) &&
-                       t.PutText("COD_PAG", d.codpag) && t.PutNum("SCONTO", d.sconto) &&
-                       t.PutText("TONOME", d.tonome) && t.PutText("STATO", "R") && t.PutText("CODIVA", d.codiva) &&
-                       t.PutText("IDENTIPROT", d.identiprot != 0 ? Prot(d.identiprot) : "") &&
-                       t.PutText("A", d.causale[0] == 'B' ? "" : "X");
-              }),
+    EXPECT_EQ(data::AppendRecord(t,
+                                 [&](db::DbServer&) {
+                                   recno = t.RecNo();
+                                   return t.PutText("CAUSALE", d.causale) && t.PutText("NUMPROT", Prot(d.prot)) &&
+                                          t.PutText("NUMDOC", rt::PadL(d.numdoc, 15)) &&
+                                          t.FieldPut("DATADOC", db::Value(d.date)) &&
+                                          t.FieldPut("DATAPROT", db::Value(d.date)) && t.PutText("NOME", d.nome) &&
+                                          t.PutText("COD_PAG", d.codpag) && t.PutNum("SCONTO", d.sconto) &&
+                                          t.PutText("TONOME", d.tonome) && t.PutText("STATO", "R") &&
+                                          t.PutText("CODIVA", d.codiva) &&
+                                          t.PutText("IDENTIPROT", d.identiprot != 0 ? Prot(d.identiprot) : "") &&
+                                          t.PutText("A", d.causale[0] == 'B' ? "" : "X");
+                                 }),
               data::WriteResult::kWritten);
     // Keep the protocol counter level with the documents made here.
     if (d.prot > maxProt_) maxProt_ = d.prot;
@@ -109,12 +115,14 @@ class AutoDocRunTest : public testsupport::YearTest {
   void AddLine(const char* link, int prot, int row, const char* code, double qty, double price,
                const char* tipo = "I") {
     auto t = data::OpenTable("GIORMAG");
-    ASSERT_EQ(data::AppendRecord(*t, [&](db::DbServer&) {
-                return t->PutText(link, Prot(prot)) && t->PutText("CODICE", code) && t->PutNum("QTA", qty) &&
-                       t->PutNum("LISTUFF", price) && t->PutText("TIPO", tipo) && t->PutNum("COSTO_C", 0.3) &&
-                       t->PutText("COD_IVA", "22") && t->PutNum("ALI_IVA", 22) &&
-                       t->PutText("NEXTRIG", Prot(prot) + rt::PadL(std::to_string(row), 5));
-              }),
+    ASSERT_EQ(data::AppendRecord(*t,
+                                 [&](db::DbServer&) {
+                                   return t->PutText(link, Prot(prot)) && t->PutText("CODICE", code) &&
+                                          t->PutNum("QTA", qty) && t->PutNum("LISTUFF", price) &&
+                                          t->PutText("TIPO", tipo) && t->PutNum("COSTO_C", 0.3) &&
+                                          t->PutText("COD_IVA", "22") && t->PutNum("ALI_IVA", 22) &&
+                                          t->PutText("NEXTRIG", Prot(prot) + rt::PadL(std::to_string(row), 5));
+                                 }),
               data::WriteResult::kWritten);
   }
   // GIACENZA and QTA_PRE of an item.
@@ -186,8 +194,8 @@ class AutoDocRunTest : public testsupport::YearTest {
     std::vector<std::map<std::string, std::string>> out;
     for (t->GoTop(); !t->Eof(); t->Skip(1)) {
       std::map<std::string, std::string> m;
-      for (const char* f : {"RIFORD", "OPROT", "DPROT", "FPROT", "APROT", "NPROT", "CODICE", "TIPO", "M", "NEXTRIG",
-                            "COD_IVA", "O"}) {
+      for (const char* f :
+           {"RIFORD", "OPROT", "DPROT", "FPROT", "APROT", "NPROT", "CODICE", "TIPO", "M", "NEXTRIG", "COD_IVA", "O"}) {
         m[f] = rt::AllTrim(t->Text(f));
       }
       m["QTA"] = rt::AllTrim(rt::Str(t->Num("QTA"), 12, 3));
@@ -307,7 +315,7 @@ TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
   EXPECT_EQ(lines[2]["RIFORD"], P(1));
   EXPECT_EQ(lines[2]["OPROT"], "");
   EXPECT_EQ(lines[4]["RIFORD"], P(2));
-  EXPECT_EQ(lines[2]["M"], "X");                   // unloading sales invoice from orders
+  EXPECT_EQ(lines[2]["M"], "X");              // unloading sales invoice from orders
   EXPECT_EQ(lines[2]["COSTO_S"], "0.50000");  // the item's mean cost
   // The order keeps its own lines.
   EXPECT_EQ(Lines("OPROT", Prot(1)).size(), 2u);
@@ -586,8 +594,8 @@ TEST_P(AutoDocVatTest, VatRegimeQuestion) {
 }
 
 TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUnload) {
-  AddDoc({"__C", 1, "1", kFeb10, "ROSSI SPA"});   // a load: not what the invoice does
-  AddDoc({"SVS", 2, "2", kFeb28, "ROSSI SPA"});   // unloads, as the invoice would
+  AddDoc({"__C", 1, "1", kFeb10, "ROSSI SPA"});  // a load: not what the invoice does
+  AddDoc({"SVS", 2, "2", kFeb28, "ROSSI SPA"});  // unloads, as the invoice would
   AddDoc({"__C", 3, "3", kFeb28, "ROSSI SPA"});
   for (int p = 1; p <= 3; ++p) AddLine("APROT", p, 1, "VITE", 1, 1);
   AutoDocOptions o;
@@ -619,7 +627,9 @@ TEST(OptionsFromChoiceTest, DialogValuesBecomeTheRunsOptions) {
     char side;
     const char* causale;
     int printMode;
-  } cases[] = {{false, false, 0, 'V', "BVF", 0}, {false, false, 1, 'V', "BVF", 1}, {true, true, 1, 'V', "BVD", 2},
+  } cases[] = {{false, false, 0, 'V', "BVF", 0},
+               {false, false, 1, 'V', "BVF", 1},
+               {true, true, 1, 'V', "BVD", 2},
                {false, false, 2, 'A', "BAF", 2}};
   for (const auto& c : cases) {
     FatturazioneChoice choice;
@@ -653,7 +663,9 @@ TEST_F(AutoDocRunTest, FromTheListTheDialogRunsAndTheNewDocumentsAreHandedOn) {
     printed += static_cast<int>(out.created.size());
     EXPECT_EQ(o.printMode, 2);
   };
-  handOff.show = [&](const AutoDocOutcome& out, const AutoDocOptions&) { shown += static_cast<int>(out.created.size()); };
+  handOff.show = [&](const AutoDocOutcome& out, const AutoDocOptions&) {
+    shown += static_cast<int>(out.created.size());
+  };
   Headers().SetOrder("STATO_N");
   const auto out = AUTODOC(nullptr, Headers(), 'D', 'V', handOff, ask);
   ASSERT_TRUE(out);

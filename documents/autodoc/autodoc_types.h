@@ -18,17 +18,17 @@ namespace documents {
 
 // The options of one run, as the list and its option dialog give them.
 struct AutoDocOptions {
-  char sourceKind = 'D';             // 'O' orders, 'D' DDT, 'A' other movements
-  char side = 'V';                   // 'V' sales, 'A' purchases; ' ' for other movements
-  bool fromOtherMovements = false;   // the other-movements list started the run
-  std::string subject;               // empty: every subject (document lists only)
-  rt::Date from;                     // period of the sources, both ends included
+  char sourceKind = 'D';            // 'O' orders, 'D' DDT, 'A' other movements
+  char side = 'V';                  // 'V' sales, 'A' purchases; ' ' for other movements
+  bool fromOtherMovements = false;  // the other-movements list started the run
+  std::string subject;              // empty: every subject (document lists only)
+  rt::Date from;                    // period of the sources, both ends included
   rt::Date to;
-  std::string newCausale;            // the three letters of the new documents
-  std::string causeDescription;      // other movements: the chosen cause's description
-  rt::Date documentDate;             // the new documents' date; empty: the working date
-  char grouping = 'T';               // 'T' one document per subject, 'D' one per source
-  int printMode = 0;                 // 0 prepare, 1 print, 2 show
+  std::string newCausale;        // the three letters of the new documents
+  std::string causeDescription;  // other movements: the chosen cause's description
+  rt::Date documentDate;         // the new documents' date; empty: the working date
+  char grouping = 'T';           // 'T' one document per subject, 'D' one per source
+  int printMode = 0;             // 0 prepare, 1 print, 2 show
   std::string printer;
   std::string copies;
 
@@ -46,8 +46,8 @@ struct SelectionEntry {
   std::string codPag;
   double sconto = 0;
   std::string numprot;
-  std::string identiprot;   // its chain value; the group's once grouped
-  std::string newProt;      // the protocol of the new document it goes into
+  std::string identiprot;  // its chain value; the group's once grouped
+  std::string newProt;     // the protocol of the new document it goes into
   std::string causale;
   int group = 0;
   bool marked = false;

@@ -45,8 +45,8 @@ FATTURAZIONE::FATTURAZIONE(QWidget* owner, const FatturazioneArgs& args) : QDial
                        : QString::fromUtf8("Registrazione automatica documenti acquisto"));
   auto* layout = new QVBoxLayout(this);
 
-  auto* subjectBox = new QGroupBox(sales ? QString::fromUtf8("Selezione cliente") : QString::fromUtf8("Selezione fornitore"),
-                                   this);
+  auto* subjectBox =
+      new QGroupBox(sales ? QString::fromUtf8("Selezione cliente") : QString::fromUtf8("Selezione fornitore"), this);
   subject_ = new QComboBox(subjectBox);
   subject_->setObjectName("CNOME");
   for (const std::string& s : args.subjects) subject_->addItem(Q(s));

@@ -33,23 +33,23 @@ struct FatturazioneArgs {
   std::vector<std::string> printers;
   int copies = 1;
   char side = 'V';
-  char sourceKind = 'D';              // 'O' orders, 'D' DDT
+  char sourceKind = 'D';  // 'O' orders, 'D' DDT
   rt::Date workingDate;
 };
 
 // The values of a confirmed dialog.
 struct FatturazioneChoice {
-  std::string subject;                // CNOMESEL: empty for every subject
-  rt::Date from;                      // DFROMDATA
-  rt::Date to;                        // DTODATA
-  rt::Date documentDate;              // DDATAFATT
-  char grouping = 'T';                // CTIPOF
-  bool ddt = false;                   // LEVADDT: DDT instead of invoices
-  bool view = false;                  // LVIEWDOC
-  std::string printer;                // CPRINTER
-  std::string copies;                 // CNCOPIE
-  int printKind = 0;                  // NTSTAMPA: 0 confirmed, 1 print button, 2 purchases
-  bool extendedDescriptions = true;   // LDESEXT
+  std::string subject;               // CNOMESEL: empty for every subject
+  rt::Date from;                     // DFROMDATA
+  rt::Date to;                       // DTODATA
+  rt::Date documentDate;             // DDATAFATT
+  char grouping = 'T';               // CTIPOF
+  bool ddt = false;                  // LEVADDT: DDT instead of invoices
+  bool view = false;                 // LVIEWDOC
+  std::string printer;               // CPRINTER
+  std::string copies;                // CNCOPIE
+  int printKind = 0;                 // NTSTAMPA: 0 confirmed, 1 print button, 2 purchases
+  bool extendedDescriptions = true;  // LDESEXT
 };
 
 class FATTURAZIONE : public QDialog {

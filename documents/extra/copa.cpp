@@ -22,8 +22,8 @@ void ScopeTo(COPA& table, std::string_view numprot) {
 }
 
 PaReferences Read(const COPA& t) {
-  return {rt::RTrim(t.OCCONV()), rt::RTrim(t.CODUFF()), rt::RTrim(t.NORD()),
-          rt::RTrim(t.COCOCONV()), rt::RTrim(t.COCU()), rt::RTrim(t.COCI())};
+  return {rt::RTrim(t.OCCONV()),   rt::RTrim(t.CODUFF()), rt::RTrim(t.NORD()),
+          rt::RTrim(t.COCOCONV()), rt::RTrim(t.COCU()),   rt::RTrim(t.COCI())};
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ CopaResult WriteReferences(COPA& table, std::string_view numprot, const PaRefere
   const auto fill = [&](db::DbServer& t) {
     auto& c = static_cast<COPA&>(t);
     return c.NUMPROT(numprot) && c.OCCONV(refs.occonv) && c.CODUFF(rt::AllTrim(refs.coduff)) &&
-           c.NORD(rt::AllTrim(refs.nord)) && c.COCOCONV(rt::AllTrim(refs.cococonv)) &&
-           c.COCU(rt::AllTrim(refs.cocu)) && c.COCI(rt::AllTrim(refs.coci));
+           c.NORD(rt::AllTrim(refs.nord)) && c.COCOCONV(rt::AllTrim(refs.cococonv)) && c.COCU(rt::AllTrim(refs.cocu)) &&
+           c.COCI(rt::AllTrim(refs.coci));
   };
   ScopeTo(table, numprot);
   const bool exists = !table.Eof();
@@ -57,8 +57,9 @@ CopaResult WriteReferences(COPA& table, std::string_view numprot, const PaRefere
   if (exists) {
     r = data::UpdateRecord(table, fill);
   } else {
-    PaReferences trimmed{refs.occonv, "", rt::AllTrim(refs.nord), rt::AllTrim(refs.cococonv),
-                         rt::AllTrim(refs.cocu), rt::AllTrim(refs.coci)};
+    PaReferences trimmed{
+        refs.occonv,           "", rt::AllTrim(refs.nord), rt::AllTrim(refs.cococonv), rt::AllTrim(refs.cocu),
+        rt::AllTrim(refs.coci)};
     if (!trimmed.Any()) return CopaResult::kNone;
     r = data::AppendRecord(table, fill);
   }

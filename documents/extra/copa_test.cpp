@@ -39,10 +39,8 @@ TEST_F(CopaTest, BlocksALineJoins) {
     PaReferences refs;
     bool order, contract, agreement;
   } cases[] = {
-      {{"", "", "", "", "", ""}, false, false, false},
-      {{"C", "", "", "CTR-1", "", ""}, false, true, false},
-      {{"V", "", "ORD-1", "CONV-1", "", ""}, true, false, true},
-      {{"", "", "", "", "CUP1", ""}, true, false, false},
+      {{"", "", "", "", "", ""}, false, false, false},           {{"C", "", "", "CTR-1", "", ""}, false, true, false},
+      {{"V", "", "ORD-1", "CONV-1", "", ""}, true, false, true}, {{"", "", "", "", "CUP1", ""}, true, false, false},
       {{"", "", "", "", "", "CIG1"}, true, false, false},
   };
   for (const auto& c : cases) {

@@ -74,8 +74,7 @@ enum class ExtResult { kNone, kDone, kLocked, kFailed };
 
 // Copies the extension of `fromKey` under `toKey`: kNone when the source
 // has none, kDone with the new record number in `*newRecno`.
-ExtResult CopyExtension(EXTRIG& table, std::string_view fromKey, std::string_view toKey,
-                        uint32_t* newRecno = nullptr);
+ExtResult CopyExtension(EXTRIG& table, std::string_view fromKey, std::string_view toKey, uint32_t* newRecno = nullptr);
 
 // Deletes the extension of `key` (kNone when it has none) under a record
 // lock of `timeoutSeconds`; kLocked when another workstation holds it.

@@ -52,8 +52,7 @@ std::string RowHeading(std::string_view code, std::string_view description) {
   return "[" + rt::AllTrim(code) + "] " + rt::RTrim(description);
 }
 
-RigaExtEdit::RigaExtEdit(db::DbServer* table, std::string key, std::string_view code,
-                         std::string_view description)
+RigaExtEdit::RigaExtEdit(db::DbServer* table, std::string key, std::string_view code, std::string_view description)
     : table_(table), key_(std::move(key)), heading_(RowHeading(code, description)) {
   if (table_ == nullptr) {
     own_ = std::make_unique<EXTRIG>();
@@ -74,9 +73,10 @@ RigaExtEdit::~RigaExtEdit() {
 }
 
 std::string RigaExtEdit::LockedMessage() const {
-  return data::InUseMessage("La descrizione estesa di questa riga è in uso da un altro operatore:\rsi può solo "
-                            "consultare.",
-                            *table_, recno_);
+  return data::InUseMessage(
+      "La descrizione estesa di questa riga è in uso da un altro operatore:\rsi può solo "
+      "consultare.",
+      *table_, recno_);
 }
 
 bool RigaExtEdit::Save(std::string_view text) {

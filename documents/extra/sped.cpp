@@ -15,8 +15,8 @@ bool Fill(SPED& t, std::string_view numprot, const TransportData& d) {
   // Without the transport block the details are stored empty, so a cleared
   // check box also clears what an earlier confirmation stored.
   const bool info = d.infot;
-  return t.NUMPROT(numprot) && t.DESTINAT(d.destinat) && t.INDIRIZZO(d.indirizzo) && t.CAP(d.cap) &&
-         t.CITTA(d.citta) && t.PROV(d.prov) && t.INFOT(info) && t.VETTORE(info ? d.vettore : "") &&
+  return t.NUMPROT(numprot) && t.DESTINAT(d.destinat) && t.INDIRIZZO(d.indirizzo) && t.CAP(d.cap) && t.CITTA(d.citta) &&
+         t.PROV(d.prov) && t.INFOT(info) && t.VETTORE(info ? d.vettore : "") &&
          t.DATA_TRA(info ? d.dataTra : rt::Date()) && t.ORA_TRA(info ? d.oraTra : "") &&
          t.N_COLLI(info ? d.nColli : "") && t.ASPETTO(info ? d.aspetto : "") && t.PESO(info ? d.peso : "");
 }
