@@ -77,7 +77,9 @@ std::optional<AutoDocOutcome> AUTODOC(QWidget* listWindow, MOVIDOC& headers, cha
   AutoDocOutcome outcome;
   {
     const BusyPointer busy;
-    outcome = RunAutoDoc(headers, options);
+    data::PROGWIN progress;
+    progress.Show();
+    outcome = RunAutoDoc(headers, options, &progress);
   }
   if (outcome.status == AutoDocOutcome::Status::kCreated || !outcome.created.empty()) {
     if (handOff.print) handOff.print(outcome, options);

@@ -47,7 +47,10 @@ std::string DocumentText(const SelectionEntry& e) { return rt::AllTrim(e.numdoc)
 
 class Run {
  public:
-  Run(MOVIDOC& headers, const AutoDocOptions& options) : h_(headers), o_(options) { outcome_.printMode = o_.printMode; }
+  Run(MOVIDOC& headers, const AutoDocOptions& options, data::PROGWIN* progress)
+      : h_(headers), o_(options), progress_(progress) {
+    outcome_.printMode = o_.printMode;
+  }
 
   AutoDocOutcome Go();
 
@@ -69,8 +72,11 @@ class Run {
   AutoDocOutcome Refuse(std::string message);
   const registry::Conditions& ConditionsOf(const std::string& name);
 
+  void Step(const SelectionEntry& e);
+
   MOVIDOC& h_;
   const AutoDocOptions& o_;
+  data::PROGWIN* progress_;
   AutoDocOutcome outcome_;
   int order_ = 0;
   db::Value top_;
@@ -194,6 +200,10 @@ bool Run::CheckPass() {
   }
   std::vector<uint32_t> selected;
   for (h_.GoTop(); !h_.Eof(); h_.Skip(1)) selected.push_back(h_.RecNo());
+  if (progress_ != nullptr) {
+    progress_->SetCaption("Controllo dei documenti da chiudere");
+    data::PROGSET(*progress_, 1, static_cast<int>(selected.size()));
+  }
   for (uint32_t recno : selected) {
     h_.GoTo(recno);
     SelectionEntry e;
@@ -217,6 +227,7 @@ bool Run::CheckPass() {
       return false;
     }
     entries_.push_back(e);
+    Step(e);
     if (!CheckVatRegime(entries_.back())) return false;
     if (o_.sourceKind == 'O') KeepFulfilment();
     if (!Blank(e.tonome) && !(o_.sourceKind == 'O' && o_.side == 'A')) {
@@ -443,10 +454,15 @@ bool Run::Create() {
   ctx.items = items_.get();
   ctx.workingDate = shell::DEMODAY();
   ClosingAssembly assembly(ctx, runStockSign_, o_.printMode);
+  if (progress_ != nullptr) {
+    progress_->SetCaption("Creazione dei nuovi documenti");
+    data::PROGSET(*progress_, 1, static_cast<int>(entries_.size()));
+  }
   size_t group = 0;
   bool ok = true;
   for (SelectionEntry& e : entries_) {
     const bool first = e.numprot == e.identiprot;
+    Step(e);
     ok = assembly.Entry(e, first ? &numbers_[group] : nullptr);
     if (first) ++group;
     if (!ok) break;
@@ -456,6 +472,13 @@ bool Run::Create() {
   outcome_.linePairs = assembly.LinePairs();
   outcome_.printMode = assembly.PrintMode();
   return ok;
+}
+
+void Run::Step(const SelectionEntry& e) {
+  if (progress_ == nullptr) return;
+  progress_->SetMessage("Documento n° " + DocumentText(e) + " - " + rt::RTrim(e.nome));
+  data::PROGMOV(*progress_, 1);
+  progress_->ProcessEvents();
 }
 
 void Run::Cleanup() {
@@ -491,6 +514,8 @@ const registry::Conditions& Run::ConditionsOf(const std::string& name) {
 
 }  // namespace
 
-AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options) { return Run(headers, options).Go(); }
+AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options, data::PROGWIN* progress) {
+  return Run(headers, options, progress).Go();
+}
 
 }  // namespace documents

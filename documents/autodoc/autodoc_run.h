@@ -26,13 +26,16 @@
 #ifndef ZUBO_DOCUMENTS_AUTODOC_AUTODOC_RUN_H_
 #define ZUBO_DOCUMENTS_AUTODOC_AUTODOC_RUN_H_
 
+#include "data/progwin.h"
 #include "documents/autodoc/autodoc_types.h"
 #include "documents/store/movidoc.h"
 
 namespace documents {
 
-// Runs steps from the preparation to the cleanup for the options given.
-AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options);
+// Runs steps from the preparation to the cleanup for the options given;
+// `progress`, when given, follows the check pass and the creation, one step
+// per source document.
+AutoDocOutcome RunAutoDoc(MOVIDOC& headers, const AutoDocOptions& options, data::PROGWIN* progress = nullptr);
 
 }  // namespace documents
 

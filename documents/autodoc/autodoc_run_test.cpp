@@ -232,9 +232,13 @@ TEST_P(AutoDocGroupingTest, DdtOfOneCustomerGroupByPaymentAndDiscount) {
   AddDoc({"BVD", 2, "2", kFeb28, "ROSSI SPA", c.secondPayment, c.secondDiscount});
   AddLine("DPROT", 1, 1, "VITE", 2, 1.5);
   AddLine("DPROT", 2, 1, "VITE", 3, 1.5);
-  const AutoDocOutcome out = Run(Invoicing('D', c.grouping));
+  data::PROGWIN progress;
+  const AutoDocOutcome out = RunAutoDoc(Headers(), Invoicing('D', c.grouping), &progress);
   ASSERT_EQ(out.status, Status::kCreated) << out.message;
   ASSERT_EQ(out.created.size(), c.invoices);
+  EXPECT_EQ(progress.Caption(), "Creazione dei nuovi documenti");
+  EXPECT_EQ(progress.Position(), progress.Maximum());
+  EXPECT_EQ(progress.Maximum(), 2);
   EXPECT_EQ(HeaderCount(), 2 + c.invoices);
   const std::string first = out.created[0].numprot;
   EXPECT_EQ(first, Prot(3));
