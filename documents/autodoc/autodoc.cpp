@@ -46,6 +46,7 @@ AutoDocOptions OptionsFromChoice(const FatturazioneChoice& choice, char sourceKi
   o.printMode = choice.view ? 2 : choice.printKind;
   o.printer = choice.printer;
   o.copies = choice.copies;
+  o.extendedDescriptions = choice.extendedDescriptions;
   return o;
 }
 

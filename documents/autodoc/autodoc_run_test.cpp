@@ -641,7 +641,9 @@ TEST(OptionsFromChoiceTest, DialogValuesBecomeTheRunsOptions) {
     choice.view = c.view;
     choice.printKind = c.printKind;
     choice.grouping = 'D';
+    choice.extendedDescriptions = c.view;
     const AutoDocOptions o = OptionsFromChoice(choice, 'O', c.side);
+    EXPECT_EQ(o.extendedDescriptions, c.view);
     EXPECT_EQ(o.newCausale, c.causale);
     EXPECT_EQ(o.printMode, c.printMode) << c.causale;
     EXPECT_EQ(o.grouping, 'D');

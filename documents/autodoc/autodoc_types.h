@@ -31,6 +31,7 @@ struct AutoDocOptions {
   int printMode = 0;             // 0 prepare, 1 print, 2 show
   std::string printer;
   std::string copies;
+  bool extendedDescriptions = true;  // the printer adds the lines' extended descriptions
 
   char NewClass() const { return newCausale.size() > 0 ? newCausale[0] : ' '; }
   char NewSide() const { return newCausale.size() > 1 ? newCausale[1] : ' '; }
