@@ -14,7 +14,7 @@ if(ZUBO_CLANGXX)
     if(src MATCHES "/pdf/")
       set(fuzz_seeds ${PROJECT_SOURCE_DIR}/pdf/fuzz_seeds)
     else()
-      set(fuzz_seeds ${PROJECT_SOURCE_DIR}/../shared/fixtures/dbf)
+      set(fuzz_seeds ${ZUBO_FIXTURES_DIR}/dbf)
     endif()
     set(corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${name})
     add_test(NAME ${name}

@@ -141,7 +141,8 @@ std::vector<std::string> DumpLines(const std::vector<Entry>& entries,
 TEST(CdxFileTest, ReadsFixtureWrittenByFoxPro) {
   const std::string path = testing_support::FixturesDir() + "dbf/issue115.cdx";
   std::unique_ptr<CdxFile> f;
-  ASSERT_TRUE(CdxFile::Open(path, true, &f).ok());
+  const Status opened = CdxFile::Open(path, true, &f);
+  ASSERT_TRUE(opened.ok()) << opened.ToString();
   ASSERT_EQ(f->Tags().size(), 2u);
   EXPECT_EQ(f->Tags()[0].name, "DENUMIRE");
   EXPECT_EQ(f->Tags()[0].keyExpr, "denumire");

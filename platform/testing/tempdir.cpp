@@ -26,7 +26,7 @@ static std::string WithSlash(std::string p) {
 
 std::string FixturesDir() {
   if (const char* env = std::getenv("ZUBO_FIXTURES")) return WithSlash(env);
-  return WithSlash(std::string(ZUBO_SOURCE_DIR_DEFAULT) + "/../shared/fixtures");
+  return WithSlash(ZUBO_FIXTURES_DEFAULT);
 }
 
 std::string SourceDir() {
