@@ -1,3 +1,9 @@
+# Listing a test executable's tests (at the start of each ctest run after a
+# build) is not a test: give it time enough on a loaded machine, where paging
+# in a large fresh executable can take longer than CMake's default 5 seconds
+# and a late listing drops every test of the executable from the run.
+set(ZUBO_DISCOVERY_TIMEOUT 120)
+
 # zubo_module(<name> [GUI_TESTS] [DEPS libs...] [TEST_DEPS libs...])
 # A static library from every .cpp of the current folder, and, when the folder
 # holds *_test.cpp files, one GoogleTest executable registered with CTest.
@@ -27,8 +33,8 @@ function(zubo_module name)
     # NO_PRETTY_VALUES: a parameterised case is named by its index, not by a
     # dump of its parameter's bytes.
     gtest_discover_tests(${name}_tests
-      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${ZUBO_DISCOVERY_TIMEOUT} NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZUBO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZUBO_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures")
+      PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZUBO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZUBO_FIXTURES=${ZUBO_FIXTURES_DIR}")
   endif()
 endfunction()
