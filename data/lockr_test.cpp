@@ -1,14 +1,12 @@
 #include "data/lockr.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <initializer_list>
 #include <string>
-#include <thread>
 
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
@@ -23,82 +21,128 @@ namespace lockr_test {
 using testing_support::TempDir;
 
 // Another workstation: a child process that locks some records of a table,
-// says so through a pipe, holds them for a real time and ends (its locks go
-// with it).
+// says so through a pipe and holds them until it is let go (its locks go with
+// it), or until the test ends.
 class Holder {
  public:
-  Holder(const std::string& path, std::initializer_list<uint32_t> records, int holdMs) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
+  Holder(const std::string& path, std::initializer_list<uint32_t> records) {
+    int ready[2];
+    int hold[2];
+    if (pipe(ready) != 0) return;
+    if (pipe(hold) != 0) {
+      close(ready[0]);
+      close(ready[1]);
+      return;
+    }
     pid_ = fork();
     if (pid_ == 0) {
-      close(fds[0]);
+      close(ready[0]);
+      close(hold[1]);
       db::DbServer t;
       bool ok = t.Open(path);
       for (const uint32_t r : records) ok = ok && t.RLock(r);
       const char c = ok ? '1' : '0';
-      if (write(fds[1], &c, 1) != 1) _exit(2);
-      std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      if (write(ready[1], &c, 1) != 1) _exit(2);
+      // Held until the test lets go or ends: the write end then closes.
+      char none = 0;
+      while (read(hold[0], &none, 1) < 0 && errno == EINTR) {
+      }
       _exit(0);
     }
-    close(fds[1]);
+    close(ready[1]);
+    close(hold[0]);
+    hold_ = hold[1];
     char c = 0;
-    ready_ = read(fds[0], &c, 1) == 1 && c == '1';
-    close(fds[0]);
+    ready_ = pid_ > 0 && read(ready[0], &c, 1) == 1 && c == '1';
+    close(ready[0]);
   }
-  ~Holder() {
+  ~Holder() { LetGo(); }
+  bool ready() const { return ready_; }
+
+  // Ends the hold and waits until the process has gone with its locks.
+  void LetGo() {
+    if (hold_ >= 0) close(hold_);
+    hold_ = -1;
     if (pid_ > 0) {
-      // Done with it: end a long hold now rather than wait it out.
-      kill(pid_, SIGKILL);
       int status = 0;
       waitpid(pid_, &status, 0);
     }
+    pid_ = -1;
   }
-  bool ready() const { return ready_; }
 
  private:
   pid_t pid_ = -1;
+  int hold_ = -1;
   bool ready_ = false;
 };
 
-// Scaled time: 1 s of the lock helpers' clock is 200 ms of real time, so a
-// child holding a record for "3 s" holds it 600 ms.
-constexpr int kScale = 5;
+// The lock helpers' clock: time passes only in their pauses, and at a chosen
+// moment of it the other workstation lets its locks go. The waits are thus
+// measured on the clock the helpers read, the same on a loaded machine as on
+// an idle one, while the locks are really held by another process.
+class HoldClock final : public RetryClock {
+ public:
+  // The clock starts part-way into a second, as the wall clock usually is.
+  static constexpr int64_t kStartMs = 300;
+
+  int64_t Seconds() override { return ms_ / 1000; }
+  void Pause(int milliseconds) override {
+    ms_ += milliseconds;
+    if (holder_ != nullptr && ms_ - kStartMs >= letGoAtMs_) {
+      holder_->LetGo();
+      holder_ = nullptr;
+    }
+  }
+  // Time passed since the start.
+  int64_t ElapsedMs() const { return ms_ - kStartMs; }
+  // `holder` lets go once `ms` have passed since the start.
+  void LetGoAt(Holder& holder, int64_t ms) {
+    holder_ = &holder;
+    letGoAtMs_ = ms;
+  }
+
+ private:
+  int64_t ms_ = kStartMs;
+  Holder* holder_ = nullptr;
+  int64_t letGoAtMs_ = 0;
+};
 
 class LockrTest : public ::testing::Test {
  protected:
   void SetUp() override { path_ = db::dbtest::MakeSample(dir_, false); }
   bool OpenTable() { return t_.Open(path_); }
-  int64_t ScaledMs() const { return clock_.ScaledMs(); }
+  int64_t ElapsedMs() const { return clock_.ElapsedMs(); }
 
   TempDir dir_;
   std::string path_;
   db::DbServer t_;
-  testsupport::ScaledClock clock_{kScale};
+  HoldClock clock_;
   ScopedRetryClock guard_{clock_};
 };
 
 TEST_F(LockrTest, ARecordHeldThreeSecondsIsObtainedWithTheDefaultTimeout) {
   ASSERT_TRUE(OpenTable());
   ASSERT_TRUE(t_.GoTo(2));
-  Holder other(path_, {2}, 3000 / kScale);
+  Holder other(path_, {2});
   ASSERT_TRUE(other.ready());
+  clock_.LetGoAt(other, 3000);
   EXPECT_TRUE(LOCKR(t_));
   EXPECT_TRUE(t_.IsLocked(2));
-  EXPECT_GE(ScaledMs(), 2500);
-  EXPECT_LT(ScaledMs(), 5000);
+  EXPECT_GE(ElapsedMs(), 3000);
+  EXPECT_LT(ElapsedMs(), 5000);
 }
 
 TEST_F(LockrTest, ARecordHeldTenSecondsIsRefusedAfterAboutFiveSeconds) {
   ASSERT_TRUE(OpenTable());
   ASSERT_TRUE(t_.GoTo(2));
-  Holder other(path_, {2}, 20000 / kScale);
+  Holder other(path_, {2});
   ASSERT_TRUE(other.ready());
+  clock_.LetGoAt(other, 20000);
   for (const unsigned timeout : {0u, 5u}) {
-    const int64_t start = ScaledMs();
+    const int64_t start = ElapsedMs();
     EXPECT_FALSE(LOCKR(t_, timeout)) << timeout;
-    EXPECT_GE(ScaledMs() - start, 4000) << timeout;
-    EXPECT_LT(ScaledMs() - start, 6000) << timeout;
+    EXPECT_GE(ElapsedMs() - start, 4000) << timeout;
+    EXPECT_LT(ElapsedMs() - start, 6000) << timeout;
     EXPECT_TRUE(t_.Locks().empty());
   }
 }
@@ -106,11 +150,12 @@ TEST_F(LockrTest, ARecordHeldTenSecondsIsRefusedAfterAboutFiveSeconds) {
 TEST_F(LockrTest, ATimeoutOfOneSecondTriesUntilTheSecondChanges) {
   ASSERT_TRUE(OpenTable());
   ASSERT_TRUE(t_.GoTo(1));
-  Holder other(path_, {1}, 3000 / kScale);
+  Holder other(path_, {1});
   ASSERT_TRUE(other.ready());
-  const int64_t start = ScaledMs();
+  clock_.LetGoAt(other, 3000);
+  const int64_t start = ElapsedMs();
   EXPECT_FALSE(LOCKR(t_, 1));
-  EXPECT_LT(ScaledMs() - start, 1600);
+  EXPECT_LT(ElapsedMs() - start, 1600);
 }
 
 TEST_F(LockrTest, LockrrAddsAndLockrKeepsOnlyTheCurrentRecord) {
@@ -144,12 +189,13 @@ TEST_F(LockrTest, LockmrLocksWhatTheFilterShowsAndEndsOnTheLastRecord) {
 
 TEST_F(LockrTest, LockmrWithTheThirdRecordHeldElsewhereFailsAndHoldsNothing) {
   ASSERT_TRUE(OpenTable());
-  Holder other(path_, {3}, 10000 / kScale);
+  Holder other(path_, {3});
   ASSERT_TRUE(other.ready());
-  const int64_t start = ScaledMs();
+  clock_.LetGoAt(other, 10000);
+  const int64_t start = ElapsedMs();
   EXPECT_FALSE(LOCKMR(t_));
-  EXPECT_GE(ScaledMs() - start, 4000);
-  EXPECT_LT(ScaledMs() - start, 6000);
+  EXPECT_GE(ElapsedMs() - start, 4000);
+  EXPECT_LT(ElapsedMs() - start, 6000);
   EXPECT_TRUE(t_.Locks().empty());
   EXPECT_EQ(t_.RecNo(), 8u) << "left on the last record";
 }
