@@ -82,6 +82,19 @@ bool SeekKey(DOC& doc, const std::string& key) {
          rt::RTrim(doc.FILT() + doc.RIF() + doc.PATH() + doc.FILE()) == wanted;
 }
 
+// Positions on the record of a listed entry. A file in a folder below the
+// attachment folder is stored with an empty PATH and its relative name in
+// FILE, so the folder part of the entry is not always the stored PATH:
+// the stored form is tried first, then the text split as it stands (names
+// stored by earlier versions).
+bool SeekListed(DOC& doc, std::string_view reference, std::string_view fileText) {
+  const char kind = reference.empty() ? ' ' : reference[0];
+  if (const std::optional<StoredName> name = AttachmentName(kind, fileText)) {
+    if (SeekKey(doc, Key(reference, name->path, name->file))) return true;
+  }
+  return SeekKey(doc, rt::PadR(reference, kReferenceWidth) + DOCPAT(fileText, false));
+}
+
 }  // namespace
 
 std::string AttachmentFolder() { return shell::Glob().yearFolder + "doc/"; }
@@ -143,7 +156,7 @@ void GESALLE(std::string_view reference, std::string_view fileText, const DocFil
   const char kind = reference[0];
   DocFileRequest request;
   uint32_t held = 0;
-  if (!rt::AllTrim(fileText).empty() && SeekKey(doc, rt::PadR(reference, kReferenceWidth) + DOCPAT(fileText, false))) {
+  if (!rt::AllTrim(fileText).empty() && SeekListed(doc, reference, fileText)) {
     if (!data::LOCKR(doc, 5)) {
       shell::WARNING("L'allegato è aperto da un altro utente,\rnon è possibile effettuare alcuna modifica !");
       return;

@@ -100,6 +100,30 @@ TEST_F(AllegatiTest, GesalleAddsChangesAndRemoves) {
   EXPECT_TRUE(FILEALLE("I         12").empty());
 }
 
+// An attachment kept in a folder below the attachment folder is listed by
+// its name relative to it: that entry must find the record again to change
+// or remove it.
+TEST_F(AllegatiTest, AnAttachmentInASubfolderCanBeChangedAndRemoved) {
+  const std::string nota = Write(folders_.year + "doc/sub/nota.txt");
+  for (const char* reference : {"P         7", "I         12"}) {
+    SCOPED_TRACE(reference);
+    requests_.clear();
+    GESALLE(reference, "", Answer({true, false, "", "sub/nota.txt", "PRIMA"}));
+    const std::vector<std::string> listed = FILEALLE(reference);
+    ASSERT_EQ(listed, std::vector<std::string>{"sub/nota.txt"});
+    EXPECT_EQ(AttachmentPath(listed[0]), nota);
+    GESALLE(reference, listed[0], Answer({true, false, "", "sub/nota.txt", "DOPO"}));
+    ASSERT_EQ(requests_.size(), 2u);
+    EXPECT_EQ(requests_[1].fileText, "sub/nota.txt");
+    EXPECT_EQ(requests_[1].comment, "PRIMA");
+    EXPECT_EQ(requests_[1].reference, reference);
+    GESALLE(reference, listed[0], Answer({true, true, "", "sub/nota.txt", ""}));
+    EXPECT_TRUE(FILEALLE(reference).empty());
+  }
+  DOC doc({}, true, true);
+  EXPECT_EQ(doc.CountLive(), 0u);
+}
+
 TEST_F(AllegatiTest, KindPOutsideTheFolderIsNeverStored) {
   GESALLE("P         7", "", Answer({true, false, "/etc/", "passwd", ""}));
   EXPECT_TRUE(FILEALLE("P").empty());
