@@ -71,6 +71,31 @@ TEST_F(CalcgTest, EachLineKindGoesToItsTotalOnTheSalesSide) {
   }
 }
 
+// A line's amount is quantity x net price rounded half up to the cent; the
+// binary product of a half-cent amount lies just below it (3 x 0.145 is
+// 0.43499999...), and must still give the upper cent.
+TEST_F(CalcgTest, ALinesAmountRoundsHalfCentsUp) {
+  const struct {
+    double qty, price;
+    const char* discount;
+    double amount;
+  } cases[] = {
+      {3, 0.145, "", 0.44}, {3, 1.115, "", 3.35}, {7, 0.175, "", 1.23},
+      {3, 4.35, "", 13.05}, {2, 0.125, "", 0.25},
+  };
+  DocTotals totals;
+  double sum = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.qty << " x " << c.price << " " << c.discount);
+    const double before = totals.importo;
+    Calc(totals, 'V', "A", "I", c.qty, c.price, 0, 22, c.discount);
+    EXPECT_NEAR(totals.importo - before, c.amount, 1e-9);
+    sum += c.amount;
+  }
+  ASSERT_EQ(totals.vat.size(), 1u);
+  EXPECT_NEAR(totals.vat[0].taxable, sum, 1e-9);
+}
+
 TEST_F(CalcgTest, PurchasesCountOnlyExpensesBesidesTheTaxable) {
   DocTotals totals;
   Calc(totals, 'A', "A", "I", 2, 100, 60, 22);
