@@ -116,7 +116,9 @@ ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowCont
         }
         r.bankDescription = context.bankByAbi ? context.bankByAbi(Cols(line, 4, 8)) : std::string();
       }
-      if (Cols(line, 9, 13) != rt::PadR(rt::AllTrim(context.sia), 5)) {
+      // The presentation file carries the SIA code in capitals, and the bank
+      // sends it back so: a setting typed in small letters is the same code.
+      if (rt::Upper(Cols(line, 9, 13)) != rt::PadR(rt::Upper(rt::AllTrim(context.sia)), 5)) {
         r.fault = "Il 'Codice SIA': " + Cols(line, 9, 13) + " non è coerente !";
         return r;
       }
@@ -162,6 +164,7 @@ ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowCont
         return r;
       }
     } else if (type == " EF") {
+      r.trailer = true;
       if (static_cast<int>(rt::Val(Cols(line, 46, 52))) != closed) {
         r.fault = "Il n. di riba del flusso non corrisponde al totale !";
         return r;
@@ -195,6 +198,11 @@ ReturnFlowEnd ReadReturnFlowCommand(const ReturnFlowContext& context,
         showList) {
       showList(r);
     }
+  } else if (!r.trailer) {
+    // Without its closing record the totals were never checked: a cut file,
+    // or no flow at all, is not called consistent.
+    shell::WARNING("Il file non contiene il record di coda \"EF\": il flusso è incompleto o non è un flusso CBI." +
+                   std::string("\rNessun dato è stato modificato."));
   } else {
     // A consistent file changes nothing by itself: say so, and where outcomes are recorded.
     shell::WARNING("Il flusso è coerente: " + std::to_string(r.receipts.size()) + " Ri.Ba. lette (pagate € " +

@@ -29,6 +29,7 @@ struct ReturnFlowReading {
   double reversed = 0;
   double charges = 0;
   std::string fault;            // empty when every check passed
+  bool trailer = false;         // an " EF" record was read: the file is whole
 };
 
 struct ReturnFlowContext {

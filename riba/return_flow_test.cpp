@@ -112,6 +112,45 @@ TEST_F(ReturnFlowTest, ChecksOfTheBankTotalsAndCounts) {
   EXPECT_TRUE(ReadReturnFlowText(IbRecord("03069", "ZZZZZ") + one, Context()).receipts.empty());
 }
 
+TEST_F(ReturnFlowTest, ASiaSettingInSmallLettersMatchesTheCapitalsOfTheFlow) {
+  // The presentation file writes the SIA code in capitals, and the bank sends it back so.
+  ReturnFlowContext context = Context();
+  context.sia = " a1b2c ";
+  const std::string file = IbRecord("03069", "A1B2C") + OneReceipt("0000000012345", "+", "00000") + EfRecord(1, 7);
+  const ReturnFlowReading r = ReadReturnFlowText(file, context);
+  EXPECT_EQ(r.fault, "");
+  EXPECT_EQ(r.receipts.size(), 1u);
+  EXPECT_NE(ReadReturnFlowText(IbRecord("03069", "A1B2D") + OneReceipt("0000000012345", "+", "00000") +
+                                   EfRecord(1, 7),
+                               context)
+                .fault,
+            "");
+}
+
+TEST_F(ReturnFlowTest, AFileWithoutItsTrailerIsNeverCalledConsistent) {
+  using Event = rt::RecordingSink::Event;
+  const auto show = [](const ReturnFlowReading&) {};
+  const std::string one = OneReceipt("0000000012345", "+", "00000");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"cut.txt", IbRecord() + one},
+      {"empty.txt", ""},
+      {"other.txt", "Estratto conto\r\nnon un flusso\r\n"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(testing_support::WriteFileBytes(dir_.file(f.name), f.bytes));
+    sink_.Clear();
+    sink_.ChooseNext(dir_.file(f.name));
+    EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kDone);
+    ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("coerente"), std::string::npos);
+    EXPECT_NE(sink_.Texts(Event::Warning)[0].find("record di coda \"EF\""), std::string::npos);
+  }
+}
+
 TEST_F(ReturnFlowTest, MalformedLinesAreAllListedAndNothingIsConcluded) {
   std::string bad = OneReceipt("00000000123x5", "+", "00150");
   const std::string file = IbRecord() + bad + Receipt14("0000000000100", "+", "320224") +
