@@ -119,10 +119,16 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);
   std::optional<rt::Date> next;
   if (values_.tipo == "1") {
-    next = NextOccurrence(todo_.DATA(), values_.perio, values_.multi);
-    if (!next) {
-      shell::WARNING("Il periodo di ricorrenza \"" + values_.perio +
-                     "\" non è valido:\rla scadenza successiva non è stata creata.");
+    if (values_.multi < 1) {
+      // Every 0 periods would reopen the settled due date on its own day,
+      // and again at each settlement: no next occurrence.
+      shell::WARNING("La ricorrenza ha moltiplicatore 0:\rla scadenza successiva non è stata creata.");
+    } else {
+      next = NextOccurrence(todo_.DATA(), values_.perio, values_.multi);
+      if (!next) {
+        shell::WARNING("Il periodo di ricorrenza \"" + values_.perio +
+                       "\" non è valido:\rla scadenza successiva non è stata creata.");
+      }
     }
   }
   const std::string despag = todo_.DESPAG();

@@ -200,6 +200,22 @@ TEST_F(MemoEditorTest, AnUnknownStoredPeriodSettlesWithoutANextOccurrenceAndSays
   EXPECT_NE(sink_.Texts(Event::Warning)[0].find("Mensile"), std::string::npos);
 }
 
+TEST_F(MemoEditorTest, ARecurrenceOfZeroPeriodsSettlesWithoutACopyOnTheSameDay) {
+  // The recurrence dialog lets the multiplier be emptied (0): repeating every
+  // 0 months would put the settled due date back open on its own day, forever.
+  const uint32_t recno = AddEntry([](TODO& t) { return t.TIPO("1") && t.PERIO("Mesi") && t.MULTI(0); });
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'K', kToday, false, "2024");
+  ASSERT_TRUE(editor.Save());
+  ASSERT_EQ(Count(), 1u);
+  TODO check({}, true, true);
+  check.GoTo(recno);
+  EXPECT_EQ(check.OK(), "X");
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("la scadenza successiva non è stata creata"), std::string::npos);
+}
+
 TEST_F(MemoEditorTest, ViewModeWritesNothing) {
   const uint32_t recno = AddEntry([](TODO& t) { return t.OK(kSettled) && t.IMPORTO(10); });
   TODO todo;
