@@ -1,5 +1,6 @@
 #include "journal/prnotaform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,6 +295,7 @@ void PRNOTAFORM::BuildControls() {
   notes_->setMaxLength(40);
 
   grid_ = static_cast<QTableView*>(named(new QTableView(this), "PRNOTADETAIL"));
+  grid_->installEventFilter(this);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -552,9 +555,12 @@ void PRNOTAFORM::ADDRIGA() {
   const int idx = lines_.Append(line);
   if (line.conto.size() != 11) lines_.SetAccount(idx, line.conto);
   model_->Reload();
-  grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, EntryLinesModel::kDare));
-  grid_->setFocus();
   RefreshDueSubject();
+  // The grid takes the focus first, so that the amount cell opened by the
+  // move holds it with its text selected (nothing redraws the cell after):
+  // typing replaces the "0,00".
+  grid_->setFocus();
+  grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, EntryLinesModel::kDare));
 }
 
 void PRNOTAFORM::DELRIGA() {
@@ -574,11 +580,42 @@ EntryHeaderInput PRNOTAFORM::HeaderInput() const {
 
 bool PRNOTAFORM::eventFilter(QObject* watched, QEvent* event) {
   if (watched == reason_ && event->type() == QEvent::FocusOut) ReasonChosen();
+  // Esc on the grid while a cell's editor is open (the grid, not the
+  // editor, holding the focus) drops that edit; the grid would close the
+  // editor and pass the key on, abandoning the entry.
+  if (watched == grid_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    const QModelIndex current = grid_->currentIndex();
+    if (QWidget* editor = current.isValid() ? grid_->indexWidget(current) : nullptr) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(editor, &escape);
+      grid_->setFocus();
+      return true;
+    }
+  }
   return ui::DetailDialog::eventFilter(watched, event);
+}
+
+void PRNOTAFORM::CommitOpenCell() {
+  const QModelIndex current = grid_->currentIndex();
+  QWidget* editor = current.isValid() ? grid_->indexWidget(current) : nullptr;
+  if (editor != nullptr) emit grid_->itemDelegateForIndex(current)->commitData(editor);
+}
+
+void PRNOTAFORM::keyPressEvent(QKeyEvent* event) {
+  QWidget* focus = QApplication::focusWidget();
+  const bool inGrid = focus != nullptr && (focus == grid_ || grid_->isAncestorOf(focus));
+  if (inGrid && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    CommitOpenCell();
+    event->accept();
+    return;
+  }
+  ui::DetailDialog::keyPressEvent(event);
 }
 
 bool PRNOTAFORM::Save() {
   if (readOnly_ || !header_) return false;
+  CommitOpenCell();
   // A reason chosen but not yet applied (Enter pressed in its box): its lines
   // come first, to be seen before anything is written.
   if (reason_->isEnabled() && !reason_->currentText().isEmpty() && S(reason_->currentText()) != applied_) {

@@ -37,6 +37,7 @@
 #include "ui/detail_dialog.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -121,8 +122,14 @@ class PRNOTAFORM : public ui::DetailDialog {
   bool Save() override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Enter and Esc typed in the line grid act on the cell, never on the
+  // whole entry: Enter confirms the cell (it does not save), Esc drops the
+  // cell's edit (it does not abandon the entry).
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The amount or code still in a cell's editor reaches its line.
+  void CommitOpenCell();
   void Prepare();
   void BuildControls();
   void OpenNew();

@@ -1,0 +1,144 @@
+// Keys typed in the journal form's line grid: they act on the cell being
+// edited, never on the whole entry.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+
+#include "journal/core/journal_test_support.h"
+#include "journal/prnota.h"
+#include "journal/prnotaform.h"
+
+namespace journal {
+namespace {
+
+class PrNotaFormKeysTest : public testsupport::JournalYearTest {
+ protected:
+  void SetUp() override {
+    MakeJournalYear();
+    Account(" 2. 1.    1", "FORNITORE SPA");
+    Account(" 4. 1.    1", "CASSA");
+    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
+  }
+
+  // A new entry of GIROCONTO, shown and active; with `edit` the grid's
+  // editor open on the debit amount of its first line, as typing there
+  // leaves it.
+  PRNOTAFORM* OpenEditing(PRNOTA& list, bool edit = true) {
+    list.NUOVO();
+    PRNOTAFORM* form = list.LastForm();
+    if (form == nullptr) return nullptr;
+    QComboBox* box = form->CCBCAUSALE();
+    box->setCurrentIndex(box->findText("GIROCONTO"));
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(box, &leave);
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form)) return nullptr;
+    QTableView* grid = form->Grid();
+    grid->setFocus();
+    if (!edit) return form;
+    grid->setCurrentIndex(grid->model()->index(0, EntryLinesModel::kDare));
+    grid->edit(grid->currentIndex());
+    QCoreApplication::processEvents();
+    return form;
+  }
+
+  // A line added through the account picker, another window active
+  // meanwhile; the added line's amount cell is open when the form is
+  // active again.
+  static bool AddLine(PRNOTAFORM& form) {
+    QWidget picker;
+    picker.show();
+    picker.activateWindow();
+    if (!QTest::qWaitForWindowActive(&picker)) return false;
+    form.Button("ADDRIGA")->click();
+    picker.hide();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form) && Editor(form) != nullptr;
+  }
+
+  static QLineEdit* Editor(PRNOTAFORM& form) {
+    return qobject_cast<QLineEdit*>(form.Grid()->indexWidget(form.Grid()->currentIndex()));
+  }
+  static QString Cell(PRNOTAFORM& form, int row, int column) {
+    return form.Grid()->model()->index(row, column).data().toString();
+  }
+};
+
+TEST_F(PrNotaFormKeysTest, EnterInACellConfirmsTheAmountAndDoesNotSave) {
+  SetAccountPicker([](QWidget*, const std::string&) {
+    return std::optional<journal::Account>(journal::Account{" 4. 1.    1", "CASSA"});
+  });
+  PRNOTA list;
+  PRNOTAFORM* form = OpenEditing(list, false);
+  ASSERT_NE(form, nullptr);
+  QPointer<PRNOTAFORM> alive(form);
+  ASSERT_TRUE(AddLine(*form));
+  QTest::keyClicks(QApplication::focusWidget(), "100");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(alive.isNull());  // still open: nothing was saved
+  EXPECT_EQ(Count("MOVIDOC"), 0);
+  EXPECT_EQ(Count("PNOTAD"), 0);
+  EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kDare), "100,00");
+  EXPECT_EQ(form->CSALDO()->text(), "100,00");
+  form->Button("ABBANDONA")->click();
+  SetAccountPicker({});
+}
+
+TEST_F(PrNotaFormKeysTest, AnAmountStillInItsEditorIsSavedWithTheEntry) {
+  PRNOTA list;
+  PRNOTAFORM* form = OpenEditing(list);
+  ASSERT_NE(form, nullptr);
+  QTableView* grid = form->Grid();
+  grid->model()->setData(grid->model()->index(1, EntryLinesModel::kAvere), "40", Qt::EditRole);
+  QLineEdit* editor = Editor(*form);
+  ASSERT_NE(editor, nullptr);
+  editor->setText("40");
+  // Saved by its key while the amount is still being typed: it counts.
+  form->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Count("MOVIDOC"), 1);
+  auto lines = data::OpenTable("PNOTAD", folders_.year, true, true);
+  ASSERT_TRUE(lines && lines->IsOpen());
+  double dare = 0;
+  double avere = 0;
+  for (lines->GoTop(); !lines->Eof(); lines->Skip(1)) {
+    dare += lines->Num("DARE");
+    avere += lines->Num("AVERE");
+  }
+  EXPECT_DOUBLE_EQ(dare, 40);
+  EXPECT_DOUBLE_EQ(avere, 40);
+}
+
+TEST_F(PrNotaFormKeysTest, EscapeAfterAddingALineDropsTheCellNotTheEntry) {
+  SetAccountPicker([](QWidget*, const std::string&) {
+    return std::optional<journal::Account>(journal::Account{" 4. 1.    1", "CASSA"});
+  });
+  PRNOTA list;
+  PRNOTAFORM* form = OpenEditing(list, false);
+  ASSERT_NE(form, nullptr);
+  QPointer<PRNOTAFORM> alive(form);
+  ASSERT_TRUE(AddLine(*form));
+  ASSERT_EQ(form->Grid()->model()->rowCount(), 3);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(alive.isNull());
+  EXPECT_EQ(Editor(*form), nullptr);
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 3);
+  EXPECT_EQ(Count("MOVIDOC"), 0);
+  // With no cell open, Esc abandons the entry as ever.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_EQ(Count("MOVIDOC"), 0);
+  SetAccountPicker({});
+}
+
+}  // namespace
+}  // namespace journal
