@@ -122,9 +122,9 @@ class PRNOTAFORM : public ui::DetailDialog {
   bool Save() override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Enter and Esc typed in the line grid act on the cell, never on the
-  // whole entry: Enter confirms the cell (it does not save), Esc drops the
-  // cell's edit (it does not abandon the entry).
+  // Keys typed in the line grid act on the cell, never on the whole entry:
+  // Enter confirms the cell (it does not save); Esc with a cell open drops
+  // the cell's edit (eventFilter; it does not abandon the entry).
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
