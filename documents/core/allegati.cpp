@@ -167,7 +167,11 @@ void GESALLE(std::string_view reference, std::string_view fileText, const DocFil
     request = {"", "", std::string(1, kind)};
   }
   const DocFileResult result = dialog(request);
-  if (result.saved && !(kind == 'P' && !result.path.empty()) && !result.file.empty()) {
+  // A kind "P" name is judged again where it is written, whatever handed it
+  // back; removing a record (even one stored badly long ago) is always allowed.
+  const bool outside =
+      kind == 'P' && !result.deleted && (!result.path.empty() || !AttachmentName(kind, result.file));
+  if (result.saved && !outside && !result.file.empty()) {
     const std::string key = Key(reference, result.path, result.file);
     if (SeekKey(doc, key)) {
       const uint32_t recno = doc.RecNo();

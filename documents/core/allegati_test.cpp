@@ -61,6 +61,22 @@ TEST_F(AllegatiTest, KindPNamesNeverLeaveTheFolder) {
   EXPECT_EQ(AttachmentName('I', doc + "fattura.pdf")->path, "");
 }
 
+// A link inside the attachment folder that leads out of it does not carry a
+// kind "P" name out: names are judged by where they lead.
+TEST_F(AllegatiTest, KindPNamesThroughALinkOutsideAreRefused) {
+  const std::string doc = folders_.year + "doc/";
+  Write(root_.file("elsewhere/segreto.txt"));
+  std::filesystem::create_directory_symlink(root_.file("elsewhere"), doc + "fuori");
+  std::filesystem::create_symlink(root_.file("elsewhere/segreto.txt"), doc + "segreto.txt");
+  for (const char* text : {"fuori/segreto.txt", "fuori\\segreto.txt", "segreto.txt", "sub/../fuori/segreto.txt"}) {
+    EXPECT_FALSE(AttachmentName('P', text)) << text;
+  }
+  // Nor is one stored when the dialog hands it back.
+  GESALLE("P         7", "", Answer({true, false, "", "fuori/segreto.txt", ""}));
+  GESALLE("P         7", "", Answer({true, false, "", "../../zubo.ini", ""}));
+  EXPECT_TRUE(FILEALLE("P").empty());
+}
+
 TEST_F(AllegatiTest, DocpatSplitsAndShows) {
   const std::string doc = folders_.year + "doc/";
   EXPECT_EQ(DOCPAT("C:\\dati\\x.pdf", false), rt::PadR("C:\\dati\\", 128) + "x.pdf");
