@@ -558,9 +558,11 @@ void PRNOTAFORM::ADDRIGA() {
   RefreshDueSubject();
   // The grid takes the focus first, so that the amount cell opened by the
   // move holds it with its text selected (nothing redraws the cell after):
-  // typing replaces the "0,00".
+  // typing replaces the "0,00". The cell is the one of the line's side: an
+  // amount typed on the other side would be dropped.
   grid_->setFocus();
-  grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, EntryLinesModel::kDare));
+  const int column = line.da == "A" ? EntryLinesModel::kAvere : EntryLinesModel::kDare;
+  grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, column));
 }
 
 void PRNOTAFORM::DELRIGA() {

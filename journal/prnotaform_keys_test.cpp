@@ -140,5 +140,24 @@ TEST_F(PrNotaFormKeysTest, EscapeAfterAddingALineDropsTheCellNotTheEntry) {
   SetAccountPicker({});
 }
 
+TEST_F(PrNotaFormKeysTest, ALineAddedAfterACreditLineTakesItsAmountOnTheCreditSide) {
+  SetAccountPicker([](QWidget*, const std::string&) {
+    return std::optional<journal::Account>(journal::Account{" 4. 1.    1", "CASSA"});
+  });
+  PRNOTA list;
+  PRNOTAFORM* form = OpenEditing(list, false);
+  ASSERT_NE(form, nullptr);
+  // The second line of GIROCONTO is a credit line: the added one follows it.
+  form->Grid()->setCurrentIndex(form->Grid()->model()->index(1, EntryLinesModel::kConto));
+  ASSERT_TRUE(AddLine(*form));
+  QTest::keyClicks(QApplication::focusWidget(), "122");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kDa), "A");
+  EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kAvere), "122,00");
+  form->Button("ABBANDONA")->click();
+  SetAccountPicker({});
+}
+
 }  // namespace
 }  // namespace journal
