@@ -281,7 +281,11 @@ void Run::CheckStock(const SelectionEntry& e) {
       const double stock = items_->Seek(rt::PadR(code, 20)) && items_->Found() ? items_->GIACENZA() : 0;
       it = balances_.emplace(key, stock).first;
     }
-    it->second = rt::Round(it->second - l.Num("QTA"), 3);
+    // A line kept in the second unit moves QTA / UC stock units, as MODQP
+    // moves them.
+    const double uc = l.Num("UC");
+    const double quantity = l.Flag("LU2") && uc != 0 ? l.Num("QTA") / uc : l.Num("QTA");
+    it->second = rt::Round(it->second - quantity, 3);
     if (it->second < 0) stockShort_ += "   - n° " + DocumentText(e) + " " + rt::RTrim(e.nome) + "\r";
   }
 }

@@ -403,6 +403,22 @@ TEST_F(AutoDocRunTest, StockMustCoverTheWholeSelection) {
       << sink_.Texts(Event::Warning)[0];
 }
 
+// A line kept in the item's second unit reaches the stock divided by its
+// conversion factor, in the check as in the movement itself.
+TEST_F(AutoDocRunTest, StockCheckCountsSecondUnitLinesInTheStockUnit) {
+  AddDoc({"BVO", 1, "1", kFeb10, "ROSSI SPA"});
+  AddLine("OPROT", 1, 1, "VITE", 24, 1);  // 24 pieces, 12 to a stock unit: 2 of the 10 in stock
+  {
+    auto t = data::OpenTable("GIORMAG");
+    ASSERT_TRUE(t->GoTo(1));
+    ASSERT_EQ(data::UpdateRecord(*t, [&](db::DbServer&) { return t->PutFlag("LU2", true) && t->PutNum("UC", 12); }),
+              data::WriteResult::kWritten);
+  }
+  const AutoDocOutcome out = Run(Invoicing('O'));
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  EXPECT_EQ(Stock("VITE").first, 8);
+}
+
 TEST_F(AutoDocRunTest, AnItemHeldElsewhereStopsAnOrderRunBeforeAnyWrite) {
   AddDoc({"BVO", 1, "1", kFeb10, "ROSSI SPA"});
   AddLine("OPROT", 1, 1, "VITE", 4, 1);
