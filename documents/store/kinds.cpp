@@ -113,6 +113,13 @@ std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int cha
   }
   if (!rt::AllTrim(number).empty()) {
     const std::optional<std::string> normalised = NormaliseDocNumber(number, causale, out.sez);
+    // Nothing is left once a sales number's part from "/" is cut off.
+    const bool nothingLeft = CausaleSide(causale) == 'V' && rt::AllTrim(number.substr(0, number.find('/'))).empty();
+    if (!normalised && nothingLeft) {
+      shell::ERROR("Il numero documento " + rt::AllTrim(number) + " non è valido: nessun documento registrato.");
+      taken.GiveBackAll();
+      return std::nullopt;
+    }
     if (!normalised) {
       shell::ERROR("Il numero documento " + rt::AllTrim(number) + " supera i " + std::to_string(kDocNumberWidth) +
                    " caratteri del campo: nessun documento registrato.");

@@ -146,6 +146,17 @@ TEST_F(TakeNumbersTest, ANumberWiderThanItsFieldIsRefused) {
   EXPECT_EQ(Counter(1), R("0", 12));
 }
 
+// A typed sales number that holds nothing before its "/" is no number: the
+// user is told so, not that it is too long.
+TEST_F(TakeNumbersTest, ATypedNumberWithNothingBeforeItsSlashIsRefusedAsNoNumber) {
+  EXPECT_EQ(TakeHeaderNumbers("BVF", 3, "/2024"), std::nullopt);
+  const auto errors = sink_.Texts(RecordingSink::Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Il numero documento /2024 non è valido: nessun documento registrato.");
+  EXPECT_EQ(Counter(1), R("0", 12));
+  EXPECT_EQ(Counter(10), R("0", 7));
+}
+
 // Two workstations saving documents at once: every header gets its own
 // protocol, invoice number and register number, with no gap.
 TEST_F(TakeNumbersTest, TwoProcessesCreatingFiveHundredDocumentsEachGetDistinctGapFreeNumbers) {
