@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,7 +89,7 @@ TEST_F(ReportWindowsTest, BalancesShowTheTotalDueAndOpenBankReceiptsForASide) {
                                  }),
               data::WriteResult::kWritten);
   }
-  ASSERT_TRUE(FillBankAccounts());
+  ASSERT_TRUE(FillBankAccounts(D(6, 1)));
   auto todo = std::make_unique<duedates::TODO>();
   todo->GoTo(1);
   RibaOpening asked;
@@ -127,6 +128,31 @@ TEST_F(ReportWindowsTest, BalancesShowTheTotalDueAndOpenBankReceiptsForASide) {
   EXPECT_TRUE(asked.paga);
   EXPECT_EQ(asked.mode, "N");
   SetBankReceiptOpener({});
+  dialog->close();
+  Settle();
+}
+
+TEST_F(ReportWindowsTest, BalancesStartFromTheBanksLedgerBalances) {
+  AddDue({.data = D(3, 6), .soggetto = "Verdi", .importo = 1500, .paga = true});
+  AddAccount("18. 1.    1", "Banche", "Banca Uno c/c");
+  AddBank("Banca Uno", "IT60X0542811101000000123456", "18. 1.    1");
+  AddBank("Banca Due", "IT60X0306911101000000654321", "18. 1.    1");
+  AddLine("18. 1.    1", D(1, 1), 1000, 0, "B");
+  ASSERT_TRUE(FillBankAccounts(D(6, 1)));
+  auto todo = std::make_unique<duedates::TODO>();
+  todo->GoTo(1);
+  QPointer<SALDIAGE> dialog = new SALDIAGE(nullptr, *todo, 2024, rt::Date::FromYmd(2024, 6, 1));
+  dialog->show();
+  // Both banks stand on the same account: the liquid balance counts it twice,
+  // as the sum over the list's rows.
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTDARE")->text(), "2.000,00");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTAVERE")->text(), "");
+  EXPECT_EQ(dialog->Control<QLabel>("FT_SALDOA")->text(), "Saldo Banche");
+  EXPECT_EQ(dialog->Control<QLabel>("FT_SALDOF")->text(), "Banche alla scadenza");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->text(), "1.500,00");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CSDARE")->text(), "500,00");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CCDARE")->text(), "");
+  EXPECT_EQ(dialog->Control<QLineEdit>("CCAVERE")->text(), "500,00");
   dialog->close();
   Settle();
 }

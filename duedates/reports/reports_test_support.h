@@ -41,7 +41,7 @@ struct Due {
 class ReportsTest : public data::testsupport::YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"TODO", "TODO_C", "S_BIL", "BANKT"});
+    MakeYear({"TODO", "TODO_C", "S_BIL", "BANKT", "PDC", "PNOTAD"});
     ASSERT_TRUE(testing_support::WriteFileBytes(root_.file("prog/kvx.jdz"), pdf_test::MakeJpeg(3)));
     env_.report.fontFolder = pdf_test::InstallFolder();
     env_.report.logo = root_.file("prog/kvx.jdz");
@@ -74,10 +74,48 @@ class ReportsTest : public data::testsupport::YearTest {
     return todo->RecNo();
   }
 
+  // A company bank on the ledger account `pdc` (blank for none).
+  void AddBank(const std::string& des, const std::string& iban, const std::string& pdc = {}) {
+    auto banks = data::OpenTable("BANKT");
+    ASSERT_EQ(data::AppendRecord(*banks,
+                                 [&](db::DbServer& t) {
+                                   auto& r = static_cast<data::DataTable&>(t);
+                                   return r.PutText("DES", des) && r.PutText("AGENZIA", "Centro") &&
+                                          r.PutText("IBAN", iban) && r.PutText("ABI", iban.substr(5, 5)) &&
+                                          r.PutText("CAB", iban.substr(10, 5)) && r.PutText("BAZ", "X") &&
+                                          r.PutText("PDC", pdc);
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  void AddAccount(const std::string& code, const std::string& master, const std::string& name) {
+    auto pdc = data::OpenTable("PDC");
+    ASSERT_EQ(data::AppendRecord(*pdc,
+                                 [&](db::DbServer& t) {
+                                   auto& r = static_cast<data::DataTable&>(t);
+                                   return r.PutText("PE", "P") && r.PutText("CODICE", code) &&
+                                          r.PutText("DES_MASTRO", master) && r.PutText("DES_STRINO", master) &&
+                                          r.PutText("DES_SUBCON", name);
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  void AddLine(const std::string& conto, const rt::Date& date, double dare, double avere, const std::string& tipoc = {}) {
+    auto lines = data::OpenTable("PNOTAD");
+    ASSERT_EQ(data::AppendRecord(*lines,
+                                 [&](db::DbServer& t) {
+                                   auto& r = static_cast<data::DataTable&>(t);
+                                   return r.PutText("NUMPROT", rt::PadL(std::to_string(++prot_), 12)) &&
+                                          r.PutText("CONTO", conto) && r.FieldPut("DATAPROT", db::Value(date)) &&
+                                          r.PutNum("DARE", dare) && r.PutNum("AVERE", avere) &&
+                                          r.PutText("TIPOC", tipoc);
+                                 }),
+              data::WriteResult::kWritten);
+  }
+
   static rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
   PrintEnv env_;
   std::vector<std::string> printed_;
+  int prot_ = 0;
 };
 
 }  // namespace duedates::reports::testsupport

@@ -1,9 +1,13 @@
 #include "duedates/reports/saldi_logic.h"
 
 #include <cmath>
+#include <memory>
 
+#include "accounts/pdc.h"
+#include "accounts/s_bil.h"
 #include "data/datatable.h"
 #include "data/record_write.h"
+#include "journal/core/account_balance.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/nstr.h"
@@ -41,26 +45,38 @@ std::vector<std::string> A_SOGGETTI(const rt::Date& from, const rt::Date& to, du
   return out;
 }
 
-bool FillBankAccounts() {
-  auto bil = data::OpenTable("S_BIL", {}, false, false);
-  if (!bil || !bil->IsOpen() || !bil->Zap()) return false;
+bool FillBankAccounts(const rt::Date& upTo) {
+  std::unique_ptr<accounts::S_BIL> bil = accounts::PrepareS_BIL();
+  if (!bil) return false;
   auto banks = data::OpenTable("BANKT", {}, true, true);
   if (!banks || !banks->IsOpen() || !banks->SetOrder("BDES")) return true;
   banks->OrderScope(db::DbServer::kTop, db::Value(std::string("X")));
   banks->OrderScope(db::DbServer::kBottom, db::Value(std::string("X")));
+  const rt::Date yearStart = rt::Date::FromYmd(upTo.Year(), 1, 1);
   for (banks->GoTop(); !banks->Eof(); banks->Skip()) {
     const std::string iban = banks->Text("IBAN");
     const std::string des = rt::AllTrim(banks->Text("DES")) + " Ag. " + rt::AllTrim(banks->Text("AGENZIA"));
+    // The bank's ledger account gives the balance and the master's name; a
+    // bank without one shows no balance.
+    const std::string account = banks->Text("PDC");
+    const std::vector<std::string> names = accounts::DESPDC(account);
+    const std::string master = names.size() > 1 ? names[1] : std::string();
+    const double balance = journal::AccountBalance(account, yearStart, upTo);
     if (data::AppendRecord(*bil, [&](db::DbServer& t) {
-          auto& r = static_cast<data::DataTable&>(t);
-          return r.PutText("CODICE", rt::SubStr(iban, 16, 12)) && r.PutText("DES_SUBCON", rt::Left(des, 60)) &&
-                 r.PutText("IBAN", iban) && r.PutText("ABI", banks->Text("ABI")) &&
-                 r.PutText("CAB", banks->Text("CAB"));
+          auto& r = static_cast<accounts::S_BIL&>(t);
+          return r.CODICE(rt::SubStr(iban, 16, 12)) && r.DES_SUBCON(rt::Left(des, 60)) && r.IBAN(iban) &&
+                 r.ABI(banks->Text("ABI")) && r.CAB(banks->Text("CAB")) && r.DES_MASTRO(master) &&
+                 r.PutBalance(balance);
         }) != data::WriteResult::kWritten) {
       return false;
     }
   }
   return true;
+}
+
+rt::Date BalanceDate(int workingYear, const rt::Date& today) {
+  if (today.Year() > workingYear) return rt::Date::FromYmd(workingYear, 12, 31);
+  return today;
 }
 
 AmountPair PairOf(double value) {

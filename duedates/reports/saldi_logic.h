@@ -31,8 +31,15 @@ std::vector<std::string> A_SOGGETTI(const rt::Date& from, const rt::Date& to, du
 
 // Empties S_BIL and writes one row per company bank (by description and
 // agency): the account number from the IBAN, description + " Ag. " +
-// agency, IBAN, ABI, CAB. False when the work table cannot be had.
-bool FillBankAccounts();
+// agency, IBAN, ABI, CAB; from the bank's ledger account (BANKT.PDC) in the
+// working year's chart and journal, the master's description and the
+// balance of the lines from 1 January of `upTo`'s year to `upTo`, by the
+// work table's balance rule. False when the work table cannot be had.
+bool FillBankAccounts(const rt::Date& upTo);
+
+// The day the current balances are taken at: today, or 31 December of the
+// working year when that year is over.
+rt::Date BalanceDate(int workingYear, const rt::Date& today);
 
 // What the balances dialog hands to the bank-receipt windows for the chosen
 // account: the period, the side, the total due, the account, the mode

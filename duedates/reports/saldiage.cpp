@@ -284,12 +284,13 @@ void SALDIAGE::STAMPA() {
 }
 
 void OpenSaldiage(QWidget* owner, duedates::TODO& todo) {
-  if (!FillBankAccounts()) {
+  const shell::Globals& g = shell::Glob();
+  const int workingYear = std::atoi(g.workingYear.c_str());
+  if (!FillBankAccounts(BalanceDate(workingYear, rt::Date::Today()))) {
     shell::WARNING("L'archivio dei conti è in uso: riprovare più tardi.");
     return;
   }
-  const shell::Globals& g = shell::Glob();
-  auto* dialog = new SALDIAGE(owner, todo, std::atoi(g.workingYear.c_str()), rt::Date::Today());
+  auto* dialog = new SALDIAGE(owner, todo, workingYear, rt::Date::Today());
   dialog->show();
 }
 
