@@ -120,7 +120,14 @@ class PartFile {
   std::FILE* file_ = nullptr;
 };
 
+std::function<void()>& AfterNumbersDrawn() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetAfterNumbersDrawn(std::function<void()> hook) { AfterNumbersDrawn() = std::move(hook); }
 
 FlowFlags FlowFlagsFor(bool printArg, bool storeArg, const FlowRequest& request) {
   FlowFlags f;
@@ -275,6 +282,7 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
         numbers.push_back(*running);
       }
     }
+    if (AfterNumbersDrawn()) AfterNumbersDrawn()();
     double total = 0;
     for (const Receipt& r : result.receipts) total += r.amount;
     bool appended = false;

@@ -93,6 +93,11 @@ std::string FlowFileName(const std::string& exportFolder, std::string_view descr
 FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, const FlowFlags& flags,
                   const FlowEnv& env);
 
+// Called, when set, between drawing a flow's numbers and writing them, so
+// that a test can widen that window and show two workstations apart. Empty
+// in the program.
+void SetAfterNumbersDrawn(std::function<void()> hook);
+
 }  // namespace riba
 
 #endif  // ZUBO_RIBA_FLOW_ISSUE_H_

@@ -242,7 +242,10 @@ TEST_F(FlowIssueTest, OutcomeFlowMarksTheDueDatesAndWritesNoFile) {
 
 // Two workstations issuing flows at the same time never get the same flow
 // or receipt number: both are drawn under the register's file lock. Each
-// workstation has its own work table, in its own program folder.
+// workstation has its own work table, in its own program folder. Each
+// waits a little between drawing its numbers and writing them, so that
+// without the lock the other one draws the same numbers in almost every
+// round; with it the wait only makes the other one wait.
 TEST_F(FlowIssueTest, TwoWorkstationsNeverShareAFlowOrReceiptNumber) {
   constexpr int kProcesses = 2;
   constexpr int kFlows = 25;
@@ -261,6 +264,7 @@ TEST_F(FlowIssueTest, TwoWorkstationsNeverShareAFlowOrReceiptNumber) {
     if (pid == 0) {
       close(go[1]);
       data::SetRetryClock(nullptr);  // really wait for the other workstation
+      SetAfterNumbersDrawn([] { usleep(3000); });
       data::SetTableFolders({folders_.data, root_.file("prog" + std::to_string(p) + "/"), folders_.year});
       char c = 0;
       if (read(go[0], &c, 1) != 1) _exit(2);
