@@ -17,6 +17,7 @@ namespace documents {
 DOCFILE::DOCFILE(QWidget* owner, const DocFileRequest& request)
     : ui::DetailDialog("Documenti allegati", owner),
       kind_(request.reference.empty() ? ' ' : request.reference[0]),
+      yearFolder_(request.yearFolder),
       document_(new QLineEdit(this)),
       comment_(new QLineEdit(this)) {
   AddBarButton("NUOVO", "NUOVO", "Nuovo Inserimento");
@@ -42,12 +43,12 @@ DOCFILE::DOCFILE(QWidget* owner, const DocFileRequest& request)
 }
 
 void DOCFILE::NUOVO() {
-  const std::string folder = kind_ == 'P' ? AttachmentFolder() : std::string();
+  const std::string folder = kind_ == 'P' ? AttachmentFolder(yearFolder_) : std::string();
   const std::optional<std::string> chosen = rt::Messages().ChooseOpenFile("Documenti allegati", folder, "*.*");
   if (!chosen) return;
-  const std::optional<StoredName> name = AttachmentName(kind_, *chosen);
+  const std::optional<StoredName> name = AttachmentName(kind_, *chosen, yearFolder_);
   if (!name) {
-    shell::WARNING("Gli allegati contabili devono risiedere nella cartella:\r" + AttachmentFolder());
+    shell::WARNING("Gli allegati contabili devono risiedere nella cartella:\r" + AttachmentFolder(yearFolder_));
     return;
   }
   document_->setText(QString::fromStdString(name->path + name->file));
@@ -55,23 +56,23 @@ void DOCFILE::NUOVO() {
 }
 
 void DOCFILE::ELIMINA() {
-  const std::optional<StoredName> name = AttachmentName(kind_, document_->text().toStdString());
+  const std::optional<StoredName> name = AttachmentName(kind_, document_->text().toStdString(), yearFolder_);
   result_ = {true, true, name ? name->path : "", name ? name->file : rt::AllTrim(document_->text().toStdString()), ""};
   accept();
 }
 
 bool DOCFILE::Save() {
   const std::string text = rt::AllTrim(document_->text().toStdString());
-  const std::optional<StoredName> name = AttachmentName(kind_, text);
+  const std::optional<StoredName> name = AttachmentName(kind_, text, yearFolder_);
   if (!name) {
     if (!text.empty() && kind_ == 'P') {
-      shell::WARNING("Gli allegati contabili devono risiedere nella cartella:\r" + AttachmentFolder());
+      shell::WARNING("Gli allegati contabili devono risiedere nella cartella:\r" + AttachmentFolder(yearFolder_));
     }
     document_->setFocus();
     return false;
   }
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(AttachmentPath(name->path + name->file), ec)) {
+  if (!std::filesystem::is_regular_file(AttachmentPath(name->path + name->file, yearFolder_), ec)) {
     shell::WARNING("Il documento indicato non esiste.");
     document_->setFocus();
     return false;

@@ -30,6 +30,7 @@ class DOCFILE : public ui::DetailDialog {
 
  private:
   char kind_;
+  std::string yearFolder_;  // "" the working year's
   QLineEdit* document_;
   QLineEdit* comment_;
   DocFileResult result_;

@@ -165,7 +165,7 @@ void PRNOTA::ELIMINA() {
   if (table_->Eof()) return;
   const std::string type = rt::AllTrim(table_->Text("TIPOCAU"));
   setCursor(Qt::BusyCursor);
-  DeleteEntry(*table_, table_->Folder(), settings::ULDATA(type));
+  DeleteEntry(*table_, table_->Folder(), settings::ULDATA(type, table_->Folder()));
   unsetCursor();
   Browser()->Refresh();
   UpdateButtons();

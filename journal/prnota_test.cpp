@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/lockr.h"
+#include "data/record_write.h"
 #include "journal/core/journal_test_support.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
@@ -246,6 +247,44 @@ TEST_F(PrNotaFormTest, ADocumentOfAnotherYearUsesThatYearsTablesAndLeavesTheWork
   EXPECT_EQ(later->YearFolder(), folders_.year);
   EXPECT_EQ(later->CDATAPROT()->text(), "31/12/24");
   later->Button("ABBANDONA")->click();
+}
+
+TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
+  std::filesystem::create_directory(root_.file("data/2023"));
+  data::TableFolders other = folders_;
+  other.year = root_.file("data/2023/");
+  data::testsupport::MakeTables(other, {"PNOTAD", "PDC", "CAUCON_S", "CAUCON", "CECO", "IVA", "DOC"});
+  shell::Glob().dataFolder = folders_.data;
+  Put("MOVIDOC", {{"CAUSALE", S("PAX")}, {"NUMPROT", S(rt::PadL("4", 12))}, {"DATAPROT", D(2024, 1, 3)},
+                  {"NOME", S("X")}, {"IMPORTO", N(30)}});
+  {
+    auto attached = data::OpenTable("DOC", other.year);
+    ASSERT_TRUE(attached && attached->IsOpen());
+    ASSERT_EQ(data::AppendRecord(*attached,
+                                 [](db::DbServer& t) {
+                                   auto& r = static_cast<data::DataTable&>(t);
+                                   return r.PutText("FILT", "P") && r.PutText("RIF", rt::PadL("4", 12)) &&
+                                          r.PutText("FILE", "estratto.pdf");
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  std::vector<std::string> asked;
+  SetAccountPicker([&](QWidget*, const std::string&, const std::string& folder) -> std::optional<journal::Account> {
+    asked.push_back(folder);
+    return std::nullopt;
+  });
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2023, 12, 30), 30, {});
+  ASSERT_EQ(form->YearFolder(), other.year);
+  form->ADDRIGA();
+  ASSERT_FALSE(asked.empty());
+  for (const std::string& folder : asked) EXPECT_EQ(folder, other.year);
+  ASSERT_EQ(form->CBALLE()->count(), 1);
+  EXPECT_EQ(form->CBALLE()->itemText(0), "estratto.pdf");
+  form->Button("ABBANDONA")->click();
+  SetAccountPicker({});
 }
 
 TEST_F(PrNotaFormTest, ADocumentsReasonChangedAnsweredNoKeepsTheLines) {

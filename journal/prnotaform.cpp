@@ -234,7 +234,7 @@ LineServices PRNOTAFORM::Services() {
   s.pickAccount = [this](const std::string& node) -> std::optional<Account> {
     const AccountPicker& picker = prnotaform_internal::Picker();
     if (!picker) return std::nullopt;
-    return picker(this, node);
+    return picker(this, node, folder_);
   };
   s.findVat = [tables](const std::string& code) { return tables.FindVat(code); };
   s.pickVat = [this](const std::string&) -> std::optional<VatCode> {
@@ -442,7 +442,7 @@ void PRNOTAFORM::OpenStored() {
   if (data::LOCKR(*header_, 2)) {
     locked_ = true;
     type = rt::AllTrim(header_->Text("TIPOCAU"));
-    const rt::Date printed = settings::ULDATA(type);
+    const rt::Date printed = settings::ULDATA(type, folder_);
     readOnly_ = !printed.IsEmpty() && HeaderDate(*header_, "DATAPROT") <= printed;
   } else {
     shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !",
@@ -545,7 +545,7 @@ void PRNOTAFORM::SetReadOnly() {
 void PRNOTAFORM::ADDRIGA() {
   if (readOnly_) return;
   const AccountPicker& picker = prnotaform_internal::Picker();
-  std::optional<Account> chosen = picker ? picker(this, "E") : std::nullopt;
+  std::optional<Account> chosen = picker ? picker(this, "E", folder_) : std::nullopt;
   const QModelIndex current = grid_->currentIndex();
   const int currentLine = model_->LineAt(current.row());
   Line line;
@@ -633,7 +633,7 @@ bool PRNOTAFORM::Save() {
     }
   }
   const std::string type = lines_.ReasonType();
-  const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type));
+  const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
   locked_ = false;
   if (!r.saved) {
     if (r.focus == "CDATAPROT") {
@@ -682,7 +682,7 @@ void PRNOTAFORM::LoadAttachments(const std::string& select) {
   Button("ALALLE")->setEnabled(has);
   Button("OPALLE")->setEnabled(has);
   if (!has) return;
-  for (const std::string& name : documents::FILEALLE("P" + state_data_.numprot)) attachments_->addItem(Q(name));
+  for (const std::string& name : documents::FILEALLE("P" + state_data_.numprot, folder_)) attachments_->addItem(Q(name));
   attachments_->model()->sort(0);
   const int at = attachments_->findText(Q(select));
   attachments_->setCurrentIndex(at >= 0 ? at : (attachments_->count() > 0 ? 0 : -1));
@@ -691,9 +691,9 @@ void PRNOTAFORM::LoadAttachments(const std::string& select) {
 void PRNOTAFORM::ALALLE() {
   if (rt::AllTrim(state_data_.numprot).empty()) return;
   std::error_code ec;
-  std::filesystem::create_directories(documents::AttachmentFolder(), ec);
+  std::filesystem::create_directories(documents::AttachmentFolder(folder_), ec);
   const std::string selected = S(attachments_->currentText());
-  documents::GESALLE("P" + state_data_.numprot, selected, documents::DocFileOver(this));
+  documents::GESALLE("P" + state_data_.numprot, selected, documents::DocFileOver(this), folder_);
   LoadAttachments(selected);
 }
 
@@ -702,11 +702,11 @@ void PRNOTAFORM::OPALLE() {
   if (name.empty()) return;
   // An entry's attachment lies in the year's "doc/" folder: a stored name
   // that leads elsewhere is not followed.
-  if (!documents::AttachmentName('P', name)) {
+  if (!documents::AttachmentName('P', name, folder_)) {
     shell::WARNING("Il documento è stato cancelato o rimosso dalla posizione di origine !");
     return;
   }
-  documents::OpenAttachment(name);
+  documents::OpenAttachment(name, folder_);
 }
 
 PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,

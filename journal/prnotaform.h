@@ -66,10 +66,12 @@ struct EntryOpening {
   char mode = 'P';                // 'P' journal list, 'M' / 'S' document or payment, 'B' opening balance
 };
 
-// The account picker of the chart of accounts, opened on a node; nullopt
-// when closed without a choice. Installed by the program; without it an
-// account must be typed whole.
-using AccountPicker = std::function<std::optional<Account>(QWidget* owner, const std::string& node)>;
+// The account picker of the chart of accounts, opened on a node of the chart
+// of the year folder `folder` (the form's own year); nullopt when closed
+// without a choice. Installed by the program; without it an account must be
+// typed whole.
+using AccountPicker =
+    std::function<std::optional<Account>(QWidget* owner, const std::string& node, const std::string& folder)>;
 void SetAccountPicker(AccountPicker picker);
 
 class EntryLinesModel;

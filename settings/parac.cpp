@@ -166,8 +166,8 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts) {
   return ParacSave::kSaved;
 }
 
-rt::Date ULDATA(std::string_view kind) {
-  PARAC t(true, true);
+rt::Date ULDATA(std::string_view kind, std::string_view folder) {
+  PARAC t(true, true, folder);
   if (!t.IsOpen()) return {};
   const rt::Date journal = parac_internal::DateOf(t, 10);
   std::vector<int> own;

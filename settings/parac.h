@@ -90,8 +90,9 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts);
 // the journal book's date (record 10) and the register's own ("V" record
 // 13, "A" 16, "E" 19). "P" (sales to the public administration) records no
 // progress of its own and takes the journal book's date; "Z" the latest of
-// all. Empty date when unknown or the table does not open.
-rt::Date ULDATA(std::string_view kind);
+// all. Empty date when unknown or the table does not open. `folder` names
+// the year folder whose registers are asked ("" the working year's).
+rt::Date ULDATA(std::string_view kind, std::string_view folder = {});
 
 // The progress of one register: the journal book "G" (records 10-12) and the
 // VAT registers "V" (13-15), "A" (16-18), "E" (19-21).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/rt/text.h"
 #include "settings/settings_test_support.h"
 
@@ -148,6 +150,18 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
   EXPECT_EQ(rows[0].sval, "C1");
   EXPECT_FALSE(WriteRegisterProgress("P", {}));
   EXPECT_FALSE(ReadRegisterProgress("X"));
+
+  // Another year's registers are read from that year's folder, whatever the
+  // working year has printed since.
+  const std::string other = dir_.file("2024/");
+  std::filesystem::create_directory(other);
+  for (const auto& entry : std::filesystem::directory_iterator(YearFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("parac.", 0) == 0) std::filesystem::copy_file(entry.path(), other + name);
+  }
+  ASSERT_TRUE(WriteRegisterProgress("V", {rt::Date::FromYmd(2025, 4, 30), 13, "130"}));
+  EXPECT_EQ(ULDATA("V"), rt::Date::FromYmd(2025, 4, 30));
+  EXPECT_EQ(ULDATA("V", other), rt::Date::FromYmd(2025, 3, 31));
 }
 
 }  // namespace parac_test

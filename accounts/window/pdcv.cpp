@@ -34,8 +34,8 @@ std::string NameOf(const QTreeWidgetItem* item) { return item ? S(item->data(0, 
 
 }  // namespace
 
-PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode)
-    : QDialog(owner), LSELECTION(selection), table_({}, true, false) {
+PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const std::string& folder)
+    : QDialog(owner), LSELECTION(selection), table_(folder, true, false) {
   setObjectName("PDCV");
   // No close box: Abbandona or a choice closes the window.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -320,8 +320,8 @@ void PDCV::Close() {
   done(CSELCODICE.empty() ? QDialog::Rejected : QDialog::Accepted);
 }
 
-AccountChoice PickAccount(QWidget* owner, const std::string& startNode) {
-  PDCV picker(owner, true, startNode);
+AccountChoice PickAccount(QWidget* owner, const std::string& startNode, const std::string& folder) {
+  PDCV picker(owner, true, startNode, folder);
   picker.exec();
   return {picker.CSELCODICE, picker.CSELDESCRI};
 }

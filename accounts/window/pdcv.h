@@ -38,8 +38,9 @@ class PDCV : public QDialog {
   Q_OBJECT
 
  public:
-  // `selection`: picker mode; `startNode`: "P", "E" or "" (picker only).
-  PDCV(QWidget* owner, bool selection, const std::string& startNode = {});
+  // `selection`: picker mode; `startNode`: "P", "E" or "" (picker only);
+  // `folder`: the year folder of the chart ("" the working year's).
+  PDCV(QWidget* owner, bool selection, const std::string& startNode = {}, const std::string& folder = {});
 
   // Exported choice of the picker.
   bool LSELECTION = false;
@@ -98,13 +99,14 @@ class PDCV : public QDialog {
   bool ready_ = false;
 };
 
-// The picker: shows PDCV modally over `owner` and returns the code chosen
-// (empty for none) and its description.
+// The picker: shows PDCV modally over `owner` on the chart of the year
+// folder `folder` ("" the working year's) and returns the code chosen (empty
+// for none) and its description.
 struct AccountChoice {
   std::string code;
   std::string description;
 };
-AccountChoice PickAccount(QWidget* owner, const std::string& startNode = {});
+AccountChoice PickAccount(QWidget* owner, const std::string& startNode = {}, const std::string& folder = {});
 
 // The menu command: the chart's maintenance, modal over `owner`.
 void OpenPianoDeiConti(QWidget* owner);

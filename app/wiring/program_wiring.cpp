@@ -229,8 +229,9 @@ void InstallSubsystems() {
   shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);
   tables::SetTablesEnv({[](QWidget* owner) { return accounts::PickAccount(owner, "P").code; }});
   registry::SetRegistryEnv({GiveSubAccounts});
-  journal::SetAccountPicker([](QWidget* owner, const std::string& node) -> std::optional<journal::Account> {
-    const accounts::AccountChoice choice = accounts::PickAccount(owner, node);
+  journal::SetAccountPicker([](QWidget* owner, const std::string& node,
+                               const std::string& folder) -> std::optional<journal::Account> {
+    const accounts::AccountChoice choice = accounts::PickAccount(owner, node, folder);
     if (choice.code.empty()) return std::nullopt;
     return journal::Account{choice.code, choice.description};
   });

@@ -49,8 +49,8 @@ fs::path Resolved(const std::string& path) {
 }
 
 // The path of `full` inside the attachment folder, or nullopt outside it.
-std::optional<std::string> Inside(const std::string& full) {
-  const fs::path folder = Resolved(AttachmentFolder());
+std::optional<std::string> Inside(const std::string& full, std::string_view yearFolder) {
+  const fs::path folder = Resolved(AttachmentFolder(yearFolder));
   const fs::path relative = Resolved(full).lexically_relative(folder);
   const std::string text = relative.generic_string();
   if (relative.empty() || text == "." || text.starts_with("..") || relative.is_absolute()) return std::nullopt;
@@ -87,30 +87,32 @@ bool SeekKey(DOC& doc, const std::string& key) {
 // FILE, so the folder part of the entry is not always the stored PATH:
 // the stored form is tried first, then the text split as it stands (names
 // stored by earlier versions).
-bool SeekListed(DOC& doc, std::string_view reference, std::string_view fileText) {
+bool SeekListed(DOC& doc, std::string_view reference, std::string_view fileText, std::string_view yearFolder) {
   const char kind = reference.empty() ? ' ' : reference[0];
-  if (const std::optional<StoredName> name = AttachmentName(kind, fileText)) {
+  if (const std::optional<StoredName> name = AttachmentName(kind, fileText, yearFolder)) {
     if (SeekKey(doc, Key(reference, name->path, name->file))) return true;
   }
-  return SeekKey(doc, rt::PadR(reference, kReferenceWidth) + DOCPAT(fileText, false));
+  return SeekKey(doc, rt::PadR(reference, kReferenceWidth) + DOCPAT(fileText, false, yearFolder));
 }
 
 }  // namespace
 
-std::string AttachmentFolder() { return shell::Glob().yearFolder + "doc/"; }
+std::string AttachmentFolder(std::string_view yearFolder) {
+  return (yearFolder.empty() ? shell::Glob().yearFolder : std::string(yearFolder)) + "doc/";
+}
 
-std::string DOCPAT(std::string_view fileText, bool strip) {
+std::string DOCPAT(std::string_view fileText, bool strip, std::string_view yearFolder) {
   const std::string text = rt::AllTrim(fileText);
   const auto [folder, name] = Split(text);
   if (strip) {
-    return !folder.empty() && Lower(Slashes(folder)) == Lower(AttachmentFolder()) ? name : text;
+    return !folder.empty() && Lower(Slashes(folder)) == Lower(AttachmentFolder(yearFolder)) ? name : text;
   }
   return rt::PadR(folder, kPathWidth) + name;
 }
 
-std::vector<std::string> FILEALLE(std::string_view reference) {
+std::vector<std::string> FILEALLE(std::string_view reference, std::string_view yearFolder) {
   std::vector<std::string> out;
-  DOC doc({}, true, true);
+  DOC doc(yearFolder, true, true);
   if (!doc.IsOpen() || !doc.SetOrder("FRIF") || reference.empty()) return out;
   doc.OrderScope(db::DbServer::kTop, db::Value(std::string(reference)));
   doc.OrderScope(db::DbServer::kBottom, db::Value(std::string(reference)));
@@ -118,25 +120,25 @@ std::vector<std::string> FILEALLE(std::string_view reference) {
   return out;
 }
 
-std::optional<StoredName> AttachmentName(char kind, std::string_view fileText) {
+std::optional<StoredName> AttachmentName(char kind, std::string_view fileText, std::string_view yearFolder) {
   const std::string text = Slashes(rt::AllTrim(fileText));
   if (text.empty()) return std::nullopt;
-  const std::string full = text.starts_with("/") ? text : AttachmentFolder() + text;
-  const std::optional<std::string> inside = Inside(full);
+  const std::string full = text.starts_with("/") ? text : AttachmentFolder(yearFolder) + text;
+  const std::optional<std::string> inside = Inside(full, yearFolder);
   if (inside) return StoredName{"", *inside};
   if (kind == 'P') return std::nullopt;
   const fs::path p = fs::path(full).lexically_normal();
   return StoredName{p.parent_path().generic_string() + "/", p.filename().string()};
 }
 
-std::string AttachmentPath(std::string_view entry) {
+std::string AttachmentPath(std::string_view entry, std::string_view yearFolder) {
   const std::string text = Slashes(rt::AllTrim(entry));
-  return text.starts_with("/") ? text : AttachmentFolder() + text;
+  return text.starts_with("/") ? text : AttachmentFolder(yearFolder) + text;
 }
 
-bool OpenAttachment(std::string_view entry) {
+bool OpenAttachment(std::string_view entry, std::string_view yearFolder) {
   if (rt::AllTrim(entry).empty()) return false;
-  const std::string path = AttachmentPath(entry);
+  const std::string path = AttachmentPath(entry, yearFolder);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     shell::WARNING(kMissing);
@@ -150,21 +152,23 @@ bool OpenAttachment(std::string_view entry) {
   return rt::Messages().OpenInViewer(path);
 }
 
-void GESALLE(std::string_view reference, std::string_view fileText, const DocFileDialog& dialog) {
-  DOC doc;
+void GESALLE(std::string_view reference, std::string_view fileText, const DocFileDialog& dialog,
+             std::string_view yearFolder) {
+  DOC doc(yearFolder);
   if (!doc.IsOpen() || reference.empty()) return;
   const char kind = reference[0];
   DocFileRequest request;
   uint32_t held = 0;
-  if (!rt::AllTrim(fileText).empty() && SeekListed(doc, reference, fileText)) {
+  if (!rt::AllTrim(fileText).empty() && SeekListed(doc, reference, fileText, yearFolder)) {
     if (!data::LOCKR(doc, 5)) {
       shell::WARNING("L'allegato è aperto da un altro utente,\rnon è possibile effettuare alcuna modifica !");
       return;
     }
     held = doc.RecNo();
-    request = {DOCPAT(fileText, true), rt::RTrim(doc.COMMENT()), std::string(reference)};
+    request = {DOCPAT(fileText, true, yearFolder), rt::RTrim(doc.COMMENT()), std::string(reference),
+               std::string(yearFolder)};
   } else {
-    request = {"", "", std::string(1, kind)};
+    request = {"", "", std::string(1, kind), std::string(yearFolder)};
   }
   const DocFileResult result = dialog(request);
   // A kind "P" name is judged again where it is written, whatever handed it

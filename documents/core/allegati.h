@@ -43,18 +43,22 @@ class DOC : public data::DataTable {
   bool COMMENT(std::string_view v) { return PutText("COMMENT", v); }
 };
 
-// The working year's attachment folder, ending "/".
-std::string AttachmentFolder();
+// Every function below works on the year folder `yearFolder` ("" the
+// working year's): its DOC table and its attachment folder, so that a form
+// showing another year's record finds that year's attachments.
+
+// The year's attachment folder, ending "/".
+std::string AttachmentFolder(std::string_view yearFolder = {});
 
 // A file text split into a folder (ending "/", "" for the attachment
 // folder) and a name. `strip` true: the shown form (a name in the
 // attachment folder alone, else the text). false: the PATH + FILE part of a
 // lookup key (folder padded to 128, then the name).
-std::string DOCPAT(std::string_view fileText, bool strip);
+std::string DOCPAT(std::string_view fileText, bool strip, std::string_view yearFolder = {});
 
 // Every attachment whose reference begins with `reference`: its folder and
 // name joined, in index order.
-std::vector<std::string> FILEALLE(std::string_view reference);
+std::vector<std::string> FILEALLE(std::string_view reference, std::string_view yearFolder = {});
 
 // Where a typed or chosen file text of an attachment of `kind` is stored:
 // {PATH, FILE}. Kind "P": inside the attachment folder only (nullopt
@@ -64,14 +68,14 @@ struct StoredName {
   std::string path;
   std::string file;
 };
-std::optional<StoredName> AttachmentName(char kind, std::string_view fileText);
+std::optional<StoredName> AttachmentName(char kind, std::string_view fileText, std::string_view yearFolder = {});
 
 // The full path of a listed entry (as FILEALLE gives it).
-std::string AttachmentPath(std::string_view entry);
+std::string AttachmentPath(std::string_view entry, std::string_view yearFolder = {});
 
 // Opens a listed attachment in the desktop's viewer; refuses (the user told)
 // a missing file and anything that would run.
-bool OpenAttachment(std::string_view entry);
+bool OpenAttachment(std::string_view entry, std::string_view yearFolder = {});
 
 // What the attachment dialog gives back.
 struct DocFileResult {
@@ -82,17 +86,20 @@ struct DocFileResult {
   std::string comment;
 };
 // What the dialog is opened with: the file text as shown, the comment, the
-// reference (for a new attachment its kind letter alone).
+// reference (for a new attachment its kind letter alone), the year folder
+// ("" the working year's).
 struct DocFileRequest {
   std::string fileText;
   std::string comment;
   std::string reference;
+  std::string yearFolder;
 };
 using DocFileDialog = std::function<DocFileResult(const DocFileRequest&)>;
 
 // GESALLE: edits the attachment `fileText` of `reference` (a new one when
 // empty or not found) through `dialog`, then writes what it gave back.
-void GESALLE(std::string_view reference, std::string_view fileText, const DocFileDialog& dialog);
+void GESALLE(std::string_view reference, std::string_view fileText, const DocFileDialog& dialog,
+             std::string_view yearFolder = {});
 
 }  // namespace documents
 

@@ -140,6 +140,29 @@ TEST_F(AllegatiTest, AnAttachmentInASubfolderCanBeChangedAndRemoved) {
   EXPECT_EQ(doc.CountLive(), 0u);
 }
 
+TEST_F(AllegatiTest, AnotherYearsAttachmentsStayInThatYear) {
+  const std::string other = root_.file("2023/");
+  std::filesystem::create_directories(other + "doc");
+  data::testsupport::MakeTables({folders_.data, folders_.program, other}, {"DOC"});
+  Write(other + "doc/estratto.pdf");
+  EXPECT_EQ(AttachmentFolder(other), other + "doc/");
+  ASSERT_TRUE(AttachmentName('P', "estratto.pdf", other));
+  EXPECT_EQ(AttachmentName('P', other + "doc/estratto.pdf", other)->file, "estratto.pdf");
+  EXPECT_FALSE(AttachmentName('P', other + "doc/estratto.pdf")) << "outside the working year's folder";
+  EXPECT_EQ(DOCPAT(other + "doc/x.pdf", true, other), "x.pdf");
+  EXPECT_EQ(AttachmentPath("estratto.pdf", other), other + "doc/estratto.pdf");
+  GESALLE("P         7", "", Answer({true, false, "", "estratto.pdf", "Marzo"}), other);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].yearFolder, other);
+  EXPECT_EQ(FILEALLE("P         7", other), std::vector<std::string>{"estratto.pdf"});
+  EXPECT_TRUE(FILEALLE("P         7").empty());
+  // Editing it again finds it in that year's table.
+  GESALLE("P         7", "estratto.pdf", Answer({true, false, "", "estratto.pdf", "Aprile"}), other);
+  EXPECT_EQ(requests_[1].comment, "Marzo");
+  DOC doc(other, true, true);
+  EXPECT_EQ(doc.CountLive(), 1u);
+}
+
 TEST_F(AllegatiTest, KindPOutsideTheFolderIsNeverStored) {
   GESALLE("P         7", "", Answer({true, false, "/etc/", "passwd", ""}));
   EXPECT_TRUE(FILEALLE("P").empty());
