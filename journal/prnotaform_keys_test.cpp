@@ -71,7 +71,7 @@ class PrNotaFormKeysTest : public testsupport::JournalYearTest {
 };
 
 TEST_F(PrNotaFormKeysTest, EnterInACellConfirmsTheAmountAndDoesNotSave) {
-  SetAccountPicker([](QWidget*, const std::string&) {
+  SetAccountPicker([](QWidget*, const std::string&, const std::string&) {
     return std::optional<journal::Account>(journal::Account{" 4. 1.    1", "CASSA"});
   });
   PRNOTA list;
@@ -117,7 +117,7 @@ TEST_F(PrNotaFormKeysTest, AnAmountStillInItsEditorIsSavedWithTheEntry) {
 }
 
 TEST_F(PrNotaFormKeysTest, EscapeAfterAddingALineDropsTheCellNotTheEntry) {
-  SetAccountPicker([](QWidget*, const std::string&) {
+  SetAccountPicker([](QWidget*, const std::string&, const std::string&) {
     return std::optional<journal::Account>(journal::Account{" 4. 1.    1", "CASSA"});
   });
   PRNOTA list;
