@@ -174,7 +174,7 @@ void GESALLE(std::string_view reference, std::string_view fileText, const DocFil
   // A kind "P" name is judged again where it is written, whatever handed it
   // back; removing a record (even one stored badly long ago) is always allowed.
   const bool outside =
-      kind == 'P' && !result.deleted && (!result.path.empty() || !AttachmentName(kind, result.file));
+      kind == 'P' && !result.deleted && (!result.path.empty() || !AttachmentName(kind, result.file, yearFolder));
   if (result.saved && !outside && !result.file.empty()) {
     const std::string key = Key(reference, result.path, result.file);
     if (SeekKey(doc, key)) {
