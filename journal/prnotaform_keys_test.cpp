@@ -141,7 +141,7 @@ TEST_F(PrNotaFormKeysTest, EscapeAfterAddingALineDropsTheCellNotTheEntry) {
 }
 
 TEST_F(PrNotaFormKeysTest, ALineAddedAfterACreditLineTakesItsAmountOnTheCreditSide) {
-  SetAccountPicker([](QWidget*, const std::string&) {
+  SetAccountPicker([](QWidget*, const std::string&, const std::string&) {
     return std::optional<journal::Account>(journal::Account{" 4. 1.    1", "CASSA"});
   });
   PRNOTA list;
