@@ -139,6 +139,14 @@ std::string AttachmentPath(std::string_view entry, std::string_view yearFolder) 
 bool OpenAttachment(std::string_view entry, std::string_view yearFolder) {
   if (rt::AllTrim(entry).empty()) return false;
   const std::string path = AttachmentPath(entry, yearFolder);
+  // A name stored without its folder lies in the attachment folder; one
+  // that leads out of it (a record written by an older program) is not
+  // followed.
+  if (!Slashes(rt::AllTrim(entry)).starts_with("/") && !Inside(path, yearFolder)) {
+    shell::WARNING("Il documento '" + rt::AllTrim(entry) +
+                   "' non si trova nella cartella degli allegati:\rnon viene aperto.");
+    return false;
+  }
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     shell::WARNING(kMissing);

@@ -175,13 +175,17 @@ TEST_F(AllegatiTest, OpensDocumentsOnlyInTheViewer) {
   Write(doc + "script.txt", "#!/bin/sh\nrm -rf ~\n");
   Write(doc + "programma", "\x7f" "ELF....");
   EXPECT_TRUE(OpenAttachment("fattura.pdf"));
-  for (const char* bad : {"avvio.desktop", "script.txt", "programma", "manca.pdf"}) {
+  // A name without folder that leads out of the attachment folder.
+  Write(folders_.year + "fuori.pdf", "%PDF-1.4");
+  for (const char* bad :
+       {"avvio.desktop", "script.txt", "programma", "manca.pdf", "../fuori.pdf", "sub/../../fuori.pdf"}) {
     EXPECT_FALSE(OpenAttachment(bad)) << bad;
   }
   const auto viewed = sink_.Texts(RecordingSink::Event::Viewer);
   ASSERT_EQ(viewed.size(), 1u);
   EXPECT_EQ(viewed[0], doc + "fattura.pdf");
-  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 4u);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 6u);
+  EXPECT_TRUE(OpenAttachment(folders_.year + "fuori.pdf")) << "a link of another kind, recorded with its folder";
 }
 
 }  // namespace
