@@ -19,7 +19,8 @@ using db::DbfFile;
 
 // Child body: appends `count` records "p<proc>-<i>" with a memo whose length
 // varies, so that memos need different numbers of blocks. Exit code 0 = ok.
-int Appender(const std::string& path, int proc, int count) {
+// `started`, when given, gets one byte once the first record is in.
+int Appender(const std::string& path, int proc, int count, int started = -1) {
   DbfFile t;
   if (!t.Open(path).ok()) return 1;
   for (int i = 0; i < count; ++i) {
@@ -29,6 +30,12 @@ int Appender(const std::string& path, int proc, int count) {
     if (!t.PutValue(&rec, 1, code + std::string(static_cast<size_t>(i % 150), '.')).ok()) return 3;
     uint32_t n = 0;
     if (!t.AppendRecord(rec, &n).ok()) return 4;
+    if (started >= 0) {
+      const char c = 1;
+      if (::write(started, &c, 1) != 1) return 5;
+      ::close(started);
+      started = -1;
+    }
   }
   return 0;
 }
@@ -78,13 +85,26 @@ TEST(DbfMultiProcess, KilledAppenderLeavesAWholeTable) {
   const std::string path = dir.file("killed.tdz");
   ASSERT_TRUE(db::CreateTable(path, {{"CODE", 'C', 12, 0}, {"DEXT", 'M', 10, 0}}).ok());
   for (const int delayMs : {5, 20, 45}) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(Appender(path, delayMs, 1000000));
-    ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+    if (pid == 0) {
+      ::close(fds[0]);
+      ::_exit(Appender(path, delayMs, 1000000, fds[1]));
+    }
+    ::close(fds[1]);
+    // The time runs from the writer's first record, not from the fork: on a
+    // loaded machine the writer may not even have opened the table by then.
+    char started = 0;
+    const bool appending = ::read(fds[0], &started, 1) == 1;
+    ::close(fds[0]);
+    if (appending) ::usleep(static_cast<useconds_t>(delayMs) * 1000);
     ::kill(pid, SIGKILL);
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(appending) << "the writer ended before its first record, status " << st;
+    ASSERT_TRUE(WIFSIGNALED(st)) << "the writer ended by itself, status " << st;
   }
   DbfFile t;
   ASSERT_TRUE(t.Open(path).ok()) << t.status().ToString();
