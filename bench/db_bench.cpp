@@ -5,8 +5,10 @@
 // a scope, shared key updates committed one by one (SQLite: one transaction
 // each). Prints the time of each step and its ratio to SQLite.
 //
-// Usage: db_bench [records]   (default 1000000; seeks and updates are
-// min(100000, records)). Runs in a temporary folder that it removes.
+// Usage: db_bench [records] [engine]   (default 1000000; seeks and updates
+// are min(100000, records); "engine" runs the engine's side alone, for
+// counting its system calls with strace -c). Runs in a temporary folder that
+// it removes.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -324,8 +326,9 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(tmpl)) Die("temporary folder");
   const std::string folder = std::string(tmpl) + "/";
 
+  const bool engineOnly = argc > 2 && std::string(argv[2]) == "engine";
   const EngineTimes ours = RunEngine(folder, records, seeks);
-  const EngineTimes lite = RunSqlite(folder, records, seeks);
+  const EngineTimes lite = engineOnly ? EngineTimes{} : RunSqlite(folder, records, seeks);
   std::filesystem::remove_all(folder);
 
   std::printf("%llu records, %llu seeks/updates, range scan of %llu/%llu records\n",

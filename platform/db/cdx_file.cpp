@@ -208,6 +208,25 @@ Status CdxFile::ReadState(uint32_t* counter, bool* marked) const {
   return Status::OK();
 }
 
+Status CdxFile::ReadState(State* out) const {
+  static_assert(cdx::kHeaderCommitOffset == cdx::kHeaderUpdateMarkOffset + 4);
+  uint8_t buf[16];
+  Status s = io_->Read(cdx::kHeaderCounterOffset, buf, sizeof buf);
+  if (!s.ok()) return s;
+  out->counter = cdx::ReadBe32(buf);
+  out->marked = std::memcmp(buf + 8, cdx::kUpdateMark, sizeof cdx::kUpdateMark) == 0;
+  out->commits = cdx::ReadBe32(buf + 12);
+  return Status::OK();
+}
+
+Status CdxFile::SetCommitCounter(uint32_t commits, bool clearMark) {
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  uint8_t buf[8] = {};
+  cdx::WriteBe32(buf + 4, commits);
+  return clearMark ? io_->WriteThrough(cdx::kHeaderUpdateMarkOffset, buf, sizeof buf)
+                   : io_->WriteThrough(cdx::kHeaderCommitOffset, buf + 4, 4);
+}
+
 size_t CdxFile::HeldPages() const { return io_->HeldPages(); }
 
 Status CdxFile::TagCounter(int tag, uint32_t* counter) const {

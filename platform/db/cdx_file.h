@@ -151,6 +151,21 @@ class CdxFile {
   Status SetUpdateMark(bool on);
   // The file header's change counter and the mark, as on disk now (one read).
   Status ReadState(uint32_t* counter, bool* marked) const;
+  // What the file header says of the whole index in one read: the tag
+  // directory's counter, the mark and the commit counter. While a reader
+  // finds the same state, no tag, no record of the table and no memo changed
+  // (every commit moves the commit counter, written after the record and its
+  // keys; see SetCommitCounter).
+  struct State {
+    uint32_t counter = 0;
+    bool marked = false;
+    uint32_t commits = 0;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  Status ReadState(State* out) const;
+  // Writes the commit counter (at once, also inside a batch); with
+  // `clearMark` the mark is cleared in the same write.
+  Status SetCommitCounter(uint32_t commits, bool clearMark = false);
   // Pages a batch holds in memory now.
   size_t HeldPages() const;
 

@@ -150,6 +150,10 @@ inline constexpr uint32_t kHeaderCounterOffset = 8;
 // other programs, which never look at them): the "being updated" mark.
 inline constexpr uint32_t kHeaderUpdateMarkOffset = 16;
 inline constexpr char kUpdateMark[4] = {'Z', 'U', 'P', 'D'};
+// The four reserved bytes after the mark: the commit counter (big-endian),
+// moved by every commit to the table, so that a reader knows with one read
+// whether what it holds of the table and its tags is still what the files say.
+inline constexpr uint32_t kHeaderCommitOffset = 20;
 
 uint32_t ReadLe32(const uint8_t* p);
 void WriteLe32(uint8_t* p, uint32_t v);

@@ -282,6 +282,10 @@ bool DbServer::Commit() {
       }
       return s.ok() ? false : Fail(s);
     }
+    // Readers that keep records or entries learn of the commit by the commit
+    // counter: moved as the mark is cleared, else on its own (a batch keeps
+    // its mark until it ends).
+    if ((changes.empty() || batch_) && !CountCommit()) return false;
     if (!changes.empty() && !EndIndexUpdate(false)) return false;
     KeepPosition(image_);
     image_ = pending_;
@@ -503,6 +507,7 @@ double DbServer::TotField(std::string_view name) {
 
 uint32_t DbServer::LastRec() {
   if (!dbf_) return 0;
+  NeedLock();
   lastRec_ = dbf_->RecordCount();
   return lastRec_;
 }

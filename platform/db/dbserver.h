@@ -17,9 +17,13 @@
 //   back) with a Corrupt status naming the tag and the table; the tag is then
 //   known damaged: SetOrder refuses it and nothing is written into it until
 //   the index is rebuilt (Reindex, CreateOrder). Every walk ends.
-// - Nothing read from the files outlives a lock boundary: every walk re-reads
-//   the record count and index pages under the structure lock, so records
-//   appended and keys changed by others are seen at once.
+// - Every step sees the commits others made before it. What a walk reads
+//   from the files (under the structure lock) it may keep for the steps that
+//   follow (a run of records, index entries read ahead and their records)
+//   only while the index files' header state (tag directory counter, mark,
+//   commit counter, which every commit moves after its writes) is the one it
+//   was read under: a step served from what is kept costs one read of that
+//   state and no lock. A table without a structural index keeps nothing.
 // - Record locks belong to the object: RLock() keeps only the current
 //   record, RLock(n) adds one, another object is refused at once. Writes in
 //   kAuto mode lock the record themselves and fail (status Locked) when they
@@ -48,12 +52,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/db_state.h"
 #include "platform/db/expr.h"
 #include "platform/db/field.h"
+#include "platform/db/file_lock.h"
 #include "platform/db/notify.h"
 #include "platform/db/order.h"
 #include "platform/db/record_filter.h"
@@ -267,8 +273,22 @@ class DbServer : public RecordSource, public DeletedSource {
 
   // Movement (dbserver_move.cpp).
   bool LoadRecord(uint32_t recno);
-  // LoadRecord for a walk in record order: from a run of records read at once
-  // when the table is open exclusively.
+  // The record of an index entry: from the records read ahead when they hold.
+  bool LoadEntry(uint32_t recno);
+  // Makes `image` (record_length bytes) the current record, number recno.
+  void SetImage(uint32_t recno, std::string_view image);
+  // Reads the header state of every index file into now_ (one read each);
+  // false when the table has no structural index or a read fails.
+  bool ReadNow();
+  // Whether what was kept under `kept` still holds (open exclusively: always).
+  bool Kept(const std::vector<CdxFile::State>& kept) const;
+  // The states to label what is read now with (read first when not yet).
+  std::vector<CdxFile::State> Label();
+  // Takes the structure read lock for the rest of a step that needs the files.
+  void NeedLock();
+  // Reads the records of the entries read ahead from ahead_.run[from] on.
+  void PreloadAhead(size_t from);
+  // LoadRecord for a walk in record order: from a run of records read at once.
   bool LoadInRun(uint32_t recno, bool forward);
   void SetEof();
   bool Visible() const;
@@ -308,6 +328,7 @@ class DbServer : public RecordSource, public DeletedSource {
   bool BeginIndexUpdate();
   bool EndIndexUpdate(bool finish);
   bool FinishBatch();
+  bool CountCommit();
   bool SetDeletedFlag(bool deleted);
   bool EnsureExclusive(const char* what);
   bool LockRecord(uint32_t recno);
@@ -350,6 +371,13 @@ class DbServer : public RecordSource, public DeletedSource {
     CdxFileEntry at;
     std::vector<CdxFileEntry> run;
     size_t next = 0;
+    // The records of run[loaded.first, loaded.second), by record number
+    // (offsets into `images`), valid while the index states are `states`.
+    std::vector<CdxFile::State> states;
+    std::unordered_map<uint32_t, size_t> records;
+    std::string images;
+    std::pair<size_t, size_t> loaded{0, 0};
+    size_t window = 8;  // entries whose records the next preload reads
   };
   ReadAhead ahead_;
 
@@ -364,12 +392,18 @@ class DbServer : public RecordSource, public DeletedSource {
   };
   std::optional<Standing> at_;
 
-  // Records read in one run by a walk in record order on a table open
-  // exclusively (nobody else writes it); dropped by every write of this
-  // object.
+  // Records read in one run by a walk in record order; dropped by every write
+  // of this object, and kept for others' changes as the contract says.
   std::string run_;
   uint32_t runFirst_ = 0;
   uint32_t runCount_ = 0;
+  std::vector<CdxFile::State> runStates_;  // shared opens: what the run holds under
+  // The index files' states read at the start of the current movement.
+  std::vector<CdxFile::State> now_;
+  bool nowRead_ = false;
+  // A step takes the structure read lock only when it needs the files.
+  bool lazyWalk_ = false;
+  std::optional<StructureReadLock> walkLock_;
   bool indexDamaged_ = false;  // the structural index could not be opened
 
   FilterPtr filter_;

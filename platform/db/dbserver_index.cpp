@@ -153,14 +153,15 @@ db::Status DbServer::BuildOrders() {
 bool DbServer::SyncIndexes() {
   bool changed = false;
   for (const auto& file : indexes_) {
-    uint32_t counter = 0;
-    bool marked = false;
-    const db::Status r = file->cdx->ReadState(&counter, &marked);
+    CdxFile::State state;
+    const db::Status r = file->cdx->ReadState(&state);
     if (!r.ok()) return Fail(r);
+    const uint32_t counter = state.counter;
+    file->commits = state.commits;
     // A mark this object did not set: a writer at work in a batch (it holds
     // the update lock), or one that died half way.
     file->busy = file->stale = false;
-    if (marked && !file->marked) (IsUpdateLockedElsewhere(dbf_->fd()) ? file->busy : file->stale) = true;
+    if (state.marked && !file->marked) (IsUpdateLockedElsewhere(dbf_->fd()) ? file->busy : file->stale) = true;
     if (counter == file->counter) continue;
     const db::Status s = file->cdx->Reload();
     if (!s.ok()) return Fail(s);
@@ -182,6 +183,8 @@ bool DbServer::AddIndexFile(const std::string& path, bool structural, bool creat
   db::Status s = CdxFile::Open(path, readOnly_, &file->cdx);
   if (s.IsNotFound() && create) s = CdxFile::Create(path, &file->cdx);
   if (!s.ok()) return Fail(s);
+  CdxFile::State state;
+  if (file->cdx->ReadState(&state).ok()) file->commits = state.commits;
   file->counter = file->cdx->ChangeCounter();
   // The structural index comes first in the order list.
   indexes_.insert(structural ? indexes_.begin() : indexes_.end(), std::move(file));
@@ -357,7 +360,8 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       if (!s.ok()) return Fail(s);
     }
     if (!target) {
-      const db::Status s = cdx.SetUpdateMark(false);
+      // Readers that keep entries or records learn of the rebuild.
+      const db::Status s = cdx.SetCommitCounter(++file->commits, true);
       if (!s.ok()) return Fail(s);
     }
     if (target) {
@@ -367,6 +371,7 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       }
       const db::Status s = CdxFile::Open(file->path, readOnly_, &file->cdx);
       if (!s.ok()) return Fail(s);
+      file->commits = 0;
     }
     file->counter = file->cdx->ChangeCounter();
     file->stale = file->marked = false;

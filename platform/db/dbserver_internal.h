@@ -19,6 +19,7 @@ struct DbServer::IndexFile {
   std::unique_ptr<CdxFile> cdx;
   bool structural = false;
   uint32_t counter = 0;  // the file's change counter when its tags were read
+  uint32_t commits = 0;  // its commit counter as last read or written
   // The "being updated" mark as last read: set by this object (`marked`),
   // by another writer at work under its file lock (`busy`), or left by a
   // writer that died half way (`stale`: the tags must be rebuilt).

@@ -8,9 +8,12 @@
 // current record was deleted or changed meanwhile. Every step must move
 // strictly past the entry it starts from; one that does not says the tag is
 // damaged and ends the walk.
-// Every walk runs under the structure read lock; entries read ahead by an
-// earlier step are used only while the tag's change counter, read under that
-// lock, says the index is as it was.
+// Every walk reads the files under the structure read lock. What it keeps
+// for the steps that follow (a run of records, entries read ahead and their
+// records) is used without the lock while the index files' header states, one
+// read per step, are those it was read under: every commit moves them after
+// its writes. The states are always read before what they label, so a
+// commit that lands in between only makes the label old.
 #include <algorithm>
 #include <string>
 
@@ -51,7 +54,85 @@ class WalkLock {
 }  // namespace move_detail
 
 
+void DbServer::NeedLock() {
+  if (lazyWalk_ && !walkLock_) walkLock_.emplace(dbf_->fd());
+}
+
+bool DbServer::ReadNow() {
+  nowRead_ = false;
+  if (!shared_ || indexes_.empty() || !indexes_[0]->structural) return false;
+  now_.resize(indexes_.size());
+  for (size_t i = 0; i < indexes_.size(); ++i) {
+    if (!indexes_[i]->cdx->ReadState(&now_[i]).ok()) return false;
+  }
+  nowRead_ = true;
+  return true;
+}
+
+bool DbServer::Kept(const std::vector<CdxFile::State>& kept) const {
+  return !shared_ || (nowRead_ && !kept.empty() && kept == now_);
+}
+
+std::vector<CdxFile::State> DbServer::Label() {
+  if (!shared_) return {};
+  if (!nowRead_ && !ReadNow()) return {};
+  return now_;
+}
+
+void DbServer::SetImage(uint32_t recno, std::string_view image) {
+  image_.assign(image);
+  recno_ = recno;
+  eof_ = false;
+  dirty_ = false;
+  std::fill(cache_.begin(), cache_.end(), std::nullopt);
+}
+
+bool DbServer::LoadEntry(uint32_t recno) {
+  if (!ahead_.records.empty() && Kept(ahead_.states)) {
+    const auto it = ahead_.records.find(recno);
+    if (it != ahead_.records.end()) {
+      SetImage(recno, std::string_view(ahead_.images).substr(it->second, dbf_->record_length()));
+      return true;
+    }
+  }
+  return LoadRecord(recno);
+}
+
+// Records whose numbers lie this close are read in one read, the ones in
+// between with them: cheaper than a read each.
+constexpr uint32_t kPreloadGapBytes = 4096;
+
+void DbServer::PreloadAhead(size_t from) {
+  ahead_.records.clear();
+  ahead_.images.clear();
+  const size_t to = std::min(ahead_.run.size(), from + ahead_.window);
+  ahead_.loaded = {from, to};
+  ahead_.window = std::min<size_t>(ahead_.window * 2, 64);
+  if (shared_ && !Kept(ahead_.states)) return;  // nothing to label them with
+  NeedLock();
+  std::vector<uint32_t> recnos;
+  for (size_t i = from; i < to; ++i) recnos.push_back(ahead_.run[i].recno);
+  std::sort(recnos.begin(), recnos.end());
+  recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
+  const size_t length = dbf_->record_length();
+  const uint32_t gap = std::max<uint32_t>(1, static_cast<uint32_t>(kPreloadGapBytes / length));
+  std::string span;
+  for (size_t i = 0; i < recnos.size();) {
+    size_t j = i + 1;
+    while (j < recnos.size() && recnos[j] - recnos[j - 1] <= gap) ++j;
+    const uint32_t first = recnos[i];
+    // A damaged entry past the last record is left to LoadRecord to report.
+    if (first == 0 || !dbf_->ReadRecords(first, recnos[j - 1] - first + 1, &span).ok()) break;
+    for (size_t k = i; k < j; ++k) {
+      ahead_.records[recnos[k]] = ahead_.images.size();
+      ahead_.images.append(span, (recnos[k] - first) * length, length);
+    }
+    i = j;
+  }
+}
+
 bool DbServer::LoadRecord(uint32_t recno) {
+  NeedLock();
   const db::Status s = dbf_->ReadRecord(recno, &image_);
   if (!s.ok()) {
     SetEof();
@@ -65,6 +146,7 @@ bool DbServer::LoadRecord(uint32_t recno) {
 }
 
 void DbServer::SetEof() {
+  NeedLock();
   eof_ = true;
   recno_ = 0;
   lastRec_ = dbf_ ? dbf_->RecordCount() : 0;  // RecNo() at EOF is LastRec() + 1
@@ -88,6 +170,7 @@ bool DbServer::BeginMove() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (!FlushPending()) return false;
   ReleaseAutoLock();
+  nowRead_ = false;
   // A walk that meets a damaged index leaves its reason here.
   status_ = db::Status::OK();
   return true;
@@ -122,30 +205,30 @@ bool DbServer::NaturalWalk(int64_t from, bool forward) {
 }
 
 bool DbServer::LoadInRun(uint32_t recno, bool forward) {
-  if (shared_) return LoadRecord(recno);
   const size_t length = dbf_->record_length();
-  if (recno < runFirst_ || recno - runFirst_ >= runCount_) {
+  if (recno < runFirst_ || recno - runFirst_ >= runCount_ || !Kept(runStates_)) {
+    runCount_ = 0;
+    NeedLock();
+    // Shared, a run needs index states to be checked against.
+    runStates_ = Label();
+    if (shared_ && runStates_.empty()) return LoadRecord(recno);
     constexpr size_t kRunBytes = 64 * 1024;
     const uint32_t k = static_cast<uint32_t>(std::max<size_t>(1, kRunBytes / length));
     const uint32_t count = dbf_->RecordCount();
     if (recno == 0 || recno > count) return LoadRecord(recno);
     const uint32_t first = forward ? recno : (recno > k ? recno - k + 1 : 1);
     const uint32_t n = std::min(k, count - first + 1);
-    runCount_ = 0;
     if (!dbf_->ReadRecords(first, n, &run_).ok()) return LoadRecord(recno);
     runFirst_ = first;
     runCount_ = n;
   }
-  image_.assign(run_, (recno - runFirst_) * length, length);
-  recno_ = recno;
-  eof_ = false;
-  dirty_ = false;
-  std::fill(cache_.begin(), cache_.end(), std::nullopt);
+  SetImage(recno, std::string_view(run_).substr((recno - runFirst_) * length, length));
   return true;
 }
 
 // The first (logically) entry of the controlling order's range.
 std::optional<DbServer::CdxFileEntry> DbServer::RangeEdge(const Order& o, bool first) {
+  NeedLock();
   std::optional<CdxFileEntry> e;
   // Logically first of an ascending tag = physically first, and the other
   // way round for a descending one.
@@ -166,6 +249,7 @@ std::optional<DbServer::CdxFileEntry> DbServer::RangeEdge(const Order& o, bool f
 }
 
 std::optional<DbServer::CdxFileEntry> DbServer::Step(const Order& o, const CdxFileEntry& from, bool forward) {
+  NeedLock();
   std::optional<CdxFileEntry> e;
   const bool physicalNext = forward != o.descending();
   const db::Status s = physicalNext ? o.file()->Next(o.tag(), from, &e)
@@ -268,7 +352,7 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
       continue;
     }
     // The record being left is never landed on again, whatever its entry.
-    if (e->recno != leaving && LoadRecord(e->recno) && Visible()) {
+    if (e->recno != leaving && LoadEntry(e->recno) && Visible()) {
       if (ahead) ahead_.at = *e;
       at_ = Standing{o.file(), o.tag(), *e};
       return true;
@@ -299,10 +383,21 @@ bool DbServer::AheadValid(const Order& o) {
     return false;
   }
   // Open exclusively only this object changes the index, and every change it
-  // makes drops the entries read ahead.
-  if (!shared_) return true;
+  // makes drops the entries read ahead; shared, nothing changed while the
+  // states hold.
+  if (Kept(ahead_.states)) return true;
+  // Something changed: the entries hold while their tag did not change, the
+  // records read with them no longer.
+  NeedLock();
   uint32_t counter = 0;
-  if (o.file()->TagCounter(o.tag(), &counter).ok() && counter == ahead_.counter) return true;
+  if (o.file()->TagCounter(o.tag(), &counter).ok() && counter == ahead_.counter) {
+    ahead_.records.clear();
+    ahead_.images.clear();
+    ahead_.loaded = {ahead_.next, ahead_.next};
+    ahead_.window = 8;
+    ahead_.states = Label();
+    return true;
+  }
   ahead_ = ReadAhead{};
   return false;
 }
@@ -311,9 +406,13 @@ bool DbServer::AheadValid(const Order& o) {
 // after it). Under the structure lock.
 bool DbServer::StartAhead(const Order& o, const CdxFileEntry& at) {
   ahead_ = ReadAhead{};
+  NeedLock();
+  // The states first: they label the entries and records read after them.
+  std::vector<CdxFile::State> states = Label();
   uint32_t counter = 0;
   const db::Status s = o.file()->TagCounter(o.tag(), &counter);
   if (!s.ok()) return Fail(s);
+  ahead_.states = std::move(states);
   ahead_.file = o.file();
   ahead_.tag = o.tag();
   ahead_.counter = counter;
@@ -326,7 +425,10 @@ bool DbServer::StartAhead(const Order& o, const CdxFileEntry& at) {
 std::optional<DbServer::CdxFileEntry> DbServer::NextAhead(const Order& o) {
   constexpr size_t kRun = 64;
   if (ahead_.next == ahead_.run.size()) {
+    NeedLock();
     ahead_.next = 0;
+    ahead_.loaded = {0, 0};
+    ahead_.records.clear();
     const db::Status s = o.file()->Scan(o.tag(), ahead_.at, kRun, &ahead_.run);
     if (!s.ok()) {
       ahead_ = ReadAhead{};
@@ -335,6 +437,9 @@ std::optional<DbServer::CdxFileEntry> DbServer::NextAhead(const Order& o) {
     }
   }
   if (ahead_.next == ahead_.run.size()) return std::nullopt;
+  // The records of the entries come a window at a time, the window growing
+  // while the walk goes on: a single step reads few.
+  if (ahead_.next >= ahead_.loaded.second) PreloadAhead(ahead_.next);
   return ahead_.run[ahead_.next++];
 }
 
@@ -421,7 +526,10 @@ bool DbServer::Skip(long n) {
   if (!BeginMove()) return false;
   bof_ = false;
   {
-    move_detail::WalkLock guard(dbf_->fd(), shared_);
+    // The lock is taken by the first read of the files; a step served from
+    // what is kept takes none.
+    lazyWalk_ = true;
+    ReadNow();
     // A step on entries read ahead needs no look at the tag directory: the
     // tag's own change counter, which AheadValid checks, moves with every
     // change of its entries, its replacement and its removal included.
@@ -429,7 +537,10 @@ bool DbServer::Skip(long n) {
     const bool aheadValid = n != 0 && o && (n > 0) != o->descending() && AheadValid(*o);
     // Record order reads no index; a step on entries read ahead needs no look
     // at the directory either.
-    if (!aheadValid && o && shared_) SyncIndexes();
+    if (!aheadValid && o && shared_) {
+      NeedLock();
+      SyncIndexes();
+    }
     if (n == 0) {
       if (!eof_ && !LoadRecord(recno_)) SetEof();
     }
@@ -437,6 +548,8 @@ bool DbServer::Skip(long n) {
       if (!SkipOne(n > 0, i == 0 && aheadValid)) break;
     }
     if (eof_ && n < 0) bof_ = true;
+    lazyWalk_ = false;
+    walkLock_.reset();
   }
   AfterMove(NotifyKind::kRecordMoved);
   return !eof_ && !bof_;

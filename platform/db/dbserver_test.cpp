@@ -327,6 +327,51 @@ TEST_F(DbServerTest, StepsSeeChangesMadeBetweenThem) {
   EXPECT_EQ(reader.RecNo(), 8u);  // Rosa
 }
 
+// What a walk keeps between steps (a run of records, the records of the
+// entries read ahead) gives way to every commit of another object: a change
+// of a field no tag keys (a memo) and a deletion show at the very next step,
+// forward and back, whether the writer commits on its own or under its file
+// lock.
+TEST_F(DbServerTest, StepsSeeUnkeyedChangesOfOthersAtOnce) {
+  int round = 0;
+  for (const char* order : {"", "CODE", "DCODE"}) {
+    for (const bool fileLock : {false, true}) {
+      SCOPED_TRACE(std::string(order) + (fileLock ? " under the file lock" : ""));
+      const std::string note = "note " + std::to_string(++round);
+      DbServer reader;
+      ASSERT_TRUE(reader.Open(path_));
+      ASSERT_TRUE(reader.SetOrder(order));
+      std::vector<uint32_t> seq;
+      for (reader.GoTop(); !reader.Eof(); reader.Skip(1)) seq.push_back(reader.RecNo());
+      ASSERT_EQ(seq.size(), SampleRows().size());
+      ASSERT_TRUE(reader.GoTop());
+      ASSERT_TRUE(reader.Skip(1));
+      ASSERT_EQ(reader.RecNo(), seq[1]);
+      if (fileLock) ASSERT_TRUE(t_.FLock());
+      ASSERT_TRUE(t_.GoTo(seq[2]));
+      ASSERT_TRUE(t_.FieldPut("NOTE", note));
+      ASSERT_TRUE(t_.Commit());
+      ASSERT_TRUE(reader.Skip(1));
+      EXPECT_EQ(reader.RecNo(), seq[2]);
+      EXPECT_EQ(Text(reader.FieldGet("NOTE")), note);
+      ASSERT_TRUE(t_.GoTo(seq[3]));
+      ASSERT_TRUE(t_.Delete());
+      ASSERT_TRUE(reader.Skip(1));
+      EXPECT_EQ(reader.RecNo(), seq[4]);
+      ASSERT_TRUE(t_.Recall());
+      ASSERT_TRUE(t_.GoTo(seq[2]));
+      ASSERT_TRUE(t_.FieldPut("NOTE", note + "b"));
+      ASSERT_TRUE(t_.Commit());
+      ASSERT_TRUE(reader.Skip(-1));
+      EXPECT_EQ(reader.RecNo(), seq[3]);
+      ASSERT_TRUE(reader.Skip(-1));
+      EXPECT_EQ(reader.RecNo(), seq[2]);
+      EXPECT_EQ(Text(reader.FieldGet("NOTE")), note + "b");
+      t_.Unlock();
+    }
+  }
+}
+
 // Keys are the code page's bytes: accented and other non-ASCII characters
 // sort after ASCII ones, by their byte, through appends and rebuilds alike.
 TEST_F(DbServerTest, NonAsciiKeysSortByTheirCodePageBytes) {

@@ -74,6 +74,8 @@ bool DbServer::EndIndexUpdate(bool finish) {
     if (shared_) guard.emplace(dbf_->fd());
     for (const auto& file : indexes_) {
       db::Status s = file->cdx->EndBatch();
+      // Pages of the index changed: readers drop what they keep.
+      if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits);
       if (!s.ok()) return Fail(s);
       file->cdx->BeginBatch();
     }
@@ -83,8 +85,11 @@ bool DbServer::EndIndexUpdate(bool finish) {
   for (const auto& file : indexes_) {
     if (!file->marked) continue;
     db::Status s = file->cdx->EndBatch();
-    // A file whose pages could not all be written keeps its mark.
-    if (s.ok()) s = file->cdx->SetUpdateMark(false);
+    // A file whose pages could not all be written keeps its mark. The
+    // commit counter moves in the write that clears it: readers that keep
+    // records or entries see the commit at their next step.
+    if (s.ok()) s = file->cdx->SetCommitCounter(file->commits + 1, true);
+    if (s.ok()) ++file->commits;
     if (s.ok()) file->marked = false;
     if (!s.ok() && failed.ok()) failed = s;
   }
@@ -92,6 +97,19 @@ bool DbServer::EndIndexUpdate(bool finish) {
   updateLock_ = false;
   batch_ = false;
   return failed.ok() || Fail(failed);
+}
+
+// Moves the commit counter of every index file after a commit that changed
+// no key (one that did moves it as its mark is cleared). Under the structure
+// lock, or in a batch; a table open exclusively has no reader to tell.
+bool DbServer::CountCommit() {
+  if (!shared_) return true;
+  for (const auto& file : indexes_) {
+    const db::Status s = file->cdx->SetCommitCounter(file->commits + 1);
+    if (!s.ok()) return Fail(s);
+    ++file->commits;
+  }
+  return true;
 }
 
 // Writes what a batch holds, under the structure lock (others walk the
