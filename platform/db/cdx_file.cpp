@@ -427,6 +427,23 @@ Status CdxFile::Insert(int tag, const Entry& entry) {
   return Noted(t, TagTree(t).Insert(entry.key, entry.recno, &changed));
 }
 
+Status CdxFile::InsertMany(int tag, std::vector<Entry> entries) {
+  Status s = CheckTagArg(tag);
+  if (!s.ok()) return s;
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  const size_t t = static_cast<size_t>(tag);
+  if (TagDamaged(tag)) return Status::Corrupt("index tag " + tags_[t].name + " damaged: not written until rebuilt");
+  const auto less = [](const Entry& a, const Entry& b) {
+    return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
+  };
+  std::sort(entries.begin(), entries.end(), less);
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  std::vector<cdx::Item> items;
+  items.reserve(entries.size());
+  for (Entry& e : entries) items.push_back(cdx::Item{std::move(e.key), e.recno, 0});
+  return Noted(t, TagTree(t).InsertSorted(items));
+}
+
 Status CdxFile::Erase(int tag, const Entry& entry) {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;

@@ -173,6 +173,10 @@ class CdxFile {
   Status Insert(int tag, const Entry& entry);
   // Removes one entry; OK (no change) when it is not there.
   Status Erase(int tag, const Entry& entry);
+  // Adds many entries (any order, duplicates allowed) at once, those already
+  // there left out: a leaf that several of them fall into is written once.
+  // The same result as Insert of each; on failure some may be in.
+  Status InsertMany(int tag, std::vector<Entry> entries);
 
   // Navigation in physical (ascending key, then recno) order. Each returns OK
   // with *out empty when there is no such entry, or an error status (Corrupt,

@@ -474,6 +474,76 @@ TEST(CdxFileTest, InsertEraseMatchesModel) {
   }
 }
 
+// Many entries at once give the tree that inserting them one by one gives:
+// in key order (a bulk append), against it, at random, onto many equal keys,
+// with entries already there and repeated ones, inside a batch or not.
+TEST(CdxFileTest, InsertManyMatchesModel) {
+  enum Shape { kRising, kFalling, kRandom, kFewKeys };
+  const struct {
+    Shape shape;
+    int keyLen;
+    size_t chunk;  // entries per call
+    int chunks;
+    bool batch;
+  } cases[] = {
+      {kRising, 17, 1000, 12, true}, {kRising, 240, 300, 5, false}, {kFalling, 10, 500, 6, true},
+      {kRandom, 10, 1000, 10, true}, {kRandom, 1, 50, 20, false},   {kFewKeys, 6, 700, 8, false},
+      {kRandom, 40, 1, 300, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("shape " + std::to_string(c.shape) + " keyLen " + std::to_string(c.keyLen) + " chunk " +
+                 std::to_string(c.chunk));
+    TempDir dir;
+    const std::string path = dir.file("many.cdx");
+    auto f = CreateIndex(path);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->BuildTag(CharTag("M", c.keyLen), {}).ok());
+    std::mt19937 rng(static_cast<unsigned>(c.shape * 100 + c.keyLen));
+    Model model;
+    uint32_t next = 0;
+    const auto key = [&](uint32_t n) {
+      uint32_t v = n;
+      if (c.shape == kFalling) v = 1000000 - n;
+      if (c.shape == kRandom) v = rng() % 1000000;
+      if (c.shape == kFewKeys) v = rng() % 7;
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%07u", v);
+      std::string k = std::string(digits).substr(7 - std::min<size_t>(7, static_cast<size_t>(c.keyLen)));
+      k.resize(static_cast<size_t>(c.keyLen), ' ');
+      return k;
+    };
+    for (int round = 0; round < c.chunks; ++round) {
+      std::vector<Entry> chunk;
+      for (size_t i = 0; i < c.chunk; ++i) {
+        ++next;
+        chunk.push_back(Entry{key(next), next});
+        // Entries already in the tag and repeats within the call change nothing.
+        if (i % 97 == 5 && !model.empty()) chunk.push_back(*model.begin());
+        if (i % 101 == 7) chunk.push_back(chunk.front());
+      }
+      model.insert(chunk.begin(), chunk.end());
+      if (c.batch) f->BeginBatch();
+      ASSERT_TRUE(f->InsertMany(0, chunk).ok()) << "round " << round;
+      if (c.batch) ASSERT_TRUE(f->EndBatch().ok());
+      uint64_t n = 0;
+      ASSERT_TRUE(f->Check(0, &n).ok()) << "round " << round;
+      ASSERT_EQ(n, model.size()) << "round " << round;
+    }
+    const std::vector<Entry> want(model.begin(), model.end());
+    EXPECT_EQ(ByScan(*f, 0, 1000), want);
+    EXPECT_EQ(Backward(*f, 0), want);
+    std::unique_ptr<CdxFile> reader;
+    ASSERT_TRUE(CdxFile::Open(path, true, &reader).ok());
+    EXPECT_EQ(ByScan(*reader, 0, 700), want);
+    if (c.keyLen == 17) {
+      const auto dump = IndexDump(path, "M", "char");
+      if (dump) {
+        EXPECT_EQ(*dump, DumpLines(want));
+      }
+    }
+  }
+}
+
 TEST(CdxFileTest, InsertEraseKeepOrderAndReadableByIndexDump) {
   TempDir dir;
   const std::string path = dir.file("mix.cdx");

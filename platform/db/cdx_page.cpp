@@ -230,6 +230,17 @@ bool LeafFits(const std::vector<Item>& items, size_t begin, size_t end, const Ke
   return LeafBytes(items, begin, end, fmt, layout.bytes) <= kLeafSpace;
 }
 
+size_t StoredKeyBytes(const std::string* prev, const std::string& key, const KeyFormat& fmt) {
+  const int trail = TrailOf(key, fmt);
+  const int dup = prev == nullptr ? 0 : DupOf(*prev, TrailOf(*prev, fmt), key, trail);
+  return static_cast<size_t>(fmt.keyLen - dup - trail);
+}
+
+bool LeafFitsBytes(size_t count, size_t keyBytes, uint32_t maxRecno, const KeyFormat& fmt) {
+  const auto layout = LayoutFor(maxRecno, fmt.keyLen);
+  return count * static_cast<size_t>(layout.bytes) + keyBytes <= kLeafSpace;
+}
+
 bool LeafSizer::TryAdd(const std::string& key, uint32_t recno) {
   const int trail = TrailOf(key, fmt_);
   const int dup = count_ == 0 ? 0 : DupOf(prev_, prevTrail_, key, trail);

@@ -102,6 +102,12 @@ Status DecodeNode(const uint8_t* page, const KeyFormat& fmt, Node* out);
 // Whether the items [begin, end) fit in one page of the node's kind.
 bool LeafFits(const std::vector<Item>& items, size_t begin, size_t end, const KeyFormat& fmt);
 bool InteriorFits(size_t count, const KeyFormat& fmt);
+// The bytes of `key` a leaf stores after `prev` (null: first of its page):
+// those neither shared with prev nor trailing fill bytes.
+size_t StoredKeyBytes(const std::string* prev, const std::string& key, const KeyFormat& fmt);
+// Whether `count` items storing `keyBytes` key bytes in all, the greatest
+// record number maxRecno, fit in one leaf (what LeafFits works out).
+bool LeafFitsBytes(size_t count, size_t keyBytes, uint32_t maxRecno, const KeyFormat& fmt);
 bool NodeFits(const Node& node, const KeyFormat& fmt);
 
 // Whether a leaf being filled in key order still fits: bulk building adds

@@ -473,6 +473,79 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   return FinishChange(oldRoot, root, counter);
 }
 
+Status Tree::InsertSorted(const std::vector<Item>& sorted) const {
+  for (const Item& it : sorted) {
+    if (it.key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
+  }
+  for (size_t i = 0; i < sorted.size();) {
+    uint32_t root = 0, counter = 0;
+    Status s = Root(&root, &counter);
+    if (!s.ok()) return s;
+    const uint32_t oldRoot = root;
+    const Item& first = sorted[i];
+    std::vector<Step> path;
+    s = PathForChange(
+        root, [&](const Item& it) { return CompareItem(it.key, it.recno, first.key, first.recno) >= 0; }, &path);
+    if (!s.ok()) return s;
+    // An item falls into this leaf when, at every level above, the descent
+    // would choose the same entry: it is not past that entry's separator, or
+    // the entry is its page's last.
+    const auto fallsHere = [&](const Item& x) {
+      for (size_t level = 0; level + 1 < path.size(); ++level) {
+        const auto& items = path[level].Get().items;
+        const size_t at = path[level].idx;
+        if (at + 1 < items.size() && CompareItem(x.key, x.recno, items[at].key, items[at].recno) > 0) return false;
+      }
+      return true;
+    };
+    Step& leaf = path.back();
+    size_t idx = leaf.idx;
+    size_t added = 0;
+    Node* node = nullptr;
+    // The leaf's size, kept as items go in (LeafFits would go over the whole
+    // page for every item).
+    size_t keyBytes = 0;
+    uint32_t maxRecno = 0;
+    const auto stored = [&](const Item* prev, const Item& it) {
+      return StoredKeyBytes(prev != nullptr ? &prev->key : nullptr, it.key, fmt_);
+    };
+    for (const size_t start = i; i < sorted.size() && (i == start || fallsHere(sorted[i])); ++i) {
+      const Item& x = sorted[i];
+      const auto& items = leaf.Get().items;
+      while (idx < items.size() && CompareItem(items[idx].key, items[idx].recno, x.key, x.recno) < 0) ++idx;
+      if (idx < items.size() && items[idx].recno == x.recno && items[idx].key == x.key) continue;
+      if (node == nullptr) {
+        node = &leaf.Mut();
+        node->ItemsChangedFrom(idx);
+        for (size_t k = 0; k < node->items.size(); ++k) {
+          keyBytes += stored(k == 0 ? nullptr : &node->items[k - 1], node->items[k]);
+          maxRecno = std::max(maxRecno, node->items[k].recno);
+        }
+      }
+      auto& mut = node->items;
+      const Item* prev = idx > 0 ? &mut[idx - 1] : nullptr;
+      const Item* next = idx < mut.size() ? &mut[idx] : nullptr;
+      const size_t grown = keyBytes + stored(prev, x) + (next != nullptr ? stored(&x, *next) : 0) -
+                           (next != nullptr ? stored(prev, *next) : 0);
+      const uint32_t grownMax = std::max(maxRecno, x.recno);
+      // The first item may overfill the leaf (it splits as a single insert
+      // does); the others go in only while it still fits.
+      if (added > 0 && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) break;
+      mut.insert(mut.begin() + static_cast<std::ptrdiff_t>(idx), Item{x.key, x.recno, 0});
+      if (idx + 1 < mut.size()) mut[idx + 1].dup = -1;  // its predecessor changed
+      keyBytes = grown;
+      maxRecno = grownMax;
+      ++added;
+      ++idx;
+    }
+    if (added == 0) continue;
+    s = Propagate(&path, path.size() - 1, &root);
+    if (s.ok()) s = FinishChange(oldRoot, root, counter);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
 Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const {
   *changed = false;
   if (key.size() != static_cast<size_t>(fmt_.keyLen))

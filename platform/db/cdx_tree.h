@@ -54,6 +54,11 @@ class Tree {
   // Both bump the header's change counter when they change something.
   Status Insert(const std::string& key, uint32_t recno, bool* changed) const;
   Status Erase(const std::string& key, uint32_t recno, bool* changed) const;
+  // Adds items sorted by (key, recno) without duplicates, those already there
+  // left out: each leaf takes every item that falls into it while they fit,
+  // and is written once for them (the items of a bulk append mostly fall
+  // into the same leaves). The header's change counter moves once per leaf.
+  Status InsertSorted(const std::vector<Item>& sorted) const;
 
   // Validates the whole tree (see CdxFile::Check).
   Status Check(uint64_t* entries) const;

@@ -140,6 +140,8 @@ void DbServer::Close() {
   appendPending_ = false;
   batch_ = false;
   updateLock_ = false;
+  deferred_.clear();
+  deferredCount_ = 0;
   cache_.clear();
   path_.clear();
 }
@@ -316,17 +318,37 @@ void DbServer::KeyChanges(const std::string* oldImage, const std::string& newIma
   }
 }
 
-// Called under the structure lock (or inside a batch).
+// Called under the structure lock (or inside a batch). Inside a batch the
+// keys a commit only adds wait to go in many at a time; a commit that takes
+// a key out puts in what waits first, so that it finds every key it takes.
 bool DbServer::ApplyKeyChanges(const std::vector<KeyChange>& changes) {
+  const bool defer =
+      batch_ && std::none_of(changes.begin(), changes.end(), [](const KeyChange& c) { return c.erase.has_value(); });
+  if (!defer && !ApplyDeferred()) return false;
   for (const KeyChange& c : changes) {
     if (c.erase) {
       const db::Status s = c.order->file()->Erase(c.order->tag(), *c.erase);
       if (!s.ok()) return Fail(s);
     }
-    if (c.insert) {
+    if (c.insert && defer) {
+      deferred_[{c.order->file(), c.order->tag()}].push_back(*c.insert);
+      ++deferredCount_;
+    } else if (c.insert) {
       const db::Status s = c.order->file()->Insert(c.order->tag(), *c.insert);
       if (!s.ok()) return Fail(s);
     }
+  }
+  return true;
+}
+
+bool DbServer::ApplyDeferred() {
+  if (deferred_.empty()) return true;
+  auto waiting = std::move(deferred_);
+  deferred_.clear();
+  deferredCount_ = 0;
+  for (auto& [where, entries] : waiting) {
+    const db::Status s = where.first->InsertMany(where.second, std::move(entries));
+    if (!s.ok()) return Fail(s);
   }
   return true;
 }

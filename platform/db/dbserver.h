@@ -47,6 +47,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -322,6 +323,8 @@ class DbServer : public RecordSource, public DeletedSource {
   void KeyChanges(const std::string* oldImage, const std::string& newImage,
                   std::vector<KeyChange>* changes) const;
   bool ApplyKeyChanges(const std::vector<KeyChange>& changes);
+  // Puts into the tags the keys a batch holds back.
+  bool ApplyDeferred();
 
   // Crash-consistent index updates (dbserver_update.cpp).
   bool IndexesWritable();
@@ -358,6 +361,11 @@ class DbServer : public RecordSource, public DeletedSource {
   // written when the lock ends or the table closes.
   bool batch_ = false;
   bool updateLock_ = false;  // the update lock held for the batch (file lock)
+  // Keys a batch's commits add, by index file and tag: they go into the tags
+  // many at a time (each leaf written once for all of its new keys) before
+  // this object reads the index, takes a key out, or the batch ends.
+  std::map<std::pair<CdxFile*, int>, std::vector<CdxFileEntry>> deferred_;
+  size_t deferredCount_ = 0;
   mutable std::vector<std::optional<Value>> cache_;
 
   // Entries of the controlling order read ahead of the current record by a

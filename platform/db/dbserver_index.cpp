@@ -383,6 +383,7 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
 db::Status DbServer::CheckIndexes() {
   if (!dbf_) return db::Status::NotFound("table not open");
   FlushPending();
+  ApplyDeferred();
   StructureReadLock guard(dbf_->fd());
   if (!SyncIndexes()) return status_;
   for (const Order& o : orders_) {

@@ -168,7 +168,7 @@ void DbServer::AfterMove(NotifyKind kind) {
 // the automatic rule took goes with it.
 bool DbServer::BeginMove() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
-  if (!FlushPending()) return false;
+  if (!FlushPending() || !ApplyDeferred()) return false;
   ReleaseAutoLock();
   nowRead_ = false;
   // A walk that meets a damaged index leaves its reason here.

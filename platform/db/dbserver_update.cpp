@@ -23,6 +23,8 @@ namespace update_detail {
 // Pages a batch holds per index file before it writes them (at a commit's
 // end, so that the file always holds whole commits): 4 MB.
 constexpr size_t kMaxHeldPages = 8192;
+// Keys a batch holds back before they go into the tags.
+constexpr size_t kMaxDeferred = 64 * 1024;
 
 }  // namespace update_detail
 
@@ -66,6 +68,7 @@ bool DbServer::BeginIndexUpdate() {
 // one the held pages are written when they grow too many (the mark stays),
 // and everything is written and the mark cleared when `finish`.
 bool DbServer::EndIndexUpdate(bool finish) {
+  if (deferredCount_ > (batch_ && !finish ? update_detail::kMaxDeferred : 0) && !ApplyDeferred()) return false;
   if (batch_ && !finish) {
     bool flush = false;
     for (const auto& file : indexes_) flush = flush || file->cdx->HeldPages() > update_detail::kMaxHeldPages;
