@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <system_error>
+#include <thread>
 
 #include "platform/db/cdx_page.h"
 #include "platform/db/cdx_tree.h"
@@ -67,6 +71,28 @@ Status BumpFileCounter(cdx::PageIo* io) {
   if (!s.ok()) return s;
   cdx::WriteBe32(buf, cdx::ReadBe32(buf) + 1);
   return io->Write(cdx::kHeaderCounterOffset, buf, sizeof buf);
+}
+
+// Runs job(0) .. job(jobs - 1) side by side on up to as many threads as the
+// machine has cores; the jobs share nothing they change. A thread that
+// cannot be started leaves its share to the others.
+void SideBySide(size_t jobs, const std::function<void(size_t)>& job) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < jobs; i = next++) job(i);
+  };
+  const size_t helpers =
+      jobs == 0 ? 0 : std::min<size_t>(jobs, std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace cdx_file_detail
@@ -308,79 +334,131 @@ Status ToEntry(Status s, const std::optional<cdx::Item>& item, std::optional<Cdx
 }  // namespace cdx_file_detail
 
 Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
+  std::vector<std::vector<Entry>> sets;
+  sets.push_back(std::move(entries));
+  return BuildTags({info}, std::move(sets));
+}
+
+Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  if (entries.size() != infos.size()) return Status::InvalidArgument("entries for every tag");
   Status ended = io_->Flush();
   if (!ended.ok()) return ended;
-  if (!cdxf::ValidName(info.name))
-    return Status::InvalidArgument("bad index tag name: " + info.name);
-  if (info.keyType != 'C' && info.keyType != 'N' && info.keyType != 'D' && info.keyType != 'L') {
-    return Status::InvalidArgument("unknown key type");
+  for (size_t t = 0; t < infos.size(); ++t) {
+    const TagInfo& info = infos[t];
+    if (!cdxf::ValidName(info.name))
+      return Status::InvalidArgument("bad index tag name: " + info.name);
+    if (info.keyType != 'C' && info.keyType != 'N' && info.keyType != 'D' && info.keyType != 'L') {
+      return Status::InvalidArgument("unknown key type");
+    }
+    if (info.keyLen < 1 || info.keyLen > cdx::kMaxKeyLen)
+      return Status::InvalidArgument("bad index key length");
+    if (info.keyExpr.size() + info.forExpr.size() + 2 > cdx::kExprPoolSize ||
+        info.keyExpr.find('\0') != std::string::npos ||
+        info.forExpr.find('\0') != std::string::npos) {
+      return Status::InvalidArgument("index expressions too long");
+    }
+    for (const Entry& e : entries[t]) {
+      if (e.key.size() != static_cast<size_t>(info.keyLen))
+        return Status::InvalidArgument("key of the wrong length");
+    }
   }
-  if (info.keyLen < 1 || info.keyLen > cdx::kMaxKeyLen)
-    return Status::InvalidArgument("bad index key length");
-  if (info.keyExpr.size() + info.forExpr.size() + 2 > cdx::kExprPoolSize ||
-      info.keyExpr.find('\0') != std::string::npos ||
-      info.forExpr.find('\0') != std::string::npos) {
-    return Status::InvalidArgument("index expressions too long");
-  }
-  for (const Entry& e : entries) {
-    if (e.key.size() != static_cast<size_t>(info.keyLen))
-      return Status::InvalidArgument("key of the wrong length");
-  }
-  const auto less = [](const Entry& a, const Entry& b) {
-    return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
-  };
-  // A caller that sorted the entries already (a rebuild sorts its tags side
-  // by side) saves the sort.
-  if (!std::is_sorted(entries.begin(), entries.end(), less))
-    std::sort(entries.begin(), entries.end(), less);
-  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-  std::vector<cdx::Item> items;
-  items.reserve(entries.size());
-  for (Entry& e : entries) items.push_back(cdx::Item{std::move(e.key), e.recno, 0});
-  entries.clear();
-
-  TagInfo tag = info;
-  for (char& c : tag.name) c = cdxf::AsciiUpper(c);
-  const int existing = FindTag(tag.name);
-  uint32_t headerOff = 0;
-  Status s = existing >= 0 ? Status::OK() : io_->Allocate(cdx::kHeaderSize, &headerOff);
-  if (!s.ok()) return s;
-  if (existing >= 0) headerOff = headerOffsets_[static_cast<size_t>(existing)];
-
-  cdx::Header h;
-  if (existing >= 0) {
-    s = cdxf::ReadHeaderAt(*io_, headerOff, &h);
+  // The trees are laid out side by side: they share nothing until their
+  // pages are given their places in the file.
+  std::vector<cdx::Tree::Planned> plans(infos.size());
+  std::vector<Status> planned(infos.size());
+  cdxf::SideBySide(infos.size(), [&](size_t t) {
+    const auto less = [](const Entry& a, const Entry& b) {
+      return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
+    };
+    std::vector<Entry>& set = entries[t];
+    // A caller that sorted the entries already (a rebuild sorts its tags side
+    // by side) saves the sort.
+    if (!std::is_sorted(set.begin(), set.end(), less)) std::sort(set.begin(), set.end(), less);
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    std::vector<cdx::Item> items;
+    items.reserve(set.size());
+    for (Entry& e : set) items.push_back(cdx::Item{std::move(e.key), e.recno, 0});
+    set = std::vector<Entry>();
+    planned[t] = cdx::Tree::Plan(cdxf::FormatOf(infos[t].keyLen, infos[t].keyType), std::move(items), &plans[t]);
+  });
+  for (const Status& s : planned) {
     if (!s.ok()) return s;
   }
-  const uint32_t counter = existing >= 0 ? h.counter + 1 : 0;
-  h = cdx::Header{};
-  h.counter = counter;
-  h.keyLen = tag.keyLen;
-  h.options = static_cast<uint8_t>(cdxf::kTagOptions | (tag.forExpr.empty() ? 0 : cdx::kOptFor));
-  h.descending = tag.descending;
-  h.keyExpr = tag.keyExpr;
-  h.forExpr = tag.forExpr;
-  // The new tree is written before the header points at it.
-  s = cdx::Tree::Build(io_.get(), cdxf::FormatOf(tag.keyLen, tag.keyType), std::move(items),
-                       &h.root);
-  if (s.ok()) s = cdxf::WriteHeaderAt(io_.get(), headerOff, h);
-  if (!s.ok()) return s;
-  if (existing < 0) {
-    cdx::Header dir;
-    s = cdxf::ReadHeaderAt(*io_, 0, &dir);
+  // Each tag's header (a new tag gets one) and then its pages, at the end of
+  // the file, in the order of the tags.
+  std::vector<uint32_t> headers(infos.size()), bases(infos.size()), roots(infos.size());
+  std::vector<cdx::Header> heads(infos.size());
+  std::vector<bool> added(infos.size(), false);
+  for (size_t t = 0; t < infos.size(); ++t) {
+    std::string name = infos[t].name;
+    for (char& c : name) c = cdxf::AsciiUpper(c);
+    int existing = FindTag(name);
+    // The same new name twice: the later one replaces the earlier.
+    for (size_t u = 0; u < t && existing < 0; ++u) {
+      if (added[u] && cdxf::SameName(infos[u].name, name)) existing = -2 - static_cast<int>(u);
+    }
+    Status s;
+    if (existing >= 0) {
+      headers[t] = headerOffsets_[static_cast<size_t>(existing)];
+      s = cdxf::ReadHeaderAt(*io_, headers[t], &heads[t]);
+    } else if (existing <= -2) {
+      headers[t] = headers[static_cast<size_t>(-2 - existing)];
+      heads[t] = heads[static_cast<size_t>(-2 - existing)];
+    } else {
+      s = io_->Allocate(cdx::kHeaderSize, &headers[t]);
+      added[t] = true;
+    }
+    if (s.ok()) s = io_->Allocate(plans[t].pages * cdx::kPageSize, &bases[t]);
     if (!s.ok()) return s;
-    bool changed = false;
-    const cdx::Tree directory(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C'));
-    s = directory.Insert(cdxf::DirectoryKey(tag.name, dir.keyLen), headerOff, &changed);
-    if (!s.ok()) return s;
+    // A tag written anew moves its counter on: readers that keep its entries learn of it.
+    const uint32_t counter = existing != -1 ? heads[t].counter + 1 : 0;
+    heads[t] = cdx::Header{};
+    heads[t].counter = counter;
   }
-  s = cdxf::BumpFileCounter(io_.get());
+  std::vector<std::string> bufs(infos.size());
+  std::vector<Status> encoded(infos.size());
+  cdxf::SideBySide(infos.size(), [&](size_t t) {
+    bufs[t].assign(plans[t].pages * cdx::kPageSize, '\0');
+    encoded[t] = cdx::Tree::Encode(cdxf::FormatOf(infos[t].keyLen, infos[t].keyType), bases[t], &plans[t],
+                                   reinterpret_cast<uint8_t*>(bufs[t].data()), &roots[t]);
+  });
+  for (size_t t = 0; t < infos.size(); ++t) {
+    if (!encoded[t].ok()) return encoded[t];
+    // The new tree is written before the header points at it.
+    Status s = io_->Write(bases[t], bufs[t].data(), bufs[t].size());
+    bufs[t] = std::string();
+    if (!s.ok()) return s;
+    const TagInfo& info = infos[t];
+    cdx::Header& h = heads[t];
+    h.keyLen = info.keyLen;
+    h.options = static_cast<uint8_t>(cdxf::kTagOptions | (info.forExpr.empty() ? 0 : cdx::kOptFor));
+    h.descending = info.descending;
+    h.keyExpr = info.keyExpr;
+    h.forExpr = info.forExpr;
+    h.root = roots[t];
+    s = cdxf::WriteHeaderAt(io_.get(), headers[t], h);
+    if (!s.ok()) return s;
+    if (added[t]) {
+      std::string name = info.name;
+      for (char& c : name) c = cdxf::AsciiUpper(c);
+      cdx::Header dir;
+      s = cdxf::ReadHeaderAt(*io_, 0, &dir);
+      if (!s.ok()) return s;
+      bool changed = false;
+      const cdx::Tree directory(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C'));
+      s = directory.Insert(cdxf::DirectoryKey(name, dir.keyLen), headers[t], &changed);
+      if (!s.ok()) return s;
+    }
+  }
+  Status s = cdxf::BumpFileCounter(io_.get());
   if (!s.ok()) return s;
   s = ReadDirectory();
   if (!s.ok()) return s;
-  const int pos = FindTag(tag.name);
-  if (pos >= 0) tags_[static_cast<size_t>(pos)].keyType = tag.keyType;
+  for (const TagInfo& info : infos) {
+    const int pos = FindTag(info.name);
+    if (pos >= 0) tags_[static_cast<size_t>(pos)].keyType = info.keyType;
+  }
   return Status::OK();
 }
 

@@ -127,6 +127,10 @@ class CdxFile {
   // name is replaced in place and keeps its position; else the tag goes last.
   // InvalidArgument for a bad name, key length or key of the wrong length.
   Status BuildTag(const TagInfo& info, std::vector<Entry> entries);
+  // BuildTag of several tags at once (entries[i] for infos[i]), as if one
+  // after the other, their trees laid out and encoded side by side: the work
+  // of a rebuild.
+  Status BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries);
 
   // Removes a tag (matched without regard to case); NotFound when absent.
   // The removed tag's header counter is bumped, so that a reader holding its

@@ -203,7 +203,18 @@ TEST(CdxFileTest, OpenAndCreateErrors) {
 }
 
 // Builds one tag per case, reopens the file and reads each tag back both ways.
+void BuildEveryShape(bool together);
+
+// Every shape of tag, built one at a time, or all at once over tags of the
+// same names built before (replaced in place) and new ones (added in order).
 TEST(CdxFileTest, BuildTagsOfEveryShape) {
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "all at once" : "one at a time");
+    BuildEveryShape(together);
+  }
+}
+
+void BuildEveryShape(bool together) {
   TempDir dir;
   const std::string path = dir.file("shapes.cdx");
   std::mt19937 rng(1234);
@@ -271,7 +282,20 @@ TEST(CdxFileTest, BuildTagsOfEveryShape) {
   {
     auto f = CreateIndex(path);
     ASSERT_TRUE(f);
-    for (const Case& c : cases) ASSERT_TRUE(f->BuildTag(c.info, c.entries).ok()) << c.info.name;
+    if (together) {
+      std::vector<TagInfo> infos;
+      std::vector<std::vector<Entry>> sets;
+      for (size_t i = 0; i < cases.size(); ++i) {
+        if (i < cases.size() / 2) {
+          ASSERT_TRUE(f->BuildTag(cases[i].info, {Entry{std::string(cases[i].info.keyLen, 'Z'), 99}}).ok());
+        }
+        infos.push_back(cases[i].info);
+        sets.push_back(cases[i].entries);
+      }
+      ASSERT_TRUE(f->BuildTags(infos, std::move(sets)).ok());
+    } else {
+      for (const Case& c : cases) ASSERT_TRUE(f->BuildTag(c.info, c.entries).ok()) << c.info.name;
+    }
   }
   std::unique_ptr<CdxFile> f;
   ASSERT_TRUE(CdxFile::Open(path, false, &f).ok());
@@ -524,7 +548,9 @@ TEST(CdxFileTest, InsertManyMatchesModel) {
       model.insert(chunk.begin(), chunk.end());
       if (c.batch) f->BeginBatch();
       ASSERT_TRUE(f->InsertMany(0, chunk).ok()) << "round " << round;
-      if (c.batch) ASSERT_TRUE(f->EndBatch().ok());
+      if (c.batch) {
+        ASSERT_TRUE(f->EndBatch().ok());
+      }
       uint64_t n = 0;
       ASSERT_TRUE(f->Check(0, &n).ok()) << "round " << round;
       ASSERT_EQ(n, model.size()) << "round " << round;

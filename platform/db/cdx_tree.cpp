@@ -646,10 +646,10 @@ Status Tree::Check(uint64_t* entries) const {
   return Status::OK();
 }
 
-Status Tree::Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
-                   uint32_t* root) {
+Status Tree::Plan(const KeyFormat& fmt, std::vector<Item> sorted, Planned* out) {
   // Leaves are filled to the brim, then each interior level over the one below.
-  std::vector<std::vector<Node>> levels(1);
+  std::vector<std::vector<Node>>& levels = out->levels;
+  levels.assign(1, {});
   LeafSizer sizer(fmt);
   levels[0].emplace_back();
   for (Item& it : sorted) {
@@ -660,20 +660,22 @@ Status Tree::Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
     }
     levels[0].back().items.push_back(Item{std::move(it.key), it.recno, 0});
   }
-  const size_t perInterior = kInteriorSpace / (static_cast<size_t>(fmt.keyLen) + 8);
+  out->perInterior = kInteriorSpace / (static_cast<size_t>(fmt.keyLen) + 8);
   size_t total = levels[0].size();
   while (levels.back().size() > 1) {
-    std::vector<Node> up((levels.back().size() + perInterior - 1) / perInterior);
+    std::vector<Node> up((levels.back().size() + out->perInterior - 1) / out->perInterior);
     for (Node& n : up) n.attr = 0;
     levels.push_back(std::move(up));
     total += levels.back().size();
   }
   if (total > (0xFFFFFE00u / kPageSize))
     return Status::NotSupported("index file would exceed 4 GB");
-  uint32_t base = 0;
-  Status s = io->Allocate(total * kPageSize, &base);
-  if (!s.ok()) return s;
-  std::string buf(total * kPageSize, '\0');
+  out->pages = total;
+  return Status::OK();
+}
+
+Status Tree::Encode(const KeyFormat& fmt, uint32_t base, Planned* planned, uint8_t* buf, uint32_t* root) {
+  auto& levels = planned->levels;
   uint32_t off = base;
   for (size_t l = 0; l < levels.size(); ++l) {
     auto& pages = levels[l];
@@ -685,19 +687,36 @@ Status Tree::Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
           i + 1 == pages.size() ? kNoPage : first + static_cast<uint32_t>((i + 1) * kPageSize);
       if (l + 1 == levels.size()) n.attr |= kAttrRoot;
       if (l + 1 < levels.size() && !n.items.empty()) {
-        levels[l + 1][i / perInterior].items.push_back(
+        levels[l + 1][i / planned->perInterior].items.push_back(
             MaxOf(n, first + static_cast<uint32_t>(i * kPageSize)));
       }
     }
     for (size_t i = 0; i < pages.size(); ++i) {
-      auto* page = reinterpret_cast<uint8_t*>(buf.data()) + (off - base);
-      if (!EncodeNode(pages[i], fmt, page))
+      if (!EncodeNode(pages[i], fmt, buf + (off - base)))
         return Status::InvalidArgument("index entry does not fit a page");
       off += kPageSize;
     }
+    // The pages are in the buffer: their items are needed no more.
+    if (l > 0) levels[l - 1].clear();
   }
-  s = io->Write(base, buf.data(), buf.size());
-  if (s.ok()) *root = off - kPageSize;
+  levels.clear();
+  *root = off - kPageSize;
+  return Status::OK();
+}
+
+Status Tree::Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
+                   uint32_t* root) {
+  Planned planned;
+  Status s = Plan(fmt, std::move(sorted), &planned);
+  if (!s.ok()) return s;
+  uint32_t base = 0;
+  s = io->Allocate(planned.pages * kPageSize, &base);
+  if (!s.ok()) return s;
+  std::string buf(planned.pages * kPageSize, '\0');
+  uint32_t top = 0;
+  s = Encode(fmt, base, &planned, reinterpret_cast<uint8_t*>(buf.data()), &top);
+  if (s.ok()) s = io->Write(base, buf.data(), buf.size());
+  if (s.ok()) *root = top;
   return s;
 }
 

@@ -69,6 +69,19 @@ class Tree {
   static Status Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
                       uint32_t* root);
 
+  // Bulk building in two steps, so that several trees can be laid out and
+  // encoded side by side (neither step touches the file): Plan fills the
+  // leaves and the interior levels over them, Encode writes the pages of a
+  // planned tree as they go to the file from offset `base` on.
+  struct Planned {
+    std::vector<std::vector<Node>> levels;  // leaves first, the root last
+    size_t perInterior = 0;
+    size_t pages = 0;
+  };
+  static Status Plan(const KeyFormat& fmt, std::vector<Item> sorted, Planned* out);
+  // `buf` holds out->pages pages; *root receives the root's offset.
+  static Status Encode(const KeyFormat& fmt, uint32_t base, Planned* planned, uint8_t* buf, uint32_t* root);
+
  private:
   // A position on a read path (pages shared with the cache).
   struct Pos {

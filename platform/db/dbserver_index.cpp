@@ -355,8 +355,8 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       const db::Status s = cdx.SetUpdateMark(true);
       if (!s.ok()) return Fail(s);
     }
-    for (size_t t = 0; t < tags.size(); ++t) {
-      const db::Status s = cdx.BuildTag(tags[t], std::move(entries[t]));
+    {
+      const db::Status s = cdx.BuildTags(tags, std::move(entries));
       if (!s.ok()) return Fail(s);
     }
     if (!target) {

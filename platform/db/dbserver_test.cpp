@@ -347,7 +347,9 @@ TEST_F(DbServerTest, StepsSeeUnkeyedChangesOfOthersAtOnce) {
       ASSERT_TRUE(reader.GoTop());
       ASSERT_TRUE(reader.Skip(1));
       ASSERT_EQ(reader.RecNo(), seq[1]);
-      if (fileLock) ASSERT_TRUE(t_.FLock());
+      if (fileLock) {
+        ASSERT_TRUE(t_.FLock());
+      }
       ASSERT_TRUE(t_.GoTo(seq[2]));
       ASSERT_TRUE(t_.FieldPut("NOTE", note));
       ASSERT_TRUE(t_.Commit());
