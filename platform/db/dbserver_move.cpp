@@ -55,7 +55,7 @@ class WalkLock {
 
 
 void DbServer::NeedLock() {
-  if (lazyWalk_ && !walkLock_) walkLock_.emplace(dbf_->fd());
+  if (lazyWalk_ && shared_ && !walkLock_) walkLock_.emplace(dbf_->fd());
 }
 
 bool DbServer::ReadNow() {
