@@ -138,6 +138,7 @@ void DbServer::Close() {
   pending_.clear();
   dirty_ = false;
   appendPending_ = false;
+  appendDeferred_ = false;
   batch_ = false;
   updateLock_ = false;
   deferred_.clear();
@@ -275,7 +276,16 @@ bool DbServer::Commit() {
     if (!changes.empty() && !BeginIndexUpdate()) return false;
     runCount_ = 0;
     ahead_ = ReadAhead{};
-    const db::Status s = dbf_->WriteRecord(recno_, pending_);
+    db::Status s;
+    if (appendDeferred_) {
+      // Alone with the file: the record and then the count, so that the
+      // record is whole before anyone counts it.
+      uint32_t n = 0;
+      s = dbf_->AppendRecord(pending_, &n);
+      if (s.ok() && n != recno_) s = db::Status::IOError("record " + std::to_string(recno_) + " of " + path_ + " taken");
+    } else {
+      s = dbf_->WriteRecord(recno_, pending_);
+    }
     if (!s.ok() || !ApplyKeyChanges(changes)) {
       // The mark stays on disk; outside a batch this object no longer
       // counts it as its own, so the index is stale for it too.
@@ -287,12 +297,14 @@ bool DbServer::Commit() {
     // Readers that keep records or entries learn of the commit by the commit
     // counter: moved as the mark is cleared, else on its own (a batch keeps
     // its mark until it ends).
-    if ((changes.empty() || batch_) && !CountCommit()) return false;
+    // A record appended whole is new to every reader: nothing to tell.
+    if ((changes.empty() || batch_) && !appendDeferred_ && !CountCommit()) return false;
     if (!changes.empty() && !EndIndexUpdate(false)) return false;
     KeepPosition(image_);
     image_ = pending_;
     dirty_ = false;
     appendPending_ = false;
+    appendDeferred_ = false;
   }
   ReleaseAutoLock();
   return Ok();
@@ -365,7 +377,21 @@ bool DbServer::Append() {
   // writer that dies before never leaves a blank live record.
   std::string reserved = blank;
   reserved[0] = '*';
-  {
+  if (!shared_ || fileLocked_) {
+    // Alone with the file nobody else appends: the number is the next one,
+    // and the record reaches the file whole at its commit (a writer that
+    // dies before leaves nothing).
+    n = dbf_->RecordCount();
+    if (n == 0xFFFFFFFFu) return Fail(db::Status::IOError("table full: " + path_));
+    ++n;
+    if (!fileLocked_) {
+      const db::Status s = TryRecordLock(dbf_->fd(), n);
+      if (!s.ok()) return Fail(s);
+    }
+    locks_.insert(n);
+    lastRec_ = n;
+    appendDeferred_ = true;
+  } else {
     // The indexes are not touched here (the keys go in at commit, which
     // looks at the tag directory then).
     // Alone with the file (exclusive, or under this object's file lock,
@@ -531,6 +557,8 @@ uint32_t DbServer::LastRec() {
   if (!dbf_) return 0;
   NeedLock();
   lastRec_ = dbf_->RecordCount();
+  // A record appended alone with the file is this object's before its commit.
+  if (appendDeferred_) lastRec_ = std::max(lastRec_, recno_);
   return lastRec_;
 }
 

@@ -31,7 +31,8 @@
 //   header and the index update are always serialised by the structure lock.
 // - A pending change (FieldPut, Append) is written by Commit or by any
 //   movement. Commit updates every tag whose key changed. An appended record
-//   is on disk as deleted until its commit writes it whole, and a memo
+//   is on disk as deleted until its commit writes it whole (open exclusively
+//   or under the file lock it reaches the file only then), and a memo
 //   change goes to new memo blocks that become the record's at commit.
 // - Index updates are crash-consistent: a commit that changes keys sets the
 //   index's "being updated" mark before it writes the record and clears it
@@ -285,7 +286,8 @@ class DbServer : public RecordSource, public DeletedSource {
   bool Kept(const std::vector<CdxFile::State>& kept) const;
   // The states to label what is read now with (read first when not yet).
   std::vector<CdxFile::State> Label();
-  // Takes the structure read lock for the rest of a step that needs the files.
+  // Takes the structure read lock for the rest of a step that needs the files
+  // (shared opens: a table open exclusively is walked without one).
   void NeedLock();
   // Reads the records of the entries read ahead from ahead_.run[from] on.
   void PreloadAhead(size_t from);
@@ -356,6 +358,9 @@ class DbServer : public RecordSource, public DeletedSource {
   std::string pending_;
   bool dirty_ = false;
   bool appendPending_ = false;  // appended, keys not yet in the indexes
+  // Appended alone with the file (exclusive or under the file lock): nothing
+  // on disk yet, the commit writes the record whole with the count.
+  bool appendDeferred_ = false;
   // Index changes held in memory (with the "being updated" mark on disk)
   // while the table is open exclusively or under this object's file lock;
   // written when the lock ends or the table closes.

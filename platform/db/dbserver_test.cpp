@@ -374,6 +374,38 @@ TEST_F(DbServerTest, StepsSeeUnkeyedChangesOfOthersAtOnce) {
   }
 }
 
+// Under the file lock a new record reaches the file only with its commit,
+// whole: until then others count nothing of it while this object counts it,
+// and a reader standing on the last record steps onto it once committed.
+TEST_F(DbServerTest, AppendUnderTheFileLockIsWrittenByItsCommit) {
+  DbServer reader;
+  ASSERT_TRUE(reader.Open(path_));
+  ASSERT_TRUE(reader.GoBottom());
+  ASSERT_EQ(reader.RecNo(), 8u);
+  const auto size = std::filesystem::file_size(path_);
+  ASSERT_TRUE(t_.FLock());
+  ASSERT_TRUE(t_.Append());
+  ASSERT_TRUE(t_.FieldPut("CODE", std::string("NEW")));
+  EXPECT_EQ(t_.RecNo(), 9u);
+  EXPECT_EQ(t_.LastRec(), 9u);
+  EXPECT_TRUE(t_.IsLocked(9));
+  EXPECT_EQ(reader.LastRec(), 8u);
+  EXPECT_EQ(std::filesystem::file_size(path_), size);
+  ASSERT_TRUE(t_.Commit());
+  EXPECT_EQ(reader.LastRec(), 9u);
+  ASSERT_TRUE(reader.Skip(1));
+  EXPECT_EQ(reader.RecNo(), 9u);
+  EXPECT_EQ(Text(reader.FieldGet("CODE")), "NEW   ");
+  // A second append, left to the unlock to commit.
+  ASSERT_TRUE(t_.Append());
+  ASSERT_TRUE(t_.FieldPut("CODE", std::string("NEWER")));
+  t_.Unlock();
+  ASSERT_TRUE(reader.SetOrder("CODE"));
+  EXPECT_TRUE(reader.Seek(std::string("NEWER")));
+  EXPECT_EQ(reader.RecNo(), 10u);
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+}
+
 // Keys are the code page's bytes: accented and other non-ASCII characters
 // sort after ASCII ones, by their byte, through appends and rebuilds alike.
 TEST_F(DbServerTest, NonAsciiKeysSortByTheirCodePageBytes) {
