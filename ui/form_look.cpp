@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +62,10 @@ void FitCaption(QWidget* window) {
   // bar, with the frame's margins.
   const int buttons = 4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 24;
   const int needed = fm.horizontalAdvance(window->windowTitle()) + buttons;
+  // The layout first takes in the fields widened when the window shows: a
+  // minimum set below replaces the layout's for good, and one taken from a
+  // stale layout would cut those fields at the window's edge.
+  if (QLayout* layout = window->layout()) layout->activate();
   if (window->minimumWidth() < needed) window->setMinimumWidth(needed);
 }
 

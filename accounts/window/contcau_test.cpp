@@ -84,3 +84,22 @@ TEST_F(ContcauTest, OpeningChecksTheSettingsWhileTheCheckIsOn) {
 
 }  // namespace
 }  // namespace accounts
+
+namespace accounts {
+namespace {
+
+TEST_F(ContcauTest, TheNewReasonDialogShowsItsCodeFieldWhole) {
+  QWidget owner;
+  owner.show();
+  NEWCAU dialog(&owner);
+  dialog.show();
+  QTest::qWait(10);
+  // The 30-character code field, widened when the dialog shows, is not cut
+  // by the dialog's edge.
+  QLineEdit* code = dialog.Causale();
+  EXPECT_GE(dialog.contentsRect().right(), code->geometry().right());
+  EXPECT_GE(code->width(), code->minimumWidth());
+}
+
+}  // namespace
+}  // namespace accounts
