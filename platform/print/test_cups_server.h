@@ -86,8 +86,8 @@ class TestCupsServer {
       problem_ = "cupsd did not start";
       return;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Accepts() && std::chrono::steady_clock::now() < until) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    while (!Accepts() && std::chrono::steady_clock::now() < until && Running()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!Accepts()) {
@@ -129,9 +129,9 @@ class TestCupsServer {
   std::string OutputPath(const std::string& queue) const { return dir_ + "/out/" + queue + ".prn"; }
 
   // What the queue's device received, once `bytes` bytes have arrived (or
-  // after ten seconds).
+  // after kWaitSeconds).
   std::string WaitForOutput(const std::string& queue, size_t bytes) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
     std::string out;
     while ((out = Read(OutputPath(queue))).size() < bytes && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -161,6 +161,18 @@ class TestCupsServer {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
+  }
+
+  // How long the scheduler may take to start and a job to reach its device:
+  // the waits end as soon as that happens, and a loaded machine (several
+  // builds and test runs at once) can take far longer than an idle one.
+  static constexpr int kWaitSeconds = 60;
+
+  // False once the scheduler has ended (e.g. it could not listen).
+  bool Running() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
   }
 
   bool Accepts() const {
