@@ -21,7 +21,7 @@ class DocFileTest : public testsupport::YearTest {
 };
 
 TEST_F(DocFileTest, KindPKeepsToTheAttachmentFolder) {
-  DOCFILE dialog(nullptr, {"", "", "P"});
+  DOCFILE dialog(nullptr, {"", "", "P", ""});
   sink_.ChooseNext(root_.file("fuori.pdf"));
   dialog.NUOVO();
   EXPECT_EQ(dialog.Document()->text(), "");
@@ -41,7 +41,7 @@ TEST_F(DocFileTest, KindPKeepsToTheAttachmentFolder) {
 }
 
 TEST_F(DocFileTest, OtherKindsLinkAnyExistingFile) {
-  DOCFILE dialog(nullptr, {"", "", "I"});
+  DOCFILE dialog(nullptr, {"", "", "I", ""});
   dialog.Document()->setText(QString::fromStdString(root_.file("manca.pdf")));
   dialog.Button("SALVA")->click();
   EXPECT_FALSE(dialog.Result().saved);

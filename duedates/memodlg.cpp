@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "duedates/date_typing.h"
+#include "ui/date_typing.h"
 #include "duedates/qtext.h"
 #include "duedates/core/categories.h"
 #include "duedates/core/todo.h"
@@ -93,7 +93,7 @@ MEMODLG::MEMODLG(QWidget* owner, TODO& todo, char mode, const rt::Date& today, s
   data_->setObjectName("CPDATA");
   data_->setCalendarPopup(true);
   data_->setDisplayFormat("dd/MM/yyyy");
-  AcceptTypedSeparators(data_);
+  ui::AcceptTypedDates(data_);
   data_->setDate(ToQDate(v.data));
   auto* oreLabel = new QLabel("Ore", prevista);
   ora_ = new QLineEdit(Q(v.ora), prevista);

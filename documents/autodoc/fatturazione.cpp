@@ -16,6 +16,7 @@
 #include "documents/store/boxnomefatt.h"
 #include "platform/gui/qt_message_sink.h"
 #include "shell/core/msgbox.h"
+#include "ui/date_typing.h"
 
 namespace documents {
 
@@ -30,6 +31,7 @@ QDateEdit* DateEdit(QWidget* parent, const char* name, const rt::Date& date) {
   d->setDisplayFormat("dd/MM/yyyy");
   d->setCalendarPopup(true);
   d->setDate(ToQ(date));
+  ui::AcceptTypedDates(d);
   return d;
 }
 

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "duedates/date_typing.h"
+#include "ui/date_typing.h"
 #include "duedates/core/agenda_text.h"
 #include "duedates/reports/agenda_print.h"
 #include "duedates/reports/stampage.h"
@@ -48,7 +48,7 @@ QDateEdit* Picker(QWidget* parent, const char* name) {
   d->setObjectName(name);
   d->setCalendarPopup(true);
   d->setDisplayFormat("dd/MM/yyyy");
-  duedates::AcceptTypedSeparators(d);
+  ui::AcceptTypedDates(d);
   return d;
 }
 
