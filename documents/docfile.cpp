@@ -77,6 +77,13 @@ bool DOCFILE::Save() {
     document_->setFocus();
     return false;
   }
+  if (!StorableName(*name)) {
+    shell::WARNING(
+        "Il nome del documento è troppo lungo o contiene caratteri non ammessi:\rrinominare il file (al massimo 64 "
+        "caratteri) o spostarlo in una cartella dal percorso più breve.");
+    document_->setFocus();
+    return false;
+  }
   result_ = {true, false, name->path, name->file, comment_->text().toStdString()};
   return true;
 }

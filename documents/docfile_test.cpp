@@ -51,5 +51,27 @@ TEST_F(DocFileTest, OtherKindsLinkAnyExistingFile) {
   EXPECT_EQ(dialog.Result().path + dialog.Result().file, root_.file("fuori.pdf"));
 }
 
+// A name the record cannot hold whole would lead to no file once stored.
+TEST_F(DocFileTest, ANameTheRecordCannotHoldIsRefused) {
+  const std::string longName = std::string(61, 'x') + ".pdf";  // 65 characters
+  const std::string deep = root_.file(std::string(130, 'c') + "/");
+  std::filesystem::create_directories(deep);
+  for (const std::string& path : {folders_.year + "doc/" + longName, root_.file("łódź.pdf"), deep + "a.pdf"}) {
+    SCOPED_TRACE(path);
+    std::ofstream(path) << "%PDF";
+    sink_.Clear();
+    DOCFILE dialog(nullptr, {"", "", "I", ""});
+    dialog.Document()->setText(QString::fromStdString(path));
+    dialog.Button("SALVA")->click();
+    EXPECT_FALSE(dialog.Result().saved);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
+  }
+  std::ofstream(folders_.year + "doc/" + longName.substr(1)) << "%PDF";  // 64 characters fit
+  DOCFILE dialog(nullptr, {"", "", "P", ""});
+  dialog.Document()->setText(QString::fromStdString(longName.substr(1)));
+  dialog.Button("SALVA")->click();
+  EXPECT_TRUE(dialog.Result().saved);
+}
+
 }  // namespace
 }  // namespace documents

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr int kReferenceWidth = 25;
 constexpr int kPathWidth = 128;
+constexpr size_t kFileWidth = 64;
 constexpr char kMissing[] = "Il documento è stato cancelato o rimosso dalla posizione di origine !";
 
 std::string Slashes(std::string_view text) {
@@ -131,6 +132,12 @@ std::optional<StoredName> AttachmentName(char kind, std::string_view fileText, s
   return StoredName{p.parent_path().generic_string() + "/", p.filename().string()};
 }
 
+bool StorableName(const StoredName& name) {
+  std::string bytes;
+  return rt::Len(name.path) <= static_cast<size_t>(kPathWidth) && rt::Len(name.file) <= kFileWidth &&
+         rt::Utf8ToCp1252Exact(name.path, &bytes) && rt::Utf8ToCp1252Exact(name.file, &bytes);
+}
+
 std::string AttachmentPath(std::string_view entry, std::string_view yearFolder) {
   const std::string text = Slashes(rt::AllTrim(entry));
   return text.starts_with("/") ? text : AttachmentFolder(yearFolder) + text;
@@ -183,7 +190,10 @@ void GESALLE(std::string_view reference, std::string_view fileText, const DocFil
   // back; removing a record (even one stored badly long ago) is always allowed.
   const bool outside =
       kind == 'P' && !result.deleted && (!result.path.empty() || !AttachmentName(kind, result.file, yearFolder));
-  if (result.saved && !outside && !result.file.empty()) {
+  if (result.saved && !result.deleted && !outside && !result.file.empty() &&
+      !StorableName({result.path, result.file})) {
+    shell::ERROR("Il nome del documento è troppo lungo o contiene caratteri non ammessi:\rallegato non registrato.");
+  } else if (result.saved && !outside && !result.file.empty()) {
     const std::string key = Key(reference, result.path, result.file);
     if (SeekKey(doc, key)) {
       const uint32_t recno = doc.RecNo();

@@ -70,6 +70,11 @@ struct StoredName {
 };
 std::optional<StoredName> AttachmentName(char kind, std::string_view fileText, std::string_view yearFolder = {});
 
+// Whether `name` can be stored whole: PATH at most 128 and FILE at most 64
+// characters, every one of them in the tables' code page. Any other name
+// would be cut or changed on the way to the record and lead to no file.
+bool StorableName(const StoredName& name);
+
 // The full path of a listed entry (as FILEALLE gives it).
 std::string AttachmentPath(std::string_view entry, std::string_view yearFolder = {});
 

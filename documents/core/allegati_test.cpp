@@ -163,6 +163,15 @@ TEST_F(AllegatiTest, AnotherYearsAttachmentsStayInThatYear) {
   EXPECT_EQ(doc.CountLive(), 1u);
 }
 
+TEST_F(AllegatiTest, ANameTheRecordCannotHoldIsNeverStored) {
+  GESALLE("I         12", "", Answer({true, false, "", std::string(65, 'x'), ""}));
+  GESALLE("I         12", "", Answer({true, false, "/" + std::string(128, 'c') + "/", "a.pdf", ""}));
+  EXPECT_TRUE(FILEALLE("I").empty());
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 2u);
+  GESALLE("I         12", "", Answer({true, false, "", std::string(64, 'x'), ""}));
+  EXPECT_EQ(FILEALLE("I         12"), std::vector<std::string>{std::string(64, 'x')});
+}
+
 TEST_F(AllegatiTest, KindPOutsideTheFolderIsNeverStored) {
   GESALLE("P         7", "", Answer({true, false, "/etc/", "passwd", ""}));
   EXPECT_TRUE(FILEALLE("P").empty());
