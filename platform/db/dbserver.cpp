@@ -13,6 +13,7 @@
 #include "platform/db/dbf_file.h"
 #include "platform/db/dbserver_internal.h"
 #include "platform/db/file_lock.h"
+#include "platform/db/fs_kind.h"
 #include "platform/db/image_source.h"
 #include "platform/db/path_resolve.h"
 
@@ -85,6 +86,7 @@ bool DbServer::Open(const std::string& path, bool shared, bool readOnly) {
   path_ = *resolved;
   shared_ = shared;
   readOnly_ = readOnly;
+  keepBetweenSteps_ = !shared || UnlockedReadsCoherentFor(dbf_->fd());
   cache_.assign(dbf_->Fields().size(), std::nullopt);
   // The structural index is attached when it exists; a table works without,
   // and a damaged one leaves it without orders until the index is rebuilt.

@@ -414,6 +414,8 @@ class DbServer : public RecordSource, public DeletedSource {
   // The index files' states read at the start of the current movement.
   std::vector<CdxFile::State> now_;
   bool nowRead_ = false;
+  // False on a file system where an unlocked read may be stale (see fs_kind.h).
+  bool keepBetweenSteps_ = true;
   // A step takes the structure read lock only when it needs the files.
   bool lazyWalk_ = false;
   std::optional<StructureReadLock> walkLock_;

@@ -60,7 +60,7 @@ void DbServer::NeedLock() {
 
 bool DbServer::ReadNow() {
   nowRead_ = false;
-  if (!shared_ || indexes_.empty() || !indexes_[0]->structural) return false;
+  if (!shared_ || !keepBetweenSteps_ || indexes_.empty() || !indexes_[0]->structural) return false;
   now_.resize(indexes_.size());
   for (size_t i = 0; i < indexes_.size(); ++i) {
     if (!indexes_[i]->cdx->ReadState(&now_[i]).ok()) return false;
