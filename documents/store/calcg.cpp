@@ -49,9 +49,12 @@ DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side) {
 }
 
 double VatOfGroups(const std::vector<VatGroup>& groups) {
+  // Each rate's VAT is rounded to the cent on its own, as the invoice's
+  // summary by rate shows it and the e-invoice states it; the header's VAT is
+  // their sum, so the two never differ by a cent.
   double vat = 0;
-  for (const VatGroup& g : groups) vat += g.taxable * g.rate / 100;
-  return vat;
+  for (const VatGroup& g : groups) vat += pricing::RoundComputed(g.taxable * g.rate / 100, 2);
+  return rt::Round(vat, 2);
 }
 
 }  // namespace documents

@@ -43,7 +43,8 @@ struct DocTotals {
 
 DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side);
 
-// The VAT of the groups: the sum of taxable x rate / 100, unrounded.
+// The VAT of the groups: the sum over the rates of taxable x rate / 100, each
+// rounded to the cent (half a cent up).
 double VatOfGroups(const std::vector<VatGroup>& groups);
 
 }  // namespace documents

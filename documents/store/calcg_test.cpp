@@ -112,7 +112,20 @@ TEST_F(CalcgTest, VatGroupsCollectByRateInTheOrderMet) {
   Calc(totals, 'V', "C", "I", 1, 20, 0, 22);
   EXPECT_EQ(totals.vat, (std::vector<VatGroup>{{22, 120}, {10, 50}}));
   EXPECT_NEAR(VatOfGroups(totals.vat), 26.4 + 5, 1e-9);
-  EXPECT_NEAR(VatOfGroups({{22, 10.05}}), 2.211, 1e-9);
+}
+
+TEST(VatOfGroupsTest, EachRateIsRoundedToTheCentBeforeTheSum) {
+  const struct {
+    std::vector<VatGroup> groups;
+    double vat;
+  } cases[] = {
+      {{{22, 10.05}}, 2.21},             // 2.211
+      {{{22, 0.02}, {4, 0.11}}, 0.00},   // 0.0044 + 0.0044: an unrounded sum would store 0.01
+      {{{22, 0.05}, {10, 0.05}}, 0.02},  // 0.011 + 0.005 (half a cent up)
+      {{{10, 1.45}}, 0.15},              // 0.145, whose binary product lies below the half cent
+      {{{22, 100}, {10, 50}, {0, 30}}, 27.00},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(VatOfGroups(c.groups), c.vat) << c.groups.size();
 }
 
 }  // namespace
