@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "data/lockr.h"
 #include "items/core/item_settings.h"
@@ -85,6 +86,7 @@ class Modqp {
     if (!items_.IsOpen() || !items_.SetOrder("CODICE")) return false;  // the open check told the user
     bool ok = Prepare() && Available();
     if (ok) Apply();
+    sites_.reset();
     data::UNLOCKR(items_);
     items_.Close();
     if (!ok) {
@@ -127,6 +129,7 @@ class Modqp {
         lockMessage_ = "L' articolo " + e.descr + " è utilizzato dal un altro operatore ";
         return false;
       }
+      if (IsStockKind(e.kind) && BooksSite(c) && !LockSite(e.code, e.descr)) return false;
       if (e.kind == "C") {
         for (Component& comp : ComponentRows(*r, rows_)) {
           if (!SeekItem(items_, comp.code)) continue;
@@ -137,12 +140,31 @@ class Modqp {
             lockMessage_ = "Il componente " + comp.descr + " è utilizzato da un altro operatore";
             return false;
           }
+          if (comp.kind == "I" && MovesStockAt(c) && rt::AllTrim(c.mark) == "X" && !Zero(c.dq * comp.perUnit) &&
+              !LockSite(comp.code, comp.descr)) {
+            return false;
+          }
           e.comps.push_back(comp);
         }
       }
       effects_.push_back(std::move(e));
     }
     return true;
+  }
+
+  // Whether pass 2 books the entry's stock (of a simple item) at the sites.
+  bool MovesStockAt(const ChangeEntry& c) const { return kind_ != 'O' || c.op == kOpFulfil; }
+  bool BooksSite(const ChangeEntry& c) const {
+    return MovesStockAt(c) && !Zero(c.dq) && (side_ == 'I' || rt::AllTrim(c.mark) == "X");
+  }
+
+  // The site rows an entry books are locked with the items, so that pass 2
+  // never moves an item's stock without its site rows.
+  bool LockSite(const std::string& code, const std::string& descr) {
+    if (!sites_) sites_.emplace();
+    if (sites_->Lock(code, site_)) return true;
+    lockMessage_ = "La giacenza per sede di " + descr + " è utilizzata da un altro operatore";
+    return false;
   }
 
   void Deltas(ChangeEntry& c, RowEntry& r) {
@@ -310,7 +332,8 @@ class Modqp {
   }
 
   void BookSite(const std::string& code, const std::string& descr, double q, std::string_view giving) {
-    if (!warehouse::QTA4SEDE(code, q, site_, giving)) sitesNotBooked_.push_back(descr);
+    // Pass 1 locked what this needs; only a refused write can fail here.
+    if (!sites_ || !sites_->Move(code, q, site_, giving)) sitesNotBooked_.push_back(descr);
   }
 
   void SimpleStock(const Effect& e, const ChangeEntry& c) {
@@ -382,6 +405,7 @@ class Modqp {
   std::string underStock_;
   std::string lastKind_;
   std::vector<std::string> sitesNotBooked_;
+  std::optional<warehouse::SiteBatch> sites_;
 };
 
 }  // namespace

@@ -7,7 +7,9 @@
 // - All or nothing. A first pass computes every entry's quantity and value
 //   delta, locks every item (and component) record concerned (1 s retry) and
 //   checks availability; only when the whole list passes does a second pass
-//   write. A refusal is told to the user (lock: WARNING with the operation's
+//   write. The per-site rows the list books are locked in the first pass
+//   too (5 s retry; seeding an untracked item takes the site table's file
+//   lock), so an item's stock never moves without its site rows. A refusal is told to the user (lock: WARNING with the operation's
 //   hint; shortage: ERROR) and nothing is written.
 // - Availability is checked on the sum of all entries of one item (and of
 //   one item at the document's site), so two rows of the same item cannot

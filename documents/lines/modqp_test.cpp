@@ -295,6 +295,43 @@ TEST_F(ModqpTest, ALockedItemRefusesTheWholeListWithTheOperationsHint) {
   EXPECT_TRUE(again.RLock());
 }
 
+TEST_F(ModqpTest, ASiteRowHeldElsewhereRefusesTheWholeList) {
+  AddItem(Code("1"), "I", {10, 10});
+  AddItem(Code("2"), "I", {10, 10}, 0, "VITE");
+  SetSiteRows(Code("1"), {{"", 4}, {"B", 6}});
+  SetSiteRows(Code("2"), {{"", 4}, {"B", 6}});
+  warehouse::QTASEDE other;
+  for (other.GoTop(); !other.Eof() && rt::RTrim(other.CODICE()) != rt::RTrim(Code("2")); other.Skip()) {
+  }
+  ASSERT_FALSE(other.Eof());
+  ASSERT_TRUE(other.RLock());
+  // Two units of each item sold from site B by a DDT.
+  std::vector<RowEntry> rows{RowOf(1, Code("1"), 0), RowOf(2, Code("2"), 0)};
+  std::vector<ChangeEntry> changes(2);
+  for (uint32_t i = 0; i < 2; ++i) {
+    changes[i].row = i + 1;
+    changes[i].qty = 2;
+    changes[i].mark = "X";
+  }
+  EXPECT_FALSE(MODQP(changes, rows, "V", "D", "B", "", 2));
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10);
+  EXPECT_EQ(TotalsOf(Code("2")).giacenza, 10);
+  EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 4}, {"B", 6}}));
+  EXPECT_EQ(SiteRowsOf(Code("2")), (SiteRows{{"", 4}, {"B", 6}}));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{
+                "La giacenza per sede di VITE è utilizzata da un altro operatore !\rVerrà ripristinato il valore "
+                "originario."});
+  // Once the row is free the same list goes through, the first item's site rows no longer held.
+  other.Unlock();
+  sink_.Clear();
+  EXPECT_TRUE(MODQP(changes, rows, "V", "D", "B", "", 2));
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 8);
+  EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 4}, {"B", 4}}));
+  EXPECT_EQ(SiteRowsOf(Code("2")), (SiteRows{{"", 4}, {"B", 4}}));
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
 TEST_F(ModqpTest, RowsWithoutAnItemArePassedOver) {
   AddItem(Code("1"), "I", {10, 10});
   std::vector<RowEntry> rows{RowOf(1, "", 4), RowOf(2, Code("77"), 4), RowOf(3, Code("1"), 4)};

@@ -1,10 +1,12 @@
 #include "warehouse/core/qta4sede.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -87,17 +89,38 @@ SiteStock TESTQ4SEDE(std::string_view code, std::string_view site) {
   return {false, row != nullptr ? row->qty : 0};
 }
 
-bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving) {
-  QTASEDE t;
-  if (!ScopeItem(t, code)) return false;
-  // Lock every row of the item before reading it: what is read stays true
-  // until the last write.
-  for (const Row& r : ReadRows(t)) {
-    if (!data::LOCKRR(t, kLockSeconds, r.recno)) {
-      data::UNLOCKR(t);
-      return false;
+SiteBatch::SiteBatch() : t_(std::make_unique<QTASEDE>()) {}
+
+SiteBatch::~SiteBatch() { data::UNLOCKR(*t_); }
+
+bool SiteBatch::Lock(std::string_view code, std::string_view site) {
+  const bool seeds = !rt::RTrim(site).empty();
+  // Rows another caller appends while this one waits are locked in turn;
+  // the read that finds every row held is the one the writes rely on.
+  for (;;) {
+    if (!ScopeItem(*t_, code)) return false;
+    const std::vector<Row> rows = ReadRows(*t_);
+    if (rows.empty()) {
+      // An untracked item is seeded from nothing that can be locked: the
+      // file lock serialises seeding, and the rows are read again under it.
+      if (!seeds || fileLocked_) return true;
+      if (!data::RetryFor(kLockSeconds, [this] { return t_->FLock(); })) return false;
+      fileLocked_ = true;
+      continue;
     }
+    bool allHeld = true;
+    for (const Row& r : rows) {
+      if (t_->IsLocked(r.recno)) continue;
+      allHeld = false;
+      if (!data::LOCKRR(*t_, kLockSeconds, r.recno)) return false;
+    }
+    if (allHeld) return true;
   }
+}
+
+bool SiteBatch::Move(std::string_view code, double qty, std::string_view site, std::string_view giving) {
+  if (!Lock(code, site)) return false;
+  QTASEDE& t = *t_;
   std::vector<Row> rows = ReadRows(t);
   const std::string receiving = rt::RTrim(site);
   const std::string giver = rt::RTrim(giving);
@@ -105,16 +128,15 @@ bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::str
   Writer w(t, itemCode);
   bool ok = true;
   if (rows.empty()) {
-    if (!(receiving.empty() && !giver.empty())) {
-      const double stock = ItemStock(code);
-      if (stock != 0) ok = w.Append("", giver.empty() ? stock : stock - qty, true);
-      // The seed may be the receiving site's row itself (the main site).
-      ScopeItem(t, code);
-      rows = ReadRows(t);
-      if (ok) {
-        const Row* r = Find(rows, receiving);
-        ok = r != nullptr ? w.Set(*r, r->qty + qty) : w.Append(receiving, qty, false);
-      }
+    // An untracked item moving at the main site stays untracked.
+    if (receiving.empty()) return true;
+    const double stock = ItemStock(code);
+    if (stock != 0) ok = w.Append("", giver.empty() ? stock : stock - qty, true);
+    ScopeItem(t, code);
+    rows = ReadRows(t);
+    if (ok) {
+      const Row* r = Find(rows, receiving);
+      ok = r != nullptr ? w.Set(*r, r->qty + qty) : w.Append(receiving, qty, false);
     }
   } else {
     const Row* r = Find(rows, receiving);
@@ -129,8 +151,12 @@ bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::str
     rows = ReadRows(t);
     if (rows.size() == 1 && rows.front().site.empty()) ok = w.Remove(rows.front());
   }
-  data::UNLOCKR(t);
   return ok;
+}
+
+bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving) {
+  SiteBatch batch;
+  return batch.Move(code, qty, site, giving);
 }
 
 }  // namespace warehouse

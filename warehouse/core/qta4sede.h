@@ -13,7 +13,9 @@
 //   so the item returns to untracked.
 // - QTA4SEDE locks every row of the item (5 s retry each) before it reads
 //   them and keeps the locks until its last write, so two workstations never
-//   lose each other's update. When a row cannot be locked or the table
+//   lose each other's update. Seeding an untracked item takes the table's
+//   file lock (5 s retry) and reads again under it, so two workstations
+//   seeding the same item at once leave one set of rows. When a row cannot be locked or the table
 //   cannot be opened, nothing is changed and the result is false (also when
 //   the engine refuses a write). Neither operation shows a message of its
 //   own (the open check reports a missing table): the caller tells the user.
@@ -22,6 +24,7 @@
 #ifndef ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
 #define ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
 
+#include <memory>
 #include <string_view>
 
 namespace warehouse {
@@ -39,6 +42,29 @@ SiteStock TESTQ4SEDE(std::string_view code, std::string_view site);
 // Adds `qty` (signed) at `site` and, when `giving` is not blank, takes it from
 // `giving`.
 bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
+
+class QTASEDE;
+
+// Several movements booked as one: Lock takes, before anything is written,
+// what a movement of the item at `site` needs (its rows; the file lock when
+// it would seed an untracked item), so a caller that locks every movement
+// first either books them all or changes nothing. Move books one movement
+// as QTA4SEDE does, locking first whatever it still lacks. Every lock is
+// held until the object ends.
+class SiteBatch {
+ public:
+  SiteBatch();
+  ~SiteBatch();
+  SiteBatch(const SiteBatch&) = delete;
+  SiteBatch& operator=(const SiteBatch&) = delete;
+
+  bool Lock(std::string_view code, std::string_view site);
+  bool Move(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
+
+ private:
+  std::unique_ptr<QTASEDE> t_;
+  bool fileLocked_ = false;
+};
 
 }  // namespace warehouse
 

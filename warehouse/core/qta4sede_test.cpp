@@ -207,5 +207,45 @@ TEST_F(Qta4SedeTest, TwoProcessesLoseNoMovement) {
   EXPECT_EQ(RowsOf(code_), (Rows{{"", 10 + kProcesses * kMoves}, {"B", 10 + kProcesses * kMoves}}));
 }
 
+// Two workstations making the first movement of the same untracked items at
+// another site at once: each item is seeded once, so its stock is never
+// counted twice.
+TEST_F(Qta4SedeTest, TwoProcessesSeedAnItemOnce) {
+  constexpr int kProcesses = 2;
+  constexpr int kItems = 40;
+  for (int i = 0; i < kItems; ++i) AddItem(Code(std::to_string(100 + i)), "I", "", 10);
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      data::SetRetryClock(nullptr);
+      char c = 0;
+      if (read(go[0], &c, 1) != 1) _exit(2);
+      for (int i = 0; i < kItems; ++i) {
+        if (!QTA4SEDE(Code(std::to_string(100 + i)), 5, "B")) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  const char start[kProcesses] = {};
+  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
+  close(go[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  for (int i = 0; i < kItems; ++i) {
+    EXPECT_EQ(RowsOf(Code(std::to_string(100 + i))), (Rows{{"", 10}, {"B", 5 * kProcesses}})) << i;
+  }
+}
+
 }  // namespace
 }  // namespace warehouse
