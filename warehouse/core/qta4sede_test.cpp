@@ -168,6 +168,32 @@ TEST_F(Qta4SedeTest, ARowHeldElsewhereChangesNothing) {
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
+TEST_F(Qta4SedeTest, ASeedWaitsForTheWholeTableAndGivesUpChangingNothing) {
+  AddItem(code_, "I", "", 10);
+  AddItem(Code("2"), "I", "", 10);
+  {
+    QTASEDE t;
+    ASSERT_TRUE(t.Append());
+    t.CODICE(Code("2"));
+    t.SEDE("B");
+    t.QTA(3);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+  QTASEDE other;  // another workstation busy with another item's row
+  other.GoTop();
+  ASSERT_TRUE(other.RLock());
+  EXPECT_FALSE(QTA4SEDE(code_, 5, "B"));
+  EXPECT_GE(clock_.ElapsedMs(), 4000);
+  EXPECT_EQ(RowsOf(code_), Rows{});
+  // A movement at the main site seeds nothing and needs no table lock.
+  EXPECT_TRUE(QTA4SEDE(code_, -2, ""));
+  other.Unlock();
+  ASSERT_TRUE(QTA4SEDE(code_, 5, "B"));
+  EXPECT_EQ(RowsOf(code_), (Rows{{"", 10}, {"B", 5}}));
+  EXPECT_EQ(RowsOf(Code("2")), (Rows{{"B", 3}}));
+}
+
 // Two workstations moving the same item's rows at once: each row is locked
 // from its read to its write, so no movement is lost.
 TEST_F(Qta4SedeTest, TwoProcessesLoseNoMovement) {
