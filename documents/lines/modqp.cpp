@@ -162,7 +162,10 @@ class Modqp {
   // never moves an item's stock without its site rows.
   bool LockSite(const std::string& code, const std::string& descr) {
     if (!sites_) sites_.emplace();
-    if (sites_->Lock(code, site_)) return true;
+    // A second movement of one item at a site other than the main one may
+    // find the rows the first emptied and have to seed them again, which
+    // needs the file lock: it is taken here, with the rest.
+    if (sites_->Lock(code, site_) && (site_.empty() || ++siteMovements_[code] < 2 || sites_->LockTable())) return true;
     lockMessage_ = "La giacenza per sede di " + descr + " è utilizzata da un altro operatore";
     return false;
   }
@@ -406,6 +409,7 @@ class Modqp {
   std::string lastKind_;
   std::vector<std::string> sitesNotBooked_;
   std::optional<warehouse::SiteBatch> sites_;
+  std::map<std::string, int> siteMovements_;  // per item code, the site movements locked for
 };
 
 }  // namespace

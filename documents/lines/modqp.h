@@ -8,7 +8,8 @@
 //   delta, locks every item (and component) record concerned (1 s retry) and
 //   checks availability; only when the whole list passes does a second pass
 //   write. The per-site rows the list books are locked in the first pass
-//   too (5 s retry; seeding an untracked item takes the site table's file
+//   too (5 s retry; seeding an untracked item, or moving one item more than
+//   once at a site other than the main one, takes the site table's file
 //   lock), so an item's stock never moves without its site rows. A refusal is told to the user (lock: WARNING with the operation's
 //   hint; shortage: ERROR) and nothing is written.
 // - Availability is checked on the sum of all entries of one item (and of

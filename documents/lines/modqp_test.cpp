@@ -332,6 +332,43 @@ TEST_F(ModqpTest, ASiteRowHeldElsewhereRefusesTheWholeList) {
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
+TEST_F(ModqpTest, TwoLinesOfAnItemThatEmptyAndRefillItsSiteRowsMoveTogether) {
+  // All six pieces lie at site B; a row of another item there is held by another workstation.
+  AddItem(Code("1"), "I", {6, 6});
+  AddItem(Code("2"), "I", {10, 10}, 0, "VITE");
+  SetSiteRows(Code("1"), {{"B", 6}});
+  SetSiteRows(Code("2"), {{"", 4}, {"B", 6}});
+  warehouse::QTASEDE other;
+  for (other.GoTop(); !other.Eof() && rt::RTrim(other.CODICE()) != rt::RTrim(Code("2")); other.Skip()) {
+  }
+  ASSERT_FALSE(other.Eof());
+  ASSERT_TRUE(other.RLock());
+  // A DDT from site B sells all six on a new line and gives back three of another line of five: the first
+  // line alone empties the item's rows at B, the second then finds the item untracked there.
+  std::vector<RowEntry> rows{RowOf(1, Code("1"), 0), RowOf(2, Code("1"), 5)};
+  std::vector<ChangeEntry> changes(2);
+  changes[0].row = 1;
+  changes[0].qty = 6;
+  changes[0].mark = "X";
+  changes[1].row = 2;
+  changes[1].qty = 2;
+  changes[1].mark = "X";
+  EXPECT_FALSE(MODQP(changes, rows, "V", "D", "B", "", 2));
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 6);
+  EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"B", 6}}));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{
+                "La giacenza per sede di ARTICOLO 1 è utilizzata da un altro operatore !\rVerrà ripristinato il "
+                "valore originario."});
+  other.Unlock();
+  sink_.Clear();
+  EXPECT_TRUE(MODQP(changes, rows, "V", "D", "B", "", 2));
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 3);
+  EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"B", 3}}));
+  EXPECT_EQ(SiteRowsOf(Code("2")), (SiteRows{{"", 4}, {"B", 6}}));
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
 TEST_F(ModqpTest, RowsWithoutAnItemArePassedOver) {
   AddItem(Code("1"), "I", {10, 10});
   std::vector<RowEntry> rows{RowOf(1, "", 4), RowOf(2, Code("77"), 4), RowOf(3, Code("1"), 4)};

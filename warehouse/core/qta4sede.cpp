@@ -104,8 +104,7 @@ bool SiteBatch::Lock(std::string_view code, std::string_view site) {
       // An untracked item is seeded from nothing that can be locked: the
       // file lock serialises seeding, and the rows are read again under it.
       if (!seeds || fileLocked_) return true;
-      if (!data::RetryFor(kLockSeconds, [this] { return t_->FLock(); })) return false;
-      fileLocked_ = true;
+      if (!LockTable()) return false;
       continue;
     }
     bool allHeld = true;
@@ -116,6 +115,13 @@ bool SiteBatch::Lock(std::string_view code, std::string_view site) {
     }
     if (allHeld) return true;
   }
+}
+
+bool SiteBatch::LockTable() {
+  if (fileLocked_) return true;
+  if (!data::RetryFor(kLockSeconds, [this] { return t_->FLock(); })) return false;
+  fileLocked_ = true;
+  return true;
 }
 
 bool SiteBatch::Move(std::string_view code, double qty, std::string_view site, std::string_view giving) {

@@ -59,6 +59,10 @@ class SiteBatch {
   SiteBatch& operator=(const SiteBatch&) = delete;
 
   bool Lock(std::string_view code, std::string_view site);
+  // The table's file lock (5 s retry), for a caller whose movements of one
+  // item may empty its rows and then seed them again: the seed needs the
+  // file lock, and taking it only then could be refused half way.
+  bool LockTable();
   bool Move(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
 
  private:
