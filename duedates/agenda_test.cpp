@@ -212,6 +212,37 @@ TEST_F(AgendaTest, TheRecurrenceDialogResetsTheMultiplierWithThePeriod) {
   EXPECT_FALSE(abandoned.LOK());
 }
 
+TEST_F(AgendaTest, ReturnConfirmsTheRecurrenceDialogUnlessOnAbandon) {
+  MEMORICO period(nullptr, "", 0);
+  period.show();
+  period.Periods()->setCurrentIndex(period.Periods()->findText("Mesi"));
+  period.LISTBOXSELECT();
+  QTest::keyClick(period.Periods(), Qt::Key_Return);
+  EXPECT_TRUE(period.LOK());
+  EXPECT_EQ(period.result(), QDialog::Accepted);
+  EXPECT_EQ(period.CPERIO(), "Mesi");
+  EXPECT_EQ(period.NMULTI(), 1);
+
+  MEMORICO multiplier(nullptr, "Settimane", 2);
+  multiplier.show();
+  multiplier.Multiplier()->selectAll();
+  QTest::keyClicks(multiplier.Multiplier(), "12");
+  QTest::keyClick(multiplier.Multiplier(), Qt::Key_Return);
+  EXPECT_TRUE(multiplier.LOK());
+  EXPECT_FALSE(multiplier.isVisible());
+  EXPECT_EQ(multiplier.NMULTI(), 12);
+
+  MEMORICO abandoned(nullptr, "Anni", 1);
+  abandoned.show();
+  abandoned.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&abandoned));
+  auto* abbandona = abandoned.findChild<QPushButton*>("ABBANDONA");
+  abbandona->setFocus();
+  QTest::keyClick(abbandona, Qt::Key_Return);
+  EXPECT_FALSE(abandoned.LOK());
+  EXPECT_EQ(abandoned.result(), QDialog::Rejected);
+}
+
 TEST_F(AgendaTest, TheCategoriesWindowAddsOnceAndDisablesDeleteWhenEmpty) {
   AGENDACAT window(nullptr);
   EXPECT_FALSE(window.DeleteButton()->isEnabled());

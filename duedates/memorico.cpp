@@ -23,6 +23,9 @@ MEMORICO::MEMORICO(QWidget* owner, const std::string& period, int multiplier) : 
   auto* barLayout = new QHBoxLayout(bar);
   QPushButton* salva = ui::MakeImageButton(bar, "SALVA", ui::SALVA(), ui::ButtonTip(5, "Salva"));
   QPushButton* abbandona = ui::MakeImageButton(bar, "ABBANDONA", ui::ABBANDONA(), ui::ButtonTip(4, "Abbandona"));
+  // Return in the period or the multiplier confirms, as in every other dialog; on a focused button it presses that one.
+  for (QPushButton* b : {salva, abbandona}) b->setAutoDefault(true);
+  salva->setDefault(true);
   barLayout->addStretch();
   barLayout->addWidget(salva);
   barLayout->addWidget(abbandona);

@@ -74,6 +74,44 @@ TEST_F(ReportWindowsTest, ExportModeFixesItsBoxesAndChecksTheFolder) {
   EXPECT_EQ(dialog.Choice().destination, root_.file("prog"));
 }
 
+TEST_F(ReportWindowsTest, ReturnInAnyChoicePrintsAndOnAbandonLeaves) {
+  const rt::Date working = rt::Date::FromYmd(2024, 3, 20);
+  for (const char* field : {"CB_GIORNALIERA", "CDATA", "CBCAT", "CBEVASE"}) {
+    SCOPED_TRACE(field);
+    STAMPAGE dialog(nullptr, {"--- Tutte ---"}, D(3, 5), false, working, "");
+    dialog.show();
+    QWidget* focus = dialog.Control<QWidget>(field);
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(dialog.OKSTAMPA());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Choice().from, D(3, 5));
+    EXPECT_FALSE(dialog.isVisible());
+  }
+
+  // A refused export keeps the dialog open on the folder; Return there tries again.
+  STAMPAGE exporting(nullptr, {"--- Tutte ---"}, rt::Date(), true, D(3, 20), "");
+  exporting.show();
+  QTest::keyClick(exporting.Control<QCheckBox>("CB_GIORNALIERA"), Qt::Key_Return);
+  EXPECT_FALSE(exporting.OKSTAMPA());
+  EXPECT_TRUE(exporting.isVisible());
+  auto* folder = exporting.Control<QLineEdit>("CPATH");
+  QTest::keyClicks(folder, QString::fromStdString(root_.file("prog")));
+  QTest::keyClick(folder, Qt::Key_Return);
+  EXPECT_TRUE(exporting.OKSTAMPA());
+
+  STAMPAGE abandoned(nullptr, {"--- Tutte ---"}, D(3, 5), false, working, "");
+  abandoned.show();
+  abandoned.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&abandoned));
+  auto* abbandona = abandoned.Control<QPushButton>("ABBANDONA");
+  abbandona->setFocus();
+  QTest::keyClick(abbandona, Qt::Key_Return);
+  EXPECT_FALSE(abandoned.OKSTAMPA());
+  EXPECT_EQ(abandoned.result(), QDialog::Rejected);
+  EXPECT_FALSE(abandoned.isVisible());
+}
+
 TEST_F(ReportWindowsTest, BalancesShowTheTotalDueAndOpenBankReceiptsForASide) {
   AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
   AddDue({.data = D(3, 6), .soggetto = "Verdi", .importo = 1500, .paga = true});

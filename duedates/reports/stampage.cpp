@@ -58,6 +58,9 @@ STAMPAGE::STAMPAGE(QWidget* owner, const std::vector<std::string>& categories, c
   auto* abbandona = new QPushButton(QString::fromUtf8("Abbandona"), this);
   abbandona->setObjectName("ABBANDONA");
   abbandona->setToolTip(QString::fromUtf8("Abbandona"));
+  // Return anywhere in the choices prints; without a default of its own the dialog would hand Return to the first
+  // button after the focus, the disabled Aiuto, and Return would do nothing.
+  stampa_->setDefault(true);
   bar->addWidget(aiuto);
   bar->addStretch();
   bar->addWidget(stampa_);
