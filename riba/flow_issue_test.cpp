@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 
 #include "platform/rt/number.h"
+#include "platform/testing/processes.h"
 #include "riba/riba_test_support.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
@@ -255,41 +255,24 @@ TEST_F(FlowIssueTest, TwoWorkstationsNeverShareAFlowOrReceiptNumber) {
     std::filesystem::create_directory(prog);
     data::testsupport::MakeTables({folders_.data, prog, folders_.year}, {"S_RIBA"});
   }
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      data::SetRetryClock(nullptr);  // really wait for the other workstation
-      SetAfterNumbersDrawn([] { usleep(3000); });
-      data::SetTableFolders({folders_.data, root_.file("prog" + std::to_string(p) + "/"), folders_.year});
-      char c = 0;
-      if (read(go[0], &c, 1) != 1) _exit(2);
-      for (int i = 1; i <= kFlows; ++i) {
-        if (!EmptyWorkTable()) _exit(3);
-        auto todo = OpenTodo();
-        S_RIBA work;
-        FillWorkTable(*todo, work, {D(3 + p, i), D(3 + p, i), false, "P", ""});
-        FlowRequest r = Request("P", "W" + std::to_string(p) + "-" + std::to_string(i));
-        if (FLUSSO(*todo, work, r, {false, true, false}, env_).end != FlowEnd::kClosed) _exit(1);
-      }
-      _exit(0);
+  const auto prepare = [&](int p) {
+    data::SetRetryClock(nullptr);  // really wait for the other workstation
+    SetAfterNumbersDrawn([] { usleep(3000); });
+    data::SetTableFolders({folders_.data, root_.file("prog" + std::to_string(p) + "/"), folders_.year});
+    return true;
+  };
+  const auto issue = [&](int p) {
+    for (int i = 1; i <= kFlows; ++i) {
+      if (!EmptyWorkTable()) return 3;
+      auto todo = OpenTodo();
+      S_RIBA work;
+      FillWorkTable(*todo, work, {D(3 + p, i), D(3 + p, i), false, "P", ""});
+      FlowRequest r = Request("P", "W" + std::to_string(p) + "-" + std::to_string(i));
+      if (FLUSSO(*todo, work, r, {false, true, false}, env_).end != FlowEnd::kClosed) return 1;
     }
-    children.push_back(pid);
-  }
-  close(go[0]);
-  const char start[kProcesses] = {};
-  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
-  close(go[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+    return 0;
+  };
+  EXPECT_EQ(testing_support::RunTogether(kProcesses, issue, prepare), std::vector<int>(kProcesses, 0));
   std::set<std::string> flows;
   for (const std::string& row : Register()) flows.insert(row.substr(0, 7));
   EXPECT_EQ(flows.size(), static_cast<size_t>(kProcesses * kFlows));

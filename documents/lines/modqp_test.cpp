@@ -1,8 +1,6 @@
 #include "documents/lines/modqp.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +9,7 @@
 #include "documents/lines/lines_test_support.h"
 #include "data/retry_clock.h"
 #include "items/core/items.h"
+#include "platform/testing/processes.h"
 
 namespace documents {
 namespace {
@@ -490,42 +489,26 @@ TEST_F(ModqpTest, TwoProcessesSellingOneItemLoseNoUnit) {
   constexpr int kSales = 60;
   AddItem(Code("1"), "I", {1000, 1000});
   SetSiteRows(Code("1"), {{"", 500}, {"B", 500}});
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      data::SetRetryClock(nullptr);  // really wait for the other process
-      char c = 0;
-      if (read(go[0], &c, 1) != 1) _exit(255);
-      int applied = 0;
-      for (int i = 0; i < kSales; ++i) {
-        std::vector<RowEntry> rows{RowOf(1, Code("1"), 0)};
-        ChangeEntry sale;
-        sale.row = 1;
-        sale.qty = 1;
-        sale.mark = "X";
-        std::vector<ChangeEntry> changes{sale};
-        if (MODQP(changes, rows, "V", "D", "B", "", 2)) ++applied;
-      }
-      _exit(applied);
+  const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int) {
+    data::SetRetryClock(nullptr);  // really wait for the other process
+    int applied = 0;
+    for (int i = 0; i < kSales; ++i) {
+      std::vector<RowEntry> rows{RowOf(1, Code("1"), 0)};
+      ChangeEntry sale;
+      sale.row = 1;
+      sale.qty = 1;
+      sale.mark = "X";
+      std::vector<ChangeEntry> changes{sale};
+      if (MODQP(changes, rows, "V", "D", "B", "", 2)) ++applied;
     }
-    children.push_back(pid);
-  }
-  close(go[0]);
-  const char start[kProcesses] = {};
-  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
-  close(go[1]);
+    return applied;
+  });
+  ASSERT_EQ(statuses.size(), static_cast<size_t>(kProcesses));
   int applied = 0;
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_LE(WEXITSTATUS(status), kSales);
-    applied += WEXITSTATUS(status);
+  for (const int status : statuses) {
+    ASSERT_GE(status, 0);
+    ASSERT_LE(status, kSales);
+    applied += status;
   }
   EXPECT_GT(applied, 0);  // a refusal (the item held past its second) is allowed, a lost unit is not
   EXPECT_EQ(TotalsOf(Code("1")).giacenza, 1000 - applied);

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "data/datatable.h"
 #include "data/retry_clock.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "tables/core/bankt.h"
 #include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
@@ -135,39 +135,25 @@ TEST_F(PagamentiLogicTest, TwoProcessesOnAnEmptyTableNeverDrawTheSameCode) {
       }
     }
     data::testsupport::MakeTables(folders_, {"PAGAMEN"});
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(go[1]);
-        data::SetRetryClock(nullptr);  // really wait for the other process
-        PAGAMEN table;
-        char c = 0;
-        if (!table.IsOpen() || read(go[0], &c, 1) != 1) _exit(2);
-        for (int i = 0; i < kTermsEach; ++i) {
-          PaymentTermForm f;
-          LoadPaymentTerm(f, table);
-          f.pagamento = "RATA " + std::to_string(p) + "-" + std::to_string(i);
-          const TermSave saved = SavePaymentTerm(table, f);
-          if (saved != TermSave::kWritten) _exit(10 + static_cast<int>(saved));
-        }
-        _exit(0);
+    // Each child opens its table before the release, so the saves start together.
+    std::optional<PAGAMEN> mine;
+    const auto open = [&](int) {
+      data::SetRetryClock(nullptr);  // really wait for the other process
+      mine.emplace();
+      return mine->IsOpen();
+    };
+    const auto save = [&](int p) {
+      for (int i = 0; i < kTermsEach; ++i) {
+        PaymentTermForm f;
+        LoadPaymentTerm(f, *mine);
+        f.pagamento = "RATA " + std::to_string(p) + "-" + std::to_string(i);
+        const TermSave saved = SavePaymentTerm(*mine, f);
+        if (saved != TermSave::kWritten) return 10 + static_cast<int>(saved);
       }
-      children.push_back(pid);
-    }
-    close(go[0]);
-    const char start[kProcesses] = {};
-    ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
-    close(go[1]);
-    for (const pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status)) << status;
-      ASSERT_EQ(WEXITSTATUS(status), 0) << "10 + the TermSave of a refused save";
-    }
+      return 0;
+    };
+    ASSERT_EQ(testing_support::RunTogether(kProcesses, save, open), std::vector<int>(kProcesses, 0))
+        << "10 + the TermSave of a refused save";
     PAGAMEN table;
     std::set<std::string> codes;
     int terms = 0;

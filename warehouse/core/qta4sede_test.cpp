@@ -1,8 +1,6 @@
 #include "warehouse/core/qta4sede.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "data/retry_clock.h"
 #include "items/core/items_test_support.h"
+#include "platform/testing/processes.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "warehouse/core/qtasede.h"
@@ -201,35 +200,15 @@ TEST_F(Qta4SedeTest, TwoProcessesLoseNoMovement) {
   constexpr int kMoves = 150;
   AddItem(code_, "I", "", 20);
   SetRows({{"", 10}, {"B", 10}});
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      data::SetRetryClock(nullptr);  // really wait for the other process
-      char c = 0;
-      if (read(go[0], &c, 1) != 1) _exit(2);
-      for (int i = 0; i < kMoves; ++i) {
-        // Into B from the main site, then back half of it.
-        if (!QTA4SEDE(code_, 2, "B", "") || !QTA4SEDE(code_, 1, "", "B")) _exit(1);
-      }
-      _exit(0);
+  const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int) {
+    data::SetRetryClock(nullptr);  // really wait for the other process
+    for (int i = 0; i < kMoves; ++i) {
+      // Into B from the main site, then back half of it.
+      if (!QTA4SEDE(code_, 2, "B", "") || !QTA4SEDE(code_, 1, "", "B")) return 1;
     }
-    children.push_back(pid);
-  }
-  close(go[0]);
-  const char start[kProcesses] = {};
-  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
-  close(go[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+    return 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kProcesses, 0));
   EXPECT_EQ(RowsOf(code_), (Rows{{"", 10 + kProcesses * kMoves}, {"B", 10 + kProcesses * kMoves}}));
 }
 
@@ -240,34 +219,14 @@ TEST_F(Qta4SedeTest, TwoProcessesSeedAnItemOnce) {
   constexpr int kProcesses = 2;
   constexpr int kItems = 40;
   for (int i = 0; i < kItems; ++i) AddItem(Code(std::to_string(100 + i)), "I", "", 10);
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      data::SetRetryClock(nullptr);
-      char c = 0;
-      if (read(go[0], &c, 1) != 1) _exit(2);
-      for (int i = 0; i < kItems; ++i) {
-        if (!QTA4SEDE(Code(std::to_string(100 + i)), 5, "B")) _exit(1);
-      }
-      _exit(0);
+  const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int) {
+    data::SetRetryClock(nullptr);
+    for (int i = 0; i < kItems; ++i) {
+      if (!QTA4SEDE(Code(std::to_string(100 + i)), 5, "B")) return 1;
     }
-    children.push_back(pid);
-  }
-  close(go[0]);
-  const char start[kProcesses] = {};
-  ASSERT_EQ(write(go[1], start, sizeof start), static_cast<ssize_t>(sizeof start));
-  close(go[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+    return 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kProcesses, 0));
   for (int i = 0; i < kItems; ++i) {
     EXPECT_EQ(RowsOf(Code(std::to_string(100 + i))), (Rows{{"", 10}, {"B", 5 * kProcesses}})) << i;
   }

@@ -1,0 +1,55 @@
+#include "platform/testing/processes.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace testing_support {
+
+std::vector<int> RunTogether(int processes, const std::function<int(int index)>& child,
+                             const std::function<bool(int index)>& prepare) {
+  int go[2];
+  if (pipe(go) != 0) return {};
+  std::vector<pid_t> children;
+  bool started = true;
+  for (int p = 0; p < processes; ++p) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+      started = false;
+      break;
+    }
+    if (pid == 0) {
+      close(go[1]);
+      if (prepare && !prepare(p)) _exit(254);
+      char c = 0;
+      if (read(go[0], &c, 1) != 1) _exit(255);
+      _exit(child(p));
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  // Children that exist are released even when one could not be started, so
+  // none is left waiting.
+  const std::string start(children.size(), '\0');
+  ssize_t written = 0;
+  while (written < static_cast<ssize_t>(start.size())) {
+    const ssize_t n = write(go[1], start.data() + written, start.size() - written);
+    if (n <= 0) break;
+    written += n;
+  }
+  close(go[1]);
+  std::vector<int> statuses;
+  for (const pid_t pid : children) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+      statuses.push_back(-1);
+    } else {
+      statuses.push_back(WEXITSTATUS(status));
+    }
+  }
+  if (!started) return {};
+  return statuses;
+}
+
+}  // namespace testing_support
