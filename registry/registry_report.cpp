@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "pdf/list_footer.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
@@ -24,16 +25,7 @@ ReportEnv ReportEnv::FromRun() {
 }
 
 void RegistryFooter(pdf::MDPDF& pdf, const ReportEnv& env) {
-  pdf.Line(10, 285, 200, 285);
-  pdf.SetY(285);
-  pdf.SetFont("Arial", "I", 8);
-  const double w = pdf.GetStringWidth(env.dealerFooter);
-  pdf.Image(env.logo, (205 - w) / 2, 285.3, 4, 3.7);
-  pdf.SetX((205 - w) / 2 + 5);
-  pdf.Cell(w, 5, env.dealerFooter, 0, 0);
-  pdf.SetFont("Arial", "", 8);
-  pdf.SetX(165);
-  pdf.Cell(0, 5, "Data: " + rt::DTOC(env.today) + "     -     Pag. " + std::to_string(pdf.PageNo()), 0, 1, "R");
+  pdf::ListFooter(pdf, env.logo, env.dealerFooter, env.today);
 }
 
 void ScopeToSubject(db::DbServer& rows, std::string_view nome) {
