@@ -14,6 +14,8 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "documents/lists/movialtri.h"
+#include "documents/lists/movimenti.h"
 #include "duedates/agenda.h"
 #include "duedates/agenda_hooks.h"
 #include "duedates/reports/saldiage.h"
@@ -49,6 +51,7 @@
 #include "tables/aliiva.h"
 #include "tables/banc.h"
 #include "tables/causali.h"
+#include "tables/core/aliiva_logic.h"
 #include "tables/codmt.h"
 #include "tables/pagamenti.h"
 #include "tables/tables_env.h"
@@ -145,6 +148,9 @@ std::vector<Command> ProgramCommands() {
       {"_PIANODEICONTI", accounts::OpenPianoDeiConti},
       {"_CONTCAU", InArea(accounts::OpenContcauWindow)},
       {"_CECOS", InArea(accounts::OpenCecosWindow)},
+      {"_ACQUISTI", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "A"); })},
+      {"_VENDITE", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "V"); })},
+      {"_MOVIALTRI", InArea(documents::lists::OpenMovialtri)},
   };
 }
 
@@ -227,6 +233,12 @@ void InstallSubsystems() {
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
   shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);
+  // The sales list warns when it opens of zero-rate VAT codes without their
+  // nature, which the exchange system refuses.
+  shell::RegisterStartupStep("TESTNATIVA", [] {
+    documents::lists::SetMissingNature(tables::TESTNATIVA());
+    return shell::Startup::Outcome::kGoOn;
+  });
   tables::SetTablesEnv({[](QWidget* owner) { return accounts::PickAccount(owner, "P").code; }});
   registry::SetRegistryEnv({GiveSubAccounts});
   journal::SetAccountPicker([](QWidget* owner, const std::string& node,

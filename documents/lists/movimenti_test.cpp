@@ -1,0 +1,141 @@
+#include "documents/lists/movimenti.h"
+
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "documents/lists/lists_test_support.h"
+
+namespace documents::lists {
+namespace {
+
+using testsupport::Header;
+
+class MovimentiTest : public testsupport::ListsTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"MOVIDOC"});
+    AddHeader({"BVF", "ROSSI", "1", "G1"});
+    AddHeader({"BVF", "BIANCHI", "2", "G2"});
+    AddHeader({"BVD", "ROSSI", "3", "G1"});
+    AddHeader({"BAF", "VERDI", "4"});
+    AddHeader({"SAS", "VERDI", "5", "G5", "X"});
+  }
+  void TearDown() override {
+    SetDocumentFormOpener({});
+    SetMissingNature(false);
+    testsupport::ListsTest::TearDown();
+  }
+  static std::string Picture(MOVIMENTI& w, const std::string& button) {
+    return w.Button(button)->property("picture").toString().toStdString();
+  }
+};
+
+TEST_F(MovimentiTest, OpensOnInvoicesAndAdaptsColumnsAndButtonsToTheTab) {
+  MOVIMENTI sales("V");
+  sales.UpdateButtons();
+  EXPECT_EQ(sales.Tabs()->currentIndex(), static_cast<int>(Tab::kInvoices));
+  EXPECT_EQ(sales.Tabs()->tabText(4), "Incassi");
+  EXPECT_TRUE(sales.PaColumnShown());
+  EXPECT_EQ(rt::AllTrim(sales.Table().NUMDOC()), "2");  // the last of the page
+  EXPECT_FALSE(sales.ButtonEnabled("READBC"));
+  EXPECT_EQ(Picture(sales, "FATTURAZIONE"), "STAMPA");
+
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kDdt));
+  sales.UpdateButtons();
+  EXPECT_FALSE(sales.PaColumnShown());
+  EXPECT_TRUE(sales.ButtonEnabled("READBC"));
+  EXPECT_TRUE(sales.ButtonEnabled("FATTURAZIONE"));
+  EXPECT_EQ(Picture(sales, "FATTURAZIONE"), "GESTIONE");
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kInvoices));
+  EXPECT_TRUE(sales.PaColumnShown());
+
+  // An empty page: nothing to open, delete, filter or issue.
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kCreditNotes));
+  sales.UpdateButtons();
+  for (const char* b : {"MODIFICA", "ELIMINA", "UNO_TUTTI", "UNO_TUTTI_DOC", "FATTURAZIONE"}) {
+    EXPECT_FALSE(sales.ButtonEnabled(b)) << b;
+  }
+
+  MOVIMENTI purchases("A");
+  EXPECT_EQ(purchases.Tabs()->tabText(4), "Pagamenti");
+  EXPECT_FALSE(purchases.PaColumnShown());
+  EXPECT_EQ(rt::AllTrim(purchases.Table().NUMDOC()), "4");
+  purchases.Tabs()->setCurrentIndex(static_cast<int>(Tab::kOrders));
+  EXPECT_FALSE(purchases.PaColumnShown());
+  EXPECT_FALSE(purchases.Button("COMPILAO")->isHidden());
+  purchases.Tabs()->setCurrentIndex(static_cast<int>(Tab::kDdt));
+  EXPECT_TRUE(purchases.Button("COMPILAO")->isHidden());
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(MovimentiTest, FiltersFollowTheCurrentRecordAndSurviveATabChange) {
+  MOVIMENTI sales("V");
+  sales.Table().GoTo(1);  // ROSSI's invoice
+  sales.UNO_TUTTI();
+  EXPECT_EQ(Picture(sales, "UNO_TUTTI"), "Tutti");
+  EXPECT_EQ(Numbers(sales.Table()), std::vector<std::string>{"1"});
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kDdt));
+  EXPECT_EQ(Numbers(sales.Table()), std::vector<std::string>{"3"});
+  sales.Table().GoTop();
+  sales.UNO_TUTTI();
+  EXPECT_EQ(Picture(sales, "UNO_TUTTI"), "Uno");
+  EXPECT_TRUE(sales.Filter().cfiltsog.empty());
+}
+
+TEST_F(MovimentiTest, TheFormsGetTheRecordAndTheSideWithoutOpenerNothingOpens) {
+  {
+    MOVIMENTI sales("V");
+    sales.UpdateButtons();
+    EXPECT_FALSE(sales.ButtonEnabled("NUOVO"));
+    EXPECT_FALSE(sales.ButtonEnabled("MODIFICA"));
+    EXPECT_EQ(sales.Button("NUOVO")->toolTip(), "non ancora disponibile");
+  }
+  std::vector<FormArgs> opened;
+  SetDocumentFormOpener([&](MOVIDOC&, const FormArgs& a) { opened.push_back(a); });
+  MOVIMENTI sales("V");
+  sales.UpdateButtons();
+  ASSERT_TRUE(sales.ButtonEnabled("MODIFICA"));
+  sales.MODIFICA();
+  sales.NUOVO();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].mode, 3);
+  EXPECT_EQ(opened[0].recno, 2u);
+  EXPECT_EQ(opened[0].side, "V");
+  EXPECT_EQ(opened[0].kind, "F");
+  EXPECT_EQ(opened[0].owner, &sales);
+  EXPECT_EQ(opened[0].ownerName, "MOVIMENTI");
+  EXPECT_EQ(opened[1].mode, 0);
+  EXPECT_EQ(opened[1].recno, 0u);
+
+  // An other movement reached through its group takes its own side.
+  sales.Table().GoTo(5);
+  sales.EDITFORM(2);
+  EXPECT_EQ(opened.back().side, "A");
+
+  // New on the Payments page, empty or not, opens nothing.
+  opened.clear();
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kPayments));
+  sales.NUOVO();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"L'incasso deve essere registrato dal documento a cui si riferisce."});
+
+  // A form that saved brings the list back to its record.
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kInvoices));
+  sales.SetRecGoto(1);
+  sales.FILTRA();
+  EXPECT_EQ(sales.Table().RecNo(), 1u);
+}
+
+TEST_F(MovimentiTest, OnlyTheSalesListWarnsOfVatCodesWithoutNature) {
+  SetMissingNature(true);
+  MOVIMENTI purchases("A");
+  EXPECT_TRUE(sink_.Entries().empty());
+  MOVIMENTI sales("V");
+  ASSERT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(rt::RecordingSink::Event::Warning)[0].find("'Natura'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace documents::lists
