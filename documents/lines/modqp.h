@@ -60,6 +60,7 @@ struct RowEntry {
   std::string discNow;     // SCONTO now
   double unitCost = 0;     // the unit cost that values the row's stock movements
   double aliIva = 0;       // ALI_IVA
+  uint32_t ext = 0;        // record number of the row's extension record, once the form deleted or wrote it
   std::string tipo;        // TIPO
   std::string nextrig;     // NEXTRIG
   bool lu2 = false;        // LU2

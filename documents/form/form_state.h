@@ -1,0 +1,207 @@
+// The open document of the document form MOVIFORM, as the form's logic and
+// every helper that works on an open document (row save, fulfilment,
+// document actions) read and change it: the opener's parameters, the
+// causale letters, the modes and marks, the values of the header controls,
+// the subject's conditions and the row snapshot ARIGHE.
+//
+// Contract:
+// - Plain data: nothing here reads or writes a table. The form's logic
+//   (MoviformLogic) fills it at opening and keeps it in step; a window shows
+//   `ctl` and writes back what the user typed before calling the logic.
+// - One-letter causale parts (CCLASSE, CLATO, CTIPODOC) hold one character
+//   or are empty, never blank-padded; protocols are right-aligned in 12 as
+//   the header stores them.
+// - ARIGHE holds one entry per line of the document (component lines of a
+//   complex item included), in the order the lines were loaded or added.
+#ifndef ZUBO_DOCUMENTS_FORM_FORM_STATE_H_
+#define ZUBO_DOCUMENTS_FORM_FORM_STATE_H_
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "documents/lines/modqp.h"
+#include "platform/rt/date.h"
+#include "registry/lookups.h"
+#include "tables/core/scadpag.h"
+
+namespace documents::form {
+
+// Names of the windows that open the form; several rules branch on them.
+inline constexpr char kOpenerMain[] = "MAINWINDOW";
+inline constexpr char kOpenerDocuments[] = "MOVIMENTI";
+inline constexpr char kOpenerOtherMovements[] = "MOVIALTRI";
+inline constexpr char kOpenerJobLoad[] = "TCCOMM_CARICO";
+inline constexpr char kOpenerJobUnload[] = "TCCOMM_SCARICO";
+
+// Opening modes (NMODO).
+inline constexpr int kModeNew = 0;       // new, never saved
+inline constexpr int kModeHeaderOnly = 1;  // save the header without finishing
+inline constexpr int kModeList = 2;      // opened from a list by double-click
+inline constexpr int kModeEdit = 3;      // opened by the edit button, automatically, or saved once
+
+// One document to produce or fulfil (AEVASIONI), or one row to fulfil
+// (ARIGHEEVA): the header's record number and protocol, and what the
+// document actions add.
+struct FulfilEntry {
+  uint32_t recno = 0;
+  std::string protocol;
+  double quantity = 0;
+  std::string text;
+  double value5 = 0;
+  double value6 = 0;
+};
+
+// The nine-element parameter array an opener hands to the form.
+struct FormParams {
+  std::string side;                     // 1: side letter
+  std::string kind;                     // 2: kind letter (may be empty)
+  int mode = kModeNew;                  // 3: 0 new, 2 double-click, 3 edit button / automatic
+  std::string opener;                   // 4: the opening window's name (kOpener...)
+  std::string comprot;                  // 5: job-order protocol
+  bool flag6 = false;                   // 6: FALSE from every opener
+  std::vector<FulfilEntry> evasioni;    // 7: documents to produce
+  std::vector<FulfilEntry> righeEva;    // 8: rows to fulfil
+  uint32_t recno = 0;                   // 9: header record to open; 0 new
+};
+
+// A row waiting for the document's first save (ASPESE): tag "T" the
+// subject's expense item, "I" the payment terms' collection expense.
+struct PendingExpense {
+  std::string code;
+  double quantity = 0;
+  std::string tag;
+};
+
+// The document's net amounts by VAT code (AIVE).
+struct VatGroup {
+  std::string code;
+  double taxable = 0;
+};
+
+// The values of the header controls, as the window shows them.
+struct HeaderControls {
+  rt::Date CDATAPROT;
+  std::string CCBCAUSALE;   // causale combo text
+  std::string CCAUSALE;     // kind text or e-invoice type shown instead of the combo
+  std::string CNUMDOC;
+  rt::Date CDATADOC;
+  std::string CCBNOME;
+  std::string CCBDEST;
+  std::string CCBPAGAMENTO;
+  double CSCONTO = 0;
+  std::string CCINF;
+  std::string CBSTAG;
+  std::string CCPRO;
+  std::string CNOTE;
+  std::string CCODICE;
+  double CTOTALE = 0;
+  double CIMPORTO = 0;
+  double CIVA = 0;
+  std::string CBALLE;
+};
+
+// What the window shows beside the values: caption, state text and colour,
+// labels, and which controls are hidden or disabled by the rules (names as
+// the form's controls are named: "FATX", "IMPORTAORD", "CDATAPROT" ...).
+struct FormLook {
+  std::string caption;
+  std::string stateText;                // SC_STATO
+  char stateColour = ' ';               // 'R' red, 'G' green, 'Y' yellow, 'K' black, ' ' unchanged
+  bool stateEnabled = true;
+  std::string ftNome;                   // label of CCBNOME
+  std::string ftDest;                   // label of CCBDEST
+  std::string importTooltip;            // IMPORTAORD
+  std::string fatxTooltip;              // FATX
+  std::string scadenzeTooltip = "Crea scadenze";
+  int buttonLevel = 0;                  // ENDISBOTTOM level
+  bool readOnlyGrid = false;
+  bool amountColumns = true;            // price, discount, taxable and VAT columns shown
+  bool discountColumn = true;
+  std::set<std::string> hidden;
+  std::set<std::string> disabled;
+};
+
+struct FormState {
+  // Lists of the combos.
+  std::vector<std::string> ACAUSALI;
+  std::vector<std::string> ANOMI;
+  std::vector<std::string> ADESTINAZ;
+  std::vector<std::string> APAGAMENTI;
+  std::vector<std::string> AALLEGATI;
+
+  // Causale letters and the document's identity.
+  std::string CCLASSE;
+  std::string CLATO;
+  std::string CTIPODOC;
+  std::string CCAUS;
+  int NMODO = kModeNew;
+  std::string CNUMPROT;
+  std::string CIDENTIPROT;
+  std::string CORDPROT;
+  std::string CSTATO;
+  std::string OMAINMOV;     // the opener's name
+  std::string CCOMPROT;
+  std::string CTONOME;
+  std::string CGIORNOPROT;
+
+  // Marks.
+  bool LDAORDINE = false;
+  bool LDADIVERSI = false;
+  bool LBLOCCATO = false;
+  bool LMODIFICABILE = false;
+  bool LEVASIONI = false;
+  bool LIMPORTI = true;
+  bool LRICALC = false;
+  bool LTMPSCO = false;
+  bool LCOLCOD = false;     // the grid lets a temporary item code be edited
+
+  // Subject and stock site.
+  std::string CNOMEPREC;
+  std::string CDESTSTOCK;
+  registry::Conditions ACONDIZ;
+  std::string CVETTORE;
+  std::string CAGENTE;
+
+  // Work lists.
+  std::vector<FulfilEntry> AEVASIONI;
+  std::vector<FulfilEntry> ARIGHEEVA;
+  std::vector<PendingExpense> ASPESE;
+  std::vector<VatGroup> AIVE;
+  std::vector<tables::Instalment> ASCADENZE;
+  std::vector<RowEntry> ARIGHE;
+
+  // Rows.
+  std::string CULTCOD;
+  double FULTPREZZO = 0;
+  std::string CULTRIGA;
+  std::string CAUTOIT;
+
+  // E-invoice type index (1 "TD01", 4 "TD04", 15 "TD24", 16 "TD25").
+  int NTIPOFE = 1;
+
+  // Header amounts as loaded and recomputed.
+  double NDOCFMAG = 0, NDOCMATER = 0, NDOCCOSTO = 0, NDOCSPESE = 0, NDOCCOSPE = 0, NDOCNOCOS = 0,
+         NDOCCONOCOS = 0;
+
+  // Stock effect of the kind: 1 load, 2 unload, 0 none.
+  int NCASCA = 0;
+  int NCASCAPREC = 0;
+
+  HeaderControls ctl;
+  FormLook look;
+
+  // The snapshot entry of line `recno`; null when the line has none.
+  RowEntry* Row(uint32_t recno) {
+    for (auto& r : ARIGHE) {
+      if (r.recno == recno) return &r;
+    }
+    return nullptr;
+  }
+  bool IsSalesInvoiceOrNote() const { return CLATO == "V" && (CTIPODOC == "F" || CTIPODOC == "N"); }
+};
+
+}  // namespace documents::form
+
+#endif  // ZUBO_DOCUMENTS_FORM_FORM_STATE_H_

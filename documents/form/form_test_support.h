@@ -1,0 +1,169 @@
+// Test helpers of the document form: a working year with every table the
+// form touches, a customer, a supplier, VAT codes and a payment term, items
+// with stock, and stored documents written line by line.
+#ifndef ZUBO_DOCUMENTS_FORM_FORM_TEST_SUPPORT_H_
+#define ZUBO_DOCUMENTS_FORM_FORM_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "documents/extra/extrig.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/lines/giormag.h"
+#include "documents/store/store_test_support.h"
+#include "items/core/items.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/setdiz.h"
+
+namespace documents::form::testsupport {
+
+using documents::testsupport::Fields;
+using documents::testsupport::N;
+using documents::testsupport::T;
+
+inline std::string Code(const std::string& digits) { return rt::PadL(digits, 12); }
+
+// One stored line of a document.
+struct LineSpec {
+  std::string code;   // digits; empty for a line without item
+  double qty = 0;
+  double price = 0;
+  std::string discount;
+  std::string tipo = "I";
+  std::string mark = "X";
+  double rate = 22;
+  std::string noV;
+  int counter = 0;    // row counter; 0: the next one
+};
+
+// An item's stock figures and sales statistics.
+struct Stock {
+  double giacenza = 0, valore = 0, qtaPre = 0, qtaOrd = 0, qtaVend = 0, totVend = 0;
+  friend bool operator==(const Stock&, const Stock&) = default;
+};
+inline void PrintTo(const Stock& s, std::ostream* os) {
+  *os << "{giac " << s.giacenza << ", valore " << s.valore << ", pre " << s.qtaPre << ", ord " << s.qtaOrd
+      << ", vend " << s.qtaVend << ", tot " << s.totVend << "}";
+}
+
+class FormTest : public documents::testsupport::StoreTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"ITEMS", "NPRO", "LOCK", "GIORMAG", "MOVIDOC", "QTASEDE", "DOC", "EXTRIG", "COPA", "ANAGRAFI", "IVA",
+              "PAGAMEN", "CAUSALTR", "TODO", "TSTAG"});
+    MakeCounters();
+    shell::SETDIZ();
+    auto& s = shell::Glob().settings;
+    s.nbCod = 12;
+    s.giacenzaMeno = false;
+    s.quantityDecimals = 0;
+    s.twoDeci = true;
+    s.sconti = false;
+    s.scadenze = false;
+    s.autoC = false;
+    shell::Glob().rightsLetter = "Z";
+    shell::Glob().yearList = {"2024"};
+    Add("IVA", {{"COD_IVA", T("22")}, {"ALIQUOTA", N(22)}, {"DESCRIZ", T("IVA 22 %")}});
+    Add("IVA", {{"COD_IVA", T("10")}, {"ALIQUOTA", N(10)}, {"DESCRIZ", T("IVA 10 %")}});
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("RD")}, {"PAGAMENTO", T("RIMESSA DIRETTA")}, {"S01", T("0")}});
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R30")}, {"PAGAMENTO", T("RIBA 30 GG")}, {"S01", T("30")}});
+    Add("ANAGRAFI", {{"NOME", T("ROSSI SPA")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"CODPAG", T("R30")}});
+    Add("ANAGRAFI", {{"NOME", T("BIANCHI SRL")}, {"T1", T("X")}, {"COD_IVA", T("22")}});
+    Add("ANAGRAFI", {{"NOME", T("VERDI FORNITURE")}, {"T2", T("X")}, {"COD_IVA", T("22")}});
+  }
+
+  static uint32_t AddItem(const std::string& digits, double stock, double value, const std::string& kind = "I") {
+    return Add("ITEMS", {{"CODICE", T(Code(digits))},
+                         {"DESCRIZ", T("ARTICOLO " + digits)},
+                         {"TIPO", T(kind)},
+                         {"UNITA", T("PZ")},
+                         {"GIACENZA", N(stock)},
+                         {"VALORE", N(value)},
+                         {"VALOR_M", N(stock != 0 ? value / stock : 0)},
+                         {"COD_IVA", T("22")},
+                         {"ALI_IVA", N(22)}});
+  }
+
+  static Stock StockOf(const std::string& digits) {
+    items::ITEMS it({}, true, true);
+    it.SetOrder("CODICE");
+    EXPECT_TRUE(it.Seek(db::Value(rt::PadR(Code(digits), 20)))) << digits;
+    return {rt::Round(it.GIACENZA(), 3), rt::Round(it.VALORE(), 2), rt::Round(it.QTA_PRE(), 3),
+            rt::Round(it.QTA_ORD(), 3), rt::Round(it.QTA_VEND(), 3), rt::Round(it.TOT_VEND(), 2)};
+  }
+
+  // A stored document with its lines; the record number of its header.
+  uint32_t AddDocument(const std::string& causale, const std::string& name, const std::vector<LineSpec>& lines,
+                       const std::string& stato = "R", const std::string& numdoc = "1") {
+    const std::string protocol = ProtocolKey(std::to_string(++lastProtocol_ + 100));
+    const uint32_t recno = Add("MOVIDOC", {{"NUMPROT", T(protocol)},
+                                           {"CAUSALE", T(causale)},
+                                           {"NOME", T(name)},
+                                           {"STATO", T(stato)},
+                                           {"NUMDOC", T(rt::PadL(numdoc, 15))},
+                                           {"CODIVA", T("22")},
+                                           {"DATAPROT", db::Value(rt::Date::FromYmd(2024, 3, 1))},
+                                           {"DATADOC", db::Value(rt::Date::FromYmd(2024, 3, 1))}});
+    const std::string chain = *GIORMAG::ChainField(causale);
+    int counter = 0;
+    for (const LineSpec& l : lines) {
+      counter = l.counter != 0 ? l.counter : counter + 1;
+      Add("GIORMAG", {{chain.c_str(), T(protocol)},
+                      {"CODICE", T(l.code.empty() ? std::string() : Code(l.code))},
+                      {"DESCRIZ", T(l.code.empty() ? std::string("VOCE LIBERA") : "ARTICOLO " + l.code)},
+                      {"QTA", N(l.qty)},
+                      {"LISTUFF", N(l.price)},
+                      {"SCONTO", T(l.discount)},
+                      {"ALI_IVA", N(l.rate)},
+                      {"COD_IVA", T(l.rate == 22 ? "22" : "10")},
+                      {"TIPO", T(l.tipo)},
+                      {"M", T(l.mark)},
+                      {"NO_V", T(l.noV)},
+                      {"NEXTRIG", T(RowKey(protocol, counter))}});
+    }
+    return recno;
+  }
+
+  static std::string ValueText(const db::Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* d = std::get_if<double>(&v)) return std::to_string(rt::Round(*d, 5));
+    if (const auto* dt = std::get_if<rt::Date>(&v)) return rt::DTOS(*dt);
+    if (const auto* b = std::get_if<bool>(&v)) return *b ? "T" : "F";
+    return "";
+  }
+
+  // Every line of the table (deleted ones included) as text, and every
+  // extension record: what an abandon must give back exactly.
+  static std::map<uint32_t, std::string> Dump(const char* symbol) {
+    std::map<uint32_t, std::string> out;
+    auto t = data::OpenTable(symbol, {}, true, true);
+    const uint32_t n = t->LastRec();
+    for (uint32_t r = 1; r <= n; ++r) {
+      t->GoTo(r);
+      std::string row = t->Deleted() ? "*" : " ";
+      for (int f = 0; f < t->FieldCount(); ++f) row += "|" + ValueText(t->FieldGet(f));
+      out[r] = row;
+    }
+    return out;
+  }
+
+  FormParams Params(const std::string& side, const std::string& kind, uint32_t recno = 0) {
+    FormParams p;
+    p.side = side;
+    p.kind = kind;
+    p.mode = recno == 0 ? kModeNew : kModeEdit;
+    p.opener = kOpenerDocuments;
+    p.recno = recno;
+    return p;
+  }
+
+  int lastProtocol_ = 0;
+};
+
+}  // namespace documents::form::testsupport
+
+#endif  // ZUBO_DOCUMENTS_FORM_FORM_TEST_SUPPORT_H_

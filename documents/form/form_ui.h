@@ -1,0 +1,77 @@
+// FormUi: the windows and dialogs the document form's logic asks for while
+// it works (pickers, the non-stock row dialog, the journal entry form, the
+// attachment dialog, closing the form). The window installs them; a test
+// installs its own answers. An empty hook means "not available here": the
+// logic then goes on as if the user had closed the dialog unconfirmed.
+#ifndef ZUBO_DOCUMENTS_FORM_FORM_UI_H_
+#define ZUBO_DOCUMENTS_FORM_FORM_UI_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/form/form_host.h"
+#include "documents/form/form_state.h"
+#include "documents/form/rcom.h"
+
+namespace data {
+class DataTable;
+}
+
+namespace documents::form {
+
+// What the row-import selection dialog answers.
+struct ImportChoice {
+  std::string protocol;   // the chosen document's protocol
+  uint32_t recno = 0;
+  bool checkBox = false;  // "Aggiorna preventivo" / "Importa solo il totale"
+};
+
+// What the extended description dialog answers.
+struct ExtendedDescriptionResult {
+  bool confirmed = false;
+  uint32_t newRecord = 0;  // record number of an extension record it appended; 0 none
+};
+
+struct FormUi {
+  // The form closes (after a finished save or an abandon).
+  std::function<void()> close;
+  // The rows changed on disk: the grid reloads.
+  std::function<void()> refreshGrid;
+  // The opener's list re-applies its filter (FILTRA).
+  std::function<void()> refreshOpener;
+  // Lets pending window events run.
+  std::function<void()> processEvents;
+  // The journal entry form for the header the table stands on (NEWPNOTA).
+  std::function<void(const data::DataTable& header, int mode, const std::vector<VatGroup>& vat)> journalEntry;
+  // The non-stock row dialog (ITEMFUORIM): the row when confirmed.
+  std::function<std::optional<OutOfStockRow>(const std::string& side, const std::string& kind,
+                                             const std::string& subjectVat)>
+      askOutOfStockRow;
+  // The item picker (ITEM, or the job-order picker): adds rows itself.
+  std::function<void()> pickItems;
+  // The quick item dialog (ITEMNEW): true when it created the item or wrote the row.
+  std::function<bool(const std::string& code, double quantity)> newItem;
+  // The row-import selection dialog.
+  std::function<std::optional<ImportChoice>(const std::string& side, const std::string& kind,
+                                            const std::string& subject)>
+      chooseImport;
+  // The attachment dialog (GESALLE) on the key and the selected entry.
+  std::function<void(const std::string& key, const std::string& selected)> attachments;
+  // Opens an existing file with the desktop's viewer.
+  std::function<void(const std::string& path)> openFile;
+  // A received e-invoice file chosen by the user; "" none.
+  std::function<std::string()> chooseInvoiceFile;
+  // The barcode terminal dialog: the path of the file it received; "" none.
+  TerminalDialog readTerminal;
+  // The extended description dialog on a row.
+  std::function<ExtendedDescriptionResult(const std::string& key, const std::string& code,
+                                          const std::string& description, bool editable)>
+      extendedDescription;
+};
+
+}  // namespace documents::form
+
+#endif  // ZUBO_DOCUMENTS_FORM_FORM_UI_H_

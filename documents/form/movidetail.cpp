@@ -1,0 +1,117 @@
+#include "documents/form/movidetail.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/nstr.h"
+#include "shell/core/setdiz.h"
+
+namespace documents::form {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// An amount the Italian way, with the comma; blank for zero unless asked.
+QString Amount(double v, int decimals) {
+  QString s = QString::number(v, 'f', decimals);
+  s.replace('.', ',');
+  return s;
+}
+
+double ReadNumber(const QString& text) { return rt::ValItalian(text.trimmed().toStdString()); }
+
+}  // namespace
+
+MovidetailModel::MovidetailModel(MoviformLogic& logic, QObject* parent) : QAbstractTableModel(parent), logic_(logic) {}
+
+void MovidetailModel::Reload() {
+  beginResetModel();
+  rows_ = logic_.VisibleRows();
+  endResetModel();
+}
+
+uint32_t MovidetailModel::RecnoAt(int row) const {
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row] : 0;
+}
+
+int MovidetailModel::RowOf(uint32_t recno) const {
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i] == recno) return static_cast<int>(i);
+  return -1;
+}
+
+int MovidetailModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int MovidetailModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant MovidetailModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  GIORMAG& g = logic_.Lines();
+  if (!g.GoTo(rows_[index.row()])) return {};
+  const int priceDecimals = pricing::PriceDecimals();
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    switch (index.column()) {
+      case kCodice: return Q(rt::AllTrim(g.CODICE()));
+      case kDescriz: return Q(rt::RTrim(g.DESCRIZ()));
+      case kUnita: return Q(rt::RTrim(g.UNITA()));
+      case kQta: return Amount(g.QTA(), shell::Glob().settings.quantityDecimals > 0 ? 2 : 0);
+      case kListuff: return Amount(g.LISTUFF(), priceDecimals);
+      case kSconto: return Q(rt::AllTrim(g.SCONTO()));
+      case kImponibile: return Amount(MoviformLogic::CALCIMPO(g), 2);
+      case kIva: return Amount(MoviformLogic::CALCIVA(g), 2);
+      default: return {};
+    }
+  }
+  if (role == Qt::TextAlignmentRole && index.column() >= kQta && index.column() != kSconto)
+    return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+  // A row without price is drawn white on red.
+  if (index.column() == kListuff && g.LISTUFF() == 0) {
+    if (role == Qt::BackgroundRole) return QBrush(Qt::red);
+    if (role == Qt::ForegroundRole) return QBrush(Qt::white);
+  }
+  return {};
+}
+
+QVariant MovidetailModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const int kTerms[] = {84, 165, 88, 166, 167, 162, 168, 0};
+  if (section == kIva) return QStringLiteral("Iva");
+  const std::string& t = shell::Term(kTerms[section]);
+  static const char* const kFallback[] = {"Codice", "Descrizione", "U.M.", "Q.tà", "Costo U.", "Sconto", "Imponibile"};
+  return Q(t.empty() ? kFallback[section] : t);
+}
+
+Qt::ItemFlags MovidetailModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  const FormState& st = logic_.State();
+  const int c = index.column();
+  const bool editable = st.LMODIFICABILE && !st.look.readOnlyGrid &&
+                        (c == kDescriz || c == kQta || c == kListuff || c == kSconto || (c == kCodice && st.LCOLCOD));
+  return editable ? f | Qt::ItemIsEditable : f;
+}
+
+bool MovidetailModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid()) return false;
+  const uint32_t recno = rows_[index.row()];
+  GIORMAG& g = logic_.Lines();
+  if (!g.GoTo(recno)) return false;
+  const QString text = value.toString();
+  switch (index.column()) {
+    case kDescriz: logic_.EditDescription(recno, text.toStdString()); break;
+    case kQta: logic_.EditQuantity(recno, ReadNumber(text)); break;
+    case kListuff: logic_.EditPrice(recno, ReadNumber(text), rt::AllTrim(g.SCONTO())); break;
+    case kSconto: logic_.EditPrice(recno, g.LISTUFF(), text.toStdString()); break;
+    default: return false;
+  }
+  emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kColumns - 1));
+  emit edited();
+  return true;
+}
+
+}  // namespace documents::form

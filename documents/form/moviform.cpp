@@ -1,0 +1,421 @@
+#include "documents/form/moviform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "documents/form/form_commands.h"
+#include "documents/form/movidetail.h"
+#include "journal/prnotaform.h"
+#include "platform/gui/function_keys.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "ui/images.h"
+
+namespace documents::form {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QString DateText(const rt::Date& d) { return d.IsEmpty() ? QString() : Q(rt::DTOC(d, true)); }
+rt::Date ReadDate(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t == "//" || t == "/ /") return {};
+  return rt::CTOD(S(t));
+}
+QString Amount(double v) { return QString::number(v, 'f', 2).replace('.', ','); }
+
+void Fill(QComboBox* box, const std::vector<std::string>& items, const std::string& text, bool sorted) {
+  QStringList list;
+  for (const std::string& s : items) list << Q(rt::RTrim(s));
+  if (sorted) list.sort(Qt::CaseInsensitive);
+  const QString current = Q(rt::RTrim(text));
+  if (!current.isEmpty() && !list.contains(current)) list << current;
+  box->blockSignals(true);
+  box->clear();
+  box->addItems(list);
+  box->setCurrentIndex(current.isEmpty() ? -1 : box->findText(current));
+  box->blockSignals(false);
+}
+
+struct ToolButton {
+  const char* name;
+  const char* image;
+  const char* tip;
+};
+
+}  // namespace
+
+MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void()> refreshOpener)
+    : ui::DetailDialog(QString(), owner) {
+  setModal(false);
+  setAttribute(Qt::WA_DeleteOnClose);
+  FormUi ui;
+  ui.close = [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) done(QDialog::Accepted);
+    });
+  };
+  ui.refreshGrid = [this] {
+    if (model_) model_->Reload();
+  };
+  ui.refreshOpener = std::move(refreshOpener);
+  ui.processEvents = [] { QApplication::processEvents(); };
+  QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
+  ui.journalEntry = [journalOwner](const data::DataTable& h, int, const std::vector<VatGroup>& vat) {
+    std::vector<journal::VatRow> rows;
+    for (const VatGroup& g : vat) rows.push_back({g.code, g.taxable});
+    journal::OpenDocumentEntry(journalOwner, h, {}, 0, std::move(rows));
+  };
+  logic_ = std::make_unique<MoviformLogic>(std::move(ui), header);
+  logic_->PREINIT(params);
+  Build();
+  logic_->POSTINIT(params);
+  model_->Reload();
+  ShowState();
+  if (logic_->State().NMODO == kModeNew) {
+    Focus("CNUMDOC");
+  }
+}
+
+MOVIFORM::~MOVIFORM() = default;
+
+void MOVIFORM::Build() {
+  SetHelpTopic("Movimenti Dettaglio");
+  static const ToolButton kTools[] = {
+      {"READBC", "BCPALM", "Scansione terminale"},     {"SCADENZE", "SCADENZE", "Crea scadenze"},
+      {"IMPORTAORD", "IMBUTO", "Importa da Ordini Clienti"}, {"GESTIONE", "GESTIONE", "Gestione documento"},
+      {"FATX", "XMLPA", "Importa fattura XML"},          {"TCODE", "ORME", "Tracciabilità articolo"},
+      {"RIGEXT", "EXTEND", "Descrizione estesa"},        {"FUORIMAG", "ADDFM", "Fuori Magazzino"},
+      {"AGGIUNGI", "ADD", "F2 - Inserisci voce"},        {"RIMUOVI", "DEL", "F6 - Rimuovi voce"},
+  };
+  for (const ToolButton& t : kTools) {
+    QPushButton* b = AddBarButton(t.name, t.image, QString::fromUtf8(t.tip));
+    controls_.insert(t.name, b);
+    const std::string name = t.name;
+    connect(b, &QPushButton::clicked, this, [this, name] {
+      if (const FormCommand* command = FindFormCommand(name)) {
+        (*command)(*this);
+        ShowState();
+        return;
+      }
+      const uint32_t row = CurrentRow();
+      if (name == "SCADENZE") Run([this] { logic_->SCADENZE(); });
+      if (name == "RIGEXT") Run([this, row] { logic_->RIGEXT(row); });
+      if (name == "FUORIMAG") Run([this] { logic_->FUORIMAG(); });
+      if (name == "AGGIUNGI") Run([this] { logic_->AGGIUNGI(); });
+      if (name == "RIMUOVI") Run([this, row] { logic_->RIMUOVI(row); });
+    });
+  }
+  controls_.insert("SALVA", Button("SALVA"));
+  controls_.insert("ABBANDONA", Button("ABBANDONA"));
+  controls_.insert("AIUTO", Button("AIUTO"));
+  Button("SALVA")->setToolTip(QString::fromUtf8("F5 - Registra movimento"));
+  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
+  keys->Take({2, 6});
+  connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
+    QTimer::singleShot(0, this, [this, n] {
+      if (n == 2 && controls_["AGGIUNGI"]->isEnabled()) Run([this] { logic_->AGGIUNGI(); });
+      if (n == 6 && controls_["RIMUOVI"]->isEnabled()) {
+        const uint32_t row = CurrentRow();
+        Run([this, row] { logic_->RIMUOVI(row); });
+      }
+    });
+  });
+
+  QGridLayout* f = Form();
+  auto label = [&](const char* name, const QString& text, int r, int c) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    f->addWidget(l, r, c);
+    return l;
+  };
+  auto edit = [&](const char* name, int r, int c, int span = 1) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    f->addWidget(e, r, c, 1, span);
+    controls_.insert(name, e);
+    e->installEventFilter(this);
+    return e;
+  };
+  auto combo = [&](const char* name, int r, int c, int span = 1) {
+    auto* b = new QComboBox(this);
+    b->setObjectName(name);
+    f->addWidget(b, r, c, 1, span);
+    controls_.insert(name, b);
+    b->installEventFilter(this);
+    return b;
+  };
+  label("SC_PROTOCOLLO", "Data", 0, 0);
+  QLineEdit* dataProt = edit("CDATAPROT", 0, 1);
+  dataProt->setInputMask("99/99/9999;_");
+  QComboBox* causale = combo("CCBCAUSALE", 0, 2, 2);
+  QLineEdit* causaleText = edit("CCAUSALE", 0, 4, 2);
+  causaleText->setReadOnly(true);
+  causaleText->setFocusPolicy(Qt::NoFocus);
+  label("SC_NUMDOC", QString::fromUtf8("n°"), 0, 6);
+  QLineEdit* numdoc = edit("CNUMDOC", 0, 7);
+  numdoc->setAlignment(Qt::AlignRight);
+  numdoc->setMaxLength(20);
+  label("SC_DATADOC", "Data", 0, 8);
+  QLineEdit* datadoc = edit("CDATADOC", 0, 9);
+  datadoc->setInputMask("99/99/9999;_");
+  state_ = new QLabel(this);
+  state_->setObjectName("SC_STATO");
+  state_->setAlignment(Qt::AlignCenter);
+  QFont bold = state_->font();
+  bold.setBold(true);
+  state_->setFont(bold);
+  state_->setAutoFillBackground(true);
+  f->addWidget(state_, 0, 10, 1, 2);
+
+  ftNome_ = label("FTNOME", QString(), 1, 0);
+  QComboBox* nome = combo("CCBNOME", 1, 1, 3);
+  ftNome_->setBuddy(nome);
+  label("SC_PAGAMENTO", "Pagamento", 1, 4);
+  combo("CCBPAGAMENTO", 1, 5, 2);
+  label("SCSCONTO", "Sconto", 1, 7);
+  QLineEdit* sconto = edit("CSCONTO", 1, 8);
+  sconto->setMaxLength(5);
+  label("SC52", "%", 1, 9);
+  label("SC_TOTALE", "Totale", 1, 10);
+  QLineEdit* totale = edit("CTOTALE", 1, 11);
+  totale->setReadOnly(true);
+  totale->setFocusPolicy(Qt::NoFocus);
+  totale->setAlignment(Qt::AlignRight);
+
+  ftDest_ = label("FTDEST", QString(), 2, 0);
+  QComboBox* dest = combo("CCBDEST", 2, 1, 3);
+  ftDest_->setBuddy(dest);
+  label("SC_NOTE", "Note", 2, 4);
+  auto* note = new QPlainTextEdit(this);
+  note->setObjectName("CNOTE");
+  note->setTabChangesFocus(true);
+  note->setMaximumHeight(48);
+  f->addWidget(note, 2, 5, 1, 7);
+  controls_.insert("CNOTE", note);
+
+  auto* alalle = ui::MakeImageButton(this, "ALALLE", ui::Icon("BOOK"), QString::fromUtf8("Gestione documenti allegati "));
+  auto* opalle = ui::MakeImageButton(this, "OPALLE", ui::Icon("OPENBOOK"), QString::fromUtf8("Apri documento selezionato"));
+  f->addWidget(alalle, 3, 4);
+  f->addWidget(opalle, 3, 5);
+  combo("CBALLE", 3, 6, 6);
+  controls_.insert("ALALLE", alalle);
+  controls_.insert("OPALLE", opalle);
+  connect(alalle, &QPushButton::clicked, this, [this] { Run([this] { logic_->ALALLE(); }); });
+  connect(opalle, &QPushButton::clicked, this, [this] { Run([this] { logic_->OPALLE(); }); });
+
+  grid_ = new QTableView(this);
+  grid_->setObjectName("MOVIDETAIL");
+  model_ = new MovidetailModel(*logic_, this);
+  grid_->setModel(model_);
+  grid_->setTabKeyNavigation(false);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  grid_->horizontalHeader()->setSectionResizeMode(MovidetailModel::kDescriz, QHeaderView::Stretch);
+  grid_->setMinimumHeight(220);
+  f->addWidget(grid_, 4, 0, 1, 12);
+  connect(model_, &MovidetailModel::edited, this, [this] { ShowState(); });
+
+  label("SC_CODICE", "Codice", 5, 0);
+  QLineEdit* codice = edit("CCODICE", 5, 1, 2);
+  codice->setMaxLength(30);
+  auto* ums = ui::MakeImageButton(this, "UMS", ui::Icon("RECICLE"), QString::fromUtf8("Unità di misura derivata"));
+  f->addWidget(ums, 5, 3);
+  controls_.insert("UMS", ums);
+  connect(ums, &QPushButton::clicked, this, [this] {
+    const uint32_t row = CurrentRow();
+    Run([this, row] { logic_->UMS(row); });
+  });
+  label("SC_TOTALI", "Totale", 5, 8);
+  QLineEdit* importo = edit("CIMPORTO", 5, 9);
+  QLineEdit* iva = edit("CIVA", 5, 10);
+  for (QLineEdit* e : {importo, iva}) {
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignRight);
+  }
+
+  connect(causale, &QComboBox::activated, this, [this] {
+    Run([this] { logic_->LISTBOXSELECT("CCBCAUSALE"); });
+  });
+  connect(dest, &QComboBox::activated, this, [this] { Run([this] { logic_->LISTBOXSELECT("CCBDEST"); }); });
+  connect(codice, &QLineEdit::textEdited, this, [this] { Run([this] { logic_->EDITCHANGE("CCODICE"); }); });
+  setTabOrder(dataProt, numdoc);
+  setTabOrder(numdoc, datadoc);
+  setTabOrder(datadoc, nome);
+  setTabOrder(nome, Form()->itemAtPosition(1, 5)->widget());
+  resize(1000, 620);
+}
+
+void MOVIFORM::TakeControls() {
+  HeaderControls& c = logic_->State().ctl;
+  auto text = [&](const char* n) { return S(static_cast<QLineEdit*>(controls_[n])->text()); };
+  auto comboText = [&](const char* n) { return S(static_cast<QComboBox*>(controls_[n])->currentText()); };
+  c.CDATAPROT = ReadDate(static_cast<QLineEdit*>(controls_["CDATAPROT"])->text());
+  c.CDATADOC = ReadDate(static_cast<QLineEdit*>(controls_["CDATADOC"])->text());
+  c.CNUMDOC = text("CNUMDOC");
+  c.CCBCAUSALE = comboText("CCBCAUSALE");
+  c.CCBNOME = comboText("CCBNOME");
+  c.CCBDEST = comboText("CCBDEST");
+  c.CCBPAGAMENTO = comboText("CCBPAGAMENTO");
+  c.CBALLE = comboText("CBALLE");
+  c.CSCONTO = rt::ValItalian(text("CSCONTO"));
+  c.CCODICE = text("CCODICE");
+  std::string note = S(static_cast<QPlainTextEdit*>(controls_["CNOTE"])->toPlainText());
+  for (char& ch : note)
+    if (ch == '\n') ch = '\r';
+  c.CNOTE = note.substr(0, 300);
+}
+
+void MOVIFORM::ShowState() {
+  if (showing_) return;
+  showing_ = true;
+  FormState& st = logic_->State();
+  const HeaderControls& c = st.ctl;
+  const FormLook& lk = st.look;
+  setWindowTitle(Q(lk.caption));
+  auto setText = [&](const char* n, const QString& v) {
+    auto* e = static_cast<QLineEdit*>(controls_[n]);
+    if (e->text() != v) e->setText(v);
+  };
+  setText("CDATAPROT", DateText(c.CDATAPROT));
+  setText("CDATADOC", DateText(c.CDATADOC));
+  setText("CNUMDOC", Q(c.CNUMDOC));
+  setText("CCAUSALE", Q(c.CCAUSALE));
+  setText("CSCONTO", c.CSCONTO == 0 ? QString() : Amount(c.CSCONTO));
+  setText("CTOTALE", Amount(c.CTOTALE));
+  setText("CIMPORTO", Amount(c.CIMPORTO));
+  setText("CIVA", Amount(c.CIVA));
+  setText("CCODICE", Q(c.CCODICE));
+  Fill(static_cast<QComboBox*>(controls_["CCBCAUSALE"]), st.ACAUSALI, c.CCBCAUSALE, true);
+  Fill(static_cast<QComboBox*>(controls_["CCBNOME"]), st.ANOMI, c.CCBNOME, true);
+  Fill(static_cast<QComboBox*>(controls_["CCBDEST"]), st.ADESTINAZ, c.CCBDEST, false);
+  Fill(static_cast<QComboBox*>(controls_["CCBPAGAMENTO"]), st.APAGAMENTI, c.CCBPAGAMENTO, true);
+  Fill(static_cast<QComboBox*>(controls_["CBALLE"]), st.AALLEGATI, c.CBALLE, true);
+  auto* note = static_cast<QPlainTextEdit*>(controls_["CNOTE"]);
+  QString notes = Q(c.CNOTE);
+  notes.replace('\r', '\n');
+  if (note->toPlainText() != notes) note->setPlainText(notes);
+  state_->setText(Q(lk.stateText));
+  state_->setEnabled(lk.stateEnabled);
+  QPalette pal = state_->palette();
+  const QColor colours[] = {Qt::red, Qt::green, Qt::yellow, Qt::black};
+  const char keys[] = {'R', 'G', 'Y', 'K'};
+  for (int i = 0; i < 4; ++i) {
+    if (lk.stateColour == keys[i]) {
+      pal.setColor(QPalette::Window, colours[i]);
+      pal.setColor(QPalette::WindowText, keys[i] == 'K' || keys[i] == 'R' ? Qt::white : Qt::black);
+    }
+  }
+  state_->setPalette(pal);
+  ftNome_->setText(Q(lk.ftNome));
+  ftDest_->setText(Q(lk.ftDest));
+  for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+    const std::string name = S(it.key());
+    it.value()->setVisible(lk.hidden.count(name) == 0);
+    bool enabled = lk.disabled.count(name) == 0;
+    static const char* const kOthers[] = {"READBC", "IMPORTAORD", "GESTIONE", "FATX", "TCODE", "CODFAT"};
+    for (const char* other : kOthers) {
+      if (name == other && FindFormCommand(name) == nullptr) {
+        enabled = false;
+        it.value()->setToolTip(QString::fromUtf8("non ancora disponibile"));
+      }
+    }
+    const bool editing = name.rfind("CC", 0) == 0 || name == "CNOTE" || name == "CSCONTO" || name == "CNUMDOC" ||
+                         name == "CDATADOC" || name == "CDATAPROT";
+    if (editing && !st.LMODIFICABILE) enabled = false;
+    it.value()->setEnabled(enabled);
+  }
+  if (!lk.importTooltip.empty()) controls_["IMPORTAORD"]->setToolTip(Q(lk.importTooltip));
+  if (!lk.fatxTooltip.empty() && FindFormCommand("FATX")) controls_["FATX"]->setToolTip(Q(lk.fatxTooltip));
+  grid_->setColumnHidden(MovidetailModel::kSconto, !lk.discountColumn || !lk.amountColumns);
+  for (int col : {MovidetailModel::kListuff, MovidetailModel::kImponibile, MovidetailModel::kIva})
+    grid_->setColumnHidden(col, !lk.amountColumns);
+  showing_ = false;
+}
+
+void MOVIFORM::Focus(const std::string& control) {
+  if (control.empty()) return;
+  if (QWidget* w = controls_.value(Q(control))) {
+    if (w->isVisible() && w->isEnabled()) w->setFocus();
+  }
+  logic_->ClearFocusRequest();
+}
+
+uint32_t MOVIFORM::CurrentRow() const {
+  const QModelIndex i = grid_->currentIndex();
+  return i.isValid() ? model_->RecnoAt(i.row()) : 0;
+}
+
+void MOVIFORM::Run(const std::function<void()>& action) {
+  if (logic_->Closed()) return;
+  TakeControls();
+  const uint32_t row = CurrentRow();
+  action();
+  if (logic_->Closed()) return;
+  model_->Reload();
+  const int at = model_->RowOf(row);
+  if (at >= 0) grid_->setCurrentIndex(model_->index(at, MovidetailModel::kQta));
+  ShowState();
+  Focus(logic_->FocusRequest());
+}
+
+bool MOVIFORM::Save() {
+  if (logic_->Closed()) return true;
+  TakeControls();
+  logic_->SaveByKey();
+  if (logic_->Closed()) return true;
+  model_->Reload();
+  ShowState();
+  Focus(logic_->FocusRequest());
+  return false;
+}
+
+bool MOVIFORM::QueryAbandon() {
+  if (logic_->Closed()) return true;
+  TakeControls();
+  logic_->ABBANDONA();
+  if (!logic_->Closed()) ShowState();
+  return logic_->Closed();
+}
+
+bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
+  const QString name = watched->objectName();
+  if (event->type() == QEvent::KeyPress && name == "CCODICE") {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
+      return true;
+    }
+  }
+  if (event->type() == QEvent::FocusOut && !showing_ && !logic_->Closed() &&
+      (name == "CCBNOME" || name == "CNUMDOC" || name == "CSCONTO" || name == "CCBPAGAMENTO" || name == "CCODICE")) {
+    const std::string control = S(name);
+    QTimer::singleShot(0, this, [this, control] {
+      if (!logic_->Closed()) Run([this, control] { logic_->EDITFOCUSCHANGE(control); });
+    });
+  }
+  return ui::DetailDialog::eventFilter(watched, event);
+}
+
+MOVIFORM* EDITFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void()> refreshOpener) {
+  auto* form = new MOVIFORM(owner, params, header, std::move(refreshOpener));
+  form->show();
+  return form;
+}
+
+}  // namespace documents::form

@@ -1,0 +1,77 @@
+// MOVIFORM: the document window. The header controls above, the row grid
+// below (MOVIDETAIL), the tool buttons in the bar; every key and button is
+// forwarded to MoviformLogic, and the window shows the state the logic
+// leaves. Non-modal: the lists open it and go on.
+//
+// Contract:
+// - F1 help, F2 insert row, F4 abandon, F5 save, F6 remove row belong to the
+//   window while it has the focus; Esc and the close box abandon.
+// - A save or event the logic refuses puts the focus on the control it names.
+// - The window closes itself when the logic closes the document (a finished
+//   save, an abandon); the opener hears it through `refreshOpener`.
+#ifndef ZUBO_DOCUMENTS_FORM_MOVIFORM_H_
+#define ZUBO_DOCUMENTS_FORM_MOVIFORM_H_
+
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "documents/form/form_state.h"
+#include "documents/form/moviform_logic.h"
+#include "ui/detail_dialog.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+
+namespace documents::form {
+
+class MovidetailModel;
+
+class MOVIFORM : public ui::DetailDialog {
+  Q_OBJECT
+
+ public:
+  MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void()> refreshOpener);
+  ~MOVIFORM() override;
+
+  MoviformLogic& Logic() { return *logic_; }
+  QTableView* Grid() const { return grid_; }
+  // Shows the state again (after the logic changed it).
+  void ShowState();
+
+ protected:
+  bool Save() override;
+  bool QueryAbandon() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Build();
+  void TakeControls();
+  void Focus(const std::string& control);
+  uint32_t CurrentRow() const;
+  void Run(const std::function<void()>& action);
+
+  std::unique_ptr<MoviformLogic> logic_;
+  MovidetailModel* model_ = nullptr;
+  QTableView* grid_ = nullptr;
+  QHash<QString, QWidget*> controls_;
+  QLabel* state_ = nullptr;
+  QLabel* ftNome_ = nullptr;
+  QLabel* ftDest_ = nullptr;
+  bool showing_ = false;
+};
+
+// Opens the document form for a document kind: a new document when
+// `params.recno` is 0, else the stored header of that record. `header` is
+// the opener's header table (null: the form opens its own); `refreshOpener`
+// reloads the opener's list when the form saves or abandons.
+MOVIFORM* EDITFORM(QWidget* owner, const FormParams& params, MOVIDOC* header = nullptr,
+                   std::function<void()> refreshOpener = {});
+
+}  // namespace documents::form
+
+#endif  // ZUBO_DOCUMENTS_FORM_MOVIFORM_H_

@@ -1,0 +1,132 @@
+// Leaving the form without saving: every row change since the opening or
+// the last save is undone from the row snapshot, with the stock, the
+// extension records and, when orders or movements were being turned into
+// this document, its header, its number and the sources' state.
+#include "data/lockr.h"
+#include "documents/core/nprot.h"
+#include "documents/extra/extrig.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/store/kinds.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/msgbox.h"
+
+namespace documents::form {
+
+void MoviformLogic::ABBANDONA() {
+  if (closed_) return;
+  const int level = st_.look.buttonLevel;
+  ENDISBOTTOM(3);
+  const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
+  if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
+    UnlockAll();
+    Close();
+    return;
+  }
+  auto stayOpen = [&] { ENDISBOTTOM(level == 3 ? 0 : level); };
+  if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
+  if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
+    return stayOpen();
+  // The restore list: each entry carries its own line's stock mark, so that
+  // rows with different marks are restored each at its own site.
+  std::vector<ChangeEntry> restore;
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (r.state <= 0 || !(r.tipo == "C" || r.tipo == "B" || r.noV.empty())) continue;
+    ChangeEntry c;
+    c.row = r.recno;
+    c.qty = r.qtyOpen;
+    c.price = r.priceOpen;
+    c.discount = r.discOpen;
+    c.op = kOpAbandon;
+    if (lines_->GoTo(r.recno)) c.mark = rt::AllTrim(lines_->M());
+    restore.push_back(c);
+  }
+  if (!restore.empty() &&
+      !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?"))
+    return stayOpen();
+  // Every record the undo writes is locked before anything changes.
+  EXTRIG ext;
+  bool locked = true;
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (r.state == 0 && !st_.LDAORDINE) continue;
+    if (!RowLineLocked(r.recno)) {
+      locked = false;
+      break;
+    }
+    if ((r.state == 2 || r.state == 3) && r.ext != 0 && !data::LOCKRR(ext, 2, r.ext)) {
+      shell::WARNING(data::InUseMessage("Una descrizione estesa è utilizzata da un altro operatore,\rle modifiche non "
+                                        "possono essere abbandonate.",
+                                        ext, r.ext));
+      locked = false;
+      break;
+    }
+  }
+  if (!locked) {
+    data::UNLOCKR(ext);
+    return stayOpen();
+  }
+  lines_->SuspendNotification();
+  if (st_.CTIPODOC != "_" && !converting && !restore.empty() &&
+      !MODQP(restore, st_.ARIGHE, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA)) {
+    lines_->ResetNotification();
+    data::UNLOCKR(ext);
+    return stayOpen();
+  }
+  const std::string chain = st_.CTIPODOC + "PROT";
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (r.state == 0 && !st_.LDAORDINE) continue;
+    if (!lines_->GoTo(r.recno)) continue;
+    if (r.state == 2) {
+      lines_->Delete();
+      if (r.ext != 0 && ext.GoTo(r.ext)) {
+        ext.Delete();
+        ext.Commit();
+      }
+    } else if (r.state == 3) {
+      lines_->Recall();
+      if (r.ext != 0 && ext.GoTo(r.ext)) {
+        ext.Recall();
+        ext.Commit();
+      }
+    }
+    if (r.state > 2 || st_.LDAORDINE) {
+      lines_->DESCRIZ(r.descr);
+      lines_->QTA(r.qtyOpen);
+      lines_->LISTUFF(r.priceOpen);
+      lines_->SCONTO(r.discOpen);
+      if (st_.NCASCA < 2 && st_.CLATO != "V") lines_->COSTO_C(r.priceOpen * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
+    }
+    if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");
+    lines_->Commit();
+  }
+  data::UNLOCKR(ext);
+  uint32_t dropHeader = 0;
+  if (converting) {
+    MOVIDOC& h = *header_;
+    h.GoTo(headerRecno_);
+    NPROT(st_.CLATO + st_.CTIPODOC, h.NUMDOC());
+    dropHeader = headerRecno_;
+    for (const FulfilEntry& e : st_.AEVASIONI) {
+      if (e.recno == 0 || e.recno == headerRecno_ || !h.GoTo(e.recno) || !data::LOCKRR(h, 2, e.recno)) continue;
+      h.STATO(kStateOpen);
+      h.IDENTIPROT("");
+      if (CausaleKind(h.CAUSALE()) == 'O') h.ORDPROT("");
+      h.Commit();
+    }
+    st_.LDAORDINE = st_.LDADIVERSI = false;
+  }
+  lines_->ResetNotification();
+  if (headerSuspended_) {
+    header_->ResetNotification();
+    headerSuspended_ = false;
+  }
+  if (ui_.refreshOpener) ui_.refreshOpener();
+  if (dropHeader != 0 && header_->GoTo(dropHeader) && data::LOCKRR(*header_, 2, dropHeader)) {
+    header_->Delete();
+    header_->Commit();
+  }
+  UnlockAll();
+  Close();
+}
+
+}  // namespace documents::form

@@ -1,0 +1,150 @@
+// Header field events: leaving a header field or the code field, a choice
+// in a combo, the code field typed to full length.
+#include "documents/form/moviform_logic.h"
+#include "items/core/itcode.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "registry/lookups.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "tables/core/lookups.h"
+#include "tables/core/scadpag.h"
+
+namespace documents::form {
+
+void MoviformLogic::EDITCHANGE(std::string_view control) {
+  if (control != "CCODICE" || !st_.LMODIFICABILE) return;
+  const std::string text = st_.ctl.CCODICE;
+  if (rt::AllTrim(text).empty()) return;
+  std::string left = text;
+  left.erase(0, left.find_first_not_of(' '));
+  if (static_cast<int>(rt::Len(left)) >= shell::Glob().settings.nbCod) {
+    st_.ctl.CCODICE.clear();
+    SALVARIGA(items::ITCODE(text), 1);
+  }
+}
+
+void MoviformLogic::QueueOrSaveExpense(const std::string& code, double times, const std::string& tag) {
+  if (st_.NMODO < kModeList) {
+    st_.ASPESE.push_back({code, times, tag});
+  } else {
+    SALVARIGA(code, times, 0);
+  }
+}
+
+void MoviformLogic::ApplySubject(std::string_view name, bool* focusPayment) {
+  HeaderControls& c = st_.ctl;
+  st_.ACONDIZ = registry::COND4SOGG(name);
+  st_.CNOMEPREC = std::string(name);
+  c.CCBPAGAMENTO = st_.ACONDIZ.codpag.empty() ? std::string()
+                                                : rt::RTrim(tables::COD2PAGBA(st_.ACONDIZ.codpag).pagamento);
+  c.CSCONTO = st_.ACONDIZ.sconto;
+  c.CTOTALE = AmountDue(c.CIMPORTO, c.CIVA, c.CSCONTO);
+  SETSCABO();
+  if (st_.CLATO == "V" && st_.ACONDIZ.fatel == 2) {
+    st_.look.hidden.erase("FATX");
+    st_.look.fatxTooltip = "Riferimenti Pubblica Amministrazione";
+  } else {
+    st_.look.hidden.insert("FATX");
+  }
+  *focusPayment = st_.ACONDIZ.codpag.empty();
+  focus_ = st_.ACONDIZ.codpag.empty() ? "CCBPAGAMENTO" : (st_.ACONDIZ.sconto == 0 ? "CSCONTO" : "CNOTE");
+  if (shell::Glob().settings.noteF && !st_.ACONDIZ.note.empty()) {
+    const std::string notes = rt::AllTrim(c.CNOTE);
+    if (notes.empty()) {
+      c.CNOTE = st_.ACONDIZ.note;
+    } else if (notes != st_.ACONDIZ.note && notes.find(st_.ACONDIZ.note) == std::string::npos) {
+      c.CNOTE = notes + "\r" + st_.ACONDIZ.note;
+    }
+  }
+  st_.CVETTORE = st_.ACONDIZ.vettore;
+  st_.CAGENTE = st_.ACONDIZ.agente;
+  if (!rt::AllTrim(st_.ACONDIZ.codspe).empty() && (st_.CTIPODOC == "D" || st_.CTIPODOC == "F"))
+    QueueOrSaveExpense(rt::AllTrim(st_.ACONDIZ.codspe), 1, "T");
+}
+
+void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
+  if (!st_.LMODIFICABILE || closed_) return;
+  Events();
+  HeaderControls& c = st_.ctl;
+  std::string held;
+  bool paymentChanged = false;
+  std::string paymentCode;
+  if (control == "CCODICE") {
+    if (!rt::AllTrim(c.CCODICE).empty()) {
+      const std::string code = items::ITCODE(c.CCODICE);
+      c.CCODICE.clear();
+      SALVARIGA(code, 1);
+    }
+  } else if (control == "CCBNOME") {
+    const std::string name = rt::RTrim(c.CCBNOME);
+    if (name.empty()) return;
+    const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
+    if ((st_.NMODO == kModeList || st_.NMODO == kModeEdit) && stored &&
+        !rt::AllTrim(header_->IDENTIPROT()).empty() && rt::RTrim(header_->NOME()) != name)
+      held = "Il documento è correlato ad altri documenti.\rModificare il soggetto potrebbe creare incongruenze !";
+    const bool noVat = stored ? rt::AllTrim(header_->CODIVA()).empty() : true;
+    if (name != rt::RTrim(st_.CNOMEPREC) || noVat) {
+      bool focusPayment = false;
+      ApplySubject(name, &focusPayment);
+      // The copy of the customer's last sale needs the document stored.
+      ENDISBOTTOM(0);
+    }
+  } else if (control == "CNUMDOC") {
+    if (!rt::AllTrim(c.CCBNOME).empty()) {
+      const std::string dup = DUPDOC(c.CNUMDOC, st_.CCAUS, c.CCBNOME);
+      if (!dup.empty()) {
+        focus_ = "CSCONTO";
+        held = dup;
+      }
+    }
+  } else if (control == "CSCONTO") {
+    c.CTOTALE = AmountDue(c.CIMPORTO, c.CIVA, c.CSCONTO);
+  } else if (control == "CCBPAGAMENTO") {
+    if (!rt::AllTrim(c.CCBPAGAMENTO).empty()) {
+      paymentCode = tables::PAGADES2COD(c.CCBPAGAMENTO);
+      const std::string storedCode =
+          headerRecno_ != 0 && header_->GoTo(headerRecno_) ? rt::AllTrim(header_->COD_PAG()) : std::string();
+      paymentChanged = rt::AllTrim(paymentCode) != storedCode;
+      focus_ = "CSCONTO";
+    }
+  }
+  if (paymentChanged && st_.CCAUS == "BVF") {
+    if (const auto charge = tables::PAGACOD2SPESE(paymentCode))
+      QueueOrSaveExpense(rt::AllTrim(charge->codspe), charge->times, "I");
+  }
+  if (!held.empty()) shell::WARNING(held);
+}
+
+void MoviformLogic::LISTBOXSELECT(std::string_view control) {
+  if (!st_.LMODIFICABILE || closed_) return;
+  HeaderControls& c = st_.ctl;
+  const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
+  const std::string storedTo = stored ? rt::RTrim(header_->TONOME()) : std::string();
+  if (control == "CCBCAUSALE" && !rt::AllTrim(c.CCBCAUSALE).empty()) {
+    const std::string causale = tables::DESC2CAU(c.CCBCAUSALE);
+    if (!causale.empty()) {
+      st_.CCAUS = causale;
+      st_.CCLASSE = rt::SubStr(causale, 1, 1);
+      st_.CLATO = rt::SubStr(causale, 2, 1);
+      st_.CTIPODOC = rt::SubStr(causale, 3, 1);
+      NEWBOXANA();
+      SETCAPTION();
+    }
+  } else if (control == "CCBDEST" && !rt::AllTrim(c.CCBDEST).empty()) {
+    bool hasRows = false;
+    for (const RowEntry& r : st_.ARIGHE) hasRows = hasRows || (r.state != 1 && r.state != 3);
+    if (st_.CTIPODOC == "O" || st_.LDAORDINE || storedTo.empty() || !hasRows) {
+      st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
+    } else {
+      c.CCBDEST = storedTo;
+    }
+  }
+  if (st_.CLATO == "I" && (st_.CTIPODOC == "C" || st_.CTIPODOC == "S")) {
+    st_.CDESTSTOCK = rt::RTrim(c.CCBNOME);
+  } else if (storedTo.empty()) {
+    st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
+  }
+}
+
+}  // namespace documents::form

@@ -1,0 +1,182 @@
+// MoviformLogic: the document form without its widgets. It opens a document
+// (new or stored) into a FormState, keeps the row snapshot in step with the
+// rows the user enters, changes and removes, recomputes the totals, saves
+// the header with its numbers, finishes the document (statistics, journal
+// proposal, due dates), and undoes every row change when the form is
+// abandoned. The window MOVIFORM shows FormState and forwards every key and
+// button here; tests drive it directly.
+//
+// Contract:
+// - Rows are written to GIORMAG (and stock moved through MODQP) the moment
+//   they are entered, changed or removed; the snapshot ARIGHE remembers what
+//   each row was at opening or at the last save, so that ABBANDONA can put
+//   rows, extension records and stock back exactly. A refused stock change
+//   writes nothing and leaves the row as it was.
+// - A stored document is held by this workstation while the form is open:
+//   its header record and all its rows are locked at opening (all or none);
+//   when any is held elsewhere the form opens read-only with a warning.
+// - Every record write happens under its record lock; a lock that cannot be
+//   had stops the change with a message before anything is written.
+// - SALVA is not re-entered: a second call while a pass runs (a key pressed
+//   while the pass lets window events run) returns at once without doing
+//   anything. A refused pass tells the user why and keeps what was typed.
+// - Messages go through the shell's boxes; dialogs through FormUi.
+#ifndef ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
+#define ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "documents/form/form_host.h"
+#include "documents/form/form_state.h"
+#include "documents/form/form_ui.h"
+#include "documents/lines/giormag.h"
+#include "documents/store/movidoc.h"
+#include "duedates/core/inscad.h"
+
+namespace documents::form {
+
+// The text SALVA returns when the user refused a duplicate number.
+inline constexpr char kRefusedDuplicate[] = "1";
+// The text SALVA returns to a call made while a pass runs.
+inline constexpr char kSaveRunning[] = "Salvataggio in corso.";
+
+class MoviformLogic : public FormHost {
+ public:
+  // `header` is the opener's header table object (the form's server); when
+  // null the form opens one of its own on the working year.
+  explicit MoviformLogic(FormUi ui = {}, MOVIDOC* header = nullptr);
+  ~MoviformLogic() override;
+  MoviformLogic(const MoviformLogic&) = delete;
+  MoviformLogic& operator=(const MoviformLogic&) = delete;
+
+  // Construction: PREINIT takes the parameters and fills the lists; POSTINIT
+  // opens the document (new or record params.recno) into the state.
+  void PREINIT(const FormParams& params);
+  void POSTINIT(const FormParams& params);
+  // Both, in order.
+  void Open(const FormParams& params);
+
+  // FormHost.
+  FormState& State() override { return st_; }
+  MOVIDOC& Header() override { return *header_; }
+  GIORMAG& Lines() override { return *lines_; }
+  std::string SALVA() override;
+  void RICALCOLA() override;
+  void ENDISBOTTOM(int level) override;
+  void SETCAPTION() override;
+  void NEWBOXANA() override;
+  bool SALVAFUORI(const OutOfStockRow& row) override;
+  bool NUOVO_ITEM(std::string_view code, double quantity) override;
+  void SOTTOCOSTO(std::string_view code, std::string_view description) override;
+  std::string EXMOVI() override;
+  void EVAPROT() override;
+  std::string OK_ORDINE(std::string_view mark) override;
+  bool CLIFOROK(std::string_view name, std::string_view side) override;
+  void ABBANDONA() override;
+
+  // F5 and the button: a pass whose refusal is shown (the result is the
+  // same as SALVA's).
+  std::string SaveByKey();
+  bool Closed() const { return closed_; }
+  bool Saving() const { return saving_; }
+  // The control a refused save or event asks the focus for ("" none).
+  const std::string& FocusRequest() const { return focus_; }
+  void ClearFocusRequest() { focus_.clear(); }
+
+  // Duplicate numbers: "" or the text listing the documents that already
+  // carry `number`.
+  std::string DUPDOC(std::string_view number, std::string_view causale, std::string_view name);
+  // E-invoice type index of the header the table stands on.
+  static int FATDIFFE(MOVIDOC& header);
+
+  // Header field events: the control that lost the focus, a combo choice,
+  // the code field's text changing.
+  void EDITFOCUSCHANGE(std::string_view control);
+  void LISTBOXSELECT(std::string_view control);
+  void EDITCHANGE(std::string_view control);
+
+  // Row edits made in the grid: the line (record `recno`) already holds the
+  // new value; these carry it to stock, job order and snapshot, or put the
+  // old value back.
+  void M_QTA(uint32_t recno, double quantity);
+  void M_PREZZO(uint32_t recno, double price, std::string_view discount);
+  void M_DESC(uint32_t recno);
+  void M_COD(uint32_t recno);
+  // Grid edit entry points: write the value into the line, then call the
+  // handler above (what the grid's notification does).
+  bool EditQuantity(uint32_t recno, double quantity);
+  bool EditPrice(uint32_t recno, double price, std::string_view discount);
+  bool EditDescription(uint32_t recno, std::string_view description);
+  // Switches line `recno` between base and derived unit.
+  void UMS(uint32_t recno);
+  // F6: removes line `recno` (0: none selected, nothing happens).
+  void RIMUOVI(uint32_t recno);
+  // F2: the item picker.
+  void AGGIUNGI();
+  // The non-stock row button.
+  void FUORIMAG();
+  // One row by item code (row save of the rows helper).
+  bool SALVARIGA(std::string_view code, double quantity, double price = 0);
+
+  // Rows read from the barcode terminal.
+  void READBC();
+
+  // Attachments.
+  void FILLDOC();
+  void ALALLE();
+  void OPALLE();
+
+  // Tools.
+  void SCADENZE();
+  void SETSCABO();
+  void SELCOM(std::string_view protocol, std::string_view description);
+  void RIGEXT(uint32_t recno);
+
+  // The lines of the document, in the grid's order (component lines hidden).
+  std::vector<uint32_t> VisibleRows();
+
+  // The taxable amount and VAT of a line as the grid's computed columns show them.
+  static double CALCIMPO(const GIORMAG& line);
+  static double CALCIVA(const GIORMAG& line);
+
+ private:
+  std::string SavePass();
+  duedates::InscadArgs DueDatesArgs(bool message) const;
+  std::string CheckHeader();
+  bool WriteHeader(bool firstPass);
+  void Finish();
+  void FillFromHeader();
+  bool LoadRows();
+  void ApplySubject(std::string_view name, bool* focusPayment);
+  void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
+  std::string SiteName() const;
+  bool RowLineLocked(uint32_t recno);
+  void UnlockAll();
+  void Close();
+  void Events();
+  // Disables a control for as long as the form is open (ENDISBOTTOM(0) does
+  // not bring it back).
+  void Disable(const std::string& control);
+
+  FormUi ui_;
+  FormState st_;
+  std::unique_ptr<MOVIDOC> ownHeader_;
+  MOVIDOC* header_ = nullptr;
+  std::unique_ptr<GIORMAG> lines_;
+  uint32_t headerRecno_ = 0;
+  bool saving_ = false;
+  bool closed_ = false;
+  bool headerSuspended_ = false;
+  std::set<std::string> permanentlyDisabled_;
+  bool reasonShown_ = false;  // the refusal of the last pass was already shown
+  std::string focus_;         // the control a refused pass asks the focus for
+};
+
+}  // namespace documents::form
+
+#endif  // ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_

@@ -1,0 +1,476 @@
+// Preparing and opening the form: parameters, lists, caption and state
+// text by kind, the new or stored document into the state, the rows and
+// their locks, and whether the document may be edited.
+#include <algorithm>
+
+#include "data/lockr.h"
+#include "documents/core/allegati.h"
+#include "documents/form/doc_texts.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/store/kinds.h"
+#include "documents/store/setcasca.h"
+#include "items/core/items.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/fcosto.h"
+#include "registry/boxanagrafica.h"
+#include "registry/lookups.h"
+#include "shell/core/demoday.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/setdiz.h"
+#include "tables/core/causaltr.h"
+#include "tables/core/picklists.h"
+#include "tables/core/scadpag.h"
+
+namespace documents::form {
+
+namespace {
+
+std::string Upper(std::string_view s) { return rt::Upper(s); }
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The default conditions of a form before a subject is chosen.
+registry::Conditions DefaultConditions() {
+  registry::Conditions c;
+  c.fatel = 1;
+  c.spay = "I";
+  return c;
+}
+
+std::string OpeningStockProtocol() { return rt::PadL("0", kProtocolWidth); }
+
+}  // namespace
+
+MoviformLogic::MoviformLogic(FormUi ui, MOVIDOC* header) : ui_(std::move(ui)), header_(header) {
+  if (header_ == nullptr) {
+    ownHeader_ = std::make_unique<MOVIDOC>();
+    header_ = ownHeader_.get();
+  }
+  lines_ = std::make_unique<GIORMAG>();
+}
+
+MoviformLogic::~MoviformLogic() {
+  if (!closed_) UnlockAll();
+}
+
+void MoviformLogic::Open(const FormParams& params) {
+  PREINIT(params);
+  POSTINIT(params);
+}
+
+void MoviformLogic::PREINIT(const FormParams& p) {
+  st_.CLATO = p.side;
+  st_.CTIPODOC = p.kind;
+  st_.NMODO = p.mode;
+  st_.OMAINMOV = p.opener;
+  st_.CCOMPROT = p.comprot;
+  st_.AEVASIONI = p.evasioni;
+  st_.ARIGHEEVA = p.righeEva;
+  st_.LTMPSCO = shell::Glob().settings.sconti;
+  st_.LIMPORTI = true;
+  st_.ASPESE.clear();
+  st_.APAGAMENTI = tables::BOXPAG(" ");
+  st_.AALLEGATI.clear();
+  st_.ACONDIZ = DefaultConditions();
+  st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
+  st_.ACAUSALI.clear();
+  if (st_.IsSalesInvoiceOrNote()) {
+    st_.ACAUSALI = CODIFATEL();
+  } else {
+    tables::CAUSALTR causes({}, true, true);
+    if (causes.IsOpen()) {
+      if (p.opener == kOpenerOtherMovements) {
+        st_.LDADIVERSI = p.flag6;
+        for (causes.GoTop(); !causes.Eof(); causes.Skip()) st_.ACAUSALI.push_back(rt::RTrim(causes.DESCRIZ()));
+        st_.ACAUSALI.push_back("INVENTARIO");
+      } else if (StartsWith(p.opener, "TCCOMM") && st_.CTIPODOC == "D" && st_.NMODO == kModeNew) {
+        const bool load = p.opener == kOpenerJobLoad;
+        for (causes.GoTop(); !causes.Eof(); causes.Skip()) {
+          const std::string c = causes.CAUSALE();
+          const char l1 = CausaleClass(c), l2 = CausaleSide(c), l3 = CausaleKind(c);
+          const bool ok = load ? (l1 == 'R' || (l3 == 'C' && l2 != 'I') || (l3 == 'S' && l2 == 'I'))
+                               : (l1 == 'S' || (l3 == 'S' && l2 != 'I') || (l3 == 'C' && l2 == 'I'));
+          if (ok) st_.ACAUSALI.push_back(rt::RTrim(causes.DESCRIZ()));
+        }
+      }
+    }
+    st_.ACAUSALI.push_back(Upper(KindName(st_.CTIPODOC)));
+  }
+  st_.LDAORDINE = p.flag6;
+}
+
+void MoviformLogic::SETCAPTION() {
+  FormLook& lk = st_.look;
+  const std::string& lato = st_.CLATO;
+  const std::string& kind = st_.CTIPODOC;
+  std::string title = shell::Term(st_.NMODO != kModeNew ? 3 : 9);
+  std::string des = KindName(kind);
+  // State text and colour.
+  const std::string& s = st_.CSTATO;
+  auto set = [&](const std::string& text, char colour) {
+    lk.stateText = text;
+    if (colour != ' ') lk.stateColour = colour;
+    lk.stateEnabled = true;
+  };
+  const bool purchase = lato == "A";
+  if (kind == "D" || kind == "F" || kind == "N") {
+    if (s == "G") {
+      lk.stateText.clear();
+      lk.stateEnabled = false;
+    } else if (s == "R") {
+      if (kind == "D") set(shell::Term(152), 'R');
+      if (kind == "F") set(shell::Term(purchase ? 154 : 155), 'R');
+      if (kind == "N") set(shell::Term(purchase ? 155 : 154), ' ');
+    } else if (s == "V") {
+      if (kind == "D") set(shell::Term(153), 'G');
+      if (kind == "F") set(shell::Term(purchase ? 156 : 157), 'G');
+      if (kind == "N") set(shell::Term(purchase ? 157 : 156), 'G');
+    }
+  } else if (kind == "O") {
+    if (s == "G") set(shell::Term(purchase ? 150 : 151), 'Y');
+    if (s == "R") set(shell::Term(152), 'R');
+    if (s == "V") set(shell::Term(153), 'G');
+    if (s == "Z") set(shell::Term(149), 'K');
+  } else {
+    if (s == "R") set(shell::Term(152), 'R');
+    if (s == "V") set(shell::Term(153), 'G');
+  }
+  // Labels by side.
+  std::string sideWord;
+  lk.disabled.erase("CCBNOME");
+  if (lato == "I" && kind != "_") {
+    lk.ftNome = shell::Term(kind == "C" ? 158 : 159);
+    lk.ftDest = shell::Term(160);
+  } else if (lato == "I") {
+    lk.ftNome = shell::Term(159);
+    lk.ftDest = shell::Term(158);
+  } else if (lato == "V" || lato == "A") {
+    sideWord = shell::Term(lato == "V" ? 132 : 131);
+    lk.ftNome = shell::Term(lato == "V" ? 32 : 34);
+    if (lato == "V") lk.ftDest = shell::Term(st_.CCOMPROT.empty() ? 159 : 160);
+    if (lato == "A") lk.ftDest = shell::Term(st_.CCOMPROT.empty() ? 158 : 160);
+    if (kind == "O") {
+      st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
+      if (!st_.CCOMPROT.empty()) st_.ADESTINAZ.push_back(st_.CTONOME);
+    }
+  } else if (lato == "_") {
+    lk.ftNome.clear();
+    lk.ftDest = shell::Term(kind == "C" ? 158 : 159);
+    lk.disabled.insert("CCBNOME");
+  } else {
+    if (st_.CCLASSE == "R") lk.ftDest = shell::Term(158);
+    if (st_.CCLASSE == "S") lk.ftDest = shell::Term(159);
+  }
+  if (st_.CCLASSE != "B" && !st_.CCLASSE.empty()) des = rt::AllTrim(st_.ctl.CCBCAUSALE);
+  std::string caption = title + " " + des;
+  if (!StartsWith(st_.OMAINMOV, "TCCOMM")) caption += " " + sideWord;
+  lk.caption = rt::RTrim(caption);
+  if (!st_.CDESTSTOCK.empty() && st_.NMODO != kModeNew) lk.caption += "   " + rt::RTrim(st_.CDESTSTOCK);
+  st_.NCASCA = SETCASCA(lato.empty() ? ' ' : lato[0], kind.empty() ? ' ' : kind[0]);
+}
+
+void MoviformLogic::ENDISBOTTOM(int level) {
+  static const char* const kAll[] = {"AIUTO",  "READBC",   "SCADENZE", "IMPORTAORD", "GESTIONE", "TCODE",  "RIGEXT",
+                                     "FUORIMAG", "AGGIUNGI", "RIMUOVI", "SALVA",      "ABBANDONA", "OPALLE", "ALALLE"};
+  static const char* const kLevel1[] = {"READBC",  "SCADENZE", "IMPORTAORD", "AGGIUNGI",
+                                        "FUORIMAG", "RIMUOVI",  "SALVA",      "ALALLE"};
+  static const char* const kLevel2[] = {"GESTIONE", "TCODE", "RIGEXT", "OPALLE"};
+  static const char* const kLevel3[] = {"AIUTO", "ABBANDONA"};
+  auto& d = st_.look.disabled;
+  st_.look.buttonLevel = level;
+  if (level == 0) {
+    for (const char* b : kAll) d.erase(b);
+    // Opening may have disabled some buttons for good; level 0 does not
+    // bring those back.
+    for (const auto& b : permanentlyDisabled_) d.insert(b);
+    return;
+  }
+  for (const char* b : kLevel1) d.insert(b);
+  if (level > 1)
+    for (const char* b : kLevel2) d.insert(b);
+  if (level > 2)
+    for (const char* b : kLevel3) d.insert(b);
+}
+
+void MoviformLogic::NEWBOXANA() {
+  if (st_.OMAINMOV == kOpenerDocuments) {
+    st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
+  } else {
+    st_.CCLASSE = rt::SubStr(st_.CCAUS, 1, 1);
+    st_.CLATO = rt::SubStr(st_.CCAUS, 2, 1);
+    st_.CTIPODOC = rt::SubStr(st_.CCAUS, 3, 1);
+    st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerModeOf(st_.CLATO));
+    st_.ctl.CCBNOME.clear();
+    if (st_.OMAINMOV == kOpenerOtherMovements) {
+      st_.ADESTINAZ = registry::BOXANAGRAFICA(st_.CCOMPROT.empty() ? registry::PickerMode::kSites
+                                                                    : registry::PickerMode::kAll);
+    }
+  }
+  if (st_.CLATO != "V") st_.CSTATO = (st_.CLATO == "I" || st_.CCLASSE == "_") ? "" : "R";
+}
+
+void MoviformLogic::POSTINIT(const FormParams& p) {
+  FormLook& lk = st_.look;
+  lk.hidden.insert("FATX");
+  if (p.opener == kOpenerMain) return;
+  Events();
+  const std::string& kind = st_.CTIPODOC;
+  if (kind == "F") {
+    lk.importTooltip = "Importa doc. diverso";
+  } else if (kind == "O" && st_.CLATO == "V") {
+    lk.importTooltip = "Importa da Ordini o Preventivi precedenti";
+  } else {
+    lk.hidden.insert("IMPORTAORD");
+  }
+  lk.disabled.insert("SCADENZE");
+  if (p.opener != kOpenerDocuments && p.opener != kOpenerOtherMovements && st_.CLATO == "V") Disable("CCODICE");
+  std::string order = kind + "PROT";
+  if (kind == "O" || kind == "N") Disable("TCODE");
+  if (kind != "O" && kind != "D" && kind != "F" && kind != "N") order = "APROT";
+  if (!st_.CCOMPROT.empty() && p.recno != 0 && header_->GoTo(p.recno)) st_.CTONOME = header_->TONOME();
+  const bool quote = st_.NMODO < kModeList && kind == "O";
+  bool storedQuote = false;
+  if (st_.NMODO != kModeNew && p.recno != 0 && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
+  if (st_.CLATO == "I") {
+    st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
+  } else {
+    const bool others = kind == "O" && (quote || storedQuote);
+    st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerModeOf(st_.CLATO),
+                                        others ? registry::PickerOption::kOthers : registry::PickerOption::kNone);
+  }
+  st_.ARIGHE.clear();
+  lines_->SetOrder(order);
+  std::string lockMessage;
+
+  if (st_.NMODO == kModeNew) {
+    ENDISBOTTOM(2);
+    if (st_.CLATO == "A" && (kind == "F" || kind == "N")) {
+      lk.hidden.erase("FATX");
+      lk.fatxTooltip = "Importa fattura XML";
+    }
+    Disable("GESTIONE");
+    st_.ctl.CDATAPROT = shell::DEMODAY();
+    st_.ctl.CNUMDOC.clear();
+    st_.ctl.CDATADOC = rt::Date();
+    // A new document starts blank: nothing is taken from whatever header
+    // record the opener's table happened to stand on.
+    st_.ctl.CCBNOME.clear();
+    st_.ctl.CCBPAGAMENTO.clear();
+    st_.ctl.CNOTE.clear();
+    st_.ctl.CIMPORTO = st_.ctl.CIVA = st_.ctl.CSCONTO = 0;
+    st_.CNUMPROT.clear();
+    st_.CIDENTIPROT.clear();
+    st_.CSTATO = kind == "O" ? "G" : "R";
+    st_.CCAUS = "B" + st_.CLATO + kind;
+    st_.CCLASSE = "B";
+    st_.CNOMEPREC = " ";
+    lines_->OrderScope(db::DbServer::kTop, db::Value(std::string("--")));
+    lines_->OrderScope(db::DbServer::kBottom, db::Value(std::string("-- ")));
+    lines_->GoTop();
+    st_.LMODIFICABILE = true;
+  } else {
+    Disable("CDATAPROT");
+    Disable("CCBCAUSALE");
+    header_->GoTo(p.recno);
+    headerRecno_ = p.recno;
+    if (!data::LOCKR(*header_, 5)) {
+      lockMessage = data::InUseMessage("Il movimento è aperto da un altro utente.", *header_);
+      st_.LBLOCCATO = true;
+    }
+    FillFromHeader();
+    const bool grouped = !rt::AllTrim(header_->IDENTIPROT()).empty() && header_->NUMPROT() > header_->IDENTIPROT() &&
+                         st_.CCLASSE != "B";
+    if (!LoadRows() && lockMessage.empty()) {
+      lockMessage = "Alcuni dati sono utilizzati da un altro utente.";
+    }
+    if (st_.CSTATO != "V" && (kind == "O" || st_.CCLASSE != "B")) RICALCOLA();
+    lines_->GoBottom();
+    const bool admin = shell::Glob().rightsLetter == "Z";
+    if (st_.LBLOCCATO || grouped ||
+        ((st_.CSTATO == "V" || header_->ST2() == kPrintedMark) && !admin)) {
+      st_.LMODIFICABILE = false;
+    } else if (header_->NUMPROT() == OpeningStockProtocol()) {
+      if (admin) {
+        st_.LMODIFICABILE = shell::CONFERMA(
+            "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
+            "verranno perdute nel caso di un nuovo ricalcolo.\rVuoi abilitare la modifica ?");
+      } else {
+        st_.LMODIFICABILE = false;
+        shell::WARNING(
+            "Questo movimento di 'Giacenza Iniziale' è stato generato automaticamente.\rLe eventuali modifiche "
+            "possono essere apportate solo dall' 'amministratore'.");
+      }
+    } else {
+      st_.LMODIFICABILE = true;
+      if (st_.NMODO > kModeHeaderOnly && st_.CLATO != "_")
+        st_.ACONDIZ = registry::COND4SOGG(rt::RTrim(header_->NOME()));
+    }
+  }
+
+  // Causale display.
+  if (st_.IsSalesInvoiceOrNote()) {
+    lk.hidden.insert("CCBCAUSALE");
+    lk.hidden.erase("CCAUSALE");
+    const int index = st_.NMODO >= kModeList ? CodifatelIndex(header_->CODFAT()) : 0;
+    const int fallback = kind == "N" ? 4 : 1;
+    st_.ctl.CCAUSALE = st_.ACAUSALI[(index > 0 ? index : fallback) - 1];
+    st_.NTIPOFE = st_.NMODO < kModeList ? fallback : FATDIFFE(*header_);
+    if (st_.ACAUSALI.size() == 1) Disable("CODFAT");
+  } else if (st_.CCLASSE != "B" || (kind == "D" && !st_.CCOMPROT.empty())) {
+    std::string text = st_.NMODO != kModeNew ? rt::RTrim(header_->DCAUSAL()) : std::string();
+    if (text.empty()) text = Upper(KindName(kind));
+    if (std::find(st_.ACAUSALI.begin(), st_.ACAUSALI.end(), text) == st_.ACAUSALI.end()) st_.ACAUSALI.push_back(text);
+    st_.ctl.CCBCAUSALE = text;
+    lk.hidden.insert("CCAUSALE");
+    lk.hidden.insert("CODFAT");
+  } else {
+    lk.hidden.insert("CCBCAUSALE");
+    st_.ctl.CCAUSALE = Upper(KindName(kind));
+  }
+  SETCAPTION();
+  // Destination.
+  if (st_.NMODO == kModeNew) {
+    st_.ctl.CCBDEST.clear();
+  } else {
+    const std::string to = rt::RTrim(header_->TONOME());
+    if (st_.CSTATO != "V" && kind == "O" && !to.empty()) st_.ADESTINAZ = {to};
+    st_.ctl.CCBDEST = to;
+  }
+  if (!st_.AEVASIONI.empty()) {
+    st_.LEVASIONI = true;
+    if (st_.CCAUS == "BAF" || st_.CCAUS == "BAD") Disable("ABBANDONA");
+  }
+  lk.hidden.insert("CCINF");
+  lk.hidden.insert("CCPRO");
+  lk.hidden.insert("CBSTAG");
+  if (p.opener == kOpenerOtherMovements && shell::Glob().rightsLetter == "A" &&
+      rt::AllTrim(st_.NMODO != kModeNew ? header_->DCAUSAL() : std::string()) != kOpeningStockText) {
+    st_.LIMPORTI = false;
+    st_.ctl.CTOTALE = 0;
+    Disable("CTOTALE");
+    lk.amountColumns = false;
+  } else {
+    lk.discountColumn = st_.LTMPSCO;
+  }
+  SETSCABO();
+  if (!st_.LMODIFICABILE) {
+    ENDISBOTTOM(1);
+    lk.readOnlyGrid = true;
+    if (st_.LBLOCCATO && !lockMessage.empty())
+      shell::WARNING(lockMessage + ",\rnon è possibile effettuare alcuna modifica !");
+  }
+}
+
+void MoviformLogic::FillFromHeader() {
+  MOVIDOC& h = *header_;
+  st_.CNOMEPREC = h.NOME();
+  st_.CCAUS = h.CAUSALE();
+  st_.CCLASSE = rt::SubStr(st_.CCAUS, 1, 1);
+  st_.CNUMPROT = h.NUMPROT();
+  st_.CIDENTIPROT = h.IDENTIPROT();
+  st_.CORDPROT = h.ORDPROT();
+  st_.CSTATO = rt::AllTrim(h.STATO());
+  st_.CAGENTE = h.AGENTE();
+  st_.NDOCMATER = h.MATER();
+  st_.NDOCCOSTO = h.COSTO();
+  st_.NDOCNOCOS = h.NOCOS();
+  st_.NDOCCONOCOS = h.CONOCOS();
+  st_.NDOCSPESE = h.SPESE();
+  st_.NDOCCOSPE = h.COSPE();
+  st_.NDOCFMAG = h.FMAG();
+  HeaderControls& c = st_.ctl;
+  c.CDATAPROT = h.DATAPROT();
+  c.CNUMDOC = DOCANNO(h);
+  c.CDATADOC = h.DATADOC();
+  c.CIMPORTO = h.IMPORTO();
+  c.CIVA = h.IVA();
+  c.CSCONTO = h.SCONTO();
+  c.CNOTE = rt::RTrim(h.NOTE());
+  c.CCINF = rt::RTrim(h.COMINF());
+  c.CCPRO = rt::RTrim(h.COMPROT());
+  st_.ACONDIZ.fatel = static_cast<int>(h.FATEL());
+  st_.ACONDIZ.codpa = rt::AllTrim(h.CODPA());
+  st_.ACONDIZ.pec = rt::RTrim(h.PEC());
+  st_.ACONDIZ.spay = rt::RTrim(h.SPAY());
+  st_.ACONDIZ.fcomp = h.FATCOMP();
+  if (st_.CLATO == "V" && st_.ACONDIZ.fatel == 2) {
+    st_.look.hidden.erase("FATX");
+    st_.look.fatxTooltip = "Riferimenti Pubblica Amministrazione";
+  }
+  FILLDOC();
+  if (st_.CCLASSE != "B") c.CCBCAUSALE = rt::RTrim(h.DCAUSAL());
+  c.CCBNOME = rt::RTrim(h.NOME());
+  if (!rt::AllTrim(h.COD_PAG()).empty()) c.CCBPAGAMENTO = rt::RTrim(tables::COD2PAGBA(h.COD_PAG()).pagamento);
+  c.CTOTALE = AmountDue(h.IMPORTO(), h.IVA(), h.SCONTO());
+  const std::string sideKind = rt::SubStr(st_.CCAUS, 2, 2);
+  if (sideKind == "IS" || sideKind == "IC") {
+    if (!rt::AllTrim(h.TONOME()).empty()) st_.CDESTSTOCK = rt::RTrim(h.TONOME());
+  } else {
+    st_.CDESTSTOCK = rt::RTrim(h.NOME());
+  }
+}
+
+bool MoviformLogic::LoadRows() {
+  GIORMAG& g = *lines_;
+  g.OrderScope(db::DbServer::kTop, db::Value(st_.CNUMPROT));
+  g.OrderScope(db::DbServer::kBottom, db::Value(st_.CNUMPROT));
+  bool locked = true;
+  if (!st_.LBLOCCATO) {
+    g.GoTop();
+    if (!g.Eof() && !data::LOCKMR(g, 1)) {
+      st_.LBLOCCATO = true;
+      locked = false;
+    }
+  }
+  const int nb = shell::Glob().settings.nbCod;
+  const bool openSalesOrder = st_.CLATO == "V" && st_.CTIPODOC == "O" && st_.CSTATO != "V";
+  std::unique_ptr<items::ITEMS> itemTable;
+  if (openSalesOrder) {
+    itemTable = std::make_unique<items::ITEMS>();
+    itemTable->SetOrder("CODICE");
+  }
+  const std::string subject = rt::RTrim(header_->NOME());
+  for (g.GoTop(); !g.Eof(); g.Skip()) {
+    const std::string key = g.NEXTRIG();
+    const std::string counter = key.size() >= 5 ? key.substr(key.size() - 5) : key;
+    if (rt::Val(counter) > rt::Val(st_.CULTRIGA)) st_.CULTRIGA = counter;
+    const std::string code = g.CODICE();
+    if (static_cast<int>(code.size()) > nb && code[nb] == '_') st_.LCOLCOD = true;
+    double cost = 0;
+    if (st_.CLATO == "V") {
+      if (openSalesOrder) {
+        itemTable->Seek(db::Value(code));
+        cost = pricing::FCOSTO(*itemTable, subject, st_.CLATO).cost;
+      } else {
+        cost = g.COSTO_S();
+      }
+    }
+    RowEntry r;
+    r.recno = g.RecNo();
+    r.code = code;
+    r.descr = g.DESCRIZ();
+    r.qtyOpen = r.qtyNow = g.QTA();
+    r.priceOpen = r.priceNow = g.LISTUFF();
+    r.discOpen = r.discNow = rt::AllTrim(g.SCONTO());
+    r.unitCost = cost;
+    r.aliIva = g.ALI_IVA();
+    r.tipo = rt::AllTrim(g.TIPO());
+    r.nextrig = key;
+    r.lu2 = g.LU2();
+    r.uc = g.UC();
+    r.noV = rt::AllTrim(g.NO_V());
+    st_.ARIGHE.push_back(r);
+    if (!r.discNow.empty()) st_.LTMPSCO = true;
+  }
+  return locked;
+}
+
+void MoviformLogic::FILLDOC() {
+  st_.AALLEGATI = FILEALLE("P" + st_.CNUMPROT);
+  std::sort(st_.AALLEGATI.begin(), st_.AALLEGATI.end());
+  st_.ctl.CBALLE = st_.AALLEGATI.empty() ? std::string() : FILEALLE("P" + st_.CNUMPROT).front();
+}
+
+}  // namespace documents::form

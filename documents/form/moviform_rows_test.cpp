@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "documents/extra/extrig.h"
+#include "documents/form/form_test_support.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::FormTest;
+using testsupport::LineSpec;
+using testsupport::T;
+
+class RowsTest : public FormTest {
+ protected:
+  // A stored sales DDT of two stock rows (5 of item 1 at 10.00, 2 of item 2
+  // at 4.00) whose stock has been moved: items 1 and 2 hold 95 and 48.
+  uint32_t SalesDdt() {
+    AddItem("1", 95, 950);
+    AddItem("2", 48, 96);
+    return AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}, {"2", 2, 4}});
+  }
+  std::unique_ptr<MoviformLogic> Open(uint32_t recno, const std::string& side = "V", const std::string& kind = "D",
+                                      FormUi ui = {}) {
+    auto form = std::make_unique<MoviformLogic>(std::move(ui));
+    form->Open(Params(side, kind, recno));
+    return form;
+  }
+  static OutOfStockRow FreeRow(const std::string& text, double qty = 1, double price = 10) {
+    OutOfStockRow r;
+    r.description = text;
+    r.unit = "NR";
+    r.quantity = qty;
+    r.price = price;
+    r.vatCode = "22";
+    r.vatRate = 22;
+    r.kind = "P";
+    return r;
+  }
+};
+
+TEST_F(RowsTest, OpeningLoadsLocksAndSnapshotsTheRows) {
+  const uint32_t recno = SalesDdt();
+  auto form = Open(recno);
+  const FormState& st = form->State();
+  ASSERT_EQ(st.ARIGHE.size(), 2u);
+  EXPECT_EQ(st.ARIGHE[0].qtyOpen, 5);
+  EXPECT_EQ(st.ARIGHE[1].priceNow, 4);
+  EXPECT_EQ(st.CULTRIGA, "    2");
+  EXPECT_TRUE(st.LMODIFICABILE);
+  // Another workstation opening the same document gets it read-only.
+  auto second = Open(recno);
+  EXPECT_FALSE(second->State().LMODIFICABILE);
+  EXPECT_TRUE(second->State().LBLOCCATO);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
+}
+
+TEST_F(RowsTest, AQuantityChangeMovesStockAndZeroPutsTheOldOneBack) {
+  auto form = Open(SalesDdt());
+  const uint32_t line = form->State().ARIGHE[0].recno;
+  EXPECT_TRUE(form->EditQuantity(line, 8));
+  EXPECT_EQ(StockOf("1").giacenza, 92);
+  EXPECT_EQ(form->State().ARIGHE[0].state, 4);
+  EXPECT_TRUE(form->EditQuantity(line, 0));
+  EXPECT_EQ(StockOf("1").giacenza, 92);
+  form->Lines().GoTo(line);
+  EXPECT_EQ(form->Lines().QTA(), 8);
+  EXPECT_TRUE(sink_.Entries().empty());
+  // More than the stock holds is refused by the stock routine; the line keeps 8.
+  EXPECT_TRUE(form->EditQuantity(line, 500));
+  form->Lines().GoTo(line);
+  EXPECT_EQ(form->Lines().QTA(), 8);
+  EXPECT_EQ(StockOf("1").giacenza, 92);
+}
+
+TEST_F(RowsTest, AFulfilledOrderRefusesChanges) {
+  AddItem("1", 10, 100);
+  auto form = Open(AddDocument("BVO", "ROSSI SPA", {{"1", 5, 10, "", "I", "O"}}, "V"), "V", "O");
+  const uint32_t line = form->State().ARIGHE[0].recno;
+  sink_.Clear();
+  // Closed and printed documents open read-only only for non-administrators.
+  EXPECT_TRUE(form->State().LMODIFICABILE);
+  form->EditQuantity(line, 7);
+  form->EditPrice(line, 12, "");
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).size(), 2u);
+  form->Lines().GoTo(line);
+  EXPECT_EQ(form->Lines().QTA(), 5);
+  EXPECT_EQ(form->Lines().LISTUFF(), 10);
+}
+
+TEST_F(RowsTest, EqualDiscountsInAnotherFormChangeNothing) {
+  auto form = Open(AddDocument("BVD", "ROSSI SPA", {{"", 1, 10, "10+5", "P", ""}}));
+  const uint32_t line = form->State().ARIGHE[0].recno;
+  form->EditPrice(line, 10, "14,5");
+  EXPECT_EQ(form->State().ARIGHE[0].state, 0);
+  form->EditPrice(line, 10, "20");
+  EXPECT_EQ(form->State().ARIGHE[0].state, 4);
+  EXPECT_EQ(form->State().ARIGHE[0].discNow, "20");
+}
+
+TEST_F(RowsTest, RemovingMarksTheSnapshotAndTakesTheExtensionAlong) {
+  auto form = Open(SalesDdt());
+  FormState& st = form->State();
+  EXTRIG ext;
+  ASSERT_TRUE(ext.Append());
+  ext.NRIGA(st.ARIGHE[0].nextrig);
+  ext.DEXT("TESTO LUNGO");
+  ext.Commit();
+  ext.Unlock();
+  ASSERT_TRUE(form->SALVAFUORI(FreeRow("TRASPORTO")));
+  const uint32_t added = st.ARIGHE.back().recno;
+  sink_.AnswerNext(true);
+  form->RIMUOVI(st.ARIGHE[0].recno);
+  sink_.AnswerNext(true);
+  form->RIMUOVI(added);
+  EXPECT_EQ(st.ARIGHE[0].state, 3);
+  EXPECT_NE(st.ARIGHE[0].ext, 0u);
+  EXPECT_EQ(st.ARIGHE.back().state, 1);
+  EXPECT_EQ(StockOf("1").giacenza, 100);
+  EXTRIG check({}, true, true);
+  EXPECT_FALSE(SeekExtension(check, st.ARIGHE[0].nextrig));
+  EXPECT_DOUBLE_EQ(st.ctl.CIMPORTO, 8);
+}
+
+TEST_F(RowsTest, NonStockRowsTakeTheirKindFromTheDescription) {
+  auto form = Open(SalesDdt());
+  struct Case {
+    const char* text;
+    const char* tipo;
+    const char* o;
+  };
+  const Case cases[] = {{"SPESE DI TRASPORTO", "S", "S"}, {"SPESEX", "P", "T"}, {"ABBUONO FINALE", "U", "T"},
+                        {"CONSULENZA", "P", "T"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(form->SALVAFUORI(FreeRow(c.text)));
+    form->Lines().GoTo(form->State().ARIGHE.back().recno);
+    EXPECT_EQ(rt::AllTrim(form->Lines().TIPO()), c.tipo) << c.text;
+    EXPECT_EQ(rt::AllTrim(form->Lines().O()), c.o) << c.text;
+  }
+  // A second line after a carriage return becomes the extended description.
+  ASSERT_TRUE(form->SALVAFUORI(FreeRow("PRIMA RIGA\rSECONDA PARTE")));
+  const RowEntry& last = form->State().ARIGHE.back();
+  form->Lines().GoTo(last.recno);
+  EXPECT_EQ(rt::RTrim(form->Lines().DESCRIZ()), "PRIMA RIGA");
+  EXPECT_EQ(last.nextrig.substr(last.nextrig.size() - 5), "    7");
+  EXTRIG ext({}, true, true);
+  ASSERT_TRUE(SeekExtension(ext, last.nextrig));
+  EXPECT_EQ(rt::RTrim(ext.DEXT()), "SECONDA PARTE");
+}
+
+class AbandonTest : public RowsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AbandonTest, PutsTablesAndStockBackExactlyAfterAnyEdits) {
+  std::mt19937 random(GetParam());
+  {
+    const uint32_t recno = SalesDdt();
+    {
+      // A stored extension on the second row.
+      EXTRIG ext;
+      ASSERT_TRUE(ext.Append());
+      ext.NRIGA(RowKey(ProtocolKey("101"), 2));
+      ext.DEXT("DESCRIZIONE ESTESA");
+      ext.Commit();
+      ext.Unlock();
+    }
+    const auto lines = Dump("GIORMAG");
+    const auto extensions = Dump("EXTRIG");
+    const testsupport::Stock one = StockOf("1"), two = StockOf("2");
+    rt::RecordingSink sink(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(sink);
+    auto form = Open(recno);
+    const int steps = 2 + static_cast<int>(random() % 8);
+    for (int s = 0; s < steps; ++s) {
+      std::vector<uint32_t> live;
+      for (const RowEntry& r : form->State().ARIGHE)
+        if (r.state != 1 && r.state != 3) live.push_back(r.recno);
+      const uint32_t pick = live.empty() ? 0 : live[random() % live.size()];
+      switch (random() % 5) {
+        case 0:
+          if (pick) form->EditQuantity(pick, 1 + static_cast<int>(random() % 9));
+          break;
+        case 1:
+          if (pick) form->EditPrice(pick, 1 + static_cast<int>(random() % 20), random() % 2 ? "10" : "");
+          break;
+        case 2:
+          if (pick) form->RIMUOVI(pick);
+          break;
+        case 3:
+          form->SALVAFUORI(FreeRow("NOTA\rTESTO ESTESO", 2, 3));
+          break;
+        default:
+          if (pick) form->EditDescription(pick, "NUOVA DESCRIZIONE");
+          break;
+      }
+    }
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    // Lines added by the form stay in the file as deleted records: compare
+    // the records that existed before.
+    auto after = Dump("GIORMAG");
+    for (const auto& [r, text] : lines) EXPECT_EQ(after[r], text) << "line " << r;
+    for (auto it = after.find(static_cast<uint32_t>(lines.size() + 1)); it != after.end(); ++it)
+      EXPECT_EQ(it->second[0], '*') << "added line " << it->first << " left";
+    auto extAfter = Dump("EXTRIG");
+    for (const auto& [r, text] : extensions) EXPECT_EQ(extAfter[r], text) << "extension " << r;
+    for (auto it = extAfter.find(static_cast<uint32_t>(extensions.size() + 1)); it != extAfter.end(); ++it)
+      EXPECT_EQ(it->second[0], '*') << "added extension " << it->first << " left";
+    EXPECT_EQ(StockOf("1"), one);
+    EXPECT_EQ(StockOf("2"), two);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomEdits, AbandonTest, ::testing::Range(1, 13));
+
+TEST_F(RowsTest, AbandoningAnUnchangedOrReadOnlyDocumentAsksNothing) {
+  const uint32_t recno = SalesDdt();
+  auto form = Open(recno);
+  auto other = Open(recno);
+  sink_.Clear();
+  other->ABBANDONA();
+  EXPECT_TRUE(other->Closed());
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_TRUE(sink_.Entries().empty());
+  // The locks went with the form: the document opens editable again.
+  EXPECT_TRUE(Open(recno)->State().LMODIFICABILE);
+}
+
+TEST_F(RowsTest, DecliningTheAbandonKeepsTheEdits) {
+  auto form = Open(SalesDdt());
+  form->EditQuantity(form->State().ARIGHE[0].recno, 7);
+  sink_.AnswerNext(false);
+  form->ABBANDONA();
+  EXPECT_FALSE(form->Closed());
+  EXPECT_EQ(StockOf("1").giacenza, 93);
+}
+
+}  // namespace
+}  // namespace documents::form

@@ -1,0 +1,387 @@
+// Saving the form: the header checks, the numbers of a new document, the
+// header record, the change of VAT regime, the duplicate-number check, and
+// the finishing of a stored document (statistics, journal proposal, due
+// dates) that closes the form.
+#include "data/lockr.h"
+#include "data/riposerv.h"
+#include "documents/form/doc_texts.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/store/kinds.h"
+#include "documents/store/rivam.h"
+#include "duedates/core/inscad.h"
+#include "items/core/items.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "registry/boxanagrafica.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "tables/core/lookups.h"
+
+namespace documents::form {
+
+namespace {
+
+std::string OpeningStockProtocol() { return rt::PadL("0", kProtocolWidth); }
+
+// Cuts a sales number before its "/" (the slash and year DOCANNO shows).
+std::string PreparedNumber(std::string_view text, std::string_view side) {
+  std::string n(text);
+  if (side == "V") {
+    const size_t slash = n.find('/');
+    if (slash != std::string::npos) n.resize(slash);
+  }
+  return rt::RTrim(n);
+}
+
+}  // namespace
+
+std::string MoviformLogic::SALVA() {
+  // A key pressed while a pass lets window events run must not start a
+  // second pass: that would take a second protocol or append a second header.
+  if (saving_) return kSaveRunning;
+  saving_ = true;
+  const int level = st_.look.buttonLevel;
+  reasonShown_ = false;
+  std::string result = SavePass();
+  saving_ = false;
+  if (!result.empty() && !closed_) ENDISBOTTOM(level);
+  return result;
+}
+
+std::string MoviformLogic::SaveByKey() {
+  const std::string result = SALVA();
+  if (!result.empty() && result != kRefusedDuplicate && result != kSaveRunning && !reasonShown_) shell::ERROR(result);
+  return result;
+}
+
+std::string MoviformLogic::CheckHeader() {
+  HeaderControls& c = st_.ctl;
+  const std::string& lato = st_.CLATO;
+  const std::string& kind = st_.CTIPODOC;
+  focus_.clear();
+  // 1: the causale. A kind shown in the text field has its causale; the
+  // later checks still apply to it (a sales invoice needs its customer).
+  if (rt::AllTrim(c.CCBCAUSALE).empty() && rt::AllTrim(c.CCAUSALE).empty()) {
+    focus_ = "CCBCAUSALE";
+    return "E' necessario inserire la CAUSALE del movimento !";
+  }
+  // 2: the subject.
+  const bool purchaseQuote = kind == "O" && lato == "A" && st_.CSTATO == "G";
+  if (rt::AllTrim(c.CCBNOME).empty() && lato != "_" && !purchaseQuote) {
+    focus_ = "CCBNOME";
+    if (lato == "I") return "Inserire la provenienza !";
+    return std::string("Inserire il ") + (lato == "A" ? "Fornitore" : "Cliente");
+  }
+  // 3: the site of a document that moves stock.
+  if (rt::AllTrim(c.CCBDEST).empty() && kind != "O" && st_.LRICALC && (kind != "_" || lato == "I") &&
+      st_.CNUMPROT != OpeningStockProtocol()) {
+    if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
+      if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
+      focus_ = "CCBDEST";
+      return std::string("Inserire la ") + (lato == "A" || lato == "I" ? "destinazione !" : "provenienza !");
+    }
+  }
+  // 4: origin and destination.
+  if (!rt::AllTrim(c.CCBNOME).empty() && rt::AllTrim(c.CCBNOME) == rt::AllTrim(c.CCBDEST)) {
+    focus_ = "CCBDEST";
+    return "La destinazione non può coincidere\rcon la provenienza !";
+  }
+  // 5: the protocol date's year.
+  if (c.CDATAPROT.Year() != static_cast<int>(rt::Val(shell::Glob().workingYear)) && kind != "O") {
+    if (!shell::CONFERMA("La data di protocollo non corrisponde all'anno di esercizio ! \rConfermi la data di "
+                         "protocollo ?")) {
+      focus_ = "CDATAPROT";
+      permanentlyDisabled_.erase("CDATAPROT");
+      st_.look.disabled.erase("CDATAPROT");
+      return "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !";
+    }
+  }
+  return {};
+}
+
+std::string MoviformLogic::SavePass() {
+  ENDISBOTTOM(3);
+  std::string error = CheckHeader();
+  if (!error.empty()) return error;
+  HeaderControls& c = st_.ctl;
+  const bool firstPass = st_.NMODO == kModeNew;
+  if (firstPass) {
+    std::string typed = rt::AllTrim(c.CNUMDOC);
+    if (!typed.empty() && DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel) &&
+        rt::Val(PreparedNumber(typed, st_.CLATO)) == 0) {
+      focus_ = "CNUMDOC";
+      return "Alcuni caratteri non sono ammessi nel n. documento !";
+    }
+    if (!typed.empty()) {
+      // The duplicate question comes before any number is taken, so that a
+      // refusal leaves every counter as it was.
+      const std::string dup = DUPDOC(typed, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
+      if (!dup.empty() && !shell::CONFERMA(dup + "\r\rConfermi l'inserimento ?")) return kRefusedDuplicate;
+    }
+    const std::optional<HeaderNumbers> numbers = TakeHeaderNumbers(st_.CCAUS, st_.ACONDIZ.fatel, typed);
+    if (!numbers) {
+      reasonShown_ = true;
+      return "Assegnazione del protocollo fallita !";
+    }
+    st_.CNUMPROT = numbers->numprot;
+    if (!rt::AllTrim(numbers->numdoc).empty()) {
+      if (typed.empty()) c.CDATADOC = c.CDATAPROT;
+      c.CNUMDOC = rt::AllTrim(numbers->numdoc);
+    }
+    SETSCABO();
+    header_->SuspendNotification();
+    headerSuspended_ = true;
+    if (!header_->Append()) {
+      header_->ResetNotification();
+      headerSuspended_ = false;
+      shell::ERROR("Impossibile registrare il documento: " + header_->Status().ToString());
+      reasonShown_ = true;
+      return "Registrazione del documento fallita !";
+    }
+    headerRecno_ = header_->RecNo();
+    header_->CODIVA(st_.ACONDIZ.cod_iva);
+    header_->ORDIVA(numbers->ordiva);
+    header_->NPROGPA(numbers->nprogpa);
+    header_->SEZ(numbers->sez);
+    header_->NUMPROT(st_.CNUMPROT);
+    header_->NUMDOC(numbers->numdoc);
+    header_->Commit();
+    if (!st_.LDADIVERSI) {
+      lines_->OrderScope(db::DbServer::kTop, db::Value(st_.CNUMPROT));
+      lines_->OrderScope(db::DbServer::kBottom, db::Value(st_.CNUMPROT));
+      lines_->GoTop();
+    }
+  }
+  if (st_.AEVASIONI.empty()) st_.AEVASIONI.push_back({headerRecno_, st_.CNUMPROT, 0, "", 0, 0});
+  if (!WriteHeader(firstPass)) {
+    reasonShown_ = true;
+    return "Il movimento è aperto da un altro utente.";
+  }
+  if (st_.NMODO == kModeList || st_.NMODO == kModeEdit) {
+    Finish();
+    return {};
+  }
+  if (st_.NMODO < kModeEdit) {
+    if (st_.NMODO < kModeList && headerSuspended_) {
+      header_->ResetNotification();
+      headerSuspended_ = false;
+    }
+    st_.NMODO = kModeEdit;
+    if (!st_.ASPESE.empty() && rt::AllTrim(header_->A()).empty() && !st_.LEVASIONI) {
+      const std::vector<PendingExpense> pending = st_.ASPESE;
+      st_.ASPESE.clear();
+      for (const PendingExpense& e : pending) {
+        if (e.tag == "I" && st_.CTIPODOC != "F") continue;
+        SALVARIGA(e.code, e.quantity, 0);
+        Events();
+      }
+    }
+    st_.ASPESE.clear();
+    for (RowEntry& r : st_.ARIGHE) {
+      if (r.state == 1 || r.state == 3) continue;
+      r.state = 0;
+      r.qtyOpen = r.qtyNow;
+      r.priceOpen = r.priceNow;
+      r.discOpen = r.discNow;
+    }
+    // Rows removed before this save stay removed: they leave the snapshot.
+    std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
+  }
+  ENDISBOTTOM(0);
+  return {};
+}
+
+bool MoviformLogic::WriteHeader(bool firstPass) {
+  MOVIDOC& h = *header_;
+  h.GoTo(headerRecno_);
+  // The form holds its document's header from the opening (or the append);
+  // taking the lock again keeps the rows' locks of this workstation.
+  if (!data::LOCKRR(h, 1, headerRecno_)) {
+    shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro utente,\rnon è possibile salvare.", h));
+    return false;
+  }
+  HeaderControls& c = st_.ctl;
+  const bool salesInvoice = st_.IsSalesInvoiceOrNote() && st_.CCLASSE == "B";
+  h.NUMPROT(st_.CNUMPROT);
+  h.IDENTIPROT(st_.CIDENTIPROT);
+  h.ORDPROT(st_.LDAORDINE && st_.CTIPODOC == "O" ? st_.CIDENTIPROT : st_.CORDPROT);
+  h.CAUSALE(st_.CCAUS);
+  const bool other = st_.CCLASSE != "B" || st_.LDADIVERSI;
+  if (other) h.A("X");
+  const std::string causaleText = st_.look.hidden.count("CCBCAUSALE") ? c.CCAUSALE : c.CCBCAUSALE;
+  h.DCAUSAL(causaleText);
+  if (salesInvoice && !other) h.CODFAT(rt::SubStr(c.CCAUSALE, 1, 4));
+  h.DATAPROT(c.CDATAPROT);
+  std::string number = PreparedNumber(c.CNUMDOC, st_.CLATO);
+  const std::string sez = rt::AllTrim(h.SEZ());
+  if (!sez.empty() && !rt::AllTrim(number).empty() && !number.ends_with("-" + sez)) number += "-" + sez;
+  c.CNUMDOC = number;
+  h.NUMDOC(rt::PadL(rt::AllTrim(number), kDocNumberWidth));
+  h.DATADOC(c.CDATADOC);
+  h.IMPORTO(c.CIMPORTO);
+  h.IVA(c.CIVA);
+  h.NOTE(c.CNOTE);
+  h.SCONTO(c.CSCONTO);
+  h.NOME(c.CCBNOME);
+  h.TONOME(c.CCBDEST);
+  h.AGENTE(st_.CAGENTE);
+  h.STATO(st_.CSTATO);
+  h.MATER(pricing::TOTSCN(st_.NDOCMATER, 1, c.CSCONTO));
+  h.COSTO(st_.NDOCCOSTO);
+  h.NOCOS(pricing::TOTSCN(st_.NDOCNOCOS, 1, c.CSCONTO));
+  h.CONOCOS(st_.NDOCCONOCOS);
+  h.SPESE(st_.NDOCSPESE);
+  h.COSPE(st_.NDOCCOSPE);
+  h.FMAG(st_.NDOCFMAG);
+  if (!rt::AllTrim(c.CCBPAGAMENTO).empty()) h.COD_PAG(tables::PAGADES2COD(c.CCBPAGAMENTO));
+  if (st_.IsSalesInvoiceOrNote()) {
+    if (st_.ACONDIZ.fatel == 2 && st_.ACONDIZ.codpa.empty())
+      shell::WARNING("E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !");
+    h.FATEL(st_.ACONDIZ.fatel);
+    h.CODPA(st_.ACONDIZ.codpa);
+    h.PEC(st_.ACONDIZ.pec);
+    h.SPAY(st_.ACONDIZ.spay);
+  }
+  // A change of the subject's VAT regime re-prices the rows, when accepted.
+  const std::string stored = rt::AllTrim(h.CODIVA());
+  const std::string now = rt::AllTrim(st_.ACONDIZ.cod_iva);
+  if (!firstPass && stored != now &&
+      (stored.empty() ||
+       shell::CONFERMA("Il regime iva dell'intestatario del documento è variato !\rConfermi la modifica ed il "
+                       "ricalcolo dell'imposta ?"))) {
+    h.CODIVA(now);
+    items::ITEMS itemTable;
+    itemTable.SetOrder("CODICE");
+    const double vat = RIVAM(rt::RTrim(h.NOME()), now, *lines_, itemTable, st_.CLATO, [this](uint32_t recno, double rate) {
+      if (RowEntry* r = st_.Row(recno)) r->aliIva = rate;
+    });
+    Events();
+    c.CIVA = vat;
+    h.IVA(vat);
+  }
+  if (st_.CDESTSTOCK.empty()) st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
+  h.COMINF(rt::AllTrim(c.CCINF));
+  h.COMPROT(st_.CCOMPROT);
+  h.LDSCO(st_.LTMPSCO);
+  return h.Commit();
+}
+
+void MoviformLogic::Finish() {
+  std::string fulfil = "l";
+  std::string notice;
+  // The fulfilment of source orders and movements (EVADOC) is the document
+  // actions' work; the flags are set only by them.
+  if (fulfil == "l") {
+    st_.LDAORDINE = false;
+    st_.LDADIVERSI = false;
+    if (st_.CTIPODOC != "O") {
+      notice = EXMOVI();
+      Events();
+    }
+    MOVIDOC& h = *header_;
+    h.GoTo(headerRecno_);
+    const std::string& kind = st_.CTIPODOC;
+    const bool noEntry = rt::AllTrim(h.PNOTA()).empty();
+    if (shell::Glob().settings.autoC && (kind == "F" || kind == "N" || kind == "P") && h.IMPORTO() > 0 &&
+        (noEntry || st_.LMODIFICABILE) && ui_.journalEntry) {
+      ui_.journalEntry(h, noEntry ? 0 : 2, st_.AIVE);
+      Events();
+    }
+  }
+  if (shell::Glob().settings.scadenze && st_.CTIPODOC == "F") {
+    MOVIDOC& h = *header_;
+    h.GoTo(headerRecno_);
+    st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));
+    Events();
+  }
+  if (!notice.empty()) shell::WARNING(notice);
+  UnlockAll();
+  if (ui_.refreshOpener) ui_.refreshOpener();
+  Close();
+}
+
+duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
+  const MOVIDOC& h = *header_;
+  duedates::InscadArgs a;
+  a.subject = rt::RTrim(h.NOME());
+  a.paymentCode = rt::AllTrim(h.COD_PAG());
+  a.protocol = h.NUMPROT();
+  a.number = h.NUMDOC();
+  a.date = h.DATADOC();
+  a.taxable = h.IMPORTO() * (100 - h.SCONTO()) / 100;
+  a.vat = h.IVA() * (100 - h.SCONTO()) / 100;
+  const std::string causale = h.CAUSALE();
+  a.causale = "P" + rt::SubStr(causale, 2, 2);
+  const char side = CausaleSide(causale), kind = CausaleKind(causale);
+  a.payable = (side == 'A' && kind == 'F') || (side == 'V' && kind == 'N');
+  a.postToJournal = shell::Glob().settings.autoC;
+  a.message = message;
+  a.write = true;
+  return a;
+}
+
+std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view causale, std::string_view name) {
+  if (rt::AllTrim(number).empty()) return {};
+  const std::string side = rt::SubStr(causale, 2, 1);
+  const std::string kind = rt::SubStr(causale, 3, 1);
+  std::string n = side == "V" ? rt::AllTrim(PreparedNumber(number, side)) : rt::RTrim(number);
+  n = rt::PadL(rt::AllTrim(n), kDocNumberWidth);
+  MOVIDOC& h = *header_;
+  const data::SavedPosition saved = data::RIPOSERV(h);
+  h.ClearFilter();
+  h.SetOrder("NUMDOC");
+  h.OrderScope(db::DbServer::kTop, db::Value(n));
+  h.OrderScope(db::DbServer::kBottom, db::Value(n));
+  std::string lines;
+  const std::string subject = rt::RTrim(name);
+  for (h.GoTop(); !h.Eof(); h.Skip()) {
+    // The document itself is never its own duplicate; a new one is not
+    // stored yet, whatever record the table stood on.
+    if (headerRecno_ != 0 && h.RecNo() == headerRecno_) continue;
+    if (h.CAUSALE() != causale) continue;
+    bool dup = false;
+    if (kind == "O") {
+      dup = side != "V" || rt::RTrim(h.NOME()) == rt::RTrim(st_.ctl.CCBNOME);
+    } else if (side == "V") {
+      dup = true;
+    } else if (side == "A") {
+      dup = rt::RTrim(h.NOME()) == subject;
+    }
+    if (!dup) continue;
+    std::string kindText = rt::RTrim(h.DCAUSAL());
+    if (kindText.empty()) kindText = KindName(st_.CTIPODOC);
+    lines += "\r- " + rt::RTrim(h.NOME()) + " " + kindText + " del " + rt::DTOC(h.DATADOC());
+  }
+  data::RIPOSERV(h, saved);
+  Events();
+  if (lines.empty()) return {};
+  return "Documenti già registrati col n° " + rt::AllTrim(n) + " :" + lines;
+}
+
+int MoviformLogic::FATDIFFE(MOVIDOC& h) {
+  const std::string group = h.IDENTIPROT();
+  const rt::Date date = h.DATADOC();
+  if (CausaleKind(h.CAUSALE()) == 'N') return 4;
+  if (rt::AllTrim(group).empty()) return 1;
+  int result = 1;
+  const data::SavedPosition saved = data::RIPOSERV(h);
+  h.ClearFilter();
+  h.SetOrder("IDENTIPROT");
+  h.OrderScope(db::DbServer::kTop, db::Value(group));
+  h.OrderScope(db::DbServer::kBottom, db::Value(group));
+  for (h.GoTop(); !h.Eof(); h.Skip()) {
+    const char k = CausaleKind(h.CAUSALE());
+    if (k == 'O' || k == 'F') continue;
+    result = 15;
+    const rt::Date d = h.DATADOC();
+    if (d.Year() < date.Year() || (d.Year() == date.Year() && d.Month() < date.Month())) {
+      result = 16;
+      break;
+    }
+  }
+  data::RIPOSERV(h, saved);
+  return result;
+}
+
+}  // namespace documents::form

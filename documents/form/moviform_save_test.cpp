@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "documents/form/doc_texts.h"
+#include "documents/form/form_test_support.h"
+#include "documents/store/movidoc.h"
+#include "shell/core/demoday.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::FormTest;
+using testsupport::LineSpec;
+using testsupport::T;
+
+class SaveTest : public FormTest {
+ protected:
+  std::unique_ptr<MoviformLogic> NewForm(const std::string& side, const std::string& kind, FormUi ui = {}) {
+    auto form = std::make_unique<MoviformLogic>(std::move(ui));
+    form->Open(Params(side, kind));
+    return form;
+  }
+  static int HeaderCount() {
+    MOVIDOC h({}, true, true);
+    return static_cast<int>(h.CountLive());
+  }
+};
+
+TEST_F(SaveTest, NewSalesInvoiceOpensBlankWithItsElectronicType) {
+  auto form = NewForm("V", "F");
+  const FormState& st = form->State();
+  EXPECT_EQ(st.ctl.CCAUSALE, "TD01 Fattura");
+  EXPECT_EQ(st.NTIPOFE, 1);
+  EXPECT_EQ(st.ACAUSALI.size(), 18u);
+  EXPECT_EQ(st.ctl.CDATAPROT, shell::DEMODAY());
+  EXPECT_TRUE(st.ctl.CDATADOC.IsEmpty());
+  EXPECT_EQ(st.CCAUS, "BVF");
+  EXPECT_EQ(st.CSTATO, "R");
+  EXPECT_EQ(st.look.caption, "Inserimento Fattura  Vendite");
+  // Until the header is accepted only help and abandon are usable.
+  EXPECT_TRUE(st.look.disabled.count("SALVA"));
+  EXPECT_FALSE(st.look.disabled.count("ABBANDONA"));
+  EXPECT_EQ(NewForm("V", "N")->State().ctl.CCAUSALE, "TD04 Nota di Credito");
+  auto purchase = NewForm("A", "F");
+  EXPECT_EQ(purchase->State().ctl.CCAUSALE, "FATTURA ");
+  EXPECT_FALSE(purchase->State().look.hidden.count("FATX"));
+}
+
+TEST_F(SaveTest, NewDocumentTakesNothingFromTheOpenersCurrentRecord) {
+  const uint32_t other = AddDocument("BVD", "BIANCHI SRL", {});
+  MOVIDOC opener;
+  opener.GoTo(other);
+  ASSERT_TRUE(opener.RLock());
+  opener.TONOME("MAGAZZINO NORD");
+  opener.Commit();
+  MoviformLogic form({}, &opener);
+  form.Open(Params("V", "D"));
+  EXPECT_EQ(form.State().ctl.CCBDEST, "");
+  EXPECT_EQ(form.State().ctl.CCBNOME, "");
+}
+
+TEST_F(SaveTest, FirstSaveOfASalesInvoiceNumbersItAndStoresTheHeader) {
+  auto form = NewForm("V", "F");
+  FormState& st = form->State();
+  st.ctl.CCBNOME = "ROSSI SPA";
+  form->EDITFOCUSCHANGE("CCBNOME");
+  EXPECT_EQ(st.ctl.CCBPAGAMENTO, "RIBA 30 GG");
+  EXPECT_EQ(form->SALVA(), "");
+  EXPECT_EQ(st.NMODO, kModeEdit);
+  EXPECT_EQ(Counter(1), "1");
+  EXPECT_EQ(Counter(5), "1");
+  EXPECT_EQ(Counter(10), "1");
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  ASSERT_FALSE(h.Eof());
+  EXPECT_EQ(h.NUMPROT(), ProtocolKey("1"));
+  EXPECT_EQ(h.CAUSALE(), "BVF");
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "1");
+  EXPECT_EQ(h.DATADOC(), shell::DEMODAY());
+  EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA");
+  EXPECT_EQ(rt::AllTrim(h.COD_PAG()), "R30");
+  EXPECT_EQ(rt::AllTrim(h.CODFAT()), "TD01");
+  EXPECT_EQ(rt::AllTrim(h.ORDIVA()), "1");
+  EXPECT_EQ(rt::AllTrim(h.CODIVA()), "22");
+  // The document shows its number with the year from now on.
+  EXPECT_EQ(DOCANNO(h), "1/2024");
+}
+
+TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
+  struct Case {
+    const char* side;
+    const char* kind;
+    const char* name;
+    const char* dest;
+    const char* message;
+    const char* focus;
+  };
+  const Case cases[] = {
+      // Sales invoice: its causale shows in the text field; the customer is still asked for.
+      {"V", "F", "", "", "Inserire il Cliente", "CCBNOME"},
+      {"A", "D", "", "", "Inserire il Fornitore", "CCBNOME"},
+      {"V", "D", "ROSSI SPA", "ROSSI SPA", "La destinazione non può coincidere\rcon la provenienza !", "CCBDEST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.side) + c.kind);
+    sink_.Clear();
+    auto form = NewForm(c.side, c.kind);
+    form->State().ctl.CCBNOME = c.name;
+    form->State().ctl.CCBDEST = c.dest;
+    EXPECT_EQ(form->SaveByKey(), c.message);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{c.message});
+    EXPECT_EQ(form->FocusRequest(), c.focus);
+    EXPECT_EQ(form->State().NMODO, kModeNew);
+  }
+  EXPECT_EQ(HeaderCount(), 0);
+  EXPECT_EQ(Counter(1), "0");
+}
+
+TEST_F(SaveTest, AProtocolDateOfAnotherYearIsAskedExceptOnOrders) {
+  auto form = NewForm("V", "D");
+  form->State().ctl.CCBNOME = "ROSSI SPA";
+  form->State().ctl.CDATAPROT = rt::Date::FromYmd(2023, 12, 31);
+  sink_.AnswerNext(false);
+  EXPECT_EQ(form->SALVA(), "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !");
+  auto order = NewForm("V", "O");
+  order->State().ctl.CCBNOME = "ROSSI SPA";
+  order->State().ctl.CDATAPROT = rt::Date::FromYmd(2023, 12, 31);
+  EXPECT_EQ(order->SALVA(), "");
+  EXPECT_EQ(HeaderCount(), 1);
+}
+
+TEST_F(SaveTest, ASecondSaveStartedWhileAPassRunsDoesNothing) {
+  MoviformLogic* self = nullptr;
+  std::vector<std::string> nested;
+  FormUi ui;
+  // A key pressed while the pass lets window events run.
+  ui.processEvents = [&] {
+    if (self != nullptr && self->Saving()) nested.push_back(self->SaveByKey());
+  };
+  auto form = NewForm("V", "D", ui);
+  self = form.get();
+  form->State().ctl.CCBNOME = "ROSSI SPA";
+  EXPECT_EQ(form->SaveByKey(), "");
+  ASSERT_FALSE(nested.empty());
+  for (const std::string& r : nested) EXPECT_EQ(r, kSaveRunning);
+  EXPECT_EQ(HeaderCount(), 1);
+  EXPECT_EQ(Counter(1), "1");
+  EXPECT_EQ(Counter(4), "1");
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(SaveTest, RefusingADuplicateNumberTakesNoNumber) {
+  AddDocument("BVF", "BIANCHI SRL", {}, "R", "7");
+  auto form = NewForm("V", "F");
+  form->State().ctl.CCBNOME = "ROSSI SPA";
+  form->State().ctl.CNUMDOC = "7/2024";
+  sink_.AnswerNext(false);
+  EXPECT_EQ(form->SALVA(), kRefusedDuplicate);
+  EXPECT_EQ(Counter(1), "0");
+  EXPECT_EQ(HeaderCount(), 1);
+  const auto asked = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].substr(0, 40), "Documenti già registrati col n° 7 :\r- B");
+}
+
+TEST_F(SaveTest, DuplicateNumbersFollowTheSideRules) {
+  AddDocument("BVF", "BIANCHI SRL", {}, "R", "7");
+  AddDocument("BAF", "VERDI FORNITURE", {}, "R", "9");
+  AddDocument("BVO", "BIANCHI SRL", {}, "R", "3");
+  AddDocument("BAO", "VERDI FORNITURE", {}, "R", "4");
+  MoviformLogic form;
+  form.Open(Params("V", "F"));
+  struct Case {
+    const char* number;
+    const char* causale;
+    const char* name;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"7", "BVF", "ROSSI SPA", true},          // sales numbers are unique per kind
+      {" 7/2024", "BVF", "ROSSI SPA", true},    // compared without the year
+      {"7", "BVN", "ROSSI SPA", false},         // another kind
+      {"9", "BAF", "ALTRO FORNITORE", false},   // another supplier's number
+      {"9", "BAF", "VERDI FORNITURE", true},
+      {"3", "BVO", "ROSSI SPA", false},         // another customer's order
+      {"4", "BAO", "CHIUNQUE", true},           // a purchase order whatever the supplier
+      {"", "BVF", "ROSSI SPA", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + c.causale + c.name);
+    form.State().ctl.CCBNOME = c.name;
+    EXPECT_EQ(!form.DUPDOC(c.number, c.causale, c.name).empty(), c.reported);
+  }
+}
+
+TEST_F(SaveTest, AStoredDocumentIsNeverItsOwnDuplicate) {
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {}, "R", "5");
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  EXPECT_EQ(form.DUPDOC("5", "BVF", "ROSSI SPA"), "");
+}
+
+TEST_F(SaveTest, TotalsRoundTheVatOfEachRateAndSkipRemovedRows) {
+  MoviformLogic form;
+  form.Open(Params("V", "F"));
+  FormState& st = form.State();
+  auto row = [](int state, const char* code, double qty, double price, double rate, const char* tipo) {
+    RowEntry r;
+    r.state = state;
+    r.code = code;
+    r.qtyNow = qty;
+    r.priceNow = price;
+    r.aliIva = rate;
+    r.tipo = tipo;
+    return r;
+  };
+  st.ARIGHE = {row(0, "1", 1, 10.05, 22, "I"), row(2, "2", 1, 5.05, 10, "I"), row(4, "3", 1, 10.05, 22, "P"),
+               row(3, "4", 9, 100, 22, "I"), row(1, "5", 9, 100, 10, "I")};
+  st.ctl.CSCONTO = 10;
+  form.RICALCOLA();
+  EXPECT_DOUBLE_EQ(st.ctl.CIMPORTO, 25.15);
+  // 20.10 at 22 % gives 4.422 -> 4.42; 5.05 at 10 % gives 0.505 -> 0.51.
+  EXPECT_DOUBLE_EQ(st.ctl.CIVA, 4.93);
+  EXPECT_DOUBLE_EQ(st.ctl.CTOTALE, 27.07);
+  EXPECT_DOUBLE_EQ(st.NDOCMATER, 15.10);
+  EXPECT_DOUBLE_EQ(st.NDOCNOCOS, 10.05);
+  EXPECT_TRUE(st.LRICALC);
+}
+
+TEST_F(SaveTest, FatdiffeTellsDeferredInvoicesByTheMonthOfTheirSources) {
+  const auto doc = [&](const char* causale, const char* group, rt::Date date) {
+    const uint32_t r = AddDocument(causale, "ROSSI SPA", {});
+    MOVIDOC h;
+    h.GoTo(r);
+    EXPECT_TRUE(h.RLock());
+    h.IDENTIPROT(ProtocolKey(group));
+    h.DATADOC(date);
+    h.Commit();
+    h.Unlock();
+    return r;
+  };
+  const uint32_t same = doc("BVF", "50", rt::Date::FromYmd(2024, 3, 20));
+  doc("BVD", "50", rt::Date::FromYmd(2024, 3, 2));
+  const uint32_t later = doc("BVF", "60", rt::Date::FromYmd(2024, 1, 10));
+  doc("BVD", "60", rt::Date::FromYmd(2023, 12, 28));
+  const uint32_t plain = doc("BVF", "", rt::Date::FromYmd(2024, 1, 10));
+  const uint32_t note = doc("BVN", "60", rt::Date::FromYmd(2024, 1, 10));
+  MOVIDOC h;
+  const std::pair<uint32_t, int> cases[] = {{same, 15}, {later, 16}, {plain, 1}, {note, 4}};
+  for (const auto& [recno, expected] : cases) {
+    h.GoTo(recno);
+    EXPECT_EQ(MoviformLogic::FATDIFFE(h), expected) << recno;
+    EXPECT_EQ(h.RecNo(), recno);
+  }
+}
+
+}  // namespace
+}  // namespace documents::form

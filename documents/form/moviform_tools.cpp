@@ -1,0 +1,116 @@
+// The smaller tools of the form: attachments, due dates and their button,
+// the job order chosen from the register, the extended description of a
+// row, the rows the grid shows, and closing.
+#include <algorithm>
+
+#include "data/lockr.h"
+#include "documents/core/allegati.h"
+#include "documents/form/moviform_logic.h"
+#include "duedates/core/inscad.h"
+#include "platform/rt/text.h"
+#include "shell/core/msgbox.h"
+
+namespace documents::form {
+
+void MoviformLogic::Events() {
+  if (ui_.processEvents) ui_.processEvents();
+}
+
+void MoviformLogic::Disable(const std::string& control) {
+  permanentlyDisabled_.insert(control);
+  st_.look.disabled.insert(control);
+}
+
+void MoviformLogic::UnlockAll() {
+  data::UNLOCKR(*lines_);
+  if (headerRecno_ != 0) data::UNLOCKR(*header_);
+}
+
+void MoviformLogic::Close() {
+  if (headerSuspended_) {
+    header_->ResetNotification();
+    headerSuspended_ = false;
+  }
+  closed_ = true;
+  if (ui_.close) ui_.close();
+}
+
+std::vector<uint32_t> MoviformLogic::VisibleRows() {
+  std::vector<uint32_t> out;
+  for (lines_->GoTop(); !lines_->Eof(); lines_->Skip()) {
+    if (rt::AllTrim(lines_->NO_V()).empty()) out.push_back(lines_->RecNo());
+  }
+  return out;
+}
+
+void MoviformLogic::READBC() {
+  if (!st_.LMODIFICABILE) return;
+  if (st_.NMODO == kModeNew && !SALVA().empty()) return;
+  st_.look.disabled.insert("READBC");
+  const std::string message =
+      RCOM(ui_.readTerminal, [this](const std::string& code, double quantity) { return SALVARIGA(code, quantity, 0); });
+  Events();
+  st_.look.disabled.erase("READBC");
+  if (!message.empty()) shell::WARNING(message);
+}
+
+void MoviformLogic::ALALLE() {
+  if (st_.NMODO == kModeNew && !SALVA().empty()) return;
+  const std::string chosen = st_.ctl.CBALLE;
+  if (ui_.attachments) ui_.attachments("P" + st_.CNUMPROT, chosen);
+  st_.AALLEGATI = FILEALLE("P" + st_.CNUMPROT);
+  std::vector<std::string> sorted = st_.AALLEGATI;
+  if (!chosen.empty() && std::find(sorted.begin(), sorted.end(), chosen) != sorted.end()) {
+    st_.ctl.CBALLE = chosen;
+  } else {
+    st_.ctl.CBALLE = st_.AALLEGATI.empty() ? std::string() : st_.AALLEGATI.front();
+  }
+  std::sort(st_.AALLEGATI.begin(), st_.AALLEGATI.end());
+}
+
+void MoviformLogic::OPALLE() {
+  const std::string entry = rt::RTrim(st_.ctl.CBALLE);
+  if (entry.empty()) return;
+  // The path is built from the stored entry and kept inside the attachment
+  // folder; the file is only ever shown by the desktop's viewer.
+  // (a missing file is told by the opener).
+  OpenAttachment(entry);
+}
+
+void MoviformLogic::SCADENZE() {
+  if (st_.CCOMPROT.empty() && st_.NMODO == kModeNew) return;
+  if (st_.NMODO != kModeNew) st_.NMODO = kModeList;
+  // The save finishes (and closes) a stored document; the due dates are
+  // asked for the header it leaves.
+  if (!SALVA().empty()) return;
+  if (headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
+  st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(true));
+  if (!st_.ASCADENZE.empty()) st_.look.disabled.insert("SCADENZE");
+}
+
+void MoviformLogic::SETSCABO() {
+  if (st_.LBLOCCATO) return;
+  st_.look.scadenzeTooltip = "Crea scadenze";
+  if (st_.CTIPODOC == "F" && st_.NMODO != kModeNew) {
+    permanentlyDisabled_.erase("SCADENZE");
+    st_.look.disabled.erase("SCADENZE");
+  }
+}
+
+void MoviformLogic::SELCOM(std::string_view protocol, std::string_view description) {
+  st_.CCOMPROT = std::string(protocol);
+  st_.ADESTINAZ = {rt::RTrim(description)};
+  st_.ctl.CCBDEST = rt::RTrim(description);
+}
+
+void MoviformLogic::RIGEXT(uint32_t recno) {
+  RowEntry* r = st_.Row(recno);
+  if (r == nullptr || !lines_->GoTo(recno) || !ui_.extendedDescription) return;
+  const ExtendedDescriptionResult res =
+      ui_.extendedDescription(lines_->NEXTRIG(), lines_->CODICE(), lines_->DESCRIZ(), st_.LMODIFICABILE);
+  if (res.confirmed && res.newRecord > 0) {
+    if (RowEntry* e = st_.Row(recno)) e->ext = res.newRecord;
+  }
+}
+
+}  // namespace documents::form

@@ -1,0 +1,200 @@
+// The document's totals from its row snapshot (RICALCOLA), the grid's
+// computed columns, and the item statistics of the rows changed since the
+// last save (EXMOVI).
+#include "data/lockr.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/store/kinds.h"
+#include "items/core/items.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/globals.h"
+
+namespace documents::form {
+
+namespace {
+
+int QuantityDecimals() { return shell::Glob().settings.quantityDecimals > 0 ? 2 : 0; }
+
+}  // namespace
+
+void MoviformLogic::RICALCOLA() {
+  std::unique_ptr<GIORMAG> order;
+  if (st_.LDAORDINE) order = std::make_unique<GIORMAG>(std::string_view{}, true, true);
+  st_.LTMPSCO = shell::Glob().settings.sconti;
+  st_.LRICALC = false;
+  double taxable = 0, mater = 0, cost = 0, services = 0, serviceCost = 0, expenses = 0, expenseCost = 0, free = 0;
+  std::vector<std::pair<double, double>> groups;  // {rate, taxable}
+  std::string lastComplex;
+  double ratio = 1;
+  const bool sales = st_.CLATO == "V";
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (r.state == 1 || r.state == 3) continue;
+    double net = 0, rate = r.aliIva, qty = r.qtyNow;
+    const std::string& tipo = r.tipo;
+    if (order) {
+      order->GoTo(r.recno);
+      net = rt::Round(pricing::TOTSCN(order->LISTUFF(), order->QTA(), rt::AllTrim(order->SCONTO())), 2);
+      rate = order->ALI_IVA();
+      qty = order->QTA();
+      if (!rt::AllTrim(order->CODICE()).empty() && tipo != "P" && tipo != "S") st_.LRICALC = true;
+      if (!rt::AllTrim(order->SCONTO()).empty()) st_.LTMPSCO = true;
+    } else {
+      net = rt::Round(pricing::TOTSCN(r.priceNow, r.qtyNow, r.discNow), 2);
+      if (!rt::AllTrim(r.code).empty() && tipo != "P" && tipo != "S") st_.LRICALC = true;
+      if (!r.discNow.empty()) st_.LTMPSCO = true;
+    }
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first == rate; });
+    if (g == groups.end()) {
+      groups.emplace_back(rate, net);
+    } else {
+      g->second += net;
+    }
+    if (sales) {
+      if (rt::AllTrim(r.code).empty()) {
+        free += net;
+      } else if (tipo == "C") {
+        lastComplex = r.nextrig;
+        mater += net;
+        // A complex row of quantity 0 has no ratio: its components count
+        // as they stand.
+        ratio = order && r.qtyNow != 0 ? order->QTA() / r.qtyNow : 1;
+      } else if (!r.noV.empty() && r.nextrig == lastComplex) {
+        cost += r.qtyNow * (order ? ratio : 1) * r.unitCost;
+      } else if (tipo == "I") {
+        mater += net;
+        cost += qty * r.unitCost;
+      } else if (tipo == "P") {
+        services += net;
+        serviceCost += qty * r.unitCost;
+      } else if (tipo == "S") {
+        expenses += net;
+        expenseCost += r.unitCost == 0 ? net : qty * r.unitCost;
+      }
+    } else if (st_.CLATO == "A" && tipo == "S") {
+      expenses += net;
+    }
+    taxable += net;
+  }
+  double vat = 0;
+  for (const auto& [rate, amount] : groups) vat += rt::Round(amount * rate / 100, 2);
+  if (st_.LIMPORTI) {
+    st_.ctl.CIMPORTO = rt::Round(taxable, 2);
+    st_.ctl.CIVA = rt::Round(vat, 2);
+    st_.ctl.CTOTALE = AmountDue(taxable, vat, st_.ctl.CSCONTO);
+  }
+  st_.NDOCMATER = mater;
+  st_.NDOCCOSTO = cost;
+  st_.NDOCNOCOS = services;
+  st_.NDOCCONOCOS = serviceCost;
+  st_.NDOCSPESE = expenses;
+  st_.NDOCCOSPE = expenseCost;
+  st_.NDOCFMAG = free;
+}
+
+double MoviformLogic::CALCIMPO(const GIORMAG& line) {
+  if (line.LISTUFF() == 0) return 0;
+  const double p = pricing::SCONTO2N(rt::AllTrim(line.SCONTO()));
+  const double net = pricing::RoundComputed(line.LISTUFF() * (100 - p) / 100, pricing::PriceDecimals());
+  return net * rt::Round(line.QTA(), QuantityDecimals());
+}
+
+double MoviformLogic::CALCIVA(const GIORMAG& line) {
+  if (line.LISTUFF() == 0) return 0;
+  return pricing::RoundComputed(CALCIMPO(line) * line.ALI_IVA() / 100, pricing::PriceDecimals());
+}
+
+std::string MoviformLogic::EXMOVI() {
+  st_.AIVE.clear();
+  items::ITEMS it;
+  it.SetOrder("CODICE");
+  lines_->SuspendNotification();
+  bool refused = false;
+  MOVIDOC& h = *header_;
+  h.GoTo(headerRecno_);
+  const rt::Date date = h.DATAPROT();
+  const std::string number = h.NUMDOC();
+  const double headerDiscount = h.SCONTO();
+  for (const RowEntry& r : st_.ARIGHE) {
+    lines_->GoTo(r.recno);
+    if (r.state > 1 && !rt::AllTrim(r.code).empty() && it.Seek(db::Value(r.code))) {
+      if (!data::LOCKRR(it, 5)) {
+        refused = true;
+      } else {
+        double q = 0, p = 0, v = 0;
+        const double netNow = pricing::TOTSCN(r.priceNow, 1, r.discNow);
+        const double netOpen = pricing::TOTSCN(r.priceOpen, 1, r.discOpen);
+        if (r.state == 2) {
+          q = r.qtyNow;
+          p = netNow;
+          v = q * p;
+        } else if (r.state == 3) {
+          q = -r.qtyOpen;
+          p = netOpen;
+          v = q * p;
+        } else {
+          q = r.qtyNow - r.qtyOpen;
+          p = netNow;
+          v = r.qtyNow * netNow - r.qtyOpen * netOpen;
+        }
+        // A row in the derived unit counts in the base unit; a factor of 0
+        // leaves it unconverted, as the stock does.
+        if (r.lu2 && r.uc != 0) {
+          q /= r.uc;
+          p *= r.uc;
+        }
+        if (st_.CLATO == "V") {
+          if (st_.NCASCA == 1) {
+            it.QTA_VEND(it.QTA_VEND() - q);
+            it.TOT_VEND(it.TOT_VEND() - v);
+          } else if (st_.NCASCA == 2) {
+            it.QTA_VEND(it.QTA_VEND() + q);
+            it.TOT_VEND(it.TOT_VEND() + v);
+            if (date >= it.ULT_VEND()) {
+              it.ULT_VEND(date);
+              it.NDOC_V(number);
+              it.VEND_ULT(p);
+            }
+          }
+          it.VEND_MED(it.QTA_VEND() != 0 ? it.TOT_VEND() / it.QTA_VEND() : 0);
+          it.Commit();
+        } else if (st_.CLATO == "A") {
+          if (st_.NCASCA == 1) {
+            it.QTA_ACQ(it.QTA_ACQ() + q);
+            it.TOT_ACQ(it.TOT_ACQ() + v);
+            if (date >= it.ULT_ACQ()) {
+              it.ULT_ACQ(date);
+              it.NDOC_A(number);
+              it.COSTO_ULT(p);
+            }
+            if (rt::AllTrim(it.FORN_PRE()).empty()) it.FORN_PRE(h.NOME());
+            if (rt::AllTrim(it.STAG()).empty() && !rt::AllTrim(it.CODTC()).empty()) it.STAG(st_.ctl.CBSTAG);
+          } else if (st_.NCASCA == 2) {
+            it.QTA_ACQ(it.QTA_ACQ() - q);
+            it.TOT_ACQ(it.TOT_ACQ() - v);
+          }
+          it.COSTO_MED(it.QTA_ACQ() != 0 ? it.TOT_ACQ() / it.QTA_ACQ() : 0);
+          it.Commit();
+        }
+      }
+    }
+    if (r.state == 0 || r.state == 2 || r.state == 4) {
+      double amount = pricing::TOTSCN(r.priceNow, lines_->QTA(), r.discNow);
+      if (headerDiscount > 0) amount = pricing::TOTSCN(amount, 1, headerDiscount);
+      const std::string code = rt::AllTrim(lines_->COD_IVA());
+      auto g = std::find_if(st_.AIVE.begin(), st_.AIVE.end(), [&](const VatGroup& x) { return x.code == code; });
+      if (g == st_.AIVE.end()) {
+        st_.AIVE.push_back({code, amount});
+      } else {
+        g->taxable += amount;
+      }
+    }
+  }
+  data::UNLOCKR(it);
+  lines_->ResetNotification();
+  if (!refused) return {};
+  return "Alcuni articoli sono utilizzati da altri operatori,\rquindi non sono state aggiornte le informazioni "
+         "statistiche !\rVerranno aggiornate eseguendo la 'Manutenzione'.";
+}
+
+}  // namespace documents::form

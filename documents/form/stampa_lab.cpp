@@ -1,0 +1,66 @@
+#include "documents/form/stampa_lab.h"
+
+#include <cmath>
+
+#include "data/datatable.h"
+#include "items/core/barcode.h"
+#include "items/core/items.h"
+#include "platform/rt/text.h"
+#include "shell/core/nstr.h"
+#include "shell/core/strhelp.h"
+
+namespace documents::form {
+
+std::vector<LabelRecord> STAMPA_LAB(GIORMAG& lines, int firstPosition, int type) {
+  std::vector<LabelRecord> out;
+  for (int i = 1; i < firstPosition; ++i) out.push_back({"E", "", "", "", "", ""});
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  std::unique_ptr<data::DataTable> lots;
+  if (type == 2) {
+    lots = data::OpenTable("TCODE", {}, true, true);
+    if (lots && lots->IsOpen()) lots->SetOrder("NRIGA");
+  }
+  const long width = type == 0 ? 20 : 22;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    if (!it.Seek(db::Value(lines.CODICE()))) continue;
+    const std::string kind = rt::AllTrim(it.TIPO());
+    if (kind != "I" && kind != "C") continue;
+    const double qty = lines.QTA();
+    if (qty < 1) continue;
+    const long count = static_cast<long>(std::floor(qty));
+    const std::string code = rt::AllTrim(lines.CODICE());
+    const std::string codeText = type == 0 ? code : items::EAN13(code);
+    const auto descr = shell::DESEXT(rt::RTrim(lines.DESCRIZ()), width, 0);
+    const std::string line1 = descr.empty() ? std::string() : descr[0].first;
+    const std::string line2 = descr.size() > 1 ? descr[1].first : std::string();
+    const std::string price = "        \u20ac " + shell::NSTR(it.LISTINO1(), 1, 9);
+    std::string lot, lotText;
+    bool lotsLeft = false;
+    const std::string key = rt::PadR(lines.NEXTRIG(), 17);
+    if (lots && lots->IsOpen()) {
+      lots->OrderScope(db::DbServer::kTop, db::Value(key));
+      lots->OrderScope(db::DbServer::kBottom, db::Value(key));
+      lotsLeft = lots->GoTop() && !lots->Eof();
+    }
+    for (long n = 0; n < count; ++n) {
+      LabelRecord r{codeText, line1, line2, price, "", ""};
+      if (type == 2) {
+        if (lotsLeft && !lots->Eof()) {
+          const std::string c = rt::AllTrim(lots->Text("TCODE"));
+          if (!c.empty()) {
+            lot = c;
+            lotText = items::CODE128(c);
+          }
+          lots->Skip();
+        }
+        r[4] = lot;
+        r[5] = lotText;
+      }
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+}  // namespace documents::form
