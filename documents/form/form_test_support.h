@@ -17,6 +17,7 @@
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "shell/core/demoday.h"
 #include "shell/core/setdiz.h"
 
 namespace documents::form::testsupport {
@@ -29,12 +30,16 @@ inline std::string Code(const std::string& digits) { return rt::PadL(digits, 12)
 
 // One stored line of a document.
 struct LineSpec {
+  LineSpec(std::string c, double q, double p, std::string d = "", std::string t = "I", std::string m = "X",
+           double r = 22, std::string n = "", int k = 0)
+      : code(std::move(c)), qty(q), price(p), discount(std::move(d)), tipo(std::move(t)), mark(std::move(m)),
+        rate(r), noV(std::move(n)), counter(k) {}
   std::string code;   // digits; empty for a line without item
   double qty = 0;
   double price = 0;
   std::string discount;
-  std::string tipo = "I";
-  std::string mark = "X";
+  std::string tipo;
+  std::string mark;
   double rate = 22;
   std::string noV;
   int counter = 0;    // row counter; 0: the next one
@@ -54,7 +59,7 @@ class FormTest : public documents::testsupport::StoreTest {
  protected:
   void SetUp() override {
     MakeYear({"ITEMS", "NPRO", "LOCK", "GIORMAG", "MOVIDOC", "QTASEDE", "DOC", "EXTRIG", "COPA", "ANAGRAFI", "IVA",
-              "PAGAMEN", "CAUSALTR", "TODO", "TSTAG"});
+              "PAGAMEN", "CAUSALTR", "TODO", "TSTAG", "TCODE"});
     MakeCounters();
     shell::SETDIZ();
     auto& s = shell::Glob().settings;
@@ -66,7 +71,9 @@ class FormTest : public documents::testsupport::StoreTest {
     s.scadenze = false;
     s.autoC = false;
     shell::Glob().rightsLetter = "Z";
-    shell::Glob().yearList = {"2024"};
+    // New documents are dated today: the working year is today's.
+    shell::Glob().workingYear = std::to_string(shell::DEMODAY().Year());
+    shell::Glob().yearList = {shell::Glob().workingYear};
     Add("IVA", {{"COD_IVA", T("22")}, {"ALIQUOTA", N(22)}, {"DESCRIZ", T("IVA 22 %")}});
     Add("IVA", {{"COD_IVA", T("10")}, {"ALIQUOTA", N(10)}, {"DESCRIZ", T("IVA 10 %")}});
     Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("RD")}, {"PAGAMENTO", T("RIMESSA DIRETTA")}, {"S01", T("0")}});
@@ -106,8 +113,8 @@ class FormTest : public documents::testsupport::StoreTest {
                                            {"STATO", T(stato)},
                                            {"NUMDOC", T(rt::PadL(numdoc, 15))},
                                            {"CODIVA", T("22")},
-                                           {"DATAPROT", db::Value(rt::Date::FromYmd(2024, 3, 1))},
-                                           {"DATADOC", db::Value(rt::Date::FromYmd(2024, 3, 1))}});
+                                           {"DATAPROT", db::Value(Day(3, 1))},
+                                           {"DATADOC", db::Value(Day(3, 1))}});
     const std::string chain = *GIORMAG::ChainField(causale);
     int counter = 0;
     for (const LineSpec& l : lines) {
@@ -150,6 +157,9 @@ class FormTest : public documents::testsupport::StoreTest {
     }
     return out;
   }
+
+  // A day of the working year.
+  static rt::Date Day(int month, int day) { return rt::Date::FromYmd(shell::DEMODAY().Year(), month, day); }
 
   FormParams Params(const std::string& side, const std::string& kind, uint32_t recno = 0) {
     FormParams p;

@@ -13,10 +13,10 @@ namespace documents::form {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString DetailText(const std::string& s) { return QString::fromStdString(s); }
 
 // An amount the Italian way, with the comma; blank for zero unless asked.
-QString Amount(double v, int decimals) {
+QString DetailAmount(double v, int decimals) {
   QString s = QString::number(v, 'f', decimals);
   s.replace('.', ',');
   return s;
@@ -57,14 +57,14 @@ QVariant MovidetailModel::data(const QModelIndex& index, int role) const {
   const int priceDecimals = pricing::PriceDecimals();
   if (role == Qt::DisplayRole || role == Qt::EditRole) {
     switch (index.column()) {
-      case kCodice: return Q(rt::AllTrim(g.CODICE()));
-      case kDescriz: return Q(rt::RTrim(g.DESCRIZ()));
-      case kUnita: return Q(rt::RTrim(g.UNITA()));
-      case kQta: return Amount(g.QTA(), shell::Glob().settings.quantityDecimals > 0 ? 2 : 0);
-      case kListuff: return Amount(g.LISTUFF(), priceDecimals);
-      case kSconto: return Q(rt::AllTrim(g.SCONTO()));
-      case kImponibile: return Amount(MoviformLogic::CALCIMPO(g), 2);
-      case kIva: return Amount(MoviformLogic::CALCIVA(g), 2);
+      case kCodice: return DetailText(rt::AllTrim(g.CODICE()));
+      case kDescriz: return DetailText(rt::RTrim(g.DESCRIZ()));
+      case kUnita: return DetailText(rt::RTrim(g.UNITA()));
+      case kQta: return DetailAmount(g.QTA(), shell::Glob().settings.quantityDecimals > 0 ? 2 : 0);
+      case kListuff: return DetailAmount(g.LISTUFF(), priceDecimals);
+      case kSconto: return DetailText(rt::AllTrim(g.SCONTO()));
+      case kImponibile: return DetailAmount(MoviformLogic::CALCIMPO(g), 2);
+      case kIva: return DetailAmount(MoviformLogic::CALCIVA(g), 2);
       default: return {};
     }
   }
@@ -84,7 +84,7 @@ QVariant MovidetailModel::headerData(int section, Qt::Orientation orientation, i
   if (section == kIva) return QStringLiteral("Iva");
   const std::string& t = shell::Term(kTerms[section]);
   static const char* const kFallback[] = {"Codice", "Descrizione", "U.M.", "Q.tà", "Costo U.", "Sconto", "Imponibile"};
-  return Q(t.empty() ? kFallback[section] : t);
+  return DetailText(t.empty() ? kFallback[section] : t);
 }
 
 Qt::ItemFlags MovidetailModel::flags(const QModelIndex& index) const {

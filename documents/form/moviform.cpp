@@ -338,6 +338,9 @@ void MOVIFORM::ShowState() {
     const bool editing = name.rfind("CC", 0) == 0 || name == "CNOTE" || name == "CSCONTO" || name == "CNUMDOC" ||
                          name == "CDATADOC" || name == "CDATAPROT";
     if (editing && !st.LMODIFICABILE) enabled = false;
+    // F5 reaches the save while the header is still being chosen, so that
+    // it tells what is missing instead of doing nothing.
+    if (name == "SALVA") enabled = st.LMODIFICABILE && lk.buttonLevel != 3;
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) controls_["IMPORTAORD"]->setToolTip(Q(lk.importTooltip));
@@ -351,7 +354,7 @@ void MOVIFORM::ShowState() {
 void MOVIFORM::Focus(const std::string& control) {
   if (control.empty()) return;
   if (QWidget* w = controls_.value(Q(control))) {
-    if (w->isVisible() && w->isEnabled()) w->setFocus();
+    if (!w->isHidden() && w->isEnabled()) w->setFocus();
   }
   logic_->ClearFocusRequest();
 }

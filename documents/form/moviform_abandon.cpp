@@ -67,7 +67,7 @@ void MoviformLogic::ABBANDONA() {
   }
   lines_->SuspendNotification();
   if (st_.CTIPODOC != "_" && !converting && !restore.empty() &&
-      !MODQP(restore, st_.ARIGHE, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA)) {
+      !Stock(restore)) {
     lines_->ResetNotification();
     data::UNLOCKR(ext);
     return stayOpen();
@@ -94,7 +94,13 @@ void MoviformLogic::ABBANDONA() {
       lines_->QTA(r.qtyOpen);
       lines_->LISTUFF(r.priceOpen);
       lines_->SCONTO(r.discOpen);
-      if (st_.NCASCA < 2 && st_.CLATO != "V") lines_->COSTO_C(r.priceOpen * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
+      if (const auto cost = costs_.find(r.recno); cost != costs_.end()) {
+        lines_->COSTO_C(cost->second[0]);
+        lines_->COSTO_S(cost->second[1]);
+        lines_->COSTO_V(cost->second[2]);
+      } else if (st_.NCASCA < 2 && st_.CLATO != "V") {
+        lines_->COSTO_C(r.priceOpen * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
+      }
     }
     if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");
     lines_->Commit();

@@ -87,7 +87,15 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
     if (name != rt::RTrim(st_.CNOMEPREC) || noVat) {
       bool focusPayment = false;
       ApplySubject(name, &focusPayment);
-      // The copy of the customer's last sale needs the document stored.
+      if (st_.CCLASSE == "B" && st_.CLATO == "V") {
+        // The rows of the customer's last sale need the document stored.
+        const std::string error = st_.NMODO == kModeNew ? SALVA() : std::string();
+        if (error.empty()) {
+          CopyLastSale();
+        } else if (error != kRefusedDuplicate && !reasonShown_) {
+          shell::ERROR(error);
+        }
+      }
       ENDISBOTTOM(0);
     }
   } else if (control == "CNUMDOC") {
@@ -140,11 +148,9 @@ void MoviformLogic::LISTBOXSELECT(std::string_view control) {
       c.CCBDEST = storedTo;
     }
   }
-  if (st_.CLATO == "I" && (st_.CTIPODOC == "C" || st_.CTIPODOC == "S")) {
-    st_.CDESTSTOCK = rt::RTrim(c.CCBNOME);
-  } else if (storedTo.empty()) {
-    st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
-  }
+  // The stock site is the document's own site (the destination combo); the
+  // name combo of an internal movement is its other end.
+  if (storedTo.empty()) st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
 }
 
 }  // namespace documents::form

@@ -25,6 +25,8 @@
 #define ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
 
 #include <cstdint>
+#include <array>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -123,6 +125,9 @@ class MoviformLogic : public FormHost {
   // One row by item code (row save of the rows helper).
   bool SALVARIGA(std::string_view code, double quantity, double price = 0);
 
+  // Copies the rows of the customer's last sale into the document.
+  void CopyLastSale();
+
   // Rows read from the barcode terminal.
   void READBC();
 
@@ -155,6 +160,8 @@ class MoviformLogic : public FormHost {
   void ApplySubject(std::string_view name, bool* focusPayment);
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;
+  // MODQP on the snapshot with the document's letters and sites.
+  bool Stock(std::vector<ChangeEntry>& changes);
   bool RowLineLocked(uint32_t recno);
   void UnlockAll();
   void Close();
@@ -173,6 +180,14 @@ class MoviformLogic : public FormHost {
   bool closed_ = false;
   bool headerSuspended_ = false;
   std::set<std::string> permanentlyDisabled_;
+  // COSTO_C, COSTO_S, COSTO_V of each stored row at opening or at the last
+  // save: the cost fields that price edits change and abandoning restores.
+  std::map<uint32_t, std::array<double, 3>> costs_;
+  void RememberCosts();
+  // The unit cost that values a sales row's stock movements when the row
+  // has none: the net price at its first quantity change, kept so that a
+  // later change, removal or abandon values the same quantity alike.
+  std::map<uint32_t, double> valuing_;
   bool reasonShown_ = false;  // the refusal of the last pass was already shown
   std::string focus_;         // the control a refused pass asks the focus for
 };

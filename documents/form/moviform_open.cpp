@@ -404,12 +404,10 @@ void MoviformLogic::FillFromHeader() {
   c.CCBNOME = rt::RTrim(h.NOME());
   if (!rt::AllTrim(h.COD_PAG()).empty()) c.CCBPAGAMENTO = rt::RTrim(tables::COD2PAGBA(h.COD_PAG()).pagamento);
   c.CTOTALE = AmountDue(h.IMPORTO(), h.IVA(), h.SCONTO());
-  const std::string sideKind = rt::SubStr(st_.CCAUS, 2, 2);
-  if (sideKind == "IS" || sideKind == "IC") {
-    if (!rt::AllTrim(h.TONOME()).empty()) st_.CDESTSTOCK = rt::RTrim(h.TONOME());
-  } else {
-    st_.CDESTSTOCK = rt::RTrim(h.NOME());
-  }
+  // The per-site stock of the rows is booked at the document's own site,
+  // the one its deletion reverses them at (TONOME), never at the
+  // customer's or supplier's name.
+  st_.CDESTSTOCK = rt::RTrim(h.TONOME());
 }
 
 bool MoviformLogic::LoadRows() {
@@ -462,6 +460,7 @@ bool MoviformLogic::LoadRows() {
     r.uc = g.UC();
     r.noV = rt::AllTrim(g.NO_V());
     st_.ARIGHE.push_back(r);
+    costs_[r.recno] = {g.COSTO_C(), g.COSTO_S(), g.COSTO_V()};
     if (!r.discNow.empty()) st_.LTMPSCO = true;
   }
   return locked;

@@ -10,6 +10,7 @@
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "registry/anagrafi.h"
+#include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 #include "shell/core/strhelp.h"
 #include "tables/core/lookups.h"
@@ -20,11 +21,41 @@ namespace {
 
 constexpr char kFulfilledOrder[] = "L' ordine è stato evaso, la modifica sarà possibile\rsolo dal documento correlato !";
 
-double Net(double price, std::string_view discount) { return price * (100 - pricing::SCONTO2N(discount)) / 100; }
+double NetPrice(double price, std::string_view discount) { return price * (100 - pricing::SCONTO2N(discount)) / 100; }
 
 }  // namespace
 
 std::string MoviformLogic::SiteName() const { return st_.CLATO == "I" ? rt::RTrim(st_.ctl.CCBNOME) : std::string(); }
+
+bool MoviformLogic::Stock(std::vector<ChangeEntry>& changes) {
+  std::vector<RowEntry> rows = st_.ARIGHE;
+  std::vector<uint32_t> fixed;
+  for (RowEntry& r : rows) {
+    if (r.unitCost != 0) continue;
+    if (const auto v = valuing_.find(r.recno); v != valuing_.end()) r.unitCost = v->second;
+  }
+  if (st_.CLATO != "A") {
+    for (const ChangeEntry& c : changes) {
+      if (c.op != kOpChange || c.price != 0) continue;
+      for (RowEntry& r : rows) {
+        if (r.recno != c.row || r.unitCost != 0) continue;
+        r.unitCost = NetPrice(r.priceNow, r.discNow);
+        valuing_[r.recno] = r.unitCost;
+        fixed.push_back(r.recno);
+      }
+    }
+  }
+  const bool ok = MODQP(changes, rows, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA);
+  if (!ok) {
+    for (uint32_t r : fixed) valuing_.erase(r);
+    return false;
+  }
+  // The routine fills the unit cost of fulfilled sales rows.
+  for (size_t i = 0; i < rows.size() && i < st_.ARIGHE.size(); ++i) {
+    if (valuing_.count(rows[i].recno) == 0) st_.ARIGHE[i].unitCost = rows[i].unitCost;
+  }
+  return true;
+}
 
 bool MoviformLogic::RowLineLocked(uint32_t recno) {
   if (!lines_->GoTo(recno)) return false;
@@ -82,7 +113,7 @@ void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
       changes[0].qty = quantity;
       changes[0].op = kOpChange;
       changes[0].mark = mark;
-      applied = MODQP(changes, st_.ARIGHE, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA);
+      applied = Stock(changes);
       r = st_.Row(recno);
     }
   }
@@ -137,7 +168,7 @@ void MoviformLogic::M_PREZZO(uint32_t recno, double price, std::string_view disc
         changes[0].discount = disc;
         changes[0].op = kOpChange;
         changes[0].mark = mark;
-        applied = MODQP(changes, st_.ARIGHE, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA);
+        applied = Stock(changes);
         r = st_.Row(recno);
       }
       if (applied && st_.NCASCA < 2 && RowLineLocked(recno)) lines_->COSTO_C(net);
@@ -159,7 +190,7 @@ void MoviformLogic::M_PREZZO(uint32_t recno, double price, std::string_view disc
   r->discNow = disc;
   if (r->state == 0) r->state = 4;
   if (!st_.ARIGHE.empty() && &st_.ARIGHE.back() == r) st_.FULTPREZZO = price;
-  if (st_.CLATO == "V" && r->unitCost > Net(r->priceNow, r->discNow)) SOTTOCOSTO(r->code, r->descr);
+  if (st_.CLATO == "V" && r->unitCost > NetPrice(r->priceNow, r->discNow)) SOTTOCOSTO(r->code, r->descr);
 }
 
 void MoviformLogic::M_DESC(uint32_t recno) {
@@ -177,7 +208,6 @@ void MoviformLogic::M_DESC(uint32_t recno) {
     }
     return;
   }
-  r->descr = now;
   if (r->state == 0) r->state = 4;
 }
 
@@ -298,7 +328,7 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
     changes[0].qty = -qty;
     changes[0].op = kOpRemove;
     changes[0].mark = rt::AllTrim(lines_->M());
-    if (MODQP(changes, st_.ARIGHE, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA)) {
+    if (Stock(changes)) {
       if (extRecno != 0) {
         ext.GoTo(extRecno);
         ext.Delete();
@@ -469,7 +499,7 @@ std::string MoviformLogic::OK_ORDINE(std::string_view mark) {
         break;
       }
       lines_->M(newMark);
-      if (st_.CLATO == "A" && newMark == "O") lines_->COSTO_C(Net(r.priceNow, r.discNow));
+      if (st_.CLATO == "A" && newMark == "O") lines_->COSTO_C(NetPrice(r.priceNow, r.discNow));
       lines_->Commit();
       if (r.priceNow == 0 && r.noV.empty()) zeroPrice = true;
     }
@@ -477,7 +507,7 @@ std::string MoviformLogic::OK_ORDINE(std::string_view mark) {
   if (result == "l" && zeroPrice && !shell::CONFERMA("Alcuni articoli hanno prezzo 0,\rvuoi continuare comunque ?"))
     result = "n";
   if (result == "l" && toggles &&
-      !MODQP(changes, st_.ARIGHE, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA))
+      !Stock(changes))
     result = "n";
   if (result == "n") {
     for (const RowEntry& r : st_.ARIGHE) {

@@ -22,7 +22,7 @@ namespace documents::form {
 
 namespace {
 
-std::string OpeningStockProtocol() { return rt::PadL("0", kProtocolWidth); }
+std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
 // Cuts a sales number before its "/" (the slash and year DOCANNO shows).
 std::string PreparedNumber(std::string_view text, std::string_view side) {
@@ -75,7 +75,7 @@ std::string MoviformLogic::CheckHeader() {
   }
   // 3: the site of a document that moves stock.
   if (rt::AllTrim(c.CCBDEST).empty() && kind != "O" && st_.LRICALC && (kind != "_" || lato == "I") &&
-      st_.CNUMPROT != OpeningStockProtocol()) {
+      st_.CNUMPROT != OpeningStockKey()) {
     if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
       if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
       focus_ = "CCBDEST";
@@ -125,6 +125,7 @@ std::string MoviformLogic::SavePass() {
       return "Assegnazione del protocollo fallita !";
     }
     st_.CNUMPROT = numbers->numprot;
+    Events();
     if (!rt::AllTrim(numbers->numdoc).empty()) {
       if (typed.empty()) c.CDATADOC = c.CDATAPROT;
       c.CNUMDOC = rt::AllTrim(numbers->numdoc);
@@ -187,9 +188,17 @@ std::string MoviformLogic::SavePass() {
     }
     // Rows removed before this save stay removed: they leave the snapshot.
     std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
+    RememberCosts();
   }
   ENDISBOTTOM(0);
   return {};
+}
+
+void MoviformLogic::RememberCosts() {
+  costs_.clear();
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (lines_->GoTo(r.recno)) costs_[r.recno] = {lines_->COSTO_C(), lines_->COSTO_S(), lines_->COSTO_V()};
+  }
 }
 
 bool MoviformLogic::WriteHeader(bool firstPass) {

@@ -19,6 +19,7 @@ class SaveTest : public FormTest {
     form->Open(Params(side, kind));
     return form;
   }
+  std::string Count(int record) { return rt::AllTrim(Counter(record)); }
   static int HeaderCount() {
     MOVIDOC h({}, true, true);
     return static_cast<int>(h.CountLive());
@@ -66,9 +67,9 @@ TEST_F(SaveTest, FirstSaveOfASalesInvoiceNumbersItAndStoresTheHeader) {
   EXPECT_EQ(st.ctl.CCBPAGAMENTO, "RIBA 30 GG");
   EXPECT_EQ(form->SALVA(), "");
   EXPECT_EQ(st.NMODO, kModeEdit);
-  EXPECT_EQ(Counter(1), "1");
-  EXPECT_EQ(Counter(5), "1");
-  EXPECT_EQ(Counter(10), "1");
+  EXPECT_EQ(Count(1), "1");
+  EXPECT_EQ(Count(5), "1");
+  EXPECT_EQ(Count(10), "1");
   MOVIDOC h({}, true, true);
   h.GoTop();
   ASSERT_FALSE(h.Eof());
@@ -82,7 +83,7 @@ TEST_F(SaveTest, FirstSaveOfASalesInvoiceNumbersItAndStoresTheHeader) {
   EXPECT_EQ(rt::AllTrim(h.ORDIVA()), "1");
   EXPECT_EQ(rt::AllTrim(h.CODIVA()), "22");
   // The document shows its number with the year from now on.
-  EXPECT_EQ(DOCANNO(h), "1/2024");
+  EXPECT_EQ(DOCANNO(h), "1/" + shell::Glob().workingYear);
 }
 
 TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
@@ -112,18 +113,18 @@ TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
     EXPECT_EQ(form->State().NMODO, kModeNew);
   }
   EXPECT_EQ(HeaderCount(), 0);
-  EXPECT_EQ(Counter(1), "0");
+  EXPECT_EQ(Count(1), "0");
 }
 
 TEST_F(SaveTest, AProtocolDateOfAnotherYearIsAskedExceptOnOrders) {
   auto form = NewForm("V", "D");
   form->State().ctl.CCBNOME = "ROSSI SPA";
-  form->State().ctl.CDATAPROT = rt::Date::FromYmd(2023, 12, 31);
+  form->State().ctl.CDATAPROT = Day(1, 1).AddDays(-1);
   sink_.AnswerNext(false);
   EXPECT_EQ(form->SALVA(), "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !");
   auto order = NewForm("V", "O");
   order->State().ctl.CCBNOME = "ROSSI SPA";
-  order->State().ctl.CDATAPROT = rt::Date::FromYmd(2023, 12, 31);
+  order->State().ctl.CDATAPROT = Day(1, 1).AddDays(-1);
   EXPECT_EQ(order->SALVA(), "");
   EXPECT_EQ(HeaderCount(), 1);
 }
@@ -143,8 +144,8 @@ TEST_F(SaveTest, ASecondSaveStartedWhileAPassRunsDoesNothing) {
   ASSERT_FALSE(nested.empty());
   for (const std::string& r : nested) EXPECT_EQ(r, kSaveRunning);
   EXPECT_EQ(HeaderCount(), 1);
-  EXPECT_EQ(Counter(1), "1");
-  EXPECT_EQ(Counter(4), "1");
+  EXPECT_EQ(Count(1), "1");
+  EXPECT_EQ(Count(4), "1");
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
@@ -152,14 +153,14 @@ TEST_F(SaveTest, RefusingADuplicateNumberTakesNoNumber) {
   AddDocument("BVF", "BIANCHI SRL", {}, "R", "7");
   auto form = NewForm("V", "F");
   form->State().ctl.CCBNOME = "ROSSI SPA";
-  form->State().ctl.CNUMDOC = "7/2024";
+  form->State().ctl.CNUMDOC = "7/" + shell::Glob().workingYear;
   sink_.AnswerNext(false);
   EXPECT_EQ(form->SALVA(), kRefusedDuplicate);
-  EXPECT_EQ(Counter(1), "0");
+  EXPECT_EQ(Count(1), "0");
   EXPECT_EQ(HeaderCount(), 1);
   const auto asked = sink_.Texts(rt::RecordingSink::Event::Question);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].substr(0, 40), "Documenti già registrati col n° 7 :\r- B");
+  EXPECT_EQ(asked[0].rfind("Documenti già registrati col n° 7 :\r- BIANCHI SRL Fattura  del ", 0), 0u) << asked[0];
 }
 
 TEST_F(SaveTest, DuplicateNumbersFollowTheSideRules) {
@@ -177,7 +178,7 @@ TEST_F(SaveTest, DuplicateNumbersFollowTheSideRules) {
   };
   const Case cases[] = {
       {"7", "BVF", "ROSSI SPA", true},          // sales numbers are unique per kind
-      {" 7/2024", "BVF", "ROSSI SPA", true},    // compared without the year
+      {" 7/2031", "BVF", "ROSSI SPA", true},    // compared without the year
       {"7", "BVN", "ROSSI SPA", false},         // another kind
       {"9", "BAF", "ALTRO FORNITORE", false},   // another supplier's number
       {"9", "BAF", "VERDI FORNITURE", true},
@@ -238,12 +239,12 @@ TEST_F(SaveTest, FatdiffeTellsDeferredInvoicesByTheMonthOfTheirSources) {
     h.Unlock();
     return r;
   };
-  const uint32_t same = doc("BVF", "50", rt::Date::FromYmd(2024, 3, 20));
-  doc("BVD", "50", rt::Date::FromYmd(2024, 3, 2));
-  const uint32_t later = doc("BVF", "60", rt::Date::FromYmd(2024, 1, 10));
-  doc("BVD", "60", rt::Date::FromYmd(2023, 12, 28));
-  const uint32_t plain = doc("BVF", "", rt::Date::FromYmd(2024, 1, 10));
-  const uint32_t note = doc("BVN", "60", rt::Date::FromYmd(2024, 1, 10));
+  const uint32_t same = doc("BVF", "50", Day(3, 20));
+  doc("BVD", "50", Day(3, 2));
+  const uint32_t later = doc("BVF", "60", Day(1, 10));
+  doc("BVD", "60", Day(1, 1).AddDays(-4));
+  const uint32_t plain = doc("BVF", "", Day(1, 10));
+  const uint32_t note = doc("BVN", "60", Day(1, 10));
   MOVIDOC h;
   const std::pair<uint32_t, int> cases[] = {{same, 15}, {later, 16}, {plain, 1}, {note, 4}};
   for (const auto& [recno, expected] : cases) {

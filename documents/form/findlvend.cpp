@@ -1,0 +1,199 @@
+// The copy of the customer's last sale into a new sales document: the
+// customer's newest sales DDT of the most recent year that has one, else
+// the newest sales invoice, searched back through the year folders. The
+// copied rows are rows of this document like typed ones: each moves the
+// stock through the stock routine and joins the snapshot as added, so that
+// abandoning the document takes them back.
+#include "data/lockr.h"
+#include "documents/extra/extrig.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/store/kinds.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/strhelp.h"
+
+namespace documents::form {
+
+namespace {
+
+struct SourceRow {
+  std::string code, noV, ext, nComp, descr, discount, unit, tipo, vatCode;
+  double qty = 0, price = 0, costV = 0, costS = 0, rate = 0;
+};
+
+struct Found {
+  std::string folder;    // year folder of the document
+  std::string protocol;
+  std::string field;     // DPROT or FPROT
+};
+
+std::optional<Found> FindLastSale(const std::string& name, const std::string& ownProtocol) {
+  const shell::Globals& g = shell::Glob();
+  int year = static_cast<int>(rt::Val(g.workingYear));
+  bool first = true;
+  while (true) {
+    const std::string y = std::to_string(year);
+    if (!first && std::find(g.yearList.begin(), g.yearList.end(), y) == g.yearList.end()) return std::nullopt;
+    const std::string folder = first ? g.yearFolder : g.dataFolder + y + "/";
+    MOVIDOC h(folder, true, true);
+    if (h.IsOpen()) {
+      h.SetOrder("NOME");
+      h.OrderScope(db::DbServer::kTop, db::Value(name));
+      h.OrderScope(db::DbServer::kBottom, db::Value(name));
+      std::string invoice;
+      for (bool ok = h.GoBottom(); ok && !h.Eof() && !h.Bof(); ok = h.Skip(-1)) {
+        if (first && h.NUMPROT() == ownProtocol) continue;
+        const std::string c = h.CAUSALE();
+        // The newest invoice met is the candidate; a DDT wins over any.
+        if (c == "BVF" && invoice.empty()) invoice = h.NUMPROT();
+        if (c == "BVD") return Found{folder, h.NUMPROT(), "DPROT"};
+      }
+      if (!invoice.empty()) return Found{folder, invoice, "FPROT"};
+    }
+    first = false;
+    --year;
+  }
+}
+
+}  // namespace
+
+void MoviformLogic::CopyLastSale() {
+  const std::string name = rt::RTrim(st_.ctl.CCBNOME);
+  const std::optional<Found> found = FindLastSale(name, st_.CNUMPROT);
+  if (!found) return;
+  std::vector<SourceRow> source;
+  {
+    GIORMAG lines(found->folder, true, true);
+    EXTRIG ext(found->folder, true, true);
+    lines.SetOrder(found->field);
+    lines.OrderScope(db::DbServer::kTop, db::Value(found->protocol));
+    lines.OrderScope(db::DbServer::kBottom, db::Value(found->protocol));
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      SourceRow r;
+      r.code = lines.CODICE();
+      r.qty = lines.QTA();
+      r.noV = rt::AllTrim(lines.NO_V());
+      if (SeekExtension(ext, lines.NEXTRIG())) r.ext = rt::RTrim(ext.DEXT());
+      r.nComp = rt::AllTrim(lines.N_COMP());
+      r.descr = lines.DESCRIZ();
+      r.price = lines.LISTUFF();
+      r.costV = lines.COSTO_V();
+      r.costS = lines.COSTO_S();
+      r.discount = rt::AllTrim(lines.SCONTO());
+      r.unit = lines.UNITA();
+      r.tipo = rt::AllTrim(lines.TIPO());
+      r.vatCode = lines.COD_IVA();
+      r.rate = lines.ALI_IVA();
+      source.push_back(r);
+    }
+  }
+  if (source.empty()) return;
+  const std::string chain = st_.CTIPODOC + "PROT";
+  const std::string mark = StockMarkOf(st_.CCAUS, st_.CSTATO, st_.CCOMPROT);
+  lines_->SuspendNotification();
+  size_t i = 0;
+  while (i < source.size()) {
+    // One group: a row and the component rows that follow it.
+    size_t end = i + 1;
+    while (end < source.size() && !source[end].noV.empty()) ++end;
+    const std::string counter = shell::CODICE1(st_.CULTRIGA, 5);
+    const std::string key = st_.CNUMPROT + counter;
+    std::vector<size_t> added;
+    bool written = true;
+    for (size_t k = i; k < end && written; ++k) {
+      const SourceRow& s = source[k];
+      const bool component = k > i;
+      if (!lines_->Append()) {
+        written = false;
+        break;
+      }
+      lines_->PutText(chain, st_.CNUMPROT);
+      lines_->CODICE(s.code);
+      if (!component) {
+        lines_->DESCRIZ(s.descr);
+        lines_->LISTUFF(s.price);
+        lines_->COSTO_V(s.costV);
+        lines_->SCONTO(s.discount);
+        lines_->UNITA(s.unit);
+      } else {
+        lines_->COSTO_S(s.costS);
+      }
+      lines_->NEXTRIG(key);
+      if (!s.nComp.empty()) lines_->N_COMP(key);
+      lines_->QTA(s.qty);
+      lines_->NO_V(s.noV);
+      std::string tipo = s.tipo;
+      if (tipo == "P") tipo = LineKindOf("P", s.descr).tipo;
+      lines_->TIPO(tipo);
+      lines_->COD_IVA(s.vatCode);
+      lines_->ALI_IVA(s.rate);
+      lines_->M(mark);
+      lines_->Commit();
+      RowEntry e;
+      e.state = 2;
+      e.recno = lines_->RecNo();
+      e.code = s.code;
+      e.descr = component ? std::string() : s.descr;
+      e.qtyNow = 0;  // its stock is moved below
+      e.priceNow = component ? 0 : s.price;
+      e.discNow = component ? std::string() : s.discount;
+      e.unitCost = component ? s.costS : 0;
+      e.aliIva = s.rate;
+      e.tipo = tipo;
+      e.nextrig = key;
+      e.noV = s.noV;
+      st_.ARIGHE.push_back(e);
+      added.push_back(st_.ARIGHE.size() - 1);
+      if (!component && !s.ext.empty()) {
+        EXTRIG ext;
+        if (ext.Append()) {
+          ext.NRIGA(key);
+          ext.DEXT(s.ext);
+          ext.Commit();
+          st_.ARIGHE.back().ext = ext.RecNo();
+          data::UNLOCKR(ext);
+        }
+      }
+    }
+    // The group moves the stock as a typed row would; a refusal takes the
+    // group's rows out again.
+    bool booked = written && !added.empty();
+    if (booked && !mark.empty()) {
+      std::vector<ChangeEntry> changes(1);
+      changes[0].row = st_.ARIGHE[added[0]].recno;
+      changes[0].qty = source[i].qty;
+      changes[0].op = kOpChange;
+      changes[0].mark = mark;
+      booked = Stock(changes);
+    }
+    if (booked) {
+      for (size_t k = 0; k < added.size(); ++k) st_.ARIGHE[added[k]].qtyNow = source[i + k].qty;
+      st_.CULTRIGA = counter;
+    } else {
+      for (auto it = added.rbegin(); it != added.rend(); ++it) {
+        RowEntry& e = st_.ARIGHE[*it];
+        if (lines_->GoTo(e.recno)) {
+          lines_->Delete();
+          lines_->Commit();
+        }
+        if (e.ext != 0) {
+          EXTRIG ext;
+          if (ext.GoTo(e.ext) && data::LOCKR(ext, 2)) {
+            ext.Delete();
+            ext.Commit();
+          }
+          data::UNLOCKR(ext);
+        }
+        st_.ARIGHE.erase(st_.ARIGHE.begin() + static_cast<long>(*it));
+      }
+    }
+    i = end;
+  }
+  lines_->ResetNotification();
+  if (ui_.refreshGrid) ui_.refreshGrid();
+  RICALCOLA();
+}
+
+}  // namespace documents::form

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "documents/form/form_test_support.h"
+#include "documents/form/stampa_lab.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::FormTest;
+using testsupport::T;
+
+class FinishTest : public FormTest {
+ protected:
+  // A stored sales invoice of 3 pieces of item 1 at 10.00 less 10 %, paid
+  // "RIBA 30 GG", whose stock has been moved.
+  uint32_t Invoice() {
+    AddItem("1", 97, 970);
+    const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 3, 10, "10"}}, "R", "12");
+    MOVIDOC h;
+    h.GoTo(recno);
+    EXPECT_TRUE(h.RLock());
+    h.COD_PAG("R30");
+    h.Commit();
+    h.Unlock();
+    return recno;
+  }
+  static std::vector<std::pair<rt::Date, double>> DueDates() {
+    std::vector<std::pair<rt::Date, double>> out;
+    auto t = data::OpenTable("TODO", {}, true, true);
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+      const db::Value d = t->FieldGet("DATA");
+      out.emplace_back(std::get_if<rt::Date>(&d) ? *std::get_if<rt::Date>(&d) : rt::Date(), t->Num("IMPORTO"));
+    }
+    return out;
+  }
+};
+
+TEST_F(FinishTest, FinishingAnInvoiceUpdatesStatisticsProposesTheEntryAndMakesDueDates) {
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  const uint32_t recno = Invoice();
+  std::vector<VatGroup> proposed;
+  int entries = 0;
+  bool closed = false;
+  bool refreshed = false;
+  FormUi ui;
+  ui.journalEntry = [&](const data::DataTable& h, int mode, const std::vector<VatGroup>& vat) {
+    ++entries;
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(h.RecNo(), recno);
+    proposed = vat;
+  };
+  ui.close = [&] { closed = true; };
+  ui.refreshOpener = [&] { refreshed = true; };
+  MoviformLogic form(ui);
+  form.Open(Params("V", "F", recno));
+  const uint32_t line = form.State().ARIGHE[0].recno;
+  ASSERT_TRUE(form.EditQuantity(line, 5));
+  EXPECT_EQ(form.SALVA(), "");
+  EXPECT_TRUE(closed && refreshed && form.Closed());
+  // Statistics count the change since opening: 2 more pieces, 45.00 - 27.00.
+  const testsupport::Stock s = StockOf("1");
+  EXPECT_EQ(s.giacenza, 95);
+  EXPECT_EQ(s.qtaVend, 2);
+  EXPECT_EQ(s.totVend, 18);
+  ASSERT_EQ(entries, 1);
+  ASSERT_EQ(proposed.size(), 1u);
+  EXPECT_EQ(proposed[0].code, "22");
+  EXPECT_DOUBLE_EQ(proposed[0].taxable, 45);
+  MOVIDOC h({}, true, true);
+  h.GoTo(recno);
+  EXPECT_DOUBLE_EQ(h.IMPORTO(), 45);
+  EXPECT_DOUBLE_EQ(h.IVA(), 9.9);
+  const auto due = DueDates();
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_DOUBLE_EQ(due[0].second, 54.9);
+  // The document's locks went with the form.
+  MoviformLogic again;
+  again.Open(Params("V", "F", recno));
+  EXPECT_TRUE(again.State().LMODIFICABILE);
+}
+
+TEST_F(FinishTest, OrdersAreFinishedWithoutStatisticsEntryOrDueDates) {
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.autoC = true;
+  AddItem("1", 10, 100);
+  const uint32_t recno = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 10, "", "I", "O"}});
+  int entries = 0;
+  FormUi ui;
+  ui.journalEntry = [&](const data::DataTable&, int, const std::vector<VatGroup>&) { ++entries; };
+  MoviformLogic form(ui);
+  form.Open(Params("V", "O", recno));
+  ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 4));
+  EXPECT_EQ(form.SALVA(), "");
+  EXPECT_TRUE(form.Closed());
+  EXPECT_EQ(entries, 0);
+  EXPECT_TRUE(DueDates().empty());
+  EXPECT_EQ(StockOf("1").qtaVend, 0);
+  EXPECT_EQ(StockOf("1").qtaPre, 2);
+}
+
+TEST_F(FinishTest, LabelsGiveOnePerPieceOfItemRowsOnly) {
+  AddItem("1", 10, 100);
+  AddItem("2", 10, 100);
+  Add("ITEMS", {{"CODICE", T(testsupport::Code("3"))}, {"TIPO", T("P")}});
+  const uint32_t recno = AddDocument(
+      "BVD", "ROSSI SPA", {{"1", 2.9, 10}, {"3", 4, 10, "", "P"}, {"2", -2, 10}, {"2", 1, 10}});
+  MoviformLogic form;
+  form.Open(Params("V", "D", recno));
+  const auto labels = STAMPA_LAB(form.Lines(), 3, 0);
+  ASSERT_EQ(labels.size(), 5u);
+  EXPECT_EQ(labels[0][0], "E");
+  EXPECT_EQ(labels[1][0], "E");
+  EXPECT_EQ(labels[2][0], "1");
+  EXPECT_EQ(labels[2][1], "ARTICOLO 1");
+  EXPECT_EQ(labels[4][0], "2");
+}
+
+TEST_F(FinishTest, LotLabelsNeverCarryAnotherRowsLotCode) {
+  AddItem("1", 10, 100);
+  AddItem("2", 10, 100);
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 10}, {"2", 1, 10}});
+  const std::string key = RowKey(ProtocolKey("101"), 1);
+  Add("TCODE", {{"NRIGA", T(key)}, {"TCODE", T("LOTTO-A")}});
+  Add("TCODE", {{"NRIGA", T(key)}, {"TCODE", T("LOTTO-B")}});
+  MoviformLogic form;
+  form.Open(Params("V", "D", recno));
+  const auto labels = STAMPA_LAB(form.Lines(), 1, 2);
+  ASSERT_EQ(labels.size(), 4u);
+  EXPECT_EQ(labels[0][4], "LOTTO-A");
+  EXPECT_EQ(labels[1][4], "LOTTO-B");
+  EXPECT_EQ(labels[2][4], "LOTTO-B");
+  EXPECT_EQ(labels[3][4], "");
+}
+
+}  // namespace
+}  // namespace documents::form
