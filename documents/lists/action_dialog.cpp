@@ -1,0 +1,189 @@
+#include "documents/lists/action_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "pdf/printer_list.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/demoday.h"
+#include "shell/core/globals.h"
+#include "ui/help_display.h"
+#include "ui/images.h"
+
+namespace documents::lists {
+
+ActionDialog::ActionDialog(QWidget* owner, const ActionParams& params, const QString& helpTopic)
+    : QDialog(owner), params_(params), grid_(new QGridLayout), bar_(new QGroupBox(this)), helpTopic_(helpTopic) {
+  setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowContextHelpButtonHint);
+  bar_->setObjectName("GROUPBOX1");
+  auto* barLayout = new QHBoxLayout(bar_);
+  barLayout->setContentsMargins(4, 2, 4, 2);
+  barLayout->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(bar_);
+  layout->addLayout(grid_);
+  AddBarButton("AIUTO", "AIUTO", "F1 - Aiuto");
+  Button("AIUTO")->setEnabled(ui::HelpAvailable(helpTopic_.toStdString()));
+  AddBarButton("CONFERMA", "ESEGUI", "Conferma l' operazione");
+  AddBarButton("ANNULLA", "ABBANDONA", "F4 - Abbandona");
+  confirmImage_ = "ESEGUI";
+  connect(Button("AIUTO"), &QPushButton::clicked, this, [this] { ui::ShowHelpTopic(helpTopic_.toStdString()); });
+  connect(Button("CONFERMA"), &QPushButton::clicked, this, [this] { CONFERMA(false); });
+  connect(Button("ANNULLA"), &QPushButton::clicked, this, [this] { ANNULLA(); });
+  new QShortcut(QKeySequence(Qt::Key_F1), this, [this] {
+    if (Button("AIUTO")->isEnabled()) ui::ShowHelpTopic(helpTopic_.toStdString());
+  });
+  new QShortcut(QKeySequence(Qt::Key_F4), this, [this] { ANNULLA(); });
+}
+
+void ActionDialog::AddBarButton(const std::string& name, const char* image, const QString& tooltip) {
+  auto* button = ui::MakeImageButton(bar_, name.c_str(), ui::Bitmap(image), tooltip);
+  auto* layout = static_cast<QHBoxLayout*>(bar_->layout());
+  if (name == "AIUTO") {
+    layout->insertWidget(0, button);
+  } else if (buttons_.count("CONFERMA") != 0 && name != "ANNULLA") {
+    // Further buttons stand left of the confirm button.
+    layout->insertWidget(layout->indexOf(Button("CONFERMA")), button);
+  } else {
+    layout->addWidget(button);
+  }
+  buttons_[name] = button;
+}
+
+QPushButton* ActionDialog::Button(const std::string& name) const {
+  const auto it = buttons_.find(name);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+QRadioButton* ActionDialog::Radio(const std::string& name) const {
+  const auto it = radios_.find(name);
+  return it == radios_.end() ? nullptr : it->second;
+}
+
+QCheckBox* ActionDialog::Check(const std::string& name) const {
+  const auto it = checks_.find(name);
+  return it == checks_.end() ? nullptr : it->second;
+}
+
+QRadioButton* ActionDialog::AddRadio(const std::string& name, const QString& caption, int row, int column) {
+  auto* radio = new QRadioButton(caption, this);
+  radio->setObjectName(QString::fromStdString(name));
+  grid_->addWidget(radio, row, column);
+  radios_[name] = radio;
+  // One group for all: choosing one clears the others.
+  connect(radio, &QRadioButton::clicked, this, [this, name, radio] {
+    // A click on the chosen button keeps it chosen, as in a radio group.
+    radio->setChecked(true);
+    for (auto& [other, button] : radios_) {
+      if (other != name) button->setChecked(false);
+    }
+    Clicked(name);
+  });
+  radio->setAutoExclusive(false);
+  return radio;
+}
+
+QCheckBox* ActionDialog::AddCheck(const std::string& name, const QString& caption, int row, int column) {
+  auto* check = new QCheckBox(caption, this);
+  check->setObjectName(QString::fromStdString(name));
+  grid_->addWidget(check, row, column);
+  checks_[name] = check;
+  return check;
+}
+
+void ActionDialog::AddPrinterAndCopies(int row, bool copies) {
+  auto* label = new QLabel("Stampante", this);
+  label->setObjectName("FTPRINTER");
+  printers_ = new QComboBox(this);
+  printers_->setObjectName("CBPRINTERS");
+  std::vector<std::string> names = pdf::VIEWLPR(pdf::GETPRINTERLIST(shell::Glob().programFolder));
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) printers_->addItem(QString::fromStdString(n));
+  printers_->setCurrentIndex(printers_->findText(QString::fromStdString(params_.printer)));
+  label->setBuddy(printers_);
+  grid_->addWidget(label, row, 0);
+  grid_->addWidget(printers_, row, 1, 1, 2);
+  if (!copies) return;
+  auto* copiesLabel = new QLabel("Copie", this);
+  copiesLabel->setObjectName("FT11");
+  copies_ = new QLineEdit(this);
+  copies_->setObjectName("CCOPIE");
+  copies_->setMaxLength(2);
+  copies_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), copies_));
+  copies_->setText(QString::number(shell::Glob().settings.copie));
+  copiesLabel->setBuddy(copies_);
+  grid_->addWidget(copiesLabel, row, 3);
+  grid_->addWidget(copies_, row, 4);
+}
+
+void ActionDialog::AddPaymentFields(int row) {
+  auto* amountLabel = new QLabel("Importo €", this);
+  amountLabel->setObjectName("FTIMPOPAG");
+  amount_ = new QLineEdit(this);
+  amount_->setObjectName("CIMPOPAG");
+  amount_->setMaxLength(13);
+  amount_->setAlignment(Qt::AlignRight);
+  amountLabel->setBuddy(amount_);
+  auto* dateLabel = new QLabel("Data", this);
+  dateLabel->setObjectName("FTDATAPAG");
+  date_ = new QLineEdit(this);
+  date_->setObjectName("CDATAPAG");
+  date_->setMaxLength(8);
+  dateLabel->setBuddy(date_);
+  grid_->addWidget(amountLabel, row, 0);
+  grid_->addWidget(amount_, row, 1);
+  grid_->addWidget(dateLabel, row, 2);
+  grid_->addWidget(date_, row, 3);
+}
+
+void ActionDialog::SetConfirm(const std::string& image, const QString& tooltip) {
+  confirmImage_ = image;
+  QPushButton* b = Button("CONFERMA");
+  ui::SetButtonImage(*b, ui::Bitmap(image), tooltip);
+  b->setAccessibleName(tooltip);
+}
+
+void ActionDialog::SetPrintOptionsEnabled(bool on) {
+  if (printers_ != nullptr) printers_->setEnabled(on);
+  if (copies_ != nullptr) copies_->setEnabled(on);
+}
+
+QString ActionDialog::DateText(const rt::Date& d) { return d.IsEmpty() ? QString() : QString::fromStdString(rt::DTOC(d)); }
+
+rt::Date ActionDialog::TypedDateOrToday() const {
+  const rt::Date typed = date_ != nullptr ? rt::CTOD(date_->text().toStdString()) : rt::Date();
+  return typed.IsEmpty() ? shell::DEMODAY() : typed;
+}
+
+double ActionDialog::TypedAmount() const {
+  return amount_ != nullptr ? rt::Round(rt::ValItalian(amount_->text().toStdString()), 2) : 0;
+}
+
+std::string ActionDialog::CopiesText() const {
+  const std::string typed = copies_ != nullptr ? rt::AllTrim(copies_->text().toStdString()) : std::string();
+  return typed.empty() || rt::Val(typed) == 0 ? "1" : typed;
+}
+
+void ActionDialog::CONFERMA(bool preview) {
+  if (Confirm(preview)) accept();
+}
+
+void ActionDialog::ANNULLA() {
+  result_.LDIALOGOK = false;
+  QDialog::reject();
+}
+
+}  // namespace documents::lists

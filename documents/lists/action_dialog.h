@@ -1,0 +1,135 @@
+// The base of the action dialogs that the document form's "Gestione
+// documento" opens for the document it shows (orders, sales and purchase
+// DDT and invoices, credit notes, other movements): one choice among radio
+// buttons with its options (printer, copies, payment date and amount,
+// print flags). A dialog writes no document: it hands the choice back in
+// ActionResult, read by the caller after the dialog has closed.
+//
+// Contract:
+// - LDIALOGOK is true only after a valid confirmation; abandoning, Esc or
+//   closing the window leave it false.
+// - Copies handed back empty or 0 become "1": a print of no copies would
+//   print nothing and say nothing.
+// - A payment date that is not a valid date becomes the working date,
+//   unless a dialog says otherwise.
+#ifndef ZUBO_DOCUMENTS_LISTS_ACTION_DIALOG_H_
+#define ZUBO_DOCUMENTS_LISTS_ACTION_DIALOG_H_
+
+#include <QDialog>
+#include <QString>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/rt/date.h"
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace documents::lists {
+
+// The eleven values the document management gives every action dialog.
+struct ActionParams {
+  std::string side;      // "V" sale, "A" purchase
+  std::string kind;      // the Causale's kind letter
+  std::string printer;   // the current printer
+  std::string causale;
+  std::string state;     // STATO
+  rt::Date dpag;         // the document's payment date
+  double total = 0;      // the document's total after the header discount
+  std::string carrier;   // the subject's carrier
+  int fatel = 0;         // the subject's e-invoice channel
+  bool fatcomp = false;  // the subject's compact-invoice flag
+  bool editable = true;  // the document may still be changed
+};
+
+// The exported results, named as the caller reads them.
+struct ActionResult {
+  bool LDIALOGOK = false;
+  int NGESTIONE = 0;
+  bool LPAGA = false;
+  rt::Date DPAGA;
+  double NIMPOPAG = 0;
+  bool LSTAMPA = false;
+  std::string CPRINTER;
+  std::string CNCOPIE;
+  std::string CDCAUSALE;
+  std::string CCAUSALE;
+  bool LNOTOT = false;
+  bool LDESEXT = false;
+  bool LFCOMP = false;
+  int NTLAB = 0;
+  int NSTARTLAB = 0;
+};
+
+class ActionDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  const ActionResult& Result() const { return result_; }
+  QRadioButton* Radio(const std::string& name) const;
+  QPushButton* Button(const std::string& name) const;
+  QComboBox* Printers() const { return printers_; }
+  QLineEdit* Copies() const { return copies_; }
+  QLineEdit* Amount() const { return amount_; }
+  QLineEdit* Date() const { return date_; }
+  QCheckBox* Check(const std::string& name) const;
+  // The confirm button's image name and tooltip, as the rules set them.
+  std::string ConfirmImage() const { return confirmImage_; }
+
+  // The buttons' operations.
+  void CONFERMA(bool preview = false);
+  void ANNULLA();
+  void reject() override { ANNULLA(); }
+
+ protected:
+  ActionDialog(QWidget* owner, const ActionParams& params, const QString& helpTopic);
+
+  // Adds a radio button of the one group to `grid` at row, column.
+  QRadioButton* AddRadio(const std::string& name, const QString& caption, int row, int column);
+  QCheckBox* AddCheck(const std::string& name, const QString& caption, int row, int column);
+  // The printer box (on the current printer), the copies edit (the
+  // configured copies), the amount and the date edits, each with its label.
+  void AddPrinterAndCopies(int row, bool copies = true);
+  void AddPaymentFields(int row);
+  void AddBarButton(const std::string& name, const char* image, const QString& tooltip);
+  void SetConfirm(const std::string& image, const QString& tooltip);
+  QGridLayout* Grid() const { return grid_; }
+
+  // The rules of a radio button clicked by the user.
+  virtual void Clicked(const std::string& radio) = 0;
+  // Fills the results of a confirmation; false keeps the dialog open.
+  virtual bool Confirm(bool preview) = 0;
+
+  // The payment date typed, or the working date when it is not one.
+  rt::Date TypedDateOrToday() const;
+  static QString DateText(const rt::Date& d);
+  double TypedAmount() const;
+  // The copies typed, "1" when empty or 0.
+  std::string CopiesText() const;
+  void SetPrintOptionsEnabled(bool on);
+
+  ActionParams params_;
+  ActionResult result_;
+
+ private:
+  QGridLayout* grid_;
+  QWidget* bar_;
+  std::map<std::string, QRadioButton*> radios_;
+  std::map<std::string, QCheckBox*> checks_;
+  std::map<std::string, QPushButton*> buttons_;
+  QComboBox* printers_ = nullptr;
+  QLineEdit* copies_ = nullptr;
+  QLineEdit* amount_ = nullptr;
+  QLineEdit* date_ = nullptr;
+  std::string confirmImage_;
+  QString helpTopic_;
+};
+
+}  // namespace documents::lists
+
+#endif  // ZUBO_DOCUMENTS_LISTS_ACTION_DIALOG_H_

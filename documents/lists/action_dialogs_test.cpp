@@ -1,0 +1,263 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "documents/extra/sped.h"
+#include "documents/lists/gestaccredito.h"
+#include "documents/lists/gestddtfatta.h"
+#include "documents/lists/gestddtfattv.h"
+#include "documents/lists/gestordini.h"
+#include "documents/lists/lists_test_support.h"
+#include "platform/ini/ini_file.h"
+#include "shell/core/demoday.h"
+
+namespace documents::lists {
+namespace {
+
+ActionParams Params(const std::string& side, const std::string& kind, const std::string& state, double total = 122) {
+  ActionParams p;
+  p.side = side;
+  p.kind = kind;
+  p.state = state;
+  p.total = total;
+  p.carrier = "CORRIERE";
+  return p;
+}
+
+// Clicks a radio button as the user does.
+void Click(ActionDialog& d, const std::string& radio) { d.Radio(radio)->click(); }
+
+class ActionDialogTest : public testsupport::ListsTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"SPED", "ANACON", "ANAGRAFI"});
+    shell::Glob().settings.copie = 2;
+    shell::Glob().rightsLetter = "V";
+  }
+  rt::Date Today() const { return shell::DEMODAY(); }
+};
+
+TEST_F(ActionDialogTest, OrderStatesAreNoChangeWhenTheyAreTheOrdersOwn) {
+  struct Case {
+    std::string state;
+    std::string radio;  // "" confirms at once
+    int code;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"G", "", -1, false}, {"R", "", 0, false},         {"Z", "", -2, false},           {"R", "RB_PREV", -1, true},
+      {"X", "", 0, true},   {"G", "RB_EVADDT", 2, true}, {"R", "RB_EVAFATTURA", 3, true}, {"G", "RB_ANNULLATO", -2, true},
+  };
+  for (const Case& c : cases) {
+    GESTORDINI d(nullptr, Params("V", "O", c.state));
+    if (!c.radio.empty()) Click(d, c.radio);
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, c.code) << c.state << c.radio;
+    EXPECT_EQ(d.Result().LDIALOGOK, c.ok) << c.state << c.radio;
+    EXPECT_FALSE(d.Result().LPAGA);
+  }
+}
+
+TEST_F(ActionDialogTest, OrderAdvancePaymentPrintAndPreview) {
+  {
+    GESTORDINI d(nullptr, Params("V", "O", "R"));
+    Click(d, "RB_PAGA");
+    EXPECT_EQ(d.ConfirmImage(), "CONDIZIONI");
+    EXPECT_EQ(d.Date()->text().toStdString(), rt::DTOC(Today()));
+    EXPECT_EQ(d.Amount()->text(), "122.00");
+    d.Amount()->setText("50,5");
+    d.Date()->clear();
+    d.CONFERMA();
+    EXPECT_TRUE(d.Result().LDIALOGOK);
+    EXPECT_TRUE(d.Result().LPAGA);
+    EXPECT_EQ(d.Result().NGESTIONE, 0);
+    EXPECT_DOUBLE_EQ(d.Result().NIMPOPAG, 50.5);
+    EXPECT_EQ(d.Result().DPAGA, Today());
+  }
+  {
+    // A fulfilled order prints, previews or pays.
+    GESTORDINI d(nullptr, Params("V", "O", "V"));
+    EXPECT_TRUE(d.Radio("RB_STAMPA")->isChecked());
+    for (const char* r : {"RB_PREV", "RB_EMISSIONE", "RB_ANNULLATO", "RB_EVADDT", "RB_EVAFATTURA"}) {
+      EXPECT_FALSE(d.Radio(r)->isEnabled()) << r;
+    }
+    EXPECT_TRUE(d.Radio("RB_PAGA")->isEnabled());
+    d.Copies()->clear();  // no copies typed: one copy, never none
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 1);
+    EXPECT_TRUE(d.Result().LSTAMPA);
+    EXPECT_EQ(d.Result().CNCOPIE, "1");
+    EXPECT_EQ(d.Result().CDCAUSALE, "Fattura Proforma");
+  }
+  {
+    GESTORDINI d(nullptr, Params("A", "O", "R"));
+    EXPECT_TRUE(d.Check("CBNOT")->isHidden());
+    EXPECT_EQ(d.DocumentType()->count(), 1);
+    Click(d, "RB_EXP");
+    EXPECT_EQ(d.ConfirmImage(), "MONITOR");
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 1);
+    EXPECT_FALSE(d.Result().LSTAMPA);
+    EXPECT_EQ(d.Result().CPRINTER, "");
+    EXPECT_EQ(d.Result().CNCOPIE, "");
+    EXPECT_EQ(d.Result().CDCAUSALE, "");
+  }
+}
+
+TEST_F(ActionDialogTest, SalesDocumentActionsAndTheirTransportData) {
+  {
+    GESTDDTFATTV d(nullptr, Params("V", "D", "R"), "ROSSI", "1");
+    EXPECT_EQ(d.windowTitle(), "Gestione DDT a Cliente");
+    EXPECT_TRUE(d.Check("CBFATC")->isHidden());
+    // A new sales DDT prints its transport data: the customer's carrier, today.
+    EXPECT_TRUE(d.Transport()->CBTRASPOK()->isChecked());
+    EXPECT_EQ(d.Transport()->CCBDESTINATARIO()->currentText(), "IDEM");
+    EXPECT_EQ(d.Transport()->CDATA_TRA()->text().toStdString(), rt::DTOC(Today()));
+    d.Transport()->CCBASPETTO()->setCurrentText("SCATOLA, GRANDE");
+    d.Transport()->CN_COLLI()->setText("3");
+    Click(d, "RB_FATTURA");
+    d.CONFERMA(true);
+    EXPECT_EQ(d.Result().NGESTIONE, 3);
+    EXPECT_FALSE(d.Result().LSTAMPA);
+  }
+  SPED sped({}, true, true);
+  std::optional<TransportData> stored = FindTransport(sped, "1");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->destinat, "IDEM");
+  EXPECT_TRUE(stored->infot);
+  EXPECT_EQ(stored->nColli, "3");
+  EXPECT_EQ(stored->aspetto, "SCATOLA GRANDE");
+  EXPECT_EQ(Appearances(), (std::vector<std::string>{"SCATOLA GRANDE"}));
+
+  {
+    // The invoice: credit note; its transport information switched off.
+    GESTDDTFATTV d(nullptr, Params("V", "F", "R"), "ROSSI", "1");
+    EXPECT_EQ(d.windowTitle(), "Gestione Fattura a Cliente");
+    d.Transport()->CBTRASPOK()->click();
+    Click(d, "RB_FATTURA");
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 4);
+    EXPECT_EQ(d.Result().CDCAUSALE, "NOTA DI CREDITO");
+    EXPECT_TRUE(d.Result().LSTAMPA);
+  }
+  stored = FindTransport(sped, "1");
+  EXPECT_FALSE(stored->infot);
+  EXPECT_EQ(stored->nColli, "");
+  EXPECT_TRUE(stored->dataTra.IsEmpty());
+  EXPECT_EQ(Appearances().size(), 1u);
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(ActionDialogTest, AClosedSalesDocumentOnlyPrintsForAnOperatorAndTheCompactFlagFollowsTheBox) {
+  ActionParams p = Params("V", "F", "V");
+  p.fatcomp = true;
+  {
+    GESTDDTFATTV d(nullptr, p, "ROSSI", "2");
+    EXPECT_FALSE(d.Radio("RB_FATTURA")->isEnabled());
+    EXPECT_FALSE(d.Radio("RB_PAGA")->isEnabled());
+    EXPECT_FALSE(d.Transport()->CCBDESTINATARIO()->isEnabled());
+    EXPECT_TRUE(d.Check("CBFATC")->isChecked());
+    Click(d, "RB_STCERT");
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 5);
+    EXPECT_EQ(d.Result().CNCOPIE, "2");
+    EXPECT_TRUE(d.Result().LFCOMP);  // kept from the customer with any other action
+  }
+  shell::Glob().rightsLetter = "Z";
+  GESTDDTFATTV d(nullptr, p, "ROSSI", "2");
+  EXPECT_TRUE(d.Radio("RB_FATTURA")->isEnabled());
+  d.Check("CBFATC")->setChecked(false);
+  d.CONFERMA();
+  EXPECT_EQ(d.Result().NGESTIONE, 1);
+  EXPECT_FALSE(d.Result().LFCOMP);
+}
+
+TEST_F(ActionDialogTest, ATransportRecordHeldElsewhereIsNotWrittenAndTheUserIsTold) {
+  SPED other;
+  TransportData t;
+  t.destinat = "MAGAZZINO";
+  ASSERT_EQ(WriteTransport(other, "3", t, true), TransportWrite::kWritten);
+  ASSERT_TRUE(SeekTransport(other, "3"));
+  ASSERT_TRUE(other.RLock());
+  GESTDDTFATTV d(nullptr, Params("V", "D", "R"), "ROSSI", "3");
+  EXPECT_EQ(d.Transport()->CCBDESTINATARIO()->currentText(), "MAGAZZINO");
+  d.Transport()->CCBDESTINATARIO()->setCurrentText("ALTRO");
+  d.CONFERMA();
+  EXPECT_TRUE(d.Result().LDIALOGOK);
+  ASSERT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
+  other.Unlock();
+  SPED check({}, true, true);
+  EXPECT_EQ(FindTransport(check, "3")->destinat, "MAGAZZINO");
+}
+
+TEST_F(ActionDialogTest, PurchaseDocumentActions) {
+  struct Case {
+    std::string kind, state, radio;
+    int code, label;
+    bool paga;
+  };
+  const Case cases[] = {
+      {"D", "V", "", 1, 0, false},  {"D", "R", "", 3, 0, false},        {"F", "R", "", 0, 0, true},
+      {"F", "V", "", 1, 0, false},  {"F", "V", "RB_CQ", 5, 2, false},   {"F", "V", "RB_BARCODE", 1, 1, false},
+      {"F", "V", "RB_FATTURA", 4, 0, false},
+  };
+  for (const Case& c : cases) {
+    GESTDDTFATTA d(nullptr, Params("A", c.kind, c.state));
+    if (!c.radio.empty()) Click(d, c.radio);
+    d.CONFERMA();
+    EXPECT_TRUE(d.Result().LDIALOGOK);
+    EXPECT_EQ(d.Result().NGESTIONE, c.code) << c.kind << c.state << c.radio;
+    EXPECT_EQ(d.Result().NTLAB, c.label) << c.kind << c.state << c.radio;
+    EXPECT_EQ(d.Result().LPAGA, c.paga) << c.kind << c.state << c.radio;
+    if (c.code == 1 || c.code == 5) {
+      EXPECT_EQ(d.Result().CNCOPIE, "1");
+    }
+  }
+  // A DDT already invoiced offers only the labels.
+  GESTDDTFATTA ddt(nullptr, Params("A", "D", "V"));
+  EXPECT_FALSE(ddt.Radio("RB_FATTURA")->isEnabled());
+  // An invoice waiting for payment proposes its total and its stored date.
+  ActionParams p = Params("A", "F", "R", 80);
+  p.dpag = rt::Date::FromYmd(2024, 5, 31);
+  GESTDDTFATTA inv(nullptr, p);
+  EXPECT_EQ(inv.Amount()->text(), "80.00");
+  EXPECT_EQ(inv.Date()->text(), "31/05/24");
+  inv.CONFERMA();
+  EXPECT_EQ(inv.Result().DPAGA, p.dpag);
+  EXPECT_DOUBLE_EQ(inv.Result().NIMPOPAG, 80);
+}
+
+TEST_F(ActionDialogTest, CreditNoteActions) {
+  {
+    GESTACCREDITO d(nullptr, Params("V", "N", "R"));
+    EXPECT_TRUE(d.Radio("RBSTAMPA")->isChecked());
+    EXPECT_EQ(d.Copies()->text(), "2");
+    EXPECT_TRUE(d.Check("CBDESEXT")->isChecked());
+    d.CONFERMA(true);
+    EXPECT_EQ(d.Result().NGESTIONE, 1);
+    EXPECT_FALSE(d.Result().LSTAMPA);
+    EXPECT_EQ(d.Result().CNCOPIE, "2");
+  }
+  {
+    GESTACCREDITO d(nullptr, Params("A", "N", "V", 40));
+    EXPECT_TRUE(d.Radio("RBSALDO")->isChecked());
+    EXPECT_FALSE(d.Printers()->isEnabled());
+    EXPECT_TRUE(d.Date()->text().isEmpty());
+    Click(d, "RBSALDO");
+    EXPECT_EQ(d.ConfirmImage(), "ESEGUI");
+    EXPECT_EQ(d.Date()->text().toStdString(), rt::DTOC(Today()));
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 0);
+    EXPECT_TRUE(d.Result().LPAGA);
+    EXPECT_EQ(d.Result().DPAGA, Today());
+    EXPECT_DOUBLE_EQ(d.Result().NIMPOPAG, 40);
+  }
+  GESTACCREDITO abandoned(nullptr, Params("V", "N", "R"));
+  abandoned.ANNULLA();
+  EXPECT_FALSE(abandoned.Result().LDIALOGOK);
+}
+
+}  // namespace
+}  // namespace documents::lists
