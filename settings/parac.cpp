@@ -171,7 +171,7 @@ rt::Date ULDATA(std::string_view kind, std::string_view folder) {
   if (!t.IsOpen()) return {};
   const rt::Date journal = parac_internal::DateOf(t, 10);
   std::vector<int> own;
-  if (kind == "V") own = {13};
+  if (kind == "V" || kind == "O") own = {13};
   if (kind == "A") own = {16};
   if (kind == "E") own = {19};
   if (kind == "Z") own = {13, 16, 19};

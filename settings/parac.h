@@ -88,9 +88,9 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts);
 
 // The date up to which a register was printed definitively: the later of
 // the journal book's date (record 10) and the register's own ("V" record
-// 13, "A" 16, "E" 19). "P" (sales to the public administration) records no
-// progress of its own and takes the journal book's date; "Z" the latest of
-// all. Empty date when unknown or the table does not open. `folder` names
+// 13, "A" 16, "E" 19; "O", a sale of the sales register, 13). "P" (sales
+// to the public administration) records no progress of its own and takes
+// the journal book's date; "Z" the latest of all. Empty date when unknown or the table does not open. `folder` names
 // the year folder whose registers are asked ("" the working year's).
 rt::Date ULDATA(std::string_view kind, std::string_view folder = {});
 

@@ -135,6 +135,7 @@ TEST_F(ParacTest, LastPrintedDatesByRegisterKind) {
     const char* kind;
     rt::Date expected;
   } cases[] = {{"V", rt::Date::FromYmd(2025, 3, 31)},
+               {"O", rt::Date::FromYmd(2025, 3, 31)},  // a sale printed in the sales register
                {"A", journal},
                {"E", journal},
                {"P", journal},  // record 23 holds an account, never a date

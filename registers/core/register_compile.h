@@ -1,0 +1,100 @@
+// The compilation of the accounting registers of the working year from the
+// journal: the renumbering of the journal (entry order numbers, VAT register
+// numbers, operation numbers), the journal book into S_LIBGIO and the four
+// VAT registers into S_REGIVA with their totals by period and VAT code in
+// S_RIVA. Headless: the print run (register_run.h) and the benchmarks drive
+// it.
+//
+// Contract:
+// - A journal entry is a MOVIDOC record carrying the journal mark in PNOTA;
+//   its lines are the PNOTAD records of its NUMPROT. Entries are read by
+//   registration date, and within a date in record order (tag PDATA).
+// - Number texts are written right-aligned without leading zeros: ORDINE
+//   and ORDIVA in 7 characters, NOPER in 11.
+// - The renumbering changes nothing unless it holds every journal entry and
+//   the journal order counter (NPRO record 9) first; a refused lock leaves
+//   every number as it was and says which.
+// - Every amount is summed as stored, without rounding, so the registers
+//   agree with the journal lines to the cent.
+#ifndef ZUBO_REGISTERS_CORE_REGISTER_COMPILE_H_
+#define ZUBO_REGISTERS_CORE_REGISTER_COMPILE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/datatable.h"
+#include "data/progwin.h"
+#include "platform/rt/date.h"
+#include "registers/core/worktables.h"
+
+namespace registers {
+
+enum class Register { kJournal, kPurchases, kEuPurchases, kSales, kPaSales };
+
+struct RegisterInfo {
+  std::string_view progress;      // ReadRegisterProgress letter; "" for none (public administration)
+  std::string_view title;         // the report's register title
+  std::string_view exportPrefix;  // the export file's name prefix
+};
+const RegisterInfo& Info(Register reg);
+// The register kinds (TIPOCAU) an entry of the register has.
+bool OfRegister(Register reg, std::string_view tipocau);
+bool IsPurchases(Register reg);
+
+// The journal of one year folder, opened shared: entries in order PDATA
+// limited to the journal mark, lines in order NPROT.
+struct Journal {
+  std::string folder;  // "" the working year's
+  std::unique_ptr<data::DataTable> entries;
+  std::unique_ptr<data::DataTable> lines;
+  bool IsOpen() const { return entries && entries->IsOpen() && lines && lines->IsOpen(); }
+};
+Journal OpenJournal(const std::string& folder = {});
+
+// Limits the lines to one entry's (order NPROT or PROTIVA as selected).
+void ScopeLines(db::DbServer& lines, std::string_view numprot);
+// Limits the entries to those dated from `from` to `to` ("" bounds: all).
+void ScopeEntries(db::DbServer& entries, const rt::Date& from, const rt::Date& to);
+
+// The operation number that precedes `from`: NOPER of the last line of the
+// latest entry dated before it that has one; 0 when none.
+long OperationBefore(Journal& journal, const rt::Date& from);
+
+enum class RenumberOutcome { kDone, kEntriesInUse, kCounterInUse, kFailed };
+// Renumbers every entry of the year dated after `limit` (the last
+// definitive print of any register); the entries up to it keep their
+// numbers and the counters continue from them. The order counter is stored
+// in NPRO record 9. The entries stay locked until UnlockJournal.
+RenumberOutcome Renumber(Journal& journal, const rt::Date& limit, data::PROGWIN* progress = nullptr);
+void UnlockJournal(Journal& journal);
+
+// The document number a register shows: for sales invoices and credit notes
+// the trimmed number, "/" and the working year (after 2012); else as stored.
+std::string RegisterDocNumber(std::string_view numdoc, std::string_view causale, int workingYear);
+
+// Journal book of the period into `book` (emptied by the caller). Lines
+// without an operation number get the next one of `operation` and keep it.
+bool CompileJournalBook(Journal& journal, S_LIBGIO& book, const rt::Date& from, const rt::Date& to,
+                        long* operation, int workingYear, data::PROGWIN* progress = nullptr);
+
+// The period of a registration date: " 1".." 4" and the quarter's title when
+// `quarterly`, else the month right-aligned in 2 and its Italian name.
+struct Period {
+  std::string code;
+  std::string title;
+};
+Period PeriodOf(const rt::Date& date, bool quarterly);
+
+// Creates the order TCodIva (NTRI + COD_IVA) on the emptied summary table.
+bool MakeSummaryOrder(S_RIVA& summary);
+
+// VAT register of the period into `rows` and `summary` (both emptied, the
+// summary ordered by MakeSummaryOrder). Annual rows follow when `to` is
+// 31 December of the working year.
+bool CompileVatRegister(Journal& journal, Register reg, S_REGIVA& rows, S_RIVA& summary, const rt::Date& from,
+                        const rt::Date& to, bool quarterly, int workingYear, data::PROGWIN* progress = nullptr);
+
+}  // namespace registers
+
+#endif  // ZUBO_REGISTERS_CORE_REGISTER_COMPILE_H_

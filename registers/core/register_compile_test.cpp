@@ -1,0 +1,345 @@
+#include "registers/core/register_compile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "data/lockr.h"
+#include "platform/rt/number.h"
+#include "registers/core/registers_test_support.h"
+
+namespace registers {
+namespace {
+
+using testsupport::E;
+using testsupport::L;
+
+class RegisterCompileTest : public testsupport::RegistersTest {
+ protected:
+  struct BookRow {
+    std::string nprot, noper, causale, numdoc, conto;
+    rt::Date date;
+    double dare, avere;
+  };
+  std::vector<BookRow> Book() {
+    S_LIBGIO t(true, true);
+    std::vector<BookRow> rows;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      rows.push_back({rt::AllTrim(t.NPROT()), rt::AllTrim(t.NOPER()), rt::RTrim(t.CAUSALE()), rt::RTrim(t.NUMDOC()),
+                      rt::RTrim(t.CONTO()), t.DATAPROT(), t.DARE(), t.AVERE()});
+      EXPECT_EQ(rt::AllTrim(t.NOTE()), "");
+    }
+    return rows;
+  }
+  bool RunBook(const rt::Date& from, const rt::Date& to, long* operation) {
+    Close();
+    Journal j = OpenJournal();
+    auto book = PrepareWorkTable<S_LIBGIO>();
+    return book && CompileJournalBook(j, *book, from, to, operation, 2024);
+  }
+  bool RunVat(Register reg, const rt::Date& from, const rt::Date& to, bool quarterly) {
+    Close();
+    Journal j = OpenJournal();
+    auto rows = PrepareWorkTable<S_REGIVA>();
+    auto summary = PrepareWorkTable<S_RIVA>();
+    return rows && summary && MakeSummaryOrder(*summary) &&
+           CompileVatRegister(j, reg, *rows, *summary, from, to, quarterly, 2024);
+  }
+  std::vector<std::string> LineNumbers(const std::string& numprot) {
+    auto t = data::OpenTable("PNOTAD", folders_.year, true, true);
+    t->SetOrder("NPROT");
+    ScopeLines(*t, numprot);
+    std::vector<std::string> out;
+    for (; !t->Eof(); t->Skip()) out.push_back(t->Text("NOPER"));
+    return out;
+  }
+  std::string HeaderField(const std::string& numprot, const char* field) {
+    auto t = data::OpenTable("MOVIDOC", folders_.year, true, true);
+    t->SetOrder("PROTOCOLLO");
+    EXPECT_TRUE(t->Seek(db::Value(numprot)));
+    return t->Text(field);
+  }
+};
+
+TEST_F(RegisterCompileTest, JournalBookTakesThePeriodPutsEntryFieldsOnFirstLineAndNumbersLinesOnward) {
+  Entry({.date = D(3, 30), .dcausal = "Giroconto", .ordine = "      1"},
+        {{.conto = "01.01.00001", .dare = 10, .noper = "          7"}, {.conto = "02.01.00001", .da = "A", .avere = 10}});
+  const std::string sale = Entry({.date = D(4, 2), .tipocau = "V", .dcausal = "Fattura vendita", .causale = "BVF",
+                                  .numdoc = "             12", .ordine = "      2", .notec = "  nota  "},
+                                 {{.conto = "03.01.00001", .dare = 122}, {.conto = "04.01.00001", .da = "A", .avere = 100},
+                                  {.conto = "05.01.00001", .da = "A", .avere = 22}});
+  // Never renumbered: two entries with the same empty order number.
+  Entry({.date = D(4, 5)}, {{.conto = "01.01.00001", .dare = 5}});
+  Entry({.date = D(4, 5)}, {{.conto = "01.01.00002", .da = "A", .avere = 5}});
+  Entry({.date = D(5, 1)}, {{.conto = "01.01.00001", .dare = 1}});
+  Entry({.date = D(4, 6), .journal = false}, {{.conto = "01.01.00001", .dare = 9}});
+
+  long operation = 0;
+  {
+    Journal j = OpenJournal();
+    operation = OperationBefore(j, D(4, 1));
+  }
+  EXPECT_EQ(operation, 7);
+  ASSERT_TRUE(RunBook(D(4, 1), D(4, 30), &operation));
+  const auto rows = Book();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].nprot, "2");
+  EXPECT_EQ(rows[0].causale, "Fattura vendita nota");
+  EXPECT_EQ(rows[0].numdoc, "12/2024");
+  EXPECT_EQ(rows[0].date, D(4, 2));
+  EXPECT_EQ(rows[0].noper, "8");
+  EXPECT_EQ(rows[1].causale, "");
+  EXPECT_TRUE(rows[1].date.IsEmpty());
+  EXPECT_EQ(rows[2].noper, "10");
+  EXPECT_DOUBLE_EQ(rows[2].avere, 22);
+  EXPECT_EQ(rows[3].date, D(4, 5));
+  EXPECT_EQ(rows[4].date, D(4, 5)) << "the second entry of the same order number keeps its fields";
+  EXPECT_EQ(rows[4].conto, "01.01.00002");
+  EXPECT_EQ(operation, 12);
+  EXPECT_EQ(LineNumbers(sale), (std::vector<std::string>{"          8", "          9", "         10"}));
+}
+
+TEST_F(RegisterCompileTest, RenumberingKeepsPrintedEntriesAndContinuesTheirCounters) {
+  const std::string a = Entry({.date = D(1, 10), .tipocau = "A", .ordine = "     40", .ordiva = "     30"},
+                              {{.conto = "01", .dare = 1, .noper = "        100"}, {.conto = "02", .noper = "        101"}});
+  const std::string b = Entry({.date = D(4, 1), .tipocau = "V", .ordine = "      3", .ordiva = "      3"},
+                              {{.conto = "01", .dare = 1}, {.conto = "02"}});
+  const std::string c = Entry({.date = D(3, 31), .tipocau = "A", .ordine = "     77"}, {{.conto = "01", .dare = 1}});
+  const std::string d = Entry({.date = D(4, 2), .tipocau = "G", .ordiva = "     99"}, {{.conto = "01", .dare = 1}});
+  Close();
+  {
+    Journal j = OpenJournal();
+    ASSERT_EQ(Renumber(j, D(1, 31)), RenumberOutcome::kDone);
+    UnlockJournal(j);
+  }
+  EXPECT_EQ(HeaderField(a, "ORDINE"), "     40");
+  EXPECT_EQ(HeaderField(c, "ORDINE"), "     41");
+  EXPECT_EQ(HeaderField(c, "ORDIVA"), "     31");
+  EXPECT_EQ(HeaderField(b, "ORDINE"), "     42");
+  EXPECT_EQ(HeaderField(b, "ORDIVA"), "      1");
+  EXPECT_EQ(HeaderField(d, "ORDINE"), "     43");
+  EXPECT_EQ(HeaderField(d, "ORDIVA"), "     99") << "an entry of no register keeps its register number";
+  EXPECT_EQ(LineNumbers(c), (std::vector<std::string>{"        102"}));
+  EXPECT_EQ(LineNumbers(b), (std::vector<std::string>{"        103", "        104"}));
+  EXPECT_EQ(Counter(9), std::string(15 - 2, ' ') + "43");
+
+  // A held entry refuses the whole renumbering: nothing changes.
+  Entry({.date = D(5, 1)}, {{.conto = "01", .dare = 1}});
+  auto other = data::OpenTable("MOVIDOC", folders_.year);
+  other->SetOrder("PROTOCOLLO");
+  ASSERT_TRUE(other->Seek(db::Value(b)));
+  ASSERT_TRUE(data::LOCKR(*other, 1));
+  Close();
+  {
+    Journal j = OpenJournal();
+    EXPECT_EQ(Renumber(j, {}), RenumberOutcome::kEntriesInUse);
+  }
+  data::UNLOCKR(*other);
+  EXPECT_EQ(HeaderField(a, "ORDINE"), "     40");
+  EXPECT_EQ(Counter(9), std::string(13, ' ') + "43");
+}
+
+TEST_F(RegisterCompileTest, RenumberingWaitsForTheOrderCounterBeforeChangingAnything) {
+  const std::string a = Entry({.date = D(2, 1), .ordine = "      9"}, {{.conto = "01", .dare = 1}});
+  Close();
+  auto npro = data::OpenTable("NPRO", folders_.year);
+  ASSERT_TRUE(npro->GoTo(9));
+  ASSERT_TRUE(data::LOCKR(*npro, 1));
+  Journal j = OpenJournal();
+  EXPECT_EQ(Renumber(j, {}), RenumberOutcome::kCounterInUse);
+  EXPECT_EQ(HeaderField(a, "ORDINE"), "      9");
+  EXPECT_TRUE(j.entries->Locks().empty());
+}
+
+struct Summary {
+  std::string ntri, tri, code;
+  double importo, imponibile, imposta, imponind, impostnd;
+};
+
+class VatCompileTest : public RegisterCompileTest {
+ protected:
+  void SetUp() override {
+    RegisterCompileTest::SetUp();
+    Vat("22", 22, "S");
+    Vat("10", 10, "S");
+    Put("ANAGRAFI", {{"NOME", S("BIANCHI")}, {"RAGSOC", S("Bianchi Mario S.p.A. con un nome lunghissimo")}});
+  }
+  std::vector<Summary> SummaryRows() {
+    S_RIVA t(true, true);
+    EXPECT_TRUE(MakeSummaryOrder(t) || t.SetOrder("TCodIva"));
+    std::vector<Summary> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      out.push_back({rt::RTrim(t.NTRI()), rt::RTrim(t.TRI()), rt::RTrim(t.COD_IVA()), t.IMPORTO(), t.IMPONIBILE(), t.IMPOSTA(),
+                     t.IMPONIND(), t.IMPOSTND()});
+    }
+    return out;
+  }
+  struct Row {
+    std::string numprot, ntri, code, descon;
+    double importo, imponibile, imposta;
+  };
+  std::vector<Row> Rows() {
+    S_REGIVA t(true, true);
+    std::vector<Row> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      out.push_back({rt::AllTrim(t.NUMPROT()), t.NTRI(), rt::RTrim(t.COD_IVA()), rt::RTrim(t.DESCON()), t.IMPORTO(),
+                     t.IMPONIBILE(), t.IMPOSTA()});
+    }
+    return out;
+  }
+};
+
+TEST_F(VatCompileTest, SalesEntryGroupsItsLinesByCodeAndSummarisesTheDeductibleOnes) {
+  Entry({.date = D(5, 15), .tipocau = "V", .ordiva = "      4"},
+        {{.conto = "C", .da = "D", .dare = 183, .descon = "BIANCHI"},
+         {.conto = "R", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "S"},
+         {.conto = "R", .da = "A", .avere = 50, .codIva = "22", .aliva = 22, .iva = 11, .ivaDet = "S"},
+         {.conto = "R", .da = "A", .avere = 0, .codIva = "10", .aliva = 10, .iva = 0},
+         {.conto = "IVA", .da = "A", .avere = 33, .tipoc = "V"}});
+  Entry({.date = D(11, 1), .tipocau = "O"},
+        {{.conto = "R", .da = "A", .avere = 10, .codIva = "10", .aliva = 10, .iva = 1, .ivaDet = "S"}});
+  Entry({.date = D(6, 1), .tipocau = "A"},
+        {{.conto = "R", .da = "D", .dare = 10, .codIva = "10", .aliva = 10, .iva = 1, .ivaDet = "S"}});
+  ASSERT_TRUE(RunVat(Register::kSales, D(1, 1), D(12, 31), false));
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].numprot, "4");
+  EXPECT_EQ(rows[0].descon, "Bianchi Mario S.p.A. con un no");
+  EXPECT_DOUBLE_EQ(rows[0].importo, 183);
+  EXPECT_EQ(rows[1].code, "10");
+  EXPECT_EQ(rows[1].numprot, "");
+  EXPECT_EQ(rows[2].code, "22");
+  EXPECT_DOUBLE_EQ(rows[2].imponibile, 150);
+  EXPECT_DOUBLE_EQ(rows[2].imposta, 33);
+  EXPECT_EQ(rows[3].ntri, "11") << "an entry of kind O is a sale";
+  const auto summary = SummaryRows();
+  ASSERT_EQ(summary.size(), 5u);
+  EXPECT_EQ(summary[0].ntri, " 5");
+  EXPECT_EQ(summary[0].tri, "Maggio");
+  EXPECT_EQ(summary[0].code, "10");
+  EXPECT_DOUBLE_EQ(summary[0].importo, 0) << "a line without deductibility adds nothing";
+  EXPECT_DOUBLE_EQ(summary[1].imponibile, 150);
+  EXPECT_DOUBLE_EQ(summary[1].importo, 183);
+  EXPECT_EQ(summary[2].ntri, "11");
+  EXPECT_EQ(summary[3].ntri, "A");
+  EXPECT_EQ(summary[3].code, "10");
+  EXPECT_DOUBLE_EQ(summary[3].imponibile, 10);
+  EXPECT_EQ(summary[4].code, "22");
+  EXPECT_DOUBLE_EQ(summary[4].imposta, 33);
+}
+
+TEST_F(VatCompileTest, PurchaseAmountsFollowDeductibilityAndTheEuRegisterComputesItsVat) {
+  Entry({.date = D(5, 15), .tipocau = "A"},
+        {{.conto = "F", .da = "A", .avere = 122},
+         {.conto = "C", .da = "D", .dare = 122, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "N"},
+         {.conto = "C", .da = "A", .avere = 10, .codIva = "10", .aliva = 10, .iva = 1, .ivaDet = "S"}});
+  Entry({.date = D(3, 31), .tipocau = "E"},
+        {{.conto = "C", .da = "D", .dare = 1000, .codIva = "22", .aliva = 22, .iva = 0, .ivaDet = "S"}});
+  ASSERT_TRUE(RunVat(Register::kPurchases, D(1, 1), D(12, 30), true));
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(rows[0].importo, 122);
+  EXPECT_DOUBLE_EQ(rows[1].imponibile, -10);
+  EXPECT_DOUBLE_EQ(rows[1].imposta, -1);
+  EXPECT_DOUBLE_EQ(rows[2].imponibile, 100);
+  EXPECT_DOUBLE_EQ(rows[2].imposta, 22);
+  auto summary = SummaryRows();
+  ASSERT_EQ(summary.size(), 2u) << "no annual rows before 31 December";
+  EXPECT_EQ(summary[1].ntri, " 2");
+  EXPECT_EQ(summary[1].tri, "II Trimestre");
+  EXPECT_DOUBLE_EQ(summary[1].imponind, 100);
+  EXPECT_DOUBLE_EQ(summary[1].impostnd, 22);
+  EXPECT_DOUBLE_EQ(summary[1].importo, 122);
+
+  ASSERT_TRUE(RunVat(Register::kEuPurchases, D(1, 1), D(12, 31), true));
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(rows[0].imponibile, 1000);
+  EXPECT_DOUBLE_EQ(rows[0].imposta, 220);
+  summary = SummaryRows();
+  ASSERT_EQ(summary.size(), 2u);
+  EXPECT_EQ(summary[0].tri, "I Trimestre");
+  EXPECT_DOUBLE_EQ(summary[0].importo, 1000) << "the EU register's total leaves the VAT out";
+  EXPECT_DOUBLE_EQ(summary[1].imposta, 220);
+}
+
+// A year of random entries: the journal book holds every journal line of
+// the year with its amounts, and each VAT register's rows and summary agree
+// with the lines of its entries to the cent.
+TEST_F(VatCompileTest, GeneratedYearAgreesWithTheJournalLinesToTheCent) {
+  std::mt19937 rng(20240101);
+  auto cents = [&](int max) { return std::uniform_int_distribution<int>(1, max)(rng) / 100.0; };
+  const char* kinds[] = {"A", "V", "E", "P", "O", "G"};
+  const char* codes[] = {"22", "10", ""};
+  double dare = 0, avere = 0;
+  std::map<std::string, double> taxable, vat;  // register letter -> expected
+  for (int i = 0; i < 400; ++i) {
+    const rt::Date date = D(1, 1) + std::uniform_int_distribution<int>(0, 365)(rng);
+    const std::string kind = kinds[std::uniform_int_distribution<int>(0, 5)(rng)];
+    std::vector<L> lines;
+    double total = 0;
+    const int n = std::uniform_int_distribution<int>(1, 4)(rng);
+    for (int k = 0; k < n; ++k) {
+      const std::string code = codes[std::uniform_int_distribution<int>(0, 2)(rng)];
+      double amount = cents(500000);
+      // The EU register computes its VAT from the rate: amounts whose VAT is
+      // whole cents keep the comparison exact.
+      if (kind == "E") amount = std::max(0.5, std::round(amount * 2) / 2);
+      const double iva = code.empty() ? 0 : rt::Round(amount * std::stoi(code) / 100, 2);
+      lines.push_back({.conto = "R" + std::to_string(k), .da = kind == "A" || kind == "E" ? "D" : "A",
+                       .dare = kind == "A" || kind == "E" ? amount : 0, .avere = kind == "A" || kind == "E" ? 0 : amount,
+                       .codIva = code, .aliva = code.empty() ? 0 : std::stod(code), .iva = iva,
+                       .ivaDet = code.empty() ? "" : "S"});
+      total += amount + iva;
+      if (!code.empty()) {
+        const std::string reg = kind == "O" ? "V" : kind;
+        taxable[reg] += amount;
+        vat[reg] += kind == "E" ? amount * std::stoi(code) / 100 : iva;
+      }
+    }
+    const bool purchase = kind == "A" || kind == "E";
+    lines.push_back({.conto = "S", .da = purchase ? "A" : "D", .dare = purchase ? 0 : total, .avere = purchase ? total : 0});
+    for (const L& l : lines) {
+      dare += l.dare;
+      avere += l.avere;
+    }
+    Entry({.date = date > D(12, 31) ? D(12, 31) : date, .tipocau = kind}, lines);
+  }
+  long operation = 0;
+  ASSERT_TRUE(RunBook(D(1, 1), D(12, 31), &operation));
+  double bookDare = 0, bookAvere = 0;
+  for (const auto& r : Book()) {
+    bookDare += r.dare;
+    bookAvere += r.avere;
+  }
+  EXPECT_EQ(rt::Round(bookDare, 2), rt::Round(dare, 2));
+  EXPECT_EQ(rt::Round(bookAvere, 2), rt::Round(avere, 2));
+  EXPECT_GT(operation, 400);
+
+  const std::pair<Register, const char*> registers[] = {
+      {Register::kPurchases, "A"}, {Register::kEuPurchases, "E"}, {Register::kSales, "V"}, {Register::kPaSales, "P"}};
+  for (const auto& [reg, letter] : registers) {
+    ASSERT_TRUE(RunVat(reg, D(1, 1), D(12, 31), false));
+    double rowTaxable = 0, rowVat = 0;
+    for (const auto& r : Rows()) {
+      rowTaxable += r.imponibile;
+      rowVat += r.imposta;
+    }
+    double periodTaxable = 0, periodVat = 0, annualTaxable = 0, annualVat = 0;
+    for (const auto& s : SummaryRows()) {
+      (s.ntri == "A" ? annualTaxable : periodTaxable) += s.imponibile;
+      (s.ntri == "A" ? annualVat : periodVat) += s.imposta;
+    }
+    EXPECT_NEAR(rowTaxable, taxable[letter], 0.005) << letter;
+    EXPECT_NEAR(rowVat, vat[letter], 0.005) << letter;
+    EXPECT_NEAR(periodTaxable, taxable[letter], 0.005) << letter;
+    EXPECT_NEAR(annualTaxable, taxable[letter], 0.005) << letter;
+    EXPECT_NEAR(annualVat, vat[letter], 0.005) << letter;
+    EXPECT_NEAR(periodVat, vat[letter], 0.005) << letter;
+  }
+}
+
+}  // namespace
+}  // namespace registers

@@ -1,0 +1,188 @@
+#include "registers/core/register_run.h"
+
+#include <filesystem>
+
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
+#include "platform/rt/text.h"
+#include "registers/core/prriva.h"
+#include "settings/parac.h"
+#include "shell/core/demoday.h"
+#include "shell/core/expfile.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace registers {
+namespace {
+
+// The folder as the messages show it: with one trailing "\" as typed.
+std::string ShownFolder(std::string folder) {
+  folder = rt::RTrim(folder);
+  if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += "\\";
+  return folder;
+}
+
+// The folder as this system reaches it.
+std::string LocalFolder(const std::string& folder) {
+  std::string f = rt::StrTran(rt::RTrim(folder), "\\", "/");
+  if (!f.empty() && f.back() != '/') f += "/";
+  return f;
+}
+
+// Copies a work table into the export folder; a file already there is
+// replaced only when the user says so.
+bool ExportCopy(const std::string& folder, const std::string& source, const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::exists(LocalFolder(folder) + name, ec) &&
+      !shell::CONFERMA("Il file " + name + " esiste già nella cartella di destinazione.\rVuoi sostituirlo ?")) {
+    return false;
+  }
+  return shell::EXPFILE(true, rt::RTrim(folder), source, name);
+}
+
+}  // namespace
+
+RunEnv RunEnv::FromRun() {
+  RunEnv env;
+  env.report = ReportEnv::FromRun();
+  env.today = rt::Date::Today();
+  env.quarterly = shell::Glob().settings.ivaTrim;
+  env.output = [](const std::string& file, bool preview) {
+    return pdf::PROPFILE({file}, "", 1, !preview, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
+  };
+  return env;
+}
+
+std::string ExportName(std::string_view prefix, const rt::Date& today) {
+  auto two = [](int n) { return rt::PadL(std::to_string(n % 100), 2, "0"); };
+  return std::string(prefix) + two(today.Day()) + "-" + two(today.Month()) + "-" + two(today.Year()) + ".DBF";
+}
+
+RunResult RunRegister(const RunChoice& c, bool preview, const RunEnv& env) {
+  RunResult result;
+  const int check = shell::TestDateRange(c.from, c.to, env.report.workingYear, env.today);
+  if (check != 0) {
+    shell::ERROR("Data non corretta");
+    result.outcome = check == 1 ? RunOutcome::kBadStart : RunOutcome::kBadEnd;
+    return result;
+  }
+  if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) {
+    result.outcome = RunOutcome::kBadFolder;
+    return result;
+  }
+  const int year = std::stoi("0" + env.report.workingYear);
+  Journal journal = OpenJournal();
+  if (!journal.IsOpen()) {
+    shell::ERROR("Impossibile aprire i movimenti di Prima Nota.");
+    return result;
+  }
+  long operation = OperationBefore(journal, c.from);
+  if (shell::CONFERMA("Prima della stampa, vuoi riordinare la PrimaNota ?")) {
+    data::PROGWIN own;
+    data::PROGWIN* progress = env.progress ? env.progress : &own;
+    progress->Show();
+    const RenumberOutcome renumbered = Renumber(journal, settings::ULDATA("Z"), progress);
+    progress->Destroy();
+    switch (renumbered) {
+      case RenumberOutcome::kDone:
+        operation = OperationBefore(journal, c.from);
+        break;
+      case RenumberOutcome::kEntriesInUse:
+        if (!shell::CONFERMA("Alcuni movimenti di Prima Nota sono utilizzati da un altro operatore:\r"
+                             "la Prima Nota non è stata riordinata.\rVuoi stampare ugualmente ?")) {
+          result.outcome = RunOutcome::kStopped;
+          return result;
+        }
+        break;
+      case RenumberOutcome::kCounterInUse:
+        shell::ERROR("Il contatore dei movimenti di Prima Nota è utilizzato da un altro operatore:\r"
+                     "la Prima Nota non è stata riordinata e la stampa non è stata eseguita.");
+        result.outcome = RunOutcome::kStopped;
+        return result;
+      case RenumberOutcome::kFailed:
+        UnlockJournal(journal);
+        shell::ERROR("Il riordino della Prima Nota non è stato completato:\rripetere l'operazione.");
+        return result;
+    }
+  }
+
+  data::PROGWIN own;
+  data::PROGWIN* progress = env.progress ? env.progress : &own;
+  progress->SetCaption("Preparazione della stampa in corso....");
+  progress->SetMessage("");
+  progress->Show();
+  const RegisterInfo& info = Info(c.reg);
+  std::optional<ReportResult> printed;
+  bool ok = false;
+  if (c.reg == Register::kJournal) {
+    auto book = PrepareWorkTable<S_LIBGIO>();
+    ok = book && CompileJournalBook(journal, *book, c.from, c.to, &operation, year, progress);
+    progress->Destroy();
+    UnlockJournal(journal);
+    if (ok && c.exportData) {
+      book.reset();
+      const std::string name = ExportName(info.exportPrefix, env.today);
+      if (ExportCopy(c.exportFolder, WorkTablePath("S_LIBGIO"), name)) {
+        shell::IMSG("Il Libro Giornale è stato esportato correttamente\rnel file: " + ShownFolder(c.exportFolder) + name);
+        result.outcome = RunOutcome::kExported;
+      }
+      return result;
+    }
+    if (ok) {
+      book->GoTop();
+      PRLIGIO report(env.report);
+      printed = report.STPDF(env.report.programFolder + "PrLiGio.pdf", *book, c.pageOffset);
+    }
+  } else {
+    auto rows = PrepareWorkTable<S_REGIVA>();
+    auto summary = PrepareWorkTable<S_RIVA>();
+    ok = rows && summary && MakeSummaryOrder(*summary) &&
+         CompileVatRegister(journal, c.reg, *rows, *summary, c.from, c.to, env.quarterly, year, progress);
+    progress->Destroy();
+    UnlockJournal(journal);
+    if (ok && c.exportData) {
+      rows.reset();
+      summary.reset();
+      const std::string first = ExportName(info.exportPrefix, env.today);
+      const std::string second = ExportName("RegIvaT_", env.today);
+      if (ExportCopy(c.exportFolder, WorkTablePath("S_REGIVA"), first) &&
+          ExportCopy(c.exportFolder, WorkTablePath("S_RIVA"), second)) {
+        const std::string folder = ShownFolder(c.exportFolder);
+        shell::IMSG("Il Registro Iva è stato esportato correttamente\rnei files: " + folder + first + "\re " + folder +
+                    second);
+        result.outcome = RunOutcome::kExported;
+      }
+      return result;
+    }
+    if (ok) {
+      rows->GoTop();
+      PRRIVA report(env.report);
+      printed = report.STPDF(env.report.programFolder + "PrRIva.pdf", *rows, *summary, std::string(info.title),
+                             c.pageOffset);
+    }
+  }
+  if (!ok) {
+    shell::ERROR("Impossibile preparare la stampa del registro.");
+    return result;
+  }
+  if (!printed->written) return result;
+  const std::string file = env.report.programFolder + (c.reg == Register::kJournal ? "PrLiGio.pdf" : "PrRIva.pdf");
+  if (!env.output || !env.output(file, preview)) return result;
+  result.outcome = RunOutcome::kPrinted;
+  if (!c.definitive) return result;
+  if (preview) {
+    // What was only looked at is not a print of the register.
+    shell::WARNING("La visualizzazione non registra la stampa definitiva:\rper registrarla usare il pulsante Stampa.");
+    return result;
+  }
+  settings::RegisterProgress p{printed->date, static_cast<double>(printed->page), rt::AllTrim(printed->number)};
+  if (!info.progress.empty() && !settings::WriteRegisterProgress(info.progress, p)) {
+    shell::ERROR("La stampa è stata eseguita ma non è stato possibile registrarne l'avanzamento.");
+    result.outcome = RunOutcome::kFailed;
+    return result;
+  }
+  result.progress = p;
+  return result;
+}
+
+}  // namespace registers

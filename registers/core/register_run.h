@@ -1,0 +1,72 @@
+// The register print run: one print, preview or export of a register of the
+// working year, from the checks of the dialog's values to the record of a
+// definitive print. Headless; the dialog CONTASTA calls it.
+//
+// Contract:
+// - Bad dates or an export folder that cannot be used stop the run before
+//   anything is read or written.
+// - The renumbering, when asked, is all or nothing: entries held elsewhere
+//   are reported and the user chooses whether to print without it; a held
+//   journal order counter stops the run.
+// - A definitive print records its progress (date, page, number) only after
+//   its PDF file was written completely and handed to the printer: never
+//   after a preview, an export or a failed drawing or printing.
+// - An export never replaces a file of the export folder without asking.
+#ifndef ZUBO_REGISTERS_CORE_REGISTER_RUN_H_
+#define ZUBO_REGISTERS_CORE_REGISTER_RUN_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "data/progwin.h"
+#include "registers/core/prligio.h"
+#include "registers/core/register_compile.h"
+#include "registers/core/report_env.h"
+#include "settings/parac.h"
+
+namespace registers {
+
+struct RunChoice {
+  Register reg = Register::kJournal;
+  rt::Date from;
+  rt::Date to;
+  bool definitive = false;
+  bool exportData = false;
+  std::string exportFolder;
+  int pageOffset = 0;  // the last page printed of the register
+};
+
+// Where a report goes: printed (`preview` false) or opened for viewing;
+// false when that failed (the user has been told).
+using ReportOutput = std::function<bool(const std::string& file, bool preview)>;
+
+struct RunEnv {
+  ReportEnv report;
+  rt::Date today;
+  bool quarterly = false;  // [Contabilita] IvaTrim
+  ReportOutput output;
+  data::PROGWIN* progress = nullptr;
+
+  // The run's values: report values, today, the VAT period setting, the
+  // current printer through PROPFILE.
+  static RunEnv FromRun();
+};
+
+enum class RunOutcome { kBadStart, kBadEnd, kBadFolder, kStopped, kExported, kPrinted, kFailed };
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::kFailed;
+  // A definitive print's result: the register's new last print (recorded in
+  // PARAC, but for the public administration's register).
+  std::optional<settings::RegisterProgress> progress;
+};
+
+// The export file of a register exported on `today`: prefix + "dd-mm-yy" + ".DBF".
+std::string ExportName(std::string_view prefix, const rt::Date& today);
+
+RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env);
+
+}  // namespace registers
+
+#endif  // ZUBO_REGISTERS_CORE_REGISTER_RUN_H_

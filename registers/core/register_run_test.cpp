@@ -1,0 +1,164 @@
+#include "registers/core/register_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "registers/core/registers_test_support.h"
+#include "settings/parac.h"
+
+namespace registers {
+namespace {
+
+using testsupport::E;
+using testsupport::L;
+using Event = rt::RecordingSink::Event;
+
+class RegisterRunTest : public testsupport::RegistersTest {
+ protected:
+  void SetUp() override {
+    RegistersTest::SetUp();
+    Vat("22", 22, "S");
+    for (int i = 1; i <= 3; ++i) {
+      Entry({.date = D(2, i), .tipocau = "V", .dcausal = "Fattura", .ordine = rt::PadL(std::to_string(i), 7),
+             .ordiva = rt::PadL(std::to_string(i), 7)},
+            {{.conto = "C", .da = "D", .dare = 122},
+             {.conto = "R", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "S"}});
+    }
+    Close();
+  }
+  RunResult Run(RunChoice c, bool preview = false) {
+    sink_.AnswerNext(false);  // no renumbering
+    return RunRegister(c, preview, env_);
+  }
+  std::optional<settings::RegisterProgress> Progress(const char* reg) { return settings::ReadRegisterProgress(reg); }
+};
+
+TEST_F(RegisterRunTest, DefinitivePrintRecordsItsProgressOnlyAfterThePrintedFile) {
+  RunChoice c{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true, .pageOffset = 5};
+  // A preview is no print: nothing recorded, the user told.
+  EXPECT_EQ(Run(c, true).outcome, RunOutcome::kPrinted);
+  ASSERT_EQ(outputs_.size(), 1u);
+  EXPECT_TRUE(outputs_[0].second);
+  EXPECT_TRUE(Progress("G")->date.IsEmpty());
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  // A printer that refused the file: nothing recorded.
+  outputOk_ = false;
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kFailed);
+  EXPECT_TRUE(Progress("G")->date.IsEmpty());
+  // A drawing that cannot write its file (no logo): nothing printed or recorded.
+  outputOk_ = true;
+  env_.report.logo = root_.file("prog/missing.jdz");
+  sink_.Clear();
+  EXPECT_EQ(Run(c).outcome, RunOutcome::kFailed);
+  EXPECT_EQ(outputs_.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(folders_.program + "PrLiGio.pdf")) << "no earlier file is left to print";
+  EXPECT_TRUE(Progress("G")->date.IsEmpty());
+  // The printed one.
+  env_.report.logo = root_.file("prog/kvx.jdz");
+  const RunResult r = Run(c);
+  EXPECT_EQ(r.outcome, RunOutcome::kPrinted);
+  ASSERT_TRUE(r.progress);
+  const auto p = Progress("G");
+  EXPECT_EQ(p->date, D(2, 3));
+  EXPECT_EQ(p->page, 6);
+  EXPECT_EQ(p->protocol, "3");
+  const std::string text = PdfText(folders_.program + "PrLiGio.pdf");
+  for (const char* s : {"Libro Giornale Anno 2024", "Pag. n° 6", "P. iva IT01234567890", "122,00"}) {
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+}
+
+TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrationsRecordsNothing) {
+  RunChoice c{.reg = Register::kSales, .from = D(1, 1), .to = D(12, 31), .definitive = true, .pageOffset = 12};
+  const RunResult r = Run(c);
+  ASSERT_TRUE(r.progress);
+  EXPECT_EQ(Progress("V")->page, 13);
+  EXPECT_EQ(Progress("V")->protocol, "3");
+  EXPECT_EQ(Progress("V")->date, D(2, 3));
+  EXPECT_TRUE(Progress("G")->date.IsEmpty());
+  const std::string text = PdfText(folders_.program + "PrRIva.pdf");
+  for (const char* s : {"Registro I.v.a. Vendite", "Riepilogo I.V.A. Febbraio", "Riepilogo I.V.A. Annuale",
+                        "I.v.a. da versare", "Pag. n° 13", "300,00", "66,00"}) {
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+  c.reg = Register::kPaSales;
+  const RunResult pa = Run(c);
+  ASSERT_TRUE(pa.progress) << "the dialog shows the result";
+  EXPECT_EQ(pa.progress->page, 13);
+  EXPECT_EQ(Progress("V")->page, 13);
+}
+
+TEST_F(RegisterRunTest, BadDatesStopBeforeAnythingIsReadOrWritten) {
+  struct Case {
+    rt::Date from, to;
+    RunOutcome outcome;
+  };
+  const Case cases[] = {{rt::Date::FromYmd(2023, 12, 31), D(1, 31), RunOutcome::kBadStart},
+                        {D(3, 1), D(2, 1), RunOutcome::kBadEnd},
+                        {D(1, 1), rt::Date::FromYmd(2025, 1, 1), RunOutcome::kBadEnd},
+                        {{}, D(1, 31), RunOutcome::kBadStart}};
+  for (const Case& c : cases) {
+    sink_.Clear();
+    EXPECT_EQ(RunRegister({.reg = Register::kJournal, .from = c.from, .to = c.to}, false, env_).outcome, c.outcome);
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Data non corretta"});
+  }
+  EXPECT_TRUE(outputs_.empty());
+}
+
+TEST_F(RegisterRunTest, ExportsOfEveryRegisterKeepTheirOwnFilesAndAskBeforeReplacing) {
+  const std::string out = root_.file("out");
+  auto run = [&](Register reg) {
+    sink_.AnswerNext(false);
+    return RunRegister({.reg = reg, .from = D(1, 1), .to = D(12, 31), .definitive = true, .exportData = true,
+                        .exportFolder = out + "\\"},
+                       false, env_);
+  };
+  sink_.AnswerNext(true);  // create the folder
+  EXPECT_EQ(run(Register::kEuPurchases).outcome, RunOutcome::kExported);
+  sink_.AnswerNext(false);  // no renumbering
+  sink_.AnswerNext(true);   // the day's summary is replaced when the user says so
+  EXPECT_EQ(RunRegister({.reg = Register::kPaSales, .from = D(1, 1), .to = D(12, 31), .exportData = true,
+                         .exportFolder = out + "\\"},
+                        false, env_)
+                .outcome,
+            RunOutcome::kExported)
+      << "the register's own file has a name of its own";
+  EXPECT_EQ(sink_.Texts(Event::Question).back(),
+            "Il file RegIvaT_31-12-24.DBF esiste già nella cartella di destinazione.\rVuoi sostituirlo ?");
+  EXPECT_EQ(run(Register::kJournal).outcome, RunOutcome::kExported);
+  for (const char* f : {"RegIvaC_31-12-24.DBF", "RegIvaP_31-12-24.DBF", "RegIvaT_31-12-24.DBF", "LibGio_31-12-24.DBF"}) {
+    EXPECT_TRUE(std::filesystem::exists(out + "/" + f)) << f;
+  }
+  EXPECT_TRUE(Progress("E")->date.IsEmpty()) << "an export records no progress";
+  const auto infos = sink_.Texts(Event::Information);
+  ASSERT_EQ(infos.size(), 3u);
+  EXPECT_EQ(infos[1], "Il Registro Iva è stato esportato correttamente\rnei files: " + out +
+                          "\\RegIvaP_31-12-24.DBF\re " + out + "\\RegIvaT_31-12-24.DBF");
+  // The sales register's summary would replace the one of the day: asked, refused, kept.
+  const auto before = std::filesystem::last_write_time(out + "/RegIvaT_31-12-24.DBF");
+  sink_.AnswerNext(false);  // no renumbering
+  sink_.AnswerNext(false);  // do not replace
+  EXPECT_EQ(RunRegister({.reg = Register::kSales, .from = D(1, 1), .to = D(12, 31), .exportData = true,
+                         .exportFolder = out},
+                        false, env_)
+                .outcome,
+            RunOutcome::kFailed);
+  EXPECT_EQ(std::filesystem::last_write_time(out + "/RegIvaT_31-12-24.DBF"), before);
+  EXPECT_EQ(sink_.Texts(Event::Information).size(), 3u);
+
+  // Another reader of dBASE files reads the exported journal book.
+  const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string cmd = python + " -c \"import sys, dbfread; t = dbfread.DBF(sys.argv[1], encoding='cp1252'); "
+                                   "print(sum(r['DARE'] for r in t), len(t))\" " +
+                          out + "/LibGio_31-12-24.DBF 2>&1";
+  int status = 0;
+  const std::string printed = pdf_test::Run(cmd, &status);
+  if (printed.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbfread is not installed";
+  EXPECT_EQ(status, 0) << printed;
+  EXPECT_EQ(printed, "366.0 6\n");
+}
+
+}  // namespace
+}  // namespace registers
