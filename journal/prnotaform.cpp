@@ -178,7 +178,9 @@ PRNOTAFORM::PRNOTAFORM(QWidget* owner, EntryOpening opening)
   });
   SetHelpTopic("Prima nota dettaglio");
   state_data_.openingKind = opening_.openingKind;
-  state_data_.mode = opening_.mode;
+  // An opening balance typed by hand is a stand-alone entry: a new one takes
+  // its numbers at the save like any other.
+  state_data_.mode = opening_.mode == 'B' ? 'P' : opening_.mode;
   state_data_.headerRecno = opening_.headerRecno;
   if (opening_.openingKind != 0) {
     OpenStored();

@@ -35,6 +35,9 @@
 #include "pricing/window/creasconti.h"
 #include "pricing/window/gruppis.h"
 #include "pricing/window/stampalistini.h"
+#include "registers/bilanci_dialogs.h"
+#include "registers/contasta.h"
+#include "registers/extrasta.h"
 #include "registry/boxanagrafica.h"
 #include "registry/registry_env.h"
 #include "registry/window/anagrafica.h"
@@ -151,6 +154,15 @@ std::vector<Command> ProgramCommands() {
       {"_ACQUISTI", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "A"); })},
       {"_VENDITE", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "V"); })},
       {"_MOVIALTRI", InArea(documents::lists::OpenMovialtri)},
+      // The two menu bars name the register dialog differently.
+      {"_CONTASTA", registers::OpenCONTASTA},
+      {"CONTASTA", registers::OpenCONTASTA},
+      {"ESTRATTI", [](QWidget* owner) { registers::OpenEXTRASTA(owner, "E"); }},
+      {"SALDICON", [](QWidget* owner) { registers::OpenEXTRASTA(owner, "S"); }},
+      {"BILANCIO_P", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'P'); }},
+      {"BILANCIO_A", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'A'); }},
+      {"BILANCIO_C", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'C'); }},
+      {"BILANCIO_E", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'E'); }},
   };
 }
 

@@ -48,6 +48,7 @@ struct Line {
   double iva = 0;
   std::string ivaDet;
   std::string tipoc;   // the kind the line came with (stored line or template)
+  std::string cdes;    // the line's own description; "" leaves the stored one
   uint32_t nrec = 0;   // record of the stored line; 0 for a line not stored yet
   bool removed = false;
 };

@@ -178,14 +178,14 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
     firstDescription = lines.At(idx).descon;
     break;
   }
-  header.FieldPut("PNOTA", std::string(kJournalMark));
+  header.FieldPut("PNOTA", in.journalMark ? std::string(kJournalMark) : std::string());
   header.FieldPut("DCAUSAL", rt::Left(in.reason, 30));
   header.FieldPut("DATAPROT", in.dataProt);
   header.FieldPut("NUMDOC", StoredDocNumber(in.numDoc, causale));
   header.FieldPut("DATADOC", in.dataDoc);
   header.FieldPut("CECOS", in.costCentre == kNoCostCentre ? std::string() : rt::Left(in.costCentre, 35));
   if (rt::AllTrim(causale).empty()) header.FieldPut("IMPORTO", EntryAmount(totals));
-  header.FieldPut("CONTO", type == "B" ? std::string() : firstDescription);
+  header.FieldPut("CONTO", type == "B" || type == "b" ? std::string() : firstDescription);
   header.FieldPut("TIPOCAU", type);
   header.FieldPut("NOTEC", rt::Left(in.notes, 40));
   if (!header.Commit()) {
@@ -216,6 +216,10 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
     stored.ALIVA(l.aliva);
     stored.IVA(l.iva);
     stored.IVA_DET(l.ivaDet);
+    // The lines of an opening ("B") or closing ("b") entry carry their kind:
+    // the balances leave the closing lines out.
+    if (l.tipoc == "B" || l.tipoc == "b") stored.TIPOC(l.tipoc);
+    if (!l.cdes.empty()) stored.CDES(l.cdes);
   };
   bool ok = true;
   for (size_t i = 0; i < all.size(); ++i) {

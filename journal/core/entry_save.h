@@ -38,6 +38,9 @@ struct EntryHeaderInput {
   rt::Date dataDoc;
   std::string costCentre;  // as shown; kNoCostCentre for none
   std::string notes;
+  // False for the year's opening and closing entries, which the balances
+  // count but the journal list and the journal book leave out.
+  bool journalMark = true;
 };
 
 // The entry's state across saves.

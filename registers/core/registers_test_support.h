@@ -14,6 +14,7 @@
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
 #include "registers/core/register_run.h"
+#include "documents/core/nprot.h"
 #include "journal/core/journal_list_logic.h"
 #include "journal/core/journal_test_support.h"
 #include "platform/rt/text.h"
@@ -54,6 +55,7 @@ struct E {
   std::string notec;
   std::string cecos;
   std::string conto;
+  std::string note;
   bool journal = true;  // carries the journal mark
 };
 
@@ -92,7 +94,10 @@ class RegistersTest : public journal::testsupport::JournalYearTest {
 
   // Appends an entry and its lines; returns its protocol.
   std::string Entry(const E& e, const std::vector<L>& lines) {
-    const std::string numprot = rt::PadL(std::to_string(++protocol_), 12);
+    // The protocol of the entries' counter, as the entry form takes it.
+    const std::optional<std::string> taken = documents::NPROT("1");
+    EXPECT_TRUE(taken);
+    const std::string numprot = rt::PadL(rt::AllTrim(taken.value_or("")), 12);
     Open();
     EXPECT_TRUE(movidoc_->Append());
     auto& h = *movidoc_;
@@ -109,6 +114,7 @@ class RegistersTest : public journal::testsupport::JournalYearTest {
     h.PutText("NOTEC", e.notec);
     h.PutText("CECOS", e.cecos);
     h.PutText("CONTO", e.conto);
+    h.PutText("NOTE", e.note);
     EXPECT_TRUE(h.Commit());
     for (const L& l : lines) {
       auto& t = *pnotad_;
@@ -151,7 +157,6 @@ class RegistersTest : public journal::testsupport::JournalYearTest {
   RunEnv env_;
   std::vector<std::pair<std::string, bool>> outputs_;
   bool outputOk_ = true;
-  int protocol_ = 0;
   std::unique_ptr<data::DataTable> movidoc_;
   std::unique_ptr<data::DataTable> pnotad_;
 };

@@ -1,0 +1,40 @@
+// Small builders the register and balance dialogs share: named buttons with
+// their tooltips, named date fields typed as "dd/mm/yy", and the date they hold.
+#ifndef ZUBO_REGISTERS_DIALOG_PARTS_H_
+#define ZUBO_REGISTERS_DIALOG_PARTS_H_
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include <string>
+
+#include "platform/rt/date.h"
+
+namespace registers::parts {
+
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+inline QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* tip) {
+  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+  b->setObjectName(name);
+  b->setToolTip(QString::fromUtf8(tip));
+  b->setAutoDefault(false);
+  return b;
+}
+
+inline QLineEdit* DateField(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setMaxLength(8);
+  e->setPlaceholderText("gg/mm/aa");
+  e->setMaximumWidth(90);
+  return e;
+}
+
+inline rt::Date DateOf(const QLineEdit* e) { return rt::CTOD(e->text().trimmed().toStdString()); }
+inline void SetDate(QLineEdit* e, const rt::Date& d) { e->setText(d.IsEmpty() ? QString() : Q(rt::DTOC(d))); }
+
+}  // namespace registers::parts
+
+#endif  // ZUBO_REGISTERS_DIALOG_PARTS_H_
