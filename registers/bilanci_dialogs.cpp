@@ -11,6 +11,7 @@
 
 #include "accounts/cecosto.h"
 #include "journal/prnotaform.h"
+#include "platform/rt/text.h"
 #include "registers/core/balance_compile.h"
 #include "registers/dialog_parts.h"
 #include "shell/core/globals.h"
