@@ -1,4 +1,5 @@
 #include "app/wiring/program_wiring.h"
+#include "app/wiring/document_form_wiring.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -262,6 +263,7 @@ void InstallSubsystems() {
   registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
   duedates::SetAgendaHooks(AgendaReports());
   duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
+  InstallDocumentForm();
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 

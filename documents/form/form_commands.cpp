@@ -28,3 +28,19 @@ const FormCommand* FindFormCommand(std::string_view button) {
 }
 
 }  // namespace documents::form
+
+#include "documents/form/form_dialogs.h"
+
+namespace documents::form {
+
+namespace {
+FormDialogs& Dialogs() {
+  static FormDialogs dialogs;
+  return dialogs;
+}
+}  // namespace
+
+void SetFormDialogs(FormDialogs dialogs) { Dialogs() = std::move(dialogs); }
+const FormDialogs& InstalledFormDialogs() { return Dialogs(); }
+
+}  // namespace documents::form

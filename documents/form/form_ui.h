@@ -40,8 +40,9 @@ struct FormUi {
   std::function<void()> close;
   // The rows changed on disk: the grid reloads.
   std::function<void()> refreshGrid;
-  // The opener's list re-applies its filter (FILTRA).
-  std::function<void()> refreshOpener;
+  // The opener's list re-applies its filter (FILTRA) and stands on the
+  // document's header record.
+  std::function<void(uint32_t recno)> refreshOpener;
   // Lets pending window events run.
   std::function<void()> processEvents;
   // The journal entry form for the header the table stands on (NEWPNOTA).

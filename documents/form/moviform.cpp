@@ -13,7 +13,12 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "documents/core/allegati.h"
+#include "documents/docfile.h"
+#include "documents/extra/rigaext.h"
 #include "documents/form/form_commands.h"
+#include "documents/form/form_dialogs.h"
+#include "items/item_list.h"
 #include "documents/form/movidetail.h"
 #include "journal/prnotaform.h"
 #include "platform/gui/function_keys.h"
@@ -57,7 +62,7 @@ struct ToolButton {
 
 }  // namespace
 
-MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void()> refreshOpener)
+MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void(uint32_t recno)> refreshOpener)
     : ui::DetailDialog(QString(), owner) {
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -77,6 +82,49 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
     std::vector<journal::VatRow> rows;
     for (const VatGroup& g : vat) rows.push_back({g.code, g.taxable});
     journal::OpenDocumentEntry(journalOwner, h, {}, 0, std::move(rows));
+  };
+  const FormDialogs& dialogs = InstalledFormDialogs();
+  if (dialogs.outOfStockRow) {
+    ui.askOutOfStockRow = [this](const std::string& side, const std::string& kind, const std::string& vat) {
+      return InstalledFormDialogs().outOfStockRow(this, side, kind, vat);
+    };
+  }
+  if (dialogs.terminal) {
+    ui.readTerminal = [this](const TerminalSettings& s) { return InstalledFormDialogs().terminal(this, s); };
+  }
+  if (dialogs.importChoice) {
+    ui.chooseImport = [this](const std::string& side, const std::string& kind, const std::string& subject) {
+      return InstalledFormDialogs().importChoice(this, side, kind, subject);
+    };
+  }
+  ui.pickItems = [this] {
+    items::ItemListOpening opening;
+    opening.receiver = logic_.get();
+    opening.side = logic_->State().CLATO;
+    opening.marker = logic_->State().CTIPODOC;
+    opening.doubleClickSelects = false;
+    auto* picker = new items::ITEM(opening, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowFlag(Qt::Window);
+    connect(picker, &QObject::destroyed, this, [this] {
+      if (!logic_->Closed()) {
+        model_->Reload();
+        logic_->RICALCOLA();
+        ShowState();
+      }
+    });
+    picker->show();
+  };
+  ui.attachments = [this](const std::string& key, const std::string& selected) {
+    GESALLE(key, selected, DocFileOver(this));
+  };
+  ui.openFile = [](const std::string&) {};
+  ui.extendedDescription = [this](const std::string& key, const std::string& code, const std::string& description,
+                                  bool) {
+    RIGAEXT dialog(this, nullptr, RigaExtRow{key, code, description});
+    dialog.setWindowTitle(QString::fromUtf8("Descrizione estesa"));
+    dialog.exec();
+    return ExtendedDescriptionResult{dialog.LOK(), dialog.NREC()};
   };
   logic_ = std::make_unique<MoviformLogic>(std::move(ui), header);
   logic_->PREINIT(params);
@@ -112,6 +160,7 @@ void MOVIFORM::Build() {
       }
       const uint32_t row = CurrentRow();
       if (name == "SCADENZE") Run([this] { logic_->SCADENZE(); });
+      if (name == "READBC") Run([this] { logic_->READBC(); });
       if (name == "RIGEXT") Run([this, row] { logic_->RIGEXT(row); });
       if (name == "FUORIMAG") Run([this] { logic_->FUORIMAG(); });
       if (name == "AGGIUNGI") Run([this] { logic_->AGGIUNGI(); });
@@ -328,9 +377,9 @@ void MOVIFORM::ShowState() {
     const std::string name = S(it.key());
     it.value()->setVisible(lk.hidden.count(name) == 0);
     bool enabled = lk.disabled.count(name) == 0;
-    static const char* const kOthers[] = {"READBC", "IMPORTAORD", "GESTIONE", "FATX", "TCODE", "CODFAT"};
+    static const char* const kOthers[] = {"READBC", "IMPORTAORD", "GESTIONE", "FATX", "TCODE", "CODFAT", "FUORIMAG"};
     for (const char* other : kOthers) {
-      if (name == other && FindFormCommand(name) == nullptr) {
+      if (name == other && FindFormCommand(name) == nullptr && !Provided(name)) {
         enabled = false;
         it.value()->setToolTip(QString::fromUtf8("non ancora disponibile"));
       }
@@ -357,6 +406,14 @@ void MOVIFORM::Focus(const std::string& control) {
     if (!w->isHidden() && w->isEnabled()) w->setFocus();
   }
   logic_->ClearFocusRequest();
+}
+
+bool MOVIFORM::Provided(const std::string& button) const {
+  const FormDialogs& d = InstalledFormDialogs();
+  if (button == "FUORIMAG") return static_cast<bool>(d.outOfStockRow);
+  if (button == "READBC") return static_cast<bool>(d.terminal);
+  if (button == "IMPORTAORD") return static_cast<bool>(d.importChoice);
+  return false;
 }
 
 uint32_t MOVIFORM::CurrentRow() const {
@@ -415,7 +472,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   return ui::DetailDialog::eventFilter(watched, event);
 }
 
-MOVIFORM* EDITFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void()> refreshOpener) {
+MOVIFORM* EDITFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void(uint32_t recno)> refreshOpener) {
   auto* form = new MOVIFORM(owner, params, header, std::move(refreshOpener));
   form->show();
   return form;

@@ -35,7 +35,7 @@ class MOVIFORM : public ui::DetailDialog {
   Q_OBJECT
 
  public:
-  MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void()> refreshOpener);
+  MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void(uint32_t recno)> refreshOpener);
   ~MOVIFORM() override;
 
   MoviformLogic& Logic() { return *logic_; }
@@ -53,6 +53,8 @@ class MOVIFORM : public ui::DetailDialog {
   void TakeControls();
   void Focus(const std::string& control);
   uint32_t CurrentRow() const;
+  // A button served by a dialog the program installed.
+  bool Provided(const std::string& button) const;
   void Run(const std::function<void()>& action);
 
   std::unique_ptr<MoviformLogic> logic_;
@@ -70,7 +72,7 @@ class MOVIFORM : public ui::DetailDialog {
 // the opener's header table (null: the form opens its own); `refreshOpener`
 // reloads the opener's list when the form saves or abandons.
 MOVIFORM* EDITFORM(QWidget* owner, const FormParams& params, MOVIDOC* header = nullptr,
-                   std::function<void()> refreshOpener = {});
+                   std::function<void(uint32_t recno)> refreshOpener = {});
 
 }  // namespace documents::form
 

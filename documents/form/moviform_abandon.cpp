@@ -126,7 +126,7 @@ void MoviformLogic::ABBANDONA() {
     header_->ResetNotification();
     headerSuspended_ = false;
   }
-  if (ui_.refreshOpener) ui_.refreshOpener();
+  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   if (dropHeader != 0 && header_->GoTo(dropHeader) && data::LOCKRR(*header_, 2, dropHeader)) {
     header_->Delete();
     header_->Commit();

@@ -51,7 +51,7 @@ TEST_F(FinishTest, FinishingAnInvoiceUpdatesStatisticsProposesTheEntryAndMakesDu
     proposed = vat;
   };
   ui.close = [&] { closed = true; };
-  ui.refreshOpener = [&] { refreshed = true; };
+  ui.refreshOpener = [&](uint32_t r) { refreshed = r == recno; };
   MoviformLogic form(ui);
   form.Open(Params("V", "F", recno));
   const uint32_t line = form.State().ARIGHE[0].recno;

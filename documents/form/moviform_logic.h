@@ -39,6 +39,7 @@
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/inscad.h"
+#include "items/core/picker.h"
 
 namespace documents::form {
 
@@ -47,7 +48,7 @@ inline constexpr char kRefusedDuplicate[] = "1";
 // The text SALVA returns to a call made while a pass runs.
 inline constexpr char kSaveRunning[] = "Salvataggio in corso.";
 
-class MoviformLogic : public FormHost {
+class MoviformLogic : public FormHost, public items::ItemReceiver {
  public:
   // `header` is the opener's header table object (the form's server); when
   // null the form opens one of its own on the working year.
@@ -124,6 +125,8 @@ class MoviformLogic : public FormHost {
   void FUORIMAG();
   // One row by item code (row save of the rows helper).
   bool SALVARIGA(std::string_view code, double quantity, double price = 0);
+  // The item a picker stands on, as a row (items::ItemReceiver).
+  bool SALVARIGA(items::ITEMS& item, const items::RowRequest& row) override;
 
   // Copies the rows of the customer's last sale into the document.
   void CopyLastSale();

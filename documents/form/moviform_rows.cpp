@@ -540,6 +540,10 @@ bool MoviformLogic::CLIFOROK(std::string_view name, std::string_view side) {
   return true;
 }
 
+bool MoviformLogic::SALVARIGA(items::ITEMS& item, const items::RowRequest& row) {
+  return SALVARIGA(item.CODICE(), row.quantity, row.unitPrice);
+}
+
 bool MoviformLogic::SALVARIGA(std::string_view code, double quantity, double price) {
   // The row save of the rows helper is called here once it is wired.
   (void)code;

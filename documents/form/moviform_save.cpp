@@ -306,7 +306,7 @@ void MoviformLogic::Finish() {
   }
   if (!notice.empty()) shell::WARNING(notice);
   UnlockAll();
-  if (ui_.refreshOpener) ui_.refreshOpener();
+  if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
 }
 

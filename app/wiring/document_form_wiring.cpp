@@ -1,0 +1,58 @@
+#include "app/wiring/document_form_wiring.h"
+
+#include "documents/form/form_dialogs.h"
+#include "documents/form/moviform.h"
+#include "documents/lists/itemfuorim.h"
+#include "documents/lists/movimenti.h"
+#include "shell/core/msgbox.h"
+
+namespace wiring {
+
+namespace {
+
+std::optional<documents::form::OutOfStockRow> AskOutOfStockRow(QWidget* owner, const std::string&,
+                                                               const std::string& kind, const std::string& vat) {
+  documents::lists::ITEMFUORIM dialog(owner, kind, vat);
+  dialog.exec();
+  if (!dialog.LOK()) return std::nullopt;
+  const documents::lists::FuoriLine& l = *dialog.Line();
+  documents::form::OutOfStockRow row;
+  row.description = l.SDESCRIZ;
+  row.unit = l.SUM;
+  row.quantity = l.NQTA;
+  row.price = l.NPREZZO;
+  row.discount = l.SSCONTO;
+  row.vatCode = l.SCODIVA;
+  row.vatRate = l.NALIVA;
+  row.kind = l.STIPO;
+  return row;
+}
+
+void OpenForm(documents::MOVIDOC& table, const documents::lists::FormArgs& args) {
+  if (args.payment) {
+    shell::WARNING("La registrazione dei pagamenti non è ancora disponibile.");
+    return;
+  }
+  documents::form::FormParams p;
+  p.side = args.side;
+  p.kind = args.kind;
+  p.mode = args.mode;
+  p.opener = args.ownerName;
+  p.comprot = args.comprot;
+  p.recno = args.recno;
+  auto filtra = args.filtra;
+  documents::form::EDITFORM(args.owner, p, &table, [filtra](uint32_t recno) {
+    if (filtra) filtra(recno);
+  });
+}
+
+}  // namespace
+
+void InstallDocumentForm() {
+  documents::form::FormDialogs dialogs;
+  dialogs.outOfStockRow = AskOutOfStockRow;
+  documents::form::SetFormDialogs(std::move(dialogs));
+  documents::lists::SetDocumentFormOpener(OpenForm);
+}
+
+}  // namespace wiring

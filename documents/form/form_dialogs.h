@@ -1,0 +1,36 @@
+// Dialogs of other subsystems that the document window opens but cannot
+// name itself (their modules build on this one): the non-stock row dialog,
+// the barcode terminal, the row-import selection. The program installs
+// them at start; a missing one leaves its button disabled, "non ancora
+// disponibile".
+#ifndef ZUBO_DOCUMENTS_FORM_FORM_DIALOGS_H_
+#define ZUBO_DOCUMENTS_FORM_FORM_DIALOGS_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "documents/form/form_host.h"
+#include "documents/form/form_ui.h"
+#include "documents/form/rcom.h"
+
+class QWidget;
+
+namespace documents::form {
+
+struct FormDialogs {
+  std::function<std::optional<OutOfStockRow>(QWidget* owner, const std::string& side, const std::string& kind,
+                                             const std::string& subjectVat)>
+      outOfStockRow;
+  std::function<std::string(QWidget* owner, const TerminalSettings& settings)> terminal;
+  std::function<std::optional<ImportChoice>(QWidget* owner, const std::string& side, const std::string& kind,
+                                            const std::string& subject)>
+      importChoice;
+};
+
+void SetFormDialogs(FormDialogs dialogs);
+const FormDialogs& InstalledFormDialogs();
+
+}  // namespace documents::form
+
+#endif  // ZUBO_DOCUMENTS_FORM_FORM_DIALOGS_H_
