@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "registers/bilanci_dialogs.h"
+#include "registers/contasta.h"
+#include "registers/core/registers_test_support.h"
+#include "registers/extrasta.h"
+#include "settings/parac.h"
+
+namespace registers {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+
+class DialogsTest : public testsupport::RegistersTest {
+ protected:
+  static std::string Text(QLineEdit* e) { return e->text().toStdString(); }
+};
+
+TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
+  ASSERT_TRUE(settings::WriteRegisterProgress("G", {D(3, 31), 7, "55"}));
+  ASSERT_TRUE(settings::WriteRegisterProgress("V", {rt::Date::FromYmd(2023, 12, 31), 3, "9"}));
+  env_.today = rt::Date::FromYmd(2025, 2, 1);
+  auto* d = new CONTASTA(nullptr, env_);
+  auto* from = d->Control<QLineEdit>("CFROMDATA");
+  auto* def = d->Control<QCheckBox>("CBDEF");
+  auto* exp = d->Control<QCheckBox>("CBEXP");
+  EXPECT_EQ(Text(from), "01/01/24");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CTODATA")), "31/12/24") << "another year ends on 31 December";
+  EXPECT_TRUE(d->Control<QRadioButton>("RBLIBGIO")->isChecked());
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "") << "empty until a definitive print is asked";
+
+  def->click();
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "31/03/24");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "7");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPROT")), "55");
+  EXPECT_EQ(Text(from), "01/04/24");
+  EXPECT_FALSE(from->isEnabled());
+  EXPECT_FALSE(exp->isEnabled());
+  // The sales register was last printed in another year: the year starts over.
+  d->Control<QRadioButton>("RBIVA_V")->click();
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "");
+  EXPECT_EQ(Text(from), "01/01/24");
+  // The public administration's register keeps what was shown.
+  d->Control<QRadioButton>("RBIVA_P")->click();
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "3");
+  def->click();
+  EXPECT_TRUE(from->isEnabled());
+  EXPECT_TRUE(exp->isEnabled());
+  exp->click();
+  EXPECT_FALSE(d->Control<QPushButton>("PREVIEW")->isEnabled());
+  EXPECT_EQ(d->Control<QPushButton>("STAMPA")->text(), "Salva");
+  EXPECT_TRUE(d->Control<QLineEdit>("CPATH")->isEnabled());
+  delete d;
+}
+
+TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
+  Vat("22", 22, "S");
+  Entry({.date = D(2, 10), .ordine = "      1"}, {{.conto = "01", .dare = 5}, {.conto = "02", .da = "A", .avere = 5}});
+  Close();
+  auto* d = new CONTASTA(nullptr, env_);
+  d->Control<QCheckBox>("CBDEF")->click();
+  d->Control<QLineEdit>("CTODATA")->setText("29/02/24");
+  sink_.AnswerNext(false);  // no renumbering
+  d->Control<QPushButton>("STAMPA")->click();
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "10/02/24");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "1");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CFROMDATA")), "11/02/24");
+  EXPECT_EQ(settings::ReadRegisterProgress("G")->page, 1);
+  EXPECT_TRUE(d->Control<QPushButton>("STAMPA")->isEnabled());
+  // A bad end date puts the focus on it.
+  d->show();
+  d->Control<QLineEdit>("CTODATA")->setText("01/01/25");
+  d->Control<QPushButton>("STAMPA")->click();
+  EXPECT_EQ(sink_.Texts(Event::Error).back(), "Data non corretta");
+  EXPECT_EQ(d->focusWidget(), d->Control<QLineEdit>("CTODATA"));
+  delete d;
+}
+
+TEST_F(DialogsTest, StatementDialogPicksAnAccountAndTheBalancesStartOnFirstJanuary) {
+  auto* e = new EXTRASTA(nullptr, "E", env_);
+  EXPECT_EQ(e->windowTitle(), "Estratto Conto");
+  EXPECT_TRUE(e->Control<QLineEdit>("CFROMDATA")->isEnabled());
+  e->SetPicker([](QWidget*) { return std::string("01.01.00001"); });
+  e->Control<QPushButton>("SELCONTO")->click();
+  EXPECT_EQ(Text(e->Control<QLineEdit>("CSELCONTO")), "01.01.00001");
+  e->SetPicker([](QWidget*) { return std::string(); });
+  e->Control<QPushButton>("SELCONTO")->click();
+  EXPECT_EQ(Text(e->Control<QLineEdit>("CSELCONTO")), "01.01.00001") << "a picker closed without a choice changes nothing";
+  delete e;
+  auto* s = new EXTRASTA(nullptr, "S", env_);
+  EXPECT_EQ(s->windowTitle(), "Saldo Conti");
+  EXPECT_FALSE(s->Control<QLineEdit>("CFROMDATA")->isEnabled());
+  EXPECT_EQ(Text(s->Control<QLineEdit>("CTODATA")), "31/12/24");
+  delete s;
+}
+
+TEST_F(DialogsTest, BalanceDialogsCheckTheirDates) {
+  const rt::Date today = D(6, 15);
+  struct Case {
+    const char* from;
+    const char* to;
+    bool ok;
+  };
+  const Case cases[] = {{"01/01/24", "15/06/24", true},  {"10/03/24", "10/03/24", true},
+                        {"31/12/23", "15/06/24", false}, {"01/01/24", "16/06/24", false},
+                        {"10/03/24", "09/03/24", false}, {"xx", "15/06/24", false}};
+  for (const Case& c : cases) {
+    BILANCIODATA d(nullptr, 2024, today);
+    d.findChild<QLineEdit*>("CFROMDATA")->setText(c.from);
+    d.findChild<QLineEdit*>("CTODATA")->setText(c.to);
+    d.STAMPA();
+    EXPECT_EQ(d.LOK, c.ok) << c.from << " " << c.to;
+  }
+  EXPECT_EQ(sink_.Texts(Event::Error).size(), 4u);
+  BILANCIOMAN man(nullptr, "La 'Chiusura di esercizio' è già stata effettuata,\rvuoi sovrascriverla ?", D(12, 31), 2024);
+  man.STAMPA();
+  EXPECT_TRUE(man.LOK) << "a date after today is accepted";
+  EXPECT_EQ(man.DDATA, D(12, 31));
+  BILANCIOCECOS all(nullptr, {"Reparto A"});
+  all.STAMPA();
+  EXPECT_TRUE(all.LOK);
+  EXPECT_EQ(all.SCECO, "");
+  BILANCIOCECOS one(nullptr, {"Reparto A"});
+  one.findChild<QComboBox*>("CBCECO")->setCurrentText("Reparto A");
+  one.STAMPA();
+  EXPECT_EQ(one.SCECO, "Reparto A");
+}
+
+}  // namespace
+}  // namespace registers
