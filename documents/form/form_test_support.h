@@ -152,7 +152,7 @@ class FormTest : public documents::testsupport::StoreTest {
     for (uint32_t r = 1; r <= n; ++r) {
       t->GoTo(r);
       std::string row = t->Deleted() ? "*" : " ";
-      for (int f = 0; f < t->FieldCount(); ++f) row += "|" + ValueText(t->FieldGet(f));
+      for (int f = 1; f <= t->FieldCount(); ++f) row += "|" + ValueText(t->FieldGet(f));
       out[r] = row;
     }
     return out;

@@ -161,6 +161,7 @@ void MOVIFORM::Build() {
       const uint32_t row = CurrentRow();
       if (name == "SCADENZE") Run([this] { logic_->SCADENZE(); });
       if (name == "READBC") Run([this] { logic_->READBC(); });
+      if (name == "IMPORTAORD") Run([this] { logic_->IMPORTAORD(); });
       if (name == "RIGEXT") Run([this, row] { logic_->RIGEXT(row); });
       if (name == "FUORIMAG") Run([this] { logic_->FUORIMAG(); });
       if (name == "AGGIUNGI") Run([this] { logic_->AGGIUNGI(); });

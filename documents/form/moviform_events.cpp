@@ -35,6 +35,8 @@ void MoviformLogic::QueueOrSaveExpense(const std::string& code, double times, co
 void MoviformLogic::ApplySubject(std::string_view name, bool* focusPayment) {
   HeaderControls& c = st_.ctl;
   st_.ACONDIZ = registry::COND4SOGG(name);
+  st_.ACONDIZ.codpag = rt::AllTrim(st_.ACONDIZ.codpag);
+  st_.ACONDIZ.cod_iva = rt::AllTrim(st_.ACONDIZ.cod_iva);
   st_.CNOMEPREC = std::string(name);
   c.CCBPAGAMENTO = st_.ACONDIZ.codpag.empty() ? std::string()
                                                 : rt::RTrim(tables::COD2PAGBA(st_.ACONDIZ.codpag).pagamento);
@@ -57,8 +59,8 @@ void MoviformLogic::ApplySubject(std::string_view name, bool* focusPayment) {
       c.CNOTE = notes + "\r" + st_.ACONDIZ.note;
     }
   }
-  st_.CVETTORE = st_.ACONDIZ.vettore;
-  st_.CAGENTE = st_.ACONDIZ.agente;
+  st_.CVETTORE = rt::RTrim(st_.ACONDIZ.vettore);
+  st_.CAGENTE = rt::RTrim(st_.ACONDIZ.agente);
   if (!rt::AllTrim(st_.ACONDIZ.codspe).empty() && (st_.CTIPODOC == "D" || st_.CTIPODOC == "F"))
     QueueOrSaveExpense(rt::AllTrim(st_.ACONDIZ.codspe), 1, "T");
 }
@@ -89,8 +91,10 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
       ApplySubject(name, &focusPayment);
       if (st_.CCLASSE == "B" && st_.CLATO == "V") {
         // The rows of the customer's last sale need the document stored.
+        const std::string focus = focus_;
         const std::string error = st_.NMODO == kModeNew ? SALVA() : std::string();
         if (error.empty()) {
+          focus_ = focus;
           CopyLastSale();
         } else if (error != kRefusedDuplicate && !reasonShown_) {
           shell::ERROR(error);

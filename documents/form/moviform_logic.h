@@ -25,6 +25,7 @@
 #define ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
 
 #include <cstdint>
+#include <functional>
 #include <array>
 #include <map>
 #include <memory>
@@ -131,6 +132,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // Copies the rows of the customer's last sale into the document.
   void CopyLastSale();
 
+  // Rows of an earlier order, or of an other movement closed into this
+  // invoice.
+  void IMPORTAORD();
+
   // Rows read from the barcode terminal.
   void READBC();
 
@@ -165,6 +170,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string SiteName() const;
   // MODQP on the snapshot with the document's letters and sites.
   bool Stock(std::vector<ChangeEntry>& changes);
+  // Appends a row filled by `fill` with the next row key; with `book` it
+  // takes the document's stock mark and moves its stock (a refusal takes it
+  // out again). Its record number, 0 when it was not kept.
+  uint32_t AppendImportedRow(const std::function<void(GIORMAG&)>& fill, bool book);
   bool RowLineLocked(uint32_t recno);
   void UnlockAll();
   void Close();
