@@ -60,6 +60,7 @@
 #include "tables/pagamenti.h"
 #include "tables/tables_env.h"
 #include "ui/help_display.h"
+#include "warehouse/stock/magaver.h"
 
 namespace wiring {
 namespace {
@@ -152,6 +153,9 @@ std::vector<Command> ProgramCommands() {
       {"_PIANODEICONTI", accounts::OpenPianoDeiConti},
       {"_CONTCAU", InArea(accounts::OpenContcauWindow)},
       {"_CECOS", InArea(accounts::OpenCecosWindow)},
+      // Both menu bars' entries pass the session and exclusive-operation checks.
+      {"_MAGAVER", InArea(warehouse::OpenMagaverWindow)},
+      {"MAGAVER", InArea(warehouse::OpenMagaverWindow)},
       {"_ACQUISTI", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "A"); })},
       {"_VENDITE", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "V"); })},
       {"_MOVIALTRI", InArea(documents::lists::OpenMovialtri)},

@@ -1,0 +1,271 @@
+#include "warehouse/stock/magaver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
+
+#include "items/itemformg.h"
+#include "items/item_list.h"
+#include "platform/gui/data_browser.h"
+#include "platform/rt/date.h"
+#include "platform/rt/text.h"
+#include "registry/boxanagrafica.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/nstr.h"
+#include "warehouse/stock/giacm.h"
+#include "warehouse/stock/inventario.h"
+#include "warehouse/stock/prverig.h"
+#include "warehouse/stock/report_frame.h"
+
+namespace warehouse {
+namespace {
+
+constexpr CheckTab kTabs[] = {CheckTab::kAll, CheckTab::kDifferent, CheckTab::kCounted, CheckTab::kUncounted};
+
+std::vector<ui::ListWindow::ButtonSpec> Buttons() {
+  return {
+      {"AIUTO", "Aiuto", "", true},
+      {"READBC", "Scansione terminale", "", false, -1, false, false},
+      {"SCAMBIO", "Aggiorna le giacenze ed invia al sistema di scambio dati", "", false, -1, false, false},
+      {"WRITE", "Aggiorna le giacenze con i dati rilevati", "", false, -1},
+      {"STAMPA", "Stampa", "", false, -1},
+      {"SALVA", "Salva in attesa del completamento", "", false, -1},
+      {"ABBANDONA", "Abbandona"},
+  };
+}
+
+std::unique_ptr<GIACM> OpenRows(GIACM** keep) {
+  auto t = std::make_unique<GIACM>();
+  *keep = t.get();
+  return t;
+}
+
+QGroupBox* Framed(const QString& caption, QWidget* inside, QWidget* parent) {
+  auto* box = new QGroupBox(caption, parent);
+  auto* l = new QHBoxLayout(box);
+  l->addWidget(inside);
+  return box;
+}
+
+}  // namespace
+
+MAGAVER::MAGAVER(std::function<void()> recompute, QWidget* parent)
+    : ui::ListWindow("Verifica magazzino", OpenRows(&table_), Buttons(), parent),
+      check_(*table_),
+      message_(new QLabel(this)),
+      tabs_(new QTabBar(this)),
+      unknown_(new QComboBox(this)),
+      sites_(new QComboBox(this)),
+      code_(new QLineEdit(this)),
+      pick_(new QPushButton(this)),
+      manual_(new QCheckBox("Verifica manuale", this)) {
+  SetHelpTopic("---");
+  message_->setObjectName("FTMSG");
+  QFont bold = message_->font();
+  bold.setBold(true);
+  bold.setPointSize(10);
+  message_->setFont(bold);
+  tabs_->setObjectName("TABF");
+  for (CheckTab t : kTabs) tabs_->addTab(QString::fromStdString(TabCaption(t)));
+  unknown_->setObjectName("CBNONC");
+  for (const char* text : {"IGNORA", "INSERIMENTO MANUALE", "INSERIMENTO AUTOMATICO"}) unknown_->addItem(text);
+  unknown_->setCurrentIndex(static_cast<int>(UnknownCodes::kManual));
+  sites_->setObjectName("CBSEDI");
+  // The first entry is the main site (blank).
+  std::vector<std::string> names;
+  for (const std::string& s : registry::BOXANAGRAFICA(registry::PickerMode::kSites)) names.push_back(rt::RTrim(s));
+  std::sort(names.begin(), names.end());
+  sites_->addItem(QString());
+  for (const std::string& s : names) sites_->addItem(QString::fromStdString(s));
+  code_->setObjectName("CCODICE");
+  code_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), code_));
+  code_->installEventFilter(this);
+  pick_->setObjectName("AGGIUNGI");
+  pick_->setText("...");
+  pick_->setToolTip("Seleziona articolo da archivio");
+  manual_->setObjectName("CBMAN");
+
+  auto* row = new QHBoxLayout;
+  auto* codeBox = new QGroupBox(this);
+  codeBox->setObjectName("GBCOD");
+  auto* c = new QHBoxLayout(codeBox);
+  auto* codeLabel = new QLabel("Codice", codeBox);
+  codeLabel->setBuddy(code_);
+  c->addWidget(codeLabel);
+  c->addWidget(code_);
+  c->addWidget(pick_);
+  c->addWidget(manual_);
+  row->addWidget(Framed("Magazzino", sites_, this));
+  row->addWidget(Framed("Codici sconosciuti", unknown_, this));
+  row->addWidget(codeBox, 1);
+  AboveBrowser()->addWidget(message_);
+  AboveBrowser()->addLayout(row);
+  AboveBrowser()->addWidget(tabs_);
+  Columns(false);
+
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (!syncingTab_ && index >= 0) SelectTab(kTabs[index]);
+  });
+  connect(sites_, &QComboBox::currentTextChanged, this,
+          [this](const QString& text) { check_.SetSite(text.toStdString()); });
+  connect(unknown_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { check_.SetUnknownCodes(static_cast<UnknownCodes>(index)); });
+  connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (check_.Busy()) return;
+    if (const auto code = check_.CodeToBook(text.toStdString(), false)) BookCode(*code);
+  });
+  connect(pick_, &QPushButton::clicked, this, [this] { AGGIUNGI(); });
+  connect(manual_, &QCheckBox::clicked, this, [this] { SwitchToManual(); });
+  check_.SetNewItemDialog([this](const std::string& code, double qty) {
+    items::ItemCardOpening opening;
+    opening.kind = "I";
+    opening.code = code;
+    opening.receiver = &check_;
+    opening.rowQuantity = qty;
+    if (auto* card = items::OpenItemCard(opening, this)) card->exec();
+  });
+  POSTINIT(recompute);
+}
+
+void MAGAVER::POSTINIT(const std::function<void()>& recompute) {
+  code_->setEnabled(false);
+  pick_->setEnabled(false);
+  const InventoryCheck::Opening opening = check_.Open(rt::Date::Today(), recompute);
+  syncingTab_ = true;
+  tabs_->setCurrentIndex(static_cast<int>(check_.Tab()));
+  syncingTab_ = false;
+  const int site = sites_->findText(QString::fromStdString(opening.site));
+  sites_->setCurrentIndex(site >= 0 ? site : 0);
+  if (opening.resumed) message_->setText(QString::fromStdString("Inventario al " + rt::DTOC(opening.date)));
+  Browser()->Refresh();
+}
+
+void MAGAVER::Columns(bool editableCount) {
+  gui::DataBrowser* b = Browser();
+  b->SetServer(nullptr);
+  b->SetServer(table_);
+  b->AddColumn(gui::DataColumn::Field("CODICE", "Codice", 14));
+  b->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", 64));
+  b->AddColumn(gui::DataColumn::Computed(
+                   "GIACENZA", [](const db::DbServer& r) { return db::Value(shell::NSTR(
+                                                                  static_cast<const GIACM&>(r).GIACENZA(), 0,
+                                                                  shell::kNstrByKind, true)); },
+                   "Giacenza", 11)
+                   .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
+  b->AddColumn(gui::DataColumn::Field("RIL", "Rilevati", 11).SetEditable(editableCount));
+  b->AddColumn(gui::DataColumn::Computed(
+                   "CDIFFE",
+                   [](const db::DbServer& r) {
+                     const auto& g = static_cast<const GIACM&>(r);
+                     return db::Value(shell::NSTR(g.RIL() - g.GIACENZA(), 0, shell::kNstrByKind, true));
+                   },
+                   "Differenza", 11)
+                   .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+void MAGAVER::SelectTab(CheckTab tab) {
+  check_.SelectTab(tab);
+  syncingTab_ = true;
+  tabs_->setCurrentIndex(static_cast<int>(tab));
+  syncingTab_ = false;
+  Browser()->Refresh();
+}
+
+void MAGAVER::BookCode(const std::string& code) {
+  check_.SALVARIGA(code, 1);
+  code_->clear();
+  SelectTab(check_.Tab());
+}
+
+bool MAGAVER::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == code_ && event->type() == QEvent::FocusOut && !check_.Busy()) {
+    if (const auto code = check_.CodeToBook(code_->text().toStdString(), true)) {
+      BookCode(*code);
+      code_->setFocus();
+    }
+  }
+  return ui::ListWindow::eventFilter(watched, event);
+}
+
+void MAGAVER::SwitchToManual() {
+  manual_->setChecked(true);
+  manual_->setEnabled(false);
+  code_->setEnabled(true);
+  pick_->setEnabled(true);
+  Columns(true);
+  code_->setFocus();
+}
+
+void MAGAVER::OnNotify(const db::Notification& n) {
+  ui::ListWindow::OnNotify(n);
+  // A count typed into the browser is stored at once.
+  if (n.kind == db::NotifyKind::kFieldChanged && n.field + 1 == table_->FieldPos("RIL")) {
+    table_->Commit();
+    Browser()->Refresh();
+  }
+}
+
+void MAGAVER::AGGIUNGI() {
+  items::ItemListOpening opening;
+  opening.receiver = &check_;
+  opening.side = "V";
+  opening.marker = "D";
+  (new items::ITEM(opening))->ExecModal(this);
+  SelectTab(check_.Tab());
+}
+
+void MAGAVER::STAMPA() {
+  PrintInventoryCheck(ReportEnv::FromRun(), *table_, SelectionCaption(check_.Tab()), check_.Site());
+}
+
+bool MAGAVER::WRITE() {
+  const InventoryCheck::WriteOutcome out = check_.WRITE(rt::Date::Today());
+  Browser()->Refresh();
+  if (!out.written) return false;
+  EndCount();
+  return true;
+}
+
+void MAGAVER::SALVA() { CloseWindow(); }
+
+void MAGAVER::ABBANDONA() {
+  if (!shell::CONFERMA("   * * * * * * * A T T E N Z I O N E * * * * * * *\r\rTutti i dati dell'inventario saranno "
+                       "elininati !\r\rSei sicuro di continuare ?")) {
+    return;
+  }
+  EndCount();
+}
+
+void MAGAVER::EndCount() {
+  // The table is emptied alone: this window's copy goes first.
+  Browser()->SetServer(nullptr);
+  table_->Close();
+  InventoryCheck::Clear();
+  CloseWindow();
+}
+
+bool MAGAVER::RunOwnOperation(const std::string& name) {
+  if (name == "WRITE") {
+    WRITE();
+  } else if (name == "SALVA") {
+    SALVA();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void OpenMagaverWindow(QMdiArea* area) {
+  auto* window = new MAGAVER([] { INVENTARIO(); });
+  window->ShowInArea(area);
+}
+
+}  // namespace warehouse
