@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "data/lockr.h"
 #include "registers/core/registers_test_support.h"
 #include "settings/parac.h"
 
@@ -88,6 +89,31 @@ TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrat
   ASSERT_TRUE(pa.progress) << "the dialog shows the result";
   EXPECT_EQ(pa.progress->page, 13);
   EXPECT_EQ(Progress("V")->page, 13);
+}
+
+TEST_F(RegisterRunTest, RenumberingAskedFirstAndAHeldJournalLetsTheUserStop) {
+  RunChoice c{.reg = Register::kSales, .from = D(1, 1), .to = D(12, 31)};
+  auto other = data::OpenTable("MOVIDOC", folders_.year);
+  ASSERT_TRUE(other->GoTo(2));
+  ASSERT_TRUE(data::LOCKR(*other, 1));
+  sink_.AnswerNext(true);   // renumber
+  sink_.AnswerNext(false);  // do not print without it
+  EXPECT_EQ(RunRegister(c, false, env_).outcome, RunOutcome::kStopped);
+  EXPECT_TRUE(outputs_.empty());
+  EXPECT_EQ(Counter(9), std::string(14, ' ') + "0") << "nothing renumbered";
+  data::UNLOCKR(*other);
+  // A held order counter stops the run before any number changes.
+  auto npro = data::OpenTable("NPRO", folders_.year);
+  ASSERT_TRUE(npro->GoTo(9));
+  ASSERT_TRUE(data::LOCKR(*npro, 1));
+  sink_.AnswerNext(true);
+  EXPECT_EQ(RunRegister(c, false, env_).outcome, RunOutcome::kStopped);
+  EXPECT_EQ(sink_.Texts(Event::Error).size(), 1u);
+  data::UNLOCKR(*npro);
+  // Free: renumbered, then printed.
+  sink_.AnswerNext(true);
+  EXPECT_EQ(RunRegister(c, false, env_).outcome, RunOutcome::kPrinted);
+  EXPECT_EQ(Counter(9), std::string(14, ' ') + "3");
 }
 
 TEST_F(RegisterRunTest, BadDatesStopBeforeAnythingIsReadOrWritten) {
