@@ -59,6 +59,7 @@
 #include "tables/codmt.h"
 #include "tables/pagamenti.h"
 #include "tables/tables_env.h"
+#include "till/banco_logic.h"
 #include "ui/help_display.h"
 #include "warehouse/stock/magaver.h"
 
@@ -254,6 +255,10 @@ void InstallSubsystems() {
   // nature, which the exchange system refuses.
   shell::RegisterStartupStep("TESTNATIVA", [] {
     documents::lists::SetMissingNature(tables::TESTNATIVA());
+    return shell::Startup::Outcome::kGoOn;
+  });
+  shell::RegisterStartupStep("TESTCORR", [] {
+    till::TESTCORR();
     return shell::Startup::Outcome::kGoOn;
   });
   tables::SetTablesEnv({[](QWidget* owner) { return accounts::PickAccount(owner, "P").code; }});
