@@ -59,6 +59,7 @@
 #include "tables/codmt.h"
 #include "tables/pagamenti.h"
 #include "tables/tables_env.h"
+#include "till/banco.h"
 #include "till/banco_logic.h"
 #include "ui/help_display.h"
 #include "warehouse/stock/magaver.h"
@@ -169,7 +170,38 @@ std::vector<Command> ProgramCommands() {
       {"BILANCIO_A", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'A'); }},
       {"BILANCIO_C", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'C'); }},
       {"BILANCIO_E", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'E'); }},
+      {"_BANCO", InArea(till::OpenTills)},
   };
+}
+
+// The MDI area a window lives in; null when it is a top-level window.
+QMdiArea* AreaOf(QWidget* widget) {
+  for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QMdiArea*>(w)) return area;
+  }
+  return nullptr;
+}
+
+// What the till opens in the other subsystems.
+till::TillServices TillServices() {
+  till::TillServices services;
+  services.pickItem = [](QWidget* owner, items::ItemReceiver& receiver) {
+    items::ItemListOpening opening;
+    opening.receiver = &receiver;
+    opening.side = "V";
+    opening.marker = "aa";
+    auto* list = new items::ITEM(opening);
+    // The list hands its items to the till: it goes when the till goes.
+    if (auto* tillWindow = dynamic_cast<QObject*>(&receiver)) {
+      QObject::connect(tillWindow, &QObject::destroyed, list, &QWidget::close);
+    }
+    if (QMdiArea* area = AreaOf(owner)) {
+      list->ShowInArea(area);
+    } else {
+      list->show();
+    }
+  };
+  return services;
 }
 
 // The run's printer list and default printer, once the main window exists.
@@ -257,6 +289,7 @@ void InstallSubsystems() {
     documents::lists::SetMissingNature(tables::TESTNATIVA());
     return shell::Startup::Outcome::kGoOn;
   });
+  till::SetTillServices(TillServices());
   shell::RegisterStartupStep("TESTCORR", [] {
     till::TESTCORR();
     return shell::Startup::Outcome::kGoOn;

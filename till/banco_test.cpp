@@ -1,0 +1,107 @@
+#include "till/banco.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/gui/data_browser.h"
+#include "platform/rt/text.h"
+#include "till/till_test_support.h"
+#include "till/vcorrisp.h"
+
+namespace till {
+namespace {
+
+class BancoWindowTest : public testsupport::TillTest {
+ protected:
+  BancoSale::Hooks Clock() {
+    BancoSale::Hooks hooks;
+    hooks.today = [this] { return today_; };
+    hooks.now = [] { return std::string("09:15:00"); };
+    return hooks;
+  }
+};
+
+TEST_F(BancoWindowTest, ASaleRungUpByKeyboardAloneAndClosed) {
+  AddStockItem("1", 10, 10);
+  AddStockItem("2", 5, 2.5, 10);
+  BANCO till("", nullptr, Clock());
+  till.show();
+  QApplication::setActiveWindow(&till);
+  ASSERT_TRUE(till.CCODICE()->hasFocus());
+  EXPECT_TRUE(till.Sale().OperatorMode());
+  EXPECT_FALSE(till.Button("INCASSA")->isEnabled());
+
+  QTest::keyClicks(till.CCODICE(), "1");
+  QTest::keyClick(till.CCODICE(), Qt::Key_Return);
+  QTest::keyClicks(till.CCODICE(), "1");
+  QTest::keyClick(till.CCODICE(), Qt::Key_Return);
+  QTest::keyClicks(till.CCODICE(), "2");
+  QTest::keyClick(till.CCODICE(), Qt::Key_Return);
+  // A scanner's full-length code is added without Return.
+  QTest::keyClicks(till.CCODICE(), "000000000002");
+  EXPECT_TRUE(till.CCODICE()->text().isEmpty());
+  EXPECT_FALSE(till.Sale().OperatorMode());
+  ASSERT_EQ(till.Sale().Lines().size(), 2u);
+  EXPECT_EQ(till.CIMPORTO()->text().toStdString(), "29,90");  // 2 x 12,20 + 2 x 2,75
+  EXPECT_EQ(till.Browser()->model()->rowCount(), 2);
+  EXPECT_TRUE(till.Button("INCASSA")->isEnabled());
+  EXPECT_DOUBLE_EQ(Stock("1"), 8);
+  EXPECT_DOUBLE_EQ(Stock("2"), 3);
+
+  QTest::keyClick(till.CCODICE(), Qt::Key_F5);
+  EXPECT_EQ(till.CIMPORTO()->text().toStdString(), "0,00");
+  EXPECT_EQ(till.Browser()->model()->rowCount(), 0);
+  EXPECT_FALSE(till.Button("INCASSA")->isEnabled());
+  EXPECT_EQ(rt::AllTrim(Counter(17)), "1");
+  VCORRISP archive({}, true, true);
+  archive.SetOrder(0);
+  int lines = 0;
+  double total = 0;
+  for (archive.GoTop(); !archive.Eof(); archive.Skip(1)) {
+    EXPECT_EQ(rt::AllTrim(archive.NVEND()), "1");
+    if (archive.TR() == "X") total = archive.T_PREZZO();
+    else ++lines;
+  }
+  EXPECT_EQ(lines, 2);
+  EXPECT_DOUBLE_EQ(total, 29.90);
+  EXPECT_DOUBLE_EQ(Stock("1"), 8);
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(BancoWindowTest, EditingAQuantityCellGoesThroughTheStockRules) {
+  AddStockItem("1", 3, 10);
+  BANCO till("", nullptr, Clock());
+  till.show();
+  QTest::keyClicks(till.CCODICE(), "1");
+  QTest::keyClick(till.CCODICE(), Qt::Key_Return);
+  gui::DataBrowser* b = till.Browser();
+  b->setFocus();
+  b->setCurrentIndex(b->model()->index(0, 1));
+  QTest::keyClick(b, Qt::Key_F2);
+  auto* editor = b->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "9");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the view commits the editor
+  QApplication::processEvents();  // the till takes the edit
+  // Only 2 more are in stock: the quantity is cut to 3.
+  EXPECT_DOUBLE_EQ(till.Sale().Lines()[0].qty, 3);
+  EXPECT_DOUBLE_EQ(Stock("1"), 0);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).size(), 1u);
+  EXPECT_EQ(till.CIMPORTO()->text().toStdString(), "36,60");
+}
+
+TEST_F(BancoWindowTest, LeavingAnEmptyTillDropsItsReservation) {
+  BANCO till("", nullptr, Clock());
+  EXPECT_TRUE(till.Sale().ABBANDONA());
+  S_VCORR t({}, true, true);
+  EXPECT_EQ(t.CountLive(), 0u);
+}
+
+}  // namespace
+}  // namespace till
