@@ -5,6 +5,7 @@
 #include "documents/extra/extrig.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
+#include "items/core/itcode.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -220,7 +221,7 @@ void MoviformLogic::M_COD(uint32_t recno) {
     if (r->state == 0) r->state = 4;
     return;
   }
-  const std::string code = rt::AllTrim(lines_->CODICE());
+  const std::string code = items::ITCODE(lines_->CODICE());
   items::ITEMS it;
   it.SetOrder("Codice");
   if (it.Seek(db::Value(code))) {

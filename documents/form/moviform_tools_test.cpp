@@ -149,3 +149,101 @@ TEST_F(ToolsTest, CliforokFlagsTheSubjectOnItsSideOnce) {
 
 }  // namespace
 }  // namespace documents::form
+
+namespace documents::form {
+namespace {
+
+TEST_F(ToolsTest, TheDueDateButtonSavesAndCreatesTheDueDatesOnce) {
+  AddItem("1", 50, 500);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  {
+    MOVIDOC h;
+    h.GoTo(recno);
+    ASSERT_TRUE(h.RLock());
+    h.COD_PAG("RD");
+    h.IMPORTO(20);
+    h.IVA(4.4);
+    h.Commit();
+    h.Unlock();
+  }
+  bool closed = false;
+  FormUi ui;
+  ui.close = [&] { closed = true; };
+  MoviformLogic form(ui);
+  form.Open(Params("V", "F", recno));
+  form.SCADENZE();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(form.State().look.disabled.count("SCADENZE"));
+  auto todo = data::OpenTable("TODO", {}, true, true);
+  EXPECT_EQ(todo->CountLive(), 1u);
+}
+
+TEST_F(ToolsTest, AttachmentsNeedTheDocumentStoredFirst) {
+  int dialogs = 0;
+  FormUi ui;
+  ui.attachments = [&](const std::string& key, const std::string&) {
+    ++dialogs;
+    EXPECT_EQ(key.size(), 13u);
+  };
+  auto form = NewForm("A", "D", ui);
+  form->ALALLE();  // no supplier: the save is refused, no dialog
+  EXPECT_EQ(dialogs, 0);
+  form->State().ctl.CCBNOME = "VERDI FORNITURE";
+  form->ALALLE();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(form->State().NMODO, kModeEdit);
+}
+
+TEST_F(ToolsTest, TheDerivedUnitSwitchKeepsTheAmountAndComesBack) {
+  Add("ITEMS", {{"CODICE", T(testsupport::Code("7"))}, {"TIPO", T("I")}, {"UNITA", T("PZ")},
+                {"UNITA2", T("CF")}, {"UCONV", N(0.1)}, {"GIACENZA", N(100)}});
+  Add("ITEMS", {{"CODICE", T(testsupport::Code("8"))}, {"TIPO", T("I")}, {"UNITA", T("PZ")},
+                {"UNITA2", T("CF")}, {"UCONV", N(0)}});
+  MoviformLogic form;
+  form.Open(Params("V", "D", AddDocument("BVD", "ROSSI SPA", {{"7", 20, 5}, {"8", 1, 1}})));
+  const uint32_t line = form.State().ARIGHE[0].recno;
+  form.UMS(line);
+  form.Lines().GoTo(line);
+  EXPECT_DOUBLE_EQ(form.Lines().QTA(), 2);
+  EXPECT_DOUBLE_EQ(form.Lines().LISTUFF(), 50);
+  EXPECT_EQ(rt::RTrim(form.Lines().UNITA()), "CF");
+  form.UMS(line);
+  form.Lines().GoTo(line);
+  EXPECT_DOUBLE_EQ(form.Lines().QTA(), 20);
+  EXPECT_EQ(rt::RTrim(form.Lines().UNITA()), "PZ");
+  // A conversion factor of 0 is no derived unit.
+  form.UMS(form.State().ARIGHE[1].recno);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Non esiste unità di misura derivata per l' articolo selezionato !"});
+}
+
+TEST_F(ToolsTest, ATemporaryCodeTakesAFreeCodeOnlyAndTheLineFollowsTheItem) {
+  const std::string temporary = testsupport::Code("5") + "_TMP";
+  Add("ITEMS", {{"CODICE", T(temporary)}, {"TIPO", T("I")}, {"DESCRIZ", T("_articolo 5")}});
+  AddItem("6", 0, 0);
+  const uint32_t recno = AddDocument("BVO", "ROSSI SPA", {});
+  Add("GIORMAG", {{"OPROT", T(ProtocolKey("101"))}, {"CODICE", T(temporary)}, {"QTA", N(1)},
+                  {"NEXTRIG", T(RowKey(ProtocolKey("101"), 1))}, {"TIPO", T("I")}});
+  MoviformLogic form;
+  form.Open(Params("V", "O", recno));
+  ASSERT_TRUE(form.State().LCOLCOD);
+  const uint32_t line = form.State().ARIGHE[0].recno;
+  // A code another item has: refused, the line goes back to its own item.
+  form.Lines().GoTo(line);
+  ASSERT_TRUE(form.Lines().IsLocked(line));
+  form.Lines().CODICE(testsupport::Code("6"));
+  form.Lines().Commit();
+  form.M_COD(line);
+  form.Lines().GoTo(line);
+  EXPECT_EQ(rt::RTrim(form.Lines().CODICE()), temporary);
+  // A free code renames the item and the line.
+  form.Lines().CODICE("99");
+  form.Lines().Commit();
+  form.M_COD(line);
+  form.Lines().GoTo(line);
+  EXPECT_EQ(rt::AllTrim(form.Lines().CODICE()), "99");
+  EXPECT_EQ(rt::AllTrim(form.State().ARIGHE[0].code), "99");
+}
+
+}  // namespace
+}  // namespace documents::form
