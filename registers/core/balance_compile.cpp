@@ -45,7 +45,7 @@ void Drop(accounts::S_BIL& bil) { bil.Delete(); }
 }  // namespace
 
 bool FillBalance(accounts::S_BIL& bil, char mode, const rt::Date& from, const rt::Date& to, const std::string& folder,
-                 const std::string& keepCode) {
+                 const std::string& keepCode, data::PROGWIN* progress) {
   auto chart = data::OpenTable("PDC", folder, true, true);
   auto lines = data::OpenTable("PNOTAD", folder, true, true);
   if (!chart || !chart->IsOpen() || !lines || !lines->IsOpen()) return false;
@@ -64,8 +64,15 @@ bool FillBalance(accounts::S_BIL& bil, char mode, const rt::Date& from, const rt
   chart.reset();
   ok = lines->SetOrder("CONTODATA") && ok;
   const uint32_t accounts = bil.LastRec();
+  if (progress) data::PROGSET(*progress, 1, static_cast<int>(accounts));
+  auto step = [&] {
+    if (!progress) return;
+    progress->ProcessEvents();
+    data::PROGMOV(*progress, 1);
+  };
   if (mode != 'E') {
     for (uint32_t r = 1; r <= accounts; ++r) {
+      step();
       bil.GoTo(r);
       double balance = 0;
       for (ScopeAccount(*lines, bil.CODICE()); !lines->Eof(); lines->Skip()) {
@@ -83,6 +90,7 @@ bool FillBalance(accounts::S_BIL& bil, char mode, const rt::Date& from, const rt
       double dare = 0, avere = 0;
     };
     for (uint32_t r = 1; r <= accounts; ++r) {
+      step();
       bil.GoTo(r);
       const std::string code = bil.CODICE(), mastro = bil.DES_MASTRO(), strino = bil.DES_STRINO(),
                         subcon = bil.DES_SUBCON();
@@ -153,7 +161,8 @@ bool GroupSubjects(accounts::S_BIL& bil, char mode) {
     }
   }
   for (const Group& g : groups) {
-    if (g.net == 0) continue;
+    // Accounts that cancel out to the cent make no row.
+    if (rt::Round(g.net, 2) == 0) continue;
     const std::string prefix = g.net > 0 ? "CREDITI " : "DEBITI ";
     ok = bil.Append() && ok;
     bil.PE("P");
@@ -411,7 +420,12 @@ BalanceResult BILANCI(char mode, const BalanceDialogs& dialogs, const RunEnv& en
   auto bil = accounts::PrepareS_BIL();
   if (!bil) return result;
   const std::string keep = mode == 'A' ? g.accounts.utilP : mode == 'C' ? g.accounts.utilC : std::string();
-  if (!FillBalance(*bil, mode, from, to, folder, keep)) {
+  data::PROGWIN progress;
+  progress.SetCaption("Elaborazione del bilancio in corso....");
+  progress.Show();
+  const bool filled = FillBalance(*bil, mode, from, to, folder, keep, &progress);
+  progress.Destroy();
+  if (!filled) {
     shell::ERROR("Impossibile calcolare i saldi dei conti.");
     return result;
   }

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "accounts/s_bil.h"
+#include "data/progwin.h"
 #include "platform/rt/date.h"
 #include "registers/core/register_run.h"
 
@@ -42,7 +43,7 @@ struct BalanceDialogs {
 // (every line, split by the cost centre of its entry). Zero balances are
 // removed but for the result account the mode keeps (`keepCode`).
 bool FillBalance(accounts::S_BIL& bil, char mode, const rt::Date& from, const rt::Date& to, const std::string& folder,
-                 const std::string& keepCode = {});
+                 const std::string& keepCode = {}, data::PROGWIN* progress = nullptr);
 
 // The customers' and suppliers' accounts folded into one row per
 // sub-master ("CREDITI "/"DEBITI "), as the balance sheet shows them.

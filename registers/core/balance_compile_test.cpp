@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "platform/rt/number.h"
 #include "shell/core/folders.h"
@@ -114,6 +115,37 @@ TEST_F(BalanceTest, PeriodicBalanceCountsItsDatesAndOpeningLinesButNeverClosingL
   EXPECT_EQ(rows[1].ap, "P");
   EXPECT_DOUBLE_EQ(rows[1].avere, 70);
   EXPECT_EQ(Fill('P', D(1, 2), D(12, 30)).size(), 1u) << "the bounds' lines are out";
+}
+
+TEST_F(BalanceTest, CustomersAndSuppliersPrintAsOneRowPerSubMaster) {
+  Account("03.02.00001", "Rossi");
+  Account("03.02.00002", "Neri");
+  Entry({.date = D(2, 1)}, {{.conto = "03.01.00001", .dare = 100.1},
+                            {.conto = "03.01.00002", .dare = 0.2},
+                            {.conto = "05.01.00001", .da = "A", .avere = 40},
+                            {.conto = "03.02.00001", .dare = 0.1},
+                            {.conto = "03.02.00002", .dare = 0.2},
+                            {.conto = "03.02.00001", .da = "A", .avere = 0.3}});
+  auto group = [&] {
+    Close();
+    auto bil = accounts::PrepareS_BIL();
+    EXPECT_TRUE(bil && FillBalance(*bil, 'P', D(1, 1), D(12, 31), {}) && GroupSubjects(*bil, 'P'));
+    std::vector<std::tuple<std::string, std::string, double, double>> out;
+    for (bil->GoTop(); !bil->Eof(); bil->Skip()) {
+      out.emplace_back(rt::RTrim(bil->CODICE()), rt::RTrim(bil->DES_MASTRO()), bil->DARE(), bil->AVERE());
+    }
+    return out;
+  };
+  auto rows = group();
+  ASSERT_EQ(rows.size(), 2u) << "the sub-master that cancels to the cent makes no row";
+  EXPECT_EQ(std::get<0>(rows[0]), "03.01.");
+  EXPECT_EQ(std::get<1>(rows[0]), "CREDITI MASTRO 03");
+  EXPECT_DOUBLE_EQ(std::get<2>(rows[0]), 100.3);
+  EXPECT_EQ(std::get<1>(rows[1]), "DEBITI MASTRO 05");
+  EXPECT_DOUBLE_EQ(std::get<3>(rows[1]), 40);
+  shell::Glob().accounts.mastroC = "";
+  rows = group();
+  EXPECT_EQ(rows.size(), 5u) << "without the customers' master each customer prints alone";
 }
 
 TEST_F(BalanceTest, CostCentreBalanceSplitsEachAccountByTheCentreOfItsEntries) {

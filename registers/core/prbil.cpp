@@ -230,7 +230,7 @@ bool PRCECOS::STPDF(const std::string& file, db::DbServer& balance, const std::s
         continue;
       }
       if (current != cecos) {
-        if (costs != 0 || revenues != 0) {
+        if (rt::Round(costs, 2) != 0 || rt::Round(revenues, 2) != 0) {
           Totals(current, costs, revenues, general);
           Ln(10);
         }
@@ -253,7 +253,7 @@ bool PRCECOS::STPDF(const std::string& file, db::DbServer& balance, const std::s
       }
       current = cecos;
     }
-    if (costs != 0 || revenues != 0) Totals(current, costs, revenues, general);
+    if (rt::Round(costs, 2) != 0 || rt::Round(revenues, 2) != 0) Totals(current, costs, revenues, general);
     balance.ClearScope();
     Output(file);
   });

@@ -4,6 +4,7 @@
 
 #include "journal/core/journal_list_logic.h"
 #include "pdf/propfile.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registers/core/worktables.h"
 
@@ -101,6 +102,7 @@ bool PRSALD::STPDF(const std::string& file, db::DbServer& accounts, const std::s
   const char* kBalance[2] = {"Saldo Mastro  ", "Saldo Mastrino  "};
   int mastri = 0;
   auto sideAndBalance = [&](double b) {
+    b = rt::Round(b, 2);
     Cell(3, 5, b > 0 ? "D" : b < 0 ? "A" : "", 0, 0);
     Cell(22, 5, Amount(std::fabs(b)), 0, 1, "R");
   };

@@ -3,6 +3,7 @@
 #include "accounts/pdc.h"
 #include "data/datatable.h"
 #include "journal/core/journal_list_logic.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace registers {
@@ -28,6 +29,7 @@ namespace {
 // One side of a balance line: zero or more on the debit side (`zeroDebit`)
 // or more than zero only, else the credit side with the sign reversed.
 void PutSide(S_EXTRA& t, double balance, bool zeroDebit) {
+  balance = rt::Round(balance, 2);
   if (balance > 0 || (zeroDebit && balance == 0)) {
     t.DARE(balance);
   } else {
@@ -38,7 +40,7 @@ void PutSide(S_EXTRA& t, double balance, bool zeroDebit) {
 }  // namespace
 
 bool CompileStatements(std::string_view mode, std::string_view account, const rt::Date& from, const rt::Date& to,
-                       S_EXTRA& out, S_EXTRA2& accounts, const std::string& folder) {
+                       S_EXTRA& out, S_EXTRA2& accounts, const std::string& folder, data::PROGWIN* progress) {
   const bool balances = mode == "S";
   auto lines = data::OpenTable("PNOTAD", folder, true, true);
   auto headers = data::OpenTable("MOVIDOC", folder, true, true);
@@ -56,7 +58,7 @@ bool CompileStatements(std::string_view mode, std::string_view account, const rt
   uint32_t accountRecord = 0;
 
   auto close = [&] {
-    if (!started || (debit == 0 && credit == 0)) return;
+    if (!started || (rt::Round(debit, 2) == 0 && rt::Round(credit, 2) == 0)) return;
     auto line = [&](const char* text, auto fill) {
       ok = out.Append() && ok;
       out.CONTO(current);
@@ -72,7 +74,13 @@ bool CompileStatements(std::string_view mode, std::string_view account, const rt
     line("Saldo fine periodo", [&] { PutSide(out, debit - credit + previous, true); });
   };
 
+  if (progress) data::PROGSET(*progress, 100, static_cast<int>(lines->LastRec()));
+  long read = 0;
   for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+    if (progress && ++read % 100 == 0) {
+      progress->ProcessEvents();
+      data::PROGMOV(*progress, 1);
+    }
     const std::string conto = HeaderText(*lines, "CONTO");
     if (!started || conto != current) {
       close();

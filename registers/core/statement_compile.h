@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "data/progwin.h"
 #include "platform/rt/date.h"
 #include "registers/core/worktables.h"
 
@@ -25,7 +26,8 @@ namespace registers {
 // code, a prefix, or "" for every account; `folder` the year folder ("" the
 // working year's). False when a table could not be read or written.
 bool CompileStatements(std::string_view mode, std::string_view account, const rt::Date& from, const rt::Date& to,
-                       S_EXTRA& lines, S_EXTRA2& accounts, const std::string& folder = {});
+                       S_EXTRA& lines, S_EXTRA2& accounts, const std::string& folder = {},
+                       data::PROGWIN* progress = nullptr);
 
 // The description of a movement line: the line's own description when it
 // has one, else the reason, the header's account text (when it differs from

@@ -39,7 +39,14 @@ StatementOutcome RunStatements(const StatementChoice& c, bool preview, const Run
   auto accounts = PrepareWorkTable<S_EXTRA2>();
   if (!lines || !accounts) return StatementOutcome::kFailed;
   const std::string cash = CashPrefix();
-  if (!CompileStatements(c.mode, c.account, c.from, c.to, *lines, *accounts)) {
+  data::PROGWIN own;
+  data::PROGWIN* progress = env.progress ? env.progress : &own;
+  progress->SetCaption("Preparazione della stampa in corso....");
+  progress->SetMessage("");
+  progress->Show();
+  const bool compiled = CompileStatements(c.mode, c.account, c.from, c.to, *lines, *accounts, {}, progress);
+  progress->Destroy();
+  if (!compiled) {
     shell::ERROR("Impossibile preparare la stampa degli estratti conto.");
     return StatementOutcome::kFailed;
   }
