@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
+#include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
 
 namespace documents::form {
@@ -74,6 +76,40 @@ TEST_F(MoviformWindowTest, ARefusedSaveNamesTheFieldAndKeepsTheWindow) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
   Settle();
   EXPECT_TRUE(form.isNull() || !form->isVisible());
+}
+
+TEST_F(MoviformWindowTest, ANonStockRowThenTwoQuickF5SaveTheDocumentOnce) {
+  FormDialogs dialogs;
+  dialogs.outOfStockRow = [](QWidget*, const std::string&, const std::string&, const std::string&) {
+    OutOfStockRow row;
+    row.description = "TRASPORTO";
+    row.quantity = 1;
+    row.price = 25;
+    row.vatCode = "22";
+    row.vatRate = 22;
+    return std::optional<OutOfStockRow>(row);
+  };
+  SetFormDialogs(dialogs);
+  QPointer<MOVIFORM> form = OpenNew("A", "D");
+  auto* nome = form->findChild<QComboBox*>("CCBNOME");
+  nome->setFocus();
+  QTest::keyClicks(nome, "VERDI");
+  QTest::keyClick(nome, Qt::Key_Tab);
+  Settle();
+  ASSERT_TRUE(form->Button("FUORIMAG")->isEnabled());
+  form->Button("FUORIMAG")->click();
+  Settle();
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 1);
+  EXPECT_EQ(form->findChild<QLineEdit*>("CIMPORTO")->text(), "25,00");
+  form->Grid()->setFocus();
+  QTest::keyClick(form->Grid(), Qt::Key_F5);
+  QTest::keyClick(form->Grid(), Qt::Key_F5);
+  Settle();
+  EXPECT_TRUE(form.isNull() || !form->isVisible());
+  EXPECT_EQ(Headers(), 1);
+  auto lines = data::OpenTable("GIORMAG", {}, true, true);
+  EXPECT_EQ(lines->CountLive(), 1u);
+  SetFormDialogs({});
 }
 
 }  // namespace
