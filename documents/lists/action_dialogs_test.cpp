@@ -8,10 +8,12 @@
 #include "documents/lists/gestaccredito.h"
 #include "documents/lists/gestddtfatta.h"
 #include "documents/lists/gestddtfattv.h"
+#include "documents/lists/gestdiversi.h"
 #include "documents/lists/gestordini.h"
 #include "documents/lists/lists_test_support.h"
 #include "platform/ini/ini_file.h"
 #include "shell/core/demoday.h"
+#include "tables/core/causaltr.h"
 
 namespace documents::lists {
 namespace {
@@ -32,7 +34,7 @@ void Click(ActionDialog& d, const std::string& radio) { d.Radio(radio)->click();
 class ActionDialogTest : public testsupport::ListsTest {
  protected:
   void SetUp() override {
-    MakeYear({"SPED", "ANACON", "ANAGRAFI"});
+    MakeYear({"SPED", "ANACON", "ANAGRAFI", "CAUSALTR"});
     shell::Glob().settings.copie = 2;
     shell::Glob().rightsLetter = "V";
   }
@@ -257,6 +259,82 @@ TEST_F(ActionDialogTest, CreditNoteActions) {
   GESTACCREDITO abandoned(nullptr, Params("V", "N", "R"));
   abandoned.ANNULLA();
   EXPECT_FALSE(abandoned.Result().LDIALOGOK);
+}
+
+TEST_F(ActionDialogTest, OtherMovementActions) {
+  tables::CAUSALTR cau;
+  ASSERT_TRUE(cau.Append());
+  cau.DESCRIZ("RESO A FORNITORE");
+  cau.CAUSALE("SAS");
+  ASSERT_TRUE(cau.Commit());
+  cau.Unlock();
+  ActionParams waiting = Params("A", "C", "R");
+  waiting.causale = "RAC";
+  {
+    // Waiting to be closed: the first closing document, at once.
+    GESTDIVERSI d(nullptr, waiting, "CARICO DA C/LAVORO");
+    EXPECT_EQ(d.windowTitle(), "Gestione movimento CARICO DA C/LAVORO");
+    EXPECT_EQ(d.Closing()->currentText(), "FATTURA");
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 4);
+    EXPECT_EQ(d.Result().CCAUSALE, "BAF");
+  }
+  {
+    // Labels empty the box; the data-exchange choice wins over a closing.
+    GESTDIVERSI d(nullptr, waiting, "");
+    Click(d, "RB_BARCODE");
+    EXPECT_EQ(d.Closing()->currentIndex(), -1);
+    d.Closing()->setCurrentText("RESO A FORNITORE");
+    Click(d, "RB_SCAMBIO");
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 1);
+    EXPECT_EQ(d.Result().NTLAB, 9);
+  }
+  {
+    // Nothing chosen: the dialog waits.
+    GESTDIVERSI d(nullptr, waiting, "");
+    d.Closing()->setCurrentIndex(-1);
+    d.CONFERMA();
+    EXPECT_FALSE(d.Result().LDIALOGOK);
+    EXPECT_FALSE(d.isHidden() && d.result() == QDialog::Accepted);
+  }
+  {
+    ActionParams closed = waiting;
+    closed.state = "V";
+    GESTDIVERSI d(nullptr, closed, "");
+    EXPECT_FALSE(d.Closing()->isEnabled());
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 1);
+    EXPECT_EQ(d.Result().NTLAB, 0);
+    EXPECT_EQ(d.Result().CNCOPIE, "1");
+  }
+  ActionParams sent = Params("V", "S", "R");
+  sent.causale = "SVS";
+  {
+    // Nothing to store: no transport record is created.
+    GESTDIVERSIDDT d(nullptr, sent, "RESO", "ROSSI", "9");
+    EXPECT_TRUE(d.LTRASPOK());
+    d.Transport()->CBTRASPOK()->click();
+    d.CONFERMA(true);
+    EXPECT_EQ(d.Result().NGESTIONE, 1);
+    EXPECT_FALSE(d.Result().LSTAMPA);
+    EXPECT_EQ(d.Result().CNCOPIE, "1");
+    EXPECT_EQ(d.Result().CPRINTER, "");
+  }
+  SPED sped({}, true, true);
+  EXPECT_FALSE(FindTransport(sped, "9"));
+  {
+    GESTDIVERSIDDT d(nullptr, sent, "RESO", "ROSSI", "9");
+    d.Closing()->setCurrentIndex(d.Closing()->findText("FATTURA"));
+    d.Closing()->activated(d.Closing()->currentIndex());
+    EXPECT_FALSE(d.Printers()->isEnabled());
+    d.CONFERMA();
+    EXPECT_EQ(d.Result().NGESTIONE, 4);
+    EXPECT_FALSE(d.Result().LSTAMPA);
+    EXPECT_EQ(d.Result().CCAUSALE, "BVF");
+  }
+  ASSERT_TRUE(FindTransport(sped, "9"));
+  EXPECT_TRUE(FindTransport(sped, "9")->infot);
 }
 
 }  // namespace

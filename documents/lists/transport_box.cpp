@@ -17,10 +17,10 @@
 namespace documents::lists {
 namespace {
 
-QString FromStd(const std::string& s) { return QString::fromStdString(s); }
-std::string ToStd(const QString& s) { return s.toStdString(); }
+QString BoxText(const std::string& s) { return QString::fromStdString(s); }
+std::string BoxStd(const QString& s) { return s.toStdString(); }
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* BoxEdit(QWidget* parent, const char* name, int maxLength) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setMaxLength(maxLength);
@@ -37,34 +37,34 @@ TransportBox::TransportBox(QWidget* parent, const std::string& numprot, const st
       editable_(editable),
       destinations_(BOXDEST(nome)),
       destination_(new QComboBox(this)),
-      street_(Edit(this, "CINDIRIZZO", 120)),
-      cap_(Edit(this, "CCAP", 5)),
-      town_(Edit(this, "CCITTA", 80)),
-      prov_(Edit(this, "CPROV", 2)),
+      street_(BoxEdit(this, "CINDIRIZZO", 120)),
+      cap_(BoxEdit(this, "CCAP", 5)),
+      town_(BoxEdit(this, "CCITTA", 80)),
+      prov_(BoxEdit(this, "CPROV", 2)),
       print_(new QCheckBox("Stampa informazioni trasporto", this)),
       carrier_(new QComboBox(this)),
-      date_(Edit(this, "CDATA_TRA", 8)),
-      time_(Edit(this, "CORA_TRA", 5)),
-      parcels_(Edit(this, "CN_COLLI", 3)),
+      date_(BoxEdit(this, "CDATA_TRA", 8)),
+      time_(BoxEdit(this, "CORA_TRA", 5)),
+      parcels_(BoxEdit(this, "CN_COLLI", 3)),
       appearance_(new QComboBox(this)),
-      weight_(Edit(this, "CPESO", 5)) {
+      weight_(BoxEdit(this, "CPESO", 5)) {
   destination_->setObjectName("CCBDESTINATARIO");
   destination_->setEditable(true);
   destination_->lineEdit()->setMaxLength(80);
-  for (const Destination& d : destinations_) destination_->addItem(FromStd(rt::RTrim(d.name)));
+  for (const Destination& d : destinations_) destination_->addItem(BoxText(rt::RTrim(d.name)));
   ui::MakeUpperCase(prov_);
   print_->setObjectName("CBTRASPOK");
   carrier_->setObjectName("CCBNOME");
   std::vector<std::string> carriers = CarrierNames();
   std::sort(carriers.begin(), carriers.end());
-  for (const std::string& c : carriers) carrier_->addItem(FromStd(rt::RTrim(c)));
+  for (const std::string& c : carriers) carrier_->addItem(BoxText(rt::RTrim(c)));
   appearance_->setObjectName("CCBASPETTO");
   appearance_->setEditable(true);
   appearance_->lineEdit()->setMaxLength(25);
   std::vector<std::string> appearances = Appearances();
   std::sort(appearances.begin(), appearances.end());
   for (const std::string& a : appearances) {
-    if (!a.empty()) appearance_->addItem(FromStd(a));
+    if (!a.empty()) appearance_->addItem(BoxText(a));
   }
 
   auto* layout = new QVBoxLayout(this);
@@ -109,17 +109,17 @@ TransportBox::TransportBox(QWidget* parent, const std::string& numprot, const st
 
   const LoadedTransport loaded = LoadTransport(numprot_, printByDefault, defaultCarrier_);
   const TransportData& d = loaded.data;
-  destination_->setCurrentText(FromStd(d.destinat));
-  street_->setText(FromStd(d.indirizzo));
-  cap_->setText(FromStd(d.cap));
-  town_->setText(FromStd(d.citta));
-  prov_->setText(FromStd(d.prov));
-  carrier_->setCurrentIndex(carrier_->findText(FromStd(d.vettore)));
-  date_->setText(d.dataTra.IsEmpty() ? QString() : FromStd(rt::DTOC(d.dataTra)));
-  time_->setText(FromStd(d.oraTra));
-  parcels_->setText(FromStd(d.nColli));
-  appearance_->setCurrentText(FromStd(d.aspetto));
-  weight_->setText(FromStd(d.peso));
+  destination_->setCurrentText(BoxText(d.destinat));
+  street_->setText(BoxText(d.indirizzo));
+  cap_->setText(BoxText(d.cap));
+  town_->setText(BoxText(d.citta));
+  prov_->setText(BoxText(d.prov));
+  carrier_->setCurrentIndex(carrier_->findText(BoxText(d.vettore)));
+  date_->setText(d.dataTra.IsEmpty() ? QString() : BoxText(rt::DTOC(d.dataTra)));
+  time_->setText(BoxText(d.oraTra));
+  parcels_->setText(BoxText(d.nColli));
+  appearance_->setCurrentText(BoxText(d.aspetto));
+  weight_->setText(BoxText(d.peso));
   print_->setChecked(d.infot);
   SetTransportInputsEnabled(d.infot);
 
@@ -144,42 +144,44 @@ void TransportBox::Lock() {
 
 void TransportBox::DestinationChosen(const QString& text) {
   if (text.trimmed().isEmpty()) return;
-  const Destination* d = FindDestination(destinations_, ToStd(text));
+  const Destination* d = FindDestination(destinations_, BoxStd(text));
   if (d == nullptr) return;
-  street_->setText(FromStd(rt::RTrim(d->indirizzo)));
-  cap_->setText(FromStd(rt::RTrim(d->cap)));
-  town_->setText(FromStd(rt::RTrim(d->citta)));
-  prov_->setText(FromStd(rt::RTrim(d->prov)));
+  street_->setText(BoxText(rt::RTrim(d->indirizzo)));
+  cap_->setText(BoxText(rt::RTrim(d->cap)));
+  town_->setText(BoxText(rt::RTrim(d->citta)));
+  prov_->setText(BoxText(rt::RTrim(d->prov)));
 }
 
 void TransportBox::PrintToggled(bool on) {
   SetTransportInputsEnabled(on);
   if (on && date_->text().trimmed().isEmpty()) {
-    date_->setText(FromStd(rt::DTOC(shell::DEMODAY())));
+    date_->setText(BoxText(rt::DTOC(shell::DEMODAY())));
     time_->setText(QTime::currentTime().toString("hh:mm"));
-    carrier_->setCurrentIndex(carrier_->findText(FromStd(rt::RTrim(defaultCarrier_))));
+    carrier_->setCurrentIndex(carrier_->findText(BoxText(rt::RTrim(defaultCarrier_))));
   }
 }
 
 TransportData TransportBox::Data() const {
   TransportData d;
-  d.destinat = ToStd(destination_->currentText());
-  d.indirizzo = ToStd(street_->text());
-  d.cap = ToStd(cap_->text());
-  d.citta = ToStd(town_->text());
-  d.prov = ToStd(prov_->text());
+  d.destinat = BoxStd(destination_->currentText());
+  d.indirizzo = BoxStd(street_->text());
+  d.cap = BoxStd(cap_->text());
+  d.citta = BoxStd(town_->text());
+  d.prov = BoxStd(prov_->text());
   d.infot = print_->isChecked();
   if (d.infot) {
-    d.vettore = ToStd(carrier_->currentText());
-    d.dataTra = rt::CTOD(ToStd(date_->text()));
-    d.oraTra = ToStd(time_->text());
-    d.nColli = ToStd(parcels_->text());
-    d.aspetto = CleanAppearance(ToStd(appearance_->currentText()));
-    d.peso = ToStd(weight_->text());
+    d.vettore = BoxStd(carrier_->currentText());
+    d.dataTra = rt::CTOD(BoxStd(date_->text()));
+    d.oraTra = BoxStd(time_->text());
+    d.nColli = BoxStd(parcels_->text());
+    d.aspetto = CleanAppearance(BoxStd(appearance_->currentText()));
+    d.peso = BoxStd(weight_->text());
   }
   return d;
 }
 
-bool TransportBox::Store() { return StoreTransport(numprot_, Data(), editable_); }
+bool TransportBox::Store() { return Store(editable_); }
+
+bool TransportBox::Store(bool mayAppend) { return StoreTransport(numprot_, Data(), mayAppend); }
 
 }  // namespace documents::lists

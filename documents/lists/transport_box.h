@@ -32,8 +32,10 @@ class TransportBox : public QWidget {
   void Lock();
   // The data as the controls hold them.
   TransportData Data() const;
-  // Stores the data (the dialog's confirmation).
+  // Stores the data (the dialog's confirmation); a document without a
+  // record gets one only when `mayAppend`.
   bool Store();
+  bool Store(bool mayAppend);
 
   QComboBox* CCBDESTINATARIO() const { return destination_; }
   QLineEdit* CINDIRIZZO() const { return street_; }
