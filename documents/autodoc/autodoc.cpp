@@ -50,8 +50,25 @@ AutoDocOptions OptionsFromChoice(const FatturazioneChoice& choice, char sourceKi
   return o;
 }
 
+AutoDocOptions OptionsFromMovements(const MovementsChoice& choice) {
+  AutoDocOptions o;
+  o.sourceKind = 'A';
+  o.side = ' ';
+  o.fromOtherMovements = true;
+  o.subject = choice.subject;
+  o.from = choice.from;
+  o.to = choice.to;
+  o.newCausale = choice.causale;
+  o.causeDescription = choice.description;
+  o.printMode = 0;
+  o.copies = "1";
+  o.extendedDescriptions = false;
+  return o;
+}
+
 std::optional<AutoDocOutcome> AUTODOC(QWidget* listWindow, MOVIDOC& headers, char sourceKind, char side,
-                                      const AutoDocHandOff& handOff, const AskFatturazione& ask) {
+                                      const AutoDocHandOff& handOff, const AskFatturazione& ask,
+                                      const AskMovements& askMovements) {
   const gui::BoxOwner owner(listWindow);
   const bool movements = sourceKind == 'A';
   const std::vector<std::string> subjects = BOXNOMEFATT(headers, movements ? 2 : 1);
@@ -59,9 +76,25 @@ std::optional<AutoDocOutcome> AUTODOC(QWidget* listWindow, MOVIDOC& headers, cha
     shell::WARNING("Non esistono movimenti che permettano la loro chiusura !");
     return std::nullopt;
   }
-  if (movements) {
+  if (movements && !askMovements) {
     shell::WARNING("La chiusura multipla dei movimenti non è ancora disponibile.");
     return std::nullopt;
+  }
+  if (movements) {
+    const std::optional<MovementsChoice> chosen = askMovements(listWindow, subjects);
+    if (!chosen) return std::nullopt;
+    const AutoDocOptions options = OptionsFromMovements(*chosen);
+    AutoDocOutcome outcome;
+    {
+      const BusyPointer busy;
+      data::PROGWIN progress;
+      progress.Show();
+      outcome = RunAutoDoc(headers, options, &progress);
+    }
+    if ((outcome.status == AutoDocOutcome::Status::kCreated || !outcome.created.empty()) && handOff.print) {
+      handOff.print(outcome, options);
+    }
+    return outcome;
   }
   FatturazioneArgs args;
   args.subjects = subjects;

@@ -10,6 +10,7 @@
 
 #include "documents/autodoc/autodoc.h"
 #include "documents/lines/elimov.h"
+#include "documents/lists/multige.h"
 #include "platform/rt/text.h"
 #include "shell/core/globals.h"
 #include "shell/core/setdiz.h"
@@ -165,7 +166,7 @@ void MOVIALTRI::ELIMINA() {
 }
 
 void MOVIALTRI::AUTOGE() {
-  AUTODOC(this, *table_, 'A', ' ', ListHandOff());
+  AUTODOC(this, *table_, 'A', ' ', ListHandOff(), {}, AskMultige);
   QApplication::processEvents();
   SelectAll();
   table_->ClearFilter();
