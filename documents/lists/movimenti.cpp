@@ -12,6 +12,7 @@
 
 #include "documents/autodoc/autodoc.h"
 #include "documents/lines/elimov.h"
+#include "documents/lists/compilaord.h"
 #include "documents/lists/impoloyv.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
@@ -230,7 +231,7 @@ bool MOVIMENTI::Allowed(const std::string& name) const {
   if (name == "READBC") return side_ == "V" && tab == Tab::kDdt;
   if (name == "FATTURAZIONE") return tab == Tab::kOrders || tab == Tab::kDdt || static_cast<bool>(Hooks().rifatt);
   if (name == "COMPILAO") {
-    return side_ == "V" ? static_cast<bool>(Hooks().rifatt) : static_cast<bool>(Hooks().compilao);
+    return side_ == "V" ? static_cast<bool>(Hooks().rifatt) : true;
   }
   return true;
 }
@@ -313,7 +314,8 @@ void MOVIMENTI::COMPILAO() {
     FATTURAZIONE(static_cast<int>('R'));
     return;
   }
-  if (Hooks().compilao) Hooks().compilao(*this);
+  OpenUnderStockOrders(this);
+  FILTRA();
 }
 
 void MOVIMENTI::READBC() {

@@ -68,8 +68,6 @@ struct ListHooks {
   AutoDocHandOff autodocHandOff;
   // The invoice and DDT reprint, summary and statistics (RIFATT).
   std::function<void(MOVIMENTI& list, MOVIDOC& table, int mode)> rifatt;
-  // The under-stock purchase orders (COMPILAO on the purchase Orders page).
-  std::function<void(MOVIMENTI& list)> compilao;
 };
 void SetListHooks(ListHooks hooks);
 const AutoDocHandOff& ListHandOff();
