@@ -2,6 +2,7 @@
 
 #include "accounts/s_bil.h"
 #include "registers/core/prbil.h"
+#include "registers/core/prext.h"
 #include "registers/core/prligio.h"
 #include "registers/core/prriva.h"
 #include "registers/core/register_compile.h"
@@ -89,6 +90,50 @@ TEST_F(ReportsTest, VatRegisterClosesEachPeriodAndOnlyTheSalesRegisterHasTheSett
   text = draw(Register::kPurchases, D(12, 30));
   EXPECT_EQ(Count(text, "Riepilogo I.V.A."), 1u) << "an empty register still closes its period, no annual block";
   EXPECT_EQ(Count(text, "Annuale"), 0u);
+}
+
+TEST_F(ReportsTest, StatementsShowTheRunningBalanceOfCashAccountsAndBalancesCloseEachGroup) {
+  {
+    auto lines = PrepareWorkTable<S_EXTRA>();
+    auto accounts = PrepareWorkTable<S_EXTRA2>();
+    ASSERT_TRUE(lines && accounts);
+    for (const char* code : {"01.01.00001", "02.01.00001"}) {
+      ASSERT_TRUE(accounts->Append());
+      accounts->CONTO(code);
+      accounts->PE("P");
+      accounts->MASTRO(std::string("Mastro ") + code[1]);
+      accounts->STRINO("Mastrino");
+      accounts->SUBCON(std::string("Conto ") + code);
+      accounts->DARE(300);
+      accounts->AVERE(100);
+      accounts->SALDOPRE(200);
+      ASSERT_TRUE(accounts->Commit());
+      ASSERT_TRUE(lines->Append());
+      lines->CONTO(code);
+      lines->CAUSALE(std::string(60, 'w') + " fine");
+      lines->DARE(300);
+      lines->TOT(987.65);
+      ASSERT_TRUE(lines->Commit());
+    }
+    db::OrderSpec order;
+    order.tag = "CodCo";
+    order.key = "CONTO";
+    ASSERT_TRUE(lines->CreateOrder(order) && lines->SetOrder("CodCo"));
+    const std::string file = folders_.program + "PrExt.pdf";
+    accounts->GoTop();
+    ASSERT_TRUE(PREXT(env_.report).STPDF(file, *accounts, *lines, "01/01/24", "31/12/24", "01.01"));
+    const std::string text = PdfText(file);
+    EXPECT_EQ(Count(text, "Scalare"), 1u) << "only the cash account's page";
+    EXPECT_EQ(Count(text, "987,65"), 1u);
+    Has(text, {"Pag. 2", " fine"});
+    accounts->GoTop();
+    const std::string saldi = folders_.program + "PrSald.pdf";
+    ASSERT_TRUE(PRSALD(env_.report).STPDF(saldi, *accounts, "31/12/24"));
+    const std::string balances = PdfText(saldi);
+    EXPECT_EQ(Count(balances, "Saldo Mastrino"), 2u) << "a new mastro closes and reopens its mastrino";
+    EXPECT_EQ(Count(balances, "Saldo Mastro "), 2u);
+    Has(balances, {"200,00", "300,00", "Mastro 2"});
+  }
 }
 
 class BalanceReportTest : public ReportsTest {
