@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "items/core/itcode.h"
 #include "platform/gui/data_browser.h"
@@ -23,6 +24,14 @@
 #include "pricing/sconto.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
+#include "till/askcf.h"
+#include "till/crediti.h"
+#include "till/prcredc.h"
+#include "till/till_db.h"
+#include "documents/form/rcom.h"
+#include "till/serial/terminal_dialog.h"
 #include "ui/help_display.h"
 
 namespace till {
@@ -74,6 +83,7 @@ const TillServices& CurrentTillServices() { return Services(); }
 BANCO::BANCO(const std::string& tillOperator, QWidget* parent, BancoSale::Hooks hooks) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("BANCO");
+  if (!hooks.askBuyer) hooks.askBuyer = [this](const Buyer& preset) { return AskBuyer(this, preset); };
   if (!hooks.newItem && Services().newItem) {
     hooks.newItem = [this](std::string_view code, double qty) { Services().newItem(this, std::string(code), qty); };
   }
@@ -282,13 +292,13 @@ void BANCO::Redraw() {
   const TillControls& c = sale_->Controls();
   const TillServices& s = Services();
   Button("RIMUOVI")->setEnabled(c.rimuovi);
-  Button("STAMPA")->setEnabled(c.stampa && static_cast<bool>(s.slip));
+  Button("STAMPA")->setEnabled(c.stampa);
   Button("INCASSA")->setEnabled(c.incassa);
   Button("ABBANDONA")->setEnabled(c.abbandona);
   Button("AGGIUNGI")->setEnabled(c.aggiungi && static_cast<bool>(s.pickItem));
-  Button("READBC")->setEnabled(c.readbc && static_cast<bool>(s.readTerminal));
+  Button("READBC")->setEnabled(c.readbc);
   Button("FUORIMAG")->setEnabled(c.fuorimag && static_cast<bool>(s.outOfWarehouse));
-  Button("CREDITI")->setEnabled(static_cast<bool>(s.credits));
+  Button("CREDITI")->setEnabled(true);
   code_->setEnabled(c.ccodice);
   customer_->setEnabled(c.cbcli);
   browser_->setEditTriggers(c.browserEditable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -361,23 +371,47 @@ void BANCO::FUORIMAG() {
 }
 
 void BANCO::READBC() {
-  if (!Services().readTerminal) return;
   Button("READBC")->setEnabled(false);
-  const std::string result = Services().readTerminal(this, *this);
+  const auto dialog = [this](const documents::form::TerminalSettings& s) {
+    return RunTerminalDialog(this, s.port, s.carriageReturn, s.connect, s.read, s.end);
+  };
+  const std::string result = documents::form::RCOM(dialog, [this](const std::string& code, double qty) {
+    const bool taken = sale_->SALVARIGA(code, qty);
+    Redraw();
+    return taken;
+  });
   QApplication::processEvents();
   Redraw();
   if (!result.empty()) shell::WARNING(result);
 }
 
 void BANCO::CREDITI() {
-  if (Services().credits) Services().credits(this);
+  auto* window = new till::CREDITI(this);
+  window->setModal(true);
+  window->show();
 }
 
 void BANCO::STAMPA() {
-  if (!Services().slip) return;
   sale_->ScopeToLines();
   if (sale_->Table().Eof()) return;
-  Services().slip(this, *sale_);
+  const std::string customer = sale_->CustomerText();
+  SlipInfo info;
+  info.company = shell::Glob().companyName;
+  if (customer != kNoCustomer && !rt::AllTrim(customer).empty()) {
+    info.customerLine = customer[0] == '>' ? "Gruppo" + rt::AllTrim(customer.substr(1)) : "Cliente " + rt::AllTrim(customer);
+  }
+  info.paymentLine = sale_->PaymentText() == kCredit ? "NON PAGATO" : "Pagamento: " + rt::AllTrim(sale_->PaymentText());
+  info.total = amount_->text().toStdString();
+  info.time = ClockText();
+  const registry::ReportEnv env = registry::ReportEnv::FromRun();
+  const std::string file = env.programFolder + "PrCedC.pdf";
+  PRCEDC slip(env);
+  slip.STPDF(file, sale_->Table(), info);
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    pdf::PROPFILE({file}, "", shell::Glob().settings.copieC, true, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
+    QApplication::processEvents();
+  }
   INCASSA();
 }
 

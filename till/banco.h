@@ -40,12 +40,6 @@ struct TillServices {
   std::function<void(QWidget* owner, const std::string& code, double qty)> newItem;
   // The out-of-warehouse line dialog; nullopt when abandoned.
   std::function<std::optional<OutOfWarehouseLine>(QWidget* owner, const std::string& vatCode)> outOfWarehouse;
-  // The barcode terminal's rows handed to the receiver; the text to warn about.
-  std::function<std::string(QWidget* owner, items::ItemReceiver& receiver)> readTerminal;
-  // The credits window.
-  std::function<void(QWidget* owner)> credits;
-  // The sale slip of the open sale.
-  std::function<void(QWidget* owner, BancoSale& sale)> slip;
 };
 
 void SetTillServices(TillServices services);

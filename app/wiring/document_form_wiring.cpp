@@ -5,6 +5,7 @@
 #include "documents/lists/itemfuorim.h"
 #include "documents/lists/movimenti.h"
 #include "shell/core/msgbox.h"
+#include "till/serial/terminal_dialog.h"
 
 namespace wiring {
 
@@ -51,6 +52,9 @@ void OpenForm(documents::MOVIDOC& table, const documents::lists::FormArgs& args)
 void InstallDocumentForm() {
   documents::form::FormDialogs dialogs;
   dialogs.outOfStockRow = AskOutOfStockRow;
+  dialogs.terminal = [](QWidget* owner, const documents::form::TerminalSettings& s) {
+    return till::RunTerminalDialog(owner, s.port, s.carriageReturn, s.connect, s.read, s.end);
+  };
   documents::form::SetFormDialogs(std::move(dialogs));
   documents::lists::SetDocumentFormOpener(OpenForm);
 }

@@ -59,7 +59,9 @@
 #include "tables/codmt.h"
 #include "tables/pagamenti.h"
 #include "tables/tables_env.h"
+#include "documents/lists/itemfuorim.h"
 #include "till/banco.h"
+#include "till/totalcorr.h"
 #include "till/banco_logic.h"
 #include "ui/help_display.h"
 #include "warehouse/stock/magaver.h"
@@ -171,6 +173,7 @@ std::vector<Command> ProgramCommands() {
       {"BILANCIO_C", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'C'); }},
       {"BILANCIO_E", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'E'); }},
       {"_BANCO", InArea(till::OpenTills)},
+      {"TOTCORR", till::TOTCORR},
   };
 }
 
@@ -200,6 +203,13 @@ till::TillServices TillServices() {
     } else {
       list->show();
     }
+  };
+  services.outOfWarehouse = [](QWidget* owner, const std::string& vat) -> std::optional<till::OutOfWarehouseLine> {
+    documents::lists::ITEMFUORIM dialog(owner, "aa", vat);
+    dialog.exec();
+    if (!dialog.LOK()) return std::nullopt;
+    const documents::lists::FuoriLine& l = *dialog.Line();
+    return till::OutOfWarehouseLine{l.SDESCRIZ, l.SUM, l.NQTA, l.NPREZZO, l.SSCONTO, l.SCODIVA, l.NALIVA, l.STIPO};
   };
   return services;
 }

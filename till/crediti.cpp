@@ -1,0 +1,172 @@
+#include "till/crediti.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/globals.h"
+#include "till/prcredc.h"
+#include "ui/help_display.h"
+
+namespace till {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+rt::Date DateOf(const QLineEdit* edit) { return rt::CTOD(edit->text().toStdString()); }
+
+}  // namespace
+
+CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner), list_(std::move(table)) {
+  setWindowTitle("Crediti su Vendita ad dettaglio");
+  setObjectName("CREDITI");
+  setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowContextHelpButtonHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* root = new QVBoxLayout(this);
+  auto* bar = new QHBoxLayout;
+  const char* const buttons[][2] = {
+      {"AIUTO", "Aiuto"}, {"STAMPA", "Stampa"}, {"INCASSA", "Incassa credito"}, {"ABBANDONA", "Abbandona"}};
+  for (const auto& b : buttons) {
+    auto* button = new QPushButton(b[1], this);
+    button->setObjectName(b[0]);
+    button->setToolTip(b[1]);
+    button->setAutoDefault(false);
+    bar->addWidget(button);
+    if (b[0] == std::string("AIUTO")) bar->addStretch();
+  }
+  root->addLayout(bar);
+  auto* selection = new QHBoxLayout;
+  auto* period = new QGroupBox("Periodo", this);
+  auto* pl = new QHBoxLayout(period);
+  auto* whole = new QPushButton("Intero", period);
+  whole->setObjectName("TUTTEDATE");
+  whole->setAutoDefault(false);
+  from_ = new QLineEdit(period);
+  from_->setObjectName("CFROMDATA");
+  from_->setInputMask("99/99/99");
+  to_ = new QLineEdit(period);
+  to_->setObjectName("CTODATA");
+  to_->setInputMask("99/99/99");
+  auto* dal = new QLabel("&dal", period);
+  dal->setBuddy(from_);
+  auto* al = new QLabel("&al", period);
+  al->setBuddy(to_);
+  pl->addWidget(whole);
+  pl->addWidget(dal);
+  pl->addWidget(from_);
+  pl->addWidget(al);
+  pl->addWidget(to_);
+  selection->addWidget(period);
+  auto* debtor = new QGroupBox("Debitore", this);
+  auto* dl = new QHBoxLayout(debtor);
+  customer_ = new QComboBox(debtor);
+  customer_->setObjectName("CBCLI");
+  std::vector<std::string> debtors(list_.Debtors().begin() + 1, list_.Debtors().end());
+  std::sort(debtors.begin(), debtors.end());
+  customer_->addItem(Q(std::string(kNoDebtor)), Q(std::string(kNoDebtor)));
+  for (const std::string& d : debtors) customer_->addItem(Q(rt::RTrim(d)), Q(d));
+  dl->addWidget(customer_);
+  selection->addWidget(debtor);
+  root->addLayout(selection);
+  rows_ = new QTreeWidget(this);
+  rows_->setObjectName("LWCRED");
+  rows_->setRootIsDecorated(false);
+  rows_->header()->setSectionsMovable(true);
+  root->addWidget(rows_);
+  auto* totalRow = new QHBoxLayout;
+  totalRow->addStretch();
+  total_ = new QLineEdit(this);
+  total_->setObjectName("CTOTALE");
+  total_->setReadOnly(true);
+  auto* totalLabel = new QLabel("Totale selezionato", this);
+  totalLabel->setBuddy(total_);
+  totalRow->addWidget(totalLabel);
+  totalRow->addWidget(total_);
+  root->addLayout(totalRow);
+
+  connect(Button("ABBANDONA"), &QPushButton::clicked, this, &QDialog::close);
+  connect(Button("AIUTO"), &QPushButton::clicked, this, [] { ui::ShowHelpTopic("Credito al dettaglio"); });
+  connect(Button("STAMPA"), &QPushButton::clicked, this, &CREDITI::STAMPA);
+  connect(Button("INCASSA"), &QPushButton::clicked, this, &CREDITI::INCASSA);
+  connect(whole, &QPushButton::clicked, this, &CREDITI::TUTTEDATE);
+  for (QLineEdit* edit : {from_, to_}) {
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+      if (!rt::AllTrim(rt::StrTran(edit->text().toStdString(), "/", "")).empty()) LISTACRE();
+    });
+  }
+  connect(customer_, &QComboBox::activated, this, [this](int) { LISTACRE(); });
+
+  Button("STAMPA")->setEnabled(list_.CanPrint());
+  from_->setText(Q(rt::DTOC(list_.From())));
+  to_->setText(Q(rt::DTOC(rt::Date::Today())));
+  LISTACRE();
+}
+
+QPushButton* CREDITI::Button(const char* name) const { return findChild<QPushButton*>(name); }
+
+void CREDITI::LISTACRE() {
+  const std::string customer = customer_->currentData().toString().toStdString();
+  if (list_.LISTACRE(DateOf(from_), DateOf(to_), customer)) Show();
+}
+
+void CREDITI::Show() {
+  const bool discounts = shell::Glob().settings.sconti;
+  if (!columns_) {
+    QStringList headings{"   Codice", "                              Descrizione", "Q.tà", " Costo "};
+    if (discounts) headings << " Sconto ";
+    headings << "  Totale  ";
+    rows_->setHeaderLabels(headings);
+    columns_ = true;
+  }
+  rows_->clear();
+  for (const CreditRow& r : list_.Rows()) {
+    QStringList cells{Q(r.code), Q(rt::AllTrim(r.description)), Q(r.qty), Q(r.price)};
+    if (discounts) cells << Q(rt::AllTrim(r.discount));
+    cells << Q(r.amount);
+    auto* item = new QTreeWidgetItem(cells);
+    for (int c = 2; c < cells.size(); ++c) item->setTextAlignment(c, Qt::AlignRight);
+    rows_->addTopLevelItem(item);
+  }
+  total_->setText(Q(rt::FormatItalian(list_.Total(), 2, true)));
+  Button("INCASSA")->setEnabled(list_.CanCollect());
+  from_->setText(Q(rt::DTOC(list_.From())));
+  to_->setText(Q(rt::DTOC(list_.To())));
+  const int at = customer_->findData(Q(list_.Customer()));
+  if (at >= 0) customer_->setCurrentIndex(at);
+}
+
+void CREDITI::TUTTEDATE() {
+  list_.TUTTEDATE(rt::Date::Today());
+  Show();
+}
+
+void CREDITI::INCASSA() {
+  list_.INCASSA(rt::Date::Today());
+  Show();
+}
+
+void CREDITI::STAMPA() {
+  const registry::ReportEnv env = registry::ReportEnv::FromRun();
+  const std::string file = env.programFolder + "PrCredC.pdf";
+  list_.ScopeToListed();
+  PRCREDC report(env);
+  report.STPDF(file, list_.Table(), list_.CustomerListed() ? 2 : 1, rt::DTOC(list_.From()), rt::DTOC(list_.To()));
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    pdf::PROPFILE({file}, "", 1, true, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
+  }
+}
+
+}  // namespace till

@@ -1,0 +1,160 @@
+#include "till/totcorr_logic.h"
+
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "till/till_db.h"
+
+namespace till {
+namespace {
+
+const char* const kMonthNames[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
+                                   "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+const char* const kDayNames[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
+
+// The archive in tag DATACOMP, scoped to one kind of record over the period,
+// filtered by site.
+void Scope(VCORRISP& a, const std::string& tr, const std::string& from, const std::string& to,
+           const std::string& site) {
+  a.SetOrder("DATACOMP");
+  a.ClearFilter();
+  if (!site.empty()) {
+    a.SetFilter([site](const db::DbServer& r) {
+      const db::Value v = r.FieldGet("SEDE");
+      const auto* s = std::get_if<std::string>(&v);
+      return s != nullptr && rt::Left(*s, static_cast<long>(rt::Len(site))) == site;
+    }, "SEDE = site");
+  }
+  a.OrderScope(db::DbServer::kTop, tr + from);
+  a.OrderScope(db::DbServer::kBottom, tr + to);
+  a.GoTop();
+}
+
+}  // namespace
+
+rt::Date LUNEDATA(const rt::Date& d) { return d - (DOWIT(d) - 1); }
+rt::Date DOMEDATA(const rt::Date& d) { return d + (7 - DOWIT(d)); }
+
+std::vector<TakingsRow> RevenueRows(VCORRISP& a, const rt::Date& from, const rt::Date& to, const std::string& site) {
+  std::vector<TakingsRow> rows;
+  Scope(a, " ", rt::DTOS(from), rt::DTOS(to), site);
+  std::string code;
+  rt::Date day;
+  bool any = false;
+  while (!a.Eof()) {
+    if (!any || a.CODICE() != code || a.DATA() != day) {
+      TakingsRow r;
+      r.site = a.SEDE();
+      r.day = a.DATA();
+      r.code = a.CODICE();
+      const std::string kind = a.TIPO();
+      r.description = kind == "U"                         ? " >> SCONTI VARI"
+                      : rt::AllTrim(a.CODICE()).empty() ? " -- FUORI MAGAZZINO"
+                                                          : rt::RTrim(a.DESCRIZ());
+      rows.push_back(r);
+      code = a.CODICE();
+      day = a.DATA();
+      any = true;
+    }
+    TakingsRow& r = rows.back();
+    r.qty = rt::Round(r.qty + a.QTA(), 2);
+    r.amount += a.T_PREZZO();
+    r.cost += a.VALORE();
+    if (a.TIPO() == "C") {
+      const std::string composition = a.N_COMP();
+      double cost = 0;
+      while (!a.Eof() && a.N_COMP() == composition) {
+        cost += a.VALORE();
+        a.Skip(1);
+      }
+      r.cost = cost;
+      continue;
+    }
+    a.Skip(1);
+  }
+  return rows;
+}
+
+std::vector<TakingsRow> TakingsRows(VCORRISP& a, const rt::Date& from, const rt::Date& to, const std::string& site) {
+  std::vector<TakingsRow> rows;
+  for (Scope(a, "X", rt::DTOS(from), rt::DTOS(to), site); !a.Eof(); a.Skip(1)) {
+    TakingsRow r;
+    r.site = a.SEDE();
+    r.day = a.DATA();
+    r.amount = a.T_PREZZO();
+    r.payment = a.PAGAMENTO();
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+SalesStatistics Statistics(VCORRISP& a, TakingsKind kind, const rt::Date& fromArg, const rt::Date& toArg,
+                           const std::string& site, const std::string& workingYear) {
+  SalesStatistics s;
+  rt::Date from = fromArg;
+  rt::Date to = toArg;
+  long divisor = 1;
+  switch (kind) {
+    case TakingsKind::kYearly:
+      s.title = "Vendite annuali";
+      s.subtitle = workingYear;
+      s.labels.assign(std::begin(kMonthNames), std::end(kMonthNames));
+      Scope(a, "X", "", "", site);
+      break;
+    case TakingsKind::kMonthly: {
+      s.title = "Vendite mensili ";
+      s.subtitle = kMonthNames[from.Month() - 1];
+      for (int d = 1; d <= rt::Date::DaysInMonth(from.Year(), from.Month()); ++d) s.labels.push_back(std::to_string(d));
+      Scope(a, "X", rt::DTOS(from), rt::DTOS(to), site);
+      break;
+    }
+    case TakingsKind::kWeekly: {
+      from = LUNEDATA(from);
+      to = DOMEDATA(to);
+      divisor = (to - from + 1) / 7;
+      s.title = "Statistica settimanale";
+      s.subtitle = "dal " + rt::DTOC(from) + "  al " + rt::DTOC(to);
+      if (divisor > 1) s.subtitle += "   [" + std::to_string(divisor) + " settimane]";
+      s.labels.assign(std::begin(kDayNames), std::end(kDayNames));
+      Scope(a, "X", rt::DTOS(from), rt::DTOS(to), site);
+      break;
+    }
+    default: {
+      divisor = to - from + 1;
+      s.title = "Statistica oraria";
+      s.subtitle = divisor == 1 ? "giorno " + rt::DTOC(from)
+                                : "dal " + rt::DTOC(from) + "  al " + rt::DTOC(to) + "   [" +
+                                      std::to_string(divisor) + " giorni]";
+      for (int h = 0; h < 24; ++h) s.labels.push_back(std::to_string(h));
+      s.firstColumn = 0;
+      s.endLabel = "24";
+      Scope(a, "X", rt::DTOS(from), rt::DTOS(to), site);
+      break;
+    }
+  }
+  s.takings.assign(s.labels.size(), 0);
+  s.counts.assign(s.labels.size(), 0);
+  for (; !a.Eof(); a.Skip(1)) {
+    const rt::Date d = a.DATA();
+    size_t column = 0;
+    switch (kind) {
+      case TakingsKind::kYearly: column = static_cast<size_t>(d.Month() - 1); break;
+      case TakingsKind::kMonthly: column = static_cast<size_t>(d.Day() - 1); break;
+      case TakingsKind::kWeekly: column = static_cast<size_t>(DOWIT(d) - 1); break;
+      default: column = static_cast<size_t>(rt::Val(rt::Left(a.ORA(), 2))); break;
+    }
+    if (column >= s.labels.size() || d.IsEmpty()) continue;
+    s.takings[column] += a.T_PREZZO();
+    s.counts[column] += 1;
+  }
+  if ((kind == TakingsKind::kWeekly || kind == TakingsKind::kHourly) && divisor > 0) {
+    for (size_t c = 0; c < s.labels.size(); ++c) {
+      if (s.counts[c] > 0) {
+        s.takings[c] /= static_cast<double>(divisor);
+        s.counts[c] /= static_cast<double>(divisor);
+      }
+    }
+  }
+  return s;
+}
+
+}  // namespace till
