@@ -135,3 +135,52 @@ TEST_F(FinishTest, LotLabelsNeverCarryAnotherRowsLotCode) {
 
 }  // namespace
 }  // namespace documents::form
+
+namespace documents::form {
+namespace {
+
+TEST_F(FinishTest, StatisticsFollowTheKindAndTheLastPurchaseDate) {
+  struct Case {
+    const char* causale;
+    int lastPurchaseDay;  // ULT_ACQ in March; 0 none
+    double qtaVend, totVend, qtaAcq, totAcq;
+    bool lastUpdated;
+  };
+  const Case cases[] = {
+      {"BVN", 0, -2, -24, 0, 0, false},  // a sales credit note lowers the sales
+      {"BAD", 5, 0, 0, 2, 24, false},    // a purchase dated before the last one keeps it
+      {"BAD", 1, 0, 0, 2, 24, true},     // one of the same day takes it
+      {"BAN", 0, 0, 0, -2, -24, false},  // a purchase credit note lowers the purchases
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.causale + std::to_string(c.lastPurchaseDay));
+    const std::string code = std::to_string(++n);
+    AddItem(code, 100, 1000);
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(testsupport::Code(code), 20))));
+    if (c.lastPurchaseDay != 0) {
+      ASSERT_TRUE(it.RLock());
+      it.ULT_ACQ(Day(3, c.lastPurchaseDay));
+      it.NDOC_A("OLD");
+      it.Commit();
+      it.Unlock();
+    }
+    const std::string side(1, c.causale[1]), kind(1, c.causale[2]);
+    const uint32_t recno = AddDocument(c.causale, side == "V" ? "ROSSI SPA" : "VERDI FORNITURE", {{code, 3, 12}});
+    MoviformLogic form;
+    form.Open(Params(side, kind, recno));
+    ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 5));
+    ASSERT_EQ(form.SALVA(), "");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(testsupport::Code(code), 20))));
+    EXPECT_DOUBLE_EQ(it.QTA_VEND(), c.qtaVend);
+    EXPECT_DOUBLE_EQ(it.TOT_VEND(), c.totVend);
+    EXPECT_DOUBLE_EQ(it.QTA_ACQ(), c.qtaAcq);
+    EXPECT_DOUBLE_EQ(it.TOT_ACQ(), c.totAcq);
+    EXPECT_EQ(rt::AllTrim(it.NDOC_A()) == "1", c.lastUpdated);
+  }
+}
+
+}  // namespace
+}  // namespace documents::form

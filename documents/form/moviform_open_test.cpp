@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "documents/form/doc_texts.h"
+#include "documents/form/form_test_support.h"
+#include "documents/store/kinds.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::FormTest;
+using testsupport::N;
+using testsupport::T;
+
+class OpenTest : public FormTest {
+ protected:
+  void Set(uint32_t recno, const char* field, const db::Value& v) {
+    MOVIDOC h;
+    h.GoTo(recno);
+    ASSERT_TRUE(h.RLock());
+    ASSERT_TRUE(h.FieldPut(field, v));
+    h.Commit();
+    h.Unlock();
+  }
+};
+
+TEST_F(OpenTest, WhoMayEditAClosedPrintedOrOpeningStockDocument) {
+  struct Case {
+    const char* rights;
+    const char* stato;
+    const char* st2;
+    bool openingStock;
+    int answer;  // -1 no question, 0 No, 1 Yes
+    bool editable;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"Z", "V", " ", false, -1, true, 0},  {"M", "V", " ", false, -1, false, 0},
+      {"M", "R", "P", false, -1, false, 0}, {"M", "R", " ", false, -1, true, 0},
+      {"Z", "R", " ", true, 0, false, 0},   {"Z", "R", " ", true, 1, true, 0},
+      {"M", "R", " ", true, -1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rights) + c.stato + c.st2 + (c.openingStock ? " giacenza" : ""));
+    sink_.Clear();
+    const uint32_t recno = AddDocument(c.openingStock ? "__C" : "BVD", "ROSSI SPA", {}, c.stato);
+    Set(recno, "ST2", T(c.st2));
+    if (c.openingStock) Set(recno, "NUMPROT", T(ProtocolKey("0")));
+    shell::Glob().rightsLetter = c.rights;
+    if (c.answer >= 0) sink_.AnswerNext(c.answer == 1);
+    MoviformLogic form;
+    form.Open(Params("V", c.openingStock ? "C" : "D", recno));
+    EXPECT_EQ(form.State().LMODIFICABILE, c.editable);
+    EXPECT_EQ(form.State().look.readOnlyGrid, !c.editable);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), static_cast<size_t>(c.warnings));
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    form.ABBANDONA();
+  }
+}
+
+TEST_F(OpenTest, AStoredSalesInvoiceShowsItsNumberWithTheYearAndItsType) {
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {}, "R", "12");
+  Set(recno, "CODFAT", T("TD24"));
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  EXPECT_EQ(form.State().ctl.CNUMDOC, "12/" + shell::Glob().workingYear);
+  EXPECT_EQ(form.State().ctl.CCAUSALE.substr(0, 4), "TD24");
+  EXPECT_EQ(form.State().look.caption, "Modifica Fattura  Vendite");
+  MoviformLogic purchase;
+  purchase.Open(Params("A", "F", AddDocument("BAF", "VERDI FORNITURE", {}, "R", "12")));
+  EXPECT_EQ(purchase.State().ctl.CNUMDOC, "12");
+}
+
+TEST_F(OpenTest, TheRowCounterIsTheHighestOfTheRows) {
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA",
+                                     {{"", 1, 1, "", "P", "", 22, "", 3}, {"", 1, 1, "", "P", "", 22, "", 10},
+                                      {"", 1, 1, "10+5", "P", "", 22, "", 7}});
+  MoviformLogic form;
+  form.Open(Params("V", "D", recno));
+  EXPECT_EQ(form.State().CULTRIGA, "   10");
+  // A discounted row keeps the discount column although the setting is off.
+  EXPECT_TRUE(form.State().look.discountColumn);
+}
+
+TEST_F(OpenTest, AnOperatorKeptFromAmountsSeesNoneInOtherMovements) {
+  shell::Glob().rightsLetter = "A";
+  const uint32_t recno = AddDocument("S_C", "ROSSI SPA", {});
+  FormParams p = Params("_", "C", recno);
+  p.opener = kOpenerOtherMovements;
+  MoviformLogic form;
+  form.Open(p);
+  EXPECT_FALSE(form.State().LIMPORTI);
+  EXPECT_FALSE(form.State().look.amountColumns);
+  form.ABBANDONA();
+  Set(recno, "DCAUSAL", T(documents::kOpeningStockText));
+  MoviformLogic opening;
+  opening.Open(p);
+  EXPECT_TRUE(opening.State().LIMPORTI);
+}
+
+TEST_F(OpenTest, StateTextsAndKindTextsFollowSideKindAndState) {
+  struct Case {
+    const char* side;
+    const char* kind;
+    const char* stato;
+    const char* text;
+    char colour;
+  };
+  const Case cases[] = {
+      {"A", "O", "G", "da emettere", 'Y'}, {"V", "O", "G", "da ricevere", 'Y'}, {"V", "O", "Z", "respinto", 'K'},
+      {"V", "F", "R", "da incassare", 'R'}, {"A", "F", "V", "pagata", 'G'},     {"V", "D", "V", "evaso", 'G'},
+      {"V", "N", "R", "da pagare", ' '},
+  };
+  for (const Case& c : cases) {
+    MoviformLogic form;
+    form.PREINIT(Params(c.side, c.kind));
+    form.State().CSTATO = c.stato;
+    form.SETCAPTION();
+    EXPECT_EQ(form.State().look.stateText, c.text) << c.side << c.kind << c.stato;
+    EXPECT_EQ(form.State().look.stateColour, c.colour) << c.side << c.kind << c.stato;
+  }
+  EXPECT_EQ(CAU2DES(""), "");
+  EXPECT_EQ(CAU2DES("C"), "");
+  EXPECT_EQ(KindName("N"), "Nota di credito ");
+}
+
+TEST_F(OpenTest, GridAmountsRoundByTheDecimalSettings) {
+  AddDocument("BVD", "ROSSI SPA", {{"", 3, 10, "10+5"}, {"", 2.6, 10}, {"", 1, 10, "33.333"}, {"", 4, 0, "10"}});
+  GIORMAG g({}, true, true);
+  auto& s = shell::Glob().settings;
+  s.twoDeci = true;
+  s.quantityDecimals = 1;
+  g.GoTo(1);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 25.65);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIVA(g), 5.64);
+  g.GoTo(2);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 26);
+  s.quantityDecimals = 0;
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 30);
+  s.twoDeci = false;
+  g.GoTo(3);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 6.6667);
+  g.GoTo(4);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 0);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIVA(g), 0);
+}
+
+}  // namespace
+}  // namespace documents::form
