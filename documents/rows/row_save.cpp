@@ -1,0 +1,373 @@
+#include "documents/rows/row_save.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "data/lockr.h"
+#include "data/record_write.h"
+#include "documents/extra/extrig.h"
+#include "documents/lines/giormag.h"
+#include "items/core/barcode.h"
+#include "items/core/item_settings.h"
+#include "items/core/itcode.h"
+#include "items/core/lookups.h"
+#include "items/logic/auto_item.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/fcosto.h"
+#include "pricing/sconto.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/rwvalini.h"
+#include "shell/core/strhelp.h"
+#include "tables/core/lookups.h"
+#include "warehouse/core/qta4sede.h"
+
+namespace documents {
+namespace {
+
+constexpr unsigned kItemLockSeconds = 10;
+// The record number MODQP matches the not yet written row by.
+constexpr uint32_t kPendingRow = std::numeric_limits<uint32_t>::max();
+constexpr int kQtyDecimals = 3;
+
+char Letter(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
+
+std::string KindCaption(char kind) {
+  switch (kind) {
+    case 'O':
+      return "L'ordine ";
+    case 'D':
+      return "Il documento di trasporto ";
+    case 'F':
+      return "La fattura ";
+    case 'N':
+      return "La nota di credito ";
+    default:
+      return "Il movimento ";
+  }
+}
+
+bool Ask(const RowSaveForm& form, const std::string& question) {
+  return form.conferma ? form.conferma(question) : shell::CONFERMA(question);
+}
+
+// The value of pair `i` of an e-invoice line, "" when missing.
+std::string LineValue(const XmlLine& line, size_t i) { return i < line.size() ? line[i].second : std::string(); }
+
+class RowSave {
+ public:
+  RowSave(RowSaveForm& form, const RowItem& item, const items::RowRequest& row)
+      : form_(form), item_(item), row_(row), side_(Letter(form.ccaus, 1)), kind_(Letter(form.ccaus, 2)) {}
+
+  RowSaveResult Run() {
+    if (form_.clearCode) form_.clearCode();
+    result_.ok = Checks() && Lookup();
+    if (form_.finish) form_.finish(result_.noPrice);
+    return result_;
+  }
+
+ private:
+  // Steps before the item: the header in use, the first save, the links.
+  bool Checks() {
+    if (form_.lbloccato) {
+      shell::WARNING("Il Movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !");
+      return false;
+    }
+    if (form_.nfase == 0) {
+      const std::string text = form_.salva ? form_.salva() : std::string("Salvataggio non disponibile");
+      if (!text.empty()) {
+        // "1": the user declined a possible duplicate and has been asked already.
+        if (text != "1") shell::ERROR(text);
+        return false;
+      }
+    }
+    if (!rt::AllTrim(form_.identiprot).empty() && !row_.flag) {
+      if (kind_ == 'O') {
+        shell::ERROR("L'ordine è stato evaso, la modifica sarà possibile\rsolo dal documento correlato !");
+        return false;
+      }
+      if (kind_ == 'D') carriedFprot_ = rt::AllTrim(form_.currentFprot);
+      const std::string question = KindCaption(kind_) + "risulta correlat" +
+                                   ((kind_ == 'F' || kind_ == 'N') ? "a" : "o") + " ad altri movimenti." + "\r" +
+                                   "\r" + "Vuoi comunqe effettuare la modifica?";
+      const bool yes = Ask(form_, question);
+      if (form_.clearCode) form_.clearCode();
+      if (!yes) return false;
+      linked_ = true;
+    }
+    if (!rt::AllTrim(form_.ccomprot).empty()) {
+      // The job-order update is not available: a row would be stored
+      // without its effect on the job order.
+      shell::ERROR("Le righe dei documenti di una commessa non sono ancora disponibili.");
+      return false;
+    }
+    return true;
+  }
+
+  bool Lookup() {
+    std::optional<items::ITEMS> own;
+    items::ITEMS* table = item_.table;
+    if (table == nullptr) {
+      own.emplace();
+      table = &*own;
+    }
+    if (!table->IsOpen()) return false;  // the open check told the user
+    bool found = false;
+    if (item_.table != nullptr) {
+      table->SetOrder("CODICE");
+      found = !table->Eof();
+      code_ = table->CODICE();
+    } else if (item_.line != nullptr) {
+      XmlLine& line = *item_.line;
+      code_ = rt::AllTrim(LineValue(line, 2));
+      const std::string type = rt::AllTrim(LineValue(line, 1));
+      if (code_.empty()) {
+        found = false;
+      } else if (type == "EAN" || rt::Len(code_) == 13) {
+        found = FindEan(*table, code_);
+        if (line.size() > 1) line[1].second = "EAN";
+      } else {
+        found = table->SetOrder("CodFor") && table->Seek(db::Value(code_)) && !table->Eof() &&
+                rt::AllTrim(table->COD_FOR()) == code_;
+        table->SetOrder("CODICE");
+      }
+    } else {
+      code_ = item_.code;
+      found = items::FindCode(*table, code_);
+    }
+    if (!found) return Unknown(*table);
+    return Item(*table);
+  }
+
+  bool Unknown(items::ITEMS& table) {
+    if (rt::AllTrim(form_.cautoit).empty()) {
+      form_.cautoit = rt::AllTrim(shell::RWVALINI(false, false, {{"Term", "AutoIt", {}}})[0]);
+    }
+    const std::string autoIt = rt::AllTrim(form_.cautoit);
+    if (autoIt == "2" && form_.receiver != nullptr && !rt::AllTrim(code_).empty()) {
+      return items::AUTO_ITEM(*form_.receiver, table, items::ITCODE(code_), row_.quantity);
+    }
+    if (autoIt == "1" && form_.nuovoItem) return form_.nuovoItem(item_, row_.quantity);
+    return true;
+  }
+
+  // Steps from a found item to the written row.
+  bool Item(items::ITEMS& table) {
+    const std::string itemKind = rt::AllTrim(table.TIPO());
+    const std::string descr = items::ITDES(table);
+    if (side_ == 'A' && kind_ != '_' && itemKind == "C") {
+      shell::ERROR("Non è possibile effettuare operazioni di acquisto con Articoli complessi !");
+      return false;
+    }
+    const int nb = items::ItemCodeLength();
+    if (rt::SubStr(table.CODICE(), nb + 1, 1) == "_" && !(side_ == 'A' && kind_ == 'O')) {
+      shell::ERROR("Articoli con codice temporaneo possono essere inseriti solo in ordini di acquisto !");
+      return false;
+    }
+    if (itemKind == "C") {
+      // The components come from the bill of materials, which is not available.
+      shell::ERROR("L' articolo " + descr + " è un articolo complesso:\rla distinta base non è ancora disponibile.");
+      return false;
+    }
+    quantity_ = row_.quantity;
+    if (form_.ncasca >= 2) quantity_ = -quantity_;
+    if (!CheckStock(table, itemKind, descr)) return false;
+    return Write(table, itemKind);
+  }
+
+  // The item is locked while its stock is read; MODQP locks it again to move it.
+  bool CheckStock(items::ITEMS& table, const std::string& itemKind, const std::string& descr) {
+    const uint32_t recno = table.RecNo();
+    if (!data::LOCKR(table, kItemLockSeconds)) {
+      shell::WARNING(data::InUseMessage("L' articolo " + descr + " è utilizzato da un altro utente", table, recno) +
+                     "." + "\r" + "Non è possibile variarne la giacenza.");
+      return false;
+    }
+    double availability = 0;
+    double siteAvailability = 0;
+    const std::string site = side_ == 'I' ? rt::AllTrim(form_.ccbnome) : rt::AllTrim(form_.csede);
+    if (itemKind == "I" || itemKind == "B") {
+      table.GoTo(recno);
+      const double giacenza = table.GIACENZA();
+      availability = giacenza + (form_.ncasca != 0 ? quantity_ : 0);
+      const warehouse::SiteStock s = warehouse::TESTQ4SEDE(code_, site);
+      siteAvailability = (s.untracked ? giacenza : s.qty) + quantity_;
+    }
+    data::UNLOCKR(table);
+    table.GoTo(recno);
+    if (form_.ncasca >= 2 && kind_ != 'O' && !shell::Glob().settings.giacenzaMeno &&
+        (rt::Round(availability, kQtyDecimals) < 0 || rt::Round(siteAvailability, kQtyDecimals) < 0)) {
+      if (form_.clearCode) form_.clearCode();
+      shell::ERROR("L' articolo " + descr + " non è disponibile" +
+                   (rt::Round(availability, kQtyDecimals) < 0 ? std::string(".") : "\rnella sede " + site));
+      return false;
+    }
+    return true;
+  }
+
+  bool Write(items::ITEMS& table, const std::string& itemKind) {
+    pricing::PriceData price = pricing::FCOSTO(table, form_.nome, std::string(1, side_));
+    const double rate = tables::IVACOD2ALI(price.codIva);
+    const std::string model = rt::AllTrim(table.MOD());
+    if (price.price == 0 && !model.empty() && model == rt::AllTrim(form_.cmodprec)) {
+      if (Ask(form_, "Il modello dell'articolo corrisponde al modello\rdell' articolo precedente.\r\rAnche il prezzo ( " +
+                         rt::AllTrim(rt::Str(form_.nprezprec, 12, 2)) + " ) corrisponde ?")) {
+        price.price = form_.nprezprec;
+      }
+    }
+    if (!row_.discount.empty()) {
+      price.sconto = row_.discount;
+      price.nsconto = pricing::SCONTO2N(row_.discount);
+    }
+    const double absQty = std::abs(quantity_);
+    const double listuff = row_.unitPrice != 0 ? row_.unitPrice : price.price;
+    const bool salesOrder = side_ == 'V' && kind_ == 'O';
+    double costoC = 0;
+    double costoS = 0;
+    double costoV = 0;
+    if (form_.ncasca != 2 && !salesOrder) {
+      costoC = pricing::TOTSCN(row_.unitPrice != 0 ? row_.unitPrice : price.cost, 1, price.nsconto);
+    } else {
+      costoS = price.cost;
+      if (side_ == 'V') costoV = pricing::TOTSCN(row_.unitPrice != 0 ? row_.unitPrice : price.price, 1, price.nsconto);
+    }
+    const LineKind lineKind = LineKindOf(itemKind, table.DESCRIZ());
+    std::string descr;
+    std::vector<std::string> xmlDescr;
+    if (item_.line != nullptr) {
+      xmlDescr = shell::CUTSTRN(LineValue(*item_.line, 3), 60);
+      descr = xmlDescr.empty() ? std::string() : xmlDescr.front();
+    } else {
+      descr = items::ITDES(table) + items::SizeColourSuffix(table);
+    }
+    descr = rt::Left(descr, 60);
+    const std::string mark = StockMarkOf(form_.ccaus, form_.cstato, form_.ccomprot);
+    const std::string next = items::CODICE1(form_.cnriga, kRowCounterWidth);
+    const std::string nextrig = RowKey(form_.cnumprot, static_cast<int>(rt::Val(next)));
+    const std::string itemCode = table.CODICE();
+    const double unitCost = side_ == 'V' ? price.cost : 0;
+    result_.noPrice = price.price == 0;
+
+    RowEntry entry;
+    entry.state = 2;
+    entry.recno = kPendingRow;
+    entry.code = itemCode;
+    entry.descr = descr;
+    entry.priceNow = listuff;
+    entry.discNow = price.sconto;
+    entry.unitCost = unitCost;
+    entry.aliIva = rate;
+    entry.tipo = lineKind.tipo;
+    entry.nextrig = nextrig;
+
+    // Stock first: a refusal there (its lock or the stock) leaves nothing written.
+    if (!MoveStock(entry, absQty, mark)) return false;
+    entry.qtyNow = absQty;
+
+    GIORMAG lines;
+    const std::optional<std::string> chain = GIORMAG::ChainField(form_.ccaus);
+    const std::string protField = Letter(form_.ccaus, 0) == 'B' ? chain.value_or("") : "APROT";
+    const std::string protocol = rt::PadL(rt::AllTrim(form_.cnumprot), 12);
+    const bool written =
+        lines.IsOpen() && !protField.empty() &&
+        data::AppendRecord(lines, [&](db::DbServer&) {
+          bool ok = lines.PutText(protField, protocol);
+          if (linked_ && !carriedFprot_.empty()) ok = ok && lines.FPROT(rt::PadL(carriedFprot_, 12));
+          ok = ok && lines.CODICE(itemCode) && lines.DESCRIZ(descr) && lines.UNITA(table.UNITA()) &&
+               lines.QTA(absQty) && lines.LISTUFF(listuff) && lines.SCONTO(rt::Left(price.sconto, 24)) &&
+               lines.TIPO(lineKind.tipo) && lines.NEXTRIG(nextrig) && lines.COD_IVA(price.codIva) &&
+               lines.ALI_IVA(rate) && lines.M(mark) && lines.COMPROT(form_.ccomprot);
+          if (costoC != 0) ok = ok && lines.COSTO_C(costoC);
+          if (costoS != 0) ok = ok && lines.COSTO_S(costoS);
+          if (costoV != 0) ok = ok && lines.COSTO_V(costoV);
+          if (!lineKind.o.empty()) ok = ok && lines.O(lineKind.o);
+          return ok;
+        }) == data::WriteResult::kWritten;
+    if (!written) {
+      UndoStock(entry, mark);
+      shell::ERROR("Non è stato possibile salvare la riga dell' articolo " + rt::AllTrim(descr) + ".");
+      return false;
+    }
+    entry.recno = lines.RecNo();
+    if (row_.extendedDescription && !rt::AllTrim(table.DEXT()).empty()) entry.extRecno = Extension(table, nextrig, xmlDescr);
+
+    form_.cnriga = rt::PadL(rt::AllTrim(next), kRowCounterWidth);
+    form_.cmodprec = table.MOD();
+    form_.nprezprec = price.price;
+    if (form_.arighe != nullptr) form_.arighe->push_back(entry);
+    if (!result_.noPrice && side_ == 'V' && costoV < price.cost && Letter(form_.ccaus, 0) == 'B' && form_.sottoCosto) {
+      form_.sottoCosto(rt::AllTrim(itemCode), rt::AllTrim(descr));
+    }
+    result_.written = true;
+    result_.recno = entry.recno;
+    result_.nextrig = nextrig;
+    return true;
+  }
+
+  std::string CounterSite() const { return side_ == 'I' && kind_ == '_' ? rt::AllTrim(form_.ccbnome) : ""; }
+
+  bool MoveStock(RowEntry& entry, double absQty, const std::string& mark) {
+    std::vector<RowEntry> rows{entry};
+    std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, absQty, 0, "", kOpChange, 0, 0, mark}};
+    return MODQP(changes, rows, std::string(1, side_), std::string(1, kind_), form_.csede, CounterSite(),
+                 form_.ncasca);
+  }
+
+  void UndoStock(RowEntry entry, const std::string& mark) {
+    std::vector<RowEntry> rows{entry};
+    std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, 0, 0, "", kOpChange, 0, 0, mark}};
+    MODQP(changes, rows, std::string(1, side_), std::string(1, kind_), form_.csede, CounterSite(), form_.ncasca);
+  }
+
+  uint32_t Extension(const items::ITEMS& table, const std::string& nextrig, const std::vector<std::string>& xmlDescr) {
+    EXTRIG ext;
+    if (!ext.IsOpen()) return 0;
+    std::string text;
+    if (item_.line != nullptr) {
+      for (size_t i = 1; i < xmlDescr.size(); ++i) text += xmlDescr[i];
+    } else {
+      text = table.DEXT();
+    }
+    if (data::AppendRecord(ext, [&](db::DbServer&) { return ext.NRIGA(nextrig) && ext.DEXT(text); }) !=
+        data::WriteResult::kWritten) {
+      shell::WARNING("La descrizione estesa della riga non è stata salvata.");
+      return 0;
+    }
+    return ext.RecNo();
+  }
+
+  RowSaveForm& form_;
+  const RowItem& item_;
+  const items::RowRequest& row_;
+  const char side_;
+  const char kind_;
+  RowSaveResult result_;
+  std::string code_;
+  double quantity_ = 0;
+  bool linked_ = false;
+  std::string carriedFprot_;
+};
+
+}  // namespace
+
+bool FindEan(items::ITEMS& table, std::string_view ean) {
+  const std::string wanted = rt::AllTrim(ean);
+  if (wanted.empty() || !table.IsOpen() || !table.SetOrder("CODICE")) return false;
+  // The whole code, as the item code field holds it.
+  for (const std::string& code : {items::ITCODE(wanted), rt::PadL(wanted, items::ItemCodeLength())}) {
+    if (items::FindCode(table, code) && rt::AllTrim(table.CODICE()) == wanted) return true;
+  }
+  // The item whose EAN-13 is the reading: its first 12 digits are the code
+  // padded with zeros, the 13th their check digit.
+  if (!items::Ean13Valid(wanted)) return false;
+  return items::FindCode(table, items::ITCODE(wanted.substr(0, 12))) &&
+         items::CHECKEAN(rt::AllTrim(table.CODICE())) == wanted;
+}
+
+RowSaveResult SALVARIGA(RowSaveForm& form, const RowItem& item, const items::RowRequest& row) {
+  return RowSave(form, item, row).Run();
+}
+
+}  // namespace documents
