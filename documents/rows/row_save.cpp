@@ -8,6 +8,7 @@
 #include "data/record_write.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
+#include "documents/rows/row_letters.h"
 #include "items/core/barcode.h"
 #include "items/core/item_settings.h"
 #include "items/core/itcode.h"
@@ -27,12 +28,13 @@
 namespace documents {
 namespace {
 
+using rows::kQtyDecimals;
+using rows::Letter;
+using rows::Net;
+
 constexpr unsigned kItemLockSeconds = 10;
 // The record number MODQP matches the not yet written row by.
 constexpr uint32_t kPendingRow = std::numeric_limits<uint32_t>::max();
-constexpr int kQtyDecimals = 3;
-
-char Letter(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
 
 std::string KindCaption(char kind) {
   switch (kind) {

@@ -1,0 +1,364 @@
+#include "documents/rows/evadoc.h"
+
+#include <optional>
+#include <utility>
+
+#include "data/lockr.h"
+#include "data/record_write.h"
+#include "documents/core/nprot.h"
+#include "documents/extra/extrig.h"
+#include "documents/lines/giormag.h"
+#include "documents/rows/row_letters.h"
+#include "documents/store/movidoc.h"
+#include "items/core/item_settings.h"
+#include "items/core/itcode.h"
+#include "items/core/items.h"
+#include "items/core/lookups.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace documents {
+namespace {
+
+using rows::kQtyDecimals;
+using rows::Letter;
+using rows::Net;
+
+constexpr unsigned kRowLockSeconds = 2;
+constexpr unsigned kHeaderLockSeconds = 3;
+
+// The values of a record's fields but the first (an extension's NRIGA).
+using Values = std::vector<std::pair<std::string, db::Value>>;
+
+// What the row pass does with one snapshot entry, worked out before any write.
+struct Work {
+  size_t entry = 0;
+  uint32_t recno = 0;
+  bool component = false;
+  double taken = 0;  // 0 deletes the row
+  double own = 0;    // its quantity in the new document
+  double open = 0;
+  std::string unita, codIva, tipo, noV, nextrig, m, comprot, riford, chainProt;
+  bool lu2 = false;
+  double uc = 0;
+  Values ext;
+  SourceDoc* source = nullptr;  // where its open quantity goes, when any
+  uint32_t mappedSource = 0;    // opened with sources: the source row that keeps the taken quantity
+};
+
+class Evadoc {
+ public:
+  Evadoc(FulfilForm& form, char chain)
+      : form_(form),
+        chain_(chain),
+        class_(Letter(form.ccaus, 0)),
+        side_(Letter(form.ccaus, 1)),
+        kind_(Letter(form.ccaus, 2)),
+        chainField_(std::string(1, chain) + "PROT"),
+        protocol_(rt::PadL(rt::AllTrim(form.cnumprot), 12)) {}
+
+  std::string Run() {
+    if (form_.arighe == nullptr || form_.adocorig == nullptr || !rows_.IsOpen() || !out_.IsOpen() ||
+        !heads_.IsOpen() || !newHeads_.IsOpen() || !ext_.IsOpen()) {
+      return "n";  // the open checks told the user
+    }
+    ext_.SetOrder("NRIGA");
+    const bool ok = Plan() && LockAndNumber() && Stock();
+    if (!ok) {
+      GiveBack();
+      data::UNLOCKR(rows_);
+      data::UNLOCKR(heads_);
+      return "n";
+    }
+    Write();
+    data::UNLOCKR(rows_);
+    data::UNLOCKR(heads_);
+    if (chain_ == 'O' && !form_.lmultiorig && !rt::AllTrim(form_.cnumprot).empty() &&
+        !rt::AllTrim(form_.expenseCode).empty() && form_.addExpense) {
+      form_.addExpense(form_.expenseCode);
+    }
+    return "l";
+  }
+
+ private:
+  std::vector<RowEntry>& Rows() { return *form_.arighe; }
+
+  static bool Removed(const RowEntry& e) { return e.state == 1 || e.state == 3; }
+
+  SourceDoc* SourceOf(std::string_view protocol) {
+    const std::string p = rt::AllTrim(protocol);
+    if (p.empty()) return nullptr;
+    for (SourceDoc& d : *form_.adocorig) {
+      if (rt::AllTrim(d.protocol) == p) return &d;
+    }
+    return nullptr;
+  }
+
+  uint32_t MappedSource(uint32_t recno) const {
+    if (form_.arigorig == nullptr) return 0;
+    for (const SourceRow& r : *form_.arigorig) {
+      if (r.newRecno == recno) return r.sourceRecno;
+    }
+    return 0;
+  }
+
+  // Reads every row and its extension, works out quantities and unit costs.
+  bool Plan() {
+    const int nb = items::ItemCodeLength();
+    items::ITEMS itemsTable({}, true, true);
+    itemsTable.SetOrder("CODICE");
+    double complexTaken = 0;
+    double complexSource = 0;
+    for (size_t i = 0; i < Rows().size(); ++i) {
+      RowEntry& e = Rows()[i];
+      if (side_ == 'V' && rt::AllTrim(e.tipo) != "C") {
+        e.unitCost = 0;
+        if (items::FindCode(itemsTable, e.code)) {
+          e.unitCost = itemsTable.VALOR_M() > 0 ? itemsTable.VALOR_M() : itemsTable.COSTO_ULT();
+        }
+      }
+      // Rows removed in the form move nothing and are not fulfilled.
+      if (Removed(e)) continue;
+      rows_.GoTo(e.recno);
+      if (rows_.Eof() || rows_.Deleted()) continue;
+      const bool marked = rt::SubStr(rows_.CODICE(), nb + 1, 1) == "_";
+      if (rt::AllTrim(e.noV).empty()) {
+        changes_.push_back(
+            ChangeEntry{e.recno, marked ? 0 : rows_.QTA(), rows_.LISTUFF(), rows_.SCONTO(), kOpFulfil, 0, 0, rows_.M()});
+      }
+      Work w;
+      w.entry = i;
+      w.recno = e.recno;
+      w.component = !rt::AllTrim(rows_.NO_V()).empty();
+      if (!w.component) {
+        w.taken = rows_.QTA();
+        w.own = w.taken;
+        complexTaken = w.taken;
+        complexSource = e.qtyNow;
+      } else {
+        w.own = rt::IsZero(complexSource, kQtyDecimals) ? 0 : e.qtyNow * complexTaken / complexSource;
+        w.taken = w.own;
+      }
+      w.open = rt::Round(e.qtyNow - w.own, kQtyDecimals);
+      if (marked) w.taken = 0;
+      w.unita = rows_.UNITA();
+      w.lu2 = rows_.LU2();
+      w.uc = rows_.UC();
+      w.codIva = rows_.COD_IVA();
+      w.tipo = rows_.TIPO();
+      w.noV = rows_.NO_V();
+      w.nextrig = rows_.NEXTRIG();
+      w.m = rows_.M();
+      w.comprot = rows_.COMPROT();
+      w.riford = rows_.RIFORD();
+      w.chainProt = rows_.Text(chainField_);
+      if (!rt::AllTrim(w.comprot).empty()) {
+        shell::ERROR("Le righe di una commessa non possono ancora essere evase.");
+        return false;
+      }
+      if (ext_.Seek(db::Value(rt::PadR(w.nextrig, 17))) && !ext_.Eof() && ext_.NRIGA() == rt::PadR(w.nextrig, 17)) {
+        for (const data::FieldDef& f : ext_.Def().fields) {
+          if (f.name != "NRIGA") w.ext.emplace_back(std::string(f.name), ext_.FieldGet(f.name));
+        }
+      }
+      if (w.open > 0) {
+        w.source = SourceOf(form_.lmultiorig ? w.riford : w.chainProt);
+        if (form_.lmultiorig) w.mappedSource = MappedSource(w.recno);
+      }
+      work_.push_back(std::move(w));
+    }
+    return true;
+  }
+
+  bool RowInUse() {
+    shell::WARNING("Una riga del documento è utilizzata da un altro operatore." + std::string("\r") +
+                   "Provare l' evasione più tardi.");
+    return false;
+  }
+
+  // Every lock and every protocol before the first write.
+  bool LockAndNumber() {
+    for (const Work& w : work_) {
+      if (!data::LOCKRR(rows_, kRowLockSeconds, w.recno)) return RowInUse();
+      if (w.mappedSource != 0 && !data::LOCKRR(rows_, kRowLockSeconds, w.mappedSource)) return RowInUse();
+    }
+    for (const Work& w : work_) {
+      if (w.source == nullptr || !rt::AllTrim(w.source->residualProtocol).empty() || Numbered(w.source)) continue;
+      if (!data::LOCKRR(heads_, kHeaderLockSeconds, w.source->recno)) {
+        shell::WARNING(data::InUseMessage("Il documento di origine è utilizzato da un altro operatore.", heads_,
+                                          w.source->recno) +
+                       "\rProvare l' evasione più tardi.");
+        return false;
+      }
+      const std::optional<std::string> p = NPROT("1");
+      if (!p) return false;  // NPROT told the user
+      numbered_.emplace_back(w.source, *p);
+    }
+    return true;
+  }
+
+  bool Numbered(const SourceDoc* d) const {
+    for (const auto& [doc, p] : numbered_) {
+      if (doc == d) return true;
+    }
+    return false;
+  }
+
+  void GiveBack() {
+    for (auto it = numbered_.rbegin(); it != numbered_.rend(); ++it) NPROT("1", it->second);
+    numbered_.clear();
+  }
+
+  bool Stock() {
+    int effect = form_.ncasca;
+    if (rt::AllTrim(form_.cannoorig) != "" && rt::AllTrim(form_.cannoorig) != shell::Glob().workingYear &&
+        form_.ncascaorig != 0) {
+      form_.ncasca = 0;
+      effect = 0;
+    }
+    const std::string counterSite = side_ == 'I' ? rt::AllTrim(form_.ccbnome) : "";
+    return MODQP(changes_, Rows(), std::string(1, side_), std::string(1, kind_), form_.csede, counterSite, effect);
+  }
+
+  void Write() {
+    const std::string firstSource = work_.empty() ? std::string() : work_.front().chainProt;
+    const std::string ownField = class_ == 'B' ? std::string(1, kind_) + "PROT" : "APROT";
+    const std::string mark = form_.ncasca != 0 ? "X" : "";
+    std::string ownCounter;
+    std::string lastResidualKey;
+    for (auto& [doc, p] : numbered_) {
+      doc->residualProtocol = p;
+      doc->amount = 0;
+      doc->vat = 0;
+    }
+    std::vector<SourceDoc*> newResiduals;
+    for (const Work& w : work_) {
+      const RowEntry e = Rows()[w.entry];
+      rows_.GoTo(w.recno);
+      if (rt::IsZero(w.taken, kQtyDecimals)) {
+        rows_.Delete();
+      } else if (class_ == 'B' && !form_.lmultiorig) {
+        rows_.PutText(std::string(1, kind_) + "PROT", "");
+        if (chain_ == 'O') rows_.M("");
+        rows_.QTA(w.own);
+      }
+      rows_.Commit();
+      if (w.open > 0 && w.source != nullptr) {
+        Residual(w, e, lastResidualKey, newResiduals);
+      }
+      if (w.taken > 0 && !form_.lmultiorig) {
+        if (!w.component) ownCounter = items::CODICE1(ownCounter, kRowCounterWidth);
+        const std::string key = protocol_ + rt::PadL(rt::AllTrim(ownCounter), kRowCounterWidth);
+        const double net = Net(e.priceNow, e.discNow);
+        AppendLine(true, ownField, protocol_, firstSource, e, w, w.own, mark, key, net);
+      }
+    }
+    if (!ownCounter.empty()) form_.cnriga = rt::PadL(rt::AllTrim(ownCounter), kRowCounterWidth);
+    Totals(newResiduals);
+  }
+
+  // `own`: a row of the new document (else a residual row).
+  void AppendLine(bool own, const std::string& field, const std::string& protocol, const std::string& riford,
+                  const RowEntry& e, const Work& w, double qty, const std::string& m, const std::string& key,
+                  double net) {
+    data::AppendRecord(out_, [&](db::DbServer&) {
+      bool ok = out_.PutText(field, protocol) && out_.CODICE(e.code) && out_.DESCRIZ(rt::Left(e.descr, 60)) &&
+                out_.UNITA(w.unita) && out_.LU2(w.lu2) && out_.UC(w.uc) && out_.QTA(qty) &&
+                out_.LISTUFF(e.priceNow) && out_.SCONTO(rt::Left(e.discNow, 24)) && out_.COD_IVA(w.codIva) &&
+                out_.ALI_IVA(e.aliIva) && out_.M(m) && out_.TIPO(w.tipo) && out_.NEXTRIG(key) &&
+                out_.NO_V(w.noV) && out_.COMPROT(w.comprot);
+      if (own && !riford.empty()) ok = ok && out_.RIFORD(riford);
+      if (side_ == 'V') {
+        ok = ok && out_.COSTO_S(e.unitCost) && out_.COSTO_V(net);
+      } else if (own && side_ == 'A' && kind_ == 'N') {
+        ok = ok && out_.COSTO_S(net);
+      } else {
+        ok = ok && out_.COSTO_C(net);
+      }
+      return ok;
+    });
+    if (!w.ext.empty()) {
+      data::AppendRecord(ext_, [&](db::DbServer&) {
+        bool ok = ext_.NRIGA(key);
+        for (const auto& [name, value] : w.ext) ok = ok && ext_.FieldPut(name, value);
+        return ok;
+      });
+    }
+  }
+
+  void Residual(const Work& w, const RowEntry& e, std::string& lastKey, std::vector<SourceDoc*>& made) {
+    SourceDoc& d = *w.source;
+    if (d.residualRecno == 0) {
+      heads_.GoTo(d.recno);
+      const std::string site = rt::AllTrim(form_.csede);
+      data::AppendRecord(newHeads_, [&](db::DbServer&) {
+        bool ok = newHeads_.NUMPROT(d.residualProtocol) && newHeads_.NOME(form_.nome) && newHeads_.STATO("R") &&
+                  newHeads_.COMPROT(w.comprot);
+        for (const char* f : {"CAUSALE", "DATAPROT", "NUMDOC", "DATADOC", "NOTE", "SCONTO", "AGENTE", "CODIVA",
+                              "COD_PAG", "A", "DCAUSAL", "CODPA"}) {
+          ok = ok && newHeads_.FieldPut(f, heads_.FieldGet(f));
+        }
+        if (!site.empty() && site != rt::AllTrim(SEDIMP())) ok = ok && newHeads_.TONOME(site);
+        return ok;
+      });
+      d.residualRecno = newHeads_.RecNo();
+      made.push_back(&d);
+    }
+    if (form_.lmultiorig && w.mappedSource != 0) {
+      rows_.GoTo(w.mappedSource);
+      rows_.QTA(rt::AllTrim(rows_.NO_V()).empty() ? w.taken : w.own);
+      rows_.Commit();
+    }
+    if (!w.component || lastKey.empty()) {
+      const std::string last = lastKey.empty() ? std::string() : rt::Right(lastKey, kRowCounterWidth);
+      lastKey = rt::PadL(rt::AllTrim(d.residualProtocol), 12) +
+                rt::PadL(rt::AllTrim(items::CODICE1(last, kRowCounterWidth)), kRowCounterWidth);
+    }
+    const double net = Net(e.priceNow, e.discNow);
+    AppendLine(false, chainField_, rt::PadL(rt::AllTrim(d.residualProtocol), 12), "", e, w, w.open, w.m, lastKey, net);
+    const double amount = net * w.open;
+    d.amount += amount;
+    d.vat += amount * e.aliIva / 100;
+  }
+
+  void Totals(const std::vector<SourceDoc*>& made) {
+    for (SourceDoc* d : made) {
+      newHeads_.GoTo(d->residualRecno);
+      if (data::LOCKR(newHeads_, kHeaderLockSeconds)) {
+        newHeads_.IMPORTO(rt::Round(d->amount, 2));
+        newHeads_.IVA(rt::Round(d->vat, 2));
+        newHeads_.Commit();
+      }
+      data::UNLOCKR(newHeads_);
+      heads_.GoTo(d->recno);  // locked in the first pass
+      heads_.IMPORTO(rt::Round(heads_.IMPORTO() - d->amount, 2));
+      heads_.IVA(rt::Round(heads_.IVA() - d->vat, 2));
+      heads_.Commit();
+    }
+  }
+
+  FulfilForm& form_;
+  const char chain_;
+  const char class_;
+  const char side_;
+  const char kind_;
+  const std::string chainField_;
+  const std::string protocol_;
+  GIORMAG rows_;     // the rows, locked and rewritten
+  GIORMAG out_;      // appends (an append releases its table's other locks)
+  MOVIDOC heads_;    // the source headers, locked
+  MOVIDOC newHeads_; // the residual headers
+  EXTRIG ext_;
+  std::vector<ChangeEntry> changes_;
+  std::vector<Work> work_;
+  std::vector<std::pair<SourceDoc*, std::string>> numbered_;
+};
+
+}  // namespace
+
+std::string EVADOC(FulfilForm& form, char chain) { return Evadoc(form, chain).Run(); }
+
+}  // namespace documents
