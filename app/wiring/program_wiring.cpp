@@ -23,6 +23,8 @@
 #include "duedates/reports/stampage.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
+#include "documents/rows/pagfat.h"
+#include "documents/store/movidoc.h"
 #include "journal/prnota.h"
 #include "journal/prnotaform.h"
 #include "pdf/printer_list.h"
@@ -263,6 +265,13 @@ void GiveSubAccounts(registry::ANAGRAFI& table) {
   accounts::TESTANAPDC(table, env);
 }
 
+// The journal entry proposed for a payment record, over the window the user works in.
+void ProposePaymentEntry(uint32_t recno, int, const rt::Date& date, double amount) {
+  documents::MOVIDOC doc({}, true, true);
+  if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return;
+  journal::OpenDocumentEntry(QApplication::activeWindow(), doc, date, amount, {});
+}
+
 }  // namespace
 
 settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
@@ -314,6 +323,7 @@ void InstallSubsystems() {
   });
   registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
   duedates::SetAgendaHooks(AgendaReports());
+  documents::RegisterPaymentService(ProposePaymentEntry);
   duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
   InstallDocumentForm();
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));

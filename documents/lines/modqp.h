@@ -66,7 +66,6 @@ struct RowEntry {
   bool lu2 = false;        // LU2
   double uc = 0;           // UC
   std::string noV;         // NO_V
-  uint32_t extRecno = 0;   // its EXTRIG record, 0 when none
 };
 
 // One change handed to MODQP.

@@ -293,7 +293,7 @@ class RowSave {
       return false;
     }
     entry.recno = lines.RecNo();
-    if (row_.extendedDescription && !rt::AllTrim(table.DEXT()).empty()) entry.extRecno = Extension(table, nextrig, xmlDescr);
+    if (row_.extendedDescription && !rt::AllTrim(table.DEXT()).empty()) entry.ext = Extension(table, nextrig, xmlDescr);
 
     form_.cnriga = rt::PadL(rt::AllTrim(next), kRowCounterWidth);
     form_.cmodprec = table.MOD();

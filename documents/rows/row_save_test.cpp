@@ -274,10 +274,10 @@ TEST_F(RowSaveTest, CopiesTheExtendedDescriptionOnlyWhenThereIsOne) {
   r.extendedDescription = true;
   ASSERT_TRUE(SALVARIGA(f, RowItem::Code(Code("1")), r).written);
   ASSERT_TRUE(SALVARIGA(f, RowItem::Code(Code("2")), r).written);
-  EXPECT_NE(rows_[0].extRecno, 0u);
-  EXPECT_EQ(rows_[1].extRecno, 0u);
+  EXPECT_NE(rows_[0].ext, 0u);
+  EXPECT_EQ(rows_[1].ext, 0u);
   EXTRIG e({}, true, true);
-  e.GoTo(rows_[0].extRecno);
+  e.GoTo(rows_[0].ext);
   EXPECT_EQ(e.NRIGA(), rows_[0].nextrig);
   EXPECT_EQ(rt::AllTrim(e.DEXT()), "Testo lungo");
 }

@@ -1,0 +1,174 @@
+#include "documents/rows/pagfat.h"
+
+#include <cmath>
+#include <vector>
+
+#include "data/lockr.h"
+#include "data/record_write.h"
+#include "documents/core/nprot.h"
+#include "documents/store/movidoc.h"
+#include "duedates/core/payment_service.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace documents {
+namespace {
+
+constexpr unsigned kLockSeconds = 1;
+
+std::string P12(std::string_view protocol) { return rt::PadL(rt::AllTrim(protocol), 12); }
+
+// "incasso" or "pagamento": money coming in or going out.
+std::string PaymentWord(std::string_view side, std::string_view kind) {
+  const bool in = (side == "V" && kind != "N") || (side == "A" && kind == "N");
+  return in ? "incasso" : "pagamento";
+}
+
+// The payments of a group: their sum and the last one met.
+struct Group {
+  double total = 0;
+  uint32_t last = 0;
+  rt::Date lastDate;
+  std::string lastPnota;
+};
+
+Group ReadGroup(MOVIDOC& t, const std::string& identiprot, const std::string& numprot) {
+  Group g;
+  // A payment carries the group of the paid document, or its NUMPROT when it
+  // had none: searching the group by that key finds the earlier payments of
+  // a document without group too (its own NUMPROT holds no payment).
+  const std::string key = rt::AllTrim(identiprot).empty() ? P12(numprot) : P12(identiprot);
+  if (!t.SetOrder("IDENTIPROT")) return g;
+  t.Seek(db::Value(key));
+  for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
+    if (rt::Left(t.CAUSALE(), 1) != "P") continue;
+    g.total += t.IMPORTO();
+    g.last = t.RecNo();
+    g.lastDate = t.DATAPROT();
+    g.lastPnota = t.PNOTA();
+  }
+  g.total = rt::Round(g.total, 2);
+  return g;
+}
+
+}  // namespace
+
+std::string DESCRDOC(std::string_view kind) {
+  if (kind == "O") return "ORDINE";
+  if (kind == "D") return "DDT";
+  if (kind == "F") return "FATTURA";
+  if (kind == "N") return "NOTA DI CREDITO";
+  return "";
+}
+
+std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& journal) {
+  if (rt::IsZero(p.amount, 2)) {
+    shell::ERROR("L'importo del pagamento non può essere zero.");
+    return std::nullopt;
+  }
+  const double amount = p.kind == "N" ? -p.amount : p.amount;
+  const std::string word = PaymentWord(p.side, p.kind);
+  MOVIDOC t;
+  if (!t.IsOpen()) return std::nullopt;  // the open check told the user
+  const Group before = ReadGroup(t, p.identiprot, p.numprot);
+  bool correct = false;
+  if (before.last != 0 && !rt::IsZero(before.total, 2)) {
+    correct = shell::CONFERMA("Per questo documento risulta un " + word + " di € " +
+                              rt::FormatItalian(before.total, 2, false) + ", registrato il " +
+                              rt::DTOC(before.lastDate) + "." + "\r" + "Se confermi verrà modificato, altrimenti verrà " +
+                              "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" + "Confermi ?");
+  }
+  PaymentResult result;
+  result.registered = amount;
+  if (correct) {
+    t.GoTo(before.last);
+    if (!data::LOCKR(t, kLockSeconds)) {
+      shell::WARNING(data::InUseMessage("Il pagamento è utilizzato da un altro operatore.", t, before.last) +
+                     "\rNon è possibile modificarlo.");
+      return std::nullopt;
+    }
+    const bool ok = t.IMPORTO(amount) && t.Commit();
+    data::UNLOCKR(t);
+    if (!ok) {
+      shell::ERROR("Non è stato possibile modificare il pagamento.");
+      return std::nullopt;
+    }
+    result.recno = before.last;
+  } else {
+    const std::optional<std::string> protocol = NPROT("1");
+    if (!protocol) return std::nullopt;  // NPROT told the user
+    const std::string group = rt::AllTrim(p.identiprot).empty() ? P12(p.numprot) : P12(p.identiprot);
+    const data::WriteResult w = data::AppendRecord(t, [&](db::DbServer&) {
+      return t.CAUSALE("P" + p.side + p.kind) &&
+             t.DCAUSAL(rt::Left(rt::Upper(word) + " " + DESCRDOC(p.kind), 30)) && t.NUMPROT(*protocol) &&
+             t.DATAPROT(p.date) && t.NUMDOC(p.numdoc) && t.DATADOC(p.datadoc) && t.NOME(p.nome) &&
+             t.IMPORTO(amount) && t.IDENTIPROT(group);
+    });
+    if (w != data::WriteResult::kWritten) {
+      NPROT("1", *protocol);
+      shell::ERROR("Non è stato possibile registrare il pagamento.");
+      return std::nullopt;
+    }
+    result.recno = t.RecNo();
+  }
+  result.groupTotal = ReadGroup(t, p.identiprot, p.numprot).total;
+  if (journal) {
+    t.GoTo(result.recno);
+    journal(result.recno, rt::AllTrim(t.PNOTA()).empty() ? 0 : 2, p.date, amount);
+  }
+  return result;
+}
+
+bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal) {
+  MOVIDOC doc;
+  if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return false;
+  // The header is locked before the payment is written, so that a refusal writes nothing.
+  if (!data::LOCKR(doc, kLockSeconds)) {
+    shell::WARNING(data::InUseMessage("Il documento è utilizzato da un altro operatore.", doc, recno) +
+                   "\rIl pagamento non è stato registrato.");
+    return false;
+  }
+  const std::string causale = doc.CAUSALE();
+  Payment p;
+  p.side = rt::SubStr(causale, 2, 1);
+  p.kind = rt::SubStr(causale, 3, 1);
+  p.nome = doc.NOME();
+  p.amount = amount;
+  p.date = date;
+  p.numprot = doc.NUMPROT();
+  p.identiprot = doc.IDENTIPROT();
+  p.numdoc = doc.NUMDOC();
+  p.datadoc = doc.DATADOC();
+  const std::optional<PaymentResult> r = PAGFAT(p, shell::Glob().settings.autoC ? journal : JournalProposal());
+  if (!r || rt::IsZero(r->registered, 2)) {
+    data::UNLOCKR(doc);
+    return false;
+  }
+  doc.GoTo(recno);
+  bool ok = true;
+  if (rt::AllTrim(doc.IDENTIPROT()).empty()) ok = doc.IDENTIPROT(doc.NUMPROT());
+  if (p.kind == "F" || p.kind == "N") {
+    const double total = rt::Round(pricing::TOTSCN(doc.IMPORTO() + doc.IVA(), 1, doc.SCONTO()), 2);
+    if (std::abs(r->groupTotal) >= std::abs(total)) {
+      ok = ok && doc.STATO("V");
+      if (rt::AllTrim(doc.ST2()).empty()) ok = ok && doc.ST2("P");
+    }
+  }
+  ok = ok && doc.DPAG(date) && doc.Commit();
+  data::UNLOCKR(doc);
+  if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
+  return true;
+}
+
+void RegisterPaymentService(const JournalProposal& journal) {
+  duedates::SetPaymentService([journal](const duedates::PaymentRequest& q) -> double {
+    Payment p{q.side, q.kind, q.subject, q.amount, q.date, q.protocol, q.identity, q.number, q.documentDate};
+    const std::optional<PaymentResult> r = PAGFAT(p, q.accounting ? journal : JournalProposal());
+    return r ? r->registered : 0;
+  });
+}
+
+}  // namespace documents

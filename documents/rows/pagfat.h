@@ -1,0 +1,73 @@
+// PAGFAT: the payment of a document, stored as a MOVIDOC record of its own
+// (causale "P" + side + kind) in the group of the paid document; and the
+// payment step of the document management command, which closes an invoice
+// or credit note once its payments cover its total.
+//
+// Contract:
+// - PAGFAT works on a MOVIDOC object of its own; the caller's table keeps
+//   its order, scope and record. A credit note's amount is stored negative
+//   (negated here, exactly once). A zero amount is refused with a message.
+// - A document's payments are found by its group, or by its NUMPROT when it
+//   has none (the group its first payment is given).
+// - When the group already holds payments (their sum is not zero, whatever
+//   its sign) the user chooses between correcting the last one (its amount
+//   replaced, its date kept) and adding a new one.
+// - Locks are tested: a payment record in use, or a counter that gives no
+//   protocol, writes nothing; the user is told and the result is nullopt.
+// - PayDocument locks the document header first, so a refusal writes
+//   neither the payment nor the header. An invoice or credit note is closed
+//   ("V", issued "P") when the sum of all its group's payments, this one
+//   included, covers its total (IMPORTO + IVA less the header discount); an
+//   order's down payment never changes its state.
+#ifndef ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
+#define ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/rt/date.h"
+
+namespace documents {
+
+struct Payment {
+  std::string side;        // of the paid document: "V" or "A"
+  std::string kind;        // its kind letter
+  std::string nome;        // customer or supplier
+  double amount = 0;       // paid, positive
+  rt::Date date;           // payment date
+  std::string numprot;     // NUMPROT of the paid document
+  std::string identiprot;  // its IDENTIPROT (may be empty)
+  std::string numdoc;      // its NUMDOC
+  rt::Date datadoc;        // its DATADOC
+};
+
+struct PaymentResult {
+  double registered = 0;  // the amount registered (negative for a credit note)
+  double groupTotal = 0;  // the sum of the group's payments afterwards
+  uint32_t recno = 0;     // the payment record
+};
+
+// Opens the proposed journal entry of the payment record `recno` (mode 0
+// when it has no journal entry yet, 2 when it has one). Called only when the
+// AutoC setting is on.
+using JournalProposal = std::function<void(uint32_t recno, int mode, const rt::Date& date, double amount)>;
+
+// The word that names a document kind: "ORDINE", "DDT", "FATTURA",
+// "NOTA DI CREDITO"; "" for any other letter.
+std::string DESCRDOC(std::string_view kind);
+
+std::optional<PaymentResult> PAGFAT(const Payment& payment, const JournalProposal& journal = {});
+
+// The payment step of the document management command for the document at
+// `recno` of MOVIDOC. True when the payment was registered.
+bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal = {});
+
+// The service the due dates call to settle a document.
+void RegisterPaymentService(const JournalProposal& journal = {});
+
+}  // namespace documents
+
+#endif  // ZUBO_DOCUMENTS_ROWS_PAGFAT_H_

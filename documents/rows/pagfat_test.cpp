@@ -1,0 +1,165 @@
+#include "documents/rows/pagfat.h"
+
+#include <gtest/gtest.h>
+
+#include "documents/rows/rows_test_support.h"
+#include "duedates/core/payment_service.h"
+
+namespace documents {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+
+struct PayRecord {
+  std::string causale;
+  std::string dcausal;
+  std::string identiprot;
+  double importo = 0;
+  std::string date;
+  friend bool operator==(const PayRecord&, const PayRecord&) = default;
+};
+
+void PrintTo(const PayRecord& r, std::ostream* os) {
+  *os << "{" << r.causale << " " << r.dcausal << " " << r.identiprot << " " << r.importo << " " << r.date << "}";
+}
+
+class PagfatTest : public testsupport::RowsTest {
+ protected:
+  void TearDown() override { duedates::SetPaymentService({}); }
+
+  uint32_t AddDocument(const std::string& causale, const std::string& protocol, double importo, double iva,
+                       double sconto = 0) {
+    MOVIDOC m;
+    EXPECT_TRUE(m.Append());
+    m.NUMPROT(rt::PadL(protocol, 12));
+    m.CAUSALE(causale);
+    m.STATO("R");
+    m.NUMDOC(rt::PadL("5", 15));
+    m.NOME("CLIENTE");
+    m.IMPORTO(importo);
+    m.IVA(iva);
+    m.SCONTO(sconto);
+    EXPECT_TRUE(m.Commit());
+    m.Unlock();
+    return m.RecNo();
+  }
+
+  std::vector<PayRecord> Payments() {
+    MOVIDOC m({}, true, true);
+    std::vector<PayRecord> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (rt::Left(m.CAUSALE(), 1) != "P") continue;
+      out.push_back({m.CAUSALE(), rt::AllTrim(m.DCAUSAL()), rt::AllTrim(m.IDENTIPROT()), m.IMPORTO(),
+                     rt::DTOC(m.DATAPROT())});
+    }
+    return out;
+  }
+
+  std::string State(uint32_t recno) {
+    MOVIDOC m({}, true, true);
+    m.GoTo(recno);
+    return rt::AllTrim(m.STATO()) + "/" + rt::AllTrim(m.ST2());
+  }
+
+  rt::Date Day(int d) { return rt::Date::FromYmd(2024, 5, d); }
+};
+
+TEST_F(PagfatTest, InstalmentsThatCoverTheTotalCloseTheInvoice) {
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22);
+  ASSERT_TRUE(PayDocument(inv, 50, Day(2)));
+  EXPECT_EQ(State(inv), "R/");
+  sink_.AnswerNext(false);  // not a correction: a second instalment
+  ASSERT_TRUE(PayDocument(inv, 72, Day(9)));
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{"Per questo documento risulta un incasso di € 50,00, registrato il 02/05/24.\r"
+                                     "Se confermi verrà modificato, altrimenti verrà registrato un nuovo pagamento che "
+                                     "si sommerà al preesistente.\r\rConfermi ?"});
+  EXPECT_EQ(State(inv), "V/P");
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 50, "02/05/24"},
+                                               {"PVF", "INCASSO FATTURA", "4", 72, "09/05/24"}}));
+  MOVIDOC m({}, true, true);
+  m.GoTo(inv);
+  EXPECT_EQ(rt::AllTrim(m.IDENTIPROT()), "4");
+  EXPECT_EQ(rt::DTOC(m.DPAG()), "09/05/24");
+}
+
+TEST_F(PagfatTest, ACorrectionReplacesTheAmountAndKeepsTheDate) {
+  const uint32_t inv = AddDocument("BAF", "4", 100, 22, 10);  // total 109.80
+  ASSERT_TRUE(PayDocument(inv, 50, Day(2)));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(PayDocument(inv, 109.8, Day(9)));
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PAF", "PAGAMENTO FATTURA", "4", 109.8, "02/05/24"}}));
+  EXPECT_EQ(State(inv), "V/P");
+}
+
+TEST_F(PagfatTest, CreditNotesAreNegatedOnceAndStillAskBeforeAddingAgain) {
+  RegisterPaymentService();
+  const uint32_t note = AddDocument("BVN", "6", 10, 2.2);
+  duedates::PaymentRequest q;
+  q.side = "V";
+  q.kind = "N";
+  q.subject = "CLIENTE";
+  q.amount = 5;
+  q.date = Day(3);
+  q.protocol = rt::PadL("6", 12);
+  q.identity = rt::PadL("6", 12);
+  EXPECT_EQ(duedates::PAGFAT(q), -5);
+  sink_.AnswerNext(false);
+  ASSERT_TRUE(PayDocument(note, 7.2, Day(4)));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVN", "PAGAMENTO NOTA DI CREDITO", "6", -5, "03/05/24"},
+                                               {"PVN", "PAGAMENTO NOTA DI CREDITO", "6", -7.2, "04/05/24"}}));
+  EXPECT_EQ(State(note), "V/P");
+}
+
+TEST_F(PagfatTest, ADownPaymentLeavesTheOrderAsItWas) {
+  const uint32_t order = AddDocument("BAO", "2", 100, 22);
+  ASSERT_TRUE(PayDocument(order, 200, Day(2)));
+  EXPECT_EQ(State(order), "R/");
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PAO", "PAGAMENTO ORDINE", "2", 200, "02/05/24"}}));
+}
+
+TEST_F(PagfatTest, RefusalsWriteNothing) {
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22);
+  EXPECT_FALSE(PayDocument(inv, 0, Day(2)));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"L'importo del pagamento non può essere zero."});
+  MOVIDOC other;
+  other.GoTo(inv);
+  ASSERT_TRUE(other.RLock());
+  EXPECT_FALSE(PayDocument(inv, 10, Day(2)));
+  other.Unlock();
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il documento è utilizzato da un altro operatore.\rIl pagamento non è stato "
+                                     "registrato."});
+  EXPECT_TRUE(Payments().empty());
+  EXPECT_EQ(State(inv), "R/");
+  EXPECT_EQ(rt::AllTrim(Counter(1)), "0");
+}
+
+TEST_F(PagfatTest, WordsOfThePayment) {
+  EXPECT_EQ(DESCRDOC("O"), "ORDINE");
+  EXPECT_EQ(DESCRDOC("D"), "DDT");
+  EXPECT_EQ(DESCRDOC("X"), "");
+  EXPECT_EQ(DESCRDOC(""), "");
+  Payment p{"A", "N", "FORNITORE", 3, Day(1), rt::PadL("9", 12), "", "", {}};
+  ASSERT_TRUE(PAGFAT(p).has_value());
+  EXPECT_EQ(Payments().back().dcausal, "INCASSO NOTA DI CREDITO");
+  EXPECT_EQ(Payments().back().identiprot, "9");
+}
+
+TEST_F(PagfatTest, TheJournalProposalFollowsTheSetting) {
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22);
+  std::vector<std::string> opened;
+  const JournalProposal journal = [&](uint32_t, int mode, const rt::Date&, double amount) {
+    opened.push_back(std::to_string(mode) + ":" + rt::Str(amount, 6, 2));
+  };
+  ASSERT_TRUE(PayDocument(inv, 10, Day(2), journal));
+  EXPECT_TRUE(opened.empty());
+  shell::Glob().settings.autoC = true;
+  sink_.AnswerNext(false);
+  ASSERT_TRUE(PayDocument(inv, 10, Day(3), journal));
+  EXPECT_EQ(opened, std::vector<std::string>{"0: 10.00"});
+}
+
+}  // namespace
+}  // namespace documents
