@@ -3,6 +3,7 @@
 // row, non-stock rows, and the pickers that add rows.
 #include "data/lockr.h"
 #include "documents/extra/extrig.h"
+#include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "items/core/itcode.h"
@@ -546,12 +547,10 @@ bool MoviformLogic::SALVARIGA(items::ITEMS& item, const items::RowRequest& row) 
 }
 
 bool MoviformLogic::SALVARIGA(std::string_view code, double quantity, double price) {
-  // The row save of the rows helper is called here once it is wired.
-  (void)code;
-  (void)quantity;
-  (void)price;
-  shell::WARNING("Inserimento di righe per codice articolo non ancora disponibile.");
-  return false;
+  items::RowRequest row;
+  row.quantity = quantity;
+  row.unitPrice = price;
+  return SaveRow(*this, RowItem::Code(code), row).ok;
 }
 
 }  // namespace documents::form

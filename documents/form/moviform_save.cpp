@@ -5,6 +5,7 @@
 #include "data/lockr.h"
 #include "data/riposerv.h"
 #include "documents/form/doc_texts.h"
+#include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
@@ -279,8 +280,17 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
 void MoviformLogic::Finish() {
   std::string fulfil = "l";
   std::string notice;
-  // The fulfilment of source orders and movements (EVADOC) is the document
-  // actions' work; the flags are set only by them.
+  // The fulfilment of source orders and movements; the flags are set by the
+  // document actions. A refusal keeps them: the next save tries again.
+  if (st_.LDAORDINE) {
+    fulfil = FulfilSources(*this, 'O');
+  } else if (st_.LDADIVERSI) {
+    fulfil = FulfilSources(*this, 'A');
+  }
+  if (fulfil != "l") {
+    ENDISBOTTOM(0);
+    return;
+  }
   if (fulfil == "l") {
     st_.LDAORDINE = false;
     st_.LDADIVERSI = false;

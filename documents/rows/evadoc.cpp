@@ -58,7 +58,8 @@ class Evadoc {
         side_(Letter(form.ccaus, 1)),
         kind_(Letter(form.ccaus, 2)),
         chainField_(std::string(1, chain) + "PROT"),
-        protocol_(rt::PadL(rt::AllTrim(form.cnumprot), 12)) {}
+        protocol_(rt::PadL(rt::AllTrim(form.cnumprot), 12)),
+        rows_(form.lines != nullptr ? *form.lines : own_.emplace()) {}
 
   std::string Run() {
     if (form_.arighe == nullptr || form_.adocorig == nullptr || !rows_.IsOpen() || !out_.IsOpen() ||
@@ -69,13 +70,11 @@ class Evadoc {
     const bool ok = Plan() && LockAndNumber() && Stock();
     if (!ok) {
       GiveBack();
-      data::UNLOCKR(rows_);
-      data::UNLOCKR(heads_);
+      Release();
       return "n";
     }
     Write();
-    data::UNLOCKR(rows_);
-    data::UNLOCKR(heads_);
+    Release();
     if (chain_ == 'O' && !form_.lmultiorig && !rt::AllTrim(form_.cnumprot).empty() &&
         !rt::AllTrim(form_.expenseCode).empty() && form_.addExpense) {
       form_.addExpense(form_.expenseCode);
@@ -85,6 +84,12 @@ class Evadoc {
 
  private:
   std::vector<RowEntry>& Rows() { return *form_.arighe; }
+
+  // The locks taken here; a caller's rows table keeps the locks it holds.
+  void Release() {
+    if (own_) data::UNLOCKR(rows_);
+    data::UNLOCKR(heads_);
+  }
 
   static bool Removed(const RowEntry& e) { return e.state == 1 || e.state == 3; }
 
@@ -347,7 +352,8 @@ class Evadoc {
   const char kind_;
   const std::string chainField_;
   const std::string protocol_;
-  GIORMAG rows_;     // the rows, locked and rewritten
+  std::optional<GIORMAG> own_;
+  GIORMAG& rows_;    // the rows, locked and rewritten
   GIORMAG out_;      // appends (an append releases its table's other locks)
   MOVIDOC heads_;    // the source headers, locked
   MOVIDOC newHeads_; // the residual headers

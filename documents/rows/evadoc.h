@@ -33,6 +33,8 @@
 
 namespace documents {
 
+class GIORMAG;
+
 // One source document (ADOCORIG entry).
 struct SourceDoc {
   uint32_t recno = 0;              // its MOVIDOC record
@@ -66,6 +68,10 @@ struct FulfilForm {
   std::string expenseCode;                  // the subject's collection-expense item
   // Adds the collection-expense row (the form's SALVARIGA with the link check skipped).
   std::function<void(const std::string& code)> addExpense;
+  // The form's rows table, when it holds the rows' locks (the rows are
+  // locked and rewritten through it and its locks are left as they are);
+  // null: a table of the fulfilment's own.
+  GIORMAG* lines = nullptr;
   // Written: the last row number of the new document's own rows (they are
   // numbered from 1), so that a row added afterwards follows them.
   std::string cnriga;

@@ -313,5 +313,23 @@ TEST_F(EvadocTest, CollectionExpenseRowIsAddedOnceAfterTheRows) {
   EXPECT_TRUE(added.empty());
 }
 
+TEST_F(EvadocTest, TheFormsOwnLockedRowsAreFulfilledThroughItsTable) {
+  AddItem(Code("1"), "I", {20, 40, 0, 10});
+  const uint32_t order = AddHeader({"1", "BVO", "V", "7", 50, 11});
+  AddHeader({"2", "BVD", "R", "", 0, 0});
+  const uint32_t r1 = AddRow({{"OPROT", "1"}, {"DPROT", "2"}}, "1", 10, 5, "", "O", 1);
+  Take(r1, 6);
+  SetCounter1(2);
+  sources_ = {Src(order, "1")};
+  GIORMAG formLines;  // the form holds its rows from its opening
+  ASSERT_TRUE(formLines.RLock(r1));
+  FulfilForm f = Form("BVD", "2");
+  f.lines = &formLines;
+  ASSERT_EQ(EVADOC(f, 'O'), "l");
+  EXPECT_TRUE(formLines.IsLocked(r1));
+  EXPECT_EQ(Lines(), (std::vector<Line>{{"O:1", "1", 6, ""}, {"O:3", "1", 4, "O"}, {"D:2", "1", 6, "X"}}));
+  EXPECT_EQ(f.cnriga, "    1");
+}
+
 }  // namespace
 }  // namespace documents

@@ -1,0 +1,114 @@
+#include "documents/form/form_rows_bridge.h"
+
+#include "data/lockr.h"
+#include "documents/lines/giormag.h"
+#include "documents/rows/evadoc.h"
+#include "documents/store/movidoc.h"
+#include "platform/rt/text.h"
+
+namespace documents::form {
+namespace {
+
+constexpr unsigned kRowLockSeconds = 5;
+
+}  // namespace
+
+RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowRequest& row, uint32_t currentRow) {
+  FormState& st = host.State();
+  FormItemReceiver receiver(host);
+  RowSaveForm f;
+  f.ccaus = st.CCAUS;
+  f.cstato = st.CSTATO;
+  f.ncasca = st.NCASCA;
+  f.ccomprot = st.CCOMPROT;
+  f.lbloccato = st.LBLOCCATO || !st.LMODIFICABILE;
+  f.nfase = st.NMODO == kModeNew ? 0 : 3;
+  f.cnumprot = st.CNUMPROT;
+  f.csede = st.CDESTSTOCK;
+  f.ccbnome = st.ctl.CCBNOME;
+  f.nome = st.ctl.CCBNOME;
+  f.identiprot = st.CIDENTIPROT;
+  f.otherMovements = st.OMAINMOV == kOpenerOtherMovements;
+  f.cnriga = st.CULTRIGA;
+  f.cmodprec = st.CULTCOD;
+  f.nprezprec = st.FULTPREZZO;
+  f.arighe = &st.ARIGHE;
+  f.cautoit = st.CAUTOIT;
+  if (currentRow != 0) {
+    GIORMAG& lines = host.Lines();
+    const uint32_t at = lines.RecNo();
+    if (lines.GoTo(currentRow) && !lines.Eof()) f.currentFprot = lines.FPROT();
+    lines.GoTo(at);
+  }
+  f.salva = [&host, &f] {
+    const std::string text = host.SALVA();
+    const FormState& s = host.State();
+    f.nfase = s.NMODO == kModeNew ? 0 : 3;
+    f.cnumprot = s.CNUMPROT;
+    f.identiprot = s.CIDENTIPROT;
+    return text;
+  };
+  f.clearCode = [&st] { st.ctl.CCODICE.clear(); };
+  f.nuovoItem = [&host](const RowItem& it, double qty) {
+    return host.NUOVO_ITEM(it.line != nullptr ? std::string() : it.code, qty);
+  };
+  f.receiver = &receiver;
+  f.sottoCosto = [&host](const std::string& code, const std::string& descr) { host.SOTTOCOSTO(code, descr); };
+  f.finish = [&host](bool) { host.RICALCOLA(); };
+  const RowSaveResult r = SALVARIGA(f, item, row);
+  st.CULTRIGA = f.cnriga;
+  st.CULTCOD = f.cmodprec;
+  st.FULTPREZZO = f.nprezprec;
+  st.CAUTOIT = f.cautoit;
+  // The form holds every row of its document.
+  if (r.written) data::LOCKRR(host.Lines(), kRowLockSeconds, r.recno);
+  return r;
+}
+
+bool FormItemReceiver::SALVARIGA(items::ITEMS& item, const items::RowRequest& row) {
+  return SaveRow(host_, RowItem::Item(item), row).ok;
+}
+
+std::string FulfilSources(FormHost& host, char chain) {
+  FormState& st = host.State();
+  std::vector<documents::SourceDoc> sources;
+  for (const FulfilEntry& e : st.AEVASIONI) {
+    sources.push_back({e.recno, e.protocol, static_cast<uint32_t>(e.quantity), e.text, e.value5, e.value6});
+  }
+  std::vector<documents::SourceRow> map;
+  for (const FulfilEntry& e : st.ARIGHEEVA) map.push_back({e.recno, static_cast<uint32_t>(e.quantity)});
+  FulfilForm f;
+  f.ccaus = st.CCAUS;
+  f.cnumprot = st.CNUMPROT;
+  f.nome = st.ctl.CCBNOME;
+  f.arighe = &st.ARIGHE;
+  f.adocorig = &sources;
+  f.arigorig = &map;
+  f.lmultiorig = st.LEVASIONI;
+  f.ncasca = st.NCASCA;
+  f.ncascaorig = st.NCASCAPREC;
+  f.csede = st.CDESTSTOCK;
+  f.ccbnome = st.ctl.CCBNOME;
+  f.expenseCode = rt::AllTrim(st.ACONDIZ.codspe);
+  f.cnriga = st.CULTRIGA;
+  f.addExpense = [&host, &st, &f](const std::string& code) {
+    st.CULTRIGA = f.cnriga;  // the expense row follows the document's own rows
+    items::RowRequest one;
+    one.flag = true;
+    SaveRow(host, RowItem::Code(code), one);
+  };
+  f.lines = &host.Lines();
+  const std::string result = EVADOC(f, chain);
+  if (result == "l") {
+    st.NCASCA = f.ncasca;
+    if (!f.cnriga.empty()) st.CULTRIGA = f.cnriga;
+    st.AEVASIONI.clear();
+    for (const documents::SourceDoc& d : sources) {
+      st.AEVASIONI.push_back({d.recno, d.protocol, static_cast<double>(d.residualRecno), d.residualProtocol, d.amount,
+                              d.vat});
+    }
+  }
+  return result;
+}
+
+}  // namespace documents::form

@@ -1,0 +1,59 @@
+#include "documents/form/form_rows_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "documents/form/form_test_support.h"
+#include "documents/form/moviform_logic.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Code;
+using testsupport::FormTest;
+using testsupport::Stock;
+
+class FormRowSaveTest : public FormTest {};
+
+// A row typed into an open DDT moves the stock at once, and abandoning the
+// form puts it back: the row save and the form's undo agree.
+TEST_F(FormRowSaveTest, ATypedRowMovesStockAndAbandonPutsItBack) {
+  AddItem("1", 95, 950);
+  AddItem("2", 48, 96);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}});
+  auto form = std::make_unique<MoviformLogic>();
+  form->Open(Params("V", "D", ddt));
+  ASSERT_TRUE(form->SALVARIGA(Code("2"), 3));
+  const FormState& st = form->State();
+  ASSERT_EQ(st.ARIGHE.size(), 2u);
+  EXPECT_EQ(st.ARIGHE[1].state, 2);
+  EXPECT_EQ(st.CULTRIGA, "    2");
+  EXPECT_EQ(StockOf("2").giacenza, 45);
+  // The form holds its new row as it holds the others.
+  EXPECT_TRUE(form->Lines().IsLocked(st.ARIGHE[1].recno));
+  sink_.AnswerNext(true);  // abandon the changes
+  form->ABBANDONA();
+  EXPECT_EQ(StockOf("2").giacenza, 48);
+  EXPECT_EQ(StockOf("2").valore, 96);
+  EXPECT_EQ(StockOf("1").giacenza, 95);
+}
+
+TEST_F(FormRowSaveTest, AnUnknownItemWritesNothingAndAReadOnlyFormRefuses) {
+  AddItem("1", 95, 950);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}});
+  auto form = std::make_unique<MoviformLogic>();
+  form->Open(Params("V", "D", ddt));
+  form->State().CAUTOIT = "0";
+  EXPECT_TRUE(form->SALVARIGA(Code("9"), 1));
+  EXPECT_EQ(form->State().ARIGHE.size(), 1u);
+  auto second = std::make_unique<MoviformLogic>();
+  second->Open(Params("V", "D", ddt));
+  sink_.Clear();
+  EXPECT_FALSE(second->SALVARIGA(Code("1"), 1));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{
+                "Il Movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !"});
+  EXPECT_EQ(StockOf("1").giacenza, 95);
+}
+
+}  // namespace
+}  // namespace documents::form
