@@ -1,6 +1,7 @@
 // Header field events: leaving a header field or the code field, a choice
 // in a combo, the code field typed to full length.
 #include "documents/form/moviform_logic.h"
+#include "documents/store/kinds.h"
 #include "items/core/itcode.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
