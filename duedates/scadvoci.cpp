@@ -19,6 +19,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "registry/lookups.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 #include "ui/help_display.h"
@@ -30,6 +31,11 @@ namespace {
 enum Column { kCodice, kDescriz, kUnita, kQta, kListuff, kSconto };
 
 
+OutsideRowDialog& OutsideDialog() {
+  static OutsideRowDialog dialog;
+  return dialog;
+}
+
 QPushButton* Unavailable(QPushButton* button) {
   button->setEnabled(false);
   button->setToolTip(button->toolTip() + " (non ancora disponibile)");
@@ -38,8 +44,10 @@ QPushButton* Unavailable(QPushButton* button) {
 
 }  // namespace
 
+void SetOutsideRowDialog(OutsideRowDialog dialog) { OutsideDialog() = std::move(dialog); }
+
 SCADVOCI::SCADVOCI(QWidget* owner, const std::string& rifact, const std::string& subject)
-    : QDialog(owner), editor_(rifact, subject), showDiscount_(editor_.ShowDiscount()) {
+    : QDialog(owner), editor_(rifact, subject), subject_(subject), showDiscount_(editor_.ShowDiscount()) {
   setObjectName("SCADVOCI");
   setWindowTitle("Fatturazione alla scadenza");
   auto* layout = new QVBoxLayout(this);
@@ -51,9 +59,12 @@ SCADVOCI::SCADVOCI(QWidget* owner, const std::string& rifact, const std::string&
   QPushButton* aggiungi = ui::MakeImageButton(bar, "AGGIUNGI", ui::ADD(), ui::ButtonTip(2, "Inserisci voce"));
   QPushButton* rimuovi = ui::MakeImageButton(bar, "RIMUOVI", ui::DEL(), ui::ButtonTip(6, "Rimuovi voce"));
   QPushButton* abbandona = ui::MakeImageButton(bar, "ABBANDONA", ui::ABBANDONA(), ui::ButtonTip(4, "Abbandona"));
-  // The non-stock line dialog belongs to the document lists, not built yet.
   aiuto->setEnabled(ui::HelpAvailable("Movimenti Dettaglio"));
-  Unavailable(fuori);
+  if (OutsideDialog()) {
+    connect(fuori, &QPushButton::clicked, this, &SCADVOCI::FUORIMAG);
+  } else {
+    Unavailable(fuori);
+  }
   for (QPushButton* b : {aiuto, rigext, fuori, aggiungi, rimuovi}) barLayout->addWidget(b);
   barLayout->addStretch();
   barLayout->addWidget(abbandona);
@@ -102,6 +113,16 @@ SCADVOCI::SCADVOCI(QWidget* owner, const std::string& rifact, const std::string&
   Refresh();
   CALCTOT();
   code_->setFocus();
+}
+
+void SCADVOCI::FUORIMAG() {
+  if (!OutsideDialog()) return;
+  const std::optional<OutsideRow> row = OutsideDialog()(this, registry::COND4SOGG(subject_).cod_iva);
+  if (!row) return;
+  if (editor_.AddOutside(*row)) {
+    Refresh();
+    CALCTOT();
+  }
 }
 
 void SCADVOCI::Refresh() {

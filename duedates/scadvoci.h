@@ -11,6 +11,8 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@ class QPushButton;
 class QTableWidget;
 
 namespace duedates {
+
+// The non-stock line dialog the FUORIMAG button opens, given the VAT code of
+// the subject's conditions; nullopt when abandoned. Until one is set the
+// button is disabled with "non ancora disponibile".
+using OutsideRowDialog = std::function<std::optional<OutsideRow>(QWidget* owner, const std::string& vatCode)>;
+void SetOutsideRowDialog(OutsideRowDialog dialog);
 
 class SCADVOCI : public QDialog, public items::ItemReceiver {
   Q_OBJECT
@@ -39,6 +47,8 @@ class SCADVOCI : public QDialog, public items::ItemReceiver {
   bool SALVARIGA(items::ITEMS& item, const items::RowRequest& row) override;
   void AddTypedCode();
   void RIGEXT();
+  // SALVAFUORI of the row the non-stock line dialog gives.
+  void FUORIMAG();
   void AGGIUNGI();
   void RIMUOVI();
   void ABBANDONA();
@@ -51,6 +61,7 @@ class SCADVOCI : public QDialog, public items::ItemReceiver {
   void CellEdited(int row, int column);
 
   ItemsEditor editor_;
+  std::string subject_;
   bool showDiscount_;
   QTableWidget* rows_;
   QLineEdit* code_;

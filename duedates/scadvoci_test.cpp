@@ -101,3 +101,37 @@ TEST_F(ScadvociTest, TheEditorsItemsButtonStoresTheItemsTotalAsTheAmount) {
 
 }  // namespace
 }  // namespace duedates
+
+namespace duedates {
+namespace {
+
+TEST_F(ScadvociTest, TheNonStockButtonAddsTheLineItsDialogGives) {
+  {
+    SCADVOCI dialog(nullptr, ref_, "ROSSI");
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("FUORIMAG")->isEnabled());
+  }
+  std::string askedVat;
+  SetOutsideRowDialog([&](QWidget*, const std::string& vat) {
+    askedVat = vat;
+    OutsideRow row;
+    row.description = "MONTAGGIO";
+    row.quantity = 2;
+    row.price = 30;
+    row.vatCode = "22";
+    row.vatRate = 22;
+    row.goods = false;
+    return std::optional<OutsideRow>(row);
+  });
+  SCADVOCI dialog(nullptr, ref_, "ROSSI");
+  QPushButton* fuori = dialog.findChild<QPushButton*>("FUORIMAG");
+  ASSERT_TRUE(fuori->isEnabled());
+  fuori->click();
+  SetOutsideRowDialog({});
+  EXPECT_EQ(rt::AllTrim(askedVat), "22");  // the subject's conditions
+  ASSERT_EQ(dialog.Rows()->rowCount(), 1);
+  EXPECT_EQ(dialog.Rows()->item(0, 1)->text().toStdString(), "MONTAGGIO");
+  EXPECT_EQ(dialog.Total()->text().toStdString(), "60,00");
+}
+
+}  // namespace
+}  // namespace duedates

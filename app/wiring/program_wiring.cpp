@@ -15,10 +15,12 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "documents/lists/itemfuorim.h"
 #include "documents/lists/movialtri.h"
 #include "documents/lists/movimenti.h"
 #include "duedates/agenda.h"
 #include "duedates/agenda_hooks.h"
+#include "duedates/scadvoci.h"
 #include "duedates/reports/saldiage.h"
 #include "duedates/reports/stampage.h"
 #include "items/item_list.h"
@@ -324,6 +326,20 @@ void InstallSubsystems() {
   registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
   duedates::SetAgendaHooks(AgendaReports());
   documents::RegisterPaymentService(ProposePaymentEntry);
+  duedates::SetOutsideRowDialog([](QWidget* owner, const std::string& vat) -> std::optional<duedates::OutsideRow> {
+    const std::optional<documents::lists::FuoriLine> line = documents::lists::RunItemFuoriM(owner, "P", vat);
+    if (!line) return std::nullopt;
+    duedates::OutsideRow row;
+    row.description = line->SDESCRIZ;
+    row.unit = line->SUM;
+    row.quantity = line->NQTA;
+    row.price = line->NPREZZO;
+    row.discount = line->SSCONTO;
+    row.vatCode = line->SCODIVA;
+    row.vatRate = line->NALIVA;
+    row.goods = line->STIPO == "I";
+    return row;
+  });
   duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
   InstallDocumentForm();
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
