@@ -51,7 +51,7 @@ MOVIALTRI::MOVIALTRI(std::unique_ptr<MOVIDOC> table, QWidget* parent)
   browser->AddColumn(gui::DataColumn::Field("DCAUSAL", shell::Term(143), 35));
   browser->AddColumn(gui::DataColumn::Computed(
       "VIEW_TO", [](const db::DbServer& r) { return db::Value(VIEW_TO(r)); }, shell::Term(31), 41));
-  browser->AddColumn(gui::DataColumn::Field("STATO", "", 3).SetColorHook(StateColors));
+  browser->AddColumn(gui::DataColumn::Field("STATO", " ", 3).SetColorHook(StateColors));
 
   tabs_->setObjectName("TCAMOVI");
   const bool spanish = shell::Glob().languageNumber > 1;

@@ -109,7 +109,7 @@ MOVIMENTI::MOVIMENTI(std::string side, std::unique_ptr<MOVIDOC> table, QWidget* 
                          .SetPicture("999,999,999.99")
                          .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
   browser->AddColumn(gui::DataColumn::Field("NPROGPA", "P.A.", 6).SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
-  browser->AddColumn(gui::DataColumn::Field("STATO", "", 3).SetColorHook(StateColors));
+  browser->AddColumn(gui::DataColumn::Field("STATO", " ", 3).SetColorHook(StateColors));
 
   tabs_->setObjectName("TCMOVIMENTI");
   for (const QString& caption : {TermQ(135), TermQ(136), TermQ(137), TermQ(138),
