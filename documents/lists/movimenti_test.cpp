@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <fstream>
 
 #include "documents/lists/lists_test_support.h"
 
@@ -126,6 +127,26 @@ TEST_F(MovimentiTest, TheFormsGetTheRecordAndTheSideWithoutOpenerNothingOpens) {
   sales.SetRecGoto(1);
   sales.FILTRA();
   EXPECT_EQ(sales.Table().RecNo(), 1u);
+}
+
+TEST_F(MovimentiTest, TheReceiptImportNamesTheBadLineAndShowsTheListAgain) {
+  MOVIMENTI sales("V");
+  sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kDdt));
+  sales.UpdateButtons();
+  ASSERT_TRUE(sales.ButtonEnabled("READBC"));
+  const std::string path = root_.file("scontrini.csv");
+  std::ofstream(path) << "intestazione\n05/03/24,1,2 x pane\n";
+  sink_.ChooseNext(path);
+  sales.READBC();
+  const std::vector<std::string> warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("riga 2: campi insufficienti"), std::string::npos) << warnings[0];
+  EXPECT_EQ(Numbers(sales.Table()), std::vector<std::string>{"3"});
+  // Cancelled: nothing read, nothing said.
+  sink_.Clear();
+  sink_.ChooseNext(std::nullopt);
+  sales.READBC();
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Warning).empty());
 }
 
 TEST_F(MovimentiTest, OnlyTheSalesListWarnsOfVatCodesWithoutNature) {
