@@ -193,7 +193,8 @@ void MOVIMENTI::FILTRA() {
   if (tab == Tab::kOrders || tab == Tab::kDdt) {
     SetPicture("FATTURAZIONE", "GESTIONE", TermQ(139));
   } else {
-    SetPicture("FATTURAZIONE", "STAMPA", print + TermQ(137));
+    // The reprint and its reports belong to the document printing.
+    SetPicture("FATTURAZIONE", "STAMPA", Hooks().rifatt ? print + TermQ(137) : QString("non ancora disponibile"));
   }
   QPushButton* compilao = Button("COMPILAO");
   if (side_ == "A" && tab == Tab::kOrders) {
@@ -201,7 +202,7 @@ void MOVIMENTI::FILTRA() {
     SetPicture("COMPILAO", "ESEGUI", "Ordina articoli sottoscorta");
   } else if (side_ == "V" && tab == Tab::kDdt) {
     compilao->setVisible(true);
-    SetPicture("COMPILAO", "STAMPA", print + TermQ(136));
+    SetPicture("COMPILAO", "STAMPA", Hooks().rifatt ? print + TermQ(136) : QString("non ancora disponibile"));
   } else {
     compilao->setVisible(false);
   }

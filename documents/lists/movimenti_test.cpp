@@ -41,6 +41,9 @@ TEST_F(MovimentiTest, OpensOnInvoicesAndAdaptsColumnsAndButtonsToTheTab) {
   EXPECT_EQ(rt::AllTrim(sales.Table().NUMDOC()), "2");  // the last of the page
   EXPECT_FALSE(sales.ButtonEnabled("READBC"));
   EXPECT_EQ(Picture(sales, "FATTURAZIONE"), "STAMPA");
+  // The reprint waits for the document printing.
+  EXPECT_FALSE(sales.ButtonEnabled("FATTURAZIONE"));
+  EXPECT_EQ(sales.Button("FATTURAZIONE")->toolTip(), "non ancora disponibile");
 
   sales.Tabs()->setCurrentIndex(static_cast<int>(Tab::kDdt));
   sales.UpdateButtons();
