@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,6 +18,8 @@
 #include <filesystem>
 
 #include "items/core/itcode.h"
+#include "items/core/item_settings.h"
+#include "platform/rt/picture.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
@@ -137,8 +140,16 @@ void BANCO::BuildControls() {
   browser_->SetServer(&sale_->Table());
   const bool discounts = shell::Glob().settings.sconti;
   browser_->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", discounts ? 52 : 61));
-  browser_->AddColumn(gui::DataColumn::Field("QTA", "Q.tà", 7).SetEditable(true));
-  auto price = gui::DataColumn::Field("PREZZO", "Prezzo", 11).SetEditable(true);
+  // Quantities and prices show the decimals of the settings; the table
+  // stores three and five.
+  const int qd = items::QuantityDecimals();
+  const bool twoDecimals = items::TwoDecimalPrices();
+  browser_->AddColumn(gui::DataColumn::Field("QTA", "Q.tà", 7)
+                          .SetPicture(rt::DefaultTemplate('N', 7 + qd + (qd > 0 ? 1 : 0), qd))
+                          .SetEditable(true));
+  auto price = gui::DataColumn::Field("PREZZO", "Prezzo", 11)
+                   .SetPicture(rt::DefaultTemplate('N', twoDecimals ? 10 : 13, twoDecimals ? 2 : 5))
+                   .SetEditable(true);
   price.SetColorHook([](const db::Value& v, const db::DbServer&) {
     gui::CellColors c;
     const auto* d = std::get_if<double>(&v);
@@ -160,6 +171,7 @@ void BANCO::BuildControls() {
       },
       "SubTotale", 12));
   browser_->setItemDelegate(new LineDelegate(this, browser_));
+  browser_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   middle->addWidget(browser_, 3);
 
   auto* side = new QVBoxLayout;
@@ -168,6 +180,7 @@ void BANCO::BuildControls() {
   payment_ = new QComboBox(payGroup);
   payment_->setObjectName("CBPAG");
   pl->addWidget(payment_);
+  payGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   side->addWidget(payGroup);
   auto* calc = new QGroupBox(this);
   auto* grid = new QGridLayout(calc);
@@ -240,6 +253,10 @@ void BANCO::BuildControls() {
   }
   root->addLayout(bar);
 
+  setTabOrder(code_, browser_);
+  setTabOrder(browser_, customer_);
+  setTabOrder(customer_, payment_);
+
   auto* keysOf = new gui::FunctionKeys(this);
   keysOf->Take({1, 2, 4, 5, 6});
   connect(keysOf, &gui::FunctionKeys::pressed, this, [this](int n) {
@@ -292,7 +309,8 @@ void BANCO::Redraw() {
   const TillControls& c = sale_->Controls();
   const TillServices& s = Services();
   Button("RIMUOVI")->setEnabled(c.rimuovi);
-  Button("STAMPA")->setEnabled(c.stampa);
+  // The slip closes the sale: not while a line has no price.
+  Button("STAMPA")->setEnabled(c.stampa && sale_->NoPriceRecord() == 0);
   Button("INCASSA")->setEnabled(c.incassa);
   Button("ABBANDONA")->setEnabled(c.abbandona);
   Button("AGGIUNGI")->setEnabled(c.aggiungi && static_cast<bool>(s.pickItem));
@@ -459,6 +477,7 @@ void OpenTills(QMdiArea* area) {
                                                       Qt::WindowMinMaxButtonsHint);
     QObject::connect(till, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     sub->setWindowTitle(till->windowTitle());
+    sub->resize(std::min(area->width(), 1100), std::min(area->height(), 640));
     sub->show();
     till->CCODICE()->setFocus();
   }

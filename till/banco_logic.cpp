@@ -13,6 +13,7 @@
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 #include "shell/core/rwvalini.h"
+#include "shell/core/setdiz.h"
 #include "tables/core/picklists.h"
 #include "till/till_db.h"
 
@@ -23,8 +24,6 @@ std::string Pad15(std::string_view name) { return rt::PadR(rt::RTrim(name), 15);
 
 bool SameName(std::string_view a, std::string_view b) { return rt::RTrim(a) == rt::RTrim(b); }
 
-// The administrator's name of the term dictionary, in the run's language.
-std::string AdministratorName() { return shell::Glob().languageNumber == 2 ? "supervisor" : "amministratore"; }
 
 const char* const kWeekDays[] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"};
 const char* const kMonths[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
@@ -61,7 +60,7 @@ BancoSale::BancoSale(std::string_view tillOperator, Hooks hooks) : hooks_(std::m
   payments_ = tables::BOXPAG("X");
   operators_ = tables::BOXUSER("V");
   const std::string& logged = shell::Glob().operatorName;
-  if (rt::Lower(rt::AllTrim(logged)) == AdministratorName()) operators_.push_back(logged);
+  if (rt::AllTrim(logged) == rt::AllTrim(shell::Term(13))) operators_.push_back(logged);
   for (std::string& name : operators_) name = Pad15(name);
   saleDate_ = Today();
   newCodeMode_ = shell::RWVALINI(false, false, {{"Term", "AutoIt"}}).front();

@@ -108,6 +108,7 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
   }
   connect(customer_, &QComboBox::activated, this, [this](int) { LISTACRE(); });
 
+  resize(820, 520);
   Button("STAMPA")->setEnabled(list_.CanPrint());
   from_->setText(Q(rt::DTOC(list_.From())));
   to_->setText(Q(rt::DTOC(rt::Date::Today())));

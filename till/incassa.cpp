@@ -119,7 +119,7 @@ bool BancoSale::INCASSA() {
         bool ok = a.NVEND(*number) && a.DATA(day) && a.ORA(time) && a.CODICE(t.CODICE()) &&
                   a.COD_IVA(t.COD_IVA()) && a.ALI_IVA(rate) && a.TIPO(t.TIPO()) && a.N_COMP(composition) &&
                   a.QTA(t.QTA()) && a.DESCRIZ(t.DESCRIZ()) && a.VENDITORE(operator_) && a.PAGAMENTO(payment) &&
-                  a.NOME(rt::Left(customer, 30));
+                  a.NOME(rt::Left(customer, 30)) && a.GIACENZA(0) && a.NOPAG(0) && a.VALORE(0);
         ok = ok && a.PREZZO(special ? -t.PREZZO() : t.PREZZO()) && a.T_PREZZO(special ? -net : net);
         if (kind != "C") {
           const double cost = rt::IsZero(t.VALORE(), 5) ? net : t.VALORE() * t.QTA();
@@ -136,7 +136,8 @@ bool BancoSale::INCASSA() {
   data::UNLOCKR(t);
 
   const uint32_t closing = AppendRow(archive, [&](VCORRISP& a) {
-    return a.NVEND(*number) && a.DATA(day) && a.ORA(time) && a.T_PREZZO(total) && a.VENDITORE(operator_) &&
+    return a.NVEND(*number) && a.DATA(day) && a.ORA(time) && a.T_PREZZO(total) && a.QTA(0) && a.GIACENZA(0) &&
+           a.VALORE(0) && a.PREZZO(0) && a.ALI_IVA(0) && a.NOPAG(0) && a.VENDITORE(operator_) &&
            a.PAGAMENTO(payment) && a.NOME(rt::Left(buyer.name, 30)) && a.TR("X") && a.CF(rt::Left(buyer.cf, 16));
   });
   archive.Unlock();

@@ -40,14 +40,14 @@ TOTALCORR::TOTALCORR(const std::string& defaultPrinter, QWidget* owner) : QDialo
   auto* bar = new QHBoxLayout;
   auto* help = new QPushButton("Aiuto", this);
   help->setEnabled(false);
-  auto* preview = new QPushButton("Visualizza", this);
+  auto* preview = new QPushButton("&Visualizza", this);
   preview->setObjectName("PREVIEW");
   preview->setToolTip("Visualizza il risultato");
-  auto* print = new QPushButton("Stampa", this);
+  auto* print = new QPushButton("Stam&pa", this);
   print->setObjectName("STAMPA");
   print->setToolTip("Stampa");
   print->setDefault(true);
-  auto* leave = new QPushButton("Abbandona", this);
+  auto* leave = new QPushButton("A&bbandona", this);
   leave->setObjectName("ABBANDONA");
   bar->addWidget(help);
   bar->addStretch();
