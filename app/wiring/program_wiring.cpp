@@ -15,6 +15,14 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "documents/form/docman.h"
+#include "documents/form/form_commands.h"
+#include "documents/form/moviform.h"
+#include "documents/lists/gestaccredito.h"
+#include "documents/lists/gestddtfatta.h"
+#include "documents/lists/gestddtfattv.h"
+#include "documents/lists/gestdiversi.h"
+#include "documents/lists/gestordini.h"
 #include "documents/lists/itemfuorim.h"
 #include "documents/lists/movialtri.h"
 #include "documents/lists/movimenti.h"
@@ -274,6 +282,47 @@ void ProposePaymentEntry(uint32_t recno, int, const rt::Date& date, double amoun
   journal::OpenDocumentEntry(QApplication::activeWindow(), doc, date, amount, {});
 }
 
+// The action dialog of a document's kind, shown over the document form.
+std::optional<documents::form::ActionChoice> RunActionDialog(const std::string& name,
+                                                             const documents::form::ActionRequest& q) {
+  namespace dl = documents::lists;
+  const dl::ActionParams p{q.side,  q.kind,    pdf::Printers().GCDEFPRINTER, q.causale, q.state,   q.dpag,
+                           q.total, q.carrier, q.fatel,                      q.fatcomp, q.editable};
+  QWidget* owner = QApplication::activeWindow();
+  std::unique_ptr<dl::ActionDialog> d;
+  if (name == "GESTORDINI") {
+    d = std::make_unique<dl::GESTORDINI>(owner, p);
+  } else if (name == "GESTDDTFATTV") {
+    d = std::make_unique<dl::GESTDDTFATTV>(owner, p, q.nome, q.numprot);
+  } else if (name == "GESTDDTFATTA") {
+    d = std::make_unique<dl::GESTDDTFATTA>(owner, p);
+  } else if (name == "GESTACCREDITO") {
+    d = std::make_unique<dl::GESTACCREDITO>(owner, p);
+  } else if (name == "GESTDIVERSIDDT") {
+    d = std::make_unique<dl::GESTDIVERSIDDT>(owner, p, q.dcausal, q.nome, q.numprot);
+  } else if (name == "GESTDIVERSI") {
+    d = std::make_unique<dl::GESTDIVERSI>(owner, p, q.dcausal);
+    d->resize(294, 252);
+  } else {
+    return std::nullopt;
+  }
+  d->exec();
+  const dl::ActionResult& r = d->Result();
+  return documents::form::ActionChoice{r.LDIALOGOK, r.NGESTIONE, r.LPAGA,   r.DPAGA,   r.NIMPOPAG,
+                                       r.LSTAMPA,   r.CPRINTER,  r.CNCOPIE, r.CDCAUSALE, r.CCAUSALE,
+                                       r.LNOTOT,    r.LDESEXT,   r.LFCOMP,  r.NTLAB,   r.NSTARTLAB};
+}
+
+// The document form's "Gestione documento".
+void InstallDocumentManagement() {
+  documents::form::SetFormCommand("GESTIONE", [](documents::form::MOVIFORM& form) {
+    documents::form::DocManEnv env;
+    env.dialogs = RunActionDialog;
+    env.journal = ProposePaymentEntry;
+    documents::form::GESTIONE(form.Logic(), env);
+  });
+}
+
 }  // namespace
 
 settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
@@ -326,6 +375,7 @@ void InstallSubsystems() {
   registry::SetRegistryWindowEnv({pricing::OpenAnaeco});
   duedates::SetAgendaHooks(AgendaReports());
   documents::RegisterPaymentService(ProposePaymentEntry);
+  InstallDocumentManagement();
   duedates::SetOutsideRowDialog([](QWidget* owner, const std::string& vat) -> std::optional<duedates::OutsideRow> {
     const std::optional<documents::lists::FuoriLine> line = documents::lists::RunItemFuoriM(owner, "P", vat);
     if (!line) return std::nullopt;

@@ -98,6 +98,7 @@ std::string FulfilSources(FormHost& host, char chain) {
     SaveRow(host, RowItem::Code(code), one);
   };
   f.lines = &host.Lines();
+  f.headers = &host.Header();
   const std::string result = EVADOC(f, chain);
   if (result == "l") {
     st.NCASCA = f.ncasca;

@@ -59,7 +59,9 @@ class Evadoc {
         kind_(Letter(form.ccaus, 2)),
         chainField_(std::string(1, chain) + "PROT"),
         protocol_(rt::PadL(rt::AllTrim(form.cnumprot), 12)),
-        rows_(form.lines != nullptr ? *form.lines : own_.emplace()) {}
+        rows_(form.lines != nullptr ? *form.lines : own_.emplace()),
+        heads_(form.headers != nullptr ? *form.headers : ownHeads_.emplace()),
+        headsAt_(heads_.IsOpen() ? heads_.RecNo() : 0) {}
 
   std::string Run() {
     if (form_.arighe == nullptr || form_.adocorig == nullptr || !rows_.IsOpen() || !out_.IsOpen() ||
@@ -88,7 +90,11 @@ class Evadoc {
   // The locks taken here; a caller's rows table keeps the locks it holds.
   void Release() {
     if (own_) data::UNLOCKR(rows_);
-    data::UNLOCKR(heads_);
+    if (ownHeads_) {
+      data::UNLOCKR(heads_);
+    } else if (headsAt_ != 0) {
+      heads_.GoTo(headsAt_);
+    }
   }
 
   static bool Removed(const RowEntry& e) { return e.state == 1 || e.state == 3; }
@@ -355,7 +361,9 @@ class Evadoc {
   std::optional<GIORMAG> own_;
   GIORMAG& rows_;    // the rows, locked and rewritten
   GIORMAG out_;      // appends (an append releases its table's other locks)
-  MOVIDOC heads_;    // the source headers, locked
+  std::optional<MOVIDOC> ownHeads_;
+  MOVIDOC& heads_;   // the source headers, locked
+  const uint32_t headsAt_;
   MOVIDOC newHeads_; // the residual headers
   EXTRIG ext_;
   std::vector<ChangeEntry> changes_;

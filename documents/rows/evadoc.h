@@ -34,6 +34,7 @@
 namespace documents {
 
 class GIORMAG;
+class MOVIDOC;
 
 // One source document (ADOCORIG entry).
 struct SourceDoc {
@@ -72,6 +73,9 @@ struct FulfilForm {
   // locked and rewritten through it and its locks are left as they are);
   // null: a table of the fulfilment's own.
   GIORMAG* lines = nullptr;
+  // The form's header table, which may hold a source header's lock (the
+  // form was opened on the source before its conversion); null: its own.
+  MOVIDOC* headers = nullptr;
   // Written: the last row number of the new document's own rows (they are
   // numbered from 1), so that a row added afterwards follows them.
   std::string cnriga;

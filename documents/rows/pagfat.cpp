@@ -122,8 +122,10 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   return result;
 }
 
-bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal) {
-  MOVIDOC doc;
+bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal,
+                 MOVIDOC* header) {
+  std::optional<MOVIDOC> own;
+  MOVIDOC& doc = header != nullptr ? *header : own.emplace();
   if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return false;
   // The header is locked before the payment is written, so that a refusal writes nothing.
   if (!data::LOCKR(doc, kLockSeconds)) {

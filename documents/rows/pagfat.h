@@ -32,6 +32,8 @@
 
 namespace documents {
 
+class MOVIDOC;
+
 struct Payment {
   std::string side;        // of the paid document: "V" or "A"
   std::string kind;        // its kind letter
@@ -62,8 +64,11 @@ std::string DESCRDOC(std::string_view kind);
 std::optional<PaymentResult> PAGFAT(const Payment& payment, const JournalProposal& journal = {});
 
 // The payment step of the document management command for the document at
-// `recno` of MOVIDOC. True when the payment was registered.
-bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal = {});
+// `recno` of MOVIDOC. `header`: the form's header table, which may hold the
+// document's lock already (null: a table of its own). True when the payment
+// was registered.
+bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal = {},
+                 MOVIDOC* header = nullptr);
 
 // The service the due dates call to settle a document.
 void RegisterPaymentService(const JournalProposal& journal = {});

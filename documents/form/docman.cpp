@@ -1,0 +1,206 @@
+#include "documents/form/docman.h"
+
+#include "documents/form/doc_texts.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/rows/doc_actions.h"
+#include "documents/rows/pagfat.h"
+#include "documents/store/setcasca.h"
+#include "platform/rt/text.h"
+#include "shell/core/demoday.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+
+namespace documents::form {
+namespace {
+
+char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
+
+// The save that keeps the form open (save mode 1); a new document is saved
+// as new. "" when saved; a refusal has been shown.
+std::string SaveAndStay(MoviformLogic& form) {
+  FormState& st = form.State();
+  if (st.NMODO != kModeNew) st.NMODO = kModeHeaderOnly;
+  return form.SaveByKey();
+}
+
+// The save that completes the document and closes the form (save mode 2).
+void SaveAndClose(MoviformLogic& form) {
+  FormState& st = form.State();
+  if (st.NMODO != kModeNew) st.NMODO = kModeEdit;
+  form.SaveByKey();
+  if (!form.Closed()) form.SETCAPTION();
+}
+
+std::string MissingSubject(const FormState& st) {
+  return std::string("Inserire il ") + (st.CLATO == "A" ? "Fornitore" : "Cliente");
+}
+
+class Gestione {
+ public:
+  Gestione(MoviformLogic& form, const DocManEnv& env) : form_(form), st_(form.State()), env_(env) {}
+
+  void Run() {
+    if (!SaveAndStay(form_).empty()) return;  // the save told why
+    const std::string dialog = ActionDialogOf(st_.CCAUS);
+    if (dialog.empty()) return;
+    MOVIDOC& h = form_.Header();
+    headerRecno_ = h.RecNo();
+    ActionRequest q;
+    q.side = st_.CLATO;
+    q.kind = st_.CTIPODOC;
+    q.causale = st_.CCAUS;
+    q.state = st_.CSTATO;
+    q.dpag = h.DPAG();
+    q.total = DocumentTotal(h.IMPORTO(), h.IVA(), h.SCONTO());
+    q.carrier = st_.CVETTORE;
+    q.fatel = st_.ACONDIZ.fatel;
+    q.fatcomp = st_.ACONDIZ.fcomp;
+    q.editable = st_.LMODIFICABILE;
+    q.dcausal = h.DCAUSAL();
+    q.nome = h.NOME();
+    q.numprot = h.NUMPROT();
+    const std::optional<ActionChoice> choice = env_.dialogs ? env_.dialogs(dialog, q) : std::nullopt;
+    if (!choice) {
+      shell::WARNING("Le azioni di questo documento non sono ancora disponibili.");
+      return;
+    }
+    if (!choice->LDIALOGOK) return;
+    form_.ENDISBOTTOM(3);
+    std::string message;
+    const int code = choice->NGESTIONE;
+    if (code < 0) {
+      message = OrderState(code);
+    } else if (code == kActionConfirmOrPay) {
+      message = ConfirmOrPay(*choice);
+    } else if (code == kActionPrint || code == kActionQuality) {
+      if (env_.print) {
+        env_.print(form_, *choice);
+      } else {
+        message = "La stampa dei documenti non è ancora disponibile.";
+      }
+    } else if (code == kActionToDdt || code == kActionToInvoice || code == kActionToClosing) {
+      message = CONVERTI(form_, *choice);
+    }
+    if (!form_.Closed()) form_.ENDISBOTTOM(0);
+    if (!message.empty()) shell::ERROR(message);
+  }
+
+ private:
+  std::string OrderState(int code) {
+    if (st_.CSTATO == "V") return "Ordine già evaso";
+    if (form_.OK_ORDINE("") != "l") return "";
+    st_.CSTATO = code == kActionQuote ? "G" : "Z";
+    SaveAndClose(form_);
+    return "";
+  }
+
+  // Confirms the order with its commitment; false leaves `failState`.
+  bool Confirm(const std::string& failState) {
+    if (!form_.CLIFOROK(st_.ctl.CCBNOME, st_.CLATO)) return false;
+    st_.CSTATO = "R";
+    st_.ctl.CDATADOC = shell::DEMODAY();
+    if (form_.OK_ORDINE("O") != "l") {
+      st_.CSTATO = failState;
+      return false;
+    }
+    return true;
+  }
+
+  std::string ConfirmOrPay(const ActionChoice& c) {
+    if (rt::AllTrim(st_.ctl.CCBNOME).empty()) return MissingSubject(st_);
+    if (st_.CSTATO == "G") {
+      if (!Confirm("G")) return "";
+      // A payment chosen with the confirmation is registered, not dropped.
+      if (c.LPAGA) {
+        const std::string saved = SaveAndStay(form_);
+        if (!saved.empty()) return "";
+        Pay(c);
+        return "";
+      }
+      SaveAndClose(form_);
+      return "";
+    }
+    if (c.LPAGA) {
+      Pay(c);
+      return "";
+    }
+    if (st_.CTIPODOC != "O") return "";
+    if (st_.CSTATO == "R") return "Ordine già confermato";
+    if (Confirm("Z")) SaveAndClose(form_);
+    return "";
+  }
+
+  void Pay(const ActionChoice& c) {
+    const rt::Date date = c.DPAGA.IsEmpty() ? shell::DEMODAY() : c.DPAGA;
+    if (!PayDocument(headerRecno_, c.NIMPOPAG, date, env_.journal, &form_.Header())) return;
+    st_.LDAORDINE = false;
+    st_.LDADIVERSI = false;
+    form_.ABBANDONA();
+  }
+
+  MoviformLogic& form_;
+  FormState& st_;
+  const DocManEnv& env_;
+  uint32_t headerRecno_ = 0;
+};
+
+}  // namespace
+
+void GESTIONE(MoviformLogic& form, const DocManEnv& env) { Gestione(form, env).Run(); }
+
+std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
+  FormState& st = form.State();
+  const int code = choice.NGESTIONE;
+  bool stop = false;
+  const std::string message = ConversionCheck(st.CCAUS, st.CSTATO, st.ctl.CCBNOME, st.ctl.CCBDEST, code, &stop);
+  if (stop) {
+    if (message.rfind("Inserire la ", 0) == 0) form.NEWBOXANA();
+    return message;
+  }
+  // An order of services only is no DDT, also when it is a quote.
+  if (code == kActionToDdt && !NONSOLP(form.Lines())) return "";
+  if (st.CSTATO == "G" && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO) && form.OK_ORDINE("O") != "l") return "";
+  MOVIDOC& h = form.Header();
+  const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
+  if (st.CTIPODOC == "O") {
+    st.LDAORDINE = true;
+    st.CORDPROT = st.CNUMPROT;
+  } else {
+    st.CORDPROT = h.ORDPROT();
+  }
+  if (t.closing) {
+    st.LDADIVERSI = true;
+    st.NCASCAPREC = st.NCASCA;
+  }
+  // The source is closed first, in the group it opens or belongs to.
+  st.CSTATO = "V";
+  st.CIDENTIPROT = rt::AllTrim(h.IDENTIPROT()).empty() ? h.NUMPROT() : h.IDENTIPROT();
+  if (!SaveAndStay(form).empty()) return "";
+
+  // The form becomes the new document, over the same rows.
+  st.NMODO = kModeNew;
+  st.CSTATO = t.stato;
+  st.CCLASSE = std::string(1, t.causale[0]);
+  st.CTIPODOC = std::string(1, t.causale[2]);
+  st.CCAUS = t.causale;
+  st.NCASCA = SETCASCA(First(st.CLATO), First(st.CTIPODOC));
+  st.ctl.CCAUSALE = t.shownKind;
+  st.ctl.CCBCAUSALE = t.shownKind;
+  st.ctl.CDATAPROT = ConversionProtocolDate(shell::DEMODAY(), shell::Glob().workingYear);
+  st.ctl.CDATADOC = rt::Date();
+  st.ctl.CNUMDOC.clear();
+  form.SETCAPTION();
+  if (!form.SaveByKey().empty()) return "";
+  if (st.IsSalesInvoiceOrNote()) {
+    const std::vector<std::string> types = CODIFATEL();
+    const int at = st.CTIPODOC == "N" ? 4 : MoviformLogic::FATDIFFE(form.Header());
+    if (at >= 1 && at <= static_cast<int>(types.size())) st.ctl.CCAUSALE = types[at - 1];
+    st.NTIPOFE = at;
+    if (!SaveAndStay(form).empty()) return "";
+  }
+  if (t.stampRows) form.EVAPROT();
+  form.SETCAPTION();
+  return "";
+}
+
+}  // namespace documents::form

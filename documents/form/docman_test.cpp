@@ -1,0 +1,175 @@
+#include "documents/form/docman.h"
+
+#include <gtest/gtest.h>
+
+#include "documents/form/form_test_support.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/rows/doc_actions.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Code;
+using testsupport::FormTest;
+using testsupport::Stock;
+using Event = rt::RecordingSink::Event;
+
+struct Head {
+  std::string causale;
+  std::string stato;
+  std::string identiprot;  // "" none, "own" its own protocol, else the protocol of that causale's header
+  double importo = 0;
+  friend bool operator==(const Head&, const Head&) = default;
+};
+void PrintTo(const Head& h, std::ostream* os) {
+  *os << "{" << h.causale << " " << h.stato << " " << h.identiprot << " " << h.importo << "}";
+}
+
+class DocManTest : public FormTest {
+ protected:
+  // The dialog answers with `choice` and remembers what it was asked.
+  DocManEnv Env(const ActionChoice& choice) {
+    DocManEnv env;
+    env.dialogs = [this, choice](const std::string& dialog, const ActionRequest& q) -> std::optional<ActionChoice> {
+      asked_.push_back(dialog);
+      request_ = q;
+      return choice;
+    };
+    return env;
+  }
+  static ActionChoice Choice(int code) {
+    ActionChoice c;
+    c.LDIALOGOK = true;
+    c.NGESTIONE = code;
+    return c;
+  }
+  std::unique_ptr<MoviformLogic> Open(uint32_t recno, const std::string& side, const std::string& kind) {
+    auto form = std::make_unique<MoviformLogic>();
+    form->Open(Params(side, kind, recno));
+    return form;
+  }
+  // Headers in record order; IDENTIPROT shown as the causale of the header
+  // whose protocol it is.
+  std::vector<Head> Heads() {
+    MOVIDOC m({}, true, true);
+    std::map<std::string, std::string> causaleOf;
+    for (m.GoTop(); !m.Eof(); m.Skip()) causaleOf[rt::AllTrim(m.NUMPROT())] = m.CAUSALE();
+    std::vector<Head> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      const std::string id = rt::AllTrim(m.IDENTIPROT());
+      out.push_back({m.CAUSALE(), rt::AllTrim(m.STATO()), id.empty() ? "" : causaleOf[id], rt::Round(m.IMPORTO(), 2)});
+    }
+    return out;
+  }
+  std::vector<std::string> asked_;
+  ActionRequest request_;
+};
+
+// The main road: a confirmed sales order of 10 pieces becomes a DDT, the
+// DDT takes 6, and its final save leaves a residual order of 4.
+TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  {
+    items::ITEMS it;
+    it.GoTo(1);
+    ASSERT_TRUE(it.RLock());
+    it.QTA_PRE(10);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
+  auto form = Open(order, "V", "O");
+  form->State().ctl.CCBDEST = "SEDE";
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  EXPECT_EQ(asked_, std::vector<std::string>{"GESTORDINI"});
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  FormState& st = form->State();
+  EXPECT_EQ(st.CCAUS, "BVD");
+  EXPECT_TRUE(st.LDAORDINE);
+  ASSERT_FALSE(form->Closed());
+  ASSERT_EQ(st.ARIGHE.size(), 1u);
+  {
+    GIORMAG g({}, true, true);
+    g.GoTo(st.ARIGHE[0].recno);
+    EXPECT_EQ(g.DPROT(), st.CNUMPROT);
+  }
+  // The DDT takes 6 of the 10.
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 6));
+  st.NMODO = kModeEdit;
+  EXPECT_EQ(form->SaveByKey(), "");
+  EXPECT_TRUE(form->Closed());
+  // The order keeps what was delivered (6 x 5), the residual order the rest.
+  EXPECT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 30}, {"BVD", "R", "BVO", 30}, {"BVO", "R", "", 20}}));
+  EXPECT_EQ(StockOf("1").giacenza, 14);
+  EXPECT_EQ(StockOf("1").qtaPre, 4);
+}
+
+TEST_F(DocManTest, OrderStatesAndRefusals) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionConfirmOrPay)));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Ordine già confermato"});
+  GESTIONE(*form, Env(Choice(kActionCancel)));
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Heads()[0].stato, "Z");
+
+  const uint32_t closed = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", ""}}, "V");
+  auto second = Open(closed, "V", "O");
+  sink_.Clear();
+  GESTIONE(*second, Env(Choice(kActionQuote)));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Ordine già evaso"});
+}
+
+TEST_F(DocManTest, AQuoteOfServicesIsNoDdt) {
+  AddItem("7", 0, 0, "P");
+  const uint32_t quote = AddDocument("BVO", "ROSSI SPA", {{"7", 1, 50, "", "P", ""}}, "G");
+  auto form = Open(quote, "V", "O");
+  form->State().ctl.CCBDEST = "SEDE";
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"L' ordine contiene solo prestazioni"});
+  EXPECT_EQ(form->State().CCAUS, "BVO");
+  EXPECT_EQ(Heads().size(), 1u);
+  EXPECT_EQ(Heads()[0].stato, "G");
+}
+
+TEST_F(DocManTest, APaymentClosesAPaidInvoiceAndTheForm) {
+  AddItem("1", 20, 40);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 50}});
+  {
+    MOVIDOC m;
+    m.GoTo(inv);
+    ASSERT_TRUE(m.RLock());
+    m.IMPORTO(100);
+    m.IVA(22);
+    ASSERT_TRUE(m.Commit());
+    m.Unlock();
+  }
+  auto form = Open(inv, "V", "F");
+  ActionChoice pay = Choice(kActionConfirmOrPay);
+  pay.LPAGA = true;
+  pay.NIMPOPAG = 122;
+  pay.DPAGA = Day(4, 2);
+  GESTIONE(*form, Env(pay));
+  EXPECT_EQ(request_.total, 122);
+  EXPECT_TRUE(form->Closed());
+  const std::vector<Head> heads = Heads();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0], (Head{"BVF", "V", "BVF", 100}));
+  EXPECT_EQ(heads[1], (Head{"PVF", "", "BVF", 122}));
+}
+
+TEST_F(DocManTest, ADialogNotAvailableSaysSo) {
+  AddItem("1", 20, 40);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 2, 5}});
+  auto form = Open(ddt, "V", "D");
+  DocManEnv env;
+  env.dialogs = [](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(); };
+  GESTIONE(*form, env);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Le azioni di questo documento non sono ancora disponibili."});
+  EXPECT_FALSE(form->Closed());
+}
+
+}  // namespace
+}  // namespace documents::form
