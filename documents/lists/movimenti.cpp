@@ -1,6 +1,8 @@
 #include "documents/lists/movimenti.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <fstream>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,7 +15,11 @@
 #include "documents/autodoc/autodoc.h"
 #include "documents/lines/elimov.h"
 #include "documents/lists/compilaord.h"
+#include "documents/lists/fattazubo.h"
 #include "documents/lists/impoloyv.h"
+#include "documents/store/boxnomefatt.h"
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "shell/core/globals.h"
@@ -194,7 +200,7 @@ void MOVIMENTI::FILTRA() {
     SetPicture("FATTURAZIONE", "GESTIONE", TermQ(139));
   } else {
     // The reprint and its reports belong to the document printing.
-    SetPicture("FATTURAZIONE", "STAMPA", Hooks().rifatt ? print + TermQ(137) : QString("non ancora disponibile"));
+    SetPicture("FATTURAZIONE", "STAMPA", Hooks().reprint || Hooks().drawSummary ? print + TermQ(137) : QString("non ancora disponibile"));
   }
   QPushButton* compilao = Button("COMPILAO");
   if (side_ == "A" && tab == Tab::kOrders) {
@@ -202,7 +208,7 @@ void MOVIMENTI::FILTRA() {
     SetPicture("COMPILAO", "ESEGUI", "Ordina articoli sottoscorta");
   } else if (side_ == "V" && tab == Tab::kDdt) {
     compilao->setVisible(true);
-    SetPicture("COMPILAO", "STAMPA", Hooks().rifatt ? print + TermQ(136) : QString("non ancora disponibile"));
+    SetPicture("COMPILAO", "STAMPA", Hooks().reprint ? print + TermQ(136) : QString("non ancora disponibile"));
   } else {
     compilao->setVisible(false);
   }
@@ -230,10 +236,9 @@ void MOVIMENTI::FILTRA() {
 bool MOVIMENTI::Allowed(const std::string& name) const {
   const Tab tab = CurrentTab();
   if (name == "READBC") return side_ == "V" && tab == Tab::kDdt;
-  if (name == "FATTURAZIONE") return tab == Tab::kOrders || tab == Tab::kDdt || static_cast<bool>(Hooks().rifatt);
-  if (name == "COMPILAO") {
-    return side_ == "V" ? static_cast<bool>(Hooks().rifatt) : true;
-  }
+  const bool reports = Hooks().reprint || Hooks().drawSummary;
+  if (name == "FATTURAZIONE") return tab == Tab::kOrders || tab == Tab::kDdt || reports;
+  if (name == "COMPILAO") return side_ == "V" ? static_cast<bool>(Hooks().reprint) : true;
   return true;
 }
 
@@ -301,13 +306,45 @@ void MOVIMENTI::FATTURAZIONE(int mode) {
     Browser()->Refresh();
     return;
   }
-  if (!Hooks().rifatt) return;
   const db::DbState kept = table_->SaveState();
+  RIFATT(mode);
   table_->SuspendNotification();
-  Hooks().rifatt(*this, *table_, mode);
   table_->RestoreState(kept);
   table_->ResetNotification();
   Browser()->Refresh();
+}
+
+void MOVIMENTI::RIFATT(int mode) {
+  const ListHooks& hooks = Hooks();
+  if (!hooks.reprint && !hooks.drawSummary) return;
+  const std::string kind = mode == 'R' ? "D" : cgendoc_;
+  FATTAZUBO dialog(this, side_, kind, BOXNOMEFATT(*table_, 0), pdf::Printers().GCDEFPRINTER,
+                   static_cast<bool>(hooks.reprint), static_cast<bool>(hooks.drawSummary));
+  dialog.exec();
+  if (!dialog.Choice()) return;
+  const RifattChoice& c = *dialog.Choice();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::vector<uint32_t> recnos = SelectForReprint(*table_, side_, kind, c);
+  if (c.CTSTAMPA == "P") {
+    QApplication::restoreOverrideCursor();
+    if (hooks.reprint) hooks.reprint(*this, *table_, recnos, c);
+    QApplication::processEvents();
+    return;
+  }
+  const bool filled = FillSummary(*table_, recnos);
+  QApplication::restoreOverrideCursor();
+  if (!filled || !hooks.drawSummary) return;
+  const bool summary = c.CTSTAMPA == "R";
+  const std::string file = shell::Glob().programFolder + (summary ? "RiepFatt.pdf" : "UtilFatt.pdf");
+  std::vector<std::string> params = {c.CFROMDATA, c.CTODATA};
+  if (summary) params.push_back(side_ == "V" ? "T" : "F");
+  // A report that failed to draw leaves no file: an older one is never
+  // printed in its place.
+  std::remove(file.c_str());
+  if (!hooks.drawSummary(summary ? "RIEPFA" : "UTILFA", file, params)) return;
+  if (std::ifstream(file).good()) {
+    pdf::PROPFILE({file}, c.CPRINTER, 1, c.LSTAMPA, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
+  }
 }
 
 void MOVIMENTI::COMPILAO() {

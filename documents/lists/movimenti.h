@@ -27,6 +27,7 @@
 
 #include "documents/autodoc/autodoc.h"
 #include "documents/lists/movimenti_logic.h"
+#include "documents/lists/rifatt_logic.h"
 #include "documents/store/movidoc.h"
 #include "ui/brow2.h"
 #include "ui/list_window.h"
@@ -66,8 +67,14 @@ struct ListHooks {
   // What the batch issue does with the documents it created (printing
   // them, opening them for checking).
   AutoDocHandOff autodocHandOff;
-  // The invoice and DDT reprint, summary and statistics (RIFATT).
-  std::function<void(MOVIMENTI& list, MOVIDOC& table, int mode)> rifatt;
+  // The reprint of the chosen documents through the document printer.
+  std::function<void(MOVIMENTI& list, MOVIDOC& table, const std::vector<uint32_t>& recnos,
+                     const RifattChoice& choice)>
+      reprint;
+  // Draws the summary ("RIEPFA") or statistics ("UTILFA") report from the
+  // S_FATT work table into `file` (through RunReport); true when written.
+  std::function<bool(const std::string& report, const std::string& file, const std::vector<std::string>& params)>
+      drawSummary;
 };
 void SetListHooks(ListHooks hooks);
 const AutoDocHandOff& ListHandOff();
@@ -112,6 +119,9 @@ class MOVIMENTI : public ui::ListWindow, public ui::ListOwner {
   void FATTURAZIONE(int mode = 0);
   void COMPILAO();
   void READBC();
+  // The reprint, summary and statistics of the page (mode 'R': the sales
+  // DDT print button).
+  void RIFATT(int mode = 0);
 
  protected:
   bool RunOwnOperation(const std::string& name) override;
