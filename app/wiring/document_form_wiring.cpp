@@ -1,5 +1,7 @@
 #include "app/wiring/document_form_wiring.h"
 
+#include <QApplication>
+
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/itemfuorim.h"
@@ -47,6 +49,20 @@ void OpenForm(documents::MOVIDOC& table, const documents::lists::FormArgs& args)
   });
 }
 
+// "Verifica documenti" of the batch issue: each new document opened in the
+// form, on a header table of its own.
+void ShowIssuedDocuments(const documents::AutoDocOutcome& outcome, const documents::AutoDocOptions& options) {
+  for (const documents::PrintEntry& entry : outcome.created) {
+    documents::form::FormParams p;
+    p.side = std::string(1, options.NewSide());
+    p.kind = std::string(1, options.NewKind());
+    p.mode = documents::form::kModeEdit;
+    p.opener = documents::form::kOpenerDocuments;
+    p.recno = entry.recno;
+    documents::form::EDITFORM(QApplication::activeWindow(), p);
+  }
+}
+
 }  // namespace
 
 void InstallDocumentForm() {
@@ -57,6 +73,9 @@ void InstallDocumentForm() {
   };
   documents::form::SetFormDialogs(std::move(dialogs));
   documents::lists::SetDocumentFormOpener(OpenForm);
+  documents::lists::ListHooks hooks;
+  hooks.autodocHandOff.show = ShowIssuedDocuments;
+  documents::lists::SetListHooks(std::move(hooks));
 }
 
 }  // namespace wiring
