@@ -56,8 +56,12 @@ bool BancoSale::SALVARIGA(std::string_view code, double qty) {
     if (newCodeMode_ == "2") {
       TillReceiver receiver(*this);
       items::AUTO_ITEM(receiver, item, code, qty);
-    } else if (newCodeMode_ == "1" && hooks_.newItem) {
-      hooks_.newItem(code, qty);
+    } else if (newCodeMode_ == "1") {
+      if (hooks_.newItem) {
+        hooks_.newItem(code, qty);
+      } else {
+        shell::WARNING("La creazione rapida dell'articolo " + rt::AllTrim(code) + " non è ancora disponibile.");
+      }
     }
     return true;
   }

@@ -155,3 +155,28 @@ TEST_F(TakingsTest, TheCreditsPrintNamesTheDebt) {
 
 }  // namespace
 }  // namespace till
+
+namespace till {
+namespace {
+
+TEST_F(TakingsTest, TheSlipPrintsEveryLineAndTheTillsTotal) {
+  AddStockItem("1", 10, 10);
+  BancoSale::Hooks hooks;
+  auto sale = NewTill(hooks);
+  ASSERT_TRUE(sale->SALVARIGA(Code("1"), 2));
+  sale->FUORIMAG({"CORNICE DORATA CON UNA DESCRIZIONE MOLTO LUNGA CHE NON STA IN UNA SOLA RIGA DELLO SCONTRINO", "PZ",
+                  1, 5, "", "22", 22, "P"});
+  sale->ScopeToLines();
+  const std::string file = folders_.program + "PrCedC.pdf";
+  PRCEDC slip(env_);
+  ASSERT_TRUE(slip.STPDF(file, sale->Table(), {"Negozio Prova", "Cliente ROSSI", "NON PAGATO", "29,40", "10:30:15"}));
+  EXPECT_TRUE(pdf_test::QpdfChecks(file));
+  const std::string text = pdf_test::PdfText(file);
+  for (const char* expected : {"Negozio Prova", "Cliente ROSSI", "NON PAGATO", "Data: 10/03/24", "ore: 10:30",
+                               "24,40", "CORNICE DORATA", "Totale", "29,40"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+}
+
+}  // namespace
+}  // namespace till

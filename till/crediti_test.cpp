@@ -1,0 +1,48 @@
+#include "till/crediti.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "till/till_test_support.h"
+
+namespace till {
+namespace {
+
+class CreditiWindowTest : public testsupport::TillTest {};
+
+TEST_F(CreditiWindowTest, ADebtorIsListedAndCollected) {
+  AddStockItem("1", 10, 10, 0);
+  AddCustomer("ROSSI");
+  {
+    auto sale = NewTill();
+    sale->SelectCustomerBox(rt::PadR("ROSSI", 30));
+    sale->SelectPayment("CREDITO");
+    ASSERT_TRUE(sale->SALVARIGA(Code("1"), 3));
+    ASSERT_TRUE(sale->INCASSA());
+  }
+  CREDITI window;
+  EXPECT_TRUE(window.Button("STAMPA")->isEnabled());
+  EXPECT_FALSE(window.Button("INCASSA")->isEnabled());
+  EXPECT_EQ(window.CTOTALE()->text(), "30,00");
+  window.CTODATA()->setText("31/12/50");
+  window.LISTACRE();
+  const int rossi = window.CBCLI()->findText("ROSSI");
+  ASSERT_GT(rossi, 0);
+  window.CBCLI()->setCurrentIndex(rossi);
+  window.LISTACRE();
+  EXPECT_TRUE(window.Button("INCASSA")->isEnabled());
+  EXPECT_EQ(window.LWCRED()->topLevelItemCount(), 3);  // heading, line, total
+  sink_.AnswerNext(true);
+  window.INCASSA();
+  EXPECT_EQ(window.CTOTALE()->text(), "0,00");
+  EXPECT_EQ(window.CBCLI()->currentIndex(), 0);
+  CRECORR t({}, true, true);
+  EXPECT_EQ(t.CountLive(), 0u);
+}
+
+}  // namespace
+}  // namespace till
