@@ -9,6 +9,7 @@
 #include "till/crecorr.h"
 #include "till/till_test_support.h"
 #include "till/vcorrisp.h"
+#include "warehouse/core/qta4sede.h"
 
 namespace till {
 namespace {
@@ -253,6 +254,21 @@ TEST_F(BancoTest, RunningTotalWithDiscountDeductionAndReturn) {
   EXPECT_DOUBLE_EQ(s->Lines()[3].qty, -1);
   EXPECT_DOUBLE_EQ(Stock("2"), 11);
   EXPECT_DOUBLE_EQ(s->Amount(), 65);
+}
+
+TEST_F(BancoTest, TheMainSitesRowFollowsAddChangeAndRemoval) {
+  AddStockItem("1", 10, 10);
+  // Stock at a second site makes the item tracked per site: 10 at the main
+  // site, 4 at the shop.
+  ASSERT_TRUE(warehouse::QTA4SEDE(Code("1"), 4, "NEGOZIO"));
+  auto s = NewTill();
+  ASSERT_TRUE(s->SALVARIGA(Code("1"), 2));
+  EXPECT_DOUBLE_EQ(warehouse::TESTQ4SEDE(Code("1"), "").qty, 8);
+  s->EditQuantity(s->Lines()[0].recno, 5);
+  EXPECT_DOUBLE_EQ(warehouse::TESTQ4SEDE(Code("1"), "").qty, 5);
+  s->RIMUOVI(s->Lines()[0].recno);
+  EXPECT_DOUBLE_EQ(warehouse::TESTQ4SEDE(Code("1"), "").qty, 10);
+  EXPECT_DOUBLE_EQ(warehouse::TESTQ4SEDE(Code("1"), "NEGOZIO").qty, 4);
 }
 
 TEST_F(BancoTest, RemovingLinesPutsStockBackAndEmptiesTheSale) {
