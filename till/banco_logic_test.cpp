@@ -110,6 +110,40 @@ TEST_F(BancoTest, CustomerConditionsPriceTheLines) {
   EXPECT_EQ(std::find(s->PaymentEntries().begin(), s->PaymentEntries().end(), "CREDITO"), s->PaymentEntries().end());
 }
 
+TEST_F(BancoTest, WithDiscountTablesARuleTakesListOneAndItsDiscount) {
+  AddStockItem("1", 10, 100);
+  AddStockItem("2", 10, 100);
+  AddCustomer("ROSSI", "2", 10);
+  {
+    auto rule = data::OpenTable("TSCONTI");
+    ASSERT_TRUE(rule->Append());
+    rule->PutText("CF", "C");
+    rule->PutText("NOME", "ROSSI");
+    rule->PutText("ART", Code("1"));
+    rule->PutText("SCONTO", "15");
+    rule->PutNum("NSCONTO", 15);
+    ASSERT_TRUE(rule->Commit());
+    rule->Unlock();
+  }
+  {
+    items::ITEMS t;
+    ASSERT_TRUE(items::FindCode(t, Code("2")));
+    ASSERT_TRUE(t.RLock() && t.LISTINO2(80) && t.Commit());
+    t.Unlock();
+  }
+  shell::Glob().settings.sconti = true;
+  auto s = NewTill();
+  s->SelectCustomerBox(rt::PadR("ROSSI", 30));
+  ASSERT_TRUE(s->SALVARIGA(Code("1"), 1));
+  ASSERT_TRUE(s->SALVARIGA(Code("2"), 1));
+  // The rule: list 1 with VAT and 15 %; no rule: list 2 with VAT and the
+  // customer's 10 %.
+  EXPECT_DOUBLE_EQ(s->Lines()[0].price, 122);
+  EXPECT_DOUBLE_EQ(s->Lines()[0].discount, 15);
+  EXPECT_DOUBLE_EQ(s->Lines()[1].price, 97.60);
+  EXPECT_DOUBLE_EQ(s->Lines()[1].discount, 10);
+}
+
 TEST_F(BancoTest, NoStockAsksForAReturnAndFurtherUnitsAreReturnsToo) {
   AddStockItem("1", 0, 10, 22, 0);
   auto s = NewTill();
