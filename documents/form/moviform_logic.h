@@ -42,6 +42,10 @@
 #include "duedates/core/inscad.h"
 #include "items/core/picker.h"
 
+namespace einvoice {
+struct ReceivedLine;
+}
+
 namespace documents::form {
 
 // The text SALVA returns when the user refused a duplicate number.
@@ -135,6 +139,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // Rows of an earlier order, or of an other movement closed into this
   // invoice.
   void IMPORTAORD();
+
+  // A received e-invoice imported into this purchase document.
+  void IMPOFAT();
+  // One line of a received e-invoice as an item row (the row save).
+  bool SaveInvoiceLine(const einvoice::ReceivedLine& line);
 
   // Rows read from the barcode terminal.
   void READBC();
