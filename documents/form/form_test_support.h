@@ -59,7 +59,7 @@ class FormTest : public documents::testsupport::StoreTest {
  protected:
   void SetUp() override {
     MakeYear({"ITEMS", "NPRO", "LOCK", "GIORMAG", "MOVIDOC", "QTASEDE", "DOC", "EXTRIG", "COPA", "ANAGRAFI", "IVA",
-              "PAGAMEN", "CAUSALTR", "TODO", "TSTAG", "TCODE"});
+              "PAGAMEN", "CAUSALTR", "TODO", "TSTAG", "TCODE", "TSCONTI"});
     MakeCounters();
     shell::SETDIZ();
     auto& s = shell::Glob().settings;

@@ -29,8 +29,15 @@ double ReadNumber(const QString& text) { return rt::ValItalian(text.trimmed().to
 MovidetailModel::MovidetailModel(MoviformLogic& logic, QObject* parent) : QAbstractTableModel(parent), logic_(logic) {}
 
 void MovidetailModel::Reload() {
+  std::vector<uint32_t> rows = logic_.VisibleRows();
+  // The same rows: their cells are redrawn, and a cell being typed in keeps
+  // its editor.
+  if (rows == rows_) {
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kColumns - 1));
+    return;
+  }
   beginResetModel();
-  rows_ = logic_.VisibleRows();
+  rows_ = std::move(rows);
   endResetModel();
 }
 

@@ -428,6 +428,12 @@ void MOVIFORM::Run(const std::function<void()>& action) {
   const uint32_t row = CurrentRow();
   action();
   if (logic_->Closed()) return;
+  // A cell being typed in keeps what was typed: the grid is refreshed once
+  // its editor commits.
+  if (grid_->indexWidget(grid_->currentIndex()) != nullptr) {
+    ShowState();
+    return;
+  }
   model_->Reload();
   const int at = model_->RowOf(row);
   if (at >= 0) grid_->setCurrentIndex(model_->index(at, MovidetailModel::kQta));

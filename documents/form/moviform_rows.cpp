@@ -543,7 +543,7 @@ bool MoviformLogic::CLIFOROK(std::string_view name, std::string_view side) {
 }
 
 bool MoviformLogic::SALVARIGA(items::ITEMS& item, const items::RowRequest& row) {
-  return SALVARIGA(item.CODICE(), row.quantity, row.unitPrice);
+  return SaveRow(*this, RowItem::Item(item), row).ok;
 }
 
 bool MoviformLogic::SALVARIGA(std::string_view code, double quantity, double price) {

@@ -11,6 +11,7 @@
 
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/movidetail.h"
 
 namespace documents::form {
 namespace {
@@ -61,6 +62,88 @@ TEST_F(MoviformWindowTest, ANewSalesInvoiceIsEnteredAndSavedByKeys) {
   EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA");
   EXPECT_EQ(rt::AllTrim(h.COD_PAG()), "R30");
   EXPECT_EQ(rt::AllTrim(h.CODFAT()), "TD01");
+}
+
+// The road of a sales invoice by keys alone: customer, rows by item code
+// with a quantity and a discount typed in the grid, F5 to store it and F5 to
+// finish it; then the header, lines, stock and due dates as stored.
+TEST_F(MoviformWindowTest, ASalesInvoiceByKeysFromCustomerToDueDates) {
+  shell::Glob().settings.scadenze = true;
+  shell::Glob().settings.sconti = true;
+  AddItem("1001", 40, 400);
+  AddItem("1002", 10, 50);
+  {
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    for (const auto& [code, price] : {std::pair{"1001", 20.0}, std::pair{"1002", 8.0}}) {
+      ASSERT_TRUE(it.Seek(db::Value(rt::PadR(testsupport::Code(code), 20))));
+      ASSERT_TRUE(it.RLock());
+      it.LISTINO1(price);
+      it.Commit();
+      it.Unlock();
+    }
+  }
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  Settle();
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  for (const char* c : {"1001", "1002"}) {
+    code->setFocus();
+    QTest::keyClicks(code, c);
+    QTest::keyClick(code, Qt::Key_Return);
+    Settle();
+  }
+  ASSERT_EQ(form->Grid()->model()->rowCount(), 2);
+  // Quantity 3 and a discount of 10 on the first row, typed in the grid.
+  QTableView* grid = form->Grid();
+  grid->setFocus();
+  const auto type = [&](int column, const char* text) {
+    grid->setCurrentIndex(grid->model()->index(0, column));
+    grid->edit(grid->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+  };
+  type(MovidetailModel::kQta, "3");
+  type(MovidetailModel::kSconto, "10");
+  EXPECT_EQ(form->findChild<QLineEdit*>("CIMPORTO")->text(), "62,00");  // 3 x 18.00 + 8.00
+  EXPECT_EQ(form->findChild<QLineEdit*>("CIVA")->text(), "13,64");
+  QTest::keyClick(grid, Qt::Key_F5);
+  Settle();
+  EXPECT_TRUE(form.isNull() || !form->isVisible());
+
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  ASSERT_FALSE(h.Eof());
+  EXPECT_EQ(h.CAUSALE(), "BVF");
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "1");
+  EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA");
+  EXPECT_DOUBLE_EQ(h.IMPORTO(), 62);
+  EXPECT_DOUBLE_EQ(h.IVA(), 13.64);
+  EXPECT_EQ(rt::AllTrim(h.CODFAT()), "TD01");
+  std::vector<std::string> lines;
+  GIORMAG g({}, true, true);
+  g.SetOrder("FPROT");
+  for (g.GoTop(); !g.Eof(); g.Skip())
+    lines.push_back(rt::AllTrim(g.CODICE()) + " " + rt::AllTrim(rt::Str(g.QTA(), 10, 0)) + " x " + rt::AllTrim(rt::Str(g.LISTUFF(), 10, 2)) + " " +
+                    rt::AllTrim(g.SCONTO()));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1001 3 x 20.00 10", "1002 1 x 8.00 "}));
+  EXPECT_EQ(StockOf("1001").giacenza, 37);
+  EXPECT_EQ(StockOf("1002").giacenza, 9);
+  EXPECT_EQ(StockOf("1001").qtaVend, 3);
+  EXPECT_EQ(StockOf("1001").totVend, 54);
+  auto todo = data::OpenTable("TODO", {}, true, true);
+  double due = 0;
+  int count = 0;
+  for (todo->GoTop(); !todo->Eof(); todo->Skip(), ++count) due += todo->Num("IMPORTO");
+  EXPECT_EQ(count, 1);
+  EXPECT_DOUBLE_EQ(rt::Round(due, 2), 75.64);
 }
 
 TEST_F(MoviformWindowTest, ARefusedSaveNamesTheFieldAndKeepsTheWindow) {
