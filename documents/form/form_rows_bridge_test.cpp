@@ -55,5 +55,28 @@ TEST_F(FormRowSaveTest, AnUnknownItemWritesNothingAndAReadOnlyFormRefuses) {
   EXPECT_EQ(StockOf("1").giacenza, 95);
 }
 
+TEST_F(FormRowSaveTest, APickedItemKeepsThePriceAndDiscountAskedFor) {
+  AddItem("1", 95, 950);
+  AddItem("2", 48, 96);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}});
+  auto form = std::make_unique<MoviformLogic>();
+  form->Open(Params("V", "D", ddt));
+  items::ITEMS picker;
+  picker.SetOrder("CODICE");
+  ASSERT_TRUE(picker.Seek(db::Value(rt::PadR(Code("2"), 20))));
+  items::RowRequest row;
+  row.quantity = 2;
+  row.unitPrice = 8;
+  row.discount = "10";
+  ASSERT_TRUE(static_cast<items::ItemReceiver&>(*form).SALVARIGA(picker, row));
+  const RowEntry& e = form->State().ARIGHE.back();
+  GIORMAG g({}, true, true);
+  g.GoTo(e.recno);
+  EXPECT_EQ(rt::AllTrim(g.SCONTO()), "10");
+  EXPECT_DOUBLE_EQ(g.LISTUFF(), 8);
+  EXPECT_DOUBLE_EQ(g.COSTO_V(), 7.2);
+  EXPECT_EQ(StockOf("2").giacenza, 46);
+}
+
 }  // namespace
 }  // namespace documents::form

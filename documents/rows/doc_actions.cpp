@@ -6,7 +6,6 @@
 #include "documents/rows/row_letters.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "pricing/sconto.h"
 #include "shell/core/msgbox.h"
 
 namespace documents {
@@ -25,10 +24,6 @@ std::string ActionDialogOf(std::string_view causale) {
   }
   if (cls == 'S' || kind == 'I') return "GESTDIVERSIDDT";
   return "GESTDIVERSI";
-}
-
-double DocumentTotal(double importo, double iva, double sconto) {
-  return rt::Round(pricing::TOTSCN(importo + iva, 1, sconto), 2);
 }
 
 PrintPlan PlanPrint(std::string_view causale, int code, bool stampa, std::string_view cdcausale,

@@ -24,10 +24,6 @@ class GIORMAG;
 // The action dialog of a causale (empty: none, the command ends after its save).
 std::string ActionDialogOf(std::string_view causale);
 
-// The document total the dialogs and the payment compare with:
-// IMPORTO + IVA less the header discount per cent, to the cent.
-double DocumentTotal(double importo, double iva, double sconto);
-
 // Action codes of the dialogs (NGESTIONE).
 inline constexpr int kActionQuote = -1;
 inline constexpr int kActionCancel = -2;

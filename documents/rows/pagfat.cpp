@@ -6,11 +6,11 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/core/nprot.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/payment_service.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "pricing/sconto.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 
@@ -153,7 +153,7 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   bool ok = true;
   if (rt::AllTrim(doc.IDENTIPROT()).empty()) ok = doc.IDENTIPROT(doc.NUMPROT());
   if (p.kind == "F" || p.kind == "N") {
-    const double total = rt::Round(pricing::TOTSCN(doc.IMPORTO() + doc.IVA(), 1, doc.SCONTO()), 2);
+    const double total = AmountDue(doc.IMPORTO(), doc.IVA(), doc.SCONTO());
     if (std::abs(r->groupTotal) >= std::abs(total)) {
       ok = ok && doc.STATO("V");
       if (rt::AllTrim(doc.ST2()).empty()) ok = ok && doc.ST2("P");
