@@ -75,6 +75,9 @@
 #include "till/banco.h"
 #include "till/totalcorr.h"
 #include "till/banco_logic.h"
+#include "online/importwux.h"
+#include "online/upgd.h"
+#include "online/uplwux.h"
 #include "ui/help_display.h"
 #include "warehouse/stock/magaver.h"
 
@@ -142,6 +145,9 @@ struct Command {
 
 std::vector<Command> ProgramCommands() {
   return {
+      // The two menu bars name the exchange-file import differently.
+      {"_IMPORWUX", online::OpenImporwux},
+      {"IMPOWUX", online::OpenImporwux},
       {"_ALIIVA", InArea(tables::OpenIvaWindow)},
       {"_PAGAMENTI", InArea(tables::OpenPagamentiWindow)},
       {"_BANCHE", InArea(tables::OpenBancheWindow)},
@@ -342,6 +348,14 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
 }
 
 void InstallSubsystems() {
+  shell::RegisterStartupStep("TESTERROR", [] {
+    online::TESTERROR();
+    return shell::Startup::Outcome::kGoOn;
+  });
+  // A started update program takes over: this run ends.
+  shell::RegisterStartupStep("UPGD", [] {
+    return online::UPGD() ? shell::Startup::Outcome::kEnd : shell::Startup::Outcome::kGoOn;
+  });
   shell::RegisterStartupStep("POSTINIT: elenco stampanti", LoadPrinters);
   shell::RegisterStartupStep("Tabelle larghezze font PDF", CheckWidthTables);
   shell::RegisterStartupStep("NBCod", [] {

@@ -1,0 +1,318 @@
+#include "einvoice/fattxml.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "einvoice/einvoice_test_support.h"
+#include "einvoice/impoxml.h"
+#include "einvoice/xml_text.h"
+#include "platform/rt/text.h"
+
+namespace einvoice {
+namespace {
+
+using testsupport::SampleInvoice;
+using testsupport::SchemaErrors;
+
+std::string Xml(const Invoice& inv) {
+  XmlResult r = BuildInvoiceXml(inv);
+  EXPECT_TRUE(r.ok()) << r.error;
+  return r.xml;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+struct Variant {
+  const char* name;
+  std::function<void(Invoice&)> change;
+};
+
+// Every kind and every optional block the writer makes passes the schema.
+TEST(Fattxml, VariantsPassTheSchema) {
+  const Variant variants[] = {
+      {"business", [](Invoice&) {}},
+      {"public administration with references",
+       [](Invoice& inv) {
+         inv.data.kind = 2;
+         inv.data.recipientCode = "UFABCD";
+         for (InvoiceLine& l : inv.lines) l.ndoc2 = "ORD-7", l.data2 = rt::Date::FromYmd(2024, 1, 5);
+         inv.references = {{"         101", "C", "UFABCD", "ORD-7", "CONTR-2024", "CUP123", "CIG456"}};
+       }},
+      {"consumer with personal fiscal code",
+       [](Invoice& inv) {
+         inv.data.kind = 4;
+         inv.data.recipientCode = "0000000";
+         inv.header.piva = "";
+         inv.header.cf = "RSSMRA80A01F205X";
+       }},
+      {"filconad with pec",
+       [](Invoice& inv) {
+         inv.data.kind = 5;
+         inv.data.pec = "cliente@pec.it";
+       }},
+      {"natural person seller, stamp, discount",
+       [](Invoice& inv) {
+         inv.seller.fiscal.naturalPerson = true;
+         inv.seller.fiscal.firstName = "Mario";
+         inv.seller.fiscal.surname = "Rossi";
+         inv.data.stampDuty = 2;
+         inv.header.sconto = 10;
+         inv.header.importo = 350;
+         inv.header.importoS = 315;
+         inv.vat = {{"Aliquota 22", 22, 270, 59.4, ""}, {"Esente", 0, 45, 0, "N3.1"}};
+       }},
+      {"two DDT and a credit note",
+       [](Invoice& inv) {
+         inv.data.docType = "TD04";
+         inv.lines[0].ddtNum = "D1", inv.lines[0].ddtData = rt::Date::FromYmd(2024, 1, 3);
+         inv.lines[1].ddtNum = "D2", inv.lines[1].ddtData = rt::Date::FromYmd(2024, 1, 9);
+         inv.lines[2].ddtNum = "D1", inv.lines[2].ddtData = rt::Date::FromYmd(2024, 1, 3);
+       }},
+      {"no instalments, no contacts, no REA",
+       [](Invoice& inv) {
+         inv.instalments.clear();
+         inv.seller.tel.clear();
+         inv.seller.mail.clear();
+         inv.seller.fiscal.rea.clear();
+       }},
+  };
+  for (const Variant& v : variants) {
+    Invoice inv = SampleInvoice();
+    v.change(inv);
+    const XmlResult r = BuildInvoiceXml(inv);
+    ASSERT_TRUE(r.ok()) << v.name << ": " << r.error;
+    EXPECT_EQ(SchemaErrors(r.xml), "") << v.name;
+  }
+}
+
+// What was written reads back with the same header, lines and totals.
+TEST(Fattxml, RoundTripGivesTheSameDocument) {
+  Invoice inv = SampleInvoice();
+  inv.lines[1].descrc = "Caffè \"moka\" & tazze <6> à è ì ò ù °";
+  const ReceivedInvoice r = ReadInvoiceBytes(Xml(inv), "x.xml", "PZ");
+  ASSERT_TRUE(r.found) << r.error;
+  EXPECT_EQ(r.summary.idPaese, "IT");
+  EXPECT_EQ(r.summary.idCodice, "01234567890");
+  EXPECT_EQ(r.summary.denominazione, inv.seller.name);
+  EXPECT_EQ(r.summary.indirizzo, "Via Roma 1");
+  EXPECT_EQ(r.summary.comune, "Milano");
+  EXPECT_EQ(r.summary.tipoDocumento, "TD01");
+  EXPECT_EQ(rt::ISOD(r.summary.data), inv.header.dataDoc);
+  EXPECT_EQ(r.summary.numero, "125/2024");
+  EXPECT_EQ(r.summary.importoTotaleDocumento, "416.00");
+  EXPECT_EQ(r.buyer.denominazione, inv.header.ragSoc);
+  EXPECT_EQ(r.buyer.idCodice, "09876543210");
+  ASSERT_EQ(r.lines.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const InvoiceLine& w = inv.lines[i];
+    const ReceivedLine& l = r.lines[i];
+    EXPECT_EQ(l.numeroLinea, std::to_string(w.nri));
+    EXPECT_EQ(l.descrizione, rt::StrTran(w.descrc, "€", "EUR"));
+    EXPECT_DOUBLE_EQ(l.quantita, w.qtaPa);
+    EXPECT_DOUBLE_EQ(l.prezzoUnitario, w.prezzPa);
+    EXPECT_DOUBLE_EQ(l.prezzoTotale, w.qtaPa * w.prezzPa);
+    EXPECT_DOUBLE_EQ(l.aliquotaIVA, w.ivaPa);
+    EXPECT_EQ(l.natura, rt::AllTrim(w.ivaNat));
+  }
+  ASSERT_EQ(r.vat.size(), 2u);
+  EXPECT_DOUBLE_EQ(r.vat[0].imponibileImporto, 300);
+  EXPECT_DOUBLE_EQ(r.vat[0].imposta, 66);
+  EXPECT_EQ(r.vat[1].natura, "N3.1");
+  EXPECT_EQ(r.vat[1].riferimentoNormativo, "Esente art. 8");
+  EXPECT_TRUE(r.remarks.empty());
+  ASSERT_TRUE(r.transmission.has_value());
+  EXPECT_EQ(r.transmission->progressivoInvio, "12");
+  EXPECT_EQ(r.transmission->codiceDestinatario, "ABC1234");
+}
+
+TEST(Fattxml, TextIsUtf8EscapedByTheLibraryWithoutControlCharacters) {
+  Invoice inv = SampleInvoice();
+  inv.lines[0].descrc = "Riga\x01 con\ttab & <tag> è";
+  const std::string xml = Xml(inv);
+  EXPECT_NE(xml.find("<Denominazione>Caffè Bianchi &lt;Più&gt; srl</Denominazione>"), std::string::npos);
+  EXPECT_NE(xml.find("<Denominazione>Rossi &amp; Figli S.r.l.</Denominazione>"), std::string::npos);
+  EXPECT_NE(xml.find("<Descrizione>Riga con tab &amp; &lt;tag&gt; è</Descrizione>"), std::string::npos);
+  EXPECT_NE(xml.find("Bullone \"speciale\" 10EUR"), std::string::npos);
+  EXPECT_TRUE(rt::IsValidUtf8(xml));
+  EXPECT_EQ(xml.find("&#"), std::string::npos);
+  EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<p:FatturaElettronica "));
+  EXPECT_TRUE(xml.ends_with("</p:FatturaElettronica>"));
+  EXPECT_EQ(Count(xml, "\n"), Count(xml, "\r\n"));
+}
+
+TEST(Fattxml, KindDecidesFormatRecipientAndPec) {
+  struct Case {
+    int kind;
+    const char* recipient;
+    const char* format;
+    bool pec;
+  } cases[] = {{2, "UFABCD", "FPA12", false},
+               {3, "0000000", "FPR12", true},
+               {3, "ABC1234", "FPR12", false},
+               {4, "0000000", "FPR12", false},
+               {5, "XYZ9999", "FPR12", true}};
+  for (const Case& c : cases) {
+    Invoice inv = SampleInvoice();
+    inv.data.kind = c.kind;
+    inv.data.recipientCode = c.recipient;
+    inv.data.pec = "dest@pec.it";
+    const std::string xml = Xml(inv);
+    EXPECT_NE(xml.find(std::string("versione=\"") + c.format + "\""), std::string::npos) << c.kind;
+    EXPECT_NE(xml.find(std::string("<FormatoTrasmissione>") + c.format), std::string::npos) << c.kind;
+    EXPECT_EQ(xml.find("<PECDestinatario>") != std::string::npos, c.pec) << c.kind << c.recipient;
+    const std::string expected = c.kind == 5 ? "0000000" : c.recipient;
+    EXPECT_NE(xml.find("<CodiceDestinatario>" + expected + "<"), std::string::npos) << c.kind;
+  }
+}
+
+// A price with more than two decimals keeps them: the exchange system
+// checks the line total against quantity x unit price.
+TEST(Fattxml, UnitPricesKeepTheirDecimalsSoLineTotalsAddUp) {
+  Invoice inv = SampleInvoice();
+  inv.lines[0].qtaPa = 100;
+  inv.lines[0].prezzPa = 0.333;
+  inv.lines[1].qtaPa = 3;
+  inv.lines[1].prezzPa = 0.333;
+  inv.vat[0] = {"Aliquota 22", 22, 34.30, 7.55, ""};
+  const std::string xml = Xml(inv);
+  EXPECT_NE(xml.find("<PrezzoUnitario>0.333</PrezzoUnitario>\r\n        <PrezzoTotale>33.30</PrezzoTotale>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<PrezzoTotale>1.00</PrezzoTotale>"), std::string::npos);
+  EXPECT_EQ(SchemaErrors(xml), "");
+}
+
+TEST(Fattxml, DocumentDiscountBecomesTheRatesRounding) {
+  Invoice inv = SampleInvoice();
+  inv.header.sconto = 10;
+  inv.header.importoS = 315;
+  inv.header.ivaS = 59.4;
+  inv.vat = {{"Aliquota 22", 22, 270, 59.4, ""}, {"Esente", 0, 45, 0, "N3.1"}};
+  const std::string xml = Xml(inv);
+  EXPECT_NE(xml.find("<Percentuale>10.00</Percentuale>\r\n          <Importo>35.00</Importo>"), std::string::npos);
+  EXPECT_NE(xml.find("<Arrotondamento>-30.00</Arrotondamento>\r\n        <ImponibileImporto>270.00"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<Arrotondamento>-5.00</Arrotondamento>"), std::string::npos);
+  EXPECT_NE(xml.find("<ImportoTotaleDocumento>374.40</ImportoTotaleDocumento>"), std::string::npos);
+  const ReceivedInvoice r = ReadInvoiceBytes(xml, "x", "");
+  EXPECT_TRUE(r.remarks.empty());
+}
+
+TEST(Fattxml, ReferenceBlocks) {
+  // Two DDT: one block each with its rows; "*" rows give none.
+  Invoice inv = SampleInvoice();
+  inv.lines[0].ddtNum = "D1", inv.lines[0].ddtData = rt::Date::FromYmd(2024, 1, 3);
+  inv.lines[1].ddtNum = "D2", inv.lines[1].ddtData = rt::Date::FromYmd(2024, 1, 9);
+  std::string xml = Xml(inv);
+  EXPECT_EQ(Count(xml, "<DatiDDT>"), 2u);
+  EXPECT_NE(xml.find("<NumeroDDT>D1</NumeroDDT>\r\n        <DataDDT>2024-01-03</DataDDT>\r\n        "
+                     "<RiferimentoNumeroLinea>1</RiferimentoNumeroLinea>"),
+            std::string::npos);
+  inv.lines[1].ddtNum = "D1", inv.lines[1].ddtData = rt::Date::FromYmd(2024, 1, 3);
+  xml = Xml(inv);
+  EXPECT_EQ(Count(xml, "<DatiDDT>"), 1u);
+  EXPECT_EQ(xml.find("RiferimentoNumeroLinea"), std::string::npos);
+
+  // A business invoice from one customer order names it; without a number the block is left out.
+  inv = SampleInvoice();
+  inv.data.orderCount = 1;
+  for (InvoiceLine& l : inv.lines) l.ndoc2 = "OC 55", l.data2 = rt::Date::FromYmd(2024, 1, 2);
+  xml = Xml(inv);
+  EXPECT_NE(xml.find("<DatiOrdineAcquisto>\r\n        <IdDocumento>OC 55</IdDocumento>\r\n        "
+                     "<Data>2024-01-02</Data>"),
+            std::string::npos);
+  for (InvoiceLine& l : inv.lines) l.ndoc2.clear();
+  EXPECT_EQ(Xml(inv).find("DatiOrdineAcquisto"), std::string::npos);
+
+  // Public administration: order with CUP and CIG, and the contract.
+  inv = SampleInvoice();
+  inv.data.kind = 2;
+  inv.data.recipientCode = "UFABCD";
+  inv.references = {{"         101", "C", "UFABCD", "ORD-7", "CONTR-2024", "CUP123", "CIG456"}};
+  for (InvoiceLine& l : inv.lines) l.data2 = rt::Date::FromYmd(2024, 1, 5);
+  xml = Xml(inv);
+  EXPECT_NE(xml.find("<IdDocumento>ORD-7</IdDocumento>\r\n        <Data>2024-01-05</Data>\r\n        "
+                     "<CodiceCUP>CUP123</CodiceCUP>\r\n        <CodiceCIG>CIG456</CodiceCIG>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<DatiContratto>\r\n        <IdDocumento>CONTR-2024</IdDocumento>"), std::string::npos);
+  EXPECT_EQ(SchemaErrors(xml), "");
+}
+
+TEST(Fattxml, PaymentsAndBuyerIdentity) {
+  Invoice inv = SampleInvoice();
+  std::string xml = Xml(inv);
+  EXPECT_EQ(Count(xml, "<DettaglioPagamento>"), 2u);
+  EXPECT_NE(xml.find("<DataRiferimentoTerminiPagamento>2024-02-29<"), std::string::npos);
+  EXPECT_EQ(Count(xml, "<IBAN>IT60X0542811101000000123456</IBAN>"), 2u);
+  inv.header.mpagpa = "MP12";
+  EXPECT_EQ(Xml(inv).find("<IBAN>"), std::string::npos);
+
+  // Fiscal code equal to the VAT number: IdFiscaleIVA only.
+  EXPECT_EQ(Count(xml, "<CodiceFiscale>"), 1u);  // the seller's
+  inv.header.cf = "RSSMRA80A01F205X";
+  EXPECT_EQ(Count(Xml(inv), "<CodiceFiscale>"), 1u);
+  inv.header.piva = "";
+  xml = Xml(inv);
+  EXPECT_NE(xml.find("<CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>"), std::string::npos);
+  EXPECT_EQ(Count(xml, "<IdFiscaleIVA>"), 1u);
+}
+
+TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
+  const Variant faults[] = {
+      {"FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Data", [](Invoice& i) { i.header.dataDoc = {}; }},
+      {"DettaglioLinee[3]/Natura", [](Invoice& i) { i.lines[2].ivaNat = ""; }},
+      {"DatiRiepilogo[22.00]/Imposta", [](Invoice& i) { i.vat[0].iva = 60; }},
+      {"DatiTrasmissione/CodiceDestinatario", [](Invoice& i) { i.data.recipientCode = ""; }},
+      {"CessionarioCommittente/Sede/CAP", [](Invoice& i) { i.header.cap = "1012"; }},
+      {"CedentePrestatore/DatiAnagrafici/RegimeFiscale", [](Invoice& i) { i.seller.reFisc = ""; }},
+      {"DettaglioLinee[1]/Descrizione", [](Invoice& i) { i.lines[0].descrc = "\x01"; }},
+      {"DatiRiepilogo: manca il riepilogo dell'aliquota 10.00", [](Invoice& i) { i.lines[0].ivaPa = 10; }},
+      {"DatiTrasmissione/ProgressivoInvio", [](Invoice& i) { i.data.progressive = ""; }},
+  };
+  for (const Variant& f : faults) {
+    Invoice inv = SampleInvoice();
+    f.change(inv);
+    const XmlResult r = BuildInvoiceXml(inv);
+    EXPECT_FALSE(r.ok()) << f.name;
+    EXPECT_TRUE(r.xml.empty());
+    EXPECT_TRUE(r.error.starts_with("Documento 125/2024: ")) << r.error;
+    EXPECT_NE(r.error.find(f.name), std::string::npos) << r.error;
+  }
+}
+
+TEST(Fattxml, FailedWriteRemovesTheOlderFileOfTheSameName) {
+  testing_support::TempDir dir;
+  Invoice inv = SampleInvoice();
+  std::string error;
+  const std::string name = WriteInvoiceFile(inv, dir.path(), &error);
+  ASSERT_EQ(name, "IT01234567890_00012.xml") << error;
+  EXPECT_EQ(SchemaErrors(testing_support::ReadFileBytes(dir.file(name))), "");
+  inv.header.dataDoc = {};
+  EXPECT_EQ(WriteInvoiceFile(inv, dir.path(), &error), "");
+  EXPECT_NE(error.find("/Data"), std::string::npos);
+  EXPECT_EQ(testing_support::ReadFileBytes(dir.file(name)), "");
+  EXPECT_EQ(WriteInvoiceFile(SampleInvoice(), dir.path() + "missing/", &error), "");
+  EXPECT_EQ(error, "Impossibile creare il file Fatura PA !");
+}
+
+TEST(Fattxml, NumberAndNameForms) {
+  EXPECT_EQ(NPTRIM(1234.5), "1234.50");
+  EXPECT_EQ(NPTRIM(-3), "-3.00");
+  EXPECT_EQ(NPTRIM(1.005), "1.01");
+  EXPECT_EQ(PriceText(2), "2.00");
+  EXPECT_EQ(PriceText(1.234), "1.234");
+  EXPECT_EQ(PriceText(-0.33333), "-0.33333");
+  Seller s;
+  s.vatId = "IT01234567890";
+  s.cfu = "01234567890";
+  EXPECT_EQ(FILEPA("12", s), "IT01234567890_00012.xml");
+  EXPECT_EQ(FILEPA("  7", s), "IT01234567890_00007.xml");
+  EXPECT_EQ(SUBPIVA("IT01234567890"), std::make_pair(std::string("IT"), std::string("01234567890")));
+}
+
+}  // namespace
+}  // namespace einvoice

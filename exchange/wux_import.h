@@ -1,0 +1,49 @@
+// EXPORWUX in its read mode: a WUX exchange file taken into the working
+// year as this company's own mirrored documents (a sale arrives as a
+// purchase), with the registry entries, items, VAT codes and payment terms
+// that are missing.
+//
+// Contract:
+// - The whole file is checked before anything is stored: the identifier
+//   line, the header, the trailer (a file without it is incomplete), every
+//   record's code, field count and values. When a line is wrong nothing is
+//   stored and the message lists the bad lines (number and reason).
+// - A file written by this company (the sender's name begins with ours) is
+//   refused; a file of another kind than "M" stores nothing.
+// - A document already present (same mirrored kind, party, number and
+//   date) is skipped with its lines and references, so a file read twice
+//   stores its documents once. A reference row already present is left
+//   unchanged.
+// - A document taken in gets a new protocol (counter "1"), today as its
+//   protocol date, the mirrored kind and state; its lines get the new
+//   protocol in the slot of that kind.
+// - The result message is the system's own: "Importazione dati conclusa
+//   correttamente.", "File errato o corrotto" (+ the bad lines), "Non è
+//   possibile reimportare dati esportati !", or the table that refused a
+//   write.
+#ifndef ZUBO_EXCHANGE_WUX_IMPORT_H_
+#define ZUBO_EXCHANGE_WUX_IMPORT_H_
+
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+struct WuxImportResult {
+  bool ok = false;      // the file was read (also when it held nothing new)
+  std::string message;  // what to show
+  int documents = 0;    // documents taken in
+  int lines = 0;
+  int references = 0;   // registry, item, VAT and payment rows added
+};
+
+// Reads the bytes (Windows-1252) of a file into the working year's tables.
+WuxImportResult ImportWux(std::string_view bytes);
+
+// The same on a file; a file that cannot be opened gives ok false and no
+// message.
+WuxImportResult ImportWuxFile(const std::string& path);
+
+}  // namespace exchange
+
+#endif  // ZUBO_EXCHANGE_WUX_IMPORT_H_

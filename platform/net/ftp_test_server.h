@@ -1,0 +1,86 @@
+// Test helper: an FTP server (python3-pyftpdlib) on 127.0.0.1 serving a
+// folder to one account, started and stopped by the test.
+#ifndef ZUBO_PLATFORM_NET_FTP_TEST_SERVER_H_
+#define ZUBO_PLATFORM_NET_FTP_TEST_SERVER_H_
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+// A port nobody listens on at the moment of the call.
+inline int FreePort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+inline bool Accepts(int port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return ok;
+}
+
+class FtpTestServer {
+ public:
+  // Serves `root` (writable) to user/password; Started() tells whether it runs.
+  FtpTestServer(const std::string& root, const std::string& user, const std::string& password)
+      : port_(FreePort()) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string port = std::to_string(port_);
+      if (FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
+      if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
+      ::execl("/usr/bin/python3", "python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", port.c_str(), "-w", "-d",
+               root.c_str(), "-u", user.c_str(), "-P", password.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100 && pid_ > 0; ++i) {
+      if (Accepts(port_)) {
+        started_ = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~FtpTestServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  FtpTestServer(const FtpTestServer&) = delete;
+  FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+  bool Started() const { return started_; }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int port_;
+  pid_t pid_ = -1;
+  bool started_ = false;
+};
+
+}  // namespace testing_support
+
+#endif  // ZUBO_PLATFORM_NET_FTP_TEST_SERVER_H_
