@@ -1,0 +1,173 @@
+// The document printer end to end: work tables filled, the library draws,
+// files land in the program folder and the attachments, nothing is left or
+// attached after a failed drawing, and the e-invoice steps.
+#include "documents/print/prdoc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "documents/core/allegati.h"
+#include "documents/lines/giormag.h"
+#include "documents/print/einvoice_hooks.h"
+#include "documents/print/print_test_support.h"
+#include "documents/print/work_tables.h"
+#include "documents/store/movidoc.h"
+
+namespace documents {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::N;
+using testsupport::T;
+using Event = rt::RecordingSink::Event;
+
+std::string Shell(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int rc = ::pclose(pipe);
+  if (status != nullptr) *status = rc;
+  return out;
+}
+
+class PrdocTest : public testsupport::PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    SetEInvoiceWriters({}, {});
+  }
+  void TearDown() override {
+    SetEInvoiceWriters({}, {});
+    PrintTest::TearDown();
+  }
+  uint32_t Invoice(const char* protocol, const char* causale, const char* number, testsupport::Fields more = {}) {
+    const uint32_t recno = AddDoc(protocol, causale, number, more);
+    const char* chain = std::string(causale) == "BVN" ? "NPROT" : std::string(causale) == "BVD" ? "DPROT" : "FPROT";
+    AddDocLine(chain, protocol,
+               {{"CODICE", T("ART1")}, {"DESCRIZ", T("Lastra float")}, {"QTA", N(2)}, {"LISTUFF", N(50)},
+                {"COD_IVA", T("22")}, {"ALI_IVA", N(22)}, {"TIPO", T("I")}, {"UNITA", T("MQ")}});
+    return recno;
+  }
+  std::vector<std::string> Print(std::vector<uint32_t> recnos, PrintOptions o) {
+    MOVIDOC headers;
+    GIORMAG lines;
+    docs_.clear();
+    for (uint32_t r : recnos) docs_.push_back({r});
+    return PRDOC(docs_, headers, lines, o);
+  }
+  std::string Text(const std::string& file) { return Shell("pdftotext -layout -enc UTF-8 '" + file + "' - 2>/dev/null"); }
+
+  std::vector<PrintDoc> docs_;
+};
+
+TEST_F(PrdocTest, InvoiceIsDrawnCopiedAndAttached) {
+  const uint32_t inv = Invoice("11", "BVF", "15");
+  const auto attached = Print({inv}, {.kind = "1", .mode = 0});
+  const std::string pdf = folders_.program + "fattura15_2024.pdf";
+  ASSERT_TRUE(fs::exists(pdf)) << sink_.Entries().size();
+  int status = -1;
+  Shell("qpdf --check '" + pdf + "' >/dev/null 2>&1", &status);
+  EXPECT_EQ(status, 0);
+  const std::string text = Text(pdf);
+  EXPECT_NE(text.find("15/2024"), std::string::npos) << text;
+  EXPECT_NE(text.find("Lastra float"), std::string::npos);
+  EXPECT_NE(text.find("122,00"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folders_.year + "doc/fattura15_2024.pdf"));
+  EXPECT_EQ(attached, std::vector<std::string>{"fattura15_2024.pdf"});
+  EXPECT_EQ(FILEALLE("P" + ProtocolKey("11")), std::vector<std::string>{"fattura15_2024.pdf"});
+  EXPECT_TRUE(sink_.Texts(Event::Viewer).empty());
+  EXPECT_EQ(docs_[0].fill.kind, "1");
+  EXPECT_EQ(docs_[0].numprot, ProtocolKey("11"));
+  // Printed again: the attachment is not registered twice.
+  Print({inv}, {.kind = "1", .mode = 0});
+  EXPECT_EQ(FILEALLE("P" + ProtocolKey("11")).size(), 1u);
+}
+
+TEST_F(PrdocTest, BatchDerivesEachDocumentsKind) {
+  const uint32_t inv = Invoice("21", "BVF", "16");
+  const uint32_t nc = Invoice("22", "BVN", "3");
+  Print({inv, nc}, {.mode = 0});
+  ASSERT_TRUE(fs::exists(folders_.program + "fattura16_2024.pdf"));
+  ASSERT_TRUE(fs::exists(folders_.program + "nc3_2024.pdf"));
+  EXPECT_NE(Text(folders_.program + "nc3_2024.pdf").find("Nota di Credito"), std::string::npos);
+  EXPECT_EQ(docs_[1].fill.kind, "3");
+}
+
+TEST_F(PrdocTest, TypedNumberNeverLeavesTheProgramFolderAndModeFourOnlyOpens) {
+  const uint32_t ddt = Invoice("31", "BVD", "../../x 1");
+  const auto attached = Print({ddt}, {.kind = "6", .mode = 4});
+  EXPECT_TRUE(attached.empty());
+  ASSERT_EQ(docs_.size(), 1u);
+  const fs::path pdf(docs_[0].pdfFile);
+  EXPECT_EQ(pdf.parent_path().string() + "/", folders_.program);
+  EXPECT_EQ(pdf.filename().string(), "ddt______x_1.pdf");
+  EXPECT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(sink_.Texts(Event::Viewer), std::vector<std::string>{pdf.string()});
+  EXPECT_TRUE(FILEALLE("P" + ProtocolKey("31")).empty());
+}
+
+TEST_F(PrdocTest, FailedDrawingLeavesAttachesAndOpensNothing) {
+  const uint32_t inv = Invoice("41", "BVF", "18");
+  const std::string pdf = folders_.program + "fattura18_2024.pdf";
+  std::ofstream(pdf) << "%PDF-1.3 older";
+  std::ofstream(folders_.program + "tlogo.jpg") << "no picture";
+  const auto attached = Print({inv}, {.kind = "1", .mode = 2});
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_TRUE(attached.empty());
+  EXPECT_TRUE(FILEALLE("P" + ProtocolKey("41")).empty());
+  EXPECT_TRUE(sink_.Texts(Event::Viewer).empty());
+  const auto& entries = sink_.Entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().event, Event::Error);
+  EXPECT_EQ(entries.back().title, "PDF Error");
+  EXPECT_EQ(entries.back().text.rfind("MDPDF error: ", 0), 0u);
+}
+
+TEST_F(PrdocTest, EInvoiceFromTheFormStoresTheProgressiveAndAttachesTheXml) {
+  const uint32_t inv = Invoice("51", "BVF", "19", {{"FATEL", N(3)}});
+  std::string kindSeen, progressiveSeen;
+  SetEInvoiceWriters(
+      [&](const EInvoiceInfo& info, S_FATT& h, S_FATT_C&, S_IVA_F&, const std::string& kind,
+          const std::vector<tables::Instalment>&) {
+        kindSeen = kind;
+        progressiveSeen = info.nprogpa;
+        EXPECT_EQ(info.docType, "TD01");
+        EXPECT_EQ(rt::RTrim(h.NUMDOC()), "19/2024");
+        const std::string file = folders_.program + "IT01234567890_00042.xml";
+        std::ofstream(file) << "<xml/>";
+        return file;
+      },
+      {});
+  std::vector<std::string> asked;
+  PrintOptions o{.kind = "1", .fromForm = true, .mode = 0};
+  o.askProgressive = [&](const std::string& nprogpa, const std::string& numdoc, const std::string&,
+                         const std::string&) -> std::optional<std::string> {
+    asked.push_back(rt::AllTrim(numdoc) + "|" + nprogpa);
+    return std::string("   42");
+  };
+  const auto attached = Print({inv}, o);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(progressiveSeen, "   42");
+  EXPECT_EQ(kindSeen, "1");
+  MOVIDOC docs({}, true, true);
+  docs.GoTo(inv);
+  EXPECT_EQ(docs.NPROGPA(), "   42");
+  EXPECT_EQ(attached, (std::vector<std::string>{"IT01234567890_00042.xml", "fattura19_2024.pdf"}));
+  EXPECT_TRUE(fs::exists(folders_.year + "doc/IT01234567890_00042.xml"));
+
+  // Without a writer the user is told and the PDF still comes.
+  SetEInvoiceWriters({}, {});
+  sink_.Clear();
+  o.fromForm = false;
+  Print({inv}, o);
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_TRUE(fs::exists(folders_.program + "fattura19_2024.pdf"));
+}
+
+}  // namespace
+}  // namespace documents
