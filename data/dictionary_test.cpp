@@ -209,7 +209,7 @@ TEST(Dictionary, EveryTableHasItsKnownShape) {
   };
   const Case cases[] = {
       {"GUSES", 4, 96, 0},      {"OPER", 4, 147, 1},      {"S_BIL", 12, 264, 0},
-      {"S_EXTRA", 9, 159, 0},   {"S_EXTRA2", 8, 136, 0},  {"S_FATT", 51, 1777, 0},
+      {"S_EXTRA", 9, 159, 0},   {"S_EXTRA2", 8, 136, 0},  {"S_FATT", 51, 1781, 0},
       {"S_FATT_C", 33, 673, 0}, {"S_GIACS", 14, 282, 0},  {"S_IVA_F", 7, 81, 0},
       {"S_LIBGIO", 11, 218, 0}, {"S_LISTEX", 8, 188, 0},  {"S_PNOTAD", 12, 103, 0},
       {"S_REGIVA", 12, 159, 0}, {"S_RIBA", 17, 298, 0},   {"S_RIVA", 10, 126, 0},
@@ -256,6 +256,7 @@ TEST(Dictionary, FieldsTheOtherCodeReliesOn) {
       {"OPER", "PSW", 3, 'C', 128, 0},        // a password hash fits whole
       {"OPER", "DIRITTI", 4, 'C', 1, 0},      // the rights letter apart
       {"S_FATT_C", "NPROT2", 23, 'C', 12, 0},  // a whole protocol
+      {"S_FATT", "IBANPA", 50, 'C', 34, 0},    // the longest IBAN whole
       {"TODO", "P_NOTA", 13, 'C', 12, 0},
       {"EXTRIG", "NRIGA", 1, 'C', 17, 0},     // copies start after field 1
       {"EXTCOM", "NRIGA", 1, 'C', 17, 0},

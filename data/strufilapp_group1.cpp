@@ -190,7 +190,7 @@ constexpr FieldDef kFields[] = {
     {"SPAY", 'C', 1},
     {"TPAGPA", 'C', 4},
     {"MPAGPA", 'C', 4},
-    {"IBANPA", 'C', 30},
+    {"IBANPA", 'C', 34},
     {"TIPOF", 'C', 60},
 };
 constexpr TableDef kTable{

@@ -26,6 +26,8 @@
 #include "documents/lists/itemfuorim.h"
 #include "documents/lists/movialtri.h"
 #include "documents/lists/movimenti.h"
+#include "documents/print/movipaga.h"
+#include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "duedates/agenda_hooks.h"
 #include "duedates/scadvoci.h"
@@ -406,6 +408,11 @@ void InstallSubsystems() {
   });
   duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
   InstallDocumentForm();
+  // A corrected payment offers its journal entry when entries are automatic.
+  documents::SetPaymentEntryProposal(
+      [](QWidget* owner, documents::MOVIDOC& docs, const rt::Date& date, double amount) {
+        journal::OpenDocumentEntry(owner, docs, date, amount, {});
+      });
   for (auto& command : ProgramCommands()) shell::Commands::Program().Install(command.symbol, std::move(command.handler));
 }
 

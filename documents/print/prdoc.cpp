@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "data/lockr.h"
+#include "data/updatedb.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/print/compila.h"
@@ -98,6 +99,20 @@ std::string DeriveKind(const std::string& causale) {
   return "1";
 }
 
+// The work tables of this workstation as the dictionary describes them:
+// created when missing, brought to the current layout when an older program
+// made them (their records are scratch, one document at a time).
+void PrepareWorkTables() {
+  const shell::Globals& g = shell::Glob();
+  const data::TableDef* tables[] = {data::FindTable("S_FATT"), data::FindTable("S_FATT_C"),
+                                    data::FindTable("S_IVA_F")};
+  data::CreationContext context;
+  context.year = g.workingYear;
+  context.operatorName = g.operatorName;
+  context.workstation = g.networkName;
+  data::UpgradeFolder(g.programFolder, tables, context);
+}
+
 bool OpenWorkTables(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat) {
   if (!header.IsOpen() || !rows.IsOpen() || !vat.IsOpen()) {
     shell::ERROR("Impossibile aprire le tabelle di stampa dei documenti.");
@@ -134,6 +149,7 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, GI
   const LayoutArray layout = PARADOC();
   const std::array<std::string, 12> company = CompanyArray();
   EXTRIG ext({}, true, true);
+  PrepareWorkTables();
   for (const char* name : {"s_fatt_c.cdx", "s_iva_f.cdx"}) {
     std::error_code ec;
     fs::remove(shell::InFolder(g.programFolder, name), ec);

@@ -19,7 +19,7 @@ class PrintTest : public StoreTest {
  protected:
   void SetUp() override {
     MakeYear({"MOVIDOC", "GIORMAG", "EXTRIG", "SPED", "ANAGRAFI", "ANACON", "IVA", "PAGAMEN", "BANKT", "ITEMS",
-              "CODMERC", "DOC", "NPRO", "S_FATT", "S_FATT_C", "S_IVA_F"});
+              "CODMERC", "DOC", "NPRO", "COPA", "LOCK", "S_FATT", "S_FATT_C", "S_IVA_F"});
     MakeCounters();
     std::array<char, 4096> buf{};
     const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);

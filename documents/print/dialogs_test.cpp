@@ -1,0 +1,228 @@
+// The dialogs of document printing: transmission number, document type,
+// public-administration references, payments and order import.
+#include <QCheckBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "documents/extra/copa.h"
+#include "documents/print/codifat.h"
+#include "documents/print/importaord.h"
+#include "documents/print/movipaga.h"
+#include "documents/print/pacod.h"
+#include "documents/print/print_test_support.h"
+#include "documents/print/progpa.h"
+#include "documents/print/viewfat.h"
+#include "documents/store/movidoc.h"
+
+namespace documents {
+namespace {
+
+using testsupport::N;
+using testsupport::T;
+using Event = rt::RecordingSink::Event;
+
+class DialogsTest : public testsupport::PrintTest {};
+
+TEST_F(DialogsTest, ProgressiveIsProposedTypedAndNeverShared) {
+  EXPECT_EQ(ProgressiveProposal("   37"), "37");
+  EXPECT_EQ(rt::AllTrim(Counter(15)), "0");
+  EXPECT_EQ(ProgressiveProposal("     "), "1");
+  EXPECT_EQ(rt::AllTrim(Counter(15)), "1");
+  EXPECT_EQ(ProgressiveText(" 5"), "    5");
+
+  AddDoc("1", "BVF", "10", {{"NPROGPA", T("    7")}});
+  PROGPA dialog("     ", "11", "BIANCHI", ProtocolKey("2"));
+  dialog.show();
+  EXPECT_EQ(dialog.Message()->text().toStdString(),
+            "Alla fattura n. 11, del cliente BIANCHI, è stato attribuito il 'Progressivo spedizione' numero :");
+  dialog.NumberEdit()->setText("0");
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible());
+  // Number 7 belongs to invoice 10: its XML file would be replaced.
+  dialog.NumberEdit()->setText("7");
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.LOK());
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0], "Il progressivo 7 è già stato attribuito al documento n. 10 !");
+  dialog.NumberEdit()->setText("5");
+  QTest::keyClick(dialog.NumberEdit(), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(dialog.LOK());
+  EXPECT_EQ(dialog.CNPROG(), "    5");
+}
+
+TEST_F(DialogsTest, DocumentTypeMustFitTheInvoiceKind) {
+  struct Case {
+    int kind;
+    int position;
+    bool accepted;
+  };
+  const Case cases[] = {{4, 1, false}, {4, 4, true},   {1, 15, false}, {1, 2, true},
+                        {15, 16, false}, {15, 15, true}, {0, 16, true},  {16, 16, true}};
+  for (const Case& c : cases) EXPECT_EQ(FitsInvoiceKind(c.position, c.kind), c.accepted) << c.kind << " " << c.position;
+
+  const auto& types = EInvoiceDocumentTypes();
+  ASSERT_EQ(types.size(), 18u);
+  CODIFAT dialog("Tipo Documento Fattura Elettronica", types, 4, 0, true);
+  dialog.show();
+  QTest::keyClick(dialog.List(), Qt::Key_Return);  // TD01 on a credit note
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.NCODF(), 0);
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  dialog.List()->setCurrentItem(dialog.List()->topLevelItem(3));
+  dialog.accept();
+  EXPECT_EQ(dialog.NCODF(), 4);
+
+  CODIFAT locked("Tipo Documento Fattura Elettronica", types, 1, 18, false);
+  EXPECT_FALSE(locked.SalvaButton()->isEnabled());
+  EXPECT_EQ(locked.List()->currentItem(), locked.List()->topLevelItem(17));
+  locked.accept();
+  EXPECT_EQ(locked.NCODF(), 0);
+}
+
+TEST_F(DialogsTest, ReferencesComeFromTheGroupAndAreStored) {
+  {
+    COPA copa;
+    ASSERT_EQ(WriteReferences(copa, ProtocolKey("90"), {"", "", "ORD-1", "", "CUP123", ""}), CopaResult::kDone);
+  }
+  const PacodArgs args{ProtocolKey("91"), ProtocolKey("90"), "F", "UFF01", "15", true};
+  PACOD dialog(args);
+  EXPECT_EQ(dialog.CNORD()->text(), "ORD-1");
+  EXPECT_FALSE(dialog.CNORD()->isEnabled());
+  EXPECT_EQ(dialog.CCUP()->text(), "CUP123");
+  EXPECT_EQ(dialog.CCUFF()->text(), "UFF01");
+  // A code without its kind is refused and nothing is lost.
+  dialog.CCOCOCONV()->setText("  CONV-9 ");
+  dialog.accept();
+  EXPECT_FALSE(dialog.LOK());
+  {
+    COPA copa({}, true, true);
+    EXPECT_FALSE(FindReferences(copa, ProtocolKey("91")).has_value());
+  }
+  dialog.CBOCV()->setCurrentIndex(2);
+  dialog.accept();
+  EXPECT_TRUE(dialog.LOK());
+  EXPECT_EQ(dialog.CCODUF(), "UFF01");
+  COPA copa({}, true, true);
+  const auto stored = FindReferences(copa, ProtocolKey("91"));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->occonv, "V");
+  EXPECT_EQ(stored->cococonv, "CONV-9");
+  EXPECT_EQ(stored->nord, "ORD-1");
+  EXPECT_EQ(stored->cocu, "CUP123");
+
+  // No group: nothing proposed; an order proposes its own number.
+  const PacodProposal order = ProposeReferences({ProtocolKey("92"), "", "O", "", "33", true});
+  EXPECT_EQ(order.refs.nord, "33");
+  EXPECT_TRUE(order.refs.cocu.empty());
+}
+
+TEST_F(DialogsTest, PaymentsWindowListsTotalsAndSavesThePaymentDate) {
+  const rt::Date paid = rt::Date::FromYmd(2024, 3, 1);
+  AddDoc("1", "BVF", "10", {{"IMPORTO", N(100)}, {"IVA", N(22)}});
+  AddDoc("2", "BVF", "11", {{"IMPORTO", N(80)}, {"IVA", N(20)}, {"SCONTO", N(10)}});
+  AddDoc("3", "BVN", "2", {{"IMPORTO", N(10)}, {"IVA", N(2)}});
+  AddDoc("4", "BVO", "5", {{"IMPORTO", N(999)}});
+  AddDoc("5", "BAF", "6", {{"IMPORTO", N(999)}});
+  const uint32_t pay = AddDoc("6", "PVF", "10", {{"IMPORTO", N(50)}, {"DATAPROT", db::Value(paid)}});
+  MOVIDOC docs;
+  docs.SetOrder("CDATA");
+  docs.GoTo(pay);
+  int filtered = 0;
+  MOVIPAGA window(docs, "V", [&] { ++filtered; });
+  EXPECT_EQ(window.windowTitle().toStdString(), "Incassato BIANCHI");
+  const PaymentView& v = window.View();
+  ASSERT_EQ(v.rows.size(), 4u);
+  EXPECT_DOUBLE_EQ(v.invoiced, 122 + 90 - 12);
+  EXPECT_DOUBLE_EQ(v.paid, 50);
+  EXPECT_EQ(window.CSALDO()->text().toStdString(), "150,00");
+  EXPECT_EQ(window.List()->topLevelItem(0)->text(0).toStdString(), "Fattura n° 10");
+  // The window stands on the payment: its date and amount can be typed.
+  EXPECT_TRUE(window.CPAGA()->isEnabled());
+  window.List()->setCurrentItem(window.List()->topLevelItem(2));
+  EXPECT_FALSE(window.CPAGA()->isEnabled());
+  for (int i = 0; i < 4; ++i) {
+    if (window.List()->topLevelItem(i)->text(0).startsWith("Fattura") &&
+        window.List()->topLevelItem(i)->text(3).isEmpty() == false) {
+      window.List()->setCurrentItem(window.List()->topLevelItem(i));
+    }
+  }
+  ASSERT_TRUE(window.CPAGA()->isEnabled());
+  window.CDATADOC()->clear();
+  window.CPAGA()->setText("60,50");
+  window.accept();
+  EXPECT_EQ(filtered, 1);
+  EXPECT_EQ(docs.RecNo(), pay);
+  EXPECT_EQ(docs.OrderName(docs.IndexOrd()), "CDATA");
+  MOVIDOC check({}, true, true);
+  check.GoTo(pay);
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 60.5);
+  EXPECT_EQ(check.DATAPROT(), rt::Date::Today());
+  // The paid document's date stays on the payment record.
+  EXPECT_EQ(check.DATADOC(), rt::Date::FromYmd(2024, 3, 10));
+}
+
+TEST_F(DialogsTest, OrderImportChecksStateAndKeepsTheLock) {
+  struct Case {
+    const char* stato;
+    const char* side;
+    const char* kind;
+    ImportRefusal refusal;
+  };
+  const Case cases[] = {{"R", "V", "D", ImportRefusal::kNone},
+                        {"G", "V", "D", ImportRefusal::kNotImportable},
+                        {"V", "V", "D", ImportRefusal::kClosed},
+                        {"V", "V", "O", ImportRefusal::kNone},
+                        {"G", "A", "O", ImportRefusal::kNotImportable}};
+  for (const Case& c : cases) EXPECT_EQ(CanImport(c.stato, c.side, c.kind), c.refusal) << c.stato << c.side << c.kind;
+
+  AddDoc("1", "BVO", "1", {{"STATO", T("G")}});
+  AddDoc("2", "BVO", "2", {{"STATO", T("R")}});
+  const uint32_t self = AddDoc("3", "BVO", "3", {{"STATO", T("R")}});
+  IMPORTAORD dialog("V", "D", "BIANCHI", ProtocolKey("3"));
+  dialog.show();
+  MOVIDOC& t = dialog.Table();
+  t.GoTop();
+  EXPECT_EQ(rt::AllTrim(t.NUMDOC()), "1");
+  dialog.accept();  // a quote of state "G" on a DDT
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"Il documento non può essere importato !"});
+  t.Skip();
+  EXPECT_EQ(rt::AllTrim(t.NUMDOC()), "2");
+  t.Skip();
+  EXPECT_TRUE(t.Eof());  // the document being entered is not offered
+  t.GoTop();
+  t.Skip();
+  dialog.accept();
+  EXPECT_TRUE(dialog.Chosen());
+  EXPECT_EQ(dialog.ChosenProtocol(), ProtocolKey("2"));
+  // The lock is kept while the dialog lives: another object cannot have it.
+  MOVIDOC other;
+  other.GoTo(t.RecNo());
+  EXPECT_FALSE(other.RLock());
+  static_cast<void>(self);
+}
+
+TEST_F(DialogsTest, ReceivedViewShowsTheTransmissionRows) {
+  const std::string file = folders_.program + "ViewFat.pdf";
+  TransmissionData d{"IT", "01234567890", "00042", "FPR12", "ABC1234", "", "a&amp;b@x.it", ""};
+  ASSERT_TRUE(DrawReceivedView(file, d, true));
+  std::string out;
+  FILE* pipe = ::popen(("pdftotext -layout '" + file + "' -").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  EXPECT_NE(out.find("DatiTrasmissione"), std::string::npos);
+  EXPECT_NE(out.find("ProgressivoInvio"), std::string::npos);
+  EXPECT_NE(out.find("a&amp;b@x.it"), std::string::npos);
+  EXPECT_NE(out.find("ContattiTrasmittente"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace documents

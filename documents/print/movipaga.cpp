@@ -1,0 +1,278 @@
+#include "documents/print/movipaga.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "data/lockr.h"
+#include "data/record_write.h"
+#include "documents/store/movidoc.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "registry/anagrafi.h"
+#include "registry/lookups.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "shell/core/nstr.h"
+#include "tables/core/scadpag.h"
+
+namespace documents {
+
+namespace {
+
+PaymentEntryProposal& Proposal() {
+  static PaymentEntryProposal proposal;
+  return proposal;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Plain number text with the Italian comma; empty for zero.
+std::string Plain(double v) {
+  if (rt::IsZero(v, 2)) return "";
+  return rt::StrTran(rt::FormatFixed(rt::Round(v, 2), 2), ".", ",");
+}
+
+std::string Prefix(const std::string& letter) {
+  if (letter == "O") return "Ordine n° ";
+  if (letter == "D") return "DDT n° ";
+  if (letter == "F") return "Fattura n° ";
+  if (letter == "N") return "Nota di credito n° ";
+  return "Documento n° ";
+}
+
+QLineEdit* Amount(const char* name, bool readOnly) {
+  auto* e = new QLineEdit;
+  e->setObjectName(name);
+  e->setAlignment(Qt::AlignRight);
+  e->setReadOnly(readOnly);
+  e->setMaximumWidth(e->fontMetrics().averageCharWidth() * 15 + 16);
+  return e;
+}
+
+}  // namespace
+
+void SetPaymentEntryProposal(PaymentEntryProposal proposal) { Proposal() = std::move(proposal); }
+
+PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party) {
+  PaymentView view;
+  view.party = party;
+  const db::DbState state = docs.SaveState();
+  docs.SetOrder("NOME");
+  const std::string key = registry::NomeKey(party);
+  docs.OrderScope(db::DbServer::kTop, db::Value(key));
+  docs.OrderScope(db::DbServer::kBottom, db::Value(key));
+  for (docs.GoTop(); !docs.Eof(); docs.Skip()) {
+    const std::string c = docs.CAUSALE();
+    const bool payment = rt::Left(c, 2) == "P" + side;
+    if (!payment && c != "B" + side + "F" && c != "B" + side + "N") continue;
+    PaymentRow row;
+    row.numprot = docs.NUMPROT();
+    const std::string letter = rt::SubStr(c, 3, 1);
+    row.label = Prefix(letter) + rt::AllTrim(docs.NUMDOC());
+    row.payment = payment;
+    const double amount = pricing::TOTSCN(docs.IMPORTO() + docs.IVA(), 1, docs.SCONTO());
+    if (payment) {
+      row.paid = amount;
+      row.date = docs.DATAPROT();
+      view.paid += amount;
+    } else {
+      row.invoiced = letter == "N" ? -amount : amount;
+      row.date = docs.DATADOC();
+      view.invoiced += row.invoiced;
+    }
+    const rt::Date prot = docs.DATAPROT();
+    row.sortKey = (prot.IsEmpty() ? std::string("0000") : rt::PadL(std::to_string(prot.Year()), 4, "0")) +
+                  docs.NUMDOC();
+    view.rows.push_back(row);
+  }
+  docs.RestoreState(state);
+  std::stable_sort(view.rows.begin(), view.rows.end(),
+                   [](const PaymentRow& a, const PaymentRow& b) { return a.sortKey < b.sortKey; });
+  return view;
+}
+
+PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount) {
+  if (date.IsEmpty()) date = rt::Date::Today();
+  const db::DbState state = docs.SaveState();
+  docs.ClearScope();
+  docs.SetOrder("PROTOCOLLO");
+  const bool found = docs.Seek(db::Value(numprot)) && docs.NUMPROT() == numprot;
+  PaymentSave result = PaymentSave::kFailed;
+  if (found) {
+    switch (data::UpdateRecord(docs, [&](db::DbServer&) { return docs.DATAPROT(date) && docs.IMPORTO(amount); })) {
+      case data::WriteResult::kWritten: result = PaymentSave::kSaved; break;
+      case data::WriteResult::kLocked: result = PaymentSave::kLocked; break;
+      case data::WriteResult::kFailed: break;
+    }
+  }
+  if (result != PaymentSave::kSaved) docs.RestoreState(state);
+  return result;
+}
+
+MOVIPAGA::MOVIPAGA(MOVIDOC& docs, const std::string& side, std::function<void()> filtra, QWidget* parent)
+    : QDialog(parent),
+      docs_(docs),
+      side_(side),
+      filtra_(std::move(filtra)),
+      list_(new QTreeWidget),
+      number_(new QLineEdit),
+      date_(new QLineEdit),
+      invoiced_(Amount("CFATT", false)),
+      paid_(Amount("CPAGA", false)),
+      totInvoiced_(Amount("CTOTFATT", true)),
+      totPaid_(Amount("CTOTPAG", true)),
+      balance_(Amount("CSALDO", true)),
+      terms_(new QLineEdit) {
+  setObjectName("MOVIPAGA");
+  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  saved_ = docs.SaveState();
+  returnRecord_ = docs.RecNo();
+  docs.SuspendNotification();
+  const std::string edited = docs.NUMPROT();
+  const std::string party = docs.NOME();
+  const std::string word = side == "A" ? "Pagato" : "Incassato";
+  setWindowTitle(Q(word + " " + rt::AllTrim(party)));
+  terms_->setObjectName("CTPAG");
+  terms_->setReadOnly(true);
+  const registry::Conditions cond = registry::COND4SOGG(party);
+  terms_->setText(Q(rt::AllTrim(tables::COD2PAGBA(cond.codpag).pagamento)));
+  view_ = BuildPaymentView(docs, side, party);
+  docs.GoTo(returnRecord_);
+  totInvoiced_->setText(Q(shell::NSTR(view_.invoiced, 1, 2, true)));
+  totPaid_->setText(Q(shell::NSTR(view_.paid, 1, 2, true)));
+  balance_->setText(Q(shell::NSTR(view_.invoiced - view_.paid, 1, 2, true)));
+
+  list_->setObjectName("LVPAGA");
+  list_->setColumnCount(4);
+  list_->setHeaderLabels({"           Documento", "Data", "Fatturato         ",
+                          Q(side == "A" ? "Pagato         " : "Incassato       ")});
+  list_->setRootIsDecorated(false);
+  list_->setAllColumnsShowFocus(true);
+  const int cw = list_->fontMetrics().averageCharWidth();
+  const int widths[] = {16, 7, 11, 11};
+  for (int c = 0; c < 4; ++c) list_->setColumnWidth(c, cw * widths[c] + 16);
+  for (const PaymentRow& r : view_.rows) {
+    auto* item = new QTreeWidgetItem({Q(r.label), Q(rt::DTOC(r.date)), Q(Plain(r.invoiced)), Q(Plain(r.paid))});
+    item->setTextAlignment(1, Qt::AlignCenter);
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    list_->addTopLevelItem(item);
+  }
+  number_->setObjectName("CNUMDOC");
+  number_->setEnabled(false);
+  invoiced_->setEnabled(false);
+  date_->setObjectName("CDATADOC");
+  date_->setAlignment(Qt::AlignCenter);
+  date_->setInputMask("99/99/99;_");
+  date_->setMaximumWidth(date_->fontMetrics().averageCharWidth() * 10 + 16);
+
+  auto* totals = new QGridLayout;
+  totals->addWidget(new QLabel("Condizioni di pagamento"), 0, 0);
+  totals->addWidget(terms_, 0, 1, 1, 5);
+  totals->addWidget(new QLabel("Fatturato"), 1, 0);
+  totals->addWidget(totInvoiced_, 1, 1);
+  auto* paidLabel = new QLabel(Q(word));
+  paidLabel->setObjectName("FTPAGA");
+  totals->addWidget(paidLabel, 1, 2);
+  totals->addWidget(totPaid_, 1, 3);
+  totals->addWidget(new QLabel("Saldo"), 1, 4);
+  totals->addWidget(balance_, 1, 5);
+  auto* fields = new QHBoxLayout;
+  for (QWidget* w : {static_cast<QWidget*>(number_), static_cast<QWidget*>(date_), static_cast<QWidget*>(invoiced_),
+                     static_cast<QWidget*>(paid_)}) {
+    fields->addWidget(w);
+  }
+  auto* buttons = new QDialogButtonBox;
+  auto* save = buttons->addButton("Salva", QDialogButtonBox::AcceptRole);
+  save->setObjectName("SALVA");
+  save->setToolTip("F5 - Salva");
+  save->setShortcut(Qt::Key_F5);
+  save->setDefault(true);
+  auto* print = buttons->addButton("Stampa", QDialogButtonBox::ActionRole);
+  print->setObjectName("STAMPA");
+  print->setEnabled(false);
+  auto* abandon = buttons->addButton("Abbandona", QDialogButtonBox::RejectRole);
+  abandon->setObjectName("ABBANDONA");
+  abandon->setToolTip("F4 - Abbandona");
+  abandon->setShortcut(Qt::Key_F4);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(buttons);
+  layout->addLayout(totals);
+  layout->addWidget(list_, 1);
+  layout->addLayout(fields);
+  resize(cw * 70, 480);
+
+  connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (item != nullptr) Focus(list_->indexOfTopLevelItem(item));
+  });
+  for (size_t i = 0; i < view_.rows.size(); ++i) {
+    if (view_.rows[i].numprot == edited) {
+      list_->setCurrentItem(list_->topLevelItem(static_cast<int>(i)));
+      list_->scrollToItem(list_->currentItem());
+      break;
+    }
+  }
+  list_->setFocus();
+}
+
+MOVIPAGA::~MOVIPAGA() { Restore(); }
+
+void MOVIPAGA::Focus(int row) {
+  if (row < 0 || row >= static_cast<int>(view_.rows.size())) return;
+  current_ = row;
+  const PaymentRow& r = view_.rows[static_cast<size_t>(row)];
+  number_->setText(Q(r.label));
+  date_->setText(Q(rt::DTOC(r.date)));
+  invoiced_->setText(Q(Plain(r.invoiced)));
+  paid_->setText(Q(Plain(r.paid)));
+  date_->setEnabled(r.payment);
+  paid_->setEnabled(r.payment);
+}
+
+void MOVIPAGA::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  docs_.RestoreState(saved_);
+  docs_.ResetNotification();
+}
+
+void MOVIPAGA::accept() {
+  if (current_ >= 0 && view_.rows[static_cast<size_t>(current_)].payment) {
+    const PaymentRow& r = view_.rows[static_cast<size_t>(current_)];
+    const rt::Date date = rt::CTOD(date_->text().toStdString());
+    const double amount = rt::ValItalian(paid_->text().toStdString());
+    switch (SavePayment(docs_, r.numprot, date, amount)) {
+      case PaymentSave::kSaved:
+        if (shell::Glob().settings.autoC && Proposal()) {
+          Proposal()(this, docs_, date.IsEmpty() ? rt::Date::Today() : date, amount);
+        }
+        break;
+      case PaymentSave::kLocked:
+        shell::WARNING("Il documento è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.");
+        break;
+      case PaymentSave::kFailed:
+        shell::ERROR("Impossibile registrare il pagamento.");
+        break;
+    }
+  }
+  Restore();
+  if (filtra_) filtra_();
+  QDialog::accept();
+}
+
+void MOVIPAGA::reject() {
+  Restore();
+  QDialog::reject();
+}
+
+}  // namespace documents

@@ -1,0 +1,106 @@
+// MOVIPAGA: the invoices, credit notes and payments of one party (one side)
+// with the invoiced and paid totals and the balance; a payment's date and
+// amount can be corrected. Opened by the document list on a payment record;
+// it works on the list's own table object and leaves it on that record.
+//
+// Contract:
+// - The list's notifications are suspended while the window walks the
+//   table and resumed when it closes; the table's order and scope are given
+//   back on closing, saved or not.
+// - Save writes the payment date into DATAPROT only: DATADOC of a payment
+//   keeps the date of the document it pays. It writes under the record's
+//   lock (5 s); without it nothing changes and the user is told.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/dbserver.h"
+#include "platform/rt/date.h"
+
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+namespace documents {
+
+class MOVIDOC;
+
+struct PaymentRow {
+  std::string numprot;
+  std::string label;
+  rt::Date date;
+  double invoiced = 0;
+  double paid = 0;
+  bool payment = false;
+  std::string sortKey;
+};
+
+struct PaymentView {
+  std::string party;
+  std::vector<PaymentRow> rows;  // sorted by year of protocol and number
+  double invoiced = 0;
+  double paid = 0;
+};
+
+// The rows of `party` on `side` ("V" or "A"), walking `docs` in order "NOME"
+// scoped to the party; the table is left on the record it stood on, with
+// its order and scope as they were.
+PaymentView BuildPaymentView(MOVIDOC& docs, const std::string& side, const std::string& party);
+
+enum class PaymentSave { kSaved, kLocked, kFailed };
+// Writes the payment `numprot`: DATAPROT and IMPORTO. An empty date is today.
+PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date, double amount);
+
+// The journal entry offered after a saved payment when automatic entries
+// are on; the program installs it (the journal's entry form).
+using PaymentEntryProposal = std::function<void(QWidget* owner, MOVIDOC& docs, const rt::Date& date, double amount)>;
+void SetPaymentEntryProposal(PaymentEntryProposal proposal);
+
+class MOVIPAGA : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `docs` stands on the payment record; `filtra` re-applies the list's
+  // order and scope after a save.
+  MOVIPAGA(MOVIDOC& docs, const std::string& side, std::function<void()> filtra, QWidget* parent = nullptr);
+  ~MOVIPAGA() override;
+
+  QTreeWidget* List() const { return list_; }
+  QLineEdit* CDATADOC() const { return date_; }
+  QLineEdit* CPAGA() const { return paid_; }
+  QLineEdit* CTOTFATT() const { return totInvoiced_; }
+  QLineEdit* CTOTPAG() const { return totPaid_; }
+  QLineEdit* CSALDO() const { return balance_; }
+  QLineEdit* CTPAG() const { return terms_; }
+  const PaymentView& View() const { return view_; }
+
+  void accept() override;
+  void reject() override;
+
+ private:
+  void Focus(int row);
+  void Restore();
+
+  MOVIDOC& docs_;
+  std::string side_;
+  std::function<void()> filtra_;
+  db::DbState saved_;
+  uint32_t returnRecord_ = 0;
+  PaymentView view_;
+  int current_ = -1;
+  bool restored_ = false;
+  QTreeWidget* list_;
+  QLineEdit* number_;
+  QLineEdit* date_;
+  QLineEdit* invoiced_;
+  QLineEdit* paid_;
+  QLineEdit* totInvoiced_;
+  QLineEdit* totPaid_;
+  QLineEdit* balance_;
+  QLineEdit* terms_;
+};
+
+}  // namespace documents
