@@ -32,6 +32,7 @@ class InvoiceReportsTest : public testsupport::PrintTest {
     env_ = InvoiceReportEnv::FromRun();
     env_.exportFolder = folders_.program;
     env_.today = rt::Date::FromYmd(2024, 4, 2);
+    pdf_ = folders_.program + "report.pdf";
   }
   struct Doc {
     const char* number;
@@ -60,7 +61,7 @@ class InvoiceReportsTest : public testsupport::PrintTest {
     }
   }
   InvoiceReportEnv env_;
-  const std::string pdf_ = folders_.program + "report.pdf";
+  std::string pdf_;
 };
 
 TEST_F(InvoiceReportsTest, SummaryListsTotalsAndWritesTheCsv) {
