@@ -26,7 +26,12 @@
 #include "documents/lists/itemfuorim.h"
 #include "documents/lists/movialtri.h"
 #include "documents/lists/movimenti.h"
+#include "documents/print/einvoice_hooks.h"
 #include "documents/print/movipaga.h"
+#include "documents/print/work_tables.h"
+#include "einvoice/fattxml.h"
+#include "exchange/fattfilco.h"
+#include "pdf/output_file.h"
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "duedates/agenda_hooks.h"
@@ -408,6 +413,22 @@ void InstallSubsystems() {
   });
   duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
   InstallDocumentForm();
+  // The document printer writes the e-invoice files through the e-invoice
+  // subsystem's writers.
+  documents::SetEInvoiceWriters(
+      [](const documents::EInvoiceInfo& i, documents::S_FATT& h, documents::S_FATT_C& r, documents::S_IVA_F& v,
+         const std::string&, const std::vector<tables::Instalment>& instalments) -> std::string {
+        const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
+                                          i.fatel,   i.pec,   i.docType,         i.stampDuty};
+        const std::string name = einvoice::FATTXML(data, h, r, v, instalments);
+        return name.empty() ? std::string() : shell::Glob().programFolder + name;
+      },
+      [](const std::string& path, documents::S_FATT& h, documents::S_FATT_C& r, documents::S_IVA_F&) {
+        h.GoTop();
+        r.GoTop();
+        const std::string bytes = exchange::FATTFILCO(h, r, "F");
+        return !bytes.empty() && pdf::WriteFileAtomically(path, {bytes}) == pdf::WriteResult::kOk;
+      });
   // A corrected payment offers its journal entry when entries are automatic.
   documents::SetPaymentEntryProposal(
       [](QWidget* owner, documents::MOVIDOC& docs, const rt::Date& date, double amount) {

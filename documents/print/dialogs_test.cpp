@@ -9,6 +9,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "documents/extra/copa.h"
 #include "documents/print/codifat.h"
 #include "documents/print/importaord.h"
@@ -222,6 +225,41 @@ TEST_F(DialogsTest, ReceivedViewShowsTheTransmissionRows) {
   EXPECT_NE(out.find("ProgressivoInvio"), std::string::npos);
   EXPECT_NE(out.find("a&amp;b@x.it"), std::string::npos);
   EXPECT_NE(out.find("ContattiTrasmittente"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace documents
+
+namespace documents {
+namespace {
+
+TEST_F(DialogsTest, ReceivedInvoiceFileBecomesItsPage) {
+  const std::string xml = folders_.program + "IT01234567890_00042.xml";
+  std::ofstream(xml) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<p:FatturaElettronica versione=\"FPR12\" "
+                        "xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2\">"
+                        "<FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese>"
+                        "<IdCodice>01234567890</IdCodice></IdTrasmittente><ProgressivoInvio>00042</ProgressivoInvio>"
+                        "<FormatoTrasmissione>FPR12</FormatoTrasmissione><CodiceDestinatario>ABC1234"
+                        "</CodiceDestinatario></DatiTrasmissione></FatturaElettronicaHeader>"
+                        "<FatturaElettronicaBody></FatturaElettronicaBody></p:FatturaElettronica>\n";
+  sink_.Clear();
+  const std::string page = XML2PDF(xml);
+  ASSERT_EQ(page, folders_.program + "ViewFat.pdf");
+  std::string out;
+  FILE* pipe = ::popen(("pdftotext -layout '" + page + "' -").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  EXPECT_NE(out.find("00042"), std::string::npos) << out;
+  EXPECT_NE(out.find("ABC1234"), std::string::npos);
+  // A file that is no e-invoice gives no page and leaves the last one.
+  const std::string other = folders_.program + "note.xml";
+  std::ofstream(other) << "<?xml version=\"1.0\"?><nota>testo</nota>\n";
+  sink_.Clear();
+  EXPECT_EQ(XML2PDF(other), "");
+  EXPECT_TRUE(std::filesystem::exists(page));
 }
 
 }  // namespace

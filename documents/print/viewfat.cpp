@@ -1,5 +1,6 @@
 #include "documents/print/viewfat.h"
 
+#include "einvoice/impoxml.h"
 #include "pdf/mdpdf.h"
 #include "pdf/propfile.h"
 #include "shell/core/globals.h"
@@ -37,6 +38,18 @@ bool DrawReceivedView(const std::string& file, const TransmissionData& data, boo
     }
     report.Output(file);
   });
+}
+
+std::string XML2PDF(const std::string& path) {
+  const einvoice::ReceivedInvoice reading = einvoice::IMPOXML(path);
+  if (!reading.found) return "";
+  TransmissionData data;
+  if (const auto& t = reading.transmission) {
+    data = {t->idPaese,          t->idCodice, t->progressivoInvio, t->formatoTrasmissione,
+            t->codiceDestinatario, t->telefono, t->email,            t->pecDestinatario};
+  }
+  const std::string file = shell::Glob().programFolder + "ViewFat.pdf";
+  return DrawReceivedView(file, data, reading.transmission.has_value()) ? file : "";
 }
 
 }  // namespace documents

@@ -21,4 +21,9 @@ std::array<std::pair<std::string, std::string>, 12> TransmissionRows(const Trans
 // true when it was written. `present` false draws the title alone.
 bool DrawReceivedView(const std::string& file, const TransmissionData& data, bool present);
 
+// Reads the received invoice `path` and draws its page: the full name of
+// "ViewFat.pdf", or "" when the file holds no e-invoice (the reader told
+// the user; an earlier page stays as it was) or the page was not written.
+std::string XML2PDF(const std::string& path);
+
 }  // namespace documents
