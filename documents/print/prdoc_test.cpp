@@ -171,3 +171,47 @@ TEST_F(PrdocTest, EInvoiceFromTheFormStoresTheProgressiveAndAttachesTheXml) {
 
 }  // namespace
 }  // namespace documents
+
+#include "einvoice/fattxml.h"
+#include "platform/testing/tempdir.h"
+
+namespace documents {
+namespace {
+
+// The document printer with the e-invoice subsystem's own writer: the XML it
+// writes from the work tables passes the schema.
+TEST_F(PrdocTest, WorkTablesMakeAValidEInvoice) {
+  shell::Globals& g = shell::Glob();
+  g.settings.cfu = "01234567890";
+  g.settings.reFisc = "RF01";
+  g.settings.via = "Via Roma 1";
+  g.settings.cap = "20100";
+  g.settings.citta = "Milano";
+  g.settings.prov = "MI";
+  std::string written;
+  SetEInvoiceWriters(
+      [&](const EInvoiceInfo& i, S_FATT& h, S_FATT_C& r, S_IVA_F& v, const std::string&,
+          const std::vector<tables::Instalment>& instalments) -> std::string {
+        const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
+                                          i.fatel,   i.pec,   i.docType,         i.stampDuty};
+        const std::string name = einvoice::FATTXML(data, h, r, v, instalments);
+        written = name;
+        return name.empty() ? std::string() : folders_.program + name;
+      },
+      {});
+  const uint32_t inv = Invoice("61", "BVF", "21",
+                               {{"FATEL", N(3)}, {"NPROGPA", T("    9")}, {"CODPA", T("ABC1234")},
+                                {"IMPORTO", N(100)}, {"IVA", N(22)}});
+  const auto attached = Print({inv}, {.kind = "1", .mode = 0});
+  ASSERT_FALSE(written.empty()) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  const std::string xml = folders_.program + written;
+  int status = -1;
+  const std::string report = Shell("xmllint --noout --schema '" + testing_support::FixturesDir() +
+                                       "fatturapa/fatturapa-1.2.1.xsd' '" + xml +
+                                   "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_EQ(attached.front(), written);
+}
+
+}  // namespace
+}  // namespace documents
