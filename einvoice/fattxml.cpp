@@ -6,7 +6,6 @@
 #include <cmath>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include "einvoice/xml_text.h"
 #include "platform/rt/number.h"
@@ -20,7 +19,48 @@ constexpr const char* kSchemaPa = "fatturaordinaria_v1.2.xsd";
 constexpr const char* kSchemaPrivate =
     "http://www.fatturapa.gov.it/export/fatturazione/sdi/fatturapa/v1.2/Schema_del_file_xml_FatturaPA_versione_1.2.xsd";
 
-bool Matches(const std::string& text, const char* pattern) { return std::regex_match(text, std::regex(pattern)); }
+bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool UpperOrDigit(char c) { return Upper(c) || Digit(c); }
+bool Alnum(char c) { return UpperOrDigit(c) || (c >= 'a' && c <= 'z'); }
+bool Printable(char c) { return c >= 0x20 && c <= 0x7E; }
+bool MailChar(char c) { return c != '@' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v'; }
+
+// `min` to `max` characters, each accepted by `ok`.
+bool Run(std::string_view t, std::size_t min, std::size_t max, bool (*ok)(char)) {
+  return t.size() >= min && t.size() <= max && std::all_of(t.begin(), t.end(), ok);
+}
+
+bool Mail(const std::string& t, std::size_t max) {
+  const std::size_t at = t.find('@');
+  return at != std::string::npos && Run(std::string_view(t).substr(0, at), 1, max, MailChar) &&
+         Run(std::string_view(t).substr(at + 1), 1, max, MailChar);
+}
+
+// The forms the schema gives its coded values (as its patterns say them);
+// checked by hand, as they are checked for every invoice.
+bool Matches(const std::string& t, std::string_view pattern) {
+  if (pattern == "[A-Z]{2}") return Run(t, 2, 2, Upper);
+  if (pattern == "[A-Za-z0-9]{1,10}") return Run(t, 1, 10, Alnum);
+  if (pattern == "[A-Z0-9]{6}") return Run(t, 6, 6, UpperOrDigit);
+  if (pattern == "[A-Z0-9]{7}") return Run(t, 7, 7, UpperOrDigit);
+  if (pattern == "[A-Z0-9]{11,16}") return Run(t, 11, 16, UpperOrDigit);
+  if (pattern == "[0-9]{5}") return Run(t, 5, 5, Digit);
+  if (pattern == "[\\x20-\\x7E]{5,12}") return Run(t, 5, 12, Printable);
+  if (pattern == "[^@\\s]+@[^@\\s]+") return Mail(t, 256);
+  if (pattern == "[^@\\s]{1,250}@[^@\\s]{1,250}") return Mail(t, 250);
+  if (pattern == "[DIS]") return t == "D" || t == "I" || t == "S";
+  if (pattern == "TP0[1-3]") return t == "TP01" || t == "TP02" || t == "TP03";
+  if (pattern == "MP(0[1-9]|1[0-9]|2[0-3])") {
+    if (t.size() != 4 || !t.starts_with("MP") || !Digit(t[2]) || !Digit(t[3])) return false;
+    const int n = (t[2] - '0') * 10 + (t[3] - '0');
+    return n >= 1 && n <= 23;
+  }
+  if (pattern == "[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}")
+    return t.size() >= 15 && Run(std::string_view(t).substr(0, 2), 2, 2, Upper) &&
+           Run(std::string_view(t).substr(2, 2), 2, 2, Digit) && Run(std::string_view(t).substr(4), 11, 30, UpperOrDigit);
+  return std::regex_match(t, std::regex(std::string(pattern)));
+}
 
 bool OneOf(const std::string& text, std::initializer_list<const char*> values) {
   return std::any_of(values.begin(), values.end(), [&](const char* v) { return text == v; });
@@ -127,10 +167,21 @@ XmlResult Writer::Run() {
     result.error = "Documento " + rt::AllTrim(inv_.header.numDoc) + ": " + error_;
     return result;
   }
-  std::ostringstream out;
-  doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
   // Lines end with CR LF; no value holds a line break (SchemaText).
-  std::string xml = rt::StrTran(out.str(), "\n", "\r\n");
+  struct CrLfWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+      std::string_view rest(static_cast<const char*>(data), size);
+      for (std::size_t nl = rest.find('\n'); nl != std::string_view::npos; nl = rest.find('\n')) {
+        out.append(rest.substr(0, nl)).append("\r\n");
+        rest.remove_prefix(nl + 1);
+      }
+      out.append(rest);
+    }
+  } writer;
+  writer.out.reserve(16384);
+  doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  std::string& xml = writer.out;
   while (!xml.empty() && (xml.back() == '\n' || xml.back() == '\r')) xml.pop_back();
   result.xml = std::move(xml);
   return result;

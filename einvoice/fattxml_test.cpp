@@ -311,6 +311,9 @@ TEST(Fattxml, NumberAndNameForms) {
   s.cfu = "01234567890";
   EXPECT_EQ(FILEPA("12", s), "IT01234567890_00012.xml");
   EXPECT_EQ(FILEPA("  7", s), "IT01234567890_00007.xml");
+  for (auto [bytes, ok] : {std::pair{"caffè €", true}, std::pair{"\xC0\xAF", false}, std::pair{"\xED\xA0\x80", false},
+                           std::pair{"\xE2\x82", false}, std::pair{"\xF4\x90\x80\x80", false}})
+    EXPECT_EQ(WellFormedUtf8(bytes), ok) << bytes;
   EXPECT_EQ(SUBPIVA("IT01234567890"), std::make_pair(std::string("IT"), std::string("01234567890")));
 }
 

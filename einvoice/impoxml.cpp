@@ -353,7 +353,7 @@ ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, 
   const std::string decl = xml.starts_with("<?xml") && declEnd != std::string::npos ? xml.substr(0, declEnd) : "";
   const bool declaresOther = decl.find("encoding") != std::string::npos &&
                              rt::Lower(decl).find("utf-8") == std::string::npos;
-  if (!declaresOther && !rt::IsValidUtf8(xml)) xml = rt::Cp1252ToUtf8(xml);
+  if (!declaresOther && !WellFormedUtf8(xml)) xml = rt::Cp1252ToUtf8(xml);
   if (HasDoctype(xml)) {
     out.error = "Il file " + std::string(name) + " contiene una dichiarazione DOCTYPE e non viene letto !";
     return out;
@@ -384,7 +384,9 @@ ReceivedInvoice IMPOXML(const std::string& path, bool quiet, std::optional<std::
     if (ec || !in) {
       out.error = "Errore in lettura del file: " + path + " !";
     } else {
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      bytes.resize(static_cast<std::size_t>(size));
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<std::size_t>(in.gcount()));
       out = ReadInvoiceBytes(bytes, path, unit);
     }
   }

@@ -58,8 +58,64 @@ const char* PlainForm(char32_t cp) {
 
 }  // namespace
 
+namespace {
+
+// Well-formed UTF-8 (no overlongs, surrogates or code points past U+10FFFF),
+// checked a byte at a time without decoding.
+bool WellFormedUtf8Impl(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) len = 3;
+    else if (c == 0xED) len = 3, hi = 0x9F;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    else return false;
+    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+bool PlainAscii(std::string_view s) {
+  for (char c : s) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WellFormedUtf8(std::string_view s) { return WellFormedUtf8Impl(s); }
+
 std::string SchemaText(std::string_view utf8, std::size_t maxChars) {
-  const std::string valid = rt::IsValidUtf8(utf8) ? std::string(utf8) : rt::Cp1252ToUtf8(utf8);
+  // Most values are plain ASCII: trimmed and cut as they are.
+  if (PlainAscii(utf8)) {
+    std::size_t b = 0, e = utf8.size();
+    while (b < e && utf8[b] == ' ') ++b;
+    while (e > b && utf8[e - 1] == ' ') --e;
+    std::string out(utf8.substr(b, e - b));
+    if (maxChars > 0 && out.size() > maxChars) {
+      out.resize(maxChars);
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    }
+    return out;
+  }
+  const std::string valid = WellFormedUtf8(utf8) ? std::string(utf8) : rt::Cp1252ToUtf8(utf8);
   std::string out;
   out.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size();) {
@@ -109,7 +165,11 @@ std::optional<double> ParseDecimal(std::string_view text) {
 }
 
 std::string ReceivedText(std::string_view raw) {
-  std::string s = rt::IsValidUtf8(raw) ? std::string(raw) : rt::Cp1252ToUtf8(raw);
+  bool ascii = true;
+  for (char c : raw) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(raw);
+  std::string s = WellFormedUtf8(raw) ? std::string(raw) : rt::Cp1252ToUtf8(raw);
+  if (s.find('\xC2') == std::string::npos) return s;
   s = rt::StrTran(s, "\xC2\x87", "\xC3\xA0");    // U+0087 -> à
   s = rt::StrTran(s, "\xC2\x80", "\xE2\x82\xAC");  // U+0080 -> €
   return s;

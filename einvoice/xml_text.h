@@ -15,6 +15,9 @@ namespace einvoice {
 // characters (0: no limit).
 std::string SchemaText(std::string_view utf8, std::size_t maxChars = 0);
 
+// Well-formed UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
+bool WellFormedUtf8(std::string_view s);
+
 // A price: up to five decimals, at least two ("0.333" stays, "2" is "2.00").
 std::string PriceText(double value);
 
