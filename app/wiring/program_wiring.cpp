@@ -86,6 +86,7 @@
 #include "online/upgd.h"
 #include "online/uplwux.h"
 #include "ui/help_display.h"
+#include "warehouse/stock/giacenza.h"
 #include "warehouse/stock/magaver.h"
 
 namespace wiring {
@@ -185,6 +186,7 @@ std::vector<Command> ProgramCommands() {
       // Both menu bars' entries pass the session and exclusive-operation checks.
       {"_MAGAVER", InArea(warehouse::OpenMagaverWindow)},
       {"MAGAVER", InArea(warehouse::OpenMagaverWindow)},
+      {"_GIACENZA", InArea(warehouse::OpenGiacenza)},
       {"_ACQUISTI", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "A"); })},
       {"_VENDITE", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "V"); })},
       {"_MOVIALTRI", InArea(documents::lists::OpenMovialtri)},
