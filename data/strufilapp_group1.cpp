@@ -492,9 +492,11 @@ constexpr FieldDef kFields[] = {
     {"FORN_CLI", 'C', 30},
     {"COD_M", 'C', 25},
     {"COD_T", 'C', 25},
-    {"QTA_ACQ", 'N', 5, 0},
+    // Quantity sums: wide and with decimals, so that no addition is rounded
+    // and no year's volume overflows.
+    {"QTA_ACQ", 'N', 14, 3},
     {"TOT_ACQ", 'N', 14, 2},
-    {"QTA_VEND", 'N', 5, 0},
+    {"QTA_VEND", 'N', 14, 3},
     {"TOT_VEND", 'N', 14, 2},
     {"SEDE", 'C', 30},
     {"VENDITORE", 'C', 35},

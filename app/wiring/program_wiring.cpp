@@ -88,6 +88,7 @@
 #include "ui/help_display.h"
 #include "warehouse/stock/giacenza.h"
 #include "warehouse/stock/magaver.h"
+#include "warehouse/stock/volumi.h"
 
 namespace wiring {
 namespace {
@@ -187,6 +188,7 @@ std::vector<Command> ProgramCommands() {
       {"_MAGAVER", InArea(warehouse::OpenMagaverWindow)},
       {"MAGAVER", InArea(warehouse::OpenMagaverWindow)},
       {"_GIACENZA", InArea(warehouse::OpenGiacenza)},
+      {"_VOLUMI", InArea(warehouse::OpenVolumi)},
       {"_ACQUISTI", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "A"); })},
       {"_VENDITE", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "V"); })},
       {"_MOVIALTRI", InArea(documents::lists::OpenMovialtri)},

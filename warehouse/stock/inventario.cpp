@@ -411,32 +411,24 @@ class Run {
   void CleanSites() {
     QTASEDE& s = *sites_;
     s.ClearScope();
-    s.SetOrder("CODSEDE");
-    std::string code;
-    std::vector<std::pair<uint32_t, std::string>> rows;  // kept rows of `code`: recno, site
-    const auto close = [&] {
-      if (rows.size() == 1 && rows.front().second.empty() && s.GoTo(rows.front().first)) {
-        Failed(s.Delete() && s.Commit());
-      }
-      rows.clear();
-    };
-    std::vector<uint32_t> zero;
+    s.SetOrder(0);
+    // Read in record order, grouped here: one sequential pass.
+    std::unordered_map<std::string, std::vector<std::pair<uint32_t, std::string>>> kept;  // code -> (recno, site)
+    std::vector<uint32_t> drop;
     for (s.GoTop(); !s.Eof(); s.Skip()) {
-      const std::string c = rt::RTrim(s.CODICE());
-      if (c != code) {
-        close();
-        code = c;
-      }
       if (rt::IsZero(s.QTA(), kQtyDec)) {
-        zero.push_back(s.RecNo());
+        drop.push_back(s.RecNo());
       } else {
-        rows.emplace_back(s.RecNo(), rt::RTrim(s.SEDE()));
+        kept[rt::RTrim(s.CODICE())].emplace_back(s.RecNo(), rt::RTrim(s.SEDE()));
       }
     }
-    close();
-    for (uint32_t recno : zero) {
+    for (const auto& [code, rows] : kept) {
+      if (rows.size() == 1 && rows.front().second.empty()) drop.push_back(rows.front().first);
+    }
+    for (uint32_t recno : drop) {
       if (s.GoTo(recno)) Failed(s.Delete() && s.Commit());
     }
+    s.SetOrder("CODSEDE");
   }
 
   // Items created for the journal take their description, prices and the

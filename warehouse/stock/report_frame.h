@@ -32,7 +32,12 @@ struct ReportEnv {
 // "Data: <today>     -     Pag. <n>" at the right.
 void WarehouseFooter(pdf::MDPDF& pdf, const ReportEnv& env);
 
-// A warehouse report: the footer of every page is the common one.
+// The same footer on a landscape page: the rule at 198 mm, the logo and the
+// dealer line centred on 290 mm, the date and page from x 250.
+void WarehouseLandscapeFooter(pdf::MDPDF& pdf, const ReportEnv& env);
+
+// A warehouse report: the footer of every page is the common one, in its
+// landscape placement on a landscape page.
 class WarehouseReport : public pdf::MDPDF {
  public:
   explicit WarehouseReport(ReportEnv env, std::optional<std::string> orientation = std::nullopt);
@@ -43,6 +48,7 @@ class WarehouseReport : public pdf::MDPDF {
 
  private:
   ReportEnv env_;
+  bool landscape_;
 };
 
 // The end of every print: `drawn` tells whether the drawing wrote `file`
