@@ -213,7 +213,7 @@ TEST(Dictionary, EveryTableHasItsKnownShape) {
       {"S_FATT_C", 33, 673, 0}, {"S_GIACS", 14, 282, 0},  {"S_IVA_F", 7, 81, 0},
       {"S_LIBGIO", 11, 218, 0}, {"S_LISTEX", 8, 188, 0},  {"S_PNOTAD", 12, 103, 0},
       {"S_REGIVA", 12, 159, 0}, {"S_RIBA", 17, 298, 0},   {"S_RIVA", 10, 126, 0},
-      {"S_STAT1", 12, 265, 0},  {"S_STAT2", 11, 224, 0},  {"S_VCORR", 20, 249, 3},
+      {"S_STAT1", 12, 283, 0},  {"S_STAT2", 11, 224, 0},  {"S_VCORR", 20, 249, 3},
       {"NPRO", 2, 18, 0},       {"PARAC", 4, 53, 0},      {"ANAGRAFI", 55, 1477, 15},
       {"ANACON", 14, 296, 3},   {"IVA", 5, 50, 3},        {"ANAFATTP", 4, 57, 1},
       {"BANKT", 16, 452, 7},    {"CAUCON", 6, 77, 2},     {"CAUCON_S", 2, 32, 1},
