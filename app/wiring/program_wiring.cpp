@@ -86,8 +86,10 @@
 #include "online/upgd.h"
 #include "online/uplwux.h"
 #include "ui/help_display.h"
+#include "warehouse/stock/costesotto.h"
 #include "warehouse/stock/giacenza.h"
 #include "warehouse/stock/magaver.h"
+#include "warehouse/stock/prevmag.h"
 #include "warehouse/stock/volumi.h"
 
 namespace wiring {
@@ -189,6 +191,9 @@ std::vector<Command> ProgramCommands() {
       {"MAGAVER", InArea(warehouse::OpenMagaverWindow)},
       {"_GIACENZA", InArea(warehouse::OpenGiacenza)},
       {"_VOLUMI", InArea(warehouse::OpenVolumi)},
+      {"_COSTI", InArea(warehouse::OpenCosti)},
+      {"_SOTTOSCORTA", InArea(warehouse::OpenSottoscorta)},
+      {"_PREVMAG", InArea(warehouse::OpenPrevmag)},
       {"_ACQUISTI", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "A"); })},
       {"_VENDITE", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "V"); })},
       {"_MOVIALTRI", InArea(documents::lists::OpenMovialtri)},

@@ -9,22 +9,14 @@
 #include "shell/core/nstr.h"
 #include "warehouse/core/qtasede.h"
 
+#include "warehouse/stock/field_read.h"
+
 namespace warehouse {
 namespace {
 
-std::string TextAt(const db::DbServer& t, int pos) {
-  const db::Value v = t.FieldGet(pos);
-  const auto* s = std::get_if<std::string>(&v);
-  return s != nullptr ? *s : std::string();
-}
-double NumAt(const db::DbServer& t, int pos) {
-  const db::Value v = t.FieldGet(pos);
-  const auto* d = std::get_if<double>(&v);
-  return d != nullptr ? *d : 0;
-}
 
-std::string Qty(double q) { return shell::NSTR(q, 0, shell::kNstrByKind); }
-std::string Money(double v) { return shell::NSTR(v, 1, 2); }
+std::string StockQty(double q) { return shell::NSTR(q, 0, shell::kNstrByKind); }
+std::string StockMoney(double v) { return shell::NSTR(v, 1, 2); }
 
 }  // namespace
 
@@ -42,8 +34,8 @@ void PRGIAC::HEADER(bool force) {
 
 void PRGIAC::Subtotal(const Level& level) {
   Cell(115, 6, "Totale " + rt::RTrim(level.key) + "   ", 0, 0, "R");
-  Cell(20, 6, Qty(level.qty), 0, 0, "R");
-  Cell(50, 6, Money(level.value), 0, 1, "R");
+  Cell(20, 6, StockQty(level.qty), 0, 0, "R");
+  Cell(50, 6, StockMoney(level.value), 0, 1, "R");
 }
 
 bool PRGIAC::STPDF(const std::string& file, const std::string& title, db::DbServer& source,
@@ -113,9 +105,9 @@ bool PRGIAC::STPDF(const std::string& file, const std::string& title, db::DbServ
       Ln(-4);
       SetX(125);
       const double value = NumAt(source, columns[4]);
-      Cell(20, 4, Qty(qty), 0, 0, "R");
+      Cell(20, 4, StockQty(qty), 0, 0, "R");
       Cell(25, 4, shell::NSTR(NumAt(source, columns[3]), 1, shell::kNstrByKind), 0, 0, "R");
-      Cell(25, 4, Money(value), 0, 1, "R");
+      Cell(25, 4, StockMoney(value), 0, 1, "R");
       grandQty += qty;
       grandValue += value;
       for (Level& l : levels) {
@@ -141,8 +133,8 @@ bool PRGIAC::STPDF(const std::string& file, const std::string& title, db::DbServ
     for (size_t i = levels.size(); i-- > 0;) Subtotal(levels[i]);
     if (outerGroups > 1) {
       Cell(115, 6, "TOTALE GIACENZA   ", 0, 0, "R");
-      Cell(20, 6, Qty(grandQty), 0, 0, "R");
-      Cell(50, 6, Money(grandValue), 0, 1, "R");
+      Cell(20, 6, StockQty(grandQty), 0, 0, "R");
+      Cell(50, 6, StockMoney(grandValue), 0, 1, "R");
     }
     Output(file);
   });

@@ -8,37 +8,29 @@
 #include "shell/core/globals.h"
 #include "shell/core/nstr.h"
 
+#include "warehouse/stock/field_read.h"
+
 namespace warehouse {
 namespace {
 
-std::string TextAt(const db::DbServer& t, int pos) {
-  const db::Value v = t.FieldGet(pos);
-  const auto* s = std::get_if<std::string>(&v);
-  return s != nullptr ? *s : std::string();
-}
-double NumAt(const db::DbServer& t, int pos) {
-  const db::Value v = t.FieldGet(pos);
-  const auto* d = std::get_if<double>(&v);
-  return d != nullptr ? *d : 0;
-}
 
 // The grouping both reports share: break detection level by level, the
 // subtotals of the closed levels deepest first, the headings of the new
 // ones outermost first.
-struct Level {
+struct VolumeLevel {
   std::string key;
   bool changed = false;
   std::vector<double> sums;
 };
 
-class Grouping {
+class VolumeGrouping {
  public:
-  Grouping(pdf::MDPDF& pdf, const std::vector<int>& groups, size_t figures) : pdf_(pdf), groups_(groups) {
+  VolumeGrouping(pdf::MDPDF& pdf, const std::vector<int>& groups, size_t figures) : pdf_(pdf), groups_(groups) {
     levels_.resize(groups.size());
-    for (Level& l : levels_) l.sums.assign(figures, 0);
+    for (VolumeLevel& l : levels_) l.sums.assign(figures, 0);
   }
 
-  void Record(const db::DbServer& t, const std::function<void(const Level&)>& subtotal) {
+  void Record(const db::DbServer& t, const std::function<void(const VolumeLevel&)>& subtotal) {
     for (size_t i = 0; i < levels_.size(); ++i) {
       if (TextAt(t, groups_[i]) != levels_[i].key) {
         for (size_t j = i; j < levels_.size(); ++j) levels_[j].changed = true;
@@ -71,11 +63,11 @@ class Grouping {
   }
 
   void Add(const std::vector<double>& figures) {
-    for (Level& l : levels_) {
+    for (VolumeLevel& l : levels_) {
       for (size_t i = 0; i < figures.size(); ++i) l.sums[i] += figures[i];
     }
   }
-  void Close(const std::function<void(const Level&)>& subtotal) {
+  void Close(const std::function<void(const VolumeLevel&)>& subtotal) {
     for (size_t i = levels_.size(); i-- > 0;) subtotal(levels_[i]);
   }
   int Outer() const { return outer_; }
@@ -83,11 +75,11 @@ class Grouping {
  private:
   pdf::MDPDF& pdf_;
   const std::vector<int>& groups_;
-  std::vector<Level> levels_;
+  std::vector<VolumeLevel> levels_;
   int outer_ = 0;
 };
 
-void Title(pdf::MDPDF& pdf, const std::string& title, const std::vector<std::string>& period) {
+void VolumeTitle(pdf::MDPDF& pdf, const std::string& title, const std::vector<std::string>& period) {
   pdf.SetFont("Arial", "B", 20);
   pdf.Cell(0, 11, "Saldo " + title, 0, 1, "C");
   pdf.SetFont("Arial", "I", 10);
@@ -95,14 +87,14 @@ void Title(pdf::MDPDF& pdf, const std::string& title, const std::vector<std::str
   pdf.Ln(10);
 }
 
-std::string Qty(double q) { return shell::NSTR(q, 0, shell::kNstrByKind); }
-std::string Value(double v) { return shell::NSTR(v, 1, shell::kNstrByKind); }
+std::string VolumeQty(double q) { return shell::NSTR(q, 0, shell::kNstrByKind); }
+std::string VolumeValue(double v) { return shell::NSTR(v, 1, shell::kNstrByKind); }
 
 // The one-side report's plain figures: no thousands separator, zero shown.
-std::string PlainQty(double q) {
+std::string VolumePlainQty(double q) {
   return rt::FormatItalian(q, shell::Glob().settings.quantityDecimals > 0 ? 2 : 0, false);
 }
-std::string PlainValue(double v) { return rt::FormatItalian(v, 2, false); }
+std::string VolumePlainValue(double v) { return rt::FormatItalian(v, 2, false); }
 
 }  // namespace
 
@@ -127,29 +119,29 @@ bool PRVOLT::STPDF(const std::string& file, const std::string& title, db::DbServ
                    const std::vector<int>& columns, const std::vector<int>& groups,
                    const std::vector<std::string>& period) {
   return pdf::RunReport(*this, file, [&] {
-    Grouping grouping(*this, groups, 4);
+    VolumeGrouping grouping(*this, groups, 4);
     std::vector<double> grand(4, 0);
     const auto figures = [this](const std::vector<double>& f, int lastLn) {
-      Cell(25, 5, Qty(f[0]), 0, 0, "R");
-      Cell(30, 5, Value(f[1]), 0, 0, "R");
-      Cell(25, 5, Qty(f[2]), 0, 0, "R");
-      Cell(30, 5, Value(f[3]), 0, 0, "R");
-      Cell(25, 5, Qty(f[0] - f[2]), 0, 0, "R");
-      Cell(30, 5, Value(f[1] - f[3]), 0, lastLn, "R");
+      Cell(25, 5, VolumeQty(f[0]), 0, 0, "R");
+      Cell(30, 5, VolumeValue(f[1]), 0, 0, "R");
+      Cell(25, 5, VolumeQty(f[2]), 0, 0, "R");
+      Cell(30, 5, VolumeValue(f[3]), 0, 0, "R");
+      Cell(25, 5, VolumeQty(f[0] - f[2]), 0, 0, "R");
+      Cell(30, 5, VolumeValue(f[1] - f[3]), 0, lastLn, "R");
     };
     const auto rule = [this] {
       SetDrawColor(180);
       Line(10, GetY(), 290, GetY());
       SetDrawColor(0);
     };
-    const auto subtotal = [&](const Level& l) {
+    const auto subtotal = [&](const VolumeLevel& l) {
       Cell(115, 5, "Totale " + rt::RTrim(l.key) + "   ", 0, 0, "R");
       figures(l.sums, 1);
       rule();
     };
     Open();
     AddPage();
-    Title(*this, title, period);
+    VolumeTitle(*this, title, period);
     HEADER(true);
     for (; !table.Eof(); table.Skip()) {
       const std::vector<double> f = {NumAt(table, columns[2]), NumAt(table, columns[3]), NumAt(table, columns[4]),
@@ -191,7 +183,7 @@ bool PRVOL::STPDF(const std::string& file, const std::string& title, db::DbServe
                   const std::vector<std::string>& period) {
   valueHeading_ = period.size() > 2 ? period[2] : "";
   return pdf::RunReport(*this, file, [&] {
-    Grouping grouping(*this, groups, 2);
+    VolumeGrouping grouping(*this, groups, 2);
     double grandQty = 0;
     double grandValue = 0;
     const auto rule = [this] {
@@ -199,15 +191,15 @@ bool PRVOL::STPDF(const std::string& file, const std::string& title, db::DbServe
       Line(10, GetY(), 200, GetY());
       SetDrawColor(0);
     };
-    const auto subtotal = [&](const Level& l) {
+    const auto subtotal = [&](const VolumeLevel& l) {
       Cell(135, 5, "Totale " + rt::RTrim(l.key) + "   ", 0, 0, "R");
-      Cell(25, 5, PlainQty(l.sums[0]), 0, 0, "R");
-      Cell(30, 5, PlainValue(l.sums[1]), 0, 1, "R");
+      Cell(25, 5, VolumePlainQty(l.sums[0]), 0, 0, "R");
+      Cell(30, 5, VolumePlainValue(l.sums[1]), 0, 1, "R");
       rule();
     };
     Open();
     AddPage();
-    Title(*this, title, period);
+    VolumeTitle(*this, title, period);
     HEADER(true);
     for (; !table.Eof(); table.Skip()) {
       const double qty = NumAt(table, columns[2]);
@@ -220,8 +212,8 @@ bool PRVOL::STPDF(const std::string& file, const std::string& title, db::DbServe
       MultiCell(110, 5, rt::RTrim(TextAt(table, columns[1])), 0, "L");
       Ln(-5);
       SetX(145);
-      Cell(25, 5, PlainQty(qty), 0, 0, "R");
-      Cell(30, 5, PlainValue(value), 0, 1, "R");
+      Cell(25, 5, VolumePlainQty(qty), 0, 0, "R");
+      Cell(30, 5, VolumePlainValue(value), 0, 1, "R");
       rule();
       grandQty += qty;
       grandValue += value;
@@ -230,8 +222,8 @@ bool PRVOL::STPDF(const std::string& file, const std::string& title, db::DbServe
     grouping.Close(subtotal);
     if (grouping.Outer() >= 2) {
       Cell(135, 5, "TOTALE " + rt::Upper(title) + "   ", 0, 0, "R");
-      Cell(25, 5, PlainQty(grandQty), 0, 0, "R");
-      Cell(30, 5, PlainValue(grandValue), 0, 1, "R");
+      Cell(25, 5, VolumePlainQty(grandQty), 0, 0, "R");
+      Cell(30, 5, VolumePlainValue(grandValue), 0, 1, "R");
     }
     Output(file);
   });
