@@ -33,9 +33,9 @@ constexpr CheckTab kTabs[] = {CheckTab::kAll, CheckTab::kDifferent, CheckTab::kC
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   return {
       {"AIUTO", "Aiuto", "", true},
-      {"READBC", "Scansione terminale", "", false, -1, false, false},
-      {"SCAMBIO", "Aggiorna le giacenze ed invia al sistema di scambio dati", "", false, -1, false, false},
-      {"WRITE", "Aggiorna le giacenze con i dati rilevati", "", false, -1},
+      {"READBC", "Scansione terminale", "BCPALM", false, -1, false, false},
+      {"SCAMBIO", "Aggiorna le giacenze ed invia al sistema di scambio dati", "EXPFF", false, -1, false, false},
+      {"WRITE", "Aggiorna le giacenze con i dati rilevati", "ESEGUI", false, -1},
       {"STAMPA", "Stampa", "", false, -1},
       {"SALVA", "Salva in attesa del completamento", "", false, -1},
       {"ABBANDONA", "Abbandona"},
