@@ -162,6 +162,7 @@ void MOVIFORM::Build() {
       if (name == "SCADENZE") Run([this] { logic_->SCADENZE(); });
       if (name == "READBC") Run([this] { logic_->READBC(); });
       if (name == "IMPORTAORD") Run([this] { logic_->IMPORTAORD(); });
+      if (name == "FATX") Run([this] { logic_->IMPOFAT(); });
       if (name == "RIGEXT") Run([this, row] { logic_->RIGEXT(row); });
       if (name == "FUORIMAG") Run([this] { logic_->FUORIMAG(); });
       if (name == "AGGIUNGI") Run([this] { logic_->AGGIUNGI(); });
@@ -414,6 +415,8 @@ bool MOVIFORM::Provided(const std::string& button) const {
   if (button == "FUORIMAG") return static_cast<bool>(d.outOfStockRow);
   if (button == "READBC") return static_cast<bool>(d.terminal);
   if (button == "IMPORTAORD") return static_cast<bool>(d.importChoice);
+  // The received e-invoice import of a purchase document is the form's own.
+  if (button == "FATX") return logic_->State().CLATO == "A";
   return false;
 }
 
