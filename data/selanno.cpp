@@ -57,7 +57,7 @@ SELANNO::SELANNO(YearHooks hooks, bool missingYear, int calendarYear)
   }
   const std::string current = std::to_string(calendarYear_);
   const std::string previous = std::to_string(calendarYear_ - 1);
-  newYearEnabled_ = !Listed(current) && working == previous && !Listed(previous);
+  newYearEnabled_ = !Listed(current) && working == previous && (!Listed(previous) || hooks_.fillFromPrevious);
 }
 
 std::vector<std::string> SELANNO::Years() const {
@@ -83,6 +83,13 @@ bool SELANNO::CreateYear() {
     return false;
   }
   selected_ = year;
+  const std::string previous = std::to_string(calendarYear_ - 1);
+  if (selanno_internal::Listed(previous) && hooks_.fillFromPrevious) {
+    hooks_.fillFromPrevious(year, [this](const std::string& line) {
+      message_ = line;
+      if (hooks_.showStep) hooks_.showStep(line);
+    });
+  }
   shell::TOTLO("0");
   return true;
 }

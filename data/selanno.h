@@ -9,10 +9,11 @@
 //   makes the chosen year the working year (also in the local INI), sets
 //   the main window's caption and runs the one-pass structure upgrade.
 // - "Crea nuovo anno" is offered only when the current calendar year has no
-//   folder yet, the working year is the year before it and that year has no
-//   folder either (the start went on without one): the new year is made
-//   under the exclusive flag "3" with empty tables, then indexed. Filling a
-//   new year from the previous one is not offered here.
+//   folder yet and the working year is the year before it: the new year is
+//   made under the exclusive flag "3" with empty tables, then indexed. When
+//   the year before has a folder, the new year is filled from it (the
+//   fillFromPrevious hook) while the flag is still held; without that hook
+//   a new year is offered only when the year before has no folder.
 // - Opened at start-up because the working year has no folder, the dialog
 //   stays open until a year is chosen: Conferma with nothing chosen does
 //   not let the start go on with a missing folder. Its message says that
@@ -39,6 +40,11 @@ struct YearHooks {
   std::function<void()> setCaption;
   // Closes the main window's child windows, which may hold the year's tables.
   std::function<void()> closeChildren;
+  // Fills the new working year `year` from the year before, which has a
+  // folder; `say` shows each step's line. Empty: not offered.
+  std::function<void(const std::string& year, const std::function<void(const std::string&)>& say)> fillFromPrevious;
+  // Shows a step's line while a year is being made (empty: not shown).
+  std::function<void(const std::string& line)> showStep;
 };
 
 class SELANNO {

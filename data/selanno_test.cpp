@@ -99,6 +99,30 @@ TEST_F(SelannoTest, WhenANewYearIsOffered) {
   EXPECT_EQ(closed_, 4);
 }
 
+// With a filling installed, the year after a year with a folder is offered,
+// made and filled from it while the exclusive flag is still held.
+TEST_F(SelannoTest, ANewYearIsFilledFromTheYearBeforeUnderTheFlag) {
+  Years({"2023"}, "2023");
+  YearHooks hooks = Hooks();
+  std::vector<std::string> filled;
+  std::string flagDuringFill;
+  hooks.fillFromPrevious = [&](const std::string& year, const std::function<void(const std::string&)>& say) {
+    filled.push_back(year);
+    flagDuringFill = shell::TotloValue();
+    say("Copia dati dall'anno precedente.");
+  };
+  std::vector<std::string> shown;
+  hooks.showStep = [&](const std::string& line) { shown.push_back(line); };
+  SELANNO dialog(hooks, false, 2024);
+  ASSERT_TRUE(dialog.NewYearEnabled());
+  EXPECT_EQ(dialog.CONFERMA("2023", true), SELANNO::Outcome::kClosed);
+  EXPECT_EQ(filled, std::vector<std::string>{"2024"});
+  EXPECT_NE(flagDuringFill, "");
+  EXPECT_EQ(shown, std::vector<std::string>{"Copia dati dall'anno precedente."});
+  EXPECT_EQ(shell::Glob().workingYear, "2024");
+  EXPECT_EQ(shell::TotloValue(), "");
+}
+
 TEST_F(SelannoTest, AtStartUpTheFirstYearIsMadeWithEmptyIndexedTables) {
   Years({"2020"}, "2023");
   SELANNO dialog(Hooks(), true, 2024);

@@ -91,6 +91,8 @@
 #include "warehouse/stock/magaver.h"
 #include "warehouse/stock/prevmag.h"
 #include "warehouse/stock/volumi.h"
+#include "years/manusys_dialog.h"
+#include "years/years_install.h"
 
 namespace wiring {
 namespace {
@@ -181,6 +183,13 @@ std::vector<Command> ProgramCommands() {
       {"PREFERENZE", OpenPreferencesFrom},
       {"SELANNO", ChooseYear},
       {"SBACK", Backup},
+      {"_MANUTENZIONE",
+       [](QWidget* owner) {
+         auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
+         years::MANUTENZIONE(owner, [main] {
+           if (main) main->CloseAllChildren();
+         });
+       }},
       {"_STAMPANTI", pdf::OpenStampante},
       {"AGENDA_START", InArea(duedates::OpenAgenda)},
       {"_PIANODEICONTI", accounts::OpenPianoDeiConti},
@@ -380,6 +389,7 @@ void InstallSubsystems() {
   });
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
+  years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
   shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);

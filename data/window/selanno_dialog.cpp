@@ -10,10 +10,23 @@
 #include <QRadioButton>
 
 namespace data {
+namespace {
+
+// The steps of a year being made show in the message line as they come.
+YearHooks ShowingSteps(YearHooks hooks, QLabel** line) {
+  hooks.showStep = [line](const std::string& text) {
+    if (*line == nullptr) return;
+    (*line)->setText(QString::fromStdString(text));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  return hooks;
+}
+
+}  // namespace
 
 SelannoDialog::SelannoDialog(YearHooks hooks, bool missingYear, int calendarYear, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      logic_(std::move(hooks), missingYear, calendarYear),
+      logic_(ShowingSteps(std::move(hooks), &message_), missingYear, calendarYear),
       years_(new QComboBox(this)),
       newYear_(new QRadioButton("Crea nuovo anno", this)),
       message_(new QLabel(this)),

@@ -12,6 +12,16 @@
 #include "shell/startup.h"
 
 namespace data {
+namespace {
+
+decltype(YearHooks::fillFromPrevious)& NewYearFill() {
+  static decltype(YearHooks::fillFromPrevious) fill;
+  return fill;
+}
+
+}  // namespace
+
+void SetNewYearFill(decltype(YearHooks::fillFromPrevious) fill) { NewYearFill() = std::move(fill); }
 
 YearHooks ShellYearHooks(std::function<void()> setCaption, std::function<void()> closeChildren) {
   YearHooks hooks;
@@ -22,6 +32,7 @@ YearHooks ShellYearHooks(std::function<void()> setCaption, std::function<void()>
   };
   hooks.setCaption = std::move(setCaption);
   hooks.closeChildren = std::move(closeChildren);
+  hooks.fillFromPrevious = NewYearFill();
   return hooks;
 }
 

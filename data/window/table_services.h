@@ -17,6 +17,10 @@ namespace data {
 // keeps the tables of the year left (empty where there are none).
 YearHooks ShellYearHooks(std::function<void()> setCaption, std::function<void()> closeChildren = {});
 
+// The filling of a new year from the year before that every year choice
+// offers (the years subsystem installs it at start).
+void SetNewYearFill(decltype(YearHooks::fillFromPrevious) fill);
+
 // Installs the year upgrade (two passes), the start-up step "UPDATEDB", the
 // start-up year chooser and the progress dialog that shows every PROGWIN
 // (index rebuild, upgrade); call before the start-up is built.

@@ -1,0 +1,105 @@
+#include "years/new_year.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "data/creaindici.h"
+#include "data/datatable.h"
+#include "data/strufilapp.h"
+#include "data/table_folders.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/folders.h"
+#include "shell/core/globals.h"
+#include "shell/core/logg.h"
+#include "shell/core/msgbox.h"
+#include "warehouse/stock/inventario.h"
+#include "years/verifatt.h"
+
+namespace years {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Tell(const SayStep& say, const std::string& line) {
+  if (say) say(line);
+}
+
+// Points the table classes at a year folder.
+void UseFolder(const std::string& folder) {
+  data::TableFolders folders = data::CurrentTableFolders();
+  folders.year = folder;
+  data::SetTableFolders(folders);
+}
+
+bool CopyOver(const std::string& folder, const char* from, const char* to) {
+  std::error_code ec;
+  return fs::copy_file(fs::path(folder) / from, fs::path(folder) / to, fs::copy_options::overwrite_existing, ec) &&
+         !ec;
+}
+
+}  // namespace
+
+std::vector<std::string> CopyFlaggedTables(const std::string& previousFolder, const std::string& newFolder,
+                                           const SayStep& say) {
+  std::vector<std::string> failed;
+  for (int group : {2, 3}) {
+    for (const data::TableDef& def : data::STRUFILAPP(group)) {
+      if (!def.copyToNewYear) continue;
+      const std::string name(def.file);
+      Tell(say, "Copia dati da: " + name);
+      std::unique_ptr<data::DataTable> table = data::OpenTable(def.symbol, newFolder);
+      if (!table || !table->IsOpen() || !table->AppendFrom(previousFolder + name + ".tdz")) failed.push_back(name);
+    }
+  }
+  return failed;
+}
+
+NewYearReport FillNewYear(const std::string& year, const SayStep& say) {
+  NewYearReport report;
+  const shell::Globals& g = shell::Glob();
+  const std::string previous = std::to_string(static_cast<int>(rt::Val(year)) - 1);
+  const std::string previousFolder = shell::YearFolderOf(g.dataFolder, previous);
+  const std::string newFolder = shell::YearFolderOf(g.dataFolder, year);
+
+  // The previous year's final figures go into the copied tables.
+  UseFolder(previousFolder);
+  data::CREAINDICI();
+  Tell(say, "Calcolo totale fatturato Clienti / Fornitori.");
+  VERIFATT(previousFolder);
+  Tell(say, "Inventario di magazzino.");
+  warehouse::INVENTARIO(previous);
+  UseFolder(newFolder);
+
+  Tell(say, "Copia dati dall'anno precedente.");
+  report.failedTables = CopyFlaggedTables(previousFolder, newFolder, say);
+  // The carry-over numbers from the new year's counters, rebuilt here.
+  data::CREAINDICI();
+  report.carry = INI_ANNO(previousFolder, newFolder, previous, say);
+  VERIFATT(newFolder);
+  report.siteStockCopied = CopyOver(newFolder, "qtasede.tdz", "qsedeap.tdz") &&
+                           CopyOver(newFolder, "qtasede.cdx", "qsedeap.cdx");
+  Tell(say, "");
+  const std::string problems = NewYearProblemsText(report);
+  if (!problems.empty()) {
+    shell::LOGG("e", "Nuovo anno " + year + ": " + rt::StrTran(problems, "\r", " "), g.dataFolder);
+    shell::ERROR(problems);
+  }
+  return report;
+}
+
+std::string NewYearProblemsText(const NewYearReport& report) {
+  if (report.Ok()) return {};
+  std::string text = "Il nuovo anno di esercizio non è completo.";
+  if (!report.failedTables.empty()) {
+    text += "\rArchivi non copiati dall'anno precedente:";
+    for (const std::string& name : report.failedTables) text += " " + name;
+  }
+  for (const std::string& line : report.carry.problems) text += "\r" + line;
+  if (!report.siteStockCopied) text += "\rGiacenze iniziali per sede non copiate.";
+  text += "\r\rSe il problema si ripete, contattare il servizio di assistenza.";
+  return text;
+}
+
+}  // namespace years

@@ -1,0 +1,133 @@
+#include "years/new_year.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/creaindici.h"
+#include "data/creamydb.h"
+#include "data/data_test_support.h"
+#include "data/datatable.h"
+#include "platform/rt/date.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/globals.h"
+#include "shell/core/totlo.h"
+
+namespace years {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data folder with the year 2023 in use and the year 2024 just made with
+// empty tables, the working year; this workstation's operator logged in.
+class NewYearTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* year : {"2023", "2024"}) {
+      fs::create_directory(root_.file(year));
+      ASSERT_EQ(data::CREAMYDB(root_.file(year) + "/", {}, true, {}), "");
+    }
+    shell::Globals& g = shell::Glob();
+    g.dataFolder = root_.path();
+    g.programFolder = root_.path();
+    g.yearFolder = Year("2024");
+    g.workingYear = "2024";
+    g.yearList = {"2023", "2024"};
+    g.operatorName = "mario";
+    g.settings.nbCod = 12;
+    shell::ResetTotloState();
+    for (const char* year : {"2023", "2024"}) {
+      data::SetTableFolders({root_.path(), root_.path(), Year(year)});
+      ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+    }
+    ASSERT_TRUE(sink_.Entries().empty());
+  }
+  void TearDown() override {
+    data::SetTableFolders({});
+    shell::ResetTotloState();
+  }
+
+  std::string Year(const char* year) const { return root_.file(year) + "/"; }
+
+  static void Add(const std::string& folder, const char* symbol, const std::vector<std::pair<const char*, db::Value>>& row) {
+    std::unique_ptr<data::DataTable> t = data::OpenTable(symbol, folder);
+    ASSERT_TRUE(t && t->IsOpen()) << symbol;
+    ASSERT_TRUE(t->Append());
+    for (const auto& [field, value] : row) ASSERT_TRUE(t->FieldPut(field, value)) << symbol << "." << field;
+    ASSERT_TRUE(t->Commit());
+    t->Unlock();
+  }
+  static std::vector<std::string> Rows(const std::string& folder, const char* symbol,
+                                       std::initializer_list<const char*> fields) {
+    std::vector<std::string> out;
+    std::unique_ptr<data::DataTable> t = data::OpenTable(symbol, folder, true, true);
+    t->SetOrder(0);
+    for (t->GoTop(); !t->Eof(); t->Skip()) {
+      std::string line;
+      for (const char* f : fields) {
+        const db::Value v = t->FieldGet(f);
+        const std::string text = std::holds_alternative<double>(v) ? rt::Str(std::get<double>(v), 10, 0)
+                                                                   : t->Text(f);
+        line += (line.empty() ? "" : "|") + rt::AllTrim(text);
+      }
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  testing_support::TempDir root_;
+  shell::GlobalsGuard globals_;
+  data::testsupport::VirtualClock clock_;
+  data::ScopedRetryClock clockGuard_{clock_};
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+};
+
+// The flagged tables come over whole, the stock the previous year closed
+// with opens the new one, the open order comes with a new protocol; a table
+// that cannot be copied stops nothing and is named at the end.
+TEST_F(NewYearTest, CopiesCarriesAndNamesTheTableThatFailed) {
+  const std::string old = Year("2023");
+  Add(old, "ITEMS", {{"CODICE", std::string("X")}, {"TIPO", std::string("I")}, {"GIACENZA", 99.0}});
+  // The year's only load: two pieces, so its closing stock is 2, not 99.
+  Add(old, "MOVIDOC", {{"NUMPROT", rt::PadL("5", 12)}, {"CAUSALE", std::string("BAD")},
+                       {"DATAPROT", rt::Date::FromYmd(2023, 2, 1)}, {"NOME", std::string("ROSSI")}});
+  Add(old, "GIORMAG", {{"DPROT", rt::PadL("5", 12)}, {"CODICE", std::string("X")}, {"M", std::string("X")},
+                       {"TIPO", std::string("I")}, {"QTA", 2.0}, {"COSTO_C", 5.0}});
+  Add(old, "MOVIDOC", {{"NUMPROT", rt::PadL("7", 12)}, {"CAUSALE", std::string("BVO")}, {"STATO", std::string("R")},
+                       {"DATAPROT", rt::Date::FromYmd(2023, 12, 1)}, {"NOME", std::string("BIANCHI")}});
+  Add(old, "GIORMAG", {{"OPROT", rt::PadL("7", 12)}, {"NEXTRIG", rt::PadL("7", 12) + "00001"},
+                       {"CODICE", std::string("X")}, {"M", std::string("X")}, {"TIPO", std::string("O")}, {"QTA", 1.0}});
+  Add(old, "ANAGRAFI", {{"NOME", std::string("BIANCHI")}, {"T1", std::string("X")}});
+  Add(old, "PAGAMEN", {{"COD_PAG", std::string("R30")}});
+  Add(old, "IVA", {{"COD_IVA", std::string("22")}});
+  fs::remove(old + "pagamen.tdz");
+
+  const NewYearReport report = FillNewYear("2024");
+  EXPECT_EQ(report.failedTables, std::vector<std::string>{"pagamen"});
+  EXPECT_TRUE(report.carry.Ok()) << report.carry.problems.front();
+  const std::vector<std::string> errors = sink_.Texts(rt::RecordingSink::Event::Error);
+  ASSERT_EQ(errors.size(), 1u) << errors.front();
+  EXPECT_NE(errors[0].find("pagamen"), std::string::npos);
+
+  const std::string now = Year("2024");
+  EXPECT_EQ(Rows(now, "IVA", {"COD_IVA"}), std::vector<std::string>{"22"});
+  EXPECT_EQ(Rows(now, "ANAGRAFI", {"NOME"}), std::vector<std::string>{"BIANCHI"});
+  EXPECT_EQ(Rows(now, "ITEMS", {"CODICE", "GIACENZA"}), std::vector<std::string>{"X|2"});
+  EXPECT_EQ(Rows(now, "MOVIDOC", {"NUMPROT", "CAUSALE"}), (std::vector<std::string>{"0|__C", "1|BVO"}));
+  EXPECT_EQ(Rows(now, "GIORMAG", {"CODICE", "APROT", "OPROT", "QTA"}),
+            (std::vector<std::string>{"X|0||2", "X||1|1"}));
+  EXPECT_EQ(Rows(now, "ANAFATTP", {"NOME", "ANNO"}), std::vector<std::string>{"BIANCHI|2023"});
+  EXPECT_TRUE(fs::exists(now + "qsedeap.tdz"));
+}
+
+TEST_F(NewYearTest, AFullCopySaysNothing) {
+  const NewYearReport report = FillNewYear("2024");
+  EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
+  EXPECT_EQ(NewYearProblemsText(report), "");
+}
+
+}  // namespace
+}  // namespace years

@@ -1,0 +1,25 @@
+#include "years/years_install.h"
+
+#include "data/window/table_services.h"
+#include "shell/core/globals.h"
+#include "shell/startup.h"
+#include "years/impoldzubo.h"
+#include "years/new_year.h"
+#include "years/unatant.h"
+
+namespace years {
+
+void InstallYears() {
+  data::SetNewYearFill([](const std::string& year, const std::function<void(const std::string&)>& say) {
+    FillNewYear(year, say);
+  });
+  shell::RegisterStartupStep("UNATANT", [] {
+    UNATANT([] {
+      const shell::Globals& g = shell::Glob();
+      IMPOLDZUBO(g.dataFolder, g.yearFolder);
+    });
+    return shell::Startup::Outcome::kGoOn;
+  });
+}
+
+}  // namespace years
