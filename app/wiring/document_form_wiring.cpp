@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/wiring/quick_item_wiring.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/itemfuorim.h"
@@ -70,6 +71,10 @@ void InstallDocumentForm() {
   dialogs.outOfStockRow = AskOutOfStockRow;
   dialogs.terminal = [](QWidget* owner, const documents::form::TerminalSettings& s) {
     return till::RunTerminalDialog(owner, s.port, s.carriageReturn, s.connect, s.read, s.end);
+  };
+  dialogs.newItem = [](QWidget* owner, const std::string& side, const std::string& kind, const std::string& code,
+                       double quantity, items::ItemReceiver* receiver) {
+    return OpenQuickItem(owner, side, kind, code, quantity, receiver) != nullptr;
   };
   documents::form::SetFormDialogs(std::move(dialogs));
   documents::lists::SetDocumentFormOpener(OpenForm);

@@ -1,5 +1,6 @@
 #include "app/wiring/program_wiring.h"
 #include "app/wiring/document_form_wiring.h"
+#include "app/wiring/quick_item_wiring.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -246,6 +247,10 @@ till::TillServices TillServices() {
     } else {
       list->show();
     }
+  };
+  // The till is the receiver of the item it asked for: it sells it once saved.
+  services.newItem = [](QWidget* owner, const std::string& code, double qty) {
+    OpenQuickItem(owner, "V", "aa", code, qty, dynamic_cast<items::ItemReceiver*>(owner));
   };
   services.outOfWarehouse = [](QWidget* owner, const std::string& vat) -> std::optional<till::OutOfWarehouseLine> {
     documents::lists::ITEMFUORIM dialog(owner, "aa", vat);

@@ -16,6 +16,10 @@
 
 class QWidget;
 
+namespace items {
+class ItemReceiver;
+}
+
 namespace documents::form {
 
 struct FormDialogs {
@@ -26,6 +30,11 @@ struct FormDialogs {
   std::function<std::optional<ImportChoice>(QWidget* owner, const std::string& side, const std::string& kind,
                                             const std::string& subject)>
       importChoice;
+  // The quick item dialog for a code no item holds: true when the new
+  // item's card opened; the card hands the saved item to `receiver`.
+  std::function<bool(QWidget* owner, const std::string& side, const std::string& kind, const std::string& code,
+                     double quantity, items::ItemReceiver* receiver)>
+      newItem;
 };
 
 void SetFormDialogs(FormDialogs dialogs);

@@ -97,6 +97,12 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
       return InstalledFormDialogs().importChoice(this, side, kind, subject);
     };
   }
+  if (dialogs.newItem) {
+    ui.newItem = [this](const std::string& code, double quantity) {
+      const FormState& s = logic_->State();
+      return InstalledFormDialogs().newItem(this, s.CLATO, s.CTIPODOC, code, quantity, logic_.get());
+    };
+  }
   ui.pickItems = [this] {
     items::ItemListOpening opening;
     opening.receiver = logic_.get();
