@@ -5,10 +5,12 @@
 #include "app/wiring/quick_item_wiring.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
+#include "documents/form/rcom.h"
 #include "documents/lists/itemfuorim.h"
 #include "documents/lists/movimenti.h"
 #include "shell/core/msgbox.h"
 #include "till/serial/terminal_dialog.h"
+#include "warehouse/stock/terminal_reader.h"
 
 namespace wiring {
 
@@ -77,6 +79,14 @@ void InstallDocumentForm() {
     return OpenQuickItem(owner, side, kind, code, quantity, receiver) != nullptr;
   };
   documents::form::SetFormDialogs(std::move(dialogs));
+  // The inventory check reads the same terminal through the same transfer.
+  warehouse::SetTerminalReader([](QWidget* owner, const warehouse::ReadingBook& book) {
+    return documents::form::RCOM(
+        [owner](const documents::form::TerminalSettings& s) {
+          return till::RunTerminalDialog(owner, s.port, s.carriageReturn, s.connect, s.read, s.end);
+        },
+        book);
+  });
   documents::lists::SetDocumentFormOpener(OpenForm);
   documents::lists::ListHooks hooks;
   hooks.autodocHandOff.show = ShowIssuedDocuments;

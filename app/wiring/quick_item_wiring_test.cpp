@@ -19,6 +19,7 @@
 #include "items/itemformg.h"
 #include "shell/core/setdiz.h"
 #include "till/banco.h"
+#include "warehouse/stock/terminal_reader.h"
 
 namespace {
 
@@ -89,11 +90,12 @@ TEST_F(QuickItemTest, AbandonedKindOpensNothing) {
 }
 
 // The document form and the till both reach the quick item once the
-// program is wired: the form's button-less hook and the till's service.
-TEST_F(QuickItemTest, FormAndTillAreGivenTheQuickItem) {
+// program is wired, and the inventory check the barcode terminal.
+TEST_F(QuickItemTest, FormTillAndInventoryAreGivenTheirDialogs) {
   wiring::InstallSubsystems();
   EXPECT_TRUE(documents::form::InstalledFormDialogs().newItem);
   EXPECT_TRUE(till::CurrentTillServices().newItem);
+  EXPECT_TRUE(warehouse::InstalledTerminalReader());
   Receiver receiver;
   WhenKindDialog([](documents::lists::ITEMNEW* d) { d->ABBANDONA(); });
   EXPECT_FALSE(documents::form::InstalledFormDialogs().newItem(nullptr, "V", "F", "X1", 1, &receiver));

@@ -1,5 +1,6 @@
 #include "warehouse/stock/magaver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include "warehouse/stock/inventario.h"
 #include "warehouse/stock/prverig.h"
 #include "warehouse/stock/report_frame.h"
+#include "warehouse/stock/terminal_reader.h"
 
 namespace warehouse {
 namespace {
@@ -33,7 +35,7 @@ constexpr CheckTab kTabs[] = {CheckTab::kAll, CheckTab::kDifferent, CheckTab::kC
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   return {
       {"AIUTO", "Aiuto", "", true},
-      {"READBC", "Scansione terminale", "BCPALM", false, -1, false, false},
+      {"READBC", "Scansione terminale", "BCPALM", false, -1, false, static_cast<bool>(InstalledTerminalReader())},
       {"SCAMBIO", "Aggiorna le giacenze ed invia al sistema di scambio dati", "EXPFF", false, -1, false, false},
       {"WRITE", "Aggiorna le giacenze con i dati rilevati", "ESEGUI", false, -1},
       {"STAMPA", "Stampa", "", false, -1},
@@ -196,6 +198,8 @@ bool MAGAVER::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MAGAVER::SwitchToManual() {
+  manualCount_ = true;
+  UpdateButtons();
   manual_->setChecked(true);
   manual_->setEnabled(false);
   code_->setEnabled(true);
@@ -226,7 +230,31 @@ void MAGAVER::STAMPA() {
   PrintInventoryCheck(ReportEnv::FromRun(), *table_, SelectionCaption(check_.Tab()), check_.Site());
 }
 
+// Once the terminal has been read the count stays a terminal count: the
+// manual switch goes for the rest of this opening.
+void MAGAVER::READBC() {
+  const TerminalReader& read = InstalledTerminalReader();
+  if (!read) return;
+  Button("READBC")->setEnabled(false);
+  Button("STAMPA")->setEnabled(false);
+  manual_->setEnabled(false);
+  message_->setText("Acquisizione dati dal terminale...");
+  const std::string result =
+      read(this, [this](const std::string& code, double quantity) { return check_.SALVARIGA(code, quantity); });
+  if (!result.empty()) shell::WARNING(result);
+  QApplication::processEvents();
+  message_->clear();
+  SelectTab(check_.Tab());
+  UpdateButtons();
+}
+
+bool MAGAVER::Allowed(const std::string& name) const {
+  if (name == "READBC") return !manualCount_ && !written_;
+  return ui::ListWindow::Allowed(name);
+}
+
 bool MAGAVER::WRITE() {
+  written_ = true;
   const InventoryCheck::WriteOutcome out = check_.WRITE(rt::Date::Today());
   Browser()->Refresh();
   if (!out.written) return false;
@@ -255,6 +283,8 @@ void MAGAVER::EndCount() {
 bool MAGAVER::RunOwnOperation(const std::string& name) {
   if (name == "WRITE") {
     WRITE();
+  } else if (name == "READBC") {
+    READBC();
   } else if (name == "SALVA") {
     SALVA();
   } else {

@@ -42,11 +42,13 @@ class MAGAVER : public ui::ListWindow {
   void STAMPA() override;
   void ABBANDONA() override;
   bool WRITE();
+  void READBC();
   void SALVA();
   void AGGIUNGI();
 
  protected:
   bool RunOwnOperation(const std::string& name) override;
+  bool Allowed(const std::string& name) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void OnNotify(const db::Notification& n) override;
 
@@ -69,6 +71,8 @@ class MAGAVER : public ui::ListWindow {
   QPushButton* pick_;
   QCheckBox* manual_;
   bool syncingTab_ = false;
+  bool manualCount_ = false;  // manual counting chosen: the terminal is off
+  bool written_ = false;      // the stock was adjusted: no more readings
 };
 
 // The menu command _MAGAVER.

@@ -11,6 +11,7 @@
 
 #include "warehouse/stock/giacm.h"
 #include "warehouse/stock/stock_test_support.h"
+#include "warehouse/stock/terminal_reader.h"
 
 namespace warehouse {
 namespace {
@@ -52,6 +53,44 @@ TEST_F(MagaverTest, ScannedCodesAreCountedAndAbandonEmptiesTheCount) {
   sink_.AnswerNext(true);
   w->ABBANDONA();
   EXPECT_EQ(RowCount(), 0);
+}
+
+// The terminal's readings are booked through the check's row save; after a
+// reading manual counting cannot be chosen, and choosing it turns the
+// terminal off.
+TEST_F(MagaverTest, TerminalReadingsAreCountedAndExcludeManualCounting) {
+  shell::Glob().settings.nbCod = 12;
+  AddItem("111111111111", "I", 3);
+  AddItem("222222222222", "I", 1);
+  std::vector<std::string> readerOwners;
+  SetTerminalReader([&](QWidget* owner, const ReadingBook& book) {
+    readerOwners.push_back(owner->objectName().toStdString());
+    EXPECT_TRUE(book("111111111111", 4));
+    EXPECT_TRUE(book("222222222222", 1));
+    return std::string("Lettura interrotta");
+  });
+  {
+    auto* w = new MAGAVER([] {});
+    w->setObjectName("CHECK");
+    w->show();
+    ASSERT_TRUE(w->Button("READBC")->isEnabled());
+    QTest::mouseClick(w->Button("READBC"), Qt::LeftButton);
+    EXPECT_EQ(readerOwners, std::vector<std::string>{"CHECK"});
+    EXPECT_EQ(Count("111111111111"), 4);
+    EXPECT_EQ(Count("222222222222"), 1);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{"Lettura interrotta"});
+    EXPECT_FALSE(w->Manual()->isEnabled());
+    QApplication::processEvents();
+    EXPECT_TRUE(w->Button("READBC")->isEnabled());  // another reading may follow
+    w->SALVA();
+  }
+  auto* w = new MAGAVER([] {});
+  w->show();
+  QTest::mouseClick(w->Manual(), Qt::LeftButton);
+  EXPECT_FALSE(w->Button("READBC")->isEnabled());
+  SetTerminalReader({});
+  sink_.AnswerNext(true);
+  w->ABBANDONA();
 }
 
 TEST_F(MagaverTest, APendingCountResumesOnItsCountedRows) {
