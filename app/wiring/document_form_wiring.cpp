@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/wiring/document_print_wiring.h"
 #include "app/wiring/quick_item_wiring.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
@@ -36,7 +37,7 @@ std::optional<documents::form::OutOfStockRow> AskOutOfStockRow(QWidget* owner, c
 
 void OpenForm(documents::MOVIDOC& table, const documents::lists::FormArgs& args) {
   if (args.payment) {
-    shell::WARNING("La registrazione dei pagamenti non è ancora disponibile.");
+    OpenPayments(table, args);
     return;
   }
   documents::form::FormParams p;
@@ -90,6 +91,7 @@ void InstallDocumentForm() {
   documents::lists::SetDocumentFormOpener(OpenForm);
   documents::lists::ListHooks hooks;
   hooks.autodocHandOff.show = ShowIssuedDocuments;
+  AddDocumentPrints(hooks);
   documents::lists::SetListHooks(std::move(hooks));
 }
 
