@@ -6,9 +6,12 @@
 #include "app/wiring/quick_item_wiring.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
+#include "documents/form/moviform_logic.h"
 #include "documents/form/rcom.h"
 #include "documents/lists/itemfuorim.h"
 #include "documents/lists/movimenti.h"
+#include "documents/print/importaord.h"
+#include "documents/store/movidoc.h"
 #include "shell/core/msgbox.h"
 #include "till/serial/terminal_dialog.h"
 #include "warehouse/stock/terminal_reader.h"
@@ -33,6 +36,24 @@ std::optional<documents::form::OutOfStockRow> AskOutOfStockRow(QWidget* owner, c
   row.vatRate = l.NALIVA;
   row.kind = l.STIPO;
   return row;
+}
+
+// The earlier document whose rows the form imports. The dialog's lock on
+// the chosen document goes with the dialog, before the form works: the form
+// takes its own lock on a movement it closes, and a record lock held by a
+// second table object of this program would refuse it.
+std::optional<documents::form::ImportChoice> ChooseImport(QWidget* owner, const std::string& side,
+                                                          const std::string& kind, const std::string& subject) {
+  std::string current;
+  if (auto* form = qobject_cast<documents::form::MOVIFORM*>(owner)) current = form->Logic().State().CNUMPROT;
+  documents::IMPORTAORD dialog(side, kind, subject, current, owner);
+  dialog.exec();
+  if (!dialog.Chosen()) return std::nullopt;
+  documents::form::ImportChoice choice;
+  choice.protocol = dialog.ChosenProtocol();
+  choice.recno = dialog.Table().RecNo();
+  choice.checkBox = dialog.Option();
+  return choice;
 }
 
 void OpenForm(documents::MOVIDOC& table, const documents::lists::FormArgs& args) {
@@ -75,6 +96,7 @@ void InstallDocumentForm() {
   dialogs.terminal = [](QWidget* owner, const documents::form::TerminalSettings& s) {
     return till::RunTerminalDialog(owner, s.port, s.carriageReturn, s.connect, s.read, s.end);
   };
+  dialogs.importChoice = ChooseImport;
   dialogs.newItem = [](QWidget* owner, const std::string& side, const std::string& kind, const std::string& code,
                        double quantity, items::ItemReceiver* receiver) {
     return OpenQuickItem(owner, side, kind, code, quantity, receiver) != nullptr;

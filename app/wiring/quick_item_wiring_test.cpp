@@ -94,6 +94,7 @@ TEST_F(QuickItemTest, AbandonedKindOpensNothing) {
 TEST_F(QuickItemTest, FormTillAndInventoryAreGivenTheirDialogs) {
   wiring::InstallSubsystems();
   EXPECT_TRUE(documents::form::InstalledFormDialogs().newItem);
+  EXPECT_TRUE(documents::form::InstalledFormDialogs().importChoice);
   EXPECT_TRUE(till::CurrentTillServices().newItem);
   EXPECT_TRUE(warehouse::InstalledTerminalReader());
   Receiver receiver;
