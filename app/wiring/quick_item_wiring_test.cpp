@@ -4,7 +4,9 @@
 #include "app/wiring/quick_item_wiring.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -61,16 +63,16 @@ TEST_F(QuickItemTest, ChosenKindOpensItsCardWhoseSaveHandsTheItemToTheAsker) {
   shell::Glob().settings.giacenzaMeno = true;
   Receiver receiver;
   WhenKindDialog([](documents::lists::ITEMNEW* d) {
-    EXPECT_EQ(d->CodeText()->text(), "Codice: NEW42");
+    EXPECT_EQ(d->CodeText()->text(), "Codice: 4242");
     d->Radio("I")->click();
     d->INSITEM();
   });
-  QWidget* opened = wiring::OpenQuickItem(nullptr, "V", "F", "NEW42   ", 3, &receiver);
+  QWidget* opened = wiring::OpenQuickItem(nullptr, "V", "F", "4242    ", 3, &receiver);
   auto* card = qobject_cast<items::ITEMFORMG*>(opened);
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->windowTitle(), "Nuovo articolo");
   EXPECT_EQ(card->Logic().Kind(), "I");
-  EXPECT_EQ(card->Edit("CCODICE")->text().trimmed(), "NEW42");
+  EXPECT_EQ(card->Edit("CCODICE")->text().trimmed(), "4242");
   card->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(card));
   card->Edit("CDESCRIZ")->setFocus();
@@ -78,7 +80,7 @@ TEST_F(QuickItemTest, ChosenKindOpensItsCardWhoseSaveHandsTheItemToTheAsker) {
   QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
   QTest::keyClick(card, Qt::Key_F5);
   QApplication::processEvents();
-  ASSERT_EQ(receiver.codes, std::vector<std::string>{"NEW42"});
+  ASSERT_EQ(receiver.codes, std::vector<std::string>{"4242"});
   EXPECT_EQ(receiver.quantities, std::vector<double>{3});
 }
 
