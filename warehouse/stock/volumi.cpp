@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/rt/number.h"
+#include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
 #include "shell/core/globals.h"
 
