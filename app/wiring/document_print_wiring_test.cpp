@@ -15,6 +15,7 @@
 #include "documents/print/movipaga.h"
 #include "documents/print/print_test_support.h"
 #include "documents/store/movidoc.h"
+#include "shell/core/globals.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST_F(DocumentPrintWiringTest, BatchIssuePrintsItsNewDocumentsInTheRunsMode) {
 }
 
 TEST_F(DocumentPrintWiringTest, SummaryAndStatisticsAreDrawnAndAnUnknownReportIsNot) {
+  shell::Glob().settings.expDat = folders_.program;  // the summary's CSV copy goes beside it
   const std::string file = folders_.program + "RiepFatt.pdf";
   EXPECT_TRUE(Hooks().drawSummary("RIEPFA", file, {"01/01/24", "31/12/24", "T"}));
   EXPECT_TRUE(fs::exists(file));
