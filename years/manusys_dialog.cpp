@@ -64,6 +64,10 @@ ManusysDialog::ManusysDialog(QWidget* owner)
   connect(start_, &QPushButton::clicked, this, &ManusysDialog::OnStart);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   connect(dump_, &QPushButton::clicked, this, &ManusysDialog::OnDump);
+  // Enter confirms, as the dialog's own button does; the dump is only
+  // reached on purpose.
+  dump_->setAutoDefault(false);
+  start_->setDefault(true);
   Sync();
   start_->setFocus();
 }

@@ -38,7 +38,8 @@ TEST_F(ManusysDialogTest, TheStockCheckGovernsThePreviousYearBoxAndAvviaCloses) 
   dialog.Start()->click();
   EXPECT_EQ(accepted.count(), 0);
   dialog.Box("CBTOTCLIFO")->click();
-  dialog.Start()->click();
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_Return);  // Enter is AVVIA
   EXPECT_EQ(accepted.count(), 1);
   EXPECT_TRUE(dialog.Logic().Choice().totCliFo);
   EXPECT_FALSE(dialog.Logic().Choice().indici);
