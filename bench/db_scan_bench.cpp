@@ -10,6 +10,8 @@
 //                                       existing table, in record order or by
 //                                       its first tag, shared or exclusive, for
 //                                       counting system calls (strace -c)
+//        db_scan_bench reindex <table>  one full reindex, exclusive (for
+//                                       profiling the rebuild)
 #include <unistd.h>
 
 #include <chrono>
@@ -146,6 +148,13 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "scan") {
     const std::string how = argc > 3 ? argv[3] : "";
     return ScanOnly(argv[2], how.find("tag") != std::string::npos, how.find("exclusive") != std::string::npos);
+  }
+  if (argc == 3 && std::string(argv[1]) == "reindex") {
+    db::DbServer x;
+    Check(x.Open(argv[2], false), x, "open exclusive");
+    const double secs = Seconds([&] { Check(x.Reindex(), x, "reindex"); });
+    std::printf("reindex %.3f s\n", secs);
+    return 0;
   }
   if (argc == 4 && std::string(argv[1]) == "make") {
     MakeTable(argv[2], std::strtoull(argv[3], nullptr, 10));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -75,16 +76,72 @@ void SideBySide(size_t jobs, const std::function<void(size_t)>& job) {
   for (std::thread& t : threads) t.join();
 }
 
-// Sorts every set of entries by (key, recno), the sets side by side: the
-// sorts are most of a rebuild's work.
-void SortEntrySets(std::vector<std::vector<CdxFile::Entry>>* sets) {
-  SideBySide(sets->size(), [sets](size_t i) {
-    std::sort((*sets)[i].begin(), (*sets)[i].end(),
-              [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
-                const int c = a.key.compare(b.key);  // unsigned bytes, as the index orders
-                return c != 0 ? c < 0 : a.recno < b.recno;
-              });
+// Sorts one set of entries by (key, recno), keys compared as unsigned bytes.
+// The keys of a set are mostly blanks and fixed text in the same columns (a
+// chained protocol left empty, an item code's prefix): only the columns that
+// differ somewhere decide the order, so the first 16 of them are packed into
+// two integers and most comparisons touch neither the heap nor memcmp.
+void SortEntrySet(std::vector<CdxFile::Entry>* set) {
+  std::vector<CdxFile::Entry>& v = *set;
+  if (v.size() < 2) return;
+  const size_t len = v[0].key.size();
+  bool sameLength = true;
+  std::vector<unsigned char> differs(len, 0);
+  const auto* first = reinterpret_cast<const unsigned char*>(v[0].key.data());
+  for (const CdxFile::Entry& e : v) {
+    if (e.key.size() != len) {
+      sameLength = false;
+      break;
+    }
+    const auto* k = reinterpret_cast<const unsigned char*>(e.key.data());
+    for (size_t p = 0; p < len; ++p) differs[p] |= static_cast<unsigned char>(k[p] ^ first[p]);
+  }
+  if (!sameLength) {
+    std::sort(v.begin(), v.end(), [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
+      const int c = a.key.compare(b.key);  // unsigned bytes, as the index orders
+      return c != 0 ? c < 0 : a.recno < b.recno;
+    });
+    return;
+  }
+  std::vector<size_t> columns;
+  for (size_t p = 0; p < len; ++p) {
+    if (differs[p] != 0) columns.push_back(p);
+  }
+  // Keys equal in the packed columns compare on from the next differing one.
+  const size_t packed = std::min<size_t>(columns.size(), 16);
+  const size_t rest = packed < columns.size() ? columns[packed] : len;
+  struct Sortable {
+    uint64_t hi;
+    uint64_t lo;
+    uint32_t recno;
+    uint32_t index;
+  };
+  std::vector<Sortable> order(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    const auto* k = reinterpret_cast<const unsigned char*>(v[i].key.data());
+    uint64_t words[2] = {0, 0};
+    for (size_t c = 0; c < packed; ++c) words[c / 8] |= uint64_t{k[columns[c]]} << (56 - 8 * (c % 8));
+    order[i] = Sortable{words[0], words[1], v[i].recno, static_cast<uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [&v, rest, len](const Sortable& a, const Sortable& b) {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    if (rest < len) {
+      const int c = std::memcmp(v[a.index].key.data() + rest, v[b.index].key.data() + rest, len - rest);
+      if (c != 0) return c < 0;
+    }
+    return a.recno < b.recno;
   });
+  std::vector<CdxFile::Entry> sorted;
+  sorted.reserve(v.size());
+  for (const Sortable& s : order) sorted.push_back(std::move(v[s.index]));
+  v = std::move(sorted);
+}
+
+// Sorts every set of entries, the sets side by side: the sorts are most of a
+// rebuild's work.
+void SortEntrySets(std::vector<std::vector<CdxFile::Entry>>* sets) {
+  SideBySide(sets->size(), [sets](size_t i) { SortEntrySet(&(*sets)[i]); });
 }
 
 }  // namespace index_detail

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -692,6 +693,55 @@ TEST(DbServerRebuild, ReindexKeepsTagOrderAndMendsIndex) {
   ASSERT_TRUE(t.Reindex());
   EXPECT_TRUE(t.CheckIndexes().ok());
   EXPECT_EQ(t.OrderNumber("DCODE"), 4);
+}
+
+// The rebuild sorts keys by the columns that differ among them: keys that
+// tie on the first sixteen such columns, differ only after them, repeat
+// whole, or vary in a few columns only must still come out in (key, record)
+// order, ascending and descending.
+TEST(DbServerRebuild, ReindexOrdersKeysThatDifferInFewOrManyColumns) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("keys.tdz");
+  ASSERT_TRUE(DbServer::Create(path, {{"LONGK", 'C', 26, 0}, {"SHORTK", 'C', 10, 0}}).ok());
+  DbServer t;
+  ASSERT_TRUE(t.Open(path, false));
+  std::mt19937 rng(7);
+  const std::string alphabet = " 0z~";
+  for (int i = 0; i < 600; ++i) {
+    std::string longKey = "AB";
+    for (int c = 0; c < 20; ++c) longKey += alphabet[rng() % (c < 16 ? 2 : 4)];
+    if (i % 7 == 0) longKey = "AB" + std::string(20, ' ');  // the same key on many records
+    std::string shortKey = "X  " + std::to_string(rng() % 50);
+    ASSERT_TRUE(t.Append());
+    ASSERT_TRUE(t.FieldPut("LONGK", longKey));
+    ASSERT_TRUE(t.FieldPut("SHORTK", shortKey));
+    ASSERT_TRUE(t.Commit());
+  }
+  const std::vector<OrderSpec> specs = {
+      {"LONGK", "LONGK", "", false, "", {}, 10},
+      {"DLONGK", "LONGK", "", true, "", {}, 10},
+      {"SHORTK", "SHORTK+LONGK", "", false, "", {}, 10},
+  };
+  for (const auto& spec : specs) ASSERT_TRUE(t.CreateOrder(spec)) << t.Status().ToString();
+  ASSERT_TRUE(t.Reindex()) << t.Status().ToString();
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+  ASSERT_TRUE(t.SetOrder("LONGK"));
+  std::vector<uint32_t> forward = Walk(t);
+  ASSERT_TRUE(t.SetOrder("DLONGK"));
+  std::vector<uint32_t> backward = Walk(t);
+  ASSERT_EQ(forward.size(), 600u);
+  std::reverse(backward.begin(), backward.end());
+  std::vector<std::string> keysForward, keysBackward;
+  for (uint32_t r : forward) {
+    t.GoTo(r);
+    keysForward.push_back(Text(t.FieldGet("LONGK")));
+  }
+  for (uint32_t r : backward) {
+    t.GoTo(r);
+    keysBackward.push_back(Text(t.FieldGet("LONGK")));
+  }
+  EXPECT_TRUE(std::is_sorted(keysForward.begin(), keysForward.end()));
+  EXPECT_EQ(keysBackward, keysForward);
 }
 
 TEST(DbServerRebuild, ObserversReadTheTableWhenToldOfTheRebuild) {
