@@ -99,7 +99,8 @@ TEST_F(NewYearTest, CopiesCarriesAndNamesTheTableThatFailed) {
                        {"DATAPROT", rt::Date::FromYmd(2023, 12, 1)}, {"NOME", std::string("BIANCHI")}});
   Add(old, "GIORMAG", {{"OPROT", rt::PadL("7", 12)}, {"NEXTRIG", rt::PadL("7", 12) + "00001"},
                        {"CODICE", std::string("X")}, {"M", std::string("X")}, {"TIPO", std::string("O")}, {"QTA", 1.0}});
-  Add(old, "ANAGRAFI", {{"NOME", std::string("BIANCHI")}, {"T1", std::string("X")}});
+  Add(old, "ANAGRAFI", {{"NOME", std::string("BIANCHI")}, {"T1", std::string("X")},
+                        {"BNOTES", std::string("cliente dal 1990")}});
   Add(old, "PAGAMEN", {{"COD_PAG", std::string("R30")}});
   Add(old, "IVA", {{"COD_IVA", std::string("22")}});
   fs::remove(old + "pagamen.tdz");
@@ -113,7 +114,7 @@ TEST_F(NewYearTest, CopiesCarriesAndNamesTheTableThatFailed) {
 
   const std::string now = Year("2024");
   EXPECT_EQ(Rows(now, "IVA", {"COD_IVA"}), std::vector<std::string>{"22"});
-  EXPECT_EQ(Rows(now, "ANAGRAFI", {"NOME"}), std::vector<std::string>{"BIANCHI"});
+  EXPECT_EQ(Rows(now, "ANAGRAFI", {"NOME", "BNOTES"}), std::vector<std::string>{"BIANCHI|cliente dal 1990"});
   EXPECT_EQ(Rows(now, "ITEMS", {"CODICE", "GIACENZA"}), std::vector<std::string>{"X|2"});
   EXPECT_EQ(Rows(now, "MOVIDOC", {"NUMPROT", "CAUSALE"}), (std::vector<std::string>{"0|__C", "1|BVO"}));
   EXPECT_EQ(Rows(now, "GIORMAG", {"CODICE", "APROT", "OPROT", "QTA"}),
