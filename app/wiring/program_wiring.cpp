@@ -322,8 +322,8 @@ void ProposePaymentEntry(uint32_t recno, int, const rt::Date& date, double amoun
 std::optional<documents::form::ActionChoice> RunActionDialog(const std::string& name,
                                                              const documents::form::ActionRequest& q) {
   namespace dl = documents::lists;
-  const dl::ActionParams p{q.side,  q.kind,    pdf::Printers().GCDEFPRINTER, q.causale, q.state,   q.dpag,
-                           q.total, q.carrier, q.fatel,                      q.fatcomp, q.editable};
+  dl::ActionParams p = q;
+  p.printer = pdf::Printers().GCDEFPRINTER;
   QWidget* owner = QApplication::activeWindow();
   std::unique_ptr<dl::ActionDialog> d;
   if (name == "GESTORDINI") {
@@ -343,10 +343,7 @@ std::optional<documents::form::ActionChoice> RunActionDialog(const std::string& 
     return std::nullopt;
   }
   d->exec();
-  const dl::ActionResult& r = d->Result();
-  return documents::form::ActionChoice{r.LDIALOGOK, r.NGESTIONE, r.LPAGA,   r.DPAGA,   r.NIMPOPAG,
-                                       r.LSTAMPA,   r.CPRINTER,  r.CNCOPIE, r.CDCAUSALE, r.CCAUSALE,
-                                       r.LNOTOT,    r.LDESEXT,   r.LFCOMP,  r.NTLAB,   r.NSTARTLAB};
+  return d->Result();
 }
 
 // The document form's "Gestione documento".

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/form/docman.h"
 #include "platform/rt/date.h"
 
 class QCheckBox;
@@ -32,39 +33,11 @@ class QRadioButton;
 
 namespace documents::lists {
 
-// The eleven values the document management gives every action dialog.
-struct ActionParams {
-  std::string side;      // "V" sale, "A" purchase
-  std::string kind;      // the Causale's kind letter
-  std::string printer;   // the current printer
-  std::string causale;
-  std::string state;     // STATO
-  rt::Date dpag;         // the document's payment date
-  double total = 0;      // the document's total after the header discount
-  std::string carrier;   // the subject's carrier
-  int fatel = 0;         // the subject's e-invoice channel
-  bool fatcomp = false;  // the subject's compact-invoice flag
-  bool editable = true;  // the document may still be changed
-};
-
-// The exported results, named as the caller reads them.
-struct ActionResult {
-  bool LDIALOGOK = false;
-  int NGESTIONE = 0;
-  bool LPAGA = false;
-  rt::Date DPAGA;
-  double NIMPOPAG = 0;
-  bool LSTAMPA = false;
-  std::string CPRINTER;
-  std::string CNCOPIE;
-  std::string CDCAUSALE;
-  std::string CCAUSALE;
-  bool LNOTOT = false;
-  bool LDESEXT = false;
-  bool LFCOMP = false;
-  int NTLAB = 0;
-  int NSTARTLAB = 0;
-};
+// The values the document management gives every action dialog, and the
+// choice a dialog hands back: the form's own request and choice, so that the
+// dialogs and the command that opens them can never drift apart.
+using ActionParams = documents::form::ActionRequest;
+using ActionResult = documents::form::ActionChoice;
 
 class ActionDialog : public QDialog {
   Q_OBJECT

@@ -1,5 +1,7 @@
 #include "warehouse/stock/magaver.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,9 +46,13 @@ std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   };
 }
 
-std::unique_ptr<GIACM> OpenRows(GIACM** keep) {
+// The base class owns the table; the window keeps a typed pointer to it. The
+// pointer passes through here because the base is built before any member.
+GIACM* justOpened = nullptr;
+
+std::unique_ptr<GIACM> OpenRows() {
   auto t = std::make_unique<GIACM>();
-  *keep = t.get();
+  justOpened = t.get();
   return t;
 }
 
@@ -60,7 +66,8 @@ QGroupBox* Framed(const QString& caption, QWidget* inside, QWidget* parent) {
 }  // namespace
 
 MAGAVER::MAGAVER(std::function<void()> recompute, QWidget* parent)
-    : ui::ListWindow("Verifica magazzino", OpenRows(&table_), Buttons(), parent),
+    : ui::ListWindow("Verifica magazzino", OpenRows(), Buttons(), parent),
+      table_(std::exchange(justOpened, nullptr)),
       check_(*table_),
       message_(new QLabel(this)),
       tabs_(new QTabBar(this)),

@@ -70,24 +70,24 @@ class PrevmagTest : public testsupport::ReportTest {
 };
 
 TEST_F(PrevmagTest, OpenLinesTakeTheSideOfTheirOrder) {
-  EXPECT_EQ(Fill({ForecastBy::kCategory}), (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}, {"P1", "BIANCHI", 0, 3, 7}}));
-  EXPECT_EQ(Fill({ForecastBy::kSupplier}), (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}}));
-  EXPECT_EQ(Fill({ForecastBy::kCustomer, "BIANCHI"}), (std::vector<Row>{{"P1", "BIANCHI", 0, 3, 7}}));
-  EXPECT_TRUE(Fill({ForecastBy::kCustomer, "ROSSI"}).empty());
+  EXPECT_EQ(Fill({ForecastBy::kCategory, "", ""}), (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}, {"P1", "BIANCHI", 0, 3, 7}}));
+  EXPECT_EQ(Fill({ForecastBy::kSupplier, "", ""}), (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}}));
+  EXPECT_EQ(Fill({ForecastBy::kCustomer, "BIANCHI", ""}), (std::vector<Row>{{"P1", "BIANCHI", 0, 3, 7}}));
+  EXPECT_TRUE(Fill({ForecastBy::kCustomer, "ROSSI", ""}).empty());
   // The price of reserved lines is hidden from a purchases-only operator.
   EXPECT_EQ(Fill({ForecastBy::kCategory, "", "A"}),
             (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}, {"P1", "BIANCHI", 0, 3, 0}}));
 }
 
 TEST_F(PrevmagTest, TheReportsShowTheProjectedStockAndTheSubjectsTotals) {
-  ASSERT_TRUE(PrintForecast(env_, {ForecastBy::kCategory}, true));
+  ASSERT_TRUE(PrintForecast(env_, {ForecastBy::kCategory, "", ""}, true));
   const std::string byCategory = Text(env_.programFolder + "PrPrevM.pdf");
   EXPECT_NE(byCategory.find("Previsione articoli Ordinati / Prenotati"), std::string::npos);
   EXPECT_NE(byCategory.find("Giacenza attuale:"), std::string::npos);
   const size_t projected = byCategory.find("Previsione:");
   ASSERT_NE(projected, std::string::npos);
   EXPECT_EQ(byCategory.substr(projected).find_first_of("0123456789"), byCategory.substr(projected).find("12"));  // 10 + 5 - 3
-  ASSERT_TRUE(PrintForecast(env_, {ForecastBy::kCustomer}, false));
+  ASSERT_TRUE(PrintForecast(env_, {ForecastBy::kCustomer, "", ""}, false));
   const std::string byCustomer = Text(env_.programFolder + "PrPrevCF.pdf");
   EXPECT_NE(byCustomer.find("Articoli prenotati da Clienti"), std::string::npos);
   EXPECT_NE(byCustomer.find("Totale Prenotati BIANCHI"), std::string::npos);

@@ -146,7 +146,7 @@ TEST_F(VolumiTest, ThePeriodMustLieInTheWorkingYearUpToToday) {
       {rt::Date(), D(2024, 7, 1), "CFROMDATA"},
   };
   for (const Case& c : cases) {
-    VolumeRequest r{c.from, c.to};
+    VolumeRequest r{c.from, c.to, Breakdown::kTotal, false, ""};
     EXPECT_EQ(CheckPeriod(r, 2024, today), c.refused) << rt::DTOC(c.from) << "-" << rt::DTOC(c.to);
   }
   EXPECT_EQ(DefaultPeriod(2024, today), std::make_pair(D(2024, 1, 1), today));
@@ -154,7 +154,7 @@ TEST_F(VolumiTest, ThePeriodMustLieInTheWorkingYearUpToToday) {
 }
 
 TEST_F(VolumiTest, TheReportsAreDrawnAndABadPeriodDrawsNothing) {
-  VolumeRequest r{D(2024, 1, 1), D(2024, 6, 30), Breakdown::kTotal};
+  VolumeRequest r{D(2024, 1, 1), D(2024, 6, 30), Breakdown::kTotal, false, ""};
   EXPECT_EQ(PrintVolumes(env_, r, 2024, true), "");
   ASSERT_EQ(opened_, std::vector<std::string>{env_.programFolder + "PrVolT.pdf"});
   const std::string total = Text(opened_.back());
