@@ -19,8 +19,6 @@ namespace {
 
 bool Goods(std::string_view kind) { return kind == "I" || kind == "B"; }
 
-std::string Trimmed(std::string_view s) { return rt::AllTrim(s); }
-
 // A number as the messages write it: no leading blanks, no useless decimals.
 std::string NumText(double v) {
   std::string s = rt::FormatFixed(v, 3);

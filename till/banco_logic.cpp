@@ -63,7 +63,7 @@ BancoSale::BancoSale(std::string_view tillOperator, Hooks hooks) : hooks_(std::m
   if (rt::AllTrim(logged) == rt::AllTrim(shell::Term(13))) operators_.push_back(logged);
   for (std::string& name : operators_) name = Pad15(name);
   saleDate_ = Today();
-  newCodeMode_ = shell::RWVALINI(false, false, {{"Term", "AutoIt"}}).front();
+  newCodeMode_ = shell::RWVALINI(false, false, {{"Term", "AutoIt", ""}}).front();
   cbcli_ = std::string(kNoCustomer);
   cbpag_ = std::string(kCash);
   groupCaption_ = std::string(kCustomerCaption);

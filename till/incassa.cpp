@@ -33,7 +33,7 @@ std::string NextComposition(VCORRISP& archive, const rt::Date& day) {
   const std::string last = archive.Eof() ? "" : rt::AllTrim(archive.N_COMP());
   archive.SetOrder("DATACOD");
   if (rt::Left(last, 6) != digits) return digits + "0001";
-  char buf[16];
+  char buf[24];
   std::snprintf(buf, sizeof buf, "%010lld", static_cast<long long>(rt::Val(last)) + 1);
   return buf;
 }

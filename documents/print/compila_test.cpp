@@ -36,9 +36,13 @@ class CompilaTest : public testsupport::PrintTest {
     S_FATT h({}, false);
     S_FATT_C r({}, false);
     S_IVA_F v({}, false);
-    db::OrderSpec tipo{"Tipo", "NUMPROT+DDT_NUM+ORDEA+TIPO"};
+    db::OrderSpec tipo;
+    tipo.tag = "Tipo";
+    tipo.key = "NUMPROT+DDT_NUM+ORDEA+TIPO";
     tipo.indexFile = folders_.program + "S_FATT_C.CDX";
-    db::OrderSpec cod{"Cod", "NUMPROT+COD_IVA"};
+    db::OrderSpec cod;
+    cod.tag = "Cod";
+    cod.key = "NUMPROT+COD_IVA";
     cod.indexFile = folders_.program + "S_IVA_F.CDX";
     EXPECT_TRUE(r.CreateOrder(tipo) && v.CreateOrder(cod));
     r.SetOrder("Tipo");
@@ -149,7 +153,9 @@ TEST_F(CompilaTest, LongDescriptionExtendedTextAndEmptyDescriptionRows) {
     EXPECT_DOUBLE_EQ(f.figures[0][1], 0);
     const size_t last = f.rows.size() - 2;
     EXPECT_DOUBLE_EQ(f.figures[last][1], 300);
-    if (ext) EXPECT_EQ(f.rows[last][2], "Spessore 10 mm");
+    if (ext) {
+      EXPECT_EQ(f.rows[last][2], "Spessore 10 mm");
+    }
     EXPECT_EQ(f.einvoiceText, "Lastra di vetro temperato extrachiaro con bordo filo lucido Fori per cerniere "
                               "Spessore 10 mm");
     EXPECT_EQ(f.rows.back()[1], "-");

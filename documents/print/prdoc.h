@@ -36,11 +36,11 @@ class GIORMAG;
 struct PrintDoc {
   uint32_t recno = 0;     // record number in MOVIDOC
   int fatel = 0;          // the document's FATEL
-  std::string numprot;    // NUMPROT
-  std::string number;     // NUMDOC trimmed, "-" + SEZ when it has a section
-  FillResult fill;        // what the filling gave
-  std::string title;      // transport cause or order title
-  std::string pdfFile;    // the PDF written (full path), empty when none
+  std::string numprot{};    // NUMPROT
+  std::string number{};     // NUMDOC trimmed, "-" + SEZ when it has a section
+  FillResult fill{};        // what the filling gave
+  std::string title{};      // transport cause or order title
+  std::string pdfFile{};    // the PDF written (full path), empty when none
 };
 
 // The e-invoice transmission-number question (the PROGPA dialog): given
@@ -50,18 +50,18 @@ using ProgressiveQuestion = std::function<std::optional<std::string>(const std::
                                                                      const std::string&, const std::string&)>;
 
 struct PrintOptions {
-  std::string kind;            // kind code ("1" invoice, "3" credit note, "6" DDT ...); "" derive per document
+  std::string kind{};            // kind code ("1" invoice, "3" credit note, "6" DDT ...); "" derive per document
   bool noTotals = false;       // print without amounts
   bool extDesc = false;        // print the extended texts of the lines
   bool attachXml = false;      // kept for the callers: an XML copied into the attachments is always attached
-  std::string orderTitle;      // the order print's title ("Ordine", "Preventivo" ...)
-  std::string prefix;          // file-name prefix for kinds without a fixed one
-  std::vector<tables::Instalment> instalments;  // for the e-invoice; empty from batch callers
+  std::string orderTitle{};      // the order print's title ("Ordine", "Preventivo" ...)
+  std::string prefix{};          // file-name prefix for kinds without a fixed one
+  std::vector<tables::Instalment> instalments{};  // for the e-invoice; empty from batch callers
   bool fromForm = false;       // called by the document form: the transmission number is asked
-  ProgressiveQuestion askProgressive;  // the question; empty: the PROGPA dialog
+  ProgressiveQuestion askProgressive{};  // the question; empty: the PROGPA dialog
   int mode = 2;                // 0 files only, 1 print, 2 open, 3 print without XML, 4+ open only
-  std::string printer;         // a name of the printer list; "" the default printer
-  std::string copies;          // number of copies as text; "" or 0 is 1
+  std::string printer{};         // a name of the printer list; "" the default printer
+  std::string copies{};          // number of copies as text; "" or 0 is 1
 };
 
 // Prints the documents in order; returns `attached` with the names of the

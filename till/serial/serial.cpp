@@ -44,7 +44,7 @@ std::string SERIAL::DevicePath(std::string_view name) {
   const std::string trimmed = rt::AllTrim(name);
   if (rt::Upper(rt::Left(trimmed, 3)) != "COM") return trimmed;
   const std::string number = rt::SubStr(trimmed, 4);
-  const std::string configured = rt::AllTrim(shell::RWVALINI(false, false, {{"Term", "Dev" + number}}).front());
+  const std::string configured = rt::AllTrim(shell::RWVALINI(false, false, {{"Term", "Dev" + number, ""}}).front());
   if (!configured.empty()) return configured;
   return "/dev/ttyS" + std::to_string(std::max(0, static_cast<int>(rt::Val(number)) - 1));
 }
