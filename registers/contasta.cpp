@@ -96,18 +96,7 @@ CONTASTA::CONTASTA(QWidget* owner, std::optional<RunEnv> env) : QDialog(owner), 
   uprot_ = readOnly("CUPROT", "protocollo", 2);
   layout->addWidget(last);
 
-  auto* exportBox = new QGroupBox(this);
-  auto* exportLayout = new QGridLayout(exportBox);
-  exp_ = new QCheckBox(QString::fromUtf8("Esporta"), exportBox);
-  exp_->setObjectName("CBEXP");
-  path_ = new QLineEdit(exportBox);
-  path_->setObjectName("CPATH");
-  auto* dest = new QLabel(QString::fromUtf8("Destinazione dati"), exportBox);
-  dest->setBuddy(path_);
-  exportLayout->addWidget(exp_, 0, 0, 1, 2);
-  exportLayout->addWidget(dest, 1, 0);
-  exportLayout->addWidget(path_, 1, 1);
-  layout->addWidget(exportBox);
+  layout->addWidget(parts::ExportBox(this, &exp_, &path_));
 
   for (QWidget* w : std::initializer_list<QWidget*>{libgio_, ivaA_, ivaE_, ivaV_, ivaP_, def_, exp_}) {
     connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, this, [this, w] { BUTTONCLICK(w); });

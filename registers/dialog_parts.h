@@ -1,8 +1,13 @@
 // Small builders the register and balance dialogs share: named buttons with
-// their tooltips, named date fields typed as "dd/mm/yy", and the date they hold.
+// their tooltips, named date fields typed as "dd/mm/yy", the date they hold,
+// and the "Esporta" box with its destination folder.
 #ifndef ZUBO_REGISTERS_DIALOG_PARTS_H_
 #define ZUBO_REGISTERS_DIALOG_PARTS_H_
 
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -34,6 +39,22 @@ inline QLineEdit* DateField(QWidget* parent, const char* name) {
 
 inline rt::Date DateOf(const QLineEdit* e) { return rt::CTOD(e->text().trimmed().toStdString()); }
 inline void SetDate(QLineEdit* e, const rt::Date& d) { e->setText(d.IsEmpty() ? QString() : Q(rt::DTOC(d))); }
+
+// The export choice and the folder the data go to, named "CBEXP" and "CPATH".
+inline QGroupBox* ExportBox(QWidget* parent, QCheckBox** exp, QLineEdit** path) {
+  auto* box = new QGroupBox(parent);
+  auto* layout = new QGridLayout(box);
+  *exp = new QCheckBox(QString::fromUtf8("Esporta"), box);
+  (*exp)->setObjectName("CBEXP");
+  *path = new QLineEdit(box);
+  (*path)->setObjectName("CPATH");
+  auto* dest = new QLabel(QString::fromUtf8("Destinazione dati"), box);
+  dest->setBuddy(*path);
+  layout->addWidget(*exp, 0, 0, 1, 2);
+  layout->addWidget(dest, 1, 0);
+  layout->addWidget(*path, 1, 1);
+  return box;
+}
 
 }  // namespace registers::parts
 

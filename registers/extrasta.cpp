@@ -66,18 +66,7 @@ EXTRASTA::EXTRASTA(QWidget* owner, std::string mode, std::optional<RunEnv> env)
   grid->addLayout(dates, 1, 0, 1, 3);
   layout->addLayout(grid);
 
-  auto* exportBox = new QGroupBox(this);
-  auto* exportLayout = new QGridLayout(exportBox);
-  exp_ = new QCheckBox(QString::fromUtf8("Esporta"), exportBox);
-  exp_->setObjectName("CBEXP");
-  path_ = new QLineEdit(exportBox);
-  path_->setObjectName("CPATH");
-  auto* dest = new QLabel(QString::fromUtf8("Destinazione dati"), exportBox);
-  dest->setBuddy(path_);
-  exportLayout->addWidget(exp_, 0, 0, 1, 2);
-  exportLayout->addWidget(dest, 1, 0);
-  exportLayout->addWidget(path_, 1, 1);
-  layout->addWidget(exportBox);
+  layout->addWidget(parts::ExportBox(this, &exp_, &path_));
 
   const int year = std::stoi("0" + (env_ ? env_->report.workingYear : shell::Glob().workingYear));
   const rt::Date today = env_ ? env_->today : rt::Date::Today();
