@@ -26,16 +26,11 @@ CONTASTA::CONTASTA(QWidget* owner, std::optional<RunEnv> env) : QDialog(owner), 
   setWindowTitle(QString::fromUtf8("Stampe contabili"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
-  auto* bar = new QHBoxLayout;
-  auto* aiuto = parts::Button(this, "AIUTO", "Aiuto", "Aiuto");
-  preview_ = parts::Button(this, "PREVIEW", "Visualizza", "Visualizza il risultato");
-  stampa_ = parts::Button(this, "STAMPA", "Stampa", "Stampa");
-  annulla_ = parts::Button(this, "ANNULLA", "Abbandona", "Abbandona");
-  stampa_->setDefault(true);
-  bar->addWidget(aiuto);
-  bar->addStretch();
-  for (QPushButton* b : {preview_, stampa_, annulla_}) bar->addWidget(b);
-  layout->addLayout(bar);
+  const parts::PrintButtons buttons = parts::PrintBar(this, layout);
+  QPushButton* aiuto = buttons.aiuto;
+  preview_ = buttons.preview;
+  stampa_ = buttons.stampa;
+  annulla_ = buttons.annulla;
 
   auto* registers = new QHBoxLayout;
   auto* book = new QGroupBox(this);

@@ -1,5 +1,5 @@
 // Small builders the register and balance dialogs share: named buttons with
-// their tooltips, named date fields typed as "dd/mm/yy", the date they hold,
+// their tooltips, the print button row, named date fields typed as "dd/mm/yy", the date they hold,
 // and the "Esporta" box with its destination folder.
 #ifndef ZUBO_REGISTERS_DIALOG_PARTS_H_
 #define ZUBO_REGISTERS_DIALOG_PARTS_H_
@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,28 @@ inline QLineEdit* DateField(QWidget* parent, const char* name) {
 
 inline rt::Date DateOf(const QLineEdit* e) { return rt::CTOD(e->text().trimmed().toStdString()); }
 inline void SetDate(QLineEdit* e, const rt::Date& d) { e->setText(d.IsEmpty() ? QString() : Q(rt::DTOC(d))); }
+
+// The print dialogs' button row: help on the left; preview, print (the
+// default) and abandon on the right. The buttons are handed back for wiring.
+struct PrintButtons {
+  QPushButton* aiuto;
+  QPushButton* preview;
+  QPushButton* stampa;
+  QPushButton* annulla;
+};
+
+inline PrintButtons PrintBar(QWidget* parent, QBoxLayout* into) {
+  const PrintButtons b{Button(parent, "AIUTO", "Aiuto", "Aiuto"),
+                       Button(parent, "PREVIEW", "Visualizza", "Visualizza il risultato"),
+                       Button(parent, "STAMPA", "Stampa", "Stampa"), Button(parent, "ANNULLA", "Abbandona", "Abbandona")};
+  b.stampa->setDefault(true);
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(b.aiuto);
+  bar->addStretch();
+  for (QPushButton* p : {b.preview, b.stampa, b.annulla}) bar->addWidget(p);
+  into->addLayout(bar);
+  return b;
+}
 
 // The export choice and the folder the data go to, named "CBEXP" and "CPATH".
 inline QGroupBox* ExportBox(QWidget* parent, QCheckBox** exp, QLineEdit** path) {

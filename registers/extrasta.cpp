@@ -29,16 +29,11 @@ EXTRASTA::EXTRASTA(QWidget* owner, std::string mode, std::optional<RunEnv> env)
   setAttribute(Qt::WA_DeleteOnClose);
   picker_ = [](QWidget* o) { return accounts::PickAccount(o).code; };
   auto* layout = new QVBoxLayout(this);
-  auto* bar = new QHBoxLayout;
-  auto* aiuto = parts::Button(this, "AIUTO", "Aiuto", "Aiuto");
-  preview_ = parts::Button(this, "PREVIEW", "Visualizza", "Visualizza il risultato");
-  stampa_ = parts::Button(this, "STAMPA", "Stampa", "Stampa");
-  annulla_ = parts::Button(this, "ANNULLA", "Abbandona", "Abbandona");
-  stampa_->setDefault(true);
-  bar->addWidget(aiuto);
-  bar->addStretch();
-  for (QPushButton* b : {preview_, stampa_, annulla_}) bar->addWidget(b);
-  layout->addLayout(bar);
+  const parts::PrintButtons buttons = parts::PrintBar(this, layout);
+  QPushButton* aiuto = buttons.aiuto;
+  preview_ = buttons.preview;
+  stampa_ = buttons.stampa;
+  annulla_ = buttons.annulla;
 
   auto* grid = new QGridLayout;
   account_ = new QLineEdit(this);
