@@ -42,7 +42,7 @@ FtpParams SETPFTP() {
   return p;
 }
 
-bool OKFTPCONN(net::FtpConnection& ftp) {
+bool OKFTPCONN(net::FtpConnection& ftp, int pauseMs) {
   data::RetryClock& clock = data::CurrentRetryClock();
   while (true) {
     const FtpParams p = SETPFTP();
@@ -51,7 +51,7 @@ bool OKFTPCONN(net::FtpConnection& ftp) {
     while (true) {
       if (ftp.Connect(p.host, p.user, p.password, p.tls)) return true;
       if (clock.Seconds() - start >= 5) break;
-      clock.Pause(1000);
+      clock.Pause(pauseMs);
     }
     if (!rt::Messages().Ask("Connessione Server KVX", "Collegamento NON riuscito !\r\rVuoi ritentare ?", true))
       return false;

@@ -8,7 +8,8 @@
 // the file is made unreadable to other users. TLS is on unless tls is "0".
 // The file is never deleted.
 //
-// OKFTPCONN: tries to log in about once a second; after 5 seconds asks
+// OKFTPCONN: tries to log in every `pauseMs` (the program a second, the
+// update program half a second); after 5 seconds asks
 // "Collegamento NON riuscito !\r\rVuoi ritentare ?" (caption "Connessione
 // Server KVX"): yes gives another 5 seconds, no gives up. An account
 // without host or user gives up at once, asking nothing.
@@ -33,7 +34,7 @@ std::string FtpParFile(const std::string& dataFolder);
 
 FtpParams SETPFTP();
 
-bool OKFTPCONN(net::FtpConnection& ftp);
+bool OKFTPCONN(net::FtpConnection& ftp, int pauseMs = 1000);
 
 }  // namespace online
 

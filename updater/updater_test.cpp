@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "data/data_test_support.h"
+#include "online/ftpconn.h"
+#include "platform/net/ftp_test_server.h"
+#include "platform/rt/messages.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/globals.h"
+#include "updater/handover.h"
+#include "updater/updlo.h"
+#include "updater/updlog.h"
+#include "updater/upg.h"
+#include "updater/upstart.h"
+
+namespace updater {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FtpTestServer;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+TEST(Handover, EightFieldsExactly) {
+  struct Case {
+    std::vector<std::string> args;
+    bool taken;
+    std::string user;
+  };
+  const std::vector<Case> cases = {
+      {{"/d/*/p/*/d/tmp/*1*000100*zubo*PC01*ROSSI_mario"}, true, "ROSSI_mario"},
+      {{"/d/*/p/*/d/tmp/*1*000100*zubo*PC01*ROSSI_mario*"}, true, "ROSSI_mario"},  // a final "*" adds nothing
+      {{"/d/*/p/*/d/tmp/*1*000100*zubo*PC01*"}, false, ""},                        // the eighth is empty: seven
+      {{"/d/*/p/*/d/tmp/*1*000100*zubo*PC01*A*B"}, false, ""},
+      {{"/d/**/d/tmp/*1*000100*zubo*PC01*ROSSI_mario"}, true, "ROSSI_mario"},  // an empty field counts
+      {{"/d/*/p/*/d/tmp/*1*000100*zubo*PC01*ACME", "SRL_mario"}, true, "ACME SRL_mario"},
+      {{}, false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Handover> h = ParseHandover(ParameterString(c.args), "/own/");
+    ASSERT_EQ(h.has_value(), c.taken) << ParameterString(c.args);
+    if (h) {
+      EXPECT_EQ(h->user, c.user);
+    }
+  }
+  const Handover h = *ParseHandover("/d/**/d/tmp/*3*000100*zubo*PC01*R_m", "/own/");
+  EXPECT_EQ(h.localFolder, "");
+  EXPECT_EQ(h.mode, "3");
+  EXPECT_EQ(h.mainFolder, "/d/");
+
+  // Mode "0": the program's own folder for both, the passed ones kept.
+  const Handover single = *ParseHandover("/d/*/p/*/d/tmp/*0*000100*zubo*PC01*R_m", "/own/");
+  EXPECT_EQ(single.mainFolder, "/own/");
+  EXPECT_EQ(single.localFolder, "/own/");
+  EXPECT_EQ(single.passedMain, "/d/");
+  EXPECT_EQ(single.passedLocal, "/p/");
+  EXPECT_EQ(SettingsIniName(single), "zubo.ini");
+}
+
+TEST(Handover, FoldersWithoutFilesWriteOneLogLineAndEnd) {
+  TempDir root;
+  fs::create_directories(root.file("own"));
+  fs::create_directories(root.file("empty"));
+  const std::string own = root.file("own/");
+  const std::string empty = root.file("empty/");
+  EXPECT_FALSE(APPSTART({own + "*" + empty + "*" + own + "tmp/*1*000100*zubo*PC01*R_m"}, own));
+  // The line goes to the update log of the main folder; the folders are the
+  // values the run would have used.
+  const std::string log = ReadFileBytes(own + "upzubo.log");
+  EXPECT_NE(
+      log.find("] - 000100 [PC01:R_m] parametri - Loc: " + empty + ", Main:" + own + ", Lic:000100, Old:000100\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_TRUE(log.starts_with("["));
+
+  // Mode "0" still checks the folder passed, though it works in its own.
+  fs::remove(own + "upzubo.log");
+  EXPECT_FALSE(APPSTART({empty + "*" + own + "*x*0*000100*zubo*PC01*R_m"}, own));
+  EXPECT_TRUE(fs::exists(own + "upzubo.log"));
+
+  // A wrong count: nothing written at all.
+  fs::remove(own + "upzubo.log");
+  EXPECT_FALSE(APPSTART({empty + "*" + own}, own));
+  EXPECT_FALSE(fs::exists(own + "upzubo.log"));
+
+  WriteFileBytes(empty + "zubo.ini", "");
+  WriteFileBytes(own + "updlo", "");
+  const std::optional<Handover> h = APPSTART({own + "*" + empty + "*" + own + "tmp/*1*000100*zubo*PC01*R_m"}, own);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->localFolder, empty);
+}
+
+class RecordingView : public UpdateView {
+ public:
+  void Show(const std::string& text) override { shown.push_back(text); }
+  void Breathe() override {}
+  std::vector<std::string> shown;
+};
+
+// A workstation with a data (main) folder, a program (local) folder, an
+// install folder with the public key, and the update server's folder.
+class Procedure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"data/tmp", "prog", "inst", "srv/vn6ldd9/z000200", "srv/rv2gfb"})
+      fs::create_directories(root_.file(f));
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(pk_, sk_);
+    WriteFileBytes(root_.file("inst/") + kUpdateKeyName, std::string(reinterpret_cast<char*>(pk_), sizeof pk_));
+    h_ = *ParseHandover(root_.file("data/") + "*" + root_.file("prog/") + "*" + root_.file("data/tmp/") +
+                            "*1*000100*zubo*PC01*ROSSI_mario",
+                        "/unused/");
+    shell::Glob().dataFolder = h_.mainFolder;
+  }
+  void Publish(const std::string& name, const std::string& bytes) {
+    const std::string path = root_.file("srv/vn6ldd9/z000200/" + name);
+    WriteFileBytes(path, bytes);
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sk_);
+    WriteFileBytes(path + ".sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
+  }
+  void Account(const std::string& host) {
+    WriteFileBytes(online::FtpParFile(h_.mainFolder),
+                   "[ftp]\r\nip=" + host + "\r\nusr=utente\r\npsw=segreta\r\ntls=0\r\n");
+  }
+  UpdateOutcome RunOnce() {
+    UpdateProcedure p(h_, root_.file("inst/"), view_);
+    return p.Run();
+  }
+  std::string Lic(const std::string& folder) {
+    return RWVALINI(h_, false, folder == "data", {{"Directories", "Lic", ""}})[0];
+  }
+  // The transfer logs the server received.
+  std::string ServerLogs() {
+    std::string all;
+    for (const fs::directory_entry& e : fs::directory_iterator(root_.file("srv/rv2gfb")))
+      all += ReadFileBytes(e.path().string());
+    return all;
+  }
+
+  shell::GlobalsGuard guard_;
+  TempDir root_;
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+  data::testsupport::VirtualClock clock_;
+  data::ScopedRetryClock clockGuard_{clock_};
+  unsigned char pk_[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk_[crypto_sign_SECRETKEYBYTES];
+  Handover h_;
+  RecordingView view_;
+};
+
+TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
+  WriteFileBytes(h_.tempFolder + "upz000050.uuu", "x;vecchio\r\n");
+  WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\ndoc\\;manuale.txt\r\n\r\n");
+  WriteFileBytes(h_.tempFolder + "upz000300.uuu", ";dopo\r\n");
+  WriteFileBytes(h_.mainFolder + "zubo+", "vecchio");
+  Publish("zubo+", "nuovo programma");
+  Publish("manuale.txt", "guida");
+  FtpTestServer server(root_.file("srv"), "utente", "segreta");
+  ASSERT_TRUE(server.Started());
+  Account(server.Host());
+
+  const UpdateOutcome out = RunOnce();
+  EXPECT_EQ(out.text, "Aggiornamento ricevuto regolarmente.\r\rRiavviare il programma per terminare il processo.");
+  EXPECT_EQ(out.errors, 0);
+  EXPECT_EQ(out.release, "000200");  // the lower of the two newer lists
+  EXPECT_EQ(ReadFileBytes(h_.mainFolder + "zubo+"), "nuovo programma");
+  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "nuovo programma");
+  EXPECT_EQ(ReadFileBytes(h_.mainFolder + "doc/manuale.txt"), "guida");
+  EXPECT_FALSE(fs::exists(h_.localFolder + "manuale.txt"));
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "zubo+.sig"));
+  EXPECT_EQ(Lic("data"), "000200");
+  EXPECT_EQ(Lic("prog"), "000200");
+  EXPECT_NE(view_.shown.front().find("Aggiornamento programma in esecuzione."), std::string::npos);
+  EXPECT_NE(std::find(view_.shown.begin(), view_.shown.end(),
+                      "Aggiornamento programma 000200 in esecuzione.\rcopia manuale.txt\r\rAttendere..."),
+            view_.shown.end());
+  // The first list of the folder goes; the later release waits.
+  EXPECT_FALSE(fs::exists(h_.tempFolder + "upz000050.uuu"));
+  EXPECT_TRUE(fs::exists(h_.tempFolder + "upz000300.uuu"));
+  EXPECT_NE(ReadFileBytes(h_.mainFolder + "upzubo.log").find("] - 000100 [PC01:ROSSI_mario] - OK\r\n"),
+            std::string::npos);
+  // The transfer log reached the server and left the workstation.
+  const std::string log = ServerLogs();
+  EXPECT_NE(log.find("Login: "), std::string::npos);
+  EXPECT_NE(log.find(" - ROSSI_mario - PC01\r\nAggiornamento: 000200\r\nAggiornamento file: zubo+ - "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Aggiornamento concluso. - "), std::string::npos);
+  for (const fs::directory_entry& e : fs::directory_iterator(h_.tempFolder))
+    EXPECT_FALSE(e.path().string().ends_with(".log")) << e.path();
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(Procedure, AnUnsignedOrAlteredFileIsNeverInstalled) {
+  WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\n;libinvpdf.so\r\n;../fuori\r\n;assente\r\n");
+  WriteFileBytes(h_.mainFolder + "zubo+", "vecchio");
+  WriteFileBytes(h_.localFolder + "zubo+", "vecchio");
+  Publish("zubo+", "buono");
+  WriteFileBytes(root_.file("srv/vn6ldd9/z000200/zubo+"), "alterato");
+  WriteFileBytes(root_.file("srv/vn6ldd9/z000200/libinvpdf.so"), "senza firma");
+  Publish("../fuori", "fuori");
+  FtpTestServer server(root_.file("srv"), "utente", "segreta");
+  ASSERT_TRUE(server.Started());
+  Account(server.Host());
+
+  const int64_t before = clock_.ElapsedMs();
+  const UpdateOutcome out = RunOnce();
+  EXPECT_EQ(out.errors, 4);
+  EXPECT_EQ(out.text, "Aggiornamento concluso con 4 errori:\r\rContattare il centro di assistenza.");
+  EXPECT_FALSE(out.recorded);
+  EXPECT_EQ(ReadFileBytes(h_.mainFolder + "zubo+"), "vecchio");
+  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "vecchio");
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "libinvpdf.so"));
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "libinvpdf.so.upd"));
+  EXPECT_FALSE(fs::exists(root_.file("fuori")));
+  EXPECT_EQ(Lic("prog"), "");
+  EXPECT_TRUE(fs::exists(h_.tempFolder + "upz000200.uuu"));  // kept for the next run
+  // A file missing on the server is tried for ten seconds, once a second.
+  EXPECT_GE(clock_.ElapsedMs() - before, 10000);
+  const std::string log = ServerLogs();
+  EXPECT_NE(log.find("\rzubo+  [firma non verificata, file rifiutato]"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r../fuori  [nome di file non valido]"), std::string::npos) << log;
+  EXPECT_NE(log.find("Aggiornamento file: assente - "), std::string::npos);
+  EXPECT_NE(log.find(" - 10 - 10.00\rassente  ["), std::string::npos) << log;
+  EXPECT_NE(log.find("Aggiornamento concluso con 4 errori  - "), std::string::npos);
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "upzubo.log"));
+}
+
+TEST_F(Procedure, FailuresBeforeAnyFileChangeNothing) {
+  // No account: the connection fails at once.
+  WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\n");
+  UpdateOutcome out = RunOnce();
+  EXPECT_EQ(out.text, "Connessione fallita");
+  EXPECT_EQ(view_.shown.back(), "Connessione fallita");
+
+  // A release folder missing on the server.
+  fs::remove_all(root_.file("srv/vn6ldd9/z000200"));
+  FtpTestServer server(root_.file("srv"), "utente", "segreta");
+  ASSERT_TRUE(server.Started());
+  Account(server.Host());
+  out = RunOnce();
+  EXPECT_EQ(out.text, "Aggiornamento respinto dal Server FTP");
+  EXPECT_EQ(Lic("prog"), "");
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "upzubo.log"));
+
+  // Nothing newer than the installed release: nothing fetched, all is well.
+  fs::remove(h_.tempFolder + "upz000200.uuu");
+  WriteFileBytes(h_.tempFolder + "upz000100.uuu", ";zubo+\r\n");
+  out = RunOnce();
+  EXPECT_EQ(out.errors, 0);
+  EXPECT_EQ(out.release, "");
+  EXPECT_FALSE(out.recorded);
+  EXPECT_FALSE(fs::exists(h_.tempFolder + "upz000100.uuu"));
+  EXPECT_NE(ReadFileBytes(h_.mainFolder + "upzubo.log").find("- OK"), std::string::npos);
+}
+
+TEST_F(Procedure, LocalCopyTakesTheMainFoldersFilesButItsOwn) {
+  h_.mode = "2";
+  for (const char* name :
+       {"zubo+", "libdlrinfo.so", "zubo.ini", "updlo", "guses.tdz", "bankitalia.txt", "upzubo.log", ".nascosto"})
+    WriteFileBytes(h_.mainFolder + name, name);
+  RWVALINI(h_, true, true, {{"Directories", "Lic", "000250"}});
+  fs::create_directories(h_.mainFolder + "2026");
+
+  const UpdateOutcome out = RunOnce();
+  EXPECT_EQ(out.errors, 0);
+  EXPECT_TRUE(out.recorded);
+  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "zubo+");
+  EXPECT_EQ(ReadFileBytes(h_.localFolder + "libdlrinfo.so"), "libdlrinfo.so");
+  for (const char* name : {"updlo", "guses.tdz", "bankitalia.txt", "upzubo.log", ".nascosto", "2026"})
+    EXPECT_FALSE(fs::exists(h_.localFolder + name)) << name;
+  EXPECT_EQ(Lic("prog"), "000250");
+  EXPECT_EQ(Lic("data"), "000250");
+}
+
+TEST_F(Procedure, TheWindowRunsByItselfAndEndsWithItsOkButton) {
+  h_.mode = "2";
+  WriteFileBytes(h_.mainFolder + "zubo+", "nuovo");
+  UPG dialog(h_, root_.file("inst/"));
+  EXPECT_EQ(dialog.windowTitle(), "AGGIORNAMENTO PROGRAMMA ZUBO");
+  EXPECT_EQ(dialog.FT1()->text(), "Aggiornamento automatico in corso ....\n\nATTENDERE");
+  dialog.show();
+  EXPECT_FALSE(dialog.ABBANDONA()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Finished(); }, 10000));
+  EXPECT_EQ(dialog.FT1()->text(),
+            "Aggiornamento ricevuto regolarmente.\n\nRiavviare il programma per terminare il processo.");
+  EXPECT_FALSE(dialog.UPSTARTButton()->isVisible());
+  EXPECT_TRUE(dialog.ABBANDONA()->isVisible());
+  EXPECT_EQ(dialog.ABBANDONA()->text(), "OK");
+  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "nuovo");
+  QTest::mouseClick(dialog.ABBANDONA(), Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace updater
