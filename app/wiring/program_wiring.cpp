@@ -16,6 +16,7 @@
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
+#include "documents/form/doc_print.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/moviform.h"
@@ -352,6 +353,10 @@ void InstallDocumentManagement() {
     documents::form::DocManEnv env;
     env.dialogs = RunActionDialog;
     env.journal = ProposePaymentEntry;
+    // Labels wait for their printer: the print says they are not available yet.
+    env.print = [](documents::form::MoviformLogic& logic, const documents::form::ActionChoice& choice) {
+      documents::form::PrintDocument(logic, choice, {});
+    };
     documents::form::GESTIONE(form.Logic(), env);
   });
 }

@@ -6,6 +6,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "shell/core/globals.h"
 #include "shell/core/nstr.h"
 #include "shell/core/setdiz.h"
 

@@ -91,6 +91,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // same as SALVA's).
   std::string SaveByKey();
   bool Closed() const { return closed_; }
+  // The header record of the document (0 before its first save).
+  uint32_t HeaderRecNo() const { return headerRecno_; }
+  // The document was issued: from now on it is read-only; rows can no
+  // longer be added, removed or saved, the form can still be left.
+  void MarkIssued();
   bool Saving() const { return saving_; }
   // The control a refused save or event asks the focus for ("" none).
   const std::string& FocusRequest() const { return focus_; }

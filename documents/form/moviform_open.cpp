@@ -194,6 +194,14 @@ void MoviformLogic::ENDISBOTTOM(int level) {
     for (const char* b : kLevel3) d.insert(b);
 }
 
+void MoviformLogic::MarkIssued() {
+  st_.LMODIFICABILE = false;
+  st_.look.readOnlyGrid = true;
+  for (const char* b : {"AGGIUNGI", "RIMUOVI", "FUORIMAG", "SALVA"}) Disable(b);
+  permanentlyDisabled_.erase("ABBANDONA");
+  st_.look.disabled.erase("ABBANDONA");
+}
+
 void MoviformLogic::NEWBOXANA() {
   if (st_.OMAINMOV == kOpenerDocuments) {
     st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);

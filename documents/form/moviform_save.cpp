@@ -254,9 +254,11 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
     h.SPAY(st_.ACONDIZ.spay);
   }
   // A change of the subject's VAT regime re-prices the rows, when accepted.
+  // A read-only document has not loaded its subject's conditions and keeps
+  // its rows as they are.
   const std::string stored = rt::AllTrim(h.CODIVA());
   const std::string now = rt::AllTrim(st_.ACONDIZ.cod_iva);
-  if (!firstPass && stored != now &&
+  if (!firstPass && st_.LMODIFICABILE && stored != now &&
       (stored.empty() ||
        shell::CONFERMA("Il regime iva dell'intestatario del documento è variato !\rConfermi la modifica ed il "
                        "ricalcolo dell'imposta ?"))) {

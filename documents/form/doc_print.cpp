@@ -1,0 +1,211 @@
+#include "documents/form/doc_print.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "data/lockr.h"
+#include "documents/form/moviform_logic.h"
+#include "documents/print/newalle.h"
+#include "documents/rows/doc_actions.h"
+#include "documents/store/kinds.h"
+#include "exchange/wux_writer.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "shell/core/demoday.h"
+#include "shell/core/folders.h"
+#include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
+#include "tables/core/scadpag.h"
+
+namespace documents::form {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExchangeChannel = 99;
+constexpr int kNoLabels = 9;
+
+class DocPrint {
+ public:
+  DocPrint(MoviformLogic& form, const ActionChoice& choice, const DocPrintEnv& env)
+      : form_(form), st_(form.State()), h_(form.Header()), c_(choice), env_(env), recno_(form.HeaderRecNo()) {}
+
+  void Run() {
+    if (Saved()) Print();
+    Export();
+    if (!st_.AALLEGATI.empty()) st_.ctl.CBALLE = st_.AALLEGATI.front();
+  }
+
+ private:
+  long Seconds() const { return env_.seconds ? env_.seconds() : rt::SecondsNow(); }
+
+  // The save that keeps the form open, unless the document is closed and
+  // was never issued (any closed one for the administrator). A refusal has
+  // been shown by the save.
+  bool Saved() {
+    if (!h_.GoTo(recno_)) return false;
+    const bool admin = shell::Glob().rightsLetter == "Z";
+    if (!PrintSavesFirst(h_.STATO(), h_.ST2(), admin, st_.LDADIVERSI)) return true;
+    if (st_.NMODO != kModeNew) st_.NMODO = kModeHeaderOnly;
+    const bool saved = form_.SaveByKey().empty();
+    h_.GoTo(recno_);
+    return saved;
+  }
+
+  void Print() {
+    // The other movements have no print of their own: labels or the data exchange.
+    if (ActionDialogOf(st_.CCAUS) == "GESTDIVERSI") {
+      if (c_.NTLAB < kNoLabels) {
+        Labels();
+      } else {
+        shell::WARNING("L'invio al sistema di scambio dati non è ancora disponibile.");
+      }
+      return;
+    }
+    const PrintPlan plan = PlanPrint(st_.CCAUS, c_.NGESTIONE, c_.LSTAMPA, c_.CDCAUSALE, h_.DCAUSAL(), h_.ST2(),
+                                     c_.NTLAB, c_.LFCOMP, c_.LNOTOT);
+    if (plan.labels) {
+      Labels();
+      return;
+    }
+    if (plan.kindCode.empty()) {
+      shell::WARNING("Per questo documento non è prevista una stampa.");
+      return;
+    }
+    if (plan.issue && !Issue(plan)) return;
+    if (plan.dueDates) DueDates();
+    Prdoc(plan);
+  }
+
+  // ST2 "P" (and FATCOMP) under the header's lock; then the form is read-only.
+  bool Issue(const PrintPlan& plan) {
+    h_.GoTo(recno_);
+    if (!data::LOCKRR(h_, 1, recno_)) {
+      shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro utente,\rnon è possibile stamparlo.", h_));
+      return false;
+    }
+    h_.ST2(kPrintedMark);
+    if (plan.setFatcomp) h_.FATCOMP(plan.compact);
+    if (!h_.Commit()) {
+      shell::ERROR("Impossibile registrare la stampa del documento: " + h_.Status().ToString());
+      return false;
+    }
+    // The form keeps holding its header until it closes: no unlock here.
+    form_.MarkIssued();
+    return true;
+  }
+
+  void DueDates() {
+    h_.GoTo(recno_);
+    const double share = (100 - h_.SCONTO()) / 100;
+    const double vat = rt::AllTrim(h_.SPAY()) == "S" ? 0 : h_.IVA() * share;
+    st_.ASCADENZE = tables::SCADPAG(h_.COD_PAG(), h_.DATADOC(), h_.IMPORTO() * share, vat);
+  }
+
+  void Prdoc(const PrintPlan& plan) {
+    h_.GoTo(recno_);
+    std::vector<PrintDoc> docs(1);
+    docs[0].recno = recno_;
+    docs[0].fatel = static_cast<int>(h_.FATEL());
+    PrintOptions o;
+    o.kind = plan.kindCode;
+    o.noTotals = plan.noTotals;
+    o.extDesc = c_.LDESEXT;
+    o.attachXml = c_.LSTAMPA;
+    o.orderTitle = c_.CDCAUSALE;
+    o.prefix = plan.fileBase;
+    o.instalments = st_.ASCADENZE;
+    o.fromForm = true;
+    o.mode = c_.LSTAMPA ? 1 : 2;
+    o.printer = c_.CPRINTER;
+    o.copies = CopiesText(c_.CNCOPIE);
+    GIORMAG& lines = form_.Lines();
+    const db::DbState rows = lines.SaveState();
+    const auto print = env_.prdoc ? env_.prdoc : PRDOC;
+    st_.AALLEGATI = print(docs, h_, lines, o, st_.AALLEGATI);
+    lines.RestoreState(rows);
+    h_.GoTo(recno_);
+    // The printer takes and gives up the header's lock for its own writes:
+    // the form holds its document again.
+    if (!st_.LBLOCCATO) data::LOCKRR(h_, 1, recno_);
+  }
+
+  void Labels() {
+    if (!env_.labels) {
+      shell::WARNING("La stampa delle etichette non è ancora disponibile.");
+      return;
+    }
+    GIORMAG& lines = form_.Lines();
+    const db::DbState rows = lines.SaveState();
+    const std::vector<LabelRecord> entries = STAMPA_LAB(lines, c_.NSTARTLAB, c_.NTLAB);
+    lines.RestoreState(rows);
+    if (static_cast<int>(entries.size()) + c_.NSTARTLAB <= 0) return;
+    const std::string job = "Labels" + std::to_string(Seconds());
+    for (int start : LabelJobStarts(static_cast<int>(entries.size()))) {
+      env_.labels(job, c_.CPRINTER, entries, c_.NTLAB, start);
+    }
+  }
+
+  // The document's WUX file in the export folder, attached to the document.
+  void Export() {
+    if (!h_.GoTo(recno_) || static_cast<int>(h_.FATEL()) != kExchangeChannel) return;
+    const std::string folder = shell::ExportFolderFrom(shell::Glob().settings.expDat);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) {
+      shell::ERROR("Impossibile creare il file di esportazione !");
+      return;
+    }
+    const std::string name = ExchangeFileName(h_.TONOME(), shell::DEMODAY(), Seconds());
+    const std::string path = folder + name;
+    const std::string bytes = exchange::WuxDocumentBytes(exchange::SenderFromSettings(), h_);
+    h_.GoTo(recno_);
+    // Written under a temporary name, so a failed write never leaves a cut
+    // file under the export's name.
+    const std::string partial = path + ".part";
+    bool written = false;
+    {
+      std::ofstream f(partial, std::ios::binary | std::ios::trunc);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      f.close();
+      written = !bytes.empty() && static_cast<bool>(f);
+    }
+    if (written) {
+      fs::rename(partial, path, ec);
+      written = !ec;
+    }
+    if (!written) {
+      fs::remove(partial, ec);
+      shell::ERROR("Impossibile creare il file di esportazione !");
+      return;
+    }
+    const std::string numprot = h_.NUMPROT();
+    if (!rt::AllTrim(numprot).empty()) {
+      if (CopyToAttachments(path)) {
+        st_.AALLEGATI = NEWALLE("P" + numprot, name, "Fattura in formato WUX", st_.AALLEGATI);
+      } else {
+        shell::ERROR("Impossibile copiare il file " + path + "\rnella cartella degli allegati.");
+      }
+    }
+    shell::IMSG("Il documento è stato esportato correttamente\rnel file: " + path);
+  }
+
+  MoviformLogic& form_;
+  FormState& st_;
+  MOVIDOC& h_;
+  const ActionChoice& c_;
+  const DocPrintEnv& env_;
+  const uint32_t recno_;
+};
+
+}  // namespace
+
+std::string CopiesText(const std::string& copies) {
+  return rt::Val(copies) < 1 ? std::string("1") : rt::AllTrim(copies);
+}
+
+void PrintDocument(MoviformLogic& form, const ActionChoice& choice, const DocPrintEnv& env) {
+  DocPrint(form, choice, env).Run();
+}
+
+}  // namespace documents::form
