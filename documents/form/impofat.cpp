@@ -62,7 +62,7 @@ std::string FreeName(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-bool MoviformLogic::SaveInvoiceLine(const einvoice::ReceivedLine& line) {
+bool MoviformLogic::SaveInvoiceLine(const einvoice::ReceivedLine& line, bool* written) {
   XmlLine pairs{{"NumeroLinea", line.numeroLinea},
                 {"CodiceTipo", line.codiceTipo},
                 {"CodiceValore", line.codiceValore},
@@ -73,7 +73,9 @@ bool MoviformLogic::SaveInvoiceLine(const einvoice::ReceivedLine& line) {
   row.discount = line.tipo == "-" ? line.percentuale : std::string();
   row.flag = false;
   row.extendedDescription = true;
-  return SaveRow(*this, RowItem::Line(pairs), row).ok;
+  const RowSaveResult r = SaveRow(*this, RowItem::Line(pairs), row);
+  if (written != nullptr) *written = r.written;
+  return r.ok;
 }
 
 void MoviformLogic::IMPOFAT() {
@@ -180,9 +182,19 @@ void MoviformLogic::IMPOFAT() {
       SALVAFUORI(row);
     }
   } else {
+    // A line whose item is not found (and not created by the AutoIt
+    // setting) writes no row: the user is told which lines the document
+    // lacks, so that it is never taken for the whole invoice.
+    std::string missing;
+    bool stopped = false;
     for (const einvoice::ReceivedLine& l : inv.lines) {
-      if (!SaveInvoiceLine(l)) break;
+      bool written = false;
+      if (!stopped && !SaveInvoiceLine(l, &written)) stopped = true;
+      if (!written) {
+        missing += "\r" + rt::AllTrim(l.numeroLinea) + ": " + rt::Left(rt::AllTrim(l.descrizione), 60);
+      }
     }
+    if (!missing.empty()) shell::WARNING("Righe della fattura non importate nel documento:" + missing);
   }
   Events();
   // The file becomes the document's attachment, never over another file.

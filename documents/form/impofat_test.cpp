@@ -75,5 +75,40 @@ TEST_F(ImportInvoiceTest, AFileWithoutInvoiceOrSupplierNameWritesNothing) {
   EXPECT_EQ(a.CountLive(), 3u);
 }
 
+
+// With the lines imported as item rows, a line whose item is not found
+// writes no row; the user is told which lines the document lacks.
+TEST_F(ImportInvoiceTest, LinesWithoutTheirItemAreNamedNotDroppedSilently) {
+  shell::Glob().settings.iFatFM = false;
+  shell::Glob().settings.iva = "22";
+  Add("ITEMS", {{"CODICE", testsupport::T(testsupport::Code("7"))}, {"DESCRIZ", testsupport::T("VITE")}, {"TIPO", testsupport::T("I")}, {"UNITA", testsupport::T("PZ")},
+                {"COD_FOR", testsupport::T("SUP-1")}, {"COD_IVA", testsupport::T("22")}, {"ALI_IVA", testsupport::N(22)}});
+  testing_support::TempDir dir;
+  const std::string path = dir.file("ricevuta.xml");
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<p:FatturaElettronica versione="FPR12" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
+ <FatturaElettronicaHeader><CedentePrestatore><DatiAnagrafici>
+  <IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice></IdFiscaleIVA>
+  <Anagrafica><Denominazione>Fornitore Uno</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>
+ </FatturaElettronicaHeader>
+ <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>
+  <Data>2026-03-15</Data><Numero>77</Numero></DatiGeneraliDocumento></DatiGenerali>
+  <DatiBeniServizi>
+   <DettaglioLinee><NumeroLinea>1</NumeroLinea><CodiceArticolo><CodiceTipo>COD</CodiceTipo>
+    <CodiceValore>SUP-1</CodiceValore></CodiceArticolo><Descrizione>Vite</Descrizione><Quantita>4.00</Quantita>
+    <PrezzoUnitario>2.00</PrezzoUnitario><PrezzoTotale>8.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+   <DettaglioLinee><NumeroLinea>2</NumeroLinea><Descrizione>Trasporto</Descrizione><Quantita>1.00</Quantita>
+    <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+  </DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>)";
+  auto form = Import(path);
+  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  ASSERT_EQ(form->State().ARIGHE.size(), 1u);
+  form->Lines().GoTo(form->State().ARIGHE[0].recno);
+  EXPECT_EQ(rt::RTrim(form->Lines().CODICE()), testsupport::Code("7"));
+  const std::vector<std::string> warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "Righe della fattura non importate nel documento:\r2: Trasporto");
+}
+
 }  // namespace
 }  // namespace documents::form

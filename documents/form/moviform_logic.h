@@ -147,8 +147,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
 
   // A received e-invoice imported into this purchase document.
   void IMPOFAT();
-  // One line of a received e-invoice as an item row (the row save).
-  bool SaveInvoiceLine(const einvoice::ReceivedLine& line);
+  // One line of a received e-invoice as an item row (the row save);
+  // `written` tells whether a row was written for it.
+  bool SaveInvoiceLine(const einvoice::ReceivedLine& line, bool* written = nullptr);
 
   // Rows read from the barcode terminal.
   void READBC();
