@@ -25,6 +25,7 @@ std::optional<JpegInfo> mdGetJPEGInfo(std::string_view b) {
     return std::nullopt;
   }
   size_t pos = 2;
+  bool adobe = false;
   while (pos < b.size()) {
     if (static_cast<unsigned char>(b[pos]) != 0xFF) return std::nullopt;
     while (pos < b.size() && static_cast<unsigned char>(b[pos]) == 0xFF) ++pos;  // fill bytes
@@ -35,9 +36,11 @@ std::optional<JpegInfo> mdGetJPEGInfo(std::string_view b) {
     if (pos + 2 > b.size()) return std::nullopt;
     const size_t length = static_cast<size_t>(Be16(b, pos));
     if (length < 2 || pos + length > b.size()) return std::nullopt;
+    if (marker == 0xEE && length >= 7 && b.substr(pos + 2, 5) == "Adobe") adobe = true;
     if (IsStartOfFrame(marker)) {
       if (length < 8) return std::nullopt;
       JpegInfo info;
+      info.adobe = adobe;
       info.bits = static_cast<unsigned char>(b[pos + 2]);
       info.height = Be16(b, pos + 3);
       info.width = Be16(b, pos + 5);

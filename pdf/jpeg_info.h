@@ -14,6 +14,9 @@ struct JpegInfo {
   int height = 0;
   int components = 0;  // 1 grey, 3 colour, 4 CMYK
   int bits = 0;        // sample precision
+  // An "Adobe" APP14 segment came before the frame: the writers that put it
+  // there store CMYK samples inverted (0 = full ink).
+  bool adobe = false;
 };
 
 // The frame header of the JPEG data in `bytes`: the SOI marker, then

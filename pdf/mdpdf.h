@@ -159,6 +159,7 @@ class MDPDF {
     std::string ImageData;
     int ImageNumber = 0;
     std::string DecodeParms;
+    std::string DecodeArray;
     std::string PaletteData;
     std::string MaskText;
   };

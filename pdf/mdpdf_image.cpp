@@ -130,6 +130,9 @@ void MDPDF::_parsejpg(const std::string& file, ImageInfo& info) {
       jpeg->components == 3 ? "DeviceRGB" : (jpeg->components == 4 ? "DeviceCMYK" : "DeviceGray");
   info.BitsPerComponent = 8;
   info.FilterName = "DCTDecode";
+  // CMYK samples stored inverted read as a negative unless the image says
+  // so to the reader.
+  if (jpeg->components == 4 && jpeg->adobe) info.DecodeArray = "/Decode [1 0 1 0 1 0 1 0]";
   info.ImageData = *head;
 }
 
@@ -169,6 +172,7 @@ void MDPDF::_putimages() {
     }
     _out("/BitsPerComponent " + std::to_string(info.BitsPerComponent));
     _out("/Filter /" + info.FilterName);
+    if (!info.DecodeArray.empty()) _out(info.DecodeArray);
     if (!info.DecodeParms.empty()) _out(info.DecodeParms);
     if (!info.MaskText.empty()) _out("/Mask [" + info.MaskText + "]");
     _out("/Length " + std::to_string(info.ImageData.size()) + " >>");

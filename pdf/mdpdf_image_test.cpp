@@ -128,6 +128,35 @@ TEST_F(ImageTest, EverySupportedKindEmbedsAndRenders) {
   }
 }
 
+// A CMYK logo from a print shop's program (samples stored inverted, marked
+// by its "Adobe" segment) prints as it looks, not as a negative; an
+// unmarked one is left as stored.
+TEST_F(ImageTest, InvertedCmykJpegIsNotPrintedAsANegative) {
+  const struct {
+    const char* name;
+    bool adobe;
+    bool decodeLine;
+    int centre;
+  } cases[] = {{"adobe.jpg", true, true, 255}, {"plain.jpg", false, false, 0}};
+  for (const auto& c : cases) {
+    const std::string image = Write(c.name, pdf_test::MakeFullCmykJpeg(c.adobe));
+    TestWriter w;
+    const std::string pdf = dir_.file(std::string(c.name) + ".pdf");
+    ASSERT_TRUE(w.Draw([&] {
+      w.Open();
+      w.AddPage();
+      w.Image(image, 50, 50, 100, 100);
+      w.Output(pdf);
+    })) << c.name << ": " << w.LastError();
+    EXPECT_EQ(w.Bytes().find("\n/Decode [1 0 1 0 1 0 1 0]\n") != std::string::npos, c.decodeLine) << c.name;
+    EXPECT_TRUE(pdf_test::QpdfChecks(pdf)) << c.name;
+    const Rgb got = RenderCentre(pdf);
+    EXPECT_NEAR(got.r, c.centre, 40) << c.name;
+    EXPECT_NEAR(got.g, c.centre, 40) << c.name;
+    EXPECT_NEAR(got.b, c.centre, 40) << c.name;
+  }
+}
+
 TEST_F(ImageTest, OneFileIsStoredOnceAndPlacedByNumber) {
   PngSpec logo = Png(8, 0, std::string(200, '\x20'));
   logo.width = 200;

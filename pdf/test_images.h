@@ -138,6 +138,28 @@ inline std::string MakeJpeg(int components, const std::string& padding = "") {
   return j;
 }
 
+// A baseline CMYK JPEG of 8x8 pixels whose four channels all decode to 255,
+// with or without the "Adobe" APP14 segment (transform 0) that marks its
+// samples as stored inverted, as print shops' programs write them.
+inline std::string MakeFullCmykJpeg(bool adobeMarker) {
+  std::string j("\xFF\xD8", 2);
+  if (adobeMarker) j += std::string("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00\x00", 16);
+  j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+  j += std::string("\xFF\xC0\x00\x14\x08\x00\x08\x00\x08\x04", 10);
+  for (int c = 1; c <= 4; ++c) j += std::string{static_cast<char>(c), '\x11', '\x00'};
+  // DC: one code "0" for category 10; AC: one code "0" for end of block.
+  j += std::string("\xFF\xC4\x00\x14\x00", 5) + std::string("\x01", 1) + std::string(15, '\0') + "\x0A";
+  j += std::string("\xFF\xC4\x00\x14\x10", 5) + std::string("\x01", 1) + std::string(16, '\0');
+  j += std::string("\xFF\xDA\x00\x0E\x04", 5);
+  for (int c = 1; c <= 4; ++c) j += std::string{static_cast<char>(c), '\x00'};
+  j += std::string("\x00\x3F\x00", 3);
+  // Per block "0" (category 10), 1111111000 (DC 1016: 128 + 1016 / 8 = 255),
+  // "0" (end of block): 12 bits, 48 for the four components.
+  j += std::string("\x7F\x07\xF0\x7F\x07\xF0", 6);
+  j += std::string("\xFF\xD9", 2);
+  return j;
+}
+
 // A progressive JPEG of 8x8 grey pixels: a DC scan, then the Huffman table
 // of the AC scan that follows it; every sample decodes to 128.
 inline std::string MakeProgressiveJpeg() {
