@@ -1,4 +1,5 @@
 // GDraw: a line chart of up to three series, each scaled on its own.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -137,19 +138,23 @@ double MDPDF::_gdraw(const ChartSettings& st, const std::vector<std::vector<doub
     cell(5 * m, st.extraLabel);
   }
 
+  // A value below zero (a month of credit notes) stands on the baseline with
+  // its own label: drawn below it, it would leave the chart and push the
+  // labels onto pages of their own.
+  auto pointY = [&](int s, double v) { return yb - scale[s - 1] * std::max(v, 0.0); };
   x = x0 + m + (extra ? cw / 2 : 0);
   if (last < cols) --last;
   for (int c = first; c <= last; ++c) {
     for (int s = 1; s <= n; ++s) {
       const Rgb& color = kSeriesColors[s - 1];
       const double v = plotted(s, c);
-      _setXY(x, yb - scale[s - 1] * v);
+      _setXY(x, pointY(s, v));
       _setTextColor(color.r, color.g, color.b);
       cell(5 * m, v == 0 ? "" : FixedText(v / multiplier(s), st.decimals));
       if (c < last) {
         _setDrawColor(color.r, color.g, color.b);
         const double u = plotted(s, c + 1);
-        line(x, yb - scale[s - 1] * v, x + cw, yb - scale[s - 1] * u);
+        line(x, pointY(s, v), x + cw, pointY(s, u));
       }
     }
     x += cw;

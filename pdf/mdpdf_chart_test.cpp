@@ -1,6 +1,8 @@
 // The line chart: column ranges, scaling, labels, and input it cannot draw.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "pdf/mdpdf.h"
 #include "pdf/test_support.h"
 #include "platform/rt/messages.h"
@@ -128,6 +130,43 @@ TEST_F(ChartTest, EmptyFlatAndScaledSeriesDivideByNothing) {
     for (const std::string& p : c.present) EXPECT_NE(content.find(p), std::string::npos) << c.name << " " << p;
     for (const std::string& a : c.absent) EXPECT_EQ(content.find(a), std::string::npos) << c.name << " " << a;
   }
+}
+
+// Net revenue below zero in a month (only credit notes) keeps every point
+// and label inside the chart and the page: the negative value is written on
+// the baseline.
+TEST_F(ChartTest, NegativeValuesStayInsideTheChart) {
+  std::vector<std::vector<double>> data(2, std::vector<double>(12, 0));
+  const double revenue[12] = {100, -400, 50, 80, -1, 0, 30, 30, 30, 30, 30, 30};
+  for (int c = 0; c < 12; ++c) {
+    data[0][c] = revenue[c];
+    data[1][c] = c % 3;
+  }
+  Settings s = TwoSeries();
+  s.firstColumn = 1;
+  TestWriter w("L", "pt");
+  size_t mark = 0;
+  ASSERT_TRUE(w.Draw([&] {
+    w.Open();
+    w.AddPage();
+    w.SetXY(10, 20);
+    mark = w.Bytes().size();
+    w.GDraw(s, data, Labels());
+    EXPECT_EQ(w.PageNo(), 1);
+  }));
+  const std::string bytes = w.Bytes();
+  const std::string content = bytes.substr(mark, bytes.find("endstream", mark) - mark);
+  EXPECT_NE(content.find("(-400)"), std::string::npos);
+  // Every vertical coordinate of a line end or a text lies within the chart
+  // (y 20 to 170, written negated).
+  const std::regex coordinate(R"((?:^|\s)-([0-9.]+) (?:m|l|Td))");
+  int seen = 0;
+  for (std::sregex_iterator it(content.begin(), content.end(), coordinate), end; it != end; ++it, ++seen) {
+    const double y = std::stod((*it)[1].str());
+    EXPECT_GE(y, 20 - 1e-9) << (*it)[0].str();
+    EXPECT_LE(y, 170 + 1e-9) << (*it)[0].str();
+  }
+  EXPECT_GT(seen, 40);
 }
 
 TEST_F(ChartTest, InputItCannotDrawDrawsNothing) {
