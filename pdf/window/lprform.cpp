@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/gui/function_keys.h"
 #include "ui/images.h"
 
 namespace pdf {
@@ -97,6 +98,20 @@ LPRFORM::LPRFORM(STAMPANTE& logic, STAMPANTE::FormStart start, QWidget* owner)
 
   connect(salva, &QPushButton::clicked, this, &LPRFORM::SALVA);
   connect(annulla, &QPushButton::clicked, this, &LPRFORM::ANNULLA);
+  // The keys of every detail form: Enter in a field and F5 save, F4
+  // abandons (Esc too, as a dialog does).
+  for (QPushButton* b : {aiuto, salva, annulla}) b->setAutoDefault(true);
+  salva->setDefault(true);
+  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
+  keys->Take({4, 5});
+  connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
+    // Queued: a refusal shows a box, which must not open inside the
+    // shortcut's dispatch.
+    QTimer::singleShot(0, this, [this, n] {
+      if (n == 4) ANNULLA();
+      if (n == 5) SALVA();
+    });
+  });
 }
 
 QPushButton* LPRFORM::Button(const char* name) const { return findChild<QPushButton*>(name); }

@@ -5,8 +5,9 @@
 // what was typed to the STAMPANTE logic; a refused entry (a field empty, of
 // the wrong form, or holding ";" or a line break) keeps the form open with
 // the text as typed and the focus on the field the message names. Annulla
-// closes it without changing anything. An empty edit keeps the focus when
-// the user tabs or clicks away from it.
+// closes it without changing anything. Enter in a field and F5 are Salva,
+// F4 and Esc Annulla. An empty edit keeps the focus when the user tabs or
+// clicks away from it.
 #ifndef ZUBO_PDF_WINDOW_LPRFORM_H_
 #define ZUBO_PDF_WINDOW_LPRFORM_H_
 

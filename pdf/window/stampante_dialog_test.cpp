@@ -272,6 +272,36 @@ TEST_F(StampanteDialogTest, NewPrinterIsAppendedAsTheLastRow) {
                        "Aaa;10.0.0.7;9100;;\r\n");
 }
 
+// The form answers the keys of every detail form: Enter in a field and F5
+// save, F4 and Esc abandon.
+TEST_F(StampanteDialogTest, KeysSaveOrAbandonTheForm) {
+  const struct {
+    const char* name;
+    Qt::Key key;
+    bool saved;
+  } cases[] = {{"Enter", Qt::Key_Return, true}, {"F5", Qt::Key_F5, true}, {"F4", Qt::Key_F4, false},
+               {"Esc", Qt::Key_Escape, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(dir_.file("lpr.ini"), kLprIni));
+    StampanteDialog dialog(dir_.path(), {}, std::nullopt, nullptr);
+    dialog.show();
+    bool closed = false;
+    ASSERT_TRUE(WithForm(dialog, "NUOVA", [&](LPRFORM& form) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      QTest::keyClicks(form.NameEdit(), "Aaa");
+      Retype(form.AddressEdit(), "10.0.0.7");
+      Retype(form.PortEdit(), "9100");
+      QTest::keyClick(form.PortEdit(), c.key);
+      for (int i = 0; i < 50 && form.isVisible(); ++i) QTest::qWait(10);
+      closed = !form.isVisible();
+    })) << c.name;
+    EXPECT_TRUE(closed) << c.name;
+    EXPECT_EQ(Ini().find("Aaa;10.0.0.7;9100;;") != std::string::npos, c.saved) << c.name;
+    EXPECT_EQ(dialog.LVLPR()->rowCount(), c.saved ? 4 : 3) << c.name;
+  }
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
 TEST_F(StampanteDialogTest, DeletesExactlyTheSelectedRow) {
   StampanteDialog dialog(dir_.path(), {Queue("Laser Color")}, std::nullopt, nullptr);
   dialog.show();
