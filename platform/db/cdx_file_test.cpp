@@ -570,6 +570,41 @@ TEST(CdxFileTest, InsertManyMatchesModel) {
   }
 }
 
+// Keys too long for more than two to an interior page, added in key order
+// (rising or falling, one at a time or many at once): the tree stays
+// shallow enough to take thousands of them, as a tag on a long text field
+// must.
+TEST(CdxFileTest, LongKeysAddedInOrderKeepTheTreeShallow) {
+  const struct {
+    bool rising;
+    size_t chunk;  // entries per call; 1: Insert
+  } cases[] = {{true, 1}, {false, 1}, {true, 100}, {false, 100}};
+  constexpr uint32_t kEntries = 3000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.rising ? "rising" : "falling") + " chunk " + std::to_string(c.chunk));
+    TempDir dir;
+    auto f = CreateIndex(dir.file("long.cdx"));
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->BuildTag(CharTag("L", 200), {}).ok());
+    Model model;
+    std::vector<Entry> chunk;
+    for (uint32_t n = 1; n <= kEntries; ++n) {
+      std::string k = std::to_string(c.rising ? n : kEntries + 1 - n);
+      k = std::string(7 - k.size(), '0') + k + std::string(193, static_cast<char>('a' + n % 26));
+      chunk.push_back(Entry{k, n});
+      model.insert(chunk.back());
+      if (chunk.size() == c.chunk) {
+        ASSERT_TRUE(c.chunk == 1 ? f->Insert(0, chunk[0]).ok() : f->InsertMany(0, chunk).ok()) << "entry " << n;
+        chunk.clear();
+      }
+    }
+    uint64_t n = 0;
+    ASSERT_TRUE(f->Check(0, &n).ok());
+    EXPECT_EQ(n, model.size());
+    EXPECT_EQ(ByScan(*f, 0, 500), std::vector<Entry>(model.begin(), model.end()));
+  }
+}
+
 TEST(CdxFileTest, InsertEraseKeepOrderAndReadableByIndexDump) {
   TempDir dir;
   const std::string path = dir.file("mix.cdx");

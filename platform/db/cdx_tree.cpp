@@ -335,7 +335,29 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     }
     const size_t n = node.items.size();
     size_t cut = 0;
-    if (node.leaf()) {
+    // Where the page is cut. Keys added in order (at the end of the last page
+    // of a level, or at the start of the first) leave the page they filled
+    // full and start a new one. A page that holds two entries (keys too long
+    // for more) is cut where the change is: between the two halves of the
+    // child that split, or before the key added. Cut in the middle, such
+    // pages would keep one entry each, and every split would add a level.
+    const auto fits = [&](size_t m) {
+      // An interior page overflows by one entry: any part of fewer fits.
+      return m >= 1 && m < n &&
+             (!node.leaf() || (LeafFits(node.items, 0, m, fmt_) && LeafFits(node.items, m, n, fmt_)));
+    };
+    const bool appending = cur.idx + 1 == n && node.right == kNoPage;
+    const bool prepending = cur.idx == 0 && node.left == kNoPage;
+    if (appending && fits(n - 1)) {
+      cut = n - 1;
+    } else if (prepending && fits(1)) {
+      cut = 1;
+    } else if (n <= 3) {
+      for (const size_t m : {cur.idx, cur.idx + 1}) {
+        if (cut == 0 && fits(m)) cut = m;
+      }
+    }
+    if (cut == 0 && node.leaf()) {
       for (size_t d = 0; d < n && cut == 0; ++d) {
         for (const size_t m : {n / 2 - std::min(d, n / 2), n / 2 + d}) {
           if (m >= 1 && m < n && LeafFits(node.items, 0, m, fmt_) &&
@@ -346,7 +368,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
         }
       }
       if (cut == 0) return Status::NotSupported("index leaf cannot be split");
-    } else {
+    } else if (cut == 0) {
       cut = n / 2;
     }
     Node right;
@@ -386,6 +408,8 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     const size_t at = (*path)[level - 1].idx;
     up.items[at] = MaxOf(node, cur.off);
     up.items.insert(up.items.begin() + static_cast<std::ptrdiff_t>(at) + 1, MaxOf(right, rightOff));
+    // The entry the parent gained: where its own split, if any, cuts.
+    (*path)[level - 1].idx = at + 1;
     --level;
   }
 }
@@ -539,6 +563,7 @@ Status Tree::InsertSorted(const std::vector<Item>& sorted) const {
       ++idx;
     }
     if (added == 0) continue;
+    leaf.idx = idx - 1;  // the last item added: where an overfull leaf cuts
     s = Propagate(&path, path.size() - 1, &root);
     if (s.ok()) s = FinishChange(oldRoot, root, counter);
     if (!s.ok()) return s;
