@@ -54,8 +54,18 @@ Status PageIo::Size(uint64_t* size) const {
   return s;
 }
 
+bool PageIo::MappedRead(uint64_t off, void* buf, size_t n) const {
+  if (!map_.enabled()) return false;
+  if (off + n > mapKnown_) {
+    uint64_t size = 0;
+    if (!FileSize(&size).ok() || off + n > size) return false;
+    mapKnown_ = size;
+  }
+  return map_.Read(off, buf, n, mapKnown_);
+}
+
 Status PageIo::Read(uint64_t off, void* buf, size_t n) const {
-  if (held_.empty()) return ReadFile(off, buf, n);
+  if (held_.empty()) return MappedRead(off, buf, n) ? Status::OK() : ReadFile(off, buf, n);
   auto* out = static_cast<uint8_t*>(buf);
   while (n > 0) {
     const uint64_t page = off / kPageSize * kPageSize;
@@ -64,7 +74,7 @@ Status PageIo::Read(uint64_t off, void* buf, size_t n) const {
     const auto it = held_.find(page);
     if (it != held_.end()) {
       std::memcpy(out, it->second.data() + in, len);
-    } else {
+    } else if (!MappedRead(off, out, len)) {
       Status s = ReadFile(off, out, len);
       if (!s.ok()) return s;
     }

@@ -3,6 +3,9 @@
 // of this object see them) and reach the file together at Flush, so that a
 // run of changes made under one hold of the structure lock writes each page
 // once. Other processes see nothing of a batch before Flush.
+// On a local file system reads come from a shared mapping of the file (see
+// read_map.h): an index walk and the header state read at every step of a
+// shared walk cost no system call.
 #pragma once
 
 #include <array>
@@ -11,13 +14,14 @@
 #include <map>
 
 #include "platform/db/cdx_page.h"
+#include "platform/db/read_map.h"
 #include "platform/db/status.h"
 
 namespace db::cdx {
 
 class PageIo {
  public:
-  explicit PageIo(int fd) : fd_(fd) {}
+  explicit PageIo(int fd) : fd_(fd) { map_.Attach(fd); }
   PageIo(const PageIo&) = delete;
   PageIo& operator=(const PageIo&) = delete;
 
@@ -44,11 +48,18 @@ class PageIo {
   Status ReadFile(uint64_t off, void* buf, size_t n) const;
   Status WriteFile(uint64_t off, const void* buf, size_t n) const;
   Status FileSize(uint64_t* size) const;
+  // Copies from the mapping when the bytes lie inside the file; false: read
+  // them from the file.
+  bool MappedRead(uint64_t off, void* buf, size_t n) const;
 
   int fd_;
   bool batch_ = false;
   std::map<uint64_t, Page> held_;  // by page offset
   uint64_t heldEnd_ = 0;           // end of the furthest held page
+  mutable ReadMap map_;
+  // The file's size when last asked: an index file never shrinks while open
+  // (a rebuild that starts afresh writes a new file and renames it).
+  mutable uint64_t mapKnown_ = 0;
 };
 
 }  // namespace db::cdx

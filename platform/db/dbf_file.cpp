@@ -64,6 +64,7 @@ DbfFile::~DbfFile() { Close(); }
 
 void DbfFile::Close() {
   memo_.reset();
+  map_.Detach();
   if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this object
   fd_ = -1;
   fields_.clear();
@@ -103,6 +104,7 @@ Status DbfFile::OpenImpl(const std::string& path, const OpenOptions& options) {
   if (!s.ok()) return s;
   s = ParseHeader();
   if (!s.ok()) return s;
+  map_.Attach(fd_);
 
   bool needsMemo = false;
   for (const FieldSpec& f : fields_) needsMemo = needsMemo || IsMemoType(f.type);
@@ -228,6 +230,7 @@ Status DbfFile::ReadRecord(uint32_t recno, std::string* record) {
   }
   record->resize(record_length_);
   const uint64_t offset = header_length_ + static_cast<uint64_t>(recno - 1) * record_length_;
+  if (MappedRead(offset, record->data(), record_length_)) return Status::OK();
   if (!file_io::ReadAll(fd_, record->data(), record_length_, offset)) {
     return Status::Corrupt("record " + std::to_string(recno) + " cut short: " + path_);
   }
@@ -243,10 +246,18 @@ Status DbfFile::ReadRecords(uint32_t first, uint32_t count, std::string* records
   }
   records->resize(static_cast<size_t>(count) * record_length_);
   const uint64_t offset = header_length_ + static_cast<uint64_t>(first - 1) * record_length_;
+  if (MappedRead(offset, records->data(), records->size())) return Status::OK();
   if (!file_io::ReadAll(fd_, records->data(), records->size(), offset)) {
     return Status::Corrupt("records from " + std::to_string(first) + " cut short: " + path_);
   }
   return Status::OK();
+}
+
+bool DbfFile::MappedRead(uint64_t offset, char* out, size_t n) {
+  // Every record counted lies inside the file: the count is limited by the
+  // file's size when read, and an append writes the record before counting it.
+  const uint64_t known = header_length_ + static_cast<uint64_t>(record_count_) * record_length_;
+  return map_.Read(offset, out, n, known);
 }
 
 Status DbfFile::WriteRecord(uint32_t recno, std::string_view record) {

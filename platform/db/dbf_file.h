@@ -24,7 +24,10 @@
 // - Record counts are re-read from the disk header whenever they matter
 //   (other processes append); a header that claims more records than the file
 //   holds is trusted only up to the file's size, and truncated() reports it.
-//   No read goes past the end of the file.
+//   No read goes past the end of the file. On a local file system records
+//   are copied from a shared mapping of the file (read_map.h) instead of
+//   read with a system call each; only bytes of the records counted are
+//   touched, and whatever shrinks the file drops the mapping first.
 // - Records are byte buffers of record_length() bytes: byte 0 is the deletion
 //   flag (' ' or '*'), the fields follow at FieldOffset(i).
 // - Writes of existing records are the caller's business to lock (record
@@ -41,6 +44,7 @@
 
 #include "platform/db/field.h"
 #include "platform/db/fpt_file.h"
+#include "platform/db/read_map.h"
 #include "platform/db/status.h"
 
 namespace db {
@@ -148,6 +152,9 @@ class DbfFile {
   Status ParseHeader();
   Status RequireWritable() const;
   Status WriteHeaderCount(uint32_t count);
+  // Copies `n` bytes of records at `offset` from the mapping when they lie
+  // within the records counted; false: read them from the file.
+  bool MappedRead(uint64_t offset, char* out, size_t n);
 
   int fd_ = -1;
   Status status_;
@@ -165,6 +172,7 @@ class DbfFile {
   std::vector<FieldSpec> fields_;  // visible fields
   std::vector<int> offsets_;       // offset of each visible field
   std::unique_ptr<FptFile> memo_;
+  ReadMap map_;
 };
 
 // ---- whole-file operations ----

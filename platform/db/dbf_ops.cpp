@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -173,6 +174,10 @@ Status Zap(DbfFile& file) {
   if (!s.ok()) return s;
   StructureLock lock(file.fd_);
   if (!lock.ok()) return lock.status();
+  // Nothing may be read through the mapping past the new end, even when a
+  // write below fails.
+  file.map_.Reset();
+  file.record_count_ = 0;
   if (::ftruncate(file.fd_, file.header_length_) != 0) return Status::IOError(file_io::Errno(file.path_));
   const char eof = 0x1A;
   if (!file_io::WriteAll(file.fd_, &eof, 1, file.header_length_)) return Status::IOError(file_io::Errno(file.path_));
@@ -248,6 +253,8 @@ Status PackRecords(DbfFile& file, bool compactMemo, std::vector<uint32_t>* newRe
   StructureLock lock(file.fd_);
   if (!lock.ok()) return fail(lock.status());
   const uint64_t end = file.header_length_ + static_cast<uint64_t>(kept) * file.record_length_;
+  file.map_.Reset();
+  file.record_count_ = std::min(file.record_count_, kept);
   const char eof = 0x1A;
   if (!file_io::WriteAll(file.fd_, &eof, 1, end) || ::ftruncate(file.fd_, static_cast<off_t>(end + 1)) != 0) {
     return fail(Status::IOError(file_io::Errno(file.path_)));

@@ -17,6 +17,14 @@ bool UnlockedReadsCoherent(long fsType);
 // For an open file; when its file system cannot be asked, false (keep nothing).
 bool UnlockedReadsCoherentFor(int fd);
 
+// Whether a shared read-only mapping of a file shows every process's writes
+// at once, as pread does: true only for local disk and memory file systems,
+// whose mappings and writes share one page cache. Network and FUSE file
+// systems revalidate mapped pages on their own terms; there the engine reads
+// with pread.
+bool MappedReadsCoherent(long fsType);
+bool MappedReadsCoherentFor(int fd);
+
 }  // namespace db
 
 #endif  // ZUBO_PLATFORM_DB_FS_KIND_H_

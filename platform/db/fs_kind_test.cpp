@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 namespace db {
 namespace {
 
@@ -28,6 +30,25 @@ TEST(FsKindTest, AFileThatCannotBeAskedKeepsNothing) {
   ASSERT_GE(fd, 0);
   EXPECT_TRUE(UnlockedReadsCoherentFor(fd));  // the build tree is never on NFS here
   close(fd);
+}
+
+TEST(FsKindTest, OnlyLocalFileSystemsAreReadThroughMappings) {
+  const struct {
+    long magic;
+    bool mapped;
+  } cases[] = {
+      {0x6969, false},          // NFS
+      {0xFF534D42, false},      // CIFS
+      {0xFE534D42, false},      // SMB2
+      {0x65735546, false},      // FUSE
+      {0xEF53, true},           // ext2/3/4
+      {0x58465342, true},       // XFS
+      {0x01021994, true},       // tmpfs
+      {0x9123683EL, true},      // Btrfs
+      {static_cast<long>(static_cast<int32_t>(0x9123683Eu)), true},  // the same, as a 32-bit f_type carries it
+  };
+  for (const auto& c : cases) EXPECT_EQ(MappedReadsCoherent(c.magic), c.mapped) << std::hex << c.magic;
+  EXPECT_FALSE(MappedReadsCoherentFor(-1));
 }
 
 }  // namespace

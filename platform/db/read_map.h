@@ -1,0 +1,64 @@
+// ReadMap: a read-only shared mapping of a storage file, so that reads of
+// bytes the file is known to hold cost a copy instead of a system call.
+//
+// Contract:
+// - Attach(fd) maps nothing yet; it only decides whether the file may be
+//   read through a mapping: on a local file system (MappedReadsCoherentFor)
+//   the page cache is shared by mappings and by the writes of every process,
+//   so a mapped read sees what a pread at the same moment would. Elsewhere
+//   (NFS, SMB, FUSE, or when asked not to, see SetMappedReadsEnabled) every
+//   Read answers false and the caller reads the file as before.
+// - Read copies [off, off + n) only when off + n <= `known`, a size the caller
+//   knows the file holds now and will hold until the copy ends (our files
+//   never shrink while others have them open; a caller that shrinks the file
+//   calls Reset first and passes the new size after). Bytes past the file's
+//   end are never touched, so a mapped read cannot fault. The mapping grows
+//   (remapped, with room for further growth) when `known` passes its end.
+// - The copy is followed by an acquire fence: reads the caller makes after it
+//   are not moved before it (the header state read first labels what is read
+//   after it).
+// - Not thread-safe: one thread uses an object at a time.
+#ifndef ZUBO_PLATFORM_DB_READ_MAP_H_
+#define ZUBO_PLATFORM_DB_READ_MAP_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace db {
+
+class ReadMap {
+ public:
+  ReadMap() = default;
+  ~ReadMap();
+  ReadMap(const ReadMap&) = delete;
+  ReadMap& operator=(const ReadMap&) = delete;
+
+  // Chooses whether fd is read through a mapping (see above); fd stays the
+  // caller's. A second Attach drops the first mapping.
+  void Attach(int fd);
+  // Drops the mapping (it is made again by the next Read); Attach's choice stays.
+  void Reset();
+  // Forgets the file: Read answers false until the next Attach.
+  void Detach();
+  bool enabled() const { return fd_ >= 0; }
+
+  // Copies n bytes at off into buf when off + n <= known (see above); false
+  // when the bytes must be read another way.
+  bool Read(uint64_t off, void* buf, size_t n, uint64_t known);
+
+ private:
+  bool Map(uint64_t known);
+
+  int fd_ = -1;
+  const char* base_ = nullptr;
+  size_t length_ = 0;  // of the mapping, which may reach past the file's end
+};
+
+// Whether storage files may be read through mappings at all (on by default;
+// off makes every ReadMap read the file, as on a network file system). For
+// the tests of the other path.
+void SetMappedReadsEnabled(bool on);
+
+}  // namespace db
+
+#endif  // ZUBO_PLATFORM_DB_READ_MAP_H_

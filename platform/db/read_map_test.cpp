@@ -1,0 +1,70 @@
+#include "platform/db/read_map.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/db/file_io.h"
+#include "platform/db/fs_kind.h"
+#include "platform/testing/tempdir.h"
+
+namespace db {
+namespace {
+
+std::string Pattern(size_t n, char seed) {
+  std::string s(n, ' ');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + static_cast<char>(i % 23));
+  return s;
+}
+
+// Only bytes below the size the caller vouches for are read; the mapping
+// follows the file as it grows past the room it was made with, and a file
+// system or switch that forbids mappings leaves every read to the caller.
+TEST(ReadMapTest, ReadsOnlyKnownBytesAndFollowsGrowth) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("grow.bin");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  if (!MappedReadsCoherentFor(fd)) {
+    ::close(fd);
+    GTEST_SKIP() << "the temporary folder is not on a local file system";
+  }
+  const std::string first = Pattern(4000, 'a');
+  ASSERT_TRUE(file_io::WriteAll(fd, first.data(), first.size(), 0));
+
+  ReadMap map;
+  map.Attach(fd);
+  ASSERT_TRUE(map.enabled());
+  char buf[100];
+  EXPECT_TRUE(map.Read(3900, buf, 100, 4000));
+  EXPECT_EQ(std::string(buf, 100), first.substr(3900));
+  EXPECT_FALSE(map.Read(3950, buf, 100, 4000));  // past what is vouched for
+  EXPECT_FALSE(map.Read(UINT64_MAX - 10, buf, 100, UINT64_MAX));  // wraps
+
+  // Another writer grows the file well past the first mapping's room.
+  const std::string more = Pattern(3u << 20, 'A');
+  ASSERT_TRUE(file_io::WriteAll(fd, more.data(), more.size(), first.size()));
+  const uint64_t size = first.size() + more.size();
+  EXPECT_TRUE(map.Read(size - 100, buf, 100, size));
+  EXPECT_EQ(std::string(buf, 100), more.substr(more.size() - 100));
+  // Writes made through the descriptor are seen by the mapping at once.
+  ASSERT_TRUE(file_io::WriteAll(fd, "zz", 2, 10));
+  EXPECT_TRUE(map.Read(10, buf, 2, size));
+  EXPECT_EQ(std::string(buf, 2), "zz");
+  map.Reset();
+  EXPECT_TRUE(map.Read(0, buf, 10, size));
+  EXPECT_EQ(std::string(buf, 10), first.substr(0, 10));
+
+  SetMappedReadsEnabled(false);
+  ReadMap off;
+  off.Attach(fd);
+  SetMappedReadsEnabled(true);
+  EXPECT_FALSE(off.enabled());
+  EXPECT_FALSE(off.Read(0, buf, 10, size));
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace db
