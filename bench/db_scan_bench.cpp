@@ -12,6 +12,9 @@
 //                                       counting system calls (strace -c)
 //        db_scan_bench reindex <table>  one full reindex, exclusive (for
 //                                       profiling the rebuild)
+//        db_scan_bench range <table> <prefix>   a shared scan by CODICE under
+//                                       a scope, one field read per record
+//                                       (for profiling ranged scans)
 #include <unistd.h>
 
 #include <chrono>
@@ -154,6 +157,24 @@ int main(int argc, char** argv) {
     Check(x.Open(argv[2], false), x, "open exclusive");
     const double secs = Seconds([&] { Check(x.Reindex(), x, "reindex"); });
     std::printf("reindex %.3f s\n", secs);
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "range") {
+    db::DbServer t;
+    Check(t.Open(argv[2]), t, "open shared");
+    Check(t.SetOrder("CODICE"), t, "order");
+    uint64_t n = 0;
+    const double secs = Seconds([&] {
+      t.OrderScope(db::DbServer::kTop, std::string(argv[3]));
+      t.OrderScope(db::DbServer::kBottom, std::string(argv[3]));
+      double sum = 0;
+      for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+        sum += std::get<double>(t.FieldGet("QTA"));
+        ++n;
+      }
+      if (sum < 0) Die("scan");
+    });
+    std::printf("range scan of %llu records: %.3f s\n", static_cast<unsigned long long>(n), secs);
     return 0;
   }
   if (argc == 4 && std::string(argv[1]) == "make") {

@@ -118,6 +118,13 @@ class DbfFile {
   // (count * record_length() bytes) in one read. NotFound when the run
   // reaches past the record count.
   Status ReadRecords(uint32_t first, uint32_t count, std::string* records);
+  // Copies the records numbered in `recnos` (in that order, one after the
+  // other) into *records from the mapping of the file, the memory of all of
+  // them asked for before the first is copied: records read ahead through an
+  // index lie anywhere in the file, and their cache misses then overlap.
+  // False when the file is not mapped or a number is 0 or past the records
+  // counted: read those with ReadRecord.
+  bool CopyMappedRecords(const std::vector<uint32_t>& recnos, std::string* records);
   // Overwrites record `recno` with `record` (record_length() bytes).
   Status WriteRecord(uint32_t recno, std::string_view record);
   // Appends `record` under the structure lock: the count is re-read from

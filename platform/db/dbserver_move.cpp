@@ -115,6 +115,12 @@ void DbServer::PreloadAhead(size_t from) {
   std::sort(recnos.begin(), recnos.end());
   recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
   const size_t length = dbf_->record_length();
+  // From a mapping of the table each record is copied alone.
+  if (dbf_->CopyMappedRecords(recnos, &ahead_.images)) {
+    for (size_t k = 0; k < recnos.size(); ++k) ahead_.records[recnos[k]] = k * length;
+    return;
+  }
+  ahead_.images.clear();
   const uint32_t gap = std::max<uint32_t>(1, static_cast<uint32_t>(kPreloadGapBytes / length));
   std::string span;
   for (size_t i = 0; i < recnos.size();) {

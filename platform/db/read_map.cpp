@@ -55,10 +55,16 @@ bool ReadMap::Map(uint64_t known) {
   return true;
 }
 
+const char* ReadMap::Span(uint64_t off, size_t n, uint64_t known) {
+  if (fd_ < 0 || off + n > known || off + n < off) return nullptr;
+  if (off + n > length_ && !Map(known)) return nullptr;
+  return base_ + off;
+}
+
 bool ReadMap::Read(uint64_t off, void* buf, size_t n, uint64_t known) {
-  if (fd_ < 0 || off + n > known || off + n < off) return false;
-  if (off + n > length_ && !Map(known)) return false;
-  std::memcpy(buf, base_ + off, n);
+  const char* p = Span(off, n, known);
+  if (p == nullptr) return false;
+  std::memcpy(buf, p, n);
   std::atomic_thread_fence(std::memory_order_acquire);
   return true;
 }

@@ -45,6 +45,10 @@ class ReadMap {
   // Copies n bytes at off into buf when off + n <= known (see above); false
   // when the bytes must be read another way.
   bool Read(uint64_t off, void* buf, size_t n, uint64_t known);
+  // The mapped bytes [off, off + n) under the same condition, or null; valid
+  // until the next call. The caller copies them before it relies on them and
+  // fences as Read does.
+  const char* Span(uint64_t off, size_t n, uint64_t known);
 
  private:
   bool Map(uint64_t known);
