@@ -26,11 +26,16 @@ bool Letters(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// The number as stored: no blanks, letters in capitals.
-std::string StoredNumber(std::string_view number) {
+// The number as stored: no blanks, letters in capitals, without the
+// country prefix when it was typed in front of the number too ("IT" and
+// "IT01234567897"): the prefix has its own box and is stored once.
+std::string StoredNumber(std::string_view number, std::string_view prefix) {
   std::string out;
   for (const char c : rt::Upper(number)) {
     if (c != ' ') out += c;
+  }
+  if (!prefix.empty() && out.size() > prefix.size() && out.compare(0, prefix.size(), prefix) == 0) {
+    out.erase(0, prefix.size());
   }
   return out;
 }
@@ -58,7 +63,7 @@ CompanyField CheckCompanyIdentity(std::string_view name, std::string_view countr
     return Refuse(CompanyField::kCountry,
                   "Indicare il prefisso del paese della partita I.V.A.:\rdue lettere, per esempio IT.");
   }
-  const std::string vat = StoredNumber(number);
+  const std::string vat = StoredNumber(number, prefix);
   if (vat.empty()) return Refuse(CompanyField::kNumber, "Indicare la partita I.V.A. dell'azienda !");
   if (!CHECKIVA(vat, prefix)) {
     return Refuse(CompanyField::kNumber, "La partita I.V.A. " + prefix + " " + vat + " non è valida !");
@@ -72,7 +77,8 @@ CompanyField SaveCompanyIdentity(std::string_view name, std::string_view country
   if (refused != CompanyField::kNone) return refused;
   Globals& g = Glob();
   const std::string storedName = rt::AllTrim(name);
-  const std::string storedVat = rt::Upper(rt::AllTrim(country)) + StoredNumber(number);
+  const std::string prefix = rt::Upper(rt::AllTrim(country));
+  const std::string storedVat = prefix + StoredNumber(number, prefix);
   FILEINI ini(g.SharedIni());
   if (!ini.WRITESTRING(kSection, kNameKey, storedName) || !ini.WRITESTRING(kSection, kVatKey, storedVat)) {
     ERROR("Impossibile scrivere i dati dell'azienda nel file " + ini.Path() + "\r" + ini.Error());

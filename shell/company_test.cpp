@@ -58,6 +58,11 @@ TEST_F(CompanyTest, StoredWithTheDataFolderAndLoadedAtTheNextStart) {
   // A country whose numbers are not checked here takes the number as typed.
   EXPECT_EQ(shell::SaveCompanyIdentity("Müller GmbH", "DE", "123456789"), CompanyField::kNone);
   EXPECT_EQ(Glob().companyVat, "DE123456789");
+  // The prefix typed in front of the number as well is stored once.
+  EXPECT_EQ(shell::SaveCompanyIdentity("Müller GmbH", "DE", "de 123456789"), CompanyField::kNone);
+  EXPECT_EQ(Glob().companyVat, "DE123456789");
+  EXPECT_EQ(shell::SaveCompanyIdentity("Rossi & Figli Srl", "IT", "IT01234567897"), CompanyField::kNone);
+  EXPECT_EQ(Glob().companyVat, "IT01234567897");
 }
 
 }  // namespace company_test
