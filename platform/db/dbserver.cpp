@@ -12,6 +12,7 @@
 #include "platform/db/cdx_file.h"
 #include "platform/db/dbf_file.h"
 #include "platform/db/dbserver_internal.h"
+#include "platform/db/field_codec.h"
 #include "platform/db/file_lock.h"
 #include "platform/db/fs_kind.h"
 #include "platform/db/image_source.h"
@@ -177,8 +178,15 @@ Value DbServer::FieldValue(int index) const {
   // Only memos are kept: they cost a read of the memo file, every other field
   // decodes from the record's bytes faster than a kept copy is copied out.
   if (!IsMemoType(spec.type)) {
+    // Decoded straight into the result (scans read every field of every
+    // record); the types DecodeField cannot read come through GetValue.
+    const std::string& record = dirty_ ? pending_ : image_;
+    if (spec.type != 'V' && spec.type != 'Q' && spec.type != 'W' && record.size() == dbf_->record_length()) {
+      return DecodeField(spec, std::string_view(record).substr(dbf_->FieldOffset(index), spec.len),
+                         dbf_->code_page());
+    }
     Value v;
-    if (!dbf_->GetValue(dirty_ ? pending_ : image_, index, &v).ok()) v = EmptyValueOf(spec);
+    if (!dbf_->GetValue(record, index, &v).ok()) v = EmptyValueOf(spec);
     return v;
   }
   auto& cached = cache_[index];

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/code_page.h"
 #include "platform/rt/number.h"
@@ -41,6 +42,39 @@ std::string Fit(std::string s, size_t width, bool rightAlign = false) {
 
 std::string TypeName(const FieldSpec& spec) { return spec.name + " (" + std::string(1, spec.type) + ")"; }
 
+// A numeric field as every writer lays it out (blanks, an optional minus,
+// digits, an optional point and digits, nothing after): at most 15 digits are
+// below 2^53 and every power of ten up to 10^22 is exact, so one division
+// gives the correctly rounded value, the same one rt::Val gives. Anything
+// else: nullopt, for rt::Val.
+std::optional<double> PlainNumber(std::string_view b) {
+  static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  while (i < b.size() && b[i] == ' ') ++i;
+  const bool negative = i < b.size() && b[i] == '-';
+  if (negative) ++i;
+  uint64_t m = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; i < b.size(); ++i) {
+    const char c = b[i];
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+      if (m != 0) ++digits;  // leading zeros do not count
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+    if (digits > 15 || decimals > 22) return std::nullopt;
+  }
+  const double v = static_cast<double>(m) / kTen[decimals];
+  return negative && v != 0 ? -v : v;
+}
+
 }  // namespace field_codec_detail
 
 
@@ -78,6 +112,7 @@ Value DecodeField(const FieldSpec& spec, std::string_view bytes, uint8_t codePag
       return std::string();
     case 'N':
     case 'F':
+      if (const std::optional<double> v = field_codec_detail::PlainNumber(bytes)) return *v;
       return rt::Val(bytes);
     case 'D':
       return rt::STOD(bytes);

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/rt/number.h"
 
 namespace field_codec_test {
 
@@ -141,3 +148,39 @@ TEST(FieldCodec, RoundTripsThroughTheStoredForm) {
 }
 
 }  // namespace field_codec_test
+
+namespace db {
+namespace {
+
+// Numeric fields decode to exactly what rt::Val reads from the same bytes,
+// however they are laid out: the usual right-aligned figures, long ones,
+// tiny fractions, signs, blanks, stray characters.
+TEST(FieldCodec, NumbersDecodeExactlyAsValReadsThem) {
+  const FieldSpec spec{"N", 'N', 20, 5};
+  std::vector<std::string> texts = {
+      "",          "   ",         "-",          ".",           "-0",        "-0.000",   "0.1",
+      "  123.45",  "-12.5",       "1.",         "-.5",         ".5",        "007",      "1e5",
+      "+3",        "1,5",         "12 3",       "1.2.3",       "\t4",       "12345678901234.5",
+      "1234567890123456", "999999999999999", "0.0000000000000000000001", "0.00000000000000000000001",
+      "0.30000000000000004",      "9007199254740993", "  -0.01",  "*****",
+  };
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    // Random figures as a writer lays them out, in every width and scale.
+    const int width = 1 + static_cast<int>(rng() % 20);
+    const int decimals = width > 2 ? static_cast<int>(rng() % (width - 1)) : 0;
+    const double x = static_cast<double>(static_cast<int64_t>(rng() % 2000000000001) - 1000000000000) /
+                     std::pow(10.0, static_cast<double>(rng() % 12));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
+    texts.push_back(buf);
+  }
+  for (const std::string& t : texts) {
+    const Value v = DecodeField(spec, t, 0x03);
+    const double want = rt::Val(t);
+    ASSERT_EQ(std::memcmp(&std::get<double>(v), &want, sizeof want), 0) << "\"" << t << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace db
