@@ -152,6 +152,8 @@ TEST_F(Update, OffersTheNextSignedReleaseAndHandsOver) {
   EXPECT_EQ(ReadFileBytes(root_.file("data/tmp/upz000200.uuu")), "nuova");
   EXPECT_EQ(ReadFileBytes(root_.file("prog/updlo")), "#!/bin/sh\n");
   EXPECT_FALSE(fs::exists(root_.file("prog/_updlo")));
+  // Beside it the key it checks its own downloads with.
+  EXPECT_EQ(ReadFileBytes(root_.file("prog/") + kUpdateKeyFile), ReadFileBytes(root_.file("inst/") + kUpdateKeyFile));
   const auto questions = sink_.Texts(Event::Question);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Sono disponibili aggiornamenti al programma zubo+ :\rNovita 1\rNovita 2\r\r\rPremere 'SI' "

@@ -150,6 +150,12 @@ std::vector<std::string> DOWNWUX(std::string_view mode) {
         if (!ec) {
           ::chmod(target.c_str(), 0755);
           fs::remove(backup, ec);
+          // The update program checks what it fetches with the key beside
+          // itself: the program folder's copy gets the installed key.
+          const std::string key = shell::InFolder(g.installFolder, kUpdateKeyFile);
+          const std::string keyCopy = shell::InFolder(g.programFolder, kUpdateKeyFile);
+          if (!fs::equivalent(key, keyCopy, ec))
+            fs::copy_file(key, keyCopy, fs::copy_options::overwrite_existing, ec);
         }
         fs::remove(fetched, ec);
       } else {

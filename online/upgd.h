@@ -7,7 +7,9 @@
 // Every file fetched comes with its detached signature (name + ".sig") and
 // is kept only when the signature verifies against the public key shipped
 // in the install folder (kUpdateKeyFile, libsodium): an unsigned or
-// mismatched file is refused with a message, and nothing of it runs.
+// mismatched file is refused with a message, and nothing of it runs. A new
+// update program in the program folder gets the installed key beside it,
+// for the files it fetches in its turn.
 //
 // UPGD asks the user and, on yes, starts `updlo` without a shell with one
 // argument: the eight parameters joined by "*" (data folder, program

@@ -25,7 +25,10 @@ std::optional<Handover> ParseHandover(std::string_view parameters, const std::st
   if (fields.size() != 8) return std::nullopt;
   Handover h{fields[0], fields[1], fields[2], fields[3], fields[4],
              fields[5], fields[6], fields[7], fields[0], fields[1]};
-  if (h.mode == "0") h.mainFolder = h.localFolder = ownFolder;
+  // One folder for data and program: the program folder passed, where this
+  // system keeps a workstation's files (the update program itself may run
+  // from the install folder, which is not written to).
+  if (h.mode == "0") h.mainFolder = h.localFolder = h.passedLocal.empty() ? ownFolder : h.passedLocal;
   return h;
 }
 

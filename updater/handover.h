@@ -7,8 +7,9 @@
 //   holds blanks arrives as several). It is split at every "*": empty fields
 //   count, a final "*" adds none, nothing is trimmed. Anything but exactly
 //   eight fields is no hand-over.
-// - Mode "0" (single-folder installation) makes both folders the folder of
-//   the running update program; the folders are checked as they were passed.
+// - Mode "0" (single-folder installation) makes both folders the program
+//   folder passed (the folder of the running update program when none was);
+//   the folders are checked as they were passed.
 // - Folders are used as given (file names keep their case on this system).
 #ifndef ZUBO_UPDATER_HANDOVER_H_
 #define ZUBO_UPDATER_HANDOVER_H_
@@ -36,7 +37,7 @@ struct Handover {
 std::string ParameterString(const std::vector<std::string>& args);
 
 // The eight fields, or nothing; `ownFolder` (with its trailing "/") stands
-// for both folders in mode "0".
+// for both folders in mode "0" when no program folder was passed.
 std::optional<Handover> ParseHandover(std::string_view parameters, const std::string& ownFolder);
 
 // True when the folder (as passed, with its trailing separator) holds at

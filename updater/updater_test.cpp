@@ -54,12 +54,12 @@ TEST(Handover, EightFieldsExactly) {
   EXPECT_EQ(h.mode, "3");
   EXPECT_EQ(h.mainFolder, "/d/");
 
-  // Mode "0": the program's own folder for both, the passed ones kept.
-  const Handover single = *ParseHandover("/d/*/p/*/d/tmp/*0*000100*zubo*PC01*R_m", "/own/");
-  EXPECT_EQ(single.mainFolder, "/own/");
-  EXPECT_EQ(single.localFolder, "/own/");
-  EXPECT_EQ(single.passedMain, "/d/");
-  EXPECT_EQ(single.passedLocal, "/p/");
+  // Mode "0": one folder for both, the program folder passed; the folder of
+  // the update program only when none was.
+  const Handover single = *ParseHandover("/p/*/p/*/p/tmp/*0*000100*zubo*PC01*R_m", "/own/");
+  EXPECT_EQ(single.mainFolder, "/p/");
+  EXPECT_EQ(single.localFolder, "/p/");
+  EXPECT_EQ(ParseHandover("/d/**/d/tmp/*0*000100*zubo*PC01*R_m", "/own/")->mainFolder, "/own/");
   EXPECT_EQ(SettingsIniName(single), "zubo.ini");
 }
 
@@ -79,7 +79,7 @@ TEST(Handover, FoldersWithoutFilesWriteOneLogLineAndEnd) {
       << log;
   EXPECT_TRUE(log.starts_with("["));
 
-  // Mode "0" still checks the folder passed, though it works in its own.
+  // Mode "0" checks both folders as passed.
   fs::remove(own + "upzubo.log");
   EXPECT_FALSE(APPSTART({empty + "*" + own + "*x*0*000100*zubo*PC01*R_m"}, own));
   EXPECT_TRUE(fs::exists(own + "upzubo.log"));
