@@ -6,9 +6,15 @@
 // program's table code. Everything else it needs comes in the call.
 #pragma once
 
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
 #define INVPDF_EXPORT __attribute__((visibility("default")))
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // The version of the InvPdfCall layout; the caller puts it in `version`.
 #define INVPDF_CALL_VERSION 1
@@ -58,4 +64,6 @@ INVPDF_EXPORT int InvPdfSwitches();
 // so none is left), with the reason in `message` (UTF-8, cut to
 // `messageSize` - 1 bytes and ended by a zero). Shows nothing.
 INVPDF_EXPORT int StPdf(const InvPdfCall* call, char* message, int messageSize);
+#ifdef __cplusplus
 }
+#endif
