@@ -65,6 +65,15 @@ PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env
   layout->addWidget(strip);
   layout->addWidget(tp_);
 
+  // A form opens on its first field: the first tab stop of the company page
+  // that can take the focus, not the help button of the strip above it.
+  for (QWidget* w = pages_[0]->nextInFocusChain(); w != pages_[0]; w = w->nextInFocusChain()) {
+    if (pages_[0]->isAncestorOf(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus();
+      break;
+    }
+  }
+
   // The keys of a form, as in every detail dialog; queued, so that a box a
   // save shows does not open inside the shortcut's dispatch.
   gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);

@@ -104,6 +104,11 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
     EXPECT_EQ(tabs->widget(i)->objectName(), pages[i]);
   }
   EXPECT_EQ(tabs->currentIndex(), 0);
+  // The focus on the page's first field, not on the help button.
+  d.show();
+  ASSERT_NE(d.focusWidget(), nullptr);
+  EXPECT_TRUE(tabs->widget(0)->isAncestorOf(d.focusWidget())) << d.focusWidget()->objectName().toStdString();
+  EXPECT_FALSE(qobject_cast<QPushButton*>(d.focusWidget()));
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_EQ(Find<QPushButton>(d, "ABBANDONA")->toolTip(), "F4 - Abbandona");
