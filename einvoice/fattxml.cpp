@@ -454,6 +454,14 @@ void Writer::Summaries(pugi::xml_node goods) {
   const std::string base = "FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo";
   std::map<std::pair<std::string, std::string>, bool> summarised;
   if (inv_.vat.empty()) Fail(base, "manca il riepilogo IVA");
+  // Several VAT codes may share a rate and nature (two exemptions of
+  // nature N4): their summaries together stand against the lines of that
+  // rate, so the rounding of the key is written once, on its first summary.
+  std::map<std::pair<std::string, std::string>, double> summaryTotals;
+  for (const VatSummary& v : inv_.vat) {
+    const double rate = rt::Round(v.aliIva, 2);
+    summaryTotals[{NPTRIM(rate), rate == 0 ? rt::AllTrim(v.nat) : std::string()}] += rt::Round(v.imponibile, 2);
+  }
   for (const VatSummary& v : inv_.vat) {
     const double rate = rt::Round(v.aliIva, 2);
     const std::string rateText = NPTRIM(rate);
@@ -466,12 +474,14 @@ void Writer::Summaries(pugi::xml_node goods) {
       if (!IsNature(nature)) Fail(path + "/Natura", "un'aliquota zero richiede la natura (\"" + nature + "\")");
       Leaf(n, "Natura", nature);
     }
+    const bool first = !summarised[{rateText, nature}];
     summarised[{rateText, nature}] = true;
     const double taxable = rt::Round(v.imponibile, 2);
     const double tax = rt::Round(v.iva, 2);
     // What the lines do not explain (the document discount, roundings) is
     // this rate's rounding, so that taxable = lines + rounding holds.
-    const double rounding = rt::Round(taxable - rt::Round(lineTotals_[{rateText, nature}], 2), 2);
+    const double rounding =
+        first ? rt::Round(summaryTotals[{rateText, nature}] - rt::Round(lineTotals_[{rateText, nature}], 2), 2) : 0;
     if (rounding != 0) Leaf(n, "Arrotondamento", NPTRIM(rounding));
     Leaf(n, "ImponibileImporto", NPTRIM(taxable));
     Leaf(n, "Imposta", NPTRIM(tax));

@@ -202,6 +202,38 @@ TEST(Fattxml, DocumentDiscountBecomesTheRatesRounding) {
   EXPECT_TRUE(r.remarks.empty());
 }
 
+// Two VAT codes of one rate and nature (two exemptions) stand together
+// against the lines of that rate: no rounding is made up for either, and
+// the file reads back without a difference.
+TEST(Fattxml, SummariesSharingARateAndNatureShareItsLines) {
+  Invoice inv = SampleInvoice();
+  inv.lines[2].ivaNat = "N4";
+  InvoiceLine fourth = inv.lines[2];
+  fourth.nri = 4;
+  fourth.descrc = "Consulenza esente";
+  fourth.prezzPa = 30;
+  inv.lines.push_back(fourth);
+  inv.header.importo = inv.header.importoS = 380;
+  inv.vat = {{"Aliquota 22", 22, 300, 66, ""}, {"Esente art. 10 n. 18", 0, 50, 0, "N4"},
+             {"Esente art. 10 n. 27", 0, 30, 0, "N4"}};
+  std::string xml = Xml(inv);
+  EXPECT_EQ(xml.find("Arrotondamento"), std::string::npos);
+  EXPECT_EQ(SchemaErrors(xml), "");
+  EXPECT_TRUE(ReadInvoiceBytes(xml, "x", "").remarks.empty());
+
+  // A document discount: the rate's rounding once, on its first summary.
+  inv.header.sconto = 10;
+  inv.header.importoS = 342;
+  inv.header.ivaS = 59.4;
+  inv.vat = {{"Aliquota 22", 22, 270, 59.4, ""}, {"Esente art. 10 n. 18", 0, 45, 0, "N4"},
+             {"Esente art. 10 n. 27", 0, 27, 0, "N4"}};
+  xml = Xml(inv);
+  EXPECT_EQ(Count(xml, "<Arrotondamento>"), 2u);
+  EXPECT_NE(xml.find("<Arrotondamento>-8.00</Arrotondamento>\r\n        <ImponibileImporto>45.00"), std::string::npos);
+  EXPECT_EQ(SchemaErrors(xml), "");
+  EXPECT_TRUE(ReadInvoiceBytes(xml, "x", "").remarks.empty());
+}
+
 TEST(Fattxml, ReferenceBlocks) {
   // Two DDT: one block each with its rows; "*" rows give none.
   Invoice inv = SampleInvoice();

@@ -307,14 +307,25 @@ ReceivedLine Reader::Line(pugi::xml_node n) {
 }
 
 void Reader::CheckTotals() {
-  std::map<std::pair<double, std::string>, double> byRate;
+  using Key = std::pair<double, std::string>;
+  std::map<Key, double> byRate;
   for (const ReceivedLine& l : out_.lines) byRate[{rt::Round(l.aliquotaIVA, 2), rt::AllTrim(l.natura)}] += l.prezzoTotale;
+  // Summaries that share a rate and nature (several VAT codes of one
+  // nature) stand together against the lines of that rate.
+  std::vector<Key> keys;
+  std::map<Key, double> taxable, rounding;
   for (const ReceivedVat& v : out_.vat) {
-    const double lines = rt::Round(byRate[{rt::Round(v.aliquotaIVA, 2), rt::AllTrim(v.natura)}], 2);
-    const double diff = rt::Round(v.imponibileImporto - v.arrotondamento - lines, 2);
+    const Key key{rt::Round(v.aliquotaIVA, 2), rt::AllTrim(v.natura)};
+    if (!taxable.count(key)) keys.push_back(key);
+    taxable[key] += v.imponibileImporto;
+    rounding[key] += v.arrotondamento;
+  }
+  for (const Key& key : keys) {
+    const double lines = rt::Round(byRate[key], 2);
+    const double diff = rt::Round(taxable[key] - rounding[key] - lines, 2);
     if (std::fabs(diff) > kTaxableTolerance + 1e-9) {
-      out_.remarks.push_back("Aliquota " + rt::FormatItalian(v.aliquotaIVA, 2, false) +
-                             ": l'imponibile del riepilogo (" + rt::FormatItalian(v.imponibileImporto, 2, true) +
+      out_.remarks.push_back("Aliquota " + rt::FormatItalian(key.first, 2, false) +
+                             ": l'imponibile del riepilogo (" + rt::FormatItalian(taxable[key], 2, true) +
                              ") differisce dalla somma delle righe (" + rt::FormatItalian(lines, 2, true) +
                              "); vale il riepilogo.");
     }
