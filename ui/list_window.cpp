@@ -214,7 +214,9 @@ int ListWindow::ExecModal(QWidget* owner) {
 }
 
 void ListWindow::CloseWindow() {
-  QWidget* container = parentWidget();
+  // A list shown as a window of its own (the item picker of a form) closes
+  // itself, never the window that owns it.
+  QWidget* container = isWindow() ? nullptr : parentWidget();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(container)) {
     sub->close();
   } else if (auto* dialog = qobject_cast<QDialog*>(container)) {

@@ -143,7 +143,12 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   }
 }
 
-MOVIFORM::~MOVIFORM() = default;
+MOVIFORM::~MOVIFORM() {
+  // A child window (the item picker) reports to the form when it is
+  // destroyed, and children are destroyed after the form's members: they
+  // stop reporting before the members go.
+  for (QObject* child : children()) child->disconnect(this);
+}
 
 void MOVIFORM::Build() {
   SetHelpTopic("Movimenti Dettaglio");

@@ -12,6 +12,7 @@
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/movidetail.h"
+#include "items/item_list.h"
 
 namespace documents::form {
 namespace {
@@ -193,6 +194,42 @@ TEST_F(MoviformWindowTest, ANonStockRowThenTwoQuickF5SaveTheDocumentOnce) {
   auto lines = data::OpenTable("GIORMAG", {}, true, true);
   EXPECT_EQ(lines->CountLive(), 1u);
   SetFormDialogs({});
+}
+
+
+// The item picker is a window of the form: Esc closes the picker alone, and
+// the form closed while its picker is open closes both without a fault.
+TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  auto* nome = form->findChild<QComboBox*>("CCBNOME");
+  nome->setFocus();
+  QTest::keyClicks(nome, "ROSSI");
+  QTest::keyClick(nome, Qt::Key_Tab);
+  Settle();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  Settle();
+  QPointer<items::ITEM> picker = form->findChild<items::ITEM*>();
+  ASSERT_TRUE(picker);
+  picker->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : picker.data(),
+                  Qt::Key_Escape);
+  Settle();
+  EXPECT_TRUE(picker.isNull() || !picker->isVisible());
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  form->Grid()->setFocus();
+  QTest::keyClick(form->Grid(), Qt::Key_F2);
+  Settle();
+  picker = form->findChild<items::ITEM*>();
+  ASSERT_TRUE(picker);
+  form->close();
+  Settle();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_TRUE(picker.isNull());
 }
 
 }  // namespace
