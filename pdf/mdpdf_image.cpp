@@ -177,7 +177,12 @@ void MDPDF::_putimages() {
     if (!info.MaskText.empty()) _out("/Mask [" + info.MaskText + "]");
     _out("/Length " + std::to_string(info.ImageData.size()) + " >>");
     _out("stream");
-    _bufout(info.ImageData);
+    // A picture's data may be longer than one piece of the output buffer
+    // (a PNG logo of more than 64 KB): it goes in as several pieces, the
+    // same bytes.
+    for (size_t at = 0; at < info.ImageData.size(); at += kChunkSize) {
+      _bufout(std::string_view(info.ImageData).substr(at, kChunkSize));
+    }
     _out("");
     _out("endstream");
     _out("endobj");

@@ -157,6 +157,40 @@ TEST_F(ImageTest, InvertedCmykJpegIsNotPrintedAsANegative) {
   }
 }
 
+// A PNG whose image data is longer than one piece of the output buffer
+// (64 KB) goes into the file whole, as a logo of that size must.
+TEST_F(ImageTest, PngDataLongerThanABufferPieceIsWrittenWhole) {
+  const uint32_t side = 300;
+  std::string raw;
+  uint32_t seed = 12345;
+  for (uint32_t y = 0; y < side; ++y) {
+    raw += '\0';
+    for (uint32_t x = 0; x < side * 3; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      raw += static_cast<char>(seed >> 24);
+    }
+  }
+  const std::string packed = pdf_test::Deflate(raw);
+  ASSERT_GT(packed.size(), 65520u * 2);
+  const std::string image =
+      Write("big.png", pdf_test::AssemblePng({{"IHDR", pdf_test::IhdrData(side, side, 8, 2)},
+                                              {"IDAT", packed},
+                                              {"IEND", ""}}));
+  TestWriter w;
+  const std::string pdf = dir_.file("big.pdf");
+  ASSERT_TRUE(w.Draw([&] {
+    w.Open();
+    w.AddPage();
+    w.Image(image, 50, 50, 100, 100);
+    w.Output(pdf);
+  })) << w.LastError();
+  EXPECT_TRUE(sink_.Entries().empty());
+  const std::string bytes = testing_support::ReadFileBytes(pdf);
+  EXPECT_NE(bytes.find("/Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream"),
+            std::string::npos);
+  EXPECT_TRUE(pdf_test::QpdfChecks(pdf));
+}
+
 TEST_F(ImageTest, OneFileIsStoredOnceAndPlacedByNumber) {
   PngSpec logo = Png(8, 0, std::string(200, '\x20'));
   logo.width = 200;
