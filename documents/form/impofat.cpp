@@ -6,6 +6,7 @@
 // size, signed files through CMS); a missing value is an empty one, never a
 // crash. A supplier without VAT number is found by its tax code, never by
 // an empty key; the attached copy never replaces another file.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -60,6 +61,23 @@ std::string FreeName(const std::string& folder, const std::string& name) {
   return {};
 }
 
+// The row's discount text of an invoice line: its percentages as they
+// are for a discount; for a surcharge each one negated ("-5+-2"), which
+// the discount chain reads as a price increase, so the row's amount is
+// the invoice's.
+std::string DiscountText(const einvoice::ReceivedLine& l) {
+  if (l.tipo == "-") return l.percentuale;
+  if (l.tipo != "+" || l.percentuale.empty()) return {};
+  std::string out;
+  std::size_t start = 0;
+  while (start <= l.percentuale.size()) {
+    const std::size_t plus = std::min(l.percentuale.find('+', start), l.percentuale.size());
+    out += (out.empty() ? "-" : "+-") + l.percentuale.substr(start, plus - start);
+    start = plus + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool MoviformLogic::SaveInvoiceLine(const einvoice::ReceivedLine& line, bool* written) {
@@ -70,7 +88,7 @@ bool MoviformLogic::SaveInvoiceLine(const einvoice::ReceivedLine& line, bool* wr
   items::RowRequest row;
   row.quantity = line.quantita;
   row.unitPrice = line.prezzoUnitario;
-  row.discount = line.tipo == "-" ? line.percentuale : std::string();
+  row.discount = DiscountText(line);
   row.flag = false;
   row.extendedDescription = true;
   const RowSaveResult r = SaveRow(*this, RowItem::Line(pairs), row);
@@ -163,7 +181,7 @@ void MoviformLogic::IMPOFAT() {
       row.unit = l.unitaMisura;
       row.quantity = l.quantita;
       row.price = l.prezzoUnitario;
-      row.discount = l.tipo == "-" ? l.percentuale : std::string();
+      row.discount = DiscountText(l);
       const std::vector<tables::PickPair> codes = tables::BOXIVA(l.aliquotaIVA, l.natura);
       row.vatCode = codes.empty() ? std::string() : codes.front().code;
       row.vatRate = l.aliquotaIVA;

@@ -110,5 +110,39 @@ TEST_F(ImportInvoiceTest, LinesWithoutTheirItemAreNamedNotDroppedSilently) {
   EXPECT_EQ(warnings[0], "Righe della fattura non importate nel documento:\r2: Trasporto");
 }
 
+
+// A line's surcharge (MG) raises the row's amount as the invoice does; a
+// discount (SC) lowers it: the document's total is the invoice's.
+TEST_F(ImportInvoiceTest, LineSurchargesAndDiscountsKeepTheInvoiceAmount) {
+  shell::Glob().settings.iFatFM = true;
+  shell::Glob().settings.iva = "22";
+  testing_support::TempDir dir;
+  const std::string path = dir.file("maggiorazione.xml");
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<p:FatturaElettronica versione="FPR12" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
+ <FatturaElettronicaHeader><CedentePrestatore><DatiAnagrafici>
+  <IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice></IdFiscaleIVA>
+  <Anagrafica><Denominazione>Fornitore Uno</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>
+ </FatturaElettronicaHeader>
+ <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>
+  <Data>2026-03-15</Data><Numero>78</Numero></DatiGeneraliDocumento></DatiGenerali>
+  <DatiBeniServizi>
+   <DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Urgenza</Descrizione><Quantita>2.00</Quantita>
+    <PrezzoUnitario>10.00</PrezzoUnitario><ScontoMaggiorazione><Tipo>MG</Tipo><Percentuale>5.00</Percentuale>
+    </ScontoMaggiorazione><PrezzoTotale>21.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+   <DettaglioLinee><NumeroLinea>2</NumeroLinea><Descrizione>Vite</Descrizione><Quantita>1.00</Quantita>
+    <PrezzoUnitario>10.00</PrezzoUnitario><ScontoMaggiorazione><Tipo>SC</Tipo><Percentuale>10.00</Percentuale>
+    </ScontoMaggiorazione><PrezzoTotale>9.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+  </DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>)";
+  auto form = Import(path);
+  const FormState& st = form->State();
+  ASSERT_EQ(st.ARIGHE.size(), 2u);
+  form->Lines().GoTo(st.ARIGHE[0].recno);
+  EXPECT_EQ(rt::AllTrim(form->Lines().SCONTO()), "-5.00");
+  form->Lines().GoTo(st.ARIGHE[1].recno);
+  EXPECT_EQ(rt::AllTrim(form->Lines().SCONTO()), "10.00");
+  EXPECT_EQ(st.ctl.CIMPORTO, 30);
+}
+
 }  // namespace
 }  // namespace documents::form
