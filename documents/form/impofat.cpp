@@ -36,8 +36,10 @@ namespace {
 bool FindSupplier(registry::ANAGRAFI& a, const einvoice::ReceivedSummary& s) {
   const std::string vat = rt::AllTrim(s.idCodice);
   if (!vat.empty()) {
+    // A seek finds a key that begins with the value: only the whole number
+    // is this supplier (a short foreign number is no prefix of another).
     a.SetOrder("PIVA");
-    return a.Seek(db::Value(vat));
+    return a.Seek(db::Value(vat)) && rt::AllTrim(a.PIVA()) == vat;
   }
   const std::string cf = rt::Upper(rt::AllTrim(s.codiceFiscale));
   if (cf.empty()) return false;

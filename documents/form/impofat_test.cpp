@@ -13,6 +13,20 @@ namespace {
 
 using testsupport::FormTest;
 
+// A received invoice file with the given supplier and DettaglioLinee.
+std::string ReceivedInvoice(const std::string& country, const std::string& vat, const std::string& name,
+                            const std::string& number, const std::string& lines) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<p:FatturaElettronica versione="FPR12" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
+ <FatturaElettronicaHeader><CedentePrestatore><DatiAnagrafici>
+  <IdFiscaleIVA><IdPaese>)" + country + "</IdPaese><IdCodice>" + vat + R"(</IdCodice></IdFiscaleIVA>
+  <Anagrafica><Denominazione>)" + name + R"(</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>
+ </FatturaElettronicaHeader>
+ <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>
+  <Data>2026-03-15</Data><Numero>)" + number + R"(</Numero></DatiGeneraliDocumento></DatiGenerali>
+  <DatiBeniServizi>)" + lines + R"(</DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>)";
+}
+
 class ImportInvoiceTest : public FormTest {
  protected:
   std::unique_ptr<MoviformLogic> Import(const std::string& path) {
@@ -85,21 +99,12 @@ TEST_F(ImportInvoiceTest, LinesWithoutTheirItemAreNamedNotDroppedSilently) {
                 {"COD_FOR", testsupport::T("SUP-1")}, {"COD_IVA", testsupport::T("22")}, {"ALI_IVA", testsupport::N(22)}});
   testing_support::TempDir dir;
   const std::string path = dir.file("ricevuta.xml");
-  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<p:FatturaElettronica versione="FPR12" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
- <FatturaElettronicaHeader><CedentePrestatore><DatiAnagrafici>
-  <IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice></IdFiscaleIVA>
-  <Anagrafica><Denominazione>Fornitore Uno</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>
- </FatturaElettronicaHeader>
- <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>
-  <Data>2026-03-15</Data><Numero>77</Numero></DatiGeneraliDocumento></DatiGenerali>
-  <DatiBeniServizi>
+  std::ofstream(path) << ReceivedInvoice("IT", "01234567890", "Fornitore Uno", "77", R"(
    <DettaglioLinee><NumeroLinea>1</NumeroLinea><CodiceArticolo><CodiceTipo>COD</CodiceTipo>
     <CodiceValore>SUP-1</CodiceValore></CodiceArticolo><Descrizione>Vite</Descrizione><Quantita>4.00</Quantita>
     <PrezzoUnitario>2.00</PrezzoUnitario><PrezzoTotale>8.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
    <DettaglioLinee><NumeroLinea>2</NumeroLinea><Descrizione>Trasporto</Descrizione><Quantita>1.00</Quantita>
-    <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
-  </DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>)";
+    <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>)");
   auto form = Import(path);
   ASSERT_EQ(form->State().NMODO, kModeEdit);
   ASSERT_EQ(form->State().ARIGHE.size(), 1u);
@@ -118,22 +123,13 @@ TEST_F(ImportInvoiceTest, LineSurchargesAndDiscountsKeepTheInvoiceAmount) {
   shell::Glob().settings.iva = "22";
   testing_support::TempDir dir;
   const std::string path = dir.file("maggiorazione.xml");
-  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<p:FatturaElettronica versione="FPR12" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
- <FatturaElettronicaHeader><CedentePrestatore><DatiAnagrafici>
-  <IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice></IdFiscaleIVA>
-  <Anagrafica><Denominazione>Fornitore Uno</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>
- </FatturaElettronicaHeader>
- <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>
-  <Data>2026-03-15</Data><Numero>78</Numero></DatiGeneraliDocumento></DatiGenerali>
-  <DatiBeniServizi>
+  std::ofstream(path) << ReceivedInvoice("IT", "01234567890", "Fornitore Uno", "78", R"(
    <DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Urgenza</Descrizione><Quantita>2.00</Quantita>
     <PrezzoUnitario>10.00</PrezzoUnitario><ScontoMaggiorazione><Tipo>MG</Tipo><Percentuale>5.00</Percentuale>
     </ScontoMaggiorazione><PrezzoTotale>21.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
    <DettaglioLinee><NumeroLinea>2</NumeroLinea><Descrizione>Vite</Descrizione><Quantita>1.00</Quantita>
     <PrezzoUnitario>10.00</PrezzoUnitario><ScontoMaggiorazione><Tipo>SC</Tipo><Percentuale>10.00</Percentuale>
-    </ScontoMaggiorazione><PrezzoTotale>9.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
-  </DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>)";
+    </ScontoMaggiorazione><PrezzoTotale>9.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>)");
   auto form = Import(path);
   const FormState& st = form->State();
   ASSERT_EQ(st.ARIGHE.size(), 2u);
@@ -142,6 +138,32 @@ TEST_F(ImportInvoiceTest, LineSurchargesAndDiscountsKeepTheInvoiceAmount) {
   form->Lines().GoTo(st.ARIGHE[1].recno);
   EXPECT_EQ(rt::AllTrim(form->Lines().SCONTO()), "10.00");
   EXPECT_EQ(st.ctl.CIMPORTO, 30);
+}
+
+
+// The supplier is the one whose whole VAT number is the invoice's: a
+// shorter foreign number is no prefix of another supplier's.
+TEST_F(ImportInvoiceTest, TheSupplierIsFoundByItsWholeVatNumber) {
+  shell::Glob().settings.iFatFM = true;
+  shell::Glob().settings.iva = "22";
+  Add("ANAGRAFI", {{"NOME", testsupport::T("ALTRO FORNITORE")}, {"PIVA_N", testsupport::T("IT")},
+                   {"PIVA", testsupport::T("12345678901")}, {"COD_IVA", testsupport::T("22")}});
+  testing_support::TempDir dir;
+  const std::string path = dir.file("estero.xml");
+  std::ofstream(path) << ReceivedInvoice("AT", "12345", "Lieferant GmbH", "5", R"(
+   <DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Ware</Descrizione><Quantita>1.00</Quantita>
+    <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>0.00</AliquotaIVA>
+    <Natura>N3.2</Natura></DettaglioLinee>)");
+  auto form = Import(path);
+  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  EXPECT_EQ(rt::RTrim(h.NOME()), "LIEFERANT GMBH");
+  registry::ANAGRAFI a({}, true, true);
+  a.SetOrder("PIVA");
+  ASSERT_TRUE(a.Seek(db::Value(std::string("12345678901"))));
+  EXPECT_EQ(rt::RTrim(a.NOME()), "ALTRO FORNITORE");
+  EXPECT_EQ(rt::AllTrim(a.T2()), "");
 }
 
 }  // namespace
