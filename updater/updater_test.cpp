@@ -136,6 +136,13 @@ class Procedure : public ::testing::Test {
   std::string Lic(const std::string& folder) {
     return RWVALINI(h_, false, folder == "data", {{"Directories", "Lic", ""}})[0];
   }
+  // The name of the one transfer log the server received.
+  std::string ServerLogName() {
+    std::string name;
+    for (const fs::directory_entry& e : fs::directory_iterator(root_.file("srv/rv2gfb")))
+      name += e.path().filename().string();
+    return name;
+  }
   // The transfer logs the server received.
   std::string ServerLogs() {
     std::string all;
@@ -157,6 +164,7 @@ class Procedure : public ::testing::Test {
 };
 
 TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
+  h_.user = "ROSSI/BIANCHI_mario";  // a company name with a "/"
   WriteFileBytes(h_.tempFolder + "upz000050.uuu", "x;vecchio\r\n");
   WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\ndoc\\;manuale.txt\r\n\r\n");
   WriteFileBytes(h_.tempFolder + "upz000300.uuu", ";dopo\r\n");
@@ -185,15 +193,16 @@ TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
   // The first list of the folder goes; the later release waits.
   EXPECT_FALSE(fs::exists(h_.tempFolder + "upz000050.uuu"));
   EXPECT_TRUE(fs::exists(h_.tempFolder + "upz000300.uuu"));
-  EXPECT_NE(ReadFileBytes(h_.mainFolder + "upzubo.log").find("] - 000100 [PC01:ROSSI_mario] - OK\r\n"),
+  EXPECT_NE(ReadFileBytes(h_.mainFolder + "upzubo.log").find("] - 000100 [PC01:ROSSI/BIANCHI_mario] - OK\r\n"),
             std::string::npos);
   // The transfer log reached the server and left the workstation.
   const std::string log = ServerLogs();
   EXPECT_NE(log.find("Login: "), std::string::npos);
-  EXPECT_NE(log.find(" - ROSSI_mario - PC01\r\nAggiornamento: 000200\r\nAggiornamento file: zubo+ - "),
+  EXPECT_NE(log.find(" - ROSSI/BIANCHI_mario - PC01\r\nAggiornamento: 000200\r\nAggiornamento file: zubo+ - "),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Aggiornamento concluso. - "), std::string::npos);
+  EXPECT_TRUE(ServerLogName().starts_with("ROSSI_BIANCHI_mario_")) << ServerLogName();
   for (const fs::directory_entry& e : fs::directory_iterator(h_.tempFolder))
     EXPECT_FALSE(e.path().string().ends_with(".log")) << e.path();
   EXPECT_TRUE(sink_.Entries().empty());

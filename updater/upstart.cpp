@@ -165,7 +165,10 @@ UpdateOutcome UpdateProcedure::Run() {
   } else if (!online::OKFTPCONN(ftp, 500)) {
     error_ = "Connessione fallita";
   } else {
-    logName_ = h_.user + "_" + rt::DTOS(rt::Date::Today()) + std::to_string(rt::SecondsNow()) + ".log";
+    // The user tag holds the company's name, which may hold a "/": the log's
+    // name stays one file name, here and on the server.
+    logName_ = rt::StrTran(rt::StrTran(h_.user, "/", "_"), "\\", "_") + "_" + rt::DTOS(rt::Date::Today()) +
+               std::to_string(rt::SecondsNow()) + ".log";
     FTPLOG(h_, ftp, logName_, false,
            "Login: " + rt::DTOC(rt::Date::Today(), true) + " " + rt::TimeNow() + " - " + rt::RTrim(h_.user) + " - " +
                rt::RTrim(h_.station));
