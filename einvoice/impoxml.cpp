@@ -124,7 +124,7 @@ class Reader {
   ReceivedInvoice& out_;
   // Document data of the last body.
   std::string ritTipo_, ritImporto_, ritAliquota_;
-  std::string cassaTipo_, cassaAl_, cassaImporto_, cassaImponibile_, cassaAliquota_;
+  std::string cassaTipo_, cassaAl_, cassaImporto_, cassaImponibile_, cassaAliquota_, cassaNatura_;
 };
 
 void Reader::Read(pugi::xml_node root) {
@@ -159,6 +159,9 @@ void Reader::Read(pugi::xml_node root) {
     fund.prezzoUnitario = ParseDecimal(cassaImporto_).value_or(0);
     fund.prezzoTotale = fund.prezzoUnitario;
     fund.aliquotaIVA = ParseDecimal(cassaAliquota_).value_or(0);
+    // An exempt contribution carries its nature, which chooses its VAT code
+    // and puts it with the lines of that nature.
+    fund.natura = rt::AllTrim(cassaNatura_);
     out_.lines.push_back(fund);
   }
   if (!rt::AllTrim(ritTipo_).empty()) {
@@ -229,6 +232,7 @@ void Reader::Body(pugi::xml_node body) {
     cassaImporto_ = ValueAt(fund, {"ImportoContributoCassa"});
     cassaImponibile_ = ValueAt(fund, {"ImponibileCassa"});
     cassaAliquota_ = ValueAt(fund, {"AliquotaIVA"});
+    cassaNatura_ = ValueAt(fund, {"Natura"});
   }
   EachChild(general, "DatiDDT", [&](pugi::xml_node d) {
     ReceivedDdt ddt;

@@ -160,6 +160,24 @@ TEST(Impoxml, PersonFundAndWithholding) {
   EXPECT_EQ(r.stamp->importoBollo, "2.00");
 }
 
+// An exempt fund contribution keeps its nature: it counts with the lines of
+// that nature against their summary.
+TEST(Impoxml, AnExemptFundKeepsItsNature) {
+  const std::string extra =
+      "<DatiCassaPrevidenziale><TipoCassa>TC04</TipoCassa><AlCassa>4.00</AlCassa><ImportoContributoCassa>40.00"
+      "</ImportoContributoCassa><ImponibileCassa>1000.00</ImponibileCassa><AliquotaIVA>0.00</AliquotaIVA>"
+      "<Natura>N4</Natura></DatiCassaPrevidenziale>";
+  const std::string lines =
+      "<DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Visita</Descrizione><PrezzoUnitario>1000.00"
+      "</PrezzoUnitario><PrezzoTotale>1000.00</PrezzoTotale><AliquotaIVA>0.00</AliquotaIVA><Natura>N4</Natura>"
+      "</DettaglioLinee><DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N4</Natura><ImponibileImporto>"
+      "1040.00</ImponibileImporto><Imposta>0.00</Imposta></DatiRiepilogo>";
+  const ReceivedInvoice r = Read(Invoice("<Denominazione>Studio</Denominazione>", extra, lines));
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[1].natura, "N4");
+  EXPECT_TRUE(r.remarks.empty()) << r.remarks.front();
+}
+
 TEST(Impoxml, TextEncodings) {
   // Bytes that are not UTF-8 read as Windows-1252; the program's old
   // references for "à" and "€" read back as those characters.
