@@ -245,7 +245,9 @@ void Writer::SellerBlock(pugi::xml_node header) {
     pugi::xml_node reaNode = seller.append_child("IscrizioneREA");
     Formed(reaNode, path + "/IscrizioneREA", "Ufficio", rt::Upper(rt::Left(rea, 2)), "[A-Z]{2}");
     Required(reaNode, path + "/IscrizioneREA", "NumeroREA", rt::SubStr(rea, 3), 20);
-    const double capital = rt::Val(s.fiscal.shareCapital);
+    // The company data hold the capital as typed, in the Italian form
+    // ("10.000,00"): read as such, never cut at the grouping point.
+    const double capital = rt::ValItalian(s.fiscal.shareCapital);
     if (capital > 0) {
       Leaf(reaNode, "CapitaleSociale", NPTRIM(capital));
       Leaf(reaNode, "SocioUnico", s.fiscal.soleShareholder ? "SU" : "SM");

@@ -347,6 +347,14 @@ TEST(Fattxml, NumberAndNameForms) {
                            std::pair{"\xE2\x82", false}, std::pair{"\xF4\x90\x80\x80", false}})
     EXPECT_EQ(WellFormedUtf8(bytes), ok) << bytes;
   EXPECT_EQ(SUBPIVA("IT01234567890"), std::make_pair(std::string("IT"), std::string("01234567890")));
+
+  // The share capital as the company data hold it, typed the Italian way.
+  for (auto [typed, written] : {std::pair{"10000", "10000.00"}, std::pair{"10.000,00", "10000.00"},
+                                std::pair{"1.500.000", "1500000.00"}, std::pair{"25000.50", "25000.50"}}) {
+    Invoice inv = SampleInvoice();
+    inv.seller.fiscal.shareCapital = typed;
+    EXPECT_NE(Xml(inv).find(std::string("<CapitaleSociale>") + written + "<"), std::string::npos) << typed;
+  }
 }
 
 }  // namespace
