@@ -51,7 +51,17 @@ bool RebuildTable(const TableDef& def, const std::string& folder, PROGWIN& progr
     spec.forCond = tag.forExpr;
     spec.descending = !tag.ascending;
     spec.every = 10;
-    spec.progress = [&progress](uint32_t) { PROGMOV(progress, 10); };
+    // The bar moves on screen while a tag is built, and the window stays
+    // alive; repainting once per hundredth of the table keeps it cheap.
+    int shown = -1;
+    spec.progress = [&progress, &shown, count](uint32_t done) {
+      PROGMOV(progress, 10);
+      const int hundredth = count > 0 ? static_cast<int>(100.0 * done / count) : 100;
+      if (hundredth != shown) {
+        shown = hundredth;
+        progress.ProcessEvents();
+      }
+    };
     if (table.CreateOrder(spec)) ++*tagsBuilt;
   }
   return true;

@@ -169,6 +169,40 @@ TEST_F(CreaindiciTest, AFreshYearGetsEveryTagInOrderAndTwentyTwoCounters) {
   }
 }
 
+// While a tag of a large table is built the window is repainted with the
+// bar moving, about once per hundredth of the table, not only between tags.
+TEST_F(CreaindiciTest, TheBarMovesWhileATagIsBuilt) {
+  {
+    DataTable items(*FindTable("ITEMS"), Year());
+    ASSERT_TRUE(items.FLock());
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_TRUE(items.Append());
+      ASSERT_TRUE(items.FieldPut("CODICE", rt::PadL(std::to_string(i), 6)));
+      ASSERT_TRUE(items.Commit());
+    }
+    items.Unlock();
+  }
+  PROGWIN progress;
+  std::vector<int> positions;  // seen while building the first tag of ITEMS
+  bool inItems = false;
+  std::string tag;
+  progress.SetView([&](const PROGWIN& w) {
+    if (w.Caption() == "Ricostruzione indice " + Year() + "items" && (tag.empty() || tag == w.Message())) {
+      inItems = true;
+      tag = w.Message();
+      positions.push_back(w.Position());
+    } else if (inItems) {
+      inItems = false;
+    }
+  });
+  ASSERT_TRUE(CREAINDICI({&progress, {}}).flagTaken);
+  ASSERT_FALSE(positions.empty());
+  EXPECT_GT(std::count_if(positions.begin(), positions.end(), [](int p) { return p > 1 && p < 3000; }), 50);
+  EXPECT_LE(positions.size(), 110u);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_GE(positions.back(), 2990);
+}
+
 TEST_F(CreaindiciTest, CountersComeFromTheStoredDocuments) {
   // NPRO as an older year left it: 12 records.
   {
