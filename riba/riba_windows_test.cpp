@@ -1,5 +1,6 @@
 // The bank-receipt windows driven as a user does: ticking by keyboard, the
 // flow button, the register's tabs and actions, leaving.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,23 @@ TEST_F(RibaWindowsTest, RegisterTabsActionsAndLeaving) {
   Settle();
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(WorkRows(), 0u);
+}
+
+TEST_F(RibaWindowsTest, TheKeysOfATabbedWindowChangeTheRegistersTab) {
+  QPointer<RIFLUX> window = new RIFLUX(nullptr, *todo_, Opening(), env_);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window->Tabs()->currentIndex(), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window->Tabs()->currentIndex(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);  // before the first: the last
+  EXPECT_EQ(window->Tabs()->currentIndex(), 2);
+  window->ABBANDONA();
+  Settle();
 }
 
 }  // namespace

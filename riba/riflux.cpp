@@ -14,6 +14,7 @@
 #include "riba/riflux_logic.h"
 #include "shell/core/globals.h"
 #include "tables/core/lookups.h"
+#include "tables/tab_keys.h"
 
 namespace riba {
 namespace {
@@ -74,6 +75,7 @@ RIFLUX::RIFLUX(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpenin
   connect(modifica_, &QPushButton::clicked, this, [this] { MODIFICA(); });
   connect(elimina_, &QPushButton::clicked, this, [this] { ELIMINA(); });
   connect(tabs_, &QTabBar::currentChanged, this, [this](int) { FILTRA(); });
+  tables::AddTabKeys(this, tabs_);
   FILTRA();
 }
 

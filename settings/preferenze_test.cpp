@@ -109,6 +109,11 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
   ASSERT_NE(d.focusWidget(), nullptr);
   EXPECT_TRUE(tabs->widget(0)->isAncestorOf(d.focusWidget())) << d.focusWidget()->objectName().toStdString();
   EXPECT_FALSE(qobject_cast<QPushButton*>(d.focusWidget()));
+  // From there the keys of a tabbed window change the page.
+  QTest::keyClick(d.focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  QTest::keyClick(tabs->currentWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_EQ(Find<QPushButton>(d, "ABBANDONA")->toolTip(), "F4 - Abbandona");

@@ -18,6 +18,7 @@
 #include "platform/rt/text.h"
 #include "shell/core/msgbox.h"
 #include "tables/core/iban.h"
+#include "tables/tab_keys.h"
 #include "tables/tables_env.h"
 #include "ui/upper_edit.h"
 #include "ui/images.h"
@@ -268,6 +269,7 @@ BANC::BANC(bool picker, OkBank okBank, QWidget* parent)
   }
   SetHelpTopic("Banche");
   connect(tabs_, &QTabBar::currentChanged, this, &BANC::FILTRA);
+  AddTabKeys(this, tabs_);
   FILTRA();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -71,6 +72,27 @@ TEST_F(BancWindowTest, MakeACompanyBankByTypingItsIban) {
   EXPECT_EQ(rt::RTrim(window.Table().IBAN()), "IT60X0542811101000000123456");
   EXPECT_TRUE(window.Table().Locks().empty());
   EXPECT_FALSE(window.Browser()->isColumnHidden(4));  // "C/C" on the company tab
+}
+
+// The keys of a tabbed window change the tab from wherever the focus is:
+// the company tab has no field to type into.
+TEST_F(BancWindowTest, TheKeysOfATabbedWindowChangeTheTab) {
+  BANC window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+  };
+  press(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window.TBBANK()->currentIndex(), 1);
+  EXPECT_TRUE(window.SearchBox("CDES")->isEnabled());
+  press(Qt::Key_Tab, Qt::ControlModifier);  // past the last: the first again
+  EXPECT_EQ(window.TBBANK()->currentIndex(), 0);
+  press(Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(window.TBBANK()->currentIndex(), 1);
 }
 
 TEST_F(BancWindowTest, LockedElsewhereAndPicker) {

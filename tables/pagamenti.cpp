@@ -1,4 +1,5 @@
 #include "tables/pagamenti.h"
+#include "tables/tab_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,6 +208,7 @@ PAGAMENTI::PAGAMENTI(std::unique_ptr<PAGAMEN> table, QWidget* parent)
   tabs_->addTab("Corrispettivi");
   AboveBrowser()->addWidget(tabs_);
   connect(tabs_, &QTabBar::currentChanged, this, &PAGAMENTI::TABSELECT);
+  AddTabKeys(this, tabs_);
   SetHelpTopic("Pagamenti");
   tabs_->setCurrentIndex(0);
   TABSELECT(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +20,22 @@ namespace tables {
 namespace pagamenti_test {
 
 class PagamentiWindowTest : public testsupport::CodeTablesTest {};
+
+TEST_F(PagamentiWindowTest, TheKeysOfATabbedWindowChangeTheTab) {
+  QMdiArea area;
+  area.show();
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+  OpenPagamentiWindow(&area);
+  auto* window = qobject_cast<PAGAMENTI*>(area.subWindowList().front()->widget());
+  ASSERT_NE(window, nullptr);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window->Kind(), "C");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(window->TCPAG()->currentIndex(), 0);
+}
 
 TEST_F(PagamentiWindowTest, TermsAndCounterSaleMethodsOnTheirTabs) {
   QMdiArea area;
