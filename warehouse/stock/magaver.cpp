@@ -1,5 +1,6 @@
 #include "warehouse/stock/magaver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QApplication>
@@ -19,8 +20,10 @@
 #include "items/item_list.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/date.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
+#include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 #include "shell/core/nstr.h"
 #include "warehouse/stock/giacm.h"
@@ -118,6 +121,13 @@ MAGAVER::MAGAVER(std::function<void()> recompute, QWidget* parent)
   AboveBrowser()->addWidget(message_);
   AboveBrowser()->addLayout(row);
   AboveBrowser()->addWidget(tabs_);
+  // Tab goes in reading order: site, unknown codes, code entry, tabs, rows.
+  setTabOrder(sites_, unknown_);
+  setTabOrder(unknown_, code_);
+  setTabOrder(code_, pick_);
+  setTabOrder(pick_, manual_);
+  setTabOrder(manual_, tabs_);
+  setTabOrder(tabs_, Browser());
   Columns(false);
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -158,23 +168,32 @@ void MAGAVER::POSTINIT(const std::function<void()>& recompute) {
 }
 
 void MAGAVER::Columns(bool editableCount) {
+  // Counts show and are typed with the decimals the quantity setting gives
+  // the count table (two with QDeci, none without), whatever the file keeps;
+  // the code column is as wide as the item-code length.
+  const shell::GlobalSettings& s = shell::Glob().settings;
+  const int decimals = s.quantityDecimals > 0 ? 2 : 0;
+  const auto quantity = [decimals](double value) {
+    return db::Value(shell::NSTR(value, 0, decimals, true));
+  };
   gui::DataBrowser* b = Browser();
   b->SetServer(nullptr);
   b->SetServer(table_);
-  b->AddColumn(gui::DataColumn::Field("CODICE", "Codice", 14));
+  b->AddColumn(gui::DataColumn::Field("CODICE", "Codice", std::max(14, s.nbCod)));
   b->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", 64));
   b->AddColumn(gui::DataColumn::Computed(
-                   "GIACENZA", [](const db::DbServer& r) { return db::Value(shell::NSTR(
-                                                                  static_cast<const GIACM&>(r).GIACENZA(), 0,
-                                                                  shell::kNstrByKind, true)); },
+                   "GIACENZA",
+                   [quantity](const db::DbServer& r) { return quantity(static_cast<const GIACM&>(r).GIACENZA()); },
                    "Giacenza", 11)
                    .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
-  b->AddColumn(gui::DataColumn::Field("RIL", "Rilevati", 11).SetEditable(editableCount));
+  b->AddColumn(gui::DataColumn::Field("RIL", "Rilevati", 11)
+                   .SetPicture(rt::DefaultTemplate('N', 7 + decimals + (decimals > 0 ? 1 : 0), decimals))
+                   .SetEditable(editableCount));
   b->AddColumn(gui::DataColumn::Computed(
                    "CDIFFE",
-                   [](const db::DbServer& r) {
+                   [quantity](const db::DbServer& r) {
                      const auto& g = static_cast<const GIACM&>(r);
-                     return db::Value(shell::NSTR(g.RIL() - g.GIACENZA(), 0, shell::kNstrByKind, true));
+                     return quantity(g.RIL() - g.GIACENZA());
                    },
                    "Differenza", 11)
                    .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));

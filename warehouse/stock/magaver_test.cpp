@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
+#include "platform/gui/data_browser.h"
 #include "warehouse/stock/giacm.h"
 #include "warehouse/stock/stock_test_support.h"
 #include "warehouse/stock/terminal_reader.h"
@@ -112,6 +114,45 @@ TEST_F(MagaverTest, APendingCountResumesOnItsCountedRows) {
   EXPECT_EQ(w->Message()->text().toStdString(), "Inventario al 06/05/24");
   w->SALVA();
   EXPECT_EQ(RowCount(), 1);
+}
+
+// Counts show with the decimals the quantity setting gives the count table,
+// in every column alike, and Tab walks the controls in reading order.
+TEST_F(MagaverTest, CountColumnsFollowTheQuantitySettingAndTabGoesInReadingOrder) {
+  struct Case {
+    int quantityDecimals;
+    const char* stock;
+    const char* count;
+    const char* difference;
+  };
+  for (const Case& c : {Case{0, "3", "2", "-1"}, Case{1, "2,50", "1,75", "-0,75"}}) {
+    SCOPED_TRACE(c.quantityDecimals);
+    ClearYear();
+    shell::Glob().settings.quantityDecimals = c.quantityDecimals;
+    {
+      GIACM t;
+      ASSERT_TRUE(t.Append());
+      t.CODICE(rt::PadL("7", 12));
+      t.GIACENZA(c.quantityDecimals > 0 ? 2.5 : 3);
+      t.RIL(c.quantityDecimals > 0 ? 1.75 : 2);
+      t.DATAG(D(2024, 5, 6));
+      ASSERT_TRUE(t.Commit());
+      t.Unlock();
+    }
+    auto* w = new MAGAVER([] {});
+    w->show();
+    const gui::DataBrowserModel* m = w->Browser()->Model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const auto cell = [m](int column) { return m->data(m->index(0, column)).toString().trimmed().toStdString(); };
+    EXPECT_EQ(cell(2), c.stock);
+    EXPECT_EQ(cell(3), c.count);
+    EXPECT_EQ(cell(4), c.difference);
+    EXPECT_EQ(w->Sites()->nextInFocusChain(), w->Unknown());
+    EXPECT_EQ(w->Unknown()->nextInFocusChain(), w->Code());
+    EXPECT_EQ(w->Manual()->nextInFocusChain(), w->Tabs());
+    w->SALVA();
+  }
+  shell::Glob().settings.quantityDecimals = 0;
 }
 
 }  // namespace
