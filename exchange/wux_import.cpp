@@ -255,7 +255,10 @@ WuxImportResult Importer::Run(std::string_view bytes) {
     result_ = {false, std::string(kCorrupt) + "\rRiga " + std::to_string(trailer + 1) + ": riga finale errata."};
     return result_;
   }
-  if (kind != "M") return result_;
+  if (kind != "M") {
+    result_.inventoryCheck = kind == "G";
+    return result_;
+  }
 
   std::vector<Record> records;
   std::vector<std::string> bad;

@@ -9,7 +9,8 @@
 //   record's code, field count and values. When a line is wrong nothing is
 //   stored and the message lists the bad lines (number and reason).
 // - A file written by this company (the sender's name begins with ours) is
-//   refused; a file of another kind than "M" stores nothing.
+//   refused; a file of another kind than "M" stores nothing (a file of kind
+//   "G", counts for the inventory check, asks for the check window).
 // - A document already present (same mirrored kind, party, number and
 //   date) is skipped with its lines and references, so a file read twice
 //   stores its documents once. A reference row already present is left
@@ -35,6 +36,7 @@ struct WuxImportResult {
   int documents = 0;    // documents taken in
   int lines = 0;
   int references = 0;   // registry, item, VAT and payment rows added
+  bool inventoryCheck = false;  // a file of kind "G": the inventory check window opens after it
 };
 
 // Reads the bytes (Windows-1252) of a file into the working year's tables.

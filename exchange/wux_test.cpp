@@ -169,6 +169,22 @@ TEST_F(Wux, RefusedFilesStoreNothing) {
   }
 }
 
+// A file of counts ("G") stores nothing here: it asks for the inventory
+// check window, where the counts are taken; any other kind does not.
+TEST_F(Wux, OnlyACountsFileAsksForTheInventoryCheck) {
+  const std::string sale = SaleBytes();
+  Company("GAMMA");
+  const std::string counts = rt::StrTran(sale, "100;M;", "100;G;");
+  for (const auto& [bytes, asks] : {std::pair{counts, true}, std::pair{rt::StrTran(sale, "100;M;", "100;T;"), false}}) {
+    const WuxImportResult r = ImportWux(bytes);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "Importazione dati conclusa correttamente.");
+    EXPECT_EQ(r.inventoryCheck, asks);
+    EXPECT_EQ(Count("MOVIDOC") + Count("GIORMAG"), 0);
+  }
+  EXPECT_FALSE(ImportWux(sale).inventoryCheck);
+}
+
 TEST(WuxFormat, DocumentKindCodes) {
   struct Case {
     const char* kind;

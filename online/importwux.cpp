@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "data/datatable.h"
 #include "exchange/wux_import.h"
@@ -20,6 +21,11 @@ namespace {
 
 constexpr const char* kFromServer = "Scambio dati WUX";
 constexpr const char* kFromFile = "Documenti WUX";
+
+std::function<void(QWidget*)>& InventoryCheckOpener() {
+  static std::function<void(QWidget*)> open;
+  return open;
+}
 
 // The names of the registry entries marked as sites, in name order.
 QStringList SiteNames() {
@@ -83,12 +89,14 @@ std::string IMPORWUX::IMPORTA() {
   importa_->setEnabled(false);
   abbandona_->setEnabled(false);
   std::string message;
+  bool counts = false;
   const std::string exportFolder = shell::ExportFolderFrom(shell::Glob().settings.expDat);
   if (source_->currentText() == kFromServer) {
     for (const std::string& name : DOWNWUX("T")) {
       QCoreApplication::processEvents();
       const exchange::WuxImportResult r = exchange::ImportWuxFile(exportFolder + name);
       if (!r.message.empty()) message = r.message;
+      counts = counts || r.inventoryCheck;
       QCoreApplication::processEvents();
     }
   } else {
@@ -96,6 +104,7 @@ std::string IMPORWUX::IMPORTA() {
     const std::string pattern = "wuxx*.txt";
     if (std::optional<std::string> path = rt::Messages().ChooseOpenFile("Importazione Dati", exportFolder, pattern)) {
       const exchange::WuxImportResult r = exchange::ImportWuxFile(*path);
+      counts = r.inventoryCheck;
       message = r.message.empty() ? "Errore in lettura del file: " + *path + " !" : r.message;
       QCoreApplication::processEvents();
     }
@@ -103,8 +112,12 @@ std::string IMPORWUX::IMPORTA() {
   importa_->setEnabled(true);
   abbandona_->setEnabled(true);
   if (!message.empty()) rt::Messages().Show(rt::MessageKind::Information, "Scambio dati KVX", message);
+  // Counts sent by another site are taken in the inventory check window.
+  if (counts && InventoryCheckOpener()) InventoryCheckOpener()(parentWidget());
   return message;
 }
+
+void SetInventoryCheckOpener(std::function<void(QWidget* owner)> open) { InventoryCheckOpener() = std::move(open); }
 
 void OpenImporwux(QWidget* owner) {
   IMPORWUX dialog(owner);

@@ -6,6 +6,8 @@
 #define ZUBO_ONLINE_IMPORWUX_H_
 
 #include <QDialog>
+#include <functional>
+#include <string>
 
 class QComboBox;
 class QPushButton;
@@ -35,6 +37,11 @@ class IMPORWUX : public QDialog {
 
 // Opens the dialog modally over `owner`.
 void OpenImporwux(QWidget* owner);
+
+// What opens the inventory check window over the dialog's owner after a file
+// of counts was read; the program installs it (the warehouse is not a
+// dependency of this module). Without it such a file only reports.
+void SetInventoryCheckOpener(std::function<void(QWidget* owner)> open);
 
 }  // namespace online
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <vector>
 
 #include "data/data_test_support.h"
 #include "platform/rt/messages.h"
@@ -48,6 +49,22 @@ TEST(Importwux, ChoosesTheSourceAndReportsTheOutcome) {
   ASSERT_EQ(sink.Entries().size(), 3u);  // two file choices, one outcome
   EXPECT_EQ(sink.Entries()[2].title, "Scambio dati KVX");
   EXPECT_TRUE(dialog.findChild<QPushButton*>("IMPORTA")->isEnabled());
+
+  // A file of counts reports and then opens the inventory check over the
+  // dialog's owner; other files never do.
+  QWidget owner;
+  std::vector<QWidget*> opened;
+  SetInventoryCheckOpener([&](QWidget* w) { opened.push_back(w); });
+  IMPORWUX over(&owner);
+  const std::string counts = dir.file("wuxxCONTE.txt");
+  testing_support::WriteFileBytes(counts, "000;WUX-ZUBO-1\r\n100;G;ALTRA;;\r\n999;WUX-ZUBO-1.\r\n");
+  sink.ChooseNext(file);
+  over.IMPORTA();
+  EXPECT_TRUE(opened.empty());
+  sink.ChooseNext(counts);
+  EXPECT_EQ(over.IMPORTA(), "Importazione dati conclusa correttamente.");
+  EXPECT_EQ(opened, std::vector<QWidget*>{&owner});
+  SetInventoryCheckOpener(nullptr);
 }
 
 }  // namespace

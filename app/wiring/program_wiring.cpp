@@ -406,6 +406,9 @@ void InstallSubsystems() {
     documents::lists::SetMissingNature(tables::TESTNATIVA());
     return shell::Startup::Outcome::kGoOn;
   });
+  // A file of counts from another site opens the inventory check, as its
+  // menu command does from the main window.
+  online::SetInventoryCheckOpener(InArea(warehouse::OpenMagaverWindow));
   till::SetTillServices(TillServices());
   shell::RegisterStartupStep("TESTCORR", [] {
     till::TESTCORR();
