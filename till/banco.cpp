@@ -1,5 +1,7 @@
 #include "till/banco.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -479,6 +481,12 @@ void OpenTills(QMdiArea* area) {
     sub->setWindowTitle(till->windowTitle());
     sub->resize(std::min(area->width(), 1100), std::min(area->height(), 640));
     sub->show();
+    // The area places a new window below those already open; the till's
+    // keypad and closing buttons are at its bottom, so it is moved back
+    // inside the area whenever it would reach past its edge.
+    const QRect room = area->viewport()->rect();
+    sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - sub->width())),
+              std::clamp(sub->y(), 0, std::max(0, room.height() - sub->height())));
     till->CCODICE()->setFocus();
   }
 }

@@ -4,11 +4,15 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
 #include "platform/gui/data_browser.h"
+#include "platform/rt/date.h"
 #include "platform/rt/text.h"
+#include "shell/core/globals.h"
 #include "till/till_test_support.h"
 #include "till/vcorrisp.h"
 
@@ -101,6 +105,23 @@ TEST_F(BancoWindowTest, LeavingAnEmptyTillDropsItsReservation) {
   EXPECT_TRUE(till.Sale().ABBANDONA());
   S_VCORR t({}, true, true);
   EXPECT_EQ(t.CountLive(), 0u);
+}
+
+// A till opened while other windows stand in the area is placed wholly
+// inside it, so its keypad and closing buttons are never out of sight.
+TEST_F(BancoWindowTest, ATillOpensInsideTheArea) {
+  shell::Glob().workingYear = std::to_string(rt::Date::Today().Year());
+  QMdiArea area;
+  area.resize(1024, 680);
+  area.show();
+  QMdiSubWindow* list = area.addSubWindow(new QWidget);
+  list->resize(1000, 360);
+  list->show();
+  OpenTills(&area);
+  QMdiSubWindow* till = area.subWindowList().back();
+  ASSERT_NE(qobject_cast<BANCO*>(till->widget()), nullptr);
+  EXPECT_TRUE(area.viewport()->rect().contains(till->geometry())) << till->geometry().y() << "+" << till->height();
+  qobject_cast<BANCO*>(till->widget())->ABBANDONA();
 }
 
 }  // namespace
