@@ -172,6 +172,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   if (t.closing) {
     st.LDADIVERSI = true;
     st.NCASCAPREC = st.NCASCA;
+    st.CANNOORIG = rt::Left(rt::DTOS(h.DATAPROT()), 4);
   }
   // The source is closed first, in the group it opens or belongs to.
   st.CSTATO = "V";

@@ -171,5 +171,45 @@ TEST_F(DocManTest, ADialogNotAvailableSaysSo) {
   EXPECT_FALSE(form->Closed());
 }
 
+// A movement closed into an invoice: the final save moves the stock of its
+// rows, unless the movement belongs to another year.
+TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
+  shell::Glob().settings.giacenzaMeno = true;
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier year" : "this year");
+    const std::string code = earlier ? "2" : "1";
+    AddItem(code, 20, 40);
+    const uint32_t movement = AddDocument("SVS", "ROSSI SPA", {{code, 2, 5, "", "I", "X"}});
+    const int year = shell::DEMODAY().Year() - (earlier ? 1 : 0);
+    {
+      MOVIDOC m;
+      m.GoTo(movement);
+      ASSERT_TRUE(m.RLock());
+      m.DATAPROT(rt::Date::FromYmd(year, 12, 20));
+      m.DCAUSAL("VENDITA");
+      ASSERT_TRUE(m.Commit());
+      m.Unlock();
+    }
+    auto form = Open(movement, "V", "S");
+    FormState& st = form->State();
+    st.ctl.CCBDEST = "SEDE";
+    ActionChoice close = Choice(kActionToClosing);
+    close.CDCAUSALE = "FATTURA";
+    // Its protocol date lies in another year: kept at both saves of the movement.
+    if (earlier) {
+      sink_.AnswerNext(true);
+      sink_.AnswerNext(true);
+    }
+    GESTIONE(*form, Env(close));
+    ASSERT_EQ(st.CCAUS, "BVF");
+    EXPECT_EQ(st.CANNOORIG, std::to_string(year));
+    const Stock before = StockOf(code);
+    st.NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(StockOf(code).giacenza, before.giacenza - (earlier ? 0 : 2));
+  }
+}
+
 }  // namespace
 }  // namespace documents::form

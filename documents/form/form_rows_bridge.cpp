@@ -87,6 +87,7 @@ std::string FulfilSources(FormHost& host, char chain) {
   f.lmultiorig = st.LEVASIONI;
   f.ncasca = st.NCASCA;
   f.ncascaorig = st.NCASCAPREC;
+  f.cannoorig = st.CANNOORIG;
   f.csede = st.CDESTSTOCK;
   f.ccbnome = st.ctl.CCBNOME;
   f.expenseCode = rt::AllTrim(st.ACONDIZ.codspe);

@@ -188,6 +188,9 @@ struct FormState {
   // Stock effect of the kind: 1 load, 2 unload, 0 none.
   int NCASCA = 0;
   int NCASCAPREC = 0;
+  // Year (yyyy) of the protocol date of the movement a closing conversion
+  // closes: a movement of another year moves no stock at the final save.
+  std::string CANNOORIG;
 
   HeaderControls ctl;
   FormLook look;
