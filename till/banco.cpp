@@ -37,6 +37,7 @@
 #include "till/till_db.h"
 #include "documents/form/rcom.h"
 #include "till/serial/terminal_dialog.h"
+#include "ui/images.h"
 #include "ui/help_display.h"
 
 namespace till {
@@ -231,24 +232,28 @@ void BANCO::BuildControls() {
   auto* bar = new QHBoxLayout;
   struct Command {
     const char* name;
+    const char* image;
     const char* tip;
     void (BANCO::*run)();
   };
   const Command commands[] = {
-      {"AIUTO", "Aiuto (F1)", &BANCO::AIUTO},
-      {"READBC", "Scansione terminale", &BANCO::READBC},
-      {"CREDITI", "Crediti", &BANCO::CREDITI},
-      {"FUORIMAG", "Fuori Magazzino", &BANCO::FUORIMAG},
-      {"AGGIUNGI", "Inserisci voce (F2)", &BANCO::AGGIUNGI},
-      {"RIMUOVI", "Rimuovi voce (F6)", &BANCO::RIMUOVI},
-      {"STAMPA", "Fine vendita con scontrino", &BANCO::STAMPA},
-      {"INCASSA", "Fine vendita (F5)", &BANCO::INCASSA},
-      {"ABBANDONA", "Abbandona (F4)", &BANCO::ABBANDONA},
+      {"AIUTO", "AIUTO", "Aiuto (F1)", &BANCO::AIUTO},
+      {"READBC", "BCPALM", "Scansione terminale", &BANCO::READBC},
+      {"CREDITI", "CREDIT", "Crediti", &BANCO::CREDITI},
+      {"FUORIMAG", "ADDFM", "Fuori Magazzino", &BANCO::FUORIMAG},
+      {"AGGIUNGI", "ADD", "Inserisci voce (F2)", &BANCO::AGGIUNGI},
+      {"RIMUOVI", "DEL", "Rimuovi voce (F6)", &BANCO::RIMUOVI},
+      {"STAMPA", "STAMPA", "Fine vendita con scontrino", &BANCO::STAMPA},
+      {"INCASSA", "CONDIZIONI", "Fine vendita (F5)", &BANCO::INCASSA},
+      {"ABBANDONA", "ABBANDONA", "Abbandona (F4)", &BANCO::ABBANDONA},
   };
+  // The buttons show their pictures, as every form's button bar does, not
+  // the names of their commands.
   for (const Command& c : commands) {
-    auto* b = new QPushButton(c.name, this);
+    auto* b = new QPushButton(this);
     b->setObjectName(c.name);
-    b->setToolTip(c.tip);
+    ui::SetButtonImage(*b, ui::Bitmap(c.image), c.tip);
+    b->setAccessibleName(c.tip);
     connect(b, &QPushButton::clicked, this, c.run);
     bar->addWidget(b);
     buttons_[c.name] = b;

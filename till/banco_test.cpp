@@ -36,6 +36,10 @@ TEST_F(BancoWindowTest, ASaleRungUpByKeyboardAloneAndClosed) {
   till.show();
   QApplication::setActiveWindow(&till);
   ASSERT_TRUE(till.CCODICE()->hasFocus());
+  for (const char* name : {"AIUTO", "READBC", "CREDITI", "FUORIMAG", "AGGIUNGI", "RIMUOVI", "STAMPA", "INCASSA"}) {
+    EXPECT_TRUE(till.Button(name)->text().isEmpty()) << name;  // a picture, not the command's name
+    EXPECT_FALSE(till.Button(name)->icon().isNull()) << name;
+  }
   EXPECT_TRUE(till.Sale().OperatorMode());
   EXPECT_FALSE(till.Button("INCASSA")->isEnabled());
 
