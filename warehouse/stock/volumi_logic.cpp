@@ -142,7 +142,10 @@ void FillVolumes(S_STAT1& table, const VolumeRequest& r) {
           continue;
         }
         const double qta = takings.Num("QTA");
-        const double value = total ? takings.Num("VALORE") * qta : takings.Num("T_PREZZO");
+        // The archive's VALORE is the value of the whole line (unit cost
+        // times quantity, or the line's net amount), so it is added as it
+        // stands: times the quantity once more, 13 pieces counted 169 times.
+        const double value = total ? takings.Num("VALORE") : takings.Num("T_PREZZO");
         const std::string code = rt::RTrim(takings.Text("CODICE"));
         if (code.empty()) {
           Sums s;

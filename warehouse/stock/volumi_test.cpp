@@ -64,7 +64,8 @@ class VolumiTest : public testsupport::ReportTest {
     Line("A1", 7, 0, 1, 10, [](documents::GIORMAG& g) { g.APROT(rt::PadL("6", 12)); });
     AddHeader("7", "BVD", D(2024, 7, 4), "", "BIANCHI");
     Line("A1", 7, 0, 1, 10, [](documents::GIORMAG& g) { g.DPROT(rt::PadL("7", 12)); });
-    // The till: one sale of A1, one line without code, one complex line.
+    // The till: one sale of A1 (two at a cost of 1.50: the archive holds
+    // the line's value 3), one line without code, one complex line.
     Taking("A1", 2, 3, 25, "I", D(2024, 5, 1));
     Taking("", 1, 0, 4, "I", D(2024, 5, 2));
     Taking("A1", 9, 3, 99, "C", D(2024, 5, 2));
@@ -113,8 +114,10 @@ class VolumiTest : public testsupport::ReportTest {
 };
 
 TEST_F(VolumiTest, EachBreakdownCountsItsLines) {
-  // Totale: the cost of the goods sold; the till's line by its unit value.
-  EXPECT_EQ(Fill(Breakdown::kTotal), (std::vector<Row>{{"A1", "ROSSI", "", 10, 20, 2.8, 6.8},
+  // Totale: the cost of the goods sold; the till's line by its archived
+  // value, which is already the whole line's (2 at 1.50), never times its
+  // quantity again.
+  EXPECT_EQ(Fill(Breakdown::kTotal), (std::vector<Row>{{"A1", "ROSSI", "", 10, 20, 2.8, 3.8},
                                                        {"", "* Vendita al Dettaglio *", "", 0, 0, 1, 0}}));
   EXPECT_EQ(Fill(Breakdown::kPurchases), (std::vector<Row>{{"A1", "ROSSI", "", 10, 20, 0, 0}}));
   // Clienti: the revenue, net of the discount; retail sales under their own subject.
@@ -126,7 +129,7 @@ TEST_F(VolumiTest, EachBreakdownCountsItsLines) {
 TEST_F(VolumiTest, SitesSplitAndAChosenSiteLeavesTheTillOut) {
   EXPECT_EQ(Fill(Breakdown::kTotal, true),
             (std::vector<Row>{{"A1", "ROSSI", "SEDE A", 10, 20, 0, 0},
-                              {"A1", "BIANCHI", "", 0, 0, 2.8, 6.8},
+                              {"A1", "BIANCHI", "", 0, 0, 2.8, 3.8},
                               {"", "* Vendita al Dettaglio *", "", 0, 0, 1, 0}}));
   EXPECT_EQ(Fill(Breakdown::kTotal, true, "SEDE A"), (std::vector<Row>{{"A1", "ROSSI", "SEDE A", 10, 20, 0, 0}}));
 }
