@@ -172,6 +172,10 @@ double ActionDialog::TypedAmount() const {
   return amount_ != nullptr ? rt::Round(rt::ValItalian(amount_->text().toStdString()), 2) : 0;
 }
 
+void ActionDialog::ShowAmount(double value) {
+  if (amount_ != nullptr) amount_->setText(QString::fromStdString(rt::FormatItalian(value, 2, false)));
+}
+
 std::string ActionDialog::CopiesText() const {
   const std::string typed = copies_ != nullptr ? rt::AllTrim(copies_->text().toStdString()) : std::string();
   return typed.empty() || rt::Val(typed) == 0 ? "1" : typed;

@@ -82,6 +82,8 @@ class ActionDialog : public QDialog {
   rt::Date TypedDateOrToday() const;
   static QString DateText(const rt::Date& d);
   double TypedAmount() const;
+  // Puts an amount in the amount edit, with the Italian comma.
+  void ShowAmount(double value);
   // The copies typed, "1" when empty or 0.
   std::string CopiesText() const;
   void SetPrintOptionsEnabled(bool on);

@@ -68,7 +68,7 @@ TEST_F(ActionDialogTest, OrderAdvancePaymentPrintAndPreview) {
     Click(d, "RB_PAGA");
     EXPECT_EQ(d.ConfirmImage(), "CONDIZIONI");
     EXPECT_EQ(d.Date()->text().toStdString(), rt::DTOC(Today()));
-    EXPECT_EQ(d.Amount()->text(), "122.00");
+    EXPECT_EQ(d.Amount()->text(), "122,00");
     d.Amount()->setText("50,5");
     d.Date()->clear();
     d.CONFERMA();
@@ -224,7 +224,7 @@ TEST_F(ActionDialogTest, PurchaseDocumentActions) {
   ActionParams p = Params("A", "F", "R", 80);
   p.dpag = rt::Date::FromYmd(2024, 5, 31);
   GESTDDTFATTA inv(nullptr, p);
-  EXPECT_EQ(inv.Amount()->text(), "80.00");
+  EXPECT_EQ(inv.Amount()->text(), "80,00");
   EXPECT_EQ(inv.Date()->text(), "31/05/24");
   inv.CONFERMA();
   EXPECT_EQ(inv.Result().DPAGA, p.dpag);

@@ -38,7 +38,7 @@ GESTDDTFATTA::GESTDDTFATTA(QWidget* owner, const ActionParams& params)
     Radio("RB_STAMPA")->setChecked(true);
   } else {
     Radio("RB_PAGA")->setChecked(true);
-    Amount()->setText(QString::number(result_.NIMPOPAG, 'f', 2));
+    ShowAmount(result_.NIMPOPAG);
     SetConfirm("CONDIZIONI", "Pagamento");
     Date()->setText(DateText(shell::DEMODAY()));
   }
@@ -55,7 +55,7 @@ void GESTDDTFATTA::Clicked(const std::string&) {
       SetConfirm("ESEGUI", "Conferma l' operazione");
     } else {
       Amount()->setEnabled(true);
-      Amount()->setText(QString::number(result_.NIMPOPAG, 'f', 2));
+      ShowAmount(result_.NIMPOPAG);
       SetConfirm("CONDIZIONI", "Pagamento");
     }
     Date()->setEnabled(true);

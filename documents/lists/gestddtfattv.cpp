@@ -63,7 +63,7 @@ void GESTDDTFATTV::Clicked(const std::string& radio) {
     Date()->setEnabled(true);
     Amount()->setEnabled(true);
     Date()->setText(DateText(shell::DEMODAY()));
-    Amount()->setText(QString::number(result_.NIMPOPAG, 'f', 2));
+    ShowAmount(result_.NIMPOPAG);
     extended->setChecked(false);
     extended->setEnabled(false);
   } else if (radio == "RB_FATTURA" && Radio("RB_FATTURA")->isChecked()) {

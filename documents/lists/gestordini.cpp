@@ -71,7 +71,7 @@ void GESTORDINI::Clicked(const std::string& radio) {
     Amount()->setEnabled(true);
     Date()->setEnabled(true);
     Date()->setText(DateText(result_.DPAGA.IsEmpty() ? shell::DEMODAY() : result_.DPAGA));
-    Amount()->setText(QString::number(result_.NIMPOPAG, 'f', 2));
+    ShowAmount(result_.NIMPOPAG);
     SetConfirm("CONDIZIONI", "Incassa");
     return;
   }
