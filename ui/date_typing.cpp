@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QObject>
 
+#include "shell/core/msgbox.h"
+
 namespace ui {
 namespace {
 
@@ -39,8 +41,12 @@ class TypedDateFilter : public QObject {
       return false;
     }
     // A whole date is followed only from the start of the day section.
-    if (at == 0 && edit_->currentSection() == QDateTimeEdit::DaySection) digits_.clear();
-    else if (digits_.isEmpty()) return false;
+    if (at == 0 && edit_->currentSection() == QDateTimeEdit::DaySection) {
+      digits_.clear();
+      before_ = edit_->date();
+    } else if (digits_.isEmpty()) {
+      return false;
+    }
     digits_ += typed;
     if (digits_.size() < 8) return false;
 
@@ -50,17 +56,25 @@ class TypedDateFilter : public QObject {
     QCoreApplication::sendEvent(edit_, event);
     forwarding_ = false;
     const QDate wanted = QDate::fromString(digits_, "ddMMyyyy");
+    const QString typedText = TypedText();
     digits_.clear();
-    if (wanted.isValid() && wanted >= edit_->minimumDate() && wanted <= edit_->maximumDate() &&
-        edit_->date() != wanted) {
+    if (!wanted.isValid() || wanted < edit_->minimumDate() || wanted > edit_->maximumDate()) {
+      // A day the month lacks would otherwise be cut to the month's last day
+      // and stored without a word: the field goes back to the date it had.
+      edit_->setDate(before_);
+      shell::WARNING(("Data non valida: " + typedText).toStdString());
+    } else if (edit_->date() != wanted) {
       edit_->setDate(wanted);
     }
     return true;
   }
 
  private:
+  QString TypedText() const { return digits_.mid(0, 2) + "/" + digits_.mid(2, 2) + "/" + digits_.mid(4); }
+
   QDateEdit* edit_;
   QString digits_;
+  QDate before_;  // the field's date when the typing of a whole date began
   bool forwarding_ = false;
 };
 

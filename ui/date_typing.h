@@ -11,7 +11,10 @@
 // separator ("/", "-" or ".") typed at the very start of a section, where the
 // field has just moved there itself (a separator after a single digit, as in
 // "5/3/2027", still moves on), and, once a whole date has been typed from the
-// start of the day, sets exactly the date typed when it exists.
+// start of the day, sets exactly the date typed when it exists. A typed date
+// that does not exist (31/02) or lies outside the field's range is refused
+// with a warning and the field goes back to the date it had, instead of
+// keeping the month's last day.
 #ifndef ZUBO_UI_DATE_TYPING_H_
 #define ZUBO_UI_DATE_TYPING_H_
 

@@ -5,6 +5,8 @@
 #include <QDateEdit>
 #include <QTest>
 
+#include "platform/rt/messages.h"
+
 namespace ui {
 namespace {
 
@@ -52,12 +54,32 @@ TEST(DateTypingTest, ADayTheShownMonthLacksIsKeptOnceTheWholeDateIsTyped) {
       {"29022028", QDate(2026, 12, 14), QDate(2028, 2, 29)},
       {"31/03/2027", QDate(2027, 2, 10), QDate(2027, 3, 31)},
       {"30/04/2027", QDate(2027, 2, 10), QDate(2027, 4, 30)},
-      // A date that does not exist is not invented: the field keeps what it can show.
-      {"29/02/2027", QDate(2026, 12, 14), QDate(2027, 2, 28)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(Typed(c.keys, true, c.shown), c.date);
+  }
+}
+
+// A date that does not exist is refused, not cut to the month's last day
+// and stored without a word: the field goes back to the date it had.
+TEST(DateTypingTest, ADateThatDoesNotExistIsRefusedAndTheFieldKeepsItsDate) {
+  const struct {
+    const char* keys;
+    const char* shownText;
+  } cases[] = {
+      {"31/02/2026", "31/02/2026"},
+      {"29022027", "29/02/2027"},
+      {"31/04/2027", "31/04/2027"},
+      {"00/05/2027", "00/05/2027"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    rt::RecordingSink sink;
+    rt::ScopedMessageSink scoped(sink);
+    EXPECT_EQ(Typed(c.keys, true, QDate(2026, 12, 14)), QDate(2026, 12, 14));
+    EXPECT_EQ(sink.Texts(rt::RecordingSink::Event::Warning),
+              std::vector<std::string>{std::string("Data non valida: ") + c.shownText});
   }
 }
 
