@@ -10,8 +10,14 @@
 //                                       existing table, in record order or by
 //                                       its first tag, shared or exclusive, for
 //                                       counting system calls (strace -c)
+//        With ZUBO_BENCH_PREAD set in the environment the files are read
+//        with pread, as on a network file system, never through mappings.
 //        db_scan_bench reindex <table>  one full reindex, exclusive (for
 //                                       profiling the rebuild)
+//        db_scan_bench append <table> <records> [bulk]   appends to an
+//                                       existing table, shared, each record
+//                                       committed alone, or under the file lock
+//                                       a thousand at a time (strace -c)
 //        db_scan_bench range <table> <prefix>   a shared scan by CODICE under
 //                                       a scope, one field read per record
 //                                       (for profiling ranged scans)
@@ -26,6 +32,7 @@
 #include <vector>
 
 #include "platform/db/dbserver.h"
+#include "platform/db/read_map.h"
 #include "platform/rt/number.h"
 
 namespace {
@@ -148,6 +155,7 @@ int ScanOnly(const std::string& path, bool byTag, bool exclusive) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::getenv("ZUBO_BENCH_PREAD") != nullptr) db::SetMappedReadsEnabled(false);
   if (argc >= 3 && std::string(argv[1]) == "scan") {
     const std::string how = argc > 3 ? argv[3] : "";
     return ScanOnly(argv[2], how.find("tag") != std::string::npos, how.find("exclusive") != std::string::npos);
@@ -157,6 +165,26 @@ int main(int argc, char** argv) {
     Check(x.Open(argv[2], false), x, "open exclusive");
     const double secs = Seconds([&] { Check(x.Reindex(), x, "reindex"); });
     std::printf("reindex %.3f s\n", secs);
+    return 0;
+  }
+  if (argc >= 4 && std::string(argv[1]) == "append") {
+    const bool bulk = argc > 4 && std::string(argv[4]) == "bulk";
+    const uint64_t records = std::strtoull(argv[3], nullptr, 10);
+    db::DbServer t;
+    Check(t.Open(argv[2]), t, "open shared");
+    const double secs = Seconds([&] {
+      for (uint64_t i = 0; i < records; ++i) {
+        if (bulk && i % 1000 == 0) Check(t.FLock(), t, "file lock");
+        Check(t.Append(), t, "append");
+        t.FieldPut("FPROT", rt::Str(static_cast<double>(900000 + i / 10), 12));
+        t.FieldPut("CODICE", ItemCode(i * 7919));
+        t.FieldPut("QTA", static_cast<double>(i % 100 + 1));
+        t.FieldPut("NEXTRIG", rt::Str(static_cast<double>(900000 + i / 10), 12) + rt::Str(static_cast<double>(i % 10 + 1), 5));
+        Check(t.Commit(), t, "commit");
+        if (!bulk || i % 1000 == 999 || i + 1 == records) t.Unlock();
+      }
+    });
+    std::printf("%llu records appended: %.3f s\n", static_cast<unsigned long long>(records), secs);
     return 0;
   }
   if (argc == 4 && std::string(argv[1]) == "range") {

@@ -23,7 +23,9 @@
 //   only while the index files' header state (tag directory counter, mark,
 //   commit counter, which every commit moves after its writes) is the one it
 //   was read under: a step served from what is kept costs one read of that
-//   state and no lock. A table without a structural index keeps nothing.
+//   state and no lock (on a local file system a memory load from a mapping
+//   of the index header, see read_map.h). A table without a structural index
+//   keeps nothing.
 // - Record locks belong to the object: RLock() keeps only the current
 //   record, RLock(n) adds one, another object is refused at once. Writes in
 //   kAuto mode lock the record themselves and fail (status Locked) when they
