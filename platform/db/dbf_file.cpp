@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -263,22 +262,15 @@ bool DbfFile::MappedRead(uint64_t offset, char* out, size_t n) {
 
 bool DbfFile::CopyMappedRecords(const std::vector<uint32_t>& recnos, std::string* records) {
   if (fd_ < 0 || !map_.enabled()) return false;
-  const uint64_t known = header_length_ + static_cast<uint64_t>(record_count_) * record_length_;
-  const char* base = map_.Span(0, static_cast<size_t>(known), known);
-  if (base == nullptr) return false;
+  std::vector<uint64_t> offsets;
+  offsets.reserve(recnos.size());
   for (const uint32_t recno : recnos) {
     if (recno == 0 || recno > record_count_) return false;
-    const char* p = base + header_length_ + static_cast<uint64_t>(recno - 1) * record_length_;
-    for (size_t at = 0; at < record_length_; at += 64) __builtin_prefetch(p + at);
+    offsets.push_back(header_length_ + static_cast<uint64_t>(recno - 1) * record_length_);
   }
   records->resize(recnos.size() * record_length_);
-  char* out = records->data();
-  for (const uint32_t recno : recnos) {
-    std::memcpy(out, base + header_length_ + static_cast<uint64_t>(recno - 1) * record_length_, record_length_);
-    out += record_length_;
-  }
-  std::atomic_thread_fence(std::memory_order_acquire);
-  return true;
+  const uint64_t known = header_length_ + static_cast<uint64_t>(record_count_) * record_length_;
+  return map_.Gather(offsets.data(), offsets.size(), record_length_, records->data(), known);
 }
 
 Status DbfFile::WriteRecord(uint32_t recno, std::string_view record) {

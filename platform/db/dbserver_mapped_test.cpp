@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +166,28 @@ TEST_P(MappedWalk, FilesGrownByAnotherProcessDuringAWalkAreReadWhole) {
   DbServer check;
   ASSERT_TRUE(check.Open(path));
   EXPECT_TRUE(check.CheckIndexes().ok());
+}
+
+// Another program cuts the table short during a walk (as a copy made over it
+// in place does): the walk ends, with an error once it needs what is gone,
+// and the process goes on.
+TEST_P(MappedWalk, ATableCutShortUnderAWalkEndsItWithoutACrash) {
+  const std::string path = MakeTable(dir_, 3000);
+  for (const char* order : {"", "CODE"}) {
+    SCOPED_TRACE(std::string("order ") + order);
+    DbServer reader;
+    ASSERT_TRUE(reader.Open(path));
+    ASSERT_TRUE(reader.SetOrder(std::string_view(order)));
+    ASSERT_TRUE(reader.GoTop());
+    ASSERT_TRUE(reader.Skip(10));
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size / 3);
+    int steps = 0;
+    while (reader.Skip(1) && steps < 5000) ++steps;
+    EXPECT_LT(steps, 5000);
+    EXPECT_TRUE(reader.Eof());
+    std::filesystem::resize_file(path, size);  // whole again (zeros) for the next order
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, MappedWalk, ::testing::Values(true, false),

@@ -1,10 +1,13 @@
 #include "platform/db/read_map.h"
 
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "platform/db/fs_kind.h"
 
@@ -18,6 +21,62 @@ std::atomic<bool> g_mappedReads{true};
 // remapped rarely; only address space, nothing is read there.
 constexpr uint64_t kMinLength = 1u << 20;
 
+// A mapped copy in progress on this thread: where a bus error jumps to.
+// Volatile, with signal fences around the copy: the compiler must neither
+// drop the store before the copy nor move the copy out from between them.
+thread_local sigjmp_buf* volatile t_copying = nullptr;
+struct sigaction g_previous {};
+std::once_flag g_installed;
+
+// A bus error while copying from a mapping means the file was cut short
+// under it (another program truncated or overwrote it): the copy fails and
+// the caller reads the file, which reports the short read. Any other bus
+// error goes where it went before.
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  if (t_copying != nullptr) siglongjmp(*t_copying, 1);
+  if ((g_previous.sa_flags & SA_SIGINFO) != 0 && g_previous.sa_sigaction != nullptr) {
+    g_previous.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
+    g_previous.sa_handler(sig);
+    return;
+  }
+  // The default action: the faulting access runs again and ends the process.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGBUS, &dfl, nullptr);
+}
+
+void InstallHandler() {
+  struct sigaction sa {};
+  sa.sa_sigaction = OnBusError;
+  // Not blocked while handled: the jump out leaves the mask as it was
+  // without a system call.
+  sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGBUS, &sa, &g_previous);
+}
+
+// Runs copy(), a copy out of a mapping; false when the file was cut short
+// under it.
+template <typename Copy>
+bool Guarded(const Copy& copy) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    t_copying = nullptr;
+    return false;
+  }
+  t_copying = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copy();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_copying = nullptr;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return true;
+}
+
 }  // namespace
 
 void SetMappedReadsEnabled(bool on) { g_mappedReads = on; }
@@ -26,7 +85,10 @@ ReadMap::~ReadMap() { Reset(); }
 
 void ReadMap::Attach(int fd) {
   Detach();
-  if (fd >= 0 && g_mappedReads && MappedReadsCoherentFor(fd)) fd_ = fd;
+  if (fd >= 0 && g_mappedReads && MappedReadsCoherentFor(fd)) {
+    std::call_once(g_installed, InstallHandler);
+    fd_ = fd;
+  }
 }
 
 void ReadMap::Reset() {
@@ -61,12 +123,31 @@ const char* ReadMap::Span(uint64_t off, size_t n, uint64_t known) {
   return base_ + off;
 }
 
+bool ReadMap::Cut() {
+  // The file is shorter than its reader knew: from now on it is read with
+  // pread, which reports short reads.
+  Detach();
+  return false;
+}
+
 bool ReadMap::Read(uint64_t off, void* buf, size_t n, uint64_t known) {
   const char* p = Span(off, n, known);
   if (p == nullptr) return false;
-  std::memcpy(buf, p, n);
-  std::atomic_thread_fence(std::memory_order_acquire);
-  return true;
+  return Guarded([&] { std::memcpy(buf, p, n); }) || Cut();
+}
+
+bool ReadMap::Gather(const uint64_t* offsets, size_t count, size_t each, char* out, uint64_t known) {
+  const char* base = Span(0, static_cast<size_t>(known), known);
+  if (base == nullptr) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (offsets[i] + each > known || offsets[i] + each < offsets[i]) return false;
+    // Asking for the memory never faults: a page not mapped yet is skipped.
+    for (size_t at = 0; at < each; at += 64) __builtin_prefetch(base + offsets[i] + at);
+  }
+  return Guarded([&] {
+           for (size_t i = 0; i < count; ++i) std::memcpy(out + i * each, base + offsets[i], each);
+         }) ||
+         Cut();
 }
 
 }  // namespace db

@@ -9,11 +9,14 @@
 //   (NFS, SMB, FUSE, or when asked not to, see SetMappedReadsEnabled) every
 //   Read answers false and the caller reads the file as before.
 // - Read copies [off, off + n) only when off + n <= `known`, a size the caller
-//   knows the file holds now and will hold until the copy ends (our files
-//   never shrink while others have them open; a caller that shrinks the file
-//   calls Reset first and passes the new size after). Bytes past the file's
-//   end are never touched, so a mapped read cannot fault. The mapping grows
-//   (remapped, with room for further growth) when `known` passes its end.
+//   knows the file holds (our files never shrink while others have them
+//   open; a caller that shrinks the file calls Reset first and passes the new
+//   size after). Bytes past that are never touched. Should another program
+//   cut the file short under the mapping all the same (truncated, or copied
+//   over in place), the bus error of the copy is caught: Read answers false
+//   and the object reads with pread from then on, which reports the short
+//   read. The mapping grows (remapped, with room for further growth) when
+//   `known` passes its end.
 // - The copy is followed by an acquire fence: reads the caller makes after it
 //   are not moved before it (the header state read first labels what is read
 //   after it).
@@ -45,13 +48,16 @@ class ReadMap {
   // Copies n bytes at off into buf when off + n <= known (see above); false
   // when the bytes must be read another way.
   bool Read(uint64_t off, void* buf, size_t n, uint64_t known);
-  // The mapped bytes [off, off + n) under the same condition, or null; valid
-  // until the next call. The caller copies them before it relies on them and
-  // fences as Read does.
-  const char* Span(uint64_t off, size_t n, uint64_t known);
+  // Copies `count` pieces of `each` bytes at offsets[i] (all below `known`)
+  // one after the other into out, the memory of all of them asked for before
+  // the first is copied, so that their cache misses overlap. False as Read.
+  bool Gather(const uint64_t* offsets, size_t count, size_t each, char* out, uint64_t known);
 
  private:
   bool Map(uint64_t known);
+  const char* Span(uint64_t off, size_t n, uint64_t known);
+  // After a bus error: mapped reads end for this file; false.
+  bool Cut();
 
   int fd_ = -1;
   const char* base_ = nullptr;

@@ -66,5 +66,35 @@ TEST(ReadMapTest, ReadsOnlyKnownBytesAndFollowsGrowth) {
   ::close(fd);
 }
 
+// Another program cuts the file short under the mapping (truncated, or
+// copied over in place): the read that meets the missing bytes fails instead
+// of ending the process with a bus error, and the file is read with pread
+// from then on.
+TEST(ReadMapTest, AFileCutShortUnderTheMappingFailsTheReadOnly) {
+  testing_support::TempDir dir;
+  for (const bool gather : {false, true}) {
+    SCOPED_TRACE(gather ? "gather" : "read");
+    const std::string path = dir.file(gather ? "cut2.bin" : "cut1.bin");
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    if (!MappedReadsCoherentFor(fd)) {
+      ::close(fd);
+      GTEST_SKIP() << "the temporary folder is not on a local file system";
+    }
+    const std::string bytes = Pattern(64 * 1024, 'a');
+    ASSERT_TRUE(file_io::WriteAll(fd, bytes.data(), bytes.size(), 0));
+    ReadMap map;
+    map.Attach(fd);
+    char buf[200];
+    const uint64_t offsets[] = {100, 60000};
+    ASSERT_TRUE(gather ? map.Gather(offsets, 2, 100, buf, bytes.size()) : map.Read(60000, buf, 100, bytes.size()));
+    ASSERT_EQ(::ftruncate(fd, 4096), 0);
+    EXPECT_FALSE(gather ? map.Gather(offsets, 2, 100, buf, bytes.size()) : map.Read(60000, buf, 100, bytes.size()));
+    EXPECT_FALSE(map.enabled());
+    EXPECT_FALSE(map.Read(0, buf, 10, 4096));  // pread's turn now
+    ::close(fd);
+  }
+}
+
 }  // namespace
 }  // namespace db
