@@ -102,6 +102,12 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   EXPECT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 30}, {"BVD", "R", "BVO", 30}, {"BVO", "R", "", 20}}));
   EXPECT_EQ(StockOf("1").giacenza, 14);
   EXPECT_EQ(StockOf("1").qtaPre, 4);
+  // The residual order is found by its protocol, with its row.
+  MOVIDOC m({}, true, true);
+  ASSERT_TRUE(m.GoTo(3));
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument("BVO", m.NUMPROT()));
+  EXPECT_EQ(g.QTA(), 4);
 }
 
 TEST_F(DocManTest, OrderStatesAndRefusals) {

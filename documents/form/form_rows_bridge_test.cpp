@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
+#include "documents/rows/doc_actions.h"
 #include "documents/form/moviform_logic.h"
 
 namespace documents::form {
@@ -76,6 +78,59 @@ TEST_F(FormRowSaveTest, APickedItemKeepsThePriceAndDiscountAskedFor) {
   EXPECT_DOUBLE_EQ(g.LISTUFF(), 8);
   EXPECT_DOUBLE_EQ(g.COSTO_V(), 7.2);
   EXPECT_EQ(StockOf("2").giacenza, 46);
+}
+
+// An order made from other orders (as the batch issue makes it) is opened
+// with its sources: the row map names the source row of each of its rows.
+// Converted into a DDT that takes part of a row, the source row keeps what
+// was taken and the rest goes into a residual order.
+TEST_F(FormRowSaveTest, AnOrderOpenedWithItsSourcesFulfilsTheMappedSourceRows) {
+  AddItem("1", 20, 40);
+  const uint32_t source = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  MOVIDOC h({}, true, true);
+  h.GoTo(source);
+  const std::string sourceProtocol = h.NUMPROT();
+  const uint32_t sourceRow = 1;
+  const uint32_t orderRow = 2;
+  {
+    GIORMAG g;
+    g.GoTo(orderRow);
+    ASSERT_TRUE(g.RLock());
+    g.RIFORD(sourceProtocol);
+    ASSERT_TRUE(g.Commit());
+    g.Unlock();
+  }
+  FormParams p = Params("V", "O", order);
+  p.evasioni = {{source, sourceProtocol, 0, "", 0, 0}};
+  p.righeEva = {{sourceRow, "", static_cast<double>(orderRow), "", 0, 0}};
+  auto form = std::make_unique<MoviformLogic>();
+  form->Open(p);
+  FormState& st = form->State();
+  ASSERT_TRUE(st.LEVASIONI);
+  st.ctl.CCBDEST = "SEDE";
+  ActionChoice toDdt;
+  toDdt.LDIALOGOK = true;
+  toDdt.NGESTIONE = kActionToDdt;
+  EXPECT_EQ(CONVERTI(*form, toDdt), "");
+  ASSERT_EQ(st.CCAUS, "BVD");
+  ASSERT_TRUE(form->EditQuantity(orderRow, 6));
+  st.NMODO = kModeEdit;
+  EXPECT_EQ(form->SaveByKey(), "");
+  GIORMAG g({}, true, true);
+  g.GoTo(sourceRow);
+  EXPECT_EQ(g.QTA(), 6);
+  g.GoTo(orderRow);
+  EXPECT_EQ(g.QTA(), 6);
+  // A residual order holds the 4 not delivered.
+  int residuals = 0;
+  for (h.GoTop(); !h.Eof(); h.Skip()) {
+    if (h.RecNo() == source || h.RecNo() == order || h.CAUSALE() != "BVO") continue;
+    ++residuals;
+    ASSERT_TRUE(g.SelectDocument("BVO", h.NUMPROT()));
+    EXPECT_EQ(g.QTA(), 4);
+  }
+  EXPECT_EQ(residuals, 1);
 }
 
 }  // namespace

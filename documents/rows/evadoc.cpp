@@ -306,8 +306,9 @@ class Evadoc {
       heads_.GoTo(d.recno);
       const std::string site = rt::AllTrim(form_.csede);
       data::AppendRecord(newHeads_, [&](db::DbServer&) {
-        bool ok = newHeads_.NUMPROT(d.residualProtocol) && newHeads_.NOME(form_.nome) && newHeads_.STATO("R") &&
-                  newHeads_.COMPROT(w.comprot);
+        // Aligned as its rows' key is, whatever the counter's width.
+        bool ok = newHeads_.NUMPROT(rt::PadL(rt::AllTrim(d.residualProtocol), 12)) && newHeads_.NOME(form_.nome) &&
+                  newHeads_.STATO("R") && newHeads_.COMPROT(w.comprot);
         for (const char* f : {"CAUSALE", "DATAPROT", "NUMDOC", "DATADOC", "NOTE", "SCONTO", "AGENTE", "CODIVA",
                               "COD_PAG", "A", "DCAUSAL", "CODPA"}) {
           ok = ok && newHeads_.FieldPut(f, heads_.FieldGet(f));
