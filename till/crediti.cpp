@@ -1,5 +1,8 @@
 #include "till/crediti.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -129,6 +132,16 @@ void CREDITI::Show() {
     if (discounts) headings << " Sconto ";
     headings << "  Totale  ";
     rows_->setHeaderLabels(headings);
+    // Widths in average character widths: code 8, description 34 or 40,
+    // quantity 4, price 6, discount 6, amount 7.
+    std::vector<int> widths{8, discounts ? 34 : 40, 4, 6};
+    if (discounts) widths.push_back(6);
+    widths.push_back(7);
+    const int unit = rows_->fontMetrics().averageCharWidth();
+    for (size_t c = 0; c < widths.size(); ++c) {
+      const int column = static_cast<int>(c);
+      rows_->setColumnWidth(column, std::max(widths[c] * unit, rows_->header()->sectionSizeHint(column)));
+    }
     columns_ = true;
   }
   rows_->clear();

@@ -12,7 +12,9 @@ namespace {
 // An empty date as the key reads it: eight blanks.
 std::string DayKey(const rt::Date& d) { return d.IsEmpty() ? std::string(8, ' ') : rt::DTOS(d); }
 
-std::string Plain(double v, int decimals) { return rt::FormatFixed(v, decimals); }
+// Numbers as an Italian reader takes them: a decimal comma and no grouping,
+// so a quantity of 1 reads "1,000" and never "1.000" (one thousand).
+std::string Plain(double v, int decimals) { return rt::FormatItalian(v, decimals, false); }
 
 }  // namespace
 

@@ -46,7 +46,7 @@ TEST_F(CreditsTest, AnEmptyTableListsOneZeroTotalAndCannotPrint) {
   EXPECT_TRUE(list.LISTACRE(list.From(), D(10), kNoDebtor));
   ASSERT_EQ(list.Rows().size(), 1u);
   EXPECT_EQ(list.Rows()[0].price, "Totale");
-  EXPECT_EQ(list.Rows()[0].amount, "0.00");
+  EXPECT_EQ(list.Rows()[0].amount, "0,00");
   EXPECT_FALSE(list.CanCollect());
 }
 
@@ -62,8 +62,10 @@ TEST_F(CreditsTest, ListsSalesOfThePeriodWithBothDaysIncluded) {
   ASSERT_TRUE(list.LISTACRE(D(1), D(5), kNoDebtor));
   EXPECT_FALSE(list.LISTACRE(D(1), D(5), kNoDebtor));
   // heading, 2 lines, total, dots, heading, line, total
-  EXPECT_EQ(Amounts(list), (std::vector<std::string>{"", "18.00", "-3.00", "15.00", std::string(25, '.'), "", "7.00",
-                                                     "7.00"}));
+  EXPECT_EQ(Amounts(list), (std::vector<std::string>{"", "18,00", "-3,00", "15,00", std::string(25, '.'), "", "7,00",
+                                                     "7,00"}));
+  EXPECT_EQ(list.Rows()[1].qty, "2,000");  // a quantity of 2, never read as two thousand
+  EXPECT_EQ(list.Rows()[1].price, "10,00");
   EXPECT_DOUBLE_EQ(list.Total(), 22);
   ASSERT_TRUE(list.LISTACRE(D(1), D(6), rt::PadR("ROSSI", 30)));
   EXPECT_TRUE(list.CanCollect());

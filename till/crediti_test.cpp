@@ -36,6 +36,10 @@ TEST_F(CreditiWindowTest, ADebtorIsListedAndCollected) {
   window.LISTACRE();
   EXPECT_TRUE(window.Button("INCASSA")->isEnabled());
   EXPECT_EQ(window.LWCRED()->topLevelItemCount(), 3);  // heading, line, total
+  // The description (and the sale's heading in it) is 40 characters wide,
+  // not clipped behind a default-width column.
+  EXPECT_GE(window.LWCRED()->columnWidth(1), 40 * window.LWCRED()->fontMetrics().averageCharWidth());
+  EXPECT_EQ(window.LWCRED()->topLevelItem(1)->text(2).toStdString(), "3,000");
   sink_.AnswerNext(true);
   window.INCASSA();
   EXPECT_EQ(window.CTOTALE()->text(), "0,00");
