@@ -74,7 +74,11 @@ bool PROPFILE(const std::vector<std::string>& filesArg, std::string_view printer
   for (const std::string& f : filesArg) files.push_back(rt::AllTrim(f));
   if (!print) {
     if (files.empty()) return false;
-    return rt::Messages().OpenInViewer(files.front());
+    if (rt::Messages().OpenInViewer(files.front())) return true;
+    rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE !",
+                        "Impossibile aprire il file " + files.front() +
+                            "\rNon è installato un programma per visualizzarlo.");
+    return false;
   }
   if (printers.empty()) {
     rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE !",

@@ -176,6 +176,13 @@ TEST_F(PropFileTest, EmptyListRefusesAndOpeningUsesTheViewer) {
   EXPECT_TRUE(pdf::PROPFILE(files, "Laser", 5, false, {}, "", queue_));
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Viewer), std::vector<std::string>{dir_.file("uno.pdf")});
   EXPECT_TRUE(queue_.jobs.empty());
+  // A desktop without a viewer: the user is told, not left waiting for a window.
+  sink_.Clear();
+  sink_.SetViewerResult(false);
+  EXPECT_FALSE(pdf::PROPFILE(files, "Laser", 1, false, {}, "", queue_));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Impossibile aprire il file " + dir_.file("uno.pdf") +
+                                     "\rNon è installato un programma per visualizzarlo."});
 }
 
 class FailingReport : public pdf_test::TestWriter {

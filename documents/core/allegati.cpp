@@ -164,7 +164,9 @@ bool OpenAttachment(std::string_view entry, std::string_view yearFolder) {
                    "' è un programma:\rper sicurezza non viene aperto.");
     return false;
   }
-  return rt::Messages().OpenInViewer(path);
+  if (rt::Messages().OpenInViewer(path)) return true;
+  shell::WARNING("Impossibile aprire il file " + path + "\rNon è installato un programma per visualizzarlo.");
+  return false;
 }
 
 void GESALLE(std::string_view reference, std::string_view fileText, const DocFileDialog& dialog,

@@ -195,6 +195,13 @@ TEST_F(AllegatiTest, OpensDocumentsOnlyInTheViewer) {
   EXPECT_EQ(viewed[0], doc + "fattura.pdf");
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 6u);
   EXPECT_TRUE(OpenAttachment(folders_.year + "fuori.pdf")) << "a link of another kind, recorded with its folder";
+  // A desktop without a viewer for the file: the user is told.
+  sink_.Clear();
+  sink_.SetViewerResult(false);
+  EXPECT_FALSE(OpenAttachment("fattura.pdf"));
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning),
+            std::vector<std::string>{"Impossibile aprire il file " + doc +
+                                     "fattura.pdf\rNon è installato un programma per visualizzarlo."});
 }
 
 }  // namespace
