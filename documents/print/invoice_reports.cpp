@@ -364,8 +364,16 @@ std::string SummaryCsvName(const InvoiceReportEnv& env, const InvoiceReportPerio
 bool RunSummaryReport(const std::string& file, S_FATT& table, const InvoiceReportPeriod& period,
                       const InvoiceReportEnv& env) {
   const std::string csvName = SummaryCsvName(env, period);
-  std::ofstream csv(csvName, std::ios::binary | std::ios::trunc);
-  if (!csv) shell::WARNING("Impossibile creare il file " + csvName + " !");
+  // Without an export folder the list would land wherever the program was
+  // started from: the report is drawn, the list is not written.
+  std::ofstream csv;
+  if (rt::AllTrim(env.exportFolder).empty()) {
+    shell::WARNING("La cartella di esportazione non è impostata (Preferenze) !\r"
+                   "L'elenco delle fatture non è stato esportato.");
+  } else {
+    csv.open(csvName, std::ios::binary | std::ios::trunc);
+    if (!csv) shell::WARNING("Impossibile creare il file " + csvName + " !");
+  }
   RIEPFA report(env, period);
   const bool ok = pdf::RunReport(report, file, [&] {
     report.Body(table, csv ? &csv : nullptr);

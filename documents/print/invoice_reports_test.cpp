@@ -92,6 +92,23 @@ TEST_F(InvoiceReportsTest, SummaryListsTotalsAndWritesTheCsv) {
   EXPECT_NE(Pdftotext(pdf_).find("Fornitore"), std::string::npos);
 }
 
+// No export folder set (a new installation): the report is still drawn, the
+// list is not written into the folder the program was started from.
+TEST_F(InvoiceReportsTest, WithoutAnExportFolderTheSummaryWritesNoList) {
+  Fill({{"1", 3, "Rossi", 100, 22, "V", {}, ""}});
+  S_FATT t({}, true, true);
+  env_.exportFolder = "";
+  const fs::path before = fs::current_path();
+  fs::current_path(folders_.program);
+  const bool ok = RunSummaryReport(pdf_, t, {"01/01/24", "31/03/24", true}, env_);
+  fs::current_path(before);
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(fs::exists(folders_.program + "fatture_vendita-20240331.csv"));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"La cartella di esportazione non è impostata (Preferenze) !\r"
+                                     "L'elenco delle fatture non è stato esportato."});
+}
+
 TEST_F(InvoiceReportsTest, CollectionsSumByPaymentKind) {
   const rt::Date paid = rt::Date::FromYmd(2024, 3, 30);
   Fill({{"1", 3, "Rossi", 100, 0, "V", paid, "A"},

@@ -226,12 +226,16 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, GI
         const std::string name =
             "wuxfc" + rt::DTOS(rt::Date::Today()) + std::to_string(rt::SecondsNow()) + ".txt";
         const std::string path = folder + name;
-        bool written = false;
-        if (FilConadTextWriter()) {
+        const auto writeText = [&] {
+          if (!FilConadTextWriter()) return false;
           header.GoTop();
-          written = FilConadTextWriter()(path, header, rows, vat);
-        }
-        if (!written) {
+          return FilConadTextWriter()(path, header, rows, vat);
+        };
+        if (rt::AllTrim(folder).empty()) {
+          // Never into whatever folder the program was started from.
+          shell::ERROR("La cartella di esportazione non è impostata (Preferenze) !\r"
+                       "Impossibile creare il file di esportazione !");
+        } else if (!writeText()) {
           std::error_code ec;
           fs::remove(path, ec);
           shell::ERROR("Impossibile creare il file di esportazione !");

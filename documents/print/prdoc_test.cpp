@@ -169,6 +169,41 @@ TEST_F(PrdocTest, EInvoiceFromTheFormStoresTheProgressiveAndAttachesTheXml) {
   EXPECT_TRUE(fs::exists(folders_.program + "fattura19_2024.pdf"));
 }
 
+// The FilConad file of channel 5 goes into the export folder and is attached;
+// with no export folder set it is refused, never written into the folder the
+// program was started from.
+TEST_F(PrdocTest, FilConadFileNeedsTheExportFolder) {
+  const uint32_t inv = Invoice("71", "BVF", "23", {{"FATEL", N(5)}});
+  std::vector<std::string> paths;
+  SetEInvoiceWriters({}, [&](const std::string& path, S_FATT&, S_FATT_C&, S_IVA_F&) {
+    paths.push_back(path);
+    std::ofstream(path) << "FC";
+    return true;
+  });
+  const PrintOptions o{.kind = "1", .mode = 0};
+  shell::Glob().settings.expDat = "";
+  const fs::path started = fs::current_path();
+  fs::current_path(folders_.program);
+  Print({inv}, o);
+  fs::current_path(started);
+  EXPECT_TRUE(paths.empty());
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"La cartella di esportazione non è impostata (Preferenze) !\r"
+                                     "Impossibile creare il file di esportazione !"});
+
+  const std::string exportFolder = folders_.program + "export/";
+  fs::create_directories(exportFolder);
+  shell::Glob().settings.expDat = exportFolder;
+  sink_.Clear();
+  const auto attached = Print({inv}, o);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0].rfind(exportFolder + "wuxfc", 0), 0u) << paths[0];
+  const std::string name = fs::path(paths[0]).filename().string();
+  EXPECT_TRUE(fs::exists(folders_.year + "doc/" + name));
+  EXPECT_NE(std::find(attached.begin(), attached.end(), name), attached.end());
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty());
+}
+
 }  // namespace
 }  // namespace documents
 
