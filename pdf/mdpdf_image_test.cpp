@@ -41,6 +41,17 @@ class ImageTest : public ::testing::Test {
     return dir_.file(name);
   }
 
+  // Draws `image` as a 100 x 100 mm picture at (50, 50) on one page into
+  // `pdf`; false (with the writer's error in `w`) when the drawing failed.
+  static bool DrawPicture(TestWriter& w, const std::string& image, const std::string& pdf) {
+    return w.Draw([&] {
+      w.Open();
+      w.AddPage();
+      w.Image(image, 50, 50, 100, 100);
+      w.Output(pdf);
+    });
+  }
+
   // The colour at the centre of a 100 x 100 mm picture placed at (50, 50)
   // on a page rendered at 20 dpi.
   Rgb RenderCentre(const std::string& pdfFile) {
@@ -107,12 +118,7 @@ TEST_F(ImageTest, EverySupportedKindEmbedsAndRenders) {
     const std::string image = Write(c.name, c.bytes);
     TestWriter w;
     const std::string pdf = dir_.file(std::string(c.name) + ".pdf");
-    ASSERT_TRUE(w.Draw([&] {
-      w.Open();
-      w.AddPage();
-      w.Image(image, 50, 50, 100, 100);
-      w.Output(pdf);
-    })) << c.name << ": " << w.LastError();
+    ASSERT_TRUE(DrawPicture(w, image, pdf)) << c.name << ": " << w.LastError();
     const std::string bytes = w.Bytes();
     EXPECT_NE(bytes.find("q 100 0 0 100 50 -150 cm /I1 Do Q\n"), std::string::npos) << c.name;
     for (const std::string& line : c.objectLines) {
@@ -142,12 +148,7 @@ TEST_F(ImageTest, InvertedCmykJpegIsNotPrintedAsANegative) {
     const std::string image = Write(c.name, pdf_test::MakeFullCmykJpeg(c.adobe));
     TestWriter w;
     const std::string pdf = dir_.file(std::string(c.name) + ".pdf");
-    ASSERT_TRUE(w.Draw([&] {
-      w.Open();
-      w.AddPage();
-      w.Image(image, 50, 50, 100, 100);
-      w.Output(pdf);
-    })) << c.name << ": " << w.LastError();
+    ASSERT_TRUE(DrawPicture(w, image, pdf)) << c.name << ": " << w.LastError();
     EXPECT_EQ(w.Bytes().find("\n/Decode [1 0 1 0 1 0 1 0]\n") != std::string::npos, c.decodeLine) << c.name;
     EXPECT_TRUE(pdf_test::QpdfChecks(pdf)) << c.name;
     const Rgb got = RenderCentre(pdf);
@@ -178,12 +179,7 @@ TEST_F(ImageTest, PngDataLongerThanABufferPieceIsWrittenWhole) {
                                               {"IEND", ""}}));
   TestWriter w;
   const std::string pdf = dir_.file("big.pdf");
-  ASSERT_TRUE(w.Draw([&] {
-    w.Open();
-    w.AddPage();
-    w.Image(image, 50, 50, 100, 100);
-    w.Output(pdf);
-  })) << w.LastError();
+  ASSERT_TRUE(DrawPicture(w, image, pdf)) << w.LastError();
   EXPECT_TRUE(sink_.Entries().empty());
   const std::string bytes = testing_support::ReadFileBytes(pdf);
   EXPECT_NE(bytes.find("/Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream"),
