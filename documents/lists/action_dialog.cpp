@@ -14,12 +14,14 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 
 #include "pdf/printer_list.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/demoday.h"
 #include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 
@@ -182,6 +184,18 @@ std::string ActionDialog::CopiesText() const {
 }
 
 void ActionDialog::CONFERMA(bool preview) {
+  // An empty payment date means today; a mistyped one is refused rather
+  // than registered as today's payment without a word.
+  if (date_ != nullptr && date_->isEnabled()) {
+    const std::string typed = rt::AllTrim(date_->text().toStdString());
+    if (std::any_of(typed.begin(), typed.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+        rt::CTOD(typed).IsEmpty()) {
+      shell::WARNING("Data non valida: " + typed);
+      date_->setFocus();
+      date_->selectAll();
+      return;
+    }
+  }
   if (Confirm(preview)) accept();
 }
 

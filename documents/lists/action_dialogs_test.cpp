@@ -78,6 +78,21 @@ TEST_F(ActionDialogTest, OrderAdvancePaymentPrintAndPreview) {
     EXPECT_DOUBLE_EQ(d.Result().NIMPOPAG, 50.5);
     EXPECT_EQ(d.Result().DPAGA, Today());
   }
+  for (const char* bad : {"31/02/24", "32/01/24", "1/13/24"}) {
+    // A mistyped payment date is refused; the dialog stays open.
+    SCOPED_TRACE(bad);
+    sink_.Clear();
+    GESTORDINI d(nullptr, Params("V", "O", "R"));
+    Click(d, "RB_PAGA");
+    d.Date()->setText(bad);
+    d.CONFERMA();
+    EXPECT_FALSE(d.Result().LDIALOGOK);
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{std::string("Data non valida: ") + bad});
+    d.Date()->setText("15/03/24");
+    d.CONFERMA();
+    EXPECT_TRUE(d.Result().LDIALOGOK);
+    EXPECT_EQ(d.Result().DPAGA, rt::Date::FromYmd(2024, 3, 15));
+  }
   {
     // A fulfilled order prints, previews or pays.
     GESTORDINI d(nullptr, Params("V", "O", "V"));
