@@ -99,7 +99,12 @@ std::string CODICE1(std::string_view code, int width) {
 
 std::string LCOIT(bool report) {
   std::string last = "0";
+  // The box names the first codes only: a list of every alphanumeric code of
+  // a large table made a box taller than the screen, its button out of reach.
+  constexpr int kListed = 20;
   std::string listing;
+  int listed = 0;
+  int unlisted = 0;
   {
     ITEMS table({}, true, true);
     if (table.IsOpen()) {
@@ -110,13 +115,19 @@ std::string LCOIT(bool report) {
         if (value == PlusOne(last)) {
           last = value;
         } else if (value == "0" || value[0] == '-' || !Less(last, value)) {
-          listing += "[" + rt::AllTrim(code) + "], ";
+          if (listed < kListed) {
+            listing += "[" + rt::AllTrim(code) + "], ";
+            ++listed;
+          } else {
+            ++unlisted;
+          }
         } else {
           break;
         }
       }
     }
   }
+  if (unlisted > 0) listing += "e altri " + std::to_string(unlisted) + ", ";
   if (report && !listing.empty()) {
     shell::ERROR("Gli articoli: " + listing + "\rhanno codice duplicato o incompatibile !!!\r" +
                  "Eliminare gli articoli e reinserirli con codice differente.");

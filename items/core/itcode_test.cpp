@@ -77,6 +77,22 @@ TEST_F(CodeRunTest, LcoitListsCodesThatDoNotFit) {
             "con codice differente.");
 }
 
+TEST_F(CodeRunTest, LcoitNamesTheFirstTwentyCodesAndCountsTheRest) {
+  AddItem(Code("1"));
+  std::string named;
+  for (int i = 0; i < 25; ++i) {
+    const std::string code = "X" + std::string(1, static_cast<char>('A' + i));
+    AddItem(code);
+    if (i < 20) named += "[" + code + "], ";
+  }
+  LCOIT(true);
+  const auto errors = sink_.Texts(RecordingSink::Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Gli articoli: " + named +
+                           "e altri 5, \rhanno codice duplicato o incompatibile !!!\rEliminare gli articoli e reinserirli "
+                           "con codice differente.");
+}
+
 TEST_F(CodeRunTest, LcoitRunMustStartAtOne) {
   AddItem(Code("2"));
   AddItem(Code("3"));
