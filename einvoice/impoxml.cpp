@@ -145,7 +145,10 @@ void Reader::Read(pugi::xml_node root) {
   }
   Seller(Child(header, "CedentePrestatore"));
   Buyer(Child(header, "CessionarioCommittente"));
-  EachChild(root, "FatturaElettronicaBody", [&](pugi::xml_node body) { Body(body); });
+  EachChild(root, "FatturaElettronicaBody", [&](pugi::xml_node body) {
+    ++out_.bodies;
+    Body(body);
+  });
 
   ReceivedSummary& s = out_.summary;
   if (rt::AllTrim(s.denominazione).empty() && (!rt::AllTrim(s.cognome).empty() || !rt::AllTrim(s.nome).empty()))

@@ -123,6 +123,7 @@ struct ReceivedInvoice {
   ReceivedBuyer buyer;
   std::vector<std::string> remarks;  // differences and unreadable numbers, for the user
   std::string error;                 // why nothing was read ("" when read)
+  int bodies = 0;                    // the invoices (FatturaElettronicaBody) the file holds
 };
 
 // Reads a file (XML or signed .p7m). `defaultUnit` fills an empty

@@ -106,6 +106,14 @@ void MoviformLogic::IMPOFAT() {
   Disable("FATX");
   const einvoice::ReceivedInvoice inv = einvoice::IMPOXML(path);
   if (!inv.found) return;
+  // One document per invoice: the lines of several invoices under the last
+  // one's number would make a document the supplier never issued.
+  if (inv.bodies > 1) {
+    shell::ERROR("Il file contiene " + std::to_string(inv.bodies) +
+                 " fatture: non possono essere importate in un solo documento.\rImpossibile effettuare "
+                 "l'importazione.");
+    return;
+  }
   const einvoice::ReceivedSummary& s = inv.summary;
   if (rt::AllTrim(s.denominazione).empty()) {
     shell::ERROR("Il documento manca della ragione sociale Fornitore!\rImpossibile effettuare l'importazione.");

@@ -77,6 +77,27 @@ TEST_F(ImportInvoiceTest, AReceivedInvoiceBecomesAPurchaseInvoiceWithItsSupplier
   EXPECT_EQ(FILEALLE("P" + again->State().CNUMPROT), std::vector<std::string>{"IT01234567890_FPR01_1.xml"});
 }
 
+// A file of several invoices (one body each) is refused whole: their lines
+// under the last invoice's number would make a document never issued.
+TEST_F(ImportInvoiceTest, AFileOfSeveralInvoicesIsRefusedAndWritesNothing) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("lotto.xml");
+  std::string xml = ReceivedInvoice("IT", "01234567890", "ALPHA SRL", "7", "");
+  const std::string body = xml.substr(xml.find("<FatturaElettronicaBody>"),
+                                      xml.find("</FatturaElettronicaBody>") + 25 - xml.find("<FatturaElettronicaBody>"));
+  xml.insert(xml.find("</p:FatturaElettronica>"), body);
+  std::ofstream(path) << xml;
+  auto form = Import(path);
+  EXPECT_EQ(form->State().NMODO, kModeNew);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
+            std::vector<std::string>{"Il file contiene 2 fatture: non possono essere importate in un solo "
+                                     "documento.\rImpossibile effettuare l'importazione."});
+  MOVIDOC h({}, true, true);
+  EXPECT_EQ(h.CountLive(), 0u);
+  registry::ANAGRAFI a({}, true, true);
+  EXPECT_EQ(a.CountLive(), 3u);
+}
+
 TEST_F(ImportInvoiceTest, AFileWithoutInvoiceOrSupplierNameWritesNothing) {
   testing_support::TempDir dir;
   const std::string path = dir.file("vuota.xml");
