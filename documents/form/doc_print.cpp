@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
@@ -10,6 +9,7 @@
 #include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
 #include "exchange/wux_writer.h"
+#include "pdf/output_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/core/demoday.h"
@@ -160,22 +160,8 @@ class DocPrint {
     const std::string path = folder + name;
     const std::string bytes = exchange::WuxDocumentBytes(exchange::SenderFromSettings(), h_);
     h_.GoTo(recno_);
-    // Written under a temporary name, so a failed write never leaves a cut
-    // file under the export's name.
-    const std::string partial = path + ".part";
-    bool written = false;
-    {
-      std::ofstream f(partial, std::ios::binary | std::ios::trunc);
-      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      f.close();
-      written = !bytes.empty() && static_cast<bool>(f);
-    }
-    if (written) {
-      fs::rename(partial, path, ec);
-      written = !ec;
-    }
-    if (!written) {
-      fs::remove(partial, ec);
+    // Whole or not at all: a failed write never leaves a cut file under the export's name.
+    if (bytes.empty() || pdf::WriteFileAtomically(path, {bytes}) != pdf::WriteResult::kOk) {
       shell::ERROR("Impossibile creare il file di esportazione !");
       return;
     }
