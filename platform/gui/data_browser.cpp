@@ -70,6 +70,11 @@ void DataBrowser::Refresh() {
   if (model_) model_->Refresh();
 }
 
+void DataBrowser::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  if (model_) model_->RereadTexts();
+}
+
 bool DataBrowser::AddColumn(DataColumn column) {
   if (!model_) return false;
   const int width = column.width();

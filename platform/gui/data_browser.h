@@ -57,6 +57,9 @@ class DataBrowser : public QTableView {
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Coming back to the browser (from another window, a dialog or the till)
+  // shows the records as they are stored now, not as they were painted.
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void FollowServer(int row);

@@ -387,6 +387,13 @@ void DataBrowserModel::RunPending() {
   EmitCurrent();
 }
 
+void DataBrowserModel::RereadTexts() {
+  InvalidateCache();
+  if (!recs_.empty() && !columns_.empty()) {
+    emit dataChanged(index(0, 0), index(static_cast<int>(recs_.size()) - 1, static_cast<int>(columns_.size()) - 1));
+  }
+}
+
 void DataBrowserModel::InvalidateCache() const {
   cache_.clear();
   cacheFirst_ = 0;

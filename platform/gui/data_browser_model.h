@@ -80,6 +80,10 @@ class DataBrowserModel : public QAbstractTableModel {
   void Refresh();
   void RefreshAtTop();
   void RefreshAtBottom();
+  // Reads the texts of the loaded rows again, keeping the rows and their
+  // order (a record changed by another window or workstation shows its
+  // stored values); cheap: only what is painted is read.
+  void RereadTexts();
   // Rows before the first loaded one exist.
   bool CanFetchBefore() const;
   // Loads up to kBatch rows before the first one; returns how many.

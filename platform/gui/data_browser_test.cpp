@@ -145,6 +145,35 @@ TEST_F(BrowserViewTest, KeysAndScrollingLoadRowsAtBothEnds) {
   EXPECT_EQ(shown, all);
 }
 
+// A record changed through another table object (another window, the till)
+// shows its stored values once the browser has the focus again.
+TEST_F(BrowserViewTest, ComingBackShowsWhatAnotherWindowStored) {
+  Show(20);
+  DataBrowserModel* m = browser_.Model();
+  const uint32_t rec = m->RecNoAt(5);
+  EXPECT_NE(m->data(m->index(5, 1)).toString().trimmed(), "Cambiato");
+  QLineEdit elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  elsewhere.setFocus();
+  {
+    db::DbServer other;
+    ASSERT_TRUE(other.Open(path_));
+    ASSERT_TRUE(other.GoTo(rec));
+    ASSERT_TRUE(other.RLock());
+    ASSERT_TRUE(other.FieldPut("NAME", std::string("Cambiato")));
+    ASSERT_TRUE(other.Commit());
+    other.Close();
+  }
+  const int resets = m->RefreshCount();
+  browser_.activateWindow();
+  browser_.setFocus(Qt::OtherFocusReason);
+  ProcessEvents();
+  EXPECT_EQ(m->data(m->index(5, 1)).toString().trimmed(), "Cambiato");
+  EXPECT_EQ(m->RecNoAt(5), rec);
+  EXPECT_EQ(m->RefreshCount(), resets);  // the rows stay where they were
+}
+
 TEST_F(BrowserViewTest, EditsWithTheColumnsEditor) {
   Show(50);
   DataBrowserModel* m = browser_.Model();
