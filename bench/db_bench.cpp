@@ -122,10 +122,10 @@ EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seek
     db::DbServer t;
     Check(t.Open(path, false), t, "open exclusive");
     for (const Tag& tag : Tags()) {
-      db::OrderSpec spec;
-      spec.tag = tag.name;
-      spec.key = tag.key;
-      Check(t.CreateOrder(spec), t, "create order");
+      db::OrderSpec order;
+      order.tag = tag.name;
+      order.key = tag.key;
+      Check(t.CreateOrder(order), t, "create order");
     }
   }
   db::DbServer t;

@@ -95,10 +95,10 @@ void MakeTable(const std::string& path, uint64_t records) {
                            {"DPROT", "DPROT+O+NEXTRIG"}, {"FPROT", "FPROT+NEXTRIG+O"}, {"NPROT", "NPROT+O+NEXTRIG"},
                            {"NRIGA", "NEXTRIG"}};
   for (const auto& tag : tags) {
-    db::OrderSpec spec;
-    spec.tag = tag[0];
-    spec.key = tag[1];
-    Check(t.CreateOrder(spec), t, "create order");
+    db::OrderSpec order;
+    order.tag = tag[0];
+    order.key = tag[1];
+    Check(t.CreateOrder(order), t, "create order");
   }
 }
 
