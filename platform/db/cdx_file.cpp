@@ -236,13 +236,22 @@ Status CdxFile::ReadState(uint32_t* counter, bool* marked) const {
 
 Status CdxFile::ReadState(State* out) const {
   static_assert(cdx::kHeaderCommitOffset == cdx::kHeaderUpdateMarkOffset + 4);
-  uint8_t buf[16];
+  static_assert(cdx::kHeaderDamageMarkOffset == cdx::kHeaderCommitOffset + 4);
+  uint8_t buf[20];
   Status s = io_->Read(cdx::kHeaderCounterOffset, buf, sizeof buf);
   if (!s.ok()) return s;
   out->counter = cdx::ReadBe32(buf);
   out->marked = std::memcmp(buf + 8, cdx::kUpdateMark, sizeof cdx::kUpdateMark) == 0;
   out->commits = cdx::ReadBe32(buf + 12);
+  out->damaged = std::memcmp(buf + 16, cdx::kDamageMark, sizeof cdx::kDamageMark) == 0;
   return Status::OK();
+}
+
+Status CdxFile::SetDamageMark(bool on) {
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  uint8_t mark[sizeof cdx::kDamageMark] = {};
+  if (on) std::memcpy(mark, cdx::kDamageMark, sizeof mark);
+  return io_->WriteThrough(cdx::kHeaderDamageMarkOffset, mark, sizeof mark);
 }
 
 Status CdxFile::SetCommitCounter(uint32_t commits, bool clearMark) {

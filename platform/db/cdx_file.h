@@ -164,9 +164,15 @@ class CdxFile {
     uint32_t counter = 0;
     bool marked = false;
     uint32_t commits = 0;
+    bool damaged = false;  // see SetDamageMark
     friend bool operator==(const State&, const State&) = default;
   };
   Status ReadState(State* out) const;
+  // The damage mark of the file (reserved header bytes as the "being
+  // updated" mark, written at once): set by whoever finds a tag damaged, so
+  // that writers of other processes know it too; cleared by the rebuild that
+  // mends it. Commits leave it alone.
+  Status SetDamageMark(bool on);
   // Writes the commit counter (at once, also inside a batch); with
   // `clearMark` the mark is cleared in the same write.
   Status SetCommitCounter(uint32_t commits, bool clearMark = false);

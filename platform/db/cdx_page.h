@@ -160,6 +160,11 @@ inline constexpr char kUpdateMark[4] = {'Z', 'U', 'P', 'D'};
 // moved by every commit to the table, so that a reader knows with one read
 // whether what it holds of the table and its tags is still what the files say.
 inline constexpr uint32_t kHeaderCommitOffset = 20;
+// The four reserved bytes after the commit counter: the damage mark, set by
+// whoever finds a tag of the file damaged, so that every writer repairs the
+// index before it writes; cleared by the rebuild.
+inline constexpr uint32_t kHeaderDamageMarkOffset = 24;
+inline constexpr char kDamageMark[4] = {'Z', 'D', 'M', 'G'};
 
 uint32_t ReadLe32(const uint8_t* p);
 void WriteLe32(uint8_t* p, uint32_t v);

@@ -40,6 +40,10 @@ Value EmptyValueOf(const FieldSpec& spec) {
   }
 }
 
+bool NeverCommitted(std::string_view image) {
+  return !image.empty() && image[0] == '*' && image.find_first_not_of(' ', 1) == std::string_view::npos;
+}
+
 DbServer::DbServer() = default;
 
 DbServer::~DbServer() {
@@ -327,12 +331,19 @@ void DbServer::KeyChanges(const std::string* oldImage, const std::string& newIma
                           std::vector<KeyChange>* changes) const {
   const ImageSource before(*dbf_, oldImage ? *oldImage : newImage, recno_);
   const ImageSource after(*dbf_, newImage, recno_);
+  // A record that looks never committed may lack its entries (a rebuild
+  // leaves them out): its new keys go in whether or not they changed.
+  const bool unsure = oldImage && NeverCommitted(*oldImage);
   for (const Order& o : orders_) {
     const bool wasIn = oldImage && o.Includes(before);
     const bool isIn = o.Includes(after);
     std::string oldKey = wasIn ? o.KeyOf(before) : std::string();
     std::string newKey = isIn ? o.KeyOf(after) : std::string();
-    if (wasIn == isIn && oldKey == newKey) continue;
+    if (wasIn == isIn && oldKey == newKey && !(unsure && isIn)) continue;
+    if (unsure && wasIn && isIn && oldKey == newKey) {
+      changes->push_back(KeyChange{&o, std::nullopt, CdxFile::Entry{std::move(newKey), recno_}});
+      continue;
+    }
     KeyChange c{&o, std::nullopt, std::nullopt};
     if (wasIn) c.erase = CdxFile::Entry{std::move(oldKey), recno_};
     if (isIn) c.insert = CdxFile::Entry{std::move(newKey), recno_};

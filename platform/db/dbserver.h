@@ -15,8 +15,10 @@
 //   entry, and any walk that meets a damaged tree (a page visited twice, a
 //   page out of the file, keys out of order), ends at EOF (and BOF going
 //   back) with a Corrupt status naming the tag and the table; the tag is then
-//   known damaged: SetOrder refuses it and nothing is written into it until
-//   the index is rebuilt (Reindex, CreateOrder). Every walk ends.
+//   known damaged, by this object and, through a mark in the index header,
+//   by every writer: SetOrder refuses it here, and nothing is written into
+//   it before the index is repaired (see below) or rebuilt (Reindex,
+//   CreateOrder). Every walk ends.
 // - Every step sees the commits others made before it. What a walk reads
 //   from the files (under the structure lock) it may keep for the steps that
 //   follow (a run of records, index entries read ahead and their records)
@@ -43,6 +45,16 @@
 //   file lock, the index pages (and the mark) stay in memory across commits
 //   and are written once, when the file lock ends or the table closes;
 //   others see the index as it was before until then.
+// - Repair: the next object (in any process) that needs to write and finds
+//   the index stale (a mark whose writer is gone) or known damaged rebuilds
+//   every tag in place from the records before its write, under the
+//   structure lock, with the table shared: nobody closes it or opens it
+//   exclusively. The others block on that lock meanwhile (their writes then
+//   go on, none refused), and their next step reads the repaired tags. The
+//   rebuild, like commits, leaves out the blank deleted records of appends
+//   never committed; a commit that brings such a record to life puts its
+//   keys in. A writer killed during the repair leaves the mark: the next
+//   writer repairs again.
 // - No exception leaves the object; operations return false and leave the
 //   reason in Status().
 #ifndef ZUBO_PLATFORM_DB_DBSERVER_H_
@@ -120,8 +132,9 @@ class DbServer : public RecordSource, public DeletedSource {
   bool IsOpen() const;
   // OK after a good open and operation; the reason of the last failure.
   // An open whose index a writer left half updated (it died) succeeds with
-  // status StaleIndex: records and orders are there, writes are refused
-  // until Reindex, which the caller runs before anyone uses the table.
+  // status StaleIndex: records and orders are there, and the first write of
+  // any object repairs the index (see the contract) unless the caller runs
+  // Reindex first.
   // An open that finds the structural index damaged (unreadable, or a tag
   // whose first or last entry cannot be reached) succeeds, in record order,
   // with a Corrupt status naming the table; IndexDamaged() then says so.
@@ -331,7 +344,11 @@ class DbServer : public RecordSource, public DeletedSource {
   bool ApplyDeferred();
 
   // Crash-consistent index updates (dbserver_update.cpp).
+  // Refuses while another writer holds the index in a batch; repairs an
+  // index left stale or found damaged.
   bool IndexesWritable();
+  // Marks the tag damaged here and, through the index header, for writers.
+  void NoteDamage(const Order& o);
   bool BeginIndexUpdate();
   bool EndIndexUpdate(bool finish);
   bool FinishBatch();

@@ -26,19 +26,6 @@
 namespace db::dbtest {
 namespace {
 
-// Runs `child` in a forked process that ends with _exit(its result); returns
-// that result (-1 when it died). The child's tables are left on the heap, so
-// that nothing is committed or closed on the way out.
-template <typename Fn>
-int InChild(Fn child) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) ::_exit(child());
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 // A memo change is the writer's own until it commits: another object keeps
 // reading the committed text, and a writer that dies first leaves it as it
 // was, whether the new text fits the old blocks or not.
@@ -57,7 +44,7 @@ TEST(DbServerCrash, UncommittedMemoIsNeitherSeenNorKept) {
     }
     DbServer b;
     ASSERT_TRUE(b.Open(path));
-    const int result = InChild([&] {
+    const int result = RunInChild([&] {
       DbServer& a = *new DbServer;
       if (!a.Open(path) || !a.GoTo(1) || !a.RLock() || !a.FieldPut("NOTE", changed)) return 1;
       if (Text(a.FieldGet("NOTE")) != changed) return 2;  // the writer sees its own change
@@ -97,7 +84,7 @@ TEST(DbServerCrash, CommittedMemoReplacesTheOldText) {
 TEST(DbServerCrash, AppendNeverCommittedIsNotALiveRecord) {
   testing_support::TempDir dir;
   const std::string path = MakeSample(dir);
-  const int result = InChild([&] {
+  const int result = RunInChild([&] {
     DbServer& a = *new DbServer;
     if (!a.Open(path) || !a.Append() || !a.FieldPut("CODE", std::string("NEW"))) return 1;
     return a.Deleted() ? 2 : 0;  // the writer's own view: a live record
@@ -130,13 +117,13 @@ TEST(DbServerCrash, AppendUnderAnothersFileLockWritesNothing) {
 }
 
 // A writer that dies while its index changes are held in memory (under its
-// file lock) leaves the index marked: the next open says it is stale, writes
-// are refused until the rebuild, the marked files still read in the other
-// programs, and the rebuild finds every committed record.
+// file lock) leaves the index marked: the next open says it is stale, the
+// marked files still read in the other programs, and the first write repairs
+// the index, which then finds every committed record.
 TEST(DbServerCrash, WriterDeadInABatchLeavesAStaleIndex) {
   testing_support::TempDir dir;
   const std::string path = MakeSample(dir);
-  const int result = InChild([&] {
+  const int result = RunInChild([&] {
     DbServer& a = *new DbServer;
     if (!a.Open(path) || !a.FLock()) return 1;
     for (int i = 0; i < 50; ++i) {
@@ -155,10 +142,6 @@ TEST(DbServerCrash, WriterDeadInABatchLeavesAStaleIndex) {
   ASSERT_TRUE(t.Open(path));
   EXPECT_TRUE(t.Status().IsStaleIndex()) << t.Status().ToString();
   EXPECT_TRUE(t.IndexStale());
-  ASSERT_TRUE(t.GoTo(1));
-  ASSERT_TRUE(t.FieldPut("QTY", 3.0));
-  EXPECT_FALSE(t.Commit());
-  EXPECT_TRUE(t.Status().IsStaleIndex());
   // The mark sits where the other readers do not look.
   const std::string cdx = dir.file("sample.cdx");
   const auto dump = storage_test::RunCommand("/usr/bin/index_dump --type=char '" + cdx + "' CODE 2>&1");
@@ -169,13 +152,10 @@ TEST(DbServerCrash, WriterDeadInABatchLeavesAStaleIndex) {
   const auto read = storage_test::RunPython(dir, storage_test::kDbfreadDump, path);
   EXPECT_EQ(read.exitCode, 0) << read.output;
 
-  DbServer fresh;
-  ASSERT_TRUE(fresh.Open(path));
-  ASSERT_TRUE(fresh.Reindex());
-  EXPECT_FALSE(fresh.IndexStale());
   ASSERT_TRUE(t.GoTo(1));
   ASSERT_TRUE(t.FieldPut("QTY", 3.0));
   EXPECT_TRUE(t.Commit()) << t.Status().ToString();
+  EXPECT_FALSE(t.IndexStale());
   EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
   ASSERT_TRUE(t.SetOrder("CODE"));
   EXPECT_TRUE(t.Seek(std::string("K49")));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -219,6 +220,7 @@ bool DbServer::SyncIndexes() {
     // the update lock), or one that died half way.
     file->busy = file->stale = false;
     if (state.marked && !file->marked) (IsUpdateLockedElsewhere(dbf_->fd()) ? file->busy : file->stale) = true;
+    file->damaged = state.damaged;
     if (counter == file->counter) continue;
     const db::Status s = file->cdx->Reload();
     if (!s.ok()) return Fail(s);
@@ -263,7 +265,8 @@ bool DbServer::SetIndex(const std::string& path) {
 }
 
 // Every entry of the given tags computed from the records (deleted ones
-// included, as the index keys them), in one pass that reads runs of records
+// included, as the index keys them; not the blank ones of appends never
+// committed, which commits leave out of the tags too), in one pass that reads runs of records
 // at a time; (*entries)[i] belongs to orders[i]. Without a progress report
 // the keys of several tags are computed side by side (a compiled expression
 // may be evaluated by several threads at once; index keys bind no
@@ -285,7 +288,9 @@ bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
     if (sideBySide) {
       index_detail::SideBySide(orders.size(), [&](size_t o) {
         for (uint32_t i = 0; i < n; ++i) {
-          const ImageSource rec(*dbf_, std::string_view(run).substr(i * length, length), first + i);
+          const std::string_view image = std::string_view(run).substr(i * length, length);
+          if (NeverCommitted(image)) continue;
+          const ImageSource rec(*dbf_, image, first + i);
           if (orders[o]->Includes(rec)) (*entries)[o].push_back(CdxFileEntry{orders[o]->KeyOf(rec), first + i});
         }
       });
@@ -293,8 +298,9 @@ bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
     }
     for (uint32_t i = 0; i < n; ++i) {
       const uint32_t recno = first + i;
-      const ImageSource rec(*dbf_, std::string_view(run).substr(i * length, length), recno);
-      for (size_t o = 0; o < orders.size(); ++o) {
+      const std::string_view image = std::string_view(run).substr(i * length, length);
+      const ImageSource rec(*dbf_, image, recno);
+      for (size_t o = 0; o < orders.size() && !NeverCommitted(image); ++o) {
         if (orders[o]->Includes(rec)) (*entries)[o].push_back(CdxFileEntry{orders[o]->KeyOf(rec), recno});
       }
       if (progress && every > 0 && recno % every == 0) progress(recno);
@@ -417,8 +423,10 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       if (!s.ok()) return Fail(s);
     }
     if (!target) {
-      // Readers that keep entries or records learn of the rebuild.
-      const db::Status s = cdx.SetCommitCounter(++file->commits, true);
+      // Readers that keep entries or records learn of the rebuild; the
+      // damage it mends is forgotten.
+      db::Status s = cdx.SetCommitCounter(++file->commits, true);
+      if (s.ok()) s = cdx.SetDamageMark(false);
       if (!s.ok()) return Fail(s);
     }
     if (target) {
@@ -431,7 +439,7 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       file->commits = 0;
     }
     file->counter = file->cdx->ChangeCounter();
-    file->stale = file->marked = false;
+    file->stale = file->marked = file->damaged = false;
   }
   const db::Status b = BuildOrders();
   return b.ok() || Fail(b);
@@ -443,6 +451,13 @@ db::Status DbServer::CheckIndexes() {
   ApplyDeferred();
   StructureReadLock guard(dbf_->fd());
   if (!SyncIndexes()) return status_;
+  // Records that look never committed may have entries or not (see
+  // NeverCommitted): theirs are not compared.
+  std::set<uint32_t> unsure;
+  std::string image;
+  for (uint32_t n = 1, count = LastRec(); n <= count; ++n) {
+    if (dbf_->ReadRecord(n, &image).ok() && NeverCommitted(image)) unsure.insert(n);
+  }
   for (const Order& o : orders_) {
     db::Status s = o.file()->Check(o.tag());
     if (!s.ok()) return db::Status::Corrupt("tag " + o.name() + ": " + s.ToString());
@@ -457,6 +472,7 @@ db::Status DbServer::CheckIndexes() {
     size_t i = 0;
     while ((s = o.file()->Scan(o.tag(), after, 1024, &run)).ok() && !run.empty()) {
       for (const CdxFileEntry& e : run) {
+        if (unsure.contains(e.recno)) continue;
         if (i >= expected.size() || !(expected[i] == e)) {
           return db::Status::Corrupt("tag " + o.name() + ": entry " + std::to_string(i + 1) +
                                      " (record " + std::to_string(e.recno) +

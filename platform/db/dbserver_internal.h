@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/dbserver.h"
@@ -26,6 +27,9 @@ struct DbServer::IndexFile {
   bool marked = false;
   bool busy = false;
   bool stale = false;
+  // Someone found a tag of the file damaged (the damage mark): repaired
+  // before anything is written.
+  bool damaged = false;
 };
 
 // One tag's change at a commit: the entry to take out and the one to put in
@@ -44,6 +48,12 @@ struct DbServer::Relation {
 
 // The empty value of a field's type: what every field reads at EOF.
 Value EmptyValueOf(const FieldSpec& spec);
+
+// Whether a record image is what an append reserves on disk (deleted and
+// blank): the record of an append never committed, whose keys no commit put
+// into the tags. A committed blank record deleted afterwards looks the same;
+// its entries may be in the tags or not.
+bool NeverCommitted(std::string_view image);
 
 }  // namespace db
 

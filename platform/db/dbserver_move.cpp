@@ -282,7 +282,7 @@ DbServer::CdxFileEntry DbServer::Position(const Order& o) const {
 
 bool DbServer::IndexFail(const Order& o, const db::Status& s) {
   if (!s.IsCorrupt()) return Fail(s);
-  o.file()->MarkDamaged(o.tag());
+  NoteDamage(o);
   ahead_ = ReadAhead{};
   return Fail(db::Status::Corrupt("damaged index: tag " + o.name() + " of " + path_ +
                                   " (rebuild the index): " + s.message()));
@@ -321,6 +321,7 @@ db::Status DbServer::CheckIndexesAtOpen() {
     db::Status s = o.file()->First(o.tag(), &e);
     if (s.ok()) s = o.file()->Last(o.tag(), &e);
     if (s.IsCorrupt() || o.file()->TagDamaged(o.tag())) {
+      NoteDamage(o);
       names += (names.empty() ? "" : ", ") + o.name();
       if (first.ok()) first = s;
     }

@@ -3,6 +3,9 @@
 #ifndef ZUBO_PLATFORM_DB_DBSERVER_TEST_UTIL_H_
 #define ZUBO_PLATFORM_DB_DBSERVER_TEST_UTIL_H_
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +97,19 @@ inline std::vector<uint32_t> WalkBack(DbServer& t) {
     if (t.Bof()) break;
   }
   return out;
+}
+
+// Runs `child` in a forked process that ends with _exit(its result); returns
+// that result (-1 when it died). The child's tables are left on the heap, so
+// that nothing is committed or closed on the way out, as when it is killed.
+template <typename Fn>
+int RunInChild(Fn child) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) ::_exit(child());
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 inline std::string Text(const Value& v) {

@@ -35,15 +35,29 @@ bool DbServer::IndexStale() const {
   return false;
 }
 
-// Called after SyncIndexes, under the structure lock.
+// Called after SyncIndexes, under the structure lock. An index that a
+// writer left half updated, or that someone found damaged, is repaired here,
+// before the write: every tag rebuilt in place from the records while the
+// structure lock keeps every other object waiting (their next step reads the
+// repaired tags). Nobody has to close the table or open it exclusively.
 bool DbServer::IndexesWritable() {
+  bool repair = false;
   for (const auto& file : indexes_) {
-    if (file->stale) {
-      return Fail(db::Status::StaleIndex("index " + file->path + " left half updated: to be rebuilt"));
-    }
     if (file->busy) return Fail(db::Status::Locked("index " + file->path + " being updated by another"));
+    repair = repair || file->stale || file->damaged;
   }
-  return true;
+  for (const Order& o : orders_) repair = repair || o.file()->TagDamaged(o.tag());
+  if (!repair) return true;
+  runCount_ = 0;
+  return RebuildIndexes();
+}
+
+void DbServer::NoteDamage(const Order& o) {
+  o.file()->MarkDamaged(o.tag());
+  // Told to every writer through the index header (best effort: a table open
+  // read-only keeps it to itself). Written under the structure lock of the
+  // walk that found it, so it never lands in the middle of a repair.
+  if (!readOnly_) o.file()->SetDamageMark(true);
 }
 
 bool DbServer::BeginIndexUpdate() {

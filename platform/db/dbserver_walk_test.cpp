@@ -254,8 +254,9 @@ std::string MakeLong(const testing_support::TempDir& dir) {
 
 // Every kind of damage to the sibling links and page pointers: every walk
 // of every order ends (in either direction, bounded), a walk cut short says
-// which tag of which table is damaged, the tag then takes no writes, and the
-// index rebuild mends it.
+// which tag of which table is damaged, and every writer (not only the one
+// that walked) repairs the index before it writes into the tag; the index
+// rebuild mends it too.
 TEST(DbServerWalk, DamagedIndexWalksEndReportAndRebuildMends) {
   testing_support::TempDir dir;
   const std::string path = MakeLong(dir);
@@ -298,6 +299,9 @@ TEST(DbServerWalk, DamagedIndexWalksEndReportAndRebuildMends) {
     }
     ASSERT_TRUE(testing_support::WriteFileBytes(cdxPath, bad));
     {
+      // Open before the damage is found, and never walks.
+      DbServer writer;
+      ASSERT_TRUE(writer.Open(path)) << writer.Status().ToString();
       DbServer t;
       ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
       const bool atOpen = !t.Status().ok();
@@ -332,15 +336,20 @@ TEST(DbServerWalk, DamagedIndexWalksEndReportAndRebuildMends) {
       }
       EXPECT_TRUE(reported) << "the damage went unnoticed";
       EXPECT_TRUE(t.IndexDamaged());
-      // A damaged tag takes no writes: the index file stays as it was.
-      const std::string before = testing_support::ReadFileBytes(cdxPath);
+      // The other object's write goes into a repaired tag, and the walker
+      // takes the repaired tag back at its next step.
       t.SetOrder(0);
-      if (t.GoTo(300) && t.RLock() && t.FieldPut("CODE", std::string("X00300"))) {
-        EXPECT_FALSE(t.Commit());
-        EXPECT_TRUE(t.Status().IsCorrupt()) << t.Status().ToString();
-      }
-      t.Unlock();
-      EXPECT_EQ(testing_support::ReadFileBytes(cdxPath), before);
+      ASSERT_TRUE(writer.GoTo(300));
+      ASSERT_TRUE(writer.FieldPut("CODE", std::string("X00300")));
+      EXPECT_TRUE(writer.Commit()) << writer.Status().ToString();
+      writer.Unlock();
+      EXPECT_TRUE(writer.CheckIndexes().ok()) << writer.CheckIndexes().ToString();
+      ASSERT_TRUE(t.GoTop());
+      EXPECT_FALSE(t.IndexDamaged());
+      ASSERT_TRUE(t.SetOrder("DCODE")) << t.Status().ToString();
+      EXPECT_EQ(Forward(t, 4 * kRecords).recnos.size(), kRecords);
+      ASSERT_TRUE(t.SetOrder("CODE")) << t.Status().ToString();
+      EXPECT_TRUE(t.Seek(std::string("X00300")));
     }
     {
       DbServer x;

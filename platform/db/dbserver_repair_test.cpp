@@ -1,0 +1,389 @@
+// A writer that dies with the index half updated stops nobody: the next
+// writer repairs the index in place, the others wait for it and go on, and
+// nobody closes the table.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/dbserver.h"
+#include "platform/db/dbserver_test_util.h"
+#include "platform/db/cdx_file.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+
+namespace db::dbtest::repair_test {
+namespace {
+
+// A writer that dies while its index changes are held under its file lock:
+// the index is left marked, half updated.
+void DieInABatch(const std::string& path, int appends) {
+  const int result = RunInChild([&] {
+    DbServer& a = *new DbServer;
+    if (!a.Open(path) || !a.FLock()) return 1;
+    for (int i = 0; i < appends; ++i) {
+      if (!a.Append() || !a.FieldPut("CODE", "K" + std::to_string(i)) || !a.Commit()) return 2;
+    }
+    return 0;
+  });
+  ASSERT_EQ(result, 0);
+}
+
+// The "being updated" mark of a writer that died, put into the index header
+// by hand (while others hold record locks, which a dying batch could not).
+void LeaveMark(const std::string& cdxPath) {
+  const int fd = ::open(cdxPath.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "ZUPD", 4, 16), 4);
+  ::close(fd);
+}
+
+std::vector<uint32_t> Sorted(std::vector<uint32_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The record numbers from GoTop to EOF, however many (bounded all the same).
+std::vector<uint32_t> WalkAll(DbServer& t) {
+  std::vector<uint32_t> out;
+  const uint32_t bound = 2 * t.LastRec() + 10;
+  for (t.GoTop(); !t.Eof() && out.size() < bound; t.Skip(1)) out.push_back(t.RecNo());
+  return out;
+}
+
+// Objects open before the death write and walk on: the first write repairs
+// the index (no exclusive open, no reopen), the others' next steps read it.
+TEST(DbServerRepair, NextWriterRepairsWhileEveryoneKeepsTheTableOpen) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  DbServer writer, other, reader;
+  ASSERT_TRUE(writer.Open(path));
+  ASSERT_TRUE(other.Open(path));
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(reader.SetOrder("DCODE"));
+  ASSERT_EQ(Walk(reader).size(), SampleRows().size());
+  DieInABatch(path, 50);
+
+  ASSERT_TRUE(writer.GoTo(1));
+  ASSERT_TRUE(writer.FieldPut("CODE", std::string("ZZ")));
+  ASSERT_TRUE(writer.Commit()) << writer.Status().ToString();
+  writer.Unlock();
+  EXPECT_FALSE(writer.IndexStale());
+  EXPECT_TRUE(writer.CheckIndexes().ok()) << writer.CheckIndexes().ToString();
+  // The other writer goes on as if nothing had happened.
+  ASSERT_TRUE(other.GoTo(2));
+  ASSERT_TRUE(other.FieldPut("CODE", std::string("YY")));
+  ASSERT_TRUE(other.Commit()) << other.Status().ToString();
+  other.Unlock();
+  // The reader's next walk meets every record, the dead writer's too, once.
+  const std::vector<uint32_t> walked = Walk(reader);
+  ASSERT_EQ(walked.size(), SampleRows().size() + 50);
+  std::vector<uint32_t> all(SampleRows().size() + 50);
+  for (uint32_t i = 0; i < all.size(); ++i) all[i] = i + 1;
+  EXPECT_EQ(Sorted(walked), all);
+  ASSERT_TRUE(reader.GoTop());
+  EXPECT_EQ(rt::RTrim(Text(reader.FieldGet("CODE"))), "ZZ");
+  ASSERT_TRUE(reader.SetOrder("CODE"));
+  EXPECT_TRUE(reader.Seek(std::string("K49")));
+  DbServer fresh;
+  ASSERT_TRUE(fresh.Open(path));
+  EXPECT_TRUE(fresh.Status().ok()) << fresh.Status().ToString();
+}
+
+// The blank deleted record of an append never committed: the index check
+// does not count it as missing, and neither a repair nor a later commit makes
+// any record appear twice or go missing from a tag.
+TEST(DbServerRepair, AppendsNeverCommittedStayOutOfTheTags) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const uint32_t rows = static_cast<uint32_t>(SampleRows().size());
+  ASSERT_EQ(RunInChild([&] {
+              DbServer& a = *new DbServer;
+              return a.Open(path) && a.Append() && a.FieldPut("CODE", std::string("LOST")) ? 0 : 1;
+            }),
+            0);
+  DbServer t;
+  ASSERT_TRUE(t.Open(path));
+  ASSERT_EQ(t.LastRec(), rows + 1);
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+
+  // A committed blank record, deleted: to be brought back after the repair.
+  ASSERT_TRUE(t.Append());
+  ASSERT_TRUE(t.Commit());
+  const uint32_t blank = t.RecNo();
+  ASSERT_TRUE(t.Delete());
+  t.Unlock();
+  // An append of another object, pending while the index is repaired.
+  DbServer pending;
+  ASSERT_TRUE(pending.Open(path));
+  ASSERT_TRUE(pending.Append());
+  ASSERT_TRUE(pending.FieldPut("CODE", std::string("LATE")));
+  const uint32_t late = pending.RecNo();
+  LeaveMark(dir.file("sample.cdx"));
+  ASSERT_TRUE(t.GoTo(1));
+  ASSERT_TRUE(t.FieldPut("QTY", 42.0));
+  ASSERT_TRUE(t.Commit()) << t.Status().ToString();  // repairs first
+  t.Unlock();
+  ASSERT_TRUE(pending.Commit()) << pending.Status().ToString();
+  pending.Unlock();
+  ASSERT_TRUE(t.GoTo(blank));
+  ASSERT_TRUE(t.Recall());
+  t.Unlock();
+
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+  for (const char* tag : {"CODE", "DCODE", "NAME"}) {
+    SCOPED_TRACE(tag);
+    ASSERT_TRUE(t.SetOrder(tag));
+    const std::vector<uint32_t> walked = Sorted(Walk(t));
+    EXPECT_EQ(walked.size(), rows + 2u);
+    EXPECT_EQ(std::adjacent_find(walked.begin(), walked.end()), walked.end()) << "a record came twice";
+    EXPECT_TRUE(std::binary_search(walked.begin(), walked.end(), late));
+    EXPECT_TRUE(std::binary_search(walked.begin(), walked.end(), blank));
+    EXPECT_FALSE(std::binary_search(walked.begin(), walked.end(), rows + 1));
+  }
+  ASSERT_TRUE(t.SetOrder("CODE"));
+  EXPECT_TRUE(t.Seek(std::string("LATE")));
+  EXPECT_EQ(t.RecNo(), late);
+}
+
+// ---- soak: four processes write and walk while a fifth is killed ----
+
+// What a writer reports about one record, before its commit (done = 0) and
+// after it (done = 1); recno 0 closes a worker's log with its longest wait.
+struct Report {
+  uint8_t done = 0;
+  uint32_t recno = 0;
+  char code[8] = {};
+  char name[16] = {};
+  double qty = 0;
+};
+
+struct Committed {
+  std::string code, name;
+  double qty = 0;
+};
+
+const char* const kTags[] = {"NAME", "QTY", "CODE", "DCODE", "CAUS"};
+
+bool Log(int fd, const Report& r) { return ::write(fd, &r, sizeof r) == sizeof r; }
+
+[[noreturn]] void Fail(int code, const DbServer& t, const char* what) {
+  std::fprintf(stderr, "writer failed at %s: %s\n", what, t.Status().ToString().c_str());
+  ::_exit(code);
+}
+
+// Appends records and changes the keys of its own records, each write
+// logged, until `stop` exists (a worker, which walks the tags too) or it is
+// killed. A worker exits at its first failed write.
+void Writer(const std::string& path, const std::string& stop, int fd, unsigned seed, bool worker) {
+  std::mt19937 rng(seed);
+  DbServer t;
+  if (!t.Open(path)) Fail(20, t, "open");
+  std::vector<uint32_t> mine;
+  double longest = 0;
+  for (int i = 0; i < 20000 && (!worker || ::access(stop.c_str(), F_OK) != 0); ++i) {
+    const unsigned op = rng() % 5;
+    if (op == 4 && worker) {
+      const bool up = rng() % 2 != 0;
+      if (!t.SetOrder(kTags[rng() % 5])) continue;  // damaged here until the repair: a walk, no write
+      int steps = 0;
+      for (up ? t.GoBottom() : t.GoTop(); !t.Eof() && !t.Bof() && steps < 40; t.Skip(up ? -1 : 1)) ++steps;
+      t.SetOrder(0);
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Report r;
+    if (op < 2 || mine.empty()) {
+      if (!t.Append()) Fail(21, t, "append");
+      mine.push_back(t.RecNo());
+    } else if (!t.GoTo(mine[rng() % mine.size()])) {
+      Fail(22, t, "goto");
+    }
+    r.recno = t.RecNo();
+    std::snprintf(r.code, sizeof r.code, "C%u", static_cast<unsigned>(rng() % 50000));
+    std::snprintf(r.name, sizeof r.name, "N%u", static_cast<unsigned>(rng() % 900));
+    r.qty = static_cast<double>(rng() % 100000) / 100;
+    r.done = 0;
+    if (!Log(fd, r)) ::_exit(23);
+    if (!t.FieldPut("CODE", std::string(r.code)) || !t.FieldPut("NAME", std::string(r.name)) ||
+        !t.FieldPut("QTY", r.qty)) {
+      Fail(24, t, "field");
+    }
+    if (!t.Commit()) Fail(25, t, "commit");
+    t.Unlock();
+    longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    r.done = 1;
+    if (!Log(fd, r)) ::_exit(26);
+  }
+  Report end;
+  end.qty = longest;
+  ::_exit(Log(fd, end) ? 0 : 27);
+}
+
+// Whether the last report in a log is one of a commit about to be made.
+bool AboutToCommit(const std::string& log) {
+  std::FILE* f = std::fopen(log.c_str(), "rb");
+  if (f == nullptr) return false;
+  Report r;
+  bool about = false;
+  if (std::fseek(f, -static_cast<long>(sizeof r), SEEK_END) == 0 && std::fread(&r, sizeof r, 1, f) == 1) {
+    about = r.done == 0 && r.recno != 0;
+  }
+  std::fclose(f);
+  return about;
+}
+
+// How many times the tags of an index were built: the file header's change
+// counter moves with every rebuild, and not with the changes of commits.
+uint32_t Builds(const std::string& cdx) {
+  std::unique_ptr<CdxFile> f;
+  return CdxFile::Open(cdx, true, &f).ok() ? f->ChangeCounter() : 0;
+}
+
+int SoakRounds() {
+  const char* env = std::getenv("ZUBO_REPAIR_SOAK_ROUNDS");
+  return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 20;
+}
+
+TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const std::string stop = dir.file("stop");
+  std::vector<std::string> logs;
+  const auto spawn = [&](int n, unsigned seed, bool worker) {
+    logs.push_back(dir.file("log" + std::to_string(n)));
+    const int fd = ::open(logs.back().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) Writer(path, stop, fd, seed, worker);
+    ::close(fd);
+    return pid;
+  };
+  std::vector<pid_t> workers;
+  for (int w = 0; w < 4; ++w) workers.push_back(spawn(w, 100u + static_cast<unsigned>(w), true));
+  std::mt19937 rng(2026);
+  const int rounds = SoakRounds();
+  const std::string cdx = dir.file("sample.cdx");
+  const uint32_t built = Builds(cdx);
+  // More rounds, as many again at most, while no kill has left the index to
+  // repair.
+  int round = 0;
+  for (; round < rounds || (Builds(cdx) == built && round < 2 * rounds); ++round) {
+    const pid_t victim = spawn(4 + round, 7000u + static_cast<unsigned>(round), false);
+    ASSERT_GT(victim, 0);
+    // Killed at random, mostly while it commits: just after a report of
+    // what it is about to commit.
+    ::usleep(2000 + rng() % 20000);
+    for (int wait = 0; wait < 2000 && !AboutToCommit(logs.back()); ++wait) ::usleep(100);
+    ::usleep(rng() % 400);
+    ::kill(victim, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(victim, &status, 0), victim);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the victim ended by itself: " << WEXITSTATUS(status);
+  }
+  // The workers write on for a while: the last victim's damage is theirs to
+  // repair too.
+  ::usleep(300000);
+  {
+    std::FILE* f = std::fopen(stop.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  for (const pid_t pid : workers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a worker's write failed (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+  }
+
+  // The model: every commit reported done; the victims' last commits, cut
+  // short, hold their old state or their new one.
+  std::map<uint32_t, Committed> model;
+  std::vector<Report> inFlight;
+  std::vector<double> waits;
+  for (size_t n = 0; n < logs.size(); ++n) {
+    std::FILE* f = std::fopen(logs[n].c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::optional<Report> open;
+    Report r;
+    while (std::fread(&r, sizeof r, 1, f) == 1) {
+      if (r.recno == 0) {
+        waits.push_back(r.qty);
+      } else if (r.done) {
+        model[r.recno] = {r.code, r.name, r.qty};
+        open.reset();
+      } else {
+        open = r;
+      }
+    }
+    std::fclose(f);
+    if (open && n >= 4) inFlight.push_back(*open);
+  }
+  ASSERT_EQ(waits.size(), 4u) << "every worker closes its log";
+
+  DbServer t;
+  ASSERT_TRUE(t.Open(path)) << t.Status().ToString();
+  EXPECT_TRUE(t.Status().ok()) << "left for the workers to repair: " << t.Status().ToString();
+  for (const Report& r : inFlight) {
+    ASSERT_TRUE(t.GoTo(r.recno));
+    if (!t.Deleted() && rt::RTrim(Text(t.FieldGet("CODE"))) == r.code && Number(t.FieldGet("QTY")) == r.qty) {
+      model[r.recno] = {r.code, r.name, r.qty};
+    }
+  }
+  const uint32_t rows = static_cast<uint32_t>(SampleRows().size());
+  for (uint32_t n = 1; n <= rows; ++n) model.emplace(n, Committed{});  // the sample's own, checked by count
+  EXPECT_EQ(t.CountLive(), model.size());
+  for (const char* tag : kTags) {
+    SCOPED_TRACE(tag);
+    ASSERT_TRUE(t.SetOrder(tag));
+    std::vector<uint32_t> walked = Sorted(WalkAll(t));
+    std::vector<uint32_t> want;
+    for (const auto& [recno, c] : model) want.push_back(recno);
+    EXPECT_EQ(walked, want);
+  }
+  ASSERT_TRUE(t.SetOrder("CODE"));
+  for (const auto& [recno, want] : model) {
+    if (recno <= rows) continue;
+    ASSERT_TRUE(t.GoTo(recno));
+    EXPECT_EQ(rt::RTrim(Text(t.FieldGet("NAME"))), want.name) << recno;
+    EXPECT_EQ(Number(t.FieldGet("QTY")), want.qty) << recno;
+    bool found = false;
+    t.Seek(rt::PadR(want.code, 6));
+    for (int n = 0; !found && !t.Eof() && rt::RTrim(Text(t.FieldGet("CODE"))) == want.code && n < 1000; ++n) {
+      found = t.RecNo() == recno;
+      if (!found) t.Skip(1);
+    }
+    EXPECT_TRUE(found) << "record " << recno << " missing from tag CODE";
+  }
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+  const uint32_t repairs = Builds(cdx) - built;
+  EXPECT_GT(repairs, 0u) << "no kill left the index to repair";
+  // The longest wait of every worker: at most a repair's time on this table
+  // (the largest it has been) and 5 s.
+  t.Close();
+  DbServer repairer;
+  ASSERT_TRUE(repairer.Open(path));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(repairer.Reindex());
+  const double repair = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const double w : waits) EXPECT_LE(w, repair + 5.0);
+  std::printf("kills: %d, repairs: %u, committed records: %zu, longest wait %.3f s\n", round, repairs,
+              model.size(), *std::max_element(waits.begin(), waits.end()));
+}
+
+}  // namespace
+}  // namespace db::dbtest::repair_test
