@@ -3,6 +3,14 @@
 // and by a tag, under a scope and with a filter, every field of every record
 // read. Prints each time and the ratio to dbfread's full read (goal: 0.1 or
 // less for the full scans).
+// Then a MOVIDOC-shaped table (a memo field, a descending tag newest first)
+// of as many records: a full scan reading every field, memos included, against
+// dbfread reading the same file with its memos (goal 0.1 or less), and walks
+// of a descending tag top-down and of an ascending tag upward against the
+// same tags walked their physical way (goal 1.5 or less). Last the repair of
+// a 100,000-record GIORMAG-shaped index left half updated by a writer that
+// died, made by the next write, against a Reindex of the same table (goal
+// 1.5 or less).
 //
 // Usage: db_scan_bench [records]        (default 50000)
 //        db_scan_bench make <table> <records>   makes the table and stops
@@ -23,6 +31,7 @@
 //                                       (for profiling ranged scans)
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +42,9 @@
 
 #include "platform/db/dbserver.h"
 #include "platform/db/read_map.h"
+#include "platform/rt/date.h"
 #include "platform/rt/number.h"
+#include "platform/rt/text.h"
 
 namespace {
 
@@ -122,6 +133,73 @@ uint64_t Scan(db::DbServer& t) {
   }
   if (sum < 0) Die("scan");
   return n;
+}
+
+// ---- the MOVIDOC-shaped table: memos and a descending tag ----
+
+const std::vector<db::FieldSpec>& DocFields() {
+  static const std::vector<db::FieldSpec> fields = {
+      {"CAUSALE", 'C', 3, 0},  {"NUMDOC", 'C', 10, 0}, {"DATADOC", 'D', 8, 0}, {"CODCLI", 'C', 8, 0},
+      {"RAGSOC", 'C', 40, 0},  {"TOTALE", 'N', 12, 2}, {"PAGAM", 'C', 4, 0},   {"NOTE", 'M', 10, 0},
+  };
+  return fields;
+}
+
+// A document's note: a few lines of mostly plain text, now and then an
+// accented letter or a euro sign, as users write them.
+std::string NoteOf(uint64_t n) {
+  std::string note = "Consegna presso il magazzino del cliente " + std::to_string(n % 977) +
+                     "\r\nTelefonare prima della consegna; scarico con sponda idraulica.";
+  if (n % 4 == 0) note += "\r\nMerce gi\xE0 pagata con bonifico, \x80 " + std::to_string(n % 5000) + ",00.";
+  if (n % 3 == 0) note += "\r\nRiferimento ordine " + std::to_string(n * 7 % 100000) + " del mese scorso.";
+  return rt::Cp1252ToUtf8(note);
+}
+
+void MakeDocTable(const std::string& path, uint64_t records) {
+  if (!db::DbServer::Create(path, DocFields()).ok()) Die("create table");
+  db::DbServer t;
+  Check(t.Open(path, false), t, "open exclusive");
+  for (uint64_t i = 0; i < records; ++i) {
+    Check(t.Append(), t, "append");
+    t.FieldPut("CAUSALE", std::string(i % 5 == 0 ? "DDT" : "FV"));
+    t.FieldPut("NUMDOC", rt::Str(static_cast<double>(i + 1), 10));
+    t.FieldPut("DATADOC", rt::Date::FromYmd(2020 + static_cast<int>(i * 5 / records), 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28)));
+    t.FieldPut("CODCLI", "C" + rt::Str(static_cast<double>(i * 7919 % 3000), 7));
+    t.FieldPut("RAGSOC", "Cliente " + std::to_string(i * 7919 % 3000) + " S.r.l.");
+    t.FieldPut("TOTALE", static_cast<double>(i % 100000) / 7.0);
+    t.FieldPut("PAGAM", std::string("RB60"));
+    t.FieldPut("NOTE", NoteOf(i));
+    Check(t.Commit(), t, "commit");
+  }
+  Check(t.CreateOrder({"DATA", "DTOS(DATADOC)+NUMDOC", "", true, "", {}, 10}), t, "create order");
+  Check(t.CreateOrder({"NUMDOC", "NUMDOC", "", false, "", {}, 10}), t, "create order");
+}
+
+// One walk of the current order, one field read per record; returns the count.
+uint64_t Walk(db::DbServer& t, bool down) {
+  uint64_t n = 0;
+  size_t sum = 0;
+  for (down ? t.GoTop() : t.GoBottom(); !t.Eof() && !t.Bof(); t.Skip(down ? 1 : -1)) {
+    sum += std::get<std::string>(t.FieldGet("NUMDOC")).size();
+    ++n;
+  }
+  if (sum == 0 && n > 0) Die("walk");
+  return n;
+}
+
+// The best of three runs of fn (the first warms the page cache).
+double Best(const std::function<void()>& fn) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) best = std::min(best, Seconds(fn));
+  return best;
+}
+
+// Puts the "being updated" mark into an index header, as a writer killed in
+// the middle of a commit leaves it.
+void LeaveMark(const std::string& cdx) {
+  FILE* f = std::fopen(cdx.c_str(), "r+b");
+  if (f == nullptr || std::fseek(f, 16, SEEK_SET) != 0 || std::fwrite("ZUPD", 1, 4, f) != 4) Die("mark");
+  std::fclose(f);
 }
 
 // python3-dbfread's time for reading every record of the table (the
@@ -248,6 +326,56 @@ int main(int argc, char** argv) {
   rows.back().records = n;
   x.Close();
   const double dbfread = Dbfread(path);
+
+  // The MOVIDOC-shaped table.
+  const std::string docs = folder + "movidoc.tdz";
+  MakeDocTable(docs, records);
+  std::vector<Row> docRows;
+  {
+    db::DbServer d;
+    Check(d.Open(docs), d, "open shared");
+    docRows.push_back({"full scan with memos", Best([&] { n = Scan(d); }), 0});
+    docRows.back().records = n;
+  }
+  const double dbfreadDocs = Dbfread(docs);
+  struct WalkRow {
+    const char* name;
+    double against;
+    double physical;
+  };
+  std::vector<WalkRow> walks;
+  {
+    db::DbServer d;
+    Check(d.Open(docs), d, "open shared");
+    Check(d.SetOrder("DATA"), d, "order");
+    const double top = Best([&] { Walk(d, true); });
+    const double bottom = Best([&] { Walk(d, false); });
+    walks.push_back({"descending tag top-down", top, bottom});
+    Check(d.SetOrder("NUMDOC"), d, "order");
+    const double up = Best([&] { Walk(d, false); });
+    const double down = Best([&] { Walk(d, true); });
+    walks.push_back({"ascending tag upward", up, down});
+  }
+
+  // The repair of a 100,000-record index left half updated, against a Reindex.
+  const std::string big = folder + "repair.tdz";
+  MakeTable(big, 100000);
+  double reindex = 0;
+  {
+    db::DbServer x;
+    Check(x.Open(big, false), x, "open exclusive");
+    reindex = Best([&] { Check(x.Reindex(), x, "reindex"); });
+  }
+  double repair = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    db::DbServer w;
+    Check(w.Open(big), w, "open shared");
+    Check(w.GoTo(1), w, "goto");
+    Check(w.FieldPut("QTA", static_cast<double>(i + 1)), w, "field");
+    LeaveMark(folder + "repair.cdx");
+    repair = std::min(repair, Seconds([&] { Check(w.Commit(), w, "commit (repair)"); }));
+    if (w.IndexStale()) Die("not repaired");
+  }
   std::filesystem::remove_all(folder);
 
   std::printf("%llu records; python3-dbfread full read: %.3f s\n", static_cast<unsigned long long>(records), dbfread);
@@ -256,5 +384,18 @@ int main(int argc, char** argv) {
     std::printf("%-26s %8llu %10.4f %8.3f\n", r.name, static_cast<unsigned long long>(r.records), r.secs,
                 dbfread > 0 ? r.secs / dbfread : 0.0);
   }
+  std::printf("\nMOVIDOC-shaped table, memos and a descending tag; python3-dbfread full read with memos: %.3f s\n",
+              dbfreadDocs);
+  for (const Row& r : docRows) {
+    std::printf("%-26s %8llu %10.4f %8.3f  (goal <= 0.10)\n", r.name, static_cast<unsigned long long>(r.records),
+                r.secs, dbfreadDocs > 0 ? r.secs / dbfreadDocs : 0.0);
+  }
+  std::printf("%-26s %10s %10s %8s\n", "walk against the tree", "walk s", "physical s", "ratio");
+  for (const WalkRow& w : walks) {
+    std::printf("%-26s %10.4f %10.4f %8.3f  (goal <= 1.5)\n", w.name, w.against, w.physical, w.against / w.physical);
+  }
+  std::printf("\nrepair of a 100000-record index with 7 tags by the next write: %.3f s; Reindex: %.3f s; "
+              "ratio %.3f (goal <= 1.5)\n",
+              repair, reindex, repair / reindex);
   return 0;
 }

@@ -112,13 +112,14 @@ char32_t NextCodePoint(std::string_view s, size_t pos, size_t* len) {
 bool HasOwnCodePage(uint8_t mark) { return code_page_detail::TableOf(mark) != nullptr; }
 
 std::string TableTextToUtf8(std::string_view bytes, uint8_t mark) {
+  const code_page_detail::HighHalf* table = code_page_detail::TableOf(mark);
+  // Copies runs of ASCII whole by itself.
+  if (table == nullptr) return rt::Cp1252ToUtf8(bytes);
   // Plain ASCII, most of every table, is the same in every code page: copied
   // whole (scans decode every field of every record).
   if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return std::string(bytes);
   }
-  const code_page_detail::HighHalf* table = code_page_detail::TableOf(mark);
-  if (table == nullptr) return rt::Cp1252ToUtf8(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
   for (const char c : bytes) {

@@ -190,6 +190,50 @@ TEST_P(MappedWalk, ATableCutShortUnderAWalkEndsItWithoutACrash) {
   }
 }
 
+// Memos are read through the mapping too: texts another process adds past
+// the size the reader knew (carrying the memo file megabytes past what was
+// mapped) and changes it commits are read whole; a memo file cut short under
+// the reader gives empty texts for what is gone, never a crash.
+TEST_P(MappedWalk, MemosAddedChangedOrCutByOthersAreReadRight) {
+  const std::string path = dir_.file("memos.tdz");
+  ASSERT_TRUE(DbServer::Create(path, {{"CODE", 'C', 6, 0}, {"NOTE", 'M', 10, 0}}).ok());
+  const auto noteOf = [](uint32_t n) { return "nota " + Code(n) + " " + std::string(n % 900, static_cast<char>('a' + n % 26)); };
+  const auto append = [&](DbServer& t, uint32_t first, uint32_t last) {
+    for (uint32_t n = first; n <= last; ++n) {
+      if (!t.Append() || !t.FieldPut("CODE", Code(n)) || !t.FieldPut("NOTE", noteOf(n)) || !t.Commit()) return false;
+      t.Unlock();
+    }
+    return true;
+  };
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path));
+    ASSERT_TRUE(append(t, 1, 10));
+  }
+  DbServer reader;
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(reader.GoTo(1));
+  ASSERT_EQ(std::get<std::string>(reader.FieldGet("NOTE")), noteOf(1));
+  ASSERT_TRUE(InChild([&] {
+    DbServer w;
+    if (!w.Open(path) || !append(w, 11, 5000)) return false;
+    return w.GoTo(2) && w.FieldPut("NOTE", std::string("cambiata")) && w.Commit();
+  }));
+  ASSERT_GT(std::filesystem::file_size(dir_.file("memos.fpt")), 2u << 20);
+  ASSERT_TRUE(reader.GoTo(2));
+  EXPECT_EQ(std::get<std::string>(reader.FieldGet("NOTE")), "cambiata");
+  for (const uint32_t n : {5000u, 11u, 2500u, 4999u}) {
+    ASSERT_TRUE(reader.GoTo(n));
+    EXPECT_EQ(std::get<std::string>(reader.FieldGet("NOTE")), noteOf(n)) << n;
+  }
+  const auto size = std::filesystem::file_size(dir_.file("memos.fpt"));
+  std::filesystem::resize_file(dir_.file("memos.fpt"), size / 2);
+  ASSERT_TRUE(reader.GoTo(4990));
+  EXPECT_EQ(std::get<std::string>(reader.FieldGet("NOTE")), "");
+  ASSERT_TRUE(reader.GoTo(20));
+  EXPECT_EQ(std::get<std::string>(reader.FieldGet("NOTE")), noteOf(20));
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, MappedWalk, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mapped" : "Pread"; });
 

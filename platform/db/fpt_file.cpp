@@ -32,6 +32,8 @@ void StoreBe32(unsigned char* p, uint32_t v) {
 FptFile::~FptFile() { Close(); }
 
 void FptFile::Close() {
+  map_.Detach();
+  known_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -76,6 +78,8 @@ Status FptFile::Open(const std::string& path, bool readOnly) {
     Close();
     return Status::Corrupt("memo block size 0: " + path);
   }
+  known_ = size;
+  map_.Attach(fd_);
   return Status::OK();
 }
 
@@ -86,25 +90,42 @@ Status FptFile::NextFreeBlock(uint32_t* block) const {
   return Status::OK();
 }
 
+Status FptFile::Reaches(uint64_t end, bool* reaches) const {
+  if (end > known_) {
+    // Perhaps appended since: the size is read again before anything past
+    // the one known is read.
+    uint64_t size = 0;
+    if (!file_io::FileSize(fd_, &size)) return Status::IOError(file_io::Errno(path_));
+    known_ = size;
+  }
+  *reaches = end <= known_;
+  return Status::OK();
+}
+
+bool FptFile::Copy(uint64_t off, void* buf, size_t n) const {
+  return n == 0 || map_.Read(off, buf, n, known_) || file_io::ReadAll(fd_, buf, n, off);
+}
+
 Status FptFile::Read(uint32_t block, std::string* bytes, uint32_t* type) const {
   bytes->clear();
   if (type != nullptr) *type = 1;
   if (block == 0) return Status::OK();
   if (fd_ < 0) return Status::IOError("memo file not open");
   if (block < FirstDataBlock()) return Status::Corrupt("memo block " + std::to_string(block) + " inside the header");
-  uint64_t size = 0;
-  if (!file_io::FileSize(fd_, &size)) return Status::IOError(file_io::Errno(path_));
   const uint64_t offset = static_cast<uint64_t>(block) * block_size_;
-  if (offset + 8 > size) return Status::Corrupt("memo block " + std::to_string(block) + " past the end of file");
+  bool reaches = false;
+  Status s = Reaches(offset + 8, &reaches);
+  if (!s.ok()) return s;
+  if (!reaches) return Status::Corrupt("memo block " + std::to_string(block) + " past the end of file");
   unsigned char h[8];
-  if (!file_io::ReadAll(fd_, h, sizeof h, offset)) return Status::IOError("reading memo block " + std::to_string(block));
+  if (!Copy(offset, h, sizeof h)) return Status::IOError("reading memo block " + std::to_string(block));
   const uint64_t length = fpt_detail::LoadBe32(h + 4);
-  if (offset + 8 + length > size) {
-    return Status::Corrupt("memo at block " + std::to_string(block) + " runs past the end of file");
-  }
+  s = Reaches(offset + 8 + length, &reaches);
+  if (!s.ok()) return s;
+  if (!reaches) return Status::Corrupt("memo at block " + std::to_string(block) + " runs past the end of file");
   if (type != nullptr) *type = fpt_detail::LoadBe32(h);
   bytes->resize(length);
-  if (length > 0 && !file_io::ReadAll(fd_, bytes->data(), length, offset + 8)) {
+  if (!Copy(offset + 8, bytes->data(), length)) {
     bytes->clear();
     return Status::IOError("reading memo block " + std::to_string(block));
   }
@@ -150,6 +171,9 @@ Status FptFile::Reset() {
   if (read_only_) return Status::NotSupported("memo file open read-only");
   StructureLock lock(fd_);
   if (!lock.ok()) return lock.status();
+  // Nothing past the new end may be read through the mapping.
+  map_.Reset();
+  known_ = 0;
   const uint32_t first = FirstDataBlock();
   if (::ftruncate(fd_, static_cast<off_t>(first) * block_size_) != 0) return Status::IOError(file_io::Errno(path_));
   unsigned char h[4];

@@ -11,7 +11,10 @@
 // Bytes are stored as given (the table converts text to and from
 // Windows-1252; CR LF line breaks are kept). Every read is bounds-checked
 // against the file's size: a length that runs past the end is Corrupt and is
-// never read. New blocks are allocated under the structure lock of the memo
+// never read. On a local file system memos are copied from a shared mapping
+// of the file (read_map.h) as records are: the size last read is trusted for
+// what lies below it (memo files only grow while shared) and read again only
+// for a memo that reaches past it, so a read costs no system call. New blocks are allocated under the structure lock of the memo
 // file (see file_lock.h) at the end of the file as it is on disk then, and
 // the header's next free block is updated, so several processes can append
 // memos at once.
@@ -22,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/db/read_map.h"
 #include "platform/db/status.h"
 
 namespace db {
@@ -74,10 +78,20 @@ class FptFile {
 
  private:
   uint32_t FirstDataBlock() const;
+  // Whether the file is at least `end` bytes long (its size read again when
+  // the known one falls short).
+  Status Reaches(uint64_t end, bool* reaches) const;
+  // Copies n bytes at off, below the known size: from the mapping, else
+  // read from the file.
+  bool Copy(uint64_t off, void* buf, size_t n) const;
   int fd_ = -1;
   bool read_only_ = true;
   uint32_t block_size_ = kDefaultBlockSize;
   std::string path_;
+  // Reads are const: the mapping and the size it may be read up to are
+  // this object's cache of the file.
+  mutable ReadMap map_;
+  mutable uint64_t known_ = 0;
 };
 
 }  // namespace db

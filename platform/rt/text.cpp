@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace rt {
@@ -81,8 +82,46 @@ void Append(std::string* out, char32_t cp) {
   }
 }
 
-char32_t FromByte(unsigned char b) {
+constexpr char32_t FromByte(unsigned char b) {
   return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char32_t{b};
+}
+
+// The UTF-8 form of each byte 0x80-0xFF of the code page (2 or 3 bytes).
+struct Utf8Form {
+  char bytes[3];
+  uint8_t len;
+};
+
+constexpr std::array<Utf8Form, 128> MakeHighForms() {
+  std::array<Utf8Form, 128> forms{};
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char32_t cp = FromByte(static_cast<unsigned char>(b));
+    Utf8Form& f = forms[static_cast<size_t>(b - 0x80)];
+    if (cp < 0x800) {
+      f = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
+    } else {
+      f = {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (cp & 0x3F))},
+           3};
+    }
+  }
+  return forms;
+}
+
+constexpr std::array<Utf8Form, 128> kHighForms = MakeHighForms();
+
+// The position of the first byte >= 0x80 in p[from, n), n when none: eight
+// bytes at a time, then one at a time (short texts and the tail).
+size_t FirstHigh(const char* p, size_t from, size_t n) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t pos = from;
+  for (; pos + 8 <= n; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + pos, 8);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (pos < n && static_cast<unsigned char>(p[pos]) < 0x80) ++pos;
+  return pos;
 }
 
 // The code-page byte of a character, or -1 when the page cannot hold it.
@@ -174,9 +213,23 @@ std::string Repeat(std::string_view unit, size_t times) {
 
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
+  // Most text is plain ASCII, which UTF-8 keeps as it is: runs of it are
+  // copied whole, and only the high bytes go through the code page.
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t high = text_impl::FirstHigh(p, 0, n);
+  if (high == n) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
-  for (const char c : bytes) text_impl::Append(&out, text_impl::FromByte(static_cast<unsigned char>(c)));
+  out.reserve(n + n / 4 + 8);
+  size_t pos = 0;
+  while (high < n) {
+    out.append(p + pos, high - pos);
+    const text_impl::Utf8Form& form = text_impl::kHighForms[static_cast<unsigned char>(p[high]) - 0x80];
+    out.append(form.bytes, form.len);
+    pos = high + 1;
+    high = text_impl::FirstHigh(p, pos, n);
+  }
+  out.append(p + pos, n - pos);
   return out;
 }
 

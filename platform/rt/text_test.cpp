@@ -22,6 +22,63 @@ TEST(Cp1252Test, AllBytesRoundTrip) {
   }
 }
 
+// One table of cases for both ways through the conversion: as they stand
+// (short texts go a byte at a time) and inside runs of ASCII at every
+// alignment (the long runs are copied whole, eight bytes at a time).
+TEST(Cp1252Test, FastAndPlainPathsGiveTheSameText) {
+  struct Case {
+    std::string bytes;
+    std::string utf8;
+  };
+  std::vector<Case> cases = {
+      {"", ""},
+      {"Fattura n. 12 del 03/05/2024", "Fattura n. 12 del 03/05/2024"},
+      {std::string("\0\x01\x1F\x7F", 4), std::string("\0\x01\x1F\x7F", 4)},
+      {"caff\xE8 \x80" "5", "caffè €5"},
+      {"\x93virgolette\x94 \x96 \x85", "“virgolette” – …"},
+      // Bytes the code page leaves undefined: kept as the C1 controls.
+      {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},
+      {"\xFF\xA0\xC0\xDF", "ÿ\u00A0Àß"},
+      {"\xE0\xE8\xE9\xEC\xF2\xF9\xE0\xE8\xE9", "àèéìòùàèé"},
+  };
+  // Every byte of the code page alone: ASCII as it is, 0xA0-0xFF as
+  // Latin-1, 0x80-0x9F from the code page's own table.
+  const char32_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  for (int b = 0; b < 256; ++b) {
+    const char32_t cp = b >= 0x80 && b < 0xA0 ? k80[b - 0x80] : static_cast<char32_t>(b);
+    std::string utf8;
+    if (cp < 0x80) {
+      utf8 = std::string(1, static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (cp & 0x3F))};
+    }
+    cases.push_back({std::string(1, static_cast<char>(b)), utf8});
+  }
+  std::string all, allUtf8;
+  for (const Case& c : std::vector<Case>(cases)) {
+    all += c.bytes;
+    allUtf8 += c.utf8;
+  }
+  cases.push_back({all, allUtf8});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Cp1252ToUtf8(c.bytes), c.utf8);
+    for (size_t before : {1u, 7u, 8u, 9u, 16u}) {
+      for (size_t after : {0u, 3u, 8u, 15u}) {
+        const std::string pre(before, 'a'), post(after, 'z');
+        EXPECT_EQ(Cp1252ToUtf8(pre + c.bytes + post), pre + c.utf8 + post) << before << " " << after;
+        EXPECT_EQ(Cp1252ToUtf8(pre + c.bytes + pre + c.bytes + post), pre + c.utf8 + pre + c.utf8 + post);
+      }
+    }
+  }
+}
+
 TEST(Cp1252Test, KnownCharacters) {
   struct Case {
     unsigned char byte;
