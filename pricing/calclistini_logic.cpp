@@ -37,9 +37,23 @@ const char* OrderOf(bool s, bool c, bool t) {
 
 struct NewLists {
   uint32_t recno;
+  std::string code;
   std::array<double, 4> value;
   std::array<bool, 4> set;
 };
+
+// Names the items whose lists could not be written, the first few by code.
+std::string NotWrittenMessage(const std::vector<std::string>& codes) {
+  constexpr size_t kNamed = 10;
+  std::string named;
+  for (size_t i = 0; i < codes.size() && i < kNamed; ++i) {
+    named += (i > 0 ? ", " : "") + (codes[i].empty() ? std::string("(senza codice)") : codes[i]);
+  }
+  if (codes.size() > kNamed) named += " e altri " + std::to_string(codes.size() - kNamed);
+  return "Ricalcolo non completato: i listini di " + std::to_string(codes.size()) +
+         (codes.size() == 1 ? " articolo" : " articoli") + " non sono stati scritti:\r" + named +
+         ".\rRipetere il ricalcolo per questi articoli.";
+}
 
 }  // namespace
 
@@ -134,7 +148,7 @@ RecalcResult RecalcLists(const RecalcRequest& request, data::PROGWIN* progress, 
         base.fill(items.COSTO_ULT());
         break;
     }
-    NewLists change{items.RecNo(), {}, {}};
+    NewLists change{items.RecNo(), rt::RTrim(items.CODICE()), {}, {}};
     bool any = false;
     for (int n = 0; n < 4; ++n) {
       if (base[n] == 0) {
@@ -168,14 +182,18 @@ RecalcResult RecalcLists(const RecalcRequest& request, data::PROGWIN* progress, 
     data::PROGSET(*progress, 1, static_cast<int>(changes.size()));
   }
   items.ClearFilter();
+  long done = 0;
   for (const NewLists& change : changes) {
-    items.GoTo(change.recno);
-    for (int n = 0; n < 4; ++n) {
-      if (change.set[n]) items.PutNum(kListFields[n], change.value[n]);
+    bool ok = items.GoTo(change.recno) && !items.Eof();
+    for (int n = 0; n < 4 && ok; ++n) {
+      if (change.set[n]) ok = items.PutNum(kListFields[n], change.value[n]);
     }
-    items.Commit();
-    ++result.written;
-    if (progress && result.written % 256 == 0) {
+    if (ok && items.Commit()) {
+      ++result.written;
+    } else {
+      result.notWritten.push_back(change.code);
+    }
+    if (progress && ++done % 256 == 0) {
       data::PROGMOV(*progress, 256);
       progress->ProcessEvents();
     }
@@ -184,6 +202,10 @@ RecalcResult RecalcLists(const RecalcRequest& request, data::PROGWIN* progress, 
   if (progress) progress->Destroy();
   result.message = "Ricalcolo terminato";
   if (result.notRecalculated) result.message += "\rIl listino di alcuni articoli non è stato ricalcolato !";
+  if (!result.notWritten.empty()) {
+    result.outcome = RecalcResult::Outcome::kNotWritten;
+    result.message = NotWrittenMessage(result.notWritten);
+  }
   return result;
 }
 

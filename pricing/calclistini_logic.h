@@ -11,7 +11,9 @@
 // - Then all new values are computed; a value that would not fit its field
 //   stops the run before the first write, naming the item.
 // - Then each item gets its four lists in one commit: no item is left with
-//   some lists new and some old.
+//   some lists new and some old. An item whose write fails (its record
+//   unreadable, a write refused) keeps its old lists; the run goes on and
+//   ends with kNotWritten, counting and naming those items.
 // - A list whose base is 0 is left as it is and raises the note "not
 //   recalculated" (also for a list that takes no part). "Costo Ultimo" uses
 //   the last cost whatever its sign.
@@ -24,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/progwin.h"
 
@@ -48,9 +51,10 @@ struct RecalcRequest {
 };
 
 struct RecalcResult {
-  enum class Outcome { kDone, kLocked, kCancelled, kTooWide } outcome = Outcome::kDone;
+  enum class Outcome { kDone, kLocked, kCancelled, kTooWide, kNotWritten } outcome = Outcome::kDone;
   long selected = 0;
   long written = 0;
+  std::vector<std::string> notWritten;  // codes of the items whose write failed
   bool notRecalculated = false;
   std::string message;  // for the message line of the dialog ("\r" between lines)
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/db/cdx_file.h"
 #include "pricing/pricing_test_support.h"
 
 namespace pricing {
@@ -158,6 +161,37 @@ TEST_F(CalcListiniTest, ANegativeValueTooWideStopsToo) {
   EXPECT_NE(r.message.find("articolo B"), std::string::npos);
   EXPECT_DOUBLE_EQ(Lists(small)[0], 0);
   EXPECT_DOUBLE_EQ(Lists(fits)[0], 0);
+}
+
+// A write that fails after every item was locked (here the index marked as
+// left half updated by a writer that died) is counted and named, never
+// reported as done; once the index is sound again the run goes through.
+TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
+  const uint32_t first = AddItem({{"CODICE", Value("A")}, {"VALOR_M", Value(10.0)}});
+  AddItem({{"CODICE", Value("B")}, {"VALOR_M", Value(10.0)}});
+  std::filesystem::path index;
+  {
+    items::ITEMS t;
+    index = std::filesystem::path(t.Folder() + t.FileName()).replace_extension(".cdx");
+  }
+  std::unique_ptr<db::CdxFile> cdx;
+  ASSERT_TRUE(db::CdxFile::Open(index.string(), false, &cdx).ok());
+  int asked = 0;
+  const RecalcResult r = RecalcLists(List1("50", "", RecalcBase::kValorMedio, false), nullptr, [&] {
+    if (++asked == 2) {
+      EXPECT_TRUE(cdx->SetUpdateMark(true).ok());
+    }
+    return false;
+  });
+  EXPECT_EQ(r.outcome, Outcome::kNotWritten);
+  EXPECT_EQ(r.written, 0);
+  EXPECT_EQ(r.notWritten, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(r.message, "Ricalcolo non completato: i listini di 2 articoli non sono stati scritti:\rA, B.\r"
+                       "Ripetere il ricalcolo per questi articoli.");
+  EXPECT_DOUBLE_EQ(Lists(first)[0], 0);
+  ASSERT_TRUE(cdx->SetUpdateMark(false).ok());
+  EXPECT_EQ(RecalcLists(List1("50", "", RecalcBase::kValorMedio, false)).outcome, Outcome::kDone);
+  EXPECT_DOUBLE_EQ(Lists(first)[0], 15);
 }
 
 // A hundred thousand items: the progress moves, a cancel while locking

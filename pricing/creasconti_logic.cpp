@@ -12,12 +12,19 @@ namespace {
 std::string SupplierOf(const RuleSelection& s) { return s.kind == "F" ? s.subject : s.supplier; }
 
 // Seeks an exact key on `tag`, then puts the table back in the FORN order
-// on the record found.
+// on the record found. Item rules hold blank supplier, category and type, so
+// on the FORN key a general rule is only a record whose item is blank.
 bool SeekOn(TSCONTI& rules, const char* tag, const std::string& key) {
   const db::DbState state = rules.SaveState();
+  const bool itemRule = std::string_view(tag) == "ART";
   rules.SetOrder(std::string_view(tag));
-  const bool found = rules.Seek(db::Value(key)) && rules.Found();
+  rules.OrderScope(db::DbServer::kTop, db::Value(key));
+  rules.OrderScope(db::DbServer::kBottom, db::Value(key));
+  rules.GoTop();
+  while (!itemRule && !rules.Eof() && !Blank(rules.ART())) rules.Skip(1);
+  const bool found = !rules.Eof();
   const uint32_t recno = rules.RecNo();
+  rules.ClearScope();
   rules.RestoreState(state);
   if (found) {
     rules.GoTo(recno);

@@ -7,7 +7,9 @@
 //   category (25) and type (25), blanks standing for "all". The "all types"
 //   choice is a blank type of full width, so it never finds, nor overwrites,
 //   a rule for one type. An item rule is kind, subject and the first 12
-//   characters of the item code, with supplier, category and type blank.
+//   characters of the item code, with supplier, category and type blank;
+//   a rule with a blank item is never one of them, so saving either kind
+//   leaves the other as it was.
 // - The "all" entries of the lists are recognised by their position (the
 //   first entry), never by their text; a supplier rule ("F") always names the
 //   supplier itself.

@@ -62,6 +62,28 @@ TEST_F(CreaScontiTest, NewRulesByKindWithExactKeys) {
   EXPECT_FALSE(shown_);  // no item lacks its list price
 }
 
+// A general rule and an item rule of one subject share the key of supplier,
+// category and type: saving either one never rewrites the other.
+TEST_F(CreaScontiTest, GeneralAndItemRulesAreSavedApart) {
+  for (const char* kind : {"G", "C"}) {
+    const std::string subject = std::string(kind) == "G" ? "GRP" : "ROSSI";
+    AddRule(kind, subject, "", "", "", "A1", "50");
+    TSCONTI rules;
+    const RuleSelection general{kind, subject, "", "", "", "", ""};
+    EXPECT_FALSE(FindRule(rules, general).has_value()) << kind;
+    EXPECT_EQ(SaveNewRule(rules, general, "5", Dialog()), RuleSave::kWritten) << kind;
+    EXPECT_EQ(FindRule(rules, general), "5") << kind;
+    EXPECT_EQ(SaveNewRule(rules, {kind, subject, "", "", "", "A1", "[A1] X"}, "40", Dialog()), RuleSave::kWritten);
+    EXPECT_EQ(SaveNewRule(rules, general, "6", Dialog()), RuleSave::kWritten) << kind;
+  }
+  EXPECT_EQ(Rules(), (std::vector<std::string>{
+                         "C|ROSSI||||A1|[A1] X|40",
+                         "C|ROSSI||||||6",
+                         "G|GRP||||A1|[A1] X|40",
+                         "G|GRP||||||6",
+                     }));
+}
+
 TEST_F(CreaScontiTest, RefusesWithoutDiscountOrSubject) {
   TSCONTI rules;
   for (const char* typed : {"", "0", "abc", "0+0"}) {

@@ -24,10 +24,20 @@ class RuleSearch {
   RuleSearch() : rules_({}, true, true) {}
 
   // Seeks `key` on `tag`; a hit becomes the found rule when it ranks higher.
+  // Item rules hold blank supplier, category and type, so they share the
+  // keys of the general rules on every tag but "ART": there only a rule
+  // with a blank item is a hit.
   bool Try(const char* tag, const std::string& key, int priority, Found* found) {
     if (!rules_.IsOpen()) return false;
+    const bool itemRule = std::string_view(tag) == "ART";
     rules_.SetOrder(std::string_view(tag));
-    if (!rules_.Seek(db::Value(key)) || !rules_.Found()) return false;
+    rules_.OrderScope(db::DbServer::kTop, db::Value(key));
+    rules_.OrderScope(db::DbServer::kBottom, db::Value(key));
+    rules_.GoTop();
+    while (!itemRule && !rules_.Eof() && !Blank(rules_.ART())) rules_.Skip(1);
+    const bool hit = !rules_.Eof();
+    rules_.ClearScope();
+    if (!hit) return false;
     if (priority > found->priority) {
       found->priority = priority;
       found->discount = {rt::RTrim(rules_.SCONTO()), rules_.NSCONTO()};

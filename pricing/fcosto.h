@@ -14,6 +14,8 @@
 //   subject's own rules (kind "C" for sales, "F" for purchases) are searched
 //   first; for a sale to a customer of a group, the group's rules ("G") only
 //   when none of the customer's matched, with the group's general rule last.
+//   Only a rule with a blank item is a general or combination rule; an item
+//   rule applies to its item alone.
 //   A supplier's group is never consulted. Among rules with the same key the
 //   earliest record wins. Item rules of every kind are found by kind, name and
 //   the first 12 characters of the item code, whatever their supplier field

@@ -70,10 +70,11 @@ double RoundComputed(double value, int decimals) {
 
 int PriceDecimals() { return shell::Glob().settings.twoDeci ? 2 : 5; }
 
+double NetPrice(double price, double percent) { return RoundComputed(price * (100 - percent) / 100, PriceDecimals()); }
+
 double TOTSCN(double price, double quantity, double percent) {
-  const double net = RoundComputed(price * (100 - percent) / 100, PriceDecimals());
   const int qdec = shell::Glob().settings.quantityDecimals;
-  return net * rt::Round(quantity, qdec);
+  return NetPrice(price, percent) * rt::Round(quantity, qdec);
 }
 
 double TOTSCN(double price, double quantity, std::string_view chain) {

@@ -33,6 +33,10 @@ std::string CLEANSCONTO(std::string_view typed);
 // The compound percentage of a chain.
 double SCONTO2N(std::string_view chain);
 
+// The unit price net of a discount percentage, rounded to the price
+// decimals: the price a line amount multiplies by its quantity.
+double NetPrice(double price, double percent);
+
 // A line amount: the net unit price (rounded) times the quantity (rounded),
 // with no further rounding. The discount is a chain or a plain percentage.
 double TOTSCN(double price, double quantity, std::string_view chain);

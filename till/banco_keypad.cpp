@@ -4,6 +4,7 @@
 #include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "shell/core/globals.h"
 #include "till/banco_logic.h"
 #include "till/till_db.h"
@@ -78,10 +79,11 @@ void BancoSale::CALCT(std::string_view key, const KeypadCursor& cursor) {
           RICALCOLA();
           t.SCONTO(rt::Left(entry_, 12));
           t.NSCONTO(typed);
-          t.PREZZO(goods_ * typed / 100);
+          t.PREZZO(TotalDiscountOf(typed));
           t.Commit();
           line->discount = typed;
           line->price = t.PREZZO();
+          RICALCOLA();
         } else {
           t.DESCRIZ("SCONTO SUL TOTALE " + entry_ + " %");
           t.Commit();
@@ -138,27 +140,35 @@ void BancoSale::CALCAPP(std::string_view mark, uint32_t currentRecno) {
   t.GoTo(recno);
 }
 
+// Line amounts are those the sale closes at: the net unit price rounded as
+// a document row's, times the quantity, and the total to the cent.
 void BancoSale::RICALCOLA() {
   goods_ = 0;
   deductions_ = 0;
-  double returns = 0;
+  std::vector<SaleAmountLine> amounts;
   for (const SaleLine& l : lines_) {
     if (l.mark.empty()) {
-      goods_ += l.qty * l.price * (100 - l.discount) / 100;
+      goods_ += pricing::TOTSCN(l.price, l.qty, l.discount);
     } else if (l.mark == "S" || l.mark == "U") {
       deductions_ += l.price;
-    } else if (l.mark == "Y") {
-      returns += l.qty * l.price * (100 - l.discount) / 100;
     }
+    if (l.mark != "Z") amounts.push_back(AmountLine(l, 0));
   }
-  amount_ = goods_ - deductions_ + returns;
+  amount_ = ShareSale(amounts).total;
 }
+
+SaleAmountLine BancoSale::AmountLine(const SaleLine& l, double rate) {
+  if (l.mark == "S" || l.mark == "U") return {true, l.price, 1, 0};
+  return {false, pricing::NetPrice(l.price, l.discount), l.qty, rate};
+}
+
+double BancoSale::TotalDiscountOf(double percent) const { return pricing::RoundComputed(goods_ * percent / 100, 5); }
 
 void BancoSale::TESTSC() {
   auto it = std::find_if(lines_.begin(), lines_.end(), [](const SaleLine& l) { return l.mark == "S"; });
   if (it == lines_.end()) return;
   RICALCOLA();
-  it->price = goods_ * it->discount / 100;
+  it->price = TotalDiscountOf(it->discount);
   S_VCORR& t = *table_;
   if (t.GoTo(it->recno)) {
     data::LOCKR(t, 2);

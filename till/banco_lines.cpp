@@ -197,6 +197,7 @@ bool BancoSale::AddLine(items::ITEMS& item, double qty) {
   controls_.rimuovi = true;
   ScopeToLines();
   t.GoBottom();
+  TESTSC();
   RICALCOLA();
   if (noPrice_ != 0) {
     controls_.abbandona = controls_.incassa = controls_.aggiungi = controls_.rimuovi = false;
@@ -351,7 +352,7 @@ void BancoSale::M_PREZZO(uint32_t recno, double price) {
     RICALCOLA();
     e->discount = rt::Round(price, 2);
     t.DESCRIZ("SCONTO SUL TOTALE " + NumText(e->discount) + " %");
-    e->price = goods_ * e->discount / 100;
+    e->price = TotalDiscountOf(e->discount);
     t.PREZZO(e->price);
     t.Commit();
     data::UNLOCKR(t);
@@ -391,7 +392,7 @@ void BancoSale::M_SCONTO(uint32_t recno, double percent) {
   e->discount = percent;
   if (e->mark == "S") {
     RICALCOLA();
-    t.PREZZO(goods_ * percent / 100);
+    t.PREZZO(TotalDiscountOf(percent));
     t.Commit();
     e->price = t.PREZZO();
   } else {
@@ -417,6 +418,7 @@ void BancoSale::FUORIMAG(const OutOfWarehouseLine& line) {
   }
   lines_.push_back({"", line.qty, 0, line.price, t.GoTo(recno) ? t.NSCONTO() : percent, recno, ""});
   ScopeToLines();
+  TESTSC();
   t.GoBottom();
   RICALCOLA();
   controls_.rimuovi = controls_.stampa = controls_.incassa = true;
@@ -474,6 +476,7 @@ void BancoSale::RIMUOVI(uint32_t recno) {
     if (lines_.empty()) controls_.rimuovi = controls_.incassa = false;
   }
   ScopeToLines();
+  TESTSC();
   RICALCOLA();
 }
 

@@ -35,6 +35,7 @@
 #include "items/core/items.h"
 #include "platform/rt/date.h"
 #include "till/s_vcorr.h"
+#include "till/sale_amounts.h"
 
 namespace till {
 
@@ -193,6 +194,10 @@ class BancoSale {
   void RepriceLines();
   double ItemPrice(const items::ITEMS& item, std::string_view listField, double discountNumber) const;
   void ResetAfterClose();
+  // A line as the sale's amounts take it; `rate` its VAT rate.
+  static SaleAmountLine AmountLine(const SaleLine& l, double rate);
+  // The total discount's amount for a percentage of the goods total.
+  double TotalDiscountOf(double percent) const;
   void EnableAfterPrice();
   rt::Date Today() const;
   std::string Now() const;

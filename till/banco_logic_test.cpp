@@ -280,8 +280,9 @@ TEST_F(BancoTest, RunningTotalWithDiscountDeductionAndReturn) {
   s->CALCAPP("U", 0);
   ASSERT_EQ(s->Lines().size(), 3u);
   Keys(*s, {"1", "0", "15"}, {s->Lines()[1].recno, 1, "SCONTO SUL TOTALE"});
-  Keys(*s, {"5", "15"}, {s->Lines()[2].recno, 3, ""});
   EXPECT_DOUBLE_EQ(s->Lines()[1].price, 10);
+  EXPECT_DOUBLE_EQ(s->Amount(), 90);
+  Keys(*s, {"5", "15"}, {s->Lines()[2].recno, 3, ""});
   EXPECT_DOUBLE_EQ(s->Amount(), 85);
   ASSERT_TRUE(s->SALVARIGA(Code("2"), 1));
   s->CALCAPP("Y", s->Lines()[3].recno);
@@ -375,7 +376,8 @@ TEST_F(BancoTest, DeductionsAreSharedAndNeverDivideByZero) {
   EXPECT_DOUBLE_EQ(rows[0].tprezzo, 0);
   EXPECT_DOUBLE_EQ(rows[2].prezzo, -111);
 
-  // A return as large as the goods and a deduction: goods total 0, no share.
+  // A return as large as the goods and a deduction: the goods take the
+  // deduction, the return none, and the lines still add up to the takings.
   AddStockItem("3", 0, 10, 0, 0);
   AddStockItem("4", 10, 10, 0);
   ASSERT_TRUE(s->SALVARIGA(Code("4"), 1));
@@ -387,10 +389,26 @@ TEST_F(BancoTest, DeductionsAreSharedAndNeverDivideByZero) {
   ASSERT_TRUE(s->INCASSA());
   rows = Archive();
   ASSERT_EQ(rows.size(), 8u);
-  EXPECT_DOUBLE_EQ(rows[4].tprezzo, 10);
+  EXPECT_DOUBLE_EQ(rows[4].tprezzo, 5);
   EXPECT_DOUBLE_EQ(rows[5].tprezzo, -10);
-  EXPECT_DOUBLE_EQ(rows[6].tprezzo, -5);
+  EXPECT_DOUBLE_EQ(rows[6].tprezzo, 0);
+  EXPECT_DOUBLE_EQ(rows[6].prezzo, -5);
   EXPECT_DOUBLE_EQ(rows[7].tprezzo, -5);
+
+  // Nothing sold but a return: the deduction has nothing to be shared over
+  // and books its own amount.
+  AddStockItem("5", 0, 10, 0, 0);
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(s->SALVARIGA(Code("5"), 1));
+  s->CALCAPP("U", 0);
+  Keys(*s, {"2", "15"}, {s->Lines()[1].recno, 3, ""});
+  EXPECT_DOUBLE_EQ(s->Amount(), -12);
+  ASSERT_TRUE(s->INCASSA());
+  rows = Archive();
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_DOUBLE_EQ(rows[8].tprezzo, -10);
+  EXPECT_DOUBLE_EQ(rows[9].tprezzo, -2);
+  EXPECT_DOUBLE_EQ(rows[10].tprezzo, -12);
 }
 
 TEST_F(BancoTest, DeductionShareOfALineAtVat22) {

@@ -7,13 +7,13 @@
 #include "documents/core/nprot.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "pricing/sconto.h"
 #include "registry/lookups.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 #include "tables/core/picklists.h"
 #include "till/banco_logic.h"
 #include "till/crecorr.h"
+#include "till/sale_amounts.h"
 #include "till/till_db.h"
 #include "till/vcorrisp.h"
 
@@ -83,12 +83,28 @@ bool BancoSale::INCASSA() {
     }
   }
 
+  // Each archived line books its amount after its share of the total
+  // discount and the deduction, so that the lines' nets and VAT add up to
+  // what was cashed; the line's price is its unit price net of its own
+  // discount, from which the revenue summary recomputes the same amounts.
+  auto archived = [&](const SaleLine& l) {
+    return l.mark != "Z" && t.GoTo(l.recno) && !t.Deleted() && !rt::IsZero(t.QTA(), 3);
+  };
+  std::vector<SaleAmountLine> toShare;
+  for (const SaleLine& l : lines_) {
+    if (archived(l)) toShare.push_back(AmountLine(l, t.ALI_IVA()));
+  }
+  const SaleAmounts amounts = ShareSale(toShare);
+  size_t next = 0;
+
   const bool onCredit = cbpag_ == kCredit;
   const bool discountsOn = shell::Glob().settings.sconti;
   const std::string payment = rt::Left(cbpag_, 15);
   for (const SaleLine& l : lines_) {
     if (!t.GoTo(l.recno) || t.Deleted()) continue;
-    if (l.mark != "Z" && !rt::IsZero(t.QTA(), 3)) {
+    if (archived(l)) {
+      const SaleAmountLine& share = toShare[next];
+      const LineAmount& amount = amounts.lines[next++];
       const bool special = l.mark == "S" || l.mark == "U";
       const std::string kind = rt::AllTrim(t.TIPO());
       if (onCredit) {
@@ -109,18 +125,15 @@ bool BancoSale::INCASSA() {
         });
         if (recno == 0) shell::ERROR("Impossibile registrare il credito della riga " + rt::AllTrim(t.DESCRIZ()) + ".");
       }
-      double gross = pricing::TOTSCN(t.PREZZO(), t.QTA(), t.NSCONTO());
-      if (!rt::IsZero(deductions_, 5) && !rt::IsZero(goods_, 5)) gross -= deductions_ * gross / goods_;
       const double rate = t.ALI_IVA();
-      const double vat = rt::Round(gross * rate / (100 + rate), 2);
-      const double net = gross - vat;
+      const double net = amount.net;
       const std::string composition = kind == "C" ? NextComposition(archive, t.DATA()) : "";
       const uint32_t recno = AppendRow(archive, [&](VCORRISP& a) {
         bool ok = a.NVEND(*number) && a.DATA(day) && a.ORA(time) && a.CODICE(t.CODICE()) &&
                   a.COD_IVA(t.COD_IVA()) && a.ALI_IVA(rate) && a.TIPO(t.TIPO()) && a.N_COMP(composition) &&
                   a.QTA(t.QTA()) && a.DESCRIZ(t.DESCRIZ()) && a.VENDITORE(operator_) && a.PAGAMENTO(payment) &&
                   a.NOME(rt::Left(customer, 30)) && a.GIACENZA(0) && a.NOPAG(0) && a.VALORE(0);
-        ok = ok && a.PREZZO(special ? -t.PREZZO() : t.PREZZO()) && a.T_PREZZO(special ? -net : net);
+        ok = ok && a.PREZZO(special ? -share.unit : share.unit) && a.T_PREZZO(net);
         if (kind != "C") {
           const double cost = rt::IsZero(t.VALORE(), 5) ? net : t.VALORE() * t.QTA();
           ok = ok && a.VALORE(special ? 0 : cost);

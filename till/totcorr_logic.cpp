@@ -1,7 +1,13 @@
 #include "till/totcorr_logic.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
+#include "till/sale_amounts.h"
 #include "till/till_db.h"
 
 namespace till {
@@ -29,6 +35,44 @@ void Scope(VCORRISP& a, const std::string& tr, const std::string& from, const st
   a.GoTop();
 }
 
+struct LineRevenue {
+  double net = 0;
+  double vat = 0;
+};
+
+// The revenue and VAT of every line record in the current scope, by record.
+std::map<uint32_t, LineRevenue> SaleRevenues(VCORRISP& a) {
+  struct Line {
+    uint32_t recno;
+    SaleAmountLine amount;
+    double stored;
+  };
+  std::map<std::string, std::vector<Line>> sales;
+  for (a.GoTop(); !a.Eof(); a.Skip(1)) {
+    const bool special = a.TIPO() == "U" && rt::AllTrim(a.CODICE()).empty() && a.PREZZO() < 0;
+    const SaleAmountLine amount = special ? SaleAmountLine{true, -a.PREZZO(), 1, 0}
+                                          : SaleAmountLine{false, a.PREZZO(), a.QTA(), a.ALI_IVA()};
+    sales[a.NVEND() + rt::DTOS(a.DATA()) + a.ORA()].push_back({a.RecNo(), amount, a.T_PREZZO()});
+  }
+  std::map<uint32_t, LineRevenue> out;
+  for (auto& [key, lines] : sales) {
+    std::sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) { return x.recno < y.recno; });
+    std::vector<SaleAmountLine> amounts;
+    for (const Line& l : lines) amounts.push_back(l.amount);
+    const SaleAmounts shared = ShareSale(amounts);
+    const bool asBooked = std::all_of(lines.begin(), lines.end(), [&, i = size_t{0}](const Line& l) mutable {
+      const LineAmount& s = shared.lines[i++];
+      return l.amount.special || std::fabs(s.net - l.stored) < 0.015;
+    });
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      out[l.recno] = asBooked ? LineRevenue{shared.lines[i].net, shared.lines[i].vat}
+                              : LineRevenue{l.stored, pricing::RoundComputed(l.stored * l.amount.rate / 100, 2)};
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 rt::Date LUNEDATA(const rt::Date& d) { return d - (DOWIT(d) - 1); }
@@ -37,6 +81,8 @@ rt::Date DOMEDATA(const rt::Date& d) { return d + (7 - DOWIT(d)); }
 std::vector<TakingsRow> RevenueRows(VCORRISP& a, const rt::Date& from, const rt::Date& to, const std::string& site) {
   std::vector<TakingsRow> rows;
   Scope(a, " ", rt::DTOS(from), rt::DTOS(to), site);
+  const std::map<uint32_t, LineRevenue> revenues = SaleRevenues(a);
+  a.GoTop();
   std::string code;
   rt::Date day;
   bool any = false;
@@ -57,7 +103,11 @@ std::vector<TakingsRow> RevenueRows(VCORRISP& a, const rt::Date& from, const rt:
     }
     TakingsRow& r = rows.back();
     r.qty = rt::Round(r.qty + a.QTA(), 2);
-    r.amount += a.T_PREZZO();
+    const auto revenue = revenues.find(a.RecNo());
+    if (revenue != revenues.end()) {
+      r.amount += revenue->second.net;
+      r.vat += revenue->second.vat;
+    }
     r.cost += a.VALORE();
     if (a.TIPO() == "C") {
       const std::string composition = a.N_COMP();

@@ -9,6 +9,13 @@
 //   the records whose SEDE begins with it (the empty text passes all).
 // - A kit line's cost is the sum of VALORE over it and the records that
 //   follow it with its composition number; those records make no row.
+// - Revenue is recomputed sale by sale (NVEND, DATA, ORA) from the archived
+//   prices and quantities, with the shares of the total discount and the
+//   deduction as the till books them (ShareSale): the revenue of a sale's
+//   lines plus their VAT is what the sale cashed, and a total-discount or
+//   deduction row holds only what no goods line carries. A sale whose
+//   archived nets are not those its prices give (closed with a line discount
+//   kept beside the price) is read as stored, its VAT taken from the net.
 // - The numbers of weeks and days are plain integers: no period wraps, and
 //   a column is averaged only when it holds sales.
 #ifndef ZUBO_TILL_TOTCORR_LOGIC_H_
@@ -32,6 +39,7 @@ struct TakingsRow {
   std::string description;
   double qty = 0;
   double amount = 0;  // PREZZO: revenue or sale total
+  double vat = 0;     // revenue rows: the VAT of the same lines
   double cost = 0;    // COSTO_S
   std::string payment;  // PAG
 };

@@ -74,6 +74,62 @@ TEST_F(TakingsTest, RevenueRowsSumAnItemPerDayAndKitsTakeTheirParts) {
   EXPECT_TRUE(RevenueRows(a, D(31), D(1), "").empty());
 }
 
+// The revenue rows of a day with their VAT add up to the day's takings:
+// sales closed at the till with a deduction and with a total discount, and
+// sales archived before the deduction's share was booked on the goods only
+// (a deduction row that took a share of itself, a line discount kept beside
+// the price).
+TEST_F(TakingsTest, RevenueWithItsVatIsWhatTheSalesCashed) {
+  AddStockItem("1", 10, 100 / 1.22, 22);  // 100,00 at the till
+  auto till = NewTill();
+  ASSERT_TRUE(till->SALVARIGA(Code("1"), 1));
+  till->CALCAPP("U", 0);
+  till->CALCT("1", {till->Lines()[1].recno, 3, ""});
+  till->CALCT("0", {till->Lines()[1].recno, 3, ""});
+  till->CALCT("15", {till->Lines()[1].recno, 3, ""});
+  ASSERT_TRUE(till->INCASSA());
+  shell::Glob().settings.sconti = true;
+  ASSERT_TRUE(till->SALVARIGA(Code("1"), 1));
+  till->CALCAPP("S", 0);
+  for (const char* k : {"1", "0", "15"}) till->CALCT(k, {till->Lines()[1].recno, 1, ""});
+  ASSERT_TRUE(till->INCASSA());
+
+  auto archive = [&](const char* sale, const std::string& tr, const std::string& code, const std::string& kind,
+                     double price, double amount, double rate) {
+    VCORRISP a;
+    ASSERT_TRUE(a.Append());
+    a.NVEND(sale);
+    a.TR(tr);
+    a.DATA(today_);
+    a.ORA("09:00:00");
+    a.CODICE(code);
+    a.TIPO(kind);
+    a.QTA(tr == "X" ? 0 : 1);
+    a.PREZZO(price);
+    a.T_PREZZO(amount);
+    a.ALI_IVA(rate);
+    ASSERT_TRUE(a.Commit());
+    a.Unlock();
+  };
+  archive("OLD1", " ", Code("1"), "I", 100, 73.77, 22);
+  archive("OLD1", " ", "", "U", -10, -9, 0);
+  archive("OLD1", "X", "", "", 0, 90, 0);
+  archive("OLD2", " ", Code("1"), "I", 100, 73.77, 22);  // 10 % off the line
+  archive("OLD2", "X", "", "", 0, 90, 0);
+
+  VCORRISP a({}, true, true);
+  double takings = 0;
+  for (const TakingsRow& r : TakingsRows(a, today_, today_, "")) takings += r.amount;
+  EXPECT_DOUBLE_EQ(takings, 360);
+  double revenue = 0, vat = 0;
+  for (const TakingsRow& r : RevenueRows(a, today_, today_, "")) {
+    revenue += r.amount;
+    vat += r.vat;
+  }
+  EXPECT_NEAR(revenue + vat, 360, 0.001);
+  EXPECT_NEAR(vat, 4 * 16.23, 0.001);
+}
+
 TEST_F(TakingsTest, WeeklyAndHourlyStatisticsAverageByWholeWeeksAndDays) {
   Add("X", D(6), "09:59:59", "", "", 0, 100, 0);   // Wednesday
   Add("X", D(13), "09:10:00", "", "", 0, 50, 0);   // Wednesday

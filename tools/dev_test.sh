@@ -2,7 +2,8 @@
 # What `./dev run` does with the data folder and the build, checked over a
 # copy of the script with stand-ins for cmake and the program: no display
 # stops it before anything is built, the data are kept between runs, only
-# --fresh empties them (and says so), and only the program is built.
+# --fresh empties them (and says so), only the program is built, and with
+# every package present nothing is installed.
 set -euo pipefail
 DEV=${1:?usage: dev_test.sh path/to/dev}
 WORK=$(mktemp -d)
@@ -47,4 +48,24 @@ if grep -v -- "--target zubo_plus" "$WORK/cmake.log" | grep -q -- "--build"; the
 DISPLAY=:99 "$WORK/root/dev" run --fresh > "$WORK/out" 2>&1 || fail "fresh run: $(cat "$WORK/out")"
 grep -q -- "--fresh: deleting" "$WORK/out" || fail "--fresh does not say it deletes: $(cat "$WORK/out")"
 [ "$(runs)" -eq 1 ] || fail "--fresh kept the old data"
+
+# Every package present: nothing is installed, so the script needs neither
+# the network nor root. The package names are checked against this machine's
+# own package database (the test runs after the script installed them): a
+# name that no package bears, or a virtual one, is never found installed.
+for tool in apt-get sudo; do
+  cat > "$WORK/shims/$tool" <<SHIM
+#!/usr/bin/env bash
+echo "$tool \$*" >> "$WORK/apt.log"
+exit 1
+SHIM
+  chmod +x "$WORK/shims/$tool"
+done
+cat > "$WORK/shims/localedef" <<'SHIM'
+#!/usr/bin/env bash
+exit 0
+SHIM
+chmod +x "$WORK/shims/localedef"
+env -u ZUBO_DEV_SKIP_INSTALL "$WORK/root/dev" build > "$WORK/out" 2>&1 || fail "build with every package present: $(cat "$WORK/out")"
+[ ! -e "$WORK/apt.log" ] || fail "apt called with every package present: $(cat "$WORK/apt.log") $(cat "$WORK/out")"
 echo "dev run: ok"

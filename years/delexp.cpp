@@ -62,12 +62,13 @@ std::string Refusal(const DelexpFolders& folders) {
     return "La cartella di esportazione dati " + folders.exportFolder + " non esiste: nessun file cancellato.";
   }
   const fs::path target = Resolved(folders.exportFolder);
-  std::vector<std::string> guarded{folders.programFolder, folders.dataFolder};
+  std::vector<std::string> guarded{folders.programFolder, folders.installFolder, folders.dataFolder};
   guarded.insert(guarded.end(), folders.yearFolders.begin(), folders.yearFolders.end());
   for (const std::string& folder : guarded) {
     if (Overlaps(target, folder)) {
       return "La cartella di esportazione dati " + folders.exportFolder +
-             " coincide con la cartella del programma, dei dati o di un anno, o le contiene o vi è contenuta:\r"
+             " coincide con la cartella del programma, della sua installazione, dei dati o di un anno, o le contiene o vi "
+             "è contenuta:\r"
              "nessun file cancellato. Correggere la cartella nelle preferenze.";
     }
   }
@@ -95,6 +96,7 @@ DelexpFolders CurrentDelexpFolders() {
   DelexpFolders folders;
   folders.exportFolder = shell::ExportFolderFrom(g.settings.expDat);
   folders.programFolder = g.programFolder;
+  folders.installFolder = g.installFolder;
   folders.dataFolder = g.dataFolder;
   for (const std::string& year : shell::ScanYearFolders(g.dataFolder)) {
     folders.yearFolders.push_back(shell::YearFolderOf(g.dataFolder, year));

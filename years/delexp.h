@@ -3,8 +3,9 @@
 // temporary files ("*.tmp").
 //
 // Contract: the export folder is emptied only when it is set, exists, and
-// is neither the program, data or a year folder, nor lies inside one of
-// them, nor contains one of them (paths compared after resolving links and
+// is neither the install (executable, libraries, width tables, update key),
+// program, data or a year folder, nor lies inside one of them, nor contains
+// one of them (paths compared after resolving links and
 // "..", so another spelling of the same folder is caught). Otherwise nothing
 // in it is touched and the refusal says why. Files that cannot be erased
 // stay, silently, and are counted.
@@ -19,6 +20,7 @@ namespace years {
 struct DelexpFolders {
   std::string exportFolder;  // "" while the setting is unset
   std::string programFolder;
+  std::string installFolder;
   std::string dataFolder;
   std::vector<std::string> yearFolders;
 };
@@ -31,8 +33,8 @@ struct DelexpReport {
 
 DelexpReport DELEXP(const DelexpFolders& folders);
 
-// The folders of this workstation: the export setting, the program and data
-// folders and every year folder of the data folder.
+// The folders of this workstation: the export setting, the program, install
+// and data folders and every year folder of the data folder.
 DelexpFolders CurrentDelexpFolders();
 
 }  // namespace years

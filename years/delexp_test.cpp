@@ -15,14 +15,15 @@ namespace fs = std::filesystem;
 class DelexpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"prog", "data", "data/2024", "exp", "exp/sub", "elsewhere"}) {
+    for (const char* d : {"prog", "inst", "inst/lib", "data", "data/2024", "exp", "exp/sub", "elsewhere"}) {
       fs::create_directories(root_.file(d));
     }
     for (const char* f : {"exp/a.csv", "exp/b.txt", "exp/.hidden", "exp/sub/c.csv", "prog/x.tmp", "prog/X.TMP",
-                          "prog/x.txt", "data/2024/movidoc.tdz", "data/keep.ini"}) {
+                          "prog/x.txt", "inst/updlo", "inst/lib/fonts.afm", "data/2024/movidoc.tdz", "data/keep.ini"}) {
       std::ofstream(root_.file(f)) << "x";
     }
-    folders_ = {root_.file("exp/"), root_.file("prog/"), root_.file("data/"), {root_.file("data/2024/")}};
+    folders_ = {root_.file("exp/"), root_.file("prog/"), root_.file("inst/"), root_.file("data/"),
+                {root_.file("data/2024/")}};
   }
   bool Exists(const char* f) { return fs::exists(root_.file(f)); }
 
@@ -43,8 +44,9 @@ TEST_F(DelexpTest, ErasesTheExportFilesAndTheProgramsTemporaryFiles) {
   EXPECT_EQ(report.erased, 4);
 }
 
-// A folder that is, holds or lies in the program, data or a year folder is
-// never emptied, however it is spelt; the temporary files go all the same.
+// A folder that is, holds or lies in the program, install, data or a year
+// folder is never emptied, however it is spelt; the temporary files go all
+// the same.
 TEST_F(DelexpTest, RefusesUnsetMissingAndGuardedFolders) {
   const struct {
     std::string exportFolder;
@@ -57,6 +59,11 @@ TEST_F(DelexpTest, RefusesUnsetMissingAndGuardedFolders) {
       {root_.file("data"), "data/keep.ini"},
       {root_.file("elsewhere/../data/2024/"), "data/2024/movidoc.tdz"},
       {root_.file("prog/"), "prog/x.txt"},
+      // The install folder apart from the program folder, as under a
+      // development run: what ships with the program stays.
+      {root_.file("inst/"), "inst/updlo"},
+      {root_.file("inst/lib/"), "inst/lib/fonts.afm"},
+      {root_.file("elsewhere/../inst"), "inst/updlo"},
       {root_.file(""), "data/keep.ini"},  // holds them all
   };
   for (const auto& c : cases) {
