@@ -12,10 +12,10 @@ namespace riba {
 namespace {
 
 CbiHeader Header(std::string mode = "P") {
-  return {"A1B2C", "03069", "01600", "000012345678", "Flusso marzo", std::move(mode)};
+  return {"A1B2C", "03069", "01600", "000012345678", "Flusso marzo", std::move(mode), "Flusso marzo 101500"};
 }
 
-CbiCompany Company() { return {"Rossi Forniture S.r.l.", "IT01234567890"}; }
+CbiCompany Company() { return {"Rossi Forniture S.r.l.", "IT01234567897"}; }
 
 Receipt Debtor() {
   Receipt r;
@@ -26,7 +26,7 @@ Receipt Debtor() {
   r.cap = "20100";
   r.town = "Milano";
   r.province = "MI";
-  r.fiscalId = "09876543210";
+  r.fiscalId = "09876543217";
   r.bank = "Banca Uno";
   r.agency = "Ag. 3";
   r.abi = "05034";
@@ -69,7 +69,7 @@ TEST(CbiTest, OneReceiptPresentationHasNineFullRecordsInTheBankLayout) {
   EXPECT_EQ(file.size(), 9u * 122);
   // Header: sender SIA, receiving bank, creation date, support name, currency.
   EXPECT_EQ(Cols(r[0], 4, 19), "A1B2C03069200223");
-  EXPECT_EQ(Cols(r[0], 20, 39), "Flusso marzo        ");
+  EXPECT_EQ(Cols(r[0], 20, 39), "Flusso marzo 101500 ");
   EXPECT_EQ(Cols(r[0], 40, 113), std::string(74, ' '));
   EXPECT_EQ(Cols(r[0], 114, 120), "E      ");
   // Receipt: due date, reason, amount and sign, both banks, SIA and code type.
@@ -80,13 +80,13 @@ TEST(CbiTest, OneReceiptPresentationHasNineFullRecordsInTheBankLayout) {
   EXPECT_EQ(Cols(r[1], 120, 120), "E");
   EXPECT_EQ(Cols(r[2], 11, 34), "Rossi Forniture S.r.l.  ");
   EXPECT_EQ(Cols(r[3], 11, 40), "Bianchi Mario" + std::string(17, ' '));
-  EXPECT_EQ(Cols(r[3], 71, 86), "09876543210     ");
+  EXPECT_EQ(Cols(r[3], 71, 86), "09876543217     ");
   // Address record: town and province each in their own field, then the bank.
   EXPECT_EQ(Cols(r[4], 41, 45), "20100");
   EXPECT_EQ(Cols(r[4], 46, 67), "Milano" + std::string(16, ' '));
   EXPECT_EQ(Cols(r[4], 69, 70), "MI");
   EXPECT_EQ(rt::RTrim(Cols(r[4], 71, 120)), "Banca Uno Ag. 3");
-  EXPECT_EQ(Cols(r[5], 101, 116), "01234567890     ");
+  EXPECT_EQ(Cols(r[5], 101, 116), "01234567897     ");
   EXPECT_EQ(Cols(r[6], 11, 40), "2300000001Rossi Forniture S.r.");
   // Trailer: count, negative total, positive total, records.
   EXPECT_EQ(Cols(r[8], 4, 39), Cols(r[0], 4, 39));
@@ -132,13 +132,13 @@ TEST(CbiTest, TextIsPlainAsciiCutAtItsEndColumnAndNeverShiftsTheNextField) {
   r.town = "Sant'Angelo Lodigiano e dintorni";
   const std::vector<std::string> recs = Records(BuildCbiFlow(Header(), {r}, Company(), rt::Date::FromYmd(2023, 2, 20)));
   ASSERT_EQ(recs.size(), 9u);
-  EXPECT_EQ(Cols(recs[3], 11, 40), "Societa Agricola Alpina di Nic");
-  EXPECT_EQ(Cols(recs[3], 41, 70), std::string(30, ' '));
-  EXPECT_EQ(Cols(recs[3], 71, 81), "09876543210");
-  EXPECT_EQ(Cols(recs[4], 46, 70), "Sant'Angelo Lodigiano  MI");
+  // The name runs on into the second of its two fields; the town fills its 23 columns.
+  EXPECT_EQ(Cols(recs[3], 11, 70), "Societa Agricola Alpina di Nicolo Perez e figli" + std::string(13, ' '));
+  EXPECT_EQ(Cols(recs[3], 71, 81), "09876543217");
+  EXPECT_EQ(Cols(recs[4], 46, 70), "Sant'Angelo Lodigiano eMI");
   EXPECT_EQ(Cols(recs[5], 11, 90), std::string(80, 'x'));
   EXPECT_EQ(Cols(recs[5], 91, 100), std::string(10, ' '));
-  EXPECT_EQ(Cols(recs[5], 101, 111), "01234567890");
+  EXPECT_EQ(Cols(recs[5], 101, 111), "01234567897");
   for (const std::string& rec : recs) {
     for (const char ch : rec) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << rec;
   }
@@ -185,6 +185,23 @@ TEST(CbiTest, ValuesThatDoNotFitAreRefusedNamingTheDueDateAndTheField) {
       {"CAP", [](CbiHeader&, Receipt& r, CbiCompany&) { r.cap = "2010"; }, "il CAP \"2010\""},
       {"fiscal id", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = "RSSMRA80A01F205XY"; },
        "codice fiscale"},
+      {"no fiscal id", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = " "; },
+       "(Bianchi Mario): manca la partita IVA o il codice fiscale del debitore."},
+      {"VAT check digit", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = "09876543210"; },
+       "la partita IVA o il codice fiscale \"09876543210\" non è valido."},
+      {"fiscal code check letter", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = "RSSMRA80A01F205Y"; },
+       "\"RSSMRA80A01F205Y\" non è valido."},
+      {"no address", [](CbiHeader&, Receipt& r, CbiCompany&) { r.address = "  "; }, "manca l'indirizzo del debitore."},
+      {"no CAP", [](CbiHeader&, Receipt& r, CbiCompany&) { r.cap = ""; }, "manca il CAP del debitore."},
+      {"no town", [](CbiHeader&, Receipt& r, CbiCompany&) { r.town = ""; }, "manca la località del debitore."},
+      {"no province", [](CbiHeader&, Receipt& r, CbiCompany&) { r.province = ""; }, "manca la provincia"},
+      {"province name", [](CbiHeader&, Receipt& r, CbiCompany&) { r.province = "ROMA"; },
+       "(Bianchi Mario): la provincia \"ROMA\" non è valida: deve essere la sigla di due lettere."},
+      {"no debtor", [](CbiHeader&, Receipt& r, CbiCompany&) { r.name = "°"; }, "manca il nome del debitore."},
+      {"no company VAT", [](CbiHeader&, Receipt&, CbiCompany& c) { c.vat = ""; },
+       "Manca la partita IVA dell'azienda"},
+      {"company VAT check digit", [](CbiHeader&, Receipt&, CbiCompany& c) { c.vat = "IT01234567890"; },
+       "La partita IVA dell'azienda \"IT01234567890\" non è valida."},
       {"zero amount", [](CbiHeader&, Receipt& r, CbiCompany&) { r.amount = 0.004; }, "l'importo"},
       {"amount too large", [](CbiHeader&, Receipt& r, CbiCompany&) { r.amount = 1e11 + 1; }, "l'importo"},
       {"no due date", [](CbiHeader&, Receipt& r, CbiCompany&) { r.due = rt::Date(); }, "manca la data"},
@@ -202,6 +219,39 @@ TEST(CbiTest, ValuesThatDoNotFitAreRefusedNamingTheDueDateAndTheField) {
     EXPECT_EQ(BuildCbiFlow(h, {r}, company, rt::Date::FromYmd(2023, 2, 20)), "") << c.what;
   }
   EXPECT_TRUE(CheckCbiFlow(Header(), {Debtor()}, Company()).empty());
+
+  // Every receipt that fails is listed, not only the first.
+  Receipt other = Debtor();
+  other.name = "Verdi Anna";
+  other.province = "";
+  Receipt bad = Debtor();
+  bad.cap = "";
+  const std::vector<std::string> errors = CheckCbiFlow(Header(), {bad, Debtor(), other}, Company());
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Scadenza del 05/03/23 (Bianchi Mario): manca il CAP del debitore.");
+  EXPECT_EQ(errors[1], "Scadenza del 05/03/23 (Verdi Anna): manca la provincia del debitore.");
+}
+
+TEST(CbiTest, TextIsTrimmedAfterFoldingAndCodesAreUpperCased) {
+  CbiHeader h = Header();
+  h.account = "cc0012345x";
+  Receipt r = Debtor();
+  r.name = "€ Bianchi Mario";
+  r.bank = "° Banca Uno";
+  r.province = "mi";
+  r.fiscalId = "rssmra80a01f205x";
+  const std::vector<std::string> recs = Records(BuildCbiFlow(h, {r}, Company(), rt::Date::FromYmd(2023, 2, 20)));
+  ASSERT_EQ(recs.size(), 9u);
+  EXPECT_EQ(Cols(recs[1], 58, 69), "00CC0012345X");
+  EXPECT_EQ(Cols(recs[3], 11, 24), "Bianchi Mario ");
+  EXPECT_EQ(Cols(recs[3], 71, 86), "RSSMRA80A01F205X");
+  EXPECT_EQ(Cols(recs[4], 69, 85), "MIBanca Uno Ag. 3");
+}
+
+TEST(CbiTest, TheSupportNameIsTheDescriptionCutAndTheTimeOfTheExport) {
+  EXPECT_EQ(SupportName("Flusso marzo", "10:15:00"), "Flusso marzo 101500");
+  EXPECT_EQ(SupportName(" Presentazione di marzo ", "23:59:59"), "Presentazione 235959");
+  EXPECT_EQ(SupportName("Città", "08:00:01"), "Citta 080001");
 }
 
 TEST(CbiTest, TheSameFlowWrittenAgainDiffersOnlyInTheCreationDate) {
