@@ -79,6 +79,14 @@ class FlowIssueTest : public testsupport::RibaTest {
 
   std::string File(const std::string& name) { return testing_support::ReadFileBytes(root_.file("export/" + name)); }
 
+  void SetSubject(const std::string& name, const std::string& field, const std::string& value) {
+    auto a = data::OpenTable("ANAGRAFI");
+    a->SetOrder("NOME");
+    ASSERT_TRUE(a->Seek(db::Value(name)));
+    ASSERT_EQ(data::UpdateRecord(*a, [&](db::DbServer& t) { return t.FieldPut(field, db::Value(value)); }),
+              data::WriteResult::kWritten);
+  }
+
   // What the export folder holds, folders with a "/".
   std::vector<std::string> ExportFolder() {
     std::vector<std::string> names;
@@ -175,6 +183,25 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   const auto notes = sink_.Texts(Event::Information);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("non inviare alla banca anche il file esportato in precedenza"), std::string::npos);
+  EXPECT_EQ(Register().size(), 1u);
+}
+
+TEST_F(FlowIssueTest, TheInvoiceNumberAndTheTownReachTheFileWholeAndAProvinceNameIsRefused) {
+  SetSubject("Bianchi Mario", "CITTA", "San Giovanni in Persice");  // 23 characters, the field's width
+  AddDue({.data = D(3, 5), .ndoc = "12345/2024"});
+  ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+  const std::string file = File("Marzo.cbi");
+  ASSERT_EQ(file.size(), 9u * 122);
+  EXPECT_EQ(file.substr(122 * 4 + 45, 25), "San Giovanni in PersiceMI");
+  EXPECT_EQ(rt::RTrim(file.substr(122 * 5 + 10, 80)), "Fattura n. 12345/2024 del 10/01/24");
+
+  SetSubject("Verdi Anna", "PROV", "ROMA");
+  const uint32_t due = AddDue({.data = D(3, 8), .soggetto = "Verdi Anna"});
+  EXPECT_EQ(Issue(Request("P", "Aprile"), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{"Il flusso non può essere esportato:\rScadenza del 08/03/24 (Verdi Anna): la "
+                                      "provincia \"ROMA\" non è valida: deve essere la sigla di due lettere."}));
+  EXPECT_EQ(DueText(due, "RBOK"), "");
   EXPECT_EQ(Register().size(), 1u);
 }
 
