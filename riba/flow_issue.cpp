@@ -287,7 +287,7 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
   }
   if (flags.store) {
     const double maximum = FieldMaximum(*register_, "IMPORTO");
-    if (total > maximum) {
+    if (rt::Round(total - maximum, 2) > 0) {
       shell::WARNING("Il totale del flusso (" + shell::NSTR(total, 2, 2) +
                      ") supera il massimo che il registro dei flussi può contenere (" + shell::NSTR(maximum, 2, 2) +
                      "):\rdividere le ricevute in più flussi.");

@@ -205,6 +205,22 @@ TEST_F(FlowIssueTest, TheInvoiceNumberAndTheTownReachTheFileWholeAndAProvinceNam
   EXPECT_EQ(Register().size(), 1u);
 }
 
+TEST_F(FlowIssueTest, ATotalTheRegisterCannotHoldIsRefusedNamingTheLimit) {
+  const uint32_t a = AddDue({.data = D(3, 5), .importo = 999999999.99});
+  AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 0.01});
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{"Il totale del flusso (1.000.000.000,00) supera il massimo che il registro dei "
+                                      "flussi può contenere (999.999.999,99):\rdividere le ricevute in più flussi."}));
+  EXPECT_TRUE(Register().empty());
+  EXPECT_EQ(DueText(a, "RBOK"), "");
+  EXPECT_EQ(ExportFolder(), std::vector<std::string>{});
+  // The largest total it holds goes through.
+  sink_.Clear();
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 5), D(3, 5)).end, FlowEnd::kClosed);
+  EXPECT_EQ(Register(), (std::vector<std::string>{"2400001|Marzo|P|999999999.99"}));
+}
+
 TEST_F(FlowIssueTest, RefusalsBeforeAnythingIsWritten) {
   const uint32_t due = AddDue({.data = D(3, 5), .importo = 100});
   ASSERT_EQ(Issue(Request("P", "Marzo 2024"), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
