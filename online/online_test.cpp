@@ -166,6 +166,15 @@ TEST_F(Update, OffersTheNextSignedReleaseAndHandsOver) {
   EXPECT_EQ(started_[1], d + "*" + p + "*" + d + "tmp/*0*000100*zubo*PC01*ROSSI_mario");
 }
 
+TEST(UpdateNames, OnlyAReleaseListsOwnNameFromTheListingReachesTheDisk) {
+  for (const char* good : {"upz000200.uuu", "UPZ000200.UUU"}) EXPECT_TRUE(IsReleaseListName(good)) << good;
+  for (const char* bad : {"upz000200/../../../etc/x.uuu", "upz000200..uuu", "../upz000200.uuu", "upz000200.uuu/..",
+                          "upz00020.uuu", "upz0002000.uuu", "upz000200x.uuu", "upz000200.uuu\r", "upz 00200.uuu",
+                          "upz000200\\..\\x.uuu", ""}) {
+    EXPECT_FALSE(IsReleaseListName(bad)) << bad;
+  }
+}
+
 TEST_F(Update, RefusesWhatIsNotSignedAndStaysWhenTheStartFails) {
   Publish("vn6ldd9/upz000200.uuu", "nuova");
   WriteFileBytes(Srv("vn6ldd9/upz000200.uuu.sig"), std::string(64, 'x'));

@@ -94,6 +94,11 @@ bool VerifySignature(const std::string& file, const std::string& signatureFile, 
                                      reinterpret_cast<const unsigned char*>(key->data())) == 0;
 }
 
+bool IsReleaseListName(std::string_view name) {
+  static const std::regex kName("upz[0-9]{6}\\.uuu", std::regex::icase);
+  return std::regex_match(name.begin(), name.end(), kName);
+}
+
 void SetProcessStarter(ProcessStarter starter) { gStarter = starter != nullptr ? starter : StartDetached; }
 
 std::vector<std::string> DOWNWUX(std::string_view mode) {
@@ -123,10 +128,9 @@ std::vector<std::string> DOWNWUX(std::string_view mode) {
   const std::string lic = shell::RWVALINI(false, false, {{"Directories", "Lic", ""}})[0];
   const double installed = std::max(0.0, rt::Val(lic));
   for (const net::FtpEntry& e : lists) {
+    if (!IsReleaseListName(e.name)) continue;
     const std::string number = e.name.substr(3, 6);
-    if (e.attributes != "A" || e.size <= 0 || number.find_first_not_of("0123456789") != std::string::npos ||
-        rt::Val(number) <= installed)
-      continue;
+    if (e.attributes != "A" || e.size <= 0 || rt::Val(number) <= installed) continue;
     const std::string why = FetchVerified(ftp, e.name, tmp + e.name, true);
     if (why.empty()) result.push_back(e.name);
     else errors += "\r" + e.name + "  [" + why + "]";

@@ -35,6 +35,11 @@ inline constexpr const char* kUpdateProgram = "updlo";
 // or hexadecimal).
 bool VerifySignature(const std::string& file, const std::string& signatureFile, const std::string& publicKeyFile);
 
+// True for a release list's name as the server may list it: "upz", six
+// digits, ".uuu" (in either case). Any other name from the listing, one with
+// a "/" or ".." above all, is refused before a byte of it reaches the disk.
+bool IsReleaseListName(std::string_view name);
+
 std::vector<std::string> DOWNWUX(std::string_view mode);
 
 // The argument handed to the update program.

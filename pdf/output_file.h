@@ -10,10 +10,19 @@ namespace pdf {
 
 enum class WriteResult { kOk, kCannotCreate, kWriteFailed };
 
-// Writes the pieces, in order, to a temporary file in the folder of `path`
-// and renames it to `path` once every byte is on disk. On any failure the
-// temporary file is removed and `path` is left as it was.
-WriteResult WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces);
+// Writes the pieces, in order, to a file without a name in the folder of
+// `path` and gives it the name `path` once every byte is on disk (replacing
+// a file of that name). On any failure nothing of it is left and `path` is
+// left as it was; a process killed while writing leaves nothing either
+// (where the file system cannot make a file without a name, a temporary
+// name beside `path` stands in for it). `error`, when given, receives the
+// system's error number of a failure (0 on success).
+WriteResult WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                                int* error = nullptr);
+
+// Why a file could not be written, in the user's words, from the error
+// number WriteFileAtomically gave.
+std::string WriteFailureText(int error);
 
 }  // namespace pdf
 

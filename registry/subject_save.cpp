@@ -1,5 +1,6 @@
 #include "registry/subject_save.h"
 
+#include <cctype>
 #include <vector>
 
 #include "data/lockr.h"
@@ -74,6 +75,16 @@ bool FiscalCodeValid(std::string_view cf, std::string_view country) {
   if (code.empty()) return true;
   if (static_cast<unsigned char>(code[0]) > '9') return shell::CHECKCF(code);
   return shell::CHECKIVA(code, country);
+}
+
+std::optional<std::string> TypedProvince(std::string_view province, std::string_view country) {
+  const std::string typed = rt::AllTrim(province);
+  const std::string nation = rt::Upper(rt::AllTrim(country));
+  if (typed.empty() || (!nation.empty() && nation != "IT")) return typed;
+  const bool twoLetters = typed.size() == 2 && std::isalpha(static_cast<unsigned char>(typed[0])) &&
+                          std::isalpha(static_cast<unsigned char>(typed[1]));
+  if (!twoLetters) return std::nullopt;
+  return rt::Upper(typed);
 }
 
 SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const KindFlags& flags, bool stored) {

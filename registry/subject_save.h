@@ -19,6 +19,7 @@
 #ifndef ZUBO_REGISTRY_SUBJECT_SAVE_H_
 #define ZUBO_REGISTRY_SUBJECT_SAVE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,13 @@ VatCheck CheckVat(ANAGRAFI& table, std::string_view piva, std::string_view count
 // that begins with a digit (a firm's) is checked as a VAT number of the
 // country.
 bool FiscalCodeValid(std::string_view cf, std::string_view country);
+
+// A typed province of an address whose VAT country is `country`: for an
+// Italian address ("IT" or no country) the two letters of its code, upper
+// case, and empty stays empty; any other text is refused (nullopt), as the
+// bank's flows and the e-invoices read two letters. Other countries keep what
+// was typed.
+std::optional<std::string> TypedProvince(std::string_view province, std::string_view country);
 
 enum class SaveOutcome { kSaved, kInUse, kFailed };
 

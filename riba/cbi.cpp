@@ -7,6 +7,8 @@
 
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "shell/core/checkcf.h"
+#include "shell/core/checkiva.h"
 
 namespace riba {
 namespace {
@@ -14,6 +16,13 @@ namespace {
 bool AllDigits(std::string_view s) {
   for (const char c : s) {
     if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool AllLetters(std::string_view s) {
+  for (const char c : s) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
   }
   return true;
 }
@@ -27,32 +36,29 @@ bool AllAlnum(std::string_view s) {
 }
 
 // A numeric code of at most `width` digits, right-aligned with zeros; nullopt
-// when it has other characters or too many digits (or is empty when
-// `required`).
-std::optional<std::string> NumericCode(std::string_view raw, size_t width, bool required) {
+// when it has other characters or too many digits, or is empty.
+std::optional<std::string> NumericCode(std::string_view raw, size_t width) {
   const std::string v = rt::AllTrim(raw);
-  if (v.empty()) {
-    if (required) return std::nullopt;
-    return std::string(width, ' ');
-  }
-  if (!AllDigits(v) || v.size() > width) return std::nullopt;
+  if (v.empty() || !AllDigits(v) || v.size() > width) return std::nullopt;
   return std::string(width - v.size(), '0') + v;
 }
 
-// An account number: letters and digits, at most `width`, right-aligned with
-// zeros as the banks keep it.
+// An account number: letters and digits, at most `width`, upper case,
+// right-aligned with zeros as the banks keep it.
 std::optional<std::string> AccountCode(std::string_view raw, size_t width) {
-  const std::string v = rt::AllTrim(raw);
+  const std::string v = rt::Upper(rt::AllTrim(raw));
   if (v.empty() || !AllAlnum(v) || v.size() > width) return std::nullopt;
   return std::string(width - v.size(), '0') + v;
 }
 
-// A fiscal identifier (VAT number without its country prefix, or fiscal
-// code): letters and digits, at most `width`, left-aligned with blanks.
-std::optional<std::string> FiscalCode(std::string_view raw, size_t width) {
-  std::string v = rt::Upper(rt::AllTrim(raw));
-  if (!AllAlnum(v) || v.size() > width) return std::nullopt;
-  return v + std::string(width - v.size(), ' ');
+// The two-letter country prefix of a VAT number, "" when it has none.
+std::string CountryOf(std::string_view vat) {
+  const std::string v = rt::AllTrim(vat);
+  if (v.size() >= 2 && std::isalpha(static_cast<unsigned char>(v[0])) &&
+      std::isalpha(static_cast<unsigned char>(v[1]))) {
+    return rt::Upper(v.substr(0, 2));
+  }
+  return {};
 }
 
 // The VAT number without a two-letter country prefix.
@@ -65,6 +71,21 @@ std::string WithoutCountry(std::string_view vat) {
   return v;
 }
 
+// A fiscal identifier (VAT number without its country prefix, or fiscal
+// code), upper case, left-aligned with blanks in its 16 columns. An Italian
+// one is 11 digits or 16 characters with a right check character; a
+// foreign one is letters and digits. nullopt when missing or invalid.
+std::optional<std::string> FiscalCode(std::string_view raw, std::string_view country) {
+  constexpr size_t kWidth = 16;
+  const std::string v = rt::Upper(rt::AllTrim(raw));
+  if (v.empty() || !AllAlnum(v) || v.size() > kWidth) return std::nullopt;
+  if (country.empty() || country == "IT") {
+    const bool valid = (v.size() == 11 && shell::CHECKIVA(v, "IT")) || (v.size() == 16 && shell::CHECKCF(v));
+    if (!valid) return std::nullopt;
+  }
+  return v + std::string(kWidth - v.size(), ' ');
+}
+
 int64_t Cents(double amount) { return std::llround(rt::Round(amount, 2) * 100.0); }
 
 std::string Zeros(int64_t value, size_t width) {
@@ -73,9 +94,12 @@ std::string Zeros(int64_t value, size_t width) {
   return std::string(width - digits.size(), '0') + digits;
 }
 
+// Text in plain ASCII without blanks around it.
+std::string Plain(std::string_view utf8) { return rt::AllTrim(CbiText(utf8)); }
+
 // Text cut or padded with blanks to `width`.
 std::string Text(std::string_view utf8, size_t width) {
-  std::string v = CbiText(utf8);
+  std::string v = Plain(utf8);
   if (v.size() > width) v.resize(width);
   return v + std::string(width - v.size(), ' ');
 }
@@ -86,7 +110,7 @@ std::string Blanks(size_t n) { return std::string(n, ' '); }
 struct Checked {
   std::string sia, abi, cab, account, companyVat;
   struct Row {
-    std::string abi, cab, cap, fiscal, number;
+    std::string abi, cab, cap, province, fiscal, number;
     int64_t cents = 0;
   };
   std::vector<Row> rows;
@@ -105,13 +129,13 @@ Checked Check(const CbiHeader& h, const std::vector<Receipt>& receipts, const Cb
   } else {
     c.sia = rt::Upper(sia);
   }
-  if (auto v = NumericCode(h.abi, 5, true)) {
+  if (auto v = NumericCode(h.abi, 5)) {
     c.abi = *v;
   } else {
     c.errors.push_back("Il codice ABI della banca di appoggio \"" + rt::AllTrim(h.abi) +
                        "\" non è valido: deve avere al più 5 cifre.");
   }
-  if (auto v = NumericCode(h.cab, 5, true)) {
+  if (auto v = NumericCode(h.cab, 5)) {
     c.cab = *v;
   } else {
     c.errors.push_back("Il codice CAB della banca di appoggio \"" + rt::AllTrim(h.cab) +
@@ -123,8 +147,10 @@ Checked Check(const CbiHeader& h, const std::vector<Receipt>& receipts, const Cb
     c.errors.push_back("Il numero di conto della banca di appoggio \"" + rt::AllTrim(h.account) +
                        "\" non è valido: deve avere al più 12 lettere o cifre.");
   }
-  if (auto v = FiscalCode(WithoutCountry(company.vat), 16)) {
+  if (auto v = FiscalCode(WithoutCountry(company.vat), CountryOf(company.vat))) {
     c.companyVat = *v;
+  } else if (rt::AllTrim(company.vat).empty()) {
+    c.errors.push_back("Manca la partita IVA dell'azienda: indicarla nelle preferenze.");
   } else {
     c.errors.push_back("La partita IVA dell'azienda \"" + rt::AllTrim(company.vat) + "\" non è valida.");
   }
@@ -133,35 +159,48 @@ Checked Check(const CbiHeader& h, const std::vector<Receipt>& receipts, const Cb
   for (const Receipt& r : receipts) {
     Checked::Row row;
     const std::string label = ReceiptLabel(r);
-    if (r.due.IsEmpty()) c.errors.push_back(label + "manca la data di scadenza.");
+    const auto refuse = [&](const std::string& what) { c.errors.push_back(label + what); };
+    if (r.due.IsEmpty()) refuse("manca la data di scadenza.");
     row.cents = Cents(r.amount);
     if (row.cents <= 0 || std::to_string(row.cents).size() > 13) {
-      c.errors.push_back(label + "l'importo deve essere maggiore di zero e al più di 13 cifre.");
+      refuse("l'importo deve essere maggiore di zero e al più di 13 cifre.");
     }
     total += row.cents > 0 ? row.cents : 0;
-    if (auto v = NumericCode(r.abi, 5, true)) {
+    if (Plain(r.name).empty()) refuse("manca il nome del debitore.");
+    if (auto v = NumericCode(r.abi, 5)) {
       row.abi = *v;
     } else {
-      c.errors.push_back(label + "il codice ABI della banca del debitore \"" + rt::AllTrim(r.abi) +
-                         "\" manca o non è valido.");
+      refuse("il codice ABI della banca del debitore \"" + rt::AllTrim(r.abi) + "\" manca o non è valido.");
     }
-    if (auto v = NumericCode(r.cab, 5, true)) {
+    if (auto v = NumericCode(r.cab, 5)) {
       row.cab = *v;
     } else {
-      c.errors.push_back(label + "il codice CAB della banca del debitore \"" + rt::AllTrim(r.cab) +
-                         "\" manca o non è valido.");
+      refuse("il codice CAB della banca del debitore \"" + rt::AllTrim(r.cab) + "\" manca o non è valido.");
     }
+    if (Plain(r.address).empty()) refuse("manca l'indirizzo del debitore.");
     const std::string cap = rt::AllTrim(r.cap);
-    if (cap.empty() || (cap.size() == 5 && AllDigits(cap))) {
-      row.cap = cap.empty() ? Blanks(5) : cap;
+    if (cap.size() == 5 && AllDigits(cap)) {
+      row.cap = cap;
+    } else if (cap.empty()) {
+      refuse("manca il CAP del debitore.");
     } else {
-      c.errors.push_back(label + "il CAP \"" + cap + "\" non è valido: deve avere 5 cifre.");
+      refuse("il CAP \"" + cap + "\" non è valido: deve avere 5 cifre.");
     }
-    if (auto v = FiscalCode(r.fiscalId, 16)) {
-      row.fiscal = *v;
+    if (Plain(r.town).empty()) refuse("manca la località del debitore.");
+    const std::string province = rt::AllTrim(r.province);
+    if (province.size() == 2 && AllLetters(province)) {
+      row.province = rt::Upper(province);
+    } else if (province.empty()) {
+      refuse("manca la provincia del debitore.");
     } else {
-      c.errors.push_back(label + "la partita IVA o il codice fiscale \"" + rt::AllTrim(r.fiscalId) +
-                         "\" non è valido: al più 16 lettere o cifre.");
+      refuse("la provincia \"" + province + "\" non è valida: deve essere la sigla di due lettere.");
+    }
+    if (auto v = FiscalCode(r.fiscalId, CountryOf(r.vat))) {
+      row.fiscal = *v;
+    } else if (rt::AllTrim(r.fiscalId).empty()) {
+      refuse("manca la partita IVA o il codice fiscale del debitore.");
+    } else {
+      refuse("la partita IVA o il codice fiscale \"" + rt::AllTrim(r.fiscalId) + "\" non è valido.");
     }
     const std::string number = rt::AllTrim(r.number);
     if (number.empty()) {
@@ -169,7 +208,7 @@ Checked Check(const CbiHeader& h, const std::vector<Receipt>& receipts, const Cb
     } else if (AllDigits(number) && number.size() <= 10) {
       row.number = std::string(10 - number.size(), '0') + number;
     } else {
-      c.errors.push_back(label + "il numero di ricevuta \"" + number + "\" non è valido: al più 10 cifre.");
+      refuse("il numero di ricevuta \"" + number + "\" non è valido: al più 10 cifre.");
     }
     c.rows.push_back(row);
   }
@@ -235,6 +274,14 @@ std::string CbiText(std::string_view utf8) {
   return out;
 }
 
+std::string SupportName(std::string_view description, std::string_view time) {
+  std::string digits;
+  for (const char c : time) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return rt::AllTrim(rt::Left(Plain(description), 13)) + " " + digits;
+}
+
 std::vector<std::string> CheckCbiFlow(const CbiHeader& header, const std::vector<Receipt>& receipts,
                                       const CbiCompany& company) {
   return Check(header, receipts, company).errors;
@@ -246,7 +293,7 @@ std::string BuildCbiFlow(const CbiHeader& header, const std::vector<Receipt>& re
   if (!c.errors.empty()) return {};
   const bool presentation = header.mode == "P";
   const std::string date = DATA2ST(created);
-  const std::string support = Text(rt::AllTrim(header.description), 20);
+  const std::string support = Text(header.support, 20);
   std::string out;
   out += Line(" IB" + c.sia + c.abi + date + support + Blanks(74) + "E");
   int64_t total = 0;
@@ -259,9 +306,10 @@ std::string BuildCbiFlow(const CbiHeader& header, const std::vector<Receipt>& re
                 Zeros(row.cents, 13) + (presentation ? "-" : "+") + c.abi + c.cab + c.account + row.abi + row.cab +
                 Blanks(12) + c.sia + "4" + Blanks(16) + Blanks(6) + "E");
     out += Line(" 20" + n + Text(company.name, 24));
-    out += Line(" 30" + n + Text(r.name, 30) + Blanks(30) + row.fiscal);
-    out += Line(" 40" + n + Text(r.address, 30) + row.cap + Text(r.town, 22) + " " + Text(r.province, 2) +
-                Text(rt::RTrim(r.bank) + " " + rt::RTrim(r.agency), 50));
+    // The debtor's name fills both of its 30-column fields.
+    out += Line(" 30" + n + Text(r.name, 60) + row.fiscal);
+    out += Line(" 40" + n + Text(r.address, 30) + row.cap + Text(r.town, 23) + row.province +
+                Text(Plain(r.bank) + " " + Plain(r.agency), 50));
     out += Line(" 50" + n + Text(r.description, 80) + Blanks(10) + c.companyVat);
     out += Line(" 51" + n + row.number + Text(company.name, 20));
     out += Line(" 70" + n);

@@ -3,10 +3,13 @@
 // 50, 51, 70 per receipt; EF).
 //
 // Contract:
-// - CheckCbiFlow looks at every value before anything is written: codes and
-//   numbers that do not fit their field are refused with a message naming
-//   the due date and the field; text fields are never refused (they are
-//   turned into plain ASCII and cut at their end column).
+// - CheckCbiFlow looks at every value before anything is written: every
+//   field the bank requires is present and valid (the debtor's name,
+//   address, postcode, town, two-letter province, fiscal code or VAT number
+//   with its check character, bank codes; the firm's VAT number), and codes
+//   and numbers that do not fit their field are refused; each refusal names
+//   the due date, the debtor and the field. Text fields are turned into
+//   plain ASCII, trimmed and cut at their end column; codes are upper-cased.
 // - BuildCbiFlow writes only a flow that passed the check (it returns an
 //   empty text otherwise). Every field is padded to its own width: numbers
 //   right-aligned with zeros, text left-aligned with blanks, so no value
@@ -34,6 +37,9 @@ struct CbiHeader {
   std::string account;
   std::string description;
   std::string mode = "P";
+  // The support name of the header and trailer (SupportName): the bank
+  // takes one support name once per creation date, so each export has its own.
+  std::string support;
 };
 
 // One bank receipt of a flow: the receipt entry of the flow issue.
@@ -44,7 +50,7 @@ struct Receipt {
   std::string address;
   std::string cap;
   std::string town;         // town alone
-  std::string province;     // two letters
+  std::string province;     // two letters (upper-cased when written)
   std::string vat;          // country prefix + VAT number, as the list shows it
   std::string fiscalId;     // VAT number without prefix, else fiscal code (CBI record 30)
   std::string bank;
@@ -79,6 +85,11 @@ std::string IMPCENT(double amount);
 // Text as plain printable ASCII: accented letters lose their accent, other
 // characters outside ASCII become blanks.
 std::string CbiText(std::string_view utf8);
+
+// The support name of an export made at `time` ("hh:mm:ss"): the
+// description in plain ASCII, cut to 13 characters, a blank and the time's
+// six digits.
+std::string SupportName(std::string_view description, std::string_view time);
 
 // Every refusal of the flow, empty when it can be written.
 std::vector<std::string> CheckCbiFlow(const CbiHeader& header, const std::vector<Receipt>& receipts,

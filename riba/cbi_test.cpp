@@ -2,20 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/rt/text.h"
+#include "shell/core/checkcf.h"
+#include "shell/core/checkiva.h"
 
 namespace riba {
 namespace {
 
 CbiHeader Header(std::string mode = "P") {
-  return {"A1B2C", "03069", "01600", "000012345678", "Flusso marzo", std::move(mode)};
+  return {"A1B2C", "03069", "01600", "000012345678", "Flusso marzo", std::move(mode), "Flusso marzo 101500"};
 }
 
-CbiCompany Company() { return {"Rossi Forniture S.r.l.", "IT01234567890"}; }
+CbiCompany Company() { return {"Rossi Forniture S.r.l.", "IT01234567897"}; }
 
 Receipt Debtor() {
   Receipt r;
@@ -26,7 +30,7 @@ Receipt Debtor() {
   r.cap = "20100";
   r.town = "Milano";
   r.province = "MI";
-  r.fiscalId = "09876543210";
+  r.fiscalId = "09876543217";
   r.bank = "Banca Uno";
   r.agency = "Ag. 3";
   r.abi = "05034";
@@ -69,7 +73,7 @@ TEST(CbiTest, OneReceiptPresentationHasNineFullRecordsInTheBankLayout) {
   EXPECT_EQ(file.size(), 9u * 122);
   // Header: sender SIA, receiving bank, creation date, support name, currency.
   EXPECT_EQ(Cols(r[0], 4, 19), "A1B2C03069200223");
-  EXPECT_EQ(Cols(r[0], 20, 39), "Flusso marzo        ");
+  EXPECT_EQ(Cols(r[0], 20, 39), "Flusso marzo 101500 ");
   EXPECT_EQ(Cols(r[0], 40, 113), std::string(74, ' '));
   EXPECT_EQ(Cols(r[0], 114, 120), "E      ");
   // Receipt: due date, reason, amount and sign, both banks, SIA and code type.
@@ -80,13 +84,13 @@ TEST(CbiTest, OneReceiptPresentationHasNineFullRecordsInTheBankLayout) {
   EXPECT_EQ(Cols(r[1], 120, 120), "E");
   EXPECT_EQ(Cols(r[2], 11, 34), "Rossi Forniture S.r.l.  ");
   EXPECT_EQ(Cols(r[3], 11, 40), "Bianchi Mario" + std::string(17, ' '));
-  EXPECT_EQ(Cols(r[3], 71, 86), "09876543210     ");
+  EXPECT_EQ(Cols(r[3], 71, 86), "09876543217     ");
   // Address record: town and province each in their own field, then the bank.
   EXPECT_EQ(Cols(r[4], 41, 45), "20100");
   EXPECT_EQ(Cols(r[4], 46, 67), "Milano" + std::string(16, ' '));
   EXPECT_EQ(Cols(r[4], 69, 70), "MI");
   EXPECT_EQ(rt::RTrim(Cols(r[4], 71, 120)), "Banca Uno Ag. 3");
-  EXPECT_EQ(Cols(r[5], 101, 116), "01234567890     ");
+  EXPECT_EQ(Cols(r[5], 101, 116), "01234567897     ");
   EXPECT_EQ(Cols(r[6], 11, 40), "2300000001Rossi Forniture S.r.");
   // Trailer: count, negative total, positive total, records.
   EXPECT_EQ(Cols(r[8], 4, 39), Cols(r[0], 4, 39));
@@ -132,13 +136,13 @@ TEST(CbiTest, TextIsPlainAsciiCutAtItsEndColumnAndNeverShiftsTheNextField) {
   r.town = "Sant'Angelo Lodigiano e dintorni";
   const std::vector<std::string> recs = Records(BuildCbiFlow(Header(), {r}, Company(), rt::Date::FromYmd(2023, 2, 20)));
   ASSERT_EQ(recs.size(), 9u);
-  EXPECT_EQ(Cols(recs[3], 11, 40), "Societa Agricola Alpina di Nic");
-  EXPECT_EQ(Cols(recs[3], 41, 70), std::string(30, ' '));
-  EXPECT_EQ(Cols(recs[3], 71, 81), "09876543210");
-  EXPECT_EQ(Cols(recs[4], 46, 70), "Sant'Angelo Lodigiano  MI");
+  // The name runs on into the second of its two fields; the town fills its 23 columns.
+  EXPECT_EQ(Cols(recs[3], 11, 70), "Societa Agricola Alpina di Nicolo Perez e figli" + std::string(13, ' '));
+  EXPECT_EQ(Cols(recs[3], 71, 81), "09876543217");
+  EXPECT_EQ(Cols(recs[4], 46, 70), "Sant'Angelo Lodigiano eMI");
   EXPECT_EQ(Cols(recs[5], 11, 90), std::string(80, 'x'));
   EXPECT_EQ(Cols(recs[5], 91, 100), std::string(10, ' '));
-  EXPECT_EQ(Cols(recs[5], 101, 111), "01234567890");
+  EXPECT_EQ(Cols(recs[5], 101, 111), "01234567897");
   for (const std::string& rec : recs) {
     for (const char ch : rec) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << rec;
   }
@@ -185,6 +189,23 @@ TEST(CbiTest, ValuesThatDoNotFitAreRefusedNamingTheDueDateAndTheField) {
       {"CAP", [](CbiHeader&, Receipt& r, CbiCompany&) { r.cap = "2010"; }, "il CAP \"2010\""},
       {"fiscal id", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = "RSSMRA80A01F205XY"; },
        "codice fiscale"},
+      {"no fiscal id", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = " "; },
+       "(Bianchi Mario): manca la partita IVA o il codice fiscale del debitore."},
+      {"VAT check digit", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = "09876543210"; },
+       "la partita IVA o il codice fiscale \"09876543210\" non è valido."},
+      {"fiscal code check letter", [](CbiHeader&, Receipt& r, CbiCompany&) { r.fiscalId = "RSSMRA80A01F205Y"; },
+       "\"RSSMRA80A01F205Y\" non è valido."},
+      {"no address", [](CbiHeader&, Receipt& r, CbiCompany&) { r.address = "  "; }, "manca l'indirizzo del debitore."},
+      {"no CAP", [](CbiHeader&, Receipt& r, CbiCompany&) { r.cap = ""; }, "manca il CAP del debitore."},
+      {"no town", [](CbiHeader&, Receipt& r, CbiCompany&) { r.town = ""; }, "manca la località del debitore."},
+      {"no province", [](CbiHeader&, Receipt& r, CbiCompany&) { r.province = ""; }, "manca la provincia"},
+      {"province name", [](CbiHeader&, Receipt& r, CbiCompany&) { r.province = "ROMA"; },
+       "(Bianchi Mario): la provincia \"ROMA\" non è valida: deve essere la sigla di due lettere."},
+      {"no debtor", [](CbiHeader&, Receipt& r, CbiCompany&) { r.name = "°"; }, "manca il nome del debitore."},
+      {"no company VAT", [](CbiHeader&, Receipt&, CbiCompany& c) { c.vat = ""; },
+       "Manca la partita IVA dell'azienda"},
+      {"company VAT check digit", [](CbiHeader&, Receipt&, CbiCompany& c) { c.vat = "IT01234567890"; },
+       "La partita IVA dell'azienda \"IT01234567890\" non è valida."},
       {"zero amount", [](CbiHeader&, Receipt& r, CbiCompany&) { r.amount = 0.004; }, "l'importo"},
       {"amount too large", [](CbiHeader&, Receipt& r, CbiCompany&) { r.amount = 1e11 + 1; }, "l'importo"},
       {"no due date", [](CbiHeader&, Receipt& r, CbiCompany&) { r.due = rt::Date(); }, "manca la data"},
@@ -202,6 +223,39 @@ TEST(CbiTest, ValuesThatDoNotFitAreRefusedNamingTheDueDateAndTheField) {
     EXPECT_EQ(BuildCbiFlow(h, {r}, company, rt::Date::FromYmd(2023, 2, 20)), "") << c.what;
   }
   EXPECT_TRUE(CheckCbiFlow(Header(), {Debtor()}, Company()).empty());
+
+  // Every receipt that fails is listed, not only the first.
+  Receipt other = Debtor();
+  other.name = "Verdi Anna";
+  other.province = "";
+  Receipt bad = Debtor();
+  bad.cap = "";
+  const std::vector<std::string> errors = CheckCbiFlow(Header(), {bad, Debtor(), other}, Company());
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Scadenza del 05/03/23 (Bianchi Mario): manca il CAP del debitore.");
+  EXPECT_EQ(errors[1], "Scadenza del 05/03/23 (Verdi Anna): manca la provincia del debitore.");
+}
+
+TEST(CbiTest, TextIsTrimmedAfterFoldingAndCodesAreUpperCased) {
+  CbiHeader h = Header();
+  h.account = "cc0012345x";
+  Receipt r = Debtor();
+  r.name = "€ Bianchi Mario";
+  r.bank = "° Banca Uno";
+  r.province = "mi";
+  r.fiscalId = "rssmra80a01f205x";
+  const std::vector<std::string> recs = Records(BuildCbiFlow(h, {r}, Company(), rt::Date::FromYmd(2023, 2, 20)));
+  ASSERT_EQ(recs.size(), 9u);
+  EXPECT_EQ(Cols(recs[1], 58, 69), "00CC0012345X");
+  EXPECT_EQ(Cols(recs[3], 11, 24), "Bianchi Mario ");
+  EXPECT_EQ(Cols(recs[3], 71, 86), "RSSMRA80A01F205X");
+  EXPECT_EQ(Cols(recs[4], 69, 85), "MIBanca Uno Ag. 3");
+}
+
+TEST(CbiTest, TheSupportNameIsTheDescriptionCutAndTheTimeOfTheExport) {
+  EXPECT_EQ(SupportName("Flusso marzo", "10:15:00"), "Flusso marzo 101500");
+  EXPECT_EQ(SupportName(" Presentazione di marzo ", "23:59:59"), "Presentazione 235959");
+  EXPECT_EQ(SupportName("Città", "08:00:01"), "Citta 080001");
 }
 
 TEST(CbiTest, TheSameFlowWrittenAgainDiffersOnlyInTheCreationDate) {
@@ -228,6 +282,125 @@ TEST(CbiTest, DateAndCentConversions) {
   EXPECT_EQ(IMPCENT(0), "0");
   EXPECT_EQ(IMPCENT(1.005), "101");
   EXPECT_EQ(IMPCENT(0.29), "29");
+}
+
+// The bank's side: reads a flow field by field as the public layout gives
+// it and says what is wrong with it, "" when nothing is.
+std::string LayoutFault(const std::string& file, const CbiHeader& h, const std::vector<Receipt>& receipts) {
+  const auto digits = [](const std::string& v) { return v.find_first_not_of("0123456789") == std::string::npos; };
+  const auto leftText = [](const std::string& v) { return !v.empty() && v[0] != ' ' && rt::AllTrim(v) != ""; };
+  const auto fiscal = [](const std::string& v) {
+    const std::string code = rt::AllTrim(v);
+    return (code.size() == 11 && shell::CHECKIVA(code, "IT")) || (code.size() == 16 && shell::CHECKCF(code));
+  };
+  const std::vector<std::string> r = Records(file);
+  if (r.size() != receipts.size() * 7 + 2) return "record count";
+  for (const std::string& rec : r) {
+    if (rec.size() != kCbiRecordLength) return "record length: " + rec;
+    for (const char c : rec) {
+      if (c < 0x20 || c > 0x7E) return "character outside ASCII: " + rec;
+    }
+  }
+  if (Cols(r[0], 1, 8) != " IB" + h.sia || !digits(Cols(r[0], 9, 19)) || Cols(r[0], 114, 114) != "E" ||
+      !leftText(Cols(r[0], 20, 39))) {
+    return "IB: " + r[0];
+  }
+  int64_t total = 0;
+  for (size_t i = 0; i < receipts.size(); ++i) {
+    const std::string n = std::string(7 - std::to_string(i + 1).size(), '0') + std::to_string(i + 1);
+    const char* types[] = {" 14", " 20", " 30", " 40", " 50", " 51", " 70"};
+    for (size_t k = 0; k < 7; ++k) {
+      if (Cols(r[1 + i * 7 + k], 1, 10) != types[k] + n) return "sequence: " + r[1 + i * 7 + k];
+    }
+    const std::string& r14 = r[1 + i * 7];
+    const std::string& r30 = r[3 + i * 7];
+    const std::string& r40 = r[4 + i * 7];
+    const std::string& r50 = r[5 + i * 7];
+    const std::string& r51 = r[6 + i * 7];
+    if (Cols(r14, 23, 28) != DATA2ST(receipts[i].due) || Cols(r14, 29, 33) != "30000" ||
+        !digits(Cols(r14, 34, 46)) || Cols(r14, 47, 47) != "-" || !digits(Cols(r14, 48, 57)) ||
+        Cols(r14, 58, 69) != rt::Upper(Cols(r14, 58, 69)) || !digits(Cols(r14, 70, 79)) ||
+        Cols(r14, 92, 97) != h.sia + "4" || Cols(r14, 120, 120) != "E") {
+      return "14: " + r14;
+    }
+    total += std::stoll(Cols(r14, 34, 46));
+    if (!leftText(Cols(r30, 11, 70)) || !fiscal(Cols(r30, 71, 86))) return "30: " + r30;
+    const std::string province = Cols(r40, 69, 70);
+    if (!leftText(Cols(r40, 11, 40)) || Cols(r40, 41, 45).size() != 5 || !digits(Cols(r40, 41, 45)) ||
+        !leftText(Cols(r40, 46, 68)) || province[0] < 'A' || province[0] > 'Z' || province[1] < 'A' ||
+        province[1] > 'Z') {
+      return "40: " + r40;
+    }
+    if (!fiscal(Cols(r50, 101, 116))) return "50: " + r50;
+    if (!digits(Cols(r51, 11, 20))) return "51: " + r51;
+  }
+  const std::string& ef = r.back();
+  if (Cols(ef, 1, 39) != " EF" + Cols(r[0], 4, 39) ||
+      std::stoll(Cols(ef, 46, 52)) != static_cast<long long>(receipts.size()) ||
+      std::stoll(Cols(ef, 53, 67)) != total || std::stoll(Cols(ef, 83, 89)) != static_cast<long long>(r.size())) {
+    return "EF: " + ef;
+  }
+  return "";
+}
+
+// Random flows of untidy registry data: every flow the check accepts reads
+// back in the bank's layout, and one with a debtor the bank would refuse is
+// refused naming that debtor. More rounds: ZUBO_CBI_ROUNDS.
+TEST(CbiTest, EveryFlowTheCheckAcceptsIsOneTheBankReads) {
+  const char* env = std::getenv("ZUBO_CBI_ROUNDS");
+  const int rounds = env ? std::atoi(env) : 300;
+  std::mt19937 rng(20240320);
+  const auto pick = [&](const std::vector<std::string>& pool) { return pool[rng() % pool.size()]; };
+  const std::vector<std::string> names = {"Bianchi Mario", "€ Società Agricola Àlpina di Nicolò Pèrez e figli S.n.c.",
+                                          "°Verdi Anna", "  rossi & c. s.a.s.  ", "Ünal Çelik", "D'Amico Giuseppe"};
+  const std::vector<std::string> towns = {"Milano", "San Giovanni in Persice", "Sant'Angelo Lodigiano e dintorni",
+                                          "Forlì", " Aosta ", "Reggio nell'Emilia"};
+  const std::vector<std::string> provinces = {"MI", "bo", " Fc", "AO"};
+  const std::vector<std::string> fiscal = {"09876543217", "00743110157", "RSSMRA80A01F205X", "rssmra80a01f205x"};
+  const std::vector<std::string> texts = {"Via Roma 1", "€ Corso Italia, 12/b", "° piano, Via Po 3", "Banca Uno",
+                                          "Cassa di Risparmio di Città di Castello e delle Valli", ""};
+  const std::vector<std::function<void(Receipt&)>> spoil = {
+      [](Receipt& r) { r.fiscalId = "09876543210"; }, [](Receipt& r) { r.province = "ROMA"; },
+      [](Receipt& r) { r.town = "€"; },               [](Receipt& r) { r.cap = ""; },
+      [](Receipt& r) { r.address = " "; },            [](Receipt& r) { r.abi = "0503A"; },
+  };
+  for (int round = 0; round < rounds; ++round) {
+    CbiHeader h = Header();
+    h.account = pick({"000012345678", "cc1234", "IT12"});
+    std::vector<Receipt> receipts(1 + rng() % 4);
+    for (Receipt& r : receipts) {
+      r = Debtor();
+      r.name = pick(names);
+      r.town = pick(towns);
+      r.province = pick(provinces);
+      r.fiscalId = pick(fiscal);
+      r.address = pick(texts);
+      if (rt::AllTrim(r.address).empty()) r.address = "Via Roma 1";
+      r.bank = pick(texts);
+      r.agency = pick(texts);
+      r.abi = std::to_string(1 + rng() % 99999);
+      r.cab = std::to_string(1 + rng() % 99999);
+      r.amount = static_cast<double>(1 + rng() % 9999999999ULL) / 100.0;
+      r.due = rt::Date::FromYmd(2024, 1 + rng() % 12, 1 + rng() % 28);
+      r.number = rng() % 2 ? "" : std::to_string(2400000000ULL + rng() % 99999999);
+    }
+    const bool spoiled = rng() % 4 == 0;
+    const size_t bad = rng() % receipts.size();
+    if (spoiled) {
+      receipts[bad].name = "Debitore Errato";
+      spoil[rng() % spoil.size()](receipts[bad]);
+    }
+    const std::vector<std::string> errors = CheckCbiFlow(h, receipts, Company());
+    if (spoiled) {
+      ASSERT_EQ(errors.size(), 1u) << "round " << round;
+      EXPECT_NE(errors[0].find("(Debitore Errato): "), std::string::npos) << errors[0];
+      continue;
+    }
+    ASSERT_EQ(errors, std::vector<std::string>{}) << "round " << round;
+    const std::string fault =
+        LayoutFault(BuildCbiFlow(h, receipts, Company(), rt::Date::FromYmd(2024, 3, 20)), h, receipts);
+    ASSERT_EQ(fault, "") << "round " << round;
+  }
 }
 
 }  // namespace

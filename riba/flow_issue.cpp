@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <filesystem>
 
 #include "data/lockr.h"
+#include "data/status_text.h"
+#include "pdf/output_file.h"
 #include "data/retry_clock.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -14,6 +15,7 @@
 #include "shell/core/expfile.h"
 #include "shell/core/folders.h"
 #include "shell/core/msgbox.h"
+#include "shell/core/nstr.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -55,6 +57,10 @@ std::optional<std::string> NextOfYear(db::DbServer& table, std::string_view tag,
   return text;
 }
 
+std::string InvoiceText(std::string_view number, const rt::Date& date) {
+  return "Fattura n. " + rt::AllTrim(number) + " del " + rt::DTOC(date);
+}
+
 Receipt EntryFor(const S_RIBA& row, registry::ANAGRAFI& registry) {
   Receipt r;
   r.name = rt::RTrim(row.SOGGETTO());
@@ -62,7 +68,7 @@ Receipt EntryFor(const S_RIBA& row, registry::ANAGRAFI& registry) {
   r.amount = row.IMPORTO();
   r.recno = static_cast<uint32_t>(row.NREC());
   r.rbok = row.RBOK();
-  r.description = "Fattura n. " + rt::AllTrim(row.NDOC()) + " del " + rt::DTOC(row.DATADOC());
+  r.description = InvoiceText(row.NDOC(), row.DATADOC());
   if (registry.IsOpen() && registry.FindNome(row.SOGGETTO())) {
     r.address = rt::RTrim(rt::AllTrim(registry.INDIRIZZO2()).empty() ? registry.INDIRIZZO() : registry.INDIRIZZO2());
     r.cap = rt::AllTrim(registry.CAP2()).empty() ? registry.CAP() : registry.CAP2();
@@ -85,49 +91,92 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-// The temporary file the flow is written into before it takes its name.
-class PartFile {
- public:
-  explicit PartFile(std::string target) : target_(std::move(target)), part_(target_ + ".part") {
-    file_ = std::fopen(part_.c_str(), "wb");
-  }
-  ~PartFile() {
-    if (file_) {
-      std::fclose(file_);
-      std::remove(part_.c_str());
-    }
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-  bool IsOpen() const { return file_ != nullptr; }
-  bool Finish(const std::string& bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !closed) {
-      std::remove(part_.c_str());
-      return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(part_, target_, ec);
-    if (ec) std::remove(part_.c_str());
-    return !ec;
-  }
+std::function<void(FlowStep)>& StepHook() {
+  static std::function<void(FlowStep)> hook;
+  return hook;
+}
 
- private:
-  std::string target_;
-  std::string part_;
-  std::FILE* file_ = nullptr;
+void Step(FlowStep step) {
+  if (StepHook()) StepHook()(step);
+}
+
+// The largest amount a numeric field holds (its width counts the point).
+double FieldMaximum(const db::DbServer& table, std::string_view name) {
+  for (const db::FieldSpec& f : table.Fields()) {
+    if (f.name != name) continue;
+    const int whole = f.dec > 0 ? f.len - f.dec - 1 : f.len;
+    return std::pow(10.0, whole) - std::pow(10.0, -f.dec);
+  }
+  return 0;
+}
+
+// What a due date held before the flow marked it.
+struct Mark {
+  uint32_t recno = 0;
+  std::string rbok, flow, protri;
 };
 
-std::function<void()>& AfterNumbersDrawn() {
-  static std::function<void()> hook;
-  return hook;
+bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbok, const std::string& flow,
+             const std::string& protri) {
+  return todo.FieldPut("RBOK", db::Value(rbok)) && todo.FieldPut("NFLU" + mode, db::Value(flow)) &&
+         todo.FieldPut("PROTRI", db::Value(protri)) && todo.Commit();
+}
+
+// Appends the register record of a flow whose file (if any) exists and
+// marks its due dates. All or nothing: on a failure what was written is
+// taken back and the reason returned; "" when the flow is recorded.
+std::string RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowRequest& request, const FlowEnv& env,
+                       const std::string& flow, const std::vector<Receipt>& receipts, double total) {
+  const bool appended = register_.Append();
+  const bool written = appended && register_.DATAFLU(env.today) && register_.NFLUX(flow) &&
+                       register_.NOMFLU(rt::Left(rt::AllTrim(request.description), 20)) &&
+                       register_.TFLUX(request.mode) &&
+                       register_.BAPP(rt::Left(rt::AllTrim(request.bankText), 50)) &&
+                       register_.IMPORTO(rt::Round(total, 2)) && register_.Commit();
+  if (!written) {
+    const std::string why = data::StatusText(register_.Status());
+    Step(FlowStep::kUndoing);
+    if (appended) register_.Delete();
+    return "Impossibile registrare il flusso: " + why;
+  }
+  Step(FlowStep::kRegistered);
+  const uint32_t registerRecord = register_.RecNo();
+  const std::string field = "NFLU" + request.mode;
+  const std::string state = request.mode == "P" ? "G" : request.mode == "R" ? "Z" : "R";
+  std::vector<Mark> marked;
+  for (const Receipt& r : receipts) {
+    Step(FlowStep::kMarking);
+    bool ok = todo.GoTo(r.recno) && todo.RecNo() == r.recno;
+    Mark before{r.recno, TextOf(todo, "RBOK"), TextOf(todo, field), TextOf(todo, "PROTRI")};
+    if (ok) {
+      marked.push_back(before);
+      const std::string protri = rt::AllTrim(before.protri).empty() ? r.number : before.protri;
+      ok = PutMark(todo, request.mode, state, flow, protri);
+    }
+    if (ok) continue;
+    const std::string why = "Impossibile segnare la scadenza del " + rt::DTOC(r.due) + " di " + r.name + ": " +
+                            data::StatusText(todo.Status());
+    // Taken back newest first: the record that failed still holds its
+    // change, and moving away from it would write it.
+    Step(FlowStep::kUndoing);
+    bool undone = true;
+    for (auto m = marked.rbegin(); m != marked.rend(); ++m) {
+      if (todo.RecNo() != m->recno && !todo.GoTo(m->recno)) {
+        undone = false;
+        continue;
+      }
+      undone = PutMark(todo, request.mode, m->rbok, m->flow, m->protri) && undone;
+    }
+    undone = register_.GoTo(registerRecord) && register_.Delete() && undone;
+    return why + (undone ? "" : "\rATTENZIONE: non è stato possibile annullare quanto già scritto: controllare "
+                                "le scadenze del periodo e il registro dei flussi.");
+  }
+  return {};
 }
 
 }  // namespace
 
-void SetAfterNumbersDrawn(std::function<void()> hook) { AfterNumbersDrawn() = std::move(hook); }
+void SetFlowStepHook(std::function<void(FlowStep)> hook) { StepHook() = std::move(hook); }
 
 FlowFlags FlowFlagsFor(bool printArg, bool storeArg, const FlowRequest& request) {
   FlowFlags f;
@@ -207,7 +256,11 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     for (work.GoTop(); !work.Eof(); work.Skip()) {
       if (work.OK() != "X" && (flags.store || request.anyTicked)) continue;
       Receipt entry = EntryFor(work, registry);
-      if (todo.GoTo(entry.recno)) entry.number = rt::AllTrim(TextOf(todo, "PROTRI"));
+      if (todo.GoTo(entry.recno)) {
+        entry.number = rt::AllTrim(TextOf(todo, "PROTRI"));
+        // The work table keeps a cut document number; the due date has it whole.
+        entry.description = InvoiceText(TextOf(todo, "NDOC"), work.DATADOC());
+      }
       result.receipts.push_back(std::move(entry));
     }
     work.GoTop();
@@ -219,24 +272,36 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     return result;
   }
 
-  // The whole flow is checked, and its file made ready, before anything is stored.
-  CbiHeader header{env.sia, request.abi, request.cab, request.account, rt::AllTrim(request.description), request.mode};
-  std::unique_ptr<PartFile> part;
+  // The whole flow is checked before anything is locked or written.
+  double total = 0;
+  for (const Receipt& r : result.receipts) total += r.amount;
+  total = rt::Round(total, 2);
+  CbiHeader header{env.sia,        request.abi, request.cab, request.account, rt::AllTrim(request.description),
+                   request.mode, ""};
   if (writesFile) {
     const std::vector<std::string> errors = CheckCbiFlow(header, result.receipts, env.company);
     if (!errors.empty()) {
       shell::WARNING("Il flusso non può essere esportato:" + Joined(errors));
       return result;
     }
-    result.cbiFile = FlowFileName(exportFolder, request.description);
-    part = std::make_unique<PartFile>(result.cbiFile);
-    if (!part->IsOpen()) {
-      shell::ERROR("Impossibile creare il file di esportazione !");
-      result.cbiFile.clear();
+  }
+  if (flags.store) {
+    const double maximum = FieldMaximum(*register_, "IMPORTO");
+    if (rt::Round(total - maximum, 2) > 0) {
+      shell::WARNING("Il totale del flusso (" + shell::NSTR(total, 2, 2) +
+                     ") supera il massimo che il registro dei flussi può contenere (" + shell::NSTR(maximum, 2, 2) +
+                     "):\rdividere le ricevute in più flussi.");
       return result;
     }
   }
 
+  // Locks and numbers of a flow to store.
+  std::string flowNumber;
+  const auto release = [&] {
+    if (register_ && flags.store) register_->Unlock();
+    data::UNLOCKR(todo);
+    todo.RestoreState(todoState);
+  };
   if (flags.store) {
     for (const Receipt& r : result.receipts) {
       if (!data::LOCKRR(todo, 2, r.recno)) {
@@ -247,7 +312,6 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
         data::UNLOCKR(todo);
         todo.RestoreState(todoState);
         shell::WARNING(message);
-        result.cbiFile.clear();
         return result;
       }
     }
@@ -255,77 +319,66 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
       data::UNLOCKR(todo);
       todo.RestoreState(todoState);
       shell::WARNING("L'archivio dei flussi è in uso da un altro operatore:\ril flusso non è stato memorizzato.");
-      result.cbiFile.clear();
       return result;
     }
     const std::string year = YearDigits(env.workingYear);
     const std::optional<std::string> flow = NextOfYear(*register_, "NUM", "NFLUX", year, 7);
-    std::vector<std::string> numbers;
     bool numbered = flow.has_value();
-    if (numbered) {
-      std::optional<std::string> running;
-      for (const Receipt& r : result.receipts) {
-        if (!r.number.empty()) {
-          numbers.push_back(r.number);
-          continue;
-        }
-        if (!running) {
-          running = NextOfYear(todo, "PROTRI", "PROTRI", year, 10);
-        } else {
-          running = ZeroPadded(static_cast<long long>(rt::Val(*running)) + 1, 10);
-          if (running->substr(0, 2) != year) running.reset();
-        }
-        if (!running) {
-          numbered = false;
-          break;
-        }
-        numbers.push_back(*running);
+    std::optional<std::string> running;
+    for (size_t i = 0; numbered && i < result.receipts.size(); ++i) {
+      Receipt& r = result.receipts[i];
+      if (!r.number.empty()) continue;
+      if (!running) {
+        running = NextOfYear(todo, "PROTRI", "PROTRI", year, 10);
+      } else {
+        running = ZeroPadded(static_cast<long long>(rt::Val(*running)) + 1, 10);
+        if (running->substr(0, 2) != year) running.reset();
       }
-    }
-    if (AfterNumbersDrawn()) AfterNumbersDrawn()();
-    double total = 0;
-    for (const Receipt& r : result.receipts) total += r.amount;
-    bool appended = false;
-    if (numbered && register_->Append()) {
-      appended = register_->DATAFLU(env.today) && register_->NFLUX(*flow) &&
-                 register_->NOMFLU(rt::Left(rt::AllTrim(request.description), 20)) &&
-                 register_->TFLUX(request.mode) && register_->BAPP(rt::Left(rt::AllTrim(request.bankText), 50)) &&
-                 register_->IMPORTO(rt::Round(total, 2)) && register_->Commit();
-      if (!appended) {
-        register_->Delete();
-        register_->Commit();
+      if (!running) {
+        numbered = false;
+        break;
       }
+      r.number = *running;
     }
-    if (!appended) {
-      register_->Unlock();
-      data::UNLOCKR(todo);
-      todo.RestoreState(todoState);
-      shell::WARNING(numbered ? "Impossibile registrare il flusso !" : "Numerazione dei flussi o delle ricevute esaurita !");
-      result.cbiFile.clear();
+    if (!numbered) {
+      release();
+      shell::WARNING("Numerazione dei flussi o delle ricevute esaurita !");
       return result;
     }
-    result.flowNumber = *flow;
-    const std::string state = request.mode == "P" ? "G" : request.mode == "R" ? "Z" : "R";
-    for (size_t i = 0; i < result.receipts.size(); ++i) {
-      Receipt& r = result.receipts[i];
-      r.number = numbers[i];
-      todo.GoTo(r.recno);
-      todo.FieldPut("RBOK", db::Value(state));
-      todo.FieldPut("NFLU" + request.mode, db::Value(*flow));
-      if (rt::AllTrim(TextOf(todo, "PROTRI")).empty()) todo.FieldPut("PROTRI", db::Value(r.number));
-      todo.Commit();
-    }
-    register_->Unlock();
-    data::UNLOCKR(todo);
-    todo.RestoreState(todoState);
+    flowNumber = *flow;
+    Step(FlowStep::kNumbersDrawn);
   }
 
-  if (part) {
+  // The file first, whole under its name; only then is the flow recorded.
+  if (writesFile) {
+    const std::string file = FlowFileName(exportFolder, request.description);
+    header.support = SupportName(request.description, env.timeNow.empty() ? rt::TimeNow() : env.timeNow);
     const std::string bytes = BuildCbiFlow(header, result.receipts, env.company, env.today);
-    if (!part->Finish(bytes)) {
-      shell::ERROR("Impossibile creare il file di esportazione !");
-      result.cbiFile.clear();
+    int error = 0;
+    if (bytes.empty() || pdf::WriteFileAtomically(file, {bytes}, &error) != pdf::WriteResult::kOk) {
+      release();
+      shell::ERROR("Impossibile creare il file di esportazione !\r" + file + ": " + pdf::WriteFailureText(error) +
+                   (flags.store ? "\rIl flusso non è stato memorizzato." : ""));
+      return result;
     }
+    result.cbiFile = file;
+    Step(FlowStep::kFileWritten);
+  }
+  if (flags.store) {
+    const std::string failure = RecordFlow(*register_, todo, request, env, flowNumber, result.receipts, total);
+    if (!failure.empty()) {
+      if (!result.cbiFile.empty()) std::remove(result.cbiFile.c_str());
+      result.cbiFile.clear();
+      release();
+      shell::ERROR(failure + "\rIl flusso non è stato memorizzato" +
+                   (writesFile ? " e il suo file è stato tolto." : "."));
+      return result;
+    }
+    result.flowNumber = flowNumber;
+    release();
+  } else if (!result.cbiFile.empty() && !request.NewFlow()) {
+    shell::IMSG("Il file del flusso è stato creato di nuovo, con un nuovo nome di supporto:\rnon inviare alla "
+                "banca anche il file esportato in precedenza, o le ricevute saranno presentate due volte.");
   }
   if (flags.print && env.printList) {
     env.printList(result.receipts, request, request.selectionShown ? request.selectionTotal : request.periodTotal);

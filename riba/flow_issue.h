@@ -13,11 +13,17 @@
 // 3. Under the register's file lock, the flow number (two digits of the
 //    working year and five of a counter) and the receipt numbers (two digits
 //    of the year and eight of a counter) are drawn from the highest stored
-//    of that year, the register record appended and the due dates marked; a
-//    due date that already has a receipt number keeps it, and the file
-//    carries that number.
-// 4. The file is written (a re-export of a stored flow carries its due
-//    dates' receipt numbers and totals summed from its receipts).
+//    of that year; a due date that already has a receipt number keeps it,
+//    and the file carries that number.
+// 4. The file is written whole and only then takes its name (a re-export of
+//    a stored flow carries its due dates' receipt numbers and totals summed
+//    from its receipts; every export has a support name of its own). A file
+//    that cannot be written stores nothing: the message says why and the
+//    dialog stays open.
+// 5. Then the register record is appended and the due dates marked, all or
+//    nothing: a failure takes back what was written and removes the file.
+//    A process killed before this step leaves no record, no mark and no
+//    file but a whole one.
 #ifndef ZUBO_RIBA_FLOW_ISSUE_H_
 #define ZUBO_RIBA_FLOW_ISSUE_H_
 
@@ -60,6 +66,7 @@ struct FlowEnv {
   std::string programFolder;  // ends "/"
   std::string workingYear;    // four digits
   rt::Date today;
+  std::string timeNow;        // "hh:mm:ss" of the export; empty: this machine's clock
   CbiCompany company;
   // Prints the list of receipts (the report and PROPFILE); may be empty.
   std::function<void(const std::vector<Receipt>&, const FlowRequest&, double total)> printList;
@@ -93,10 +100,16 @@ std::string FlowFileName(const std::string& exportFolder, std::string_view descr
 FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, const FlowFlags& flags,
                   const FlowEnv& env);
 
-// Called, when set, between drawing a flow's numbers and writing them, so
-// that a test can widen that window and show two workstations apart. Empty
-// in the program.
-void SetAfterNumbersDrawn(std::function<void()> hook);
+// The points of a flow's issue at which a test may step in (widen a window,
+// fill the disk, end the process). Empty in the program.
+enum class FlowStep {
+  kNumbersDrawn,  // numbers drawn, nothing written
+  kFileWritten,   // the file has its name, nothing recorded
+  kRegistered,    // the register record is committed
+  kMarking,       // before each due date's mark
+  kUndoing,       // a failure: what was written is taken back
+};
+void SetFlowStepHook(std::function<void(FlowStep)> hook);
 
 }  // namespace riba
 

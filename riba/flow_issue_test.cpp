@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <filesystem>
 #include <set>
@@ -29,7 +33,7 @@ class FlowIssueTest : public testsupport::RibaTest {
     env_.programFolder = root_.file("prog/");
     env_.workingYear = "2024";
     env_.today = rt::Date::FromYmd(2024, 3, 20);
-    env_.company = {"Rossi S.r.l.", "IT01234567890"};
+    env_.company = {"Rossi S.r.l.", "IT01234567897"};
     AddSubject("Bianchi Mario");
     AddSubject("Verdi Anna");
   }
@@ -74,6 +78,24 @@ class FlowIssueTest : public testsupport::RibaTest {
   }
 
   std::string File(const std::string& name) { return testing_support::ReadFileBytes(root_.file("export/" + name)); }
+
+  void SetSubject(const std::string& name, const std::string& field, const std::string& value) {
+    auto a = data::OpenTable("ANAGRAFI");
+    a->SetOrder("NOME");
+    ASSERT_TRUE(a->Seek(db::Value(name)));
+    ASSERT_EQ(data::UpdateRecord(*a, [&](db::DbServer& t) { return t.FieldPut(field, db::Value(value)); }),
+              data::WriteResult::kWritten);
+  }
+
+  // What the export folder holds, folders with a "/".
+  std::vector<std::string> ExportFolder() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root_.file("export"))) {
+      names.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
@@ -127,13 +149,18 @@ TEST_F(FlowIssueTest, ARecalledDueDateKeepsItsReceiptNumberAndNumbersGoOn) {
   EXPECT_EQ(file.substr(122 * 13 + 10, 10), "2400000002");
 }
 
-TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsCreationDate) {
+// The bank drops a second support of the same name and day as a
+// duplicate: a stored flow written again the same day has a support name of
+// its own and is otherwise the same file.
+TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   AddDue({.data = D(3, 5), .importo = 100});
   AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 50.25});
+  env_.timeNow = "10:15:00";
   ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+  EXPECT_TRUE(sink_.Entries().empty());
   const std::string first = File("Marzo.cbi");
   std::filesystem::remove(root_.file("export/Marzo.cbi"));
-  env_.today = rt::Date::FromYmd(2024, 4, 2);
+  env_.timeNow = "10:16:30";
   FlowRequest stored = Request();
   stored.storedFlow = "2400001";
   sink_.AnswerNext(true);
@@ -143,13 +170,55 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsCreationDate) {
   ASSERT_EQ(Issue(stored, flags, D(1, 1), D(1, 1)).end, FlowEnd::kClosed);
   const std::string again = File("Marzo.cbi");
   ASSERT_EQ(again.size(), first.size());
+  EXPECT_EQ(first.substr(19, 20), "Marzo 101500        ");
+  EXPECT_EQ(again.substr(19, 20), "Marzo 101630        ");
   for (size_t i = 0; i < first.size(); ++i) {
+    const size_t record = i / 122;
     const size_t column = i % 122 + 1;
-    if (column < 14 || column > 19) {
-      ASSERT_EQ(first[i], again[i]) << "column " << column;
+    const bool support = (record == 0 || record == 15) && column >= 20 && column <= 39;
+    if (!support) {
+      ASSERT_EQ(first[i], again[i]) << "record " << record << " column " << column;
     }
   }
+  const auto notes = sink_.Texts(Event::Information);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("non inviare alla banca anche il file esportato in precedenza"), std::string::npos);
   EXPECT_EQ(Register().size(), 1u);
+}
+
+TEST_F(FlowIssueTest, TheInvoiceNumberAndTheTownReachTheFileWholeAndAProvinceNameIsRefused) {
+  SetSubject("Bianchi Mario", "CITTA", "San Giovanni in Persice");  // 23 characters, the field's width
+  AddDue({.data = D(3, 5), .ndoc = "12345/2024"});
+  ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+  const std::string file = File("Marzo.cbi");
+  ASSERT_EQ(file.size(), 9u * 122);
+  EXPECT_EQ(file.substr(122 * 4 + 45, 25), "San Giovanni in PersiceMI");
+  EXPECT_EQ(rt::RTrim(file.substr(122 * 5 + 10, 80)), "Fattura n. 12345/2024 del 10/01/24");
+
+  SetSubject("Verdi Anna", "PROV", "ROMA");
+  const uint32_t due = AddDue({.data = D(3, 8), .soggetto = "Verdi Anna"});
+  EXPECT_EQ(Issue(Request("P", "Aprile"), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{"Il flusso non può essere esportato:\rScadenza del 08/03/24 (Verdi Anna): la "
+                                      "provincia \"ROMA\" non è valida: deve essere la sigla di due lettere."}));
+  EXPECT_EQ(DueText(due, "RBOK"), "");
+  EXPECT_EQ(Register().size(), 1u);
+}
+
+TEST_F(FlowIssueTest, ATotalTheRegisterCannotHoldIsRefusedNamingTheLimit) {
+  const uint32_t a = AddDue({.data = D(3, 5), .importo = 999999999.99});
+  AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 0.01});
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{"Il totale del flusso (1.000.000.000,00) supera il massimo che il registro dei "
+                                      "flussi può contenere (999.999.999,99):\rdividere le ricevute in più flussi."}));
+  EXPECT_TRUE(Register().empty());
+  EXPECT_EQ(DueText(a, "RBOK"), "");
+  EXPECT_EQ(ExportFolder(), std::vector<std::string>{});
+  // The largest total it holds goes through.
+  sink_.Clear();
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 5), D(3, 5)).end, FlowEnd::kClosed);
+  EXPECT_EQ(Register(), (std::vector<std::string>{"2400001|Marzo|P|999999999.99"}));
 }
 
 TEST_F(FlowIssueTest, RefusalsBeforeAnythingIsWritten) {
@@ -210,14 +279,129 @@ TEST_F(FlowIssueTest, ALockedDueDateOrRegisterOrAnUncreatableFileStoresNothing) 
     EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
     EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   }
-  std::filesystem::create_directory(root_.file("export/Marzo.cbi.part"));
+  // The flow's file name taken by a folder: nothing is recorded, the dialog
+  // stays, and once the name is free the same flow goes through.
+  std::filesystem::create_directory(root_.file("export/Marzo.cbi"));
   sink_.Clear();
   EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
-  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Impossibile creare il file di esportazione !"}));
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            (std::vector<std::string>{"Impossibile creare il file di esportazione !\r" +
+                                      root_.file("export/Marzo.cbi") +
+                                      ": il nome del file è già di una cartella.\rIl flusso non è stato memorizzato."}));
   EXPECT_TRUE(Register().empty());
   EXPECT_EQ(DueText(due, "RBOK"), "");
   EXPECT_EQ(DueText(due, "PROTRI"), "");
-  EXPECT_FALSE(std::filesystem::exists(root_.file("export/Marzo.cbi")));
+  EXPECT_EQ(ExportFolder(), (std::vector<std::string>{"Marzo.cbi/"}));
+  std::filesystem::remove(root_.file("export/Marzo.cbi"));
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+  EXPECT_EQ(DueText(due, "RBOK"), "G");
+  EXPECT_EQ(File("Marzo.cbi").size(), 9u * 122);
+}
+
+// A flow is recorded only once its file exists whole. Each case runs the
+// issue in a child process that the disk refuses, or that ends, at one
+// point; the data folder is then looked at from outside.
+TEST_F(FlowIssueTest, ADiskFullOrAKilledProcessRecordsNothingAndLeavesNoPartialFile) {
+  const uint32_t a = AddDue({.data = D(3, 5), .importo = 100});
+  const uint32_t b = AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 50.25});
+  struct Case {
+    const char* what;
+    FlowStep at;
+    std::function<void()> act;  // run in the child at `at`
+    int status;                 // the child's exit status; -1 killed
+    bool wholeFile;             // the finished file stays (nothing recorded)
+  };
+  const auto limitFileSize = [](rlim_t bytes, bool killed) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const std::vector<Case> cases = {
+      {"disk full while writing", FlowStep::kNumbersDrawn, [&] { limitFileSize(1000, false); }, 0, false},
+      {"killed while writing", FlowStep::kNumbersDrawn, [&] { limitFileSize(1000, true); }, -1, false},
+      {"killed before the file", FlowStep::kNumbersDrawn, [] { std::raise(SIGKILL); }, -1, false},
+      {"killed before the record", FlowStep::kFileWritten, [] { std::raise(SIGKILL); }, -1, true},
+  };
+  for (const Case& c : cases) {
+    const auto child = [&](int) {
+      SetFlowStepHook([&](FlowStep step) {
+        if (step == c.at) c.act();
+      });
+      const FlowResult r = Issue(Request(), NewFlow(), D(3, 1), D(3, 31));
+      const auto errors = sink_.Texts(Event::Error);
+      if (r.end != FlowEnd::kStays || errors.size() != 1) return 1;
+      const bool says = errors[0].find(": il file supera la dimensione che il sistema consente.\rIl flusso non è "
+                                       "stato memorizzato.") != std::string::npos;
+      return says ? 0 : 2;
+    };
+    EXPECT_EQ(testing_support::RunTogether(1, child), std::vector<int>{c.status}) << c.what;
+    EXPECT_TRUE(Register().empty()) << c.what;
+    for (const uint32_t due : {a, b}) {
+      EXPECT_EQ(DueText(due, "RBOK") + DueText(due, "NFLUP") + DueText(due, "PROTRI"), "") << c.what;
+    }
+    if (c.wholeFile) {
+      EXPECT_EQ(ExportFolder(), (std::vector<std::string>{"Marzo.cbi"})) << c.what;
+      EXPECT_EQ(File("Marzo.cbi").size(), 16u * 122) << c.what;
+      std::filesystem::remove(root_.file("export/Marzo.cbi"));
+    } else {
+      EXPECT_EQ(ExportFolder(), std::vector<std::string>{}) << c.what;
+    }
+  }
+  // Nothing left held: the flow goes through at the next attempt.
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+  EXPECT_EQ(Register(), (std::vector<std::string>{"2400001|Marzo|P|150.25"}));
+}
+
+// The register record and the marks are written all or nothing: when the
+// disk refuses the register or a due date's mark, what was written is taken
+// back and the file is removed.
+TEST_F(FlowIssueTest, ARecordOrMarkThatCannotBeWrittenTakesTheWholeFlowBack) {
+  const uint32_t a = AddDue({.data = D(3, 5), .importo = 100, .rbok = "Z", .protri = "2400000007"});
+  const uint32_t b = AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 50.25});
+  struct Case {
+    const char* what;
+    FlowStep at;
+    int count;  // the how-manieth time `at` is reached
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"register", FlowStep::kFileWritten, 1, "Impossibile registrare il flusso: errore di lettura o scrittura"},
+      {"second mark", FlowStep::kMarking, 2, "Impossibile segnare la scadenza del 06/03/24 di Verdi Anna: errore"},
+  };
+  for (const Case& c : cases) {
+    const auto child = [&](int) {
+      int reached = 0;
+      SetFlowStepHook([&](FlowStep step) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        if (step == c.at && ++reached == c.count) {
+          std::signal(SIGXFSZ, SIG_IGN);
+          limit.rlim_cur = 1;  // no write anywhere but at the start of a file
+        } else if (step == FlowStep::kUndoing) {
+          limit.rlim_cur = limit.rlim_max;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      });
+      const FlowResult r = Issue(Request(), NewFlow(), D(3, 1), D(3, 31), true);
+      const auto errors = sink_.Texts(Event::Error);
+      if (r.end != FlowEnd::kStays || !r.cbiFile.empty() || errors.size() != 1) return 1;
+      if (errors[0].find(c.message) != 0) return 2;
+      return errors[0].find("\rIl flusso non è stato memorizzato e il suo file è stato tolto.") == std::string::npos ? 3
+                                                                                                                : 0;
+    };
+    EXPECT_EQ(testing_support::RunTogether(1, child), std::vector<int>{0}) << c.what;
+    EXPECT_TRUE(Register().empty()) << c.what;
+    EXPECT_EQ(DueText(a, "RBOK") + "|" + DueText(a, "NFLUP") + "|" + DueText(a, "PROTRI"), "Z||2400000007") << c.what;
+    EXPECT_EQ(DueText(b, "RBOK") + "|" + DueText(b, "NFLUP") + "|" + DueText(b, "PROTRI"), "||") << c.what;
+    EXPECT_EQ(ExportFolder(), std::vector<std::string>{}) << c.what;
+  }
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31), true).end, FlowEnd::kClosed);
+  EXPECT_EQ(DueText(a, "NFLUP"), "2400001");
+  EXPECT_EQ(DueText(b, "PROTRI"), "2400000008");
 }
 
 TEST_F(FlowIssueTest, OutcomeFlowMarksTheDueDatesAndWritesNoFile) {
@@ -257,7 +441,9 @@ TEST_F(FlowIssueTest, TwoWorkstationsNeverShareAFlowOrReceiptNumber) {
   }
   const auto prepare = [&](int p) {
     data::SetRetryClock(nullptr);  // really wait for the other workstation
-    SetAfterNumbersDrawn([] { usleep(3000); });
+    SetFlowStepHook([](FlowStep step) {
+      if (step == FlowStep::kNumbersDrawn) usleep(3000);
+    });
     data::SetTableFolders({folders_.data, root_.file("prog" + std::to_string(p) + "/"), folders_.year});
     return true;
   };

@@ -27,7 +27,7 @@ class PrribaTest : public ::testing::Test {
   Receipt R(const std::string& name, double amount, const std::string& rbok = "") {
     Receipt r;
     r.name = name;
-    r.vat = "IT09876543210";
+    r.vat = "IT09876543217";
     r.due = rt::Date::FromYmd(2024, 3, 5);
     r.amount = amount;
     r.address = "Via Roma 1";
@@ -61,7 +61,7 @@ TEST_F(PrribaTest, ReceivableListShowsDebtorsBanksRecalledMarkAndTotal) {
   noAbi.abi = "";
   const std::string text = Draw({R("Bianchi Mario", 1234, "Z"), noAbi}, {false, "Banca Due Ag. 1", "P"});
   for (const char* expected : {"Distinta Ricevute Bancarie all' incasso", "Rossi S.r.l.", "Banca: Banca Due Ag. 1",
-                               "Data: 20/03/24", "Debitore", "Bianchi Mario", "p.iva IT09876543210", "05/03/24",
+                               "Data: 20/03/24", "Debitore", "Bianchi Mario", "p.iva IT09876543217", "05/03/24",
                                "1.234,00", "20100 Milano (MI)", "ABI: 05034", "CAB: 11701", "RICHIAMATA",
                                "1.234,50", "Pag. 1"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;

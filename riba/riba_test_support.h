@@ -69,7 +69,7 @@ class RibaTest : public data::testsupport::YearTest {
                                    return r.PutText("NOME", name) && r.PutText("INDIRIZZO", "Via Roma 1") &&
                                           r.PutText("CAP", "20100") && r.PutText("CITTA", "Milano") &&
                                           r.PutText("PROV", "MI") && r.PutText("PIVA_N", "IT") &&
-                                          r.PutText("PIVA", "09876543210") && r.PutText("BANCA", "Banca Uno") &&
+                                          r.PutText("PIVA", "09876543217") && r.PutText("BANCA", "Banca Uno") &&
                                           r.PutText("BANKAGE", "Ag. 3") && r.PutText("BANKABI", abi) &&
                                           r.PutText("BANKCAB", cab) && r.PutText("T1", "X");
                                  }),

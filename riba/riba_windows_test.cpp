@@ -37,7 +37,7 @@ class RibaWindowsTest : public testsupport::RibaTest {
     env_.programFolder = root_.file("prog/");
     env_.workingYear = "2024";
     env_.today = rt::Date::FromYmd(2024, 3, 20);
-    env_.company = {"Rossi S.r.l.", "IT01234567890"};
+    env_.company = {"Rossi S.r.l.", "IT01234567897"};
     AddSubject("Bianchi Mario");
     todo_ = OpenTodo();
   }

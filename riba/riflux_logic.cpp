@@ -77,7 +77,12 @@ RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
   register_.Commit();
   for (const uint32_t recno : dues) {
     todo.GoTo(recno);
-    if (TextOf(todo, "OK") != "X") todo.FieldPut("OK", db::Value("A"));
+    if (TextOf(todo, "OK") != "X") {
+      todo.FieldPut("OK", db::Value("A"));
+      // Still marked presented, with no flow left to present or recall it,
+      // the due date would be offered by no selection.
+      if (TextOf(todo, "RBOK") == "G") todo.FieldPut("RBOK", db::Value("Z"));
+    }
     todo.FieldPut("NFLUP", db::Value(""));
     todo.FieldPut("NFLUR", db::Value(""));
     todo.Commit();

@@ -21,8 +21,9 @@ enum class RegisterChange { kDone, kCancelled, kLocked };
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo);
 
 // After the question, the recalled flow the register stands on is deleted;
-// its due dates lose both flow numbers and the open ones stay open. A due
-// date settled meanwhile keeps its settlement.
+// its due dates lose both flow numbers and the open ones stay open and
+// become presentable again (marked recalled, "Z", where they were marked
+// presented). A due date settled meanwhile keeps its settlement.
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo);
 
 // The due dates carrying `flow` in the field NFLU + mode.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "riba/riba_test_support.h"
+#include "riba/selection.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -69,6 +70,35 @@ TEST_F(RifluxTest, RecallThenDeleteKeepsSettledDueDatesSettled) {
   EXPECT_EQ(DueText(settled, "OK"), "X");
   EXPECT_EQ(DueText(settled, "RBOK"), "V");
   EXPECT_EQ(DueText(settled, "NFLUP"), "");
+}
+
+// A recalled flow deleted from the register gives its open due dates back
+// to the next presentation, marked recalled; so are due dates a deletion
+// made before left marked presented without a flow.
+TEST_F(RifluxTest, TheOpenDueDatesOfADeletedRecalledFlowArePresentableAgain) {
+  AddFlow("2400001", "P", D(3, 2), "Banca");
+  const uint32_t open = AddDue({.data = D(3, 5), .rbok = "G", .nflup = "2400001", .protri = "2400000001"});
+  const uint32_t stranded = AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .rbok = "G"});
+  const uint32_t presented = AddDue({.data = D(3, 7), .rbok = "G", .nflup = "2400009"});
+  RIBAFL reg;
+  auto todo = OpenTodo();
+  ASSERT_TRUE(FILTRA(reg, "P"));
+  ASSERT_EQ(RecallFlow(reg, *todo), RegisterChange::kDone);
+  ASSERT_TRUE(FILTRA(reg, "R"));
+  sink_.AnswerNext(true);
+  ASSERT_EQ(DeleteFlow(reg, *todo), RegisterChange::kDone);
+  EXPECT_EQ(DueText(open, "RBOK"), "Z");
+  EXPECT_EQ(DueText(open, "PROTRI"), "2400000001");
+  EXPECT_EQ(DueText(presented, "RBOK"), "G");
+
+  ASSERT_TRUE(EmptyWorkTable());
+  S_RIBA work;
+  FillWorkTable(*todo, work, {D(3, 1), D(3, 31), false, "P", ""});
+  std::vector<std::string> listed;
+  for (work.GoTop(); !work.Eof(); work.Skip()) {
+    listed.push_back(std::to_string(static_cast<int>(work.NREC())) + work.RBOK() + work.OK());
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{std::to_string(open) + "Z ", std::to_string(stranded) + "G "}));
 }
 
 TEST_F(RifluxTest, ADueDateHeldElsewhereStopsTheRecallBeforeAnyChange) {

@@ -51,11 +51,13 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
           },
           "PAGA=lPaga .and. RBOK=='G'");
     } else {
+      // A due date marked presented without a presentation flow (its flow
+      // was deleted) is nowhere presented: it is offered again.
       todo.SetFilter(
           [paga](const db::DbServer& t) {
-            return FlagOf(t, "PAGA") == paga && TextOf(t, "RBOK") != "G";
+            return FlagOf(t, "PAGA") == paga && (TextOf(t, "RBOK") != "G" || Blank(TextOf(t, "NFLUP")));
           },
-          "PAGA=lPaga .and. RBOK!='G'");
+          "PAGA=lPaga .and. (RBOK!='G' .or. Empty(NFLUP))");
     }
   } else {
     if (!todo.SetOrder("NFLU" + p.mode)) return 0;

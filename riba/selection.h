@@ -11,7 +11,8 @@
 //   category "Ri.Ba." whose due date lies in the period, both days included;
 //   mode "R" those of the receivable side with a presentation number and no
 //   outcome number; mode "E" those of the dialog's side presented ("G");
-//   "P" and "N" those of the dialog's side not presented. A stored flow
+//   "P" and "N" those of the dialog's side not presented (or marked
+//   presented without a presentation number). A stored flow
 //   takes every due date that carries its number in the field of its mode.
 // - In mode "P" a row whose state is blank is ticked at once.
 #ifndef ZUBO_RIBA_SELECTION_H_

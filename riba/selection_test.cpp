@@ -38,7 +38,7 @@ TEST_F(SelectionTest, PresentationListsOpenReceivablesOfThePeriodAndTicksTheNeve
   AddDue({.data = D(3, 31), .soggetto = "last day", .importo = 20.5});
   AddDue({.data = D(3, 10), .soggetto = "recalled", .rbok = "Z"});
   AddDue({.data = D(3, 10), .soggetto = "returned", .rbok = "R"});
-  AddDue({.data = D(3, 11), .soggetto = "presented", .rbok = "G"});
+  AddDue({.data = D(3, 11), .soggetto = "presented", .rbok = "G", .nflup = "2400001"});
   AddDue({.data = D(2, 29), .soggetto = "before"});
   AddDue({.data = D(4, 1), .soggetto = "after"});
   AddDue({.data = D(3, 12), .soggetto = "other category", .cat = "Bonifico"});

@@ -447,6 +447,13 @@ bool ANAGRAFICAFORM::Store() {
     flags_.other = true;
     cbt3_->setChecked(true);
   }
+  if (QLineEdit* prov = Edit("CPROV"); prov->isModified()) {
+    const std::optional<std::string> province = TypedProvince(S(prov), S(Edit("CPIVA_N")));
+    if (!province) {
+      return Refuse("CPROV", "La provincia di un indirizzo italiano è la sigla di due lettere (per esempio MI) !");
+    }
+    prov->setText(ToQ(*province));
+  }
   if (SaveSubject(table_, Fields(), flags_, saveState_ == 2) != SaveOutcome::kSaved) return false;
   storedAny_ = true;
   storedName_ = table_.NOME();

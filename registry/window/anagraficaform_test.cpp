@@ -107,6 +107,52 @@ TEST_F(FormTest, ANewSiteStartsWithTheCompanyAndAnAgentShowsItsBox) {
   carrier.reject();
 }
 
+// The bank's flows read an Italian province as its two-letter code: a
+// typed name is refused, not cut to two letters that name another province.
+TEST_F(FormTest, AnItalianProvinceIsTypedAsItsTwoLetterCode) {
+  AddSubject("ROSSI", {{"T1", "X"}, {"PIVA_N", "IT"}, {"PROV", "Roma"}});
+  AddSubject("DUPONT", {{"T1", "X"}, {"PIVA_N", "FR"}});
+  ANAGRAFI table;
+  ASSERT_TRUE(table.FindNome("ROSSI"));
+  {
+    ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 2);
+    ShowAt(form, "CCITTA");
+    Type("ROMA");
+    Press(Qt::Key_F5);  // a stored province that was not typed now does not stop the save
+    EXPECT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kSaved);
+  }
+  ASSERT_TRUE(table.FindNome("ROSSI"));
+  {
+    ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 2);
+    ShowAt(form, "CPROV");
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type("ROMA");
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(sink_.Texts(Event::Error).back(),
+              "La provincia di un indirizzo italiano è la sigla di due lettere (per esempio MI) !");
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit("CPROV"));
+    ASSERT_TRUE(table.FindNome("ROSSI"));
+    EXPECT_EQ(rt::RTrim(table.PROV()), "ROMA");
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type("rm");
+    Press(Qt::Key_F5);
+    EXPECT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kSaved);
+  }
+  ASSERT_TRUE(table.FindNome("ROSSI"));
+  EXPECT_EQ(rt::RTrim(table.PROV()), "RM");
+  ASSERT_TRUE(table.FindNome("DUPONT"));
+  {
+    ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 2);
+    ShowAt(form, "CPROV");
+    Type("ILE DE FRANCE");
+    Press(Qt::Key_F5);
+    EXPECT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kSaved);
+  }
+  ASSERT_TRUE(table.FindNome("DUPONT"));
+  EXPECT_EQ(rt::RTrim(table.PROV()), "ILE DE FRANCE");
+}
+
 TEST_F(FormTest, DoubtfulVatNumbersAndFiscalCodesAreAskedAbout) {
   AddSubject("ALTRO", {{"PIVA", "00743110157"}});
   ANAGRAFI table;
