@@ -22,7 +22,10 @@
 //   document date are computed; an empty or unknown code gives none. With
 //   `write` each is appended to the TODO of the year it falls in when that
 //   year has a folder, else to the working year's, whole and committed
-//   (data::AppendRecord); the rows come back either way.
+//   (data::AppendRecord); the rows come back either way. Written all or
+//   none: a year's table that does not open stops the writing before the
+//   first append, and a failed append takes back those made before it; the
+//   user is told why and an empty list comes back.
 // - A sales document's number (causale letter 2 "V") is stored and matched
 //   as the trimmed number + "/" + working year, right-aligned in 15.
 // - An empty document date is today's for the scan, the instalments and
