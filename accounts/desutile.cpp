@@ -28,12 +28,29 @@ std::string InCaseOf(std::string_view first, std::string_view word) {
   return out;
 }
 
+// A description that names both results ("UTILE (PERDITA) D'ESERCIZIO",
+// "UTILE/PERDITA ESERCIZIO") loses its second word from the rest: the result
+// then reads with one word ("PERDITA D'ESERCIZIO"), never with two.
+void DropNamedOpposite(std::string* rest, std::string_view opposite) {
+  size_t i = 0;
+  while (i < rest->size() && std::string_view(" /(-").find((*rest)[i]) != std::string_view::npos) ++i;
+  if (rt::Upper(rest->substr(i, opposite.size())) != rt::Upper(opposite)) return;
+  size_t end = i + opposite.size();
+  if (end < rest->size() && std::isalpha(static_cast<unsigned char>((*rest)[end]))) return;
+  if (end < rest->size() && (*rest)[end] == ')') ++end;
+  rest->erase(0, end);
+}
+
 }  // namespace
 
 std::array<std::string, 3> ResultWords(std::string_view description) {
   const size_t p = rt::At(" ", description);
-  const std::string first = p == 0 ? std::string(description) : rt::Left(description, static_cast<long>(p) - 1);
-  const std::string rest = p == 0 ? std::string() : rt::SubStr(description, static_cast<long>(p));
+  std::string first = p == 0 ? std::string(description) : rt::Left(description, static_cast<long>(p) - 1);
+  std::string rest = p == 0 ? std::string() : rt::SubStr(description, static_cast<long>(p));
+  if (const size_t slash = first.find('/'); slash != std::string::npos && slash > 0) {
+    rest = first.substr(slash) + rest;
+    first.resize(slash);
+  }
   const std::string key = rt::Upper(first);
   std::string opposite;
   if (key == "UTILE") {
@@ -45,6 +62,7 @@ std::array<std::string, 3> ResultWords(std::string_view description) {
   } else {
     opposite = first + " passivo";
   }
+  if (key == "UTILE" || key == "UTILI" || key == "AVANZO") DropNamedOpposite(&rest, opposite);
   return {first, InCaseOf(first, opposite), rest};
 }
 

@@ -39,6 +39,21 @@ TEST(ResultWords, OppositeWordAndLetterCaseFollowTheFirstWord) {
   }
 }
 
+TEST(ResultWords, ADescriptionNamingBothResultsReadsWithOneWord) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"UTILE PERDITA ESERCIZIO", "PERDITA ESERCIZIO"},
+      {"UTILE (PERDITA) D'ESERCIZIO", "PERDITA D'ESERCIZIO"},
+      {"UTILE/PERDITA ESERCIZIO", "PERDITA ESERCIZIO"},
+      {"Utile / perdita d'esercizio", "Perdita d'esercizio"},
+      {"UTILE PERDITAX", "PERDITA PERDITAX"},
+  };
+  for (const auto& [description, loss] : cases) {
+    const auto row = ResultWords(rt::PadR(description, 30));
+    EXPECT_EQ(row[0] == "UTILE" || row[0] == "Utile", true) << description;
+    EXPECT_EQ(rt::RTrim(row[1] + row[2]), loss) << description;
+  }
+}
+
 TEST_F(AccountsTest, ResultTextsOfTheTwoSettingsOrTheEmptyRow) {
   shell::GlobalsGuard guard;
   AddAccount("P", "20. 1.    1", "PATRIMONIO NETTO", "RISULTATI", "UTILI PORTATI A NUOVO");

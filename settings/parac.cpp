@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/lockr.h"
 #include "data/okdb.h"
 #include "data/strufilapp.h"
 #include "platform/rt/text.h"
@@ -192,21 +193,48 @@ std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg) {
   return p;
 }
 
-bool WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress) {
+std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress,
+                                                      std::string* refusal) {
   const int first = parac_internal::FirstRecordOf(reg);
-  if (first == 0) return false;
+  if (first == 0) return std::nullopt;
   PARAC t(true, false);
-  if (!t.IsOpen()) return false;
+  if (!t.IsOpen()) return std::nullopt;
   // A table that was never saved by the accounting page may be short; the
   // progress needs its records to exist.
   while (t.LastRec() < static_cast<uint32_t>(first + 2)) {
-    if (!t.Append() || !t.Commit()) return false;
+    if (!t.Append() || !t.Commit()) return std::nullopt;
   }
-  const bool ok = t.GoTo(static_cast<uint32_t>(first)) && t.DVAL(progress.date) &&
-                  t.GoTo(static_cast<uint32_t>(first + 1)) && t.NVAL(progress.page) &&
-                  t.GoTo(static_cast<uint32_t>(first + 2)) && t.SVAL(progress.protocol) && t.Commit();
+  // The three records are read and written under their locks, so that two
+  // workstations recording the same register never lose one's update.
+  for (int record = first; record <= first + 2; ++record) {
+    if (!data::LOCKRR(t, 3, static_cast<uint32_t>(record))) {
+      if (refusal) {
+        *refusal = data::InUseMessage("L'avanzamento del registro è utilizzato da un altro operatore.", t,
+                                      static_cast<uint32_t>(record));
+      }
+      data::UNLOCKR(t);
+      return std::nullopt;
+    }
+  }
+  RegisterProgress stored;
+  stored.date = parac_internal::DateOf(t, first);
+  if (t.GoTo(static_cast<uint32_t>(first + 1))) stored.page = t.NVAL();
+  if (t.GoTo(static_cast<uint32_t>(first + 2))) stored.protocol = rt::AllTrim(t.SVAL());
+  // Never backwards: a print of an earlier period keeps the later date
+  // recorded (and its number), and the page count only grows.
+  RegisterProgress next = progress;
+  if (!stored.date.IsEmpty() && (next.date.IsEmpty() || stored.date > next.date)) {
+    next.date = stored.date;
+    next.protocol = stored.protocol;
+  }
+  next.page = std::max(stored.page, progress.page);
+  const bool ok = t.GoTo(static_cast<uint32_t>(first)) && t.DVAL(next.date) &&
+                  t.GoTo(static_cast<uint32_t>(first + 1)) && t.NVAL(next.page) &&
+                  t.GoTo(static_cast<uint32_t>(first + 2)) && t.SVAL(next.protocol) && t.Commit();
+  data::UNLOCKR(t);
   t.Close();
-  return ok;
+  if (!ok) return std::nullopt;
+  return next;
 }
 
 }  // namespace settings

@@ -7,7 +7,8 @@
 //
 // Readers open the table shared for one operation and close it at once; the
 // accounting page's save holds it exclusively, so it never overlaps a reader
-// on another workstation. No record locks are used.
+// on another workstation. A register's progress is written under the locks
+// of its three records.
 #pragma once
 
 #include <array>
@@ -102,8 +103,13 @@ struct RegisterProgress {
   std::string protocol;  // trimmed
 };
 std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg);
-// Written after a definitive print; only the register's three records
-// change. False when the register is unknown or the table cannot be written.
-bool WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress);
+// Written after a definitive print, under the locks of the register's three
+// records (only they change), and never backwards: a date earlier than the
+// one recorded keeps the recorded date and number, and the page is the
+// greater of the two. Returns what is recorded now; nullopt when the
+// register is unknown, the table cannot be written, or a record is held by
+// another workstation (then `refusal`, when given, says by whom).
+std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress,
+                                                      std::string* refusal = nullptr);
 
 }  // namespace settings

@@ -8,6 +8,7 @@
 #include "documents/core/nprot.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -162,6 +163,8 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   ok = ok && doc.DPAG(date) && doc.Commit();
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
+  // The agenda follows: the due dates this payment covers are settled.
+  duedates::SettlePaidDueDates(p.numprot, p.datadoc, r->groupTotal, date);
   return true;
 }
 

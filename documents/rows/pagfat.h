@@ -18,7 +18,8 @@
 //   neither the payment nor the header. An invoice or credit note is closed
 //   ("V", issued "P") when the sum of all its group's payments, this one
 //   included, covers its total (IMPORTO + IVA less the header discount); an
-//   order's down payment never changes its state.
+//   order's down payment never changes its state. The document's open due
+//   dates that its payments cover are settled as the agenda settles them.
 #ifndef ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 #define ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 

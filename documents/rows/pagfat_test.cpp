@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "documents/rows/rows_test_support.h"
+#include "data/record_write.h"
 #include "duedates/core/payment_service.h"
+#include "duedates/core/todo.h"
 
 namespace documents {
 namespace {
@@ -81,6 +83,39 @@ TEST_F(PagfatTest, InstalmentsThatCoverTheTotalCloseTheInvoice) {
   m.GoTo(inv);
   EXPECT_EQ(rt::AllTrim(m.IDENTIPROT()), "4");
   EXPECT_EQ(rt::DTOC(m.DPAG()), "09/05/24");
+}
+
+TEST_F(PagfatTest, ThePaymentSettlesTheDueDatesItCoversInTheAgenda) {
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22);
+  auto due = [](const char* protocol, int month, double amount, const char* cat) {
+    duedates::TODO t;
+    EXPECT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                return t.OK(duedates::kOpen) && t.N_PROT(duedates::ProtocolKey(protocol)) &&
+                       t.DATA(rt::Date::FromYmd(2024, month, 30)) && t.IMPORTO(amount) && t.CAT(cat) &&
+                       t.SOGGETTO("CLIENTE");
+              }),
+              data::WriteResult::kWritten);
+    return t.RecNo();
+  };
+  const uint32_t second = due("4", 7, 61, "Ri.Ba.");
+  const uint32_t first = due("4", 6, 61, "Ri.Ba.");
+  const uint32_t other = due("5", 6, 10, "");
+  auto state = [](uint32_t recno) {
+    duedates::TODO t({}, true, true);
+    t.GoTo(recno);
+    return t.OK() + "/" + rt::AllTrim(t.RBOK()) + "/" + (t.DATA_OK().IsEmpty() ? "" : rt::DTOC(t.DATA_OK()));
+  };
+  ASSERT_TRUE(PayDocument(inv, 50, Day(2)));
+  EXPECT_EQ(state(first), "A//") << "a part payment settles no instalment";
+  sink_.AnswerNext(false);
+  ASSERT_TRUE(PayDocument(inv, 11, Day(5)));
+  EXPECT_EQ(state(first), "X/V/05/05/24") << "the earliest instalment, now covered";
+  EXPECT_EQ(state(second), "A//");
+  sink_.AnswerNext(false);
+  ASSERT_TRUE(PayDocument(inv, 61, Day(9)));
+  EXPECT_EQ(State(inv), "V/P");
+  EXPECT_EQ(state(second), "X/V/09/05/24");
+  EXPECT_EQ(state(other), "A//") << "another document's due date stays open";
 }
 
 TEST_F(PagfatTest, ACorrectionReplacesTheAmountAndKeepsTheDate) {

@@ -1,8 +1,10 @@
 #include "duedates/core/inscad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "data/lockr.h"
 #include "data/record_write.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
@@ -119,6 +121,66 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     });
   }
   return rows;
+}
+
+int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date) {
+  const shell::Globals& g = shell::Glob();
+  const std::string key = ProtocolKey(protocol);
+  struct Due {
+    std::string year;
+    uint32_t recno = 0;
+    rt::Date data;
+    double amount = 0;
+    bool receipt = false;
+  };
+  std::vector<Due> open;
+  double settled = 0;
+  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
+    std::unique_ptr<TODO> todo = OpenYear(year, true);
+    if (todo->IsOpen() && todo->SetOrder("NPROT")) {
+      todo->OrderScope(db::DbServer::kTop, key);
+      todo->OrderScope(db::DbServer::kBottom, key);
+      for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
+        if (todo->DATADOC() != documentDate) continue;
+        if (todo->OK() == kSettled) {
+          settled += std::fabs(todo->IMPORTO());
+        } else {
+          open.push_back({year, todo->RecNo(), todo->DATA(), std::fabs(todo->IMPORTO()),
+                          rt::RTrim(todo->CAT()) == kRiBa});
+        }
+      }
+    }
+    if (year.size() != 4) break;
+  }
+  std::stable_sort(open.begin(), open.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+  int count = 0;
+  bool held = false;
+  std::string tableYear;
+  std::unique_ptr<TODO> todo;
+  for (const Due& due : open) {
+    if (rt::Round(settled + due.amount, 2) > rt::Round(std::fabs(paid), 2)) break;
+    if (!todo || tableYear != due.year) {
+      todo = OpenYear(due.year, false);
+      tableYear = due.year;
+    }
+    if (!todo->IsOpen() || !todo->GoTo(due.recno) || !data::LOCKR(*todo, 5)) {
+      held = true;
+      break;
+    }
+    const bool ok = SettleCurrent(*todo, date, due.receipt) && todo->Commit();
+    data::UNLOCKR(*todo);
+    if (!ok) {
+      held = true;
+      break;
+    }
+    settled += due.amount;
+    ++count;
+  }
+  if (held) {
+    shell::WARNING("Una scadenza del documento è utilizzata da un altro operatore:\r"
+                   "è rimasta aperta e va saldata dall'agenda.");
+  }
+  return count;
 }
 
 }  // namespace duedates

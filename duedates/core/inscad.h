@@ -22,7 +22,10 @@
 //   document date are computed; an empty or unknown code gives none. With
 //   `write` each is appended to the TODO of the year it falls in when that
 //   year has a folder, else to the working year's, whole and committed
-//   (data::AppendRecord); the rows come back either way.
+//   (data::AppendRecord); the rows come back either way. Written all or
+//   none: a year's table that does not open stops the writing before the
+//   first append, and a failed append takes back those made before it; the
+//   user is told why and an empty list comes back.
 // - A sales document's number (causale letter 2 "V") is stored and matched
 //   as the trimmed number + "/" + working year, right-aligned in 15.
 // - An empty document date is today's for the scan, the instalments and
@@ -69,6 +72,15 @@ struct InscadArgs {
 // terms code, method code, bank-receipt flag, end-of-month flag, day offset,
 // due date, amount, bank).
 std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today = rt::Date::Today());
+
+// The due dates of a document paid from the document itself: its open
+// instalments (N_PROT, same document date), in date order over the working
+// year and the later years with a folder, are settled as the agenda settles
+// them (SettleCurrent, on `date`), as far as `paid` (the document's payments
+// in all, sign aside) covers them beyond the ones settled already. A due
+// date held by another workstation stays open and the user is told.
+// Returns how many were settled.
+int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
 
 // The form of NDOC a document's due dates carry (see the contract).
 std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear);

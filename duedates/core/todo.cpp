@@ -18,6 +18,10 @@ rt::Date TODO::Day(std::string_view field) const {
 
 bool TODO::PutDay(std::string_view field, const rt::Date& v) { return FieldPut(field, db::Value(v)); }
 
+bool SettleCurrent(TODO& todo, const rt::Date& date, bool receiptPaid) {
+  return todo.OK(kSettled) && todo.DATA_OK(date) && (!receiptPaid || todo.RBOK("V"));
+}
+
 std::string ProtocolKey(std::string_view protocol) {
   std::string p = rt::AllTrim(protocol);
   if (p.size() > kProtWidth) p = p.substr(p.size() - kProtWidth);

@@ -122,6 +122,11 @@ class TODO : public data::DataTable {
   bool PutDay(std::string_view field, const rt::Date& v);
 };
 
+// The settlement of the due date `todo` stands on (locked by the caller):
+// closed ("X") on the payment date, and a bank receipt paid by hand marked
+// "V" (`receiptPaid`). Fields only; the caller commits.
+bool SettleCurrent(TODO& todo, const rt::Date& date, bool receiptPaid);
+
 // A protocol as N_PROT and P_NOTA store it and their tags are scoped with:
 // trimmed and right-aligned in 12 characters (its right-most 12 when longer).
 // Storing and scanning both go through it, so a scan finds what was stored.

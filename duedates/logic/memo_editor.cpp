@@ -134,8 +134,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const std::string despag = todo_.DESPAG();
   const std::string causale = todo_.CAUSALE();
   const std::string rifact = todo_.RIFACT();
-  const bool settled = todo_.OK(kSettled) && todo_.DATA_OK(values_.dataOk) &&
-                       (!plan.rbokSettledByHand || todo_.RBOK("V")) && todo_.Commit();
+  const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) && todo_.Commit();
   data::UNLOCKR(todo_);
   if (!settled) return true;
   CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder());

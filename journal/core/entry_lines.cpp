@@ -130,8 +130,9 @@ Totals EntryLines::Recalculate() {
     }
   }
   // Sums of two-decimal amounts: only the VAT line, which is stored, is rounded.
-  vat_.dare = t.iva > 0 ? rt::Round(t.iva, 2) : 0;
-  vat_.avere = t.iva < 0 ? rt::Round(-t.iva, 2) : 0;
+  // A type that keeps the VAT out of the balance posts none either.
+  vat_.dare = !NoVat() && t.iva > 0 ? rt::Round(t.iva, 2) : 0;
+  vat_.avere = !NoVat() && t.iva < 0 ? rt::Round(-t.iva, 2) : 0;
   t.balance = NoVat() ? t.dare - t.avere : t.dare - t.avere + t.iva;
   if (t.balance > 0.001) {
     t.side = "Dare";

@@ -11,7 +11,8 @@
 // - The VAT posting line of the entry is kept apart (Vat()): Recalculate()
 //   sets its amounts from the VAT of the lines whose VAT is deductible ("S").
 // - An entry balances when |balance| <= 0.001 (Balanced()); a reason of type
-//   "E" leaves the VAT out of the balance and out of every line.
+//   "E" leaves the VAT out of the balance, out of every line and off the
+//   VAT line.
 // - Lookups and pickers come from LineServices, so that the rules run
 //   headless; a picker closed without a choice answers nullopt.
 #ifndef ZUBO_JOURNAL_CORE_ENTRY_LINES_H_

@@ -224,6 +224,8 @@ TEST(EntryLinesTest, TotalsBalanceAndVatLine) {
     EXPECT_EQ(t.side, c.side) << c.name;
     EXPECT_EQ(t.dueDatesButton, c.dueButton) << c.name;
     EXPECT_EQ(t.Balanced(), std::string(c.side).empty()) << c.name;
+    // The VAT line posts exactly the VAT the balance counts.
+    EXPECT_NEAR(lines.Vat().dare - lines.Vat().avere, std::string(c.type) == "E" ? 0 : c.iva, 1e-9) << c.name;
   }
 }
 

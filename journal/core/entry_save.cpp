@@ -73,6 +73,22 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   using namespace entry_save_internal;
   const Totals totals = lines.Recalculate();
   const std::string& type = lines.ReasonType();
+  const std::vector<Line>& all = lines.All();
+  // The VAT of a deductible line is posted on the reason's VAT line: a
+  // reason without one would store the cost without its VAT, unbalanced.
+  if (type != "E" && lines.Vat().kind.empty()) {
+    int shown = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].removed) continue;
+      ++shown;
+      if (Written(all[i], i) && rt::AllTrim(all[i].ivaDet) == "S" && rt::Round(all[i].iva, 2) != 0) {
+        shell::ERROR("La voce " + std::to_string(shown) + " (conto " + rt::AllTrim(all[i].conto) +
+                     ") ha l'IVA detraibile,\rma la causale \"" + rt::RTrim(in.reason) +
+                     "\" non registra l'IVA:\rtogliere il codice IVA dalla voce o scegliere una causale con IVA.");
+        return {};
+      }
+    }
+  }
   if (!totals.Balanced()) {
     shell::ERROR("Il saldo del movimento risulta diverso da 0 !\rVerificare le singole voci.");
     return {};
@@ -86,7 +102,6 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
                  ",\rnon è possibile inserire questo movimento in date antecedenti !");
     return {false, "CDATAPROT"};
   }
-  const std::vector<Line>& all = lines.All();
   bool anyLine = false;
   for (size_t i = 0; i < all.size(); ++i) anyLine = anyLine || Written(all[i], i);
   if (!anyLine) {

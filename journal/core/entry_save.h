@@ -5,7 +5,10 @@
 // Contract:
 // - Nothing is written unless every check passes: the entry balances
 //   (within 0.001), its date lies in the entry's year, after the last
-//   definitive print of its registers, and it has a line to write.
+//   definitive print of its registers, and it has a line to write. A line
+//   with deductible VAT needs the reason's VAT line (but for type "E", whose
+//   VAT stays out of the balance): without one the save names the line and
+//   the reason, so that no entry is stored unbalanced.
 // - A new stand-alone entry takes its protocol, journal order and (types
 //   "V", "A", "E") VAT-register order from the counters; when one cannot be
 //   taken the numbers already taken are given back, the counter service has

@@ -121,7 +121,19 @@ TEST_F(EntrySaveTest, RefusedSavesWriteNothing) {
   empty.Remove(0);
   empty.Remove(1);
   empty.Vat().kind.clear();
+  // Reasons without a VAT line: the VAT of a deductible line has nowhere to go.
+  EntryLines generic = Purchase();
+  generic.SetReasonType("G");
+  generic.Vat() = VatLine{};
+  EntryLines cash = generic;
+  cash.SetReasonType("C");
+  cash.Remove(0);
+  cash.Append(L("60. 1.    2", "D", 100, 0, 22, "S"));
   const Case cases[] = {
+      {"VAT on a general reason", generic, rt::Date::FromYmd(2024, 3, 5), {},
+       "La voce 1 (conto 60. 1.    1) ha l'IVA detraibile,\rma la causale \"ACQUISTI\" non registra l'IVA", ""},
+      {"VAT on a cash reason", cash, rt::Date::FromYmd(2024, 3, 5), {},
+       "La voce 2 (conto 60. 1.    2) ha l'IVA detraibile", ""},
       {"unbalanced", unbalanced, rt::Date::FromYmd(2024, 3, 5), {}, "Il saldo del movimento risulta diverso da 0 !", ""},
       {"next year", Purchase(), rt::Date::FromYmd(2025, 1, 1), {}, "La data di protocollo non corrisponde", "CDATAPROT"},
       {"no date", Purchase(), {}, {}, "La data di protocollo non corrisponde", "CDATAPROT"},

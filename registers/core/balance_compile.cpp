@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accounts/desutile.h"
+#include "accounts/pdc.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "journal/core/entry_save.h"
@@ -35,8 +36,24 @@ void ScopeAccount(db::DbServer& lines, const std::string& code) {
   lines.GoTop();
 }
 
+// An account code in the chart's own form (" 3. 1.    1"): a setting may
+// have lost its leading blank, and a stored line must carry the chart's.
+std::string ChartCode(std::string_view code) {
+  const std::string trimmed = rt::AllTrim(code);
+  return trimmed.empty() ? std::string() : accounts::CCONTO(trimmed);
+}
+
 bool Same(std::string_view code, std::string_view setting) {
-  return !rt::AllTrim(setting).empty() && rt::RTrim(code) == rt::AllTrim(setting);
+  return !rt::AllTrim(setting).empty() && ChartCode(code) == ChartCode(setting);
+}
+
+// Whether the balance holds the account of a setting (a kept result account
+// is there even with no balance).
+bool Holds(accounts::S_BIL& bil, std::string_view setting) {
+  for (bil.GoTop(); !bil.Eof(); bil.Skip()) {
+    if (Same(bil.CODICE(), setting)) return true;
+  }
+  return false;
 }
 
 // Deletes the current record of the exclusive work table.
@@ -218,7 +235,7 @@ Sums SumBalance(accounts::S_BIL& bil) {
 // balance-sheet result account. False when there is a result to carry and
 // no account to carry it to.
 bool CarryResult(accounts::S_BIL& bil, double sum, const accounts::ResultTexts& words) {
-  const std::string utilP = rt::AllTrim(shell::Glob().accounts.utilP);
+  const std::string& utilP = shell::Glob().accounts.utilP;
   for (bil.GoTop(); !bil.Eof(); bil.Skip()) {
     if (!Same(bil.CODICE(), utilP)) continue;
     if (!rt::AllTrim(bil.AP()).empty()) sum += bil.AVERE() - bil.DARE();
@@ -271,7 +288,7 @@ std::optional<Held> HoldEarlier(const std::string& folder, uint32_t record) {
 // Writes the opening ("A") or closing ("C") entry from the balance.
 bool WriteEntry(accounts::S_BIL& bil, char mode, uint32_t earlier, const rt::Date& date, double income,
                 const accounts::ResultTexts& words, const std::string& yearFolder, int year) {
-  const std::string utilC = rt::AllTrim(shell::Glob().accounts.utilC);
+  const std::string& utilC = shell::Glob().accounts.utilC;
   std::optional<Held> held;
   if (earlier != 0) {
     held = HoldEarlier(yearFolder, earlier);
@@ -306,7 +323,7 @@ bool WriteEntry(accounts::S_BIL& bil, char mode, uint32_t earlier, const rt::Dat
       lines.Append(l);
       continue;
     }
-    if (bil.PE() != "E" || code == utilC) continue;
+    if (bil.PE() != "E" || Same(code, utilC)) continue;
     journal::Line account;
     account.conto = code;
     account.descon = des;
@@ -316,7 +333,7 @@ bool WriteEntry(accounts::S_BIL& bil, char mode, uint32_t earlier, const rt::Dat
     account.tipoc = "b";
     lines.Append(account);
     journal::Line result;
-    result.conto = utilC;
+    result.conto = ChartCode(utilC);
     result.descon = rt::Left((income >= 0 ? words[0][0] : words[0][1]) + words[0][2], 30);
     result.da = bil.DARE() > 0 ? "D" : "A";
     result.dare = bil.DARE();
@@ -438,12 +455,25 @@ BalanceResult BILANCI(char mode, const BalanceDialogs& dialogs, const RunEnv& en
       write = false;
     }
     if (mode == 'A' && !CarryResult(*bil, sums.balanceSheet, words)) {
-      shell::ERROR("Manca il conto del risultato d'esercizio nei parametri contabili:\r"
-                   "il 'Bilancio di Apertura' non è stato registrato.");
+      // Say which of the two is missing: the setting, or its account in the chart read.
+      if (rt::AllTrim(g.accounts.utilP).empty()) {
+        shell::ERROR("Manca il conto del risultato d'esercizio nei parametri contabili:\r"
+                     "il 'Bilancio di Apertura' non è stato registrato.");
+      } else {
+        shell::ERROR("Il conto del risultato d'esercizio " + ChartCode(g.accounts.utilP) +
+                     " dei parametri contabili\rnon è nel piano dei conti dell'anno " + std::to_string(year - 1) +
+                     ":\ril 'Bilancio di Apertura' non è stato registrato.");
+      }
       write = false;
     }
     if (mode == 'C' && write && rt::AllTrim(g.accounts.utilC).empty()) {
       shell::ERROR("Manca il conto del risultato d'esercizio nei parametri contabili:\r"
+                   "la 'Chiusura di esercizio' non è stata registrata.");
+      write = false;
+    }
+    if (mode == 'C' && write && !Holds(*bil, g.accounts.utilC)) {
+      shell::ERROR("Il conto del risultato d'esercizio " + ChartCode(g.accounts.utilC) +
+                   " dei parametri contabili\rnon è nel piano dei conti:\r"
                    "la 'Chiusura di esercizio' non è stata registrata.");
       write = false;
     }

@@ -96,6 +96,20 @@ class BalanceTest : public testsupport::RegistersTest {
     d.manualOpening = [this](uint32_t record, const rt::Date& date) { manual_.push_back({record, date}); };
     return d;
   }
+  // The tables of 2023 that the opening reads.
+  void MakePreviousYear() {
+    previous_ = folders_;
+    previous_.year = shell::PreviousYearFolderOf(shell::Glob().dataFolder, "2024");
+    std::filesystem::create_directories(previous_.year);
+    data::testsupport::MakeTables(previous_, {"PDC", "PNOTAD", "MOVIDOC"});
+  }
+  void PutPrevious(const char* symbol, const std::vector<std::pair<const char*, db::Value>>& fields) {
+    auto t = data::OpenTable(symbol, previous_.year);
+    ASSERT_TRUE(t->Append());
+    for (const auto& [name, value] : fields) ASSERT_TRUE(t->FieldPut(name, value));
+    ASSERT_TRUE(t->Commit());
+  }
+  data::TableFolders previous_;
   std::vector<std::string> questions_;
   bool answer_ = true;
   std::vector<std::pair<uint32_t, rt::Date>> manual_;
@@ -236,16 +250,9 @@ TEST_F(BalanceTest, ClosingOfAnUnbalancedJournalOrWithoutResultAccountWritesNoth
 }
 
 TEST_F(BalanceTest, OpeningCarriesThePreviousYearsBalancesAndResultAndIsRewrittenInPlace) {
-  namespace fs = std::filesystem;
-  data::TableFolders previous = folders_;
-  previous.year = shell::PreviousYearFolderOf(shell::Glob().dataFolder, "2024");
-  fs::create_directories(previous.year);
-  data::testsupport::MakeTables(previous, {"PDC", "PNOTAD", "MOVIDOC"});
+  MakePreviousYear();
   auto put = [&](const char* symbol, const std::vector<std::pair<const char*, db::Value>>& fields) {
-    auto t = data::OpenTable(symbol, previous.year);
-    ASSERT_TRUE(t->Append());
-    for (const auto& [name, value] : fields) ASSERT_TRUE(t->FieldPut(name, value));
-    ASSERT_TRUE(t->Commit());
+    PutPrevious(symbol, fields);
   };
   for (const auto& [code, pe, des] : {std::tuple{"01.01.00001", "P", "Banca"}, {"02.01.00001", "P", "UTILE DI ESERCIZIO"},
                                       {"07.01.00001", "E", "Ricavi"}}) {
@@ -296,6 +303,56 @@ TEST_F(BalanceTest, OpeningCarriesThePreviousYearsBalancesAndResultAndIsRewritte
   ASSERT_EQ(manual_.size(), 1u);
   EXPECT_EQ(manual_[0].second, D(1, 1));
   EXPECT_NE(manual_[0].first, 0u);
+}
+
+// Codes as the chart holds them, with their leading blank: the closing posts
+// the result on the chart's own account under one description, and the
+// opening finds the result account of the settings.
+TEST_F(BalanceTest, ResultAccountsKeepTheChartsCodeThroughClosingAndOpening) {
+  Account(" 6. 1.    1", "Merci c/acquisti", "E");
+  Account(" 9. 1.    1", "UTILE (PERDITA) D'ESERCIZIO", "E");
+  Account(" 2. 9.    1", "UTILE PERDITA ESERCIZI PRECED.");
+  shell::Glob().accounts.utilC = " 9. 1.    1";
+  shell::Glob().accounts.utilP = " 2. 9.    1";
+  Entry({.date = D(3, 2)}, {{.conto = " 6. 1.    1", .dare = 400}, {.conto = "01.01.00001", .da = "A", .avere = 400}});
+  Close();
+  BalanceResult r = BILANCI('C', Dialogs(), env_);
+  ASSERT_TRUE(r.entryWritten) << (sink_.Entries().empty() ? "" : sink_.Entries()[0].text);
+  const auto lines = LinesOf("Chiusura di esercizio");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].conto, " 9. 1.    1");
+  EXPECT_EQ(lines[1].descon, "PERDITA D'ESERCIZIO");
+
+  // The opening reads the previous year: its result account is found as the chart holds it.
+  MakePreviousYear();
+  auto put = [&](const char* symbol, const std::vector<std::pair<const char*, db::Value>>& fields) {
+    PutPrevious(symbol, fields);
+  };
+  for (const auto& [code, des] : {std::pair{" 1. 1.    1", "Banca"}, {" 2. 9.    1", "UTILE PERDITA ESERCIZI PRECED."}}) {
+    put("PDC", {{"PE", S("P")}, {"CODICE", S(code)}, {"DES_MASTRO", S("M")}, {"DES_STRINO", S("S")},
+                {"DES_SUBCON", S(des)}});
+  }
+  put("PNOTAD", {{"NUMPROT", S("          99")}, {"DATAPROT", db::Value(rt::Date::FromYmd(2023, 5, 1))},
+                 {"CONTO", S(" 1. 1.    1")}, {"AVERE", N(70)}});
+  shell::Glob().yearList = {"2023", "2024"};
+  sink_.Clear();
+  r = BILANCI('A', Dialogs(), env_);
+  EXPECT_TRUE(r.entryWritten) << (sink_.Entries().empty() ? "" : sink_.Entries()[0].text);
+  const auto opening = LinesOf("Bilancio di Apertura");
+  ASSERT_EQ(opening.size(), 2u);
+  EXPECT_EQ(opening[1].conto, " 2. 9.    1");
+  EXPECT_EQ(opening[1].da, "D");
+  EXPECT_EQ(opening[1].descon, "PERDITA ESERCIZI PRECED.") << "a loss carried, named once";
+
+  // A result account the previous year's chart lacks: the refusal says so.
+  shell::Glob().accounts.utilP = " 2. 9.    2";
+  sink_.Clear();
+  r = BILANCI('A', Dialogs(), env_);
+  EXPECT_FALSE(r.entryWritten);
+  const auto errors = sink_.Texts(rt::RecordingSink::Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(" 2. 9.    2 dei parametri contabili\rnon è nel piano dei conti dell'anno 2023"),
+            std::string::npos) << errors[0];
 }
 
 // A year of random balanced entries: every account's balance in the

@@ -9,7 +9,9 @@ namespace registers {
 
 void TakeLatest(ReportResult* r, const rt::Date& date, const std::string& number) {
   if (date.IsEmpty()) return;
-  if ((r->date.IsEmpty() || date >= r->date) && NumberOf(number) > NumberOf(r->number)) {
+  // The date leads: numbers need not follow the dates (a journal printed
+  // without renumbering), and the recorded date protects every entry printed.
+  if (r->date.IsEmpty() || date > r->date || (date == r->date && NumberOf(number) > NumberOf(r->number))) {
     r->date = date;
     r->number = number;
   }

@@ -22,8 +22,8 @@ struct ReportResult {
   bool written = false;  // the file was written completely
 };
 
-// The latest protocol of the rows seen: a row dated on or after the latest
-// date with a greater number replaces both.
+// The latest protocol of the rows seen: a row dated after the latest date,
+// or on it with a greater number, replaces both.
 void TakeLatest(ReportResult* result, const rt::Date& date, const std::string& number);
 
 class PRLIGIO : public pdf::MDPDF {

@@ -265,46 +265,56 @@ TEST_F(VatCompileTest, PurchaseAmountsFollowDeductibilityAndTheEuRegisterCompute
   EXPECT_DOUBLE_EQ(summary[1].imposta, 220);
 }
 
-// A year of random entries: the journal book holds every journal line of
-// the year with its amounts, and each VAT register's rows and summary agree
-// with the lines of its entries to the cent.
+// A year of random entries as the journal stores them, each with its VAT
+// posting line: the journal book holds every journal line of the year with
+// its amounts and balances, and each VAT register's rows and summary agree
+// with the lines of its entries, and its VAT with their VAT lines, to the cent.
 TEST_F(VatCompileTest, GeneratedYearAgreesWithTheJournalLinesToTheCent) {
   std::mt19937 rng(20240101);
   auto cents = [&](int max) { return std::uniform_int_distribution<int>(1, max)(rng) / 100.0; };
   const char* kinds[] = {"A", "V", "E", "P", "O", "G"};
   const char* codes[] = {"22", "10", ""};
   double dare = 0, avere = 0;
-  std::map<std::string, double> taxable, vat;  // register letter -> expected
+  std::map<std::string, double> taxable, vat, posted;  // register letter -> expected
   for (int i = 0; i < 400; ++i) {
     const rt::Date date = D(1, 1) + std::uniform_int_distribution<int>(0, 365)(rng);
     const std::string kind = kinds[std::uniform_int_distribution<int>(0, 5)(rng)];
+    const std::string reg = kind == "O" ? "V" : kind;
+    const bool purchase = kind == "A" || kind == "E";
+    // A general entry has no VAT line, so none of its lines carries VAT.
+    const bool withVat = kind != "G";
     std::vector<L> lines;
-    double total = 0;
+    double total = 0, lineVat = 0;
     const int n = std::uniform_int_distribution<int>(1, 4)(rng);
     for (int k = 0; k < n; ++k) {
-      const std::string code = codes[std::uniform_int_distribution<int>(0, 2)(rng)];
+      const std::string code = withVat ? codes[std::uniform_int_distribution<int>(0, 2)(rng)] : "";
       double amount = cents(500000);
       // The EU register computes its VAT from the rate: amounts whose VAT is
       // whole cents keep the comparison exact.
       if (kind == "E") amount = std::max(0.5, std::round(amount * 2) / 2);
-      const double iva = code.empty() ? 0 : rt::Round(amount * std::stoi(code) / 100, 2);
-      lines.push_back({.conto = "R" + std::to_string(k), .da = kind == "A" || kind == "E" ? "D" : "A",
-                       .dare = kind == "A" || kind == "E" ? amount : 0, .avere = kind == "A" || kind == "E" ? 0 : amount,
-                       .codIva = code, .aliva = code.empty() ? 0 : std::stod(code), .iva = iva,
-                       .ivaDet = code.empty() ? "" : "S"});
+      // An EU purchase's VAT stays off its lines and out of its balance.
+      const double iva = code.empty() || kind == "E" ? 0 : rt::Round(amount * std::stoi(code) / 100, 2);
+      lines.push_back({.conto = "R" + std::to_string(k), .da = purchase ? "D" : "A", .dare = purchase ? amount : 0,
+                       .avere = purchase ? 0 : amount, .codIva = code, .aliva = code.empty() ? 0 : std::stod(code),
+                       .iva = iva, .ivaDet = code.empty() ? "" : "S"});
       total += amount + iva;
+      lineVat += iva;
       if (!code.empty()) {
-        const std::string reg = kind == "O" ? "V" : kind;
         taxable[reg] += amount;
         vat[reg] += kind == "E" ? amount * std::stoi(code) / 100 : iva;
       }
     }
-    const bool purchase = kind == "A" || kind == "E";
     lines.push_back({.conto = "S", .da = purchase ? "A" : "D", .dare = purchase ? 0 : total, .avere = purchase ? total : 0});
+    if (lineVat != 0) {
+      lines.push_back({.conto = "IVA", .da = purchase ? "D" : "A", .dare = purchase ? lineVat : 0,
+                       .avere = purchase ? 0 : lineVat, .tipoc = kind});
+      posted[reg] += lineVat;
+    }
     for (const L& l : lines) {
       dare += l.dare;
       avere += l.avere;
     }
+    ASSERT_NEAR(dare, avere, 0.005) << "entry " << i << " balances";
     Entry({.date = date > D(12, 31) ? D(12, 31) : date, .tipocau = kind}, lines);
   }
   long operation = 0;
@@ -316,6 +326,7 @@ TEST_F(VatCompileTest, GeneratedYearAgreesWithTheJournalLinesToTheCent) {
   }
   EXPECT_EQ(rt::Round(bookDare, 2), rt::Round(dare, 2));
   EXPECT_EQ(rt::Round(bookAvere, 2), rt::Round(avere, 2));
+  EXPECT_EQ(rt::Round(bookDare, 2), rt::Round(bookAvere, 2));
   EXPECT_GT(operation, 400);
 
   const std::pair<Register, const char*> registers[] = {
@@ -338,6 +349,10 @@ TEST_F(VatCompileTest, GeneratedYearAgreesWithTheJournalLinesToTheCent) {
     EXPECT_NEAR(annualTaxable, taxable[letter], 0.005) << letter;
     EXPECT_NEAR(annualVat, vat[letter], 0.005) << letter;
     EXPECT_NEAR(periodVat, vat[letter], 0.005) << letter;
+    // The VAT the register declares is the VAT the entries posted (none for EU purchases).
+    if (std::string(letter) != "E") {
+      EXPECT_NEAR(annualVat, posted[letter], 0.005) << letter;
+    }
   }
 }
 

@@ -175,11 +175,23 @@ RunResult RunRegister(const RunChoice& c, bool preview, const RunEnv& env) {
     shell::WARNING("La visualizzazione non registra la stampa definitiva:\rper registrarla usare il pulsante Stampa.");
     return result;
   }
-  settings::RegisterProgress p{printed->date, static_cast<double>(printed->page), rt::AllTrim(printed->number)};
-  if (!info.progress.empty() && !settings::WriteRegisterProgress(info.progress, p)) {
-    shell::ERROR("La stampa è stata eseguita ma non è stato possibile registrarne l'avanzamento.");
-    result.outcome = RunOutcome::kFailed;
+  if (printed->date.IsEmpty()) {
+    // A print without entries protects none: recording its empty date
+    // would open the entries printed before to changes and renumbering.
+    shell::IMSG("Nel periodo scelto non ci sono movimenti da stampare:\rla stampa definitiva non è stata registrata.");
     return result;
+  }
+  settings::RegisterProgress p{printed->date, static_cast<double>(printed->page), rt::AllTrim(printed->number)};
+  if (!info.progress.empty()) {
+    std::string refusal;
+    const std::optional<settings::RegisterProgress> recorded = settings::WriteRegisterProgress(info.progress, p, &refusal);
+    if (!recorded) {
+      shell::ERROR("La stampa è stata eseguita ma non è stato possibile registrarne l'avanzamento." +
+                   (refusal.empty() ? std::string() : "\r" + refusal));
+      result.outcome = RunOutcome::kFailed;
+      return result;
+    }
+    p = *recorded;
   }
   result.progress = p;
   return result;

@@ -10,7 +10,9 @@
 //   journal order counter stops the run.
 // - A definitive print records its progress (date, page, number) only after
 //   its PDF file was written completely and handed to the printer: never
-//   after a preview, an export or a failed drawing or printing.
+//   after a preview, an export or a failed drawing or printing, never for a
+//   period without entries. The date recorded is the latest registration
+//   date printed, and a recorded progress never moves backwards.
 // - An export never replaces a file of the export folder without asking.
 #ifndef ZUBO_REGISTERS_CORE_REGISTER_RUN_H_
 #define ZUBO_REGISTERS_CORE_REGISTER_RUN_H_

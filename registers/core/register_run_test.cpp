@@ -71,6 +71,52 @@ TEST_F(RegisterRunTest, DefinitivePrintRecordsItsProgressOnlyAfterThePrintedFile
   }
 }
 
+TEST_F(RegisterRunTest, RecordedProgressIsTheLatestDatePrintedAndNeverMovesBack) {
+  // Protocol 4 dated before protocols 1-3: numbers out of date order.
+  Entry({.date = D(1, 15), .tipocau = "G", .dcausal = "Giroconto", .ordine = "      4"},
+        {{.conto = "C", .da = "D", .dare = 5}, {.conto = "R", .da = "A", .avere = 5}});
+  Close();
+  RunChoice c{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true, .pageOffset = 5};
+  ASSERT_TRUE(Run(c).progress);
+  EXPECT_EQ(Progress("G")->date, D(2, 3)) << "the last entry printed is protected";
+  EXPECT_EQ(Progress("G")->protocol, "3");
+
+  struct Case {
+    const char* name;
+    rt::Date from, to;
+    size_t notes;  // the user told that nothing was recorded
+  };
+  const Case cases[] = {{"a period without entries", D(3, 1), D(3, 31), 1},
+                        {"an earlier period", D(1, 1), D(1, 31), 0}};
+  for (const Case& k : cases) {
+    sink_.Clear();
+    c.from = k.from;
+    c.to = k.to;
+    c.pageOffset = 0;
+    Run(c);
+    EXPECT_EQ(Progress("G")->date, D(2, 3)) << k.name;
+    EXPECT_EQ(Progress("G")->protocol, "3") << k.name;
+    EXPECT_EQ(Progress("G")->page, 6) << k.name;
+    EXPECT_EQ(sink_.Texts(Event::Information).size(), k.notes) << k.name;
+  }
+
+  // The register's records held by another workstation: the print is made,
+  // its recording refused with a message, the progress as it was.
+  settings::PARAC other(true, false);
+  ASSERT_TRUE(other.RLock(11));
+  sink_.Clear();
+  c.from = D(1, 1);
+  c.to = D(12, 31);
+  const RunResult held = Run(c);
+  EXPECT_EQ(held.outcome, RunOutcome::kFailed);
+  EXPECT_FALSE(held.progress);
+  const auto errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("utilizzato da un altro operatore"), std::string::npos) << errors[0];
+  other.Unlock();
+  EXPECT_EQ(Progress("G")->date, D(2, 3));
+}
+
 TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrationsRecordsNothing) {
   RunChoice c{.reg = Register::kSales, .from = D(1, 1), .to = D(12, 31), .definitive = true, .pageOffset = 12};
   const RunResult r = Run(c);
@@ -85,6 +131,10 @@ TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrat
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   }
   c.reg = Register::kPaSales;
+  Entry({.date = D(3, 1), .tipocau = "P", .dcausal = "Fattura P.A.", .ordiva = "      1"},
+        {{.conto = "C", .da = "D", .dare = 122},
+         {.conto = "R", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "S"}});
+  Close();
   const RunResult pa = Run(c);
   ASSERT_TRUE(pa.progress) << "the dialog shows the result";
   EXPECT_EQ(pa.progress->page, 13);
