@@ -230,11 +230,13 @@ class Modqp {
     if (kind_ == 'O' || negativeAllowed_) return true;
     std::map<std::string, double> stock;
     std::map<std::string, double> site;
+    std::map<std::string, double> giving;
     for (const Effect& e : effects_) {
       const ChangeEntry& c = changes_[e.change];
       if (IsStockKind(e.kind)) {
         if (MovesStock()) stock[e.code] += c.dq;
         if (MovesSite(c)) site[e.code] += c.dq;
+        if (Transfer()) giving[e.code] -= c.dq;
       } else if (e.kind == "C") {
         for (const Component& comp : e.comps) {
           if (comp.kind != "I") continue;
@@ -252,6 +254,11 @@ class Modqp {
         }
         if (ShortAtSite(g, site, e.code, site_)) {
           shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nel magazzino " + site_;
+          return false;
+        }
+        if (ShortAtSite(g, giving, e.code, counterSite_)) {
+          shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nel magazzino " +
+                      (counterSite_.empty() ? std::string("principale") : counterSite_);
           return false;
         }
       } else if (e.kind == "C") {
