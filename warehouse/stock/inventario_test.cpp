@@ -285,7 +285,7 @@ TEST_F(InventarioTest, TakingsLowerStockAndValueAtTheMainSite) {
   AddTaking("", 9, 9);
 
   INVENTARIO("2024");
-  EXPECT_EQ(FiguresOf("T1"), (Figures{0, 0, 0, 0, 3, 30, 0, 0}));
+  EXPECT_EQ(FiguresOf("T1"), (Figures{0, 0, 0, 0, 3, 30, 3, 0}));
   const Figures t2 = FiguresOf("T2");
   EXPECT_EQ(t2.giacenza, 7);
   EXPECT_EQ(t2.valore, 73);
