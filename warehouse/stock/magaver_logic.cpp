@@ -45,6 +45,15 @@ struct Adjustment {
   double average = 0, vatRate = 0;
 };
 
+// Moves the item's stock by `difference` and its value with it at the
+// average cost, as the adjustment's line counts in the stock recomputation.
+bool Adjust(items::ITEMS& it, double difference, double average) {
+  const double stock = it.GIACENZA() + difference;
+  if (rt::IsZero(stock, 3)) return it.GIACENZA(0) && it.VALORE(0) && it.VALOR_M(0);
+  const double value = it.VALORE() + difference * average;
+  return it.GIACENZA(stock) && it.VALORE(value) && it.VALOR_M(value / stock);
+}
+
 }  // namespace
 
 std::string TabFilter(CheckTab tab) {
@@ -336,7 +345,7 @@ InventoryCheck::WriteOutcome InventoryCheck::WRITE(const rt::Date& today, data::
     }
     const double atSite = s.untracked ? it.GIACENZA() : s.qty;
     bool ok = sites.Move(a.code, a.count - atSite, site_);
-    ok = it.GoTo(a.item) && it.GIACENZA(it.GIACENZA() + difference) && it.Commit() && ok;
+    ok = it.GoTo(a.item) && Adjust(it, difference, a.average) && it.Commit() && ok;
     bar.SetMessage("[" + rt::AllTrim(a.code) + "] " + rt::RTrim(a.descr));
     ok = data::AppendRecord(lines, [&](db::DbServer&) {
            return lines.APROT(*number) && lines.CODICE(a.code) && lines.DESCRIZ(a.descr) &&

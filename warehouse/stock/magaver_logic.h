@@ -14,6 +14,8 @@
 //   by another workstation are skipped and named to the user. Each applied
 //   row is marked in the same pass (its book stock becomes its count), so a
 //   count that could not be emptied afterwards is never applied twice. The
+//   stock value moves with the stock at the item's average cost, as the
+//   adjustment's line counts in the stock recomputation. The
 //   site row is set through the per-site bookkeeping, which keeps its rules
 //   (a 0 row removed, an untracked item seeded).
 #ifndef ZUBO_WAREHOUSE_STOCK_MAGAVER_LOGIC_H_

@@ -5,12 +5,14 @@
 #include "data/lockr.h"
 #include "warehouse/core/qta4sede.h"
 #include "warehouse/stock/giacm.h"
+#include "warehouse/stock/inventario.h"
 #include "warehouse/stock/stock_test_support.h"
 
 namespace warehouse {
 namespace {
 
 using Event = rt::RecordingSink::Event;
+using testsupport::LineSpec;
 using testsupport::SiteRows;
 
 class MagaverLogicTest : public testsupport::StockTest {
@@ -238,6 +240,31 @@ TEST_F(MagaverLogicTest, AdjustmentSetsTheCountsOnceAndWritesTheDocument) {
   EXPECT_FALSE(again.written);
   EXPECT_EQ(sink_.Texts(Event::Warning).back(), "Nessuna differenza riscontrata negli articoli selezionati !");
   EXPECT_EQ(Stock("B"), 7);
+}
+
+// The adjustment moves the value with the stock at the average cost, so
+// that the figures are those the recomputation of the year then rebuilds.
+TEST_F(MagaverLogicTest, AdjustmentMovesTheValueAsTheRecomputationDoes) {
+  AddItem("A", "I", 10, 100);
+  AddHeader("1", "M_C", D(2024, 2, 1));
+  LineSpec l;
+  l.code = "A";
+  l.qta = 10;
+  l.costoC = 10;
+  AddLine("1", testsupport::Chain::kMovement, l);
+  AddRow("A", 10, 7, D(2024, 6, 1));
+  GIACM rows;
+  InventoryCheck check(rows);
+  check.SelectTab(CheckTab::kCounted);
+  ASSERT_TRUE(check.WRITE(D(2024, 6, 10)).written);
+  const auto figures = [this] {
+    items::ITEMS it({}, true, true);
+    EXPECT_TRUE(Item(it, "A"));
+    return std::vector<double>{rt::Round(it.GIACENZA(), 3), rt::Round(it.VALORE(), 2), rt::Round(it.VALOR_M(), 3)};
+  };
+  EXPECT_EQ(figures(), (std::vector<double>{7, 70, 10}));
+  ASSERT_TRUE(INVENTARIO("2024").ran);
+  EXPECT_EQ(figures(), (std::vector<double>{7, 70, 10}));
 }
 
 TEST_F(MagaverLogicTest, AdjustmentAtASiteSeedsTheMainSite) {
