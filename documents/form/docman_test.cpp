@@ -110,6 +110,29 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   EXPECT_EQ(g.QTA(), 4);
 }
 
+// A stored DDT at the main site whose stock is booked there: choosing a site
+// does not move it away from its stock, and its conversion into an invoice
+// asks for none; both documents stay at the main site.
+TEST_F(DocManTest, AStoredDdtKeepsItsSiteWithItsStockThroughTheConversion) {
+  AddItem("1", 15, 30);  // 5 delivered by the DDT, from the main site
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 5}});
+  auto form = Open(ddt, "V", "D");
+  FormState& st = form->State();
+  st.ctl.CCBDEST = "SEDE";
+  form->LISTBOXSELECT("CCBDEST");
+  EXPECT_EQ(st.ctl.CCBDEST, "");
+  EXPECT_EQ(st.CDESTSTOCK, "");
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  EXPECT_EQ(st.CCAUS, "BVF");
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("Inserire"), std::string::npos) << w;
+  st.NMODO = kModeEdit;
+  form->SaveByKey();
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
+  EXPECT_EQ(StockOf("1").giacenza, 15);
+}
+
 TEST_F(DocManTest, OrderStatesAndRefusals) {
   AddItem("1", 20, 40);
   const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", "O"}});

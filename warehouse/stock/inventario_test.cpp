@@ -110,6 +110,10 @@ TEST_F(InventarioTest, JournalLinesGiveTheItemsTotals) {
        "I",
        {{"1", "BAD", Chain::kDdt, L("X", 3, 2), 2023}, {"9", "", Chain::kDdt, L("X", 3, 2)}},
        {}},
+      {"open orders of another year (carried into this one) still count",
+       "I",
+       {{"1", "BVO", Chain::kOrder, L("O", 3), 2023}, {"2", "BAO", Chain::kOrder, L("O", 2), 2023}},
+       {0, 0, 2, 3, 0, 0, 0, 0}},
       {"other movements load and unload by letter 3",
        "I",
        {{"1", "M_C", Chain::kMovement, L("X", 7, 2)}, {"2", "M_S", Chain::kMovement, L("X", 2, 0, 2)}},
@@ -285,7 +289,7 @@ TEST_F(InventarioTest, TakingsLowerStockAndValueAtTheMainSite) {
   AddTaking("", 9, 9);
 
   INVENTARIO("2024");
-  EXPECT_EQ(FiguresOf("T1"), (Figures{0, 0, 0, 0, 3, 30, 0, 0}));
+  EXPECT_EQ(FiguresOf("T1"), (Figures{0, 0, 0, 0, 3, 30, 3, 0}));
   const Figures t2 = FiguresOf("T2");
   EXPECT_EQ(t2.giacenza, 7);
   EXPECT_EQ(t2.valore, 73);
@@ -437,9 +441,8 @@ TEST_F(InventarioTest, RecomputationGivesWhatTheBookkeepingGave) {
     std::string giving;
     const bool transfer = k.causale == std::string("MI_");
     if (transfer) {
-      // The bookkeeping names a giving site by its name; the main site (blank)
-      // cannot give there, so transfers start from another site.
-      giving = sites[1 + pick(2)];
+      // Any site gives, the main one (blank) included.
+      giving = sites[pick(3)];
       if (giving == site) continue;
     }
     std::vector<documents::RowEntry> rows;
@@ -465,7 +468,7 @@ TEST_F(InventarioTest, RecomputationGivesWhatTheBookkeepingGave) {
       documents::RowEntry row;
       row.recno = static_cast<uint32_t>(r + 1);
       row.code = l.code;
-      row.unitCost = transfer ? 0 : cost;  // a transfer moves goods, not value
+      row.unitCost = cost;  // a transfer's cost moves no value
       row.tipo = "I";
       row.nextrig = rt::PadL(protocol, 12) + rt::PadL(std::to_string(r + 1), 5);
       rows.push_back(row);
