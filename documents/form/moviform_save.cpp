@@ -9,6 +9,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
+#include "documents/store/savedoc.h"
 #include "duedates/core/inscad.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
@@ -330,8 +331,9 @@ duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
   a.protocol = h.NUMPROT();
   a.number = h.NUMDOC();
   a.date = h.DATADOC();
-  a.taxable = h.IMPORTO() * (100 - h.SCONTO()) / 100;
-  a.vat = h.IVA() * (100 - h.SCONTO()) / 100;
+  const DueAmounts due = DueAmountsOf(h);
+  a.taxable = due.taxable;
+  a.vat = due.vat;
   const std::string causale = h.CAUSALE();
   a.causale = "P" + rt::SubStr(causale, 2, 2);
   const char side = CausaleSide(causale), kind = CausaleKind(causale);
