@@ -437,6 +437,28 @@ TEST_F(DocPrintTest, TheWindowAfterTheDdtIsPrinted) {
   EXPECT_TRUE(form.isNull() || !form->isVisible());
 }
 
+// The grid's repaint runs inside any loop over the form's rows (the print
+// and the save let window events through): painting a cell reads its line
+// and must leave the rows where that loop stands.
+TEST_F(DocPrintTest, PaintingTheGridNeverMovesTheRowsALoopWalks) {
+  if (!item_) item_ = AddItem("1", 20, 40);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 10}, {"1", 2, 20}, {"", 1, 30, "", "P"}});
+  auto form = Open(recno);
+  MovidetailModel grid(*form);
+  grid.Reload();
+  ASSERT_EQ(grid.rowCount(), 3);
+  GIORMAG& lines = form->Lines();
+  std::vector<uint32_t> walked;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    walked.push_back(lines.RecNo());
+    for (int row = 0; row < grid.rowCount(); ++row) {
+      for (int column = 0; column < MovidetailModel::kColumns; ++column) grid.data(grid.index(row, column), Qt::DisplayRole);
+    }
+  }
+  EXPECT_EQ(walked, (std::vector<uint32_t>{grid.RecnoAt(0), grid.RecnoAt(1), grid.RecnoAt(2)}));
+  form->ABBANDONA();
+}
+
 TEST(CopiesText, EmptyOrZeroIsOne) {
   EXPECT_EQ(CopiesText(""), "1");
   EXPECT_EQ(CopiesText(" 0"), "1");
