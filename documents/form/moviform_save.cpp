@@ -224,11 +224,9 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   h.DCAUSAL(causaleText);
   if (salesInvoice && !other) h.CODFAT(rt::SubStr(c.CCAUSALE, 1, 4));
   h.DATAPROT(c.CDATAPROT);
-  std::string number = PreparedNumber(c.CNUMDOC, st_.CLATO);
-  const std::string sez = rt::AllTrim(h.SEZ());
-  if (!sez.empty() && !rt::AllTrim(number).empty() && !number.ends_with("-" + sez)) number += "-" + sez;
-  c.CNUMDOC = number;
-  h.NUMDOC(rt::PadL(rt::AllTrim(number), kDocNumberWidth));
+  const std::string number = SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ());
+  c.CNUMDOC = rt::AllTrim(number);
+  h.NUMDOC(number);
   h.DATADOC(c.CDATADOC);
   h.IMPORTO(c.CIMPORTO);
   h.IVA(c.CIVA);

@@ -120,9 +120,8 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   // Header record.
   header.Append();
   header.NUMPROT(numprot);
-  const std::string sez = rt::AllTrim(docs.SEZ());
   if (kv < 4) {
-    header.NUMDOC(NDOC(rt::AllTrim(docs.NUMDOC()) + (sez.empty() ? "" : "-" + sez), "/"));
+    header.NUMDOC(NDOC(ShownDocNumber(docs.NUMDOC(), docs.SEZ()), "/"));
   } else {
     header.NUMDOC(docs.NUMDOC());
   }

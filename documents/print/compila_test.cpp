@@ -98,6 +98,9 @@ TEST_F(CompilaTest, InvoiceRowsGroupByDeliveryNoteAndComeBackAsDeferred) {
   EXPECT_TRUE(f.result.ddtRows);
   EXPECT_FALSE(f.result.transport);
   EXPECT_EQ(f.numdoc, "15-P/2024");
+  // Stored with its section, as the form stores it: the section once.
+  const uint32_t stored = AddDoc("104", "BVF", "16-P", {{"SEZ", T("P")}});
+  EXPECT_EQ(Fill(stored, {.kind = "1"}).numdoc, "16-P/2024");
   ASSERT_EQ(f.rows.size(), 4u);
   // Index order: blank DDT first, then by DDT number, "*" rows after "7"/"8"? "*" sorts first.
   std::vector<std::string> groups;

@@ -194,8 +194,7 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, co
       shell::ERROR(d.fill.refused);
       continue;
     }
-    const std::string sez = rt::AllTrim(headers.SEZ());
-    d.number = rt::RTrim(rt::LTrim(headers.NUMDOC())) + (sez.empty() ? "" : "-" + sez);
+    d.number = ShownDocNumber(headers.NUMDOC(), headers.SEZ());
     d.fatel = static_cast<int>(headers.FATEL());
 
     // E-invoice files.

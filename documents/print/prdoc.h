@@ -39,7 +39,7 @@ struct PrintDoc {
   uint32_t recno = 0;     // record number in MOVIDOC
   int fatel = 0;          // the document's FATEL
   std::string numprot{};    // NUMPROT
-  std::string number{};     // NUMDOC trimmed, "-" + SEZ when it has a section
+  std::string number{};     // the number as shown (ShownDocNumber)
   FillResult fill{};        // what the filling gave
   std::string title{};      // transport cause or order title
   std::string pdfFile{};    // the PDF written (full path), empty when none
