@@ -209,8 +209,8 @@ TEST(Dictionary, EveryTableHasItsKnownShape) {
   };
   const Case cases[] = {
       {"GUSES", 4, 96, 0},      {"OPER", 4, 147, 1},      {"S_BIL", 12, 264, 0},
-      {"S_EXTRA", 9, 159, 0},   {"S_EXTRA2", 8, 136, 0},  {"S_FATT", 51, 1781, 0},
-      {"S_FATT_C", 33, 673, 0}, {"S_GIACS", 14, 282, 0},  {"S_IVA_F", 7, 81, 0},
+      {"S_EXTRA", 9, 159, 0},   {"S_EXTRA2", 8, 136, 0},  {"S_FATT", 51, 1788, 0},
+      {"S_FATT_C", 33, 1595, 0},{"S_GIACS", 14, 282, 0},  {"S_IVA_F", 7, 81, 0},
       {"S_LIBGIO", 11, 218, 0}, {"S_LISTEX", 8, 188, 0},  {"S_PNOTAD", 12, 103, 0},
       {"S_REGIVA", 12, 159, 0}, {"S_RIBA", 17, 298, 0},   {"S_RIVA", 10, 126, 0},
       {"S_STAT1", 12, 283, 0},  {"S_STAT2", 11, 224, 0},  {"S_VCORR", 20, 249, 3},

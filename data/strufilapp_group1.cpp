@@ -143,7 +143,7 @@ namespace s_fatt {
 constexpr FieldDef kFields[] = {
     {"NUMPROT", 'C', 12},
     {"DATAPROT", 'D', 8},
-    {"NUMDOC", 'C', 15},
+    {"NUMDOC", 'C', 22},
     {"DATADOC", 'D', 8},
     {"NM", 'C', 30},
     {"RAG_SOC", 'C', 80},
@@ -206,7 +206,9 @@ constexpr TableDef kTable{
 };
 }  // namespace s_fatt
 
-// S_FATT_C: Print table of the document lines.
+// S_FATT_C: Print table of the document lines. Its figures and texts are at
+// least as wide as the stored lines' (GIORMAG, EXTRIG's extended text up to
+// the e-invoice's 1,000 characters), so a printed figure is never cut.
 namespace s_fatt_c {
 constexpr FieldDef kFields[] = {
     {"NUMPROT", 'C', 12},
@@ -216,12 +218,12 @@ constexpr FieldDef kFields[] = {
     {"DESCRIZ", 'C', 200},
     {"TIPO", 'C', 1},
     {"COD_FOR", 'C', 13},
-    {"UNITA", 'C', 3},
-    {"QTA", 'N', 10, 2},
+    {"UNITA", 'C', 4},
+    {"QTA", 'N', 12, 3},
     {"COSTO_C", 'N', 13, 5},
-    {"COSTO_S", 'N', 13, 5},
+    {"COSTO_S", 'N', 18, 5},
     {"PREZZO", 'N', 13, 5},
-    {"SCONTOR", 'C', 12},
+    {"SCONTOR", 'C', 24},
     {"NSCONTO", 'N', 5, 2},
     {"COD_IVA", 'C', 4},
     {"ALI_IVA", 'N', 5, 2},
@@ -234,9 +236,9 @@ constexpr FieldDef kFields[] = {
     {"NPROT2", 'C', 12},
     {"NDOC2", 'C', 15},
     {"DATA2", 'D', 8},
-    {"DESCRC", 'C', 100},
+    {"DESCRC", 'C', 1000},
     {"PREZZPA", 'N', 13, 5},
-    {"QTAPA", 'N', 10, 2},
+    {"QTAPA", 'N', 12, 3},
     {"CIVAPA", 'C', 4},
     {"IVAPA", 'N', 5, 2},
     {"IVANAT", 'C', 4},

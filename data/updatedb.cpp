@@ -205,6 +205,19 @@ UpgradeReport UpgradeFolder(const std::string& folderIn, std::span<const TableDe
   return report;
 }
 
+namespace {
+
+std::vector<std::pair<std::string, std::function<void()>>>& Conversions() {
+  static std::vector<std::pair<std::string, std::function<void()>>> conversions;
+  return conversions;
+}
+
+}  // namespace
+
+void RegisterUpgradeConversion(std::string file, std::function<void()> convert) {
+  Conversions().emplace_back(std::move(file), std::move(convert));
+}
+
 UpgradeReport UPDATEDB(int passes, const RebuildHooks& hooks) {
   using namespace updatedb_internal;
   const QuietCheckScope quiet;
@@ -212,6 +225,7 @@ UpgradeReport UPDATEDB(int passes, const RebuildHooks& hooks) {
   const TableFolders& folders = CurrentTableFolders();
   UpgradeReport report;
   bool yearTouched = false;
+  std::vector<std::string> yearUpgraded;
   if (!folders.year.empty()) {
     std::vector<const TableDef*> year;
     for (const int group : {2, 3}) {
@@ -219,6 +233,7 @@ UpgradeReport UPDATEDB(int passes, const RebuildHooks& hooks) {
     }
     report = UpgradeFolder(folders.year, year, context);
     yearTouched = !report.created.empty() || !report.upgraded.empty() || !report.keptAside.empty();
+    yearUpgraded = report.upgraded;
   }
   if (passes >= 2) {
     for (const Folder kind : {Folder::kData, Folder::kProgram}) {
@@ -243,6 +258,9 @@ UpgradeReport UPDATEDB(int passes, const RebuildHooks& hooks) {
   // its cause.
   if (!report.createError.empty()) shell::ERROR(report.createError);
   if (yearTouched) report.rebuilt = CREAINDICI(hooks).flagTaken;
+  for (const auto& [file, convert] : Conversions()) {
+    if (std::find(yearUpgraded.begin(), yearUpgraded.end(), file) != yearUpgraded.end()) convert();
+  }
   return report;
 }
 

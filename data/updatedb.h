@@ -23,6 +23,7 @@
 #ifndef ZUBO_DATA_UPDATEDB_H_
 #define ZUBO_DATA_UPDATEDB_H_
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ struct UpgradeReport {
 };
 
 UpgradeReport UPDATEDB(int passes, const RebuildHooks& hooks = {});
+
+// A conversion of stored values that comes with an upgrade of the year
+// table `file` (lower case, no extension): run once that table was upgraded
+// and the year's indexes rebuilt. The rooms above register theirs at start.
+void RegisterUpgradeConversion(std::string file, std::function<void()> convert);
 
 // One folder and its tables: what a pass does, without the rebuild.
 UpgradeReport UpgradeFolder(const std::string& folder, std::span<const TableDef* const> tables,

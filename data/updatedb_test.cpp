@@ -154,6 +154,22 @@ TEST_F(UpdatedbTest, AnUpgradeKeepsEveryRecordWithItsValues) {
   EXPECT_EQ(shell::TotloValue(), "");
 }
 
+// A conversion that comes with a table's upgrade runs once that table was
+// upgraded, and not on a run that leaves it as it is.
+TEST_F(UpdatedbTest, AConversionRunsWithItsTablesUpgradeOnly) {
+  static int runs = 0;
+  RegisterUpgradeConversion("iva", [] { ++runs; });
+  ASSERT_TRUE(UPDATEDB(1).rebuilt);
+  EXPECT_EQ(runs, 0);
+  fs::remove(Year() + "iva.tdz");
+  fs::remove(Year() + "iva.cdx");
+  OldIva();
+  UPDATEDB(1);
+  EXPECT_EQ(runs, 1);
+  UPDATEDB(1);
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(UpdatedbTest, MemosComeAlongAndTheMemoFileIsSetAsideToo) {
   const std::vector<db::FieldSpec> old = {{"NOME", 'C', 30, 0}, {"BNOTES", 'M', 10, 0}};
   ASSERT_TRUE(db::DbServer::Create(Year() + "anagrafi.tdz", old).ok());

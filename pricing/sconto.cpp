@@ -81,4 +81,8 @@ double TOTSCN(double price, double quantity, std::string_view chain) {
   return TOTSCN(price, quantity, SCONTO2N(chain));
 }
 
+double LineAmount(double price, double quantity, std::string_view chain) {
+  return RoundComputed(TOTSCN(price, quantity, chain), 2);
+}
+
 }  // namespace pricing

@@ -42,6 +42,10 @@ double NetPrice(double price, double percent);
 double TOTSCN(double price, double quantity, std::string_view chain);
 double TOTSCN(double price, double quantity, double percent);
 
+// A document row's amount as it is stored, printed, written to the
+// e-invoice and falls due: TOTSCN to the cent.
+double LineAmount(double price, double quantity, std::string_view chain);
+
 // The decimals of prices: 2 or 5 by the settings.
 int PriceDecimals();
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "documents/autodoc/autodoc.h"
-#include "documents/lines/giormag.h"
 #include "documents/lists/rifatt_logic.h"
 #include "documents/print/invoice_reports.h"
 #include "documents/print/movipaga.h"
@@ -33,13 +32,12 @@ void AddDocumentPrints(documents::lists::ListHooks& hooks) {
       docs.push_back(d);
     }
     if (docs.empty()) return;
-    documents::GIORMAG lines;
     documents::PrintOptions options;
     options.extDesc = c.LDESEXT;
     options.mode = OutputMode(c.LSTAMPA);
     options.printer = c.CPRINTER;
     options.copies = c.CNCOPIE;
-    documents::PRDOC(docs, table, lines, options);
+    documents::PRDOC(docs, table, options);
     QApplication::processEvents();
   };
   hooks.drawSummary = [](const std::string& report, const std::string& file, const std::vector<std::string>& params) {
@@ -64,13 +62,12 @@ void AddDocumentPrints(documents::lists::ListHooks& hooks) {
     }
     if (docs.empty()) return;
     documents::MOVIDOC headers;
-    documents::GIORMAG lines;
     documents::PrintOptions options;
     options.extDesc = o.extendedDescriptions;
     options.mode = outcome.printMode;
     options.printer = o.printer;
     options.copies = o.copies;
-    documents::PRDOC(docs, headers, lines, options);
+    documents::PRDOC(docs, headers, options);
   };
 }
 

@@ -13,6 +13,7 @@
 #include "accounts/window/pdcnew.h"
 #include "accounts/window/pdcv.h"
 #include "data/creaindici.h"
+#include "data/updatedb.h"
 #include "data/window/sback_dialog.h"
 #include "data/window/selanno_dialog.h"
 #include "data/window/table_services.h"
@@ -396,6 +397,7 @@ void InstallSubsystems() {
   });
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
+  data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
   years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});

@@ -418,7 +418,7 @@ bool Run::ReserveNumbers() {
     if (!numdocType.empty()) {
       const auto numdoc = Take(numdocType, kNumdocWidth);
       if (!numdoc) return false;
-      n.numdoc = *numdoc;
+      n.numdoc = SectionNumber(*numdoc, n.sez);
     }
     numbers_.push_back(std::move(n));
   }

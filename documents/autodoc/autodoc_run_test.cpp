@@ -550,7 +550,7 @@ TEST_F(AutoDocRunTest, EInvoiceChannelChoosesCountersAndSection) {
     byName[h["NOME"]] = h;
   }
   EXPECT_EQ(byName["PA ENTE"]["SEZ"], "P");
-  EXPECT_EQ(byName["PA ENTE"]["NUMDOC"], "1");  // counter 16
+  EXPECT_EQ(byName["PA ENTE"]["NUMDOC"], "1-P");  // counter 16, stored with its section as the form stores it
   EXPECT_EQ(byName["PA ENTE"]["NPROGPA"], "1");
   EXPECT_EQ(byName["PRIVATO"]["SEZ"], "");
   EXPECT_EQ(byName["PRIVATO"]["NPROGPA"], "2");

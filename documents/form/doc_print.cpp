@@ -16,7 +16,6 @@
 #include "shell/core/folders.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
-#include "tables/core/scadpag.h"
 
 namespace documents::form {
 namespace {
@@ -74,7 +73,6 @@ class DocPrint {
       return;
     }
     if (plan.issue && !Issue(plan)) return;
-    if (plan.dueDates) DueDates();
     Prdoc(plan);
   }
 
@@ -96,13 +94,6 @@ class DocPrint {
     return true;
   }
 
-  void DueDates() {
-    h_.GoTo(recno_);
-    const double share = (100 - h_.SCONTO()) / 100;
-    const double vat = rt::AllTrim(h_.SPAY()) == "S" ? 0 : h_.IVA() * share;
-    st_.ASCADENZE = tables::SCADPAG(h_.COD_PAG(), h_.DATADOC(), h_.IMPORTO() * share, vat);
-  }
-
   void Prdoc(const PrintPlan& plan) {
     h_.GoTo(recno_);
     std::vector<PrintDoc> docs(1);
@@ -115,16 +106,12 @@ class DocPrint {
     o.attachXml = c_.LSTAMPA;
     o.orderTitle = c_.CDCAUSALE;
     o.prefix = plan.fileBase;
-    o.instalments = st_.ASCADENZE;
     o.fromForm = true;
     o.mode = c_.LSTAMPA ? 1 : 2;
     o.printer = c_.CPRINTER;
     o.copies = CopiesText(c_.CNCOPIE);
-    GIORMAG& lines = form_.Lines();
-    const db::DbState rows = lines.SaveState();
     const auto print = env_.prdoc ? env_.prdoc : PRDOC;
-    st_.AALLEGATI = print(docs, h_, lines, o, st_.AALLEGATI);
-    lines.RestoreState(rows);
+    st_.AALLEGATI = print(docs, h_, o, st_.AALLEGATI);
     h_.GoTo(recno_);
     // The printer takes and gives up the header's lock for its own writes:
     // the form holds its document again.

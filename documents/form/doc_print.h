@@ -34,8 +34,8 @@ namespace documents::form {
 
 struct DocPrintEnv {
   // The document printer; empty: PRDOC.
-  std::function<std::vector<std::string>(std::vector<PrintDoc>& docs, MOVIDOC& headers, GIORMAG& lines,
-                                         const PrintOptions& options, std::vector<std::string> attached)>
+  std::function<std::vector<std::string>(std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& options,
+                                         std::vector<std::string> attached)>
       prdoc;
   // The label printer: prints `entries` from `start` (1-based) on `printer`
   // as label type `type`. Empty while the labels' subsystem is not installed.

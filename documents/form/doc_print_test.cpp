@@ -46,15 +46,12 @@ class DocPrintTest : public FormTest {
     shell::Glob().settings.expDat = exportFolder_;
   }
 
-  // The printer records its call, moves the rows table as the real one
-  // does, and hands back one more attachment.
+  // The printer records its call and hands back one more attachment.
   DocPrintEnv Env() {
     DocPrintEnv env;
-    env.prdoc = [this](std::vector<PrintDoc>& docs, MOVIDOC&, GIORMAG& lines, const PrintOptions& o,
+    env.prdoc = [this](std::vector<PrintDoc>& docs, MOVIDOC&, const PrintOptions& o,
                        std::vector<std::string> attached) {
       calls_.push_back({docs.at(0).recno, docs.at(0).fatel, o, attached});
-      lines.ClearScope();
-      lines.GoBottom();
       attached.push_back("stampa.pdf");
       return attached;
     };
@@ -197,36 +194,20 @@ TEST_F(DocPrintTest, APrintedDdtIsIssuedAndTheFormReadOnly) {
   EXPECT_FALSE(other.RLock());
 }
 
-// An invoice's due dates are worked out for the print on the amount less
-// the header discount, without VAT under split payment; previewing marks it
-// issued with the compact layout chosen, printing on paper does not.
-TEST_F(DocPrintTest, InvoiceDueDatesAndMark) {
-  struct Case {
-    bool stampa;
-    const char* spay;
-    double total;
-    const char* st2;
-  };
-  for (const Case& c : {Case{false, "", 109.8, "P"}, Case{true, "", 109.8, ""}, Case{false, "S", 90.0, "P"}}) {
-    SCOPED_TRACE(std::string(c.stampa ? "print" : "preview") + " spay " + c.spay);
+// Previewing an invoice marks it issued with the compact layout chosen;
+// printing it on paper does not.
+TEST_F(DocPrintTest, InvoiceIssueMark) {
+  for (const bool stampa : {false, true}) {
+    SCOPED_TRACE(stampa ? "print" : "preview");
     calls_.clear();
-    // The customer's conditions give the invoice its split payment.
-    Add("ANAGRAFI", {{"NOME", T("SPLIT " + std::string(c.spay))}, {"T1", T("X")}, {"COD_IVA", T("22")},
-                     {"SPAY", T(c.spay)}});
-    const uint32_t recno =
-        Doc("BVF", {{"SCONTO", N(10)}, {"COD_PAG", T("R30")}, {"NOME", T("SPLIT " + std::string(c.spay))}});
+    const uint32_t recno = Doc("BVF", {{"SCONTO", N(10)}, {"COD_PAG", T("R30")}});
     auto form = Open(recno);
-    ActionChoice choice = Choice(kActionPrint, c.stampa);
+    ActionChoice choice = Choice(kActionPrint, stampa);
     choice.LFCOMP = true;
     PrintDocument(*form, choice, Env());
     ASSERT_EQ(calls_.size(), 1u);
-    const auto& due = calls_[0].options.instalments;
-    ASSERT_EQ(due.size(), 1u);
-    EXPECT_DOUBLE_EQ(rt::Round(due[0].amount, 2), c.total);
-    EXPECT_EQ(due[0].due, Day(3, 1).AddDays(30));
-    EXPECT_EQ(form->State().ASCADENZE.size(), 1u);
-    EXPECT_EQ(Stored(recno, "ST2"), c.st2);
-    EXPECT_EQ(StoredFlag(recno, "FATCOMP"), std::string(c.st2) == "P");
+    EXPECT_EQ(Stored(recno, "ST2"), stampa ? "" : "P");
+    EXPECT_EQ(StoredFlag(recno, "FATCOMP"), !stampa);
     form->ABBANDONA();
   }
 }
@@ -454,6 +435,28 @@ TEST_F(DocPrintTest, TheWindowAfterTheDdtIsPrinted) {
   QTest::mouseClick(form->Button("ABBANDONA"), Qt::LeftButton);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(form.isNull() || !form->isVisible());
+}
+
+// The grid's repaint runs inside any loop over the form's rows (the print
+// and the save let window events through): painting a cell reads its line
+// and must leave the rows where that loop stands.
+TEST_F(DocPrintTest, PaintingTheGridNeverMovesTheRowsALoopWalks) {
+  if (!item_) item_ = AddItem("1", 20, 40);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 10}, {"1", 2, 20}, {"", 1, 30, "", "P"}});
+  auto form = Open(recno);
+  MovidetailModel grid(*form);
+  grid.Reload();
+  ASSERT_EQ(grid.rowCount(), 3);
+  GIORMAG& lines = form->Lines();
+  std::vector<uint32_t> walked;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    walked.push_back(lines.RecNo());
+    for (int row = 0; row < grid.rowCount(); ++row) {
+      for (int column = 0; column < MovidetailModel::kColumns; ++column) grid.data(grid.index(row, column), Qt::DisplayRole);
+    }
+  }
+  EXPECT_EQ(walked, (std::vector<uint32_t>{grid.RecnoAt(0), grid.RecnoAt(1), grid.RecnoAt(2)}));
+  form->ABBANDONA();
 }
 
 TEST(CopiesText, EmptyOrZeroIsOne) {

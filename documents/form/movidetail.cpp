@@ -58,9 +58,32 @@ int MovidetailModel::rowCount(const QModelIndex& parent) const {
 
 int MovidetailModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
+namespace {
+
+// Painting a cell reads its line on the form's own lines table, which the
+// save and the printer walk too (the window's events run inside their
+// loops): the table is put back where it stood, its listeners not told.
+class KeptPosition {
+ public:
+  explicit KeptPosition(GIORMAG& lines) : lines_(lines), recno_(lines.RecNo()) { lines_.SuspendNotification(); }
+  ~KeptPosition() {
+    if (lines_.RecNo() != recno_) lines_.GoTo(recno_);
+    lines_.ResetNotification();
+  }
+  KeptPosition(const KeptPosition&) = delete;
+  KeptPosition& operator=(const KeptPosition&) = delete;
+
+ private:
+  GIORMAG& lines_;
+  const uint32_t recno_;
+};
+
+}  // namespace
+
 QVariant MovidetailModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   GIORMAG& g = logic_.Lines();
+  const KeptPosition kept(g);
   if (!g.GoTo(rows_[index.row()])) return {};
   const int priceDecimals = pricing::PriceDecimals();
   if (role == Qt::DisplayRole || role == Qt::EditRole) {

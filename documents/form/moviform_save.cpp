@@ -9,6 +9,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
+#include "documents/store/savedoc.h"
 #include "duedates/core/inscad.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
@@ -228,11 +229,9 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   h.DCAUSAL(causaleText);
   if (salesInvoice && !other) h.CODFAT(rt::SubStr(c.CCAUSALE, 1, 4));
   h.DATAPROT(c.CDATAPROT);
-  std::string number = PreparedNumber(c.CNUMDOC, st_.CLATO);
-  const std::string sez = rt::AllTrim(h.SEZ());
-  if (!sez.empty() && !rt::AllTrim(number).empty() && !number.ends_with("-" + sez)) number += "-" + sez;
-  c.CNUMDOC = number;
-  h.NUMDOC(rt::PadL(rt::AllTrim(number), kDocNumberWidth));
+  const std::string number = SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ());
+  c.CNUMDOC = rt::AllTrim(number);
+  h.NUMDOC(number);
   h.DATADOC(c.CDATADOC);
   h.IMPORTO(c.CIMPORTO);
   h.IVA(c.CIVA);
@@ -335,8 +334,9 @@ duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
   a.protocol = h.NUMPROT();
   a.number = h.NUMDOC();
   a.date = h.DATADOC();
-  a.taxable = h.IMPORTO() * (100 - h.SCONTO()) / 100;
-  a.vat = h.IVA() * (100 - h.SCONTO()) / 100;
+  const DueAmounts due = DueAmountsOf(h);
+  a.taxable = due.taxable;
+  a.vat = due.vat;
   const std::string causale = h.CAUSALE();
   a.causale = "P" + rt::SubStr(causale, 2, 2);
   const char side = CausaleSide(causale), kind = CausaleKind(causale);

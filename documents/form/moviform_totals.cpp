@@ -34,13 +34,13 @@ void MoviformLogic::RICALCOLA() {
     const std::string& tipo = r.tipo;
     if (order) {
       order->GoTo(r.recno);
-      net = rt::Round(pricing::TOTSCN(order->LISTUFF(), order->QTA(), rt::AllTrim(order->SCONTO())), 2);
+      net = pricing::LineAmount(order->LISTUFF(), order->QTA(), rt::AllTrim(order->SCONTO()));
       rate = order->ALI_IVA();
       qty = order->QTA();
       if (!rt::AllTrim(order->CODICE()).empty() && tipo != "P" && tipo != "S") st_.LRICALC = true;
       if (!rt::AllTrim(order->SCONTO()).empty()) st_.LTMPSCO = true;
     } else {
-      net = rt::Round(pricing::TOTSCN(r.priceNow, r.qtyNow, r.discNow), 2);
+      net = pricing::LineAmount(r.priceNow, r.qtyNow, r.discNow);
       if (!rt::AllTrim(r.code).empty() && tipo != "P" && tipo != "S") st_.LRICALC = true;
       if (!r.discNow.empty()) st_.LTMPSCO = true;
     }

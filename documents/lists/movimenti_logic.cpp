@@ -134,11 +134,7 @@ bool SearchList(db::DbServer& table, std::string_view side, std::string_view ctd
 }
 
 std::string N_DOC(const db::DbServer& record) {
-  const std::string sez = rt::AllTrim(TextOf(record, "SEZ"));
-  const std::string numdoc = TextOf(record, "NUMDOC");
-  if (sez.empty()) return rt::AllTrim(numdoc);
-  // A number with a section keeps its first two characters free for it.
-  return rt::AllTrim(rt::SubStr(numdoc, 3) + "-" + sez);
+  return ShownDocNumber(TextOf(record, "NUMDOC"), TextOf(record, "SEZ"));
 }
 
 std::string VIEW_TO(const db::DbServer& record) {

@@ -125,6 +125,8 @@ TEST_F(ListLogicTest, ComputedColumns) {
   };
   const Case cases[] = {
       {"12", "A", "BVF", "ROSSI", "", 100, 22, 10, "12-A", "ROSSI", 109.80},
+      // Stored with its section, as the form and the batch store it: shown once.
+      {"13-A", "A", "BVF", "ROSSI", "", 100, 22, 10, "13-A", "ROSSI", 109.80},
       {"12", "", "BVF", "ROSSI", "DEPOSITO", 100, 0, 0, "12", "ROSSI", 100},
       // Internal movements show their destination, unless it is empty.
       {"7", "", "SIS", "ROSSI", "DEPOSITO", 0, 0, 0, "7", "DEPOSITO", 0},

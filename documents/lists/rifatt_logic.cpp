@@ -69,8 +69,7 @@ bool FillSummary(MOVIDOC& list, const std::vector<uint32_t>& recnos) {
     if (subjects.IsOpen() && subjects.FindNome(list.NOME())) ragsoc = rt::Left(subjects.RAGSOC(), 40);
     const double sign = rt::SubStr(list.CAUSALE(), 3, 1) == "N" ? -1 : 1;
     const double net = (100 - list.SCONTO()) / 100;
-    std::string numdoc = rt::AllTrim(list.NUMDOC());
-    if (!rt::AllTrim(list.SEZ()).empty()) numdoc += "-" + rt::AllTrim(list.SEZ());
+    const std::string numdoc = ShownDocNumber(list.NUMDOC(), list.SEZ());
     data::DataTable& s = *summary;
     const auto money = [&](const char* field, double v) { return s.PutNum(field, rt::Round(sign * v, 2)); };
     ok = s.Append() && s.PutText("RAG_SOC", ragsoc) && s.FieldPut("DATAPROT", db::Value(list.DATAPROT())) &&

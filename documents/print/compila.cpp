@@ -44,6 +44,17 @@ const Labels kLabels[2] = {{" Ordine n° ", " D.D.T. n° ", " del "},
 
 int FillKindValue(const std::string& kind) { return static_cast<int>(rt::Val(kind)); }
 
+}  // namespace
+
+bool IsStampDutyRow(std::string_view code, std::string_view description, double rate) {
+  if (rt::AllTrim(code) == "BOLLO") return true;
+  const std::string text = rt::AllTrim(description);
+  return rt::AllTrim(code).empty() && rt::IsZero(rate, 2) &&
+         (text == "BOLLO" || text == "BOLLO ASSOLTO IN MODO VIRTUALE");
+}
+
+namespace {
+
 LineRecord LineOf(const GIORMAG& l) {
   return {l.CODICE(), l.DESCRIZ(), l.UNITA(), l.QTA(), l.LISTUFF(), l.SCONTO(), l.COD_IVA(), l.ALI_IVA(),
           l.TIPO(),   l.NEXTRIG()};
@@ -105,15 +116,26 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
     D = W;
   }
 
+  const db::DbState saved = docs.SaveState();
   // Header record.
   header.Append();
   header.NUMPROT(numprot);
-  const std::string sez = rt::AllTrim(docs.SEZ());
   if (kv < 4) {
-    header.NUMDOC(NDOC(rt::AllTrim(docs.NUMDOC()) + (sez.empty() ? "" : "-" + sez), "/"));
+    header.NUMDOC(NDOC(ShownDocNumber(docs.NUMDOC(), docs.SEZ()), "/"));
   } else {
     header.NUMDOC(docs.NUMDOC());
   }
+  const std::string shownNumber = rt::AllTrim(header.NUMDOC());
+  // A figure the work tables cannot hold stops the document, named with
+  // its row, so no drawing or file shows a total without it.
+  auto Refused = [&](const RowsWritten& w, const LineRecord& line, int lineNumber) {
+    r.refused = "Il documento " + shownNumber + " non può essere stampato:\rla riga " +
+                (lineNumber > 0 ? std::to_string(lineNumber) + " " : std::string()) + "(" +
+                rt::AllTrim(line.code.empty() ? line.description : line.code) + ") ha un valore fuori misura (" +
+                w.refused + ").";
+    docs.RestoreState(saved);
+    return r;
+  };
   header.DATADOC(docs.DATADOC());
   header.IMPORTO(docs.IMPORTO());
   header.SCONTO(docs.SCONTO());
@@ -276,7 +298,6 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   }
 
   // Rows.
-  const db::DbState saved = docs.SaveState();
   docs.ClearScope();
   docs.SetOrder("PROTOCOLLO");
   const bool invoiceFamily = kv < 2 || o.kind == "3";
@@ -320,7 +341,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
     const std::string tipo = lines.TIPO();
     if (lines.NO_V() == "X") continue;
     if (ddtWithoutPrices && tipo != "I" && tipo != "C" && tipo != "B") continue;
-    const bool bollo = rt::Left(lines.DESCRIZ(), 5) == "BOLLO";
+    const bool bollo = IsStampDutyRow(lines.CODICE(), lines.DESCRIZ(), lines.ALI_IVA());
     // References.
     std::string ddtProt, orderProt;
     const std::string riford = lines.RIFORD();
@@ -399,7 +420,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
       } else {
         merged.push_back({line, 0});
       }
-      amount = pricing::TOTSCN(line.price, line.quantity, line.discount);
+      amount = pricing::LineAmount(line.price, line.quantity, line.discount);
       AddVat(vatRows, line.vatCode, line.vatRate, amount);
     } else {
       if (certificate && tipo != "I" && tipo != "B" && tipo != "C") continue;
@@ -418,6 +439,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
       c.orderNumber = orderNumber;
       c.orderDate = orderDate;
       const RowsWritten w = COMPILA_FC(rows, line, ext, c);
+      if (!w.refused.empty()) return Refused(w, line, c.lineNumber);
       rowTotal += w.rows;
       amount = w.amount;
       AddVat(vatRows, w.vatCode, w.vatRate, amount);
@@ -440,7 +462,9 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
       c.extDesc = o.extDesc;
       c.side = side;
       c.lineNumber = 0;
-      rowTotal += COMPILA_FC(rows, m.line, ext, c).rows;
+      const RowsWritten w = COMPILA_FC(rows, m.line, ext, c);
+      if (!w.refused.empty()) return Refused(w, m.line, 0);
+      rowTotal += w.rows;
     }
     if (!mergedDdts.empty()) {
       std::string text = "Riferimento DDT:";
@@ -472,9 +496,16 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
     vat.COD_IVA(v.code);
     vat.DESCRIZ(v.description);
     vat.ALI_IVA(v.rate);
-    vat.IMPONIBILE(v.amount);
-    vat.IVA(rt::Round(v.amount * v.rate / 100, 2));
+    bool ok = vat.IMPONIBILE(v.amount) && vat.IVA(rt::Round(v.amount * v.rate / 100, 2));
     if (rt::IsZero(v.rate, 2)) vat.NAT(tables::IVAC2ALIDET(v.code).nat);
+    if (!ok) {
+      r.refused = "Il documento " + shownNumber + " non può essere stampato:\ril riepilogo IVA " +
+                  rt::AllTrim(v.code) + " ha un valore fuori misura (" + vat.Status().ToString() + ").";
+      vat.Delete();
+      vat.Commit();
+      docs.RestoreState(saved);
+      return r;
+    }
     vat.Commit();
     taxable += vat.IMPONIBILE();
     tax += vat.IVA();

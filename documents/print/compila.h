@@ -42,6 +42,12 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
 // year is after 2012.
 std::string NDOC(std::string_view number, std::string_view separator);
 
+// The virtual stamp duty of a document is its row of item code "BOLLO", or a
+// row without item code at rate 0 whose whole description is "BOLLO" or
+// "BOLLO ASSOLTO IN MODO VIRTUALE" (as the e-invoice import writes it);
+// "BOLLO AUTO" and the like are ordinary rows.
+bool IsStampDutyRow(std::string_view code, std::string_view description, double rate);
+
 // The company name without its first bracketed part ("[" to "]").
 std::string CleanName(std::string_view name);
 

@@ -20,7 +20,8 @@ struct FillResult {
   int three = 3;              // 11: 3 (0 for labels)
   std::string tipof;          // 12: S_FATT TIPOF
   int referenceGroups = 0;    // 13: changes of ORDEA to a new non-blank value
-  double stampDuty = 0;       // 14: the price of the "BOLLO" line, 0 when none
+  double stampDuty = 0;       // 14: the price of the stamp-duty row (IsStampDutyRow), 0 when none
+  std::string refused;        // why the document cannot be printed (a figure the work tables refuse); "" when filled
 };
 
 }  // namespace documents

@@ -69,8 +69,17 @@ RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, cons
   if (cut.empty()) cut.emplace_back(std::string(), code);
   const std::string tipo = IsGoods(line.kind) ? "I" : line.kind;
   RowsWritten result;
-  for (size_t i = 0; i < cut.size(); ++i) {
-    if (!rows.Append()) break;
+  // A value the work table refuses stops the document: a row that read
+  // back 0 would drop out of the totals without a word.
+  auto put = [&](bool ok, const char* field) {
+    if (!ok && result.refused.empty()) result.refused = std::string(field) + ": " + rows.Status().ToString();
+  };
+  const double amount = pricing::LineAmount(line.price, line.quantity, line.discount);
+  for (size_t i = 0; i < cut.size() && result.refused.empty(); ++i) {
+    if (!rows.Append()) {
+      put(false, "");
+      break;
+    }
     rows.N_REC(rows.RecNo());
     rows.NUMPROT(c.numprot);
     rows.CODICE(cut[i].second);
@@ -81,9 +90,9 @@ RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, cons
     rows.ORDEA(c.reference);
     if (i == 0) {
       rows.DESCRC(einvoiceText);
-      rows.PREZZPA(pricing::TOTSCN(line.price, 1, discountNumber));
-      rows.QTAPA(line.quantity);
-      rows.IVAPA(line.vatRate);
+      put(rows.PREZZPA(pricing::TOTSCN(line.price, 1, discountNumber)), "PREZZPA");
+      put(rows.QTAPA(line.quantity), "QTAPA");
+      put(rows.IVAPA(line.vatRate), "IVAPA");
       if (rt::IsZero(line.vatRate, 2)) {
         const tables::IvaDetail d = tables::IVAC2ALIDET(line.vatCode);
         rows.CIVAPA(line.vatCode);
@@ -91,26 +100,31 @@ RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, cons
         rows.IVADES(rt::AllTrim(d.descriz));
       }
     }
-    rows.NRI(c.lineNumber);
+    put(rows.NRI(c.lineNumber), "NRI");
     rows.NPROT2(c.orderProt);
     rows.NDOC2(c.orderNumber);
     rows.DATA2(c.orderDate);
     if (i + 1 == cut.size()) {
       rows.UNITA(line.unit);
-      rows.QTA(line.quantity);
-      rows.PREZZO(line.price);
+      put(rows.QTA(line.quantity), "QTA");
+      put(rows.PREZZO(line.price), "PREZZO");
       rows.SCONTOR(DiscountText(line.discount));
-      rows.NSCONTO(discountNumber);
+      put(rows.NSCONTO(discountNumber), "NSCONTO");
       rows.COD_IVA(line.vatCode);
-      rows.ALI_IVA(line.vatRate);
-      rows.COSTO_S(rt::Round(line.price * line.quantity * (100 - discountNumber) / 100, 2));
+      put(rows.ALI_IVA(line.vatRate), "ALI_IVA");
+      put(rows.COSTO_S(amount), "COSTO_S");
     }
-    rows.Commit();
+    if (!result.refused.empty()) {
+      rows.Delete();
+      rows.Commit();
+      break;
+    }
+    put(rows.Commit(), "");
     ++result.rows;
   }
-  result.vatCode = rows.COD_IVA();
-  result.vatRate = rows.ALI_IVA();
-  result.amount = rows.COSTO_S();
+  result.vatCode = line.vatCode;
+  result.vatRate = line.vatRate;
+  result.amount = amount;
   return result;
 }
 

@@ -65,12 +65,15 @@ struct RowsWritten {
   std::string vatCode;
   double vatRate = 0;
   double amount = 0;
+  std::string refused;  // the field the work table refused and why; empty when all went in
 };
 
 // Writes the rows of `line`: the description (and the extended text when
 // asked) cut to the width, the code and the e-invoice data on the first row,
 // the figures on the last. A line whose texts give no row still gets one
 // (with an empty description), so its figures never land on another line.
+// The amount is the stored row's (pricing::LineAmount). A figure the table
+// refuses stops the line: `refused` says which, and its record is deleted.
 RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, const RowContext& context);
 
 // The one row of a label line, with the dimensions and count of its

@@ -10,6 +10,7 @@
 #include "documents/print/print_test_support.h"
 #include "documents/print/work_tables.h"
 #include "documents/store/movidoc.h"
+#include "platform/rt/number.h"
 #include "registry/anagrafi.h"
 
 namespace documents {
@@ -97,6 +98,9 @@ TEST_F(CompilaTest, InvoiceRowsGroupByDeliveryNoteAndComeBackAsDeferred) {
   EXPECT_TRUE(f.result.ddtRows);
   EXPECT_FALSE(f.result.transport);
   EXPECT_EQ(f.numdoc, "15-P/2024");
+  // Stored with its section, as the form stores it: the section once.
+  const uint32_t stored = AddDoc("104", "BVF", "16-P", {{"SEZ", T("P")}});
+  EXPECT_EQ(Fill(stored, {.kind = "1"}).numdoc, "16-P/2024");
   ASSERT_EQ(f.rows.size(), 4u);
   // Index order: blank DDT first, then by DDT number, "*" rows after "7"/"8"? "*" sorts first.
   std::vector<std::string> groups;
@@ -134,6 +138,88 @@ TEST_F(CompilaTest, DiscountsAndVatSummary) {
   EXPECT_DOUBLE_EQ(f.vat[1].second[1], 39.6);
   EXPECT_EQ(f.result.vatRows, 6);
   EXPECT_EQ(f.result.closingRows, 10);
+}
+
+// A printed row carries the stored row's figures: the amount by the rule
+// that stored it (net unit price rounded, times the quantity), quantities
+// with their third decimal, and amounts of many millions either sign.
+TEST_F(CompilaTest, RowFiguresAreTheStoredRowsToTheCent) {
+  shell::Glob().settings.quantityDecimals = 3;
+  shell::Glob().settings.twoDeci = true;
+  struct Case {
+    double qty, price;
+    const char* discount;
+    double amount;
+  };
+  const Case cases[] = {
+      {100, 10, "33,33", 667.00},          // 6,67 x 100, not 666,70
+      {3, 19.99, "10+5", 51.27},           // 17,09 x 3
+      {1.235, 10, "", 12.35},              // the quantity keeps its third decimal
+      {10, 1234567.89, "", 12345678.90},   // beyond N 13.5
+      {-1, 2500000, "", -2500000.00},      // a negative row of millions
+      {2.5, 1000000.55, "", 2500001.38},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string prot = std::to_string(700 + ++n);
+    const uint32_t inv = AddDoc(prot, "BVF", prot);
+    const uint32_t l = AddDocLine("FPROT", prot, Line("A", "Riga", c.qty, c.price));
+    const auto t = data::OpenTable("GIORMAG");
+    t->GoTo(l);
+    ASSERT_TRUE(t->RLock());
+    t->PutText("SCONTO", c.discount);
+    t->Commit();
+    t->Unlock();
+    SCOPED_TRACE(prot);
+    const Filled f = Fill(inv, {.kind = "1"});
+    EXPECT_EQ(f.result.refused, "");
+    ASSERT_EQ(f.figures.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.figures[0][0], c.qty);
+    EXPECT_DOUBLE_EQ(f.figures[0][1], c.amount);
+    ASSERT_EQ(f.vat.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.vat[0].second[0], c.amount);
+    EXPECT_DOUBLE_EQ(f.vat[0].second[1], rt::Round(c.amount * 22 / 100, 2));
+  }
+}
+
+// A figure even the work tables cannot hold stops the document, naming it
+// and its row, instead of printing the row as 0.
+TEST_F(CompilaTest, FigureTooLargeForThePrintStopsTheDocumentNamingTheRow) {
+  const uint32_t inv = AddDoc("801", "BVF", "42");
+  AddDocLine("FPROT", "801", Line("A", "Lastra", 1, 10));
+  AddDocLine("FPROT", "801", Line("B", "Enorme", 99999999, 9999999.5));
+  const Filled f = Fill(inv, {.kind = "1"});
+  EXPECT_NE(f.result.refused.find("Il documento 42/2024"), std::string::npos) << f.result.refused;
+  EXPECT_NE(f.result.refused.find("riga 2 (B)"), std::string::npos) << f.result.refused;
+  EXPECT_NE(f.result.refused.find("COSTO_S"), std::string::npos) << f.result.refused;
+}
+
+// Only the stamp-duty row declares the virtual stamp: item code "BOLLO", or
+// no code and the whole text of the import's stamp row at rate 0.
+TEST_F(CompilaTest, StampDutyIsTheBolloRowOnly) {
+  struct Case {
+    const char* code;
+    const char* description;
+    const char* vat;
+    double stamp;
+  };
+  const Case cases[] = {
+      {"BOLLO", "Imposta di bollo", "E15", 2},
+      {"", "BOLLO", "E15", 2},
+      {"", "BOLLO ASSOLTO IN MODO VIRTUALE", "E15", 2},
+      {"", "BOLLO AUTO rimborso", "E15", 0},
+      {"", "BOLLO", "22", 0},
+      {"X", "BOLLO", "E15", 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + "/" + c.description + "/" + c.vat);
+    const std::string prot = std::to_string(900 + ++n);
+    const uint32_t inv = AddDoc(prot, "BVF", prot);
+    AddDocLine("FPROT", prot, Line("A", "Lastra", 1, 250));
+    AddDocLine("FPROT", prot, Line(c.code, c.description, 1, 2, c.vat, "P"));
+    EXPECT_DOUBLE_EQ(Fill(inv, {.kind = "1"}).result.stampDuty, c.stamp);
+  }
 }
 
 TEST_F(CompilaTest, LongDescriptionExtendedTextAndEmptyDescriptionRows) {

@@ -17,7 +17,9 @@
 #include "documents/print/paradoc.h"
 #include "documents/print/progpa.h"
 #include "documents/print/work_tables.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "documents/store/savedoc.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/date.h"
@@ -142,13 +144,21 @@ void EmptyWorkTables(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat) {
 
 }  // namespace
 
-std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, GIORMAG& lines,
-                               const PrintOptions& options, std::vector<std::string> attached) {
+std::vector<tables::Instalment> PrintedInstalments(const MOVIDOC& headers) {
+  const std::string causale = headers.CAUSALE();
+  if (CausaleSide(causale) != 'V' || CausaleKind(causale) != 'F') return {};
+  const DueAmounts due = DueAmountsOf(headers);
+  return tables::SCADPAG(headers.COD_PAG(), headers.DATADOC(), due.taxable, due.vat);
+}
+
+std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& options,
+                               std::vector<std::string> attached) {
   const shell::Globals& g = shell::Glob();
   const shell::GlobalSettings& s = g.settings;
   const LayoutArray layout = PARADOC();
   const std::array<std::string, 12> company = CompanyArray();
   EXTRIG ext({}, true, true);
+  GIORMAG lines({}, true, true);
   PrepareWorkTables();
   for (const char* name : {"s_fatt_c.cdx", "s_iva_f.cdx"}) {
     std::error_code ec;
@@ -180,8 +190,11 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, GI
     EmptyWorkTables(header, rows, vat);
     d.fill = COMPILA_FAT(header, rows, vat, headers, lines, ext, fill);
     d.numprot = numprot;
-    const std::string sez = rt::AllTrim(headers.SEZ());
-    d.number = rt::RTrim(rt::LTrim(headers.NUMDOC())) + (sez.empty() ? "" : "-" + sez);
+    if (!d.fill.refused.empty()) {
+      shell::ERROR(d.fill.refused);
+      continue;
+    }
+    d.number = ShownDocNumber(headers.NUMDOC(), headers.SEZ());
     d.fatel = static_cast<int>(headers.FATEL());
 
     // E-invoice files.
@@ -208,7 +221,7 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, GI
         const EInvoiceInfo info{headers.NPROGPA(), headers.CODPA(),  d.fill.referenceGroups, header.NOTE(),
                                 d.fatel,           headers.PEC(),    docType,                 d.fill.stampDuty};
         header.GoTop();
-        const std::string xml = XmlWriter()(info, header, rows, vat, d.fill.kind, options.instalments);
+        const std::string xml = XmlWriter()(info, header, rows, vat, d.fill.kind, PrintedInstalments(headers));
         std::error_code ec;
         if (!xml.empty() && fs::exists(xml, ec)) {
           if (!CopyToAttachments(xml)) {
@@ -255,6 +268,10 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, GI
       EmptyWorkTables(header, rows, vat);
       fill.compact = true;
       const FillResult compact = COMPILA_FAT(header, rows, vat, headers, lines, ext, fill);
+      if (!compact.refused.empty()) {
+        shell::ERROR(compact.refused);
+        continue;
+      }
       d.fill.rowGroups = compact.rowGroups;
       d.fill.closingRows = compact.closingRows;
       d.fill.one = compact.one;

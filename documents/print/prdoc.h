@@ -15,6 +15,9 @@
 //   given (a batch of invoices and credit notes draws each as it is).
 // - The transmission number is written only under the header's lock.
 // - An empty or zero copies text prints one copy.
+// - The lines are read from a table of the printer's own, so every caller's
+//   print of a document is the same, whatever the caller's tables (a form's
+//   rows repainted while the print runs) do meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,6 @@
 namespace documents {
 
 class MOVIDOC;
-class GIORMAG;
 
 // One document of a print run. The caller fills `recno` and `fatel`; PRDOC
 // fills the rest for the caller's later use.
@@ -37,7 +39,7 @@ struct PrintDoc {
   uint32_t recno = 0;     // record number in MOVIDOC
   int fatel = 0;          // the document's FATEL
   std::string numprot{};    // NUMPROT
-  std::string number{};     // NUMDOC trimmed, "-" + SEZ when it has a section
+  std::string number{};     // the number as shown (ShownDocNumber)
   FillResult fill{};        // what the filling gave
   std::string title{};      // transport cause or order title
   std::string pdfFile{};    // the PDF written (full path), empty when none
@@ -56,7 +58,6 @@ struct PrintOptions {
   bool attachXml = false;      // kept for the callers: an XML copied into the attachments is always attached
   std::string orderTitle{};      // the order print's title ("Ordine", "Preventivo" ...)
   std::string prefix{};          // file-name prefix for kinds without a fixed one
-  std::vector<tables::Instalment> instalments{};  // for the e-invoice; empty from batch callers
   bool fromForm = false;       // called by the document form: the transmission number is asked
   ProgressiveQuestion askProgressive{};  // the question; empty: the PROGPA dialog
   int mode = 2;                // 0 files only, 1 print, 2 open, 3 print without XML, 4+ open only
@@ -64,9 +65,14 @@ struct PrintOptions {
   std::string copies{};          // number of copies as text; "" or 0 is 1
 };
 
+// The payment schedule an e-invoice states for the stored header: a sales
+// invoice's instalments of its payment term on what falls due
+// (DueAmountsOf), the same whoever prints it; none for other documents.
+std::vector<tables::Instalment> PrintedInstalments(const MOVIDOC& headers);
+
 // Prints the documents in order; returns `attached` with the names of the
 // files attached by this call added (each once).
-std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, GIORMAG& lines,
-                               const PrintOptions& options, std::vector<std::string> attached = {});
+std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, const PrintOptions& options,
+                               std::vector<std::string> attached = {});
 
 }  // namespace documents

@@ -14,6 +14,7 @@
 #include "documents/print/print_test_support.h"
 #include "documents/print/work_tables.h"
 #include "documents/store/movidoc.h"
+#include "platform/rt/number.h"
 
 namespace documents {
 namespace {
@@ -55,10 +56,9 @@ class PrdocTest : public testsupport::PrintTest {
   }
   std::vector<std::string> Print(std::vector<uint32_t> recnos, PrintOptions o) {
     MOVIDOC headers;
-    GIORMAG lines;
     docs_.clear();
     for (uint32_t r : recnos) docs_.push_back({r});
-    return PRDOC(docs_, headers, lines, o);
+    return PRDOC(docs_, headers, o);
   }
   std::string Text(const std::string& file) { return Shell("pdftotext -layout -enc UTF-8 '" + file + "' - 2>/dev/null"); }
 
@@ -86,6 +86,46 @@ TEST_F(PrdocTest, InvoiceIsDrawnCopiedAndAttached) {
   // Printed again: the attachment is not registered twice.
   Print({inv}, {.kind = "1", .mode = 0});
   EXPECT_EQ(FILEALLE("P" + ProtocolKey("11")).size(), 1u);
+}
+
+// The e-invoice states the same payment schedule whoever prints it (the
+// form or the list's reprint hand nothing): the invoice's own instalments on
+// what falls due, without the VAT under split payment; a credit note none.
+TEST_F(PrdocTest, EInvoicePaymentScheduleIsTheStoredDocumentsWhoeverPrints) {
+  Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R30")}, {"PAGAMENTO", T("RIBA 30 GG")}, {"S01", T("30")}});
+  std::vector<std::vector<tables::Instalment>> seen;
+  SetEInvoiceWriters([&](const EInvoiceInfo&, S_FATT&, S_FATT_C&, S_IVA_F&, const std::string&,
+                         const std::vector<tables::Instalment>& instalments) {
+    seen.push_back(instalments);
+    return std::string();
+  },
+                     {});
+  struct Case {
+    const char* causale;
+    const char* spay;
+    std::vector<double> amounts;
+  };
+  const Case cases[] = {{"BVF", "", {1098.00}}, {"BVF", "S", {900.00}}, {"BVN", "", {}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.causale) + " spay '" + c.spay + "'");
+    const std::string prot = std::to_string(70 + ++n);
+    const uint32_t recno = Invoice(prot.c_str(), c.causale, prot.c_str(),
+                                   {{"FATEL", N(3)}, {"COD_PAG", T("R30")}, {"SPAY", T(c.spay)},
+                                    {"IMPORTO", N(1000)}, {"IVA", N(220)}, {"SCONTO", N(10)}});
+    seen.clear();
+    Print({recno}, {.kind = "", .mode = 0});
+    Print({recno}, {.kind = "", .fromForm = true, .askProgressive = [](auto&&...) { return std::nullopt; },
+                    .mode = 0});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].size(), c.amounts.size());
+    for (size_t i = 0; i < seen[0].size() && i < c.amounts.size(); ++i) {
+      EXPECT_DOUBLE_EQ(rt::Round(seen[0][i].amount, 2), c.amounts[i]);
+      EXPECT_EQ(seen[0][i].due, rt::Date::FromYmd(2024, 3, 10).AddDays(30));
+    }
+    ASSERT_EQ(seen[1].size(), seen[0].size());
+    for (size_t i = 0; i < seen[0].size(); ++i) EXPECT_EQ(seen[1][i].amount, seen[0][i].amount);
+  }
 }
 
 TEST_F(PrdocTest, BatchDerivesEachDocumentsKind) {

@@ -74,7 +74,6 @@ PrintPlan PlanPrint(std::string_view causale, int code, bool stampa, std::string
         p.setFatcomp = true;
         p.compact = lfcomp;
       }
-      p.dueDates = true;
     }
   } else if (kind == 'N') {
     p.kindCode = "3";

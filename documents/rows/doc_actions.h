@@ -42,7 +42,6 @@ struct PrintPlan {
   bool issue = false;       // mark the document issued (ST2 "P") and read-only
   bool setFatcomp = false;  // with the issue, FATCOMP := `compact`
   bool compact = false;
-  bool dueDates = false;    // work out the due dates for the print (sales invoice)
   bool noTotals = false;
 };
 

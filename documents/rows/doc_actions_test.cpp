@@ -31,30 +31,29 @@ TEST(DocActionsTest, PrintPlanByDocument) {
     const char* file;
     bool labels;
     bool issue;
-    bool dueDates;
   };
   const Case cases[] = {
-      {"BAO", 1, true, "", "", "", 9, "5", "ordine_a", false, false, false},
-      {"BVO", 1, true, "Ordine", "", "", 9, "8", "ordine_v", false, false, false},
-      {"BVO", 1, false, "Fattura Proforma", "", "", 9, "2", "proforma", false, false, false},
-      {"BVO", 1, false, "Preventivo", "", "", 9, "4", "preventivo", false, false, false},
+      {"BAO", 1, true, "", "", "", 9, "5", "ordine_a", false, false},
+      {"BVO", 1, true, "Ordine", "", "", 9, "8", "ordine_v", false, false},
+      {"BVO", 1, false, "Fattura Proforma", "", "", 9, "2", "proforma", false, false},
+      {"BVO", 1, false, "Preventivo", "", "", 9, "4", "preventivo", false, false},
       // A DDT is issued when printed, never when previewed or issued already.
-      {"BVD", 1, true, "", "", "", 9, "6", "ddt", false, true, false},
-      {"BVD", 1, false, "", "", "", 9, "6", "ddt", false, false, false},
-      {"BVD", 1, true, "", "", "P", 9, "6", "ddt", false, false, false},
-      {"BVD", 5, true, "", "", "", 9, "21", "cqd", false, false, false},
-      {"BAD", 1, true, "", "", "", 0, "", "", true, false, false},
-      {"BAD", 1, true, "", "", "", 9, "", "", false, false, false},
-      {"RAC", 1, true, "", "CARICO", "", 1, "", "", true, false, false},
-      {"SVS", 1, true, "", "SCARICO", "", 9, "6", "ddt", false, true, false},
+      {"BVD", 1, true, "", "", "", 9, "6", "ddt", false, true},
+      {"BVD", 1, false, "", "", "", 9, "6", "ddt", false, false},
+      {"BVD", 1, true, "", "", "P", 9, "6", "ddt", false, false},
+      {"BVD", 5, true, "", "", "", 9, "21", "cqd", false, false},
+      {"BAD", 1, true, "", "", "", 0, "", "", true, false},
+      {"BAD", 1, true, "", "", "", 9, "", "", false, false},
+      {"RAC", 1, true, "", "CARICO", "", 1, "", "", true, false},
+      {"SVS", 1, true, "", "SCARICO", "", 9, "6", "ddt", false, true},
       // An invoice is issued when previewed; printed on paper it is not.
-      {"BVF", 1, false, "", "", "", 9, "1", "fattura", false, true, true},
-      {"BVF", 1, true, "", "", "", 9, "1", "fattura", false, false, true},
-      {"BVF", 5, false, "", "", "", 9, "22", "cqf", false, false, true},
-      {"BAF", 1, true, "", "", "", 9, "", "", true, false, false},
-      {"BVN", 1, false, "", "", "", 9, "3", "nc", false, true, false},
-      {"BAN", 1, true, "", "", "", 9, "3", "nc", false, false, false},
-      {"RA_", 1, true, "", "", "", 9, "", "", false, false, false},
+      {"BVF", 1, false, "", "", "", 9, "1", "fattura", false, true},
+      {"BVF", 1, true, "", "", "", 9, "1", "fattura", false, false},
+      {"BVF", 5, false, "", "", "", 9, "22", "cqf", false, false},
+      {"BAF", 1, true, "", "", "", 9, "", "", true, false},
+      {"BVN", 1, false, "", "", "", 9, "3", "nc", false, true},
+      {"BAN", 1, true, "", "", "", 9, "3", "nc", false, false},
+      {"RA_", 1, true, "", "", "", 9, "", "", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.causale) + " " + std::to_string(c.code) + " " + c.cdcausale);
@@ -63,7 +62,6 @@ TEST(DocActionsTest, PrintPlanByDocument) {
     EXPECT_EQ(p.fileBase, c.file);
     EXPECT_EQ(p.labels, c.labels);
     EXPECT_EQ(p.issue, c.issue);
-    EXPECT_EQ(p.dueDates, c.dueDates);
   }
   EXPECT_TRUE(PlanPrint("BVO", 1, true, "Preventivo", "", "", 9, false, true).noTotals);
   EXPECT_TRUE(PlanPrint("BVF", 1, false, "", "", "", 9, true, false).compact);

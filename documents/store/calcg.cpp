@@ -11,10 +11,7 @@ namespace documents {
 
 DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side) {
   const double quantity = line.Num("QTA");
-  // Rounded as computed amounts are: the binary product of a half-cent
-  // amount may lie just below it.
-  const double net =
-      pricing::RoundComputed(pricing::TOTSCN(line.Num("LISTUFF"), quantity, rt::AllTrim(line.Text("SCONTO"))), 2);
+  const double net = pricing::LineAmount(line.Num("LISTUFF"), quantity, rt::AllTrim(line.Text("SCONTO")));
   const double rate = line.Num("ALI_IVA");
   const auto group = std::find_if(totals.vat.begin(), totals.vat.end(),
                                   [rate](const VatGroup& g) { return rt::Round(g.rate - rate, 2) == 0; });

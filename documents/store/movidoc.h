@@ -166,6 +166,24 @@ inline constexpr char kJournalMark[] = "         1";
 // it: the field refuses it).
 std::string ProtocolKey(std::string_view number);
 
+// A document number of a section (the public administration's "P") is
+// stored with it, "15-P", right-aligned in NUMDOC's width, by the form and
+// the batch issue alike; without a section the number alone.
+std::string SectionNumber(std::string_view number, std::string_view sez);
+
+// The number as every list, print and file shows it: the stored text
+// trimmed. A number stored before the section went into it (an older batch
+// issue's, until the structure upgrade converts it) gets it here, so no
+// reader appends it a second time.
+std::string ShownDocNumber(std::string_view numdoc, std::string_view sez);
+
+// Stores the section in the numbers an older batch issue stored without it
+// (SectionNumber), each under its record's lock; a record held elsewhere,
+// or a number too wide to take it, stays as it was (ShownDocNumber still
+// shows it whole). Runs once the
+// year's headers were brought to a new structure.
+void ConvertSectionNumbers();
+
 // The warehouse site this workstation works for: none is configured per
 // workstation, so always the empty text.
 std::string SEDIMP();

@@ -81,6 +81,35 @@ TEST_F(MovidocTest, DocumentNumbersOrderByValueAndASuffixTiesInFileOrder) {
   EXPECT_EQ(Walk("CNUMDOC"), (std::vector<std::string>{"4", "3", "1", "2"}));
 }
 
+// A section's number is stored with it once ("15-P"), shown as stored, and
+// an older number stored without it is shown whole and converted.
+TEST_F(MovidocTest, SectionNumbersAreStoredOnceAndShownAsStored) {
+  struct Case {
+    const char* number;
+    const char* sez;
+    const char* shown;
+    const char* stored;
+  } cases[] = {
+      {"15-P", "P", "15-P", "15-P"},
+      {"    15", "P", "15-P", "15-P"},
+      {"15", "", "15", "15"},
+      {"", "P", "", ""},
+      {"12345678901234", "P", "12345678901234-P", "12345678901234"},  // no room: only shown with it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownDocNumber(c.number, c.sez), c.shown) << c.number;
+    EXPECT_EQ(SectionNumber(c.number, c.sez), rt::PadL(c.stored, kDocNumberWidth)) << c.number;
+  }
+  Add("1", [](MOVIDOC& t) { t.NUMDOC(rt::PadL("7", kDocNumberWidth)), t.SEZ("P"); });
+  Add("2", [](MOVIDOC& t) { t.NUMDOC(rt::PadL("8-P", kDocNumberWidth)), t.SEZ("P"); });
+  Add("3", [](MOVIDOC& t) { t.NUMDOC(rt::PadL("9", kDocNumberWidth)); });
+  ConvertSectionNumbers();
+  MOVIDOC t({}, true, true);
+  std::vector<std::string> numbers;
+  for (t.GoTop(); !t.Eof(); t.Skip()) numbers.push_back(rt::AllTrim(t.NUMDOC()));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"7-P", "8-P", "9"}));
+}
+
 TEST_F(MovidocTest, BlankChainSortsFirstAndJournalEntriesLast) {
   Add("1", [](MOVIDOC& t) {
     t.IDENTIPROT(ProtocolKey("1"));

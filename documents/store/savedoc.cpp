@@ -82,20 +82,26 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
   return true;
 }
 
+DueAmounts DueAmountsOf(const MOVIDOC& headers) {
+  const double kept = (100 - headers.SCONTO()) / 100;
+  const bool splitPayment = rt::AllTrim(headers.SPAY()) == "S";
+  return {headers.IMPORTO() * kept, splitPayment ? 0 : headers.IVA() * kept};
+}
+
 std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers) {
   const std::string causale = headers.CAUSALE();
   if (!shell::Glob().settings.scadenze || !IsDocumentCausale(causale) || CausaleKind(causale) != 'F') {
     return std::nullopt;
   }
-  const double kept = (100 - headers.SCONTO()) / 100;
+  const DueAmounts due = DueAmountsOf(headers);
   DueDateRequest r;
   r.subject = headers.NOME();
   r.paymentCode = headers.COD_PAG();
   r.protocol = headers.NUMPROT();
   r.number = headers.NUMDOC();
   r.date = headers.DATADOC();
-  r.taxable = headers.IMPORTO() * kept;
-  r.vat = headers.IVA() * kept;
+  r.taxable = due.taxable;
+  r.vat = due.vat;
   r.causale = std::string("P") + CausaleSide(causale) + CausaleKind(causale);
   r.payable = CausaleSide(causale) == 'A';
   r.postToJournal = shell::Glob().settings.autoC;

@@ -70,6 +70,16 @@ struct DueDateRequest {
 
 bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& input);
 
+// What falls due of a stored header, as every caller of the agenda and the
+// e-invoice's payment data split it: IMPORTO and IVA less the header
+// discount; under split payment (SPAY "S") the VAT goes to the State, not to
+// the firm, so it counts 0.
+struct DueAmounts {
+  double taxable = 0;
+  double vat = 0;
+};
+DueAmounts DueAmountsOf(const MOVIDOC& headers);
+
 // The request for the header `headers` stands on; nullopt when it gets no
 // due dates (not an invoice, or due dates not made automatically).
 std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers);

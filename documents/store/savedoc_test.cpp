@@ -216,6 +216,25 @@ TEST_F(SavedocDueDatesTest, ASalesInvoiceGetsItsInstalmentsLessTheHeaderDiscount
   EXPECT_EQ(Dues().size(), 2u);
 }
 
+// Under split payment the customer pays the taxable amount only: the agenda
+// falls due on that, as the printed schedule and the e-invoice state it.
+TEST_F(SavedocDueDatesTest, ASplitPaymentInvoiceFallsDueWithoutItsVat) {
+  const uint32_t recno = Invoice("BVF");
+  {
+    MOVIDOC t;
+    t.GoTo(recno);
+    ASSERT_TRUE(t.RLock());
+    t.SPAY("S");
+    t.Commit();
+    t.Unlock();
+  }
+  MOVIDOC t;
+  ASSERT_TRUE(SAVEDOC(t, Input(recno, 'V', 'F')));  // 150 less 10 %, the VAT to the State
+  double total = 0;
+  for (const Due& d : Dues()) total += d.importo;
+  EXPECT_NEAR(total, 135.00, 1e-9);
+}
+
 TEST_F(SavedocDueDatesTest, APurchaseInvoicesDueDatesArePayable) {
   const uint32_t recno = Invoice("BAF");
   MOVIDOC t;

@@ -122,7 +122,7 @@ void Order(const SettlementPlan& plan, std::string_view subject, const rt::Date&
 }  // namespace
 
 double ItemNet(double price, double quantity, std::string_view discount) {
-  return rt::Round(pricing::TOTSCN(price, quantity, discount), 2);
+  return pricing::LineAmount(price, quantity, discount);
 }
 
 SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double shownAmount,
