@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
@@ -108,6 +110,58 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   GIORMAG g({}, true, true);
   ASSERT_TRUE(g.SelectDocument("BVO", m.NUMPROT()));
   EXPECT_EQ(g.QTA(), 4);
+}
+
+// A row typed into the DDT while the order's conversion is pending moves its
+// stock once, when typed: the final save keeps it as the DDT's own row, and
+// abandoning the conversion gives its stock back with it.
+TEST_F(DocManTest, ARowTypedDuringAConversionIsBookedOnceAndGivenBackOnAbandon) {
+  // The site the conversion asks for holds no per-site rows of the items.
+  shell::Glob().settings.giacenzaMeno = true;
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "abandoned");
+    const std::string ordered = save ? "1" : "3";
+    const std::string typed = save ? "2" : "4";
+    AddItem(ordered, 20, 40);
+    AddItem(typed, 20, 40);
+    const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{ordered, 2, 5, "", "I", "O"}});
+    auto form = Open(order, "V", "O");
+    FormState& st = form->State();
+    st.ctl.CCBDEST = "SEDE";
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(st.CCAUS, "BVD");
+    const std::string ddt = st.CNUMPROT;
+    sink_.AnswerNext(true);  // the DDT belongs to the order's group
+    ASSERT_TRUE(form->SALVARIGA(Code(typed), 3, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    EXPECT_EQ(StockOf(typed).giacenza, 17);
+    if (save) {
+      st.NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+      EXPECT_EQ(StockOf(typed).giacenza, 17);
+      EXPECT_EQ(StockOf(ordered).giacenza, 18);
+      // Every line belongs to a document: the order keeps its own, the DDT
+      // holds its copy of it and the typed row, each under its own key.
+      GIORMAG g({}, true, true);
+      std::set<std::string> keys;
+      int ddtLines = 0;
+      for (g.GoTop(); !g.Eof(); g.Skip()) {
+        EXPECT_FALSE(rt::AllTrim(g.CurrentProtocol()).empty()) << g.CODICE();
+        if (g.DPROT() == ddt) {
+          ++ddtLines;
+          EXPECT_TRUE(keys.insert(g.NEXTRIG()).second) << g.NEXTRIG();
+        }
+      }
+      EXPECT_EQ(ddtLines, 2);
+    } else {
+      sink_.AnswerNext(true);
+      sink_.AnswerNext(true);
+      form->ABBANDONA();
+      EXPECT_TRUE(form->Closed());
+      EXPECT_EQ(StockOf(typed).giacenza, 20);
+      GIORMAG g({}, true, true);
+      for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), typed);
+    }
+  }
 }
 
 TEST_F(DocManTest, OrderStatesAndRefusals) {
