@@ -60,6 +60,7 @@ class Run {
   bool CheckVatRegime(SelectionEntry& e);
   void CheckStock(const SelectionEntry& e);
   void KeepFulfilment();
+  void KeepClosing();
   bool Fulfil();
   bool LockOldChains();
   void Group();
@@ -324,7 +325,27 @@ void Run::KeepFulfilment() {
 // committed quantities are released, all items at once before the first
 // document is written, so a refusal (an item held elsewhere, stock short)
 // leaves everything as it was.
+// Movements closed into a document that moves stock move it as the form's
+// closing does, for the lines the new documents mark as moving it: the
+// assembly stops marking from the first movement that already moved the
+// stock the new document would move.
+void Run::KeepClosing() {
+  int sign = runStockSign_;
+  GIORMAG& l = *lines_;
+  for (const SelectionEntry& e : entries_) {
+    const std::string caus = rt::PadR(e.causale, 3);
+    const int source = SETCASCA(caus[1], caus[2]);
+    if (source != 0 && source == sign) sign = 0;
+    if (sign == 0) break;
+    l.OrderScope(db::DbServer::kTop, e.numprot);
+    l.OrderScope(db::DbServer::kBottom, e.numprot);
+    KeepFulfilment();
+  }
+  l.ClearScope();
+}
+
 bool Run::Fulfil() {
+  if (o_.sourceKind == 'A') KeepClosing();
   if (fulfilChanges_.empty()) return true;
   return MODQP(fulfilChanges_, fulfilRows_, std::string(1, o_.NewSide()), std::string(1, o_.NewKind()), SEDIMP(), "",
                runStockSign_);
