@@ -27,6 +27,13 @@ std::string NumText(double v) {
   return s;
 }
 
+// The sold figures follow every change of a line's quantity, a return
+// lowering them, at the line's price without VAT and its discount.
+void BookSold(items::ITEMS& item, double qty, double price, double discount) {
+  item.QTA_VEND(item.QTA_VEND() + qty);
+  item.TOT_VEND(item.TOT_VEND() + pricing::TOTSCN(price * 100 / (100 + item.ALI_IVA()), qty, discount));
+}
+
 // The message that refuses an item held by another workstation.
 std::string ItemInUse(const items::ITEMS& item, std::string_view retry) {
   const auto holder = data::LockHolder(item.FileName(), item.RecNo());
@@ -184,8 +191,7 @@ bool BancoSale::AddLine(items::ITEMS& item, double qty) {
     }
   }
   const double netPrice = linePrice * 100 / (100 + item.ALI_IVA());
-  item.QTA_VEND(item.QTA_VEND() + qty);
-  item.TOT_VEND(item.TOT_VEND() + pricing::TOTSCN(netPrice, qty, lineDiscount));
+  BookSold(item, qty, linePrice, lineDiscount);
   if (lineDate > item.ULT_VEND()) {
     item.ULT_VEND(lineDate);
     item.VEND_ULT(pricing::TOTSCN(netPrice, 1, lineDiscount));
@@ -321,8 +327,9 @@ void BancoSale::M_QTA(uint32_t recno, double qty) {
   if (Goods(kind)) {
     item.GIACENZA(item.GIACENZA() - change);
     item.VALORE(item.GIACENZA() * item.VALOR_M());
-    item.Commit();
   }
+  BookSold(item, change, t.PREZZO(), t.NSCONTO());
+  item.Commit();
   data::UNLOCKR(item);
   data::UNLOCKR(t);
   if (!error.empty()) {
@@ -449,8 +456,9 @@ void BancoSale::RIMUOVI(uint32_t recno) {
         }
         item.GIACENZA(stock + t.QTA());
         item.VALORE(item.VALORE() + t.QTA() * t.VALORE());
-        item.Commit();
       }
+      BookSold(item, -t.QTA(), t.PREZZO(), t.NSCONTO());
+      item.Commit();
       data::UNLOCKR(item);
     }
   }

@@ -162,10 +162,14 @@ class Modqp {
   // never moves an item's stock without its site rows.
   bool LockSite(const std::string& code, const std::string& descr) {
     if (!sites_) sites_.emplace();
+    const std::string giving = Transfer() ? counterSite_ : std::string();
     // A second movement of one item at a site other than the main one may
     // find the rows the first emptied and have to seed them again, which
     // needs the file lock: it is taken here, with the rest.
-    if (sites_->Lock(code, site_) && (site_.empty() || ++siteMovements_[code] < 2 || sites_->LockTable())) return true;
+    if (sites_->Lock(code, site_, giving) &&
+        ((site_.empty() && giving.empty()) || ++siteMovements_[code] < 2 || sites_->LockTable())) {
+      return true;
+    }
     lockMessage_ = "La giacenza per sede di " + descr + " è utilizzata da un altro operatore";
     return false;
   }
@@ -217,6 +221,8 @@ class Modqp {
 
   // Whether an entry moves GIACENZA, and the per-site stock, of a simple item.
   bool MovesStock() const { return effect_ > 0; }
+  // A transfer between two sites: the counter-site gives what the site takes.
+  bool Transfer() const { return side_ == 'I' && kind_ == '_'; }
   bool MovesSite(const ChangeEntry& c) const { return side_ == 'I' || rt::AllTrim(c.mark) == "X"; }
 
   // Availability, on the sums of all entries.
@@ -224,11 +230,13 @@ class Modqp {
     if (kind_ == 'O' || negativeAllowed_) return true;
     std::map<std::string, double> stock;
     std::map<std::string, double> site;
+    std::map<std::string, double> giving;
     for (const Effect& e : effects_) {
       const ChangeEntry& c = changes_[e.change];
       if (IsStockKind(e.kind)) {
         if (MovesStock()) stock[e.code] += c.dq;
         if (MovesSite(c)) site[e.code] += c.dq;
+        if (Transfer()) giving[e.code] -= c.dq;
       } else if (e.kind == "C") {
         for (const Component& comp : e.comps) {
           if (comp.kind != "I") continue;
@@ -244,8 +252,13 @@ class Modqp {
           shortage_ = "La giacenza di " + e.descr + " ammonta a " + Figure(g) + " unità.";
           return false;
         }
-        if (ShortAtSite(g, site, e.code)) {
+        if (ShortAtSite(g, site, e.code, site_)) {
           shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nel magazzino " + site_;
+          return false;
+        }
+        if (ShortAtSite(g, giving, e.code, counterSite_)) {
+          shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nel magazzino " +
+                      (counterSite_.empty() ? std::string("principale") : counterSite_);
           return false;
         }
       } else if (e.kind == "C") {
@@ -256,7 +269,7 @@ class Modqp {
           }
         }
         for (const Component& comp : e.comps) {
-          if (comp.kind == "I" && ShortAtSite(StockOf(comp.recno), site, comp.code)) {
+          if (comp.kind == "I" && ShortAtSite(StockOf(comp.recno), site, comp.code, site_)) {
             shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nella sede " + site_;
             return false;
           }
@@ -272,9 +285,10 @@ class Modqp {
     if (it == demand.end() || rt::Round(it->second, kQtyDecimals) >= 0) return false;
     return rt::Round(figure + it->second, kQtyDecimals) < 0;
   }
-  bool ShortAtSite(double giacenza, const std::map<std::string, double>& demand, const std::string& code) const {
+  static bool ShortAtSite(double giacenza, const std::map<std::string, double>& demand, const std::string& code,
+                          const std::string& at) {
     if (demand.find(code) == demand.end()) return false;
-    const warehouse::SiteStock s = warehouse::TESTQ4SEDE(code, site_);
+    const warehouse::SiteStock s = warehouse::TESTQ4SEDE(code, at);
     return Short(s.untracked ? giacenza : s.qty, demand, code);
   }
 
@@ -334,24 +348,22 @@ class Modqp {
     items_.Commit();
   }
 
-  void BookSite(const std::string& code, const std::string& descr, double q, std::string_view giving) {
+  void BookSite(const std::string& code, const std::string& descr, double q) {
     // Pass 1 locked what this needs; only a refused write can fail here.
-    if (!sites_ || !sites_->Move(code, q, site_, giving)) sitesNotBooked_.push_back(descr);
+    const bool booked = sites_ && (Transfer() ? sites_->Transfer(code, q, site_, counterSite_)
+                                              : sites_->Move(code, q, site_));
+    if (!booked) sitesNotBooked_.push_back(descr);
   }
 
   void SimpleStock(const Effect& e, const ChangeEntry& c) {
     const double q = c.dq;
     const double v = c.dv;
-    if (!Zero(q)) {
-      if (side_ == 'I') {
-        BookSite(e.code, e.descr, q, kind_ == '_' ? counterSite_ : "");
-      } else if (rt::AllTrim(c.mark) == "X") {
-        BookSite(e.code, e.descr, q, "");
-      }
-    }
+    if (!Zero(q) && MovesSite(c)) BookSite(e.code, e.descr, q);
     items_.GoTo(e.recno);
     if (!Zero(q) && MovesStock()) items_.GIACENZA(items_.GIACENZA() + q);
-    if (!Zero(v)) {
+    // Value goes with the stock: a document that moves no stock (a transfer)
+    // moves no value.
+    if (!Zero(v) && MovesStock()) {
       const double g = items_.GIACENZA();
       if (rt::IsZero(g, kQtyDecimals)) {
         items_.VALORE(0);
@@ -380,7 +392,7 @@ class Modqp {
     for (const Component& comp : e.comps) {
       if (comp.kind != "I") continue;
       const double moved = q * comp.perUnit;
-      if (rt::AllTrim(c.mark) == "X" && !Zero(moved)) BookSite(comp.code, comp.descr, moved, "");
+      if (rt::AllTrim(c.mark) == "X" && !Zero(moved)) BookSite(comp.code, comp.descr, moved);
       items_.GoTo(comp.recno);
       items_.GIACENZA(items_.GIACENZA() + moved);
       items_.VALORE(items_.VALORE() + items_.VALOR_M() * moved);

@@ -19,7 +19,10 @@
 //   when [MagG] GiacenzaMeno is on. An item whose GIACENZA the document does
 //   not move (no stock effect) is checked only at its site.
 // - Per-site stock follows every stock line (mark "X"), at the main site too,
-//   so a tracked item's rows keep adding up to its GIACENZA.
+//   so a tracked item's rows keep adding up to its GIACENZA. A transfer
+//   (internal kind "_") moves its quantity from the counter-site to the
+//   site, either of which may be the main one; the giving site is checked
+//   for availability as a sale's site is.
 // - Order totals follow the open order lines: a quantity change, abandon or
 //   removal of a line marked "O" moves QTA_PRE (sales) or QTA_ORD (other
 //   sides) by the change of the line's quantity; confirmation / release (5)

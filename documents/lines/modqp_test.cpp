@@ -126,8 +126,20 @@ const StockCase kCases[] = {
     {"purchase credit note: a row of 3 leaves stock", "A", "N", 2, "", "", "I", {10, 50}, {}, Row(0, 0, 5, 5),
      Change(kOpChange, 3, "X"), false, true, {7, 35, 0, 0, 5}, {}, ""},
     // Other movements.
+    // A transfer moves goods between sites, never value, and its giving site
+    // gives what it holds (the main site included), as a sale's site does.
     {"internal transfer B to C of an untracked item", "I", "_", 0, "C", "B", "I", {10, 20}, {}, Row(0, 0, 0, 2),
-     Change(kOpChange, 4, ""), false, true, {10, 28, 0, 0, 2.8}, {{"", 6}, {"C", 4}}, ""},
+     Change(kOpChange, 4, ""), true, true, {10, 20, 0, 0, 2}, {{"", 10}, {"B", -4}, {"C", 4}}, ""},
+    {"internal transfer out of a site holding none is refused", "I", "_", 0, "C", "B", "I", {10, 20}, {},
+     Row(0, 0, 0, 2), Change(kOpChange, 4, ""), false, false, {10, 20, 0, 0, 2}, {},
+     "La q.tà richiesta di ARTICOLO 1 non è disponibile\rnel magazzino B"},
+    {"internal transfer out of the main site lowers it", "I", "_", 0, "C", "", "I", {10, 20}, {}, Row(0, 0, 0, 0),
+     Change(kOpChange, 4, ""), false, true, {10, 20, 0, 0, 2}, {{"", 6}, {"C", 4}}, ""},
+    {"internal transfer of more than the main site holds is refused", "I", "_", 0, "C", "", "I", {10, 20},
+     {{"", 3}, {"B", 7}}, Row(0, 0, 0, 0), Change(kOpChange, 4, ""), false, false, {10, 20, 0, 0, 2},
+     {{"", 3}, {"B", 7}}, "La q.tà richiesta di ARTICOLO 1 non è disponibile\rnel magazzino principale"},
+    {"internal transfer back into the main site", "I", "_", 0, "", "C", "I", {10, 20}, {{"", 6}, {"C", 4}},
+     Row(0, 0, 0, 0), Change(kOpChange, 4, ""), false, true, {10, 20, 0, 0, 2}, {}, ""},
     {"internal transfer between tracked sites", "I", "_", 0, "C", "B", "I", {10, 20}, {{"", 2}, {"B", 8}},
      Row(0, 0, 0, 0), Change(kOpChange, 4, ""), false, true, {10, 20, 0, 0, 2}, {{"", 2}, {"B", 4}, {"C", 4}}, ""},
     {"internal transfer undone: stock elsewhere does not matter", "I", "_", 0, "C", "B", "I", {1, 2},

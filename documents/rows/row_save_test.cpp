@@ -144,6 +144,21 @@ TEST_F(RowSaveTest, TheSiteMustHoldTheQuantityToo) {
   EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 4}, {"NEGOZIO", 1}}));
 }
 
+TEST_F(RowSaveTest, ATransferGivesOnlyWhatItsGivingSiteHolds) {
+  AddItem(Code("1"), "I", {5, 10});
+  SetSiteRows(Code("1"), {{"", 4}, {"NEGOZIO", 1}});
+  RowSaveForm f = Form("MI_", "7");
+  f.ccbnome = "NEGOZIO";  // from the shop to the main site
+  EXPECT_FALSE(Save(f, "1", 2, 0).ok);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0], "La q.tà richiesta di ARTICOLO 1 non è disponibile\rnel magazzino NEGOZIO");
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 4}, {"NEGOZIO", 1}}));
+  ASSERT_TRUE(Save(f, "1", 1, 0).written);
+  EXPECT_EQ(SiteRowsOf(Code("1")), SiteRows{});  // all 5 back at the main site
+  EXPECT_EQ(TotalsOf(Code("1")), (Totals{5, 10, 0, 0, 2}));
+}
+
 TEST_F(RowSaveTest, ALockedItemIsRefusedBeforeAnythingIsWritten) {
   const uint32_t rec = AddItem(Code("1"), "I", {5, 10});
   items::ITEMS other;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,9 @@ SiteBatch::SiteBatch() : t_(std::make_unique<QTASEDE>()) {}
 
 SiteBatch::~SiteBatch() { data::UNLOCKR(*t_); }
 
-bool SiteBatch::Lock(std::string_view code, std::string_view site) {
-  const bool seeds = !rt::RTrim(site).empty();
+bool SiteBatch::Lock(std::string_view code, std::string_view site, std::string_view giving) {
+  // Seeding happens when a site other than the main one takes part.
+  const bool seeds = !rt::RTrim(site).empty() || !rt::RTrim(giving).empty();
   // Rows another caller appends while this one waits are locked in turn;
   // the read that finds every row held is the one the writes rely on.
   for (;;) {
@@ -125,32 +127,42 @@ bool SiteBatch::LockTable() {
 }
 
 bool SiteBatch::Move(std::string_view code, double qty, std::string_view site, std::string_view giving) {
-  if (!Lock(code, site)) return false;
+  const std::string giver = rt::RTrim(giving);
+  return Book(code, qty, site, giver.empty() ? std::nullopt : std::optional<std::string>(giver));
+}
+
+bool SiteBatch::Transfer(std::string_view code, double qty, std::string_view to, std::string_view from) {
+  return Book(code, qty, to, rt::RTrim(from));
+}
+
+bool SiteBatch::Book(std::string_view code, double qty, std::string_view site, const std::optional<std::string>& giver) {
+  const std::string receiving = rt::RTrim(site);
+  // Goods moved within one site move nothing.
+  if (giver && *giver == receiving) return true;
+  if (!Lock(code, site, giver.value_or(""))) return false;
   QTASEDE& t = *t_;
   std::vector<Row> rows = ReadRows(t);
-  const std::string receiving = rt::RTrim(site);
-  const std::string giver = rt::RTrim(giving);
   const std::string itemCode = rt::PadR(rt::RTrim(code), kCodeWidth);
   Writer w(t, itemCode);
   bool ok = true;
   if (rows.empty()) {
-    // An untracked item moving at the main site stays untracked.
-    if (receiving.empty()) return true;
+    // An untracked item loaded or unloaded at the main site stays untracked.
+    if (receiving.empty() && !giver) return true;
+    // All of an untracked item's stock lies at the main site.
     const double stock = ItemStock(code);
-    if (stock != 0) ok = w.Append("", giver.empty() ? stock : stock - qty, true);
+    if (stock != 0) ok = w.Append("", stock, true);
     ScopeItem(t, code);
     rows = ReadRows(t);
-    if (ok) {
-      const Row* r = Find(rows, receiving);
-      ok = r != nullptr ? w.Set(*r, r->qty + qty) : w.Append(receiving, qty, false);
-    }
-  } else {
+  }
+  if (ok) {
     const Row* r = Find(rows, receiving);
     ok = r != nullptr ? w.Set(*r, r->qty + qty) : w.Append(receiving, qty, false);
-    if (ok && !giver.empty()) {
-      const Row* g = Find(rows, giver);
-      if (g != nullptr) ok = w.Set(*g, g->qty - qty);
-    }
+  }
+  // The giving site gives what the receiving one took, whether it held it
+  // or not: the quantity moves, the item's total stays.
+  if (ok && giver) {
+    const Row* g = Find(rows, *giver);
+    ok = g != nullptr ? w.Set(*g, g->qty - qty) : w.Append(*giver, -qty, true);
   }
   if (ok) {
     ScopeItem(t, code);

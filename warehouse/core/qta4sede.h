@@ -19,12 +19,17 @@
 //   cannot be opened, nothing is changed and the result is false (also when
 //   the engine refuses a write). Neither operation shows a message of its
 //   own (the open check reports a missing table): the caller tells the user.
-// - A giving site with no row on a tracked item is not created: only an
-//   existing row gives (a transfer then undone leaves the rows as they were).
+// - A transfer moves the quantity from its giving site to its receiving
+//   site, the main site included, and the item's total stays: the giving
+//   site loses it whether it held it or not (a missing row is appended,
+//   negative), as the stock recomputation rebuilds it from the journal. An
+//   untracked item is first seeded with all its stock at the main site.
 #ifndef ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
 #define ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace warehouse {
@@ -40,7 +45,7 @@ struct SiteStock {
 SiteStock TESTQ4SEDE(std::string_view code, std::string_view site);
 
 // Adds `qty` (signed) at `site` and, when `giving` is not blank, takes it from
-// `giving`.
+// `giving` (a transfer; a blank `giving` is none).
 bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
 
 class QTASEDE;
@@ -58,14 +63,19 @@ class SiteBatch {
   SiteBatch(const SiteBatch&) = delete;
   SiteBatch& operator=(const SiteBatch&) = delete;
 
-  bool Lock(std::string_view code, std::string_view site);
+  // `giving`: the other site of a transfer, when it is not the main one.
+  bool Lock(std::string_view code, std::string_view site, std::string_view giving = {});
   // The table's file lock (5 s retry), for a caller whose movements of one
   // item may empty its rows and then seed them again: the seed needs the
   // file lock, and taking it only then could be refused half way.
   bool LockTable();
   bool Move(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
+  // A transfer from `from` to `to`, either of which may be the main site.
+  bool Transfer(std::string_view code, double qty, std::string_view to, std::string_view from);
 
  private:
+  bool Book(std::string_view code, double qty, std::string_view site, const std::optional<std::string>& giver);
+
   std::unique_ptr<QTASEDE> t_;
   bool fileLocked_ = false;
 };

@@ -121,8 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"load at main, untracked", 10, {}, 5, "", "", {}},
         MoveCase{"load at B, untracked, stock 10", 10, {}, 5, "B", "", {{"", 10}, {"B", 5}}},
         MoveCase{"load at B, untracked, stock 0", 0, {}, 5, "B", "", {{"B", 5}}},
-        MoveCase{"transfer B->C, untracked", 10, {}, 4, "C", "B", {{"", 6}, {"C", 4}}},
-        MoveCase{"transfer into main from B, untracked", 10, {}, 4, "", "B", {}},
+        // The giving site gives even what it does not hold: the recomputation
+        // of the journal leaves the same rows.
+        MoveCase{"transfer B->C, untracked", 10, {}, 4, "C", "B", {{"", 10}, {"B", -4}, {"C", 4}}},
+        MoveCase{"transfer into main from B, untracked", 10, {}, 4, "", "B", {{"", 14}, {"B", -4}}},
         MoveCase{"blank giving site is no giving site", 10, {}, 4, "C", "   ", {{"", 10}, {"C", 4}}},
         MoveCase{"tracked row reaches exactly 0", 5, {{"", 2}, {"B", 3}, {"C", 1}}, -3, "B", "", {{"", 2}, {"C", 1}}},
         MoveCase{"0.0004 is 0 at three decimals", 5, {{"", 2}, {"B", 3}, {"C", 1}}, -2.9996, "B", "",
@@ -131,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"0 into a new site of a tracked item stays", 5, {{"", 2}, {"B", 3}}, 0, "C", "",
                  {{"", 2}, {"B", 3}, {"C", 0}}},
         MoveCase{"transfer between tracked rows", 5, {{"", 2}, {"B", 3}}, 2, "", "B", {{"", 4}, {"B", 1}}},
-        MoveCase{"giving site without row is not created", 5, {{"", 2}, {"B", 3}}, 1, "B", "C", {{"", 2}, {"B", 4}}},
+        MoveCase{"giving site without row goes below 0", 5, {{"", 2}, {"B", 3}}, 1, "B", "C",
+                 {{"", 2}, {"B", 4}, {"C", -1}}},
         MoveCase{"negative quantities are kept", 5, {{"", 2}, {"B", 3}}, -5, "B", "", {{"", 2}, {"B", -2}}},
         MoveCase{"main row of a tracked item moves", 5, {{"", 2}, {"B", 3}}, -1, "", "", {{"", 1}, {"B", 3}}}));
 
@@ -145,6 +148,32 @@ TEST_F(Qta4SedeTest, AnUndoneTransferLeavesTheRowsAsTheyWere) {
   EXPECT_EQ(RowsOf(code_), (Rows{{"", 2}, {"B", 5}, {"C", 3}}));
   ASSERT_TRUE(QTA4SEDE(code_, -3, "C", "B"));
   EXPECT_EQ(RowsOf(code_), (Rows{{"", 2}, {"B", 8}}));
+}
+
+TEST_F(Qta4SedeTest, ATransferOutOfTheMainSiteLowersItAndComesBackUntracked) {
+  AddItem(code_, "I", "", 10);
+  {
+    SiteBatch b;
+    ASSERT_TRUE(b.Transfer(code_, 4, "C", ""));
+  }
+  EXPECT_EQ(RowsOf(code_), (Rows{{"", 6}, {"C", 4}}));
+  {
+    SiteBatch b;
+    ASSERT_TRUE(b.Transfer(code_, 1, "", "C"));
+    ASSERT_TRUE(b.Transfer(code_, 2, "", ""));  // within one site: nothing moves
+  }
+  EXPECT_EQ(RowsOf(code_), (Rows{{"", 7}, {"C", 3}}));
+  {
+    SiteBatch b;
+    ASSERT_TRUE(b.Transfer(code_, -3, "", "C"));
+    ASSERT_TRUE(b.Transfer(code_, 3, "", "C"));
+  }
+  EXPECT_EQ(RowsOf(code_), (Rows{{"", 7}, {"C", 3}}));
+  {
+    SiteBatch b;
+    ASSERT_TRUE(b.Transfer(code_, 3, "", "C"));
+  }
+  EXPECT_EQ(RowsOf(code_), Rows{});
 }
 
 TEST_F(Qta4SedeTest, AnItemMissingFromTheItemTableSeedsNothing) {

@@ -364,6 +364,7 @@ class Run {
     const int descriz = takings.FieldPos("DESCRIZ");
     const int qta = takings.FieldPos("QTA");
     const int valore = takings.FieldPos("VALORE");
+    const int net = takings.FieldPos("T_PREZZO");
     const int tipo = takings.FieldPos("TIPO");
     const int count = static_cast<int>(takings.CountLive());
     data::PROGSET(progress_, 1, count);
@@ -397,8 +398,17 @@ class Run {
         t.kind = kind.empty() ? "I" : kind;
         current = code;
       }
-      t.stock += Num(takings, qta);
-      t.value += Num(takings, valore);
+      const double sold = Num(takings, qta);
+      const double amount = Num(takings, net);
+      t.stock += sold;
+      // The till archives a line without a cost at its net amount, yet its
+      // sale moved no stock value.
+      const double value = Num(takings, valore);
+      if (!rt::IsZero(value - amount, 2) || rt::IsZero(amount, 2)) t.value += value;
+      // The till books the sold figures as its lines change, returns
+      // lowering them.
+      t.soldQty += sold;
+      t.soldTotal += amount;
     }
     if (!current.empty()) {
       Advance(counter, step, last);

@@ -16,6 +16,9 @@
 // - Credit notes lower the purchase and sale statistics, as the row save
 //   does. A stock line that is neither a load nor an unload by its causale
 //   moves no stock; it is counted and reported.
+// - Takings lower stock and value as the till booked them (a line archived
+//   without a cost, at its net amount, moves no value) and count in the sold
+//   quantity and total at their net amount, returns lowering them.
 // - Per-site rows follow the rules of QTA4SEDE: only stock kinds ("I", "B")
 //   have rows, rows at 0 are removed, and so is a main-site row left alone
 //   (the item is then untracked, all its stock at the main site). Sites not

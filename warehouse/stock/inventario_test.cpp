@@ -285,7 +285,7 @@ TEST_F(InventarioTest, TakingsLowerStockAndValueAtTheMainSite) {
   AddTaking("", 9, 9);
 
   INVENTARIO("2024");
-  EXPECT_EQ(FiguresOf("T1"), (Figures{0, 0, 0, 0, 3, 30, 0, 0}));
+  EXPECT_EQ(FiguresOf("T1"), (Figures{0, 0, 0, 0, 3, 30, 3, 0}));
   const Figures t2 = FiguresOf("T2");
   EXPECT_EQ(t2.giacenza, 7);
   EXPECT_EQ(t2.valore, 73);
@@ -437,9 +437,8 @@ TEST_F(InventarioTest, RecomputationGivesWhatTheBookkeepingGave) {
     std::string giving;
     const bool transfer = k.causale == std::string("MI_");
     if (transfer) {
-      // The bookkeeping names a giving site by its name; the main site (blank)
-      // cannot give there, so transfers start from another site.
-      giving = sites[1 + pick(2)];
+      // Any site gives, the main one (blank) included.
+      giving = sites[pick(3)];
       if (giving == site) continue;
     }
     std::vector<documents::RowEntry> rows;
@@ -465,7 +464,7 @@ TEST_F(InventarioTest, RecomputationGivesWhatTheBookkeepingGave) {
       documents::RowEntry row;
       row.recno = static_cast<uint32_t>(r + 1);
       row.code = l.code;
-      row.unitCost = transfer ? 0 : cost;  // a transfer moves goods, not value
+      row.unitCost = cost;  // a transfer's cost moves no value
       row.tipo = "I";
       row.nextrig = rt::PadL(protocol, 12) + rt::PadL(std::to_string(r + 1), 5);
       rows.push_back(row);

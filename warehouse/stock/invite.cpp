@@ -41,11 +41,15 @@ bool WriteJournal(items::ITEMS& it, ItemTotals t) {
   return ok;
 }
 
-bool WriteTakings(items::ITEMS& it, double qty, double value) {
-  const double stock = it.GIACENZA() - qty;
-  if (ZeroQty(stock)) return it.GIACENZA(0) && it.VALORE(0) && it.VALOR_M(0);
-  const double remaining = it.VALORE() - value;
-  return it.GIACENZA(stock) && it.VALORE(remaining) && it.VALOR_M(remaining / stock);
+bool WriteTakings(items::ITEMS& it, const ItemTotals& t) {
+  const double soldQty = it.QTA_VEND() + t.soldQty;
+  const double soldTotal = it.TOT_VEND() + t.soldTotal;
+  bool ok = it.QTA_VEND(soldQty) && it.TOT_VEND(soldTotal);
+  if (ok && soldQty > 0) ok = it.VEND_MED(soldTotal / soldQty);
+  const double stock = it.GIACENZA() - t.stock;
+  if (ZeroQty(stock)) return ok && it.GIACENZA(0) && it.VALORE(0) && it.VALOR_M(0);
+  const double remaining = it.VALORE() - t.value;
+  return ok && it.GIACENZA(stock) && it.VALORE(remaining) && it.VALOR_M(remaining / stock);
 }
 
 }  // namespace
@@ -70,7 +74,7 @@ bool INVITE(items::ITEMS& it, std::string_view code, const ItemTotals& totals, s
   }
   ItemTotals t = totals;
   if (!IsStockKind(rt::AllTrim(it.TIPO()))) t.stock = 0;
-  const bool ok = takings ? WriteTakings(it, t.stock, t.value) : WriteJournal(it, t);
+  const bool ok = takings ? WriteTakings(it, t) : WriteJournal(it, t);
   return it.Commit() && ok;
 }
 

@@ -54,7 +54,8 @@ void AddToSite(SiteList& list, std::string_view site, double qty);
 
 // Journal mode (`takings` false) writes every total, the averages and the
 // last-document fields; takings mode lowers GIACENZA and VALORE by the
-// item's summed takings. Only kinds "I" and "B" keep a stock quantity. The
+// item's summed takings and adds their sold quantity and net amount to
+// QTA_VEND and TOT_VEND. Only kinds "I" and "B" keep a stock quantity. The
 // table must stand in order CODICE; it is left on the item. A created code
 // is appended to `missing`. False when the engine refused a write.
 bool INVITE(items::ITEMS& items, std::string_view code, const ItemTotals& totals, std::vector<std::string>& missing,
