@@ -11,6 +11,7 @@
 #include "documents/core/nprot.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
 #include "documents/store/rivam.h"
 #include "documents/store/setcasca.h"
@@ -18,6 +19,7 @@
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "registry/lookups.h"
 #include "shell/core/demoday.h"
 #include "shell/core/globals.h"
@@ -347,8 +349,21 @@ void Run::KeepClosing() {
 bool Run::Fulfil() {
   if (o_.sourceKind == 'A') KeepClosing();
   if (fulfilChanges_.empty()) return true;
-  return MODQP(fulfilChanges_, fulfilRows_, std::string(1, o_.NewSide()), std::string(1, o_.NewKind()), SEDIMP(), "",
-               runStockSign_);
+  if (!MODQP(fulfilChanges_, fulfilRows_, std::string(1, o_.NewSide()), std::string(1, o_.NewKind()), SEDIMP(), "",
+             runStockSign_)) {
+    return false;
+  }
+  // What the new documents sell or buy counts in the items' statistics, as
+  // the form's save counts the rows of a document it fulfils.
+  std::vector<StatisticsChange> sold;
+  for (size_t i = 0; i < fulfilChanges_.size() && i < fulfilRows_.size(); ++i) {
+    const RowEntry& r = fulfilRows_[i];
+    if (rt::AllTrim(fulfilChanges_[i].mark) != "X" || !Blank(r.noV)) continue;
+    sold.push_back({r.code, r.lu2 && r.uc != 0 ? r.qtyNow / r.uc : r.qtyNow,
+                    r.qtyNow * pricing::TOTSCN(r.priceNow, 1, r.discNow)});
+  }
+  if (!BookStatistics(sold, o_.NewSide(), runStockSign_)) shell::WARNING(kStatisticsNotUpdated);
+  return true;
 }
 
 bool Run::LockOldChains() {

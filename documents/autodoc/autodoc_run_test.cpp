@@ -302,8 +302,16 @@ TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
   ASSERT_EQ(out.status, Status::kCreated) << out.message;
   ASSERT_EQ(out.created.size(), 1u);
   const std::string p = out.created[0].numprot;
-  // The orders are fulfilled: stock leaves, the committed quantity goes.
+  // The orders are fulfilled: stock leaves, the committed quantity goes,
+  // and the invoice's sale counts in the statistics.
   EXPECT_EQ(Stock("VITE"), std::make_pair(3.0, 0.0));
+  {
+    items::ITEMS t({}, true, true);
+    t.SetOrder("CODICE");
+    ASSERT_TRUE(t.Seek(rt::PadR("VITE", 20)) && t.Found());
+    EXPECT_EQ(t.QTA_VEND(), 7);
+    EXPECT_DOUBLE_EQ(t.TOT_VEND(), 10.5);
+  }
   auto lines = Lines("FPROT", p);
   ASSERT_EQ(lines.size(), 5u);
   // Expense lines first: the payment's collection expense once per

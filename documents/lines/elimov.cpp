@@ -12,10 +12,10 @@
 #include "documents/extra/copa.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
-#include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -189,41 +189,13 @@ class Elimov {
   // The sales or purchase statistics of the lines whose stock went back,
   // as the form's save counted them (a removed row).
   void ReverseStatistics() {
-    const int effect = SETCASCA(side_, kind_);
-    if (statistics_.empty() || effect == 0 || (side_ != 'V' && side_ != 'A')) return;
-    items::ITEMS it;
-    if (!it.IsOpen() || !it.SetOrder("CODICE")) return;
-    bool refused = false;
+    std::vector<StatisticsChange> changes;
     for (const size_t i : statistics_) {
       const RowEntry& r = rows_[i];
-      if (Blank(r.code) || !it.Seek(db::Value(rt::PadR(r.code, 20))) || it.Eof()) continue;
-      if (!data::LOCKRR(it, 5, it.RecNo())) {
-        refused = true;
-        continue;
-      }
-      double q = r.qtyNow;
-      const double v = q * pricing::TOTSCN(r.priceNow, 1, r.discNow);
-      if (r.lu2 && r.uc != 0) q /= r.uc;
-      // A sale (unload) or a purchase (load) is taken off; a return given
-      // back.
-      const double sign = (side_ == 'V') == (effect == kUnload) ? -1 : 1;
-      if (side_ == 'V') {
-        it.QTA_VEND(it.QTA_VEND() + sign * q);
-        it.TOT_VEND(it.TOT_VEND() + sign * v);
-        it.VEND_MED(rt::IsZero(it.QTA_VEND(), 3) ? 0 : it.TOT_VEND() / it.QTA_VEND());
-      } else {
-        it.QTA_ACQ(it.QTA_ACQ() + sign * q);
-        it.TOT_ACQ(it.TOT_ACQ() + sign * v);
-        it.COSTO_MED(rt::IsZero(it.QTA_ACQ(), 3) ? 0 : it.TOT_ACQ() / it.QTA_ACQ());
-      }
-      it.Commit();
+      const double q = r.lu2 && r.uc != 0 ? r.qtyNow / r.uc : r.qtyNow;
+      changes.push_back({r.code, -q, -r.qtyNow * pricing::TOTSCN(r.priceNow, 1, r.discNow)});
     }
-    data::UNLOCKR(it);
-    if (refused) {
-      shell::WARNING(
-          "Alcuni articoli sono utilizzati da altri operatori,\rquindi non sono state aggiornte le informazioni "
-          "statistiche !\rVerranno aggiornate eseguendo la 'Manutenzione'.");
-    }
+    if (!BookStatistics(changes, side_, SETCASCA(side_, kind_))) shell::WARNING(kStatisticsNotUpdated);
   }
 
   void Labels() {
