@@ -152,6 +152,10 @@ bool ClosingAssembly::CopyLines(const SelectionEntry& entry) {
     k.values[rifordPos - 1] = k.values[sourcePos - 1];
     k.values[sourcePos - 1] = std::string();
     kept.push_back(std::move(k));
+    // A fulfilled order line is no longer open, as the form's fulfilment
+    // leaves it: a later reset of the order commits it again. Written while
+    // the check pass's lock holds it (an append releases the table's locks).
+    if (o.sourceKind == 'O' && !Blank(l.Text("M")) && !(l.PutText("M", "") && l.Commit())) return false;
   }
   l.ClearScope();
   linePairs_.clear();
@@ -194,7 +198,9 @@ bool ClosingAssembly::ShareLines(const SelectionEntry& entry) {
   l.OrderScope(db::DbServer::kBottom, entry.numprot);
   bool ok = true;
   for (l.GoTop(); ok && !l.Eof(); l.Skip(1)) {
-    ok = l.PutText(link, protocol_) && l.PutText("M", "X") && l.Commit();
+    // The DDT booked its lines' stock (or, imported from receipts, none):
+    // the invoice keeps their marks.
+    ok = l.PutText(link, protocol_) && l.Commit();
     if (ok) CALCG(l, totals_, o.NewSide());
   }
   l.ClearScope();

@@ -11,6 +11,7 @@
 #include "documents/core/nprot.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
 #include "documents/store/rivam.h"
 #include "documents/store/setcasca.h"
@@ -18,6 +19,7 @@
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "registry/lookups.h"
 #include "shell/core/demoday.h"
 #include "shell/core/globals.h"
@@ -60,6 +62,7 @@ class Run {
   bool CheckVatRegime(SelectionEntry& e);
   void CheckStock(const SelectionEntry& e);
   void KeepFulfilment();
+  void KeepClosing();
   bool Fulfil();
   bool LockOldChains();
   void Group();
@@ -324,10 +327,43 @@ void Run::KeepFulfilment() {
 // committed quantities are released, all items at once before the first
 // document is written, so a refusal (an item held elsewhere, stock short)
 // leaves everything as it was.
+// Movements closed into a document that moves stock move it as the form's
+// closing does, for the lines the new documents mark as moving it: the
+// assembly stops marking from the first movement that already moved the
+// stock the new document would move.
+void Run::KeepClosing() {
+  int sign = runStockSign_;
+  GIORMAG& l = *lines_;
+  for (const SelectionEntry& e : entries_) {
+    const std::string caus = rt::PadR(e.causale, 3);
+    const int source = SETCASCA(caus[1], caus[2]);
+    if (source != 0 && source == sign) sign = 0;
+    if (sign == 0) break;
+    l.OrderScope(db::DbServer::kTop, e.numprot);
+    l.OrderScope(db::DbServer::kBottom, e.numprot);
+    KeepFulfilment();
+  }
+  l.ClearScope();
+}
+
 bool Run::Fulfil() {
+  if (o_.sourceKind == 'A') KeepClosing();
   if (fulfilChanges_.empty()) return true;
-  return MODQP(fulfilChanges_, fulfilRows_, std::string(1, o_.NewSide()), std::string(1, o_.NewKind()), SEDIMP(), "",
-               runStockSign_);
+  if (!MODQP(fulfilChanges_, fulfilRows_, std::string(1, o_.NewSide()), std::string(1, o_.NewKind()), SEDIMP(), "",
+             runStockSign_)) {
+    return false;
+  }
+  // What the new documents sell or buy counts in the items' statistics, as
+  // the form's save counts the rows of a document it fulfils.
+  std::vector<StatisticsChange> sold;
+  for (size_t i = 0; i < fulfilChanges_.size() && i < fulfilRows_.size(); ++i) {
+    const RowEntry& r = fulfilRows_[i];
+    if (rt::AllTrim(fulfilChanges_[i].mark) != "X" || !Blank(r.noV)) continue;
+    sold.push_back({r.code, r.lu2 && r.uc != 0 ? r.qtyNow / r.uc : r.qtyNow,
+                    r.qtyNow * pricing::TOTSCN(r.priceNow, 1, r.discNow)});
+  }
+  if (!BookStatistics(sold, o_.NewSide(), runStockSign_)) shell::WARNING(kStatisticsNotUpdated);
+  return true;
 }
 
 bool Run::LockOldChains() {

@@ -121,6 +121,8 @@ class AutoDocRunTest : public testsupport::YearTest {
                                           t->PutNum("QTA", qty) && t->PutNum("LISTUFF", price) &&
                                           t->PutText("TIPO", tipo) && t->PutNum("COSTO_C", 0.3) &&
                                           t->PutText("COD_IVA", "22") && t->PutNum("ALI_IVA", 22) &&
+                                          // A stored line carries the mark its document gave it.
+                                          t->PutText("M", std::string(link) == "OPROT" ? "O" : "X") &&
                                           t->PutText("NEXTRIG", Prot(prot) + rt::PadL(std::to_string(row), 5));
                                  }),
               data::WriteResult::kWritten);
@@ -300,8 +302,16 @@ TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
   ASSERT_EQ(out.status, Status::kCreated) << out.message;
   ASSERT_EQ(out.created.size(), 1u);
   const std::string p = out.created[0].numprot;
-  // The orders are fulfilled: stock leaves, the committed quantity goes.
+  // The orders are fulfilled: stock leaves, the committed quantity goes,
+  // and the invoice's sale counts in the statistics.
   EXPECT_EQ(Stock("VITE"), std::make_pair(3.0, 0.0));
+  {
+    items::ITEMS t({}, true, true);
+    t.SetOrder("CODICE");
+    ASSERT_TRUE(t.Seek(rt::PadR("VITE", 20)) && t.Found());
+    EXPECT_EQ(t.QTA_VEND(), 7);
+    EXPECT_DOUBLE_EQ(t.TOT_VEND(), 10.5);
+  }
   auto lines = Lines("FPROT", p);
   ASSERT_EQ(lines.size(), 5u);
   // Expense lines first: the payment's collection expense once per
@@ -321,8 +331,11 @@ TEST_F(AutoDocRunTest, OrdersAreCopiedWithExpensesExtensionsAndKeys) {
   EXPECT_EQ(lines[4]["RIFORD"], P(2));
   EXPECT_EQ(lines[2]["M"], "X");              // unloading sales invoice from orders
   EXPECT_EQ(lines[2]["COSTO_S"], "0.50000");  // the item's mean cost
-  // The order keeps its own lines.
-  EXPECT_EQ(Lines("OPROT", Prot(1)).size(), 2u);
+  // The order keeps its own lines, no longer open (as the form leaves them):
+  // a reset of the order commits them again.
+  const auto orderLines = Lines("OPROT", Prot(1));
+  ASSERT_EQ(orderLines.size(), 2u);
+  for (const auto& l : orderLines) EXPECT_EQ(l.at("M"), "");
   EXTRIG e({}, true, true);
   ASSERT_TRUE(SeekExtension(e, p + "    4"));
   EXPECT_EQ(e.DEXT(), "filettatura fine");
@@ -635,6 +648,8 @@ TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUn
   EXPECT_EQ(lines[0]["M"], "X");
   EXPECT_EQ(lines[1]["M"], "");
   EXPECT_EQ(lines[2]["M"], "");
+  // The line marked as moving stock moved it, as the form's closing does.
+  EXPECT_EQ(Stock("VITE").first, 9);
   EXPECT_EQ(lines[0]["RIFORD"], P(1));
   EXPECT_EQ(Header(out.created[0].numprot)["A"], "X");
   EXPECT_EQ(out.printMode, 2);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "documents/form/form_test_support.h"
+#include "documents/lines/elimov.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
 
@@ -61,6 +64,15 @@ class DocManTest : public FormTest {
     }
     return out;
   }
+  // The committed quantity a stored open order books on item record `recno`.
+  static void SetCommitted(uint32_t recno, double qty) {
+    items::ITEMS it;
+    it.GoTo(recno);
+    ASSERT_TRUE(it.RLock());
+    it.QTA_PRE(qty);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
   std::vector<std::string> asked_;
   ActionRequest request_;
 };
@@ -70,14 +82,7 @@ class DocManTest : public FormTest {
 TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   AddItem("1", 20, 40);
   const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
-  {
-    items::ITEMS it;
-    it.GoTo(1);
-    ASSERT_TRUE(it.RLock());
-    it.QTA_PRE(10);
-    ASSERT_TRUE(it.Commit());
-    it.Unlock();
-  }
+  SetCommitted(1, 10);
   auto form = Open(order, "V", "O");
   form->State().ctl.CCBDEST = "SEDE";
   GESTIONE(*form, Env(Choice(kActionToDdt)));
@@ -131,6 +136,100 @@ TEST_F(DocManTest, AStoredDdtKeepsItsSiteWithItsStockThroughTheConversion) {
   MOVIDOC m({}, true, true);
   for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
   EXPECT_EQ(StockOf("1").giacenza, 15);
+}
+
+// A row typed into the DDT while the order's conversion is pending moves its
+// stock once, when typed: the final save keeps it as the DDT's own row, and
+// abandoning the conversion gives its stock back with it.
+TEST_F(DocManTest, ARowTypedDuringAConversionIsBookedOnceAndGivenBackOnAbandon) {
+  // The site the conversion asks for holds no per-site rows of the items.
+  shell::Glob().settings.giacenzaMeno = true;
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "abandoned");
+    const std::string ordered = save ? "1" : "3";
+    const std::string typed = save ? "2" : "4";
+    AddItem(ordered, 20, 40);
+    AddItem(typed, 20, 40);
+    const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{ordered, 2, 5, "", "I", "O"}});
+    auto form = Open(order, "V", "O");
+    FormState& st = form->State();
+    st.ctl.CCBDEST = "SEDE";
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(st.CCAUS, "BVD");
+    const std::string ddt = st.CNUMPROT;
+    sink_.AnswerNext(true);  // the DDT belongs to the order's group
+    ASSERT_TRUE(form->SALVARIGA(Code(typed), 3, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    EXPECT_EQ(StockOf(typed).giacenza, 17);
+    if (save) {
+      st.NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+      EXPECT_EQ(StockOf(typed).giacenza, 17);
+      EXPECT_EQ(StockOf(ordered).giacenza, 18);
+      // Every line belongs to a document: the order keeps its own, the DDT
+      // holds its copy of it and the typed row, each under its own key.
+      GIORMAG g({}, true, true);
+      std::set<std::string> keys;
+      int ddtLines = 0;
+      for (g.GoTop(); !g.Eof(); g.Skip()) {
+        EXPECT_FALSE(rt::AllTrim(g.CurrentProtocol()).empty()) << g.CODICE();
+        if (g.DPROT() == ddt) {
+          ++ddtLines;
+          EXPECT_TRUE(keys.insert(g.NEXTRIG()).second) << g.NEXTRIG();
+        }
+      }
+      EXPECT_EQ(ddtLines, 2);
+    } else {
+      sink_.AnswerNext(true);
+      sink_.AnswerNext(true);
+      form->ABBANDONA();
+      EXPECT_TRUE(form->Closed());
+      EXPECT_EQ(StockOf(typed).giacenza, 20);
+      GIORMAG g({}, true, true);
+      for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), typed);
+    }
+  }
+}
+
+// Sales statistics follow the chain: 8 pieces ordered, delivered and
+// invoiced are sold once, a credit note of 2 takes them off; deleting the
+// invoice changes nothing (the DDT still sells them), deleting the DDT
+// takes the sale off.
+TEST_F(DocManTest, AnItemSoldThroughAChainIsCountedOnce) {
+  shell::Glob().settings.giacenzaMeno = true;
+  SetCommitted(AddItem("5", 20, 40), 8);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"5", 8, 10, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  form->State().ctl.CCBDEST = "SEDE";
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  form->State().NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  const uint32_t ddt = form->HeaderRecNo();
+  EXPECT_EQ(StockOf("5").qtaVend, 8);
+  auto invoice = Open(ddt, "V", "D");
+  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(invoice->State().CCAUS, "BVF");
+  invoice->State().NMODO = kModeEdit;
+  ASSERT_EQ(invoice->SaveByKey(), "");
+  const uint32_t inv = invoice->HeaderRecNo();
+  EXPECT_EQ(StockOf("5").qtaVend, 8);
+
+  auto credit = std::make_unique<MoviformLogic>();
+  credit->Open(Params("V", "N"));
+  credit->State().ctl.CCBNOME = "ROSSI SPA";
+  ASSERT_TRUE(credit->SALVARIGA(Code("5"), 2, 10));
+  ASSERT_EQ(credit->SaveByKey(), "");
+  EXPECT_EQ(StockOf("5"), (Stock{14, 28, 0, 0, 6, 60}));
+
+  credit.reset();
+  invoice.reset();
+  form.reset();
+  MOVIDOC docs;
+  for (const uint32_t recno : {inv, ddt}) {
+    docs.GoTo(recno);
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", rt::SubStr(docs.CAUSALE(), 3, 1))) << recno;
+  }
+  EXPECT_EQ(StockOf("5").qtaVend, -2);
 }
 
 TEST_F(DocManTest, OrderStatesAndRefusals) {

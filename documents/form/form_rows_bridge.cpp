@@ -11,6 +11,19 @@ namespace {
 
 constexpr unsigned kRowLockSeconds = 5;
 
+// The rows taken from the sources are sold or bought by this document: its
+// save counts them in the items' statistics as rows it added, with what
+// each took (a row taken as 0 is gone and counts nothing).
+void CountTakenRows(FormHost& host) {
+  GIORMAG& lines = host.Lines();
+  for (RowEntry& e : host.State().ARIGHE) {
+    if (e.state != 0 || !rt::AllTrim(e.noV).empty()) continue;
+    e.state = 2;
+    e.qtyOpen = 0;
+    e.qtyNow = lines.GoTo(e.recno) && !lines.Eof() && !lines.Deleted() ? lines.QTA() : 0;
+  }
+}
+
 }  // namespace
 
 RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowRequest& row, uint32_t currentRow) {
@@ -103,6 +116,7 @@ std::string FulfilSources(FormHost& host, char chain) {
   const std::string result = EVADOC(f, chain);
   if (result == "l") {
     st.NCASCA = f.ncasca;
+    if (f.ncasca != 0 && !f.lmultiorig) CountTakenRows(host);
     if (!f.cnriga.empty()) st.CULTRIGA = f.cnriga;
     st.AEVASIONI.clear();
     for (const documents::SourceDoc& d : sources) {

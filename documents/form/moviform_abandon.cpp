@@ -72,8 +72,9 @@ void MoviformLogic::ABBANDONA() {
     return stayOpen();
   }
   lines_->SuspendNotification();
-  if (st_.CTIPODOC != "_" && !converting && !restore.empty() &&
-      !Stock(restore)) {
+  // Rows typed, removed or repriced while a conversion was pending moved
+  // their stock then, as any row change does: they give it back too.
+  if (st_.CTIPODOC != "_" && !restore.empty() && !Stock(restore)) {
     lines_->ResetNotification();
     data::UNLOCKR(ext);
     return stayOpen();

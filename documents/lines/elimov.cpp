@@ -1,6 +1,8 @@
 #include "documents/lines/elimov.h"
 
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,13 @@
 #include "documents/extra/copa.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
+#include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 
@@ -31,6 +36,24 @@ constexpr int kDocProtocolWidth = 12;
 char At(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
 
 bool Blank(std::string_view s) { return rt::AllTrim(s).empty(); }
+
+// The chain fields in the order a line passes through its documents.
+constexpr const char* kChainOrder[] = {"OPROT", "APROT", "DPROT", "FPROT", "NPROT"};
+
+std::string KindName(char kind) {
+  switch (kind) {
+    case 'O':
+      return "Ordine";
+    case 'D':
+      return "D.D.T.";
+    case 'F':
+      return "Fattura";
+    case 'N':
+      return "Nota di Credito";
+    default:
+      return "Movimento";
+  }
+}
 
 // A document of the group met by the scan.
 struct Linked {
@@ -75,6 +98,7 @@ class Elimov {
       ScanGroup();
       Decide();
     }
+    if (error_.empty() && cls_ != 'P') HeldLater();
     if (!error_.empty()) {
       shell::ERROR(error_);
       return Release(false);
@@ -100,6 +124,7 @@ class Elimov {
                SETCASCA(side_, kind_))) {
       return Release(false);
     }
+    ReverseStatistics();
     RemoveLines();
     GiveNumbersBack();
     for (const uint32_t r : copa_) Delete(*copaTable_, r);
@@ -111,6 +136,68 @@ class Elimov {
   }
 
  private:
+  // Whether a line's mark says it booked what this document's kind books:
+  // an open order line its ordered or committed quantity, a stock line its
+  // stock; an internal movement moves its sites whatever the mark.
+  bool Booked(std::string_view mark) const {
+    const std::string m = rt::AllTrim(mark);
+    if (kind_ == 'O') return m == "O";
+    return side_ == 'I' || m == "X" || m == "C";
+  }
+
+  // "Fattura n° 5 del 03/01/26" for the header `protocol` names; empty when
+  // there is none.
+  static std::string Describe(std::string_view protocol) {
+    MOVIDOC h({}, true, true);
+    if (!h.IsOpen() || !h.SetOrder("PROTOCOLLO") || !h.Seek(db::Value(rt::PadL(rt::AllTrim(protocol), kDocProtocolWidth))) ||
+        h.Eof() || rt::AllTrim(h.NUMPROT()) != rt::AllTrim(protocol)) {
+      return {};
+    }
+    std::string text = KindName(At(h.CAUSALE(), 2));
+    if (!Blank(h.NUMDOC())) text += " n° " + rt::AllTrim(h.NUMDOC());
+    if (!h.DATADOC().IsEmpty()) text += " del " + rt::DTOC(h.DATADOC());
+    return text + " (protocollo " + rt::AllTrim(protocol) + ")";
+  }
+
+  // A later document that still holds lines of this one (a DDT's lines
+  // invoiced, whatever made the link) keeps it: the refusal names it.
+  void HeldLater() {
+    const std::string causale{cls_ == 'B' ? 'B' : 'S', side_, kind_};
+    const std::optional<std::string> own = GIORMAG::ChainField(causale);
+    if (!own) return;
+    GIORMAG lines({}, true, true);
+    if (!lines.IsOpen() || !lines.SelectDocument(causale, protocol_)) return;
+    size_t from = 0;
+    while (from < std::size(kChainOrder) && *own != kChainOrder[from]) ++from;
+    std::string holder;
+    for (; holder.empty() && !lines.Eof(); lines.Skip()) {
+      for (size_t i = from + 1; i < std::size(kChainOrder); ++i) {
+        const std::string p = lines.Text(kChainOrder[i]);
+        if (Blank(p) || rt::AllTrim(p) == rt::AllTrim(protocol_)) continue;
+        holder = Describe(p);
+        if (!holder.empty()) break;
+      }
+    }
+    if (holder.empty()) return;
+    error_ = kind_ == 'D' ? "Il Documento di Trasporto selezionato è già stato fatturato,\rimpossibile effettuare la "
+                            "cancellazione."
+                          : "Le righe del documento appartengono ad un documento successivo,\rimpossibile effettuare "
+                            "la cancellazione.";
+    error_ += "\r" + holder;
+  }
+
+  // The sales or purchase statistics of the lines whose stock went back,
+  // as the form's save counted them (a removed row).
+  void ReverseStatistics() {
+    std::vector<StatisticsChange> changes;
+    for (const size_t i : statistics_) {
+      const RowEntry& r = rows_[i];
+      const double q = r.lu2 && r.uc != 0 ? r.qtyNow / r.uc : r.qtyNow;
+      changes.push_back({r.code, -q, -r.qtyNow * pricing::TOTSCN(r.priceNow, 1, r.discNow)});
+    }
+    if (!BookStatistics(changes, side_, SETCASCA(side_, kind_))) shell::WARNING(kStatisticsNotUpdated);
+  }
+
   void Labels() {
     if (cls_ == 'P') {
       label_ = side_ == 'V' ? "L'incasso " : "Il pagamento ";
@@ -302,15 +389,22 @@ class Elimov {
       r.uc = lines_->UC();
       r.noV = lines_->NO_V();
       rows_.push_back(r);
+      const bool deleted = !groupPresent_ || kind_ != 'F' || Blank(lines_->DPROT());
+      lineDeleted_.push_back(deleted);
       if (Blank(r.noV)) {
+        // What the line booked goes back when the line leaves the document
+        // (deleted, or kept by a DDT with its mark cleared); a line handed
+        // back to its DDT keeps its stock there, and a line that booked
+        // nothing (a quote's, or one imported without stock) gives nothing.
+        const bool leaves = deleted || (otherIn_ && !keepQuantities_);
         ChangeEntry c;
         c.row = recno;
-        c.qty = keepQuantities_ ? 0 : -r.qtyNow;
+        c.qty = leaves && Booked(lines_->M()) ? -r.qtyNow : 0;
         c.op = kOpRemove;
         c.mark = lines_->M();
         changes_.push_back(c);
+        if (!rt::IsZero(c.qty, 3) && kind_ != 'O') statistics_.push_back(rows_.size() - 1);
       }
-      lineDeleted_.push_back(!groupPresent_ || kind_ != 'F' || Blank(lines_->DPROT()));
     }
     return true;
   }
@@ -445,6 +539,7 @@ class Elimov {
   std::vector<RowEntry> rows_;
   std::vector<ChangeEntry> changes_;
   std::vector<bool> lineDeleted_;
+  std::vector<size_t> statistics_;  // rows_ whose statistics go back
   std::vector<uint32_t> extensions_;
   std::vector<uint32_t> copa_;
   std::vector<uint32_t> attachments_;

@@ -14,6 +14,7 @@
 #include "documents/lines/modqp.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
+#include "items/core/items.h"
 
 namespace documents {
 namespace {
@@ -96,6 +97,16 @@ class ElimovTest : public testsupport::LinesTest {
   uint32_t Count(const char* table) {
     auto t = data::OpenTable(table, {}, true, true);
     return t->CountLive();
+  }
+
+  // Line `recno` taken over by the invoice of protocol `prot`.
+  void Invoiced(uint32_t recno, int prot) {
+    GIORMAG g;
+    g.GoTo(recno);
+    ASSERT_TRUE(g.RLock());
+    g.FPROT(Prot(prot));
+    ASSERT_TRUE(g.Commit());
+    g.Unlock();
   }
 
   std::string CounterValue(int record) { return rt::AllTrim(Counter(record)); }
@@ -481,6 +492,73 @@ TEST_F(ElimovTest, ARefusedStockReversalChangesNothing) {
   EXPECT_EQ(Count("GIORMAG"), 1u);
   EXPECT_EQ(TotalsOf(Code("1")).giacenza, 1);
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"La giacenza di ARTICOLO 1 ammonta a 1 unità."});
+}
+
+// An order delivered with a DDT that was then invoiced: the DDT carries the
+// order link, and the invoice holds its lines. The DDT stays, whatever the
+// group scan finds, and the refusal names the invoice.
+TEST_F(ElimovTest, AnInvoicedDdtMadeFromAnOrderCannotBeDeleted) {
+  AddItem(Code("1"), "I", {16, 32});
+  AddDoc(10, {.causale = "BVO", .stato = "V", .group = "10", .ordprot = "10"});
+  AddLine("OPROT", 10, 1, Code("1"), 4, "");
+  const uint32_t ddt = AddDoc(11, {.causale = "BVD", .numdoc = "7", .stato = "V", .group = "10", .ordprot = "10"});
+  AddDoc(12, {.causale = "BVF", .numdoc = "5", .group = "10", .ordprot = "10"});
+  Invoiced(AddLine("DPROT", 11, 1, Code("1"), 4), 12);
+  EXPECT_FALSE(Delete(ddt));
+  EXPECT_TRUE(Exists(ddt));
+  const std::vector<std::string> errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Il Documento di Trasporto selezionato è già stato fatturato", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find("Fattura n° 5"), std::string::npos) << errors[0];
+  EXPECT_EQ(Count("GIORMAG"), 2u);
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 16);
+  EXPECT_TRUE(Questions().empty());
+}
+
+// Deleting what a document booked gives back exactly that: an invoice made
+// from a DDT hands the DDT's line back and reverses the row typed into the
+// invoice alone, with its sale; a line that booked nothing (no stock mark)
+// gives nothing back.
+TEST_F(ElimovTest, DeletionGivesBackExactlyWhatTheDocumentBooked) {
+  AddItem(Code("1"), "I", {13, 26});
+  AddItem(Code("2"), "I", {20, 40});
+  {
+    items::ITEMS it;
+    it.GoTo(1);
+    ASSERT_TRUE(it.RLock());
+    it.QTA_VEND(7);
+    it.TOT_VEND(35);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
+  AddDoc(11, {.causale = "BVD", .stato = "V", .group = "11"});
+  const uint32_t inv = AddDoc(12, {.causale = "BVF", .group = "11"});
+  const uint32_t fromDdt = AddLine("DPROT", 11, 1, Code("1"), 4);
+  Invoiced(fromDdt, 12);
+  AddLine("FPROT", 12, 2, Code("1"), 3);  // typed into the invoice
+  EXPECT_TRUE(Delete(inv));
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 16);
+  {
+    items::ITEMS it({}, true, true);
+    it.GoTo(1);
+    EXPECT_EQ(it.QTA_VEND(), 4);
+    EXPECT_EQ(it.TOT_VEND(), 20);
+  }
+  EXPECT_EQ(Count("GIORMAG"), 1u);
+  {
+    GIORMAG g({}, true, true);
+    g.GoTo(fromDdt);
+    EXPECT_EQ(rt::AllTrim(g.FPROT()), "");
+    EXPECT_EQ(g.QTA(), 4);
+  }
+
+  const uint32_t unbooked = AddDoc(13, {.causale = "BVD"});
+  AddLine("DPROT", 13, 1, Code("2"), 2, "");
+  const uint32_t quote = AddDoc(14, {.causale = "BVO", .stato = "G"});
+  AddLine("OPROT", 14, 1, Code("2"), 5, "");
+  EXPECT_TRUE(Delete(unbooked));
+  EXPECT_TRUE(Delete(quote));
+  EXPECT_EQ(TotalsOf(Code("2")), (Totals{20, 40, 0, 0, 2}));
 }
 
 // Random documents created and then deleted leave every stock quantity of

@@ -264,7 +264,7 @@ std::string IMPOLOYV(const std::string& path) {
         return lines.DPROT(numprot) && lines.CODICE(row.codice) && lines.DESCRIZ(row.descriz) &&
                lines.UNITA(row.unita) && lines.TIPO(row.tipo) && lines.QTA(row.qta) && lines.LISTUFF(row.listuff) &&
                lines.COSTO_V(row.costoV) && lines.COSTO_S(row.costoS) && lines.COD_IVA(row.codIva) &&
-               lines.ALI_IVA(row.aliIva) && lines.M("X") && lines.NEXTRIG(numprot + rt::PadL(std::to_string(k), 5));
+               lines.ALI_IVA(row.aliIva) && lines.M("") && lines.NEXTRIG(numprot + rt::PadL(std::to_string(k), 5));
       });
       if (written != data::WriteResult::kWritten) {
         stopped = receipt.number;

@@ -1,7 +1,9 @@
 // IMPOLOYV: the import of the receipts a point-of-sale program exports as a
 // comma-separated file: each receipt of a known customer becomes a sale DDT
 // ("BVD", state "R") with one row per item found, to be invoiced later like
-// any other DDT. Stock is not moved.
+// any other DDT. Stock is not moved, and the rows carry no stock mark, so
+// that neither the stock recomputation nor the DDT's deletion counts stock
+// that never moved.
 //
 // Contract:
 // - The whole file is read and checked before anything is written: a line

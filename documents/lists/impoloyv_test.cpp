@@ -2,11 +2,13 @@
 
 #include <fstream>
 
+#include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
 #include "documents/lists/lists_test_support.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "registry/anagrafi.h"
+#include "shell/core/globals.h"
 #include "tables/core/iva.h"
 
 namespace documents::lists {
@@ -71,7 +73,8 @@ TEST(ReceiptParse, ReadsFieldsQuotedListsAndRefusesWhatIsNoReceipt) {
 class ImportTest : public testsupport::ListsTest {
  protected:
   void SetUp() override {
-    MakeYear({"ANAGRAFI", "ITEMS", "MOVIDOC", "GIORMAG", "NPRO", "IVA", "TSCONTI"});
+    MakeYear({"ANAGRAFI", "ITEMS", "MOVIDOC", "GIORMAG", "NPRO", "IVA", "TSCONTI", "QTASEDE", "DOC", "EXTRIG", "COPA",
+              "LOCK"});
     MakeCounters();
     AddCustomer("ROSSI", "PANETTERIA ROSSI", "2", 0);
     AddCustomer("ROSSI2", "PANETTERIA ROSSI SRL", "1", 0);
@@ -155,7 +158,7 @@ TEST_F(ImportTest, WritesADdtPerReceiptWithTheCustomersPricesOnceOnly) {
   std::vector<std::string> rows;
   for (g.Seek(db::Value(protocol)); !g.Eof() && g.DPROT() == protocol; g.Skip(1)) {
     rows.push_back(rt::AllTrim(g.CODICE()) + " " + rt::Str(g.QTA(), 4, 0) + " " + g.NEXTRIG().substr(12));
-    EXPECT_EQ(g.M(), "X");
+    EXPECT_EQ(rt::AllTrim(g.M()), "");  // no stock moved, none to count or give back
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"P1    2     1", "L1    3     2"}));
   // A receipt whose items are all unknown is recorded with no rows.
@@ -167,6 +170,31 @@ TEST_F(ImportTest, WritesADdtPerReceiptWithTheCustomersPricesOnceOnly) {
   EXPECT_EQ(Import(file), "");
   EXPECT_EQ(Count(MOVIDOC({}, true, true)), 2);
   EXPECT_EQ(Count(GIORMAG({}, true, true)), 2);
+}
+
+// The import moved no stock: deleting its DDT gives none back.
+TEST_F(ImportTest, ADdtImportedFromReceiptsIsDeletedWithoutRaisingStock) {
+  {
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR("P1", 20))));
+    ASSERT_TRUE(it.RLock());
+    it.GIACENZA(20);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
+  ASSERT_EQ(Import(Line("05/03/24", "17", "2 x pane comune", "PANETTERIA ROSSI p.iva:1")), "");
+  MOVIDOC h;
+  h.SetOrder("CDOC");
+  ASSERT_TRUE(h.Seek(db::Value("BVD" + rt::PadL("17", 15))));
+  shell::Glob().rightsLetter = "Z";
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(h, "B", "V", "D"));
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  ASSERT_TRUE(it.Seek(db::Value(rt::PadR("P1", 20))));
+  EXPECT_EQ(it.GIACENZA(), 20);
+  EXPECT_EQ(Count(GIORMAG({}, true, true)), 0);
 }
 
 TEST_F(ImportTest, CustomersAreMatchedWholeAndReported) {

@@ -1,5 +1,6 @@
 #include "documents/rows/evadoc.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -135,6 +136,13 @@ class Evadoc {
       if (Removed(e)) continue;
       rows_.GoTo(e.recno);
       if (rows_.Eof() || rows_.Deleted()) continue;
+      // A row typed into the new document itself has no source: its stock
+      // moved when it was typed and it is already the document's own.
+      const std::string source = rt::AllTrim(form_.lmultiorig ? rows_.RIFORD() : rows_.Text(chainField_));
+      if (source.empty() || source == rt::AllTrim(protocol_)) {
+        typedCounter_ = std::max(typedCounter_, static_cast<int>(rt::Val(rt::Right(rows_.NEXTRIG(), kRowCounterWidth))));
+        continue;
+      }
       const bool marked = rt::SubStr(rows_.CODICE(), nb + 1, 1) == "_";
       if (rt::AllTrim(e.noV).empty()) {
         changes_.push_back(
@@ -267,7 +275,9 @@ class Evadoc {
         AppendLine(true, ownField, protocol_, firstSource, e, w, w.own, mark, key, net);
       }
     }
-    if (!ownCounter.empty()) form_.cnriga = rt::PadL(rt::AllTrim(ownCounter), kRowCounterWidth);
+    // A row added afterwards follows the own rows and the typed ones.
+    const int last = std::max(static_cast<int>(rt::Val(ownCounter)), typedCounter_);
+    if (last > 0) form_.cnriga = rt::PadL(std::to_string(last), kRowCounterWidth);
     Totals(newResiduals);
   }
 
@@ -370,6 +380,7 @@ class Evadoc {
   std::vector<ChangeEntry> changes_;
   std::vector<Work> work_;
   std::vector<std::pair<SourceDoc*, std::string>> numbered_;
+  int typedCounter_ = 0;  // the highest row number of the rows typed into the new document
 };
 
 }  // namespace
