@@ -38,7 +38,7 @@ einvoice::Invoice MakeInvoice(int n) {
   inv.header.citta = "Torino";
   inv.header.prov = "TO";
   inv.header.pivan = "IT";
-  inv.header.piva = "09876543210";
+  inv.header.piva = "09876543217";
   inv.header.dataDoc = rt::Date::FromYmd(2024, 1 + n % 12, 1 + n % 28);
   inv.header.numDoc = std::to_string(n + 1) + "/2024";
   inv.header.spay = "I";

@@ -37,8 +37,8 @@ inline Invoice SampleInvoice() {
   h.citta = "Torino";
   h.prov = "TO";
   h.pivan = "IT";
-  h.piva = "09876543210";
-  h.cf = "09876543210";
+  h.piva = "09876543217";
+  h.cf = "09876543217";
   h.dataDoc = rt::Date::FromYmd(2024, 2, 10);
   h.numDoc = "125/2024";
   h.importo = 350;

@@ -10,6 +10,9 @@
 #include "einvoice/xml_text.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "shell/core/checkcf.h"
+#include "shell/core/checkiva.h"
+#include "tables/core/iban.h"
 
 namespace einvoice {
 namespace {
@@ -67,9 +70,21 @@ bool OneOf(const std::string& text, std::initializer_list<const char*> values) {
 }
 
 bool IsNature(const std::string& n) {
-  return OneOf(n, {"N1", "N2", "N2.1", "N2.2", "N3", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6", "N4", "N5", "N6",
-                   "N6.1", "N6.2", "N6.3", "N6.4", "N6.5", "N6.6", "N6.7", "N6.8", "N6.9", "N7"});
+  return OneOf(n, {"N1", "N2.1", "N2.2", "N3.1", "N3.2", "N3.3", "N3.4", "N3.5", "N3.6", "N4", "N5", "N6.1", "N6.2",
+                   "N6.3", "N6.4", "N6.5", "N6.6", "N6.7", "N6.8", "N6.9", "N7"});
 }
+
+// The natures the exchange system refuses since its sub-natures came in.
+bool IsGenericNature(const std::string& n) { return n == "N2" || n == "N3" || n == "N6"; }
+
+// A fiscal code of an Italian person (16 characters with its check letter)
+// or firm (11 digits with their check digit).
+bool ItalianFiscalCode(const std::string& cf) {
+  if (cf.size() == 16) return shell::CHECKCF(cf);
+  return cf.size() == 11 && Run(cf, 11, 11, Digit) && shell::CHECKIVA(cf, "IT");
+}
+
+std::string Italian(double value) { return rt::FormatItalian(value, 2, true); }
 
 bool IsDocumentType(const std::string& t) {
   return OneOf(t, {"TD01", "TD02", "TD03", "TD04", "TD05", "TD06", "TD16", "TD17", "TD18", "TD19", "TD20", "TD21",
@@ -122,6 +137,30 @@ class Writer {
   void Fail(const std::string& path, const std::string& why) {
     if (error_.empty()) error_ = path + ": " + why;
   }
+  // An optional value: written when it has the form, else left out with a
+  // note (a whole invoice is never refused for it).
+  void Optional(pugi::xml_node parent, const std::string& path, const char* name, const std::string& value,
+                const char* pattern, const std::string& what) {
+    if (value.empty()) return;
+    if (Matches(value, pattern)) {
+      Leaf(parent, name, value);
+      return;
+    }
+    notes_.push_back("Documento " + rt::AllTrim(inv_.header.numDoc) + ": " + what + " \"" + value +
+                     "\" non scritto nella fattura elettronica (" + path + "/" + name + " non valido)");
+  }
+  // The nature of a zero rate, refused when missing or generic.
+  void Nature(pugi::xml_node parent, const std::string& path, const std::string& nature, const std::string& code) {
+    const std::string vatCode = rt::AllTrim(code);
+    if (IsGenericNature(nature)) {
+      Fail(path + "/Natura", "il codice IVA \"" + vatCode + "\" ha la natura generica \"" + nature +
+                                 "\", che lo SDI non accetta più: indicarne la sotto-natura (" + nature + ".1 ...)");
+    } else if (!IsNature(nature)) {
+      Fail(path + "/Natura", "un'aliquota zero richiede la natura (\"" + nature + "\"" +
+                                 (vatCode.empty() ? std::string() : ", codice IVA \"" + vatCode + "\"") + ")");
+    }
+    Leaf(parent, "Natura", nature);
+  }
 
   void Header(pugi::xml_node root);
   void SellerBlock(pugi::xml_node header);
@@ -136,9 +175,11 @@ class Writer {
 
   const Invoice& inv_;
   std::string error_;
+  std::vector<std::string> notes_;
   std::string recipient_;
   std::vector<Reference> ddt_, orders_, contracts_, agreements_;
   std::map<std::pair<std::string, std::string>, double> lineTotals_;  // by rate text and nature
+  std::map<std::pair<std::string, std::string>, int> lineCounts_;
 };
 
 XmlResult Writer::Run() {
@@ -167,6 +208,7 @@ XmlResult Writer::Run() {
     result.error = "Documento " + rt::AllTrim(inv_.header.numDoc) + ": " + error_;
     return result;
   }
+  result.notes = std::move(notes_);
   // Lines end with CR LF; no value holds a line break (SchemaText).
   struct CrLfWriter : pugi::xml_writer {
     std::string out;
@@ -199,10 +241,10 @@ void Writer::Header(pugi::xml_node root) {
   Leaf(trans, "FormatoTrasmissione", inv_.data.kind == 2 ? "FPA12" : "FPR12");
   Formed(trans, path, "CodiceDestinatario", recipient_, inv_.data.kind == 2 ? "[A-Z0-9]{6}" : "[A-Z0-9]{7}");
   pugi::xml_node contacts = trans.append_child("ContattiTrasmittente");
-  const std::string tel = rt::AllTrim(inv_.seller.tel);
-  const std::string mail = rt::AllTrim(inv_.seller.mail);
-  if (!tel.empty()) Formed(contacts, path + "/ContattiTrasmittente", "Telefono", tel, "[\\x20-\\x7E]{5,12}");
-  if (!mail.empty()) Formed(contacts, path + "/ContattiTrasmittente", "Email", mail, "[^@\\s]+@[^@\\s]+");
+  Optional(contacts, path + "/ContattiTrasmittente", "Telefono", rt::AllTrim(inv_.seller.tel),
+           "[\\x20-\\x7E]{5,12}", "il telefono dell'azienda");
+  Optional(contacts, path + "/ContattiTrasmittente", "Email", rt::AllTrim(inv_.seller.mail), "[^@\\s]+@[^@\\s]+",
+           "l'e-mail dell'azienda");
   const std::string pec = rt::AllTrim(inv_.data.pec);
   if ((inv_.data.kind == 5 || (inv_.data.kind == 3 && recipient_.starts_with("0000000"))) && !pec.empty())
     Formed(trans, path, "PECDestinatario", pec, "[^@\\s]{1,250}@[^@\\s]{1,250}");
@@ -236,8 +278,8 @@ void Writer::SellerBlock(pugi::xml_node header) {
   Required(seat, path + "/Sede", "Indirizzo", s.via, 60);
   Formed(seat, path + "/Sede", "CAP", rt::AllTrim(s.cap), "[0-9]{5}");
   Required(seat, path + "/Sede", "Comune", s.citta, 60);
-  const std::string prov = rt::Upper(rt::AllTrim(s.prov));
-  if (!prov.empty()) Formed(seat, path + "/Sede", "Provincia", prov, "[A-Z]{2}");
+  Optional(seat, path + "/Sede", "Provincia", rt::Upper(rt::AllTrim(s.prov)), "[A-Z]{2}",
+           "la provincia dell'azienda");
   Leaf(seat, "Nazione", country);
 
   const std::string rea = rt::AllTrim(s.fiscal.rea);
@@ -262,13 +304,19 @@ void Writer::BuyerBlock(pugi::xml_node header) {
   pugi::xml_node buyer = header.append_child("CessionarioCommittente");
   pugi::xml_node reg = buyer.append_child("DatiAnagrafici");
   const std::string piva = rt::AllTrim(h.piva);
-  const std::string pivan = rt::Upper(rt::AllTrim(h.pivan));
+  const std::string cf = rt::AllTrim(h.cf);
+  std::string pivan = rt::Upper(rt::AllTrim(h.pivan));
+  // A private customer stored without country: an Italian fiscal code says it.
+  if (pivan.empty() && ItalianFiscalCode(rt::Upper(cf))) pivan = "IT";
   if (!piva.empty()) {
     pugi::xml_node vat = reg.append_child("IdFiscaleIVA");
     Formed(vat, path + "/DatiAnagrafici/IdFiscaleIVA", "IdPaese", pivan, "[A-Z]{2}");
     Required(vat, path + "/DatiAnagrafici/IdFiscaleIVA", "IdCodice", piva, 28);
+    if (pivan == "IT" && !shell::CHECKIVA(piva, "IT"))
+      Fail(path + "/DatiAnagrafici/IdFiscaleIVA/IdCodice",
+           "la partita IVA \"" + piva + "\" del cliente " + rt::AllTrim(h.ragSoc) +
+               " non è valida (cifra di controllo errata): correggerla nell'anagrafica");
   }
-  const std::string cf = rt::AllTrim(h.cf);
   // A fiscal code that begins with the VAT number counts as the same.
   const bool sameAsVat = rt::PadR(cf, 11) == rt::PadR(h.piva, 11);
   if (!cf.empty() && !sameAsVat && (rt::Val(cf) > 0 || piva.empty()))
@@ -281,8 +329,8 @@ void Writer::BuyerBlock(pugi::xml_node header) {
   Required(seat, path + "/Sede", "Indirizzo", h.indirizzo, 60);
   Formed(seat, path + "/Sede", "CAP", rt::AllTrim(h.cap), "[0-9]{5}");
   Required(seat, path + "/Sede", "Comune", h.citta, 60);
-  const std::string prov = rt::Upper(rt::AllTrim(h.prov));
-  if (!prov.empty()) Formed(seat, path + "/Sede", "Provincia", prov, "[A-Z]{2}");
+  Optional(seat, path + "/Sede", "Provincia", rt::Upper(rt::AllTrim(h.prov)), "[A-Z]{2}",
+           "la provincia del cliente " + rt::AllTrim(h.ragSoc));
   Formed(seat, path + "/Sede", "Nazione", pivan, "[A-Z]{2}");
 }
 
@@ -339,18 +387,15 @@ void Writer::Body(pugi::xml_node root) {
   Leaf(doc, "TipoDocumento", type);
   Leaf(doc, "Divisa", "EUR");
   if (h.dataDoc.IsEmpty()) Fail(path + "/Data", "manca la data del documento");
+  if (!inv_.today.IsEmpty() && h.dataDoc > inv_.today)
+    Fail(path + "/Data", "la data del documento " + rt::DTOC(h.dataDoc, true) + " è successiva alla data di oggi " +
+                             rt::DTOC(inv_.today, true));
   Leaf(doc, "Data", rt::DISO(h.dataDoc));
   Required(doc, path, "Numero", h.numDoc, 20);
   if (inv_.data.stampDuty > 0) {
     pugi::xml_node stamp = doc.append_child("DatiBollo");
     Leaf(stamp, "BolloVirtuale", "SI");
     Leaf(stamp, "ImportoBollo", NPTRIM(inv_.data.stampDuty));
-  }
-  if (h.sconto > 0) {
-    pugi::xml_node discount = doc.append_child("ScontoMaggiorazione");
-    Leaf(discount, "Tipo", "SC");
-    Leaf(discount, "Percentuale", NPTRIM(h.sconto));
-    Leaf(discount, "Importo", NPTRIM(h.importo - h.importoS));
   }
   Leaf(doc, "ImportoTotaleDocumento", NPTRIM(h.importoS + h.ivaS));
   CorrelatedDocuments(general);
@@ -414,7 +459,16 @@ void Writer::Lines(pugi::xml_node goods) {
   const std::string base = "FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee";
   bool any = false;
   for (const InvoiceLine& l : inv_.lines) {
-    if (rt::AllTrim(l.descrc).empty()) continue;
+    // A row printed on several records carries its text and figures on the
+    // first: the others have neither. A row with figures and no text would
+    // leave its amount unexplained in the file.
+    if (rt::AllTrim(l.descrc).empty()) {
+      if (rt::Round(l.qtaPa * l.prezzPa, 2) != 0)
+        Fail(base + "[" + std::to_string(l.nri) + "]/Descrizione",
+             "la riga " + std::to_string(l.nri) + " ha un importo (" + Italian(l.qtaPa * l.prezzPa) +
+                 ") ma nessuna descrizione");
+      continue;
+    }
     any = true;
     const std::string path = base + "[" + std::to_string(l.nri) + "]";
     pugi::xml_node n = goods.append_child("DettaglioLinee");
@@ -423,13 +477,13 @@ void Writer::Lines(pugi::xml_node goods) {
     Required(n, path, "Descrizione", l.descrc, 1000);
     // The schema's quantity has no sign: a returned quantity is written
     // positive with the price negated, which keeps the line's total.
-    double qty = rt::Round(l.qtaPa, 2);
+    double qty = l.qtaPa;
     double price = l.prezzPa;
     if (qty < 0) {
       qty = -qty;
       price = -price;
     }
-    const std::string qtyText = NPTRIM(qty);
+    const std::string qtyText = PriceText(qty);
     const std::string priceText = PriceText(price);
     const std::string totalText = NPTRIM(l.qtaPa * l.prezzPa);
     Leaf(n, "Quantita", qtyText);
@@ -444,10 +498,10 @@ void Writer::Lines(pugi::xml_node goods) {
     std::string nature;
     if (rate == 0) {
       nature = rt::AllTrim(l.ivaNat);
-      if (!IsNature(nature)) Fail(path + "/Natura", "un'aliquota zero richiede la natura (\"" + nature + "\")");
-      Leaf(n, "Natura", nature);
+      Nature(n, path, nature, l.civaPa);
     }
     lineTotals_[{NPTRIM(rate), nature}] += total;
+    ++lineCounts_[{NPTRIM(rate), nature}];
   }
   if (!any) Fail(base, "il documento non ha righe");
 }
@@ -473,17 +527,31 @@ void Writer::Summaries(pugi::xml_node goods) {
     std::string nature;
     if (rate == 0) {
       nature = rt::AllTrim(v.nat);
-      if (!IsNature(nature)) Fail(path + "/Natura", "un'aliquota zero richiede la natura (\"" + nature + "\")");
-      Leaf(n, "Natura", nature);
+      Nature(n, path, nature, v.code);
     }
-    const bool first = !summarised[{rateText, nature}];
-    summarised[{rateText, nature}] = true;
+    const std::pair<std::string, std::string> key{rateText, nature};
+    const bool first = !summarised[key];
+    summarised[key] = true;
     const double taxable = rt::Round(v.imponibile, 2);
     const double tax = rt::Round(v.iva, 2);
-    // What the lines do not explain (the document discount, roundings) is
-    // this rate's rounding, so that taxable = lines + rounding holds.
-    const double rounding =
-        first ? rt::Round(summaryTotals[{rateText, nature}] - rt::Round(lineTotals_[{rateText, nature}], 2), 2) : 0;
+    // What the lines do not explain is this rate's rounding, so that
+    // taxable = lines + rounding holds: the document discount's share of
+    // the rate and the cents of rounding the stored amounts may carry, at
+    // most one per line. Anything more is a figure the lines do not hold.
+    double rounding = 0;
+    if (first) {
+      const double lines = rt::Round(lineTotals_[key], 2);
+      const double summary = rt::Round(summaryTotals[key], 2);
+      rounding = rt::Round(summary - lines, 2);
+      const double discounted = lines * (100 - std::max(inv_.header.sconto, 0.0)) / 100;
+      const double bound = 0.01 * std::max(lineCounts_[key], 1);
+      if (!Near(summary, discounted, bound)) {
+        Fail(path + "/ImponibileImporto",
+             "l'imponibile dell'aliquota " + Italian(rate) + (nature.empty() ? "" : " " + nature) + " (" +
+                 Italian(summary) + ") non corrisponde alla somma delle sue righe (" + Italian(lines) +
+                 (inv_.header.sconto > 0 ? " meno lo sconto del " + Italian(inv_.header.sconto) + "%" : "") + ")");
+      }
+    }
     if (rounding != 0) Leaf(n, "Arrotondamento", NPTRIM(rounding));
     Leaf(n, "ImponibileImporto", NPTRIM(taxable));
     Leaf(n, "Imposta", NPTRIM(tax));
@@ -518,8 +586,16 @@ void Writer::Payments(pugi::xml_node body) {
     if (e.days >= 0 && e.days <= 999) Leaf(d, "GiorniTerminiPagamento", std::to_string(e.days));
     if (!e.due.IsEmpty()) Leaf(d, "DataScadenzaPagamento", rt::DISO(e.due));
     Leaf(d, "ImportoPagamento", NPTRIM(e.amount));
-    const std::string iban = rt::AllTrim(rt::StrTran(e.bank, " ", ""));
-    if (transfer && !iban.empty()) Formed(d, p, "IBAN", rt::Upper(iban), "[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}");
+    const std::string iban = rt::Upper(rt::AllTrim(rt::StrTran(e.bank, " ", "")));
+    if (transfer && !iban.empty()) {
+      // An IBAN stored before the bank forms checked it may be wrong: the
+      // payment details go without it rather than the invoice not at all.
+      if (tables::CHECKIBAN(iban))
+        Leaf(d, "IBAN", iban);
+      else
+        notes_.push_back("Documento " + rt::AllTrim(inv_.header.numDoc) + ": l'IBAN \"" + iban +
+                         "\" non è valido e non è stato scritto nella fattura elettronica (" + p + "/IBAN)");
+    }
   }
 }
 

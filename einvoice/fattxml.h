@@ -12,16 +12,28 @@
 //   are cut to the lengths the schema allows.
 // - Amounts carry two decimals; a unit price carries up to five (at least
 //   two), so that the line total is quantity x unit price within 0.01.
-// - A document discount or a rounding that makes a rate's taxable amount
-//   differ from the sum of its lines is written as that rate's
-//   Arrotondamento, so that taxable = sum of the lines + rounding holds.
+// - The document discount is written once: as its share of each rate's
+//   taxable amount, in that rate's Arrotondamento (taxable = sum of the
+//   lines + rounding, the exchange system's arithmetic); the body's
+//   ScontoMaggiorazione is left out, so no receiver counts it twice. Without
+//   a document discount an Arrotondamento appears only for a real rounding:
+//   at most one cent per line of the rate. A larger gap between a rate's
+//   lines and its summary is a refusal naming the rate.
 // - An invoice is written only when every element the schema requires has a
-//   value of the right form and the arithmetic holds (line total, taxable
-//   per rate, tax = taxable x rate within 0.01, a zero rate carries its
-//   nature). Otherwise nothing is written and the error names the document
-//   and the element path.
+//   value of the right form and the exchange system's checks hold: line
+//   total, taxable per rate, tax = taxable x rate within 0.01, a zero rate
+//   carries a specific nature (the generic N2, N3 and N6 are refused naming
+//   the VAT code), every row with an amount has a description, an Italian
+//   customer's VAT number has its check digit, the document date is not
+//   after today. Otherwise nothing is written and the error names the
+//   document and the element path.
 // - Optional elements without a value are left out (the schema refuses
 //   them empty); an order reference without a document number is left out.
+//   An optional value that cannot go into the file (a phone of more than 12
+//   characters, a province that is no two-letter code, a malformed e-mail,
+//   an IBAN that fails its check) is left out and named in `notes`, which
+//   FATTXML writes to the events log. A buyer without VAT country whose
+//   fiscal code is Italian is in "IT".
 // - The file goes into the program folder as FILEPA(progressive); an older
 //   file of that name is deleted first, so a failure never leaves it there.
 #ifndef ZUBO_EINVOICE_FATTXML_H_
@@ -90,6 +102,7 @@ struct InvoiceLine {
   double qtaPa = 0;
   double ivaPa = 0;    // VAT rate
   std::string ivaNat;
+  std::string civaPa{};  // VAT code of a zero rate
   int nri = 0;         // row number
 };
 
@@ -100,6 +113,7 @@ struct VatSummary {
   double imponibile = 0;
   double iva = 0;
   std::string nat;
+  std::string code{};   // the VAT code
 };
 
 // A public-administration reference of the document (COPA).
@@ -115,12 +129,14 @@ struct Invoice {
   std::vector<VatSummary> vat;
   std::vector<tables::Instalment> instalments;
   std::vector<PaReference> references;  // the document's COPA rows, kind 2 only
+  rt::Date today;                        // a later document date is refused; empty: not checked
 };
 
 struct XmlResult {
   std::string fileName;  // FILEPA of the progressive
   std::string xml;       // the file's bytes; empty on failure
   std::string error;     // empty on success; else names the document and the element
+  std::vector<std::string> notes;  // optional values left out, each naming the document
   bool ok() const { return error.empty(); }
 };
 
@@ -143,7 +159,9 @@ std::string FATTXML(const EInvoiceData& data, data::DataTable& sFatt, data::Data
 
 // Writes a built invoice to `folder` (with its "/"); "" and the reason in
 // `error` when it could not. The old file of that name is removed first.
-std::string WriteInvoiceFile(const Invoice& invoice, const std::string& folder, std::string* error);
+// `notes`, when given, receives the optional values left out.
+std::string WriteInvoiceFile(const Invoice& invoice, const std::string& folder, std::string* error,
+                             std::vector<std::string>* notes = nullptr);
 
 // Number texts of the files: two decimals, point, no grouping.
 std::string NPTRIM(double value);

@@ -9,6 +9,7 @@
 #include "einvoice/fattxml.h"
 #include "platform/rt/text.h"
 #include "shell/core/globals.h"
+#include "shell/core/logg.h"
 #include "shell/core/msgbox.h"
 
 namespace einvoice {
@@ -46,6 +47,7 @@ Invoice InvoiceFromWorkTables(const EInvoiceData& data, data::DataTable& sFatt, 
   inv.data = data;
   inv.seller = SellerFromSettings();
   inv.instalments = instalments;
+  inv.today = rt::Date::Today();
   InvoiceHeader& h = inv.header;
   h.ragSoc = sFatt.Text("RAG_SOC");
   h.indirizzo = sFatt.Text("INDIRIZZO");
@@ -79,13 +81,14 @@ Invoice InvoiceFromWorkTables(const EInvoiceData& data, data::DataTable& sFatt, 
     l.qtaPa = sFattC.Num("QTAPA");
     l.ivaPa = sFattC.Num("IVAPA");
     l.ivaNat = sFattC.Text("IVANAT");
+    l.civaPa = sFattC.Text("CIVAPA");
     l.nri = static_cast<int>(sFattC.Num("NRI"));
     protocols.insert(rt::AllTrim(rt::AllTrim(l.nprot2).empty() ? l.numProt : l.nprot2));
     inv.lines.push_back(std::move(l));
   }
   for (sIvaF.GoTop(); !sIvaF.Eof(); sIvaF.Skip(1)) {
     inv.vat.push_back({sIvaF.Text("DESCRIZ"), sIvaF.Num("ALI_IVA"), sIvaF.Num("IMPONIBILE"), sIvaF.Num("IVA"),
-                       sIvaF.Text("NAT")});
+                       sIvaF.Text("NAT"), sIvaF.Text("COD_IVA")});
   }
   if (data.kind == 2 && !protocols.empty()) {
     documents::COPA copa({}, true, true);
@@ -100,7 +103,8 @@ Invoice InvoiceFromWorkTables(const EInvoiceData& data, data::DataTable& sFatt, 
   return inv;
 }
 
-std::string WriteInvoiceFile(const Invoice& invoice, const std::string& folder, std::string* error) {
+std::string WriteInvoiceFile(const Invoice& invoice, const std::string& folder, std::string* error,
+                             std::vector<std::string>* notes) {
   XmlResult r = BuildInvoiceXml(invoice);
   const std::string path = folder + r.fileName;
   // An older file of this name must never pass for the new one.
@@ -125,6 +129,7 @@ std::string WriteInvoiceFile(const Invoice& invoice, const std::string& folder, 
     *error = "Impossibile creare il file Fatura PA !";
     return "";
   }
+  if (notes != nullptr) *notes = std::move(r.notes);
   return r.fileName;
 }
 
@@ -132,7 +137,9 @@ std::string FATTXML(const EInvoiceData& data, data::DataTable& sFatt, data::Data
                     data::DataTable& sIvaF, const std::vector<tables::Instalment>& instalments) {
   const Invoice inv = InvoiceFromWorkTables(data, sFatt, sFattC, sIvaF, instalments);
   std::string error;
-  const std::string name = WriteInvoiceFile(inv, shell::Glob().programFolder, &error);
+  std::vector<std::string> notes;
+  const std::string name = WriteInvoiceFile(inv, shell::Glob().programFolder, &error, &notes);
+  for (const std::string& note : notes) shell::LOGG("e", note, shell::Glob().dataFolder);
   if (name.empty()) {
     const bool created = error == "Impossibile creare il file Fatura PA !";
     shell::ERROR(created ? error : "Fattura elettronica non generata.\r" + error);

@@ -7,6 +7,7 @@
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/impoxml.h"
 #include "einvoice/xml_text.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace einvoice {
@@ -106,7 +107,7 @@ TEST(Fattxml, RoundTripGivesTheSameDocument) {
   EXPECT_EQ(r.summary.numero, "125/2024");
   EXPECT_EQ(r.summary.importoTotaleDocumento, "416.00");
   EXPECT_EQ(r.buyer.denominazione, inv.header.ragSoc);
-  EXPECT_EQ(r.buyer.idCodice, "09876543210");
+  EXPECT_EQ(r.buyer.idCodice, "09876543217");
   ASSERT_EQ(r.lines.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     const InvoiceLine& w = inv.lines[i];
@@ -186,20 +187,71 @@ TEST(Fattxml, UnitPricesKeepTheirDecimalsSoLineTotalsAddUp) {
   EXPECT_EQ(SchemaErrors(xml), "");
 }
 
-TEST(Fattxml, DocumentDiscountBecomesTheRatesRounding) {
+// The document discount is written once, as each rate's share in its
+// Arrotondamento; the body's ScontoMaggiorazione is left out, so a receiver
+// reading the file back finds every rate's lines + rounding = its taxable
+// amount and a total that counts the discount once.
+TEST(Fattxml, DocumentDiscountIsWrittenOnceAsTheRatesRounding) {
   Invoice inv = SampleInvoice();
   inv.header.sconto = 10;
   inv.header.importoS = 315;
   inv.header.ivaS = 59.4;
   inv.vat = {{"Aliquota 22", 22, 270, 59.4, ""}, {"Esente", 0, 45, 0, "N3.1"}};
   const std::string xml = Xml(inv);
-  EXPECT_NE(xml.find("<Percentuale>10.00</Percentuale>\r\n          <Importo>35.00</Importo>"), std::string::npos);
+  EXPECT_EQ(xml.find("ScontoMaggiorazione"), std::string::npos);
   EXPECT_NE(xml.find("<Arrotondamento>-30.00</Arrotondamento>\r\n        <ImponibileImporto>270.00"),
             std::string::npos);
   EXPECT_NE(xml.find("<Arrotondamento>-5.00</Arrotondamento>"), std::string::npos);
-  EXPECT_NE(xml.find("<ImportoTotaleDocumento>374.40</ImportoTotaleDocumento>"), std::string::npos);
+  EXPECT_EQ(SchemaErrors(xml), "");
   const ReceivedInvoice r = ReadInvoiceBytes(xml, "x", "");
+  ASSERT_TRUE(r.found);
   EXPECT_TRUE(r.remarks.empty());
+  EXPECT_EQ(r.summary.importoTotaleDocumento, "374.40");
+  double total = 0;
+  for (const ReceivedVat& v : r.vat) {
+    double lines = 0;
+    for (const ReceivedLine& l : r.lines)
+      if (l.aliquotaIVA == v.aliquotaIVA && l.natura == v.natura) lines += l.prezzoTotale;
+    EXPECT_NEAR(lines + v.arrotondamento, v.imponibileImporto, 1e-9) << v.aliquotaIVA;
+    total += v.imponibileImporto + v.imposta;
+  }
+  EXPECT_NEAR(total, 374.40, 1e-9);
+}
+
+// Without a document discount a rate's summary may differ from its lines
+// by the cents of rounding, at most one per line: that is its
+// Arrotondamento. A larger gap is no rounding and refuses the file.
+TEST(Fattxml, ARoundingIsWrittenOnlyWithinACentPerLine) {
+  struct Case {
+    double taxable22;  // two lines of 300.00 at 22%
+    double sconto;
+    const char* rounding;  // nullptr: refused
+  } cases[] = {{300, 0, ""},        {300.02, 0, "0.02"},  {299.98, 0, "-0.02"}, {300.03, 0, nullptr},
+               {301, 0, nullptr},   {270.01, 10, "-29.99"}, {270.05, 10, nullptr}};
+  for (const Case& c : cases) {
+    Invoice inv = SampleInvoice();
+    inv.header.sconto = c.sconto;
+    const double exempt = 50 * (100 - c.sconto) / 100;
+    inv.vat = {{"Aliquota 22", 22, c.taxable22, rt::Round(c.taxable22 * 0.22, 2), ""},
+               {"Esente", 0, exempt, 0, "N3.1"}};
+    const XmlResult r = BuildInvoiceXml(inv);
+    if (c.rounding == nullptr) {
+      EXPECT_FALSE(r.ok()) << c.taxable22;
+      EXPECT_NE(r.error.find("DatiRiepilogo[22.00]/ImponibileImporto: l'imponibile dell'aliquota 22,00"),
+                std::string::npos)
+          << r.error;
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << c.taxable22 << ": " << r.error;
+    const std::size_t at = r.xml.find("<AliquotaIVA>22.00</AliquotaIVA>\r\n        <Arrotondamento>");
+    if (*c.rounding == 0) {
+      EXPECT_EQ(r.xml.find("Arrotondamento"), std::string::npos) << c.taxable22;
+    } else {
+      EXPECT_NE(at, std::string::npos) << c.taxable22;
+      EXPECT_NE(r.xml.find(std::string("<Arrotondamento>") + c.rounding + "<"), std::string::npos) << c.taxable22;
+    }
+    EXPECT_TRUE(ReadInvoiceBytes(r.xml, "x", "").remarks.empty()) << c.taxable22;
+  }
 }
 
 // Two VAT codes of one rate and nature (two exemptions) stand together
@@ -302,8 +354,28 @@ TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
       {"CessionarioCommittente/Sede/CAP", [](Invoice& i) { i.header.cap = "1012"; }},
       {"CedentePrestatore/DatiAnagrafici/RegimeFiscale", [](Invoice& i) { i.seller.reFisc = ""; }},
       {"DettaglioLinee[1]/Descrizione", [](Invoice& i) { i.lines[0].descrc = "\x01"; }},
-      {"DatiRiepilogo: manca il riepilogo dell'aliquota 10.00", [](Invoice& i) { i.lines[0].ivaPa = 10; }},
+      {"DatiRiepilogo: manca il riepilogo dell'aliquota 10.00",
+       [](Invoice& i) { i.lines[0].ivaPa = 10, i.vat[0].imponibile = 50, i.vat[0].iva = 11; }},
+      {"DatiRiepilogo[22.00]/ImponibileImporto: l'imponibile dell'aliquota 22,00 (300,00) non corrisponde alla "
+       "somma delle sue righe (50,00)",
+       [](Invoice& i) { i.lines[0].ivaPa = 10; }},
       {"DatiTrasmissione/ProgressivoInvio", [](Invoice& i) { i.data.progressive = ""; }},
+      {"DettaglioLinee[3]/Natura: il codice IVA \"N3\" ha la natura generica \"N3\"",
+       [](Invoice& i) { i.lines[2].ivaNat = "N3", i.lines[2].civaPa = "N3"; }},
+      {"DatiRiepilogo[0.00]/Natura: il codice IVA \"E6\" ha la natura generica \"N6\"",
+       [](Invoice& i) { i.lines[2].ivaNat = "N6.1", i.vat[1].nat = "N6", i.vat[1].code = "E6"; }},
+      {"DatiRiepilogo[0.00]/Natura: il codice IVA \"E2\" ha la natura generica \"N2\"",
+       [](Invoice& i) { i.lines[2].ivaNat = "N2.1", i.vat[1].nat = "N2", i.vat[1].code = "E2"; }},
+      // A row whose text was emptied keeps its amount: never dropped.
+      {"DettaglioLinee[2]/Descrizione: la riga 2 ha un importo (50,00) ma nessuna descrizione",
+       [](Invoice& i) { i.lines[1].descrc = "  "; }},
+      {"IdFiscaleIVA/IdCodice: la partita IVA \"09876543210\" del cliente Caffè Bianchi <Più> srl non è valida",
+       [](Invoice& i) { i.header.piva = i.header.cf = "09876543210"; }},
+      {"DatiGeneraliDocumento/Data: la data del documento 11/02/2024 è successiva alla data di oggi 10/02/2024",
+       [](Invoice& i) {
+         i.today = i.header.dataDoc;
+         i.header.dataDoc = i.header.dataDoc + 1;
+       }},
   };
   for (const Variant& f : faults) {
     Invoice inv = SampleInvoice();
@@ -314,6 +386,82 @@ TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
     EXPECT_TRUE(r.error.starts_with("Documento 125/2024: ")) << r.error;
     EXPECT_NE(r.error.find(f.name), std::string::npos) << r.error;
   }
+}
+
+// A later record of a row printed on several lines has neither text nor
+// figures: it is no row of its own.
+TEST(Fattxml, ContinuationRecordsAreNoRows) {
+  Invoice inv = SampleInvoice();
+  InvoiceLine more;
+  more.nri = 1;
+  inv.lines.insert(inv.lines.begin() + 1, more);
+  const std::string xml = Xml(inv);
+  EXPECT_EQ(Count(xml, "<DettaglioLinee>"), 3u);
+  // A foreign customer's VAT number and today's date are not refused.
+  inv.header.pivan = "DE";
+  inv.header.piva = "123456789";
+  inv.today = inv.header.dataDoc;
+  EXPECT_EQ(SchemaErrors(Xml(inv)), "");
+}
+
+// An optional value that cannot go into the file is left out with a note:
+// the invoice is still written and passes the schema.
+TEST(Fattxml, OptionalValuesThatCannotBeWrittenAreLeftOutWithANote) {
+  const Variant cases[] = {
+      {"Telefono", [](Invoice& i) { i.seller.tel = "+39 02 1234 5678"; }},
+      {"Email", [](Invoice& i) { i.seller.mail = "info at rossi.it"; }},
+      {"CedentePrestatore/Sede/Provincia", [](Invoice& i) { i.seller.prov = "Milano"; }},
+      {"CessionarioCommittente/Sede/Provincia",
+       [](Invoice& i) {
+         i.header.pivan = "DE";
+         i.header.piva = "123456789";
+         i.header.prov = "Bayern";
+       }},
+      {"DettaglioPagamento[1]/IBAN", [](Invoice& i) { i.instalments[0].bank = "IT60X0542811101000000123450"; }},
+  };
+  for (const Variant& c : cases) {
+    Invoice inv = SampleInvoice();
+    c.change(inv);
+    const XmlResult r = BuildInvoiceXml(inv);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error;
+    EXPECT_EQ(SchemaErrors(r.xml), "") << c.name;
+    ASSERT_EQ(r.notes.size(), 1u) << c.name;
+    EXPECT_TRUE(r.notes[0].starts_with("Documento 125/2024: ")) << r.notes[0];
+    EXPECT_NE(r.notes[0].find(c.name), std::string::npos) << r.notes[0];
+  }
+  Invoice inv = SampleInvoice();
+  inv.instalments[0].bank = "IT60X0542811101000000123450";
+  const std::string xml = Xml(inv);
+  EXPECT_EQ(Count(xml, "<IBAN>"), 1u);  // the second instalment's is valid
+
+  // A private customer stored without country: an Italian fiscal code says "IT".
+  inv = SampleInvoice();
+  inv.data.kind = 4;
+  inv.data.recipientCode = "0000000";
+  inv.header.piva = "";
+  inv.header.pivan = "";
+  inv.header.cf = "RSSMRA80A01F205X";
+  const XmlResult r = BuildInvoiceXml(inv);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_NE(r.xml.find("<Nazione>IT</Nazione>\r\n      </Sede>\r\n    </CessionarioCommittente>"),
+            std::string::npos);
+  EXPECT_EQ(SchemaErrors(r.xml), "");
+  inv.header.cf = "12345678901";  // no check digit: not known to be Italian
+  EXPECT_NE(BuildInvoiceXml(inv).error.find("CessionarioCommittente/Sede/Nazione"), std::string::npos);
+}
+
+// A quantity keeps its decimals: the line total is quantity x unit price.
+TEST(Fattxml, QuantitiesKeepTheirDecimals) {
+  Invoice inv = SampleInvoice();
+  inv.lines[0].qtaPa = 100.125;
+  inv.lines[0].prezzPa = 2;
+  inv.vat[0] = {"Aliquota 22", 22, 250.25, 55.06, ""};
+  const std::string xml = Xml(inv);
+  EXPECT_NE(xml.find("<Quantita>100.125</Quantita>\r\n        <PrezzoUnitario>2.00</PrezzoUnitario>\r\n        "
+                     "<PrezzoTotale>200.25</PrezzoTotale>"),
+            std::string::npos);
+  EXPECT_EQ(SchemaErrors(xml), "");
+  EXPECT_DOUBLE_EQ(ReadInvoiceBytes(xml, "x", "").lines[0].quantita, 100.125);
 }
 
 TEST(Fattxml, FailedWriteRemovesTheOlderFileOfTheSameName) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,9 +17,6 @@
 
 namespace einvoice {
 namespace {
-
-// The exchange system's tolerance on a rate's taxable amount against its lines.
-constexpr double kTaxableTolerance = 1.0;
 
 std::string_view LocalName(pugi::xml_node n) {
   std::string_view name = n.name();
@@ -38,6 +36,54 @@ void EachChild(pugi::xml_node parent, std::string_view name, F f) {
   for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_element && LocalName(c) == name) f(c);
   }
+}
+
+// The longest text the schema allows an element; 0 for no limit (the
+// attachment's data). The elements not listed are at most 1,000 characters
+// long, the schema's longest text type.
+std::size_t MaxTextLength(std::string_view element) {
+  static const std::map<std::string_view, std::size_t> kLimits = {
+      {"Attachment", 0},          {"Denominazione", 80},       {"Nome", 60},
+      {"Cognome", 60},            {"Titolo", 10},              {"Indirizzo", 60},
+      {"NumeroCivico", 8},        {"CAP", 5},                  {"Comune", 60},
+      {"Provincia", 2},           {"Nazione", 2},              {"IdPaese", 2},
+      {"IdCodice", 28},           {"CodiceFiscale", 16},       {"TipoDocumento", 4},
+      {"Divisa", 3},              {"Data", 10},                {"Numero", 20},
+      {"NumeroLinea", 4},         {"CodiceTipo", 35},          {"CodiceValore", 35},
+      {"Descrizione", 1000},      {"UnitaMisura", 10},         {"Natura", 4},
+      {"Causale", 200},           {"RiferimentoTesto", 60},    {"RiferimentoNormativo", 100},
+      {"TipoDato", 10},           {"NumeroDDT", 20},           {"IdDocumento", 20},
+      {"ProgressivoInvio", 10},   {"CodiceDestinatario", 7},   {"Telefono", 12},
+      {"Email", 256},             {"PECDestinatario", 256},    {"NomeAttachment", 60},
+      {"DescrizioneAttachment", 100}, {"RiferimentoAmministrazione", 20},
+  };
+  const auto it = kLimits.find(element);
+  return it != kLimits.end() ? it->second : 1000;
+}
+
+// The first element whose text is longer than the schema allows, with its
+// path; "" when none. Bytes are counted loosely (a character is at most
+// four), then the characters of the few long ones exactly.
+std::string OverlongElement(pugi::xml_node root) {
+  std::vector<std::pair<pugi::xml_node, std::string>> stack{{root, std::string(LocalName(root))}};
+  while (!stack.empty()) {
+    auto [node, path] = std::move(stack.back());
+    stack.pop_back();
+    const std::size_t max = MaxTextLength(LocalName(node));
+    std::size_t bytes = 0;
+    for (pugi::xml_node c = node.last_child(); c; c = c.previous_sibling()) {
+      if (c.type() == pugi::node_element) stack.emplace_back(c, path + "/" + std::string(LocalName(c)));
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) bytes += std::strlen(c.value());
+    }
+    if (max == 0 || bytes <= max) continue;
+    std::string text;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+    const std::size_t chars = rt::Len(rt::AllTrim(text));
+    if (chars > max)
+      return path + " (" + std::to_string(chars) + " caratteri, al massimo " + std::to_string(max) + ")";
+  }
+  return {};
 }
 
 // The text of an element: its character data and CDATA sections joined.
@@ -118,6 +164,7 @@ class Reader {
   void Body(pugi::xml_node body);
   ReceivedLine Line(pugi::xml_node n);
   void CheckTotals();
+  void CheckMandatory(pugi::xml_node root);
 
   std::string name_;
   std::string unit_;
@@ -172,6 +219,41 @@ void Reader::Read(pugi::xml_node root) {
                          ritImporto_);
   }
   CheckTotals();
+  CheckMandatory(root);
+}
+
+// What an invoice cannot do without, in the order of the file.
+void Reader::CheckMandatory(pugi::xml_node root) {
+  const pugi::xml_node header = Child(root, "FatturaElettronicaHeader");
+  const pugi::xml_node body = Child(root, "FatturaElettronicaBody");
+  const pugi::xml_node doc = Child(Child(body, "DatiGenerali"), "DatiGeneraliDocumento");
+  const pugi::xml_node goods = Child(body, "DatiBeniServizi");
+  auto has = [](pugi::xml_node parent, std::string_view name) {
+    return !rt::AllTrim(Value(Child(parent, name))).empty();
+  };
+  const struct {
+    bool present;
+    const char* path;
+  } checks[] = {
+      {bool(Child(header, "CedentePrestatore")), "FatturaElettronicaHeader/CedentePrestatore"},
+      {bool(Child(Child(Child(header, "CedentePrestatore"), "DatiAnagrafici"), "IdFiscaleIVA")),
+       "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA"},
+      {bool(body), "FatturaElettronicaBody"},
+      {bool(doc), "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento"},
+      {has(doc, "TipoDocumento"), "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/TipoDocumento"},
+      {has(doc, "Data") && !rt::ISOD(Value(Child(doc, "Data"))).IsEmpty(),
+       "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Data"},
+      {has(doc, "Numero"), "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero"},
+      {bool(goods), "FatturaElettronicaBody/DatiBeniServizi"},
+      {bool(Child(goods, "DettaglioLinee")), "FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee"},
+      {bool(Child(goods, "DatiRiepilogo")), "FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo"},
+  };
+  for (const auto& c : checks) {
+    if (!c.present) {
+      out_.missing = c.path;
+      return;
+    }
+  }
 }
 
 void Reader::Seller(pugi::xml_node seller) {
@@ -329,11 +411,16 @@ void Reader::CheckTotals() {
   }
   for (const Key& key : keys) {
     const double lines = rt::Round(byRate[key], 2);
-    const double diff = rt::Round(taxable[key] - rounding[key] - lines, 2);
-    if (std::fabs(diff) > kTaxableTolerance + 1e-9) {
+    const double summary = rt::Round(taxable[key], 2);
+    if (rt::Round(summary - lines, 2) != 0)
+      out_.gaps.push_back({key.first, key.second, lines, rt::Round(rounding[key], 2), summary});
+    const double diff = rt::Round(summary - rounding[key] - lines, 2);
+    if (diff != 0) {
       out_.remarks.push_back("Aliquota " + rt::FormatItalian(key.first, 2, false) +
-                             ": l'imponibile del riepilogo (" + rt::FormatItalian(taxable[key], 2, true) +
+                             ": l'imponibile del riepilogo (" + rt::FormatItalian(summary, 2, true) +
                              ") differisce dalla somma delle righe (" + rt::FormatItalian(lines, 2, true) +
+                             (rounding[key] != 0 ? " con arrotondamento " + rt::FormatItalian(rounding[key], 2, true)
+                                                 : std::string()) +
                              "); vale il riepilogo.");
     }
   }
@@ -385,8 +472,25 @@ ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, 
   }
   const pugi::xml_node root = doc.document_element();
   if (LocalName(root) != "FatturaElettronica") return out;
+  if (const std::string overlong = OverlongElement(root); !overlong.empty()) {
+    out.error = "Il file " + std::string(name) + " contiene un testo più lungo di quanto ammesso: " + overlong +
+                " !";
+    return out;
+  }
   Reader(name, defaultUnit, &out).Read(root);
   return out;
+}
+
+std::string GapsText(const ReceivedInvoice& invoice) {
+  std::string text;
+  for (const ReceivedGap& g : invoice.gaps) {
+    if (!text.empty()) text += "\r";
+    text += "Aliquota " + rt::FormatItalian(g.rate, 2, false) + (g.nature.empty() ? "" : " " + g.nature) +
+            ": riepilogo " + rt::FormatItalian(g.summary, 2, true) + ", righe " +
+            rt::FormatItalian(g.lines, 2, true);
+    if (g.rounding != 0) text += " (arrotondamento " + rt::FormatItalian(g.rounding, 2, true) + ")";
+  }
+  return text;
 }
 
 ReceivedInvoice IMPOXML(const std::string& path, bool quiet, std::optional<std::string> defaultUnit) {

@@ -22,8 +22,14 @@
 //   counts 0 and is named in `remarks`.
 // - The per-rate totals of DatiRiepilogo are authoritative: a difference
 //   against the sum of the lines (with or without Arrotondamento) is never
-//   a refusal; above the exchange system's tolerance it is named in
-//   `remarks` for the caller to show.
+//   a refusal. Every rate whose summary differs from its lines is in `gaps`
+//   (GapsText names both totals, for the import and the view to show); a
+//   difference that its Arrotondamento does not explain is also named in
+//   `remarks`.
+// - A text element longer than the schema allows (the attachments aside) is
+//   refused: nothing is read (`error` names the element). A file lacking an
+//   element that an invoice cannot do without is read, and `missing` names
+//   the first such element for the import to refuse it.
 // - Messages: the errors and the warning of the reader go through the
 //   message sink (ERROR/WARNING) unless `quiet`; `error` holds the reason
 //   in any case. Nothing is written anywhere.
@@ -111,6 +117,15 @@ struct ReceivedBuyer {
   std::string idPaese, idCodice, codiceFiscale, denominazione, indirizzo, cap, comune, provincia, nazione;
 };
 
+// A rate whose summary taxable amount is not the sum of its lines.
+struct ReceivedGap {
+  double rate = 0;
+  std::string nature;
+  double lines = 0;     // sum of the lines' PrezzoTotale
+  double rounding = 0;  // the summaries' Arrotondamento
+  double summary = 0;   // the summaries' ImponibileImporto: what counts
+};
+
 struct ReceivedInvoice {
   bool found = false;  // position 1: the file holds FatturaElettronicaHeader
   ReceivedSummary summary;
@@ -122,6 +137,8 @@ struct ReceivedInvoice {
   std::vector<ReceivedVat> vat;
   ReceivedBuyer buyer;
   std::vector<std::string> remarks;  // differences and unreadable numbers, for the user
+  std::vector<ReceivedGap> gaps;     // rates whose summary is not the sum of their lines
+  std::string missing;               // path of the first mandatory element the file lacks; "" when none
   std::string error;                 // why nothing was read ("" when read)
   int bodies = 0;                    // the invoices (FatturaElettronicaBody) the file holds
 };
@@ -133,6 +150,10 @@ ReceivedInvoice IMPOXML(const std::string& path, bool quiet = false,
 
 // The same on bytes already read (no size or open messages).
 ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, std::string_view defaultUnit);
+
+// One line per gap: "Aliquota 22,00: riepilogo 10,50, righe 10,00" (and the
+// Arrotondamento when the file has one); "" when there is none.
+std::string GapsText(const ReceivedInvoice& invoice);
 
 // The XML inside a signed file; nullopt when the bytes are no CMS message of
 // ours (DER, PEM, or base64 of DER once or twice).

@@ -196,17 +196,93 @@ TEST(Impoxml, SummaryTotalsAreAuthoritativeAndDifferencesNamed) {
     return line + "<DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA>" + rounding + "<ImponibileImporto>" + taxable +
            "</ImponibileImporto><Imposta>2.20</Imposta></DatiRiepilogo>";
   };
-  EXPECT_TRUE(Read(Invoice("<Denominazione>A</Denominazione>", "", summary("10.50", ""))).remarks.empty());
-  EXPECT_TRUE(Read(Invoice("<Denominazione>A</Denominazione>", "",
-                           summary("15.00", "<Arrotondamento>5.00</Arrotondamento>")))
-                  .remarks.empty());
-  const ReceivedInvoice far = Read(Invoice("<Denominazione>A</Denominazione>", "", summary("15.00", "")));
-  ASSERT_TRUE(far.found);
-  ASSERT_EQ(far.remarks.size(), 1u);
-  EXPECT_DOUBLE_EQ(far.vat[0].imponibileImporto, 15);
+  // Explained by its Arrotondamento: no remark, but the gap is there for
+  // the clerk to see, both totals named.
+  const ReceivedInvoice rounded =
+      Read(Invoice("<Denominazione>A</Denominazione>", "", summary("15.00", "<Arrotondamento>5.00</Arrotondamento>")));
+  EXPECT_TRUE(rounded.remarks.empty());
+  EXPECT_EQ(GapsText(rounded), "Aliquota 22,00: riepilogo 15,00, righe 10,00 (arrotondamento 5,00)");
+  // Any difference without one is named, within the exchange system's
+  // tolerance or beyond it; the summary's figure stays.
+  for (const char* taxable : {"10.50", "15.00"}) {
+    const ReceivedInvoice r = Read(Invoice("<Denominazione>A</Denominazione>", "", summary(taxable, "")));
+    ASSERT_TRUE(r.found);
+    ASSERT_EQ(r.remarks.size(), 1u) << taxable;
+    EXPECT_DOUBLE_EQ(r.vat[0].imponibileImporto, rt::Val(taxable));
+    EXPECT_EQ(GapsText(r), "Aliquota 22,00: riepilogo " + rt::StrTran(taxable, ".", ",") + ", righe 10,00");
+  }
+  const ReceivedInvoice even = Read(Invoice("<Denominazione>A</Denominazione>", "", summary("10.00", "")));
+  EXPECT_TRUE(even.remarks.empty());
+  EXPECT_EQ(GapsText(even), "");
   const ReceivedInvoice bad = Read(Invoice("<Denominazione>A</Denominazione>", "", rt::StrTran(line, "10.00<", "1,5<")));
   ASSERT_FALSE(bad.remarks.empty());
   EXPECT_NE(bad.remarks[0].find("PrezzoUnitario"), std::string::npos);
+}
+
+// A file lacking what an invoice cannot do without is read, the first
+// missing element named for the import to refuse it.
+TEST(Impoxml, NamesTheFirstMandatoryElementMissing) {
+  const std::string line =
+      "<DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>x</Descrizione><PrezzoUnitario>10.00"
+      "</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>";
+  const std::string summary =
+      "<DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>10.00</ImponibileImporto><Imposta>2.20"
+      "</Imposta></DatiRiepilogo>";
+  const std::string whole = Invoice("<Denominazione>A</Denominazione>", "", line + summary);
+  EXPECT_EQ(Read(whole).missing, "");
+  const struct {
+    std::string cut;
+    const char* missing;
+  } cases[] = {
+      {"<Numero>9</Numero>", "DatiGeneraliDocumento/Numero"},
+      {"<TipoDocumento>TD01</TipoDocumento>", "DatiGeneraliDocumento/TipoDocumento"},
+      {"<Data>2024-05-06</Data>", "DatiGeneraliDocumento/Data"},
+      {summary, "DatiBeniServizi/DatiRiepilogo"},
+      {line, "DatiBeniServizi/DettaglioLinee"},
+      {whole.substr(whole.find("<FatturaElettronicaBody>"),
+                    whole.find("</FatturaElettronicaBody>") + 25 - whole.find("<FatturaElettronicaBody>")),
+       "FatturaElettronicaBody"},
+  };
+  for (const auto& c : cases) {
+    const ReceivedInvoice r = Read(rt::StrTran(whole, c.cut, ""));
+    ASSERT_TRUE(r.found) << c.missing;
+    EXPECT_TRUE(r.missing.ends_with(c.missing)) << r.missing;
+  }
+  EXPECT_TRUE(Read(rt::StrTran(whole, "<Numero>9</Numero>", "<Numero> </Numero>")).missing.ends_with("/Numero"));
+}
+
+// A text longer than the schema allows is refused before anything is
+// read: no supplier's system sends one, and megabytes of it would stall
+// the window.
+TEST(Impoxml, RefusesTextsLongerThanTheSchemaAllows) {
+  const std::string ok = Invoice("<Denominazione>" + std::string(80, 'a') + "</Denominazione>", "",
+                                 "<DettaglioLinee><Descrizione>" + std::string(1000, 'x') + "</Descrizione>"
+                                 "</DettaglioLinee><Allegati><Attachment>" + std::string(5000, 'Q') +
+                                     "</Attachment></Allegati>");
+  EXPECT_TRUE(Read(ok).found) << Read(ok).error;
+  const struct {
+    std::string xml;
+    const char* element;
+  } cases[] = {
+      {Invoice("<Denominazione>" + std::string(81, 'a') + "</Denominazione>", "", ""),
+       "CedentePrestatore/DatiAnagrafici/Anagrafica/Denominazione (81 caratteri, al massimo 80)"},
+      {Invoice("<Denominazione>A</Denominazione>", "",
+               "<DettaglioLinee><Descrizione>" + std::string(3 << 20, 'x') + "</Descrizione></DettaglioLinee>"),
+       "DatiBeniServizi/DettaglioLinee/Descrizione (3145728 caratteri, al massimo 1000)"},
+      {Invoice("<Denominazione>A</Denominazione>", "<Causale>" + std::string(201, 'c') + "</Causale>", ""),
+       "DatiGeneraliDocumento/Causale (201 caratteri"},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& c : cases) {
+    const ReceivedInvoice r = Read(c.xml);
+    EXPECT_FALSE(r.found);
+    EXPECT_NE(r.error.find(c.element), std::string::npos) << r.error;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Characters, not bytes: 80 accented letters are 160 bytes.
+  std::string accents;
+  for (int i = 0; i < 80; ++i) accents += "è";
+  EXPECT_TRUE(Read(Invoice("<Denominazione>" + accents + "</Denominazione>", "", "")).found);
 }
 
 // Hostile files are refused at once, with a message, and nothing expands.

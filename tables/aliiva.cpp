@@ -106,6 +106,7 @@ ALIIVA::ALIIVA(std::unique_ptr<IVA> table, QWidget* parent)
     connect(e, &QLineEdit::returnPressed, this, [this] { RunOperation("SALVA"); });
   }
   SetHelpTopic("Iva");
+  connect(Browser(), &gui::DataBrowser::cellDoubleClicked, this, [this](int row, int) { CodeChosen(row); });
 
   // Opening.
   nature_->setEnabled(false);
@@ -114,7 +115,35 @@ ALIIVA::ALIIVA(std::unique_ptr<IVA> table, QWidget* parent)
   table_->GoTop();
   deductible_->setText("S");
   code_->setFocus();
-  if (TESTNATIVA() && shell::Glob().languageNumber == 1) shell::WARNING(kMissingNatureWarning);
+  if (shell::Glob().languageNumber == 1) {
+    if (const std::string warning = NatureWarning(TESTNATIVA(), GenericNatureCodes()); !warning.empty())
+      shell::WARNING(warning);
+  }
+}
+
+void ALIIVA::CodeChosen(int row) {
+  const uint32_t recno = Browser()->Model()->RecNoAt(row);
+  if (recno == 0 || !table_->GoTo(recno) || !GenericNature(table_->NAT())) return;
+  using aliiva_gui_internal::Q;
+  subNatureRecno_ = recno;
+  code_->setText(Q(table_->COD_IVA()));
+  description_->setText(Q(table_->DESCRIZ()));
+  rate_->SetValue(rt::Value(0.0));
+  deductible_->setText(Q(table_->DETRAIBILE()));
+  nature_->setEnabled(true);
+  nature_->setCurrentIndex(-1);
+  nature_->setFocus();
+  shell::WARNING("Il codice I.V.A. " + rt::AllTrim(table_->COD_IVA()) + " ha la natura generica " +
+                 rt::AllTrim(table_->NAT()) + ", che lo 'SDI' non accetta più.\rScegliere la sotto-natura nella "
+                 "lista 'Natura' e salvare.");
+}
+
+void ALIIVA::ClearEntryRow() {
+  subNatureRecno_ = 0;
+  for (QLineEdit* e : {code_, description_, deductible_}) e->clear();
+  rate_->SetValue(rt::Value());
+  nature_->setCurrentIndex(-1);
+  code_->setFocus();
 }
 
 bool ALIIVA::RunOwnOperation(const std::string& name) {
@@ -143,6 +172,18 @@ void ALIIVA::RateLeft() {
 }
 
 void ALIIVA::SALVA() {
+  // The entry row holds a code whose generic nature is being made specific.
+  if (subNatureRecno_ != 0 && table_->GoTo(subNatureRecno_) &&
+      rt::AllTrim(table_->COD_IVA()) == rt::AllTrim(code_->text().toStdString())) {
+    if (SetSubNature(*table_, nature_->currentText().toStdString())) {
+      Browser()->Refresh();
+      ClearEntryRow();
+    } else {
+      nature_->setFocus();
+    }
+    return;
+  }
+  subNatureRecno_ = 0;
   rate_->Update();
   const auto* rate = std::get_if<double>(&rate_->Value());
   const VatEntry entry{code_->text().toStdString(), description_->text().toStdString(),
@@ -153,10 +194,7 @@ void ALIIVA::SALVA() {
     return;
   }
   if (SaveVatCode(*table_, entry) != VatSave::kWritten) return;
-  for (QLineEdit* e : {code_, description_, deductible_}) e->clear();
-  rate_->SetValue(rt::Value());
-  nature_->setCurrentIndex(-1);
-  code_->setFocus();
+  ClearEntryRow();
 }
 
 void ALIIVA::ELIMINA() {

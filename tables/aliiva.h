@@ -1,5 +1,7 @@
 // ALIIVA: the VAT codes window (a list of the codes in code order above an
-// entry row that adds a code; codes are deleted, never changed); FINDIVA:
+// entry row that adds a code; codes are deleted, never changed, but for the
+// generic nature of an older code, which a double click on it asks to turn
+// into one of its sub-natures); FINDIVA:
 // the modal VAT code picker of other forms; ELABIVA: the dialog that
 // replaces one VAT code by another in the items and the registry.
 #ifndef ZUBO_TABLES_ALIIVA_H_
@@ -44,6 +46,9 @@ class ALIIVA : public ui::ListWindow {
   void ELAB();
   // The rate box was left: a zero rate asks for a nature.
   void RateLeft();
+  // A code of the list was chosen (double click): one of a generic nature
+  // comes into the entry row, which asks for its sub-nature.
+  void CodeChosen(int row);
 
  protected:
   bool RunOwnOperation(const std::string& name) override;
@@ -56,6 +61,8 @@ class ALIIVA : public ui::ListWindow {
   ui::VANTISSLE* rate_;
   QLineEdit* deductible_;
   QComboBox* nature_;
+  uint32_t subNatureRecno_ = 0;  // the code whose sub-nature the entry row asks for
+  void ClearEntryRow();
 };
 
 // The picker: the codes by description; SALVA hands back the selected one.

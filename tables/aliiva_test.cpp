@@ -160,6 +160,40 @@ TEST_F(AliivaWindowTest, MissingNatureWarningAndPickerWithExactRate) {
   EXPECT_EQ(picker.Deductible(), "N");
 }
 
+// A code stored with a generic nature shows it as it is; a double click
+// on it asks for its sub-nature, which the save writes.
+TEST_F(AliivaWindowTest, AGenericNatureIsShownAsStoredAndAsksForItsSubNature) {
+  {
+    IVA iva;
+    ASSERT_EQ(data::AppendRecord(iva, [&](db::DbServer&) {
+                return iva.COD_IVA("N3") && iva.DESCRIZ("NON IMPONIBILE") && iva.ALIQUOTA(0) && iva.NAT("N3");
+              }),
+              data::WriteResult::kWritten);
+  }
+  ALIIVA window;
+  window.show();
+  QTest::qWait(10);
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("Gli articoli Iva N3 hanno una 'Natura' generica"), std::string::npos);
+  EXPECT_EQ(window.Browser()->model()->index(0, 4).data().toString().trimmed(), "N3");
+  sink_.Clear();
+  emit window.Browser()->cellDoubleClicked(0, 4);
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(window.CCOD_IVA()->text(), "N3");
+  EXPECT_TRUE(window.CBNATIVA()->isEnabled());
+  EXPECT_EQ(window.CBNATIVA()->currentIndex(), -1);
+  window.Button("SALVA")->click();  // no sub-nature chosen: refused
+  EXPECT_EQ(sink_.Texts(Event::Error).size(), 1u);
+  window.CBNATIVA()->setCurrentIndex(4);  // "N3.2 ..."
+  window.Button("SALVA")->click();
+  IVA iva({}, true, true);
+  iva.GoTop();
+  EXPECT_EQ(iva.NAT(), "N3.2");
+  EXPECT_EQ(iva.CountLive(), 1u);
+  EXPECT_EQ(window.CCOD_IVA()->text(), "");
+  EXPECT_TRUE(window.Browser()->model()->index(0, 4).data().toString().startsWith("N3.2 "));
+}
+
 TEST_F(AliivaWindowTest, BulkReplacementFromTheWindow) {
   {
     IVA iva;

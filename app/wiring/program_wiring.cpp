@@ -406,6 +406,7 @@ void InstallSubsystems() {
   // nature, which the exchange system refuses.
   shell::RegisterStartupStep("TESTNATIVA", [] {
     documents::lists::SetMissingNature(tables::TESTNATIVA());
+    documents::lists::SetGenericNatures(tables::GenericNatureCodes());
     return shell::Startup::Outcome::kGoOn;
   });
   // A file of counts from another site opens the inventory check, as its

@@ -3,12 +3,22 @@
 // per invoice line, the stamp duty as a row, and the file attached.
 //
 // Outside input: the file is read by the e-invoice reader (no DTD, bounded
-// size, signed files through CMS); a missing value is an empty one, never a
-// crash. A supplier without VAT number is found by its tax code, never by
-// an empty key; the attached copy never replaces another file.
+// size, signed files through CMS); a file lacking a mandatory element is
+// refused naming it. A supplier without VAT number is found by its tax
+// code, never by an empty key; the attached copy never replaces another
+// file.
+//
+// An import is the clerk's to confirm: a refused file stores nothing and
+// gives the import button back; an imported document stays pending until
+// the next save, and leaving the form before it (Esc) takes the document,
+// its rows and its attached file out again. The stored totals per rate
+// follow the invoice's summary: a rate whose summary differs from its lines
+// gets a rounding row of the difference, and the clerk is shown both totals.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <utility>
 
 #include "data/lockr.h"
 #include "data/record_write.h"
@@ -18,10 +28,14 @@
 #include "einvoice/impoxml.h"
 #include "platform/rt/date.h"
 #include "platform/rt/messages.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "registry/anagrafi.h"
 #include "registry/coclifo.h"
 #include "registry/lookups.h"
+#include "documents/core/nprot.h"
+#include "shell/core/checkiva.h"
 #include "shell/core/demoday.h"
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
@@ -80,6 +94,16 @@ std::string DiscountText(const einvoice::ReceivedLine& l) {
   return out;
 }
 
+// The amount a line of the file makes as a row of the document: the
+// program's own rule on the price, quantity and discount the row takes.
+double RowAmount(const einvoice::ReceivedLine& l) {
+  return rt::Round(pricing::TOTSCN(l.prezzoUnitario, l.quantita, DiscountText(l)), 2);
+}
+
+// The settings that turn the lines of a file into rows without an item.
+constexpr char kImportSettings[] =
+    "la importano come riga fuori magazzino [Doc] IFatFM=1, o la creazione dell'articolo [Term] AutoIt";
+
 }  // namespace
 
 bool MoviformLogic::SaveInvoiceLine(const einvoice::ReceivedLine& line, bool* written) {
@@ -104,20 +128,31 @@ void MoviformLogic::IMPOFAT() {
                                : rt::Messages().ChooseOpenFile("Importa fattura XML", "", "*.xml*").value_or("");
   if (path.empty()) return;
   Disable("FATX");
+  // A refusal before anything is stored leaves the form as it was, the
+  // import button usable for another file.
+  const auto refused = [this] {
+    permanentlyDisabled_.erase("FATX");
+    st_.look.disabled.erase("FATX");
+  };
   const einvoice::ReceivedInvoice inv = einvoice::IMPOXML(path);
-  if (!inv.found) return;
+  if (!inv.found) return refused();
   // One document per invoice: the lines of several invoices under the last
   // one's number would make a document the supplier never issued.
   if (inv.bodies > 1) {
     shell::ERROR("Il file contiene " + std::to_string(inv.bodies) +
                  " fatture: non possono essere importate in un solo documento.\rImpossibile effettuare "
                  "l'importazione.");
-    return;
+    return refused();
   }
   const einvoice::ReceivedSummary& s = inv.summary;
   if (rt::AllTrim(s.denominazione).empty()) {
     shell::ERROR("Il documento manca della ragione sociale Fornitore!\rImpossibile effettuare l'importazione.");
-    return;
+    return refused();
+  }
+  if (!inv.missing.empty()) {
+    shell::ERROR("Il file non contiene l'elemento obbligatorio " + inv.missing +
+                 " !\rImpossibile effettuare l'importazione.");
+    return refused();
   }
   if (s.tipoDocumento == "TD04") {
     st_.CCAUS = "BAN";
@@ -142,6 +177,14 @@ void MoviformLogic::IMPOFAT() {
       }
     } else {
       name = rt::Upper(rt::AllTrim(s.denominazione));
+      // The clerk decides on a supplier whose Italian VAT number fails its
+      // check digit: a typing error of the supplier, or a wrong file.
+      const std::string vat = rt::AllTrim(s.idCodice);
+      if (rt::Upper(rt::AllTrim(s.idPaese)) == "IT" && !vat.empty() && !shell::CHECKIVA(vat, "IT") &&
+          !shell::CONFERMA("La partita IVA " + vat + " del fornitore " + name +
+                           " non è valida: la cifra di controllo non corrisponde.\rRegistrare comunque il "
+                           "fornitore e importare la fattura ?"))
+        return refused();
       std::string address = rt::RTrim(s.indirizzo);
       if (!rt::AllTrim(s.numeroCivico).empty()) address += ", " + rt::AllTrim(s.numeroCivico);
       const std::string code = registry::COCLIFO(a);
@@ -155,9 +198,7 @@ void MoviformLogic::IMPOFAT() {
       });
       if (r != data::WriteResult::kWritten) {
         shell::ERROR("Impossibile registrare il fornitore " + name + ": nessun documento importato.");
-        permanentlyDisabled_.erase("FATX");
-        st_.look.disabled.erase("FATX");
-        return;
+        return refused();
       }
       st_.ANOMI.push_back(name);
     }
@@ -176,11 +217,8 @@ void MoviformLogic::IMPOFAT() {
   c.CSCONTO = st_.ACONDIZ.sconto;
   if (!inv.notes.empty()) c.CNOTE = inv.notes.front();
   SETCAPTION();
-  if (!SALVA().empty()) {
-    permanentlyDisabled_.erase("FATX");
-    st_.look.disabled.erase("FATX");
-    return;
-  }
+  if (!SALVA().empty()) return refused();
+  importPending_ = true;
   header_->GoTo(headerRecno_);
   const std::string dup = DUPDOC(header_->NUMDOC(), header_->CAUSALE(), header_->NOME());
   if (!dup.empty()) shell::WARNING(dup);
@@ -198,6 +236,7 @@ void MoviformLogic::IMPOFAT() {
       row.kind = "I";
       SALVAFUORI(row);
     }
+    AddSummaryRoundings(inv);
     if (inv.stamp && rt::Val(inv.stamp->importoBollo) > 0) {
       OutOfStockRow row;
       row.description = "BOLLO" + std::string(inv.stamp->bolloVirtuale == "SI" ? " ASSOLTO IN MODO VIRTUALE" : "");
@@ -212,16 +251,30 @@ void MoviformLogic::IMPOFAT() {
   } else {
     // A line whose item is not found (and not created by the AutoIt
     // setting) writes no row: the user is told which lines the document
-    // lacks, so that it is never taken for the whole invoice.
+    // lacks, why, and what would import them, so that it is never taken
+    // for the whole invoice.
     std::string missing;
-    bool stopped = false;
+    std::string stoppedAt;
     for (const einvoice::ReceivedLine& l : inv.lines) {
       bool written = false;
-      if (!stopped && !SaveInvoiceLine(l, &written)) stopped = true;
-      if (!written) {
-        missing += "\r" + rt::AllTrim(l.numeroLinea) + ": " + rt::Left(rt::AllTrim(l.descrizione), 60);
+      std::string reason;
+      if (!stoppedAt.empty()) {
+        reason = "non letta: l'importazione si è fermata alla riga " + stoppedAt;
+      } else if (!SaveInvoiceLine(l, &written)) {
+        stoppedAt = rt::AllTrim(l.numeroLinea);
+        reason = "rifiutata (vedi il messaggio)";
+      } else if (!written) {
+        const std::string code = rt::AllTrim(l.codiceValore);
+        reason = code.empty() ? "senza codice articolo" : "nessun articolo col codice " + code;
       }
+      if (!written)
+        missing += "\r" + rt::AllTrim(l.numeroLinea) + ": " + rt::Left(rt::AllTrim(l.descrizione), 60) + " - " +
+                   reason + "; " + kImportSettings;
     }
+    AddSummaryRoundings(inv);
+    if (inv.stamp && rt::Val(inv.stamp->importoBollo) > 0)
+      missing += "\rBollo di " + rt::FormatItalian(rt::Val(inv.stamp->importoBollo), 2, true) +
+                 " - lo importa come riga [Doc] IFatFM=1";
     if (!missing.empty()) shell::WARNING("Righe della fattura non importate nel documento:" + missing);
   }
   Events();
@@ -239,10 +292,59 @@ void MoviformLogic::IMPOFAT() {
              t.FieldPut("PATH", db::Value(std::string())) && t.FieldPut("FILE", db::Value(file)) &&
              t.FieldPut("COMMENT", db::Value(std::string("Fattura Acquisto in formato XML")));
     });
+    importAttachment_ = {doc.RecNo(), folder + file};
     st_.AALLEGATI = FILEALLE(reference);
     st_.ctl.CBALLE = file;
   }
   Events();
+}
+
+void MoviformLogic::AddSummaryRoundings(const einvoice::ReceivedInvoice& inv) {
+  if (inv.gaps.empty()) return;
+  // What the document's rows make per rate, by the rule that stores them,
+  // against what the summary says: the difference is a row of its own.
+  using Key = std::pair<double, std::string>;
+  std::map<Key, double> rows;
+  for (const einvoice::ReceivedLine& l : inv.lines)
+    rows[{rt::Round(l.aliquotaIVA, 2), rt::AllTrim(l.natura)}] += RowAmount(l);
+  std::string added;
+  for (const einvoice::ReceivedGap& g : inv.gaps) {
+    const double difference = rt::Round(g.summary - rt::Round(rows[{rt::Round(g.rate, 2), g.nature}], 2), 2);
+    if (difference == 0) continue;
+    OutOfStockRow row;
+    row.description = "Arrotondamento riepilogo IVA " + rt::FormatItalian(g.rate, 2, false) +
+                      (g.nature.empty() ? "" : " " + g.nature);
+    row.unit = "n°";
+    row.quantity = 1;
+    row.price = difference;
+    const std::vector<tables::PickPair> codes = tables::BOXIVA(g.rate, g.nature);
+    row.vatCode = codes.empty() ? std::string() : codes.front().code;
+    row.vatRate = g.rate;
+    row.kind = "P";
+    SALVAFUORI(row);
+    added += "\r" + row.description + ": " + rt::FormatItalian(difference, 2, true);
+  }
+  shell::WARNING("Il riepilogo IVA della fattura non corrisponde alla somma delle righe:\r" +
+                 einvoice::GapsText(inv) + "\rIl documento segue il riepilogo" +
+                 (added.empty() ? std::string(".") : ", con le righe:" + added));
+}
+
+void MoviformLogic::DropPendingImport() {
+  importPending_ = false;
+  if (headerRecno_ != 0 && header_->GoTo(headerRecno_) && data::LOCKRR(*header_, 2, headerRecno_)) {
+    const std::string protocol = rt::AllTrim(header_->NUMPROT());
+    header_->Delete();
+    header_->Commit();
+    // The protocol goes back when it is still the last one given.
+    if (!protocol.empty()) NPROT("1", protocol);
+  }
+  const auto [recno, file] = std::exchange(importAttachment_, {});
+  if (recno == 0) return;
+  DOC doc;
+  if (doc.GoTo(recno) && data::DeleteRecord(doc) == data::WriteResult::kWritten) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
 }
 
 }  // namespace documents::form

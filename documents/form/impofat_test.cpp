@@ -43,6 +43,7 @@ class ImportInvoiceTest : public FormTest {
 TEST_F(ImportInvoiceTest, AReceivedInvoiceBecomesAPurchaseInvoiceWithItsSupplierRowsAndFile) {
   shell::Glob().settings.iFatFM = true;
   shell::Glob().settings.iva = "22";
+  sink_.AnswerNext(true);  // the sample's supplier, whose VAT number fails its check
   auto form = Import(Sample());
   const FormState& st = form->State();
   ASSERT_EQ(st.NMODO, kModeEdit);
@@ -64,6 +65,11 @@ TEST_F(ImportInvoiceTest, AReceivedInvoiceBecomesAPurchaseInvoiceWithItsSupplier
   EXPECT_EQ(FILEALLE("P" + st.CNUMPROT), std::vector<std::string>{"IT01234567890_FPR01.xml"});
   EXPECT_TRUE(std::filesystem::exists(AttachmentFolder() + "IT01234567890_FPR01.xml"));
   EXPECT_TRUE(st.look.disabled.count("FATX"));
+  // The sample's VAT number fails its check digit: the clerk was asked.
+  const std::vector<std::string> questions = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "La partita IVA 01234567890 del fornitore SOCIETA' ALPHA SRL non è valida: la cifra di "
+                          "controllo non corrisponde.\rRegistrare comunque il fornitore e importare la fattura ?");
   EXPECT_EQ(form->SALVA(), "");
 
   // The same file again: the supplier is found, the number reported, the
@@ -120,12 +126,17 @@ TEST_F(ImportInvoiceTest, LinesWithoutTheirItemAreNamedNotDroppedSilently) {
                 {"COD_FOR", testsupport::T("SUP-1")}, {"COD_IVA", testsupport::T("22")}, {"ALI_IVA", testsupport::N(22)}});
   testing_support::TempDir dir;
   const std::string path = dir.file("ricevuta.xml");
-  std::ofstream(path) << ReceivedInvoice("IT", "01234567890", "Fornitore Uno", "77", R"(
+  std::ofstream(path) << ReceivedInvoice("IT", "00743110157", "Fornitore Uno", "77", R"(
    <DettaglioLinee><NumeroLinea>1</NumeroLinea><CodiceArticolo><CodiceTipo>COD</CodiceTipo>
     <CodiceValore>SUP-1</CodiceValore></CodiceArticolo><Descrizione>Vite</Descrizione><Quantita>4.00</Quantita>
     <PrezzoUnitario>2.00</PrezzoUnitario><PrezzoTotale>8.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
    <DettaglioLinee><NumeroLinea>2</NumeroLinea><Descrizione>Trasporto</Descrizione><Quantita>1.00</Quantita>
-    <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>)");
+    <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+   <DettaglioLinee><NumeroLinea>3</NumeroLinea><CodiceArticolo><CodiceTipo>COD</CodiceTipo>
+    <CodiceValore>SUP-9</CodiceValore></CodiceArticolo><Descrizione>Dado</Descrizione><Quantita>1.00</Quantita>
+    <PrezzoUnitario>1.00</PrezzoUnitario><PrezzoTotale>1.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+   <DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>19.00</ImponibileImporto><Imposta>4.18</Imposta>
+    </DatiRiepilogo>)");
   auto form = Import(path);
   ASSERT_EQ(form->State().NMODO, kModeEdit);
   ASSERT_EQ(form->State().ARIGHE.size(), 1u);
@@ -133,7 +144,11 @@ TEST_F(ImportInvoiceTest, LinesWithoutTheirItemAreNamedNotDroppedSilently) {
   EXPECT_EQ(rt::RTrim(form->Lines().CODICE()), testsupport::Code("7"));
   const std::vector<std::string> warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "Righe della fattura non importate nel documento:\r2: Trasporto");
+  // Each line names why it is missing and what would import it.
+  const std::string settings =
+      "; la importano come riga fuori magazzino [Doc] IFatFM=1, o la creazione dell'articolo [Term] AutoIt";
+  EXPECT_EQ(warnings[0], "Righe della fattura non importate nel documento:\r2: Trasporto - senza codice articolo" +
+                             settings + "\r3: Dado - nessun articolo col codice SUP-9" + settings);
 }
 
 
@@ -144,13 +159,15 @@ TEST_F(ImportInvoiceTest, LineSurchargesAndDiscountsKeepTheInvoiceAmount) {
   shell::Glob().settings.iva = "22";
   testing_support::TempDir dir;
   const std::string path = dir.file("maggiorazione.xml");
-  std::ofstream(path) << ReceivedInvoice("IT", "01234567890", "Fornitore Uno", "78", R"(
+  std::ofstream(path) << ReceivedInvoice("IT", "00743110157", "Fornitore Uno", "78", R"(
    <DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Urgenza</Descrizione><Quantita>2.00</Quantita>
     <PrezzoUnitario>10.00</PrezzoUnitario><ScontoMaggiorazione><Tipo>MG</Tipo><Percentuale>5.00</Percentuale>
     </ScontoMaggiorazione><PrezzoTotale>21.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
    <DettaglioLinee><NumeroLinea>2</NumeroLinea><Descrizione>Vite</Descrizione><Quantita>1.00</Quantita>
     <PrezzoUnitario>10.00</PrezzoUnitario><ScontoMaggiorazione><Tipo>SC</Tipo><Percentuale>10.00</Percentuale>
-    </ScontoMaggiorazione><PrezzoTotale>9.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>)");
+    </ScontoMaggiorazione><PrezzoTotale>9.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>
+   <DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>30.00</ImponibileImporto><Imposta>6.60</Imposta>
+    </DatiRiepilogo>)");
   auto form = Import(path);
   const FormState& st = form->State();
   ASSERT_EQ(st.ARIGHE.size(), 2u);
@@ -174,7 +191,8 @@ TEST_F(ImportInvoiceTest, TheSupplierIsFoundByItsWholeVatNumber) {
   std::ofstream(path) << ReceivedInvoice("AT", "12345", "Lieferant GmbH", "5", R"(
    <DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Ware</Descrizione><Quantita>1.00</Quantita>
     <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>0.00</AliquotaIVA>
-    <Natura>N3.2</Natura></DettaglioLinee>)");
+    <Natura>N3.2</Natura></DettaglioLinee><DatiRiepilogo><AliquotaIVA>0.00</AliquotaIVA><Natura>N3.2</Natura>
+    <ImponibileImporto>10.00</ImponibileImporto><Imposta>0.00</Imposta></DatiRiepilogo>)");
   auto form = Import(path);
   ASSERT_EQ(form->State().NMODO, kModeEdit);
   MOVIDOC h({}, true, true);
@@ -185,6 +203,149 @@ TEST_F(ImportInvoiceTest, TheSupplierIsFoundByItsWholeVatNumber) {
   ASSERT_TRUE(a.Seek(db::Value(std::string("12345678901"))));
   EXPECT_EQ(rt::RTrim(a.NOME()), "ALTRO FORNITORE");
   EXPECT_EQ(rt::AllTrim(a.T2()), "");
+}
+
+const char kLine[] = R"(
+   <DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Consulenza</Descrizione><Quantita>1.00</Quantita>
+    <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee>)";
+
+std::string Summary(const std::string& taxable, const std::string& rounding = "") {
+  return "<DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA>" + rounding + "<ImponibileImporto>" + taxable +
+         "</ImponibileImporto><Imposta>2.20</Imposta></DatiRiepilogo>";
+}
+
+// A refused file stores nothing (no supplier, no document) and gives the
+// import button back: the next file imports in the same form.
+TEST_F(ImportInvoiceTest, ARefusedFileStoresNothingAndTheFormImportsTheNext) {
+  shell::Glob().settings.iFatFM = true;
+  shell::Glob().settings.iva = "22";
+  testing_support::TempDir dir;
+  const std::string good = ReceivedInvoice("IT", "00743110157", "Fornitore Uno", "31", kLine + Summary("10.00"));
+  const struct {
+    const char* what;
+    std::string xml;
+    bool answer;  // to the VAT number's question
+    const char* error;
+  } cases[] = {
+      {"not an invoice", "<?xml version=\"1.0\"?><root/>", true, nullptr},
+      {"no number", rt::StrTran(good, "<Numero>31</Numero>", ""), true,
+       "Il file non contiene l'elemento obbligatorio "
+       "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero !\rImpossibile effettuare l'importazione."},
+      {"no summary", rt::StrTran(good, Summary("10.00"), ""), true,
+       "Il file non contiene l'elemento obbligatorio FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo !\r"
+       "Impossibile effettuare l'importazione."},
+      {"no lines", rt::StrTran(good, kLine, ""), true, nullptr},
+      {"wrong VAT number refused by the clerk", rt::StrTran(good, "00743110157", "00743110158"), false, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string bad = dir.file("bad" + std::to_string(++n) + ".xml");
+    std::ofstream(bad) << c.xml;
+    const std::string next = dir.file("good" + std::to_string(n) + ".xml");
+    std::ofstream(next) << good;
+    std::vector<std::string> files{bad, next};
+    FormUi ui;
+    ui.chooseInvoiceFile = [&files] {
+      const std::string f = files.front();
+      files.erase(files.begin());
+      return f;
+    };
+    sink_.Clear();
+    if (!c.answer) sink_.AnswerNext(false);
+    MoviformLogic form(ui);
+    form.Open(Params("A", "F"));
+    registry::ANAGRAFI a({}, true, true);
+    const std::size_t subjects = a.CountLive();
+    form.IMPOFAT();
+    EXPECT_EQ(form.State().NMODO, kModeNew) << c.what;
+    EXPECT_EQ(form.State().look.disabled.count("FATX"), 0u) << c.what;
+    if (c.error != nullptr) {
+      EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{c.error});
+    }
+    MOVIDOC h({}, true, true);
+    EXPECT_EQ(h.CountLive(), 0u) << c.what;
+    EXPECT_EQ(a.CountLive(), subjects) << c.what;
+    EXPECT_TRUE(FILEALLE("P").empty()) << c.what;
+
+    form.IMPOFAT();
+    EXPECT_EQ(form.State().NMODO, kModeEdit) << c.what;
+    EXPECT_EQ(h.CountLive(), 1u) << c.what;
+    sink_.AnswerNext(true);
+    form.ABBANDONA();
+    EXPECT_EQ(h.CountLive(), 0u) << c.what;
+  }
+}
+
+// Leaving the form before saving an imported invoice takes it out whole:
+// the document, its rows and stock, its attached file. A save keeps it.
+TEST_F(ImportInvoiceTest, AnAbandonedImportStoresNothing) {
+  shell::Glob().settings.iFatFM = true;
+  shell::Glob().settings.iva = "22";
+  testing_support::TempDir dir;
+  const std::string path = dir.file("abbandonata.xml");
+  std::ofstream(path) << ReceivedInvoice("IT", "00743110157", "Fornitore Uno", "32", kLine + Summary("10.00"));
+  auto form = Import(path);
+  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  const std::string attached = AttachmentFolder() + "abbandonata.xml";
+  EXPECT_TRUE(std::filesystem::exists(attached));
+  sink_.Clear();
+  sink_.AnswerNext(false);
+  form->ABBANDONA();
+  EXPECT_FALSE(form->Closed());
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question).back(),
+            "La fattura importata non è stata salvata.\rAbbandonandola il documento, le sue righe e il file "
+            "allegato saranno eliminati: confermi ?");
+  MOVIDOC h({}, true, true);
+  EXPECT_EQ(h.CountLive(), 0u);
+  GIORMAG g({}, true, true);
+  EXPECT_EQ(g.CountLive(), 0u);
+  DOC d({}, true, true);
+  EXPECT_EQ(d.CountLive(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(attached));
+
+  form = Import(path);
+  ASSERT_EQ(form->SALVA(), "");
+  form->ABBANDONA();
+  EXPECT_EQ(h.CountLive(), 1u);
+  EXPECT_EQ(g.CountLive(), 1u);
+  EXPECT_EQ(d.CountLive(), 1u);
+}
+
+// The summary's taxable amount per rate is what the document stores: a
+// difference from the lines becomes a rounding row, and the clerk is told
+// both totals, with or without the file's own Arrotondamento.
+TEST_F(ImportInvoiceTest, TheStoredTotalsPerRateFollowTheSummary) {
+  shell::Glob().settings.iva = "22";
+  testing_support::TempDir dir;
+  const struct {
+    bool outOfStock;
+    std::string rounding;
+    const char* shown;
+  } cases[] = {
+      {true, "", "Aliquota 22,00: riepilogo 10,50, righe 10,00"},
+      {true, "<Arrotondamento>0.50</Arrotondamento>", "Aliquota 22,00: riepilogo 10,50, righe 10,00 (arrotondamento 0,50)"},
+      {false, "", "Aliquota 22,00: riepilogo 10,50, righe 10,00"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    shell::Glob().settings.iFatFM = c.outOfStock;
+    const std::string path = dir.file("riepilogo" + std::to_string(++n) + ".xml");
+    std::ofstream(path) << ReceivedInvoice("IT", "00743110157", "Fornitore Uno", "4" + std::to_string(n),
+                                           kLine + Summary("10.50", c.rounding));
+    sink_.Clear();
+    auto form = Import(path);
+    ASSERT_EQ(form->State().NMODO, kModeEdit);
+    EXPECT_DOUBLE_EQ(form->State().ctl.CIMPORTO, c.outOfStock ? 10.50 : 0.50) << c.shown;
+    const std::vector<std::string> warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings[0], std::string("Il riepilogo IVA della fattura non corrisponde alla somma delle righe:\r") +
+                               c.shown + "\rIl documento segue il riepilogo, con le righe:\rArrotondamento riepilogo "
+                               "IVA 22,00: 0,50");
+    ASSERT_EQ(form->SALVA(), "");
+  }
 }
 
 }  // namespace

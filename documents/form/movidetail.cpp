@@ -134,7 +134,12 @@ bool MovidetailModel::setData(const QModelIndex& index, const QVariant& value, i
   if (!g.GoTo(recno)) return false;
   const QString text = value.toString();
   switch (index.column()) {
-    case kDescriz: logic_.EditDescription(recno, text.toStdString()); break;
+    case kDescriz:
+      if (!logic_.EditDescription(recno, text.toStdString())) {
+        emit refused(index);
+        return false;
+      }
+      break;
     case kQta: logic_.EditQuantity(recno, ReadNumber(text)); break;
     case kListuff: logic_.EditPrice(recno, ReadNumber(text), rt::AllTrim(g.SCONTO())); break;
     case kSconto: logic_.EditPrice(recno, g.LISTUFF(), text.toStdString()); break;

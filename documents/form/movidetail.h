@@ -35,6 +35,8 @@ class MovidetailModel : public QAbstractTableModel {
 
  signals:
   void edited();
+  // An edit the form refused (its message shown): the cell wants the focus back.
+  void refused(const QModelIndex& index);
 
  private:
   MoviformLogic& logic_;

@@ -291,6 +291,16 @@ void MOVIFORM::Build() {
   grid_->setMinimumHeight(220);
   f->addWidget(grid_, 4, 0, 1, 12);
   connect(model_, &MovidetailModel::edited, this, [this] { ShowState(); });
+  // A refused cell is typed again: the focus and an editor go back to it
+  // once the refused editor has closed.
+  connect(model_, &MovidetailModel::refused, this, [this](const QModelIndex& index) {
+    QTimer::singleShot(0, grid_, [this, cell = QPersistentModelIndex(index)] {
+      if (!cell.isValid()) return;
+      grid_->setCurrentIndex(cell);
+      grid_->setFocus();
+      grid_->edit(cell);
+    });
+  });
 
   label("SC_CODICE", "Codice", 5, 0);
   QLineEdit* codice = edit("CCODICE", 5, 1, 2);

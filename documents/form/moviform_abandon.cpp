@@ -1,7 +1,8 @@
 // Leaving the form without saving: every row change since the opening or
 // the last save is undone from the row snapshot, with the stock, the
 // extension records and, when orders or movements were being turned into
-// this document, its header, its number and the sources' state.
+// this document, its header, its number and the sources' state; a received
+// invoice imported and not saved since goes whole, attachment included.
 #include "data/lockr.h"
 #include "documents/core/nprot.h"
 #include "documents/extra/extrig.h"
@@ -41,9 +42,14 @@ void MoviformLogic::ABBANDONA() {
     if (lines_->GoTo(r.recno)) c.mark = rt::AllTrim(lines_->M());
     restore.push_back(c);
   }
-  if (!restore.empty() &&
-      !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?"))
+  if (importPending_) {
+    if (!shell::CONFERMA("La fattura importata non è stata salvata.\rAbbandonandola il documento, le sue righe e "
+                         "il file allegato saranno eliminati: confermi ?"))
+      return stayOpen();
+  } else if (!restore.empty() &&
+             !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?")) {
     return stayOpen();
+  }
   // Every record the undo writes is locked before anything changes.
   EXTRIG ext;
   bool locked = true;
@@ -131,6 +137,7 @@ void MoviformLogic::ABBANDONA() {
     header_->Delete();
     header_->Commit();
   }
+  if (importPending_) DropPendingImport();
   UnlockAll();
   Close();
 }

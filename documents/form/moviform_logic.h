@@ -44,6 +44,7 @@
 
 namespace einvoice {
 struct ReceivedLine;
+struct ReceivedInvoice;
 }
 
 namespace documents::form {
@@ -196,6 +197,14 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // Disables a control for as long as the form is open (ENDISBOTTOM(0) does
   // not bring it back).
   void Disable(const std::string& control);
+  // The rounding rows that bring the imported rows' rates to the summary
+  // of the received invoice, and the clerk told of the difference.
+  void AddSummaryRoundings(const einvoice::ReceivedInvoice& inv);
+  // An imported document not saved since its import, and the attachment
+  // (DOC record and file) the import made: leaving the form takes them out.
+  bool importPending_ = false;
+  std::pair<uint32_t, std::string> importAttachment_;
+  void DropPendingImport();
 
   FormUi ui_;
   FormState st_;

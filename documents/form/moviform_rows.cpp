@@ -88,6 +88,12 @@ bool MoviformLogic::EditPrice(uint32_t recno, double price, std::string_view dis
 }
 
 bool MoviformLogic::EditDescription(uint32_t recno, std::string_view description) {
+  // A row without text would reach the prints and the e-invoice as an
+  // amount nobody can name.
+  if (rt::AllTrim(description).empty()) {
+    shell::ERROR("La descrizione della riga non può essere vuota !");
+    return false;
+  }
   if (!RowLineLocked(recno)) return false;
   lines_->DESCRIZ(description);
   lines_->Commit();

@@ -48,6 +48,11 @@ std::string MoviformLogic::SALVA() {
   reasonShown_ = false;
   std::string result = SavePass();
   saving_ = false;
+  // A save confirms an imported invoice: leaving the form keeps it then.
+  if (result.empty()) {
+    importPending_ = false;
+    importAttachment_ = {};
+  }
   if (!result.empty() && !closed_) ENDISBOTTOM(level);
   return result;
 }

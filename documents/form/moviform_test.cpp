@@ -113,6 +113,23 @@ TEST_F(MoviformWindowTest, ASalesInvoiceByKeysFromCustomerToDueDates) {
   };
   type(MovidetailModel::kQta, "3");
   type(MovidetailModel::kSconto, "10");
+  // A row's text emptied is refused, the cell typed again.
+  grid->setCurrentIndex(grid->model()->index(0, MovidetailModel::kDescriz));
+  grid->edit(grid->currentIndex());
+  auto* text = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+  ASSERT_NE(text, nullptr);
+  text->selectAll();
+  QTest::keyClick(text, Qt::Key_Backspace);
+  QTest::keyClick(text, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
+            std::vector<std::string>{"La descrizione della riga non può essere vuota !"});
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kDescriz));
+  EXPECT_TRUE(grid->hasFocus() || grid->indexWidget(grid->currentIndex()) != nullptr);
+  ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+  QTest::keyClick(grid->indexWidget(grid->currentIndex()), Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(grid->model()->index(0, MovidetailModel::kDescriz).data().toString().trimmed().isEmpty());
   EXPECT_EQ(form->findChild<QLineEdit*>("CIMPORTO")->text(), "62,00");  // 3 x 18.00 + 8.00
   EXPECT_EQ(form->findChild<QLineEdit*>("CIVA")->text(), "13,64");
   QTest::keyClick(grid, Qt::Key_F5);

@@ -90,6 +90,12 @@ void OpenDocumentForm(MOVIDOC& table, const FormArgs& args) {
 }
 void SetMissingNature(bool missing) { NatureFlag() = missing; }
 bool MissingNature() { return NatureFlag(); }
+static std::vector<std::string>& GenericCodes() {
+  static std::vector<std::string> codes;
+  return codes;
+}
+void SetGenericNatures(std::vector<std::string> codes) { GenericCodes() = std::move(codes); }
+const std::vector<std::string>& GenericNatures() { return GenericCodes(); }
 
 MOVIMENTI::MOVIMENTI(std::string side, std::unique_ptr<MOVIDOC> table, QWidget* parent)
     : ui::ListWindow(side == "V" ? TermQ(132) : TermQ(131), nullptr, MovimentiButtons(), parent),
@@ -163,8 +169,9 @@ MOVIMENTI::MOVIMENTI(std::string side, std::unique_ptr<MOVIDOC> table, QWidget* 
   });
   FILTRA();
   cnome_->setFocus();
-  if (side_ == "V" && MissingNature() && shell::Glob().languageNumber == 1) {
-    shell::WARNING(tables::kMissingNatureWarning);
+  if (side_ == "V" && shell::Glob().languageNumber == 1) {
+    if (const std::string warning = tables::NatureWarning(MissingNature(), GenericNatures()); !warning.empty())
+      shell::WARNING(warning);
   }
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "documents/autodoc/autodoc.h"
 #include "documents/lists/movimenti_logic.h"
@@ -82,10 +83,13 @@ const AutoDocHandOff& ListHandOff();
 // The state column's cells: a solid block of the state's colour.
 gui::CellColors StateColors(const db::Value& value, const db::DbServer& record);
 
-// What the start-up's VAT check found: a zero-rate code without its nature.
-// The sales list warns of it when it opens.
+// What the start-up's VAT check found: a zero-rate code without its nature,
+// and the codes of a generic nature that the exchange system refuses. The
+// sales list warns of them when it opens.
 void SetMissingNature(bool missing);
 bool MissingNature();
+void SetGenericNatures(std::vector<std::string> codes);
+const std::vector<std::string>& GenericNatures();
 
 class MOVIMENTI : public ui::ListWindow, public ui::ListOwner {
   Q_OBJECT

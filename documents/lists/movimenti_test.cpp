@@ -25,6 +25,7 @@ class MovimentiTest : public testsupport::ListsTest {
   void TearDown() override {
     SetDocumentFormOpener({});
     SetMissingNature(false);
+    SetGenericNatures({});
     testsupport::ListsTest::TearDown();
   }
   static std::string Picture(MOVIMENTI& w, const std::string& button) {
@@ -159,6 +160,15 @@ TEST_F(MovimentiTest, OnlyTheSalesListWarnsOfVatCodesWithoutNature) {
   MOVIMENTI sales("V");
   ASSERT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
   EXPECT_NE(sink_.Texts(rt::RecordingSink::Event::Warning)[0].find("'Natura'"), std::string::npos);
+  // Codes of a generic nature are named, with or without missing ones.
+  SetMissingNature(false);
+  SetGenericNatures({"N3X", "E6"});
+  sink_.Clear();
+  MOVIMENTI again("V");
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Gli articoli Iva N3X, E6 hanno una 'Natura' generica (N2, N3, N6), che lo "
+                                     "'SDI' non accetta più.\rE' necessario indicarne la sotto-natura (doppio clic "
+                                     "sul codice nella tabella aliquote I.V.A.)."});
 }
 
 }  // namespace

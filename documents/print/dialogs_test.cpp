@@ -21,6 +21,7 @@
 #include "documents/print/progpa.h"
 #include "documents/print/viewfat.h"
 #include "documents/store/movidoc.h"
+#include "platform/testing/tempdir.h"
 
 namespace documents {
 namespace {
@@ -254,6 +255,21 @@ TEST_F(DialogsTest, ReceivedInvoiceFileBecomesItsPage) {
   ::pclose(pipe);
   EXPECT_NE(out.find("00042"), std::string::npos) << out;
   EXPECT_NE(out.find("ABC1234"), std::string::npos);
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Warning).empty());
+  // A rate whose summary differs from its lines is shown with both totals.
+  std::string body = testing_support::ReadFileBytes(xml);
+  body = rt::StrTran(body, "<FatturaElettronicaBody></FatturaElettronicaBody>",
+                     "<FatturaElettronicaBody><DatiBeniServizi><DettaglioLinee><NumeroLinea>1</NumeroLinea>"
+                     "<Descrizione>x</Descrizione><PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00"
+                     "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee><DatiRiepilogo><AliquotaIVA>22.00"
+                     "</AliquotaIVA><ImponibileImporto>10.40</ImponibileImporto><Imposta>2.29</Imposta>"
+                     "</DatiRiepilogo></DatiBeniServizi></FatturaElettronicaBody>");
+  std::ofstream(xml) << body;
+  sink_.Clear();
+  ASSERT_EQ(XML2PDF(xml), page);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Il riepilogo IVA della fattura non corrisponde alla somma delle righe:\r"
+                                     "Aliquota 22,00: riepilogo 10,40, righe 10,00\rVale il riepilogo."});
   // A file that is no e-invoice gives no page and leaves the last one.
   const std::string other = folders_.program + "note.xml";
   std::ofstream(other) << "<?xml version=\"1.0\"?><nota>testo</nota>\n";

@@ -33,7 +33,7 @@ class PrintTest : public StoreTest {
     Add("IVA", {{"COD_IVA", T("E15")}, {"ALIQUOTA", N(0)}, {"DESCRIZ", T("Esente art.15")}, {"NAT", T("N1")}});
     Add("ANAGRAFI", {{"NOME", T("BIANCHI")}, {"RAGSOC", T("Bianchi [nota interna] S.p.A.")},
                      {"INDIRIZZO", T("Via Verdi 3")}, {"CAP", T("10100")}, {"CITTA", T("Torino")},
-                     {"PROV", T("TO")}, {"PIVA_N", T("IT")}, {"PIVA", T("09876543210")}});
+                     {"PROV", T("TO")}, {"PIVA_N", T("IT")}, {"PIVA", T("09876543217")}});
   }
   // A document header; its record number.
   static uint32_t AddDoc(std::string_view protocol, std::string_view causale, std::string_view number,

@@ -4,6 +4,7 @@
 #include "pdf/mdpdf.h"
 #include "pdf/propfile.h"
 #include "shell/core/globals.h"
+#include "shell/core/msgbox.h"
 
 namespace documents {
 
@@ -43,6 +44,11 @@ bool DrawReceivedView(const std::string& file, const TransmissionData& data, boo
 std::string XML2PDF(const std::string& path) {
   const einvoice::ReceivedInvoice reading = einvoice::IMPOXML(path);
   if (!reading.found) return "";
+  // The clerk looking at a received invoice is told where its figures
+  // disagree: the summary's totals are the ones that count.
+  if (!reading.gaps.empty())
+    shell::WARNING("Il riepilogo IVA della fattura non corrisponde alla somma delle righe:\r" +
+                   einvoice::GapsText(reading) + "\rVale il riepilogo.");
   TransmissionData data;
   if (const auto& t = reading.transmission) {
     data = {t->idPaese,          t->idCodice, t->progressivoInvio, t->formatoTrasmissione,

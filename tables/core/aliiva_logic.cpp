@@ -40,12 +40,46 @@ const std::vector<std::string>& NATIVA() {
 }
 
 std::string NATURIVA(std::string_view nat, const std::vector<std::string>& natures) {
-  const std::string code = rt::RTrim(nat);
+  const std::string code = rt::AllTrim(nat);
   if (code.empty()) return {};
   for (const std::string& line : natures) {
-    if (line.starts_with(code)) return line;
+    if (NatureCode(line) == code) return line;
   }
-  return {};
+  return code;
+}
+
+bool GenericNature(std::string_view nat) {
+  const std::string code = rt::AllTrim(nat);
+  return code == "N2" || code == "N3" || code == "N6";
+}
+
+std::vector<std::string> SubNatures(std::string_view nat) {
+  std::vector<std::string> lines;
+  if (!GenericNature(nat)) return lines;
+  const std::string group = rt::AllTrim(nat) + ".";
+  for (const std::string& line : NATIVA())
+    if (line.starts_with(group)) lines.push_back(line);
+  return lines;
+}
+
+bool SetSubNature(IVA& iva, std::string_view natureLine) {
+  if (iva.Eof()) return false;
+  const std::vector<std::string> allowed = SubNatures(iva.NAT());
+  if (allowed.empty()) {
+    shell::ERROR("La natura del codice I.V.A. " + rt::AllTrim(iva.COD_IVA()) + " non è generica.");
+    return false;
+  }
+  if (std::find(allowed.begin(), allowed.end(), natureLine) == allowed.end()) {
+    shell::ERROR("Scegliere una sotto-natura di " + rt::AllTrim(iva.NAT()) + " per il codice I.V.A. " +
+                 rt::AllTrim(iva.COD_IVA()) + " !");
+    return false;
+  }
+  const std::string nat = NatureCode(natureLine);
+  const data::WriteResult written = data::UpdateRecord(iva, [&](db::DbServer&) { return iva.NAT(nat); });
+  if (written == data::WriteResult::kWritten) return true;
+  shell::WARNING(data::InUseMessage("Il codice I.V.A. è utilizzato da un altro operatore !\rRiprovare più tardi.",
+                                    iva));
+  return false;
 }
 
 std::string NatureCode(std::string_view line) {
@@ -107,6 +141,28 @@ bool TESTNATIVA() {
     if (iva.ALIQUOTA() == 0 && rt::AllTrim(iva.NAT()).empty()) return true;
   }
   return false;
+}
+
+std::vector<std::string> GenericNatureCodes() {
+  std::vector<std::string> codes;
+  IVA iva({}, true, true);
+  if (!iva.IsOpen()) return codes;
+  iva.SetOrder(0);
+  for (iva.GoTop(); !iva.Eof(); iva.Skip(1)) {
+    if (iva.ALIQUOTA() == 0 && GenericNature(iva.NAT())) codes.push_back(rt::AllTrim(iva.COD_IVA()));
+  }
+  return codes;
+}
+
+std::string NatureWarning(bool missing, const std::vector<std::string>& generic) {
+  std::string text = missing ? std::string(kMissingNatureWarning) : std::string();
+  if (generic.empty()) return text;
+  std::string codes;
+  for (const std::string& c : generic) codes += (codes.empty() ? "" : ", ") + c;
+  if (!text.empty()) text += "\r\r";
+  return text + "Gli articoli Iva " + codes +
+         " hanno una 'Natura' generica (N2, N3, N6), che lo 'SDI' non accetta più.\rE' necessario indicarne la "
+         "sotto-natura (doppio clic sul codice nella tabella aliquote I.V.A.).";
 }
 
 bool DeleteVatCode(IVA& iva) {

@@ -24,9 +24,24 @@ namespace tables {
 // "N7 IVA assolta in altro stato UE"; the code is the text before the first blank.
 const std::vector<std::string>& NATIVA();
 
-// The nature line for a stored NAT: the first line that begins with it
-// (trailing blanks removed); "" for an empty NAT or when no line does.
+// The nature line for a stored NAT: the line of that very code (trailing
+// blanks removed); a code no line has (a generic "N3" of an older list) is
+// shown as it is stored, never as a sub-nature it is not; "" for an empty NAT.
 std::string NATURIVA(std::string_view nat, const std::vector<std::string>& natures);
+
+// The natures the e-invoice exchange refuses since their sub-natures came
+// in: "N2", "N3", "N6".
+bool GenericNature(std::string_view nat);
+
+// The lines of the sub-natures of a generic nature ("N3": "N3.1 ..." to
+// "N3.6 ..."); empty for any other.
+std::vector<std::string> SubNatures(std::string_view nat);
+
+// Gives the current code, whose nature is generic, the sub-nature of the
+// chosen line. Refused with a message (nothing written) when the code's
+// nature is not generic, the line is not one of its sub-natures, or the
+// record is held elsewhere. True when written.
+bool SetSubNature(IVA& iva, std::string_view natureLine);
 
 // The nature code of a line of the list: its text up to the first blank.
 std::string NatureCode(std::string_view line);
@@ -66,6 +81,13 @@ bool DeleteVatCode(IVA& iva);
 // True when a zero-rate code without a nature exists (e-invoices carrying it
 // are refused); the VAT codes window warns about it.
 bool TESTNATIVA();
+
+// The zero-rate codes whose nature is generic, trimmed, in table order.
+std::vector<std::string> GenericNatureCodes();
+
+// The start-up warning: the missing-nature text when `missing`, and the
+// codes of a generic nature named; "" when neither.
+std::string NatureWarning(bool missing, const std::vector<std::string>& generic);
 
 // The warning of TESTNATIVA.
 inline constexpr std::string_view kMissingNatureWarning =

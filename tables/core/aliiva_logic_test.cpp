@@ -26,8 +26,11 @@ class AliivaLogicTest : public testsupport::CodeTablesTest {
 TEST_F(AliivaLogicTest, NatureList) {
   ASSERT_EQ(NATIVA().size(), 21u);
   EXPECT_EQ(NATURIVA("N4  ", NATIVA()), "N4 Esente da IVA");
-  EXPECT_EQ(NATURIVA("N2", NATIVA()), NATIVA()[1]);  // an older two-character code: its group's first line
-  EXPECT_EQ(NATURIVA("N9", NATIVA()), "");
+  // A code no line has is shown as stored: an older generic "N3" never
+  // passes for the sub-nature "N3.1" it is not.
+  EXPECT_EQ(NATURIVA("N3", NATIVA()), "N3");
+  EXPECT_EQ(NATURIVA("N3.1", NATIVA()), NATIVA()[3]);
+  EXPECT_EQ(NATURIVA("N9", NATIVA()), "N9");
   EXPECT_EQ(NATURIVA("    ", NATIVA()), "");
   EXPECT_EQ(NatureCode(NATIVA()[2]), "N2.2");
   EXPECT_EQ(NATIVA()[1], "N2.1 Non soggette ad IVA ex art. da 7 a 7-\u00A0septies");
@@ -92,6 +95,37 @@ TEST_F(AliivaLogicTest, MissingNatureCheck) {
   EXPECT_FALSE(TESTNATIVA());
   ASSERT_EQ(Save("ES", "ESENTE", "0", "S", ""), VatSave::kWritten);  // allowed, but reported
   EXPECT_TRUE(TESTNATIVA());
+}
+
+// Codes of an older list carry the generic natures the exchange refuses:
+// they are named at start-up and each takes one of its sub-natures.
+TEST_F(AliivaLogicTest, GenericNaturesAreNamedAndTakeASubNature) {
+  IVA iva;
+  for (const auto& [code, nat] : {std::pair{"N3X", "N3"}, std::pair{"N4", "N4"}, std::pair{"E6", "N6  "}}) {
+    ASSERT_EQ(data::AppendRecord(iva, [&](db::DbServer&) {
+                return iva.COD_IVA(code) && iva.DESCRIZ(code) && iva.ALIQUOTA(0) && iva.NAT(nat);
+              }),
+              data::WriteResult::kWritten);
+  }
+  EXPECT_FALSE(TESTNATIVA());
+  EXPECT_EQ(GenericNatureCodes(), (std::vector<std::string>{"N3X", "E6"}));
+  EXPECT_EQ(NatureWarning(false, {}), "");
+  EXPECT_EQ(NatureWarning(true, {}), kMissingNatureWarning);
+  EXPECT_TRUE(NatureWarning(true, {"N3X"}).starts_with(std::string(kMissingNatureWarning) + "\r\rGli articoli Iva N3X "));
+  EXPECT_EQ(SubNatures("N6").size(), 9u);
+  EXPECT_TRUE(SubNatures("N4").empty());
+
+  iva.SetOrder("COD_IVA");
+  ASSERT_TRUE(iva.Seek(db::Value(std::string("N3X"))));
+  EXPECT_FALSE(SetSubNature(iva, NATIVA()[1]));  // N2.1 is not of N3
+  EXPECT_TRUE(SetSubNature(iva, NATIVA()[4]));   // N3.2
+  EXPECT_EQ(iva.NAT(), "N3.2");
+  EXPECT_FALSE(SetSubNature(iva, NATIVA()[5]));  // no longer generic
+  EXPECT_EQ(iva.NAT(), "N3.2");
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            (std::vector<std::string>{"Scegliere una sotto-natura di N3 per il codice I.V.A. N3X !",
+                                      "La natura del codice I.V.A. N3X non è generica."}));
+  EXPECT_EQ(GenericNatureCodes(), std::vector<std::string>{"E6"});
 }
 
 TEST_F(AliivaLogicTest, DeletingAskedAndLockedElsewhere) {
