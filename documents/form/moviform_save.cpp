@@ -7,6 +7,7 @@
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
 #include "documents/store/savedoc.h"
@@ -334,7 +335,7 @@ duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
   a.protocol = h.NUMPROT();
   a.number = h.NUMDOC();
   a.date = h.DATADOC();
-  const DueAmounts due = DueAmountsOf(h);
+  const DueAmounts due = DueAmountsOf(h, RateGroups(h.CAUSALE(), h.NUMPROT()));
   a.taxable = due.taxable;
   a.vat = due.vat;
   const std::string causale = h.CAUSALE();

@@ -12,6 +12,7 @@
 #include "documents/lines/giormag.h"
 #include "documents/print/compila_rows.h"
 #include "documents/print/work_tables.h"
+#include "documents/store/calcg.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "platform/rt/messages.h"
@@ -490,13 +491,13 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   header.GoTop();
   double taxable = 0, tax = 0;
   for (VatRow& v : vatRows) {
-    if (header.SCONTO() > 0) v.amount = pricing::TOTSCN(v.amount, 1, header.SCONTO());
+    v.amount = DiscountedTaxable(v.amount, header.SCONTO());
     vat.Append();
     vat.NUMPROT(numprot);
     vat.COD_IVA(v.code);
     vat.DESCRIZ(v.description);
     vat.ALI_IVA(v.rate);
-    bool ok = vat.IMPONIBILE(v.amount) && vat.IVA(rt::Round(v.amount * v.rate / 100, 2));
+    bool ok = vat.IMPONIBILE(v.amount) && vat.IVA(pricing::RoundComputed(v.amount * v.rate / 100, 2));
     if (rt::IsZero(v.rate, 2)) vat.NAT(tables::IVAC2ALIDET(v.code).nat);
     if (!ok) {
       r.refused = "Il documento " + shownNumber + " non può essere stampato:\ril riepilogo IVA " +

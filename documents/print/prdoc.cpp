@@ -10,6 +10,7 @@
 #include "data/updatedb.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/print/compila.h"
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/invoice_library.h"
@@ -147,7 +148,7 @@ void EmptyWorkTables(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat) {
 std::vector<tables::Instalment> PrintedInstalments(const MOVIDOC& headers) {
   const std::string causale = headers.CAUSALE();
   if (CausaleSide(causale) != 'V' || CausaleKind(causale) != 'F') return {};
-  const DueAmounts due = DueAmountsOf(headers);
+  const DueAmounts due = DueAmountsOf(headers, RateGroups(causale, headers.NUMPROT()));
   return tables::SCADPAG(headers.COD_PAG(), headers.DATADOC(), due.taxable, due.vat);
 }
 

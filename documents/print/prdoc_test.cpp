@@ -105,14 +105,15 @@ TEST_F(PrdocTest, EInvoicePaymentScheduleIsTheStoredDocumentsWhoeverPrints) {
     const char* spay;
     std::vector<double> amounts;
   };
-  const Case cases[] = {{"BVF", "", {1098.00}}, {"BVF", "S", {900.00}}, {"BVN", "", {}}};
+  // One row of 2 x 50 at 22 %, less 10 %.
+  const Case cases[] = {{"BVF", "", {109.80}}, {"BVF", "S", {90.00}}, {"BVN", "", {}}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.causale) + " spay '" + c.spay + "'");
     const std::string prot = std::to_string(70 + ++n);
     const uint32_t recno = Invoice(prot.c_str(), c.causale, prot.c_str(),
                                    {{"FATEL", N(3)}, {"COD_PAG", T("R30")}, {"SPAY", T(c.spay)},
-                                    {"IMPORTO", N(1000)}, {"IVA", N(220)}, {"SCONTO", N(10)}});
+                                    {"IMPORTO", N(100)}, {"IVA", N(22)}, {"SCONTO", N(10)}});
     seen.clear();
     Print({recno}, {.kind = "", .mode = 0});
     Print({recno}, {.kind = "", .fromForm = true, .askProgressive = [](auto&&...) { return std::nullopt; },

@@ -45,6 +45,11 @@ DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side) {
   return totals;
 }
 
+double DiscountedTaxable(double taxable, double discount) {
+  if (discount <= 0) return taxable;
+  return pricing::RoundComputed(taxable * (100 - discount) / 100, 2);
+}
+
 double VatOfGroups(const std::vector<VatGroup>& groups) {
   // Each rate's VAT is rounded to the cent on its own, as the invoice's
   // summary by rate shows it and the e-invoice states it; the header's VAT is

@@ -43,6 +43,10 @@ struct DocTotals {
 
 DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side);
 
+// A rate's taxable amount less the document discount (a percentage), to
+// the cent: as the invoice's summary by rate and the e-invoice state it.
+double DiscountedTaxable(double taxable, double discount);
+
 // The VAT of the groups: the sum over the rates of taxable x rate / 100, each
 // rounded to the cent (half a cent up).
 double VatOfGroups(const std::vector<VatGroup>& groups);

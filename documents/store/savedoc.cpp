@@ -63,7 +63,7 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
                  " fallita.");
     return false;
   }
-  if (const std::optional<DueDateRequest> due = DueDatesOf(headers)) {
+  if (const std::optional<DueDateRequest> due = DueDatesOf(headers, t.vat)) {
     duedates::InscadArgs args;
     args.subject = due->subject;
     args.paymentCode = due->paymentCode;
@@ -82,18 +82,31 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
   return true;
 }
 
-DueAmounts DueAmountsOf(const MOVIDOC& headers) {
-  const double kept = (100 - headers.SCONTO()) / 100;
-  const bool splitPayment = rt::AllTrim(headers.SPAY()) == "S";
-  return {headers.IMPORTO() * kept, splitPayment ? 0 : headers.IVA() * kept};
+DueAmounts DueAmountsOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups) {
+  const double discount = headers.SCONTO();
+  DueAmounts due{headers.IMPORTO(), headers.IVA()};
+  if (discount > 0 && !groups.empty()) {
+    std::vector<VatGroup> discounted;
+    double taxable = 0;
+    for (const VatGroup& g : groups) {
+      discounted.push_back({g.rate, DiscountedTaxable(g.taxable, discount)});
+      taxable += discounted.back().taxable;
+    }
+    due = {rt::Round(taxable, 2), VatOfGroups(discounted)};
+  } else if (discount > 0) {
+    const double kept = (100 - discount) / 100;
+    due = {headers.IMPORTO() * kept, headers.IVA() * kept};
+  }
+  if (rt::AllTrim(headers.SPAY()) == "S") due.vat = 0;
+  return due;
 }
 
-std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers) {
+std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups) {
   const std::string causale = headers.CAUSALE();
   if (!shell::Glob().settings.scadenze || !IsDocumentCausale(causale) || CausaleKind(causale) != 'F') {
     return std::nullopt;
   }
-  const DueAmounts due = DueAmountsOf(headers);
+  const DueAmounts due = DueAmountsOf(headers, groups);
   DueDateRequest r;
   r.subject = headers.NOME();
   r.paymentCode = headers.COD_PAG();

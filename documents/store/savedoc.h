@@ -71,18 +71,20 @@ struct DueDateRequest {
 bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& input);
 
 // What falls due of a stored header, as every caller of the agenda and the
-// e-invoice's payment data split it: IMPORTO and IVA less the header
-// discount; under split payment (SPAY "S") the VAT goes to the State, not to
-// the firm, so it counts 0.
+// e-invoice's payment data split it: IMPORTO and IVA; under a header
+// discount each rate of `groups` (the document's rates, undiscounted) less
+// the discount and its VAT, as the invoice's summary states them (the
+// header's figures less the discount when no groups are given); under split
+// payment (SPAY "S") the VAT goes to the State, not to the firm: it counts 0.
 struct DueAmounts {
   double taxable = 0;
   double vat = 0;
 };
-DueAmounts DueAmountsOf(const MOVIDOC& headers);
+DueAmounts DueAmountsOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups);
 
 // The request for the header `headers` stands on; nullopt when it gets no
 // due dates (not an invoice, or due dates not made automatically).
-std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers);
+std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups = {});
 
 }  // namespace documents
 
