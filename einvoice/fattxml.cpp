@@ -10,6 +10,7 @@
 #include "einvoice/xml_text.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "shell/core/checkcf.h"
 #include "shell/core/checkiva.h"
 #include "tables/core/iban.h"
@@ -485,7 +486,9 @@ void Writer::Lines(pugi::xml_node goods) {
     }
     const std::string qtyText = PriceText(qty);
     const std::string priceText = PriceText(price);
-    const std::string totalText = NPTRIM(l.qtaPa * l.prezzPa);
+    // The row's amount by the rule that stored it: a product that lands on
+    // half a cent in decimals may lie just below it in binary.
+    const std::string totalText = NPTRIM(pricing::LineAmount(l.prezzPa, l.qtaPa, ""));
     Leaf(n, "Quantita", qtyText);
     Leaf(n, "PrezzoUnitario", priceText);
     Leaf(n, "PrezzoTotale", totalText);
