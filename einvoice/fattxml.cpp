@@ -320,8 +320,14 @@ void Writer::BuyerBlock(pugi::xml_node header) {
   }
   // A fiscal code that begins with the VAT number counts as the same.
   const bool sameAsVat = rt::PadR(cf, 11) == rt::PadR(h.piva, 11);
-  if (!cf.empty() && !sameAsVat && (rt::Val(cf) > 0 || piva.empty()))
+  if (!cf.empty() && !sameAsVat && (rt::Val(cf) > 0 || piva.empty())) {
     Formed(reg, path + "/DatiAnagrafici", "CodiceFiscale", rt::Upper(cf), "[A-Z0-9]{11,16}");
+    if (pivan == "IT" && !ItalianFiscalCode(rt::Upper(cf)))
+      Fail(path + "/DatiAnagrafici/CodiceFiscale", "il codice fiscale \"" + cf + "\" del cliente " +
+                                                       rt::AllTrim(h.ragSoc) +
+                                                       " non è valido (carattere di controllo errato): correggerlo "
+                                                       "nell'anagrafica");
+  }
   if (piva.empty() && cf.empty()) Fail(path + "/DatiAnagrafici", "mancano partita IVA e codice fiscale");
   pugi::xml_node names = reg.append_child("Anagrafica");
   Required(names, path + "/DatiAnagrafici/Anagrafica", "Denominazione", h.ragSoc, 80);
@@ -393,6 +399,9 @@ void Writer::Body(pugi::xml_node root) {
                              rt::DTOC(inv_.today, true));
   Leaf(doc, "Data", rt::DISO(h.dataDoc));
   Required(doc, path, "Numero", h.numDoc, 20);
+  if (const std::string number = rt::AllTrim(h.numDoc);
+      !number.empty() && std::none_of(number.begin(), number.end(), Digit))
+    Fail(path + "/Numero", "il numero del documento \"" + number + "\" non contiene cifre");
   if (inv_.data.stampDuty > 0) {
     pugi::xml_node stamp = doc.append_child("DatiBollo");
     Leaf(stamp, "BolloVirtuale", "SI");
