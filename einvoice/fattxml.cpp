@@ -10,6 +10,7 @@
 #include "einvoice/xml_text.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "shell/core/checkcf.h"
 #include "shell/core/checkiva.h"
 #include "tables/core/iban.h"
@@ -319,8 +320,14 @@ void Writer::BuyerBlock(pugi::xml_node header) {
   }
   // A fiscal code that begins with the VAT number counts as the same.
   const bool sameAsVat = rt::PadR(cf, 11) == rt::PadR(h.piva, 11);
-  if (!cf.empty() && !sameAsVat && (rt::Val(cf) > 0 || piva.empty()))
+  if (!cf.empty() && !sameAsVat && (rt::Val(cf) > 0 || piva.empty())) {
     Formed(reg, path + "/DatiAnagrafici", "CodiceFiscale", rt::Upper(cf), "[A-Z0-9]{11,16}");
+    if (pivan == "IT" && !ItalianFiscalCode(rt::Upper(cf)))
+      Fail(path + "/DatiAnagrafici/CodiceFiscale", "il codice fiscale \"" + cf + "\" del cliente " +
+                                                       rt::AllTrim(h.ragSoc) +
+                                                       " non è valido (carattere di controllo errato): correggerlo "
+                                                       "nell'anagrafica");
+  }
   if (piva.empty() && cf.empty()) Fail(path + "/DatiAnagrafici", "mancano partita IVA e codice fiscale");
   pugi::xml_node names = reg.append_child("Anagrafica");
   Required(names, path + "/DatiAnagrafici/Anagrafica", "Denominazione", h.ragSoc, 80);
@@ -392,6 +399,9 @@ void Writer::Body(pugi::xml_node root) {
                              rt::DTOC(inv_.today, true));
   Leaf(doc, "Data", rt::DISO(h.dataDoc));
   Required(doc, path, "Numero", h.numDoc, 20);
+  if (const std::string number = rt::AllTrim(h.numDoc);
+      !number.empty() && std::none_of(number.begin(), number.end(), Digit))
+    Fail(path + "/Numero", "il numero del documento \"" + number + "\" non contiene cifre");
   if (inv_.data.stampDuty > 0) {
     pugi::xml_node stamp = doc.append_child("DatiBollo");
     Leaf(stamp, "BolloVirtuale", "SI");
@@ -485,7 +495,9 @@ void Writer::Lines(pugi::xml_node goods) {
     }
     const std::string qtyText = PriceText(qty);
     const std::string priceText = PriceText(price);
-    const std::string totalText = NPTRIM(l.qtaPa * l.prezzPa);
+    // The row's amount by the rule that stored it: a product that lands on
+    // half a cent in decimals may lie just below it in binary.
+    const std::string totalText = NPTRIM(pricing::LineAmount(l.prezzPa, l.qtaPa, ""));
     Leaf(n, "Quantita", qtyText);
     Leaf(n, "PrezzoUnitario", priceText);
     Leaf(n, "PrezzoTotale", totalText);

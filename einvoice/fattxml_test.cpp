@@ -371,6 +371,10 @@ TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
        [](Invoice& i) { i.lines[1].descrc = "  "; }},
       {"IdFiscaleIVA/IdCodice: la partita IVA \"09876543210\" del cliente Caffè Bianchi <Più> srl non è valida",
        [](Invoice& i) { i.header.piva = i.header.cf = "09876543210"; }},
+      {"CodiceFiscale: il codice fiscale \"RSSMRA80A01F205Y\" del cliente Caffè Bianchi <Più> srl non è valido",
+       [](Invoice& i) { i.header.piva = "", i.header.cf = "RSSMRA80A01F205Y"; }},
+      {"DatiGeneraliDocumento/Numero: il numero del documento \"ABC/\" non contiene cifre",
+       [](Invoice& i) { i.header.numDoc = "ABC/"; }},
       {"DatiGeneraliDocumento/Data: la data del documento 11/02/2024 è successiva alla data di oggi 10/02/2024",
        [](Invoice& i) {
          i.today = i.header.dataDoc;
@@ -383,7 +387,7 @@ TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
     const XmlResult r = BuildInvoiceXml(inv);
     EXPECT_FALSE(r.ok()) << f.name;
     EXPECT_TRUE(r.xml.empty());
-    EXPECT_TRUE(r.error.starts_with("Documento 125/2024: ")) << r.error;
+    EXPECT_TRUE(r.error.starts_with("Documento " + inv.header.numDoc + ": ")) << r.error;
     EXPECT_NE(r.error.find(f.name), std::string::npos) << r.error;
   }
 }

@@ -157,6 +157,7 @@ class Reader {
     if (rt::AllTrim(text).empty()) return 0;
     if (std::optional<double> v = ParseDecimal(text)) return *v;
     out_.remarks.push_back(where + ": " + std::string(element) + " non numerico (\"" + text + "\")");
+    out_.unreadable.push_back(out_.remarks.back());
     return 0;
   }
   void Seller(pugi::xml_node seller);

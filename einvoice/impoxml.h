@@ -137,6 +137,7 @@ struct ReceivedInvoice {
   std::vector<ReceivedVat> vat;
   ReceivedBuyer buyer;
   std::vector<std::string> remarks;  // differences and unreadable numbers, for the user
+  std::vector<std::string> unreadable;  // the unreadable numbers alone ("Riga 2: PrezzoUnitario ...")
   std::vector<ReceivedGap> gaps;     // rates whose summary is not the sum of their lines
   std::string missing;               // path of the first mandatory element the file lacks; "" when none
   std::string error;                 // why nothing was read ("" when read)

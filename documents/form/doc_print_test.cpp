@@ -257,6 +257,43 @@ TEST_F(DocPrintTest, ClosedDocumentsAndTheSaveBeforeThePrint) {
   }
 }
 
+// An issued invoice printed again keeps what it was issued with: a later
+// change of its customer's VAT regime or e-invoice conditions neither
+// re-prices its rows nor rewrites its header, and nothing is asked.
+TEST_F(DocPrintTest, PrintingAnIssuedInvoiceAgainNeverRepricesOrRewritesIt) {
+  Add("ANAGRAFI", {{"NOME", T("CAMBIATO SRL")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"SPAY", T("S")},
+                   {"FATEL", N(3)}});
+  if (!item_) item_ = AddItem("1", 20, 40);
+  const uint32_t recno = AddDocument("BVF", "CAMBIATO SRL", {{"1", 2, 50, "", "I", "X", 10}});
+  {
+    MOVIDOC m;
+    m.GoTo(recno);
+    ASSERT_TRUE(m.RLock());
+    m.IMPORTO(100);
+    m.IVA(10);
+    m.CODIVA("");
+    m.ST2("P");
+    m.TONOME("SEDE");
+    ASSERT_TRUE(m.Commit());
+    m.Unlock();
+  }
+  auto form = Open(recno);
+  PrintDocument(*form, Choice(kActionPrint, false), Env());
+  form->ABBANDONA();
+  EXPECT_EQ(calls_.size(), 1u);
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(Stored(recno, "CODIVA"), "");
+  EXPECT_EQ(Stored(recno, "SPAY"), "");
+  {
+    MOVIDOC m({}, true, true);
+    m.GoTo(recno);
+    EXPECT_DOUBLE_EQ(m.IVA(), 10);
+  }
+  GIORMAG lines({}, true, true);
+  ASSERT_TRUE(lines.SelectDocument("BVF", Stored(recno, "NUMPROT")));
+  EXPECT_EQ(lines.ALI_IVA(), 10);
+}
+
 // A refused save is shown and skips the print; the exchange export still runs.
 TEST_F(DocPrintTest, ARefusedSaveSkipsThePrintNotTheExport) {
   Add("ANAGRAFI", {{"NOME", T("SCAMBIO SRL")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"T4", T("X")}});

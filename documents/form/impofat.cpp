@@ -154,6 +154,13 @@ void MoviformLogic::IMPOFAT() {
                  " !\rImpossibile effettuare l'importazione.");
     return refused();
   }
+  // A figure that is no number would be imported as 0.
+  if (!inv.unreadable.empty()) {
+    std::string list;
+    for (const std::string& u : inv.unreadable) list += "\r" + u;
+    shell::ERROR("Il file contiene valori non numerici:" + list + "\rImpossibile effettuare l'importazione.");
+    return refused();
+  }
   if (s.tipoDocumento == "TD04") {
     st_.CCAUS = "BAN";
     st_.CTIPODOC = "N";

@@ -235,6 +235,9 @@ TEST_F(ImportInvoiceTest, ARefusedFileStoresNothingAndTheFormImportsTheNext) {
        "Il file non contiene l'elemento obbligatorio FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo !\r"
        "Impossibile effettuare l'importazione."},
       {"no lines", rt::StrTran(good, kLine, ""), true, nullptr},
+      {"a price that is no number", rt::StrTran(good, "<PrezzoUnitario>10.00<", "<PrezzoUnitario>10,00<"), true,
+       "Il file contiene valori non numerici:\rRiga 1: PrezzoUnitario non numerico (\"10,00\")\rImpossibile "
+       "effettuare l'importazione."},
       {"wrong VAT number refused by the clerk", rt::StrTran(good, "00743110157", "00743110158"), false, nullptr},
   };
   int n = 0;

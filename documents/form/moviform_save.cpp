@@ -250,7 +250,10 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   h.COSPE(st_.NDOCCOSPE);
   h.FMAG(st_.NDOCFMAG);
   if (!rt::AllTrim(c.CCBPAGAMENTO).empty()) h.COD_PAG(tables::PAGADES2COD(c.CCBPAGAMENTO));
-  if (st_.IsSalesInvoiceOrNote()) {
+  // An issued document keeps what it was issued with: its e-invoice data
+  // and its rows' VAT, whatever the subject's conditions say now.
+  const bool issued = !firstPass && rt::AllTrim(h.ST2()) == kPrintedMark;
+  if (st_.IsSalesInvoiceOrNote() && !issued) {
     if (st_.ACONDIZ.fatel == 2 && st_.ACONDIZ.codpa.empty())
       shell::WARNING("E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !");
     h.FATEL(st_.ACONDIZ.fatel);
@@ -263,10 +266,9 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   // its rows as they are.
   const std::string stored = rt::AllTrim(h.CODIVA());
   const std::string now = rt::AllTrim(st_.ACONDIZ.cod_iva);
-  if (!firstPass && st_.LMODIFICABILE && stored != now &&
-      (stored.empty() ||
-       shell::CONFERMA("Il regime iva dell'intestatario del documento è variato !\rConfermi la modifica ed il "
-                       "ricalcolo dell'imposta ?"))) {
+  if (!firstPass && st_.LMODIFICABILE && !issued && stored != now &&
+      shell::CONFERMA("Il regime iva dell'intestatario del documento è variato !\rConfermi la modifica ed il "
+                      "ricalcolo dell'imposta ?")) {
     h.CODIVA(now);
     items::ITEMS itemTable;
     itemTable.SetOrder("CODICE");

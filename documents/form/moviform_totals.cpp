@@ -77,7 +77,9 @@ void MoviformLogic::RICALCOLA() {
     taxable += net;
   }
   double vat = 0;
-  for (const auto& [rate, amount] : groups) vat += rt::Round(amount * rate / 100, 2);
+  // Each rate's VAT to the cent as the invoice's summary and the e-invoice
+  // state it (a half cent in decimals may lie just below it in binary).
+  for (const auto& [rate, amount] : groups) vat += pricing::RoundComputed(amount * rate / 100, 2);
   if (st_.LIMPORTI) {
     st_.ctl.CIMPORTO = rt::Round(taxable, 2);
     st_.ctl.CIVA = rt::Round(vat, 2);

@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <QCoreApplication>
 
 #include "data/lockr.h"
 #include "data/updatedb.h"
+#include "documents/core/allegati.h"
 #include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/rate_groups.h"
@@ -96,6 +98,21 @@ std::string FileNamePart(const std::string& text) {
   return out;
 }
 
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A transmission number names one file for good: the file kept in the
+// attachments under it is never replaced by other content.
+bool OtherContentKept(const std::string& xml) {
+  const fs::path kept = fs::path(AttachmentFolder()) / fs::path(xml).filename();
+  std::error_code ec;
+  return fs::exists(kept, ec) && FileBytes(kept) != FileBytes(xml);
+}
+
 std::string DeriveKind(const std::string& causale) {
   if (rt::Left(causale, 1) == "S" || rt::SubStr(causale, 3, 1) == "D") return "6";
   if (causale == "BVN") return "3";
@@ -149,6 +166,8 @@ std::vector<tables::Instalment> PrintedInstalments(const MOVIDOC& headers) {
   const std::string causale = headers.CAUSALE();
   if (CausaleSide(causale) != 'V' || CausaleKind(causale) != 'F') return {};
   const DueAmounts due = DueAmountsOf(headers, RateGroups(causale, headers.NUMPROT()));
+  // Nothing falls due of a total that is not above zero, as in the agenda.
+  if (rt::Round(due.taxable + due.vat, 2) <= 0) return {};
   return tables::SCADPAG(headers.COD_PAG(), headers.DATADOC(), due.taxable, due.vat);
 }
 
@@ -225,7 +244,12 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, co
         const std::string xml = XmlWriter()(info, header, rows, vat, d.fill.kind, PrintedInstalments(headers));
         std::error_code ec;
         if (!xml.empty() && fs::exists(xml, ec)) {
-          if (!CopyToAttachments(xml)) {
+          if (OtherContentKept(xml)) {
+            fs::remove(xml, ec);
+            shell::ERROR("La fattura elettronica del documento " + d.number + " è diversa da quella già creata con "
+                         "il progressivo di invio " + rt::AllTrim(headers.NPROGPA()) + ":\rnon è stata sostituita. "
+                         "Per inviarla di nuovo assegnarle un nuovo progressivo di invio.");
+          } else if (!CopyToAttachments(xml)) {
             shell::ERROR("Impossibile copiare il file " + xml + "\rnella cartella degli allegati.");
           } else {
             attached = NEWALLE(reference, fs::path(xml).filename().string(), "Fattura in formato XML", attached);

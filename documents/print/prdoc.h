@@ -13,7 +13,10 @@
 //   year's attachment folder; a failed copy is reported.
 // - Each document's kind is derived from its own causale when no kind is
 //   given (a batch of invoices and credit notes draws each as it is).
-// - The transmission number is written only under the header's lock.
+// - The transmission number is written only under the header's lock. An
+//   e-invoice whose file is already kept in the attachments under its
+//   transmission number with other content is not written: the user is
+//   told to give it a new number.
 // - An empty or zero copies text prints one copy.
 // - The lines are read from a table of the printer's own, so every caller's
 //   print of a document is the same, whatever the caller's tables (a form's

@@ -129,6 +129,40 @@ TEST_F(PrdocTest, EInvoicePaymentScheduleIsTheStoredDocumentsWhoeverPrints) {
   }
 }
 
+// A transmission number names one file for good: printed again unchanged
+// the same file is kept; changed, the kept file stays and the user is told
+// to give the invoice a new number.
+TEST_F(PrdocTest, ATransmissionNumberIsNeverReusedForOtherContent) {
+  SetEInvoiceWriters([this](const EInvoiceInfo& i, S_FATT& h, S_FATT_C&, S_IVA_F&, const std::string&,
+                            const std::vector<tables::Instalment>&) {
+    h.GoTop();
+    const std::string path = folders_.program + "IT01234567890_" + rt::AllTrim(i.nprogpa) + ".xml";
+    std::ofstream(path) << "importo " << h.IMPORTO_S();
+    return path;
+  },
+                     {});
+  const uint32_t inv = Invoice("81", "BVF", "81", {{"FATEL", N(3)}, {"NPROGPA", T("    7")}});
+  const std::string kept = folders_.year + "doc/IT01234567890_7.xml";
+  const auto contents = [](const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  };
+  Print({inv}, {.kind = "1", .mode = 0});
+  ASSERT_EQ(contents(kept), "importo 100");
+  Print({inv}, {.kind = "1", .mode = 0});
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty());
+  AddDocLine("FPROT", "81", {{"CODICE", T("ART2")}, {"DESCRIZ", T("Altro")}, {"QTA", N(1)}, {"LISTUFF", N(5)},
+                             {"COD_IVA", T("22")}, {"ALI_IVA", N(22)}, {"TIPO", T("I")}});
+  Print({inv}, {.kind = "1", .mode = 0});
+  EXPECT_EQ(contents(kept), "importo 100");
+  EXPECT_FALSE(fs::exists(folders_.program + "IT01234567890_7.xml"));
+  const auto errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("progressivo di invio 7"), std::string::npos) << errors[0];
+}
+
 TEST_F(PrdocTest, BatchDerivesEachDocumentsKind) {
   const uint32_t inv = Invoice("21", "BVF", "16");
   const uint32_t nc = Invoice("22", "BVN", "3");
