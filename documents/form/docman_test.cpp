@@ -133,6 +133,30 @@ TEST_F(DocManTest, AStoredDdtKeepsItsSiteWithItsStockThroughTheConversion) {
   EXPECT_EQ(StockOf("1").giacenza, 15);
 }
 
+// A firm without sites converts an order into a DDT without being asked for
+// one, and the DDT stores none; once a site is registered, the conversion
+// asks for it.
+TEST_F(DocManTest, AnOrderConvertsWithoutASiteUntilTheFirmHasSites) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  EXPECT_EQ(form->State().CCAUS, "BVD");
+  form->State().NMODO = kModeEdit;
+  EXPECT_EQ(form->SaveByKey(), "");
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+
+  Add("ANAGRAFI", {{"NOME", T("NEGOZIO")}, {"T4", T("X")}});
+  const uint32_t second = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", "O"}});
+  auto again = Open(second, "V", "O");
+  GESTIONE(*again, Env(Choice(kActionToDdt)));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la Provenienza"});
+  EXPECT_EQ(again->State().CCAUS, "BVO");
+}
+
 TEST_F(DocManTest, OrderStatesAndRefusals) {
   AddItem("1", 20, 40);
   const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", "O"}});
