@@ -4,7 +4,9 @@
 
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/elimov.h"
 #include "documents/rows/doc_actions.h"
+#include "warehouse/core/qtasede.h"
 
 namespace documents::form {
 namespace {
@@ -79,7 +81,6 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
     it.Unlock();
   }
   auto form = Open(order, "V", "O");
-  form->State().ctl.CCBDEST = "SEDE";
   GESTIONE(*form, Env(Choice(kActionToDdt)));
   EXPECT_EQ(asked_, std::vector<std::string>{"GESTORDINI"});
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
@@ -155,6 +156,40 @@ TEST_F(DocManTest, AnOrderConvertsWithoutASiteUntilTheFirmHasSites) {
   GESTIONE(*again, Env(Choice(kActionToDdt)));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la Provenienza"});
   EXPECT_EQ(again->State().CCAUS, "BVO");
+}
+
+// An order fulfilled by a DDT at a site and the DDT then deleted: the site
+// rows move out and back symmetrically, the item untracked again.
+TEST_F(DocManTest, AnOrderDeliveredFromASiteAndTheDdtDeletedLeavesTheSitesAsTheyWere) {
+  shell::Glob().settings.giacenzaMeno = true;
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  form->State().ctl.CCBDEST = "SEDE";
+  form->LISTBOXSELECT("CCBDEST");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  form->State().NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  const auto rows = [] {
+    warehouse::QTASEDE t({}, true, true);
+    std::map<std::string, double> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) out[rt::RTrim(t.SEDE())] += t.QTA();
+    return out;
+  };
+  EXPECT_EQ(rows(), (std::map<std::string, double>{{"", 20}, {"SEDE", -10}}));
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+  MOVIDOC m;
+  uint32_t ddt = 0;
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() == "BVD") ddt = m.RecNo();
+  }
+  ASSERT_TRUE(m.GoTo(ddt));
+  EXPECT_EQ(rt::AllTrim(m.TONOME()), "SEDE");
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(m, "B", "V", "D"));
+  EXPECT_EQ(rows(), (std::map<std::string, double>{}));
+  EXPECT_EQ(StockOf("1").giacenza, 20);
 }
 
 TEST_F(DocManTest, OrderStatesAndRefusals) {
