@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "items/core/items.h"
+#include "warehouse/stock/inventario.h"
 #include "years/years_test_support.h"
 
 namespace years {
@@ -124,6 +126,30 @@ TEST_F(CarryOverTest, OpeningStockComesFromTheCopiedItems) {
   EXPECT_TRUE(Run().Ok());
   EXPECT_EQ(Rows(folders_.year, "MOVIDOC", {"NUMPROT", "CAUSALE"}), (std::vector<std::string>{"0|__C"}));
   EXPECT_EQ(Rows(folders_.year, "GIORMAG", {"CODICE"}), (std::vector<std::string>{"A1"}));
+}
+
+// Orders carried into the new year keep last year's date; the first stock
+// recomputation of the new year counts them still, as the copied items did.
+TEST_F(CarryOverTest, CarriedOrdersKeepTheirQuantitiesThroughTheNewYearsRecomputation) {
+  Add(folders_.year, "ITEMS",
+      {{"CODICE", "A1"}, {"TIPO", "I"}, {"GIACENZA", "5"}, {"QTA_PRE", "3"}, {"QTA_ORD", "2"}});
+  for (const auto& [protocol, causale, qty] : {std::tuple{"7", "BVO", "3"}, std::tuple{"8", "BAO", "2"}}) {
+    std::unique_ptr<data::DataTable> h = data::OpenTable("MOVIDOC", previous_);
+    ASSERT_TRUE(h->Append());
+    ASSERT_TRUE(h->PutText("NUMPROT", P(protocol)) && h->PutText("CAUSALE", causale) && h->PutText("STATO", "R") &&
+                h->FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(2023, 11, 20))) && h->Commit());
+    h->Unlock();
+    Add(previous_, "GIORMAG",
+        {{"OPROT", P(protocol)}, {"NEXTRIG", P(protocol) + "00001"}, {"CODICE", "A1"}, {"M", "O"}, {"QTA", qty}});
+  }
+  ASSERT_TRUE(Run().Ok());
+  ASSERT_TRUE(warehouse::INVENTARIO("2024").ran);
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  ASSERT_TRUE(it.Seek(db::Value(rt::PadR("A1", 20))));
+  EXPECT_EQ(it.GIACENZA(), 5);
+  EXPECT_EQ(it.QTA_PRE(), 3);
+  EXPECT_EQ(it.QTA_ORD(), 2);
 }
 
 }  // namespace

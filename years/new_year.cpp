@@ -69,8 +69,18 @@ NewYearReport FillNewYear(const std::string& year, const SayStep& say) {
   Tell(say, "Calcolo totale fatturato Clienti / Fornitori.");
   VERIFATT(previousFolder);
   Tell(say, "Inventario di magazzino.");
-  warehouse::INVENTARIO(previous);
+  const warehouse::InventarioOutcome stock = warehouse::INVENTARIO(previous);
   UseFolder(newFolder);
+  // The new year opens with the previous year's stock: copied without its
+  // recomputation, it would be stale, so nothing is copied at all.
+  report.stockRecomputed = stock.ran && stock.sitesRebuilt && !stock.writeFailed;
+  if (!report.stockRecomputed) {
+    Tell(say, "");
+    const std::string problems = NewYearProblemsText(report);
+    shell::LOGG("e", "Nuovo anno " + year + ": " + rt::StrTran(problems, "\r", " "), g.dataFolder);
+    shell::ERROR(problems);
+    return report;
+  }
 
   Tell(say, "Copia dati dall'anno precedente.");
   report.failedTables = CopyFlaggedTables(previousFolder, newFolder, say);
@@ -92,6 +102,11 @@ NewYearReport FillNewYear(const std::string& year, const SayStep& say) {
 std::string NewYearProblemsText(const NewYearReport& report) {
   if (report.Ok()) return {};
   std::string text = "Il nuovo anno di esercizio non è completo.";
+  if (!report.stockRecomputed) {
+    return text + "\rL'inventario di magazzino dell'anno precedente non è stato eseguito per intero (archivi "
+                  "utilizzati da un altro operatore): nessun dato è stato copiato nel nuovo anno." +
+           "\r\rSe il problema si ripete, contattare il servizio di assistenza.";
+  }
   if (!report.failedTables.empty()) {
     text += "\rArchivi non copiati dall'anno precedente:";
     for (const std::string& name : report.failedTables) text += " " + name;

@@ -11,6 +11,8 @@
 // - Every flagged table is copied even when another one fails; the end box
 //   names every table that failed and every problem of the carry-over. It
 //   never reports the year as complete when something failed.
+// - When the previous year's stock recomputation does not run whole (its
+//   tables held elsewhere), nothing is copied: the end box names the step.
 #ifndef ZUBO_YEARS_NEW_YEAR_H_
 #define ZUBO_YEARS_NEW_YEAR_H_
 
@@ -30,10 +32,13 @@ std::vector<std::string> CopyFlaggedTables(const std::string& previousFolder, co
                                            const SayStep& say = {});
 
 struct NewYearReport {
+  // False when the previous year's stock recomputation did not run whole:
+  // the filling then stopped before copying anything.
+  bool stockRecomputed = true;
   std::vector<std::string> failedTables;
   CarryReport carry;
   bool siteStockCopied = false;
-  bool Ok() const { return failedTables.empty() && carry.Ok() && siteStockCopied; }
+  bool Ok() const { return stockRecomputed && failedTables.empty() && carry.Ok() && siteStockCopied; }
 };
 
 // Fills the working year `year` from `year` - 1 and tells the user, in one

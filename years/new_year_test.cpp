@@ -123,6 +123,28 @@ TEST_F(NewYearTest, CopiesCarriesAndNamesTheTableThatFailed) {
   EXPECT_TRUE(fs::exists(now + "qsedeap.tdz"));
 }
 
+// The previous year's items held elsewhere: its stock cannot be recomputed,
+// so nothing is copied and the end box names the step.
+TEST_F(NewYearTest, WithoutThePreviousYearsStockRecomputationNothingIsCopied) {
+  const std::string old = Year("2023");
+  Add(old, "ITEMS", {{"CODICE", std::string("X")}, {"TIPO", std::string("I")}, {"GIACENZA", 99.0}});
+  Add(old, "IVA", {{"COD_IVA", std::string("22")}});
+  std::unique_ptr<data::DataTable> held = data::OpenTable("ITEMS", old);
+  ASSERT_TRUE(held && held->FLock());
+
+  const NewYearReport report = FillNewYear("2024");
+  EXPECT_FALSE(report.stockRecomputed);
+  EXPECT_FALSE(report.Ok());
+  // The index rebuild of the held table has its own box; the last one ends the filling.
+  const std::vector<std::string> errors = sink_.Texts(rt::RecordingSink::Event::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("L'inventario di magazzino dell'anno precedente non è stato eseguito"), std::string::npos);
+  const std::string now = Year("2024");
+  EXPECT_TRUE(Rows(now, "ITEMS", {"CODICE"}).empty());
+  EXPECT_TRUE(Rows(now, "IVA", {"COD_IVA"}).empty());
+  EXPECT_TRUE(Rows(now, "MOVIDOC", {"NUMPROT"}).empty());
+}
+
 TEST_F(NewYearTest, AFullCopySaysNothing) {
   const NewYearReport report = FillNewYear("2024");
   EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);

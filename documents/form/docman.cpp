@@ -153,7 +153,12 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   FormState& st = form.State();
   const int code = choice.NGESTIONE;
   bool stop = false;
-  const std::string message = ConversionCheck(st.CCAUS, st.CSTATO, st.ctl.CCBNOME, st.ctl.CCBDEST, code, &stop);
+  // A document whose rows moved stock converts at its own site, the main
+  // one included: the stock lies there. A firm without sites has only the
+  // main one: nothing to ask.
+  const bool siteNeeded = (st.CTIPODOC == "O" || st.NCASCA == 0) && MoviformLogic::FirmHasSites();
+  const std::string message =
+      ConversionCheck(st.CCAUS, st.CSTATO, st.ctl.CCBNOME, st.ctl.CCBDEST, code, &stop, siteNeeded);
   if (stop) {
     if (message.rfind("Inserire la ", 0) == 0) form.NEWBOXANA();
     return message;

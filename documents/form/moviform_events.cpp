@@ -134,6 +134,9 @@ void MoviformLogic::LISTBOXSELECT(std::string_view control) {
   HeaderControls& c = st_.ctl;
   const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
   const std::string storedTo = stored ? rt::RTrim(header_->TONOME()) : std::string();
+  bool hasRows = false;
+  for (const RowEntry& r : st_.ARIGHE) hasRows = hasRows || (r.state != 1 && r.state != 3);
+  const bool booked = stored && hasRows && st_.CTIPODOC != "O" && !st_.LDAORDINE;
   if (control == "CCBCAUSALE" && !rt::AllTrim(c.CCBCAUSALE).empty()) {
     const std::string causale = tables::DESC2CAU(c.CCBCAUSALE);
     if (!causale.empty()) {
@@ -144,18 +147,14 @@ void MoviformLogic::LISTBOXSELECT(std::string_view control) {
       NEWBOXANA();
       SETCAPTION();
     }
-  } else if (control == "CCBDEST" && !rt::AllTrim(c.CCBDEST).empty()) {
-    bool hasRows = false;
-    for (const RowEntry& r : st_.ARIGHE) hasRows = hasRows || (r.state != 1 && r.state != 3);
-    if (st_.CTIPODOC == "O" || st_.LDAORDINE || storedTo.empty() || !hasRows) {
-      st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
-    } else {
-      c.CCBDEST = storedTo;
-    }
+  } else if (control == "CCBDEST" && !rt::AllTrim(c.CCBDEST).empty() && booked) {
+    // A stored document's site, the main one included, stays where its
+    // booked stock lies.
+    c.CCBDEST = storedTo;
   }
   // The stock site is the document's own site (the destination combo); the
   // name combo of an internal movement is its other end.
-  if (storedTo.empty()) st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
+  if (!booked) st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
 }
 
 }  // namespace documents::form

@@ -104,12 +104,12 @@ std::string ExchangeFileName(std::string_view tonome, const rt::Date& day, long 
 }
 
 std::string ConversionCheck(std::string_view causale, std::string_view stato, std::string_view name,
-                            std::string_view site, int code, bool* stop) {
+                            std::string_view site, int code, bool* stop, bool siteNeeded) {
   const char side = Letter(causale, 1);
   const char kind = Letter(causale, 2);
   *stop = true;
   if (rt::AllTrim(name).empty()) return std::string("Inserire il ") + (side == 'A' ? "Fornitore" : "Cliente");
-  if (rt::AllTrim(site).empty() && kind != '_') {
+  if (siteNeeded && rt::AllTrim(site).empty() && kind != '_') {
     return std::string("Inserire la ") + (side == 'A' ? "Destinazione" : "Provenienza");
   }
   if (rt::AllTrim(stato) == "V") {

@@ -67,9 +67,11 @@ std::string ExchangeFileName(std::string_view tonome, const rt::Date& day, long 
 
 // The first check of a conversion that fails: its message, or "" when the
 // conversion may go on. `stop` is set when it must stop (a closed document
-// converted with code 4 stops without a message).
+// converted with code 4 stops without a message). `siteNeeded`: the
+// conversion asks for a site when none is chosen (not for a document whose
+// rows already moved stock at its own site).
 std::string ConversionCheck(std::string_view causale, std::string_view stato, std::string_view name,
-                            std::string_view site, int code, bool* stop);
+                            std::string_view site, int code, bool* stop, bool siteNeeded = true);
 
 // The document a conversion turns the form into.
 struct ConversionTarget {

@@ -266,7 +266,9 @@ class Run {
         continue;
       }
       const Header& h = headers.Find(protocol);
-      if (!h.found || h.year != year) continue;
+      // An open order counts in the year whose journal holds it, whatever
+      // its date: orders carried into a new year keep the old one.
+      if (!h.found || (h.year != year && rt::AllTrim(Str(lines, f.m)) != "O")) continue;
       Line(lines, f, h, docKind, t, list, openingQty);
     }
     if (!current.empty()) {

@@ -12,7 +12,9 @@
 //   left as it was and the user is told at the end.
 // - A journal line counts when its last document's header (credit note,
 //   invoice, DDT, other movement, order: the first protocol filled) is dated
-//   in `year`; takings all count. Tables are those of the year folder.
+//   in `year`; an open order line ("O") counts whatever its date (orders
+//   carried into a new year keep theirs); takings all count. Tables are
+//   those of the year folder.
 // - Credit notes lower the purchase and sale statistics, as the row save
 //   does. A stock line that is neither a load nor an unload by its causale
 //   moves no stock; it is counted and reported.

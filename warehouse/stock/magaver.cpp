@@ -133,8 +133,11 @@ MAGAVER::MAGAVER(std::function<void()> recompute, QWidget* parent)
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (!syncingTab_ && index >= 0) SelectTab(kTabs[index]);
   });
-  connect(sites_, &QComboBox::currentTextChanged, this,
-          [this](const QString& text) { check_.SetSite(text.toStdString()); });
+  connect(sites_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    check_.SetSite(text.toStdString());
+    Columns(manualCount_);
+    Browser()->Refresh();
+  });
   connect(unknown_, &QComboBox::currentIndexChanged, this,
           [this](int index) { check_.SetUnknownCodes(static_cast<UnknownCodes>(index)); });
   connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -181,10 +184,13 @@ void MAGAVER::Columns(bool editableCount) {
   b->SetServer(table_);
   b->AddColumn(gui::DataColumn::Field("CODICE", "Codice", std::max(14, s.nbCod)));
   b->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", 64));
+  // The book column names the site it counts against; the item's total
+  // over every site closes the row.
+  const std::string site = check_.Site().empty() ? std::string("sede principale") : check_.Site();
   b->AddColumn(gui::DataColumn::Computed(
                    "GIACENZA",
                    [quantity](const db::DbServer& r) { return quantity(static_cast<const GIACM&>(r).GIACENZA()); },
-                   "Giacenza", 11)
+                   "Giacenza " + site, 11)
                    .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
   b->AddColumn(gui::DataColumn::Field("RIL", "Rilevati", 11)
                    .SetPicture(rt::DefaultTemplate('N', 7 + decimals + (decimals > 0 ? 1 : 0), decimals))
@@ -196,6 +202,13 @@ void MAGAVER::Columns(bool editableCount) {
                      return quantity(g.RIL() - g.GIACENZA());
                    },
                    "Differenza", 11)
+                   .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
+  b->AddColumn(gui::DataColumn::Computed(
+                   "CTOTALE",
+                   [this, quantity](const db::DbServer& r) {
+                     return quantity(check_.ItemTotal(static_cast<const GIACM&>(r).CODICE()));
+                   },
+                   "Totale articolo", 11)
                    .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
 }
 

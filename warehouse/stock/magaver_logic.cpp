@@ -33,6 +33,8 @@ db::Value ItemKey(std::string_view code) { return db::Value(rt::PadR(rt::RTrim(c
 
 bool Differs(double a, double b) { return rt::Round(a - b, 3) != 0; }
 
+std::string Figure(double x) { return rt::FormatItalian(x, items::QuantityDecimals(), false); }
+
 // One row the adjustment applies, with what it read of its item.
 struct Adjustment {
   uint32_t row = 0;
@@ -41,9 +43,39 @@ struct Adjustment {
   std::string descr;
   double book = 0;
   double count = 0;
+  double total = 0;  // the item's GIACENZA before the adjustment
   std::string unit, kind, vatCode;
   double average = 0, vatRate = 0;
 };
+
+// Every item's site rows: code -> site -> quantity.
+using SiteBooks = std::map<std::string, std::map<std::string, double>>;
+
+SiteBooks ReadSiteBooks() {
+  SiteBooks sites;
+  QTASEDE s({}, true, true);
+  for (s.GoTop(); s.IsOpen() && !s.Eof(); s.Skip()) sites[rt::RTrim(s.CODICE())][rt::RTrim(s.SEDE())] += s.QTA();
+  return sites;
+}
+
+// The book stock of an item at a site as the per-site bookkeeping reads it:
+// its row there when the item is tracked, else its whole GIACENZA at the
+// main site and nothing elsewhere.
+double BookAt(const SiteBooks& sites, const std::string& code, const std::string& site, double giacenza) {
+  const auto found = sites.find(code);
+  if (found == sites.end()) return site.empty() ? giacenza : 0;
+  const auto row = found->second.find(site);
+  return row != found->second.end() ? row->second : 0;
+}
+
+// Moves the item's stock by `difference` and its value with it at the
+// average cost, as the adjustment's line counts in the stock recomputation.
+bool Adjust(items::ITEMS& it, double difference, double average) {
+  const double stock = it.GIACENZA() + difference;
+  if (rt::IsZero(stock, 3)) return it.GIACENZA(0) && it.VALORE(0) && it.VALOR_M(0);
+  const double value = it.VALORE() + difference * average;
+  return it.GIACENZA(stock) && it.VALORE(value) && it.VALOR_M(value / stock);
+}
 
 }  // namespace
 
@@ -92,7 +124,35 @@ void InventoryCheck::SelectTab(CheckTab tab) {
   rows_.GoTop();
 }
 
-void InventoryCheck::SetSite(std::string site) { site_ = rt::RTrim(site); }
+bool InventoryCheck::SetSite(std::string site) {
+  site = rt::RTrim(site);
+  if (site == site_) return true;
+  site_ = site;
+  // The count is checked against the chosen site's book: every row takes it.
+  const SiteBooks sites = ReadSiteBooks();
+  items::ITEMS it({}, true, true);
+  if (!it.IsOpen() || !it.SetOrder("CODICE")) return false;
+  bool ok = true;
+  rows_.ClearFilter();
+  for (rows_.GoTop(); !rows_.Eof(); rows_.Skip()) {
+    const std::string code = rt::RTrim(rows_.CODICE());
+    const double giacenza = it.Seek(ItemKey(code)) && !it.Eof() ? it.GIACENZA() : 0;
+    const bool held = rows_.IsLocked(rows_.RecNo()) || data::LOCKRR(rows_, kRowLockSeconds, rows_.RecNo());
+    ok = held && rows_.GIACENZA(BookAt(sites, code, site_, giacenza)) && rows_.SEDE(site_) && rows_.Commit() && ok;
+  }
+  SelectTab(tab_);
+  if (!ok) {
+    shell::WARNING("Alcune righe dell'inventario sono utilizzate da un altro operatore:\rla loro giacenza non è "
+                   "quella della sede scelta.");
+  }
+  return ok;
+}
+
+double InventoryCheck::ItemTotal(std::string_view code) const {
+  items::ITEMS it({}, true, true);
+  if (!it.IsOpen() || !it.SetOrder("CODICE") || !it.Seek(ItemKey(code)) || it.Eof()) return 0;
+  return it.GIACENZA();
+}
 
 InventoryCheck::Opening InventoryCheck::Open(const rt::Date& today, const std::function<void()>& recompute,
                                              data::PROGWIN* progress) {
@@ -111,13 +171,7 @@ InventoryCheck::Opening InventoryCheck::Open(const rt::Date& today, const std::f
   }
   site_.clear();
   if (recompute) recompute();
-  // The book stock at the main site: the site row when the item is tracked,
-  // else its whole GIACENZA.
-  std::map<std::string, std::map<std::string, double>> sites;
-  {
-    QTASEDE s({}, true, true);
-    for (s.GoTop(); s.IsOpen() && !s.Eof(); s.Skip()) sites[rt::RTrim(s.CODICE())][rt::RTrim(s.SEDE())] += s.QTA();
-  }
+  const SiteBooks sites = ReadSiteBooks();
   items::ITEMS it({}, true, true);
   if (!it.IsOpen() || !it.SetOrder("CODICE")) return out;
   data::PROGWIN own;
@@ -134,11 +188,7 @@ InventoryCheck::Opening InventoryCheck::Open(const rt::Date& today, const std::f
     if (kind == "P" || kind == "C") continue;
     const std::string code = rt::RTrim(it.CODICE());
     bar.SetMessage("[" + rt::AllTrim(code) + "] " + rt::RTrim(it.DESCRIZ()));
-    double book = it.GIACENZA();
-    if (const auto found = sites.find(code); found != sites.end()) {
-      const auto main = found->second.find("");
-      book = main != found->second.end() ? main->second : 0;
-    }
+    const double book = BookAt(sites, code, "", it.GIACENZA());
     if (!rows_.Append() || !rows_.CODICE(code) || !rows_.DESCRIZ(items::ITDES(it)) || !rows_.DATAG(today) ||
         !rows_.GIACENZA(book) || !rows_.COD_M(it.COD_M()) || !rows_.COD_T(it.COD_T()) || !rows_.SEDE("") ||
         !rows_.Commit()) {
@@ -269,6 +319,10 @@ InventoryCheck::WriteOutcome InventoryCheck::WRITE(const rt::Date& today, data::
       out.skipped.push_back(rt::RTrim(it.DESCRIZ()) + " (utilizzato da un altro operatore)");
       continue;
     }
+    // The count replaces the site's book as it stands now.
+    const SiteStock at = TESTQ4SEDE(a.code, site_);
+    a.book = at.untracked ? it.GIACENZA() : at.qty;
+    a.total = it.GIACENZA();
     a.unit = it.UNITA();
     a.kind = it.TIPO();
     a.vatCode = it.COD_IVA();
@@ -328,15 +382,10 @@ InventoryCheck::WriteOutcome InventoryCheck::WRITE(const rt::Date& today, data::
   for (const Adjustment& a : apply) {
     data::PROGMOV(bar, 1);
     const double difference = a.count - a.book;
-    // The site row becomes the count, through the per-site bookkeeping.
-    const SiteStock s = TESTQ4SEDE(a.code, site_);
-    if (!it.GoTo(a.item)) {
-      failed = true;
-      continue;
-    }
-    const double atSite = s.untracked ? it.GIACENZA() : s.qty;
-    bool ok = sites.Move(a.code, a.count - atSite, site_);
-    ok = it.GoTo(a.item) && it.GIACENZA(it.GIACENZA() + difference) && it.Commit() && ok;
+    // The site row becomes the count, through the per-site bookkeeping; the
+    // item's total moves by the difference.
+    bool ok = sites.Move(a.code, difference, site_);
+    ok = it.GoTo(a.item) && Adjust(it, difference, a.average) && it.Commit() && ok;
     bar.SetMessage("[" + rt::AllTrim(a.code) + "] " + rt::RTrim(a.descr));
     ok = data::AppendRecord(lines, [&](db::DbServer&) {
            return lines.APROT(*number) && lines.CODICE(a.code) && lines.DESCRIZ(a.descr) &&
@@ -354,6 +403,13 @@ InventoryCheck::WriteOutcome InventoryCheck::WRITE(const rt::Date& today, data::
   release();
   rows_.GoTop();
   out.written = true;
+  std::string changed;
+  for (const Adjustment& a : apply) {
+    changed += "\r" + rt::AllTrim(a.code) + " " + rt::RTrim(a.descr) + ": " + Figure(a.book) + " -> " +
+               Figure(a.count) + " (totale " + Figure(a.total) + " -> " + Figure(a.total + a.count - a.book) + ")";
+  }
+  shell::IMSG("Rettifica di inventario n. " + rt::AllTrim(out.protocol) + ", " +
+              (site_.empty() ? std::string("sede principale") : "sede " + site_) + ":" + changed);
   if (failed) {
     shell::WARNING("Alcune giacenze non sono state aggiornate per intero: ricalcolare le giacenze di magazzino.");
   }

@@ -14,8 +14,12 @@
 //   by another workstation are skipped and named to the user. Each applied
 //   row is marked in the same pass (its book stock becomes its count), so a
 //   count that could not be emptied afterwards is never applied twice. The
+//   stock value moves with the stock at the item's average cost, as the
+//   adjustment's line counts in the stock recomputation. The
 //   site row is set through the per-site bookkeeping, which keeps its rules
-//   (a 0 row removed, an untracked item seeded).
+//   (a 0 row removed, an untracked item seeded): the site's stock becomes the
+//   count and the item's total moves by the difference from the site's
+//   stock at that moment. A closing message lists what changed.
 #ifndef ZUBO_WAREHOUSE_STOCK_MAGAVER_LOGIC_H_
 #define ZUBO_WAREHOUSE_STOCK_MAGAVER_LOGIC_H_
 
@@ -65,7 +69,11 @@ class InventoryCheck : public items::ItemReceiver {
   CheckTab Tab() const { return tab_; }
   void SelectTab(CheckTab tab);
   const std::string& Site() const { return site_; }
-  void SetSite(std::string site);
+  // The site whose book the count is checked against: every row takes its
+  // book stock there. False, told, when some row could not be refreshed.
+  bool SetSite(std::string site);
+  // The item's total stock over all sites (0 when missing).
+  double ItemTotal(std::string_view code) const;
   void SetUnknownCodes(UnknownCodes mode) { unknown_ = mode; }
   UnknownCodes Unknown() const { return unknown_; }
   // The quick item dialog for a code no item has (manual creation); it books

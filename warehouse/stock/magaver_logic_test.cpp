@@ -5,12 +5,14 @@
 #include "data/lockr.h"
 #include "warehouse/core/qta4sede.h"
 #include "warehouse/stock/giacm.h"
+#include "warehouse/stock/inventario.h"
 #include "warehouse/stock/stock_test_support.h"
 
 namespace warehouse {
 namespace {
 
 using Event = rt::RecordingSink::Event;
+using testsupport::LineSpec;
 using testsupport::SiteRows;
 
 class MagaverLogicTest : public testsupport::StockTest {
@@ -238,6 +240,87 @@ TEST_F(MagaverLogicTest, AdjustmentSetsTheCountsOnceAndWritesTheDocument) {
   EXPECT_FALSE(again.written);
   EXPECT_EQ(sink_.Texts(Event::Warning).back(), "Nessuna differenza riscontrata negli articoli selezionati !");
   EXPECT_EQ(Stock("B"), 7);
+}
+
+// The adjustment moves the value with the stock at the average cost, so
+// that the figures are those the recomputation of the year then rebuilds.
+TEST_F(MagaverLogicTest, AdjustmentMovesTheValueAsTheRecomputationDoes) {
+  AddItem("A", "I", 10, 100);
+  AddHeader("1", "M_C", D(2024, 2, 1));
+  LineSpec l;
+  l.code = "A";
+  l.qta = 10;
+  l.costoC = 10;
+  AddLine("1", testsupport::Chain::kMovement, l);
+  AddRow("A", 10, 7, D(2024, 6, 1));
+  GIACM rows;
+  InventoryCheck check(rows);
+  check.SelectTab(CheckTab::kCounted);
+  ASSERT_TRUE(check.WRITE(D(2024, 6, 10)).written);
+  const auto figures = [this] {
+    items::ITEMS it({}, true, true);
+    EXPECT_TRUE(Item(it, "A"));
+    return std::vector<double>{rt::Round(it.GIACENZA(), 3), rt::Round(it.VALORE(), 2), rt::Round(it.VALOR_M(), 3)};
+  };
+  EXPECT_EQ(figures(), (std::vector<double>{7, 70, 10}));
+  ASSERT_TRUE(INVENTARIO("2024").ran);
+  EXPECT_EQ(figures(), (std::vector<double>{7, 70, 10}));
+}
+
+// A count at a chosen site is checked against that site's book, whatever
+// site the count began with: the site takes the count, the item's total
+// moves by the difference, and the recomputation then agrees.
+TEST_F(MagaverLogicTest, ACountAtTheChosenSiteSetsThatSiteAndMovesTheTotalByTheDifference) {
+  AddSite("SEDE A");
+  const std::vector<std::tuple<std::string, double, double>> items = {{"A", 10, 0}, {"B", 12, 3}, {"C", 5, 0}};
+  AddHeader("1", "M_C", D(2024, 2, 1), "SEDE A");
+  AddHeader("2", "M_S", D(2024, 2, 2));
+  for (const auto& [code, atSite, outOfMain] : items) {
+    AddItem(code, "I");
+    LineSpec l;
+    l.code = code;
+    l.qta = atSite;
+    l.costoC = 2;
+    AddLine("1", testsupport::Chain::kMovement, l);
+    if (outOfMain == 0) continue;
+    l.qta = outOfMain;
+    l.costoC = 0;
+    l.costoS = 2;
+    AddLine("2", testsupport::Chain::kMovement, l);
+  }
+  GIACM rows;
+  InventoryCheck check(rows);
+  check.Open(D(2024, 6, 1), [] { INVENTARIO("2024"); });
+  EXPECT_EQ(Rows(rows), (std::vector<Row>{{"A", 0, 0}, {"B", -3, 0}, {"C", 0, 0}}));
+  ASSERT_TRUE(check.SetSite("SEDE A"));
+  EXPECT_EQ(Rows(rows), (std::vector<Row>{{"A", 10, 0}, {"B", 12, 0}, {"C", 5, 0}}));
+  EXPECT_EQ(check.ItemTotal("B"), 9);
+  check.SALVARIGA("A", 9);
+  check.SALVARIGA("B", 8);
+  check.SALVARIGA("C", 6);
+  check.SelectTab(CheckTab::kCounted);
+  const auto out = check.WRITE(D(2024, 6, 10));
+  ASSERT_TRUE(out.written);
+  EXPECT_EQ(Stock("A"), 9);
+  EXPECT_EQ(Stock("B"), 5);
+  EXPECT_EQ(Stock("C"), 6);
+  EXPECT_EQ(SiteRowsOf("B"), (SiteRows{{"", -3}, {"SEDE A", 8}}));
+  EXPECT_EQ(sink_.Texts(Event::Information).back(),
+            "Rettifica di inventario n. " + rt::AllTrim(out.protocol) +
+                ", sede SEDE A:\rA ARTICOLO A: 10 -> 9 (totale 10 -> 9)\rB ARTICOLO B: 12 -> 8 (totale 9 -> 5)"
+                "\rC ARTICOLO C: 5 -> 6 (totale 5 -> 6)");
+  std::map<std::string, std::pair<std::vector<double>, SiteRows>> booked;
+  const auto figures = [this](const std::string& code) {
+    items::ITEMS it({}, true, true);
+    EXPECT_TRUE(Item(it, code));
+    return std::vector<double>{rt::Round(it.GIACENZA(), 3), rt::Round(it.VALORE(), 2)};
+  };
+  for (const auto& item : items) booked[std::get<0>(item)] = {figures(std::get<0>(item)), SiteRowsOf(std::get<0>(item))};
+  ASSERT_TRUE(INVENTARIO("2024").ran);
+  for (const auto& [code, b] : booked) {
+    EXPECT_EQ(figures(code), b.first) << code;
+    EXPECT_EQ(SiteRowsOf(code), b.second) << code;
+  }
 }
 
 TEST_F(MagaverLogicTest, AdjustmentAtASiteSeedsTheMainSite) {

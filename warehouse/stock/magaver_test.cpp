@@ -155,5 +155,28 @@ TEST_F(MagaverTest, CountColumnsFollowTheQuantitySettingAndTabGoesInReadingOrder
   shell::Glob().settings.quantityDecimals = 0;
 }
 
+// Choosing a site refreshes the book column, whose caption names the site;
+// the item's total over every site stands at the end of the row.
+TEST_F(MagaverTest, ChoosingASiteShowsItsBookBesideTheItemsTotal) {
+  shell::Glob().settings.nbCod = 12;
+  AddSite("SEDE A");
+  AddItem("B", "I", 9);
+  SetSiteRows("B", {{"", -3}, {"SEDE A", 12}});
+  auto* w = new MAGAVER([] {});
+  w->show();
+  const gui::DataBrowserModel* m = w->Browser()->Model();
+  ASSERT_EQ(m->rowCount(), 1);
+  const auto cell = [m](int column) { return m->data(m->index(0, column)).toString().trimmed().toStdString(); };
+  const auto caption = [m](int column) { return m->headerData(column, Qt::Horizontal).toString().toStdString(); };
+  EXPECT_EQ(caption(2), "Giacenza sede principale");
+  EXPECT_EQ(cell(2), "-3");
+  EXPECT_EQ(cell(5), "9");
+  w->Sites()->setCurrentText("SEDE A");
+  EXPECT_EQ(caption(2), "Giacenza SEDE A");
+  EXPECT_EQ(cell(2), "12");
+  EXPECT_EQ(cell(5), "9");
+  w->SALVA();
+}
+
 }  // namespace
 }  // namespace warehouse
