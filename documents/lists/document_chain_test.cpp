@@ -6,6 +6,7 @@
 // document, and every document's lines must add up to its header; at the
 // end of a sequence the stock recomputation must change nothing.
 //
+// ZUBO_CHAIN_DEBUG adds the per-site rows after each step to the report.
 // ZUBO_CHAIN_SEQUENCES sets the number of sequences (200; more seeds),
 // ZUBO_CHAIN_SEED the first seed (1); a divergence prints its seed, which
 // ZUBO_CHAIN_SEQUENCES=1 ZUBO_CHAIN_SEED=<seed> runs again alone.
@@ -102,7 +103,9 @@ std::string Show(const Figures& f) {
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
 // Checks and steps that wait for mends elsewhere, switched on as they land:
-// per-site rows that follow a fulfilment as they follow any stock line.
+// per-site rows that follow every stock line, a row typed during a
+// conversion of an item without per-site rows included (seed 29 still
+// books one piece at the main site).
 constexpr bool kSitesFollowFulfilment = false;
 
 constexpr const char* kItems[] = {"1", "2", "3"};
@@ -369,6 +372,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     std::string stato;
     double importo = 0;
     int year = 0;
+    std::string site;  // TONOME, trimmed
   };
 
   std::vector<Head> Heads() {
@@ -376,7 +380,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     MOVIDOC m({}, true, true);
     for (m.GoTop(); !m.Eof(); m.Skip()) {
       out.push_back({m.RecNo(), rt::AllTrim(m.NUMPROT()), rt::PadR(m.CAUSALE(), 3), rt::AllTrim(m.STATO()),
-                     m.IMPORTO(), m.DATAPROT().Year()});
+                     m.IMPORTO(), m.DATAPROT().Year(), rt::AllTrim(m.TONOME())});
     }
     return out;
   }
@@ -402,6 +406,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     for (const Head& h : Heads()) heads[h.protocol] = h;
     std::map<std::string, double> amounts;
     std::map<std::string, Figures> out;
+    counted_.clear();
     GIORMAG g({}, true, true);
     const int year = shell::DEMODAY().Year();
     for (g.GoTop(); !g.Eof(); g.Skip()) {
@@ -432,9 +437,11 @@ class DocumentChainTest : public form::testsupport::FormTest {
       if (effect == kLoad) {
         f.giacenza += q;
         f.valore += q * g.COSTO_C();
+        counted_[code][h.site] += q;
       } else if (effect == kUnload) {
         f.giacenza -= q;
         f.valore -= q * g.COSTO_S();
+        counted_[code][h.site] -= q;
       }
       if (kind != 'D' && kind != 'F' && kind != 'N') continue;
       const double sign = kind == 'N' ? -1 : 1;
@@ -477,6 +484,15 @@ class DocumentChainTest : public form::testsupport::FormTest {
     return out;
   }
 
+  static std::string ShowSites(const std::map<std::string, std::map<std::string, double>>& sites) {
+    std::string out;
+    for (const auto& [code, rows] : sites) {
+      out += " " + code + ":";
+      for (const auto& [site, q] : rows) out += " [" + site + "] " + std::to_string(q);
+    }
+    return out;
+  }
+
   // "" when the figures booked and counted agree.
   std::string Check() {
     std::string faults;
@@ -492,11 +508,17 @@ class DocumentChainTest : public form::testsupport::FormTest {
                         Near(b.qtaAcq, c.qtaAcq, 0.001) && Near(b.totVend, c.totVend, 0.05) &&
                         Near(b.totAcq, c.totAcq, 0.05);
       if (!same) faults += " item " + std::string(item) + " booked {" + Show(b) + "} counted {" + Show(c) + "}";
-      if (!kSitesFollowFulfilment || (sites.count(Code(item)) == 0 && sites.count(item) == 0)) continue;
-      double sum = 0;
-      for (const auto& [site, q] : sites.count(item) ? sites.at(item) : sites.at(Code(item))) sum += q;
-      if (!Near(sum, b.giacenza, 0.001)) {
-        faults += " item " + std::string(item) + " sites " + std::to_string(sum) + " stock " + std::to_string(b.giacenza);
+      // An item with per-site rows holds at each site what the lines of the
+      // site's documents moved there.
+      if (!kSitesFollowFulfilment || sites.count(item) == 0) continue;
+      std::map<std::string, double> expected;
+      for (const auto& [site, q] : counted_[item]) {
+        if (!Near(q, 0, 0.001)) expected[site] = q;
+      }
+      std::map<std::string, double> rows = sites.at(item);
+      if (rows != expected) {
+        faults += " item " + std::string(item) + " sites" + ShowSites({{item, rows}}) + " counted" +
+                  ShowSites({{item, expected}});
       }
     }
     return faults;
@@ -517,7 +539,10 @@ class DocumentChainTest : public form::testsupport::FormTest {
                         Near(b.qtaAcq, a.qtaAcq, 0.001);
       if (!same) faults += " item " + std::string(item) + " {" + Show(b) + "} recomputed {" + Show(a) + "}";
     }
-    if (kSitesFollowFulfilment && Sites() != sitesBefore) faults += " per-site rows changed by the recomputation";
+    const auto sitesAfter = Sites();
+    if (kSitesFollowFulfilment && sitesAfter != sitesBefore) {
+      faults += " per-site rows " + ShowSites(sitesBefore) + " recomputed " + ShowSites(sitesAfter);
+    }
     return faults;
   }
 
@@ -535,6 +560,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     for (int i = 0; i < steps; ++i) {
       const std::string what = (this->*kSteps[rng() % std::size(kSteps)])(rng);
       trail += "\n  " + std::to_string(i + 1) + ". " + (what.empty() ? "(nothing to do)" : what) + yes_.TakeBoxes();
+      if (std::getenv("ZUBO_CHAIN_DEBUG") != nullptr) trail += ShowSites(Sites());
       const std::string faults = Check();
       if (!faults.empty()) {
         ADD_FAILURE() << "seed " << seed << ", after step " << i + 1 << ":" << faults << "\nsteps:" << trail;
@@ -549,6 +575,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     return true;
   }
 
+  std::map<std::string, std::map<std::string, double>> counted_;  // item -> site -> quantity
   YesSink yes_;
   rt::ScopedMessageSink yesGuard_{yes_};
   bool sitesMade_ = false;
