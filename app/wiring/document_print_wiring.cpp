@@ -48,6 +48,7 @@ void AddDocumentPrints(documents::lists::ListHooks& hooks) {
     period.to = params.size() > 1 ? params[1] : std::string();
     period.sales = params.size() < 3 || params[2] == "T";
     if (report == "RIEPFA") return documents::RunSummaryReport(file, summary, period);
+    if (report == "INCAFA") return documents::RunCollectionReport(file, summary, period);
     if (report == "UTILFA") return documents::RunProfitReport(file, summary, period);
     return false;
   };

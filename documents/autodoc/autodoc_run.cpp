@@ -245,7 +245,9 @@ bool Run::CheckPass() {
   refusal_ = kNothingCreated;
   if (!destinations_.empty()) {
     refusal_ +=
-        "\rQuesti documenti hanno una destinazione e non si possono chiudere automaticamente:\r" + destinations_;
+        "\rQuesti documenti hanno una destinazione e non si possono chiudere automaticamente\r(si fatturano dalla "
+        "scheda del documento, con \"Gestione documento\"):\r" +
+        destinations_;
   }
   if (!stockShort_.empty()) {
     refusal_ += "\rLe righe di questi documenti porterebbero la giacenza sotto zero:\r" + stockShort_;

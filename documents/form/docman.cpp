@@ -154,8 +154,9 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   const int code = choice.NGESTIONE;
   bool stop = false;
   // A document whose rows moved stock converts at its own site, the main
-  // one included: the stock lies there.
-  const bool siteNeeded = st.CTIPODOC == "O" || st.NCASCA == 0;
+  // one included: the stock lies there. A firm without sites has only the
+  // main one: nothing to ask.
+  const bool siteNeeded = (st.CTIPODOC == "O" || st.NCASCA == 0) && MoviformLogic::FirmHasSites();
   const std::string message =
       ConversionCheck(st.CCAUS, st.CSTATO, st.ctl.CCBNOME, st.ctl.CCBDEST, code, &stop, siteNeeded);
   if (stop) {

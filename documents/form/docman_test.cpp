@@ -5,9 +5,10 @@
 #include <set>
 
 #include "documents/form/form_test_support.h"
-#include "documents/lines/elimov.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/elimov.h"
 #include "documents/rows/doc_actions.h"
+#include "warehouse/core/qtasede.h"
 
 namespace documents::form {
 namespace {
@@ -84,7 +85,6 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
   SetCommitted(1, 10);
   auto form = Open(order, "V", "O");
-  form->State().ctl.CCBDEST = "SEDE";
   GESTIONE(*form, Env(Choice(kActionToDdt)));
   EXPECT_EQ(asked_, std::vector<std::string>{"GESTORDINI"});
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
@@ -113,29 +113,6 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   GIORMAG g({}, true, true);
   ASSERT_TRUE(g.SelectDocument("BVO", m.NUMPROT()));
   EXPECT_EQ(g.QTA(), 4);
-}
-
-// A stored DDT at the main site whose stock is booked there: choosing a site
-// does not move it away from its stock, and its conversion into an invoice
-// asks for none; both documents stay at the main site.
-TEST_F(DocManTest, AStoredDdtKeepsItsSiteWithItsStockThroughTheConversion) {
-  AddItem("1", 15, 30);  // 5 delivered by the DDT, from the main site
-  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 5}});
-  auto form = Open(ddt, "V", "D");
-  FormState& st = form->State();
-  st.ctl.CCBDEST = "SEDE";
-  form->LISTBOXSELECT("CCBDEST");
-  EXPECT_EQ(st.ctl.CCBDEST, "");
-  EXPECT_EQ(st.CDESTSTOCK, "");
-  GESTIONE(*form, Env(Choice(kActionToInvoice)));
-  EXPECT_EQ(st.CCAUS, "BVF");
-  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
-  for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("Inserire"), std::string::npos) << w;
-  st.NMODO = kModeEdit;
-  form->SaveByKey();
-  MOVIDOC m({}, true, true);
-  for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
-  EXPECT_EQ(StockOf("1").giacenza, 15);
 }
 
 // A row typed into the DDT while the order's conversion is pending moves its
@@ -230,6 +207,87 @@ TEST_F(DocManTest, AnItemSoldThroughAChainIsCountedOnce) {
     ASSERT_TRUE(ELIMOV(docs, "B", "V", rt::SubStr(docs.CAUSALE(), 3, 1))) << recno;
   }
   EXPECT_EQ(StockOf("5").qtaVend, -2);
+}
+
+// A stored DDT at the main site whose stock is booked there: choosing a site
+// does not move it away from its stock, and its conversion into an invoice
+// asks for none; both documents stay at the main site.
+TEST_F(DocManTest, AStoredDdtKeepsItsSiteWithItsStockThroughTheConversion) {
+  AddItem("1", 15, 30);  // 5 delivered by the DDT, from the main site
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 5}});
+  auto form = Open(ddt, "V", "D");
+  FormState& st = form->State();
+  st.ctl.CCBDEST = "SEDE";
+  form->LISTBOXSELECT("CCBDEST");
+  EXPECT_EQ(st.ctl.CCBDEST, "");
+  EXPECT_EQ(st.CDESTSTOCK, "");
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  EXPECT_EQ(st.CCAUS, "BVF");
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("Inserire"), std::string::npos) << w;
+  st.NMODO = kModeEdit;
+  form->SaveByKey();
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
+  EXPECT_EQ(StockOf("1").giacenza, 15);
+}
+
+// A firm without sites converts an order into a DDT without being asked for
+// one, and the DDT stores none; once a site is registered, the conversion
+// asks for it.
+TEST_F(DocManTest, AnOrderConvertsWithoutASiteUntilTheFirmHasSites) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  EXPECT_EQ(form->State().CCAUS, "BVD");
+  form->State().NMODO = kModeEdit;
+  EXPECT_EQ(form->SaveByKey(), "");
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+
+  Add("ANAGRAFI", {{"NOME", T("NEGOZIO")}, {"T4", T("X")}});
+  const uint32_t second = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", "O"}});
+  auto again = Open(second, "V", "O");
+  GESTIONE(*again, Env(Choice(kActionToDdt)));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la Provenienza"});
+  EXPECT_EQ(again->State().CCAUS, "BVO");
+}
+
+// An order fulfilled by a DDT at a site and the DDT then deleted: the site
+// rows move out and back symmetrically, the item untracked again.
+TEST_F(DocManTest, AnOrderDeliveredFromASiteAndTheDdtDeletedLeavesTheSitesAsTheyWere) {
+  shell::Glob().settings.giacenzaMeno = true;
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  form->State().ctl.CCBDEST = "SEDE";
+  form->LISTBOXSELECT("CCBDEST");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  form->State().NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  const auto rows = [] {
+    warehouse::QTASEDE t({}, true, true);
+    std::map<std::string, double> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) out[rt::RTrim(t.SEDE())] += t.QTA();
+    return out;
+  };
+  EXPECT_EQ(rows(), (std::map<std::string, double>{{"", 20}, {"SEDE", -10}}));
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+  MOVIDOC m;
+  uint32_t ddt = 0;
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() == "BVD") ddt = m.RecNo();
+  }
+  ASSERT_TRUE(m.GoTo(ddt));
+  EXPECT_EQ(rt::AllTrim(m.TONOME()), "SEDE");
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(m, "B", "V", "D"));
+  EXPECT_EQ(rows(), (std::map<std::string, double>{}));
+  EXPECT_EQ(StockOf("1").giacenza, 20);
 }
 
 TEST_F(DocManTest, OrderStatesAndRefusals) {

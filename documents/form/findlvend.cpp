@@ -194,6 +194,14 @@ void MoviformLogic::CopyLastSale() {
   lines_->ResetNotification();
   if (ui_.refreshGrid) ui_.refreshGrid();
   RICALCOLA();
+  // Rows the user did not type are said, not slipped in.
+  size_t copied = 0;
+  for (const RowEntry& e : st_.ARIGHE) copied += e.state == 2 ? 1 : 0;
+  if (copied > 0) {
+    shell::IMSG("Sono state copiate le righe dell'ultima vendita al cliente (" +
+                std::string(found->field == "DPROT" ? "D.D.T." : "Fattura") + " protocollo " +
+                rt::AllTrim(found->protocol) + ").");
+  }
 }
 
 }  // namespace documents::form

@@ -108,7 +108,6 @@ TEST_F(FormRowSaveTest, AnOrderOpenedWithItsSourcesFulfilsTheMappedSourceRows) {
   form->Open(p);
   FormState& st = form->State();
   ASSERT_TRUE(st.LEVASIONI);
-  st.ctl.CCBDEST = "SEDE";
   ActionChoice toDdt;
   toDdt.LDIALOGOK = true;
   toDdt.NGESTIONE = kActionToDdt;

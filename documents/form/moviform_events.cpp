@@ -90,7 +90,9 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
     if (name != rt::RTrim(st_.CNOMEPREC) || noVat) {
       bool focusPayment = false;
       ApplySubject(name, &focusPayment);
-      if (st_.CCLASSE == "B" && st_.CLATO == "V") {
+      // A credit note returns what the customer gives back: the last sale is
+      // not copied into it.
+      if (st_.CCLASSE == "B" && st_.CLATO == "V" && st_.CTIPODOC != "N") {
         // The rows of the customer's last sale need the document stored.
         const std::string focus = focus_;
         const std::string error = st_.NMODO == kModeNew ? SALVA() : std::string();

@@ -107,6 +107,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string DUPDOC(std::string_view number, std::string_view causale, std::string_view name);
   // E-invoice type index of the header the table stands on.
   static int FATDIFFE(MOVIDOC& header);
+  // Whether the firm has registered a site besides the main one: without
+  // one, no document is asked for its site.
+  static bool FirmHasSites();
 
   // Header field events: the control that lost the focus, a combo choice,
   // the code field's text changing.

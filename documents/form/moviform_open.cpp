@@ -65,7 +65,8 @@ void MoviformLogic::PREINIT(const FormParams& p) {
   st_.CTIPODOC = p.kind;
   st_.NMODO = p.mode;
   st_.OMAINMOV = p.opener;
-  st_.CCOMPROT = p.comprot;
+  // A stored document's job-order field is blank-padded: blank is no job order.
+  st_.CCOMPROT = rt::AllTrim(p.comprot).empty() ? std::string() : p.comprot;
   st_.AEVASIONI = p.evasioni;
   st_.ARIGHEEVA = p.righeEva;
   st_.LTMPSCO = shell::Glob().settings.sconti;

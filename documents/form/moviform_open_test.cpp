@@ -70,6 +70,17 @@ TEST_F(OpenTest, AStoredSalesInvoiceShowsItsNumberWithTheYearAndItsType) {
   EXPECT_EQ(purchase.State().ctl.CNUMDOC, "12");
 }
 
+// The lists hand a stored document's job-order field as stored, blank-padded:
+// blank is no job order, so the destination is a site.
+TEST_F(OpenTest, ABlankPaddedJobOrderFieldIsNoJobOrder) {
+  FormParams p = Params("V", "O", AddDocument("BVO", "ROSSI SPA", {}));
+  p.comprot = std::string(12, ' ');
+  MoviformLogic form;
+  form.Open(p);
+  EXPECT_EQ(form.State().CCOMPROT, "");
+  EXPECT_EQ(form.State().look.ftDest, shell::Term(159));
+}
+
 TEST_F(OpenTest, TheRowCounterIsTheHighestOfTheRows) {
   const uint32_t recno = AddDocument("BVD", "ROSSI SPA",
                                      {{"", 1, 1, "", "P", "", 22, "", 3}, {"", 1, 1, "", "P", "", 22, "", 10},

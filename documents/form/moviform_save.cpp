@@ -83,7 +83,7 @@ std::string MoviformLogic::CheckHeader() {
   }
   // 3: the site of a document that moves stock.
   if (rt::AllTrim(c.CCBDEST).empty() && kind != "O" && st_.LRICALC && (kind != "_" || lato == "I") &&
-      st_.CNUMPROT != OpeningStockKey()) {
+      st_.CNUMPROT != OpeningStockKey() && FirmHasSites()) {
     if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
       if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
       focus_ = "CCBDEST";
@@ -411,6 +411,13 @@ int MoviformLogic::FATDIFFE(MOVIDOC& h) {
   }
   data::RIPOSERV(h, saved);
   return result;
+}
+
+bool MoviformLogic::FirmHasSites() {
+  for (const std::string& name : registry::BOXANAGRAFICA(registry::PickerMode::kSites)) {
+    if (!rt::AllTrim(name).empty()) return true;
+  }
+  return false;
 }
 
 }  // namespace documents::form

@@ -60,9 +60,23 @@ TEST_F(ToolsTest, TheCustomersLastSaleIsCopiedAsAddedRowsThatMoveStock) {
   EXPECT_EQ(st.ARIGHE[0].priceNow, 9);
   EXPECT_EQ(StockOf("1").giacenza, 46);
   EXPECT_DOUBLE_EQ(st.ctl.CIMPORTO, 36);
+  const std::vector<std::string> said = sink_.Texts(rt::RecordingSink::Event::Information);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Sono state copiate le righe", 0), 0u) << said[0];
   // Abandoning takes the copied rows and their stock back.
   sink_.AnswerNext(true);
   form->ABBANDONA();
+  EXPECT_EQ(StockOf("1").giacenza, 50);
+}
+
+// A credit note takes back what the customer returns: nothing is copied.
+TEST_F(ToolsTest, ACreditNoteCopiesNothing) {
+  AddItem("1", 50, 500);
+  AddDocument("BVD", "ROSSI SPA", {{"1", 4, 9}}, "R", "4");
+  auto form = NewForm("V", "N");
+  form->State().ctl.CCBNOME = "ROSSI SPA";
+  form->EDITFOCUSCHANGE("CCBNOME");
+  EXPECT_TRUE(form->State().ARIGHE.empty());
   EXPECT_EQ(StockOf("1").giacenza, 50);
 }
 

@@ -61,6 +61,7 @@ FATTAZUBO::FATTAZUBO(QWidget* owner, const std::string& side, const std::string&
   AddRadio("RB_RIEP", "Riepilogo", 0, 0);
   AddRadio("RB_RISTA", "Ristampa", 0, 1);
   AddRadio("RB_STAT", "Statistica", 0, 2);
+  AddRadio("RB_INCA", "Incassi", 0, 3);
   subjects_->setObjectName("CBNOME_SEL");
   subjects_->addItem(kAllSubjects);
   std::vector<std::string> sorted;
@@ -97,6 +98,7 @@ FATTAZUBO::FATTAZUBO(QWidget* owner, const std::string& side, const std::string&
     Radio("RB_RISTA")->setChecked(true);
     Radio("RB_RIEP")->setEnabled(false);
     Radio("RB_STAT")->setEnabled(false);
+    Radio("RB_INCA")->setEnabled(false);
     Check("CBDATAORA")->show();
   } else {
     Radio("RB_RIEP")->setChecked(true);
@@ -116,8 +118,9 @@ FATTAZUBO::FATTAZUBO(QWidget* owner, const std::string& side, const std::string&
   if (!summary) {
     Radio("RB_RIEP")->setEnabled(false);
     Radio("RB_STAT")->setEnabled(false);
+    Radio("RB_INCA")->setEnabled(false);
   }
-  for (const char* r : {"RB_RIEP", "RB_RISTA", "RB_STAT"}) {
+  for (const char* r : {"RB_RIEP", "RB_RISTA", "RB_STAT", "RB_INCA"}) {
     if (!Radio(r)->isEnabled()) Radio(r)->setChecked(false);
   }
   Check("CBSELPER")->setChecked(true);
@@ -139,7 +142,7 @@ void FATTAZUBO::Selection(const std::string& clicked) {
 
 void FATTAZUBO::Clicked(const std::string& radio) {
   QCheckBox* extended = Check("CBDESEXT");
-  if (radio == "RB_RIEP" || radio == "RB_STAT") {
+  if (radio == "RB_RIEP" || radio == "RB_STAT" || radio == "RB_INCA") {
     extended->setChecked(false);
     extended->setEnabled(false);
     Check("CBSELDOC")->setEnabled(true);
@@ -168,6 +171,8 @@ bool FATTAZUBO::Confirm(bool preview) {
     c.CTSTAMPA = "R";
   } else if (Radio("RB_STAT")->isChecked()) {
     c.CTSTAMPA = "S";
+  } else if (Radio("RB_INCA")->isChecked()) {
+    c.CTSTAMPA = "I";
   } else if (Radio("RB_RISTA")->isChecked()) {
     c.CTSTAMPA = "P";
     c.LDESEXT = Check("CBDESEXT")->isChecked();

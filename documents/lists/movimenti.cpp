@@ -338,17 +338,20 @@ void MOVIMENTI::RIFATT(int mode) {
     QApplication::processEvents();
     return;
   }
-  const bool filled = FillSummary(*table_, recnos);
+  const bool collections = c.CTSTAMPA == "I";
+  const bool filled = FillSummary(*table_, recnos, collections);
   QApplication::restoreOverrideCursor();
   if (!filled || !hooks.drawSummary) return;
   const bool summary = c.CTSTAMPA == "R";
-  const std::string file = shell::Glob().programFolder + (summary ? "RiepFatt.pdf" : "UtilFatt.pdf");
+  const std::string report = summary ? "RIEPFA" : collections ? "INCAFA" : "UTILFA";
+  const std::string file =
+      shell::Glob().programFolder + (summary ? "RiepFatt.pdf" : collections ? "IncFatt.pdf" : "UtilFatt.pdf");
   std::vector<std::string> params = {c.CFROMDATA, c.CTODATA};
-  if (summary) params.push_back(side_ == "V" ? "T" : "F");
+  if (summary || collections) params.push_back(side_ == "V" ? "T" : "F");
   // A report that failed to draw leaves no file: an older one is never
   // printed in its place.
   std::remove(file.c_str());
-  if (!hooks.drawSummary(summary ? "RIEPFA" : "UTILFA", file, params)) return;
+  if (!hooks.drawSummary(report, file, params)) return;
   if (std::ifstream(file).good()) {
     pdf::PROPFILE({file}, c.CPRINTER, 1, c.LSTAMPA, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
   }

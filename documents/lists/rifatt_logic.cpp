@@ -53,7 +53,7 @@ std::vector<uint32_t> SelectForReprint(MOVIDOC& list, const std::string& side, c
   return out;
 }
 
-bool FillSummary(MOVIDOC& list, const std::vector<uint32_t>& recnos) {
+bool FillSummary(MOVIDOC& list, const std::vector<uint32_t>& recnos, bool collections) {
   std::unique_ptr<data::DataTable> summary = data::OpenTable("S_FATT", {}, false, false);
   if (!summary || !summary->IsOpen() || !summary->Zap()) {
     shell::ERROR("Impossibile preparare l'archivio di lavoro del riepilogo (S_FATT).");
@@ -79,7 +79,8 @@ bool FillSummary(MOVIDOC& list, const std::vector<uint32_t>& recnos) {
          money("MATER", list.MATER()) && money("COSTO", list.COSTO()) && money("NOCOS", list.NOCOS() * net) &&
          money("CONOCOS", list.CONOCOS()) && money("SPESE", list.SPESE() * net) && money("COSPE", list.COSPE()) &&
          money("FMAG", list.FMAG()) && s.PutText("STATO", list.STATO()) &&
-         s.FieldPut("DPAG", db::Value(list.DPAG())) && s.Commit();
+         s.FieldPut("DPAG", db::Value(list.DPAG())) && (!collections || s.PutText("NM", list.CCAUSAL())) &&
+         s.Commit();
     if (!ok) break;
   }
   list.RestoreState(kept);

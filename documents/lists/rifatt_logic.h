@@ -22,7 +22,7 @@ namespace documents::lists {
 
 // What FATTAZUBO hands back.
 struct RifattChoice {
-  std::string CTSTAMPA;  // "R" summary, "S" statistics, "P" reprint
+  std::string CTSTAMPA;  // "R" summary, "S" statistics, "I" collections, "P" reprint
   std::string CNOME_SEL; // empty: every subject
   std::string CFROMDATA;
   std::string CTODATA;
@@ -42,8 +42,9 @@ std::vector<uint32_t> SelectForReprint(MOVIDOC& list, const std::string& side, c
                                        const RifattChoice& choice);
 
 // Empties S_FATT (opened exclusively) and writes one summary record per
-// document; false (the user told) when the work table cannot be had.
-bool FillSummary(MOVIDOC& list, const std::vector<uint32_t>& recnos);
+// document, for the collections with the document's payment kind (NM from
+// CCAUSAL); false (the user told) when the work table cannot be had.
+bool FillSummary(MOVIDOC& list, const std::vector<uint32_t>& recnos, bool collections = false);
 
 }  // namespace documents::lists
 

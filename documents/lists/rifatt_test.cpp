@@ -102,6 +102,21 @@ TEST_F(RifattTest, TheSummaryNegatesCreditNotesAndNamesSections) {
                                             "11 ROSSI MARIO SRL  -50.00 -11.00 -30.00"}));
 }
 
+TEST_F(RifattTest, TheCollectionsCarryEachDocumentsPaymentKind) {
+  MOVIDOC list;
+  const std::vector<uint32_t> recnos = SelectForReprint(list, "V", "F", Period("01/01/24", "10/01/24"));
+  ASSERT_FALSE(recnos.empty());
+  list.GoTo(recnos[0]);
+  ASSERT_TRUE(list.RLock());
+  list.CCAUSAL("BONIFICO");
+  ASSERT_TRUE(list.Commit());
+  list.Unlock();
+  ASSERT_TRUE(FillSummary(list, recnos, true));
+  std::unique_ptr<data::DataTable> s = data::OpenTable("S_FATT", {}, true, true);
+  s->GoTop();
+  EXPECT_EQ(rt::AllTrim(s->Text("NM")), "BONIFICO");
+}
+
 TEST_F(RifattTest, TheDialogOffersWhatTheSideKindAndProgramAllow) {
   {
     FATTAZUBO d(nullptr, "A", "F", {"VERDI"}, "", true, true);
@@ -118,6 +133,11 @@ TEST_F(RifattTest, TheDialogOffersWhatTheSideKindAndProgramAllow) {
     ASSERT_TRUE(d.Choice());
     EXPECT_EQ(d.Choice()->CTSTAMPA, "R");
     EXPECT_TRUE(d.Choice()->LDOC);
+    // The collections beside the summary, on either side.
+    ASSERT_TRUE(d.Radio("RB_INCA")->isEnabled());
+    d.Radio("RB_INCA")->click();
+    d.CONFERMA(true);
+    EXPECT_EQ(d.Choice()->CTSTAMPA, "I");
     EXPECT_EQ(d.Choice()->CTODOC, rt::PadL("9", 15));
     EXPECT_FALSE(d.Choice()->LSTAMPA);
   }
@@ -125,6 +145,7 @@ TEST_F(RifattTest, TheDialogOffersWhatTheSideKindAndProgramAllow) {
     FATTAZUBO d(nullptr, "V", "D", {"ROSSI"}, "", true, false);
     EXPECT_EQ(d.windowTitle(), "Stampa DDT vendita");
     EXPECT_TRUE(d.Radio("RB_RISTA")->isChecked());
+    EXPECT_FALSE(d.Radio("RB_INCA")->isEnabled());
     EXPECT_FALSE(d.Check("CBDATAORA")->isHidden());
     d.Subjects()->setCurrentText("ROSSI");
     d.Check("CBSELPER")->click();  // neither selection: the year to date

@@ -239,6 +239,9 @@ class Evadoc {
       effect = 0;
     }
     const std::string counterSite = side_ == 'I' ? rt::AllTrim(form_.ccbnome) : "";
+    // The taken rows move as the lines they become (Write marks them so), so
+    // their stock moves at the document's site, as their deletion gives it back.
+    for (ChangeEntry& c : changes_) c.mark = effect != 0 ? "X" : "";
     return MODQP(changes_, Rows(), std::string(1, side_), std::string(1, kind_), form_.csede, counterSite, effect);
   }
 

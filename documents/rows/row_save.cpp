@@ -229,10 +229,17 @@ class RowSave {
     double costoC = 0;
     double costoS = 0;
     double costoV = 0;
-    if (form_.ncasca != 2 && !salesOrder) {
+    const bool salesReturn = side_ == 'V' && form_.ncasca == 1;
+    if (salesReturn) {
+      // A return comes back at the cost it goes out at, and the credit's
+      // amount is what the sale statistics take off.
+      costoV = pricing::TOTSCN(listuff, 1, price.nsconto);
+      costoC = price.cost > 0 ? price.cost : costoV;  // as the stock is valued (MODQP)
+    } else if (form_.ncasca != 2 && !salesOrder) {
       costoC = pricing::TOTSCN(row_.unitPrice != 0 ? row_.unitPrice : price.cost, 1, price.nsconto);
     } else {
-      costoS = price.cost;
+      // A return to the supplier goes out at its price, as the stock is valued.
+      costoS = side_ == 'A' ? pricing::TOTSCN(listuff, 1, price.nsconto) : price.cost;
       if (side_ == 'V') costoV = pricing::TOTSCN(row_.unitPrice != 0 ? row_.unitPrice : price.price, 1, price.nsconto);
     }
     const LineKind lineKind = LineKindOf(itemKind, table.DESCRIZ());
@@ -299,7 +306,9 @@ class RowSave {
     form_.cmodprec = table.MOD();
     form_.nprezprec = price.price;
     if (form_.arighe != nullptr) form_.arighe->push_back(entry);
-    if (!result_.noPrice && side_ == 'V' && costoV < price.cost && Letter(form_.ccaus, 0) == 'B' && form_.sottoCosto) {
+    // A return sells nothing: no under-cost warning for it.
+    if (!result_.noPrice && side_ == 'V' && !salesReturn && costoV < price.cost && Letter(form_.ccaus, 0) == 'B' &&
+        form_.sottoCosto) {
       form_.sottoCosto(rt::AllTrim(itemCode), rt::AllTrim(descr));
     }
     result_.written = true;

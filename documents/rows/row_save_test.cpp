@@ -116,6 +116,34 @@ TEST_F(RowSaveTest, WritesTheLineFieldsTheSnapshotAndTheRowCounter) {
   EXPECT_EQ(rows_[0].nextrig, r.nextrig);
 }
 
+// A return is stored at the figures the stock moved by: a sales return
+// comes back at the item's cost with the credit's amount as its sale value
+// (and sells nothing, so no under-cost warning); a return to the supplier
+// goes out at its price.
+TEST_F(RowSaveTest, ReturnsKeepTheFiguresTheStockMovedBy) {
+  const struct {
+    const char* causale;
+    Totals after;
+    double costoC, costoS, costoV;
+  } cases[] = {{"BVN", {12, 48, 0, 0, 4}, 4, 0, 9}, {"BAN", {8, 34, 0, 0, 4.25}, 0, 3, 0}};
+  int underCost = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.causale);
+    AddItem(Code(c.causale), "I", {10, 40});
+    RowSaveForm f = Form(c.causale, "7");
+    f.sottoCosto = [&underCost](const std::string&, const std::string&) { ++underCost; };
+    const RowSaveResult r = Save(f, c.causale, 2, c.causale[1] == 'V' ? 9 : 3);
+    ASSERT_TRUE(r.written);
+    EXPECT_EQ(TotalsOf(Code(c.causale)), c.after);
+    GIORMAG g({}, true, true);
+    g.GoTo(r.recno);
+    EXPECT_DOUBLE_EQ(g.COSTO_C(), c.costoC);
+    EXPECT_DOUBLE_EQ(g.COSTO_S(), c.costoS);
+    EXPECT_DOUBLE_EQ(g.COSTO_V(), c.costoV);
+  }
+  EXPECT_EQ(underCost, 0);
+}
+
 TEST_F(RowSaveTest, AServiceNamedSpeseIsAnExpenseLineAndMovesNoStock) {
   AddItem(Code("3"), "P", {0, 0}, 0, "SPESE TRASPORTO");
   AddItem(Code("4"), "P", {0, 0}, 0, "ABBUONOX");

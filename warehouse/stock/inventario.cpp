@@ -328,7 +328,9 @@ class Run {
           }
         }
       } else if (h.side == 'A') {
-        const double cost = Num(lines, f.costoC);
+        // A purchase credit note holds its price in COSTO_S, as the row save,
+        // the fulfilment and the batch issue write it.
+        const double cost = Num(lines, docKind == 2 ? f.costoS : f.costoC);
         const double value = lu2 ? cost * uc * q : cost * signedQta;
         if (docKind == 0) {
           t.purchasedQty -= q;
