@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/lockr.h"
+#include "journal/core/pnotad.h"
 #include "data/record_write.h"
 #include "journal/core/journal_test_support.h"
 #include "journal/prnotaform.h"
@@ -140,6 +141,15 @@ TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
   EXPECT_FALSE(second->Button("SALVA")->isEnabled());
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
   second->Button("ABBANDONA")->click();
+  // A save refused for a line held elsewhere keeps the form's hold on its entry.
+  {
+    PNOTAD line(folders_.year);
+    ASSERT_TRUE(line.RLock(1));
+    form->Button("SALVA")->click();
+  }
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  EXPECT_FALSE(form->ReadOnly());
+  EXPECT_FALSE(other->RLock(1));
   form->Button("ABBANDONA")->click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(other->RLock(1));  // abandoning released it

@@ -636,7 +636,14 @@ bool PRNOTAFORM::Save() {
   }
   const std::string type = lines_.ReasonType();
   const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
-  locked_ = false;
+  const bool held = locked_;
+  locked_ = state_data_.headerRecno != 0 && header_->IsLocked(state_data_.headerRecno);
+  if (!r.saved && held && !locked_) {
+    // The entry is no longer ours: another workstation may open it now.
+    shell::WARNING("Il movimento non è più riservato a questa finestra:\rnon è possibile effettuare altre modifiche.");
+    readOnly_ = true;
+    SetReadOnly();
+  }
   if (!r.saved) {
     if (r.focus == "CDATAPROT") {
       dataProt_->setFocus();
