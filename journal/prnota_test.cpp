@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "data/lockr.h"
+#include "journal/core/pnotad.h"
 #include "data/record_write.h"
 #include "journal/core/journal_test_support.h"
 #include "journal/prnotaform.h"
@@ -63,7 +64,7 @@ TEST_F(PrNotaTest, NewEntryFromTheListIsProposedTypedSavedAndListed) {
   list.NUOVO();
   PRNOTAFORM* form = list.LastForm();
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->CDATAPROT()->text(), "31/12/24");  // today lies after the working year
+  EXPECT_EQ(form->CDATAPROT()->text(), "31/12/2024");  // today lies after the working year
   EXPECT_FALSE(form->Button("SALVA")->isEnabled());
   Choose(*form, "ACQUISTI");
   EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Question).empty());  // a new entry asks nothing
@@ -140,6 +141,15 @@ TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
   EXPECT_FALSE(second->Button("SALVA")->isEnabled());
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
   second->Button("ABBANDONA")->click();
+  // A save refused for a line held elsewhere keeps the form's hold on its entry.
+  {
+    PNOTAD line(folders_.year);
+    ASSERT_TRUE(line.RLock(1));
+    form->Button("SALVA")->click();
+  }
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
+  EXPECT_FALSE(form->ReadOnly());
+  EXPECT_FALSE(other->RLock(1));
   form->Button("ABBANDONA")->click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(other->RLock(1));  // abandoning released it
@@ -160,7 +170,7 @@ TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
   PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 100}});
   EXPECT_EQ(form->AppliedReason(), "FATTURE ACQUISTO");
   EXPECT_EQ(form->CCBCAUSALE()->count(), 3);  // every reason with the supplier on the credit side
-  EXPECT_EQ(form->CDATAPROT()->text(), "02/03/24");
+  EXPECT_EQ(form->CDATAPROT()->text(), "02/03/2024");
   EXPECT_EQ(form->CNUMDOC()->text(), "77");
   ASSERT_EQ(form->Grid()->model()->rowCount(), 2);
   EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDescon), "FORNITORE SPA");
@@ -239,13 +249,13 @@ TEST_F(PrNotaFormTest, ADocumentOfAnotherYearUsesThatYearsTablesAndLeavesTheWork
   PRNOTAFORM* form = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2023, 12, 30), 30, {});
   EXPECT_EQ(form->YearFolder(), other.year);
   EXPECT_EQ(shell::Glob().yearFolder, folders_.year);
-  EXPECT_EQ(form->CDATAPROT()->text(), "30/12/23");
+  EXPECT_EQ(form->CDATAPROT()->text(), "30/12/2023");
   EXPECT_EQ(form->CCBCAUSALE()->count(), 0);  // that year has no reasons: nothing proposed
   form->Button("ABBANDONA")->click();
   // A date whose year has no folder becomes the last day of the working year.
   PRNOTAFORM* later = OpenDocumentEntry(nullptr, *doc, rt::Date::FromYmd(2030, 1, 1), 30, {});
   EXPECT_EQ(later->YearFolder(), folders_.year);
-  EXPECT_EQ(later->CDATAPROT()->text(), "31/12/24");
+  EXPECT_EQ(later->CDATAPROT()->text(), "31/12/2024");
   later->Button("ABBANDONA")->click();
 }
 
@@ -381,9 +391,31 @@ TEST_F(PrNotaFormTest, LinesAddedAndRemovedByHand) {
   Type(*form, 0, EntryLinesModel::kDare, "0");
   form->CDATADOC()->setText("31/02/24");
   form->Button("SALVA")->click();
-  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error), std::vector<std::string>{"Data documento non valida (gg/mm/aa)."});
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error), std::vector<std::string>{"Data documento non valida (gg/mm/aaaa)."});
   EXPECT_EQ(Count("MOVIDOC"), 0);
   form->Button("ABBANDONA")->click();
+}
+
+TEST_F(PrNotaFormTest, ADateTypedWithItsWholeYearIsStoredAsTyped) {
+  PRNOTA list;
+  list.NUOVO();
+  PRNOTAFORM* form = list.LastForm();
+  form->CDATADOC()->setFocus();
+  form->CDATADOC()->selectAll();
+  QTest::keyClicks(form->CDATADOC(), "13/12/2026");
+  EXPECT_EQ(form->CDATADOC()->text(), "13/12/2026");
+  Choose(*form, "GIROCONTO");
+  Type(*form, 0, EntryLinesModel::kDare, "50");
+  Type(*form, 1, EntryLinesModel::kAvere, "50");
+  form->Button("SALVA")->click();
+  QCoreApplication::processEvents();
+  auto h = data::OpenTable("MOVIDOC", folders_.year, true, true);
+  ASSERT_EQ(h->CountLive(), 1u);
+  h->SetOrder(0);
+  h->GoTop();
+  const db::Value stored = h->FieldGet("DATADOC");
+  ASSERT_TRUE(std::holds_alternative<rt::Date>(stored));
+  EXPECT_EQ(std::get<rt::Date>(stored), rt::Date::FromYmd(2026, 12, 13));
 }
 
 TEST_F(PrNotaFormTest, OpeningBalanceReplacesItsStoredLinesOnlyWhenSaved) {

@@ -29,6 +29,7 @@
 #include "shell/core/globals.h"
 #include "shell/core/msgbox.h"
 #include "tables/aliiva.h"
+#include "ui/date_typing.h"
 
 namespace journal {
 namespace prnotaform_internal {
@@ -41,14 +42,13 @@ AccountPicker& Picker() {
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
 QString Amount(double v) { return Q(rt::FormatItalian(v, 2, true)); }
-QString DateText(const rt::Date& d) { return d.IsEmpty() ? QString() : Q(rt::DTOC(d)); }
 
 int WorkingYear() { return std::atoi(shell::Glob().workingYear.c_str()); }
 
 }  // namespace prnotaform_internal
 
 using prnotaform_internal::Amount;
-using prnotaform_internal::DateText;
+using ui::DateLineText;
 using prnotaform_internal::Q;
 using prnotaform_internal::S;
 
@@ -270,10 +270,7 @@ void PRNOTAFORM::BuildControls() {
   dataProt_ = static_cast<QLineEdit*>(named(new QLineEdit(this), "CDATAPROT"));
   numDoc_ = static_cast<QLineEdit*>(named(new QLineEdit(this), "CNUMDOC"));
   dataDoc_ = static_cast<QLineEdit*>(named(new QLineEdit(this), "CDATADOC"));
-  for (QLineEdit* e : {dataProt_, dataDoc_}) {
-    e->setMaxLength(8);
-    e->setPlaceholderText("  /  /  ");
-  }
+  for (QLineEdit* e : {dataProt_, dataDoc_}) ui::MakeDateLine(e);
   numDoc_->setMaxLength(15);
   numDoc_->setAlignment(Qt::AlignRight);
   state_ = static_cast<QLabel*>(named(new QLabel(this), "SC_STATO"));
@@ -379,7 +376,7 @@ std::string PRNOTAFORM::MasterFor(const std::string& causale) const {
 }
 
 void PRNOTAFORM::OpenNew() {
-  dataProt_->setText(DateText(entryDate_));
+  dataProt_->setText(DateLineText(entryDate_));
   for (const std::string& name : YearTables(folder_).ReasonNames()) reason_->addItem(Q(name));
   reason_->model()->sort(0);
   reason_->setCurrentIndex(-1);
@@ -396,7 +393,7 @@ void PRNOTAFORM::OpenBalance() {
   reason_->addItem(Q(reason));
   reason_->setCurrentIndex(0);
   reason_->setEnabled(false);
-  dataProt_->setText(DateText(opening_.balanceDate));
+  dataProt_->setText(DateLineText(opening_.balanceDate));
   lines_.SetReasonType("B");
   if (opening_.balanceRecord != 0 && header_ && header_->GoTo(opening_.balanceRecord) && !header_->Eof()) {
     state_data_.openingKind = 2;
@@ -421,9 +418,9 @@ void PRNOTAFORM::OpenDocument() {
   }
   reason_->model()->sort(0);
   reason_->setCurrentIndex(reason_->findText(Q(applied_)));
-  dataProt_->setText(DateText(entryDate_));
+  dataProt_->setText(DateLineText(entryDate_));
   numDoc_->setText(Q(rt::AllTrim(doc.numDoc)));
-  dataDoc_->setText(DateText(doc.dataDoc));
+  dataDoc_->setText(DateLineText(doc.dataDoc));
   const std::string side = rt::PadR(doc.causale, 3).substr(1, 1);
   subjectAccount_ = registry::CF2CONTO(doc.name, side);
   lines_.SetReasonType(tables.ReasonType(applied_));
@@ -454,9 +451,9 @@ void PRNOTAFORM::OpenStored() {
   // The line rules of a read-only entry still follow its stored type.
   lines_.SetReasonType(rt::AllTrim(header_->Text("TIPOCAU")));
   state_data_.numprot = header_->Text("NUMPROT");
-  dataProt_->setText(DateText(HeaderDate(*header_, "DATAPROT")));
+  dataProt_->setText(DateLineText(HeaderDate(*header_, "DATAPROT")));
   numDoc_->setText(Q(FormDocNumber(*header_, year_)));
-  dataDoc_->setText(DateText(HeaderDate(*header_, "DATADOC")));
+  dataDoc_->setText(DateLineText(HeaderDate(*header_, "DATADOC")));
   applied_ = rt::RTrim(header_->Text("DCAUSAL"));
   for (const std::string& name : tables.ReasonNames()) reason_->addItem(Q(name));
   if (reason_->findText(Q(applied_)) < 0) reason_->addItem(Q(applied_));
@@ -578,8 +575,8 @@ void PRNOTAFORM::DELRIGA() {
 }
 
 EntryHeaderInput PRNOTAFORM::HeaderInput() const {
-  return {S(reason_->currentText()), rt::CTOD(S(dataProt_->text())), S(numDoc_->text()),
-          rt::CTOD(S(dataDoc_->text())), S(costCentre_->currentText()), S(notes_->text())};
+  return {S(reason_->currentText()), ui::DateLineValue(dataProt_->text()).value_or(rt::Date()), S(numDoc_->text()),
+          ui::DateLineValue(dataDoc_->text()).value_or(rt::Date()), S(costCentre_->currentText()), S(notes_->text())};
 }
 
 bool PRNOTAFORM::eventFilter(QObject* watched, QEvent* event) {
@@ -628,15 +625,21 @@ bool PRNOTAFORM::Save() {
   }
   // A date typed in a form the calendar does not know is refused, never stored blank.
   for (QLineEdit* field : {dataProt_, dataDoc_}) {
-    const std::string text = S(field->text());
-    if (!rt::AllTrim(rt::StrTran(text, "/", "")).empty() && rt::CTOD(text).IsEmpty()) {
-      return Refuse(field, field == dataProt_ ? "Data protocollo non valida (gg/mm/aa)."
-                                              : "Data documento non valida (gg/mm/aa).");
+    if (!ui::DateLineValue(field->text())) {
+      return Refuse(field, field == dataProt_ ? "Data protocollo non valida (gg/mm/aaaa)."
+                                              : "Data documento non valida (gg/mm/aaaa).");
     }
   }
   const std::string type = lines_.ReasonType();
   const SaveResult r = SaveEntry(*header_, folder_, year_, lines_, HeaderInput(), state_data_, settings::ULDATA(type, folder_));
-  locked_ = false;
+  const bool held = locked_;
+  locked_ = state_data_.headerRecno != 0 && header_->IsLocked(state_data_.headerRecno);
+  if (!r.saved && held && !locked_) {
+    // The entry is no longer ours: another workstation may open it now.
+    shell::WARNING("Il movimento non è più riservato a questa finestra:\rnon è possibile effettuare altre modifiche.");
+    readOnly_ = true;
+    SetReadOnly();
+  }
   if (!r.saved) {
     if (r.focus == "CDATAPROT") {
       dataProt_->setFocus();

@@ -80,6 +80,25 @@ class TypedDateFilter : public QObject {
 
 }  // namespace
 
+void MakeDateLine(QLineEdit* edit) {
+  if (edit == nullptr) return;
+  edit->setMaxLength(10);
+  edit->setInputMask("99/99/9999;_");
+}
+
+QString DateLineText(const rt::Date& date) {
+  return date.IsEmpty() ? QString() : QString::fromStdString(rt::DTOC(date, true));
+}
+
+std::optional<rt::Date> DateLineValue(const QString& text) {
+  QString digits = text;
+  digits.remove('/').remove('_');
+  if (digits.trimmed().isEmpty()) return rt::Date();
+  const rt::Date date = rt::CTOD(text.trimmed().toStdString());
+  if (date.IsEmpty()) return std::nullopt;
+  return date;
+}
+
 void AcceptTypedDates(QDateEdit* edit) {
   if (edit == nullptr || edit->displayFormat() != "dd/MM/yyyy") return;
   edit->installEventFilter(new TypedDateFilter(edit));

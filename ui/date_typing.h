@@ -15,14 +15,33 @@
 // that does not exist (31/02) or lies outside the field's range is refused
 // with a warning and the field goes back to the date it had, instead of
 // keeping the month's last day.
+//
+// A form's date that may stay blank lives in a line edit instead: MakeDateLine
+// gives it the document form's mask, day/month/four-digit year, so a year is
+// never cut to two digits ("13/12/2026" kept whole, never 2020).
 #ifndef ZUBO_UI_DATE_TYPING_H_
 #define ZUBO_UI_DATE_TYPING_H_
 
+#include <QString>
+
+#include <optional>
+
+#include "platform/rt/date.h"
+
 class QDateEdit;
+class QLineEdit;
 
 namespace ui {
 
 void AcceptTypedDates(QDateEdit* edit);
+
+// The mask "99/99/9999" on a form's date line edit.
+void MakeDateLine(QLineEdit* edit);
+// A date as the date line shows it ("13/12/2026"); blank for the empty date.
+QString DateLineText(const rt::Date& date);
+// The date of a date line's text: the empty date for a blank one, nullopt
+// for a text that is no date (malformed, or a day the month lacks).
+std::optional<rt::Date> DateLineValue(const QString& text);
 
 }  // namespace ui
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QTest>
 
 #include "platform/rt/messages.h"
@@ -81,6 +82,27 @@ TEST(DateTypingTest, ADateThatDoesNotExistIsRefusedAndTheFieldKeepsItsDate) {
     EXPECT_EQ(sink.Texts(rt::RecordingSink::Event::Warning),
               std::vector<std::string>{std::string("Data non valida: ") + c.shownText});
   }
+}
+
+TEST(DateLineTest, TheWholeYearIsTypedKeptAndRead) {
+  QLineEdit edit;
+  MakeDateLine(&edit);
+  edit.show();
+  edit.setFocus();
+  QTest::keyClicks(&edit, "13/12/2026");
+  EXPECT_EQ(edit.text(), "13/12/2026");
+  EXPECT_EQ(DateLineValue(edit.text()), rt::Date::FromYmd(2026, 12, 13));
+  const struct {
+    const char* text;
+    std::optional<rt::Date> value;
+  } cases[] = {{"", rt::Date()},
+               {"//", rt::Date()},
+               {"13/12/26", rt::Date::FromYmd(2026, 12, 13)},
+               {"31/02/2024", std::nullopt},
+               {"3/1", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(DateLineValue(c.text), c.value) << c.text;
+  EXPECT_EQ(DateLineText(rt::Date::FromYmd(2026, 12, 13)), "13/12/2026");
+  EXPECT_EQ(DateLineText(rt::Date()), "");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ constexpr char kAlreadyThere[] =
     "Le scadenze di questo documento sono già inserite nell'agenda !\rEventuali modifiche si possono apportare "
     "manualmente.";
 
+constexpr char kNotWritten[] = "Le scadenze del documento non sono state create:\r";
+
 constexpr char kBusy[] =
     "Le scadenze del documento non sono state create: un altro operatore sta creando scadenze.\rRiprovare più "
     "tardi.";
@@ -102,23 +104,47 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
   rows = tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat);
   if (rows.empty() || !args.write) return rows;
 
-  std::string openYear;
-  std::unique_ptr<TODO> todo;
+  // All or none: every year's table is opened before the first append, and
+  // an append that fails takes back the ones made before it.
+  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
+  auto tableOf = [&](const std::string& year) -> TODO* {
+    for (auto& [y, t] : tables) {
+      if (y == year) return t.get();
+    }
+    tables.emplace_back(year, OpenYear(year, false));
+    return tables.back().second.get();
+  };
+  std::vector<std::pair<TODO*, const tables::Instalment*>> plan;
   for (const tables::Instalment& row : rows) {
     std::string year = std::to_string(row.due.Year());
     if (year != g.workingYear && !HasFolder(year)) year = g.workingYear;
-    if (!todo || year != openYear) {
-      todo = OpenYear(year, false);
-      openYear = year;
+    TODO* todo = tableOf(year);
+    if (!todo->IsOpen() || !todo->OpenCheckPassed()) {
+      shell::WARNING(std::string(kNotWritten) + "l'agenda dell'anno " + year + " non si apre.");
+      return {};
     }
-    if (!todo->IsOpen()) continue;
-    data::AppendRecord(*todo, [&](db::DbServer&) {
-      TODO& t = *todo;
+    plan.emplace_back(todo, &row);
+  }
+  std::vector<std::pair<TODO*, uint32_t>> written;
+  for (const auto& [todo, row] : plan) {
+    TODO& t = *todo;
+    const data::WriteResult r = data::AppendRecord(t, [&](db::DbServer&) {
       return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
-             (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row.riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
-             t.DATA(row.due) && t.IMPORTO(row.amount) && t.CAUSALE(args.causale) &&
-             t.PNOTAOK(args.postToJournal) && t.DESPAG(row.descrizione);
+             (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row->riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
+             t.DATA(row->due) && t.IMPORTO(row->amount) && t.CAUSALE(args.causale) &&
+             t.PNOTAOK(args.postToJournal) && t.DESPAG(row->descrizione);
     });
+    if (r != data::WriteResult::kWritten) {
+      bool undone = true;
+      for (const auto& [done, recno] : written) {
+        undone = done->GoTo(recno) && data::DeleteRecord(*done) == data::WriteResult::kWritten && undone;
+      }
+      shell::WARNING(std::string(kNotWritten) + "la scrittura nell'agenda dell'anno " +
+                     std::to_string(row->due.Year()) + " non è riuscita." +
+                     (undone ? "" : "\rAlcune scadenze già scritte vanno eliminate a mano."));
+      return {};
+    }
+    written.emplace_back(todo, t.RecNo());
   }
   return rows;
 }

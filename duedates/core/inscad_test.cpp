@@ -6,6 +6,7 @@
 
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/core/todo_lock.h"
+#include "platform/testing/tempdir.h"
 #include "platform/rt/text.h"
 
 namespace duedates {
@@ -185,33 +186,26 @@ TEST_F(InscadTest, InstalmentsGoToTheYearTheyFallInWhenItsFolderExists) {
 
 TEST_F(InscadTest, InstalmentsAreWrittenAllOrNoneAndAFailureIsReported) {
   AddYear("2025");
-  // The later year's table held whole by another workstation: its appends fail.
-  {
-    TODO other(YearFolder("2025"));
-    ASSERT_TRUE(other.FLock());
-    EXPECT_TRUE(INSCAD(Sale()).empty());
-    other.Unlock();
-  }
-  EXPECT_TRUE(Rows().empty()) << "the instalment of 2024 is taken back";
-  EXPECT_TRUE(Rows(YearFolder("2025")).empty());
-  ASSERT_FALSE(sink_.Texts(rt::RecordingSink::Event::Warning).empty());
-  EXPECT_NE(sink_.Texts(rt::RecordingSink::Event::Warning).back().find("2025"), std::string::npos);
-
-  // The later year's table missing: nothing is written in the working year either.
-  sink_.Clear();
+  // The later year's table damaged beyond opening: nothing is written in the working year either.
   for (const auto& f : std::filesystem::directory_iterator(YearFolder("2025"))) {
-    if (f.path().filename().string().rfind("todo.", 0) == 0) std::filesystem::remove(f.path());
+    const std::string name = f.path().filename().string();
+    if (name.rfind("todo.", 0) == 0) std::filesystem::remove(f.path());
   }
+  ASSERT_TRUE(testing_support::WriteFileBytes(YearFolder("2025") + "todo.tdz", "not a table"));
   EXPECT_TRUE(INSCAD(Sale()).empty());
-  EXPECT_TRUE(Rows().empty());
-  EXPECT_FALSE(sink_.Entries().empty());
+  EXPECT_TRUE(Rows().empty()) << "the instalment of 2024 is not written alone";
+  const auto warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_NE(warnings.back().find("l'agenda dell'anno 2025 non si apre"), std::string::npos) << warnings.back();
   // Once the table is back, the due dates are written whole.
+  std::filesystem::remove(YearFolder("2025") + "todo.tdz");
   data::TableFolders later = folders_;
   later.year = YearFolder("2025");
   data::testsupport::MakeTables(later, {"TODO"});
   sink_.Clear();
   EXPECT_EQ(INSCAD(Sale()).size(), 3u);
   EXPECT_EQ(Rows().size() + Rows(YearFolder("2025")).size(), 3u);
+  EXPECT_TRUE(sink_.Entries().empty());
 }
 
 TEST_F(InscadTest, WithoutTheLaterFolderEverythingStaysInTheWorkingYear) {

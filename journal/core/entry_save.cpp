@@ -46,9 +46,10 @@ std::string VatCounter(const std::string& type) {
   return {};
 }
 
-void Release(db::DbServer& header, db::DbServer* lines) {
+// `keepHeader`: the caller held the header's lock before the save and keeps it.
+void Release(db::DbServer& header, db::DbServer* lines, bool keepHeader = false) {
   if (lines) data::UNLOCKR(*lines);
-  data::UNLOCKR(header);
+  if (!keepHeader) data::UNLOCKR(header);
 }
 
 }  // namespace entry_save_internal
@@ -121,6 +122,10 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
 
   // The header: numbered and appended for a new stand-alone entry, locked otherwise.
   const bool fresh = state.openingKind == 0 && state.mode == 'P';
+  // The form that opened a stored entry holds its header: a save that is
+  // refused or fails leaves it held, so nobody else opens the entry while
+  // the form is still open and editable.
+  const bool callerHolds = !fresh && state.headerRecno != 0 && header.IsLocked(state.headerRecno);
   Numbers numbers;
   std::string order;
   std::string vatOrder;
@@ -150,7 +155,7 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
     }
     // Lines are joined to their header by the protocol alone: never by an empty one.
     if (rt::AllTrim(header.Text("NUMPROT")).empty()) {
-      data::UNLOCKR(header);
+      Release(header, nullptr, callerHolds);
       shell::ERROR("Il documento non ha un numero di protocollo:\rimpossibile registrare il movimento.");
       return {};
     }
@@ -165,7 +170,7 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
   for (uint32_t recno : toLock) {
     if (!data::LOCKRR(stored, 1, recno)) {
       const std::string message = data::InUseMessage(kInUse, stored, recno);
-      Release(header, &stored);
+      Release(header, &stored, callerHolds);
       if (fresh) {
         // Nothing of the new entry may stay: its header goes and its numbers return.
         header.Delete();
@@ -212,7 +217,7 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
       state.numprot.clear();
       state.headerRecno = 0;
     }
-    Release(header, &stored);
+    Release(header, &stored, callerHolds);
     shell::ERROR("Impossibile registrare il movimento.");
     return {};
   }
@@ -279,7 +284,7 @@ SaveResult SaveEntry(data::DataTable& header, const std::string& folder, int yea
     }
   }
   ok = stored.Commit() && ok;
-  Release(header, &stored);
+  Release(header, &stored, callerHolds && !ok);
   if (!ok) {
     shell::ERROR("Impossibile registrare tutte le voci del movimento.\rRipetere la registrazione.");
     return {};

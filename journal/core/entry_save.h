@@ -20,7 +20,9 @@
 // - After the first write the entry is an existing one (openingKind 2, its
 //   protocol and its lines' records kept), so saving again rewrites the same
 //   header and lines: never a second number, header or line.
-// - Every lock is released before returning.
+// - Every lock is released before returning, but for the header's lock
+//   that the caller held before a save that is refused or fails: it stays
+//   held (the form keeps its entry while it stays open).
 #ifndef ZUBO_JOURNAL_CORE_ENTRY_SAVE_H_
 #define ZUBO_JOURNAL_CORE_ENTRY_SAVE_H_
 

@@ -1,5 +1,7 @@
 #include "journal/core/entry_save.h"
 
+#include "data/lockr.h"
+
 #include "journal/core/journal_test_support.h"
 #include "journal/core/proposals.h"
 #include "platform/rt/number.h"
@@ -207,6 +209,28 @@ TEST_F(EntrySaveTest, ExistingEntryHeldElsewhereIsNotChanged) {
   h->GoTo(state.headerRecno);
   EXPECT_DOUBLE_EQ(h->Num("IMPORTO"), 100);
   EXPECT_TRUE(Save(lines, state, Input()).saved);
+}
+
+TEST_F(EntrySaveTest, ARefusedSaveLeavesTheFormsLockOnItsEntry) {
+  EntryLines lines = Purchase();
+  EntryState state;
+  ASSERT_TRUE(Save(lines, state, Input()).saved);
+  // The form of the stored entry holds its header while open.
+  auto form = Header();
+  ASSERT_TRUE(form->GoTo(state.headerRecno));
+  ASSERT_TRUE(data::LOCKR(*form, 1));
+  {
+    PNOTAD other(folders_.year);
+    ASSERT_TRUE(other.RLock(2));  // a stored line held elsewhere refuses the save
+    EXPECT_FALSE(SaveEntry(*form, folders_.year, 2024, lines, Input(), state, {}).saved);
+  }
+  EXPECT_TRUE(form->IsLocked(state.headerRecno));
+  auto elsewhere = Header();
+  ASSERT_TRUE(elsewhere->GoTo(state.headerRecno));
+  EXPECT_FALSE(elsewhere->RLock()) << "another workstation cannot open the entry meanwhile";
+  // Saved: the form closes and lets it go.
+  EXPECT_TRUE(SaveEntry(*form, folders_.year, 2024, lines, Input(), state, {}).saved);
+  EXPECT_TRUE(elsewhere->RLock());
 }
 
 TEST_F(EntrySaveTest, EmptyAndRemovedLinesAreDeletedAndAVatLineWithoutVatIsDropped) {
