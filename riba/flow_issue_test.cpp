@@ -159,7 +159,6 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
   EXPECT_TRUE(sink_.Entries().empty());
   const std::string first = File("Marzo.cbi");
-  std::filesystem::remove(root_.file("export/Marzo.cbi"));
   env_.timeNow = "10:16:30";
   FlowRequest stored = Request();
   stored.storedFlow = "2400001";
@@ -169,6 +168,7 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   EXPECT_FALSE(flags.store);
   ASSERT_EQ(Issue(stored, flags, D(1, 1), D(1, 1)).end, FlowEnd::kClosed);
   const std::string again = File("Marzo.cbi");
+  EXPECT_EQ(ExportFolder(), (std::vector<std::string>{"Marzo.cbi"}));  // replaced, nothing beside it
   ASSERT_EQ(again.size(), first.size());
   EXPECT_EQ(first.substr(19, 20), "Marzo 101500        ");
   EXPECT_EQ(again.substr(19, 20), "Marzo 101630        ");
