@@ -188,8 +188,10 @@ TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
   EXPECT_EQ(r.notWritten, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(r.message, "Ricalcolo non completato: i listini di 2 articoli non sono stati scritti:\rA, B.\r"
                        "Ripetere il ricalcolo per questi articoli.");
-  EXPECT_DOUBLE_EQ(Lists(first)[0], 0);
+  // The mark goes before the item table is opened again, which would
+  // otherwise rebuild the index.
   ASSERT_TRUE(cdx->SetUpdateMark(false).ok());
+  EXPECT_DOUBLE_EQ(Lists(first)[0], 0);
   EXPECT_EQ(RecalcLists(List1("50", "", RecalcBase::kValorMedio, false)).outcome, Outcome::kDone);
   EXPECT_DOUBLE_EQ(Lists(first)[0], 15);
 }

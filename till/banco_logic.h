@@ -20,6 +20,8 @@
 //   number of a complex item is drawn under the archive's file lock.
 // - Divisions never divide by zero: the keypad's "/" by an empty or zero
 //   entry writes nothing, and a sale without goods shares no deduction.
+// - The running total is recomputed after every change of the sale and is
+//   what the sale closes at: the lines' amounts as ShareSale books them.
 // - Messages go through the message sink; nothing here names a window.
 #ifndef ZUBO_TILL_BANCO_LOGIC_H_
 #define ZUBO_TILL_BANCO_LOGIC_H_

@@ -1,6 +1,8 @@
 #include "till/sale_amounts.h"
 
+#include "platform/rt/number.h"
 #include "pricing/sconto.h"
+#include "shell/core/globals.h"
 
 namespace till {
 
@@ -14,7 +16,9 @@ SaleAmounts ShareSale(const std::vector<SaleAmountLine>& lines) {
       deductions += l.unit;
       exact[i] = -l.unit;
     } else {
-      exact[i] = pricing::TOTSCN(l.unit, l.qty, 0.0);
+      // The unit price is already rounded as its line was priced: only the
+      // quantity is rounded here, as a line amount rounds it.
+      exact[i] = l.unit * rt::Round(l.qty, shell::Glob().settings.quantityDecimals);
       if (exact[i] > 0) goods += exact[i];
     }
   }

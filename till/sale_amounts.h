@@ -7,7 +7,8 @@
 //
 // Contract:
 // - An ordinary line or a return is its unit price VAT included, already net
-//   of its own discount, times its quantity (negative for a return). A
+//   of its own discount and rounded to the price decimals it was sold with,
+//   times its quantity (negative for a return). A
 //   special line (total discount or deduction) is an amount taken off the
 //   sale.
 // - The special lines' amounts are shared among the lines whose amount is

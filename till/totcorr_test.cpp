@@ -130,6 +130,26 @@ TEST_F(TakingsTest, RevenueWithItsVatIsWhatTheSalesCashed) {
   EXPECT_NEAR(vat, 4 * 16.23, 0.001);
 }
 
+// Prices kept with five decimals when the sale closed are read as they were
+// sold after the setting changes to two.
+TEST_F(TakingsTest, RevenueKeepsThePriceDecimalsOfTheSale) {
+  shell::Glob().settings.twoDeci = false;
+  AddStockItem("1", 10, 3.33333, 10);  // 3,666663 a piece
+  auto till = NewTill();
+  ASSERT_TRUE(till->SALVARIGA(Code("1"), 3));
+  till->CALCAPP("U", 0);
+  for (const char* k : {"1", "15"}) till->CALCT(k, {till->Lines()[1].recno, 3, ""});
+  ASSERT_TRUE(till->INCASSA());
+  shell::Glob().settings.twoDeci = true;
+  VCORRISP a({}, true, true);
+  const auto takings = TakingsRows(a, today_, today_, "");
+  ASSERT_EQ(takings.size(), 1u);
+  EXPECT_DOUBLE_EQ(takings[0].amount, 10);
+  double total = 0;
+  for (const TakingsRow& r : RevenueRows(a, today_, today_, "")) total += r.amount + r.vat;
+  EXPECT_NEAR(total, 10, 0.001);
+}
+
 TEST_F(TakingsTest, WeeklyAndHourlyStatisticsAverageByWholeWeeksAndDays) {
   Add("X", D(6), "09:59:59", "", "", 0, 100, 0);   // Wednesday
   Add("X", D(13), "09:10:00", "", "", 0, 50, 0);   // Wednesday
