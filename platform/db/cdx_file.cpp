@@ -567,20 +567,27 @@ Status CdxFile::Next(int tag, const Entry& after, std::optional<Entry>* out) con
 }
 
 Status CdxFile::Scan(int tag, const Entry& after, size_t maxCount, std::vector<Entry>* out) const {
+  return Run(tag, after, true, maxCount, out);
+}
+
+Status CdxFile::ScanBack(int tag, const Entry& before, size_t maxCount, std::vector<Entry>* out) const {
+  return Run(tag, before, false, maxCount, out);
+}
+
+Status CdxFile::Run(int tag, const Entry& from, bool forward, size_t maxCount, std::vector<Entry>* out) const {
   out->clear();
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   const size_t t = static_cast<size_t>(tag);
   std::vector<cdx::Item> items;
-  s = TagTree(t)
-          .Collect(
-              [&](const cdx::Item& it) {
-                return cdx::CompareItem(it.key, it.recno, after.key, after.recno) > 0;
-              },
-              maxCount, &items);
-  if (s.ok() && !items.empty() &&
-      cdx::CompareItem(items[0].key, items[0].recno, after.key, after.recno) <= 0)
-    s = Status::Corrupt("index keys out of order");
+  // Forward: the entries after `from`; backward: those before it, which the
+  // same test (entry >= from) leaves out.
+  const cdx::Tree::Pred past = [&](const cdx::Item& it) {
+    const int c = cdx::CompareItem(it.key, it.recno, from.key, from.recno);
+    return forward ? c > 0 : c >= 0;
+  };
+  s = forward ? TagTree(t).Collect(past, maxCount, &items) : TagTree(t).CollectBack(past, maxCount, &items);
+  if (s.ok() && !items.empty() && past(items[0]) != forward) s = Status::Corrupt("index keys out of order");
   if (!s.ok()) return Noted(t, s);
   out->reserve(items.size());
   for (cdx::Item& it : items) out->push_back(Entry{std::move(it.key), it.recno});

@@ -203,6 +203,9 @@ class CdxFile {
   // index; Entry{"", 0} stands before every entry), in order: one walk from
   // the root for a whole run of entries, for scans and browsing.
   Status Scan(int tag, const Entry& after, size_t maxCount, std::vector<Entry>* out) const;
+  // The same backwards: up to maxCount entries that precede `before` (which
+  // need not be in the index), nearest first.
+  Status ScanBack(int tag, const Entry& before, size_t maxCount, std::vector<Entry>* out) const;
   // First entry whose first len(prefix) bytes are >= prefix (an empty prefix
   // gives the first entry). A prefix longer than the key length is cut to it.
   Status LowerBound(int tag, std::string_view prefix, std::optional<Entry>* out) const;
@@ -227,6 +230,8 @@ class CdxFile {
   Status ReadDirectory();
   // The tag's root as on disk now (0 when it cannot be read).
   uint32_t RootOf(size_t t) const;
+  // Scan (forward) or ScanBack.
+  Status Run(int tag, const Entry& from, bool forward, size_t maxCount, std::vector<Entry>* out) const;
   // Marks the tag damaged when s says its tree is.
   Status Noted(size_t t, Status s) const;
 

@@ -291,6 +291,14 @@ Status Tree::FindLastNot(const Pred& pred, std::optional<Item>* out) const {
 }
 
 Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const {
+  return Gather(pred, max, true, out);
+}
+
+Status Tree::CollectBack(const Pred& pred, size_t max, std::vector<Item>* out) const {
+  return Gather(pred, max, false, out);
+}
+
+Status Tree::Gather(const Pred& pred, size_t max, bool forward, std::vector<Item>* out) const {
   out->clear();
   std::vector<Pos> path;
   WalkGuard guard;
@@ -299,15 +307,22 @@ Status Tree::Collect(const Pred& pred, size_t max, std::vector<Item>* out) const
   for (;;) {
     const Pos& pos = path.back();
     const auto& items = pos.node->items;
-    for (size_t i = pos.idx; i < items.size() && out->size() < max; ++i) {
-      // A run goes strictly forward: a key out of order ends it.
-      if (!out->empty() && CompareItem(out->back().key, out->back().recno, items[i].key, items[i].recno) >= 0)
-        return Status::Corrupt("index keys out of order");
-      out->push_back(items[i]);
+    if (pos.idx > items.size()) return Status::Corrupt("index position out of its page");
+    // Forward from the position to the page's end, backward from the entry
+    // before it to the page's start.
+    const size_t count = forward ? items.size() - pos.idx : pos.idx;
+    for (size_t k = 0; k < count && out->size() < max; ++k) {
+      const Item& item = items[forward ? pos.idx + k : pos.idx - 1 - k];
+      // A run goes strictly one way: a key out of order ends it.
+      if (!out->empty()) {
+        const int c = CompareItem(out->back().key, out->back().recno, item.key, item.recno);
+        if (forward ? c >= 0 : c <= 0) return Status::Corrupt("index keys out of order");
+      }
+      out->push_back(item);
     }
     if (out->size() >= max) return Status::OK();
     bool moved = false;
-    s = Advance(&path, true, &guard, &moved);
+    s = Advance(&path, forward, &guard, &moved);
     if (!s.ok() || !moved) return s;
   }
 }

@@ -49,6 +49,9 @@ class Tree {
   Status FindLastNot(const Pred& pred, std::optional<Item>* out) const;
   // Up to max entries in order, from the first for which pred holds.
   Status Collect(const Pred& pred, size_t max, std::vector<Item>* out) const;
+  // Up to max entries in reverse order, from the last for which pred does
+  // not hold.
+  Status CollectBack(const Pred& pred, size_t max, std::vector<Item>* out) const;
 
   // Adds/removes one (key, recno); *changed says whether the tree changed.
   // Both bump the header's change counter when they change something.
@@ -124,6 +127,8 @@ class Tree {
   Status Advance(std::vector<Pos>* path, bool forward, WalkGuard* guard, bool* moved) const;
   Status FindPath(const Pred& pred, std::vector<Pos>* path, WalkGuard* guard) const;
   Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;
+  // Collect (forward) or CollectBack.
+  Status Gather(const Pred& pred, size_t max, bool forward, std::vector<Item>* out) const;
   Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const;
   Status Unlink(const Node& node) const;
   Status CollapseRoot(uint32_t* root) const;

@@ -318,8 +318,8 @@ class DbServer : public RecordSource, public DeletedSource {
   // `leaving`: the record a step leaves, never landed on again.
   bool OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward,
                  bool fromAhead = false, uint32_t leaving = 0);
-  bool AheadValid(const Order& o);
-  bool StartAhead(const Order& o, const CdxFileEntry& at);
+  bool AheadValid(const Order& o, bool physicalForward);
+  bool StartAhead(const Order& o, const CdxFileEntry& at, bool physicalForward);
   std::optional<CdxFileEntry> NextAhead(const Order& o);
   bool GoEdge(bool top);
   bool SkipOne(bool forward, bool aheadValid);
@@ -393,12 +393,15 @@ class DbServer : public RecordSource, public DeletedSource {
   mutable std::vector<std::optional<Value>> cache_;
 
   // Entries of the controlling order read ahead of the current record by a
-  // walk in physical order, one index walk for a run of steps. They are used
-  // only while the tag's change counter is still `counter` (so the index is
-  // as it was when they were read) and the cursor still stands on `at`.
+  // walk, in the direction it goes through the tree (a descending tag walked
+  // top-down, any tag walked upward, go backwards), one index walk for a run
+  // of steps. They are used only while the tag's change counter is still
+  // `counter` (so the index is as it was when they were read), the cursor
+  // still stands on `at` and the walk goes the same way.
   struct ReadAhead {
     const CdxFile* file = nullptr;  // none: nothing read ahead
     int tag = -1;
+    bool physicalForward = true;
     uint32_t counter = 0;
     CdxFileEntry at;
     std::vector<CdxFileEntry> run;

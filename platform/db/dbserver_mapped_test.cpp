@@ -85,49 +85,53 @@ class MappedWalk : public ::testing::TestWithParam<bool> {
 double N(const DbServer& t) { return std::get<double>(t.FieldGet("N")); }
 
 // The reader stands in the middle of a walk whose next records it has
-// already read ahead; another process changes a field of the next record,
-// deletes the one after and moves the third behind the reader by its key:
-// the next steps show all three.
+// already read ahead (going down or up, by key or in record order); another
+// process changes a field of the next record, deletes the one after and moves
+// the third behind the reader by its key: the next steps show all three.
 TEST_P(MappedWalk, AnotherProcesssCommitIsSeenByTheNextStep) {
   const std::string path = MakeTable(dir_, 300);
-  for (const char* order : {"CODE", ""}) {
-    SCOPED_TRACE(std::string("order ") + order);
-    DbServer reader;
-    ASSERT_TRUE(reader.Open(path));
-    ASSERT_TRUE(reader.SetOrder(std::string_view(order)));
-    ASSERT_TRUE(reader.GoTop());
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(reader.Skip(1));
-    const uint32_t at = reader.RecNo();
-    ASSERT_EQ(at, 41u);
-    ASSERT_TRUE(InChild([&] {
+  for (const bool down : {true, false}) {
+    for (const char* order : {"CODE", ""}) {
+      SCOPED_TRACE(std::string("order ") + order + (down ? " down" : " up"));
+      const int way = down ? 1 : -1;
+      DbServer reader;
+      ASSERT_TRUE(reader.Open(path));
+      ASSERT_TRUE(reader.SetOrder(std::string_view(order)));
+      ASSERT_TRUE(down ? reader.GoTop() : reader.GoBottom());
+      for (int i = 0; i < 40; ++i) ASSERT_TRUE(reader.Skip(way));
+      const uint32_t at = reader.RecNo();
+      ASSERT_EQ(at, down ? 41u : 260u);
+      const auto next = [&](int k) { return static_cast<uint32_t>(static_cast<int>(at) + k * way); };
+      ASSERT_TRUE(InChild([&] {
+        DbServer w;
+        if (!w.Open(path) || !w.GoTo(next(1)) || !w.FieldPut("N", 9999.0) || !w.Commit()) return false;
+        w.Unlock();
+        if (!w.GoTo(next(2)) || !w.RLock() || !w.Delete()) return false;
+        w.Unlock();
+        if (!w.GoTo(next(3)) || !w.FieldPut("CODE", Code(down ? 1 : 999)) || !w.Commit()) return false;
+        w.Unlock();
+        return true;
+      }));
+      ASSERT_TRUE(reader.Skip(way));
+      EXPECT_EQ(reader.RecNo(), next(1));
+      EXPECT_EQ(N(reader), 9999.0);
+      ASSERT_TRUE(reader.Skip(way));
+      // By key the moved record is now behind the reader; in record order it
+      // stays where it is, with its new key.
+      if (*order != '\0') {
+        EXPECT_EQ(reader.RecNo(), next(4));
+      } else {
+        EXPECT_EQ(reader.RecNo(), next(3));
+        EXPECT_EQ(std::get<std::string>(reader.FieldGet("CODE")), Code(down ? 1 : 999));
+      }
+      EXPECT_TRUE(reader.Status().ok()) << reader.Status().ToString();
+      // Put things back for the next walk.
       DbServer w;
-      if (!w.Open(path) || !w.GoTo(at + 1) || !w.FieldPut("N", 9999.0) || !w.Commit()) return false;
+      ASSERT_TRUE(w.Open(path));
+      ASSERT_TRUE(w.GoTo(next(2)) && w.RLock() && w.Recall());
       w.Unlock();
-      if (!w.GoTo(at + 2) || !w.RLock() || !w.Delete()) return false;
-      w.Unlock();
-      if (!w.GoTo(at + 3) || !w.FieldPut("CODE", Code(1)) || !w.Commit()) return false;
-      w.Unlock();
-      return true;
-    }));
-    ASSERT_TRUE(reader.Skip(1));
-    EXPECT_EQ(reader.RecNo(), at + 1);
-    EXPECT_EQ(N(reader), 9999.0);
-    ASSERT_TRUE(reader.Skip(1));
-    // By key the moved record is now behind the reader; in record order it
-    // stays where it is, with its new key.
-    if (*order != '\0') {
-      EXPECT_EQ(reader.RecNo(), at + 4);
-    } else {
-      EXPECT_EQ(reader.RecNo(), at + 3);
-      EXPECT_EQ(std::get<std::string>(reader.FieldGet("CODE")), Code(1));
+      ASSERT_TRUE(w.GoTo(next(3)) && w.FieldPut("CODE", Code(next(3))) && w.Commit());
     }
-    EXPECT_TRUE(reader.Status().ok()) << reader.Status().ToString();
-    // Put things back for the next order.
-    DbServer w;
-    ASSERT_TRUE(w.Open(path));
-    ASSERT_TRUE(w.GoTo(at + 2) && w.RLock() && w.Recall());
-    w.Unlock();
-    ASSERT_TRUE(w.GoTo(at + 3) && w.FieldPut("CODE", Code(at + 3)) && w.Commit());
   }
 }
 

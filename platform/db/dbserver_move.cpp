@@ -334,15 +334,15 @@ db::Status DbServer::CheckIndexesAtOpen() {
 // From entry `e` (included) in one logical direction to the first visible
 // record inside the scope. An entry before the range jumps to the range's
 // edge; one past it ends the walk at EOF. Once a hidden record (deleted or
-// filtered out) has been passed, forward steps fetch runs of entries in one
-// index walk (filters often hide long stretches), and the run is kept for the
-// steps that follow (see ReadAhead). `fromAhead`: e was handed out by
+// filtered out) has been passed, steps (either way) fetch runs of entries in
+// one index walk (filters often hide long stretches), and the run is kept for
+// the steps that follow (see ReadAhead). `fromAhead`: e was handed out by
 // NextAhead, so the run read ahead goes on right after it.
 bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool forward,
                          bool fromAhead, uint32_t leaving) {
   const bool physicalForward = forward != o.descending();
   bool jumped = false;
-  bool ahead = physicalForward && fromAhead;
+  bool ahead = fromAhead;
   while (e) {
     const bool before = o.descending() ? o.AfterBottom(e->key) : o.BeforeTop(e->key);
     const bool after = o.descending() ? o.BeforeTop(e->key) : o.AfterBottom(e->key);
@@ -365,7 +365,7 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
       return true;
     }
     const CdxFileEntry passed = *e;
-    if (physicalForward && (ahead || StartAhead(o, passed))) {
+    if (ahead || StartAhead(o, passed, physicalForward)) {
       ahead = true;
       ahead_.at = passed;
       e = NextAhead(o);
@@ -383,10 +383,12 @@ bool DbServer::OrderWalk(const Order& o, std::optional<CdxFileEntry> e, bool for
   return false;
 }
 
-// Whether the entries read ahead belong to this order, follow the current
-// record, and are still what the index holds. Under the structure lock.
-bool DbServer::AheadValid(const Order& o) {
-  if (ahead_.file != o.file() || ahead_.tag != o.tag() || eof_ || !(ahead_.at == Position(o))) {
+// Whether the entries read ahead belong to this order and this direction,
+// follow the current record, and are still what the index holds. Under the
+// structure lock.
+bool DbServer::AheadValid(const Order& o, bool physicalForward) {
+  if (ahead_.file != o.file() || ahead_.tag != o.tag() || ahead_.physicalForward != physicalForward || eof_ ||
+      !(ahead_.at == Position(o))) {
     return false;
   }
   // Open exclusively only this object changes the index, and every change it
@@ -410,8 +412,8 @@ bool DbServer::AheadValid(const Order& o) {
 }
 
 // Starts reading ahead from entry `at` (the next entry handed out is the one
-// after it). Under the structure lock.
-bool DbServer::StartAhead(const Order& o, const CdxFileEntry& at) {
+// after it in the physical direction given). Under the structure lock.
+bool DbServer::StartAhead(const Order& o, const CdxFileEntry& at, bool physicalForward) {
   ahead_ = ReadAhead{};
   NeedLock();
   // The states first: they label the entries and records read after them.
@@ -422,13 +424,14 @@ bool DbServer::StartAhead(const Order& o, const CdxFileEntry& at) {
   ahead_.states = std::move(states);
   ahead_.file = o.file();
   ahead_.tag = o.tag();
+  ahead_.physicalForward = physicalForward;
   ahead_.counter = counter;
   ahead_.at = at;
   return true;
 }
 
-// The entry after ahead_.at, from the run or from a fresh run read from the
-// index. Under the structure lock, with the run known to be valid.
+// The entry after ahead_.at (in the run's direction), from the run or from
+// a fresh run read from the index. Under the structure lock, with the run known to be valid.
 std::optional<DbServer::CdxFileEntry> DbServer::NextAhead(const Order& o) {
   constexpr size_t kRun = 64;
   if (ahead_.next == ahead_.run.size()) {
@@ -436,7 +439,8 @@ std::optional<DbServer::CdxFileEntry> DbServer::NextAhead(const Order& o) {
     ahead_.next = 0;
     ahead_.loaded = {0, 0};
     ahead_.records.clear();
-    const db::Status s = o.file()->Scan(o.tag(), ahead_.at, kRun, &ahead_.run);
+    const db::Status s = ahead_.physicalForward ? o.file()->Scan(o.tag(), ahead_.at, kRun, &ahead_.run)
+                                                : o.file()->ScanBack(o.tag(), ahead_.at, kRun, &ahead_.run);
     if (!s.ok()) {
       ahead_ = ReadAhead{};
       IndexFail(o, s);
@@ -495,15 +499,15 @@ bool DbServer::SkipOne(bool forward, bool aheadValid) {
   const uint32_t from = recno_;
   bool moved;
   if (const Order* o = Current()) {
-    // Forward in the index's own order the next entry comes from the entries
-    // read ahead, fetched a run at a time.
+    // The next entry comes from the entries read ahead, fetched a run at a
+    // time, whichever way the walk goes through the tree.
     const CdxFileEntry at = Position(*o);
+    const bool physicalForward = forward != o->descending();
     std::optional<CdxFileEntry> e;
-    const bool ahead = forward != o->descending() &&
-                       (aheadValid || AheadValid(*o) || StartAhead(*o, at));
+    const bool ahead = aheadValid || AheadValid(*o, physicalForward) || StartAhead(*o, at, physicalForward);
     if (ahead) {
       e = NextAhead(*o);
-      if (e && !move_detail::PhysicallyAfter(at, *e)) {
+      if (e && !(physicalForward ? move_detail::PhysicallyAfter(at, *e) : move_detail::PhysicallyAfter(*e, at))) {
         Damaged(*o, "a step in the index did not move");
         e.reset();
       }
@@ -541,7 +545,7 @@ bool DbServer::Skip(long n) {
     // tag's own change counter, which AheadValid checks, moves with every
     // change of its entries, its replacement and its removal included.
     const Order* o = Current();
-    const bool aheadValid = n != 0 && o && (n > 0) != o->descending() && AheadValid(*o);
+    const bool aheadValid = n != 0 && o && AheadValid(*o, (n > 0) != o->descending());
     // Record order reads no index; a step on entries read ahead needs no look
     // at the directory either.
     if (!aheadValid && o && shared_) {

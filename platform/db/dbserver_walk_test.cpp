@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,70 @@ std::string MakeLong(const testing_support::TempDir& dir) {
   EXPECT_TRUE(t.CreateOrder({"CODE", "CODE", "", false, "", {}, 10}));
   EXPECT_TRUE(t.CreateOrder({"DCODE", "CODE", "", true, "", {}, 10}));
   return path;
+}
+
+// Steps of any length either way, in ascending and descending tags, with
+// hidden records (deleted, filtered out) and with another object changing
+// keys between the steps: every step lands where a whole walk of the table as
+// it is then puts it, whichever way the entries read ahead were read.
+TEST(DbServerWalk, StepsEitherWayLandWhereAWholeWalkSays) {
+  testing_support::TempDir dir;
+  const std::string path = MakeLong(dir);
+  DbServer writer;
+  ASSERT_TRUE(writer.Open(path));
+  for (uint32_t r = 7; r <= kRecords; r += 11) {
+    ASSERT_TRUE(writer.GoTo(r));
+    ASSERT_TRUE(writer.Delete());
+  }
+  writer.Unlock();
+  std::mt19937 rng(37);
+  for (const char* tag : {"CODE", "DCODE"}) {
+    for (const bool filtered : {false, true}) {
+      SCOPED_TRACE(std::string(tag) + (filtered ? " filtered" : ""));
+      DbServer t, model;
+      ASSERT_TRUE(t.Open(path));
+      ASSERT_TRUE(model.Open(path));
+      ASSERT_TRUE(t.SetOrder(tag));
+      ASSERT_TRUE(model.SetOrder(tag));
+      if (filtered) {
+        ASSERT_TRUE(t.SetFilter("Mod(QTY, 5) <> 2"));
+        ASSERT_TRUE(model.SetFilter("Mod(QTY, 5) <> 2"));
+      }
+      std::vector<uint32_t> order = Forward(model, 4 * kRecords).recnos;
+      ASSERT_TRUE(t.GoTop());
+      long at = 0;  // index into order; order.size() = EOF
+      for (int step = 0; step < 400; ++step) {
+        if (step % 40 == 39) {
+          // Another object moves a record's key, never the current one's.
+          uint32_t r = 1 + rng() % kRecords;
+          if (!t.Eof() && r == t.RecNo()) r = r % kRecords + 1;
+          ASSERT_TRUE(writer.GoTo(r));
+          std::string code = std::to_string(rng() % 999999);
+          code.insert(0, 6 - code.size(), '0');
+          ASSERT_TRUE(writer.FieldPut("CODE", code));
+          ASSERT_TRUE(writer.Commit());
+          writer.Unlock();
+          order = Forward(model, 4 * kRecords).recnos;
+          if (!t.Eof()) {
+            at = std::find(order.begin(), order.end(), t.RecNo()) - order.begin();
+            ASSERT_LT(at, static_cast<long>(order.size()));
+          } else {
+            at = static_cast<long>(order.size());
+          }
+        }
+        const long n = static_cast<long>(rng() % 141) - 70;
+        t.Skip(n);
+        ASSERT_TRUE(t.Status().ok()) << t.Status().ToString();
+        at = std::clamp(at + n, 0L, static_cast<long>(order.size()));
+        if (at == static_cast<long>(order.size())) {
+          ASSERT_TRUE(t.Eof()) << "step " << step << " by " << n;
+        } else {
+          ASSERT_FALSE(t.Eof()) << "step " << step << " by " << n;
+          ASSERT_EQ(t.RecNo(), order[static_cast<size_t>(at)]) << "step " << step << " by " << n;
+        }
+      }
+    }
+  }
 }
 
 // Every kind of damage to the sibling links and page pointers: every walk
