@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "platform/db/cdx_file.h"
@@ -163,8 +166,8 @@ TEST_F(CalcListiniTest, ANegativeValueTooWideStopsToo) {
   EXPECT_DOUBLE_EQ(Lists(fits)[0], 0);
 }
 
-// A write that fails after every item was locked (here the index marked as
-// left half updated by a writer that died) is counted and named, never
+// A write that fails after every item was locked (here an index a dead writer
+// left half updated, whose repair cannot grow the file) is counted and named, never
 // reported as done; once the index is sound again the run goes through.
 TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
   const uint32_t first = AddItem({{"CODICE", Value("A")}, {"VALOR_M", Value(10.0)}});
@@ -176,21 +179,30 @@ TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
   }
   std::unique_ptr<db::CdxFile> cdx;
   ASSERT_TRUE(db::CdxFile::Open(index.string(), false, &cdx).ok());
+  // The index is left half-updated, as by a writer that died, and the file
+  // cannot grow: the repair every write tries first fails, so no write can
+  // go in while the recalculation runs.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   int asked = 0;
   const RecalcResult r = RecalcLists(List1("50", "", RecalcBase::kValorMedio, false), nullptr, [&] {
     if (++asked == 2) {
       EXPECT_TRUE(cdx->SetUpdateMark(true).ok());
+      rlimit capped = before;
+      capped.rlim_cur = std::filesystem::file_size(index);
+      EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
     }
     return false;
   });
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(r.outcome, Outcome::kNotWritten);
   EXPECT_EQ(r.written, 0);
   EXPECT_EQ(r.notWritten, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(r.message, "Ricalcolo non completato: i listini di 2 articoli non sono stati scritti:\rA, B.\r"
                        "Ripetere il ricalcolo per questi articoli.");
-  // The mark goes before the item table is opened again, which would
-  // otherwise rebuild the index.
-  ASSERT_TRUE(cdx->SetUpdateMark(false).ok());
+  // Once the file may grow again, the next run repairs the index and writes.
   EXPECT_DOUBLE_EQ(Lists(first)[0], 0);
   EXPECT_EQ(RecalcLists(List1("50", "", RecalcBase::kValorMedio, false)).outcome, Outcome::kDone);
   EXPECT_DOUBLE_EQ(Lists(first)[0], 15);
