@@ -518,7 +518,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && name == "CCODICE") {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
+      EnterCode();
       return true;
     }
   }
@@ -526,10 +526,25 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       (name == "CCBNOME" || name == "CNUMDOC" || name == "CSCONTO" || name == "CCBPAGAMENTO" || name == "CCODICE")) {
     const std::string control = S(name);
     QTimer::singleShot(0, this, [this, control] {
-      if (!logic_->Closed()) Run([this, control] { logic_->EDITFOCUSCHANGE(control); });
+      if (logic_->Closed()) return;
+      if (control == "CCODICE") {
+        EnterCode();
+        return;
+      }
+      Run([this, control] { logic_->EDITFOCUSCHANGE(control); });
     });
   }
   return ui::DetailDialog::eventFilter(watched, event);
+}
+
+// One code entry at a time: a box the row's save shows moves the focus, and
+// the focus leaving the field while the code is being entered must not
+// enter it a second time.
+void MOVIFORM::EnterCode() {
+  if (enteringCode_) return;
+  enteringCode_ = true;
+  Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
+  enteringCode_ = false;
 }
 
 MOVIFORM* EDITFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void(uint32_t recno)> refreshOpener) {

@@ -49,6 +49,8 @@ class MOVIFORM : public ui::DetailDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void EnterCode();
+  bool enteringCode_ = false;
   void Build();
   void TakeControls();
   void Focus(const std::string& control);

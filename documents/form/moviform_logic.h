@@ -214,6 +214,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool RowLineLocked(uint32_t recno);
   void UnlockAll();
   void Close();
+  // The numbers a header abandoned before it held any row gives back to
+  // their counters (none for a number typed by the user).
+  void GiveNumbersBack(MOVIDOC& h);
   void Events();
   // Disables a control for as long as the form is open (ENDISBOTTOM(0) does
   // not bring it back).
@@ -233,6 +236,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   MOVIDOC* header_ = nullptr;
   std::unique_ptr<GIORMAG> lines_;
   uint32_t headerRecno_ = 0;
+  bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   bool saving_ = false;
   bool closed_ = false;
   bool headerSuspended_ = false;

@@ -130,6 +130,24 @@ TEST_F(SaveTest, FirstSaveOfASalesInvoiceNumbersItAndStoresTheHeader) {
   EXPECT_EQ(DOCANNO(h), "1/" + shell::Glob().workingYear);
 }
 
+// Choosing the customer stores the new invoice's header with its numbers;
+// leaving it before any row removes it and gives the numbers back.
+TEST_F(SaveTest, ANewDocumentLeftWithoutRowsGoesWithItsNumbers) {
+  auto form = NewForm("V", "F");
+  FormState& st = form->State();
+  st.ctl.CCBNOME = "ROSSI SPA";
+  form->EDITFOCUSCHANGE("CCBNOME");
+  ASSERT_EQ(st.NMODO, kModeEdit);
+  EXPECT_EQ(Count(5), "1");
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Count(5), "0");
+  EXPECT_EQ(Count(10), "0");
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  EXPECT_TRUE(h.Eof());
+}
+
 TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {
   struct Case {
     const char* side;
