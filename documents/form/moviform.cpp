@@ -333,6 +333,10 @@ void MOVIFORM::Build() {
   label("SC_TOTALI", "Totale", 5, 8);
   QLineEdit* importo = edit("CIMPORTO", 5, 9);
   QLineEdit* iva = edit("CIVA", 5, 10);
+  for (QLineEdit* e : {totale, importo, iva}) {
+    // Room for the widest total a document stores, so millions are read whole.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-999999999,99")) + 14);
+  }
   for (QLineEdit* e : {importo, iva}) {
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);

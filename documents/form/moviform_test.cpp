@@ -228,6 +228,26 @@ TEST_F(MoviformWindowTest, ASalesInvoiceByKeysFromCustomerToDueDates) {
   EXPECT_DOUBLE_EQ(rt::Round(due, 2), 75.64);
 }
 
+// The totals of an invoice of millions are read whole, not their last digits
+// ("981,84" for 19.480.981,84 in a box too narrow).
+TEST_F(MoviformWindowTest, TheTotalsOfAnInvoiceOfMillionsShowWhole) {
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ASSERT_TRUE(form);
+  HeaderControls& c = form->Logic().State().ctl;
+  c.CTOTALE = 999999999.99;  // the widest a stored document total holds
+  c.CIMPORTO = 999999999.99;
+  c.CIVA = 99999999.99;
+  form->ShowState();
+  Settle();
+  for (const char* name : {"CTOTALE", "CIMPORTO", "CIVA"}) {
+    const auto* e = form->findChild<QLineEdit*>(name);
+    ASSERT_NE(e, nullptr) << name;
+    EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 10)
+        << name << " shows only part of " << e->text().toStdString() << " in " << e->width() << " pixels";
+  }
+  form->close();
+}
+
 TEST_F(MoviformWindowTest, ARefusedSaveNamesTheFieldAndKeepsTheWindow) {
   QPointer<MOVIFORM> form = OpenNew("A", "D");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
