@@ -495,9 +495,9 @@ void Writer::Lines(pugi::xml_node goods) {
     }
     const std::string qtyText = PriceText(qty);
     const std::string priceText = PriceText(price);
-    // The row's amount by the rule that stored it: a product that lands on
-    // half a cent in decimals may lie just below it in binary.
-    const std::string totalText = NPTRIM(pricing::LineAmount(l.prezzPa, l.qtaPa, ""));
+    // Rounded as the stored row's amount is: a product that lands on half a
+    // cent in decimals may lie just below it in binary.
+    const std::string totalText = NPTRIM(pricing::RoundComputed(l.qtaPa * l.prezzPa, 2));
     Leaf(n, "Quantita", qtyText);
     Leaf(n, "PrezzoUnitario", priceText);
     Leaf(n, "PrezzoTotale", totalText);

@@ -20,6 +20,8 @@
 #include "documents/form/form_dialogs.h"
 #include "items/item_list.h"
 #include "documents/form/movidetail.h"
+#include "documents/print/codifat.h"
+#include "documents/print/pacod.h"
 #include "journal/prnotaform.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
@@ -173,7 +175,8 @@ void MOVIFORM::Build() {
       if (name == "SCADENZE") Run([this] { logic_->SCADENZE(); });
       if (name == "READBC") Run([this] { logic_->READBC(); });
       if (name == "IMPORTAORD") Run([this] { logic_->IMPORTAORD(); });
-      if (name == "FATX") Run([this] { logic_->IMPOFAT(); });
+      if (name == "FATX" && logic_->State().CLATO == "A") Run([this] { logic_->IMPOFAT(); });
+      if (name == "FATX" && logic_->State().CLATO == "V") Run([this] { RIFPA(); });
       if (name == "RIGEXT") Run([this, row] { logic_->RIGEXT(row); });
       if (name == "FUORIMAG") Run([this] { logic_->FUORIMAG(); });
       if (name == "AGGIUNGI") Run([this] { logic_->AGGIUNGI(); });
@@ -223,9 +226,24 @@ void MOVIFORM::Build() {
   QLineEdit* dataProt = edit("CDATAPROT", 0, 1);
   dataProt->setInputMask("99/99/9999;_");
   QComboBox* causale = combo("CCBCAUSALE", 0, 2, 2);
-  QLineEdit* causaleText = edit("CCAUSALE", 0, 4, 2);
+  QLineEdit* causaleText = edit("CCAUSALE", 0, 4);
   causaleText->setReadOnly(true);
   causaleText->setFocusPolicy(Qt::NoFocus);
+  auto* documentType = new QPushButton("V", this);
+  documentType->setObjectName("CODFAT");
+  documentType->setToolTip(QString::fromUtf8("Tipo documento elettronico"));
+  f->addWidget(documentType, 0, 5);
+  controls_.insert("CODFAT", documentType);
+  connect(documentType, &QPushButton::clicked, this, [this] {
+    Run([this] {
+      logic_->CODFAT([this](const std::vector<std::string>& entries, int kind, int preselect, bool changeable) {
+        CODIFAT dialog(QString::fromUtf8("Tipo Documento Fattura Elettronica"), entries, kind, preselect, changeable,
+                       this);
+        dialog.exec();
+        return dialog.NCODF();
+      });
+    });
+  });
   label("SC_NUMDOC", QString::fromUtf8("n°"), 0, 6);
   QLineEdit* numdoc = edit("CNUMDOC", 0, 7);
   numdoc->setAlignment(Qt::AlignRight);
@@ -416,7 +434,7 @@ void MOVIFORM::ShowState() {
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) controls_["IMPORTAORD"]->setToolTip(Q(lk.importTooltip));
-  if (!lk.fatxTooltip.empty() && FindFormCommand("FATX")) controls_["FATX"]->setToolTip(Q(lk.fatxTooltip));
+  if (!lk.fatxTooltip.empty()) controls_["FATX"]->setToolTip(Q(lk.fatxTooltip));
   grid_->setColumnHidden(MovidetailModel::kSconto, !lk.discountColumn || !lk.amountColumns);
   for (int col : {MovidetailModel::kListuff, MovidetailModel::kImponibile, MovidetailModel::kIva})
     grid_->setColumnHidden(col, !lk.amountColumns);
@@ -436,14 +454,25 @@ bool MOVIFORM::Provided(const std::string& button) const {
   if (button == "FUORIMAG") return static_cast<bool>(d.outOfStockRow);
   if (button == "READBC") return static_cast<bool>(d.terminal);
   if (button == "IMPORTAORD") return static_cast<bool>(d.importChoice);
-  // The received e-invoice import of a purchase document is the form's own.
-  if (button == "FATX") return logic_->State().CLATO == "A";
-  return false;
+  // The received e-invoice import of a purchase document, the public-
+  // administration references and the document type of a sale are the
+  // form's own.
+  if (button == "FATX") return logic_->State().CLATO == "A" || logic_->State().CLATO == "V";
+  return button == "CODFAT";
 }
 
 uint32_t MOVIFORM::CurrentRow() const {
   const QModelIndex i = grid_->currentIndex();
   return i.isValid() ? model_->RecnoAt(i.row()) : 0;
+}
+
+void MOVIFORM::RIFPA() {
+  // A refused save of a new document has been shown by the save.
+  logic_->RIFPA([this](const PacodArgs& args) {
+    PACOD dialog(args, this);
+    dialog.exec();
+    return MoviformLogic::PaDialogResult{dialog.LOK(), dialog.CCODUF()};
+  });
 }
 
 void MOVIFORM::Run(const std::function<void()>& action) {
@@ -489,7 +518,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && name == "CCODICE") {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
+      EnterCode();
       return true;
     }
   }
@@ -497,10 +526,25 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       (name == "CCBNOME" || name == "CNUMDOC" || name == "CSCONTO" || name == "CCBPAGAMENTO" || name == "CCODICE")) {
     const std::string control = S(name);
     QTimer::singleShot(0, this, [this, control] {
-      if (!logic_->Closed()) Run([this, control] { logic_->EDITFOCUSCHANGE(control); });
+      if (logic_->Closed()) return;
+      if (control == "CCODICE") {
+        EnterCode();
+        return;
+      }
+      Run([this, control] { logic_->EDITFOCUSCHANGE(control); });
     });
   }
   return ui::DetailDialog::eventFilter(watched, event);
+}
+
+// One code entry at a time: a box the row's save shows moves the focus, and
+// the focus leaving the field while the code is being entered must not
+// enter it a second time.
+void MOVIFORM::EnterCode() {
+  if (enteringCode_) return;
+  enteringCode_ = true;
+  Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
+  enteringCode_ = false;
 }
 
 MOVIFORM* EDITFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, std::function<void(uint32_t recno)> refreshOpener) {

@@ -49,6 +49,8 @@ class MOVIFORM : public ui::DetailDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void EnterCode();
+  bool enteringCode_ = false;
   void Build();
   void TakeControls();
   void Focus(const std::string& control);
@@ -56,6 +58,8 @@ class MOVIFORM : public ui::DetailDialog {
   // A button served by a dialog the program installed.
   bool Provided(const std::string& button) const;
   void Run(const std::function<void()>& action);
+  // The public-administration references of a sale (PACOD).
+  void RIFPA();
 
   std::unique_ptr<MoviformLogic> logic_;
   MovidetailModel* model_ = nullptr;

@@ -3,6 +3,8 @@
 // extension records and, when orders or movements were being turned into
 // this document, its header, its number and the sources' state; a received
 // invoice imported and not saved since goes whole, attachment included.
+#include <algorithm>
+
 #include "data/lockr.h"
 #include "documents/core/nprot.h"
 #include "documents/extra/extrig.h"
@@ -114,10 +116,19 @@ void MoviformLogic::ABBANDONA() {
   }
   data::UNLOCKR(ext);
   uint32_t dropHeader = 0;
+  // A new document left before it held a row goes with its numbers, as a
+  // conversion's new document does.
+  const bool emptyNew = createdHere_ && std::all_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) {
+    return r.state == 1 || r.state == 2;
+  });
+  if (emptyNew && header_->GoTo(headerRecno_)) {
+    GiveNumbersBack(*header_);
+    dropHeader = headerRecno_;
+  }
   if (converting) {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
-    NPROT(st_.CLATO + st_.CTIPODOC, h.NUMDOC());
+    GiveNumbersBack(h);
     dropHeader = headerRecno_;
     for (const FulfilEntry& e : st_.AEVASIONI) {
       if (e.recno == 0 || e.recno == headerRecno_ || !h.GoTo(e.recno) || !data::LOCKRR(h, 2, e.recno)) continue;
@@ -141,6 +152,15 @@ void MoviformLogic::ABBANDONA() {
   if (importPending_) DropPendingImport();
   UnlockAll();
   Close();
+}
+
+void MoviformLogic::GiveNumbersBack(MOVIDOC& h) {
+  const std::optional<std::string> counter = DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel);
+  if (counter && !rt::AllTrim(h.NUMDOC()).empty()) NPROT(*counter, rt::AllTrim(h.NUMDOC()));
+  if ((st_.CTIPODOC == "F" || st_.CTIPODOC == "N") && !rt::AllTrim(h.ORDIVA()).empty()) {
+    NPROT(st_.CLATO == "V" ? "10" : "11", rt::AllTrim(h.ORDIVA()));
+  }
+  if (!rt::AllTrim(h.NPROGPA()).empty()) NPROT("15", rt::AllTrim(h.NPROGPA()));
 }
 
 }  // namespace documents::form

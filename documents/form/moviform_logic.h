@@ -38,6 +38,7 @@
 #include "documents/form/form_state.h"
 #include "documents/form/form_ui.h"
 #include "documents/lines/giormag.h"
+#include "documents/print/pacod.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/inscad.h"
 #include "items/core/picker.h"
@@ -155,6 +156,23 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // `written` tells whether a row was written for it.
   bool SaveInvoiceLine(const einvoice::ReceivedLine& line, bool* written = nullptr);
 
+  // The public-administration references of a sales document (RIFPA): a
+  // new document is saved first (its refusal is shown and comes back, and
+  // nothing else happens); `dialog` shows
+  // them (PACOD) and gives back whether it was confirmed and the office
+  // code, which then becomes the header's.
+  struct PaDialogResult {
+    bool ok = false;
+    std::string office;
+  };
+  std::string RIFPA(const std::function<PaDialogResult(const PacodArgs&)>& dialog);
+  // The e-invoice document type (CODFAT): `dialog` is shown the entries of
+  // ACAUSALI, the invoice kind, the entry now chosen and whether the
+  // document may change, and gives back the position chosen (0 none), which
+  // the document then shows and stores.
+  void CODFAT(const std::function<int(const std::vector<std::string>& entries, int kind, int preselect,
+                                      bool changeable)>& dialog);
+
   // Rows read from the barcode terminal.
   void READBC();
 
@@ -196,6 +214,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool RowLineLocked(uint32_t recno);
   void UnlockAll();
   void Close();
+  // The numbers a header abandoned before it held any row gives back to
+  // their counters (none for a number typed by the user).
+  void GiveNumbersBack(MOVIDOC& h);
   void Events();
   // Disables a control for as long as the form is open (ENDISBOTTOM(0) does
   // not bring it back).
@@ -215,6 +236,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   MOVIDOC* header_ = nullptr;
   std::unique_ptr<GIORMAG> lines_;
   uint32_t headerRecno_ = 0;
+  bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   bool saving_ = false;
   bool closed_ = false;
   bool headerSuspended_ = false;

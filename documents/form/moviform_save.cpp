@@ -149,6 +149,7 @@ std::string MoviformLogic::SavePass() {
       return "Registrazione del documento fallita !";
     }
     headerRecno_ = header_->RecNo();
+    createdHere_ = !st_.LDAORDINE && !st_.LDADIVERSI;
     header_->CODIVA(st_.ACONDIZ.cod_iva);
     header_->ORDIVA(numbers->ordiva);
     header_->NPROGPA(numbers->nprogpa);

@@ -46,6 +46,50 @@ TEST_F(SaveTest, NewSalesInvoiceOpensBlankWithItsElectronicType) {
   EXPECT_FALSE(purchase->State().look.hidden.count("FATX"));
 }
 
+// The e-invoice data chosen in the form: the document type picked from the
+// list is shown and stored; the public-administration references save a new
+// document first and give the header the office code confirmed.
+TEST_F(SaveTest, DocumentTypeAndPublicAdministrationReferencesOfASale) {
+  auto form = NewForm("V", "F");
+  FormState& st = form->State();
+  st.ctl.CCBNOME = "ROSSI SPA";
+  form->EDITFOCUSCHANGE("CCBNOME");
+  int shownKind = 0, shownPreselect = 0;
+  form->CODFAT([&](const std::vector<std::string>& entries, int kind, int preselect, bool changeable) {
+    EXPECT_EQ(entries, st.ACAUSALI);
+    EXPECT_TRUE(changeable);
+    shownKind = kind;
+    shownPreselect = preselect;
+    return 2;
+  });
+  EXPECT_EQ(shownKind, 1);
+  EXPECT_EQ(shownPreselect, 1);
+  ASSERT_GE(st.ACAUSALI.size(), 2u);
+  EXPECT_EQ(st.ctl.CCAUSALE, st.ACAUSALI[1]);
+
+  PacodArgs seen;
+  EXPECT_EQ(form->RIFPA([&](const PacodArgs& a) {
+    seen = a;
+    return MoviformLogic::PaDialogResult{true, "UFX9AB"};
+  }),
+            "");
+  EXPECT_EQ(seen.numprot, ProtocolKey("1"));
+  EXPECT_EQ(seen.kindLetter, "F");
+  EXPECT_TRUE(seen.changeable);
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  EXPECT_EQ(rt::AllTrim(h.CODPA()), "UFX9AB");
+  // No office code: the user is told, the header keeps its own.
+  form->RIFPA([](const PacodArgs&) { return MoviformLogic::PaDialogResult{true, ""}; });
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).back(),
+            "E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !");
+  ASSERT_EQ(form->SALVA(), "");
+  MOVIDOC saved({}, true, true);
+  saved.GoTop();
+  EXPECT_EQ(saved.CODFAT(), rt::SubStr(st.ACAUSALI[1], 1, 4));
+  EXPECT_EQ(rt::AllTrim(saved.CODPA()), "UFX9AB");
+}
+
 TEST_F(SaveTest, NewDocumentTakesNothingFromTheOpenersCurrentRecord) {
   const uint32_t other = AddDocument("BVD", "BIANCHI SRL", {});
   MOVIDOC opener;
@@ -84,6 +128,24 @@ TEST_F(SaveTest, FirstSaveOfASalesInvoiceNumbersItAndStoresTheHeader) {
   EXPECT_EQ(rt::AllTrim(h.CODIVA()), "22");
   // The document shows its number with the year from now on.
   EXPECT_EQ(DOCANNO(h), "1/" + shell::Glob().workingYear);
+}
+
+// Choosing the customer stores the new invoice's header with its numbers;
+// leaving it before any row removes it and gives the numbers back.
+TEST_F(SaveTest, ANewDocumentLeftWithoutRowsGoesWithItsNumbers) {
+  auto form = NewForm("V", "F");
+  FormState& st = form->State();
+  st.ctl.CCBNOME = "ROSSI SPA";
+  form->EDITFOCUSCHANGE("CCBNOME");
+  ASSERT_EQ(st.NMODO, kModeEdit);
+  EXPECT_EQ(Count(5), "1");
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Count(5), "0");
+  EXPECT_EQ(Count(10), "0");
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  EXPECT_TRUE(h.Eof());
 }
 
 TEST_F(SaveTest, RefusedChecksTellWhyAndStoreNothing) {

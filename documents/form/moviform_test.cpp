@@ -36,6 +36,70 @@ class MoviformWindowTest : public FormTest {
   }
 };
 
+// A box shown while a typed code is being saved takes the focus from the
+// code field: the focus leaving it must not enter the code a second time.
+TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
+  const uint32_t item = AddItem("1", 5, 10);
+  {
+    items::ITEMS it;
+    it.GoTo(item);
+    ASSERT_TRUE(it.RLock());
+    it.GIACENZA_M(10);  // every sale warns that it is under the minimum
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ASSERT_TRUE(form);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  Settle();
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  // The box takes the focus away, as a modal box does, and its event loop
+  // runs what that queues.
+  struct FocusTakingSink final : public rt::MessageSink {
+    explicit FocusTakingSink(QLineEdit* e) : edit(e) {}
+    void Show(rt::MessageKind, std::string_view, std::string_view) override {
+      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+      QCoreApplication::sendEvent(edit, &out);
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      ++shown;
+    }
+    bool Ask(std::string_view, std::string_view, bool) override { return true; }
+    rt::Answer AskYesNoCancel(std::string_view, std::string_view) override { return rt::Answer::Yes; }
+    std::optional<std::string> ChooseOpenFile(std::string_view, std::string_view, std::string_view) override {
+      return std::nullopt;
+    }
+    std::optional<std::string> ChooseSaveFile(std::string_view, std::string_view, std::string_view,
+                                              std::string_view) override {
+      return std::nullopt;
+    }
+    std::optional<std::string> ChoosePrinter(std::string_view, const std::vector<std::string>&,
+                                             std::string_view) override {
+      return std::nullopt;
+    }
+    bool OpenInViewer(std::string_view) override { return true; }
+    QLineEdit* edit;
+    int shown = 0;
+  } boxes(code);
+  {
+    rt::ScopedMessageSink scoped(boxes);
+    code->setFocus();
+    QTest::keyClicks(code, "1");
+    QTest::keyClick(code, Qt::Key_Return);
+    Settle();
+  }
+  EXPECT_GE(boxes.shown, 1);
+  GIORMAG g({}, true, true);
+  EXPECT_EQ(g.CountLive(), 1u);
+  EXPECT_EQ(StockOf("1").giacenza, 4);
+  sink_.AnswerNext(true);  // leaving the new DDT abandons its row
+  if (form) form->close();
+}
+
 TEST_F(MoviformWindowTest, ANewSalesInvoiceIsEnteredAndSavedByKeys) {
   QPointer<MOVIFORM> form = OpenNew("V", "F");
   ASSERT_TRUE(form);

@@ -382,9 +382,10 @@ class Elimov {
       r.qtyOpen = r.qtyNow = lines_->QTA();
       r.priceNow = lines_->LISTUFF();
       r.discNow = lines_->SCONTO();
-      // The cost that valued the line's stock: a sales return came in at its
-      // COSTO_C, a sale went out at its COSTO_S.
-      r.unitCost = side_ != 'V' ? 0 : SETCASCA(side_, kind_) == kLoad ? lines_->COSTO_C() : lines_->COSTO_S();
+      // The cost that valued the line's stock: a load (a sales return, a
+      // stock adjustment) came in at its COSTO_C, an unload went out at its
+      // COSTO_S. (A purchase's is read from its price by MODQP.)
+      r.unitCost = SETCASCA(side_, kind_) == kLoad ? lines_->COSTO_C() : lines_->COSTO_S();
       r.tipo = lines_->TIPO();
       r.nextrig = lines_->NEXTRIG();
       r.lu2 = lines_->LU2();

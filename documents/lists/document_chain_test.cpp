@@ -34,7 +34,9 @@
 #include "platform/db/read_map.h"
 #include "pricing/sconto.h"
 #include "warehouse/core/qtasede.h"
+#include "warehouse/stock/giacm.h"
 #include "warehouse/stock/inventario.h"
+#include "warehouse/stock/magaver_logic.h"
 
 namespace documents::lists {
 namespace {
@@ -363,6 +365,23 @@ class DocumentChainTest : public form::testsupport::FormTest {
     return "delete " + h.causale + " " + h.protocol + (ok ? "" : " refused");
   }
 
+  // A physical count of one item at the main site and the adjustment that
+  // sets the stock to it.
+  std::string Adjustment(std::mt19937& rng) {
+    const std::string item = Item(rng);
+    const double count = 80 + static_cast<double>(rng() % 40);
+    {
+      warehouse::GIACM rows;
+      warehouse::InventoryCheck check(rows);
+      check.Open(shell::DEMODAY(), [] { warehouse::INVENTARIO(); });
+      check.SALVARIGA(Code(item), count);
+      check.SelectTab(warehouse::CheckTab::kCounted);
+      check.WRITE(shell::DEMODAY());
+    }
+    warehouse::InventoryCheck::Clear();
+    return "count of " + item + ": " + std::to_string(static_cast<int>(count));
+  }
+
   // --- What is on disk ---------------------------------------------------
 
   struct Head {
@@ -555,8 +574,8 @@ class DocumentChainTest : public form::testsupport::FormTest {
                                   &DocumentChainTest::ConvertOrder, &DocumentChainTest::ConvertOrder,
                                   &DocumentChainTest::InvoiceDdt,  &DocumentChainTest::Batch,
                                   &DocumentChainTest::CreditNote,  &DocumentChainTest::DirectSale,
-                                  &DocumentChainTest::Receipts,    &DocumentChainTest::Delete,
-                                  &DocumentChainTest::Delete};
+                                  &DocumentChainTest::Receipts,    &DocumentChainTest::Adjustment,
+                                  &DocumentChainTest::Delete,      &DocumentChainTest::Delete};
     for (int i = 0; i < steps; ++i) {
       const std::string what = (this->*kSteps[rng() % std::size(kSteps)])(rng);
       trail += "\n  " + std::to_string(i + 1) + ". " + (what.empty() ? "(nothing to do)" : what) + yes_.TakeBoxes();
