@@ -1,5 +1,6 @@
 #include "registers/core/register_compile.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -142,9 +143,11 @@ RenumberOutcome Renumber(Journal& j, const rt::Date& limit, data::PROGWIN* progr
     const bool printed = !limit.IsEmpty() && DateField(entries, "DATAPROT") <= limit;
     ScopeLines(lines, journal::HeaderText(entries, "NUMPROT"));
     if (printed) {
-      order = NumberOf(journal::HeaderText(entries, "ORDINE"));
-      if (counter >= 0) vat[counter] = NumberOf(journal::HeaderText(entries, "ORDIVA"));
-      for (; !lines.Eof(); lines.Skip()) operation = NumberOf(journal::HeaderText(lines, "NOPER"));
+      // Numbers need not follow the dates: the counters continue from the
+      // highest printed number, never from the last one by date.
+      order = std::max(order, NumberOf(journal::HeaderText(entries, "ORDINE")));
+      if (counter >= 0) vat[counter] = std::max(vat[counter], NumberOf(journal::HeaderText(entries, "ORDIVA")));
+      for (; !lines.Eof(); lines.Skip()) operation = std::max(operation, NumberOf(journal::HeaderText(lines, "NOPER")));
       continue;
     }
     ++order;

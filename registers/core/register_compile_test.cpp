@@ -101,6 +101,29 @@ TEST_F(RegisterCompileTest, JournalBookTakesThePeriodPutsEntryFieldsOnFirstLineA
   EXPECT_EQ(LineNumbers(sale), (std::vector<std::string>{"          8", "          9", "         10"}));
 }
 
+TEST_F(RegisterCompileTest, RenumberingContinuesFromTheHighestPrintedNumberWhenNumbersAreNotInDateOrder) {
+  // Printed up to 3 February; the entry numbered 4 is dated before those
+  // numbered 2 and 3, so the last printed by date is not the highest number.
+  const std::string late = Entry({.date = D(1, 15), .tipocau = "V", .ordine = "      4", .ordiva = "      4"},
+                                 {{.conto = "01", .dare = 1, .noper = "          9"}});
+  Entry({.date = D(2, 2), .tipocau = "V", .ordine = "      2", .ordiva = "      2"},
+        {{.conto = "01", .dare = 1, .noper = "          5"}});
+  Entry({.date = D(2, 3), .tipocau = "V", .ordine = "      3", .ordiva = "      3"},
+        {{.conto = "01", .dare = 1, .noper = "          7"}});
+  const std::string fresh = Entry({.date = D(4, 10), .tipocau = "V"}, {{.conto = "01", .dare = 1}});
+  Close();
+  {
+    Journal j = OpenJournal();
+    ASSERT_EQ(Renumber(j, D(2, 3)), RenumberOutcome::kDone);
+    UnlockJournal(j);
+  }
+  EXPECT_EQ(HeaderField(late, "ORDINE"), "      4");
+  EXPECT_EQ(HeaderField(fresh, "ORDINE"), "      5") << "no number of a printed entry is handed out again";
+  EXPECT_EQ(HeaderField(fresh, "ORDIVA"), "      5");
+  EXPECT_EQ(LineNumbers(fresh), (std::vector<std::string>{"         10"}));
+  EXPECT_EQ(Counter(9), std::string(15 - 1, ' ') + "5");
+}
+
 TEST_F(RegisterCompileTest, RenumberingKeepsPrintedEntriesAndContinuesTheirCounters) {
   const std::string a = Entry({.date = D(1, 10), .tipocau = "A", .ordine = "     40", .ordiva = "     30"},
                               {{.conto = "01", .dare = 1, .noper = "        100"}, {.conto = "02", .noper = "        101"}});
