@@ -30,6 +30,15 @@ class MoviformWindowTest : public FormTest {
   static void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // From the number field, Tab to the customer, choose it by typing, leave it.
+  static void ChooseCustomerByKeys() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+    QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Settle();
+  }
   static int Headers() {
     MOVIDOC h({}, true, true);
     return static_cast<int>(h.CountLive());
@@ -50,12 +59,7 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
   }
   QPointer<MOVIFORM> form = OpenNew("V", "D");
   ASSERT_TRUE(form);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
-  QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  Settle();
+  ChooseCustomerByKeys();
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   ASSERT_NE(code, nullptr);
   // The box takes the focus away, as a modal box does, and its event loop
@@ -106,12 +110,7 @@ TEST_F(MoviformWindowTest, ANewSalesInvoiceIsEnteredAndSavedByKeys) {
   EXPECT_EQ(form->windowTitle(), "Inserimento Fattura  Vendite");
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
   // Tab to the customer, choose it by typing, leave it.
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
-  QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  Settle();
+  ChooseCustomerByKeys();
   ASSERT_TRUE(form);
   EXPECT_EQ(form->findChild<QComboBox*>("CCBPAGAMENTO")->currentText(), "RIBA 30 GG");
   // Choosing the customer of a sales document stores it (to copy the last sale).
