@@ -172,6 +172,14 @@ TEST_F(CalcListiniTest, ANegativeValueTooWideStopsToo) {
 TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
   const uint32_t first = AddItem({{"CODICE", Value("A")}, {"VALOR_M", Value(10.0)}});
   AddItem({{"CODICE", Value("B")}, {"VALOR_M", Value(10.0)}});
+  // The repair of the index takes the exclusive lock in the data folder's
+  // settings file: that file is the test's, never one in the working folder.
+  const bool strayBefore = std::filesystem::exists("zubo.ini");
+  struct Restore {
+    std::string folder = shell::Glob().dataFolder;
+    ~Restore() { shell::Glob().dataFolder = folder; }
+  } restore;
+  shell::Glob().dataFolder = folders_.data;
   std::filesystem::path index;
   {
     items::ITEMS t;
@@ -206,6 +214,9 @@ TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
   EXPECT_DOUBLE_EQ(Lists(first)[0], 0);
   EXPECT_EQ(RecalcLists(List1("50", "", RecalcBase::kValorMedio, false)).outcome, Outcome::kDone);
   EXPECT_DOUBLE_EQ(Lists(first)[0], 15);
+  if (!strayBefore) {
+    EXPECT_FALSE(std::filesystem::exists("zubo.ini"));
+  }
 }
 
 // A hundred thousand items: the progress moves, a cancel while locking

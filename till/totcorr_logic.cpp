@@ -40,8 +40,11 @@ struct LineRevenue {
   double vat = 0;
 };
 
+std::string SaleKey(VCORRISP& a) { return a.NVEND() + rt::DTOS(a.DATA()) + a.ORA(); }
+
 // The revenue and VAT of every line record in the current scope, by record.
-std::map<uint32_t, LineRevenue> SaleRevenues(VCORRISP& a) {
+// `cashed` holds the closing total of each sale that has one.
+std::map<uint32_t, LineRevenue> SaleRevenues(VCORRISP& a, const std::map<std::string, double>& cashed) {
   struct Line {
     uint32_t recno;
     SaleAmountLine amount;
@@ -52,7 +55,7 @@ std::map<uint32_t, LineRevenue> SaleRevenues(VCORRISP& a) {
     const bool special = a.TIPO() == "U" && rt::AllTrim(a.CODICE()).empty() && a.PREZZO() < 0;
     const SaleAmountLine amount = special ? SaleAmountLine{true, -a.PREZZO(), 1, 0}
                                           : SaleAmountLine{false, a.PREZZO(), a.QTA(), a.ALI_IVA()};
-    sales[a.NVEND() + rt::DTOS(a.DATA()) + a.ORA()].push_back({a.RecNo(), amount, a.T_PREZZO()});
+    sales[SaleKey(a)].push_back({a.RecNo(), amount, a.T_PREZZO()});
   }
   std::map<uint32_t, LineRevenue> out;
   for (auto& [key, lines] : sales) {
@@ -60,14 +63,38 @@ std::map<uint32_t, LineRevenue> SaleRevenues(VCORRISP& a) {
     std::vector<SaleAmountLine> amounts;
     for (const Line& l : lines) amounts.push_back(l.amount);
     const SaleAmounts shared = ShareSale(amounts);
-    const bool asBooked = std::all_of(lines.begin(), lines.end(), [&, i = size_t{0}](const Line& l) mutable {
-      const LineAmount& s = shared.lines[i++];
-      return l.amount.special || std::fabs(s.net - l.stored) < 0.015;
-    });
+    const auto closing = cashed.find(key);
+    // A line discount kept beside the list price can move a net by a cent
+    // only; the sale's own total tells such a sale from one priced net.
+    const bool asBooked =
+        (closing == cashed.end() || std::fabs(shared.total - closing->second) < 0.005) &&
+        std::all_of(lines.begin(), lines.end(), [&, i = size_t{0}](const Line& l) mutable {
+          const LineAmount& s = shared.lines[i++];
+          return l.amount.special || std::fabs(s.net - l.stored) < 0.015;
+        });
+    if (asBooked) {
+      for (size_t i = 0; i < lines.size(); ++i) out[lines[i].recno] = {shared.lines[i].net, shared.lines[i].vat};
+      continue;
+    }
+    // Read as stored: a line's VAT from its net, which can miss the VAT the
+    // sale booked by a cent a line; that rounding goes to the largest line
+    // with VAT, so that the sale's revenue and VAT are what it cashed.
+    double booked = 0;
+    size_t largest = lines.size();
     for (size_t i = 0; i < lines.size(); ++i) {
       const Line& l = lines[i];
-      out[l.recno] = asBooked ? LineRevenue{shared.lines[i].net, shared.lines[i].vat}
-                              : LineRevenue{l.stored, pricing::RoundComputed(l.stored * l.amount.rate / 100, 2)};
+      const LineRevenue r{l.stored, pricing::RoundComputed(l.stored * l.amount.rate / 100, 2)};
+      out[l.recno] = r;
+      booked += r.net + r.vat;
+      if (l.amount.rate > 0 && (largest == lines.size() || std::fabs(l.stored) > std::fabs(lines[largest].stored))) {
+        largest = i;
+      }
+    }
+    if (closing == cashed.end() || largest == lines.size()) continue;
+    const double rest = pricing::RoundComputed(closing->second - booked, 2);
+    if (std::fabs(rest) < 0.01 * static_cast<double>(lines.size()) + 0.005) {
+      LineRevenue& r = out[lines[largest].recno];
+      r.vat = pricing::RoundComputed(r.vat + rest, 2);
     }
   }
   return out;
@@ -80,8 +107,10 @@ rt::Date DOMEDATA(const rt::Date& d) { return d + (7 - DOWIT(d)); }
 
 std::vector<TakingsRow> RevenueRows(VCORRISP& a, const rt::Date& from, const rt::Date& to, const std::string& site) {
   std::vector<TakingsRow> rows;
+  std::map<std::string, double> cashed;
+  for (Scope(a, "X", rt::DTOS(from), rt::DTOS(to), site); !a.Eof(); a.Skip(1)) cashed[SaleKey(a)] = a.T_PREZZO();
   Scope(a, " ", rt::DTOS(from), rt::DTOS(to), site);
-  const std::map<uint32_t, LineRevenue> revenues = SaleRevenues(a);
+  const std::map<uint32_t, LineRevenue> revenues = SaleRevenues(a, cashed);
   a.GoTop();
   std::string code;
   rt::Date day;

@@ -14,8 +14,10 @@
 //   deduction as the till books them (ShareSale): the revenue of a sale's
 //   lines plus their VAT is what the sale cashed, and a total-discount or
 //   deduction row holds only what no goods line carries. A sale whose
-//   archived nets are not those its prices give (closed with a line discount
-//   kept beside the price) is read as stored, its VAT taken from the net.
+//   archived nets or closing total are not those its prices give (closed
+//   with a line discount kept beside the price) is read as stored, its VAT
+//   taken from the net; the cents by which that misses the sale's closing
+//   total go to the VAT of its largest line with VAT.
 // - The numbers of weeks and days are plain integers: no period wraps, and
 //   a column is averaged only when it holds sales.
 #ifndef ZUBO_TILL_TOTCORR_LOGIC_H_

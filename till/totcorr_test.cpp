@@ -130,6 +130,40 @@ TEST_F(TakingsTest, RevenueWithItsVatIsWhatTheSalesCashed) {
   EXPECT_NEAR(vat, 4 * 16.23, 0.001);
 }
 
+// Sales archived with the list price beside a line discount: whether the
+// discount moves the net by less than a cent or not, the revenue and VAT
+// read back are what the sale cashed, and the VAT what it booked.
+TEST_F(TakingsTest, OldSalesWithALineDiscountAddUpToWhatTheyCashed) {
+  const struct {
+    double list, net, cashed, vat;
+  } sales[] = {
+      {1.00, 0.81, 0.99, 0.18},    // 1 % off: the net moves by a cent only
+      {50.00, 36.89, 45.00, 8.11},  // 10 % off: net x rate is a cent over
+  };
+  int n = 0;
+  for (const auto& s : sales) {
+    const std::string sale = "OLD" + std::to_string(++n);
+    for (const bool closing : {false, true}) {
+      VCORRISP a;
+      ASSERT_TRUE(a.Append());
+      ASSERT_TRUE(a.NVEND(sale) && a.TR(closing ? "X" : " ") && a.DATA(today_) && a.ORA("09:00:00") &&
+                  a.CODICE(closing ? "" : Code("1")) && a.TIPO(closing ? "" : "I") && a.QTA(closing ? 0 : 1) &&
+                  a.PREZZO(closing ? 0 : s.list) && a.T_PREZZO(closing ? s.cashed : s.net) &&
+                  a.ALI_IVA(closing ? 0 : 22) && a.Commit());
+      a.Unlock();
+    }
+    VCORRISP a({}, true, true);
+    double revenue = 0, vat = 0;
+    for (const TakingsRow& r : RevenueRows(a, today_, today_, "")) {
+      revenue += r.amount;
+      vat += r.vat;
+    }
+    EXPECT_NEAR(revenue, s.net, 0.001) << sale;
+    EXPECT_NEAR(vat, s.vat, 0.001) << sale;
+    today_ = today_ + 1;
+  }
+}
+
 // Prices kept with five decimals when the sale closed are read as they were
 // sold after the setting changes to two.
 TEST_F(TakingsTest, RevenueKeepsThePriceDecimalsOfTheSale) {
