@@ -232,6 +232,25 @@ TEST_F(DocManTest, AStoredDdtKeepsItsSiteWithItsStockThroughTheConversion) {
   EXPECT_EQ(StockOf("1").giacenza, 15);
 }
 
+// The conversion takes the source's site whatever the site box holds when
+// it starts (set without its event, as a caller driving the form may): the
+// DDT and its invoice stay at the main site where the DDT's stock lies.
+TEST_F(DocManTest, AStoredDdtConvertsAtItsOwnSiteWhateverTheSiteBoxHolds) {
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  AddItem("1", 15, 30);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 5}});
+  auto form = Open(ddt, "V", "D");
+  FormState& st = form->State();
+  st.ctl.CCBDEST = "SEDE";
+  GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(st.CCAUS, "BVF");
+  st.NMODO = kModeEdit;
+  form->SaveByKey();
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) EXPECT_EQ(rt::AllTrim(m.TONOME()), "") << m.CAUSALE();
+  EXPECT_EQ(StockOf("1").giacenza, 15);
+}
+
 // A firm without sites converts an order into a DDT without being asked for
 // one, and the DDT stores none; once a site is registered, the conversion
 // asks for it.

@@ -131,14 +131,20 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
   if (!held.empty()) shell::WARNING(held);
 }
 
+bool MoviformLogic::SiteHeldByStock() const {
+  if (headerRecno_ == 0 || st_.CTIPODOC == "O" || st_.LDAORDINE) return false;
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (r.state != 1 && r.state != 3) return true;
+  }
+  return false;
+}
+
 void MoviformLogic::LISTBOXSELECT(std::string_view control) {
   if (!st_.LMODIFICABILE || closed_) return;
   HeaderControls& c = st_.ctl;
   const bool stored = headerRecno_ != 0 && header_->GoTo(headerRecno_);
   const std::string storedTo = stored ? rt::RTrim(header_->TONOME()) : std::string();
-  bool hasRows = false;
-  for (const RowEntry& r : st_.ARIGHE) hasRows = hasRows || (r.state != 1 && r.state != 3);
-  const bool booked = stored && hasRows && st_.CTIPODOC != "O" && !st_.LDAORDINE;
+  const bool booked = stored && SiteHeldByStock();
   if (control == "CCBCAUSALE" && !rt::AllTrim(c.CCBCAUSALE).empty()) {
     const std::string causale = tables::DESC2CAU(c.CCBCAUSALE);
     if (!causale.empty()) {

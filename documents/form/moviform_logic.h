@@ -116,6 +116,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // the code field's text changing.
   void EDITFOCUSCHANGE(std::string_view control);
   void LISTBOXSELECT(std::string_view control);
+  // True when the stored document holds rows that booked stock at its site
+  // (an order, or a document made from an order in this session, does not).
+  bool SiteHeldByStock() const;
   void EDITCHANGE(std::string_view control);
 
   // Row edits made in the grid: the line (record `recno`) already holds the

@@ -240,6 +240,9 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   h.NOTE(c.CNOTE);
   h.SCONTO(c.CSCONTO);
   h.NOME(c.CCBNOME);
+  // A stored document's site stays where its booked stock lies, whatever
+  // the site box was given meanwhile (the box's event restores it too).
+  if (SiteHeldByStock()) c.CCBDEST = st_.CDESTSTOCK;
   h.TONOME(c.CCBDEST);
   h.AGENTE(st_.CAGENTE);
   h.STATO(st_.CSTATO);
