@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/rt/date.h"
+#include "ui/date_typing.h"
 
 namespace registers::parts {
 
@@ -29,17 +30,19 @@ inline QPushButton* Button(QWidget* parent, const char* name, const char* text, 
   return b;
 }
 
+// A period's date with its whole year typed and shown ("13/12/2026"), as
+// every date field of the program: a two-digit field cut "13/12/2026" to 2020.
 inline QLineEdit* DateField(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
-  e->setMaxLength(8);
-  e->setPlaceholderText("gg/mm/aa");
-  e->setMaximumWidth(90);
+  ui::MakeDateLine(e);
+  e->setMaximumWidth(100);
   return e;
 }
 
-inline rt::Date DateOf(const QLineEdit* e) { return rt::CTOD(e->text().trimmed().toStdString()); }
-inline void SetDate(QLineEdit* e, const rt::Date& d) { e->setText(d.IsEmpty() ? QString() : Q(rt::DTOC(d))); }
+// A text that is no date reads as the empty date, which the dialogs refuse.
+inline rt::Date DateOf(const QLineEdit* e) { return ui::DateLineValue(e->text()).value_or(rt::Date()); }
+inline void SetDate(QLineEdit* e, const rt::Date& d) { e->setText(ui::DateLineText(d)); }
 
 // The print dialogs' button row: help on the left; preview, print (the
 // default) and abandon on the right. The buttons are handed back for wiring.

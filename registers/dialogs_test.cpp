@@ -12,6 +12,7 @@
 #include "registers/core/registers_test_support.h"
 #include "registers/extrasta.h"
 #include "settings/parac.h"
+#include "ui/date_typing.h"
 
 namespace registers {
 namespace {
@@ -31,22 +32,22 @@ TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   auto* from = d->Control<QLineEdit>("CFROMDATA");
   auto* def = d->Control<QCheckBox>("CBDEF");
   auto* exp = d->Control<QCheckBox>("CBEXP");
-  EXPECT_EQ(Text(from), "01/01/24");
-  EXPECT_EQ(Text(d->Control<QLineEdit>("CTODATA")), "31/12/24") << "another year ends on 31 December";
+  EXPECT_EQ(Text(from), "01/01/2024");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CTODATA")), "31/12/2024") << "another year ends on 31 December";
   EXPECT_TRUE(d->Control<QRadioButton>("RBLIBGIO")->isChecked());
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "") << "empty until a definitive print is asked";
 
   def->click();
-  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "31/03/24");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "31/03/2024");
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "7");
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPROT")), "55");
-  EXPECT_EQ(Text(from), "01/04/24");
+  EXPECT_EQ(Text(from), "01/04/2024");
   EXPECT_FALSE(from->isEnabled());
   EXPECT_FALSE(exp->isEnabled());
   // The sales register was last printed in another year: the year starts over.
   d->Control<QRadioButton>("RBIVA_V")->click();
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "");
-  EXPECT_EQ(Text(from), "01/01/24");
+  EXPECT_EQ(Text(from), "01/01/2024");
   // The public administration's register keeps what was shown.
   d->Control<QRadioButton>("RBIVA_P")->click();
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "3");
@@ -60,6 +61,18 @@ TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   delete d;
 }
 
+// A date typed with its whole year is read as typed, never cut to two digits.
+TEST_F(DialogsTest, ADateTypedWithItsWholeYearIsReadAsTyped) {
+  auto* d = new CONTASTA(nullptr, env_);
+  auto* to = d->Control<QLineEdit>("CTODATA");
+  to->selectAll();
+  to->setCursorPosition(0);
+  QTest::keyClicks(to, "13122026");
+  EXPECT_EQ(Text(to), "13/12/2026");
+  EXPECT_EQ(ui::DateLineValue(to->text()).value_or(rt::Date()), rt::Date::FromYmd(2026, 12, 13));
+  delete d;
+}
+
 TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
   Vat("22", 22, "S");
   Entry({.date = D(2, 10), .ordine = "      1"}, {{.conto = "01", .dare = 5}, {.conto = "02", .da = "A", .avere = 5}});
@@ -69,9 +82,9 @@ TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
   d->Control<QLineEdit>("CTODATA")->setText("29/02/24");
   sink_.AnswerNext(false);  // no renumbering
   d->Control<QPushButton>("STAMPA")->click();
-  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "10/02/24");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CUDATA")), "10/02/2024");
   EXPECT_EQ(Text(d->Control<QLineEdit>("CUPAG")), "1");
-  EXPECT_EQ(Text(d->Control<QLineEdit>("CFROMDATA")), "11/02/24");
+  EXPECT_EQ(Text(d->Control<QLineEdit>("CFROMDATA")), "11/02/2024");
   EXPECT_EQ(settings::ReadRegisterProgress("G")->page, 1);
   EXPECT_TRUE(d->Control<QPushButton>("STAMPA")->isEnabled());
   // A bad end date puts the focus on it.
@@ -97,7 +110,7 @@ TEST_F(DialogsTest, StatementDialogPicksAnAccountAndTheBalancesStartOnFirstJanua
   auto* s = new EXTRASTA(nullptr, "S", env_);
   EXPECT_EQ(s->windowTitle(), "Saldo Conti");
   EXPECT_FALSE(s->Control<QLineEdit>("CFROMDATA")->isEnabled());
-  EXPECT_EQ(Text(s->Control<QLineEdit>("CTODATA")), "31/12/24");
+  EXPECT_EQ(Text(s->Control<QLineEdit>("CTODATA")), "31/12/2024");
   delete s;
 }
 
