@@ -61,7 +61,7 @@ class Run {
   bool CheckPass();
   bool CheckVatRegime(SelectionEntry& e);
   void CheckStock(const SelectionEntry& e);
-  void KeepFulfilment();
+  void KeepFulfilment(const SelectionEntry& e);
   void KeepClosing();
   bool Fulfil();
   bool LockOldChains();
@@ -232,7 +232,7 @@ bool Run::CheckPass() {
     entries_.push_back(e);
     Step(e);
     if (!CheckVatRegime(entries_.back())) return false;
-    if (o_.sourceKind == 'O') KeepFulfilment();
+    if (o_.sourceKind == 'O') KeepFulfilment(e);
     if (!Blank(e.tonome) && !(o_.sourceKind == 'O' && o_.side == 'A')) {
       destinations_ += rt::AllTrim(e.numdoc) + " del: " + rt::DTOC(e.datadoc) + " - " + rt::RTrim(e.nome) + "\r";
     }
@@ -295,7 +295,9 @@ void Run::CheckStock(const SelectionEntry& e) {
   }
 }
 
-void Run::KeepFulfilment() {
+// Each source's rows move the stock of its own site, as its new document
+// (which holds sources of one site only) gives them back when deleted.
+void Run::KeepFulfilment(const SelectionEntry& e) {
   GIORMAG& l = *lines_;
   for (l.GoTop(); !l.Eof(); l.Skip(1)) {
     RowEntry r;
@@ -319,6 +321,7 @@ void Run::KeepFulfilment() {
     c.discount = r.discNow;
     c.op = kOpFulfil;
     c.mark = runStockSign_ != 0 ? "X" : "";
+    c.site = rt::RTrim(e.tonome);
     fulfilRows_.push_back(std::move(r));
     fulfilChanges_.push_back(std::move(c));
   }
@@ -343,7 +346,7 @@ void Run::KeepClosing() {
     if (sign == 0) break;
     l.OrderScope(db::DbServer::kTop, e.numprot);
     l.OrderScope(db::DbServer::kBottom, e.numprot);
-    KeepFulfilment();
+    KeepFulfilment(e);
   }
   l.ClearScope();
 }
@@ -397,8 +400,11 @@ void Run::Group() {
       if (entries_[i].marked) continue;
       for (size_t j = i; j < entries_.size(); ++j) {
         SelectionEntry& e = entries_[j];
+        // Sources of different sites never share a document: its stock is
+        // booked, and given back on deletion, at the one site it names.
         if (!e.marked && e.nome == entries_[i].nome && e.codPag == entries_[i].codPag &&
-            rt::Round(e.sconto, 2) == rt::Round(entries_[i].sconto, 2)) {
+            rt::Round(e.sconto, 2) == rt::Round(entries_[i].sconto, 2) &&
+            rt::RTrim(e.tonome) == rt::RTrim(entries_[i].tonome)) {
           e.group = static_cast<int>(i) + 1;
           e.marked = true;
         }

@@ -7,11 +7,13 @@
 #include "documents/core/documents_test_support.h"
 #include "documents/core/nprot.h"
 #include "documents/extra/extrig.h"
+#include "documents/lines/elimov.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "registry/anagrafi.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
+#include "warehouse/core/qta4sede.h"
 
 namespace documents {
 namespace {
@@ -472,8 +474,8 @@ TEST_F(AutoDocRunTest, ADestinationStopsEveryRunButAPurchaseOrderRun) {
   EXPECT_NE(out.message.find("7 del: 28/02/24 - BIANCHI SRL"), std::string::npos) << out.message;
   EXPECT_EQ(Header(Prot(1))["STATO"], "R");
 
-  // Purchase orders with destinations: blank then "A" give "A", "A" then "B"
-  // give the mixed text.
+  // Purchase orders with destinations pass; each site gets documents of its
+  // own, even where the grouping would join the orders.
   AddDoc({"BAO", 3, "1", kFeb10, "ROSSI SPA", "   1", 0, ""});
   AddDoc({"BAO", 4, "2", kFeb10, "ROSSI SPA", "   1", 0, "A"});
   AddDoc({"BAO", 5, "3", kFeb10, "BIANCHI SRL", "   1", 0, "A"});
@@ -483,12 +485,56 @@ TEST_F(AutoDocRunTest, ADestinationStopsEveryRunButAPurchaseOrderRun) {
   o.newCausale = "BAD";
   const AutoDocOutcome purchases = Run(o);
   ASSERT_EQ(purchases.status, Status::kCreated) << purchases.message;
-  ASSERT_EQ(purchases.created.size(), 2u);
+  ASSERT_EQ(purchases.created.size(), 4u);
   // The selection runs by subject name: BIANCHI first.
-  EXPECT_EQ(Header(purchases.created[0].numprot)["NOME"], "BIANCHI SRL");
-  EXPECT_EQ(Header(purchases.created[0].numprot)["TONOME"], "-- DIVERSI --");
-  EXPECT_EQ(Header(purchases.created[1].numprot)["TONOME"], "A");
+  std::vector<std::string> made;
+  for (const PrintEntry& p : purchases.created) {
+    made.push_back(Header(p.numprot)["NOME"] + "@" + Header(p.numprot)["TONOME"]);
+  }
+  EXPECT_EQ(made, (std::vector<std::string>{"BIANCHI SRL@A", "BIANCHI SRL@B", "ROSSI SPA@", "ROSSI SPA@A"}));
   EXPECT_EQ(purchases.printMode, 2);  // purchases are always shown
+}
+
+// Purchase orders left at a site (what stays of an order delivered in part
+// there) are invoiced by the batch at their own sites, and deleting an
+// invoice gives back what it brought to its site.
+TEST_F(AutoDocRunTest, PurchaseOrdersOfSeveralSitesLoadEachItsOwnSite) {
+  data::testsupport::MakeTables(folders_, {"DOC", "COPA"});
+  shell::Glob().settings.giacenzaMeno = true;
+  AddDoc({"BAO", 1, "1", kFeb10, "ROSSI SPA", "   1", 0, ""});
+  AddDoc({"BAO", 2, "2", kFeb10, "ROSSI SPA", "   1", 0, "NORD"});
+  AddDoc({"BAO", 3, "3", kFeb10, "ROSSI SPA", "   1", 0, "SUD"});
+  AddLine("OPROT", 1, 1, "VITE", 2, 1);
+  AddLine("OPROT", 2, 1, "VITE", 3, 1);
+  AddLine("OPROT", 3, 1, "VITE", 4, 1);
+  AutoDocOptions o = Invoicing('O');
+  o.side = 'A';
+  o.newCausale = "BAF";
+  const AutoDocOutcome out = Run(o);
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  ASSERT_EQ(out.created.size(), 3u);
+  EXPECT_EQ(Stock("VITE").first, 19);
+  const auto at = [](const char* site) { return warehouse::TESTQ4SEDE("VITE", site).qty; };
+  EXPECT_EQ(at(""), 12);  // 10 before, 2 of the order without a site
+  EXPECT_EQ(at("NORD"), 3);
+  EXPECT_EQ(at("SUD"), 4);
+
+  std::string nord;
+  for (const PrintEntry& p : out.created) {
+    if (Header(p.numprot)["TONOME"] == "NORD") nord = p.numprot;
+  }
+  ASSERT_FALSE(nord.empty());
+  MOVIDOC& h = Headers();
+  h.ClearScope();
+  h.SetOrder("PROTOCOLLO");
+  ASSERT_TRUE(h.Seek(rt::PadL(rt::AllTrim(nord), 12)) && h.Found());
+  sink_.AnswerNext(true);
+  sink_.Clear();
+  ASSERT_TRUE(ELIMOV(h, "B", "A", "F")) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  EXPECT_EQ(Stock("VITE").first, 16);
+  EXPECT_EQ(at(""), 12);
+  EXPECT_EQ(at("NORD"), 0);
+  EXPECT_EQ(at("SUD"), 4);
 }
 
 TEST_F(AutoDocRunTest, LocksHeldElsewhereCreateNothingAndTakeNoNumber) {

@@ -129,7 +129,7 @@ class Modqp {
         lockMessage_ = "L' articolo " + e.descr + " è utilizzato dal un altro operatore ";
         return false;
       }
-      if (IsStockKind(e.kind) && BooksSite(c) && !LockSite(e.code, e.descr)) return false;
+      if (IsStockKind(e.kind) && BooksSite(c) && !LockSite(e.code, e.descr, SiteOf(c))) return false;
       if (e.kind == "C") {
         for (Component& comp : ComponentRows(*r, rows_)) {
           if (!SeekItem(items_, comp.code)) continue;
@@ -141,7 +141,7 @@ class Modqp {
             return false;
           }
           if (comp.kind == "I" && MovesStockAt(c) && rt::AllTrim(c.mark) == "X" && !Zero(c.dq * comp.perUnit) &&
-              !LockSite(comp.code, comp.descr)) {
+              !LockSite(comp.code, comp.descr, SiteOf(c))) {
             return false;
           }
           e.comps.push_back(comp);
@@ -160,14 +160,14 @@ class Modqp {
 
   // The site rows an entry books are locked with the items, so that pass 2
   // never moves an item's stock without its site rows.
-  bool LockSite(const std::string& code, const std::string& descr) {
+  bool LockSite(const std::string& code, const std::string& descr, const std::string& site) {
     if (!sites_) sites_.emplace();
     const std::string giving = Transfer() ? counterSite_ : std::string();
     // A second movement of one item at a site other than the main one may
     // find the rows the first emptied and have to seed them again, which
     // needs the file lock: it is taken here, with the rest.
-    if (sites_->Lock(code, site_, giving) &&
-        ((site_.empty() && giving.empty()) || ++siteMovements_[code] < 2 || sites_->LockTable())) {
+    if (sites_->Lock(code, site, giving) &&
+        ((site.empty() && giving.empty()) || ++siteMovements_[code] < 2 || sites_->LockTable())) {
       return true;
     }
     lockMessage_ = "La giacenza per sede di " + descr + " è utilizzata da un altro operatore";
@@ -219,6 +219,8 @@ class Modqp {
     c.dv = v;
   }
 
+  std::string SiteOf(const ChangeEntry& c) const { return c.site ? rt::RTrim(*c.site) : site_; }
+
   // Whether an entry moves GIACENZA, and the per-site stock, of a simple item.
   bool MovesStock() const { return effect_ > 0; }
   // A transfer between two sites: the counter-site gives what the site takes.
@@ -229,31 +231,32 @@ class Modqp {
   bool Available() {
     if (kind_ == 'O' || negativeAllowed_) return true;
     std::map<std::string, double> stock;
-    std::map<std::string, double> site;
+    std::map<std::string, std::map<std::string, double>> site;  // site -> item -> demand
     std::map<std::string, double> giving;
     for (const Effect& e : effects_) {
       const ChangeEntry& c = changes_[e.change];
       if (IsStockKind(e.kind)) {
         if (MovesStock()) stock[e.code] += c.dq;
-        if (MovesSite(c)) site[e.code] += c.dq;
+        if (MovesSite(c)) site[SiteOf(c)][e.code] += c.dq;
         if (Transfer()) giving[e.code] -= c.dq;
       } else if (e.kind == "C") {
         for (const Component& comp : e.comps) {
           if (comp.kind != "I") continue;
           stock[comp.code] += c.dq * comp.perUnit;
-          if (rt::AllTrim(c.mark) == "X") site[comp.code] += c.dq * comp.perUnit;
+          if (rt::AllTrim(c.mark) == "X") site[SiteOf(c)][comp.code] += c.dq * comp.perUnit;
         }
       }
     }
     for (const Effect& e : effects_) {
+      const std::string at = SiteOf(changes_[e.change]);
       if (IsStockKind(e.kind)) {
         const double g = StockOf(e.recno);
         if (Short(g, stock, e.code)) {
           shortage_ = "La giacenza di " + e.descr + " ammonta a " + Figure(g) + " unità.";
           return false;
         }
-        if (ShortAtSite(g, site, e.code, site_)) {
-          shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nel magazzino " + site_;
+        if (ShortAtSite(g, site[at], e.code, at)) {
+          shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nel magazzino " + at;
           return false;
         }
         if (ShortAtSite(g, giving, e.code, counterSite_)) {
@@ -269,8 +272,8 @@ class Modqp {
           }
         }
         for (const Component& comp : e.comps) {
-          if (comp.kind == "I" && ShortAtSite(StockOf(comp.recno), site, comp.code, site_)) {
-            shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nella sede " + site_;
+          if (comp.kind == "I" && ShortAtSite(StockOf(comp.recno), site[at], comp.code, at)) {
+            shortage_ = "La q.tà richiesta di " + e.descr + " non è disponibile" + "\r" + "nella sede " + at;
             return false;
           }
         }
@@ -348,17 +351,17 @@ class Modqp {
     items_.Commit();
   }
 
-  void BookSite(const std::string& code, const std::string& descr, double q) {
+  void BookSite(const std::string& code, const std::string& descr, double q, const std::string& site) {
     // Pass 1 locked what this needs; only a refused write can fail here.
-    const bool booked = sites_ && (Transfer() ? sites_->Transfer(code, q, site_, counterSite_)
-                                              : sites_->Move(code, q, site_));
+    const bool booked = sites_ && (Transfer() ? sites_->Transfer(code, q, site, counterSite_)
+                                              : sites_->Move(code, q, site));
     if (!booked) sitesNotBooked_.push_back(descr);
   }
 
   void SimpleStock(const Effect& e, const ChangeEntry& c) {
     const double q = c.dq;
     const double v = c.dv;
-    if (!Zero(q) && MovesSite(c)) BookSite(e.code, e.descr, q);
+    if (!Zero(q) && MovesSite(c)) BookSite(e.code, e.descr, q, SiteOf(c));
     items_.GoTo(e.recno);
     if (!Zero(q) && MovesStock()) items_.GIACENZA(items_.GIACENZA() + q);
     // Value goes with the stock: a document that moves no stock (a transfer)
@@ -392,7 +395,7 @@ class Modqp {
     for (const Component& comp : e.comps) {
       if (comp.kind != "I") continue;
       const double moved = q * comp.perUnit;
-      if (rt::AllTrim(c.mark) == "X" && !Zero(moved)) BookSite(comp.code, comp.descr, moved);
+      if (rt::AllTrim(c.mark) == "X" && !Zero(moved)) BookSite(comp.code, comp.descr, moved, SiteOf(c));
       items_.GoTo(comp.recno);
       items_.GIACENZA(items_.GIACENZA() + moved);
       items_.VALORE(items_.VALORE() + items_.VALOR_M() * moved);

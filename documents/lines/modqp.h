@@ -36,6 +36,7 @@
 #define ZUBO_DOCUMENTS_LINES_MODQP_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,10 +83,13 @@ struct ChangeEntry {
   double dq = 0;           // out: quantity delta in the stock unit, signed as the stock receives it
   double dv = 0;           // out: value delta, signed as the stock value receives it
   std::string mark;        // M of the line; for operation 5 the new mark, "Z" releasing the quantities
+  // The site the entry's stock moves at when it is not the document's: a
+  // batch fulfils in one go sources that each carry their own site.
+  std::optional<std::string> site;
 };
 
 // `side` and `kind`: letters 2 and 3 of the causale; `site` the document's
-// site (blank: main), `counterSite` the other end of an internal movement;
+// site (blank: main) for every entry that names none, `counterSite` the other end of an internal movement;
 // `stockEffect` 1 load, 2 unload, 0 none (SETCASCA). True when applied.
 bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side,
            std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect);

@@ -104,12 +104,6 @@ std::string Show(const Figures& f) {
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
-// Checks and steps that wait for mends elsewhere, switched on as they land:
-// per-site rows that follow every stock line, a row typed during a
-// conversion of an item without per-site rows included (seed 29 still
-// books one piece at the main site).
-constexpr bool kSitesFollowFulfilment = false;
-
 constexpr const char* kItems[] = {"1", "2", "3"};
 constexpr const char* kCustomer = "ROSSI SPA";
 constexpr const char* kSupplier = "VERDI FORNITURE";
@@ -529,7 +523,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
       if (!same) faults += " item " + std::string(item) + " booked {" + Show(b) + "} counted {" + Show(c) + "}";
       // An item with per-site rows holds at each site what the lines of the
       // site's documents moved there.
-      if (!kSitesFollowFulfilment || sites.count(item) == 0) continue;
+      if (sites.count(item) == 0) continue;
       std::map<std::string, double> expected;
       for (const auto& [site, q] : counted_[item]) {
         if (!Near(q, 0, 0.001)) expected[site] = q;
@@ -559,7 +553,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
       if (!same) faults += " item " + std::string(item) + " {" + Show(b) + "} recomputed {" + Show(a) + "}";
     }
     const auto sitesAfter = Sites();
-    if (kSitesFollowFulfilment && sitesAfter != sitesBefore) {
+    if (sitesAfter != sitesBefore) {
       faults += " per-site rows " + ShowSites(sitesBefore) + " recomputed " + ShowSites(sitesAfter);
     }
     return faults;
