@@ -311,42 +311,37 @@ class Run {
           AddToSite(list, h.site, q);
         }
       }
-      if (h.side == 'V') {
+      // A line that neither loads nor unloads counts in no statistics, as
+      // its row save counts none.
+      if (h.side == 'V' && (unload || load)) {
         const double price = Num(lines, f.costoV);
         const double value = lu2 ? price * uc * q : price * signedQta;
-        if (docKind == 0) {
-          t.soldQty += q;
-          t.soldTotal += value;
-        } else {
-          // An unload grows the sold figures; a credit note (a load) lowers them.
-          t.soldQty -= q;
-          t.soldTotal -= value;
-          if (docKind == 1 && h.date > t.lastSale) {
-            t.lastSale = h.date;
-            t.lastPrice = lu2 ? price * uc : price;
-            t.lastSaleDoc = h.number;
-          }
+        // An unload grows the sold figures and a load (a credit note, a
+        // return) lowers them, other movements included, as saving their
+        // rows counts them.
+        t.soldQty -= q;
+        t.soldTotal -= value;
+        if (docKind == 1 && h.date > t.lastSale) {
+          t.lastSale = h.date;
+          t.lastPrice = lu2 ? price * uc : price;
+          t.lastSaleDoc = h.number;
         }
-      } else if (h.side == 'A') {
+      } else if (h.side == 'A' && (unload || load)) {
         // A purchase credit note holds its price in COSTO_S, as the row save,
         // the fulfilment and the batch issue write it.
         const double cost = Num(lines, docKind == 2 ? f.costoS : f.costoC);
         const double value = lu2 ? cost * uc * q : cost * signedQta;
-        if (docKind == 0) {
-          t.purchasedQty -= q;
-          t.purchasedTotal -= value;
-        } else {
-          // A load grows the purchased figures; a credit note (an unload) lowers them.
-          t.purchasedQty += q;
-          t.purchasedTotal += value;
-          if (docKind == 1) {
-            if (h.date > t.lastPurchase) {
-              t.lastPurchase = h.date;
-              t.lastCost = lu2 ? cost * uc : cost;
-              t.lastPurchaseDoc = h.number;
-            }
-            if (!Filled(t.supplier)) t.supplier = h.name;
+        // A load grows the purchased figures and an unload (a credit note,
+        // a return) lowers them, other movements included.
+        t.purchasedQty += q;
+        t.purchasedTotal += value;
+        if (docKind == 1) {
+          if (h.date > t.lastPurchase) {
+            t.lastPurchase = h.date;
+            t.lastCost = lu2 ? cost * uc : cost;
+            t.lastPurchaseDoc = h.number;
           }
+          if (!Filled(t.supplier)) t.supplier = h.name;
         }
       }
       return;
