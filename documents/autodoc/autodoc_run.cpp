@@ -322,6 +322,7 @@ void Run::KeepFulfilment(const SelectionEntry& e) {
     c.op = kOpFulfil;
     c.mark = runStockSign_ != 0 ? "X" : "";
     c.site = rt::RTrim(e.tonome);
+    c.fromOrder = o_.sourceKind == 'O';
     fulfilRows_.push_back(std::move(r));
     fulfilChanges_.push_back(std::move(c));
   }

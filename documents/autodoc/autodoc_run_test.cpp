@@ -673,6 +673,7 @@ TEST_P(AutoDocVatTest, VatRegimeQuestion) {
 }
 
 TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUnload) {
+  SetCommitted("VITE", 4);  // an open order's, which closing movements leaves alone
   AddDoc({"__C", 1, "1", kFeb10, "ROSSI SPA"});  // a load: not what the invoice does
   AddDoc({"SVS", 2, "2", kFeb28, "ROSSI SPA"});  // unloads, as the invoice would
   AddDoc({"__C", 3, "3", kFeb28, "ROSSI SPA"});
@@ -695,7 +696,7 @@ TEST_F(AutoDocRunTest, OtherMovementsIntoAnInvoiceLoseTheStockMarkFromTheFirstUn
   EXPECT_EQ(lines[1]["M"], "");
   EXPECT_EQ(lines[2]["M"], "");
   // The line marked as moving stock moved it, as the form's closing does.
-  EXPECT_EQ(Stock("VITE").first, 9);
+  EXPECT_EQ(Stock("VITE"), std::make_pair(9.0, 4.0));
   EXPECT_EQ(lines[0]["RIFORD"], P(1));
   EXPECT_EQ(Header(out.created[0].numprot)["A"], "X");
   EXPECT_EQ(out.printMode, 2);

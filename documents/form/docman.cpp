@@ -181,6 +181,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   }
   // The source is closed first, in the group it opens or belongs to.
   st.CSTATO = "V";
+  st.sourceRecno = form.HeaderRecNo();
+  st.sourceGroup = h.IDENTIPROT();
   st.CIDENTIPROT = rt::AllTrim(h.IDENTIPROT()).empty() ? h.NUMPROT() : h.IDENTIPROT();
   if (!SaveAndStay(form).empty()) return "";
 

@@ -167,6 +167,49 @@ TEST_F(DocManTest, ARowTypedDuringAConversionIsBookedOnceAndGivenBackOnAbandon) 
   }
 }
 
+// An invoice made from a DDT, turned into a credit note for part of a row
+// and the credit note abandoned: the invoice's row keeps its quantity and
+// the invoice stays with its DDT, so deleting it hands the row back.
+TEST_F(DocManTest, ACreditNoteAbandonedInPartLeavesTheInvoiceAsItWas) {
+  shell::Glob().settings.giacenzaMeno = true;
+  AddItem("1", 20, 40);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 5}});
+  auto invoice = Open(ddt, "V", "D");
+  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(invoice->State().CCAUS, "BVF");
+  invoice->State().NMODO = kModeEdit;
+  ASSERT_EQ(invoice->SaveByKey(), "");
+  const uint32_t inv = invoice->HeaderRecNo();
+  invoice.reset();
+
+  auto form = Open(inv, "V", "F");
+  FormState& st = form->State();
+  ActionChoice close = Choice(kActionToClosing);
+  close.CDCAUSALE = "NOTA DI CREDITO";
+  GESTIONE(*form, Env(close));
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_EQ(st.ARIGHE.size(), 1u);
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 2));
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  form.reset();
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument("BVD", ProtocolKey("101")));
+  EXPECT_EQ(g.QTA(), 3);
+  EXPECT_EQ(StockOf("1").giacenza, 20);
+
+  MOVIDOC docs;
+  docs.GoTo(inv);
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "F"));
+  GIORMAG after({}, true, true);
+  ASSERT_TRUE(after.SelectDocument("BVD", ProtocolKey("101")));
+  EXPECT_EQ(after.QTA(), 3);
+  EXPECT_TRUE(rt::AllTrim(after.FPROT()).empty());
+}
+
 // Sales statistics follow the chain: 8 pieces ordered, delivered and
 // invoiced are sold once, a credit note of 2 takes them off; deleting the
 // invoice changes nothing (the DDT still sells them), deleting the DDT
@@ -383,7 +426,7 @@ TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
   for (const bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "earlier year" : "this year");
     const std::string code = earlier ? "2" : "1";
-    AddItem(code, 20, 40);
+    SetCommitted(AddItem(code, 20, 40), 4);  // an open order's: closing movements leaves it
     const uint32_t movement = AddDocument("SVS", "ROSSI SPA", {{code, 2, 5, "", "I", "X"}});
     const int year = shell::DEMODAY().Year() - (earlier ? 1 : 0);
     {
@@ -413,6 +456,7 @@ TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(StockOf(code).giacenza, before.giacenza - (earlier ? 0 : 2));
+    EXPECT_EQ(StockOf(code).qtaPre, 4);
   }
 }
 

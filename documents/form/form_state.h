@@ -139,6 +139,10 @@ struct FormState {
   int NMODO = kModeNew;
   std::string CNUMPROT;
   std::string CIDENTIPROT;
+  // The group a converted source belonged to before its conversion, which
+  // abandoning the conversion gives back to it (an invoice stays with its DDT).
+  uint32_t sourceRecno = 0;
+  std::string sourceGroup;
   std::string CORDPROT;
   std::string CSTATO;
   std::string OMAINMOV;     // the opener's name

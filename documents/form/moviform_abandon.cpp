@@ -55,8 +55,10 @@ void MoviformLogic::ABBANDONA() {
   // Every record the undo writes is locked before anything changes.
   EXTRIG ext;
   bool locked = true;
+  // A conversion writes its rows' edits to the source's lines without
+  // taking them into the snapshot: every row goes back to its opening.
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !st_.LDAORDINE) continue;
+    if (r.state == 0 && !converting) continue;
     if (!RowLineLocked(r.recno)) {
       locked = false;
       break;
@@ -83,7 +85,7 @@ void MoviformLogic::ABBANDONA() {
   }
   const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !st_.LDAORDINE) continue;
+    if (r.state == 0 && !converting) continue;
     if (!lines_->GoTo(r.recno)) continue;
     if (r.state == 2) {
       lines_->Delete();
@@ -98,7 +100,7 @@ void MoviformLogic::ABBANDONA() {
         ext.Commit();
       }
     }
-    if (r.state > 2 || st_.LDAORDINE) {
+    if (r.state > 2 || converting) {
       lines_->DESCRIZ(r.descr);
       lines_->QTA(r.qtyOpen);
       lines_->LISTUFF(r.priceOpen);
@@ -133,7 +135,7 @@ void MoviformLogic::ABBANDONA() {
     for (const FulfilEntry& e : st_.AEVASIONI) {
       if (e.recno == 0 || e.recno == headerRecno_ || !h.GoTo(e.recno) || !data::LOCKRR(h, 2, e.recno)) continue;
       h.STATO(kStateOpen);
-      h.IDENTIPROT("");
+      h.IDENTIPROT(e.recno == st_.sourceRecno ? st_.sourceGroup : std::string());
       if (CausaleKind(h.CAUSALE()) == 'O') h.ORDPROT("");
       h.Commit();
     }

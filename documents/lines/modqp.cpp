@@ -314,7 +314,7 @@ class Modqp {
     for (const Effect& e : effects_) {
       const ChangeEntry& c = changes_[e.change];
       lastKind_ = e.kind;
-      if (kind_ == 'O' || c.op == kOpFulfil || c.op == kOpOrderState) OrderTotals(e, c);
+      if (kind_ == 'O' || (c.op == kOpFulfil && c.fromOrder) || c.op == kOpOrderState) OrderTotals(e, c);
       if (kind_ != 'O' || c.op == kOpFulfil) {
         if (IsStockKind(e.kind)) {
           SimpleStock(e, c);

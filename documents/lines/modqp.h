@@ -86,6 +86,10 @@ struct ChangeEntry {
   // The site the entry's stock moves at when it is not the document's: a
   // batch fulfils in one go sources that each carry their own site.
   std::optional<std::string> site;
+  // Fulfilment (4) of open order rows, whose ordered or committed quantity
+  // it releases; false for movement rows closed into a document, which
+  // never held any.
+  bool fromOrder = true;
 };
 
 // `side` and `kind`: letters 2 and 3 of the causale; `site` the document's

@@ -146,7 +146,7 @@ class Evadoc {
       const bool marked = rt::SubStr(rows_.CODICE(), nb + 1, 1) == "_";
       if (rt::AllTrim(e.noV).empty()) {
         changes_.push_back(
-            ChangeEntry{e.recno, marked ? 0 : rows_.QTA(), rows_.LISTUFF(), rows_.SCONTO(), kOpFulfil, 0, 0, rows_.M()});
+            ChangeEntry{e.recno, marked ? 0 : rows_.QTA(), rows_.LISTUFF(), rows_.SCONTO(), kOpFulfil, 0, 0, rows_.M(), {}, true});
       }
       Work w;
       w.entry = i;
@@ -241,7 +241,10 @@ class Evadoc {
     const std::string counterSite = side_ == 'I' ? rt::AllTrim(form_.ccbnome) : "";
     // The taken rows move as the lines they become (Write marks them so), so
     // their stock moves at the document's site, as their deletion gives it back.
-    for (ChangeEntry& c : changes_) c.mark = effect != 0 ? "X" : "";
+    for (ChangeEntry& c : changes_) {
+      c.mark = effect != 0 ? "X" : "";
+      c.fromOrder = chain_ == 'O';
+    }
     return MODQP(changes_, Rows(), std::string(1, side_), std::string(1, kind_), form_.csede, counterSite, effect);
   }
 

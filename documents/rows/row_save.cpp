@@ -321,14 +321,14 @@ class RowSave {
 
   bool MoveStock(RowEntry& entry, double absQty, const std::string& mark) {
     std::vector<RowEntry> rows{entry};
-    std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, absQty, 0, "", kOpChange, 0, 0, mark}};
+    std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, absQty, 0, "", kOpChange, 0, 0, mark, {}, true}};
     return MODQP(changes, rows, std::string(1, side_), std::string(1, kind_), form_.csede, CounterSite(),
                  form_.ncasca);
   }
 
   void UndoStock(RowEntry entry, const std::string& mark) {
     std::vector<RowEntry> rows{entry};
-    std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, 0, 0, "", kOpChange, 0, 0, mark}};
+    std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, 0, 0, "", kOpChange, 0, 0, mark, {}, true}};
     MODQP(changes, rows, std::string(1, side_), std::string(1, kind_), form_.csede, CounterSite(), form_.ncasca);
   }
 
