@@ -194,6 +194,13 @@ class DocumentChainTest : public form::testsupport::FormTest {
 
   // --- Steps -------------------------------------------------------------
 
+  // The final save of a form; whatever it left open is abandoned.
+  static void SaveAndLeave(MoviformLogic& f) {
+    f.State().NMODO = form::kModeEdit;
+    f.SaveByKey();
+    if (!f.Closed()) f.ABBANDONA();
+  }
+
   std::string Item(std::mt19937& rng) { return kItems[rng() % std::size(kItems)]; }
   double Qty(std::mt19937& rng) { return 1 + static_cast<double>(rng() % 6); }
 
@@ -212,9 +219,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
       f.SALVARIGA(Code(item), q, sale ? 5 : 2);
       what += " " + item + "x" + std::to_string(static_cast<int>(q));
     }
-    f.State().NMODO = form::kModeEdit;
-    f.SaveByKey();
-    if (!f.Closed()) f.ABBANDONA();
+    SaveAndLeave(f);
     if (sale && rng() % 2 == 0) {
       Manage(f.HeaderRecNo(), "V", "O", Choice(kActionConfirmOrPay), nullptr);
       what += " confirmed";
@@ -248,9 +253,9 @@ class DocumentChainTest : public form::testsupport::FormTest {
   // An open order converted by the form into a DDT or an invoice, in full
   // or in part, with or without a row typed meanwhile, saved or abandoned.
   std::string ConvertOrder(std::mt19937& rng) {
-    const uint32_t recno = Pick(rng, [](const Head& h) { return h.causale[2] == 'O' && (h.stato == "R" || h.stato == "G"); });
-    if (recno == 0) return "";
-    const Head h = HeadOf(recno);
+    const Head h = Pick(rng, [](const Head& d) { return d.causale[2] == 'O' && (d.stato == "R" || d.stato == "G"); });
+    if (h.recno == 0) return "";
+    const uint32_t recno = h.recno;
     const bool invoice = rng() % 3 == 0;
     const bool part = rng() % 2 == 0;
     const bool typed = rng() % 3 == 0;
@@ -277,9 +282,9 @@ class DocumentChainTest : public form::testsupport::FormTest {
 
   // A DDT invoiced by the form.
   std::string InvoiceDdt(std::mt19937& rng) {
-    const uint32_t recno = Pick(rng, [](const Head& h) { return h.causale == "BVD" && h.stato == "R"; });
-    if (recno == 0) return "";
-    const Head h = HeadOf(recno);
+    const Head h = Pick(rng, [](const Head& d) { return d.causale == "BVD" && d.stato == "R"; });
+    if (h.recno == 0) return "";
+    const uint32_t recno = h.recno;
     const bool abandon = rng() % 5 == 0;
     Manage(recno, "V", "D", Choice(kActionToInvoice), [&](MoviformLogic& f) {
       if (f.State().CTIPODOC != "F" || abandon) return;
@@ -316,9 +321,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     const std::string item = Item(rng);
     const double q = Qty(rng);
     f.SALVARIGA(Code(item), q, sale ? 5 : 2);
-    f.State().NMODO = form::kModeEdit;
-    f.SaveByKey();
-    if (!f.Closed()) f.ABBANDONA();
+    SaveAndLeave(f);
     return std::string(sale ? "sales" : "purchase") + " credit note " + item + "x" + std::to_string(static_cast<int>(q));
   }
 
@@ -331,9 +334,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     const std::string item = Item(rng);
     const double q = Qty(rng);
     f.SALVARIGA(Code(item), q, 5);
-    f.State().NMODO = form::kModeEdit;
-    f.SaveByKey();
-    if (!f.Closed()) f.ABBANDONA();
+    SaveAndLeave(f);
     return std::string(invoice ? "invoice " : "DDT ") + item + "x" + std::to_string(static_cast<int>(q));
   }
 
@@ -352,9 +353,9 @@ class DocumentChainTest : public form::testsupport::FormTest {
 
   // Any stored document deleted (refused when a later one holds it).
   std::string Delete(std::mt19937& rng) {
-    const uint32_t recno = Pick(rng, [](const Head& h) { return h.protocol != "101"; });
-    if (recno == 0) return "";
-    const Head h = HeadOf(recno);
+    const Head h = Pick(rng, [](const Head& d) { return d.protocol != "101"; });
+    if (h.recno == 0) return "";
+    const uint32_t recno = h.recno;
     MOVIDOC docs;
     docs.GoTo(recno);
     const bool ok = ELIMOV(docs, h.causale.substr(0, 1), h.causale.substr(1, 1), h.causale.substr(2, 1));
@@ -366,9 +367,9 @@ class DocumentChainTest : public form::testsupport::FormTest {
   // the invoice's lines without taking them (no line of its own, nothing
   // loaded back, the statistics lowered), which is still to be mended.
   std::string CreditFromInvoice(std::mt19937& rng) {
-    const uint32_t recno = Pick(rng, [](const Head& h) { return h.causale[0] == 'B' && h.causale[2] == 'F'; });
-    if (recno == 0) return "";
-    const Head h = HeadOf(recno);
+    const Head h = Pick(rng, [](const Head& d) { return d.causale[0] == 'B' && d.causale[2] == 'F'; });
+    if (h.recno == 0) return "";
+    const uint32_t recno = h.recno;
     const bool part = rng() % 2 == 0;
     const bool abandon = true;
     ActionChoice c = Choice(kActionToClosing);
@@ -401,9 +402,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     const std::string item = Item(rng);
     const double q = Qty(rng);
     f.SALVARIGA(Code(item), q, 0);
-    f.State().NMODO = form::kModeEdit;
-    f.SaveByKey();
-    if (!f.Closed()) f.ABBANDONA();
+    SaveAndLeave(f);
     return "transfer " + item + "x" + std::to_string(static_cast<int>(q)) + " from SEDE";
   }
 
@@ -421,9 +420,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     const std::string item = Item(rng);
     const double q = Qty(rng);
     f.SALVARIGA(Code(item), q, 5);
-    f.State().NMODO = form::kModeEdit;
-    f.SaveByKey();
-    if (!f.Closed()) f.ABBANDONA();
+    SaveAndLeave(f);
     return "movement " + item + "x" + std::to_string(static_cast<int>(q));
   }
 
@@ -445,9 +442,9 @@ class DocumentChainTest : public form::testsupport::FormTest {
       const AutoDocOutcome out = RunAutoDoc(headers, o, &progress);
       return "batch of movements -> " + std::to_string(out.created.size());
     }
-    const uint32_t recno = Pick(rng, [](const Head& h) { return h.causale[0] == 'S' && h.stato == "R"; });
-    if (recno == 0) return "";
-    const Head h = HeadOf(recno);
+    const Head h = Pick(rng, [](const Head& d) { return d.causale[0] == 'S' && d.stato == "R"; });
+    if (h.recno == 0) return "";
+    const uint32_t recno = h.recno;
     const bool abandon = rng() % 5 == 0;
     ActionChoice c = Choice(kActionToClosing);
     c.CDCAUSALE = "FATTURA";
@@ -505,18 +502,15 @@ class DocumentChainTest : public form::testsupport::FormTest {
     }
     return out;
   }
-  Head HeadOf(uint32_t recno) {
-    for (const Head& h : Heads()) {
-      if (h.recno == recno) return h;
+
+  // One of the stored headers `keep` accepts, drawn at random; recno 0 when
+  // there is none.
+  Head Pick(std::mt19937& rng, const std::function<bool(const Head&)>& keep) {
+    std::vector<Head> found;
+    for (Head& h : Heads()) {
+      if (keep(h)) found.push_back(std::move(h));
     }
-    return {};
-  }
-  uint32_t Pick(std::mt19937& rng, const std::function<bool(const Head&)>& keep) {
-    std::vector<uint32_t> found;
-    for (const Head& h : Heads()) {
-      if (keep(h)) found.push_back(h.recno);
-    }
-    return found.empty() ? 0 : found[rng() % found.size()];
+    return found.empty() ? Head{} : found[rng() % found.size()];
   }
 
   // The figures of every item counted from the lines, as the stock
