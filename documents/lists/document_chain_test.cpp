@@ -139,11 +139,16 @@ class DocumentChainTest : public form::testsupport::FormTest {
   // items bought with a purchase DDT, a customer known by its company name
   // to the receipts, the site the conversions deliver from.
   void Start() {
+    // The lock notes go too: nothing is locked between sequences, and the
+    // notes a sequence leaves (deleted rows) would slow every later lock.
+    // A table already empty is left as it is (emptying rebuilds its indexes).
     for (const char* symbol : {"ITEMS", "GIORMAG", "MOVIDOC", "QTASEDE", "QSEDEAP", "VCORRISP", "GIACM", "EXTRIG",
-                               "DOC", "COPA", "TODO"}) {
+                               "DOC", "COPA", "TODO", "LOCK"}) {
       data::DataTable t(*data::FindTable(symbol), {}, false);
       ASSERT_TRUE(t.IsOpen()) << symbol;
-      ASSERT_TRUE(t.Zap()) << symbol;
+      if (t.LastRec() != 0) {
+        ASSERT_TRUE(t.Zap()) << symbol;
+      }
     }
     MakeCounters();
     lastProtocol_ = 0;
