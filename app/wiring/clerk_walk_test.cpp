@@ -1,0 +1,276 @@
+// A clerk alone at the keyboard, from a fresh data folder along the sales
+// road, over the real program: every step is keys typed into the focused
+// widget (menu mnemonics, function keys, Tab, Return), never a slot called,
+// and every record is read back from the tables on disk. The walk stops at
+// the first step no key reaches and names it.
+//
+// The script runs on a thread of its own and hands each key to the GUI
+// thread without waiting for it, so that a key opening a modal window does
+// not stop the script that has to answer it; it reads the widgets' state
+// through short calls that the GUI thread runs wherever it is waiting.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMetaObject>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/wiring/program_wiring.h"
+#include "data/table_folders.h"
+#include "platform/db/dbserver.h"
+#include "platform/ini/ini_file.h"
+#include "platform/rt/messages.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/folders.h"
+#include "shell/core/globals.h"
+#include "shell/core/totlo.h"
+#include "shell/startup_sequence.h"
+#include "shell/window/program.h"
+
+namespace clerk_walk {
+namespace {
+
+using testing_support::TempDir;
+
+// Where the walk stopped: the step and what no key reached.
+struct Stop {
+  std::string what;
+};
+
+class Walk {
+ public:
+  explicit Walk(rt::RecordingSink& sink) : sink_(sink) {}
+
+  // The step now walked, named in a failure.
+  void Step(int number, std::string name) {
+    step_ = "step " + std::to_string(number) + " " + name;
+    if (std::getenv("ZUBO_WALK_TRACE") != nullptr) std::fprintf(stderr, "%s\n", step_.c_str());
+  }
+
+  // Runs `fn` on the GUI thread and waits for its result; `fn` must not
+  // open a window.
+  template <class F>
+  auto Ask(F fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    R result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+  // Runs `fn` on the GUI thread without waiting: it may open a modal window.
+  void Post(std::function<void()> fn) { QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection); }
+
+  // Waits until `condition` holds on the GUI thread; stops the walk with
+  // `what` when it never does.
+  template <class F>
+  void WaitFor(F condition, const std::string& what, int ms = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Ask([&] { return static_cast<bool>(condition()); })) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    throw Stop{step_ + ": " + what + Messages()};
+  }
+  // Lets the GUI thread run everything queued so far.
+  void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      Ask([] {
+        QApplication::processEvents();
+        return true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // A key pressed on the focused widget (the active window without one).
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Post([key, modifiers] { QTest::keyClick(Target(), static_cast<Qt::Key>(key), modifiers); });
+    Settle();
+  }
+  // Text typed into the focused widget.
+  void Type(const QString& text) {
+    Post([text] { QTest::keyClicks(Target(), text); });
+    Settle();
+  }
+  // Text typed, then Tab.
+  void Field(const QString& text) {
+    Type(text);
+    Key(Qt::Key_Tab);
+  }
+
+  // The focused widget's object name.
+  std::string Focus() {
+    return Ask([] {
+      QWidget* w = QApplication::focusWidget();
+      return w == nullptr ? std::string("(none)") : w->objectName().toStdString();
+    });
+  }
+  // Tab until the widget named `name` has the focus; at most `tabs` tabs.
+  void TabTo(const char* name, int tabs = 40) {
+    for (int i = 0; i < tabs; ++i) {
+      if (Focus() == name) return;
+      Key(Qt::Key_Tab);
+    }
+    throw Stop{step_ + ": no Tab reaches " + name + " (the focus is on " + Focus() + ")" + Messages()};
+  }
+
+  // A menu command by its mnemonics: Alt+`top`, then `item` keys in turn.
+  void Menu(int top, std::initializer_list<int> items) {
+    Post([top] {
+      QWidget* main = MainWindow();
+      if (main != nullptr) QTest::keyClick(main, static_cast<Qt::Key>(top), Qt::AltModifier);
+    });
+    WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "no menu opens on its Alt key");
+    for (int item : items) {
+      Post([item] {
+        if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, static_cast<Qt::Key>(item));
+      });
+      Settle();
+    }
+  }
+
+  // The messages shown so far, for a failure.
+  std::string Messages() {
+    return Ask([this] {
+      std::ostringstream out;
+      for (const auto& e : sink_.Entries()) out << "\n  message: " << e.text;
+      return out.str();
+    });
+  }
+  rt::RecordingSink& Sink() { return sink_; }
+
+  static QWidget* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+  static QWidget* Target() {
+    if (QWidget* w = QApplication::focusWidget()) return w;
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return MainWindow();
+  }
+  // The active modal dialog's title, "" when none.
+  std::string ModalTitle() {
+    return Ask([] {
+      QWidget* w = QApplication::activeModalWidget();
+      return w == nullptr ? std::string() : w->windowTitle().toStdString();
+    });
+  }
+
+ private:
+  rt::RecordingSink& sink_;
+  std::string step_;
+};
+
+// A table of the data folder opened afresh, read-only.
+class OnDisk {
+ public:
+  OnDisk(const std::string& folder, std::string_view name) { open_ = table_.OpenIn(folder, name, true, true); }
+  bool IsOpen() const { return open_; }
+  db::DbServer& operator*() { return table_; }
+  db::DbServer* operator->() { return &table_; }
+
+ private:
+  db::DbServer table_;
+  bool open_ = false;
+};
+
+class ClerkWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::ResetTotloState();
+    wiring::InstallSubsystems();
+  }
+  void TearDown() override {
+    shell::ResetTotloState();
+    data::SetTableFolders({});
+  }
+
+  TempDir program_, data_, runtime_;
+  shell::GlobalsGuard globals_;
+  rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
+  rt::ScopedMessageSink scoped_{sink_};
+};
+
+TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
+  Walk walk(sink_);
+  std::atomic<bool> done{false};
+  std::string stopped;
+  const std::string dataFolder = data_.path();
+
+  std::thread script([&] {
+    try {
+      walk.Step(1, "fresh data folder");
+      walk.WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, "no first-start window");
+      // The administrator's password, twice.
+      walk.Field("Primo-1");
+      walk.Type("Primo-1");
+      walk.Key(Qt::Key_Return);
+      // The login offers the only operator; the password, then Return.
+      walk.WaitFor([&] { return QApplication::activeModalWidget() != nullptr &&
+                                QApplication::focusWidget() != nullptr; }, "no login window");
+      walk.Type("Primo-1");
+      walk.Key(Qt::Key_Return);
+
+      walk.Step(2, "company");
+      walk.WaitFor([] {
+        QWidget* w = QApplication::activeModalWidget();
+        return w != nullptr && w->findChild<QLineEdit*>() != nullptr && w->windowTitle().contains("zienda");
+      }, "the company identity is not asked");
+      walk.Field("Rossi Srl");
+      walk.Field("");  // the country stays IT
+      walk.Type("01234567897");
+      walk.Key(Qt::Key_Return);
+      walk.WaitFor([] { return Walk::MainWindow() != nullptr && QApplication::activeModalWidget() == nullptr; },
+                   "the main window does not open");
+    } catch (const Stop& s) {
+      stopped = s.what;
+    }
+    done = true;
+  });
+
+  shell::StartupContext context;
+  context.args = {"--program-folder", program_.path(), "--data-folder", dataFolder};
+  context.executableFolder = shell::ExecutableFolder();
+  context.runtimeFolder = QString::fromStdString(runtime_.path());
+  shell::QtStartupUi ui;
+  shell::Startup startup;
+  shell::BuildStartup(startup, ui, context);
+  const bool started = startup.Run();
+  if (started) ui.Finish();
+  while (!done) QTest::qWait(10);
+  script.join();
+  // Whatever the walk left open is closed before the program ends.
+  for (int i = 0; i < 20 && QApplication::activeModalWidget() != nullptr; ++i) {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
+    QTest::qWait(10);
+  }
+  if (!stopped.empty()) ADD_FAILURE() << stopped;
+  ASSERT_TRUE(started) << startup.EndedAt();
+
+  // Step 2 read back: the company identity of the data folder.
+  ini::IniFile shared(dataFolder + "zubo.ini");
+  EXPECT_EQ(shared.GetString("Azienda", "RagSoc"), "Rossi Srl");
+  EXPECT_EQ(shared.GetString("Azienda", "PIva"), "IT01234567897");
+
+  sink_.AnswerNext(true);
+  if (ui.MainWindow() != nullptr) ui.MainWindow()->close();
+}
+
+}  // namespace
+}  // namespace clerk_walk
