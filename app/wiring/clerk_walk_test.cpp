@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMetaObject>
 #include <QTest>
@@ -40,6 +41,9 @@
 #include "shell/core/totlo.h"
 #include "shell/startup_sequence.h"
 #include "shell/window/program.h"
+#include "tables/core/code_seek.h"
+#include "tables/core/iva.h"
+#include "tables/core/pagamen.h"
 
 namespace clerk_walk {
 namespace {
@@ -84,19 +88,19 @@ class Walk {
     }
     throw Stop{step_ + ": " + what + Messages()};
   }
-  // Lets the GUI thread run everything queued so far.
+  // Lets the GUI thread run everything queued so far: a round trip that
+  // runs after the keys posted before it (never processEvents() inside a
+  // call, where a key opening a modal window would hold the call).
   void Settle() {
     for (int i = 0; i < 3; ++i) {
-      Ask([] {
-        QApplication::processEvents();
-        return true;
-      });
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Ask([] { return true; });
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
   }
 
   // A key pressed on the focused widget (the active window without one).
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (std::getenv("ZUBO_WALK_TRACE") != nullptr) std::fprintf(stderr, "  key %x on %s\n", key, Focus().c_str());
     Post([key, modifiers] { QTest::keyClick(Target(), static_cast<Qt::Key>(key), modifiers); });
     Settle();
   }
@@ -159,10 +163,33 @@ class Walk {
     return nullptr;
   }
   static QWidget* Target() {
+    if (QApplication::activeWindow() == nullptr) {
+      // A desktop's window manager hands the activation back to the window
+      // below a dialog that closed; the offscreen platform leaves none.
+      QWidget* top = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : MainWindow();
+      if (top != nullptr) {
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+      }
+    }
     if (QWidget* w = QApplication::focusWidget()) return w;
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
     return MainWindow();
+  }
+  static bool FocusIs(const char* name) {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr && w->objectName() == name;
+  }
+  static QString FocusText() {
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return edit == nullptr ? QString() : edit->text();
+  }
+  // The windows open in the main window's area.
+  static int ActiveSubWindows() {
+    QWidget* main = MainWindow();
+    auto* area = main == nullptr ? nullptr : main->findChild<QMdiArea*>();
+    return area == nullptr ? -1 : static_cast<int>(area->subWindowList().size());
   }
   // The active modal dialog's title, "" when none.
   std::string ModalTitle() {
@@ -238,6 +265,33 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_Return);
       walk.WaitFor([] { return Walk::MainWindow() != nullptr && QApplication::activeModalWidget() == nullptr; },
                    "the main window does not open");
+
+      walk.Step(3, "VAT codes");
+      walk.Menu(Qt::Key_T, {Qt::Key_I});
+      walk.WaitFor([] { return Walk::FocusIs("CCOD_IVA"); }, "Tabelle > Aliquote IVA does not open on its code");
+      walk.Field("22");
+      walk.Field("iva ordinaria 22%");
+      walk.Type("22");
+      walk.Key(Qt::Key_Return);
+      walk.WaitFor([] { return Walk::FocusIs("CCOD_IVA") && Walk::FocusText().isEmpty(); },
+                   "Return in the rate does not store the code");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the VAT codes");
+
+      walk.Step(4, "payment term");
+      walk.Menu(Qt::Key_T, {Qt::Key_P});
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 1; }, "Tabelle > Pagamenti does not open");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIs("CPAGAMENTO"); }, "F2 opens no payment term on its description");
+      walk.Field("RIBA 30 GG");
+      walk.TabTo("CRIBA");
+      walk.Key(Qt::Key_Space);
+      walk.TabTo("CS01");
+      walk.Type("30");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "F5 does not store the payment term");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the payment terms");
     } catch (const Stop& s) {
       stopped = s.what;
     }
@@ -267,6 +321,25 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   ini::IniFile shared(dataFolder + "zubo.ini");
   EXPECT_EQ(shared.GetString("Azienda", "RagSoc"), "Rossi Srl");
   EXPECT_EQ(shared.GetString("Azienda", "PIva"), "IT01234567897");
+
+  // Step 3 read back: the VAT code.
+  {
+    tables::IVA iva({}, true, true);
+    ASSERT_TRUE(iva.IsOpen());
+    ASSERT_TRUE(tables::SeekExact(iva, "COD_IVA", "22")) << "the VAT code 22 is not stored";
+    EXPECT_EQ(rt::RTrim(iva.DESCRIZ()), "IVA ORDINARIA 22%");
+    EXPECT_DOUBLE_EQ(iva.ALIQUOTA(), 22);
+  }
+  // Step 4 read back: the payment term.
+  {
+    tables::PAGAMEN pag({}, true, true);
+    ASSERT_TRUE(pag.IsOpen());
+    pag.GoTop();
+    ASSERT_FALSE(pag.Eof()) << "no payment term stored";
+    EXPECT_EQ(rt::RTrim(pag.PAGAMENTO()), "RIBA 30 GG");
+    EXPECT_TRUE(pag.RIBA());
+    EXPECT_EQ(rt::AllTrim(pag.S(1)), "30");
+  }
 
   sink_.AnswerNext(true);
   if (ui.MainWindow() != nullptr) ui.MainWindow()->close();
