@@ -40,6 +40,7 @@
 #include "shell/core/globals.h"
 #include "shell/core/totlo.h"
 #include "shell/startup_sequence.h"
+#include "registry/anagrafi.h"
 #include "shell/window/program.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/iva.h"
@@ -137,12 +138,25 @@ class Walk {
       QWidget* main = MainWindow();
       if (main != nullptr) QTest::keyClick(main, static_cast<Qt::Key>(top), Qt::AltModifier);
     });
+    if (items.size() == 0) return;  // a command of the bar itself
     WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "no menu opens on its Alt key");
     for (int item : items) {
       Post([item] {
         if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, static_cast<Qt::Key>(item));
       });
       Settle();
+    }
+  }
+
+  // Closes whatever modal window the walk left open, the innermost first,
+  // so that the program below can end.
+  void CloseAll() {
+    for (int i = 0; i < 50; ++i) {
+      if (!Ask([] { return QApplication::activeModalWidget() != nullptr; })) return;
+      Post([] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
   }
 
@@ -184,6 +198,19 @@ class Walk {
   static QString FocusText() {
     auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     return edit == nullptr ? QString() : edit->text();
+  }
+  // A button of the active modal window is enabled.
+  static bool Enabled(const char* name) {
+    QWidget* w = QApplication::activeModalWidget();
+    auto* b = w == nullptr ? nullptr : w->findChild<QAbstractButton*>(name);
+    return b != nullptr && b->isEnabled();
+  }
+  // The focus is inside the window of class `className`.
+  static bool FocusIn(const char* className) {
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+      if (w->inherits(className)) return true;
+    }
+    return false;
   }
   // The windows open in the main window's area.
   static int ActiveSubWindows() {
@@ -292,8 +319,43 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "F5 does not store the payment term");
       walk.Key(Qt::Key_Escape);
       walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the payment terms");
+
+      walk.Step(5, "customer with its bank");
+      walk.Menu(Qt::Key_N, {});
+      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
+      walk.Field("Bianchi Srl");
+      walk.TabTo("CPIVA");
+      walk.Field("07654321095");
+      walk.TabTo("CRAGSOC");
+      walk.Field("Bianchi Forniture Srl");
+      walk.Field("Via Roma 1");
+      walk.Field("20100");
+      walk.Field("Milano");
+      walk.Field("MI");
+      walk.TabTo("CBT1");
+      walk.Key(Qt::Key_Space);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return Walk::Enabled("INFO"); }, "F5 does not store the customer (its conditions stay closed)");
+      // The conditions of the subject: its button reached by Tab and Space.
+      walk.TabTo("INFO", 60);
+      walk.Key(Qt::Key_Space);
+      walk.WaitFor([] { return Walk::FocusIn("pricing::ANAECO"); }, "Space on the conditions' button opens nothing");
+      walk.TabTo("CCBPAGAMENTO");
+      walk.Type("RIBA 30 GG");
+      walk.TabTo("CIBAN1");
+      for (const char* box : {"IT60", "X054", "2811", "1010", "0000", "0123", "456"}) walk.Type(box);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("pricing::ANAECO"); }, "F5 does not store the customer's conditions");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("registry::ANAGRAFICAFORM"); },
+                   "F5 does not close the stored customer's card");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Esc does not close the registry");
     } catch (const Stop& s) {
       stopped = s.what;
+      walk.CloseAll();
     }
     done = true;
   });
@@ -339,6 +401,20 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     EXPECT_EQ(rt::RTrim(pag.PAGAMENTO()), "RIBA 30 GG");
     EXPECT_TRUE(pag.RIBA());
     EXPECT_EQ(rt::AllTrim(pag.S(1)), "30");
+  }
+
+  // Step 5 read back: the customer, its payment term and its bank.
+  {
+    registry::ANAGRAFI subject({}, true, true);
+    ASSERT_TRUE(subject.IsOpen());
+    ASSERT_TRUE(tables::SeekExact(subject, "NOME", "BIANCHI SRL")) << "the customer is not stored";
+    EXPECT_EQ(subject.T1(), "X");
+    EXPECT_EQ(rt::AllTrim(subject.PIVA()), "07654321095");
+    EXPECT_EQ(rt::RTrim(subject.Text("CITTA")), "Milano");
+    EXPECT_EQ(rt::AllTrim(subject.CODPAG()), "1");
+    EXPECT_EQ(rt::RTrim(subject.IBAN()), "IT60X0542811101000000123456");
+    EXPECT_EQ(rt::RTrim(subject.Text("BANKABI")), "05428");
+    EXPECT_EQ(rt::RTrim(subject.Text("BANKCAB")), "11101");
   }
 
   sink_.AnswerNext(true);
