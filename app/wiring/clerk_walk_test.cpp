@@ -40,6 +40,7 @@
 #include "shell/core/globals.h"
 #include "shell/core/totlo.h"
 #include "shell/startup_sequence.h"
+#include "items/core/items.h"
 #include "registry/anagrafi.h"
 #include "shell/window/program.h"
 #include "tables/core/code_seek.h"
@@ -135,6 +136,7 @@ class Walk {
   // A menu command by its mnemonics: Alt+`top`, then `item` keys in turn.
   void Menu(int top, std::initializer_list<int> items) {
     Post([top] {
+      Reactivate();
       QWidget* main = MainWindow();
       if (main != nullptr) QTest::keyClick(main, static_cast<Qt::Key>(top), Qt::AltModifier);
     });
@@ -177,6 +179,13 @@ class Walk {
     return nullptr;
   }
   static QWidget* Target() {
+    Reactivate();
+    if (QWidget* w = QApplication::focusWidget()) return w;
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return MainWindow();
+  }
+  static void Reactivate() {
     if (QApplication::activeWindow() == nullptr) {
       // A desktop's window manager hands the activation back to the window
       // below a dialog that closed; the offscreen platform leaves none.
@@ -186,10 +195,6 @@ class Walk {
         QApplication::setActiveWindow(top);
       }
     }
-    if (QWidget* w = QApplication::focusWidget()) return w;
-    if (QWidget* w = QApplication::activeModalWidget()) return w;
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    return MainWindow();
   }
   static bool FocusIs(const char* name) {
     QWidget* w = QApplication::focusWidget();
@@ -353,6 +358,24 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
                    "F5 does not close the stored customer's card");
       walk.Key(Qt::Key_Escape);
       walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Esc does not close the registry");
+
+      walk.Step(6, "item");
+      walk.Menu(Qt::Key_A, {Qt::Key_I});
+      walk.WaitFor([] { return Walk::FocusIn("items::ITEM"); }, "Archivi > Articoli does not open");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("items::ITEMFORMG"); }, "F2 opens no item card");
+      walk.TabTo("CDESCRIZ");
+      walk.Field("vite m6");
+      walk.TabTo("CCBIVA");
+      walk.Type("IVA");
+      walk.TabTo("CLISTINO1");
+      // Tab commits the price before F5 (F5 in the price field itself still
+      // loses it: left to the field's own mending).
+      walk.Field("10");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("items::ITEMFORMG"); }, "F5 does not store the item");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the items");
     } catch (const Stop& s) {
       stopped = s.what;
       walk.CloseAll();
@@ -415,6 +438,17 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     EXPECT_EQ(rt::RTrim(subject.IBAN()), "IT60X0542811101000000123456");
     EXPECT_EQ(rt::RTrim(subject.Text("BANKABI")), "05428");
     EXPECT_EQ(rt::RTrim(subject.Text("BANKCAB")), "11101");
+  }
+
+  // Step 6 read back: the item with its VAT code and price.
+  {
+    items::ITEMS item({}, true, true);
+    ASSERT_TRUE(item.IsOpen());
+    item.GoTop();
+    ASSERT_FALSE(item.Eof()) << "no item stored";
+    EXPECT_EQ(rt::RTrim(item.DESCRIZ()), "VITE M6");
+    EXPECT_EQ(rt::AllTrim(item.COD_IVA()), "22");
+    EXPECT_DOUBLE_EQ(item.LISTINO1(), 10);
   }
 
   sink_.AnswerNext(true);
