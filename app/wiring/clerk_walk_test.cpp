@@ -40,6 +40,7 @@
 #include "shell/core/globals.h"
 #include "shell/core/totlo.h"
 #include "shell/startup_sequence.h"
+#include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "registry/anagrafi.h"
 #include "shell/window/program.h"
@@ -217,6 +218,11 @@ class Walk {
     }
     return false;
   }
+  // The title of the window holding the focus contains `text`.
+  static bool WindowTitleHas(const char* text) {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr && w->window()->windowTitle().contains(text);
+  }
   // The windows open in the main window's area.
   static int ActiveSubWindows() {
     QWidget* main = MainWindow();
@@ -376,6 +382,46 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return !Walk::FocusIn("items::ITEMFORMG"); }, "F5 does not store the item");
       walk.Key(Qt::Key_Escape);
       walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the items");
+
+      walk.Step(7, "purchase DDT");
+      // Its supplier first, from the registry as the customer was.
+      walk.Menu(Qt::Key_N, {});
+      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
+      walk.Field("Verdi Spa");
+      walk.TabTo("CPIVA");
+      walk.Field("01122334459");
+      walk.TabTo("CBT2");
+      walk.Key(Qt::Key_Space);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return Walk::Enabled("INFO"); }, "F5 does not store the supplier");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("registry::ANAGRAFICAFORM"); }, "F5 does not close the supplier's card");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Esc does not close the registry");
+      // The purchases' list, its DDT page, a new document.
+      walk.Menu(Qt::Key_D, {Qt::Key_A});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Acquisti does not open");
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM"); }, "F2 opens no purchase DDT");
+      walk.WaitFor([] { return Walk::WindowTitleHas("Trasporto"); },
+                   "Ctrl+PgUp does not reach the DDT page: F2 opened \"" + walk.Ask([] {
+                     QWidget* w = QApplication::focusWidget();
+                     return w == nullptr ? std::string() : w->window()->windowTitle().toStdString();
+                   }) + "\"");
+      walk.Type("55");
+      walk.TabTo("CCBNOME");
+      walk.Field("VERDI");
+      walk.TabTo("CCODICE");
+      walk.Type("1");
+      walk.Key(Qt::Key_Return);
+      walk.Key(Qt::Key_F5);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the purchase DDT");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the purchases");
     } catch (const Stop& s) {
       stopped = s.what;
       walk.CloseAll();
@@ -449,6 +495,19 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     EXPECT_EQ(rt::RTrim(item.DESCRIZ()), "VITE M6");
     EXPECT_EQ(rt::AllTrim(item.COD_IVA()), "22");
     EXPECT_DOUBLE_EQ(item.LISTINO1(), 10);
+  }
+
+  // Step 7 read back: the purchase DDT of the supplier and the stock it loaded.
+  {
+    documents::MOVIDOC doc({}, true, true);
+    ASSERT_TRUE(doc.IsOpen());
+    doc.GoTop();
+    ASSERT_FALSE(doc.Eof()) << "no document stored";
+    EXPECT_EQ(rt::RTrim(doc.NOME()), "VERDI SPA");
+    EXPECT_EQ(rt::AllTrim(doc.NUMDOC()), "55");
+    items::ITEMS item({}, true, true);
+    item.GoTop();
+    EXPECT_DOUBLE_EQ(item.GIACENZA(), 1);
   }
 
   sink_.AnswerNext(true);
