@@ -422,6 +422,23 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the purchase DDT");
       walk.Key(Qt::Key_Escape);
       walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the purchases");
+
+      walk.Step(8, "order");
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM"); }, "F2 opens no sales order");
+      walk.WaitFor([] { return Walk::WindowTitleHas("Ordin"); }, "Ctrl+PgUp does not reach the orders' page");
+      walk.TabTo("CCBNOME");
+      walk.Field("BIANCHI");
+      walk.TabTo("CCODICE");
+      walk.Type("1");
+      walk.Key(Qt::Key_Return);
+      walk.Key(Qt::Key_F5);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the order");
     } catch (const Stop& s) {
       stopped = s.what;
       walk.CloseAll();
@@ -508,6 +525,14 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     items::ITEMS item({}, true, true);
     item.GoTop();
     EXPECT_DOUBLE_EQ(item.GIACENZA(), 1);
+  }
+
+  // Step 8 read back: the customer's order.
+  {
+    documents::MOVIDOC doc({}, true, true);
+    int orders = 0;
+    for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) orders += rt::RTrim(doc.NOME()) == "BIANCHI SRL" ? 1 : 0;
+    EXPECT_EQ(orders, 1) << "the customer's order is not stored";
   }
 
   sink_.AnswerNext(true);
