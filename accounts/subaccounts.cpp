@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "accounts/pdc.h"
 #include "accounts/pdc_write.h"
@@ -61,9 +62,17 @@ std::vector<std::string> ADDPDC(std::string_view kind, std::string_view name, co
   const shell::Globals& g = shell::Glob();
   const std::string configured = rt::RTrim(kind == "C" ? g.accounts.mastroC : g.accounts.mastroF);
   if (rt::AllTrim(configured).empty()) {
-    shell::WARNING("Il mastro " + std::string(kind == "C" ? "Clienti" : "Fornitori") +
-                   " non è stato ancora definito nelle 'Preferenze'.\rAlcuni automatismi contabili non funzioneranno "
-                   "correttamente !");
+    // A firm that has not set up its accounts yet saves its subjects without
+    // one: told once per data folder and kind in a run, never at every save,
+    // and no new-account dialog on a chart with nowhere to put the account.
+    // The subject gets its account at its first save once the master is set.
+    static std::set<std::string> told;
+    if (told.insert(g.dataFolder + "|" + std::string(kind == "C" ? "C" : "F")).second) {
+      shell::WARNING("Il mastro " + std::string(kind == "C" ? "Clienti" : "Fornitori") +
+                     " non è stato ancora definito nelle 'Preferenze'.\rAlcuni automatismi contabili non "
+                     "funzioneranno correttamente !");
+    }
+    return {};
   }
   const bool subMaster = configured.size() > 3;
   std::string mastro, strino, message;

@@ -74,16 +74,34 @@ TEST_F(SubAccountsTest, AMissingAccountIsMadeThroughTheDialogWithTheSubjectsName
   EXPECT_EQ(pdc.PE(), "P");
 }
 
-TEST_F(SubAccountsTest, AbandonedDialogOrMissingSettingIsSaid) {
+// A firm without its accounts set up is told once, not at every save, and
+// no new-account dialog opens with nowhere to put the account; once the
+// master is set the subject gets its account.
+TEST_F(SubAccountsTest, AMissingMasterIsSaidOnceAndOpensNoDialog) {
   shell::Glob().accounts.mastroC = "";
-  EXPECT_TRUE(ADDPDC("C", "NUOVO SRL", env_).empty());
+  for (const char* name : {"NUOVO SRL", "ALTRO SRL", "NUOVO SRL"}) EXPECT_TRUE(ADDPDC("C", name, env_).empty());
   EXPECT_EQ(sink_.Texts(Event::Warning),
             (std::vector<std::string>{
                 "Il mastro Clienti non è stato ancora definito nelle 'Preferenze'.\rAlcuni automatismi contabili non "
-                "funzioneranno correttamente !",
+                "funzioneranno correttamente !"}));
+  EXPECT_TRUE(openings_.empty());
+  // The suppliers' master is a setting of its own: said once as well.
+  shell::Glob().accounts.mastroF = "";
+  EXPECT_TRUE(ADDPDC("F", "FORNITORE SRL", env_).empty());
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 2u);
+
+  shell::Glob().accounts.mastroC = " 5. 1";
+  Confirm(" 5. 1.   13", "CREDITI", "CLIENTI ITALIA");
+  EXPECT_EQ(ADDPDC("C", "NUOVO SRL", env_), (std::vector<std::string>{" 5. 1.   13", rt::PadR("CLIENTI ITALIA", 30)}));
+}
+
+TEST_F(SubAccountsTest, AnAbandonedDialogIsSaid) {
+  EXPECT_TRUE(ADDPDC("C", "NUOVO SRL", env_).empty());
+  EXPECT_EQ(openings_.size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{
                 "Il. soggetto non è stato inserito nel sottoconto di competenza,\rquindi non potrà essere inserito in "
                 "movimenti contabili !"}));
-  EXPECT_EQ(openings_.size(), 1u);
 }
 
 TEST_F(SubAccountsTest, ACodeTakenMeanwhileIsNotStoredTwice) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -94,10 +95,17 @@ ITEM::ITEM(const ItemListOpening& opening, QWidget* parent)
     Browser()->AddColumn(field("COSTO_ULT", T(91), 11));
     Browser()->AddColumn(field("COSTO_MED", T(92), 11));
   }
+  // A picker chooses the item under the cursor on a double click or Return
+  // (queued: the choice closes the window the event is still running in);
+  // the list opens its card.
   connect(Browser(), &gui::DataBrowser::cellDoubleClicked, this, [this](int, int) {
-    if (!opening_.doubleClickSelects) return;
-    if (!table_->Eof()) EDITFORM(2);
+    if (Selection()) {
+      QTimer::singleShot(0, this, [this] { RunOperation("ELISEL"); });
+    } else if (!table_->Eof()) {
+      EDITFORM(2);
+    }
   });
+  Browser()->installEventFilter(this);
 
   tabs_->setObjectName("TCITEMS");
   if (ManufacturingMode()) {
@@ -191,6 +199,13 @@ void ITEM::OnSearch(const std::string& name, const QString& text) {
 }
 
 bool ITEM::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Browser() && Selection() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      QTimer::singleShot(0, this, [this] { RunOperation("ELISEL"); });
+      return true;
+    }
+  }
   if (watched == code_ && event->type() == QEvent::FocusOut && ready_ && !code_->text().isEmpty()) {
     filter_.SearchCode(code_->text().toStdString(), true);
     Browser()->Refresh();

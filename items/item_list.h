@@ -2,8 +2,9 @@
 // a read-only browser, search boxes and supplier/category filters below,
 // and the picture buttons above. It opens the item cards, deletes and
 // copies items, and doubles as the item picker of every window that takes
-// items: opened with a receiver, it hands the chosen item to the
-// receiver's SALVARIGA and closes when the receiver takes it.
+// items: opened with a receiver, it hands the chosen item (its select
+// button, Return or a double click on the list) to the receiver's
+// SALVARIGA and closes when the receiver takes it.
 #ifndef ZUBO_ITEMS_ITEM_LIST_H_
 #define ZUBO_ITEMS_ITEM_LIST_H_
 
@@ -29,7 +30,6 @@ struct ItemListOpening {
   ItemReceiver* receiver = nullptr;
   std::string side;        // picker: "V", "A" or ""
   std::string marker;      // picker: "aa", "D", "O", "F", "N", "P" or ""
-  bool doubleClickSelects = true;  // false: the document form's picker
 };
 
 class ITEM : public ui::ListWindow {

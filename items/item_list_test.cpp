@@ -202,6 +202,37 @@ TEST_F(ItemWindowTest, PickerHandsTheChosenItemAndClosesWhenTaken) {
   EXPECT_FALSE(list.isVisible());
 }
 
+// Return and a double click on the list choose, as the select button does;
+// outside a picker a double click opens the card and chooses nothing.
+TEST_F(ItemWindowTest, PickerChoosesOnReturnAndDoubleClick) {
+  AddItem(Code("7"), "I", "VITE");
+  AddItem(Code("8"), "I", "DADO");
+  for (const bool doubleClick : {false, true}) {
+    Receiver receiver;
+    ItemListOpening opening;
+    opening.receiver = &receiver;
+    opening.side = "V";
+    opening.marker = "D";
+    ITEM list(opening);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.Browser()->setFocus();
+    QTest::keyClick(list.Browser(), Qt::Key_Down);
+    const std::string expected = rt::AllTrim(list.Table().CODICE());
+    if (doubleClick) {
+      const QModelIndex at = list.Browser()->currentIndex();
+      QTest::mouseDClick(list.Browser()->viewport(), Qt::LeftButton, {}, list.Browser()->visualRect(at).center());
+    } else {
+      QTest::keyClick(list.Browser(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.codes.empty(); }, 2000)) << doubleClick;
+    EXPECT_EQ(receiver.codes, std::vector<std::string>{expected});
+    EXPECT_FALSE(receiver.rows[0].extendedDescription);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 2000));
+  }
+}
+
 TEST_F(ItemWindowTest, PickerColumnsFollowRightsAndMarker) {
   Receiver receiver;
   const struct {

@@ -6,6 +6,7 @@
 #include "pricing/gruppi_logic.h"
 #include "pricing/sconto.h"
 #include "shell/core/globals.h"
+#include "tables/core/iban.h"
 #include "tables/core/lookups.h"
 #include "tables/core/picklists.h"
 #include "tables/core/scadpag.h"
@@ -126,6 +127,24 @@ std::optional<data::Refusal> CheckConditions(const Conditions& c) {
                                              "scegliere un pagamento dell'elenco."};
   }
   return std::nullopt;
+}
+
+std::optional<data::Refusal> AgreeBankWithIban(Conditions& c) {
+  const tables::IbanParts parts = tables::TESTIBAN(SplitIban(c.iban));
+  if (!parts.ok || parts.iban.empty() || rt::Left(parts.iban, 2) != "IT") return std::nullopt;
+  const std::string abi = rt::AllTrim(c.abi), cab = rt::AllTrim(c.cab);
+  if (abi.empty() && cab.empty()) {
+    c.abi = parts.abi;
+    c.cab = parts.cab;
+    const auto branch = tables::FindBranch(parts.abi, parts.cab);
+    c.bank = branch ? rt::RTrim(branch->des) : std::string();
+    c.agency = branch ? rt::RTrim(branch->agenzia) : std::string();
+    return std::nullopt;
+  }
+  if (abi == parts.abi && cab == parts.cab) return std::nullopt;
+  return data::Refusal{"CIBAN1", "Il codice IBAN non corrisponde alla Banca selezionata (ABI " + abi + ", CAB " +
+                                     cab + ") !\rCorreggere l'IBAN o scegliere la banca dell'IBAN (ABI " +
+                                     parts.abi + ", CAB " + parts.cab + ")."};
 }
 
 data::WriteResult SaveConditions(registry::ANAGRAFI& s, const Conditions& c, std::string_view rights) {

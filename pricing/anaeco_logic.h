@@ -86,6 +86,13 @@ Conditions LoadConditions(const registry::ANAGRAFI& subject);
 // The checks before the lock: a refusal names the control.
 std::optional<data::Refusal> CheckConditions(const Conditions& c);
 
+// The subject's bank agrees with its Italian IBAN: with no ABI and CAB
+// given, the IBAN's fill them (and the bank's name and branch when the bank
+// table has that branch); ABI or CAB that differ from the IBAN's are refused
+// (field CIBAN1), so no subject is stored paying into one bank with the
+// IBAN of another.
+std::optional<data::Refusal> AgreeBankWithIban(Conditions& c);
+
 // The locked write; `rights` the operator's letter ("A" keeps list,
 // discount and group as stored).
 data::WriteResult SaveConditions(registry::ANAGRAFI& subject, const Conditions& c, std::string_view rights);

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <variant>
 
@@ -52,7 +54,9 @@ QLineEdit* LabelledEdit(QWidget* owner, QGridLayout* grid, int row, int column, 
 
 std::vector<ui::ListWindow::ButtonSpec> Buttons(bool picker) {
   if (picker) {
+    // A bank missing from the table is entered here and chosen at once.
     return {{"AIUTO", "Aiuto", "", true},
+            {"NUOVO", "Nuovo Inserimento"},
             {"ELISEL", "Seleziona Banca", "ADD", false, 5, true},
             {"ABBANDONA", "Abbandona"}};
   }
@@ -268,6 +272,13 @@ BANC::BANC(bool picker, OkBank okBank, QWidget* parent)
     tabs_->addTab("Tutte");
   }
   SetHelpTopic("Banche");
+  if (picker_) {
+    // Return or a double click on a bank chooses it (queued: the choice
+    // closes the window the event is still running in).
+    connect(Browser(), &gui::DataBrowser::cellDoubleClicked, this,
+            [this](int, int) { QTimer::singleShot(0, this, [this] { RunOperation("ELISEL"); }); });
+    Browser()->installEventFilter(this);
+  }
   connect(tabs_, &QTabBar::currentChanged, this, &BANC::FILTRA);
   AddTabKeys(this, tabs_);
   FILTRA();
@@ -315,10 +326,22 @@ void BANC::OnSearch(const std::string& name, const QString& text) {
   SearchBanks(*table_, name, SearchBox("CABI")->text().toStdString(), text.toStdString());
 }
 
+bool BANC::eventFilter(QObject* watched, QEvent* event) {
+  if (picker_ && watched == Browser() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      QTimer::singleShot(0, this, [this] { RunOperation("ELISEL"); });
+      return true;
+    }
+  }
+  return ui::ListWindow::eventFilter(watched, event);
+}
+
 void BANC::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
   BANCFORM card(parentWidget() != nullptr ? parentWidget() : this, *table_, mode, company_);
-  card.exec();
+  // A bank entered in the picker is the one the user was looking for.
+  if (card.exec() == QDialog::Accepted && picker_ && mode == 0) ELISEL();
 }
 
 void BANC::METTILEVA() {

@@ -71,8 +71,10 @@ class BANC : public ui::ListWindow {
   Q_OBJECT
 
  public:
-  // Picker mode: choosing a bank calls `okBank` with the table on the chosen
-  // record (read it during the call), then closes the window.
+  // Picker mode: choosing a bank (its button, F5, Return or a double click
+  // on the list, or saving a new bank with NUOVO) calls `okBank` with the
+  // table on the chosen record (read it during the call), then closes the
+  // window.
   using OkBank = std::function<void(const BANKT& chosen)>;
   explicit BANC(bool picker = false, OkBank okBank = {}, QWidget* parent = nullptr);
 
@@ -91,6 +93,7 @@ class BANC : public ui::ListWindow {
   bool RunOwnOperation(const std::string& name) override;
   bool Allowed(const std::string& name) const override;
   void OnSearch(const std::string& name, const QString& text) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void DELCOLCC(bool show);

@@ -126,5 +126,46 @@ TEST_F(BancWindowTest, LockedElsewhereAndPicker) {
   EXPECT_EQ(chosen, "BANCA UNO");
 }
 
+// In the picker a bank is chosen by Return or a double click on the list,
+// and a bank not there yet is entered with NUOVO and handed back at once.
+TEST_F(BancWindowTest, PickerChoosesByReturnDoubleClickAndANewBank) {
+  enum class Way { kReturn, kDoubleClick, kNew };
+  for (const Way way : {Way::kReturn, Way::kDoubleClick, Way::kNew}) {
+    std::string chosen;
+    BANC picker(true, [&chosen](const BANKT& bank) { chosen = rt::RTrim(bank.DES()) + "/" + rt::RTrim(bank.CAB()); });
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.ButtonEnabled("ELISEL"); }, 5000));
+    picker.Browser()->setFocus();
+    switch (way) {
+      case Way::kReturn:
+        QTest::keyClick(picker.Browser(), Qt::Key_Return);
+        break;
+      case Way::kDoubleClick: {
+        const QRect cell = picker.Browser()->visualRect(picker.Browser()->model()->index(0, 2));
+        QTest::mouseDClick(picker.Browser()->viewport(), Qt::LeftButton, {}, cell.center());
+        break;
+      }
+      case Way::kNew:
+        ASSERT_TRUE(picker.ButtonEnabled("NUOVO"));
+        testsupport::WhenModal<BANCFORM>([](BANCFORM* card) {
+          EXPECT_EQ(card->windowTitle(), "Inserimento nuova BANCA");
+          QTest::keyClicks(card->Edit("CABI"), "03069");
+          QTest::keyClicks(card->Edit("CDES"), "banca due");
+          QTest::keyClicks(card->Edit("CCAB"), "01600");
+          QTest::keyClicks(card->Edit("CAGENZIA"), "centro");
+          card->Button("SALVA")->click();
+        });
+        QTest::keyClick(picker.Browser(), Qt::Key_F2);
+        break;
+    }
+    const std::string expected = way == Way::kNew ? "BANCA DUE/01600" : "BANCA UNO/11101";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.empty(); }, 5000)) << static_cast<int>(way);
+    EXPECT_EQ(chosen, expected);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker.isVisible(); }, 5000));
+  }
+}
+
 }  // namespace banc_test
 }  // namespace tables

@@ -11,7 +11,8 @@ ListOwner* BROW2::OwnerList() const {
 
 void BROW2::CellDoubleClick() {
   ListOwner* list = OwnerList();
-  if (list == nullptr) return;
+  // A window that is no ListOwner answers the double click itself.
+  if (list == nullptr) return gui::DataBrowser::CellDoubleClick();
   // A list opened by the document entry form is there to pick a record.
   if (list->OpenerName() == "MOVIFORM") return;
   list->EDITFORM(2);

@@ -1,7 +1,8 @@
 // BROW2: the browser of the read-only record lists. A double click on a row
 // opens the detail form of that record through the list window's EDITFORM
 // (mode 2, as the Modify button), except when the list was opened by the
-// document entry form to pick a record.
+// document entry form to pick a record; in a window that is no ListOwner it
+// emits cellDoubleClicked for the window to answer.
 #pragma once
 
 #include <string>

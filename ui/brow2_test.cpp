@@ -51,7 +51,9 @@ TEST(Brow2Test, DoubleClickOpensTheDetailUnlessPickingForADocument) {
   }
 }
 
-TEST(Brow2Test, ABrowserOutsideAListWindowDoesNothing) {
+// Windows that are no ListOwner (pickers, the subjects list) connect to the
+// signal: a double click must reach them.
+TEST(Brow2Test, ABrowserOutsideAListWindowLeavesTheDoubleClickToItsWindow) {
   testing_support::TempDir dir;
   db::DbServer t;
   ASSERT_TRUE(t.Open(gui::guitest::MakeSample(dir, 5)));
@@ -59,8 +61,12 @@ TEST(Brow2Test, ABrowserOutsideAListWindowDoesNothing) {
   alone.SetServer(&t);
   ASSERT_TRUE(alone.AddColumn(gui::DataColumn::Field("CODE")));
   EXPECT_EQ(alone.OwnerList(), nullptr);
+  int rows = 0;
+  QObject::connect(&alone, &gui::DataBrowser::cellDoubleClicked, [&](int, int) { ++rows; });
   alone.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
   DoubleClickFirstRow(alone);
+  EXPECT_EQ(rows, 1);
 }
 
 }  // namespace brow2_test

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,17 +57,25 @@ PDCNEW::PDCNEW(QWidget* owner, const PdcNewOpening& opening, const std::string& 
   side_->setFont(bold);
 
   QGridLayout* f = Form();
-  f->addWidget(Label(this, "SC_DES_MASTRO", "Mastro", master_), 0, 0);
-  f->addWidget(master_, 0, 1);
-  f->addWidget(side_, 0, 2, 1, 4);
-  f->addWidget(Label(this, "SC_DES_STRINO", "Mastrino", sub_), 1, 0);
-  f->addWidget(sub_, 1, 1);
-  f->addWidget(Label(this, "SC_DES_SUBCON", "Conto", description_), 2, 0);
-  f->addWidget(description_, 2, 1);
-  f->addWidget(Label(this, "SC_CODICE", "Codice", masterCode_), 2, 2);
-  f->addWidget(masterCode_, 2, 3);
-  f->addWidget(subCode_, 2, 4);
-  f->addWidget(number_, 2, 5);
+  // Each level's code beside its description, in the order the dialog
+  // settles them: what is typed after a new master lands in its code, in
+  // plain sight on the same line.
+  f->addWidget(side_, 0, 1);
+  f->addWidget(Label(this, "SC_CODICE", "Codice", masterCode_), 0, 2, 1, 3);
+  f->addWidget(Label(this, "SC_DES_MASTRO", "Mastro", master_), 1, 0);
+  f->addWidget(master_, 1, 1);
+  f->addWidget(masterCode_, 1, 2);
+  f->addWidget(Label(this, "SC_DES_STRINO", "Mastrino", sub_), 2, 0);
+  f->addWidget(sub_, 2, 1);
+  f->addWidget(subCode_, 2, 3);
+  f->addWidget(Label(this, "SC_DES_SUBCON", "Conto", description_), 3, 0);
+  f->addWidget(description_, 3, 1);
+  f->addWidget(number_, 3, 4);
+  QWidget::setTabOrder(master_, masterCode_);
+  QWidget::setTabOrder(masterCode_, sub_);
+  QWidget::setTabOrder(sub_, subCode_);
+  QWidget::setTabOrder(subCode_, description_);
+  QWidget::setTabOrder(description_, number_);
 
   master_->addItems([&] {
     QStringList items;
@@ -84,6 +93,7 @@ PDCNEW::PDCNEW(QWidget* owner, const PdcNewOpening& opening, const std::string& 
     connect(edit, &QLineEdit::editingFinished, this, [this, input = input] {
       if (!applying_ && !Closing()) Left(input);
     });
+    Widget(input)->installEventFilter(this);
   }
   Apply();
 }
@@ -106,6 +116,31 @@ QWidget* PDCNEW::Widget(Input input) const {
       break;
   }
   return nullptr;
+}
+
+PDCNEW::Input PDCNEW::InputOf(const QObject* widget) const {
+  for (Input input : {Input::kMaster, Input::kMasterCode, Input::kSubMaster, Input::kSubMasterCode,
+                      Input::kDescription, Input::kNumber}) {
+    if (Widget(input) == widget) return input;
+  }
+  return Input::kNone;
+}
+
+bool PDCNEW::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return ui::DetailDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const Input input = InputOf(watched);
+  if ((key != Qt::Key_Return && key != Qt::Key_Enter) || input == Input::kNone) {
+    return ui::DetailDialog::eventFilter(watched, event);
+  }
+  // Return settles the input and moves on to the next one the rules open;
+  // only when none is left does it save, as SALVA would.
+  Left(input);
+  const Input next = logic_.state().focus;
+  QWidget* w = Widget(next);
+  const bool moved = next != input && w != nullptr && w->isEnabled();
+  if (!moved && Button("SALVA")->isEnabled()) SALVA();
+  return true;
 }
 
 QString PDCNEW::Text(Input input) const {

@@ -1,6 +1,7 @@
 // PDCNEW: the new-account dialog ("Nuovo Conto"). Master, sub-master and
 // account are settled in that order, each input disabled once its rule has
-// accepted it (PdcNewLogic); Enter or Tab settles an input and moves on.
+// accepted it (PdcNewLogic); Return or Tab settles an input and moves on;
+// Return where no input is left to settle saves.
 // The dialog never writes the chart: its caller appends
 // the account it hands back.
 #ifndef ZUBO_ACCOUNTS_WINDOW_PDCNEW_H_
@@ -29,12 +30,14 @@ class PDCNEW : public ui::DetailDialog {
 
  protected:
   bool Save() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   using Input = PdcNewLogic::Input;
   void Left(Input input);
   void Apply();
   QWidget* Widget(Input input) const;
+  Input InputOf(const QObject* widget) const;
   QString Text(Input input) const;
 
   PdcNewLogic logic_;

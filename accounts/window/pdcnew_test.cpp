@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,11 +42,46 @@ TEST_F(PdcNewDialogTest, ASubMasterPresetShowsItsCodesAndWaitsForTheAccount) {
   EXPECT_EQ(Edit(d, "CCOD_CONTO")->text(), "   13");
   EXPECT_TRUE(Edit(d, "CCOD_CONTO")->hasFocus());
   QTest::keyClick(Edit(d, "CCOD_CONTO"), Qt::Key_Return);
-  EXPECT_TRUE(d.Button("SALVA")->isEnabled());
-  d.SALVA();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_TRUE(d.Result().ok);
   EXPECT_EQ(d.Result().codice, " 5. 1.   13");
+}
+
+// A new master and sub-master on an empty side, by Return alone: each Return
+// moves to the input the rules open next, which sits after the previous one
+// in reading order, and the last Return saves.
+TEST_F(PdcNewDialogTest, ReturnWalksANewAccountInReadingOrderAndSaves) {
+  PDCNEW d(nullptr, {"E", "E", "", "", "", ""});
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  auto* master = d.findChild<QComboBox*>("CBDES_MASTRO");
+  ASSERT_TRUE(master->hasFocus());
+  const struct {
+    const char* typed;
+    const char* next;  // object name of the input that takes the focus
+  } steps[] = {{"spese generali", "CCOD_MASTRO"}, {"", "CBDES_STRINO"}, {"utenze", "CCOD_STRINO"},
+               {"", "CDES_SUBCON"},              {"energia", "CCOD_CONTO"}};
+  QPoint last = master->mapTo(&d, QPoint(0, 0));
+  for (const auto& step : steps) {
+    QWidget* at = QApplication::focusWidget();
+    QTest::keyClicks(at, step.typed);
+    QTest::keyClick(at, Qt::Key_Return);
+    ASSERT_EQ(d.result(), 0) << "Return after \"" << step.typed << "\" closed the dialog";
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->objectName(), step.next) << "after \"" << step.typed << "\"";
+    const QPoint p = now->mapTo(&d, QPoint(0, 0));
+    EXPECT_TRUE(p.y() > last.y() || (p.y() == last.y() && p.x() > last.x()))
+        << step.next << " is not after the previous input in reading order";
+    last = p;
+  }
+  EXPECT_EQ(master->currentText(), "SPESE GENERALI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  ASSERT_TRUE(d.Result().ok);
+  EXPECT_EQ(d.Result().codice, "71. 1.    1");
+  EXPECT_EQ(d.Result().desStrino, "UTENZE");
+  EXPECT_EQ(d.Result().desSubcon, "ENERGIA");
 }
 
 TEST_F(PdcNewDialogTest, AbandonHandsBackNothing) {

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -49,6 +50,10 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
   barLayout->addWidget(ui::MakeImageButton(bar, "STAMPA", ui::Bitmap("STAMPA"), "Stampa tabella"));
   barLayout->addWidget(ui::MakeImageButton(bar, "NUOVO", ui::Bitmap("NUOVO"), "Nuovo conto"));
   barLayout->addWidget(ui::MakeImageButton(bar, "ELIMINA", ui::Bitmap("ELIMINA"), "Elimina conto"));
+  if (selection) {
+    barLayout->addWidget(ui::MakeImageButton(bar, "SELEZIONA", ui::Bitmap("ADD"), "Invio - Seleziona"));
+    connect(Button("SELEZIONA"), &QPushButton::clicked, this, &PDCV::SELEZIONA);
+  }
   barLayout->addWidget(ui::MakeImageButton(bar, "ABBANDONA", ui::Bitmap("ABBANDONA"), "Abbandona"));
   connect(Button("AIUTO"), &QPushButton::clicked, this, &PDCV::AIUTO);
   connect(Button("NUOVO"), &QPushButton::clicked, this, &PDCV::NUOVO);
@@ -101,6 +106,11 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
     listMenu_->setObjectName("LVPDCSELECTMENU");
     listMenu_->addAction("Seleziona", this, &PDCV::SELCONTO);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Return or a double click on an account chooses it; Return on a node
+    // of the tree chooses the master or sub-master, as its menu does.
+    list_->installEventFilter(this);
+    tree_->installEventFilter(this);
+    connect(list_, &gui::DataBrowser::cellDoubleClicked, this, [this](int, int) { SELCONTO(); });
     connect(list_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { listMenu_->exec(list_->viewport()->mapToGlobal(at)); });
   }
@@ -189,7 +199,35 @@ void PDCV::EXPANDCOLLAPSEALLCHILDS(bool expand, QTreeWidgetItem* node) {
   node->setIcon(0, ui::Icon(expand ? "OPENBOOK" : "BOOK", QSize(16, 16)).AsIcon());
 }
 
+void PDCV::SELEZIONA() {
+  // The button chooses what the tree shows when the tree has the focus, the
+  // account of the list otherwise.
+  if (lastFocus_ == tree_) {
+    SELMASTRO();
+  } else {
+    SELCONTO();
+  }
+}
+
 bool PDCV::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && (watched == tree_ || watched == list_ || watched == ccod_ ||
+                                           watched == cdesc_)) {
+    lastFocus_ = watched == tree_ ? static_cast<QWidget*>(tree_) : list_;
+  }
+  if (LSELECTION && event->type() == QEvent::KeyPress &&
+      (watched == list_ || watched == tree_ || watched == ccod_ || watched == cdesc_)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == tree_ && rt::Len(nodeKey_) <= 1) {
+        list_->setFocus();  // a side is no choice: its accounts are
+      } else if (watched == tree_) {
+        SELMASTRO();
+      } else {
+        SELCONTO();
+      }
+      return true;
+    }
+  }
   if (event->type() == QEvent::FocusIn && ready_) {
     // Closing moves the focus too: the flag keeps that from searching.
     ready_ = false;

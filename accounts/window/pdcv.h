@@ -6,11 +6,14 @@
 // - the chart's maintenance ("Piano dei Conti"): a new account under the
 //   selected node (PDCNEW), the current account deleted after its checks;
 // - the account picker ("Selezione Conto") of other forms: "Seleziona" in
-//   the list's pop-up chooses an account, "&Seleziona" in the tree's a master
-//   or sub-master; the choice is read from CSELCODICE and CSELDESCRI after the
-//   window has closed (empty code: nothing chosen). With a start node the
-//   picker opens on it and can be left only by a choice ("&Seleziona" on a
-//   side chooses nothing).
+//   the list's pop-up, Return or a double click on the list (or Return in
+//   the search boxes) choose an account; "&Seleziona" in the tree's pop-up
+//   or Return on the tree a master or sub-master (on a side Return moves to
+//   the list); the SELEZIONA button chooses from the tree or the list,
+//   whichever had the focus last. The choice is read from CSELCODICE and
+//   CSELDESCRI after the window has closed (empty code: nothing chosen).
+//   With a start node the picker opens on it and can be left only by a
+//   choice ("&Seleziona" on a side chooses nothing).
 //
 // The window has no close box; Esc is Abbandona while that is enabled.
 #ifndef ZUBO_ACCOUNTS_WINDOW_PDCV_H_
@@ -54,6 +57,7 @@ class PDCV : public QDialog {
   void EXPANDCOLLAPSEALLCHILDS(bool expand, QTreeWidgetItem* node = nullptr);
   void SELCONTO();
   void SELMASTRO();
+  void SELEZIONA();
   void NUOVO();
   void ELIMINA();
   void ABBANDONA();
@@ -97,6 +101,7 @@ class PDCV : public QDialog {
   std::string nodeName_;
   std::string nodeKey_;
   bool ready_ = false;
+  QWidget* lastFocus_ = nullptr;
 };
 
 // The picker: shows PDCV modally over `owner` on the chart of the year

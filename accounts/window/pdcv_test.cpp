@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +69,69 @@ TEST_F(PdcvTest, ChoicesOfAnAccountAMasterAndASubMaster) {
   s.SELMASTRO();
   EXPECT_EQ(s.CSELCODICE, " 5. 2");
   EXPECT_EQ(s.CSELDESCRI, rt::PadR("CLIENTI ESTERO", 30));
+}
+
+// Every way a clerk has of choosing closes the picker with the account under
+// the cursor: Return and a double click on the list, Return after a search,
+// the visible button; Return on a node of the tree chooses the node.
+TEST_F(PdcvTest, ReturnDoubleClickAndTheButtonChoose) {
+  enum class Way { kReturnOnList, kDoubleClick, kButton, kReturnInSearch, kReturnOnTree };
+  const struct {
+    Way way;
+    const char* code;
+  } cases[] = {{Way::kReturnOnList, " 5. 1.   12"},
+               {Way::kDoubleClick, " 5. 1.   12"},
+               {Way::kButton, " 5. 1.   12"},
+               {Way::kReturnInSearch, " 5. 1.    3"},
+               {Way::kReturnOnTree, " 5. 1"}};
+  for (const auto& c : cases) {
+    PDCV w(nullptr, true);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NE(w.Button("SELEZIONA"), nullptr);
+    EXPECT_TRUE(w.Button("SELEZIONA")->isVisible());
+    Select(w, Name("CREDITI", "CLIENTI ITALIA"));
+    w.List()->setFocus();
+    QTest::keyClick(w.List(), Qt::Key_Down);  // the second account by code
+    switch (c.way) {
+      case Way::kReturnOnList:
+        QTest::keyClick(w.List(), Qt::Key_Return);
+        break;
+      case Way::kDoubleClick: {
+        const QRect cell = w.List()->visualRect(w.List()->model()->index(1, 1));
+        QTest::mouseDClick(w.List()->viewport(), Qt::LeftButton, {}, cell.center());
+        break;
+      }
+      case Way::kButton:
+        w.Button("SELEZIONA")->click();
+        break;
+      case Way::kReturnInSearch: {
+        auto* search = w.findChild<QLineEdit*>("CDESC");
+        search->setFocus();
+        QTest::keyClicks(search, "bia");
+        QTest::keyClick(search, Qt::Key_Return);
+        break;
+      }
+      case Way::kReturnOnTree:
+        w.Tree()->setFocus();
+        QTest::keyClick(w.Tree(), Qt::Key_Return);
+        break;
+    }
+    EXPECT_EQ(w.result(), QDialog::Accepted) << static_cast<int>(c.way);
+    EXPECT_EQ(w.CSELCODICE, c.code) << static_cast<int>(c.way);
+  }
+  // On a side the tree's Return leads to its accounts instead of closing.
+  PDCV side(nullptr, true, "P");
+  side.show();
+  side.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&side));
+  side.Tree()->setFocus();
+  QTest::keyClick(side.Tree(), Qt::Key_Return);
+  EXPECT_TRUE(side.isVisible());
+  EXPECT_TRUE(side.List()->hasFocus());
+  QTest::keyClick(side.List(), Qt::Key_Return);
+  EXPECT_FALSE(side.CSELCODICE.empty());
 }
 
 TEST_F(PdcvTest, SearchesByCodeAndByDescriptionInsideTheNode) {

@@ -110,7 +110,6 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
     opening.receiver = logic_.get();
     opening.side = logic_->State().CLATO;
     opening.marker = logic_->State().CTIPODOC;
-    opening.doubleClickSelects = false;
     auto* picker = new items::ITEM(opening, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setWindowFlag(Qt::Window);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <algorithm>
 
 #include "data/lockr.h"
@@ -60,6 +61,14 @@ QLineEdit* ReadOnly(QWidget* owner, const char* name, int width) {
   e->setObjectName(name);
   e->setReadOnly(true);
   e->setMaxLength(width);
+  return e;
+}
+
+QLineEdit* DigitsEdit(QWidget* owner, const char* name, int width) {
+  auto* e = new QLineEdit(owner);
+  e->setObjectName(name);
+  e->setMaxLength(width);
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
   return e;
 }
 
@@ -154,9 +163,12 @@ ANAECO::ANAECO(QWidget* owner, registry::ANAGRAFI& subject)
   bic_->setObjectName("CBIC");
   bic_->setMaxLength(11);
   ui::MakeUpperCase(bic_);
-  abi_ = ReadOnly(bank, "CABI", 5);
+  // ABI and CAB are typed as well as chosen: the branch they name fills the
+  // bank's name and agency.
+  abi_ = DigitsEdit(bank, "CABI", 5);
   des_ = ReadOnly(bank, "CDES", 70);
-  cab_ = ReadOnly(bank, "CCAB", 5);
+  cab_ = DigitsEdit(bank, "CCAB", 5);
+  for (QLineEdit* code : {abi_, cab_}) connect(code, &QLineEdit::editingFinished, this, [this] { BranchTyped(); });
   agency_ = ReadOnly(bank, "CAGENZIA", 70);
   selBank_ = new QPushButton("...", bank);
   selBank_->setObjectName("SELBANK");
@@ -291,6 +303,8 @@ ANAECO::ANAECO(QWidget* owner, registry::ANAGRAFI& subject)
   des_->setText(Q(c.bank));
   cab_->setText(Q(c.cab));
   agency_->setText(Q(c.agency));
+  shownAbi_ = rt::AllTrim(c.abi);
+  shownCab_ = rt::AllTrim(c.cab);
 }
 
 void ANAECO::GFATEL(int position) {
@@ -349,7 +363,7 @@ void ANAECO::LastIbanBoxLeft() {
     selBank_->setEnabled(true);
     return;
   }
-  const auto found = tables::ABI2BANK(parts.abi + parts.cab);
+  const auto found = tables::FindBranch(parts.abi, parts.cab);
   if (!found) {
     iban_[0]->setFocus();
     shell::ERROR("Il codici IBAN e CAB non corrisponde ad alcuna banca !");
@@ -391,12 +405,28 @@ void ANAECO::SELBANK() {
   window->ExecModal(this);
 }
 
+void ANAECO::BranchTyped() {
+  const std::string abi = abi_->text().toStdString(), cab = cab_->text().toStdString();
+  if (abi.empty() || cab.empty() || (abi == shownAbi_ && cab == shownCab_)) return;
+  shownAbi_ = abi;
+  shownCab_ = cab;
+  const auto found = tables::FindBranch(abi, cab);
+  des_->setText(found ? Q(rt::RTrim(found->des)) : QString());
+  agency_->setText(found ? Q(rt::RTrim(found->agenzia)) : QString());
+  if (!found) {
+    shell::WARNING("Nessuna banca della tabella Banche ha ABI " + abi + " e CAB " + cab +
+                   " !\rControllare i codici o inserire la banca con il pulsante \"...\".");
+  }
+}
+
 void ANAECO::OKBANK(const std::string& abi, const std::string& des, const std::string& cab,
                     const std::string& agency) {
   abi_->setText(Q(abi));
   des_->setText(Q(des));
   cab_->setText(Q(cab));
   agency_->setText(Q(agency));
+  shownAbi_ = abi;
+  shownCab_ = cab;
 }
 
 Conditions ANAECO::Values() const {
@@ -428,8 +458,9 @@ bool ANAECO::Save() {
     shell::WARNING("Codice IBAN non corretto !");
     return false;
   }
-  const Conditions c = Values();
+  Conditions c = Values();
   if (const auto refusal = CheckConditions(c)) return Refuse(*refusal);
+  if (const auto refusal = AgreeBankWithIban(c)) return Refuse(*refusal);
   if (!c.einvoice.warning.empty() && !shell::CONFERMA(EInvoiceQuestion(c.einvoice.warning))) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const data::WriteResult r = SaveConditions(subject_, c, rights_);

@@ -2,11 +2,13 @@
 // from the subject's card over the card's ANAGRAFI (positioned and held by
 // the card): payment, VAT regime and split payment, carrier, collection
 // charge, price list and discount, compact invoice, discount group, bank
-// coordinates (nine IBAN boxes, BIC, bank), e-invoice channel, and the
+// coordinates (nine IBAN boxes, BIC, bank chosen or typed by ABI and CAB),
+// e-invoice channel, and the
 // subject's discount rows with their editor (MODIFICA).
 //
 // Contract: SALVA tests the IBAN, refuses a payment that is no invoice
-// payment term, asks about a missing e-invoice code or PEC, then writes the
+// payment term and an IBAN that disagrees with the ABI and CAB (an IBAN
+// alone fills them), asks about a missing e-invoice code or PEC, then writes the
 // record under its lock (kept for the card) and closes; any refusal keeps
 // the dialog open with what was typed. Rights "A" and "V" only see.
 #ifndef ZUBO_PRICING_WINDOW_ANAECO_H_
@@ -63,6 +65,7 @@ class ANAECO : public ui::DetailDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BranchTyped();
   void OnIbanEdited(int n);
   int LastBox() const;
 
@@ -77,6 +80,7 @@ class ANAECO : public ui::DetailDialog {
   QLineEdit* cab_;
   QLineEdit* agency_;
   QPushButton* selBank_;
+  std::string shownAbi_, shownCab_;  // the branch whose name is shown
   QComboBox* channel_;
   QLabel* codeLabel_;
   QLineEdit* code_;

@@ -10,7 +10,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
+#include "data/record_write.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/pricing_test_support.h"
 #include "pricing/window/anaeco.h"
@@ -21,6 +23,7 @@
 #include "pricing/window/scontomod.h"
 #include "pricing/window/stampalistini.h"
 #include "shell/core/setdiz.h"
+#include "tables/core/bankt.h"
 
 namespace pricing {
 namespace {
@@ -262,6 +265,89 @@ TEST_F(AnaecoWindowTest, MissingCodeIsAskedAndRightsVOnlySee) {
   ANAECO seen(nullptr, *subject_);
   EXPECT_FALSE(seen.findChild<QPushButton*>("SALVA")->isEnabled());
   EXPECT_FALSE(seen.findChild<QPushButton*>("MODIFICA")->isEnabled());
+}
+
+// The customer's bank and IBAN agree before anything is stored: ABI and CAB
+// typed are looked up by their branch, an IBAN alone fills them, an IBAN of
+// another branch is refused until one of them is corrected.
+class AnaecoBankTest : public AnaecoWindowTest {
+ protected:
+  void SetUp() override {
+    AnaecoWindowTest::SetUp();
+    // Two branches of one bank: the IBAN's is not the one with the lowest CAB.
+    for (const auto& [abi, cab, des, agency] :
+         {std::tuple{"05428", "01600", "BANCA UNO", "FILIALE A"}, std::tuple{"05428", "11101", "BANCA UNO", "FILIALE B"},
+          std::tuple{"03069", "01600", "BANCA DUE", "CENTRO"}}) {
+      tables::BANKT bank;
+      ASSERT_EQ(data::AppendRecord(bank, [&](db::DbServer&) {
+                  return bank.ABI(abi) && bank.CAB(cab) && bank.DES(des) && bank.AGENZIA(agency);
+                }),
+                data::WriteResult::kWritten);
+    }
+  }
+  static void TypeIban(ANAECO& d, const std::vector<const char*>& boxes) {
+    for (int n = 0; n < 9; ++n) d.Iban(n)->clear();
+    for (size_t n = 0; n < boxes.size(); ++n) d.Iban(static_cast<int>(n))->setText(boxes[n]);
+  }
+  static void Type(QLineEdit* e, const char* text) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+  }
+  std::string Stored(const char* field) {
+    registry::ANAGRAFI r({}, true, true);
+    r.GoTo(rec_);
+    return rt::RTrim(r.Text(field));
+  }
+};
+
+TEST_F(AnaecoBankTest, AnIbanAloneFillsItsOwnBranch) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  TypeIban(d, {"IT60", "X054", "2811", "1010", "0000", "0123", "456"});
+  d.SALVA();
+  ASSERT_FALSE(d.isVisible());
+  EXPECT_EQ(Stored("IBAN"), "IT60X0542811101000000123456");
+  EXPECT_EQ(Stored("BANKABI"), "05428");
+  EXPECT_EQ(Stored("BANKCAB"), "11101");
+  EXPECT_EQ(Stored("BANCA"), "BANCA UNO");
+  EXPECT_EQ(Stored("BANKAGE"), "FILIALE B");
+}
+
+TEST_F(AnaecoBankTest, TypedBranchIsLookedUpAndAMismatchedIbanIsRefused) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  auto* abi = d.findChild<QLineEdit*>("CABI");
+  auto* cab = d.findChild<QLineEdit*>("CCAB");
+  Type(abi, "05428");
+  Type(cab, "11101");
+  EXPECT_EQ(d.findChild<QLineEdit*>("CDES")->text(), "BANCA UNO");
+  EXPECT_EQ(d.findChild<QLineEdit*>("CAGENZIA")->text(), "FILIALE B");
+  // Letters are no part of a code.
+  Type(cab, "1a2");
+  EXPECT_EQ(cab->text(), "12");
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);  // no branch 05428/12
+  EXPECT_EQ(d.findChild<QLineEdit*>("CDES")->text(), "");
+  Type(cab, "11101");
+
+  TypeIban(d, {"IT86", "W030", "6901", "6000", "0000", "0123", "456"});  // 03069 / 01600
+  d.SALVA();
+  EXPECT_TRUE(d.isVisible());
+  ASSERT_FALSE(sink_.Texts(Event::Error).empty());
+  EXPECT_EQ(sink_.Texts(Event::Error).back().rfind("Il codice IBAN non corrisponde alla Banca selezionata", 0), 0u);
+  EXPECT_EQ(Stored("IBAN"), "MT84MALT011000012345MTLCAST001S");
+
+  Type(abi, "03069");
+  Type(cab, "01600");
+  EXPECT_EQ(d.findChild<QLineEdit*>("CDES")->text(), "BANCA DUE");
+  d.SALVA();
+  ASSERT_FALSE(d.isVisible());
+  EXPECT_EQ(Stored("IBAN"), "IT86W0306901600000000123456");
+  EXPECT_EQ(Stored("BANKABI"), "03069");
+  EXPECT_EQ(Stored("BANKCAB"), "01600");
 }
 
 TEST_F(AnaecoWindowTest, BadIbanKeepsTheDialogOpenAndRowsAreEdited) {

@@ -79,6 +79,14 @@ std::optional<BankByAbi> ABI2BANK(std::string_view abi) {
   return BankByAbi{bank.DES(), bank.AGENZIA(), bank.BAZ() == "X" ? bank.IBAN() : std::string()};
 }
 
+std::optional<BankByAbi> FindBranch(std::string_view abi, std::string_view cab) {
+  const std::string a = rt::AllTrim(abi), c = rt::AllTrim(cab);
+  if (a.empty() || c.empty()) return std::nullopt;
+  BANKT bank({}, true, true);
+  if (!bank.IsOpen() || !SeekExact(bank, "ABI", rt::PadR(a, 5) + c)) return std::nullopt;
+  return BankByAbi{bank.DES(), bank.AGENZIA(), bank.BAZ() == "X" ? bank.IBAN() : std::string()};
+}
+
 std::optional<BankByIban> IBAN2BANK(std::string_view iban) {
   if (rt::AllTrim(iban).empty()) return std::nullopt;
   BANKT bank;

@@ -71,6 +71,10 @@ struct BankByAbi {
 // the code is empty.
 std::optional<BankByAbi> ABI2BANK(std::string_view abi);
 
+// The branch of exactly this ABI and CAB; nullopt when the bank table has
+// none or when either code is empty.
+std::optional<BankByAbi> FindBranch(std::string_view abi, std::string_view cab);
+
 struct BankByIban {
   std::string des;
   std::string agenzia;

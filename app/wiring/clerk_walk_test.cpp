@@ -1,0 +1,543 @@
+// A clerk alone at the keyboard, from a fresh data folder along the sales
+// road, over the real program: every step is keys typed into the focused
+// widget (menu mnemonics, function keys, Tab, Return), never a slot called,
+// and every record is read back from the tables on disk. The walk stops at
+// the first step no key reaches and names it.
+//
+// The script runs on a thread of its own and hands each key to the GUI
+// thread without waiting for it, so that a key opening a modal window does
+// not stop the script that has to answer it; it reads the widgets' state
+// through short calls that the GUI thread runs wherever it is waiting.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMetaObject>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/wiring/program_wiring.h"
+#include "data/table_folders.h"
+#include "platform/db/dbserver.h"
+#include "platform/ini/ini_file.h"
+#include "platform/rt/messages.h"
+#include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+#include "shell/core/folders.h"
+#include "shell/core/globals.h"
+#include "shell/core/totlo.h"
+#include "shell/startup_sequence.h"
+#include "documents/store/movidoc.h"
+#include "items/core/items.h"
+#include "registry/anagrafi.h"
+#include "shell/window/program.h"
+#include "tables/core/code_seek.h"
+#include "tables/core/iva.h"
+#include "tables/core/pagamen.h"
+
+namespace clerk_walk {
+namespace {
+
+using testing_support::TempDir;
+
+// Where the walk stopped: the step and what no key reached.
+struct Stop {
+  std::string what;
+};
+
+class Walk {
+ public:
+  explicit Walk(rt::RecordingSink& sink) : sink_(sink) {}
+
+  // The step now walked, named in a failure.
+  void Step(int number, std::string name) {
+    step_ = "step " + std::to_string(number) + " " + name;
+    if (std::getenv("ZUBO_WALK_TRACE") != nullptr) std::fprintf(stderr, "%s\n", step_.c_str());
+  }
+
+  // Runs `fn` on the GUI thread and waits for its result; `fn` must not
+  // open a window.
+  template <class F>
+  auto Ask(F fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    R result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+  // Runs `fn` on the GUI thread without waiting: it may open a modal window.
+  void Post(std::function<void()> fn) { QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection); }
+
+  // Waits until `condition` holds on the GUI thread; stops the walk with
+  // `what` when it never does.
+  template <class F>
+  void WaitFor(F condition, const std::string& what, int ms = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Ask([&] { return static_cast<bool>(condition()); })) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    throw Stop{step_ + ": " + what + Messages()};
+  }
+  // Lets the GUI thread run everything queued so far: a round trip that
+  // runs after the keys posted before it (never processEvents() inside a
+  // call, where a key opening a modal window would hold the call).
+  void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      Ask([] { return true; });
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+  }
+
+  // A key pressed on the focused widget (the active window without one).
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (std::getenv("ZUBO_WALK_TRACE") != nullptr) std::fprintf(stderr, "  key %x on %s\n", key, Focus().c_str());
+    Post([key, modifiers] { QTest::keyClick(Target(), static_cast<Qt::Key>(key), modifiers); });
+    Settle();
+  }
+  // Text typed into the focused widget.
+  void Type(const QString& text) {
+    Post([text] { QTest::keyClicks(Target(), text); });
+    Settle();
+  }
+  // Text typed, then Tab.
+  void Field(const QString& text) {
+    Type(text);
+    Key(Qt::Key_Tab);
+  }
+
+  // The focused widget's object name.
+  std::string Focus() {
+    return Ask([] {
+      QWidget* w = QApplication::focusWidget();
+      return w == nullptr ? std::string("(none)") : w->objectName().toStdString();
+    });
+  }
+  // Tab until the widget named `name` has the focus; at most `tabs` tabs.
+  void TabTo(const char* name, int tabs = 40) {
+    for (int i = 0; i < tabs; ++i) {
+      if (Focus() == name) return;
+      Key(Qt::Key_Tab);
+    }
+    throw Stop{step_ + ": no Tab reaches " + name + " (the focus is on " + Focus() + ")" + Messages()};
+  }
+
+  // A menu command by its mnemonics: Alt+`top`, then `item` keys in turn.
+  void Menu(int top, std::initializer_list<int> items) {
+    Post([top] {
+      Reactivate();
+      QWidget* main = MainWindow();
+      if (main != nullptr) QTest::keyClick(main, static_cast<Qt::Key>(top), Qt::AltModifier);
+    });
+    if (items.size() == 0) return;  // a command of the bar itself
+    WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "no menu opens on its Alt key");
+    for (int item : items) {
+      Post([item] {
+        if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, static_cast<Qt::Key>(item));
+      });
+      Settle();
+    }
+  }
+
+  // Closes whatever modal window the walk left open, the innermost first,
+  // so that the program below can end.
+  void CloseAll() {
+    for (int i = 0; i < 50; ++i) {
+      if (!Ask([] { return QApplication::activeModalWidget() != nullptr; })) return;
+      Post([] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+
+  // The messages shown so far, for a failure.
+  std::string Messages() {
+    return Ask([this] {
+      std::ostringstream out;
+      for (const auto& e : sink_.Entries()) out << "\n  message: " << e.text;
+      return out.str();
+    });
+  }
+  rt::RecordingSink& Sink() { return sink_; }
+
+  static QWidget* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+  static QWidget* Target() {
+    Reactivate();
+    if (QWidget* w = QApplication::focusWidget()) return w;
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    return MainWindow();
+  }
+  static void Reactivate() {
+    if (QApplication::activeWindow() == nullptr) {
+      // A desktop's window manager hands the activation back to the window
+      // below a dialog that closed; the offscreen platform leaves none.
+      QWidget* top = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : MainWindow();
+      if (top != nullptr) {
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+      }
+    }
+  }
+  static bool FocusIs(const char* name) {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr && w->objectName() == name;
+  }
+  static QString FocusText() {
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return edit == nullptr ? QString() : edit->text();
+  }
+  // A button of the active modal window is enabled.
+  static bool Enabled(const char* name) {
+    QWidget* w = QApplication::activeModalWidget();
+    auto* b = w == nullptr ? nullptr : w->findChild<QAbstractButton*>(name);
+    return b != nullptr && b->isEnabled();
+  }
+  // The focus is inside the window of class `className`.
+  static bool FocusIn(const char* className) {
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+      if (w->inherits(className)) return true;
+    }
+    return false;
+  }
+  // The title of the window holding the focus contains `text`.
+  static bool WindowTitleHas(const char* text) {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr && w->window()->windowTitle().contains(text);
+  }
+  // The windows open in the main window's area.
+  static int ActiveSubWindows() {
+    QWidget* main = MainWindow();
+    auto* area = main == nullptr ? nullptr : main->findChild<QMdiArea*>();
+    return area == nullptr ? -1 : static_cast<int>(area->subWindowList().size());
+  }
+  // The active modal dialog's title, "" when none.
+  std::string ModalTitle() {
+    return Ask([] {
+      QWidget* w = QApplication::activeModalWidget();
+      return w == nullptr ? std::string() : w->windowTitle().toStdString();
+    });
+  }
+
+ private:
+  rt::RecordingSink& sink_;
+  std::string step_;
+};
+
+// A table of the data folder opened afresh, read-only.
+class OnDisk {
+ public:
+  OnDisk(const std::string& folder, std::string_view name) { open_ = table_.OpenIn(folder, name, true, true); }
+  bool IsOpen() const { return open_; }
+  db::DbServer& operator*() { return table_; }
+  db::DbServer* operator->() { return &table_; }
+
+ private:
+  db::DbServer table_;
+  bool open_ = false;
+};
+
+class ClerkWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::ResetTotloState();
+    wiring::InstallSubsystems();
+  }
+  void TearDown() override {
+    shell::ResetTotloState();
+    data::SetTableFolders({});
+  }
+
+  TempDir program_, data_, runtime_;
+  shell::GlobalsGuard globals_;
+  rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
+  rt::ScopedMessageSink scoped_{sink_};
+};
+
+TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
+  Walk walk(sink_);
+  std::atomic<bool> done{false};
+  std::string stopped;
+  const std::string dataFolder = data_.path();
+
+  std::thread script([&] {
+    try {
+      walk.Step(1, "fresh data folder");
+      walk.WaitFor([] { return QApplication::activeModalWidget() != nullptr; }, "no first-start window");
+      // The administrator's password, twice.
+      walk.Field("Primo-1");
+      walk.Type("Primo-1");
+      walk.Key(Qt::Key_Return);
+      // The login offers the only operator; the password, then Return.
+      walk.WaitFor([&] { return QApplication::activeModalWidget() != nullptr &&
+                                QApplication::focusWidget() != nullptr; }, "no login window");
+      walk.Type("Primo-1");
+      walk.Key(Qt::Key_Return);
+
+      walk.Step(2, "company");
+      walk.WaitFor([] {
+        QWidget* w = QApplication::activeModalWidget();
+        return w != nullptr && w->findChild<QLineEdit*>() != nullptr && w->windowTitle().contains("zienda");
+      }, "the company identity is not asked");
+      walk.Field("Rossi Srl");
+      walk.Field("");  // the country stays IT
+      walk.Type("01234567897");
+      walk.Key(Qt::Key_Return);
+      walk.WaitFor([] { return Walk::MainWindow() != nullptr && QApplication::activeModalWidget() == nullptr; },
+                   "the main window does not open");
+
+      walk.Step(3, "VAT codes");
+      walk.Menu(Qt::Key_T, {Qt::Key_I});
+      walk.WaitFor([] { return Walk::FocusIs("CCOD_IVA"); }, "Tabelle > Aliquote IVA does not open on its code");
+      walk.Field("22");
+      walk.Field("iva ordinaria 22%");
+      walk.Type("22");
+      walk.Key(Qt::Key_Return);
+      walk.WaitFor([] { return Walk::FocusIs("CCOD_IVA") && Walk::FocusText().isEmpty(); },
+                   "Return in the rate does not store the code");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the VAT codes");
+
+      walk.Step(4, "payment term");
+      walk.Menu(Qt::Key_T, {Qt::Key_P});
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 1; }, "Tabelle > Pagamenti does not open");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIs("CPAGAMENTO"); }, "F2 opens no payment term on its description");
+      walk.Field("RIBA 30 GG");
+      walk.TabTo("CRIBA");
+      walk.Key(Qt::Key_Space);
+      walk.TabTo("CS01");
+      walk.Type("30");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "F5 does not store the payment term");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the payment terms");
+
+      walk.Step(5, "customer with its bank");
+      walk.Menu(Qt::Key_N, {});
+      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
+      walk.Field("Bianchi Srl");
+      walk.TabTo("CPIVA");
+      walk.Field("07654321095");
+      walk.TabTo("CRAGSOC");
+      walk.Field("Bianchi Forniture Srl");
+      walk.Field("Via Roma 1");
+      walk.Field("20100");
+      walk.Field("Milano");
+      walk.Field("MI");
+      walk.TabTo("CBT1");
+      walk.Key(Qt::Key_Space);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return Walk::Enabled("INFO"); }, "F5 does not store the customer (its conditions stay closed)");
+      // The conditions of the subject: its button reached by Tab and Space.
+      walk.TabTo("INFO", 60);
+      walk.Key(Qt::Key_Space);
+      walk.WaitFor([] { return Walk::FocusIn("pricing::ANAECO"); }, "Space on the conditions' button opens nothing");
+      walk.TabTo("CCBPAGAMENTO");
+      walk.Type("RIBA 30 GG");
+      walk.TabTo("CIBAN1");
+      for (const char* box : {"IT60", "X054", "2811", "1010", "0000", "0123", "456"}) walk.Type(box);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("pricing::ANAECO"); }, "F5 does not store the customer's conditions");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("registry::ANAGRAFICAFORM"); },
+                   "F5 does not close the stored customer's card");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Esc does not close the registry");
+
+      walk.Step(6, "item");
+      walk.Menu(Qt::Key_A, {Qt::Key_I});
+      walk.WaitFor([] { return Walk::FocusIn("items::ITEM"); }, "Archivi > Articoli does not open");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("items::ITEMFORMG"); }, "F2 opens no item card");
+      walk.TabTo("CDESCRIZ");
+      walk.Field("vite m6");
+      walk.TabTo("CCBIVA");
+      walk.Type("IVA");
+      walk.TabTo("CLISTINO1");
+      // Tab commits the price before F5 (F5 in the price field itself still
+      // loses it: left to the field's own mending).
+      walk.Field("10");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("items::ITEMFORMG"); }, "F5 does not store the item");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the items");
+
+      walk.Step(7, "purchase DDT");
+      // Its supplier first, from the registry as the customer was.
+      walk.Menu(Qt::Key_N, {});
+      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
+      walk.Field("Verdi Spa");
+      walk.TabTo("CPIVA");
+      walk.Field("01122334459");
+      walk.TabTo("CBT2");
+      walk.Key(Qt::Key_Space);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return Walk::Enabled("INFO"); }, "F5 does not store the supplier");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("registry::ANAGRAFICAFORM"); }, "F5 does not close the supplier's card");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Esc does not close the registry");
+      // The purchases' list, its DDT page, a new document.
+      walk.Menu(Qt::Key_D, {Qt::Key_A});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Acquisti does not open");
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM"); }, "F2 opens no purchase DDT");
+      walk.WaitFor([] { return Walk::WindowTitleHas("Trasporto"); },
+                   "Ctrl+PgUp does not reach the DDT page: F2 opened \"" + walk.Ask([] {
+                     QWidget* w = QApplication::focusWidget();
+                     return w == nullptr ? std::string() : w->window()->windowTitle().toStdString();
+                   }) + "\"");
+      walk.Type("55");
+      walk.TabTo("CCBNOME");
+      walk.Field("VERDI");
+      walk.TabTo("CCODICE");
+      walk.Type("1");
+      walk.Key(Qt::Key_Return);
+      walk.Key(Qt::Key_F5);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the purchase DDT");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the purchases");
+
+      walk.Step(8, "order");
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM"); }, "F2 opens no sales order");
+      walk.WaitFor([] { return Walk::WindowTitleHas("Ordin"); }, "Ctrl+PgUp does not reach the orders' page");
+      walk.TabTo("CCBNOME");
+      walk.Field("BIANCHI");
+      walk.TabTo("CCODICE");
+      walk.Type("1");
+      walk.Key(Qt::Key_Return);
+      walk.Key(Qt::Key_F5);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the order");
+    } catch (const Stop& s) {
+      stopped = s.what;
+      walk.CloseAll();
+    }
+    done = true;
+  });
+
+  shell::StartupContext context;
+  context.args = {"--program-folder", program_.path(), "--data-folder", dataFolder};
+  context.executableFolder = shell::ExecutableFolder();
+  context.runtimeFolder = QString::fromStdString(runtime_.path());
+  shell::QtStartupUi ui;
+  shell::Startup startup;
+  shell::BuildStartup(startup, ui, context);
+  const bool started = startup.Run();
+  if (started) ui.Finish();
+  while (!done) QTest::qWait(10);
+  script.join();
+  // Whatever the walk left open is closed before the program ends.
+  for (int i = 0; i < 20 && QApplication::activeModalWidget() != nullptr; ++i) {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
+    QTest::qWait(10);
+  }
+  if (!stopped.empty()) ADD_FAILURE() << stopped;
+  ASSERT_TRUE(started) << startup.EndedAt();
+
+  // Step 2 read back: the company identity of the data folder.
+  ini::IniFile shared(dataFolder + "zubo.ini");
+  EXPECT_EQ(shared.GetString("Azienda", "RagSoc"), "Rossi Srl");
+  EXPECT_EQ(shared.GetString("Azienda", "PIva"), "IT01234567897");
+
+  // Step 3 read back: the VAT code.
+  {
+    tables::IVA iva({}, true, true);
+    ASSERT_TRUE(iva.IsOpen());
+    ASSERT_TRUE(tables::SeekExact(iva, "COD_IVA", "22")) << "the VAT code 22 is not stored";
+    EXPECT_EQ(rt::RTrim(iva.DESCRIZ()), "IVA ORDINARIA 22%");
+    EXPECT_DOUBLE_EQ(iva.ALIQUOTA(), 22);
+  }
+  // Step 4 read back: the payment term.
+  {
+    tables::PAGAMEN pag({}, true, true);
+    ASSERT_TRUE(pag.IsOpen());
+    pag.GoTop();
+    ASSERT_FALSE(pag.Eof()) << "no payment term stored";
+    EXPECT_EQ(rt::RTrim(pag.PAGAMENTO()), "RIBA 30 GG");
+    EXPECT_TRUE(pag.RIBA());
+    EXPECT_EQ(rt::AllTrim(pag.S(1)), "30");
+  }
+
+  // Step 5 read back: the customer, its payment term and its bank.
+  {
+    registry::ANAGRAFI subject({}, true, true);
+    ASSERT_TRUE(subject.IsOpen());
+    ASSERT_TRUE(tables::SeekExact(subject, "NOME", "BIANCHI SRL")) << "the customer is not stored";
+    EXPECT_EQ(subject.T1(), "X");
+    EXPECT_EQ(rt::AllTrim(subject.PIVA()), "07654321095");
+    EXPECT_EQ(rt::RTrim(subject.Text("CITTA")), "Milano");
+    EXPECT_EQ(rt::AllTrim(subject.CODPAG()), "1");
+    EXPECT_EQ(rt::RTrim(subject.IBAN()), "IT60X0542811101000000123456");
+    EXPECT_EQ(rt::RTrim(subject.Text("BANKABI")), "05428");
+    EXPECT_EQ(rt::RTrim(subject.Text("BANKCAB")), "11101");
+  }
+
+  // Step 6 read back: the item with its VAT code and price.
+  {
+    items::ITEMS item({}, true, true);
+    ASSERT_TRUE(item.IsOpen());
+    item.GoTop();
+    ASSERT_FALSE(item.Eof()) << "no item stored";
+    EXPECT_EQ(rt::RTrim(item.DESCRIZ()), "VITE M6");
+    EXPECT_EQ(rt::AllTrim(item.COD_IVA()), "22");
+    EXPECT_DOUBLE_EQ(item.LISTINO1(), 10);
+  }
+
+  // Step 7 read back: the purchase DDT of the supplier and the stock it loaded.
+  {
+    documents::MOVIDOC doc({}, true, true);
+    ASSERT_TRUE(doc.IsOpen());
+    doc.GoTop();
+    ASSERT_FALSE(doc.Eof()) << "no document stored";
+    EXPECT_EQ(rt::RTrim(doc.NOME()), "VERDI SPA");
+    EXPECT_EQ(rt::AllTrim(doc.NUMDOC()), "55");
+    items::ITEMS item({}, true, true);
+    item.GoTop();
+    EXPECT_DOUBLE_EQ(item.GIACENZA(), 1);
+  }
+
+  // Step 8 read back: the customer's order.
+  {
+    documents::MOVIDOC doc({}, true, true);
+    int orders = 0;
+    for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) orders += rt::RTrim(doc.NOME()) == "BIANCHI SRL" ? 1 : 0;
+    EXPECT_EQ(orders, 1) << "the customer's order is not stored";
+  }
+
+  sink_.AnswerNext(true);
+  if (ui.MainWindow() != nullptr) ui.MainWindow()->close();
+}
+
+}  // namespace
+}  // namespace clerk_walk
