@@ -257,21 +257,30 @@ TEST(DbServerCrash, WriterKilledAtRandomLosesNoCommittedRecord) {
       Writer(path, fds[1], static_cast<unsigned>(round) * 977u + 1u);
     }
     ::close(fds[1]);
-    ::usleep(2000 + rng() % 30000);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself: " << WEXITSTATUS(status);
     std::optional<Report> inFlight;
     Report r;
-    while (::read(fds[0], &r, sizeof r) == sizeof r) {
+    const auto take = [&] {
       if (r.done) {
         model[r.recno] = FromReport(r, model);
         inFlight.reset();
       } else {
         inFlight = r;
       }
+    };
+    // The kill falls at a random moment after a few commits of the writer,
+    // not after a fixed time: on a loaded machine a fixed delay may kill it
+    // before it has written anything, and the rounds would test nothing.
+    const unsigned commitsFirst = 1 + rng() % 3;
+    for (unsigned done = 0; done < commitsFirst && ::read(fds[0], &r, sizeof r) == sizeof r;) {
+      take();
+      if (r.done) ++done;
     }
+    ::usleep(rng() % 30000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself: " << WEXITSTATUS(status);
+    while (::read(fds[0], &r, sizeof r) == sizeof r) take();
     ::close(fds[0]);
 
     DbServer t;
