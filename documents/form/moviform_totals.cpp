@@ -12,12 +12,6 @@
 
 namespace documents::form {
 
-namespace {
-
-int QuantityDecimals() { return shell::Glob().settings.quantityDecimals > 0 ? 2 : 0; }
-
-}  // namespace
-
 void MoviformLogic::RICALCOLA() {
   std::unique_ptr<GIORMAG> order;
   if (st_.LDAORDINE) order = std::make_unique<GIORMAG>(std::string_view{}, true, true);
@@ -98,7 +92,7 @@ double MoviformLogic::CALCIMPO(const GIORMAG& line) {
   if (line.LISTUFF() == 0) return 0;
   const double p = pricing::SCONTO2N(rt::AllTrim(line.SCONTO()));
   const double net = pricing::RoundComputed(line.LISTUFF() * (100 - p) / 100, pricing::PriceDecimals());
-  return net * rt::Round(line.QTA(), QuantityDecimals());
+  return net * rt::Round(line.QTA(), shell::Glob().settings.quantityDecimals);
 }
 
 double MoviformLogic::CALCIVA(const GIORMAG& line) {

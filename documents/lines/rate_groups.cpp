@@ -10,14 +10,54 @@
 
 namespace documents {
 
+pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable) {
+  struct Line {
+    double price, quantity;
+    std::string discount;
+  };
+  std::vector<Line> read;
+  const db::DbState kept = lines.SaveState();
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    read.push_back({lines.LISTUFF(), lines.QTA(), rt::AllTrim(lines.SCONTO())});
+  }
+  lines.RestoreState(kept);
+  const pricing::AmountDecimals today = pricing::SettingsDecimals();
+  const int otherPrice = today.price == 2 ? 5 : 2;
+  // Quantities as stored come before the settings' rounding of them: a
+  // quantity with more decimals than the settings allow today was typed
+  // when they allowed it.
+  std::vector<pricing::AmountDecimals> candidates = {
+      {today.price, 3}, {today.price, today.quantity}, {otherPrice, 3}, {otherPrice, today.quantity}};
+  for (int price : {today.price, otherPrice}) {
+    for (int quantity = 0; quantity < 3; ++quantity) candidates.push_back({price, quantity});
+  }
+  for (const pricing::AmountDecimals& d : candidates) {
+    double total = 0;
+    for (const Line& l : read) total += pricing::LineAmount(l.price, l.quantity, l.discount, d);
+    if (rt::Round(total - storedTaxable, 2) == 0) return d;
+  }
+  return today;
+}
+
+pricing::AmountDecimals StoredDecimals(std::string_view causale, std::string_view protocol, double storedTaxable) {
+  GIORMAG lines({}, true, true);
+  if (!lines.IsOpen() || !lines.SelectDocument(causale, protocol)) return pricing::SettingsDecimals();
+  return StoredDecimals(lines, storedTaxable);
+}
+
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol) {
+  return RateGroups(causale, protocol, pricing::SettingsDecimals());
+}
+
+std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol,
+                                 pricing::AmountDecimals decimals) {
   std::vector<VatGroup> groups;
   std::vector<std::string> codes;
   GIORMAG lines({}, true, true);
   if (!lines.IsOpen() || !lines.SelectDocument(causale, protocol)) return groups;
   for (; !lines.Eof(); lines.Skip()) {
     if (lines.NO_V() == "X") continue;
-    const double amount = pricing::LineAmount(lines.LISTUFF(), lines.QTA(), rt::AllTrim(lines.SCONTO()));
+    const double amount = pricing::LineAmount(lines.LISTUFF(), lines.QTA(), rt::AllTrim(lines.SCONTO()), decimals);
     const std::string code = rt::AllTrim(lines.COD_IVA());
     const auto at = std::find(codes.begin(), codes.end(), code);
     if (at == codes.end()) {
