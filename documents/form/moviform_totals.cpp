@@ -3,6 +3,7 @@
 // last save (EXMOVI).
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/store/calcg.h"
 #include "documents/store/kinds.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
@@ -175,8 +176,7 @@ std::string MoviformLogic::EXMOVI() {
       }
     }
     if (r.state == 0 || r.state == 2 || r.state == 4) {
-      double amount = pricing::TOTSCN(r.priceNow, lines_->QTA(), r.discNow);
-      if (headerDiscount > 0) amount = pricing::TOTSCN(amount, 1, headerDiscount);
+      const double amount = pricing::LineAmount(r.priceNow, lines_->QTA(), r.discNow);
       const std::string code = rt::AllTrim(lines_->COD_IVA());
       auto g = std::find_if(st_.AIVE.begin(), st_.AIVE.end(), [&](const VatGroup& x) { return x.code == code; });
       if (g == st_.AIVE.end()) {
@@ -186,6 +186,9 @@ std::string MoviformLogic::EXMOVI() {
       }
     }
   }
+  // The document discount comes off each code's amount to the cent, as the
+  // invoice's summary takes it.
+  for (VatGroup& g : st_.AIVE) g.taxable = DiscountedTaxable(g.taxable, headerDiscount);
   data::UNLOCKR(it);
   lines_->ResetNotification();
   if (!refused) return {};

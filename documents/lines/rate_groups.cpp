@@ -4,6 +4,7 @@
 #include <string>
 
 #include "documents/lines/giormag.h"
+#include "documents/store/savedoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -68,6 +69,14 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
     }
   }
   return groups;
+}
+
+double InvoiceTotal(std::string_view causale, std::string_view protocol, double importo, double iva,
+                    double discount) {
+  std::vector<VatGroup> groups;
+  if (discount > 0) groups = RateGroups(causale, protocol, StoredDecimals(causale, protocol, importo));
+  const DueAmounts a = InvoiceAmounts(importo, iva, discount, groups);
+  return rt::Round(a.taxable + a.vat, 2);
 }
 
 }  // namespace documents

@@ -34,6 +34,13 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol,
                                  pricing::AmountDecimals decimals);
 
+// The total of a stored document as its invoice states it, from its header's
+// IMPORTO, IVA and SCONTO: under a document discount each VAT code's taxable
+// amount less the discount to the cent, and its VAT (InvoiceAmounts). The
+// lists and the journal's proposal show this total.
+double InvoiceTotal(std::string_view causale, std::string_view protocol, double importo, double iva,
+                    double discount);
+
 }  // namespace documents
 
 #endif  // ZUBO_DOCUMENTS_LINES_RATE_GROUPS_H_

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -148,7 +149,8 @@ std::string VIEW_TO(const db::DbServer& record) {
 }
 
 double CALC_IMPORTO(const db::DbServer& record) {
-  return pricing::TOTSCN(NumOf(record, "IMPORTO") + NumOf(record, "IVA"), 1, NumOf(record, "SCONTO"));
+  return InvoiceTotal(TextOf(record, "CAUSALE"), TextOf(record, "NUMPROT"), NumOf(record, "IMPORTO"),
+                      NumOf(record, "IVA"), NumOf(record, "SCONTO"));
 }
 
 }  // namespace documents::lists
