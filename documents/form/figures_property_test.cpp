@@ -79,14 +79,7 @@ class FiguresPropertyTest : public FormTest {
     shell::Globals& g = shell::Glob();
     g.settings.scadenze = true;
     g.settings.quantityDecimals = 3;
-    g.settings.cfu = "01234567897";
-    g.settings.reFisc = "RF01";
-    g.settings.via = "Via Roma 1";
-    g.settings.cap = "20100";
-    g.settings.citta = "Milano";
-    g.settings.prov = "MI";
-    g.companyName = "Vetreria Rossi S.r.l.";
-    g.companyVat = "IT01234567897";
+    EInvoiceCompany();
     for (const VatCode& c : kCodes) {
       if (c.rate == 0) {
         Add("IVA", {{"COD_IVA", T(c.code)}, {"ALIQUOTA", N(0)}, {"DESCRIZ", T("Esente")}, {"NAT", T(c.nature)}});

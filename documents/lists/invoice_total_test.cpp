@@ -5,7 +5,6 @@
 
 #include <map>
 
-#include "documents/autodoc/autodoc_run.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/rate_groups.h"
@@ -119,20 +118,11 @@ TEST_F(InvoiceTotalTest, TheBatchIssueTakesTheDiscountFromEachCodeAsTheFormDoes)
                     {"TIPO", T("P")},
                     {"NEXTRIG", T(RowKey(protocol, ++counter))}});
   }
-  AutoDocOptions o;
-  o.sourceKind = 'D';
-  o.side = 'V';
-  o.from = Day(1, 1);
-  o.to = Day(12, 31);
-  o.newCausale = "BVF";
-  o.documentDate = shell::DEMODAY();
-  o.grouping = 'D';
-  MOVIDOC headers;
-  const AutoDocOutcome out = RunAutoDoc(headers, o);
-  ASSERT_EQ(out.created.size(), 1u);
+  const std::vector<uint32_t> made = InvoiceOpenDdts();
+  ASSERT_EQ(made.size(), 1u);
 
   MOVIDOC h({}, true, true);
-  ASSERT_TRUE(h.GoTo(out.created[0].recno));
+  ASSERT_TRUE(h.GoTo(made[0]));
   ASSERT_DOUBLE_EQ(h.SCONTO(), 10);
   EXPECT_DOUBLE_EQ(SummaryTotal(h), kTotal);
   EXPECT_DOUBLE_EQ(lists::CALC_IMPORTO(h), kTotal);
