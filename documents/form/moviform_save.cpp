@@ -317,7 +317,7 @@ void MoviformLogic::Finish() {
     const bool noEntry = rt::AllTrim(h.PNOTA()).empty();
     if (shell::Glob().settings.autoC && (kind == "F" || kind == "N" || kind == "P") && h.IMPORTO() > 0 &&
         (noEntry || st_.LMODIFICABILE) && ui_.journalEntry) {
-      ui_.journalEntry(h, noEntry ? 0 : 2, InvoiceTotal(h.CAUSALE(), h.NUMPROT(), h.IMPORTO(), h.IVA(), h.SCONTO()),
+      ui_.journalEntry(h, noEntry ? 0 : 2, InvoiceTotalOf(h),
                        st_.AIVE);
       Events();
     }

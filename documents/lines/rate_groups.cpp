@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 
 #include "documents/lines/giormag.h"
 #include "documents/store/savedoc.h"
@@ -77,6 +78,20 @@ double InvoiceTotal(std::string_view causale, std::string_view protocol, double 
   if (discount > 0) groups = RateGroups(causale, protocol, StoredDecimals(causale, protocol, importo));
   const DueAmounts a = InvoiceAmounts(importo, iva, discount, groups);
   return rt::Round(a.taxable + a.vat, 2);
+}
+
+double InvoiceTotalOf(const db::DbServer& header) {
+  auto text = [&](std::string_view field) {
+    const db::Value v = header.FieldGet(field);
+    const std::string* s = std::get_if<std::string>(&v);
+    return s != nullptr ? *s : std::string();
+  };
+  auto number = [&](std::string_view field) {
+    const db::Value v = header.FieldGet(field);
+    const double* n = std::get_if<double>(&v);
+    return n != nullptr ? *n : 0.0;
+  };
+  return InvoiceTotal(text("CAUSALE"), text("NUMPROT"), number("IMPORTO"), number("IVA"), number("SCONTO"));
 }
 
 }  // namespace documents

@@ -12,6 +12,10 @@
 #include "documents/store/calcg.h"
 #include "pricing/sconto.h"
 
+namespace db {
+class DbServer;
+}
+
 namespace documents {
 
 class GIORMAG;
@@ -40,6 +44,9 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
 // lists and the journal's proposal show this total.
 double InvoiceTotal(std::string_view causale, std::string_view protocol, double importo, double iva,
                     double discount);
+// The same of the header record a table or a list stands on (MOVIDOC's
+// CAUSALE, NUMPROT, IMPORTO, IVA and SCONTO).
+double InvoiceTotalOf(const db::DbServer& header);
 
 }  // namespace documents
 
