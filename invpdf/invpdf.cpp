@@ -1,5 +1,6 @@
 #include "invpdf/invpdf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,11 +50,11 @@ int Fail(char* message, int size, const std::string& text) {
 
 extern "C" void InitPF(bool priceTwoDecimals, bool quantityTwoDecimals) {
   invpdf::Switches().priceTwoDecimals = priceTwoDecimals;
-  invpdf::Switches().quantityTwoDecimals = quantityTwoDecimals;
+  invpdf::Switches().quantityDecimals = quantityTwoDecimals ? 2 : 0;
 }
 
 extern "C" int InvPdfSwitches() {
-  return (invpdf::Switches().priceTwoDecimals ? 1 : 0) | (invpdf::Switches().quantityTwoDecimals ? 2 : 0);
+  return (invpdf::Switches().priceTwoDecimals ? 1 : 0) | (invpdf::Switches().quantityDecimals != 0 ? 2 : 0);
 }
 
 extern "C" int StPdf(const InvPdfCall* call, char* message, int messageSize) {
@@ -83,7 +84,7 @@ extern "C" int StPdf(const InvPdfCall* call, char* message, int messageSize) {
   args.title = S(call->document[4]);
   args.noAmounts = B(call->document[5]);
   args.notes = S(call->document[6]);
-  args.quantityTwoDecimals = call->switches[0] != 0;
+  args.quantityDecimals = std::clamp(call->switches[0], 0, 3);
   args.priceTwoDecimals = call->switches[1] != 0;
   args.pricesOnDdt = call->switches[2] != 0;
   args.discountColumn = call->switches[3] != 0;

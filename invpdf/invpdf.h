@@ -46,7 +46,8 @@ typedef struct InvPdfCall {
   const char* layout[14];      // the document layout parameters, numbers as text
   const char* document[7];     // kind, DDT rows, order rows, accompanying, title, no amounts, notes;
                                // logicals as "T"/"F"
-  int switches[4];             // quantity decimals, price decimals, prices on DDT, discount column
+  int switches[4];             // quantity decimals (0-3), prices with two decimals, prices on DDT,
+                               // discount column
   const char* declaration[4];  // conformity declaration: statement, seat, place of signing, signatory
 } InvPdfCall;
 

@@ -41,7 +41,7 @@ struct DrawArgs {
   std::string title;
   bool noAmounts = false;
   std::string notes;
-  bool quantityTwoDecimals = false;
+  int quantityDecimals = 0;
   bool priceTwoDecimals = false;
   bool pricesOnDdt = false;
   bool discountColumn = false;

@@ -67,7 +67,7 @@ void PrFat::Intake(const DrawArgs& args, DocTable& header, DocTable& rows, DocTa
   cReaNumber = C[10];
   cShareCapital = C[11];
 
-  Switches().quantityTwoDecimals = args.quantityTwoDecimals;
+  Switches().quantityDecimals = args.quantityDecimals;
   Switches().priceTwoDecimals = args.priceTwoDecimals;
   cDocKind = args.kind;
   cDocTitle = args.title;

@@ -83,7 +83,7 @@ class PrFatDraw : public ::testing::Test {
     args.title = d.document[4];
     args.noAmounts = d.document[5] == "T";
     args.notes = d.document[6];
-    args.quantityTwoDecimals = d.switches[0] != 0;
+    args.quantityDecimals = d.switches[0];
     args.priceTwoDecimals = d.switches[1] != 0;
     args.pricesOnDdt = d.switches[2] != 0;
     args.discountColumn = d.switches[3] != 0;

@@ -39,7 +39,9 @@ NumberSwitches& Switches() {
 }
 
 std::string NStr(double value, int kind, int decimals, bool showZero) {
-  return shell::NSTR(value, kind, decimals, showZero, Switches().priceTwoDecimals, Switches().quantityTwoDecimals);
+  // Quantities take the document's own decimals, which may be three.
+  if (kind == 0 && decimals == shell::kNstrByKind) decimals = Switches().quantityDecimals;
+  return shell::NSTR(value, kind, decimals, showZero, Switches().priceTwoDecimals, false);
 }
 
 }  // namespace invpdf

@@ -28,10 +28,10 @@ Fitted FormStr(const std::vector<std::string>& texts, double width, double heigh
                std::string_view style, double size, double lineHeight, const std::string& fontFolder);
 
 // The library-wide switches of the number text, set by InitPF and by every
-// drawing: prices with two decimals, quantities with two decimals.
+// drawing: prices with two decimals, the decimals of quantities (0-3).
 struct NumberSwitches {
   bool priceTwoDecimals = false;
-  bool quantityTwoDecimals = false;
+  int quantityDecimals = 0;
 };
 NumberSwitches& Switches();
 

@@ -40,17 +40,19 @@ TEST(FormStr, EmptyListAndEmptyText) {
 
 TEST(NStr, FollowsTheLibrarySwitches) {
   struct Case {
-    bool price, qty;
+    bool price;
+    int qty;
     double value;
     int kind, decimals;
     bool zero;
     const char* expected;
   };
   const Case cases[] = {
-      {false, false, 3, 0, 9, false, "3"},         {false, true, 3, 0, 9, false, "3,00"},
-      {false, false, 0, 0, 9, false, ""},          {false, false, 12.5, 1, 9, false, "12,50000"},
-      {true, false, 12.5, 1, 9, false, "12,50"},   {false, false, 1234.5, 1, 2, true, "1.234,50"},
-      {false, false, 0, 1, 2, true, "0,00"},
+      {false, 0, 3, 0, 9, false, "3"},         {false, 2, 3, 0, 9, false, "3,00"},
+      {false, 3, 1.235, 0, 9, false, "1,235"}, {false, 2, 1.235, 0, 9, false, "1,24"},
+      {false, 0, 0, 0, 9, false, ""},          {false, 0, 12.5, 1, 9, false, "12,50000"},
+      {true, 0, 12.5, 1, 9, false, "12,50"},   {false, 0, 1234.5, 1, 2, true, "1.234,50"},
+      {false, 0, 0, 1, 2, true, "0,00"},
   };
   for (const Case& c : cases) {
     Switches() = {c.price, c.qty};

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 
+#include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "journal/core/journal_list_logic.h"
 #include "journal/core/year_tables.h"
@@ -63,7 +64,7 @@ PRNOTA::PRNOTA(std::unique_ptr<data::DataTable> table, QWidget* parent)
   b->AddColumn(gui::DataColumn::Field("DATADOC", "Data", 9));
   b->AddColumn(gui::DataColumn::Computed(
                    "CALC_IMPORTO",
-                   [](const db::DbServer& r) { return db::Value(rt::FormatItalian(ListAmount(r), 2, true)); },
+                   [](const db::DbServer& r) { return db::Value(rt::FormatItalian(documents::InvoiceTotalOf(r), 2, true)); },
                    "Importo", 11)
                    .SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
 

@@ -92,6 +92,33 @@ TEST_F(PrNotaTest, NewEntryFromTheListIsProposedTypedSavedAndListed) {
   EXPECT_TRUE(list.ButtonEnabled("MODIFICA"));
 }
 
+// A sale with a document discount is listed at the total its invoice
+// states: each VAT code's taxable amount less the discount to the cent, and
+// its VAT (27,14 + 9,05 + 9,05 + 5,97 = 51,21), not the header's totals less
+// the discount (51,19).
+TEST_F(PrNotaTest, ADiscountedSaleIsListedAtItsInvoicesTotal) {
+  data::testsupport::MakeTables(folders_, {"GIORMAG"});
+  const std::string protocol = rt::PadL("9", 12);
+  Put("MOVIDOC", {{"PNOTA", S(kJournalMark)}, {"CAUSALE", S("BVF")}, {"NUMPROT", S(protocol)},
+                  {"NUMDOC", S(rt::PadL("5", 15))}, {"DATADOC", D(2024, 3, 1)}, {"DATAPROT", D(2024, 3, 1)},
+                  {"IMPORTO", N(50.25)}, {"IVA", N(6.63)}, {"SCONTO", N(10)}});
+  int row = 0;
+  for (const char* code : {"22", "22", "22", "N41", "N22"}) {
+    Put("GIORMAG", {{"FPROT", S(protocol)}, {"DESCRIZ", S("POSA")}, {"QTA", N(1)}, {"LISTUFF", N(10.05)},
+                    {"COD_IVA", S(code)}, {"ALI_IVA", N(std::string(code) == "22" ? 22 : 0)}, {"TIPO", S("P")},
+                    {"NEXTRIG", S(protocol + rt::PadL(std::to_string(++row), 5))}});
+  }
+  PRNOTA list;
+  const QAbstractItemModel* m = list.Browser()->model();
+  ASSERT_EQ(m->rowCount(), 1);
+  int amount = -1;
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (m->headerData(c, Qt::Horizontal).toString() == "Importo") amount = c;
+  }
+  ASSERT_GE(amount, 0);
+  EXPECT_EQ(m->index(0, amount).data().toString().trimmed(), "51,21");
+}
+
 TEST_F(PrNotaTest, TwoFormsKeepTheirOwnLines) {
   PRNOTA list;
   list.NUOVO();

@@ -20,6 +20,7 @@
 #include "data/lockr.h"
 #include "documents/core/allegati.h"
 #include "documents/docfile.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
@@ -727,7 +728,7 @@ PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const 
   d.dataDoc = HeaderDate(doc, "DATADOC");
   d.name = rt::RTrim(doc.Text("NOME"));
   d.causale = doc.Text("CAUSALE");
-  d.amount = amount != 0 ? amount : ListAmount(doc);
+  d.amount = amount != 0 ? amount : documents::InvoiceTotalOf(doc);
   o.document = d;
   o.vatRows = std::move(vatRows);
   auto* form = new PRNOTAFORM(owner, std::move(o));

@@ -1,5 +1,6 @@
 #include "pricing/sconto.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -70,11 +71,20 @@ double RoundComputed(double value, int decimals) {
 
 int PriceDecimals() { return shell::Glob().settings.twoDeci ? 2 : 5; }
 
-double NetPrice(double price, double percent) { return RoundComputed(price * (100 - percent) / 100, PriceDecimals()); }
+AmountDecimals SettingsDecimals() { return {PriceDecimals(), shell::Glob().settings.quantityDecimals}; }
+
+double NetPrice(double price, double percent) { return NetPrice(price, percent, PriceDecimals()); }
+
+double NetPrice(double price, double percent, int decimals) {
+  return RoundComputed(price * (100 - percent) / 100, decimals);
+}
 
 double TOTSCN(double price, double quantity, double percent) {
-  const int qdec = shell::Glob().settings.quantityDecimals;
-  return NetPrice(price, percent) * rt::Round(quantity, qdec);
+  return TOTSCN(price, quantity, percent, SettingsDecimals());
+}
+
+double TOTSCN(double price, double quantity, double percent, AmountDecimals decimals) {
+  return NetPrice(price, percent, decimals.price) * rt::Round(quantity, decimals.quantity);
 }
 
 double TOTSCN(double price, double quantity, std::string_view chain) {
@@ -83,6 +93,21 @@ double TOTSCN(double price, double quantity, std::string_view chain) {
 
 double LineAmount(double price, double quantity, std::string_view chain) {
   return RoundComputed(TOTSCN(price, quantity, chain), 2);
+}
+
+double LineAmount(double price, double quantity, std::string_view chain, AmountDecimals decimals) {
+  return RoundComputed(TOTSCN(price, quantity, SCONTO2N(chain), decimals), 2);
+}
+
+int QuantityDecimalsOf(double quantity) {
+  const double stored = rt::Round(quantity, 3);
+  int decimals = 0;
+  while (decimals < 3 && rt::Round(stored, decimals) != stored) ++decimals;
+  return decimals;
+}
+
+int ShownQuantityDecimals(double quantity) {
+  return std::max(shell::Glob().settings.quantityDecimals, QuantityDecimalsOf(quantity));
 }
 
 }  // namespace pricing

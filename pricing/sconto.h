@@ -33,18 +33,44 @@ std::string CLEANSCONTO(std::string_view typed);
 // The compound percentage of a chain.
 double SCONTO2N(std::string_view chain);
 
+// The decimals a line amount is made with: of the net unit price (2 or 5)
+// and of the quantity (0-3).
+struct AmountDecimals {
+  int price = 2;
+  int quantity = 0;
+  friend bool operator==(const AmountDecimals&, const AmountDecimals&) = default;
+};
+
+// The decimals the settings give today.
+AmountDecimals SettingsDecimals();
+
 // The unit price net of a discount percentage, rounded to the price
-// decimals: the price a line amount multiplies by its quantity.
+// decimals (of the settings, or the ones given): the price a line amount
+// multiplies by its quantity.
 double NetPrice(double price, double percent);
+double NetPrice(double price, double percent, int decimals);
 
 // A line amount: the net unit price (rounded) times the quantity (rounded),
 // with no further rounding. The discount is a chain or a plain percentage.
 double TOTSCN(double price, double quantity, std::string_view chain);
 double TOTSCN(double price, double quantity, double percent);
+double TOTSCN(double price, double quantity, double percent, AmountDecimals decimals);
 
 // A document row's amount as it is stored, printed, written to the
 // e-invoice and falls due: TOTSCN to the cent.
 double LineAmount(double price, double quantity, std::string_view chain);
+// The same with the decimals a stored document was made with, which may
+// not be today's settings.
+double LineAmount(double price, double quantity, std::string_view chain, AmountDecimals decimals);
+
+// The decimals a stored quantity carries (0-3, the width of the tables'
+// quantity fields).
+int QuantityDecimalsOf(double quantity);
+
+// The decimals a quantity is shown and printed with: the settings', or more
+// when the stored quantity carries more (a document kept from before the
+// settings changed), so that no shown quantity differs from the stored one.
+int ShownQuantityDecimals(double quantity);
 
 // The decimals of prices: 2 or 5 by the settings.
 int PriceDecimals();

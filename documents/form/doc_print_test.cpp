@@ -496,6 +496,30 @@ TEST_F(DocPrintTest, PaintingTheGridNeverMovesTheRowsALoopWalks) {
   form->ABBANDONA();
 }
 
+// The grid shows a quantity with the settings' decimals, three included,
+// and never fewer than the stored quantity carries.
+TEST_F(DocPrintTest, GridShowsQuantitiesWithTheirDecimals) {
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"", 1.235, 10, "", "P"}, {"", 2, 10, "", "P"}});
+  auto form = Open(recno);
+  MovidetailModel grid(*form);
+  grid.Reload();
+  ASSERT_EQ(grid.rowCount(), 2);
+  auto shown = [&](int row) { return grid.index(row, MovidetailModel::kQta).data().toString().trimmed().toStdString(); };
+  struct Case {
+    int decimals;
+    const char* first;
+    const char* second;
+  };
+  for (const Case& c : {Case{3, "1,235", "2,000"}, Case{2, "1,235", "2,00"}, Case{0, "1,235", "2"}}) {
+    shell::Glob().settings.quantityDecimals = c.decimals;
+    EXPECT_EQ(shown(0), c.first) << c.decimals;
+    EXPECT_EQ(shown(1), c.second) << c.decimals;
+  }
+  shell::Glob().settings.quantityDecimals = 3;
+  EXPECT_EQ(grid.index(0, MovidetailModel::kImponibile).data().toString().trimmed().toStdString(), "12,35");
+  form->ABBANDONA();
+}
+
 TEST(CopiesText, EmptyOrZeroIsOne) {
   EXPECT_EQ(CopiesText(""), "1");
   EXPECT_EQ(CopiesText(" 0"), "1");

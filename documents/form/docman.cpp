@@ -4,6 +4,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/rows/pagfat.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/text.h"
@@ -52,7 +53,7 @@ class Gestione {
     q.causale = st_.CCAUS;
     q.state = st_.CSTATO;
     q.dpag = h.DPAG();
-    q.total = AmountDue(h.IMPORTO(), h.IVA(), h.SCONTO());
+    q.total = InvoiceTotalOf(h);
     q.carrier = st_.CVETTORE;
     q.fatel = st_.ACONDIZ.fatel;
     q.fatcomp = st_.ACONDIZ.fcomp;

@@ -381,6 +381,39 @@ TEST_F(DocManTest, AQuoteOfServicesIsNoDdt) {
   EXPECT_EQ(Heads()[0].stato, "G");
 }
 
+// Under a document discount the payment proposed is the invoice's total:
+// 27,14 + 18,09 taxable by code and 5,97 + 1,81 VAT make 53,01, where the
+// header's totals less the discount make 53,00.
+TEST_F(DocManTest, ThePaymentProposedIsTheInvoicesTotal) {
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA",
+                                   {{"", 1, 10.05, "", "P"}, {"", 1, 10.05, "", "P"}, {"", 1, 10.05, "", "P"},
+                                    {"", 1, 10.05, "", "P", "X", 10}, {"", 1, 10.05, "", "P", "X", 10}});
+  {
+    MOVIDOC m;
+    m.GoTo(inv);
+    ASSERT_TRUE(m.RLock());
+    m.IMPORTO(50.25);
+    m.IVA(8.64);
+    m.SCONTO(10);
+    ASSERT_TRUE(m.Commit());
+    m.Unlock();
+  }
+  auto form = Open(inv, "V", "F");
+  ActionChoice none;
+  GESTIONE(*form, Env(none));
+  EXPECT_DOUBLE_EQ(request_.total, 53.01);
+  // A payment of the header's 53,00 leaves a cent open: the invoice is not paid.
+  ActionChoice pay = Choice(kActionConfirmOrPay);
+  pay.LPAGA = true;
+  pay.NIMPOPAG = 53;
+  pay.DPAGA = Day(4, 2);
+  GESTIONE(*form, Env(pay));
+  const std::vector<Head> heads = Heads();
+  ASSERT_FALSE(heads.empty());
+  EXPECT_EQ(heads[0].causale, "BVF");
+  EXPECT_NE(heads[0].stato, "V");
+}
+
 TEST_F(DocManTest, APaymentClosesAPaidInvoiceAndTheForm) {
   AddItem("1", 20, 40);
   const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 50}});

@@ -27,6 +27,7 @@
 #include "duedates/core/todo.h"
 #include "einvoice/fattxml.h"
 #include "einvoice/impoxml.h"
+#include "platform/db/read_map.h"
 #include "pricing/sconto.h"
 
 namespace documents::form {
@@ -76,17 +77,13 @@ class FiguresPropertyTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     data::testsupport::MakeTables(folders_, {"SPED", "ANACON", "BANKT", "CODMERC", "TODO_C", "TOACT", "OPER"});
+    // Tables read with pread: each document opens and closes tables by the
+    // dozen, and mapping each costs more than the reads it saves.
+    db::SetMappedReadsEnabled(false);
     shell::Globals& g = shell::Glob();
     g.settings.scadenze = true;
     g.settings.quantityDecimals = 3;
-    g.settings.cfu = "01234567897";
-    g.settings.reFisc = "RF01";
-    g.settings.via = "Via Roma 1";
-    g.settings.cap = "20100";
-    g.settings.citta = "Milano";
-    g.settings.prov = "MI";
-    g.companyName = "Vetreria Rossi S.r.l.";
-    g.companyVat = "IT01234567897";
+    EInvoiceCompany();
     for (const VatCode& c : kCodes) {
       if (c.rate == 0) {
         Add("IVA", {{"COD_IVA", T(c.code)}, {"ALIQUOTA", N(0)}, {"DESCRIZ", T("Esente")}, {"NAT", T(c.nature)}});
@@ -102,6 +99,7 @@ class FiguresPropertyTest : public FormTest {
   }
   void TearDown() override {
     SetEInvoiceWriters({}, {});
+    db::SetMappedReadsEnabled(true);
     FormTest::TearDown();
   }
 

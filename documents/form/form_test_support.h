@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/autodoc/autodoc_run.h"
 #include "documents/extra/extrig.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/giormag.h"
@@ -160,6 +161,36 @@ class FormTest : public documents::testsupport::StoreTest {
 
   // A day of the working year.
   static rt::Date Day(int month, int day) { return rt::Date::FromYmd(shell::DEMODAY().Year(), month, day); }
+
+  // The company's data an e-invoice states.
+  static void EInvoiceCompany() {
+    shell::Globals& g = shell::Glob();
+    g.settings.cfu = "01234567897";
+    g.settings.reFisc = "RF01";
+    g.settings.via = "Via Roma 1";
+    g.settings.cap = "20100";
+    g.settings.citta = "Milano";
+    g.settings.prov = "MI";
+    g.companyName = "Vetreria Rossi S.r.l.";
+    g.companyVat = "IT01234567897";
+  }
+
+  // The batch issue of the year's open sales DDT, an invoice for each; the
+  // invoices' header records.
+  static std::vector<uint32_t> InvoiceOpenDdts() {
+    AutoDocOptions o;
+    o.sourceKind = 'D';
+    o.side = 'V';
+    o.from = Day(1, 1);
+    o.to = Day(12, 31);
+    o.newCausale = "BVF";
+    o.documentDate = shell::DEMODAY();
+    o.grouping = 'D';
+    MOVIDOC headers;
+    std::vector<uint32_t> made;
+    for (const PrintEntry& e : RunAutoDoc(headers, o).created) made.push_back(e.recno);
+    return made;
+  }
 
   FormParams Params(const std::string& side, const std::string& kind, uint32_t recno = 0) {
     FormParams p;

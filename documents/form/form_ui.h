@@ -45,8 +45,10 @@ struct FormUi {
   std::function<void(uint32_t recno)> refreshOpener;
   // Lets pending window events run.
   std::function<void()> processEvents;
-  // The journal entry form for the header the table stands on (NEWPNOTA).
-  std::function<void(const data::DataTable& header, int mode, const std::vector<VatGroup>& vat)> journalEntry;
+  // The journal entry form for the header the table stands on (NEWPNOTA),
+  // proposing the invoice's total and its taxable amounts by VAT code.
+  std::function<void(const data::DataTable& header, int mode, double total, const std::vector<VatGroup>& vat)>
+      journalEntry;
   // The non-stock row dialog (ITEMFUORIM): the row when confirmed.
   std::function<std::optional<OutOfStockRow>(const std::string& side, const std::string& kind,
                                              const std::string& subjectVat)>

@@ -91,7 +91,7 @@ QVariant MovidetailModel::data(const QModelIndex& index, int role) const {
       case kCodice: return DetailText(rt::AllTrim(g.CODICE()));
       case kDescriz: return DetailText(rt::RTrim(g.DESCRIZ()));
       case kUnita: return DetailText(rt::RTrim(g.UNITA()));
-      case kQta: return DetailAmount(g.QTA(), shell::Glob().settings.quantityDecimals > 0 ? 2 : 0);
+      case kQta: return DetailAmount(g.QTA(), pricing::ShownQuantityDecimals(g.QTA()));
       case kListuff: return DetailAmount(g.LISTUFF(), priceDecimals);
       case kSconto: return DetailText(rt::AllTrim(g.SCONTO()));
       case kImponibile: return DetailAmount(MoviformLogic::CALCIMPO(g), 2);

@@ -80,10 +80,10 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   ui.refreshOpener = std::move(refreshOpener);
   ui.processEvents = [] { QApplication::processEvents(); };
   QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
-  ui.journalEntry = [journalOwner](const data::DataTable& h, int, const std::vector<VatGroup>& vat) {
+  ui.journalEntry = [journalOwner](const data::DataTable& h, int, double total, const std::vector<VatGroup>& vat) {
     std::vector<journal::VatRow> rows;
     for (const VatGroup& g : vat) rows.push_back({g.code, g.taxable});
-    journal::OpenDocumentEntry(journalOwner, h, {}, 0, std::move(rows));
+    journal::OpenDocumentEntry(journalOwner, h, {}, total, std::move(rows));
   };
   const FormDialogs& dialogs = InstalledFormDialogs();
   if (dialogs.outOfStockRow) {

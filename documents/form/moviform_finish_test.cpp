@@ -44,7 +44,7 @@ TEST_F(FinishTest, FinishingAnInvoiceUpdatesStatisticsProposesTheEntryAndMakesDu
   bool closed = false;
   bool refreshed = false;
   FormUi ui;
-  ui.journalEntry = [&](const data::DataTable& h, int mode, const std::vector<VatGroup>& vat) {
+  ui.journalEntry = [&](const data::DataTable& h, int mode, double, const std::vector<VatGroup>& vat) {
     ++entries;
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(h.RecNo(), recno);
@@ -87,7 +87,7 @@ TEST_F(FinishTest, OrdersAreFinishedWithoutStatisticsEntryOrDueDates) {
   const uint32_t recno = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 10, "", "I", "O"}});
   int entries = 0;
   FormUi ui;
-  ui.journalEntry = [&](const data::DataTable&, int, const std::vector<VatGroup>&) { ++entries; };
+  ui.journalEntry = [&](const data::DataTable&, int, double, const std::vector<VatGroup>&) { ++entries; };
   MoviformLogic form(ui);
   form.Open(Params("V", "O", recno));
   ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 4));

@@ -317,7 +317,8 @@ void MoviformLogic::Finish() {
     const bool noEntry = rt::AllTrim(h.PNOTA()).empty();
     if (shell::Glob().settings.autoC && (kind == "F" || kind == "N" || kind == "P") && h.IMPORTO() > 0 &&
         (noEntry || st_.LMODIFICABILE) && ui_.journalEntry) {
-      ui_.journalEntry(h, noEntry ? 0 : 2, st_.AIVE);
+      ui_.journalEntry(h, noEntry ? 0 : 2, InvoiceTotalOf(h),
+                       st_.AIVE);
       Events();
     }
   }

@@ -3,6 +3,7 @@
 // last save (EXMOVI).
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/store/calcg.h"
 #include "documents/store/kinds.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
@@ -11,12 +12,6 @@
 #include "shell/core/globals.h"
 
 namespace documents::form {
-
-namespace {
-
-int QuantityDecimals() { return shell::Glob().settings.quantityDecimals > 0 ? 2 : 0; }
-
-}  // namespace
 
 void MoviformLogic::RICALCOLA() {
   std::unique_ptr<GIORMAG> order;
@@ -98,7 +93,7 @@ double MoviformLogic::CALCIMPO(const GIORMAG& line) {
   if (line.LISTUFF() == 0) return 0;
   const double p = pricing::SCONTO2N(rt::AllTrim(line.SCONTO()));
   const double net = pricing::RoundComputed(line.LISTUFF() * (100 - p) / 100, pricing::PriceDecimals());
-  return net * rt::Round(line.QTA(), QuantityDecimals());
+  return net * rt::Round(line.QTA(), shell::Glob().settings.quantityDecimals);
 }
 
 double MoviformLogic::CALCIVA(const GIORMAG& line) {
@@ -181,8 +176,7 @@ std::string MoviformLogic::EXMOVI() {
       }
     }
     if (r.state == 0 || r.state == 2 || r.state == 4) {
-      double amount = pricing::TOTSCN(r.priceNow, lines_->QTA(), r.discNow);
-      if (headerDiscount > 0) amount = pricing::TOTSCN(amount, 1, headerDiscount);
+      const double amount = pricing::LineAmount(r.priceNow, lines_->QTA(), r.discNow);
       const std::string code = rt::AllTrim(lines_->COD_IVA());
       auto g = std::find_if(st_.AIVE.begin(), st_.AIVE.end(), [&](const VatGroup& x) { return x.code == code; });
       if (g == st_.AIVE.end()) {
@@ -192,6 +186,9 @@ std::string MoviformLogic::EXMOVI() {
       }
     }
   }
+  // The document discount comes off each code's amount to the cent, as the
+  // invoice's summary takes it.
+  for (VatGroup& g : st_.AIVE) g.taxable = DiscountedTaxable(g.taxable, headerDiscount);
   data::UNLOCKR(it);
   lines_->ResetNotification();
   if (!refused) return {};

@@ -10,13 +10,43 @@
 #include <vector>
 
 #include "documents/store/calcg.h"
+#include "pricing/sconto.h"
+
+namespace db {
+class DbServer;
+}
 
 namespace documents {
+
+class GIORMAG;
+
+// The decimals a stored document's lines were priced with: a document keeps
+// its figures when the price or quantity decimals of the settings change
+// later. The first of today's decimals and the others (prices with 2 or 5,
+// quantities as stored or as the settings round them) whose line amounts
+// add up to the stored taxable amount (MOVIDOC IMPORTO, to the cent);
+// today's when none does. The first form walks the lines in the table's
+// scope and puts it back where it stood.
+pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable);
+pricing::AmountDecimals StoredDecimals(std::string_view causale, std::string_view protocol, double storedTaxable);
 
 // Read from a lines table of its own (the caller's tables never move); codes
 // in the order they first appear; lines marked not to be valued (NO_V "X")
 // left out, as the print leaves them. Empty when the causale has no lines.
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol);
+// The same with the decimals the document was stored with.
+std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol,
+                                 pricing::AmountDecimals decimals);
+
+// The total of a stored document as its invoice states it, from its header's
+// IMPORTO, IVA and SCONTO: under a document discount each VAT code's taxable
+// amount less the discount to the cent, and its VAT (InvoiceAmounts). The
+// lists and the journal's proposal show this total.
+double InvoiceTotal(std::string_view causale, std::string_view protocol, double importo, double iva,
+                    double discount);
+// The same of the header record a table or a list stands on (MOVIDOC's
+// CAUSALE, NUMPROT, IMPORTO, IVA and SCONTO).
+double InvoiceTotalOf(const db::DbServer& header);
 
 }  // namespace documents
 

@@ -2,10 +2,10 @@
 
 #include <variant>
 
+#include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "pricing/sconto.h"
 #include "shell/core/msgbox.h"
 
 namespace documents::lists {
@@ -15,12 +15,6 @@ std::string TextOf(const db::DbServer& record, std::string_view field) {
   const db::Value v = record.FieldGet(field);
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
   return {};
-}
-
-double NumOf(const db::DbServer& record, std::string_view field) {
-  const db::Value v = record.FieldGet(field);
-  if (const auto* d = std::get_if<double>(&v)) return *d;
-  return 0;
 }
 
 ListScope Prefix(std::string order, std::string key) { return {std::move(order), key, key}; }
@@ -148,7 +142,7 @@ std::string VIEW_TO(const db::DbServer& record) {
 }
 
 double CALC_IMPORTO(const db::DbServer& record) {
-  return pricing::TOTSCN(NumOf(record, "IMPORTO") + NumOf(record, "IVA"), 1, NumOf(record, "SCONTO"));
+  return InvoiceTotalOf(record);
 }
 
 }  // namespace documents::lists

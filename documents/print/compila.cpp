@@ -10,6 +10,7 @@
 #include "documents/extra/extrig.h"
 #include "documents/extra/sped.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/print/compila_rows.h"
 #include "documents/print/work_tables.h"
 #include "documents/store/calcg.h"
@@ -138,7 +139,8 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
     return r;
   };
   header.DATADOC(docs.DATADOC());
-  header.IMPORTO(docs.IMPORTO());
+  const double storedTaxable = docs.IMPORTO();
+  header.IMPORTO(storedTaxable);
   header.SCONTO(docs.SCONTO());
   header.LDSCO(o.discountColumn);
   std::string notes = rt::AllTrim(docs.NOTE());
@@ -315,6 +317,14 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   }
   int lineCount = 0;
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) ++lineCount;
+  // A stored document prints the figures it was stored with, whatever the
+  // decimal settings say today.
+  const pricing::AmountDecimals decimals = StoredDecimals(lines, storedTaxable);
+  r.priceDecimals = decimals.price;
+  r.quantityDecimals = shell::Glob().settings.quantityDecimals;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+    r.quantityDecimals = std::max(r.quantityDecimals, pricing::QuantityDecimalsOf(lines.QTA()));
+  }
 
   const bool ddtWithoutPrices = rt::SubStr(causale, 3, 1) == "D" && !s.costoDDT;
   std::string curDdtProt, curOrderProt, lastOrderProt;
@@ -421,7 +431,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
       } else {
         merged.push_back({line, 0});
       }
-      amount = pricing::LineAmount(line.price, line.quantity, line.discount);
+      amount = pricing::LineAmount(line.price, line.quantity, line.discount, decimals);
       AddVat(vatRows, line.vatCode, line.vatRate, amount);
     } else {
       if (certificate && tipo != "I" && tipo != "B" && tipo != "C") continue;
@@ -439,6 +449,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
       c.orderProt = rt::AllTrim(orderProt).empty() ? std::string() : orderProt;
       c.orderNumber = orderNumber;
       c.orderDate = orderDate;
+      c.decimals = decimals;
       const RowsWritten w = COMPILA_FC(rows, line, ext, c);
       if (!w.refused.empty()) return Refused(w, line, c.lineNumber);
       rowTotal += w.rows;
@@ -463,6 +474,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
       c.extDesc = o.extDesc;
       c.side = side;
       c.lineNumber = 0;
+      c.decimals = decimals;
       const RowsWritten w = COMPILA_FC(rows, m.line, ext, c);
       if (!w.refused.empty()) return Refused(w, m.line, 0);
       rowTotal += w.rows;

@@ -21,6 +21,8 @@ struct FillResult {
   std::string tipof;          // 12: S_FATT TIPOF
   int referenceGroups = 0;    // 13: changes of ORDEA to a new non-blank value
   double stampDuty = 0;       // 14: the price of the stamp-duty row (IsStampDutyRow), 0 when none
+  int priceDecimals = 2;      // 15: the decimals the document's prices and quantities were stored
+  int quantityDecimals = 0;   //     with, to print them as stored
   std::string refused;        // why the document cannot be printed (a figure the work tables refuse); "" when filled
 };
 

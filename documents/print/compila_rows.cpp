@@ -74,7 +74,9 @@ RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, cons
   auto put = [&](bool ok, const char* field) {
     if (!ok && result.refused.empty()) result.refused = std::string(field) + ": " + rows.Status().ToString();
   };
-  const double amount = pricing::LineAmount(line.price, line.quantity, line.discount);
+  const double amount = pricing::LineAmount(line.price, line.quantity, line.discount, c.decimals);
+  // The quantity the amount was made of.
+  const double quantity = rt::Round(line.quantity, c.decimals.quantity);
   for (size_t i = 0; i < cut.size() && result.refused.empty(); ++i) {
     if (!rows.Append()) {
       put(false, "");
@@ -90,8 +92,8 @@ RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, cons
     rows.ORDEA(c.reference);
     if (i == 0) {
       rows.DESCRC(einvoiceText);
-      put(rows.PREZZPA(pricing::TOTSCN(line.price, 1, discountNumber)), "PREZZPA");
-      put(rows.QTAPA(line.quantity), "QTAPA");
+      put(rows.PREZZPA(pricing::NetPrice(line.price, discountNumber, c.decimals.price)), "PREZZPA");
+      put(rows.QTAPA(quantity), "QTAPA");
       put(rows.IVAPA(line.vatRate), "IVAPA");
       if (rt::IsZero(line.vatRate, 2)) {
         const tables::IvaDetail d = tables::IVAC2ALIDET(line.vatCode);
@@ -106,7 +108,7 @@ RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, cons
     rows.DATA2(c.orderDate);
     if (i + 1 == cut.size()) {
       rows.UNITA(line.unit);
-      put(rows.QTA(line.quantity), "QTA");
+      put(rows.QTA(quantity), "QTA");
       put(rows.PREZZO(line.price), "PREZZO");
       rows.SCONTOR(DiscountText(line.discount));
       put(rows.NSCONTO(discountNumber), "NSCONTO");

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/rt/date.h"
+#include "pricing/sconto.h"
 
 namespace db {
 class DbServer;
@@ -58,6 +59,7 @@ struct RowContext {
   int lineNumber = 0;      // NRI
   std::string orderProt, orderNumber;
   rt::Date orderDate;
+  pricing::AmountDecimals decimals = pricing::SettingsDecimals();  // the document was stored with
 };
 
 struct RowsWritten {
@@ -72,7 +74,8 @@ struct RowsWritten {
 // asked) cut to the width, the code and the e-invoice data on the first row,
 // the figures on the last. A line whose texts give no row still gets one
 // (with an empty description), so its figures never land on another line.
-// The amount is the stored row's (pricing::LineAmount). A figure the table
+// The amount is the stored row's (pricing::LineAmount with the decimals the
+// document was stored with). A figure the table
 // refuses stops the line: `refused` says which, and its record is deleted.
 RowsWritten COMPILA_FC(S_FATT_C& rows, const LineRecord& line, EXTRIG& ext, const RowContext& context);
 

@@ -165,7 +165,8 @@ void EmptyWorkTables(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat) {
 std::vector<tables::Instalment> PrintedInstalments(const MOVIDOC& headers) {
   const std::string causale = headers.CAUSALE();
   if (CausaleSide(causale) != 'V' || CausaleKind(causale) != 'F') return {};
-  const DueAmounts due = DueAmountsOf(headers, RateGroups(causale, headers.NUMPROT()));
+  const DueAmounts due = DueAmountsOf(
+      headers, RateGroups(causale, headers.NUMPROT(), StoredDecimals(causale, headers.NUMPROT(), headers.IMPORTO())));
   // Nothing falls due of a total that is not above zero, as in the agenda.
   if (rt::Round(due.taxable + due.vat, 2) <= 0) return {};
   return tables::SCADPAG(headers.COD_PAG(), headers.DATADOC(), due.taxable, due.vat);
@@ -333,7 +334,7 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, co
     auto flag = [](bool b) { return std::string(b ? "T" : "F"); };
     request.document = {d.fill.kind,         flag(d.fill.ddtRows), flag(d.fill.orderRows), flag(d.fill.transport),
                         d.title,             flag(options.noTotals), d.fill.notes};
-    request.switches = {s.quantityDecimals != 0 ? 1 : 0, s.twoDeci ? 1 : 0, s.costoDDT ? 1 : 0,
+    request.switches = {d.fill.quantityDecimals, d.fill.priceDecimals == 2 ? 1 : 0, s.costoDDT ? 1 : 0,
                         header.LDSCO() ? 1 : 0};
     request.declaration = Declaration();
     header.GoTop();

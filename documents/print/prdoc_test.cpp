@@ -10,11 +10,14 @@
 
 #include "documents/core/allegati.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/print_test_support.h"
 #include "documents/print/work_tables.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
+#include "pricing/sconto.h"
+#include "shell/core/globals.h"
 
 namespace documents {
 namespace {
@@ -321,6 +324,52 @@ TEST_F(PrdocTest, WorkTablesMakeAValidEInvoice) {
                                    "' 2>&1", &status);
   EXPECT_EQ(status, 0) << report;
   EXPECT_EQ(attached.front(), written);
+}
+
+// A document stored with prices of two decimals and quantities of three
+// prints the figures it was stored with after the settings change to five
+// and two: 100 x 10,00 less 33,33 % stays 667,00 (not 666,70) and 1,235
+// stays 1,235 at 12,35 (not 1,24 at 12,40), in the work tables, the PDF
+// and the payment schedule.
+TEST_F(PrdocTest, StoredDocumentPrintsItsOwnFiguresAfterTheDecimalSettingsChange) {
+  const uint32_t inv = AddDoc("61", "BVF", "21", {{"IMPORTO", N(679.35)}, {"IVA", N(149.46)}, {"FATEL", N(3)}});
+  for (const auto& [qty, discount] : {std::pair{100.0, "33,33"}, std::pair{1.235, ""}}) {
+    AddDocLine("FPROT", "61",
+               {{"DESCRIZ", T("Posa")}, {"QTA", N(qty)}, {"LISTUFF", N(10)}, {"SCONTO", T(discount)},
+                {"COD_IVA", T("22")}, {"ALI_IVA", N(22)}, {"TIPO", T("P")}, {"UNITA", T("NR")}});
+  }
+  shell::Glob().settings.twoDeci = false;
+  shell::Glob().settings.quantityDecimals = 2;
+  std::vector<std::pair<double, double>> rows;  // quantity, amount
+  double taxable = 0;
+  SetEInvoiceWriters(
+      [&](const EInvoiceInfo&, S_FATT& h, S_FATT_C& r, S_IVA_F&, const std::string&,
+          const std::vector<tables::Instalment>&) {
+        for (r.GoTop(); !r.Eof(); r.Skip()) {
+          rows.emplace_back(r.QTAPA(), r.COSTO_S());
+          EXPECT_NEAR(pricing::RoundComputed(r.QTAPA() * r.PREZZPA(), 2), r.COSTO_S(), 1e-9);
+        }
+        h.GoTop();
+        taxable = h.IMPORTO_S();
+        return std::string();
+      },
+      {});
+  Print({inv}, {.kind = "1", .mode = 0});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_DOUBLE_EQ(rows[0].second, 667);
+  EXPECT_DOUBLE_EQ(rows[1].first, 1.235);
+  EXPECT_DOUBLE_EQ(rows[1].second, 12.35);
+  EXPECT_DOUBLE_EQ(taxable, 679.35);
+  const std::string text = Text(folders_.program + "fattura21_2024.pdf");
+  for (const char* shown : {"667,00", "1,235", "12,35", "679,35", "828,81"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " missing from\n" << text;
+  }
+  MOVIDOC headers;
+  headers.GoTo(inv);
+  const std::vector<VatGroup> groups =
+      RateGroups("BVF", headers.NUMPROT(), StoredDecimals("BVF", headers.NUMPROT(), headers.IMPORTO()));
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_DOUBLE_EQ(groups[0].taxable, 679.35);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/core/nprot.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/inscad.h"
@@ -154,7 +155,7 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   bool ok = true;
   if (rt::AllTrim(doc.IDENTIPROT()).empty()) ok = doc.IDENTIPROT(doc.NUMPROT());
   if (p.kind == "F" || p.kind == "N") {
-    const double total = AmountDue(doc.IMPORTO(), doc.IVA(), doc.SCONTO());
+    const double total = InvoiceTotalOf(doc);
     if (std::abs(r->groupTotal) >= std::abs(total)) {
       ok = ok && doc.STATO("V");
       if (rt::AllTrim(doc.ST2()).empty()) ok = ok && doc.ST2("P");

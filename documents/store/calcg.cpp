@@ -20,6 +20,14 @@ DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side) {
   } else {
     group->taxable += net;
   }
+  const std::string code = rt::AllTrim(line.Text("COD_IVA"));
+  const auto byCode = std::find(totals.codeNames.begin(), totals.codeNames.end(), code);
+  if (byCode == totals.codeNames.end()) {
+    totals.codeNames.push_back(code);
+    totals.codes.push_back({rate, net});
+  } else {
+    totals.codes[static_cast<size_t>(byCode - totals.codeNames.begin())].taxable += net;
+  }
 
   const std::string type = line.Text("TIPO");
   const double cost = line.Num("COSTO_S") * quantity;

@@ -7,8 +7,9 @@
 //   nothing is remembered between calls, so every line is classified by its
 //   own TIPO.
 // - Net amount: TOTSCN of LISTUFF, QTA and the discount chain SCONTO, to the
-//   cent. It always goes to `importo` and to the VAT group of the line's
-//   rate (a new group appended after the others when the rate is new).
+//   cent. It always goes to `importo`, to the VAT group of the line's
+//   rate (a new group appended after the others when the rate is new) and
+//   to the group of its VAT code.
 // - Sales side "V": no item code -> fmag; "C" -> mater; "I" -> mater and
 //   COSTO_S x QTA to costo; "P" -> nocos and COSTO_S x QTA to conocos; "S" ->
 //   spese and to cospe COSTO_S x QTA, or the net amount when COSTO_S is 0.
@@ -17,6 +18,7 @@
 #ifndef ZUBO_DOCUMENTS_STORE_CALCG_H_
 #define ZUBO_DOCUMENTS_STORE_CALCG_H_
 
+#include <string>
 #include <vector>
 
 #include "data/datatable.h"
@@ -38,7 +40,9 @@ struct DocTotals {
   double conocos = 0;  // cost of the services
   double cospe = 0;    // cost of the expenses
   double importo = 0;  // taxable total
-  std::vector<VatGroup> vat;
+  std::vector<VatGroup> vat;    // by rate: the header's VAT
+  std::vector<VatGroup> codes;  // by VAT code: a document discount is taken from each, as the invoice does
+  std::vector<std::string> codeNames;  // the VAT code of each group of `codes`
 };
 
 DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side);

@@ -63,7 +63,9 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
                  " fallita.");
     return false;
   }
-  if (const std::optional<DueDateRequest> due = DueDatesOf(headers, t.vat)) {
+  // A document discount is taken from each VAT code, as the form and the
+  // invoice take it.
+  if (const std::optional<DueDateRequest> due = DueDatesOf(headers, t.codes.empty() ? t.vat : t.codes)) {
     duedates::InscadArgs args;
     args.subject = due->subject;
     args.paymentCode = due->paymentCode;
@@ -82,9 +84,7 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
   return true;
 }
 
-DueAmounts DueAmountsOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups) {
-  const double discount = headers.SCONTO();
-  DueAmounts due{headers.IMPORTO(), headers.IVA()};
+DueAmounts InvoiceAmounts(double importo, double iva, double discount, const std::vector<VatGroup>& groups) {
   if (discount > 0 && !groups.empty()) {
     std::vector<VatGroup> discounted;
     double taxable = 0;
@@ -92,11 +92,17 @@ DueAmounts DueAmountsOf(const MOVIDOC& headers, const std::vector<VatGroup>& gro
       discounted.push_back({g.rate, DiscountedTaxable(g.taxable, discount)});
       taxable += discounted.back().taxable;
     }
-    due = {rt::Round(taxable, 2), VatOfGroups(discounted)};
-  } else if (discount > 0) {
-    const double kept = (100 - discount) / 100;
-    due = {headers.IMPORTO() * kept, headers.IVA() * kept};
+    return {rt::Round(taxable, 2), VatOfGroups(discounted)};
   }
+  if (discount > 0) {
+    const double kept = (100 - discount) / 100;
+    return {importo * kept, iva * kept};
+  }
+  return {importo, iva};
+}
+
+DueAmounts DueAmountsOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups) {
+  DueAmounts due = InvoiceAmounts(headers.IMPORTO(), headers.IVA(), headers.SCONTO(), groups);
   if (rt::AllTrim(headers.SPAY()) == "S") due.vat = 0;
   return due;
 }

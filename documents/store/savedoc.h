@@ -82,6 +82,12 @@ struct DueAmounts {
 };
 DueAmounts DueAmountsOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups);
 
+// The taxable amount and VAT an invoice states from its stored taxable
+// amount, VAT and document discount and its VAT codes' groups (the VAT of a
+// split payment included): the figures above before split payment. The
+// lists' totals and the journal's proposal take them too.
+DueAmounts InvoiceAmounts(double importo, double iva, double discount, const std::vector<VatGroup>& groups);
+
 // The request for the header `headers` stands on; nullopt when it gets no
 // due dates (not an invoice, or due dates not made automatically).
 std::optional<DueDateRequest> DueDatesOf(const MOVIDOC& headers, const std::vector<VatGroup>& groups = {});

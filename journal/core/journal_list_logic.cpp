@@ -5,7 +5,6 @@
 #include "journal/core/pnotad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "pricing/sconto.h"
 #include "shell/core/msgbox.h"
 #include "tables/core/code_seek.h"
 
@@ -42,10 +41,6 @@ std::string ListDocNumber(const db::DbServer& header) {
     text = rt::LTrim(text) + "/" + (d.IsEmpty() ? std::string() : std::to_string(d.Year()));
   }
   return rt::PadL(rt::Left(text, 15), 15);
-}
-
-double ListAmount(const db::DbServer& header) {
-  return pricing::TOTSCN(HeaderNum(header, "IMPORTO") + HeaderNum(header, "IVA"), 1, HeaderNum(header, "SCONTO"));
 }
 
 std::string FormDocNumber(const db::DbServer& header, int year) {

@@ -31,8 +31,6 @@ rt::Date HeaderDate(const db::DbServer& header, std::string_view field);
 // Column "n° doc.": for a sale the number, "/" and the year of DATADOC;
 // otherwise NUMDOC as stored; right-aligned in 15 characters.
 std::string ListDocNumber(const db::DbServer& header);
-// Column "Importo": the header's total after its discount.
-double ListAmount(const db::DbServer& header);
 // The number the entry form shows: for sales invoices and credit notes
 // ("?VF", "?VN") the number, "/" and `year`; otherwise the number alone.
 std::string FormDocNumber(const db::DbServer& header, int year);

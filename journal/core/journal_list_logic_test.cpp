@@ -128,7 +128,6 @@ TEST_F(JournalListTest, ComputedColumnsAndSearches) {
   auto j = Journal();
   j->GoTo(1);
   EXPECT_EQ(ListDocNumber(*j), rt::PadL("12/2022", 15));
-  EXPECT_DOUBLE_EQ(ListAmount(*j), 109.8);
   EXPECT_EQ(FormDocNumber(*j, 2024), "12/2024");
   j->GoTo(2);
   EXPECT_EQ(ListDocNumber(*j), rt::PadL("12/B", 15));

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs a widget test on a virtual X display with a window manager, as a
+# user's desktop has one: window activation and focus then behave as they do
+# for the clerk, which the offscreen platform never shows. Exits 77 (the
+# test is skipped) when Xvfb or the window manager is not installed.
+set -u
+if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
+  echo "Skipped: Xvfb (xvfb-run) is not installed; ./dev installs it."
+  exit 77
+fi
+if ! command -v openbox >/dev/null 2>&1; then
+  echo "Skipped: the openbox window manager is not installed; ./dev installs it."
+  exit 77
+fi
+exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  # The window manager takes the display before the first window maps.
+  sleep 1
+  QT_QPA_PLATFORM=xcb "$@"
+  rc=$?
+  kill "$wm" 2>/dev/null
+  exit "$rc"
+' run_under_wm "$@"
