@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <tuple>
 
 #include "platform/gui/gui_test_util.h"
 #include "platform/rt/messages.h"
@@ -93,6 +94,49 @@ TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
   // A movement past the end (a search that found nothing) leaves no record.
   window.Server()->Seek(db::Value(std::string("Z")));
   EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.ButtonEnabled("ELIMINA"); }, 20000));
+}
+
+// A window with a print, buttons of its own, one naming a key another holds
+// and one beyond F12: every button gets a key, its tooltip names it, and the
+// key runs the button's operation.
+class OwnButtons : public ListWindow {
+ public:
+  explicit OwnButtons(std::unique_ptr<db::DbServer> table) : ListWindow("Prova", std::move(table), Buttons()) {}
+  static std::vector<ButtonSpec> Buttons() {
+    std::vector<ButtonSpec> b = {{"AIUTO", "Aiuto", "", true}, {"STAMPA", "Stampa"},    {"COPY", "Copia"},
+                                 {"ALTRO", "F7 - Altro", "", false, -1},                   {"NUOVO", "Nuovo"},
+                                 {"ABBANDONA", "Abbandona"}};
+    for (int i = 0; i < 6; ++i) b.push_back({"X" + std::to_string(i), "Voce"});
+    return b;
+  }
+  void STAMPA() override { ran.push_back("STAMPA"); }
+  bool RunOwnOperation(const std::string& name) override {
+    if (name == "STAMPA" || name == "NUOVO" || name == "ABBANDONA") return false;
+    ran.push_back(name);
+    return true;
+  }
+  std::vector<std::string> ran;
+};
+
+TEST_F(ListWindowTest, EveryButtonHasAKeyNamedInItsTooltipThatRunsIt) {
+  OwnButtons window(Open());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const std::vector<std::tuple<std::string, QString, QKeyCombination>> cases = {
+      {"STAMPA", "F7 - Stampa", Qt::Key_F7},
+      {"COPY", "F8 - Copia", Qt::Key_F8},
+      {"ALTRO", "F9 - Altro", Qt::Key_F9},
+      {"X2", "F12 - Voce", Qt::Key_F12},
+      {"X3", "Maiusc+F7 - Voce", QKeyCombination(Qt::ShiftModifier, Qt::Key_F7)},
+  };
+  for (const auto& [name, tip, key] : cases) {
+    EXPECT_EQ(window.Button(name)->toolTip(), tip) << name;
+    window.ran.clear();
+    QTest::keyClick(window.Browser(), key.key(), key.keyboardModifiers());
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.ran.empty(); }, 20000)) << name;
+    EXPECT_EQ(window.ran, std::vector<std::string>{name});
+  }
 }
 
 TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {
