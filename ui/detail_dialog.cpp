@@ -19,6 +19,7 @@
 #include "ui/help_display.h"
 #include "ui/images.h"
 #include "ui/refused_keys.h"
+#include "ui/tab_keys.h"
 #include "ui/list_window.h"
 
 namespace ui {
@@ -61,6 +62,7 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner)
     });
   });
 
+  InstallTabKeys(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(box);
   layout->addLayout(form_);

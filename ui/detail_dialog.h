@@ -9,6 +9,8 @@
 //   (on a focused button, that button).
 // - ABBANDONA, Esc and closing the dialog all run ABBANDONA: QueryAbandon()
 //   may ask first; then the dialog closes (rejected) writing nothing.
+// - Ctrl+Tab / Ctrl+PageDown and Ctrl+Shift+Tab / Ctrl+PageUp turn the
+//   pages of the dialog's tabs wherever the focus is (ui/tab_keys.h).
 // - F1 AIUTO, F4 ABBANDONA and F5 SALVA belong to the dialog while it has the
 //   focus (so they never reach the window below); the tooltips name them
 //   ("F5 - Salva"). A further button of the bar (AddBarButton) has its key

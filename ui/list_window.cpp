@@ -21,6 +21,7 @@
 #include "ui/help_display.h"
 #include "ui/images.h"
 #include "ui/refused_keys.h"
+#include "ui/tab_keys.h"
 #include "ui/upper_edit.h"
 
 namespace ui {
@@ -117,6 +118,7 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
     SetAvailable(state, spec.available);
   }
   TakeKeys(keys);
+  InstallTabKeys(this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, [this] {

@@ -11,7 +11,8 @@
 //   the window, and its tooltip names the key ("F2 - Nuovo Inserimento").
 //   Every button has a key: one without a key of its own, or whose key
 //   another button holds, takes the first free from F7 up. Esc runs
-//   ABBANDONA. An operation acts only when its button is enabled, so a key
+//   ABBANDONA. Ctrl+Tab / Ctrl+PageDown show the next page of the window's
+//   tabs, Ctrl+Shift+Tab / Ctrl+PageUp the one before (ui/tab_keys.h). An operation acts only when its button is enabled, so a key
 //   never does what a disabled button would not.
 // - Buttons stay in step with the table: one that needs a record is enabled
 //   only while the table stands on one, re-checked after every change of the

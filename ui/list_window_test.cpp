@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -32,6 +33,7 @@ class Counting : public ListWindow {
     BelowBrowser()->addWidget(entry_);
     SetHelpTopic("Prova");
   }
+  using ListWindow::AboveBrowser;
   void NUOVO() override { ++nuovo; }
   void MODIFICA() override { ++modifica; }
   void ELIMINA() override { ++elimina; }
@@ -137,6 +139,33 @@ TEST_F(ListWindowTest, EveryButtonHasAKeyNamedInItsTooltipThatRunsIt) {
     EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.ran.empty(); }, 20000)) << name;
     EXPECT_EQ(window.ran, std::vector<std::string>{name});
   }
+}
+
+// A list's tab strip stands above its browser, which holds the focus: the
+// pages turn by Ctrl+Tab and Ctrl+PageDown forward, Ctrl+PageUp and
+// Ctrl+Shift+Tab back, skipping a disabled page and wrapping around.
+TEST_F(ListWindowTest, TheTabsTurnByKeysFromTheList) {
+  Counting window(Open());
+  auto* tabs = new QTabBar(&window);
+  for (const char* page : {"Clienti", "Fornitori", "Vettori", "Tutti"}) tabs->addTab(page);
+  tabs->setTabEnabled(2, false);
+  window.AboveBrowser()->addWidget(tabs);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.Browser()->setFocus();
+  const std::vector<std::pair<QKeyCombination, int>> steps = {
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_Tab), 1},
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown), 3},
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown), 0},
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_PageUp), 3},
+      {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab), 1},
+  };
+  for (const auto& [key, page] : steps) {
+    QTest::keyClick(window.Browser(), key.key(), key.keyboardModifiers());
+    EXPECT_EQ(tabs->currentIndex(), page);
+  }
+  EXPECT_TRUE(window.Browser()->hasFocus());
 }
 
 TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {

@@ -1,0 +1,50 @@
+#include "ui/tab_keys.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+// The tab bar the keys move: the first visible one of the window.
+QTabBar* FirstTabBar(QWidget* window) {
+  for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+    if (bar->isVisibleTo(window) && bar->isEnabled() && bar->count() > 1) return bar;
+  }
+  return nullptr;
+}
+
+void Step(QWidget* window, int step) {
+  QTabBar* bar = FirstTabBar(window);
+  if (bar == nullptr) return;
+  const int count = bar->count();
+  for (int i = 1; i < count; ++i) {
+    const int next = ((bar->currentIndex() + step * i) % count + count) % count;
+    if (bar->isTabEnabled(next) && bar->isTabVisible(next)) {
+      bar->setCurrentIndex(next);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void InstallTabKeys(QWidget* window) {
+  const std::pair<QKeySequence, int> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+      {QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+  };
+  for (const auto& [sequence, step] : keys) {
+    auto* shortcut = new QShortcut(sequence, window);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, [window, step = step] { Step(window, step); });
+  }
+}
+
+}  // namespace ui
