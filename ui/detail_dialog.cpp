@@ -62,7 +62,6 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner)
     });
   });
 
-  InstallTabKeys(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(box);
   layout->addLayout(form_);
@@ -159,6 +158,7 @@ void DetailDialog::showEvent(QShowEvent* event) {
   shown_ = true;
   SizeFieldsToContent(this);
   WatchRefusedKeys(this);
+  InstallTabKeys(this);
   FitCaption(this);
   FocusFirstField();
 }

@@ -118,7 +118,6 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
     SetAvailable(state, spec.available);
   }
   TakeKeys(keys);
-  InstallTabKeys(this);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, [this] {
@@ -198,6 +197,7 @@ void ListWindow::showEvent(QShowEvent* event) {
   UpdateButtons();
   SizeFieldsToContent(this);
   WatchRefusedKeys(this);
+  InstallTabKeys(this);
   FitCaption(this);
   // A window opens in its list unless it put the focus in a field of its own.
   QWidget* focus = focusWidget();

@@ -41,15 +41,23 @@ QString Takes(const QLineEdit& edit, const QString& typed) {
 // the caret and the selection are as before was refused by the edit.
 class Watcher : public QObject {
  public:
-  explicit Watcher(QLineEdit* edit) : QObject(edit), edit_(edit) { setObjectName("RefusedKeysWatcher"); }
+  explicit Watcher(QLineEdit* edit) : QObject(edit), edit_(edit), base_(edit->palette().color(QPalette::Base)) {
+    setObjectName("RefusedKeysWatcher");
+    ShowReadOnly();
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != edit_) return false;
+    if (event->type() == QEvent::ReadOnlyChange) ShowReadOnly();
+    if (event->type() == QEvent::KeyPress && edit_->isReadOnly()) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (Printable(*key)) Say(key->text(), QString::fromUtf8("campo di sola lettura"));
+      return false;
+    }
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
       const QString typed = key->text();
-      pending_ = !edit_->isReadOnly() && !typed.isEmpty() && typed.at(0).isPrint() && !key->isAutoRepeat() &&
-                 (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+      pending_ = Printable(*key) && !key->isAutoRepeat();
       if (pending_) {
         typed_ = typed;
         key_ = key->key();
@@ -61,20 +69,34 @@ class Watcher : public QObject {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (key->isAutoRepeat() || key->key() != key_) return false;
       pending_ = false;
-      if (edit_->text() == text_ && edit_->cursorPosition() == cursor_ && edit_->selectedText() == selection_) Say();
+      if (edit_->text() == text_ && edit_->cursorPosition() == cursor_ && edit_->selectedText() == selection_) {
+        Say(typed_, Takes(*edit_, typed_));
+      }
     }
     return false;
   }
 
  private:
-  void Say() {
+  static bool Printable(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text().at(0).isPrint() &&
+           (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+  }
+
+  // A field that takes nothing looks it: the window's background instead of
+  // the white of a field to fill.
+  void ShowReadOnly() {
+    QPalette palette = edit_->palette();
+    palette.setColor(QPalette::Base, edit_->isReadOnly() ? palette.color(QPalette::Window) : base_);
+    edit_->setPalette(palette);
+  }
+
+  void Say(const QString& typed, const QString& takes) {
     // A date or number box says it through its own caption.
     QWidget* field = edit_;
     if (auto* box = qobject_cast<QAbstractSpinBox*>(edit_->parentWidget())) field = box;
     const QString caption = FieldCaption(*field);
-    const QString takes = Takes(*edit_, typed_);
     QString notice = (caption.isEmpty() ? QString::fromUtf8("Il campo") : "\"" + caption + "\"") +
-                     QString::fromUtf8(": \"%1\" non ammesso").arg(typed_);
+                     QString::fromUtf8(": \"%1\" non ammesso").arg(typed);
     if (!takes.isEmpty()) notice += ", " + takes;
     LastNotice() = notice;
     QApplication::beep();
@@ -82,6 +104,7 @@ class Watcher : public QObject {
   }
 
   QLineEdit* edit_;
+  const QColor base_;
   bool pending_ = false;
   QString typed_;
   int key_ = 0;

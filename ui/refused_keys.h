@@ -2,7 +2,9 @@
 // printable key after which a single-line edit shows the same text, caret
 // and selection as before was refused (its validator or template says the
 // character does not belong there, or the field is full); a notice beside
-// the field names the field and what it takes, and the edit beeps. The list and detail bases
+// the field names the field and what it takes, and the edit beeps. A field
+// that is read-only looks it (the window's background) and says so when
+// typed in. The list and detail bases
 // watch every edit of their window when it is first shown; other windows
 // call WatchRefusedKeys themselves.
 #ifndef ZUBO_UI_REFUSED_KEYS_H_

@@ -67,6 +67,11 @@ QLineEdit* Amount(QWidget* p) {
   return e;
 }
 QLineEdit* Hours(QWidget* p) { return new TIMESLE(p); }
+QLineEdit* ReadOnly(QWidget* p) {
+  auto* e = new QLineEdit("12", p);
+  e->setReadOnly(true);
+  return e;
+}
 
 class RefusedKeysTest : public ::testing::TestWithParam<Case> {
  protected:
@@ -88,6 +93,10 @@ TEST_P(RefusedKeysTest, ATypedKeyIsTakenOrRefusedWithANotice) {
     EXPECT_EQ(form.edit->displayText().trimmed(), QString::fromUtf8(c.shown)) << c.what;
   }
   const QString notice = LastRefusedKeyNotice();
+  // What takes no typing looks it.
+  EXPECT_EQ(form.edit->palette().color(QPalette::Base) == form.edit->palette().color(QPalette::Window),
+            form.edit->isReadOnly())
+      << c.what;
   if (*c.refusing == '\0') {
     EXPECT_EQ(notice, before) << c.what << ": a notice for a key taken";
   } else {
@@ -106,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"a letter in a date line", DateLine, "1x", "1_/__/____", "\"x\" non ammesso, solo cifre"},
                       Case{"an amount", Amount, "12,5", nullptr, ""},
                       Case{"a letter in an amount", Amount, "1a", nullptr, "\"a\" non ammesso"},
-                      Case{"hours", Hours, "0930", "09:30", ""}));
+                      Case{"hours", Hours, "0930", "09:30", ""},
+                      Case{"a read-only figure", ReadOnly, "5", "12", "\"5\" non ammesso, campo di sola lettura"}));
 
 }  // namespace refused_keys_test
 }  // namespace ui

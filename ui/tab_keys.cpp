@@ -40,6 +40,16 @@ void InstallTabKeys(QWidget* window) {
       {QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1},
       {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
   };
+  // A window that turns its tabs by keys of its own keeps them: a second
+  // shortcut on the same key would make both ambiguous.
+  for (const QShortcut* own : window->findChildren<QShortcut*>()) {
+    for (const auto& [sequence, step] : keys) {
+      if (own->key() == sequence || own->key() == QKeySequence(QKeySequence::NextChild) ||
+          own->key() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)) {
+        return;
+      }
+    }
+  }
   for (const auto& [sequence, step] : keys) {
     auto* shortcut = new QShortcut(sequence, window);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);

@@ -11,7 +11,9 @@ class QWidget;
 namespace ui {
 
 // The keys act on the first visible tab strip of `window` (a tab widget, or
-// a tab bar of its own), skipping disabled pages and wrapping around.
+// a tab bar of its own), skipping disabled pages and wrapping around. A
+// window that already has a shortcut of its own on one of these keys keeps
+// its own and gets none.
 void InstallTabKeys(QWidget* window);
 
 }  // namespace ui
