@@ -18,6 +18,17 @@
 namespace einvoice {
 namespace {
 
+// The document as a message names it: its kind and number, so that a credit
+// note among the invoices of a reprint is called what it is.
+std::string DocumentName(const Invoice& inv) {
+  const std::string type = rt::AllTrim(inv.data.docType);
+  const char* kind = type == "TD04"   ? "Nota di credito"
+                     : type == "TD05" ? "Nota di debito"
+                     : type == "TD01" || type == "TD24" || type == "TD25" || type == "TD06" ? "Fattura"
+                                                                                             : "Documento";
+  return std::string(kind) + " " + rt::AllTrim(inv.header.numDoc);
+}
+
 constexpr const char* kNamespace = "http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2";
 constexpr const char* kSchemaPa = "fatturaordinaria_v1.2.xsd";
 constexpr const char* kSchemaPrivate =
@@ -147,7 +158,7 @@ class Writer {
       Leaf(parent, name, value);
       return;
     }
-    notes_.push_back("Documento " + rt::AllTrim(inv_.header.numDoc) + ": " + what + " \"" + value +
+    notes_.push_back(DocumentName(inv_) + ": " + what + " \"" + value +
                      "\" non scritto nella fattura elettronica (" + path + "/" + name + " non valido)");
   }
   // The nature of a zero rate, refused when missing or generic.
@@ -206,7 +217,7 @@ XmlResult Writer::Run() {
   Body(root);
 
   if (!error_.empty()) {
-    result.error = "Documento " + rt::AllTrim(inv_.header.numDoc) + ": " + error_;
+    result.error = DocumentName(inv_) + ": " + error_;
     return result;
   }
   result.notes = std::move(notes_);
@@ -605,7 +616,7 @@ void Writer::Payments(pugi::xml_node body) {
       if (tables::CHECKIBAN(iban))
         Leaf(d, "IBAN", iban);
       else
-        notes_.push_back("Documento " + rt::AllTrim(inv_.header.numDoc) + ": l'IBAN \"" + iban +
+        notes_.push_back(DocumentName(inv_) + ": l'IBAN \"" + iban +
                          "\" non è valido e non è stato scritto nella fattura elettronica (" + p + "/IBAN)");
     }
   }

@@ -387,9 +387,15 @@ TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
     const XmlResult r = BuildInvoiceXml(inv);
     EXPECT_FALSE(r.ok()) << f.name;
     EXPECT_TRUE(r.xml.empty());
-    EXPECT_TRUE(r.error.starts_with("Documento " + inv.header.numDoc + ": ")) << r.error;
+    EXPECT_TRUE(r.error.starts_with("Fattura " + inv.header.numDoc + ": ")) << r.error;
     EXPECT_NE(r.error.find(f.name), std::string::npos) << r.error;
   }
+  // A credit note refused among invoices is named as one.
+  Invoice note = SampleInvoice();
+  note.data.docType = "TD04";
+  faults[0].change(note);
+  const XmlResult r = BuildInvoiceXml(note);
+  EXPECT_TRUE(r.error.starts_with("Nota di credito " + note.header.numDoc + ": ")) << r.error;
 }
 
 // A later record of a row printed on several lines has neither text nor
@@ -430,7 +436,7 @@ TEST(Fattxml, OptionalValuesThatCannotBeWrittenAreLeftOutWithANote) {
     ASSERT_TRUE(r.ok()) << c.name << ": " << r.error;
     EXPECT_EQ(SchemaErrors(r.xml), "") << c.name;
     ASSERT_EQ(r.notes.size(), 1u) << c.name;
-    EXPECT_TRUE(r.notes[0].starts_with("Documento 125/2024: ")) << r.notes[0];
+    EXPECT_TRUE(r.notes[0].starts_with("Fattura 125/2024: ")) << r.notes[0];
     EXPECT_NE(r.notes[0].find(c.name), std::string::npos) << r.notes[0];
   }
   Invoice inv = SampleInvoice();

@@ -190,7 +190,7 @@ TEST_F(ItemWindowTest, PickerHandsTheChosenItemAndClosesWhenTaken) {
   list.show();
   EXPECT_EQ(Columns(list), 12);
   EXPECT_EQ(list.Button("COPY"), nullptr);
-  EXPECT_EQ(list.Button("ELISEL")->toolTip(), "Seleziona");
+  EXPECT_EQ(list.Button("ELISEL")->toolTip(), "F7 - Seleziona");
   list.Button("ELISEL")->click();
   ASSERT_EQ(receiver.codes, std::vector<std::string>{"7"});
   EXPECT_TRUE(list.isVisible());  // refused: the list stays

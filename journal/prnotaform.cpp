@@ -257,12 +257,6 @@ void PRNOTAFORM::BuildControls() {
   connect(scadenze, &QPushButton::clicked, this, &PRNOTAFORM::SCADENZE);
   connect(add, &QPushButton::clicked, this, &PRNOTAFORM::ADDRIGA);
   connect(del, &QPushButton::clicked, this, &PRNOTAFORM::DELRIGA);
-  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
-  keys->Take({2, 6});
-  connect(keys, &gui::FunctionKeys::pressed, this, [add, del](int n) {
-    if (n == 2 && add->isEnabled()) add->click();
-    if (n == 6 && del->isEnabled()) del->click();
-  });
 
   auto named = [](QWidget* w, const char* name) {
     w->setObjectName(name);

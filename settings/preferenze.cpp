@@ -20,6 +20,7 @@
 #include "shell/core/msgbox.h"
 #include "shell/core/totlo.h"
 #include "ui/images.h"
+#include "ui/tab_keys.h"
 
 namespace settings {
 
@@ -49,6 +50,7 @@ PREFERENZE::PREFERENZE(PreferencesEnv env, QWidget* owner) : QDialog(owner), env
 
   tp_ = new QTabWidget(this);
   tp_->setObjectName("TP");
+  ui::InstallTabKeys(this);
   pages_[0] = new TP_AZ(env_, tp_);
   tp_->addTab(pages_[0], "Azienda");
   tp_->setCurrentIndex(0);

@@ -123,6 +123,8 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
   EXPECT_EQ(Find<QLineEdit>(d, "CPIVAN")->text(), "IT");
   EXPECT_EQ(Find<QLineEdit>(d, "CPIVA_U")->text(), "01234567890");
   EXPECT_EQ(Find<QLineEdit>(d, "CCORAST")->text(), "25,5");
+  // The main-site list keeps no choice and says so.
+  EXPECT_TRUE(Find<QComboBox>(d, "CB_SEDEP")->toolTip().contains("non viene memorizzata"));
   std::string topic;
   env_.showHelp = [&topic](std::string_view t) { topic = t; };
   PREFERENZE helped(env_, nullptr);

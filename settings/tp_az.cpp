@@ -97,6 +97,9 @@ TP_AZ::TP_AZ(const PreferencesEnv& env, QWidget* owner) : PreferencePage(owner) 
   csiau_ = Edit("CSIAU");
   cb_sedep_ = new QComboBox(this);
   cb_sedep_->setObjectName("CB_SEDEP");
+  // The list only shows the sites; no setting keeps a choice, and the clerk
+  // is told so instead of trusting a choice that is lost.
+  cb_sedep_->setToolTip(QString::fromUtf8("Elenco delle sedi: la scelta non viene memorizzata"));
 
   auto* frame = new QGroupBox("Azienda", this);
   frame->setObjectName("GB_AZIENDA");

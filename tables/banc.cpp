@@ -314,8 +314,8 @@ void BANC::FILTRA() {
   FilterBanks(*table_, company_);
   for (const char* name : {"CABI", "CCAB", "CDES", "CAGENZIA"}) SearchBox(name)->setEnabled(!company_);
   if (!picker_) {
-    ui::SetButtonImage(*Button("METTILEVA"), ui::Bitmap(company_ ? "DEL" : "ADD"),
-                       company_ ? "Depenna dalle banche Aziendali" : "Aggiungi alle banche Aziendali");
+    ui::SetButtonImage(*Button("METTILEVA"), ui::Bitmap(company_ ? "DEL" : "ADD"), QString());
+    SetButtonTooltip("METTILEVA", company_ ? "Depenna dalle banche Aziendali" : "Aggiungi alle banche Aziendali");
   }
   DELCOLCC(company_);
   UpdateButtons();

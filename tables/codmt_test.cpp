@@ -28,7 +28,7 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   EXPECT_FALSE(window->ButtonEnabled("STAMPA"));
   EXPECT_EQ(window->Button("STAMPA")->toolTip(), "non ancora disponibile");
   EXPECT_EQ(window->Button("NUOVO")->toolTip(), "F2 - Nuovo inserimento");
-  EXPECT_EQ(window->Keys().Held(), (std::vector<int>{1, 2, 3, 4, 6}));
+  EXPECT_EQ(window->Keys().Held(), (std::vector<int>{1, 2, 3, 4, 6, 7}));
 
   const auto added = testsupport::WhenModal<CODMTFORM>([](CODMTFORM* form) {
     EXPECT_EQ(form->windowTitle(), "Dettaglio Tipologia Articoli");

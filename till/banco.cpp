@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +40,7 @@
 #include "till/serial/terminal_dialog.h"
 #include "ui/images.h"
 #include "ui/help_display.h"
+#include "ui/refused_keys.h"
 
 namespace till {
 namespace {
@@ -124,7 +126,9 @@ void BANCO::BuildControls() {
   code_ = new QLineEdit(codeGroup);
   code_->setObjectName("CCODICE");
   code_->setFont(QFont("Sans", 14, QFont::Bold));
-  code_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), code_));
+  // A code, or a quantity, "*" and a code ("3*1002").
+  code_->setValidator(new QRegularExpressionValidator(QRegularExpression("([0-9]+\\*)?[0-9]*"), code_));
+  ui::WatchRefusedKeys(code_);
   codeLayout->addWidget(code_);
   top->addWidget(codeGroup, 2);
 
@@ -238,12 +242,12 @@ void BANCO::BuildControls() {
   };
   const Command commands[] = {
       {"AIUTO", "AIUTO", "Aiuto (F1)", &BANCO::AIUTO},
-      {"READBC", "BCPALM", "Scansione terminale", &BANCO::READBC},
-      {"CREDITI", "CREDIT", "Crediti", &BANCO::CREDITI},
-      {"FUORIMAG", "ADDFM", "Fuori Magazzino", &BANCO::FUORIMAG},
+      {"READBC", "BCPALM", "Scansione terminale (F7)", &BANCO::READBC},
+      {"CREDITI", "CREDIT", "Crediti (F8)", &BANCO::CREDITI},
+      {"FUORIMAG", "ADDFM", "Fuori Magazzino (F9)", &BANCO::FUORIMAG},
       {"AGGIUNGI", "ADD", "Inserisci voce (F2)", &BANCO::AGGIUNGI},
       {"RIMUOVI", "DEL", "Rimuovi voce (F6)", &BANCO::RIMUOVI},
-      {"STAMPA", "STAMPA", "Fine vendita con scontrino", &BANCO::STAMPA},
+      {"STAMPA", "STAMPA", "Fine vendita con scontrino (F10)", &BANCO::STAMPA},
       {"INCASSA", "CONDIZIONI", "Fine vendita (F5)", &BANCO::INCASSA},
       {"ABBANDONA", "ABBANDONA", "Abbandona (F4)", &BANCO::ABBANDONA},
   };
@@ -265,15 +269,25 @@ void BANCO::BuildControls() {
   setTabOrder(customer_, payment_);
 
   auto* keysOf = new gui::FunctionKeys(this);
-  keysOf->Take({1, 2, 4, 5, 6});
+  // Every button has its key, named in its tooltip; Esc leaves the till as
+  // F4 does.
+  keysOf->Take({1, 2, 4, 5, 6, 7, 8, 9, 10});
   connect(keysOf, &gui::FunctionKeys::pressed, this, [this](int n) {
-    const char* names[] = {"", "AIUTO", "AGGIUNGI", "", "ABBANDONA", "INCASSA", "RIMUOVI"};
+    const char* names[] = {"", "AIUTO", "AGGIUNGI", "", "ABBANDONA", "INCASSA", "RIMUOVI", "READBC", "CREDITI", "FUORIMAG",
+                           "STAMPA"};
+    if (n < 0 || n >= static_cast<int>(std::size(names))) return;
     if (QPushButton* b = Button(names[n]); b != nullptr && b->isEnabled()) b->click();
+  });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (QPushButton* b = Button("ABBANDONA"); b != nullptr && b->isEnabled()) b->click();
   });
 
   connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) {
     const int length = std::max(12, shell::Glob().settings.nbCod);
-    if (!text.isEmpty() && static_cast<int>(rt::Len(rt::LTrim(text.toStdString()))) >= length) AddCode();
+    const QString code = text.mid(text.indexOf('*') + 1);
+    if (!code.isEmpty() && static_cast<int>(rt::Len(rt::LTrim(code.toStdString()))) >= length) AddCode();
   });
   connect(code_, &QLineEdit::returnPressed, this, &BANCO::AddCode);
   connect(code_, &QLineEdit::editingFinished, this, [this] {
@@ -339,10 +353,19 @@ void BANCO::AddCode() {
   if (adding_) return;
   const std::string text = code_->text().toStdString();
   if (rt::AllTrim(text).empty()) return;
+  // "3*1002": three of item 1002.
+  const size_t star = text.find('*');
+  const double quantity = star == std::string::npos ? 1 : rt::Val(text.substr(0, star));
+  const std::string code = star == std::string::npos ? text : text.substr(star + 1);
+  if (rt::AllTrim(code).empty()) return;
+  if (quantity <= 0) {
+    shell::ERROR("Quantità non valida: " + text);
+    return;
+  }
   adding_ = true;
   code_->clear();
   code_->setFocus();
-  sale_->SALVARIGA(items::ITCODE(text), 1);
+  sale_->SALVARIGA(items::ITCODE(code), quantity);
   Redraw();
   adding_ = false;
 }

@@ -15,6 +15,7 @@
 #include "shell/core/globals.h"
 #include "till/till_test_support.h"
 #include "till/vcorrisp.h"
+#include "ui/refused_keys.h"
 
 namespace till {
 namespace {
@@ -102,6 +103,34 @@ TEST_F(BancoWindowTest, EditingAQuantityCellGoesThroughTheStockRules) {
   EXPECT_DOUBLE_EQ(Stock("1"), 0);
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).size(), 1u);
   EXPECT_EQ(till.CIMPORTO()->text().toStdString(), "36,60");
+}
+
+// A quantity, "*" and the code ring up that many at once; Esc leaves the
+// till as F4 does.
+TEST_F(BancoWindowTest, AQuantityTimesACodeAndEscByKeys) {
+  AddStockItem("1", 10, 10);
+  QMdiArea area;
+  area.resize(1024, 680);
+  area.show();
+  auto* till = new BANCO("", nullptr, Clock());
+  area.addSubWindow(till)->show();
+  area.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+  till->CCODICE()->setFocus();
+  QTest::keyClicks(till->CCODICE(), "3*1");
+  EXPECT_EQ(till->CCODICE()->text(), "3*1");
+  QTest::keyClick(till->CCODICE(), Qt::Key_Return);
+  ASSERT_EQ(till->Sale().Lines().size(), 1u);
+  EXPECT_DOUBLE_EQ(Stock("1"), 7);
+  EXPECT_EQ(till->CIMPORTO()->text().toStdString(), "36,60");  // 3 x 12,20
+  // A letter in the code is refused with a notice, not dropped unseen.
+  QTest::keyClicks(till->CCODICE(), "A");
+  EXPECT_TRUE(till->CCODICE()->text().isEmpty());
+  EXPECT_TRUE(ui::LastRefusedKeyNotice().contains("\"A\" non ammesso")) << ui::LastRefusedKeyNotice().toStdString();
+
+  sink_.AnswerNext(rt::Answer::Yes);  // the sale is closed first
+  QTest::keyClick(till->CCODICE(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&area] { return area.subWindowList().isEmpty(); }, 5000));
 }
 
 TEST_F(BancoWindowTest, LeavingAnEmptyTillDropsItsReservation) {

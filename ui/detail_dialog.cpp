@@ -1,5 +1,7 @@
 #include "ui/detail_dialog.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,13 +9,18 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <set>
 
 #include "platform/gui/function_keys.h"
 #include "platform/gui/qt_message_sink.h"
+#include "ui/button_keys.h"
 #include "ui/field_refusal.h"
 #include "ui/form_look.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/refused_keys.h"
+#include "ui/tab_keys.h"
+#include "ui/list_window.h"
 
 namespace ui {
 
@@ -50,6 +57,8 @@ DetailDialog::DetailDialog(const QString& caption, QWidget* owner)
       if (n == 1) AIUTO();
       if (n == 4) ABBANDONA();
       if (n == 5) SALVA();
+      const auto it = byKey_.find(n);
+      if (it != byKey_.end() && it->second->isEnabled() && it->second->isVisibleTo(this)) it->second->click();
     });
   });
 
@@ -63,10 +72,32 @@ QPushButton* DetailDialog::MakeButton(const char* name, const char* image, const
 }
 
 QPushButton* DetailDialog::AddBarButton(const char* name, const char* image, const QString& tooltip) {
-  QPushButton* button = MakeButton(name, image, tooltip);
+  // The bar's own buttons hold F1, F4 and F5; a further one takes the key
+  // its tooltip names or the key of its name when free, else the first free
+  // from F7 up.
+  std::set<int> taken = {1, 4, 5};
+  for (const auto& [key, held] : byKey_) taken.insert(key);
+  int key = NamedKey(tooltip);
+  if (key == 0) key = ListWindow::StandardKey(name);
+  if (key == 0 || taken.count(key) != 0) key = FreeButtonKey(taken);
+  QPushButton* button = MakeButton(name, image, KeyedTooltip(key, tooltip));
+  if (key > 0) {
+    byKey_[key] = button;
+    gui::FunctionKeys::Of(this)->Take({key});
+  }
   button->setAutoDefault(true);
   bar_->insertWidget(bar_->count() - 2, button);
   return button;
+}
+
+void DetailDialog::SetBarTooltip(const char* name, const QString& tooltip) {
+  QPushButton* button = Button(name);
+  if (button == nullptr) return;
+  int key = 0;
+  for (const auto& [n, held] : byKey_) {
+    if (held == button) key = n;
+  }
+  button->setToolTip(KeyedTooltip(key, tooltip));
 }
 
 QPushButton* DetailDialog::Button(const char* name) const { return findChild<QPushButton*>(name); }
@@ -82,8 +113,22 @@ void DetailDialog::SetHelpTopic(std::string topic) {
 void DetailDialog::SALVA() {
   QPushButton* salva = Button("SALVA");
   if (salva != nullptr && !salva->isEnabled()) return;
+  CommitOpenCell();
   const gui::BoxOwner owner(this);
   if (Save()) accept();
+}
+
+void DetailDialog::CommitOpenCell() {
+  // A cell being typed in when F5 comes has not given its value to the row
+  // yet: the focus back on its list commits it, as leaving the cell would.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || !isAncestorOf(focus)) return;
+  for (QWidget* w = focus->parentWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+      view->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void DetailDialog::ABBANDONA() {
@@ -112,6 +157,8 @@ void DetailDialog::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   SizeFieldsToContent(this);
+  WatchRefusedKeys(this);
+  InstallTabKeys(this);
   FitCaption(this);
   FocusFirstField();
 }

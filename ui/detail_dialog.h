@@ -4,13 +4,18 @@
 //
 // Contract (every dialog inherits it):
 // - SALVA runs Save(); the dialog closes (accepted) only when Save() returns
-//   true, so a refused save keeps what was typed. Enter in a field is SALVA
+//   true, so a refused save keeps what was typed. A list cell still being
+//   typed in is committed first, so F5 never loses a typed value. Enter in a field is SALVA
 //   (on a focused button, that button).
 // - ABBANDONA, Esc and closing the dialog all run ABBANDONA: QueryAbandon()
 //   may ask first; then the dialog closes (rejected) writing nothing.
+// - Ctrl+Tab / Ctrl+PageDown and Ctrl+Shift+Tab / Ctrl+PageUp turn the
+//   pages of the dialog's tabs wherever the focus is (ui/tab_keys.h).
 // - F1 AIUTO, F4 ABBANDONA and F5 SALVA belong to the dialog while it has the
 //   focus (so they never reach the window below); the tooltips name them
-//   ("F5 - Salva"). AIUTO shows the help topic (SetHelpTopic); without a help
+//   ("F5 - Salva"). A further button of the bar (AddBarButton) has its key
+//   too, the standard key of its name when free, else the first free from
+//   F7 up, named in its tooltip; the key clicks it while it is enabled. AIUTO shows the help topic (SetHelpTopic); without a help
 //   page it is disabled with "non ancora disponibile".
 // - Refusing a value: Save() ends with `return Refuse(field, message);` (or
 //   Refuse(refusal) with a data::Refusal from the logic): an error box over
@@ -19,13 +24,15 @@
 //   stored, the dialog stays open.
 // - On first show: the focus on the first field unless the subclass put it
 //   elsewhere (never on a bar button), single-line fields as wide as their
-//   characters, the dialog as wide as its caption (ui/form_look.h).
+//   characters, the dialog as wide as its caption (ui/form_look.h); a key a
+//   field refuses is said beside it (ui/refused_keys.h).
 // - Boxes shown by Save() and by the operations belong to this dialog.
 #ifndef ZUBO_UI_DETAIL_DIALOG_H_
 #define ZUBO_UI_DETAIL_DIALOG_H_
 
 #include <QDialog>
 #include <QString>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -67,18 +74,22 @@ class DetailDialog : public QDialog {
 
   // The grid the subclass lays its controls out in, below the button bar.
   QGridLayout* Form() const { return form_; }
-  // A further button of the bar, left of SALVA.
+  // A further button of the bar, left of SALVA, with its key (see above).
   QPushButton* AddBarButton(const char* name, const char* image, const QString& tooltip);
+  // Gives a bar button a new tooltip that still names its key.
+  void SetBarTooltip(const char* name, const QString& tooltip);
 
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
   void FocusFirstField();
+  void CommitOpenCell();
   QPushButton* MakeButton(const char* name, const char* image, const QString& tooltip);
 
   QGridLayout* form_;
   QHBoxLayout* bar_;
+  std::map<int, QPushButton*> byKey_;
   std::string helpTopic_;
   bool closing_ = false;
   bool shown_ = false;

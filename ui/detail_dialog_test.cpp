@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 #include "platform/rt/messages.h"
 #include "ui/form_look.h"
@@ -137,6 +139,82 @@ TEST_F(DetailDialogTest, KeysInTooltipsFieldsAsWideAsTheirCharactersCaptionWhole
   dialog.amount->SetValue(22.0);
   EXPECT_EQ(dialog.amount->text().trimmed(), "22,00");
   EXPECT_EQ(ItalianNumber(1234.5, 2), "1234,50");
+}
+
+// The bar's further buttons: each has a key named in its tooltip (the one it
+// names, the one of its name, else the first free from F7), and the key
+// clicks it while it is enabled.
+class WithBarButtons : public Sample {
+ public:
+  WithBarButtons() {
+    for (const auto& [name, tip] : std::vector<std::pair<const char*, QString>>{
+             {"PREVIEW", "Visualizza"}, {"ELIMINA", "Elimina voce"}, {"AGGIUNGI", "F2 - Inserisci voce"},
+             {"SCADENZE", "F7 - Crea scadenze"}}) {
+      QPushButton* b = AddBarButton(name, "ADD", tip);
+      connect(b, &QPushButton::clicked, this, [this, name = std::string(name)] { clicked.push_back(name); });
+    }
+    SetBarTooltip("PREVIEW", "Anteprima");
+  }
+  std::vector<std::string> clicked;
+};
+
+TEST_F(DetailDialogTest, EveryBarButtonHasAKeyNamedInItsTooltipThatClicksIt) {
+  WithBarButtons dialog;
+  const std::vector<std::tuple<std::string, QString, Qt::Key>> cases = {{"PREVIEW", "F7 - Anteprima", Qt::Key_F7},
+                                                                        {"ELIMINA", "F6 - Elimina voce", Qt::Key_F6},
+                                                                        {"AGGIUNGI", "F2 - Inserisci voce", Qt::Key_F2},
+                                                                        {"SCADENZE", "F8 - Crea scadenze", Qt::Key_F8}};
+  std::vector<std::string> before;
+  Exec(dialog, [&] {
+    for (const auto& [name, tip, key] : cases) {
+      EXPECT_EQ(dialog.Button(name.c_str())->toolTip(), tip) << name;
+      dialog.clicked.clear();
+      QTest::keyClick(dialog.name, key);
+      EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.clicked.empty(); }, 5000)) << name;
+      EXPECT_EQ(dialog.clicked, std::vector<std::string>{name});
+    }
+    dialog.Button("PREVIEW")->setEnabled(false);
+    dialog.clicked.clear();
+    QTest::keyClick(dialog.name, Qt::Key_F7);
+    QTest::qWait(20);
+    EXPECT_TRUE(dialog.clicked.empty());
+  });
+}
+
+// F5 while a list cell is being typed in: the save sees what was typed.
+class WithList : public DetailDialog {
+ public:
+  WithList() : DetailDialog("Righe", nullptr), list(new QTableWidget(1, 1, this)) {
+    list->setItem(0, 0, new QTableWidgetItem("1,00"));
+    Form()->addWidget(list, 0, 0);
+  }
+  bool Save() override {
+    saved = list->item(0, 0)->text();
+    return true;
+  }
+  QTableWidget* list;
+  QString saved;
+};
+
+TEST_F(DetailDialogTest, F5InACellBeingTypedInSavesWhatWasTyped) {
+  WithList dialog;
+  QTimer::singleShot(0, [&dialog] {
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog)) ADD_FAILURE() << "not active";
+    dialog.list->setFocus();
+    dialog.list->setCurrentCell(0, 0);
+    dialog.list->editItem(dialog.list->item(0, 0));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, dialog.list);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "132,00");
+    QTest::keyClick(editor, Qt::Key_F5);
+    QTimer::singleShot(1000, &dialog, [&dialog] {
+      if (dialog.isVisible()) dialog.done(99);
+    });
+  });
+  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(dialog.saved, "132,00");
 }
 
 TEST(FormLookTest, AFixedWidthIsKept) {

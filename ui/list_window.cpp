@@ -11,13 +11,17 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <set>
 
 #include "platform/gui/qt_message_sink.h"
 #include "ui/brow2.h"
+#include "ui/button_keys.h"
 #include "ui/field_refusal.h"
 #include "ui/form_look.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/refused_keys.h"
+#include "ui/tab_keys.h"
 #include "ui/upper_edit.h"
 
 namespace ui {
@@ -42,8 +46,20 @@ class ModalFrame : public QDialog {
   ListWindow* window_;
 };
 
-QString KeyTooltip(int key, const QString& tooltip) {
-  return key > 0 ? QString("F%1 - %2").arg(key).arg(tooltip) : tooltip;
+// Every button gets its key: the one its spec or its name gives when no
+// other button holds it, else the first free one from F7 up.
+void GiveKeys(std::vector<ListWindow::ButtonSpec>& buttons) {
+  std::set<int> taken;
+  for (ListWindow::ButtonSpec& spec : buttons) {
+    if (spec.key <= 0) spec.key = NamedKey(spec.tooltip);
+    if (spec.key == 0) spec.key = ListWindow::StandardKey(spec.name);
+    if (spec.key > 0 && !taken.insert(spec.key).second) spec.key = 0;
+  }
+  for (ListWindow::ButtonSpec& spec : buttons) {
+    if (spec.key > 0) continue;
+    spec.key = FreeButtonKey(taken);
+    taken.insert(spec.key);
+  }
 }
 
 }  // namespace list_window_internal
@@ -64,6 +80,7 @@ int ListWindow::StandardKey(std::string_view name) {
   if (name == "ABBANDONA") return 4;
   if (name == "SALVA") return 5;
   if (name == "ELIMINA") return 6;
+  if (name == "STAMPA") return 7;
   return 0;
 }
 
@@ -80,8 +97,8 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
   int leftCount = 0;
   barLayout->addStretch();
   std::vector<int> keys;
+  list_window_internal::GiveKeys(buttons);
   for (ButtonSpec& spec : buttons) {
-    if (spec.key == 0) spec.key = StandardKey(spec.name);
     auto* button = new QPushButton(bar);
     button->setObjectName(QString::fromStdString(spec.name));
     ui::SetButtonImage(*button, ui::Bitmap(spec.image.empty() ? spec.name : spec.image), QString());
@@ -121,7 +138,7 @@ ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> tab
 
 void ListWindow::SetAvailable(ButtonState& state, bool available) {
   state.spec.available = available;
-  const QString tooltip = available ? list_window_internal::KeyTooltip(state.spec.key, state.spec.tooltip)
+  const QString tooltip = available ? KeyedTooltip(state.spec.key, state.spec.tooltip)
                                     : QString::fromUtf8("non ancora disponibile");
   state.button->setToolTip(tooltip);
   if (!available) state.button->setEnabled(false);
@@ -139,6 +156,13 @@ void ListWindow::AIUTO() { ShowHelpTopic(helpTopic_); }
 QPushButton* ListWindow::Button(const std::string& name) const {
   const auto it = buttons_.find(name);
   return it == buttons_.end() ? nullptr : it->second.button;
+}
+
+void ListWindow::SetButtonTooltip(const std::string& name, const QString& tooltip) {
+  const auto it = buttons_.find(name);
+  if (it == buttons_.end()) return;
+  it->second.spec.tooltip = tooltip;
+  SetAvailable(it->second, it->second.spec.available);
 }
 
 bool ListWindow::ButtonEnabled(const std::string& name) const {
@@ -172,6 +196,8 @@ void ListWindow::showEvent(QShowEvent* event) {
   shown_ = true;
   UpdateButtons();
   SizeFieldsToContent(this);
+  WatchRefusedKeys(this);
+  InstallTabKeys(this);
   FitCaption(this);
   // A window opens in its list unless it put the focus in a field of its own.
   QWidget* focus = focusWidget();

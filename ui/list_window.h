@@ -6,10 +6,13 @@
 //
 // Contract (every window inherits it):
 // - A button runs the virtual operation of its own name. Its function key
-//   (AIUTO F1, NUOVO F2, MODIFICA F3, ABBANDONA F4, SALVA F5, ELIMINA F6, or
-//   the key its spec names) runs it too while the focus is in the window,
-//   and its tooltip names the key ("F2 - Nuovo Inserimento"). Esc runs
-//   ABBANDONA. An operation acts only when its button is enabled, so a key
+//   (AIUTO F1, NUOVO F2, MODIFICA F3, ABBANDONA F4, SALVA F5, ELIMINA F6,
+//   STAMPA F7, or the key its spec names) runs it too while the focus is in
+//   the window, and its tooltip names the key ("F2 - Nuovo Inserimento").
+//   Every button has a key: one without a key of its own, or whose key
+//   another button holds, takes the first free from F7 up. Esc runs
+//   ABBANDONA. Ctrl+Tab / Ctrl+PageDown show the next page of the window's
+//   tabs, Ctrl+Shift+Tab / Ctrl+PageUp the one before (ui/tab_keys.h). An operation acts only when its button is enabled, so a key
 //   never does what a disabled button would not.
 // - Buttons stay in step with the table: one that needs a record is enabled
 //   only while the table stands on one, re-checked after every change of the
@@ -29,7 +32,8 @@
 //   typed; searches seek the beginning of a key, as a user types it.
 // - On first show, fields are sized to their characters, the window to its
 //   caption (ui/form_look.h), and the focus is in the browser unless the
-//   window put it in a field of its own.
+//   window put it in a field of its own. A key a field refuses is said
+//   beside it (ui/refused_keys.h).
 //
 // A window of this shape is built in four steps (see CAUSALI, the
 // smallest): the constructor passes caption, table and buttons, adds its
@@ -75,7 +79,7 @@ class ListWindow : public gui::DataWindow {
     QString tooltip;
     std::string image = {};  // empty: the image of the same name
     bool left = false;
-    int key = 0;               // F1-F6; 0: the standard key of its name; -1: none
+    int key = 0;               // F1-F12; 0: the standard key of its name; -1: the first free from F7
     bool needsRecord = false;  // enabled only while the table stands on a record
     bool available = true;     // false: disabled, "non ancora disponibile"
   };
@@ -91,6 +95,8 @@ class ListWindow : public gui::DataWindow {
   gui::DataBrowser* Browser() const { return browser_; }
   QPushButton* Button(const std::string& name) const;
   bool ButtonEnabled(const std::string& name) const;
+  // Gives a button a new tooltip that still names its key.
+  void SetButtonTooltip(const std::string& name, const QString& tooltip);
   // Puts the buttons in step with the table now (it runs by itself after
   // every change of the table).
   void UpdateButtons();

@@ -8,9 +8,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <tuple>
 
 #include "platform/gui/gui_test_util.h"
 #include "platform/rt/messages.h"
@@ -31,6 +33,7 @@ class Counting : public ListWindow {
     BelowBrowser()->addWidget(entry_);
     SetHelpTopic("Prova");
   }
+  using ListWindow::AboveBrowser;
   void NUOVO() override { ++nuovo; }
   void MODIFICA() override { ++modifica; }
   void ELIMINA() override { ++elimina; }
@@ -93,6 +96,76 @@ TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
   // A movement past the end (a search that found nothing) leaves no record.
   window.Server()->Seek(db::Value(std::string("Z")));
   EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.ButtonEnabled("ELIMINA"); }, 20000));
+}
+
+// A window with a print, buttons of its own, one naming a key another holds
+// and one beyond F12: every button gets a key, its tooltip names it, and the
+// key runs the button's operation.
+class OwnButtons : public ListWindow {
+ public:
+  explicit OwnButtons(std::unique_ptr<db::DbServer> table) : ListWindow("Prova", std::move(table), Buttons()) {}
+  static std::vector<ButtonSpec> Buttons() {
+    std::vector<ButtonSpec> b = {{"AIUTO", "Aiuto", "", true}, {"STAMPA", "Stampa"},    {"COPY", "Copia"},
+                                 {"ALTRO", "F7 - Altro", "", false, -1},                   {"NUOVO", "Nuovo"},
+                                 {"ABBANDONA", "Abbandona"}};
+    for (int i = 0; i < 6; ++i) b.push_back({"X" + std::to_string(i), "Voce"});
+    return b;
+  }
+  void STAMPA() override { ran.push_back("STAMPA"); }
+  bool RunOwnOperation(const std::string& name) override {
+    if (name == "STAMPA" || name == "NUOVO" || name == "ABBANDONA") return false;
+    ran.push_back(name);
+    return true;
+  }
+  std::vector<std::string> ran;
+};
+
+TEST_F(ListWindowTest, EveryButtonHasAKeyNamedInItsTooltipThatRunsIt) {
+  OwnButtons window(Open());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const std::vector<std::tuple<std::string, QString, QKeyCombination>> cases = {
+      {"STAMPA", "F7 - Stampa", Qt::Key_F7},
+      {"COPY", "F8 - Copia", Qt::Key_F8},
+      {"ALTRO", "F9 - Altro", Qt::Key_F9},
+      {"X2", "F12 - Voce", Qt::Key_F12},
+      {"X3", "Maiusc+F7 - Voce", QKeyCombination(Qt::ShiftModifier, Qt::Key_F7)},
+  };
+  for (const auto& [name, tip, key] : cases) {
+    EXPECT_EQ(window.Button(name)->toolTip(), tip) << name;
+    window.ran.clear();
+    QTest::keyClick(window.Browser(), key.key(), key.keyboardModifiers());
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.ran.empty(); }, 20000)) << name;
+    EXPECT_EQ(window.ran, std::vector<std::string>{name});
+  }
+}
+
+// A list's tab strip stands above its browser, which holds the focus: the
+// pages turn by Ctrl+Tab and Ctrl+PageDown forward, Ctrl+PageUp and
+// Ctrl+Shift+Tab back, skipping a disabled page and wrapping around.
+TEST_F(ListWindowTest, TheTabsTurnByKeysFromTheList) {
+  Counting window(Open());
+  auto* tabs = new QTabBar(&window);
+  for (const char* page : {"Clienti", "Fornitori", "Vettori", "Tutti"}) tabs->addTab(page);
+  tabs->setTabEnabled(2, false);
+  window.AboveBrowser()->addWidget(tabs);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.Browser()->setFocus();
+  const std::vector<std::pair<QKeyCombination, int>> steps = {
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_Tab), 1},
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown), 3},
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown), 0},
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_PageUp), 3},
+      {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab), 1},
+  };
+  for (const auto& [key, page] : steps) {
+    QTest::keyClick(window.Browser(), key.key(), key.keyboardModifiers());
+    EXPECT_EQ(tabs->currentIndex(), page);
+  }
+  EXPECT_TRUE(window.Browser()->hasFocus());
 }
 
 TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {

@@ -26,6 +26,7 @@
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "ui/help_display.h"
 #include "ui/images.h"
 
 namespace documents::form {
@@ -151,8 +152,12 @@ MOVIFORM::~MOVIFORM() {
   for (QObject* child : children()) child->disconnect(this);
 }
 
+namespace {
+constexpr char kHelpTopic[] = "Movimenti Dettaglio";
+}  // namespace
+
 void MOVIFORM::Build() {
-  SetHelpTopic("Movimenti Dettaglio");
+  SetHelpTopic(kHelpTopic);
   static const ToolButton kTools[] = {
       {"READBC", "BCPALM", "Scansione terminale"},     {"SCADENZE", "SCADENZE", "Crea scadenze"},
       {"IMPORTAORD", "IMBUTO", "Importa da Ordini Clienti"}, {"GESTIONE", "GESTIONE", "Gestione documento"},
@@ -186,17 +191,6 @@ void MOVIFORM::Build() {
   controls_.insert("ABBANDONA", Button("ABBANDONA"));
   controls_.insert("AIUTO", Button("AIUTO"));
   Button("SALVA")->setToolTip(QString::fromUtf8("F5 - Registra movimento"));
-  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
-  keys->Take({2, 6});
-  connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
-    QTimer::singleShot(0, this, [this, n] {
-      if (n == 2 && controls_["AGGIUNGI"]->isEnabled()) Run([this] { logic_->AGGIUNGI(); });
-      if (n == 6 && controls_["RIMUOVI"]->isEnabled()) {
-        const uint32_t row = CurrentRow();
-        Run([this, row] { logic_->RIMUOVI(row); });
-      }
-    });
-  });
 
   QGridLayout* f = Form();
   auto label = [&](const char* name, const QString& text, int r, int c) {
@@ -428,6 +422,8 @@ void MOVIFORM::ShowState() {
         it.value()->setToolTip(QString::fromUtf8("non ancora disponibile"));
       }
     }
+    // Help stays off, as the base left it, while its page is missing.
+    if (name == "AIUTO" && !ui::HelpAvailable(kHelpTopic)) enabled = false;
     const bool editing = name.rfind("CC", 0) == 0 || name == "CNOTE" || name == "CSCONTO" || name == "CNUMDOC" ||
                          name == "CDATADOC" || name == "CDATAPROT";
     if (editing && !st.LMODIFICABILE) enabled = false;
@@ -436,8 +432,8 @@ void MOVIFORM::ShowState() {
     if (name == "SALVA") enabled = st.LMODIFICABILE && lk.buttonLevel != 3;
     it.value()->setEnabled(enabled);
   }
-  if (!lk.importTooltip.empty()) controls_["IMPORTAORD"]->setToolTip(Q(lk.importTooltip));
-  if (!lk.fatxTooltip.empty()) controls_["FATX"]->setToolTip(Q(lk.fatxTooltip));
+  if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
+  if (!lk.fatxTooltip.empty()) SetBarTooltip("FATX", Q(lk.fatxTooltip));
   grid_->setColumnHidden(MovidetailModel::kSconto, !lk.discountColumn || !lk.amountColumns);
   for (int col : {MovidetailModel::kListuff, MovidetailModel::kImponibile, MovidetailModel::kIva})
     grid_->setColumnHidden(col, !lk.amountColumns);

@@ -185,7 +185,12 @@ void MOVIMENTI::SetPicture(const std::string& button, const std::string& picture
   b->setProperty("picture", QString::fromStdString(picture));
   b->setIcon(QIcon(ui::LoadImage(picture)));
   if (!tooltip.isEmpty()) {
-    b->setToolTip(tooltip);
+    // The tooltip names the button's own key, whatever key its text named.
+    if (tooltip == "non ancora disponibile") {
+      b->setToolTip(tooltip);
+    } else {
+      SetButtonTooltip(button, tooltip);
+    }
     b->setAccessibleName(tooltip);
   }
 }

@@ -69,6 +69,8 @@ TEST_F(MovimentiTest, OpensOnInvoicesAndAdaptsColumnsAndButtonsToTheTab) {
   purchases.Tabs()->setCurrentIndex(static_cast<int>(Tab::kOrders));
   EXPECT_FALSE(purchases.PaColumnShown());
   EXPECT_FALSE(purchases.Button("COMPILAO")->isHidden());
+  // The picture a tab gives the button keeps naming the button's own key.
+  EXPECT_EQ(purchases.Button("COMPILAO")->toolTip(), "F8 - Ordina articoli sottoscorta");
   purchases.Tabs()->setCurrentIndex(static_cast<int>(Tab::kDdt));
   EXPECT_TRUE(purchases.Button("COMPILAO")->isHidden());
   EXPECT_TRUE(sink_.Entries().empty());

@@ -6,7 +6,7 @@
 //   caller's; a server given by unique_ptr is the window's and is closed and
 //   destroyed when the window closes. Either way the window observes the
 //   server (OnNotify) until it closes or the server closes.
-// - It holds the function keys F1 to F6 as shortcuts of its own (TakeKeys /
+// - It holds the function keys F1 to F12 as shortcuts of its own (TakeKeys /
 //   ReleaseKeys): they work only while the focus is inside the window. A key
 //   calls OnFunctionKey, which subclasses override; the default emits
 //   functionKey.

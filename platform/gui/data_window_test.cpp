@@ -47,7 +47,7 @@ class DataWindowTest : public ::testing::Test {
 TEST_F(DataWindowTest, FunctionKeysFireOnlyInTheFocusedWindow) {
   FormWindow one(&area_);
   FormWindow two(&area_);
-  one.window->TakeKeys({2, 5, 9});  // 9 is no function key: ignored
+  one.window->TakeKeys({2, 5, 25});  // 25 is no function key: ignored
   two.window->TakeKeys({2, 5});
   EXPECT_EQ(one.window->Keys().Held(), (std::vector<int>{2, 5}));
   QSignalSpy firstKeys(one.window, &DataWindow::functionKey);

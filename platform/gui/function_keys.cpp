@@ -7,12 +7,17 @@ namespace gui {
 
 FunctionKeys::FunctionKeys(QWidget* window) : QObject(window), window_(window) {}
 
+QKeySequence FunctionKeys::Sequence(int n) {
+  if (n > 12) return QKeySequence(QKeyCombination(Qt::ShiftModifier, static_cast<Qt::Key>(Qt::Key_F1 + (n - 13))));
+  return QKeySequence(static_cast<Qt::Key>(Qt::Key_F1 + (n - 1)));
+}
+
 void FunctionKeys::Set(bool take, const std::vector<int>& keys) {
   for (int n : keys) {
     if (n < kFirst || n > kLast) continue;
     QShortcut*& s = shortcuts_[static_cast<size_t>(n - 1)];
     if (take && !s) {
-      s = new QShortcut(QKeySequence(Qt::Key_F1 + (n - 1)), window_);
+      s = new QShortcut(Sequence(n), window_);
       s->setContext(Qt::WidgetWithChildrenShortcut);
       s->setAutoRepeat(false);
       connect(s, &QShortcut::activated, this, [this, n] { emit pressed(n); });

@@ -197,7 +197,7 @@ TEST_F(RegistryWindowTest, TabsAndAnEmptyTab) {
   EXPECT_EQ(window.Tabs()->currentIndex(), 1);
   EXPECT_TRUE(window.ButtonEnabled("MODIFICA"));
   EXPECT_EQ(window.Button("ELIMINA")->toolTip(), "F6 - Elimina");
-  EXPECT_EQ(window.Button("FIND")->toolTip(), "Ricereca approfondita");
+  EXPECT_EQ(window.Button("FIND")->toolTip(), "F8 - Ricereca approfondita");
   EXPECT_EQ(window.Button("STAMPA")->toolTip(), "F7 - Stampa");
 
   window.NameBox()->setText("ZZ");

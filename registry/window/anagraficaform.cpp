@@ -173,13 +173,6 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
                       contactList_, cnote, cbt1_, cbt2_, cbt3_,   cbt5_,      up,     down};
   for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 
-  gui::FunctionKeys* keys = gui::FunctionKeys::Of(this);
-  keys->Take({2, 3, 6});
-  connect(keys, &gui::FunctionKeys::pressed, this, [this](int n) {
-    // Queued: an operation that opens a dialog must not run inside the
-    // shortcut's dispatch.
-    QTimer::singleShot(0, this, [this, n] { RunKey(n); });
-  });
 
   // Opening.
   DISABLEALLCONTROLS();
@@ -566,12 +559,6 @@ void ANAGRAFICAFORM::MOVI() {
 void ANAGRAFICAFORM::Run(const char* button, void (ANAGRAFICAFORM::*operation)()) {
   const QPushButton* b = Button(button);
   if (b != nullptr && b->isEnabled()) (this->*operation)();
-}
-
-void ANAGRAFICAFORM::RunKey(int n) {
-  if (n == 2) Run("NUOVO", &ANAGRAFICAFORM::NUOVO);
-  if (n == 3) Run("MODIFICA", &ANAGRAFICAFORM::MODIFICA);
-  if (n == 6) Run("ELIMINA", &ANAGRAFICAFORM::ELIMINA);
 }
 
 }  // namespace registry

@@ -97,7 +97,6 @@ class ANAGRAFICAFORM : public ui::DetailDialog {
   bool StoreFirst();
   void Move(int step);
   void SetContactButtons();
-  void RunKey(int n);
   void Run(const char* button, void (ANAGRAFICAFORM::*operation)());
 
   ANAGRAFI& table_;
