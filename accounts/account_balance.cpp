@@ -1,6 +1,6 @@
-#include "journal/core/account_balance.h"
+#include "accounts/account_balance.h"
 
-#include "journal/core/pnotad.h"
+#include "accounts/pnotad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 

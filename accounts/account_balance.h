@@ -5,8 +5,8 @@
 // shorter than a full one covers every account that begins with it; a blank
 // code has no balance. `folder` names the year folder ("" the working
 // year's). Nothing is stored: every call sums the lines anew.
-#ifndef ZUBO_JOURNAL_CORE_ACCOUNT_BALANCE_H_
-#define ZUBO_JOURNAL_CORE_ACCOUNT_BALANCE_H_
+#ifndef ZUBO_ACCOUNTS_ACCOUNT_BALANCE_H_
+#define ZUBO_ACCOUNTS_ACCOUNT_BALANCE_H_
 
 #include <string>
 #include <string_view>
@@ -19,4 +19,4 @@ double AccountBalance(std::string_view code, const rt::Date& from, const rt::Dat
 
 }  // namespace journal
 
-#endif  // ZUBO_JOURNAL_CORE_ACCOUNT_BALANCE_H_
+#endif  // ZUBO_ACCOUNTS_ACCOUNT_BALANCE_H_

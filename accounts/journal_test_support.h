@@ -1,18 +1,18 @@
 // Test helpers of the journal: a working year 2024 with the tables of the
 // journal, and short writers of chart accounts, reasons, VAT codes and
 // journal entries.
-#ifndef ZUBO_JOURNAL_CORE_JOURNAL_TEST_SUPPORT_H_
-#define ZUBO_JOURNAL_CORE_JOURNAL_TEST_SUPPORT_H_
+#ifndef ZUBO_ACCOUNTS_JOURNAL_TEST_SUPPORT_H_
+#define ZUBO_ACCOUNTS_JOURNAL_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "accounts/pnotad.h"
 #include "data/datatable.h"
-#include "documents/core/documents_test_support.h"
-#include "journal/core/pnotad.h"
 #include "platform/rt/text.h"
+#include "records/documents_test_support.h"
 
 namespace journal::testsupport {
 
@@ -61,4 +61,4 @@ class JournalYearTest : public documents::testsupport::YearTest {
 
 }  // namespace journal::testsupport
 
-#endif  // ZUBO_JOURNAL_CORE_JOURNAL_TEST_SUPPORT_H_
+#endif  // ZUBO_ACCOUNTS_JOURNAL_TEST_SUPPORT_H_

@@ -1,4 +1,4 @@
-#include "journal/core/pnotad.h"
+#include "accounts/pnotad.h"
 
 #include "platform/rt/number.h"
 

@@ -8,8 +8,8 @@
 // stored line a scratch line came from (0 for a new line). The entry form
 // keeps its lines in memory, one list per form, so that two forms never
 // share them; the table stays for the readers that expect its layout.
-#ifndef ZUBO_JOURNAL_CORE_PNOTAD_H_
-#define ZUBO_JOURNAL_CORE_PNOTAD_H_
+#ifndef ZUBO_ACCOUNTS_PNOTAD_H_
+#define ZUBO_ACCOUNTS_PNOTAD_H_
 
 #include <string>
 #include <string_view>
@@ -89,4 +89,4 @@ class S_PNOTAD : public data::DataTable {
 
 }  // namespace journal
 
-#endif  // ZUBO_JOURNAL_CORE_PNOTAD_H_
+#endif  // ZUBO_ACCOUNTS_PNOTAD_H_

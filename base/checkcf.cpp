@@ -1,4 +1,4 @@
-#include "shell/core/checkcf.h"
+#include "base/checkcf.h"
 
 namespace shell {
 

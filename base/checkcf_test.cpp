@@ -1,8 +1,8 @@
-#include "shell/core/checkcf.h"
+#include "base/checkcf.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/core/checkiva.h"
+#include "base/checkiva.h"
 
 namespace checkcf_test {
 

@@ -1,4 +1,4 @@
-#include "shell/core/checkiva.h"
+#include "base/checkiva.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/core/checkmail.h"
+#include "base/checkmail.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "shell/core/demoday.h"
+#include "base/demoday.h"
 
 #include <string>
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/core/demoday.h"
+#include "base/demoday.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "shell/core/expfile.h"
+#include "base/expfile.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "base/folders.h"
+#include "base/msgbox.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/msgbox.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/core/expfile.h"
+#include "base/expfile.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
-#include "shell/core/fileini.h"
+#include "base/fileini.h"
 
+#include "base/folders.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
 
 namespace shell {
 

@@ -1,12 +1,12 @@
-#include "shell/core/fileini.h"
+#include "base/fileini.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace fileini_test {
 

@@ -1,4 +1,4 @@
-#include "shell/core/folders.h"
+#include "base/folders.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

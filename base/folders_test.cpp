@@ -1,4 +1,4 @@
-#include "shell/core/folders.h"
+#include "base/folders.h"
 
 #include <sys/stat.h>
 

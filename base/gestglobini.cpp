@@ -1,4 +1,4 @@
-#include "shell/core/gestglobini.h"
+#include "base/gestglobini.h"
 
 #include <fstream>
 #include <functional>
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/fileini.h"
+#include "base/folders.h"
+#include "base/logg.h"
+#include "base/nstr.h"
+#include "base/secret.h"
 #include "platform/ini/ini_document.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/fileini.h"
-#include "shell/core/folders.h"
-#include "shell/core/logg.h"
-#include "shell/core/nstr.h"
-#include "shell/core/secret.h"
 
 namespace shell {
 

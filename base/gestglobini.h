@@ -10,7 +10,7 @@
 // change nothing.
 #pragma once
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
 namespace shell {
 

@@ -1,13 +1,13 @@
-#include "shell/core/gestglobini.h"
+#include "base/gestglobini.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "base/fileini.h"
+#include "base/logg.h"
+#include "base/secret.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/fileini.h"
-#include "shell/core/logg.h"
-#include "shell/core/secret.h"
 
 namespace gestglobini_test {
 

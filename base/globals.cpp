@@ -1,6 +1,6 @@
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
-#include "shell/core/folders.h"
+#include "base/folders.h"
 
 namespace shell {
 

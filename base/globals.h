@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/settings.h"
+#include "base/settings.h"
 
 namespace shell {
 

@@ -1,14 +1,14 @@
-#include "shell/core/logg.h"
+#include "base/logg.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "platform/rt/date.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
 
 namespace shell {
 

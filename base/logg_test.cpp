@@ -1,4 +1,4 @@
-#include "shell/core/logg.h"
+#include "base/logg.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 
 #include <regex>
 
+#include "base/globals.h"
+#include "base/strhelp.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/strhelp.h"
 
 namespace logg_test {
 

@@ -1,10 +1,10 @@
-#include "shell/core/matrifile.h"
+#include "base/matrifile.h"
 
 #include <fstream>
 #include <iterator>
 
+#include "base/folders.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
 
 namespace shell {
 

@@ -1,11 +1,11 @@
-#include "shell/core/matrifile.h"
+#include "base/matrifile.h"
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/ordarr.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/ordarr.h"
 
 namespace matrifile_test {
 

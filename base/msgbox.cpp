@@ -1,4 +1,4 @@
-#include "shell/core/msgbox.h"
+#include "base/msgbox.h"
 
 #include "platform/rt/messages.h"
 

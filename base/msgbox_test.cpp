@@ -1,4 +1,4 @@
-#include "shell/core/msgbox.h"
+#include "base/msgbox.h"
 
 #include <gtest/gtest.h>
 

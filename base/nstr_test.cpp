@@ -1,4 +1,4 @@
-#include "shell/core/nstr.h"
+#include "base/nstr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "shell/core/ordarr.h"
+#include "base/ordarr.h"
 
 #include <algorithm>
 #include <string>
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/nstr.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/nstr.h"
 
 namespace shell {
 

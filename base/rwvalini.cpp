@@ -1,9 +1,9 @@
-#include "shell/core/rwvalini.h"
+#include "base/rwvalini.h"
 
+#include "base/fileini.h"
+#include "base/globals.h"
 #include "platform/ini/ini_document.h"
 #include "platform/rt/text.h"
-#include "shell/core/fileini.h"
-#include "shell/core/globals.h"
 
 namespace shell {
 

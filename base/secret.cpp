@@ -1,4 +1,4 @@
-#include "shell/core/secret.h"
+#include "base/secret.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/folders.h"
+#include "base/folders.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/core/secret.h"
+#include "base/secret.h"
 
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
-#include "shell/core/setdiz.h"
+#include "base/setdiz.h"
 
 #include <array>
 #include <string_view>
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
 namespace shell {
 

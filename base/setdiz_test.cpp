@@ -1,8 +1,8 @@
-#include "shell/core/setdiz.h"
+#include "base/setdiz.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
 namespace {
 

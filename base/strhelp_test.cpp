@@ -1,4 +1,4 @@
-#include "shell/core/strhelp.h"
+#include "base/strhelp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "shell/core/totlo.h"
+#include "base/totlo.h"
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "platform/ini/ini_document.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace shell {
 

@@ -1,14 +1,14 @@
-#include "shell/core/totlo.h"
+#include "base/totlo.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
 
 namespace totlo_test {
 

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 
+#include "base/globals.h"
 #include "documents/store/movidoc.h"
 #include "journal/core/journal_list_logic.h"
 #include "journal/core/year_tables.h"
@@ -14,7 +15,6 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "settings/parac.h"
-#include "shell/core/globals.h"
 #include "ui/calendario.h"
 #include "ui/images.h"
 

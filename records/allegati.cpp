@@ -1,4 +1,4 @@
-#include "documents/core/allegati.h"
+#include "records/allegati.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 namespace {

@@ -12,8 +12,8 @@
 //   are refused, and so is a file that no longer exists.
 // - Editing an existing attachment holds its record lock while the dialog
 //   is open; a record held by another workstation is not changed.
-#ifndef ZUBO_DOCUMENTS_CORE_ALLEGATI_H_
-#define ZUBO_DOCUMENTS_CORE_ALLEGATI_H_
+#ifndef ZUBO_RECORDS_ALLEGATI_H_
+#define ZUBO_RECORDS_ALLEGATI_H_
 
 #include <functional>
 #include <optional>
@@ -108,4 +108,4 @@ void GESALLE(std::string_view reference, std::string_view fileText, const DocFil
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_CORE_ALLEGATI_H_
+#endif  // ZUBO_RECORDS_ALLEGATI_H_

@@ -1,9 +1,9 @@
-#include "documents/core/allegati.h"
+#include "records/allegati.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "documents/core/documents_test_support.h"
+#include "records/documents_test_support.h"
 
 namespace documents {
 namespace {

@@ -1,4 +1,4 @@
-#include "documents/extra/copa.h"
+#include "records/copa.h"
 
 #include <vector>
 

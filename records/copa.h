@@ -12,8 +12,8 @@
 //   texts are stored without leading and trailing blanks.
 // - DeleteReferences locks every record of the document before it deletes
 //   any: a record held elsewhere leaves all of them in place (kLocked).
-#ifndef ZUBO_DOCUMENTS_EXTRA_COPA_H_
-#define ZUBO_DOCUMENTS_EXTRA_COPA_H_
+#ifndef ZUBO_RECORDS_COPA_H_
+#define ZUBO_RECORDS_COPA_H_
 
 #include <optional>
 #include <string>
@@ -79,4 +79,4 @@ CopaResult DeleteReferences(COPA& table, std::string_view numprot);
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_EXTRA_COPA_H_
+#endif  // ZUBO_RECORDS_COPA_H_

@@ -1,18 +1,18 @@
 // Test helpers of the document store: a year folder holding the tables a
 // test names, created from the dictionary with every tag; message boxes
 // recorded, lock waits costing no real time, the globals put back.
-#ifndef ZUBO_DOCUMENTS_CORE_DOCUMENTS_TEST_SUPPORT_H_
-#define ZUBO_DOCUMENTS_CORE_DOCUMENTS_TEST_SUPPORT_H_
+#ifndef ZUBO_RECORDS_DOCUMENTS_TEST_SUPPORT_H_
+#define ZUBO_RECORDS_DOCUMENTS_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
+#include "base/globals.h"
 #include "data/data_test_support.h"
-#include "documents/core/npro.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
+#include "records/npro.h"
 
 namespace documents::testsupport {
 
@@ -52,4 +52,4 @@ class YearTest : public data::testsupport::YearTest {
 
 }  // namespace documents::testsupport
 
-#endif  // ZUBO_DOCUMENTS_CORE_DOCUMENTS_TEST_SUPPORT_H_
+#endif  // ZUBO_RECORDS_DOCUMENTS_TEST_SUPPORT_H_

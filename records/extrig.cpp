@@ -1,4 +1,4 @@
-#include "documents/extra/extrig.h"
+#include "records/extrig.h"
 
 #include <vector>
 

@@ -14,8 +14,8 @@
 // - DeleteExtension takes the record's lock first; without it nothing is
 //   deleted and the caller is told. A lock it took is released with the
 //   table's other locks; a record the caller already held stays locked.
-#ifndef ZUBO_DOCUMENTS_EXTRA_EXTRIG_H_
-#define ZUBO_DOCUMENTS_EXTRA_EXTRIG_H_
+#ifndef ZUBO_RECORDS_EXTRIG_H_
+#define ZUBO_RECORDS_EXTRIG_H_
 
 #include <cstdint>
 #include <string>
@@ -82,4 +82,4 @@ ExtResult DeleteExtension(EXTRIG& table, std::string_view key, unsigned timeoutS
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_EXTRA_EXTRIG_H_
+#endif  // ZUBO_RECORDS_EXTRIG_H_

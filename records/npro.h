@@ -1,8 +1,8 @@
 // NPRO: the number counters of the working year ("npro.tdz"), one record
 // per counter, addressed by record number (no index). N holds the last
 // number handed out right-aligned in LEN characters.
-#ifndef ZUBO_DOCUMENTS_CORE_NPRO_H_
-#define ZUBO_DOCUMENTS_CORE_NPRO_H_
+#ifndef ZUBO_RECORDS_NPRO_H_
+#define ZUBO_RECORDS_NPRO_H_
 
 #include <string>
 #include <string_view>
@@ -25,4 +25,4 @@ class NPRO : public data::DataTable {
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_CORE_NPRO_H_
+#endif  // ZUBO_RECORDS_NPRO_H_

@@ -17,8 +17,8 @@
 //   current value; otherwise the counter stays and, for the DDT, invoice
 //   and credit-note counters (4, 5, 6), the gap is logged and the user
 //   warned.
-#ifndef ZUBO_DOCUMENTS_CORE_NPROT_H_
-#define ZUBO_DOCUMENTS_CORE_NPROT_H_
+#ifndef ZUBO_RECORDS_NPROT_H_
+#define ZUBO_RECORDS_NPROT_H_
 
 #include <optional>
 #include <string>
@@ -51,4 +51,4 @@ bool SetCounterWidth(int record, int width);
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_CORE_NPROT_H_
+#endif  // ZUBO_RECORDS_NPROT_H_

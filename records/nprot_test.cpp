@@ -1,4 +1,4 @@
-#include "documents/core/nprot.h"
+#include "records/nprot.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "documents/core/documents_test_support.h"
-#include "documents/core/number_text.h"
+#include "records/documents_test_support.h"
+#include "records/number_text.h"
 
 namespace documents {
 namespace {

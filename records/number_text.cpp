@@ -1,4 +1,4 @@
-#include "documents/core/number_text.h"
+#include "records/number_text.h"
 
 namespace documents {
 

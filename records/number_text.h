@@ -1,7 +1,7 @@
 // Numbers written as text in counters and codes: the whole number at the
 // start of a text, and a number right-aligned to a width.
-#ifndef ZUBO_DOCUMENTS_CORE_NUMBER_TEXT_H_
-#define ZUBO_DOCUMENTS_CORE_NUMBER_TEXT_H_
+#ifndef ZUBO_RECORDS_NUMBER_TEXT_H_
+#define ZUBO_RECORDS_NUMBER_TEXT_H_
 
 #include <optional>
 #include <string>
@@ -20,4 +20,4 @@ std::optional<std::string> RightAligned(long long value, int width);
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_CORE_NUMBER_TEXT_H_
+#endif  // ZUBO_RECORDS_NUMBER_TEXT_H_

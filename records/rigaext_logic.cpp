@@ -1,10 +1,10 @@
-#include "documents/extra/rigaext_logic.h"
+#include "records/rigaext_logic.h"
 
 #include <variant>
 
 #include "data/lockr.h"
-#include "documents/extra/extrig.h"
 #include "platform/rt/text.h"
+#include "records/extrig.h"
 
 namespace documents {
 

@@ -12,8 +12,8 @@
 //   stores nothing. Lines are kept with CR LF as the table stores them.
 // - The table handed in is not owned; without one the logic opens EXTRIG.
 //   Every lock it took is released when it is destroyed.
-#ifndef ZUBO_DOCUMENTS_EXTRA_RIGAEXT_LOGIC_H_
-#define ZUBO_DOCUMENTS_EXTRA_RIGAEXT_LOGIC_H_
+#ifndef ZUBO_RECORDS_RIGAEXT_LOGIC_H_
+#define ZUBO_RECORDS_RIGAEXT_LOGIC_H_
 
 #include <cstdint>
 #include <memory>
@@ -71,4 +71,4 @@ std::string RowHeading(std::string_view code, std::string_view description);
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_EXTRA_RIGAEXT_LOGIC_H_
+#endif  // ZUBO_RECORDS_RIGAEXT_LOGIC_H_

@@ -19,26 +19,26 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "documents/form/rcom.h"
 #include "items/core/itcode.h"
 #include "items/core/item_settings.h"
-#include "platform/rt/picture.h"
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "pdf/propfile.h"
-#include "pdf/run_printers.h"
 #include "till/askcf.h"
 #include "till/crediti.h"
 #include "till/prcredc.h"
-#include "till/till_db.h"
-#include "documents/form/rcom.h"
 #include "till/serial/terminal_dialog.h"
-#include "ui/images.h"
+#include "till/till_db.h"
 #include "ui/help_display.h"
+#include "ui/images.h"
 
 namespace till {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "app/wiring/document_print_wiring.h"
 #include "app/wiring/quick_item_wiring.h"
+#include "base/msgbox.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
@@ -12,7 +13,6 @@
 #include "documents/lists/movimenti.h"
 #include "documents/print/importaord.h"
 #include "documents/store/movidoc.h"
-#include "shell/core/msgbox.h"
 #include "till/serial/terminal_dialog.h"
 #include "warehouse/stock/terminal_reader.h"
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "base/globals.h"
 #include "registry/registry_env.h"
 #include "shell/commands.h"
-#include "shell/core/globals.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
 #include "tables/tables_env.h"

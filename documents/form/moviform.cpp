@@ -13,19 +13,19 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "documents/core/allegati.h"
-#include "documents/docfile.h"
-#include "documents/extra/rigaext.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
-#include "items/item_list.h"
 #include "documents/form/movidetail.h"
 #include "documents/print/codifat.h"
 #include "documents/print/pacod.h"
+#include "items/item_list.h"
 #include "journal/prnotaform.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/allegati.h"
+#include "records/window/docfile.h"
+#include "records/window/rigaext.h"
 #include "ui/images.h"
 
 namespace documents::form {

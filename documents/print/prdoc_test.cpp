@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "documents/core/allegati.h"
 #include "documents/lines/giormag.h"
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/print_test_support.h"
 #include "documents/print/work_tables.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
+#include "records/allegati.h"
 
 namespace documents {
 namespace {

@@ -1,4 +1,4 @@
-#include "warehouse/core/qta4sede.h"
+#include "items/core/qta4sede.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,9 +9,9 @@
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "items/core/items.h"
+#include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "warehouse/core/qtasede.h"
 
 namespace warehouse {
 namespace {

@@ -24,8 +24,8 @@
 //   site loses it whether it held it or not (a missing row is appended,
 //   negative), as the stock recomputation rebuilds it from the journal. An
 //   untracked item is first seeded with all its stock at the main site.
-#ifndef ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
-#define ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
+#ifndef ZUBO_ITEMS_CORE_QTA4SEDE_H_
+#define ZUBO_ITEMS_CORE_QTA4SEDE_H_
 
 #include <memory>
 #include <optional>
@@ -82,4 +82,4 @@ class SiteBatch {
 
 }  // namespace warehouse
 
-#endif  // ZUBO_WAREHOUSE_CORE_QTA4SEDE_H_
+#endif  // ZUBO_ITEMS_CORE_QTA4SEDE_H_

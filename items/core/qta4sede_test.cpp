@@ -1,4 +1,4 @@
-#include "warehouse/core/qta4sede.h"
+#include "items/core/qta4sede.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "data/retry_clock.h"
 #include "items/core/items_test_support.h"
-#include "platform/testing/processes.h"
+#include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "warehouse/core/qtasede.h"
+#include "platform/testing/processes.h"
 
 namespace warehouse {
 namespace {

@@ -3,8 +3,8 @@
 // site). Orders: CODICE (selected on opening), CODSEDE (CODICE+SEDE), SEDE.
 // An item without rows is not tracked per site: all its stock is at the
 // main site. Rows are changed only through QTA4SEDE.
-#ifndef ZUBO_WAREHOUSE_CORE_QTASEDE_H_
-#define ZUBO_WAREHOUSE_CORE_QTASEDE_H_
+#ifndef ZUBO_ITEMS_CORE_QTASEDE_H_
+#define ZUBO_ITEMS_CORE_QTASEDE_H_
 
 #include <string>
 #include <string_view>
@@ -29,4 +29,4 @@ class QTASEDE : public data::DataTable {
 
 }  // namespace warehouse
 
-#endif  // ZUBO_WAREHOUSE_CORE_QTASEDE_H_
+#endif  // ZUBO_ITEMS_CORE_QTASEDE_H_

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/setdiz.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/pricing_test_support.h"
 #include "pricing/window/anaeco.h"
@@ -20,7 +21,6 @@
 #include "pricing/window/listin0.h"
 #include "pricing/window/scontomod.h"
 #include "pricing/window/stampalistini.h"
-#include "shell/core/setdiz.h"
 
 namespace pricing {
 namespace {

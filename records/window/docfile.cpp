@@ -1,4 +1,4 @@
-#include "documents/docfile.h"
+#include "records/window/docfile.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "base/msgbox.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

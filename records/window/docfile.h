@@ -2,10 +2,10 @@
 // NUOVO chooses a file, ELIMINA removes the attachment (the file on disk is
 // untouched), SALVA keeps what is shown. A kind "P" file must lie in the
 // year's attachment folder: one chosen or typed outside it is refused.
-#ifndef ZUBO_DOCUMENTS_DOCFILE_H_
-#define ZUBO_DOCUMENTS_DOCFILE_H_
+#ifndef ZUBO_RECORDS_WINDOW_DOCFILE_H_
+#define ZUBO_RECORDS_WINDOW_DOCFILE_H_
 
-#include "documents/core/allegati.h"
+#include "records/allegati.h"
 #include "ui/detail_dialog.h"
 
 class QLineEdit;
@@ -41,4 +41,4 @@ DocFileDialog DocFileOver(QWidget* owner);
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_DOCFILE_H_
+#endif  // ZUBO_RECORDS_WINDOW_DOCFILE_H_

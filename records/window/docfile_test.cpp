@@ -1,11 +1,11 @@
-#include "documents/docfile.h"
+#include "records/window/docfile.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
 
-#include "documents/core/documents_test_support.h"
+#include "records/documents_test_support.h"
 
 namespace documents {
 namespace {

@@ -1,4 +1,4 @@
-#include "documents/extra/rigaext.h"
+#include "records/window/rigaext.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/msgbox.h"
 #include "platform/gui/qt_message_sink.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

@@ -7,13 +7,13 @@
 // disabled and the user is told why once the dialog is shown. After the
 // dialog closes, LOK() is true when saving appended a record, NREC() its
 // record number (0 otherwise), so the document form can undo it.
-#ifndef ZUBO_DOCUMENTS_EXTRA_RIGAEXT_H_
-#define ZUBO_DOCUMENTS_EXTRA_RIGAEXT_H_
+#ifndef ZUBO_RECORDS_WINDOW_RIGAEXT_H_
+#define ZUBO_RECORDS_WINDOW_RIGAEXT_H_
 
 #include <cstdint>
 #include <string>
 
-#include "documents/extra/rigaext_logic.h"
+#include "records/rigaext_logic.h"
 #include "ui/detail_dialog.h"
 
 class QLineEdit;
@@ -56,4 +56,4 @@ class RIGAEXT : public ui::DetailDialog {
 
 }  // namespace documents
 
-#endif  // ZUBO_DOCUMENTS_EXTRA_RIGAEXT_H_
+#endif  // ZUBO_RECORDS_WINDOW_RIGAEXT_H_

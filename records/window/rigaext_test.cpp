@@ -1,4 +1,4 @@
-#include "documents/extra/rigaext.h"
+#include "records/window/rigaext.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "documents/core/documents_test_support.h"
-#include "documents/extra/extrig.h"
+#include "records/documents_test_support.h"
+#include "records/extrig.h"
 
 namespace documents {
 namespace {

@@ -9,21 +9,21 @@
 #include <filesystem>
 #include <set>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/totlo.h"
 #include "data/creamydb.h"
-#include "data/progwin.h"
-#include "data/updatedb.h"
 #include "data/data_test_support.h"
+#include "data/progwin.h"
 #include "data/table_folders.h"
-#include "data/window/sback_dialog.h"
-#include "data/window/selanno_dialog.h"
-#include "data/window/table_services.h"
+#include "data/updatedb.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/totlo.h"
 #include "shell/dirscan.h"
 #include "shell/startup.h"
+#include "shell/window/sback_dialog.h"
+#include "shell/window/selanno_dialog.h"
+#include "shell/window/table_services.h"
 
 namespace data {
 namespace dialogs_test {

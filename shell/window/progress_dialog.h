@@ -3,8 +3,8 @@
 // no close box and ignores Escape: only the job that shows it ends it (by
 // destroying the object). It repaints when the job lets pending events
 // through (PROGWIN::ProcessEvents).
-#ifndef ZUBO_DATA_WINDOW_PROGRESS_DIALOG_H_
-#define ZUBO_DATA_WINDOW_PROGRESS_DIALOG_H_
+#ifndef ZUBO_SHELL_WINDOW_PROGRESS_DIALOG_H_
+#define ZUBO_SHELL_WINDOW_PROGRESS_DIALOG_H_
 
 #include <QDialog>
 
@@ -40,4 +40,4 @@ class ProgressDialog : public QDialog {
 
 }  // namespace data
 
-#endif  // ZUBO_DATA_WINDOW_PROGRESS_DIALOG_H_
+#endif  // ZUBO_SHELL_WINDOW_PROGRESS_DIALOG_H_

@@ -1,4 +1,4 @@
-#include "data/window/progress_dialog.h"
+#include "shell/window/progress_dialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

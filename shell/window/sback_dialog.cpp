@@ -1,4 +1,4 @@
-#include "data/window/sback_dialog.h"
+#include "shell/window/sback_dialog.h"
 
 #include <QApplication>
 #include <QFont>
@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/refusal.h"
 #include "data/sback.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "shell/help.h"
 
 namespace data {

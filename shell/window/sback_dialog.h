@@ -1,8 +1,8 @@
 // The "Salvataggio dati" dialog: the target folder (SLDISK), the message
 // line FTMSG and the buttons CONFERMA and ANNULLA; "Masterizzatore" is never
 // available. A refused target keeps the dialog open for another one.
-#ifndef ZUBO_DATA_WINDOW_SBACK_DIALOG_H_
-#define ZUBO_DATA_WINDOW_SBACK_DIALOG_H_
+#ifndef ZUBO_SHELL_WINDOW_SBACK_DIALOG_H_
+#define ZUBO_SHELL_WINDOW_SBACK_DIALOG_H_
 
 #include <QDialog>
 
@@ -37,4 +37,4 @@ class SbackDialog : public QDialog {
 
 }  // namespace data
 
-#endif  // ZUBO_DATA_WINDOW_SBACK_DIALOG_H_
+#endif  // ZUBO_SHELL_WINDOW_SBACK_DIALOG_H_

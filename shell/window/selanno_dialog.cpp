@@ -1,4 +1,4 @@
-#include "data/window/selanno_dialog.h"
+#include "shell/window/selanno_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 // the window does what ABBANDONA does: nothing changes. Opened by the
 // start-up check (where ABBANDONA is disabled) they end the start instead,
 // cleanly. While a year is being made nothing closes it.
-#ifndef ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
-#define ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
+#ifndef ZUBO_SHELL_WINDOW_SELANNO_DIALOG_H_
+#define ZUBO_SHELL_WINDOW_SELANNO_DIALOG_H_
 
 #include <QDialog>
 
@@ -59,4 +59,4 @@ bool RunSelanno(const YearHooks& hooks, bool missingYear, int calendarYear, QWid
 
 }  // namespace data
 
-#endif  // ZUBO_DATA_WINDOW_SELANNO_DIALOG_H_
+#endif  // ZUBO_SHELL_WINDOW_SELANNO_DIALOG_H_

@@ -1,15 +1,15 @@
-#include "data/window/table_services.h"
+#include "shell/window/table_services.h"
 
 #include <memory>
 
+#include "base/globals.h"
 #include "data/updatedb.h"
-#include "data/window/progress_dialog.h"
-#include "data/window/selanno_dialog.h"
 #include "platform/rt/date.h"
 #include "shell/aclock.h"
-#include "shell/core/globals.h"
 #include "shell/dirscan.h"
 #include "shell/startup.h"
+#include "shell/window/progress_dialog.h"
+#include "shell/window/selanno_dialog.h"
 
 namespace data {
 namespace {

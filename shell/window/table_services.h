@@ -1,8 +1,8 @@
 // What the program wiring installs so that the shell runs the table
 // services: the structure upgrade of a year made by DIRSCAN and of the
 // start-up step "UPDATEDB", and the year chooser of the start-up check.
-#ifndef ZUBO_DATA_WINDOW_TABLE_SERVICES_H_
-#define ZUBO_DATA_WINDOW_TABLE_SERVICES_H_
+#ifndef ZUBO_SHELL_WINDOW_TABLE_SERVICES_H_
+#define ZUBO_SHELL_WINDOW_TABLE_SERVICES_H_
 
 #include <functional>
 
@@ -28,4 +28,4 @@ void InstallTableServices();
 
 }  // namespace data
 
-#endif  // ZUBO_DATA_WINDOW_TABLE_SERVICES_H_
+#endif  // ZUBO_SHELL_WINDOW_TABLE_SERVICES_H_

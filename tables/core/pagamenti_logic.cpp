@@ -4,16 +4,16 @@
 #include <utility>
 #include <variant>
 
+#include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "data/record_write.h"
 #include "data/retry_clock.h"
 #include "data/riposerv.h"
 #include "items/core/lookups.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/strhelp.h"
 #include "tables/core/code_seek.h"
-#include "data/record_write.h"
 
 namespace tables {
 namespace pagamenti_internal {
