@@ -19,7 +19,6 @@
 #include "documents/print/codifat.h"
 #include "documents/print/pacod.h"
 #include "items/item_list.h"
-#include "journal/prnotaform.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -79,13 +78,13 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   };
   ui.refreshOpener = std::move(refreshOpener);
   ui.processEvents = [] { QApplication::processEvents(); };
-  QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
-  ui.journalEntry = [journalOwner](const data::DataTable& h, int, const std::vector<VatGroup>& vat) {
-    std::vector<journal::VatRow> rows;
-    for (const VatGroup& g : vat) rows.push_back({g.code, g.taxable});
-    journal::OpenDocumentEntry(journalOwner, h, {}, 0, std::move(rows));
-  };
   const FormDialogs& dialogs = InstalledFormDialogs();
+  if (dialogs.journalEntry) {
+    QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
+    ui.journalEntry = [journalOwner](const data::DataTable& h, int, const std::vector<VatGroup>& vat) {
+      InstalledFormDialogs().journalEntry(journalOwner, h, vat);
+    };
+  }
   if (dialogs.outOfStockRow) {
     ui.askOutOfStockRow = [this](const std::string& side, const std::string& kind, const std::string& vat) {
       return InstalledFormDialogs().outOfStockRow(this, side, kind, vat);
