@@ -42,6 +42,7 @@
 #include "duedates/scadvoci.h"
 #include "einvoice/fattxml.h"
 #include "exchange/fattfilco.h"
+#include "items/core/lookups.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
 #include "journal/prnota.h"
@@ -83,6 +84,7 @@
 #include "tables/causali.h"
 #include "tables/codmt.h"
 #include "tables/core/aliiva_logic.h"
+#include "tables/core/pagamenti_logic.h"
 #include "tables/pagamenti.h"
 #include "tables/tables_env.h"
 #include "till/banco.h"
@@ -416,6 +418,10 @@ void InstallSubsystems() {
   shell::RegisterStartupStep("TESTCORR", [] {
     till::TESTCORR();
     return shell::Startup::Outcome::kGoOn;
+  });
+  tables::SetChargeItemLookup([](std::string_view key) {
+    const items::FoundItem item = items::FINDITEM(key);
+    return tables::HeldExpense{item.code, item.description, item.listino1};
   });
   tables::SetTablesEnv({[](QWidget* owner) { return accounts::PickAccount(owner, "P").code; }});
   registry::SetRegistryEnv({GiveSubAccounts});
