@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace accounts {
 namespace {

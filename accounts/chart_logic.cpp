@@ -3,12 +3,12 @@
 #include <memory>
 #include <set>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
 #include "settings/parac.h"
-#include "shell/core/msgbox.h"
 
 namespace accounts {
 namespace {

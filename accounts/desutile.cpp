@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "accounts/pdc.h"
+#include "base/globals.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace accounts {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "accounts/accounts_test_support.h"
+#include "base/globals.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace accounts {
 namespace {

@@ -1,8 +1,8 @@
 #include "accounts/pdcnew_logic.h"
 
+#include "base/msgbox.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace accounts {
 namespace {

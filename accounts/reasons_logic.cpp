@@ -5,15 +5,15 @@
 
 #include "accounts/pdc.h"
 #include "accounts/testpcon.h"
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/movfase.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
 
 namespace accounts {
 namespace {

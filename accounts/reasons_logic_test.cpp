@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "accounts/accounts_test_support.h"
+#include "base/globals.h"
 #include "platform/ini/ini_file.h"
-#include "shell/core/globals.h"
 
 namespace accounts {
 namespace {

@@ -6,11 +6,11 @@
 
 #include "accounts/pdc.h"
 #include "accounts/pdc_write.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace accounts {
 namespace {

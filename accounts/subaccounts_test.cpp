@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "accounts/accounts_test_support.h"
+#include "base/globals.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
 
 namespace accounts {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
 namespace accounts {
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/creamydb.h"
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
@@ -24,7 +25,6 @@
 #include "platform/db/dbserver.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace {
 

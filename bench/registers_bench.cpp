@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/creamydb.h"
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
@@ -24,7 +25,6 @@
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "registers/core/register_compile.h"
-#include "shell/core/globals.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <random>
 #include <string>
 
+#include "base/globals.h"
 #include "data/creamydb.h"
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/date.h"
 #include "platform/rt/messages.h"
-#include "shell/core/globals.h"
 #include "warehouse/stock/inventario.h"
 
 namespace {

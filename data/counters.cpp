@@ -4,10 +4,10 @@
 #include <optional>
 #include <set>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace data {
 namespace counters_internal {

@@ -1,5 +1,10 @@
 #include "data/creaindici.h"
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
+#include "base/strhelp.h"
+#include "base/totlo.h"
 #include "data/counters.h"
 #include "data/datatable.h"
 #include "data/okdb.h"
@@ -7,11 +12,6 @@
 #include "platform/db/path_resolve.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/strhelp.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace creaindici_internal {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
+#include "base/totlo.h"
 #include "data/counters.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
@@ -21,9 +24,6 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace creaindici_test {

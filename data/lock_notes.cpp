@@ -1,10 +1,10 @@
 #include "data/lock_notes.h"
 
+#include "base/globals.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace data {
 namespace lock_notes_internal {

@@ -8,12 +8,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/globals.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver_test_util.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
 
 namespace data {
 namespace lockr_test {

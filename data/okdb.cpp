@@ -1,8 +1,8 @@
 #include "data/okdb.h"
 
+#include "base/msgbox.h"
 #include "data/retry_clock.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace data {
 

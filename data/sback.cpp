@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/totlo.h"
 #include "data/strufilapp.h"
 #include "platform/db/path_resolve.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace sback_internal {

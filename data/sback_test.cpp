@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "base/globals.h"
+#include "base/totlo.h"
 #include "data/creamydb.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace sback_test {

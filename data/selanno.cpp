@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
+#include "base/totlo.h"
 #include "data/creaindici.h"
 #include "data/table_folders.h"
 #include "data/updatedb.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace selanno_internal {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/totlo.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
@@ -12,9 +15,6 @@
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace selanno_test {

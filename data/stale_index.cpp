@@ -1,8 +1,8 @@
 #include "data/stale_index.h"
 
+#include "base/totlo.h"
 #include "data/okdb.h"
 #include "platform/rt/text.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/globals.h"
+#include "base/totlo.h"
 #include "data/creaindici.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
@@ -15,8 +17,6 @@
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace stale_index_test {

@@ -8,15 +8,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/okdb.h"
 #include "data/progwin.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver.h"
 #include "platform/db/path_resolve.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
 
 namespace data {
 namespace updatedb_internal {

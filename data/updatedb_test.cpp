@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
+#include "base/totlo.h"
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "data/table_folders.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/totlo.h"
 
 namespace data {
 namespace updatedb_test {

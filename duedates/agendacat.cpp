@@ -9,10 +9,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "base/msgbox.h"
 #include "data/record_write.h"
 #include "duedates/core/categories.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 #include "ui/images.h"
 
 namespace duedates {

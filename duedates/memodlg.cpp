@@ -13,17 +13,17 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ui/date_typing.h"
-#include "duedates/qtext.h"
+#include "base/globals.h"
 #include "duedates/core/categories.h"
 #include "duedates/core/todo.h"
 #include "duedates/memorico.h"
+#include "duedates/qtext.h"
 #include "duedates/scadvoci.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
 #include "registry/lookups.h"
-#include "shell/core/globals.h"
+#include "ui/date_typing.h"
 #include "ui/form_look.h"
 
 namespace duedates {

@@ -10,18 +10,18 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/record_write.h"
-#include "duedates/qtext.h"
-#include "documents/extra/rigaext.h"
 #include "duedates/memodlg.h"
+#include "duedates/qtext.h"
 #include "items/core/itcode.h"
 #include "items/item_list.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/window/rigaext.h"
 #include "registry/lookups.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <regex>
 
+#include "base/checkcf.h"
+#include "base/checkiva.h"
 #include "einvoice/xml_text.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/checkcf.h"
-#include "shell/core/checkiva.h"
 #include "tables/core/iban.h"
 
 namespace einvoice {

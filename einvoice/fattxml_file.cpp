@@ -4,13 +4,13 @@
 #include <fstream>
 #include <set>
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
-#include "documents/extra/copa.h"
 #include "einvoice/fattxml.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
+#include "records/copa.h"
 
 namespace einvoice {
 namespace {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <map>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "einvoice/xml_text.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace einvoice {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace exchange {
 namespace {

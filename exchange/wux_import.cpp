@@ -5,14 +5,14 @@
 #include <map>
 #include <memory>
 
+#include "base/globals.h"
 #include "data/datatable.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
 #include "exchange/wux_format.h"
 #include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
+#include "records/nprot.h"
 
 namespace exchange {
 namespace {

@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "data/table_folders.h"
-#include "documents/core/documents_test_support.h"
 #include "exchange/wux_format.h"
 #include "exchange/wux_import.h"
 #include "exchange/wux_writer.h"
 #include "platform/rt/text.h"
+#include "records/documents_test_support.h"
 
 namespace exchange {
 namespace {

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <memory>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "exchange/wux_format.h"
 #include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace exchange {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/nstr.h"
 #include "pdf/cutstr.h"
-#include "shell/core/nstr.h"
 
 namespace invpdf {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "shell/core/setdiz.h"
+#include "base/setdiz.h"
 #include "ui/vantissle.h"
 
 namespace items::card_support {

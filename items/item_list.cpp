@@ -12,14 +12,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
+#include "base/setdiz.h"
 #include "items/core/item_settings.h"
 #include "items/itemformg.h"
 #include "items/itemformi.h"
 #include "items/logic/item_delete.h"
 #include "platform/gui/data_column.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
 #include "shell/help.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"

@@ -13,7 +13,7 @@
 #include "items/itemsede.h"
 #include "items/itemformi.h"
 #include <QRadioButton>
-#include "shell/core/setdiz.h"
+#include "base/setdiz.h"
 #include "ui/vantissle.h"
 
 namespace items {

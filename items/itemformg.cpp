@@ -11,8 +11,9 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-#include "documents/core/allegati.h"
-#include "documents/docfile.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/setdiz.h"
 #include "items/card_support.h"
 #include "items/core/item_settings.h"
 #include "items/item_list.h"
@@ -20,9 +21,8 @@
 #include "items/logic/expoitem.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/setdiz.h"
+#include "records/allegati.h"
+#include "records/window/docfile.h"
 #include "shell/help.h"
 #include "tables/core/picklists.h"
 #include "ui/form_look.h"

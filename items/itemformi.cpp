@@ -12,16 +12,16 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-#include "documents/core/allegati.h"
-#include "documents/docfile.h"
+#include "base/msgbox.h"
+#include "base/setdiz.h"
 #include "items/card_support.h"
 #include "items/core/item_settings.h"
 #include "items/item_list.h"
 #include "items/itemsede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/setdiz.h"
-#include "shell/core/msgbox.h"
+#include "records/allegati.h"
+#include "records/window/docfile.h"
 #include "tables/core/picklists.h"
 #include "ui/form_look.h"
 #include "ui/images.h"

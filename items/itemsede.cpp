@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "items/logic/item_sites.h"
 #include "platform/gui/data_column.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace items {
 

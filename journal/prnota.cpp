@@ -15,7 +15,6 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "settings/parac.h"
-#include "shell/core/globals.h"
 #include "ui/calendario.h"
 #include "ui/images.h"
 

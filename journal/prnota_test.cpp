@@ -8,15 +8,15 @@
 #include <QTableView>
 #include <QTest>
 
+#include "accounts/journal_test_support.h"
+#include "accounts/pnotad.h"
+#include "base/globals.h"
 #include "data/lockr.h"
-#include "journal/core/pnotad.h"
 #include "data/record_write.h"
-#include "journal/core/journal_test_support.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
 #include "settings/parac.h"
 #include "tables/core/pagamen.h"
-#include "shell/core/globals.h"
 
 #include <filesystem>
 #include <fstream>

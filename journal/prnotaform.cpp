@@ -17,18 +17,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
-#include "documents/core/allegati.h"
-#include "documents/docfile.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/allegati.h"
+#include "records/allegati.h"
+#include "records/window/docfile.h"
+#include "records/window/docfile.h"
 #include "registry/lookups.h"
 #include "settings/parac.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/aliiva.h"
 #include "ui/date_typing.h"
 

@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "journal/core/journal_test_support.h"
+#include "accounts/journal_test_support.h"
 #include "journal/prnota.h"
 #include "journal/prnotaform.h"
 

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/rwvalini.h"
+#include "base/secret.h"
 #include "data/retry_clock.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/secret.h"
 
 namespace online {
 

@@ -3,7 +3,7 @@
 // SETPFTP: the account comes from "ftpar.ini" of the data folder, section
 // [ftp], keys ip, usr, psw and tls. No account is built into the program:
 // without the file (or with empty values) there is nothing to connect to.
-// The password is kept sealed (shell/core/secret.h); a password placed in
+// The password is kept sealed (base/secret.h); a password placed in
 // the file by hand in clear is sealed in place at the first reading, and
 // the file is made unreadable to other users. TLS is on unless tls is "0".
 // The file is never deleted.

@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "data/datatable.h"
 #include "exchange/wux_import.h"
 #include "online/upgd.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
 
 namespace online {
 namespace {

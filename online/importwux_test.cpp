@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/data_test_support.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
 
 namespace online {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "data/data_test_support.h"
 #include "online/ftpconn.h"
 #include "online/upgd.h"
@@ -12,8 +14,6 @@
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace online {
 namespace {

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <fstream>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
+#include "base/secret.h"
 #include "platform/net/smtp.h"
 #include "platform/rt/messages.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/secret.h"
 
 namespace online {
 

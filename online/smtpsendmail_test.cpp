@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "platform/net/ftp_test_server.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace online {
 namespace {

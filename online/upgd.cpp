@@ -12,14 +12,14 @@
 #include <fstream>
 #include <regex>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
 #include "online/ftpconn.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
 #include "shell/guses.h"
 
 namespace online {

@@ -6,15 +6,15 @@
 
 #include <QCoreApplication>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
 #include "online/ftpconn.h"
 #include "platform/rt/date.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
 
 namespace online {
 namespace {

@@ -1,11 +1,12 @@
 #include "pricing/anaeco_logic.h"
 
+#include "base/globals.h"
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "items/core/lookups.h"
 #include "platform/rt/text.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
 #include "tables/core/iban.h"
 #include "tables/core/lookups.h"
 #include "tables/core/picklists.h"

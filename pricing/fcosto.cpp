@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "pricing/tsconti.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
 #include "tables/core/lookups.h"
 
 namespace pricing {

@@ -1,10 +1,10 @@
 #include "pricing/gruppi_logic.h"
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/msgbox.h"
 
 namespace pricing {
 

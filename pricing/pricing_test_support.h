@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "base/globals.h"
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
 #include "items/core/items.h"
@@ -19,7 +20,6 @@
 #include "pricing/sconto.h"
 #include "pricing/tsconti.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
 #include "tables/core/iva.h"
 
 namespace pricing::testsupport {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace pricing {
 namespace {

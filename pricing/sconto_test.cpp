@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
 namespace pricing {
 namespace {

@@ -2,19 +2,19 @@
 
 #include <memory>
 
+#include "base/demoday.h"
+#include "base/expfile.h"
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "data/datatable.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/text.h"
-#include "pricing/tsconti.h"
 #include "pricing/fcosto.h"
 #include "pricing/prlist.h"
-#include "shell/core/demoday.h"
-#include "shell/core/expfile.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/strhelp.h"
+#include "pricing/tsconti.h"
 
 namespace pricing {
 namespace {

@@ -10,12 +10,12 @@
 #include <algorithm>
 
 #include "accounts/cecosto.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
 #include "registers/core/balance_compile.h"
 #include "registers/dialog_parts.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace registers {
 

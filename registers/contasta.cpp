@@ -10,9 +10,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
 #include "platform/rt/text.h"
 #include "registers/dialog_parts.h"
-#include "shell/core/globals.h"
 #include "ui/help_display.h"
 
 namespace registers {

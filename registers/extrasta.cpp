@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "accounts/window/pdcv.h"
+#include "base/globals.h"
 #include "platform/rt/text.h"
 #include "registers/dialog_parts.h"
-#include "shell/core/globals.h"
 #include "ui/help_display.h"
 
 namespace registers {

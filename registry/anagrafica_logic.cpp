@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
 #include "registry/anacon.h"
-#include "shell/core/msgbox.h"
 
 namespace registry {
 namespace {

@@ -5,11 +5,11 @@
 #include <utility>
 #include <variant>
 
+#include "base/folders.h"
 #include "data/datatable.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/folders.h"
 
 namespace registry {
 namespace {

@@ -1,8 +1,8 @@
 #include "registry/boxanagrafica.h"
 
+#include "base/setdiz.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/setdiz.h"
 
 namespace registry {
 namespace {

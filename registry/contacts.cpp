@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/status_text.h"
@@ -10,7 +11,6 @@
 #include "registry/code_lock.h"
 #include "registry/movfase.h"
 #include "registry/registry_write.h"
-#include "shell/core/msgbox.h"
 
 namespace registry {
 namespace {

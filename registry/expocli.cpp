@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "exchange/exportcsv.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace registry {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 #include "registry/registry_test_support.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace registry {
 namespace {

@@ -1,9 +1,9 @@
 #include "registry/lookups.h"
 
+#include "base/msgbox.h"
 #include "data/record_write.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/bankt.h"
 
 namespace registry {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/setdiz.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
 #include "registry/registry_test_support.h"
-#include "shell/core/setdiz.h"
 #include "tables/core/bankt.h"
 
 namespace registry {

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/nstr.h"
 #include "pdf/propfile.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/prana.h"
-#include "shell/core/nstr.h"
 #include "tables/core/scadpag.h"
 
 namespace registry {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "base/globals.h"
 #include "pdf/run_printers.h"
 #include "registry/anafattp.h"
 #include "registry/prana.h"
 #include "registry/preco.h"
 #include "registry/prtel.h"
-#include "shell/core/globals.h"
 
 namespace registry {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "pdf/list_footer.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
 
 namespace registry {
 

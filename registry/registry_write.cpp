@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
-#include "shell/core/msgbox.h"
 
 namespace registry {
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
 #include "registry/anafattp.h"
@@ -13,7 +14,6 @@
 #include "registry/prtel.h"
 #include "registry/registry_print.h"
 #include "registry/registry_test_support.h"
-#include "shell/core/globals.h"
 
 namespace reports_test {
 

@@ -3,16 +3,16 @@
 #include <cctype>
 #include <vector>
 
+#include "base/checkcf.h"
+#include "base/checkiva.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/riposerv.h"
 #include "data/status_text.h"
 #include "platform/rt/text.h"
 #include "registry/coclifo.h"
 #include "registry/registry_env.h"
-#include "shell/core/checkcf.h"
-#include "shell/core/checkiva.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace registry {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/rt/text.h"
 #include "registry/code_lock.h"
 #include "registry/registry_test_support.h"
-#include "shell/core/globals.h"
 
 namespace registry {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/checkcf.h"
+#include "base/checkiva.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/checkcf.h"
-#include "shell/core/checkiva.h"
 
 namespace riba {
 namespace {

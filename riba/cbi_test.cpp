@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/checkcf.h"
+#include "base/checkiva.h"
 #include "platform/rt/text.h"
-#include "shell/core/checkcf.h"
-#include "shell/core/checkiva.h"
 
 namespace riba {
 namespace {

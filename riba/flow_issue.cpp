@@ -5,17 +5,17 @@
 #include <memory>
 #include <optional>
 
+#include "base/expfile.h"
+#include "base/folders.h"
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "data/status_text.h"
 #include "pdf/output_file.h"
-#include "data/retry_clock.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/expfile.h"
-#include "shell/core/folders.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 #include "riba/todo_fields.h"
 
 namespace riba {

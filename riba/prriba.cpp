@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/nstr.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
 
 namespace riba {
 

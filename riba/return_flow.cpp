@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 
 namespace riba {
 namespace {

@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/gui/data_browser.h"
@@ -16,10 +20,6 @@
 #include "riba/prriba.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 
 namespace riba {
 namespace {

@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/gui/data_browser.h"
@@ -12,7 +13,6 @@
 #include "riba/return_flow.h"
 #include "riba/riba_dialog.h"
 #include "riba/riflux_logic.h"
-#include "shell/core/globals.h"
 #include "tables/core/lookups.h"
 #include "tables/tab_keys.h"
 

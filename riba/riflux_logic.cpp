@@ -1,8 +1,8 @@
 #include "riba/riflux_logic.h"
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 #include "riba/todo_fields.h"
 
 namespace riba {

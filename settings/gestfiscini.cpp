@@ -1,7 +1,7 @@
 #include "settings/gestfiscini.h"
 
+#include "base/rwvalini.h"
 #include "platform/rt/text.h"
-#include "shell/core/rwvalini.h"
 
 namespace settings {
 namespace gestfiscini_internal {

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/globals.h"
 #include "data/datatable.h"
 #include "platform/rt/date.h"
-#include "shell/core/globals.h"
 
 namespace settings {
 

@@ -1,7 +1,7 @@
 #include "settings/preference_page.h"
 
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 
 namespace settings {
 

@@ -7,6 +7,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/gestglobini.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/totlo.h"
 #include "platform/gui/function_keys.h"
 #include "settings/tp_age.h"
 #include "settings/tp_az.h"
@@ -15,10 +19,6 @@
 #include "settings/tp_mag.h"
 #include "settings/tp_pro.h"
 #include "settings/tp_var.h"
-#include "shell/core/gestglobini.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/totlo.h"
 #include "ui/images.h"
 #include "ui/tab_keys.h"
 

@@ -15,6 +15,9 @@
 #include <deque>
 #include <map>
 
+#include "base/gestglobini.h"
+#include "base/rwvalini.h"
+#include "base/totlo.h"
 #include "platform/rt/text.h"
 #include "settings/gestfiscini.h"
 #include "settings/parac.h"
@@ -22,9 +25,6 @@
 #include "settings/tp_con.h"
 #include "settings/tp_mag.h"
 #include "settings/tp_var.h"
-#include "shell/core/gestglobini.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/totlo.h"
 
 namespace settings {
 namespace preferenze_test {

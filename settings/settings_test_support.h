@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
+#include "base/setdiz.h"
 #include "data/data_test_support.h"
 #include "data/retry_clock.h"
 #include "data/strufilapp.h"
@@ -17,8 +19,6 @@
 #include "platform/db/dbserver.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
 
 namespace settings::testsupport {
 

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "settings/prefs_util.h"
-#include "shell/core/globals.h"
 #include "ui/vantissle.h"
 
 namespace settings {

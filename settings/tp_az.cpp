@@ -9,14 +9,14 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "base/checkcf.h"
+#include "base/checkiva.h"
+#include "base/checkmail.h"
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "platform/rt/text.h"
 #include "settings/gestfiscini.h"
 #include "settings/prefs_util.h"
-#include "shell/core/checkcf.h"
-#include "shell/core/checkiva.h"
-#include "shell/core/checkmail.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace settings {
 namespace tp_az_internal {

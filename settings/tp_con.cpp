@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "settings/parac.h"
 #include "settings/prefs_util.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "ui/images.h"
 
 namespace settings {

@@ -5,11 +5,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include "base/checkmail.h"
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "settings/prefs_util.h"
-#include "shell/core/checkmail.h"
-#include "shell/core/globals.h"
 
 namespace settings {
 namespace tp_doc_internal {

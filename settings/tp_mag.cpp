@@ -13,11 +13,11 @@
 #include <array>
 #include <cmath>
 
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "settings/prefs_util.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace settings {
 namespace tp_mag_internal {

@@ -3,9 +3,9 @@
 #include <QGridLayout>
 #include <QLineEdit>
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "settings/prefs_util.h"
-#include "shell/core/globals.h"
 
 namespace settings {
 

@@ -7,12 +7,12 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 
+#include "base/expfile.h"
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "platform/rt/text.h"
 #include "settings/prefs_util.h"
-#include "shell/core/expfile.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
 
 namespace settings {
 namespace tp_var_internal {

@@ -1,9 +1,9 @@
 #include "shell/aclock.h"
 
+#include "base/logg.h"
 #include "platform/db/dbserver.h"
 #include "platform/db/path_resolve.h"
 #include "platform/rt/text.h"
-#include "shell/core/logg.h"
 
 namespace shell {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "shell/core/totlo.h"
+#include "base/totlo.h"
 
 namespace shell {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/checkiva.h"
+#include "base/fileini.h"
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "platform/rt/text.h"
-#include "shell/core/checkiva.h"
-#include "shell/core/fileini.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
 
 namespace shell {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/fileini.h"
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/table_folders.h"
 #include "platform/rt/date.h"
-#include "shell/core/fileini.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace shell {
 

@@ -1,10 +1,10 @@
 #include "shell/guses.h"
 
+#include "base/globals.h"
 #include "data/strufilapp.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/date.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "shell/shell_tables.h"
 
 namespace shell {

@@ -4,9 +4,9 @@
 #include <map>
 #include <system_error>
 
+#include "base/globals.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace shell {
 

@@ -1,11 +1,11 @@
 #include "shell/okpsw.h"
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
+#include "base/setdiz.h"
 #include "data/status_text.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/setdiz.h"
 #include "shell/oper.h"
 #include "shell/password.h"
 

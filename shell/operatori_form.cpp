@@ -1,8 +1,8 @@
 #include "shell/operatori_form.h"
 
+#include "base/msgbox.h"
 #include "data/status_text.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 #include "shell/okpsw.h"
 #include "shell/oper.h"
 

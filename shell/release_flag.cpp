@@ -1,10 +1,10 @@
 #include "shell/release_flag.h"
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
+#include "base/totlo.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/totlo.h"
 
 namespace shell {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/totlo.h"
 #include "platform/ini/ini_file.h"
-#include "shell/core/totlo.h"
 #include "shell/shell_test_util.h"
 
 namespace release_flag_test {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 
 namespace shell {
 

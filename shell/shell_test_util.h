@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "base/globals.h"
+#include "base/setdiz.h"
+#include "base/totlo.h"
 #include "data/table_folders.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
-#include "shell/core/totlo.h"
 
 namespace shell::shelltest {
 

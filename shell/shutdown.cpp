@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/totlo.h"
 #include "platform/rt/text.h"
 #include "shell/aclock.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/totlo.h"
 #include "shell/guses.h"
 
 namespace shell {

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
+#include "base/totlo.h"
 #include "data/strufilapp.h"
 #include "platform/db/dbserver.h"
 #include "platform/ini/ini_file.h"
-#include "shell/core/totlo.h"
 #include "shell/guses.h"
 #include "shell/shell_tables.h"
 #include "shell/shell_test_util.h"

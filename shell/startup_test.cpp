@@ -7,11 +7,11 @@
 #include <QCoreApplication>
 #include <filesystem>
 
-#include "platform/ini/ini_file.h"
+#include "base/folders.h"
 #include "dealer/dlrinfo.h"
+#include "platform/ini/ini_file.h"
 #include "platform/rt/date.h"
 #include "shell/company.h"
-#include "shell/core/folders.h"
 #include "shell/guses.h"
 #include "shell/shell_test_util.h"
 

@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 #include <variant>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/progwin.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/elabiva.h"
 #include "tables/core/lookups.h"
 #include "ui/form_look.h"

@@ -16,14 +16,14 @@
 #include <QVBoxLayout>
 #include <variant>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/iban.h"
 #include "tables/tab_keys.h"
 #include "tables/tables_env.h"
-#include "ui/upper_edit.h"
 #include "ui/images.h"
+#include "ui/upper_edit.h"
 #include "ui/vantissle.h"
 
 namespace tables {

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/checkcf.h"
+#include "base/msgbox.h"
 #include "platform/rt/text.h"
-#include "shell/core/checkcf.h"
-#include "shell/core/msgbox.h"
 
 namespace till {
 namespace {

@@ -1,11 +1,11 @@
 // The till's keypad and running total.
 #include <algorithm>
 
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
 #include "till/banco_logic.h"
 #include "till/till_db.h"
 

@@ -2,17 +2,17 @@
 // discount, out-of-warehouse lines and removal, each with its stock.
 #include <algorithm>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "items/core/lookups.h"
+#include "items/core/qta4sede.h"
 #include "items/logic/auto_item.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "till/banco_logic.h"
 #include "till/till_db.h"
-#include "warehouse/core/qta4sede.h"
 
 namespace till {
 namespace {

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <ctime>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
+#include "base/setdiz.h"
 #include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
-#include "registry/boxanagrafica.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/setdiz.h"
+#include "registry/boxanagrafica.h"
 #include "tables/core/picklists.h"
 #include "till/till_db.h"
 

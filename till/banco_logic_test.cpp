@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "documents/core/npro.h"
+#include "items/core/qta4sede.h"
 #include "platform/rt/number.h"
+#include "records/npro.h"
 #include "till/crecorr.h"
 #include "till/till_test_support.h"
 #include "till/vcorrisp.h"
-#include "warehouse/core/qta4sede.h"
 
 namespace till {
 namespace {

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "base/globals.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/date.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "till/till_test_support.h"
 #include "till/vcorrisp.h"
 #include "ui/refused_keys.h"

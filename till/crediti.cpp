@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "base/globals.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "till/prcredc.h"
 #include "ui/help_display.h"
 

@@ -1,10 +1,10 @@
 #include "till/crediti_logic.h"
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace till {
 namespace {

@@ -2,14 +2,14 @@
 // tax code, and the till made ready for the next sale.
 #include <cstdio>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
-#include "documents/core/nprot.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/nprot.h"
 #include "registry/lookups.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/picklists.h"
 #include "till/banco_logic.h"
 #include "till/crecorr.h"

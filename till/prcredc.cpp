@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "base/globals.h"
+#include "base/nstr.h"
 #include "pdf/cutstr.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/nstr.h"
 #include "till/crediti_logic.h"
 
 namespace till {

@@ -1,8 +1,8 @@
 #include "till/sale_amounts.h"
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
 
 namespace till {
 

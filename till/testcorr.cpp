@@ -1,13 +1,13 @@
 // The start-up check of the open-sale table.
 #include <filesystem>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
 #include "till/banco_logic.h"
 
 namespace till {

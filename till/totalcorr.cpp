@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "till/totcorr_logic.h"
 #include "till/totcorr_reports.h"
 #include "ui/date_typing.h"

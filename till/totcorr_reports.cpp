@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/nstr.h"
 #include "data/datatable.h"
 #include "pdf/list_footer.h"
 #include "pdf/propfile.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
 
 namespace till {
 namespace {

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QObject>
 
-#include "shell/core/msgbox.h"
+#include "base/msgbox.h"
 
 namespace ui {
 namespace {

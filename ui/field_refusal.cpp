@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "base/msgbox.h"
 #include "platform/gui/qt_message_sink.h"
-#include "shell/core/msgbox.h"
 
 namespace ui {
 

@@ -6,12 +6,12 @@
 #include <QTest>
 #include <filesystem>
 
+#include "base/globals.h"
 #include "data/data_test_support.h"
 #include "online/ftpconn.h"
 #include "platform/net/ftp_test_server.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
 #include "updater/handover.h"
 #include "updater/updlo.h"
 #include "updater/updlog.h"

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
 #include "updater/updlog.h"
 #include "updater/upg.h"
 

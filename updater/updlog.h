@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/rwvalini.h"
+#include "base/rwvalini.h"
 #include "updater/handover.h"
 
 namespace net {

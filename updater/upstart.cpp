@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/strhelp.h"
 #include "data/retry_clock.h"
 #include "online/ftpconn.h"
 #include "online/upgd.h"
@@ -11,7 +12,6 @@
 #include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/strhelp.h"
 #include "updater/updlog.h"
 
 namespace updater {

@@ -10,12 +10,12 @@
 
 #include "data/datatable.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/nprot.h"
 #include "warehouse/stock/giniz.h"
 
 namespace years {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
 
 namespace years {
 namespace {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/progwin.h"
 #include "data/strufilapp.h"
@@ -14,8 +16,6 @@
 #include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
 
 namespace years {
 namespace {

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/creaindici.h"
 #include "data/leggidb.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "ui/images.h"
 #include "warehouse/stock/giniz.h"
 #include "warehouse/stock/inventario.h"

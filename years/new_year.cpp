@@ -4,16 +4,16 @@
 #include <memory>
 #include <system_error>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/creaindici.h"
 #include "data/datatable.h"
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
 #include "warehouse/stock/inventario.h"
 #include "years/verifatt.h"
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "base/globals.h"
+#include "base/totlo.h"
 #include "data/creaindici.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
@@ -11,8 +13,6 @@
 #include "platform/rt/date.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/totlo.h"
 
 namespace years {
 namespace {

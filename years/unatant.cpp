@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
 
 namespace years {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/core/rwvalini.h"
+#include "base/rwvalini.h"
 #include "years/years_test_support.h"
 
 namespace years {

@@ -1,8 +1,8 @@
 #include "years/years_install.h"
 
-#include "data/window/table_services.h"
-#include "shell/core/globals.h"
+#include "base/globals.h"
 #include "shell/startup.h"
+#include "shell/window/table_services.h"
 #include "years/impoldzubo.h"
 #include "years/new_year.h"
 #include "years/unatant.h"

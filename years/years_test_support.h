@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "data/datatable.h"
-#include "documents/core/documents_test_support.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/documents_test_support.h"
 
 namespace years::testsupport {
 

@@ -11,9 +11,9 @@
 
 #include "accounts/reasons_logic.h"
 #include "accounts/window/form_helpers.h"
+#include "base/globals.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "ui/images.h"
 
 namespace accounts {

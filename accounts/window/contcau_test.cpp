@@ -9,7 +9,7 @@
 
 #include "accounts/accounts_test_support.h"
 #include "accounts/reasons_logic.h"
-#include "shell/core/globals.h"
+#include "base/globals.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace accounts {

@@ -12,12 +12,12 @@
 
 #include "accounts/chart_logic.h"
 #include "accounts/pdc_write.h"
-#include "accounts/window/pdcnew.h"
 #include "accounts/window/form_helpers.h"
+#include "accounts/window/pdcnew.h"
+#include "base/msgbox.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 

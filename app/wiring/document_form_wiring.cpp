@@ -4,6 +4,7 @@
 
 #include "app/wiring/document_print_wiring.h"
 #include "app/wiring/quick_item_wiring.h"
+#include "base/msgbox.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
@@ -12,7 +13,7 @@
 #include "documents/lists/movimenti.h"
 #include "documents/print/importaord.h"
 #include "documents/store/movidoc.h"
-#include "shell/core/msgbox.h"
+#include "journal/prnotaform.h"
 #include "till/serial/terminal_dialog.h"
 #include "warehouse/stock/terminal_reader.h"
 
@@ -100,6 +101,12 @@ void InstallDocumentForm() {
   dialogs.newItem = [](QWidget* owner, const std::string& side, const std::string& kind, const std::string& code,
                        double quantity, items::ItemReceiver* receiver) {
     return OpenQuickItem(owner, side, kind, code, quantity, receiver) != nullptr;
+  };
+  dialogs.journalEntry = [](QWidget* owner, const data::DataTable& header, double total,
+                           const std::vector<documents::form::VatGroup>& vat) {
+    std::vector<journal::VatRow> rows;
+    for (const documents::form::VatGroup& g : vat) rows.push_back({g.code, g.taxable});
+    journal::OpenDocumentEntry(owner, header, {}, total, std::move(rows));
   };
   documents::form::SetFormDialogs(std::move(dialogs));
   // The inventory check reads the same terminal through the same transfer.

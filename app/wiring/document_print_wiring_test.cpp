@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 
+#include "base/globals.h"
 #include "documents/autodoc/autodoc.h"
 #include "documents/print/movipaga.h"
 #include "documents/print/print_test_support.h"
 #include "documents/store/movidoc.h"
-#include "shell/core/globals.h"
 
 namespace {
 

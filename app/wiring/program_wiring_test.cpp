@@ -6,11 +6,14 @@
 
 #include <algorithm>
 
+#include "base/globals.h"
+#include "documents/form/form_dialogs.h"
+#include "items/core/items_test_support.h"
 #include "registry/registry_env.h"
 #include "shell/commands.h"
-#include "shell/core/globals.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
+#include "tables/core/pagamenti_logic.h"
 #include "tables/tables_env.h"
 
 namespace {
@@ -82,6 +85,24 @@ TEST(ProgramWiring, TheChartOfAccountsServesItsCallers) {
   EXPECT_NE(wiring::ProgramPreferencesEnv(nullptr).accountPicker, nullptr);
   EXPECT_TRUE(tables::Env().pickAccount);
   EXPECT_TRUE(registry::Env().subAccounts);
+}
+
+// The rooms below reach the higher ones through what the program installs:
+// the payment form's charge item is the items' own, and a saved document's
+// journal entry opens the journal's form.
+class ReachingUp : public items::testsupport::ItemsTest {};
+
+TEST_F(ReachingUp, PaymentTermExpenseIsTheItemsChargeItem) {
+  AddItem("SP1", "P", "SPESE INCASSO");
+  wiring::InstallSubsystems();
+  tables::PaymentTermForm form;
+  form.ChooseExpense("SPESE INCASSO");
+  EXPECT_EQ(rt::RTrim(form.expense.code), "SP1");
+  EXPECT_EQ(rt::RTrim(form.expense.description), "SPESE INCASSO");
+  form.ChooseExpense("SPESE ALTRE");
+  EXPECT_EQ(form.expense.code, "");
+  EXPECT_EQ(form.expense.description, tables::kNessuna);
+  EXPECT_TRUE(documents::form::InstalledFormDialogs().journalEntry);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "app/wiring/program_wiring.h"
+#include "base/setdiz.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/lists/itemnew.h"
 #include "items/core/items_test_support.h"
 #include "items/itemformg.h"
-#include "shell/core/setdiz.h"
 #include "till/banco.h"
 #include "warehouse/stock/terminal_reader.h"
 

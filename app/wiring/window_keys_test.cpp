@@ -21,14 +21,14 @@
 #include <string>
 
 #include "app/wiring/program_wiring.h"
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/setdiz.h"
+#include "base/totlo.h"
 #include "data/table_folders.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
-#include "shell/core/totlo.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
 #include "shell/window/mainwindow.h"

@@ -13,18 +13,18 @@
 #include <memory>
 
 #include "app/wiring/program_wiring.h"
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/setdiz.h"
+#include "base/totlo.h"
 #include "data/table_folders.h"
-#include "data/window/selanno_dialog.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
-#include "shell/core/totlo.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
 #include "shell/window/mainwindow.h"
+#include "shell/window/selanno_dialog.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "documents/autodoc/assembly.h"
 
+#include "base/strhelp.h"
 #include "documents/store/savedoc.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/strhelp.h"
 #include "tables/core/lookups.h"
 
 namespace documents {

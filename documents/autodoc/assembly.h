@@ -26,11 +26,11 @@
 
 #include "data/datatable.h"
 #include "documents/autodoc/autodoc_types.h"
-#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/calcg.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
+#include "records/extrig.h"
 #include "registry/lookups.h"
 
 namespace documents {

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "documents/store/boxnomefatt.h"
 #include "pdf/printer_list.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/print/cups_printers.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

@@ -6,10 +6,11 @@
 #include <set>
 #include <variant>
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/autodoc/assembly.h"
-#include "documents/core/nprot.h"
-#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
@@ -20,10 +21,9 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/extrig.h"
+#include "records/nprot.h"
 #include "registry/lookups.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

@@ -4,16 +4,19 @@
 
 #include "data/record_write.h"
 #include "documents/autodoc/autodoc.h"
-#include "documents/core/documents_test_support.h"
-#include "documents/core/nprot.h"
-#include "documents/extra/extrig.h"
 #include "documents/lines/elimov.h"
 #include "items/core/items.h"
+#include "items/core/qta4sede.h"
 #include "platform/rt/number.h"
+#include "records/documents_test_support.h"
+#include "records/documents_test_support.h"
+#include "records/extrig.h"
+#include "records/extrig.h"
+#include "records/nprot.h"
+#include "records/nprot.h"
 #include "registry/anagrafi.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
-#include "warehouse/core/qta4sede.h"
 
 namespace documents {
 namespace {

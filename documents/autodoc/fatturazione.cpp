@@ -13,9 +13,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/msgbox.h"
 #include "documents/store/boxnomefatt.h"
 #include "platform/gui/qt_message_sink.h"
-#include "shell/core/msgbox.h"
 #include "ui/date_typing.h"
 
 namespace documents {

@@ -1,6 +1,6 @@
 #include "documents/extra/sped.h"
 
-#include "documents/core/documents_test_support.h"
+#include "records/documents_test_support.h"
 
 namespace documents {
 namespace {

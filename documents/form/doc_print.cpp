@@ -3,6 +3,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/demoday.h"
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/print/newalle.h"
@@ -12,10 +16,6 @@
 #include "pdf/output_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::form {
 namespace {

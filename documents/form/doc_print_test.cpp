@@ -11,13 +11,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "documents/core/allegati.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/movidetail.h"
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
+#include "records/allegati.h"
 
 namespace documents::form {
 namespace {

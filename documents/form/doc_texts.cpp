@@ -1,8 +1,8 @@
 #include "documents/form/doc_texts.h"
 
+#include "base/globals.h"
+#include "base/setdiz.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
 
 namespace documents::form {
 

@@ -1,5 +1,8 @@
 #include "documents/form/docman.h"
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
@@ -8,9 +11,6 @@
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::form {
 namespace {

@@ -8,7 +8,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
 #include "documents/rows/doc_actions.h"
-#include "warehouse/core/qtasede.h"
+#include "items/core/qtasede.h"
 
 namespace documents::form {
 namespace {

@@ -4,15 +4,15 @@
 // copied rows are rows of this document like typed ones: each moves the
 // stock through the stock routine and joins the snapshot as added, so that
 // abandoning the document takes them back.
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "data/lockr.h"
-#include "documents/extra/extrig.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/strhelp.h"
+#include "records/extrig.h"
 
 namespace documents::form {
 

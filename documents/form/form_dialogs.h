@@ -1,6 +1,7 @@
 // Dialogs of other subsystems that the document window opens but cannot
 // name itself (their modules build on this one): the non-stock row dialog,
-// the barcode terminal, the row-import selection. The program installs
+// the barcode terminal, the row-import selection, the journal entry of a
+// saved document. The program installs
 // them at start; a missing one leaves its button disabled, "non ancora
 // disponibile".
 #ifndef ZUBO_DOCUMENTS_FORM_FORM_DIALOGS_H_
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/form/form_host.h"
 #include "documents/form/form_ui.h"
@@ -35,6 +37,10 @@ struct FormDialogs {
   std::function<bool(QWidget* owner, const std::string& side, const std::string& kind, const std::string& code,
                      double quantity, items::ItemReceiver* receiver)>
       newItem;
+  // The journal's entry form of a saved document, its lines proposed from
+  // the document's VAT groups and its invoice total.
+  std::function<void(QWidget* owner, const data::DataTable& header, double total, const std::vector<VatGroup>& vat)>
+      journalEntry;
 };
 
 void SetFormDialogs(FormDialogs dialogs);

@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "documents/autodoc/autodoc_run.h"
-#include "documents/extra/extrig.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/store_test_support.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/setdiz.h"
+#include "records/extrig.h"
+#include "records/extrig.h"
 
 namespace documents::form::testsupport {
 

@@ -20,9 +20,12 @@
 #include <system_error>
 #include <utility>
 
+#include "base/checkiva.h"
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/core/allegati.h"
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
 #include "einvoice/impoxml.h"
@@ -31,14 +34,11 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/allegati.h"
+#include "records/nprot.h"
 #include "registry/anagrafi.h"
 #include "registry/coclifo.h"
 #include "registry/lookups.h"
-#include "documents/core/nprot.h"
-#include "shell/core/checkiva.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/picklists.h"
 #include "tables/core/scadpag.h"
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "documents/core/allegati.h"
 #include "documents/form/form_test_support.h"
 #include "platform/testing/tempdir.h"
+#include "records/allegati.h"
 #include "registry/anagrafi.h"
 
 namespace documents::form {

@@ -7,17 +7,17 @@
 // that moves stock or books orders they move it through the stock routine
 // and join the snapshot as added, so abandoning takes them back. The
 // movement's header is written under its own lock.
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "data/lockr.h"
-#include "documents/extra/extrig.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "items/core/items.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/strhelp.h"
+#include "records/extrig.h"
 #include "tables/core/lookups.h"
 
 namespace documents::form {

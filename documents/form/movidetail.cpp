@@ -3,12 +3,12 @@
 #include <QBrush>
 #include <QColor>
 
+#include "base/globals.h"
+#include "base/nstr.h"
+#include "base/setdiz.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/nstr.h"
-#include "shell/core/setdiz.h"
 
 namespace documents::form {
 

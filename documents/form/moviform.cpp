@@ -13,19 +13,18 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "documents/core/allegati.h"
-#include "documents/docfile.h"
-#include "documents/extra/rigaext.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
-#include "items/item_list.h"
 #include "documents/form/movidetail.h"
 #include "documents/print/codifat.h"
 #include "documents/print/pacod.h"
-#include "journal/prnotaform.h"
+#include "items/item_list.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/allegati.h"
+#include "records/window/docfile.h"
+#include "records/window/rigaext.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 
@@ -80,13 +79,13 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   };
   ui.refreshOpener = std::move(refreshOpener);
   ui.processEvents = [] { QApplication::processEvents(); };
-  QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
-  ui.journalEntry = [journalOwner](const data::DataTable& h, int, double total, const std::vector<VatGroup>& vat) {
-    std::vector<journal::VatRow> rows;
-    for (const VatGroup& g : vat) rows.push_back({g.code, g.taxable});
-    journal::OpenDocumentEntry(journalOwner, h, {}, total, std::move(rows));
-  };
   const FormDialogs& dialogs = InstalledFormDialogs();
+  if (dialogs.journalEntry) {
+    QWidget* journalOwner = owner != nullptr ? owner->window() : nullptr;
+    ui.journalEntry = [journalOwner](const data::DataTable& h, int, double total, const std::vector<VatGroup>& vat) {
+      InstalledFormDialogs().journalEntry(journalOwner, h, total, vat);
+    };
+  }
   if (dialogs.outOfStockRow) {
     ui.askOutOfStockRow = [this](const std::string& side, const std::string& kind, const std::string& vat) {
       return InstalledFormDialogs().outOfStockRow(this, side, kind, vat);

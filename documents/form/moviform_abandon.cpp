@@ -5,14 +5,14 @@
 // invoice imported and not saved since goes whole, attachment included.
 #include <algorithm>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
-#include "documents/core/nprot.h"
-#include "documents/extra/extrig.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/msgbox.h"
+#include "records/extrig.h"
+#include "records/nprot.h"
 
 namespace documents::form {
 

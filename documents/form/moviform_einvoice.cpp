@@ -2,9 +2,9 @@
 // type (CODFAT) and the public-administration references (RIFPA).
 #include <algorithm>
 
+#include "base/msgbox.h"
 #include "documents/form/moviform_logic.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::form {
 

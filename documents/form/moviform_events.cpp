@@ -1,13 +1,13 @@
 // Header field events: leaving a header field or the code field, a choice
 // in a combo, the code field typed to full length.
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
 #include "items/core/itcode.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "registry/lookups.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/lookups.h"
 #include "tables/core/scadpag.h"
 

@@ -3,8 +3,11 @@
 // their locks, and whether the document may be edited.
 #include <algorithm>
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/setdiz.h"
 #include "data/lockr.h"
-#include "documents/core/allegati.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
@@ -13,12 +16,9 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
+#include "records/allegati.h"
 #include "registry/boxanagrafica.h"
 #include "registry/lookups.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/setdiz.h"
 #include "tables/core/causaltr.h"
 #include "tables/core/picklists.h"
 #include "tables/core/scadpag.h"

@@ -1,8 +1,10 @@
 // Rows of the open document: edits made in the grid (quantity, price and
 // discount, description, temporary code, derived unit), the removal of a
 // row, non-stock rows, and the pickers that add rows.
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "data/lockr.h"
-#include "documents/extra/extrig.h"
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/kinds.h"
@@ -11,10 +13,8 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/extrig.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/strhelp.h"
 #include "tables/core/lookups.h"
 
 namespace documents::form {

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "documents/extra/extrig.h"
 #include "documents/form/form_test_support.h"
+#include "records/extrig.h"
 
 namespace documents::form {
 namespace {

@@ -2,6 +2,8 @@
 // header record, the change of VAT regime, the duplicate-number check, and
 // the finishing of a stored document (statistics, journal proposal, due
 // dates) that closes the form.
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/riposerv.h"
 #include "documents/form/doc_texts.h"
@@ -17,8 +19,6 @@
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/lookups.h"
 
 namespace documents::form {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/demoday.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
 #include "documents/store/movidoc.h"
-#include "shell/core/demoday.h"
 
 namespace documents::form {
 namespace {

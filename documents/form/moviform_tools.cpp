@@ -3,12 +3,12 @@
 // row, the rows the grid shows, and closing.
 #include <algorithm>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
-#include "documents/core/allegati.h"
 #include "documents/form/moviform_logic.h"
 #include "duedates/core/inscad.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
+#include "records/allegati.h"
 
 namespace documents::form {
 

@@ -1,6 +1,7 @@
 // The document's totals from its row snapshot (RICALCOLA), the grid's
 // computed columns, and the item statistics of the rows changed since the
 // last save (EXMOVI).
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/store/calcg.h"
@@ -9,7 +10,6 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
 
 namespace documents::form {
 

@@ -2,11 +2,11 @@
 
 #include <fstream>
 
+#include "base/fileini.h"
+#include "base/globals.h"
 #include "items/core/itcode.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/fileini.h"
-#include "shell/core/globals.h"
 
 namespace documents::form {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/core/globals.h"
+#include "base/globals.h"
 #include "platform/testing/tempdir.h"
 
 namespace documents::form {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "base/nstr.h"
+#include "base/strhelp.h"
 #include "data/datatable.h"
 #include "items/core/barcode.h"
 #include "items/core/items.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
-#include "shell/core/strhelp.h"
 
 namespace documents::form {
 

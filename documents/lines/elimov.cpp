@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
-#include "documents/core/allegati.h"
-#include "documents/core/nprot.h"
-#include "documents/extra/copa.h"
-#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
@@ -19,8 +17,10 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
+#include "records/allegati.h"
+#include "records/copa.h"
+#include "records/extrig.h"
+#include "records/nprot.h"
 
 namespace documents {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/core/documents_test_support.h"
+#include "base/globals.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
+#include "records/documents_test_support.h"
 
 namespace documents {
 namespace {

@@ -9,11 +9,11 @@
 #include <map>
 #include <string>
 
-#include "documents/core/documents_test_support.h"
 #include "items/core/items.h"
+#include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "warehouse/core/qtasede.h"
+#include "records/documents_test_support.h"
 
 namespace documents::testsupport {
 

@@ -5,15 +5,15 @@
 #include <map>
 #include <optional>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "items/core/item_settings.h"
 #include "items/core/items.h"
+#include "items/core/qta4sede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "warehouse/core/qta4sede.h"
 
 namespace documents {
 namespace {

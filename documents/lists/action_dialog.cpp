@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "pdf/printer_list.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "base/demoday.h"
 #include "documents/extra/sped.h"
 #include "documents/lists/gestaccredito.h"
 #include "documents/lists/gestddtfatta.h"
@@ -12,7 +13,6 @@
 #include "documents/lists/gestordini.h"
 #include "documents/lists/lists_test_support.h"
 #include "platform/ini/ini_file.h"
-#include "shell/core/demoday.h"
 #include "tables/core/causaltr.h"
 
 namespace documents::lists {

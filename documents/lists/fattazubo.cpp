@@ -9,9 +9,9 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "base/demoday.h"
+#include "base/globals.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
 
 namespace documents::lists {
 namespace {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
+#include "base/demoday.h"
+#include "base/globals.h"
 
 namespace documents::lists {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "shell/core/demoday.h"
+#include "base/demoday.h"
 
 namespace documents::lists {
 

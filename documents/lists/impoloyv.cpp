@@ -10,8 +10,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "base/msgbox.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
@@ -19,8 +19,8 @@
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
 #include "pricing/sconto.h"
+#include "records/nprot.h"
 #include "registry/anagrafi.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/lookups.h"
 
 namespace documents::lists {

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "base/globals.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
 #include "documents/lists/lists_test_support.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
 #include "tables/core/iva.h"
 
 namespace documents::lists {

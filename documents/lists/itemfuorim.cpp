@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/lookups.h"
 #include "ui/upper_edit.h"
 

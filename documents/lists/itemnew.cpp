@@ -9,9 +9,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "ui/images.h"
 
 namespace documents::lists {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/core/documents_test_support.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/text.h"
+#include "records/documents_test_support.h"
 
 namespace documents::lists::testsupport {
 

@@ -8,12 +8,12 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include "base/globals.h"
+#include "base/setdiz.h"
 #include "documents/autodoc/autodoc.h"
 #include "documents/lines/elimov.h"
 #include "documents/lists/multige.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
 #include "ui/images.h"
 
 namespace documents::lists {

@@ -2,8 +2,8 @@
 
 #include <variant>
 
+#include "base/msgbox.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::lists {
 namespace {

@@ -12,6 +12,9 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/setdiz.h"
 #include "documents/autodoc/autodoc.h"
 #include "documents/lines/elimov.h"
 #include "documents/lists/compilaord.h"
@@ -22,9 +25,6 @@
 #include "pdf/run_printers.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/setdiz.h"
 #include "tables/core/aliiva_logic.h"
 #include "ui/images.h"
 

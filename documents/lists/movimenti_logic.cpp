@@ -2,11 +2,11 @@
 
 #include <variant>
 
+#include "base/msgbox.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::lists {
 namespace {

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <variant>
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 

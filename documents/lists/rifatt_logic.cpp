@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::lists {
 namespace {

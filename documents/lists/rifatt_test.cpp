@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "base/demoday.h"
 #include "documents/lists/fattazubo.h"
 #include "documents/lists/lists_test_support.h"
 #include "documents/lists/rifatt_logic.h"
 #include "platform/rt/number.h"
 #include "registry/anagrafi.h"
-#include "shell/core/demoday.h"
 
 namespace documents::lists {
 namespace {

@@ -3,12 +3,12 @@
 #include <QTime>
 #include <algorithm>
 
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::lists {
 namespace {

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/demoday.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
 #include "ui/upper_edit.h"
 
 namespace documents::lists {

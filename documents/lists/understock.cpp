@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "base/demoday.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/nprot.h"
 #include "registry/anagrafi.h"
-#include "shell/core/demoday.h"
-#include "shell/core/msgbox.h"
 
 namespace documents::lists {
 namespace {

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include "documents/core/nprot.h"
 #include "documents/lines/giormag.h"
 #include "documents/lists/compilaord.h"
 #include "documents/lists/lists_test_support.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
+#include "records/nprot.h"
 #include "registry/anagrafi.h"
 
 namespace documents::lists {

@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "shell/core/msgbox.h"
+#include "base/msgbox.h"
 
 namespace documents {
 

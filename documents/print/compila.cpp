@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-#include "documents/extra/extrig.h"
+#include "base/globals.h"
 #include "documents/extra/sped.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/rate_groups.h"
@@ -20,8 +20,8 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/extrig.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
 #include "tables/core/codmerc.h"
 #include "tables/core/lookups.h"
 #include "tables/core/scadpag.h"

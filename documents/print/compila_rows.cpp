@@ -1,16 +1,16 @@
 #include "documents/print/compila_rows.h"
 
-#include "documents/extra/extrig.h"
+#include "base/globals.h"
+#include "base/nstr.h"
 #include "documents/print/work_tables.h"
 #include "items/core/items.h"
 #include "pdf/cutstr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/extrig.h"
 #include "registry/anacon.h"
 #include "registry/anagrafi.h"
-#include "shell/core/globals.h"
-#include "shell/core/nstr.h"
 #include "tables/core/lookups.h"
 
 namespace documents {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/print/compila_rows.h"
 #include "documents/print/paradoc.h"
@@ -11,6 +10,7 @@
 #include "documents/print/work_tables.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
+#include "records/extrig.h"
 #include "registry/anagrafi.h"
 
 namespace documents {

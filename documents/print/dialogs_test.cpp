@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "documents/extra/copa.h"
 #include "documents/print/codifat.h"
 #include "documents/print/importaord.h"
 #include "documents/print/movipaga.h"
@@ -22,6 +21,7 @@
 #include "documents/print/viewfat.h"
 #include "documents/store/movidoc.h"
 #include "platform/testing/tempdir.h"
+#include "records/copa.h"
 
 namespace documents {
 namespace {

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/store/movidoc.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/globals.h"
 #include "documents/print/work_tables.h"
 #include "invpdf/invpdf.h"
 #include "platform/os/library.h"
 #include "platform/rt/number.h"
-#include "shell/core/globals.h"
 
 namespace documents {
 

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <vector>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "documents/print/work_tables.h"
 #include "pdf/list_footer.h"
 #include "pdf/propfile.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 
 namespace documents {
 

@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/store/movidoc.h"
@@ -18,9 +21,6 @@
 #include "pricing/sconto.h"
 #include "registry/anagrafi.h"
 #include "registry/lookups.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 #include "tables/core/scadpag.h"
 
 namespace documents {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/core/allegati.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
+#include "records/allegati.h"
 
 namespace fs = std::filesystem;
 

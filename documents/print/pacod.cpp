@@ -8,8 +8,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "base/msgbox.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <string>
 
-#include "documents/extra/copa.h"
+#include "records/copa.h"
 
 class QComboBox;
 class QLineEdit;

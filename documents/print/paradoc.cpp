@@ -1,9 +1,9 @@
 #include "documents/print/paradoc.h"
 
+#include "base/rwvalini.h"
+#include "base/strhelp.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/strhelp.h"
 
 namespace documents {
 

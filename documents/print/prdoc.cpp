@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
 #include "data/lockr.h"
 #include "data/updatedb.h"
-#include "documents/core/allegati.h"
-#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/print/compila.h"
@@ -28,11 +30,9 @@
 #include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "records/allegati.h"
+#include "records/extrig.h"
 #include "settings/gestfiscini.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "documents/core/allegati.h"
+#include "base/globals.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/print/einvoice_hooks.h"
@@ -17,7 +17,6 @@
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
 
 namespace documents {
 namespace {

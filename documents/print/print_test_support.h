@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
 #include "documents/store/store_test_support.h"
-#include "shell/core/globals.h"
 
 namespace documents::testsupport {
 

@@ -8,11 +8,11 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "documents/core/nprot.h"
+#include "base/msgbox.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
 
 namespace documents {
 

@@ -1,10 +1,10 @@
 #include "documents/print/viewfat.h"
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "einvoice/impoxml.h"
 #include "pdf/mdpdf.h"
 #include "pdf/propfile.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

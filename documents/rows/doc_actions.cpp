@@ -2,11 +2,11 @@
 
 #include <cctype>
 
+#include "base/msgbox.h"
 #include "documents/lines/giormag.h"
 #include "documents/rows/row_letters.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 

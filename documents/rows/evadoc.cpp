@@ -4,22 +4,22 @@
 #include <optional>
 #include <utility>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
-#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/rows/row_letters.h"
 #include "documents/store/movidoc.h"
-#include "items/core/item_settings.h"
 #include "items/core/itcode.h"
+#include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
+#include "records/extrig.h"
+#include "records/nprot.h"
 
 namespace documents {
 namespace {

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
@@ -13,8 +14,8 @@
 #include "duedates/core/payment_service.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
+#include "records/nprot.h"
 
 namespace documents {
 namespace {

@@ -4,26 +4,26 @@
 #include <limits>
 #include <optional>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/rwvalini.h"
+#include "base/strhelp.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/extra/extrig.h"
 #include "documents/lines/giormag.h"
 #include "documents/rows/row_letters.h"
 #include "items/core/barcode.h"
-#include "items/core/item_settings.h"
 #include "items/core/itcode.h"
+#include "items/core/item_settings.h"
 #include "items/core/lookups.h"
+#include "items/core/qta4sede.h"
 #include "items/logic/auto_item.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
 #include "pricing/sconto.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/rwvalini.h"
-#include "shell/core/strhelp.h"
+#include "records/extrig.h"
 #include "tables/core/lookups.h"
-#include "warehouse/core/qta4sede.h"
 
 namespace documents {
 namespace {

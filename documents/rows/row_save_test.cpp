@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/extra/extrig.h"
 #include "documents/rows/rows_test_support.h"
 #include "items/core/barcode.h"
+#include "records/extrig.h"
 
 namespace documents {
 namespace {

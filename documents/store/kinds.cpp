@@ -3,12 +3,12 @@
 #include <utility>
 #include <vector>
 
-#include "documents/core/nprot.h"
+#include "base/msgbox.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
 
 namespace documents {
 namespace {

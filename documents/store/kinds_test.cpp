@@ -7,10 +7,10 @@
 #include <set>
 
 #include "data/record_write.h"
-#include "documents/core/documents_test_support.h"
-#include "documents/core/nprot.h"
-#include "documents/core/number_text.h"
 #include "documents/store/movidoc.h"
+#include "records/documents_test_support.h"
+#include "records/nprot.h"
+#include "records/number_text.h"
 
 namespace documents {
 namespace {

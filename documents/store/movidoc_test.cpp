@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "data/record_write.h"
-#include "documents/core/documents_test_support.h"
 #include "platform/rt/text.h"
+#include "records/documents_test_support.h"
 
 namespace documents {
 namespace {

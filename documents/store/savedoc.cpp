@@ -1,11 +1,11 @@
 #include "documents/store/savedoc.h"
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
-#include "duedates/core/inscad.h"
 #include "documents/store/kinds.h"
+#include "duedates/core/inscad.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace documents {
 namespace {

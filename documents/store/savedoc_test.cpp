@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/store/store_test_support.h"
+#include "base/globals.h"
 #include "data/record_write.h"
+#include "documents/store/store_test_support.h"
 #include "duedates/core/todo.h"
-#include "shell/core/globals.h"
 #include "tables/core/pagamen.h"
 
 namespace documents {

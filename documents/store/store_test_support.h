@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "data/datatable.h"
-#include "documents/core/documents_test_support.h"
 #include "documents/store/movidoc.h"
+#include "records/documents_test_support.h"
 
 namespace documents::testsupport {
 

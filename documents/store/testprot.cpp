@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
-#include "documents/core/npro.h"
-#include "documents/core/number_text.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
+#include "records/npro.h"
+#include "records/number_text.h"
 
 namespace documents {
 namespace {

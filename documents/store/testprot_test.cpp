@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "base/logg.h"
 #include "data/record_write.h"
-#include "documents/core/documents_test_support.h"
-#include "documents/core/nprot.h"
-#include "shell/core/logg.h"
+#include "records/documents_test_support.h"
+#include "records/nprot.h"
 
 namespace documents {
 namespace {

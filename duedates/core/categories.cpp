@@ -1,11 +1,11 @@
 #include "duedates/core/categories.h"
 
+#include "base/msgbox.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_c.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace duedates {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/data_test_support.h"
 #include "data/record_write.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "tables/core/pagamen.h"
 
 namespace duedates::testsupport {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/strhelp.h"
 #include "data/lockr.h"
 #include "data/riposerv.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/text.h"
-#include "shell/core/strhelp.h"
 
 namespace duedates {
 namespace {

@@ -1,9 +1,9 @@
 #include "duedates/logic/agenda_model.h"
 
+#include "base/nstr.h"
 #include "duedates/core/agenda_text.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
 
 namespace duedates {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "duedates/core/scrifact.h"
@@ -12,7 +13,6 @@
 #include "pricing/fcosto.h"
 #include "pricing/sconto.h"
 #include "registry/lookups.h"
-#include "shell/core/globals.h"
 #include "tables/core/lookups.h"
 
 namespace duedates {

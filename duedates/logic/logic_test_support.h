@@ -8,9 +8,9 @@
 #include <string>
 
 #include "data/datatable.h"
-#include "documents/core/npro.h"
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/core/toact.h"
+#include "records/npro.h"
 
 namespace duedates::testsupport {
 

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace duedates {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "duedates/core/categories.h"
@@ -11,7 +12,6 @@
 #include "duedates/logic/settlement.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace duedates {
 namespace {

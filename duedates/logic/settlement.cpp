@@ -2,18 +2,18 @@
 
 #include <memory>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/nprot.h"
 #include "registry/lookups.h"
-#include "shell/core/msgbox.h"
 
 namespace duedates {
 namespace {

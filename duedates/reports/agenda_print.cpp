@@ -2,17 +2,17 @@
 
 #include <filesystem>
 
+#include "base/demoday.h"
+#include "base/expfile.h"
+#include "base/folders.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/strufilapp.h"
 #include "duedates/reports/prage.h"
 #include "duedates/reports/todo_read.h"
-#include "pdf/run_printers.h"
 #include "pdf/propfile.h"
+#include "pdf/run_printers.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/expfile.h"
-#include "shell/core/folders.h"
-#include "shell/core/msgbox.h"
 
 namespace duedates::reports {
 namespace {

@@ -1,9 +1,9 @@
 #include "duedates/reports/due_report.h"
 
+#include "base/demoday.h"
+#include "base/globals.h"
 #include "pdf/list_footer.h"
 #include "registry/registry_report.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
 
 namespace duedates::reports {
 

@@ -1,10 +1,10 @@
 #include "duedates/reports/prage.h"
 
+#include "base/nstr.h"
 #include "duedates/core/agenda_text.h"
 #include "duedates/reports/todo_read.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
 
 namespace duedates::reports {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "base/nstr.h"
 #include "duedates/reports/prage.h"
 #include "duedates/reports/todo_read.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
 
 namespace duedates::reports {
 

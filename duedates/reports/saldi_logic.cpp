@@ -3,14 +3,14 @@
 #include <cmath>
 #include <memory>
 
+#include "accounts/account_balance.h"
 #include "accounts/pdc.h"
 #include "accounts/s_bil.h"
+#include "base/nstr.h"
 #include "data/datatable.h"
 #include "data/record_write.h"
-#include "journal/core/account_balance.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
 
 namespace duedates::reports {
 namespace {

@@ -16,17 +16,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ui/date_typing.h"
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "duedates/core/agenda_text.h"
 #include "duedates/reports/agenda_print.h"
 #include "duedates/reports/stampage.h"
 #include "duedates/reports/todo_read.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
+#include "ui/date_typing.h"
 
 namespace duedates::reports {
 namespace {

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/demoday.h"
+#include "base/expfile.h"
+#include "base/globals.h"
 #include "duedates/reports/todo_read.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
-#include "shell/core/expfile.h"
-#include "shell/core/globals.h"
 
 namespace duedates::reports {
 namespace {

@@ -1,11 +1,11 @@
 #include "items/core/itcode.h"
 
+#include "base/msgbox.h"
 #include "data/riposerv.h"
-#include "documents/core/nprot.h"
 #include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
 
 namespace items {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/globals.h"
 #include "data/strufilapp.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace items {
 namespace {

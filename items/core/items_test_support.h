@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "documents/core/documents_test_support.h"
-#include "platform/rt/text.h"
 #include "items/core/items.h"
+#include "platform/rt/text.h"
+#include "records/documents_test_support.h"
 
 namespace items::testsupport {
 

@@ -1,7 +1,7 @@
 #include "items/core/lookups.h"
 
+#include "base/globals.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace items {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "documents/core/number_text.h"
 #include "platform/rt/text.h"
+#include "records/number_text.h"
 
 namespace items {
 

@@ -1,7 +1,7 @@
 #include "items/logic/auto_item.h"
 
+#include "base/globals.h"
 #include "data/record_write.h"
-#include "shell/core/globals.h"
 #include "tables/core/lookups.h"
 
 namespace items {

@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "documents/core/number_text.h"
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "exchange/exportcsv.h"
 #include "items/core/barcode.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
+#include "records/number_text.h"
 #include "tables/core/iva.h"
 
 namespace items {

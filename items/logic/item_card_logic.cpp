@@ -1,17 +1,17 @@
 #include "items/logic/item_card_logic.h"
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
-#include "documents/core/nprot.h"
-#include "documents/core/number_text.h"
 #include "items/core/barcode.h"
-#include "items/core/item_settings.h"
 #include "items/core/itcode.h"
+#include "items/core/item_settings.h"
 #include "items/core/lookups.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
+#include "records/number_text.h"
 #include "tables/core/lookups.h"
 
 namespace items {

@@ -1,8 +1,8 @@
 #include "items/logic/item_card_logic.h"
 
-#include "documents/core/nprot.h"
 #include "items/core/items_test_support.h"
 #include "platform/db/storage_test_util.h"
+#include "records/nprot.h"
 #include "tables/core/iva.h"
 
 namespace items {

@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
-#include "documents/core/nprot.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
 
 namespace items {
 namespace {

@@ -1,7 +1,7 @@
 #include "items/logic/item_delete.h"
 
-#include "documents/core/nprot.h"
 #include "items/core/items_test_support.h"
+#include "records/nprot.h"
 
 namespace items {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "documents/core/nprot.h"
-#include "documents/core/number_text.h"
-#include "items/core/item_settings.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "items/core/itcode.h"
+#include "items/core/item_settings.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
+#include "records/number_text.h"
 
 namespace items {
 namespace {

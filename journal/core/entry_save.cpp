@@ -4,14 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "accounts/pnotad.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
-#include "documents/core/nprot.h"
 #include "journal/core/journal_list_logic.h"
-#include "journal/core/pnotad.h"
 #include "journal/core/year_tables.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
+#include "records/nprot.h"
 
 namespace journal {
 namespace entry_save_internal {

@@ -2,7 +2,7 @@
 
 #include "data/lockr.h"
 
-#include "journal/core/journal_test_support.h"
+#include "accounts/journal_test_support.h"
 #include "journal/core/proposals.h"
 #include "platform/rt/number.h"
 

@@ -1,11 +1,12 @@
 #include "journal/core/journal_list_logic.h"
 
+#include "accounts/pnotad.h"
+#include "base/msgbox.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "duedates/core/inscad.h"
-#include "journal/core/pnotad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/code_seek.h"
 
 namespace journal {

@@ -1,6 +1,6 @@
 #include "journal/core/journal_list_logic.h"
 
-#include "journal/core/journal_test_support.h"
+#include "accounts/journal_test_support.h"
 
 namespace journal {
 namespace {

@@ -1,6 +1,6 @@
 #include "journal/core/proposals.h"
 
-#include "journal/core/pnotad.h"
+#include "accounts/pnotad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/globals.h"
 #include "pdf/run_printers.h"
 #include "pdf/window/lprform.h"
 #include "platform/print/cups_printers.h"
-#include "shell/core/globals.h"
 #include "ui/images.h"
 
 namespace pdf {

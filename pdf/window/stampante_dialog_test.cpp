@@ -17,8 +17,8 @@
 #include <functional>
 #include <optional>
 
+#include "base/globals.h"
 #include "pdf/window/lprform.h"
-#include "shell/core/globals.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
 

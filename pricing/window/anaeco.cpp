@@ -14,14 +14,14 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/window/scontomod.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 #include "tables/banc.h"
 #include "tables/core/iban.h"
 #include "tables/core/lookups.h"

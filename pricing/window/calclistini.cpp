@@ -12,8 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
 #include "tables/core/picklists.h"
 
 namespace pricing {

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "items/item_list.h"
 #include "platform/rt/text.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/window/listin0.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/picklists.h"
 
 namespace pricing {

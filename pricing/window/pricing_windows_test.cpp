@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <tuple>
 
+#include "base/setdiz.h"
 #include "data/record_write.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/pricing_test_support.h"
@@ -22,7 +23,6 @@
 #include "pricing/window/listin0.h"
 #include "pricing/window/scontomod.h"
 #include "pricing/window/stampalistini.h"
-#include "shell/core/setdiz.h"
 #include "tables/core/bankt.h"
 
 namespace pricing {

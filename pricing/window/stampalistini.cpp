@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "base/globals.h"
 #include "platform/rt/date.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
 #include "tables/core/picklists.h"
 
 namespace pricing {

@@ -6,6 +6,9 @@
 
 #include "accounts/desutile.h"
 #include "accounts/pdc.h"
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "journal/core/entry_save.h"
@@ -14,9 +17,6 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registers/core/prbil.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace registers {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <tuple>
 
+#include "base/folders.h"
 #include "platform/rt/number.h"
-#include "shell/core/folders.h"
 #include "registers/core/registers_test_support.h"
 #include "registers/core/statement_compile.h"
 

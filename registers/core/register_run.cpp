@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
+#include "base/demoday.h"
+#include "base/expfile.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/text.h"
 #include "registers/core/prriva.h"
 #include "settings/parac.h"
-#include "shell/core/demoday.h"
-#include "shell/core/expfile.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace registers {
 namespace {

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "accounts/journal_test_support.h"
+#include "base/globals.h"
 #include "data/data_test_support.h"
+#include "journal/core/journal_list_logic.h"
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
-#include "registers/core/register_run.h"
-#include "documents/core/nprot.h"
-#include "journal/core/journal_list_logic.h"
-#include "journal/core/journal_test_support.h"
 #include "platform/rt/text.h"
+#include "records/nprot.h"
+#include "registers/core/register_run.h"
 #include "registers/core/worktables.h"
 #include "settings/parac.h"
-#include "shell/core/globals.h"
 
 // Cases write their entries with designated initializers naming only the
 // fields that matter to them; the others keep their defaults on purpose.

@@ -1,9 +1,9 @@
 #include "registers/core/report_env.h"
 
+#include "base/globals.h"
+#include "base/nstr.h"
 #include "pdf/list_footer.h"
 #include "registry/registry_report.h"
-#include "shell/core/globals.h"
-#include "shell/core/nstr.h"
 
 namespace registers {
 

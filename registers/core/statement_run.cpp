@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
+#include "base/demoday.h"
+#include "base/expfile.h"
+#include "base/msgbox.h"
 #include "platform/rt/text.h"
 #include "registers/core/prext.h"
 #include "registers/core/statement_compile.h"
 #include "settings/parac.h"
-#include "shell/core/demoday.h"
-#include "shell/core/expfile.h"
-#include "shell/core/msgbox.h"
 
 namespace registers {
 

@@ -10,11 +10,11 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "base/setdiz.h"
 #include "registry/window/anafind.h"
 #include "registry/window/anagraficaform.h"
 #include "registry/window/stampaana.h"
 #include "registry/window/window_text.h"
-#include "shell/core/setdiz.h"
 
 namespace registry {
 namespace {

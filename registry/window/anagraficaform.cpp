@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/setdiz.h"
 #include "data/lockr.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/function_keys.h"
@@ -21,10 +24,7 @@
 #include "registry/window/anamovi.h"
 #include "registry/window/contaform.h"
 #include "registry/window/registry_window_env.h"
-#include "shell/core/globals.h"
 #include "registry/window/window_text.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/setdiz.h"
 #include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "registry/window/anagraficamemo.h"
 #include "registry/window/contaform.h"
 #include "registry/window/registry_gui_test_support.h"

@@ -13,10 +13,10 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "base/globals.h"
+#include "base/nstr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/nstr.h"
 #include "ui/form_look.h"
 
 namespace registry {

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <utility>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "platform/rt/text.h"
 #include "registry/window/window_text.h"
-#include "shell/core/msgbox.h"
 #include "ui/upper_edit.h"
 
 namespace registry {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/setdiz.h"
 #include "registry/registry_test_support.h"
-#include "shell/core/setdiz.h"
 
 namespace registry::testsupport {
 

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "pdf/test_support.h"
 #include "registry/registry_test_support.h"
-#include "registry/window/anagrafica.h"
-#include "registry/window/registry_gui_test_support.h"
-#include "shell/core/globals.h"
 #include "registry/window/anafind.h"
+#include "registry/window/anagrafica.h"
 #include "registry/window/anamovi.h"
+#include "registry/window/registry_gui_test_support.h"
 #include "registry/window/stampaana.h"
 
 namespace registry_windows_test {

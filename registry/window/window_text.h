@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "shell/core/setdiz.h"
+#include "base/setdiz.h"
 
 namespace registry::window_text {
 

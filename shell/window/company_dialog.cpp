@@ -10,9 +10,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
 #include "platform/rt/text.h"
 #include "shell/company.h"
-#include "shell/core/globals.h"
 
 namespace shell {
 

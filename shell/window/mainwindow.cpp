@@ -9,19 +9,19 @@
 #include <QMenuBar>
 #include <QPixmap>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/totlo.h"
 #include "dealer/dlrinfo.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
+#include "platform/gui/qt_message_sink.h"
 #include "shell/company.h"
 #include "shell/guses.h"
 #include "shell/help.h"
-#include "shell/core/totlo.h"
 #include "shell/release_flag.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/window/company_dialog.h"
 #include "shell/window/operatori.h"
-#include "platform/gui/qt_message_sink.h"
 
 namespace shell {
 

@@ -27,8 +27,8 @@
 #include <memory>
 #include <set>
 
+#include "base/folders.h"
 #include "platform/gui/data_browser.h"
-#include "shell/core/folders.h"
 #include "shell/guses.h"
 #include "shell/oper.h"
 #include "shell/shell_test_util.h"

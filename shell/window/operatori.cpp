@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "base/globals.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 #include "shell/okpsw.h"
 #include "shell/oper.h"
 

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
+#include "base/globals.h"
+#include "base/setdiz.h"
 
 namespace shell {
 

@@ -2,9 +2,9 @@
 
 #include <QThread>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "dealer/dlrinfo.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
 #include "shell/window/company_dialog.h"
 #include "shell/window/password_dialog.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
+#include "data/record_write.h"
 #include "data/riposerv.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "data/record_write.h"
 
 namespace tables {
 

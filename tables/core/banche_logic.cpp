@@ -1,12 +1,12 @@
 #include "tables/core/banche_logic.h"
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
+#include "data/record_write.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/iban.h"
-#include "data/record_write.h"
 
 namespace tables {
 namespace banche_internal {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "data/lockr.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
+#include "data/lockr.h"
+#include "data/record_write.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "data/record_write.h"
 
 namespace tables {
 namespace causali_internal {

@@ -4,12 +4,12 @@
 
 #include <memory>
 
+#include "base/globals.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
-#include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "tables/core/codmt_logic.h"
 #include "data/record_write.h"
+#include "platform/rt/text.h"
+#include "tables/core/codmt_logic.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {

@@ -1,10 +1,10 @@
 #include "tables/core/codmt_logic.h"
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
 
 namespace tables {
 namespace codmt_internal {

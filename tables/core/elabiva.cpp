@@ -3,13 +3,13 @@
 #include <memory>
 #include <variant>
 
+#include "base/logg.h"
+#include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/table_folders.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/logg.h"
-#include "shell/core/msgbox.h"
 
 namespace tables {
 namespace elabiva_internal {

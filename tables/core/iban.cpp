@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/checkcf.h"
 #include "platform/rt/text.h"
-#include "shell/core/checkcf.h"
 
 namespace tables {
 namespace iban_internal {

@@ -4,16 +4,15 @@
 #include <utility>
 #include <variant>
 
+#include "base/msgbox.h"
+#include "base/strhelp.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "data/record_write.h"
 #include "data/retry_clock.h"
 #include "data/riposerv.h"
-#include "items/core/lookups.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/strhelp.h"
 #include "tables/core/code_seek.h"
-#include "data/record_write.h"
 
 namespace tables {
 namespace pagamenti_internal {
@@ -65,6 +64,11 @@ std::string BankValue(const PaymentTermForm& form) {
   return std::string(kNoBank);
 }
 
+std::function<HeldExpense(std::string_view)>& ChargeItemLookup() {
+  static std::function<HeldExpense(std::string_view)> lookup;
+  return lookup;
+}
+
 }  // namespace pagamenti_internal
 
 std::vector<std::string> BankChoices(const std::vector<OwnBank>& own) {
@@ -81,8 +85,12 @@ void PaymentTermForm::ChooseExpense(std::string_view text) {
     expense = {"", std::string(kNessuna), 0};
     return;
   }
-  const items::FoundItem item = items::FINDITEM("P" + std::string(text));
-  expense = {item.code, item.description, item.listino1};
+  const auto& lookup = pagamenti_internal::ChargeItemLookup();
+  expense = lookup ? lookup("P" + std::string(text)) : HeldExpense{"", std::string(kNessuna), 0};
+}
+
+void SetChargeItemLookup(std::function<HeldExpense(std::string_view key)> lookup) {
+  pagamenti_internal::ChargeItemLookup() = std::move(lookup);
 }
 
 void PaymentTermForm::TickRiba(bool ticked) {

@@ -20,6 +20,7 @@
 #define ZUBO_TABLES_CORE_PAGAMENTI_LOGIC_H_
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,12 +60,17 @@ struct PaymentTermForm {
 
   // CS02 holds something: the two options apply.
   bool MultiInstalment() const;
-  // The held expense after a choice in the expense box (FINDITEM of the
-  // service item with that description).
+  // The held expense after a choice in the expense box (the charge item
+  // with that description, found by the installed look-up).
   void ChooseExpense(std::string_view text);
   // Ticking Riba shows the customer's bank.
   void TickRiba(bool ticked);
 };
+
+// The items' FINDITEM, installed once by the program (the items stand above
+// the code tables): the first item whose kind + description begins with
+// `key`, {"", kNessuna, 0} when none. Without it no item is found.
+void SetChargeItemLookup(std::function<HeldExpense(std::string_view key)> lookup);
 
 void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table);
 

@@ -178,18 +178,20 @@ TEST_F(PagamentiLogicTest, BankChoiceByPositionAndExpenses) {
               }),
               data::WriteResult::kWritten);
   }
-  std::unique_ptr<data::DataTable> items = data::OpenTable("ITEMS");
-  ASSERT_EQ(data::AppendRecord(*items, [](db::DbServer& t) {
-              return t.FieldPut("CODICE", db::Value(std::string("SP1"))) && t.FieldPut("TIPO", db::Value(std::string("P"))) &&
-                     t.FieldPut("DESCRIZ", db::Value(std::string("SPESE INCASSO"))) && t.FieldPut("LISTINO1", db::Value(2.5));
-            }),
-            data::WriteResult::kWritten);
+  // The items' look-up stands in for the items room, which the program installs.
+  std::vector<std::string> keys;
+  SetChargeItemLookup([&keys](std::string_view key) {
+    keys.emplace_back(key);
+    return HeldExpense{"SP1", "SPESE INCASSO", 2.5};
+  });
 
   PaymentTermForm f = NewForm("F", "RIBA 30");
   ASSERT_EQ(BankChoices(f.ownBanks).size(), 4u);
   EXPECT_EQ(BankChoices(f.ownBanks)[3], "2013001 - BANCA Ag. B");
   f.bankLine = 3;
   f.ChooseExpense("SPESE INCASSO");
+  SetChargeItemLookup(nullptr);
+  EXPECT_EQ(keys, std::vector<std::string>{"PSPESE INCASSO"});
   EXPECT_DOUBLE_EQ(f.expense.amount, 2.5);
   ASSERT_EQ(SavePaymentTerm(*pag_, f), TermSave::kWritten);
   EXPECT_EQ(rt::RTrim(pag_->BANK()), "DE89370400440532013001");

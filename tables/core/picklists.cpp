@@ -3,17 +3,17 @@
 #include <memory>
 #include <variant>
 
+#include "base/nstr.h"
+#include "base/setdiz.h"
 #include "data/datatable.h"
+#include "data/record_write.h"
 #include "data/riposerv.h"
 #include "platform/rt/text.h"
-#include "shell/core/nstr.h"
-#include "shell/core/setdiz.h"
 #include "tables/core/bankt.h"
 #include "tables/core/causaltr.h"
 #include "tables/core/codmerc.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
-#include "data/record_write.h"
 
 namespace tables {
 namespace picklists_internal {

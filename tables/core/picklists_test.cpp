@@ -4,16 +4,16 @@
 
 #include <memory>
 
+#include "base/globals.h"
+#include "base/setdiz.h"
 #include "data/datatable.h"
+#include "data/record_write.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/setdiz.h"
 #include "tables/core/bankt.h"
 #include "tables/core/causaltr.h"
 #include "tables/core/codmerc.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
-#include "data/record_write.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {

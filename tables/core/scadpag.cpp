@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/demoday.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/demoday.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/pagamen.h"
 

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <thread>
 
+#include "base/globals.h"
 #include "platform/rt/date.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
 
 namespace till {
 namespace {

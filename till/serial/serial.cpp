@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <chrono>
 
+#include "base/rwvalini.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/rwvalini.h"
 
 namespace till {
 namespace {

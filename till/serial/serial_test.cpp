@@ -18,12 +18,12 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/testing/tempdir.h"
-#include "shell/core/globals.h"
-#include "shell/core/rwvalini.h"
-#include "till/serial/ccom.h"
+#include "base/globals.h"
+#include "base/rwvalini.h"
 #include "documents/form/rcom.h"
 #include "items/core/itcode.h"
+#include "platform/testing/tempdir.h"
+#include "till/serial/ccom.h"
 #include "till/serial/terminal_dialog.h"
 
 namespace till {

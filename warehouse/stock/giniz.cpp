@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/folders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/progwin.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/kinds.h"
@@ -12,9 +15,6 @@
 #include "items/core/lookups.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
 
 namespace warehouse {
 namespace {

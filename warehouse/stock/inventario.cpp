@@ -6,16 +6,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "data/progwin.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
+#include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "warehouse/core/qtasede.h"
 #include "warehouse/stock/qsedeap.h"
 
 namespace warehouse {

@@ -9,7 +9,7 @@
 
 #include "data/progwin.h"
 #include "documents/lines/modqp.h"
-#include "warehouse/core/qta4sede.h"
+#include "items/core/qta4sede.h"
 #include "warehouse/stock/stock_test_support.h"
 
 namespace warehouse {

@@ -1,9 +1,9 @@
 #include "warehouse/stock/invite.h"
 
 #include "items/core/items.h"
+#include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "warehouse/core/qtasede.h"
 #include "warehouse/stock/qsedeap.h"
 
 namespace warehouse {

@@ -16,16 +16,16 @@
 #include <QRegularExpressionValidator>
 #include <QTabBar>
 
-#include "items/itemformg.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "items/item_list.h"
+#include "items/itemformg.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 #include "warehouse/stock/giacm.h"
 #include "warehouse/stock/inventario.h"
 #include "warehouse/stock/prverig.h"

@@ -4,22 +4,22 @@
 #include <map>
 #include <memory>
 
+#include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/progwin.h"
 #include "data/record_write.h"
-#include "documents/core/nprot.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
-#include "items/core/item_settings.h"
 #include "items/core/itcode.h"
+#include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
+#include "items/core/qta4sede.h"
+#include "items/core/qtasede.h"
 #include "items/logic/auto_item.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "warehouse/core/qta4sede.h"
-#include "warehouse/core/qtasede.h"
+#include "records/nprot.h"
 #include "warehouse/stock/giacm.h"
 
 namespace warehouse {

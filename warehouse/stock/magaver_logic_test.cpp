@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/lockr.h"
-#include "warehouse/core/qta4sede.h"
+#include "items/core/qta4sede.h"
 #include "warehouse/stock/giacm.h"
 #include "warehouse/stock/inventario.h"
 #include "warehouse/stock/stock_test_support.h"

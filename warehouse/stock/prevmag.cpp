@@ -9,9 +9,9 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "base/globals.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
 #include "tables/core/picklists.h"
 
 namespace warehouse {

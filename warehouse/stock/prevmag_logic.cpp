@@ -1,5 +1,7 @@
 #include "warehouse/stock/prevmag_logic.h"
 
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
@@ -7,8 +9,6 @@
 #include "pdf/propfile.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 #include "warehouse/stock/s_stat2.h"
 #include "warehouse/stock/work_table.h"
 

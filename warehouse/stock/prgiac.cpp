@@ -1,13 +1,13 @@
 #include "warehouse/stock/prgiac.h"
 
+#include "base/globals.h"
+#include "base/nstr.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
+#include "items/core/qtasede.h"
 #include "pdf/propfile.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/nstr.h"
-#include "warehouse/core/qtasede.h"
 
 #include "warehouse/stock/field_read.h"
 

@@ -1,9 +1,9 @@
 #include "warehouse/stock/prverig.h"
 
+#include "base/msgbox.h"
+#include "base/nstr.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/nstr.h"
 #include "warehouse/stock/giacm.h"
 
 namespace warehouse {

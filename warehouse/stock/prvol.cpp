@@ -2,11 +2,11 @@
 
 #include <functional>
 
+#include "base/globals.h"
+#include "base/nstr.h"
 #include "pdf/propfile.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/globals.h"
-#include "shell/core/nstr.h"
 
 #include "warehouse/stock/field_read.h"
 

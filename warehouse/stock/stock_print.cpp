@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "items/core/items.h"
+#include "base/folders.h"
 #include "items/core/item_settings.h"
+#include "items/core/items.h"
 #include "items/core/lookups.h"
+#include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "shell/core/folders.h"
-#include "warehouse/core/qtasede.h"
 #include "warehouse/stock/prgiac.h"
 #include "warehouse/stock/s_giacs.h"
 

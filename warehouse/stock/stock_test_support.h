@@ -11,13 +11,13 @@
 #include <string>
 
 #include "data/datatable.h"
-#include "documents/core/documents_test_support.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
+#include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "warehouse/core/qtasede.h"
+#include "records/documents_test_support.h"
 #include "warehouse/stock/qsedeap.h"
 
 namespace warehouse::testsupport {

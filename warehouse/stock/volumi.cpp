@@ -13,10 +13,10 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
-#include "shell/core/globals.h"
 
 namespace warehouse {
 namespace {

@@ -4,13 +4,13 @@
 #include <map>
 #include <tuple>
 
+#include "base/msgbox.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
-#include "shell/core/msgbox.h"
 #include "warehouse/stock/prvol.h"
 #include "warehouse/stock/s_stat1.h"
 #include "warehouse/stock/work_table.h"

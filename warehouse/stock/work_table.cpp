@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/folders.h"
 #include "data/creamydb.h"
 #include "data/strufilapp.h"
-#include "shell/core/folders.h"
 
 namespace warehouse {
 

@@ -1,0 +1,180 @@
+#include "items/core/qta4sede.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/lockr.h"
+#include "data/retry_clock.h"
+#include "items/core/items.h"
+#include "items/core/qtasede.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace warehouse {
+namespace {
+
+constexpr unsigned kLockSeconds = 5;
+constexpr int kCodeWidth = 20;
+constexpr int kQtaDecimals = 3;
+
+struct Row {
+  uint32_t recno = 0;
+  std::string site;  // without trailing blanks
+  double qty = 0;
+};
+
+bool ScopeItem(QTASEDE& t, std::string_view code) {
+  if (!t.IsOpen() || !t.SetOrder("CODSEDE")) return false;
+  const db::Value key(rt::PadR(rt::RTrim(code), kCodeWidth));
+  t.OrderScope(db::DbServer::kTop, key);
+  t.OrderScope(db::DbServer::kBottom, key);
+  t.GoTop();
+  return true;
+}
+
+std::vector<Row> ReadRows(QTASEDE& t) {
+  std::vector<Row> rows;
+  for (t.GoTop(); !t.Eof(); t.Skip()) rows.push_back({t.RecNo(), rt::RTrim(t.SEDE()), t.QTA()});
+  return rows;
+}
+
+Row* Find(std::vector<Row>& rows, std::string_view site) {
+  for (Row& r : rows) {
+    if (r.site == site) return &r;
+  }
+  return nullptr;
+}
+
+// The item's GIACENZA; 0 when the code is not in the item table.
+double ItemStock(std::string_view code) {
+  items::ITEMS it({}, true, true);
+  if (!it.IsOpen() || !it.SetOrder("CODICE")) return 0;
+  return it.Seek(db::Value(rt::PadR(rt::RTrim(code), kCodeWidth))) ? it.GIACENZA() : 0;
+}
+
+// The writes of one call, all under the locks the call holds.
+class Writer {
+ public:
+  Writer(QTASEDE& t, std::string_view code) : t_(t), code_(code) {}
+
+  bool Append(std::string_view site, double qty, bool dropZero) {
+    if (!t_.Append() || !t_.CODICE(code_) || !t_.SEDE(site) || !t_.QTA(qty) || !t_.Commit()) return false;
+    return !dropZero || Stored() != 0 || Drop();
+  }
+  bool Set(const Row& row, double qty) {
+    if (!t_.GoTo(row.recno) || !t_.QTA(qty) || !t_.Commit()) return false;
+    return Stored() != 0 || Drop();
+  }
+  bool Remove(const Row& row) { return t_.GoTo(row.recno) && Drop(); }
+
+ private:
+  double Stored() const { return rt::Round(t_.QTA(), kQtaDecimals); }
+  bool Drop() { return t_.Delete() && t_.Commit(); }
+
+  QTASEDE& t_;
+  std::string code_;
+};
+
+}  // namespace
+
+SiteStock TESTQ4SEDE(std::string_view code, std::string_view site) {
+  QTASEDE t({}, true, true);
+  if (!ScopeItem(t, code)) return {true, 0};
+  std::vector<Row> rows = ReadRows(t);
+  const std::string wanted = rt::RTrim(site);
+  if (rows.empty() && wanted.empty()) return {true, 0};
+  const Row* row = Find(rows, wanted);
+  return {false, row != nullptr ? row->qty : 0};
+}
+
+SiteBatch::SiteBatch() : t_(std::make_unique<QTASEDE>()) {}
+
+SiteBatch::~SiteBatch() { data::UNLOCKR(*t_); }
+
+bool SiteBatch::Lock(std::string_view code, std::string_view site, std::string_view giving) {
+  // Seeding happens when a site other than the main one takes part.
+  const bool seeds = !rt::RTrim(site).empty() || !rt::RTrim(giving).empty();
+  // Rows another caller appends while this one waits are locked in turn;
+  // the read that finds every row held is the one the writes rely on.
+  for (;;) {
+    if (!ScopeItem(*t_, code)) return false;
+    const std::vector<Row> rows = ReadRows(*t_);
+    if (rows.empty()) {
+      // An untracked item is seeded from nothing that can be locked: the
+      // file lock serialises seeding, and the rows are read again under it.
+      if (!seeds || fileLocked_) return true;
+      if (!LockTable()) return false;
+      continue;
+    }
+    bool allHeld = true;
+    for (const Row& r : rows) {
+      if (t_->IsLocked(r.recno)) continue;
+      allHeld = false;
+      if (!data::LOCKRR(*t_, kLockSeconds, r.recno)) return false;
+    }
+    if (allHeld) return true;
+  }
+}
+
+bool SiteBatch::LockTable() {
+  if (fileLocked_) return true;
+  if (!data::RetryFor(kLockSeconds, [this] { return t_->FLock(); })) return false;
+  fileLocked_ = true;
+  return true;
+}
+
+bool SiteBatch::Move(std::string_view code, double qty, std::string_view site, std::string_view giving) {
+  const std::string giver = rt::RTrim(giving);
+  return Book(code, qty, site, giver.empty() ? std::nullopt : std::optional<std::string>(giver));
+}
+
+bool SiteBatch::Transfer(std::string_view code, double qty, std::string_view to, std::string_view from) {
+  return Book(code, qty, to, rt::RTrim(from));
+}
+
+bool SiteBatch::Book(std::string_view code, double qty, std::string_view site, const std::optional<std::string>& giver) {
+  const std::string receiving = rt::RTrim(site);
+  // Goods moved within one site move nothing.
+  if (giver && *giver == receiving) return true;
+  if (!Lock(code, site, giver.value_or(""))) return false;
+  QTASEDE& t = *t_;
+  std::vector<Row> rows = ReadRows(t);
+  const std::string itemCode = rt::PadR(rt::RTrim(code), kCodeWidth);
+  Writer w(t, itemCode);
+  bool ok = true;
+  if (rows.empty()) {
+    // An untracked item loaded or unloaded at the main site stays untracked.
+    if (receiving.empty() && !giver) return true;
+    // All of an untracked item's stock lies at the main site.
+    const double stock = ItemStock(code);
+    if (stock != 0) ok = w.Append("", stock, true);
+    ScopeItem(t, code);
+    rows = ReadRows(t);
+  }
+  if (ok) {
+    const Row* r = Find(rows, receiving);
+    ok = r != nullptr ? w.Set(*r, r->qty + qty) : w.Append(receiving, qty, false);
+  }
+  // The giving site gives what the receiving one took, whether it held it
+  // or not: the quantity moves, the item's total stays.
+  if (ok && giver) {
+    const Row* g = Find(rows, *giver);
+    ok = g != nullptr ? w.Set(*g, g->qty - qty) : w.Append(*giver, -qty, true);
+  }
+  if (ok) {
+    ScopeItem(t, code);
+    rows = ReadRows(t);
+    if (rows.size() == 1 && rows.front().site.empty()) ok = w.Remove(rows.front());
+  }
+  return ok;
+}
+
+bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving) {
+  SiteBatch batch;
+  return batch.Move(code, qty, site, giving);
+}
+
+}  // namespace warehouse

@@ -1,0 +1,85 @@
+// Stock per site: how much of an item lies at a site (TESTQ4SEDE) and the
+// movement of a signed quantity into a site, optionally out of another one
+// (QTA4SEDE). Every stock movement of documents and counter sales books its
+// per-site effect here, before it changes the item's GIACENZA.
+//
+// Contract:
+// - Site names are compared without trailing blanks; the blank name is the
+//   main site and finds only the main site's row.
+// - Recording is lazy: an item without rows is untracked and all its stock
+//   (GIACENZA) is at the main site. The first movement at another site seeds
+//   the main site's row from GIACENZA; a changed row reaching 0 (at the
+//   field's three decimals) is deleted, and so is a main-site row left alone,
+//   so the item returns to untracked.
+// - QTA4SEDE locks every row of the item (5 s retry each) before it reads
+//   them and keeps the locks until its last write, so two workstations never
+//   lose each other's update. Seeding an untracked item takes the table's
+//   file lock (5 s retry) and reads again under it, so two workstations
+//   seeding the same item at once leave one set of rows. When a row cannot be locked or the table
+//   cannot be opened, nothing is changed and the result is false (also when
+//   the engine refuses a write). Neither operation shows a message of its
+//   own (the open check reports a missing table): the caller tells the user.
+// - A transfer moves the quantity from its giving site to its receiving
+//   site, the main site included, and the item's total stays: the giving
+//   site loses it whether it held it or not (a missing row is appended,
+//   negative), as the stock recomputation rebuilds it from the journal. An
+//   untracked item is first seeded with all its stock at the main site.
+#ifndef ZUBO_ITEMS_CORE_QTA4SEDE_H_
+#define ZUBO_ITEMS_CORE_QTA4SEDE_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace warehouse {
+
+struct SiteStock {
+  // True when the item is untracked and the site asked is the main one: the
+  // caller takes the item's GIACENZA as the site's stock.
+  bool untracked = false;
+  // The quantity at the site (0 when untracked, or when the site has no row).
+  double qty = 0;
+};
+
+SiteStock TESTQ4SEDE(std::string_view code, std::string_view site);
+
+// Adds `qty` (signed) at `site` and, when `giving` is not blank, takes it from
+// `giving` (a transfer; a blank `giving` is none).
+bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
+
+class QTASEDE;
+
+// Several movements booked as one: Lock takes, before anything is written,
+// what a movement of the item at `site` needs (its rows; the file lock when
+// it would seed an untracked item), so a caller that locks every movement
+// first either books them all or changes nothing. Move books one movement
+// as QTA4SEDE does, locking first whatever it still lacks. Every lock is
+// held until the object ends.
+class SiteBatch {
+ public:
+  SiteBatch();
+  ~SiteBatch();
+  SiteBatch(const SiteBatch&) = delete;
+  SiteBatch& operator=(const SiteBatch&) = delete;
+
+  // `giving`: the other site of a transfer, when it is not the main one.
+  bool Lock(std::string_view code, std::string_view site, std::string_view giving = {});
+  // The table's file lock (5 s retry), for a caller whose movements of one
+  // item may empty its rows and then seed them again: the seed needs the
+  // file lock, and taking it only then could be refused half way.
+  bool LockTable();
+  bool Move(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
+  // A transfer from `from` to `to`, either of which may be the main site.
+  bool Transfer(std::string_view code, double qty, std::string_view to, std::string_view from);
+
+ private:
+  bool Book(std::string_view code, double qty, std::string_view site, const std::optional<std::string>& giver);
+
+  std::unique_ptr<QTASEDE> t_;
+  bool fileLocked_ = false;
+};
+
+}  // namespace warehouse
+
+#endif  // ZUBO_ITEMS_CORE_QTA4SEDE_H_

@@ -1,0 +1,126 @@
+#include "records/nprot.h"
+
+#include "base/globals.h"
+#include "base/logg.h"
+#include "base/msgbox.h"
+#include "data/lockr.h"
+#include "platform/rt/text.h"
+#include "records/npro.h"
+#include "records/number_text.h"
+
+namespace documents {
+namespace {
+
+constexpr unsigned kLockSeconds = 15;
+
+std::string Failed(int record) {
+  return "Assegnazione protocollo " + rt::PadL(std::to_string(record), 15) + " fallita.";
+}
+
+// The counter table standing on `record`, locked; null (the user told)
+// when it cannot be opened, found or locked.
+std::unique_ptr<NPRO> LockedCounter(int record) {
+  auto table = std::make_unique<NPRO>();
+  if (!table->IsOpen()) return nullptr;  // the open check has told the user
+  if (record < 1 || static_cast<uint32_t>(record) > table->LastRec() || !table->GoTo(record) || table->Eof() ||
+      !data::LOCKR(*table, kLockSeconds)) {
+    shell::ERROR(Failed(record));
+    return nullptr;
+  }
+  return table;
+}
+
+int WidthOf(const NPRO& table) {
+  const int width = static_cast<int>(table.LEN());
+  return width > 0 ? width : static_cast<int>(table.Blank("N").size());
+}
+
+bool WriteValue(NPRO& table, int record, std::string_view value) {
+  if (table.N(value) && table.Commit()) return true;
+  shell::ERROR(Failed(record));
+  return false;
+}
+
+}  // namespace
+
+int CounterRecord(std::string_view type) {
+  const long long n = LeadingInteger(type);
+  if (n != 0) return n >= 1 && n <= kCounterCount ? static_cast<int>(n) : 0;
+  if (type == "AO") return 2;
+  if (type == "VO") return 3;
+  if (type == "VD") return 4;
+  if (type == "VF") return 5;
+  if (type == "VN") return 6;
+  return 0;
+}
+
+std::optional<std::string> NPROT(std::string_view type, std::string_view number) {
+  const int record = CounterRecord(type);
+  if (record == 0) {
+    shell::ERROR("Contatore '" + std::string(type) + "' inesistente: nessun numero assegnato.");
+    return std::nullopt;
+  }
+  const std::unique_ptr<NPRO> table = LockedCounter(record);
+  if (!table) return std::nullopt;
+  const long long current = LeadingInteger(rt::RTrim(table->N()));
+  const int width = WidthOf(*table);
+  std::optional<std::string> result;
+  bool gap = false;
+  if (number.empty()) {
+    result = RightAligned(current + 1, width);
+    if (!result) {
+      shell::ERROR("Il contatore " + std::to_string(record) + " ha raggiunto il massimo di " + std::to_string(width) +
+                   " cifre:\rnessun numero assegnato.");
+    } else if (!WriteValue(*table, record, *result)) {
+      result.reset();
+    }
+  } else if (LeadingInteger(number) == current) {
+    result = RightAligned(current - 1, width);
+    if (result && !WriteValue(*table, record, *result)) result.reset();
+  } else {
+    result = std::string(number);
+    gap = record >= 4 && record <= 6;
+  }
+  data::UNLOCKR(*table);
+  if (gap) {
+    shell::LOGG("e", "Vuoto numerazione doc. tipo " + std::string(type) + " n° " + rt::AllTrim(number),
+                shell::Glob().dataFolder);
+    shell::WARNING(
+        "Il documento eliminato non risulta l'ultimo protocollato,\rper cui rimarrà un vuoto nella numerazione "
+        "progressiva !");
+  }
+  return result;
+}
+
+bool FPROT(std::string_view type, std::string_view value) {
+  const long long record = LeadingInteger(type);
+  if (record < 1 || record > kCounterCount) {
+    shell::ERROR("Contatore '" + std::string(type) + "' inesistente.");
+    return false;
+  }
+  const std::unique_ptr<NPRO> table = LockedCounter(static_cast<int>(record));
+  if (!table) return false;
+  const bool ok = WriteValue(*table, static_cast<int>(record), value);
+  data::UNLOCKR(*table);
+  return ok;
+}
+
+std::optional<int> CounterWidth(int record) {
+  NPRO table({}, true, true);
+  if (!table.IsOpen() || record < 1 || static_cast<uint32_t>(record) > table.LastRec() || !table.GoTo(record)) {
+    return std::nullopt;
+  }
+  return static_cast<int>(table.LEN());
+}
+
+bool SetCounterWidth(int record, int width) {
+  const std::unique_ptr<NPRO> table = LockedCounter(record);
+  if (!table) return false;
+  const std::optional<std::string> value = RightAligned(LeadingInteger(table->N()), width);
+  const bool ok = value && table->LEN(width) && WriteValue(*table, record, *value);
+  if (!value) shell::ERROR(Failed(record));
+  data::UNLOCKR(*table);
+  return ok;
+}
+
+}  // namespace documents

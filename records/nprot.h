@@ -1,0 +1,54 @@
+// The number counters: NPROT takes the next number of a counter or gives
+// one back, FPROT writes a value into a counter. Every number the system
+// hands out in sequence (protocols, document numbers, automatic item codes)
+// comes from here.
+//
+// Contract:
+// - Every read-change-write of a counter runs under the lock of its record
+//   (retried for up to 15 s), in a table object of its own that is closed
+//   before returning, so two workstations never get the same number and no
+//   cached value survives a call.
+// - A counter that cannot be opened, found or locked gives no number: the
+//   user is told ("Assegnazione protocollo ... fallita.") and the result is
+//   nullopt, never an empty text; nothing is written.
+// - A number that would need more digits than the counter's width is
+//   refused with a message; nothing is written and nothing is cut.
+// - A give-back lowers the counter only when the number given is its
+//   current value; otherwise the counter stays and, for the DDT, invoice
+//   and credit-note counters (4, 5, 6), the gap is logged and the user
+//   warned.
+#ifndef ZUBO_RECORDS_NPROT_H_
+#define ZUBO_RECORDS_NPROT_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace documents {
+
+inline constexpr int kCounterCount = 22;
+inline constexpr int kItemCodeCounter = 7;
+
+// The record of a counter type: "1" to "22", or "AO", "VO", "VD", "VF",
+// "VN" (compared exactly); 0 for none.
+int CounterRecord(std::string_view type);
+
+// `number` empty: takes the next number and returns it right-aligned to the
+// counter's width. `number` given: gives it back and returns the counter's
+// new value, or `number` unchanged when it was not the counter's value.
+std::optional<std::string> NPROT(std::string_view type, std::string_view number = {});
+
+// Writes `value` unchanged into the counter of record number `type`, under
+// the counter's lock. False (the user told) when it could not.
+bool FPROT(std::string_view type, std::string_view value);
+
+// The width (LEN) of a counter; nullopt when the table or record is missing.
+std::optional<int> CounterWidth(int record);
+
+// Sets a counter's width and writes its value right-aligned to it, under
+// the lock. False (the user told) when it could not.
+bool SetCounterWidth(int record, int width);
+
+}  // namespace documents
+
+#endif  // ZUBO_RECORDS_NPROT_H_
