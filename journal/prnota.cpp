@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 
+#include "base/globals.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/movidoc.h"
 #include "journal/core/journal_list_logic.h"

@@ -39,6 +39,7 @@
 #include "till/serial/terminal_dialog.h"
 #include "till/till_db.h"
 #include "ui/help_display.h"
+#include "ui/images.h"
 #include "ui/refused_keys.h"
 
 namespace till {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/demoday.h"
+#include "base/setdiz.h"
 #include "documents/autodoc/autodoc_run.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/giormag.h"

@@ -7,6 +7,7 @@
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 
 namespace documents::lists {
 namespace {

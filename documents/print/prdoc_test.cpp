@@ -17,6 +17,7 @@
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "pricing/sconto.h"
+#include "records/allegati.h"
 
 namespace documents {
 namespace {

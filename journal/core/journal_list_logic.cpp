@@ -7,6 +7,7 @@
 #include "duedates/core/inscad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "tables/core/code_seek.h"
 
 namespace journal {
