@@ -394,7 +394,7 @@ class Elimov {
       // and its own description (a charge without code is found by it).
       std::optional<plant::JobCharge> charge;
       if (deleted && Blank(r.noV) && ChargesJobOrder(doc_.Text("COMPROT"), lines_->M())) {
-        const double net = pricing::TOTSCN(r.priceNow, 1, r.discNow);
+        const double net = JobNet(r.priceNow, r.discNow);
         charge = plant::JobCharge{std::string(1, side_), std::string(1, kind_), doc_.Text("COMPROT"), r.tipo,
                                   r.code, lines_->DESCRIZ(), "", -r.qtyNow, -r.qtyNow * net};
       }

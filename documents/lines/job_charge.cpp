@@ -1,6 +1,7 @@
 #include "documents/lines/job_charge.h"
 
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 #include "shell/core/msgbox.h"
 
 namespace documents {
@@ -17,6 +18,8 @@ bool ChargesJobOrder(std::string_view comprot, std::string_view mark) {
   const std::string m = rt::AllTrim(mark);
   return !rt::AllTrim(comprot).empty() && (m == "C" || m == "X");
 }
+
+double JobNet(double price, std::string_view discount) { return pricing::TOTSCN(price, 1, discount); }
 
 bool ReserveJobCharge(plant::JobBooking& booking, const plant::JobCharge& charge) {
   return Told(booking.Reserve(charge));

@@ -13,6 +13,10 @@ namespace documents {
 
 bool ChargesJobOrder(std::string_view comprot, std::string_view mark);
 
+// The net unit price a line's charge is valued at, the same for the charge
+// and every later change or undo of it, so that they cancel exactly.
+double JobNet(double price, std::string_view discount);
+
 // Reserve and Book of the booking; a refusal is told to the user (a table
 // that cannot be opened has been told by its open check) and gives false.
 bool ReserveJobCharge(plant::JobBooking& booking, const plant::JobCharge& charge);

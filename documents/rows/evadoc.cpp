@@ -226,7 +226,7 @@ class Evadoc {
     if (w.taken <= 0 || form_.lmultiorig || !ChargesJobOrder(w.comprot, mark)) return std::nullopt;
     const RowEntry& e = Rows()[w.entry];
     return plant::JobCharge{std::string(1, side_), std::string(1, kind_), w.comprot, w.tipo, e.code, e.descr,
-                            w.unita, w.own, w.own * Net(e.priceNow, e.discNow)};
+                            w.unita, w.own, w.own * JobNet(e.priceNow, e.discNow)};
   }
 
   bool Numbered(const SourceDoc* d) const {

@@ -272,7 +272,7 @@ class RowSave {
     const bool charges = ChargesJobOrder(form_.ccomprot, mark);
     const plant::JobCharge charge{std::string(1, side_), std::string(1, kind_), form_.ccomprot, lineKind.tipo,
                                   itemCode, descr, table.UNITA(), absQty,
-                                  absQty * pricing::TOTSCN(listuff, 1, price.nsconto)};
+                                  absQty * JobNet(listuff, rt::Left(price.sconto, 24))};
     if (charges && !ReserveJobCharge(job, charge)) return false;
 
     // Stock first: a refusal there (its lock or the stock) leaves nothing written.
