@@ -316,31 +316,32 @@ void COMMDETT::Filter() {
   partsBrowser_->Refresh();
 }
 
+void COMMDETT::RowsChanged() {
+  const double total = CompositionTotal(nprot_);
+  UpdateJobAmount(table_, recno_, total);
+  ShowAmount(total);
+  Filter();
+}
+
 void COMMDETT::AGGIUNGI() {
   if (tabs_->currentIndex() != 0 || !SaveNew()) return;
   COMMCOMP editor(this, *rows_, nprot_, 0);
   if (editor.exec() != QDialog::Accepted) return;
-  UpdateJobAmount(table_, recno_, CompositionTotal(nprot_));
-  ShowAmount(CompositionTotal(nprot_));
-  Filter();
+  RowsChanged();
 }
 
 void COMMDETT::DETTAGLIO() {
   if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
   COMMCOMP editor(this, *rows_, nprot_, rows_->RecNo());
   if (editor.exec() != QDialog::Accepted) return;
-  UpdateJobAmount(table_, recno_, CompositionTotal(nprot_));
-  ShowAmount(CompositionTotal(nprot_));
-  Filter();
+  RowsChanged();
 }
 
 void COMMDETT::RIMUOVI() {
   if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
   if (!shell::CONFERMA("La voce sarà eliminata.\rConfermi ?")) return;
   if (!RemoveCompositionRow(*rows_, rows_->RecNo())) return;
-  UpdateJobAmount(table_, recno_, CompositionTotal(nprot_));
-  ShowAmount(CompositionTotal(nprot_));
-  Filter();
+  RowsChanged();
 }
 
 // ---- GESTCOMM ----

@@ -90,6 +90,8 @@ class COMMDETT : public ui::DetailDialog {
   void TabChanged(int index);
   void Filter();
   void ShowAmount(double amount);
+  // The amount follows the composition rows, and the tabs show them.
+  void RowsChanged();
 
   plant::COMMESSE& table_;
   uint32_t recno_;
