@@ -12,6 +12,7 @@
 #include "documents/lists/movimenti.h"
 #include "documents/print/importaord.h"
 #include "documents/store/movidoc.h"
+#include "production/commmain.h"
 #include "shell/core/msgbox.h"
 #include "till/serial/terminal_dialog.h"
 #include "warehouse/stock/terminal_reader.h"
@@ -100,6 +101,10 @@ void InstallDocumentForm() {
   dialogs.newItem = [](QWidget* owner, const std::string& side, const std::string& kind, const std::string& code,
                        double quantity, items::ItemReceiver* receiver) {
     return OpenQuickItem(owner, side, kind, code, quantity, receiver) != nullptr;
+  };
+  dialogs.pickJobOrder = [](QWidget* owner,
+                            const std::function<void(const std::string&, const std::string&)>& chosen) {
+    production::PickJobOrder(owner, chosen);
   };
   documents::form::SetFormDialogs(std::move(dialogs));
   // The inventory check reads the same terminal through the same transfer.

@@ -35,6 +35,11 @@ struct FormDialogs {
   std::function<bool(QWidget* owner, const std::string& side, const std::string& kind, const std::string& code,
                      double quantity, items::ItemReceiver* receiver)>
       newItem;
+  // The job-order register as a picker: `chosen` gets the number and the
+  // description of the job order chosen (nothing when none is).
+  std::function<void(QWidget* owner, const std::function<void(const std::string& nprot, const std::string& descr)>&
+                                         chosen)>
+      pickJobOrder;
 };
 
 void SetFormDialogs(FormDialogs dialogs);

@@ -99,6 +99,11 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
       return InstalledFormDialogs().importChoice(this, side, kind, subject);
     };
   }
+  if (dialogs.pickJobOrder) {
+    ui.pickJobOrder = [this](const std::function<void(const std::string&, const std::string&)>& chosen) {
+      InstalledFormDialogs().pickJobOrder(this, chosen);
+    };
+  }
   if (dialogs.newItem) {
     ui.newItem = [this](const std::string& code, double quantity) {
       const FormState& s = logic_->State();
@@ -438,6 +443,10 @@ void MOVIFORM::ShowState() {
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) controls_["IMPORTAORD"]->setToolTip(Q(lk.importTooltip));
+  if (auto* dueDates = qobject_cast<QAbstractButton*>(controls_["SCADENZE"]);
+      dueDates != nullptr && dueDates->toolTip() != Q(lk.scadenzeTooltip)) {
+    ui::SetButtonImage(*dueDates, ui::Bitmap(lk.scadenzeImage), Q(lk.scadenzeTooltip));
+  }
   if (!lk.fatxTooltip.empty()) controls_["FATX"]->setToolTip(Q(lk.fatxTooltip));
   grid_->setColumnHidden(MovidetailModel::kSconto, !lk.discountColumn || !lk.amountColumns);
   for (int col : {MovidetailModel::kListuff, MovidetailModel::kImponibile, MovidetailModel::kIva})

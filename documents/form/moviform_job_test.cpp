@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documents/form/form_test_support.h"
+#include "documents/lines/elimov.h"
 #include "plant/commpa.h"
 #include "plant/commvo.h"
 #include "plant/upcomm.h"
@@ -193,6 +194,67 @@ TEST_F(JobRowsTest, AHeldJobOrderRefusesTheEdit) {
   EXPECT_EQ(form->Lines().LISTUFF(), 10);
   EXPECT_EQ(StockOf("1").giacenza, 95);
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}, {"2", 2, 7.2}}));
+}
+
+// A stored sales DDT without a job order, opened from the lists: its
+// due-dates button offers the job orders; the one chosen is the document's,
+// the rows it holds are charged to it, later rows carry it, and deleting the
+// document takes its lines out of the job order again.
+TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}});
+  auto open = [&](const std::function<void()>& opened) {
+    FormUi ui;
+    ui.pickJobOrder = [opened](const std::function<void(const std::string&, const std::string&)>& chosen) {
+      opened();
+      chosen(kJob, "LOTTO NOVE");
+    };
+    auto form = std::make_unique<MoviformLogic>(std::move(ui));
+    form->Open(Params("V", "D", recno));
+    return form;
+  };
+  {
+    // Printed: refused.
+    MOVIDOC h;
+    h.GoTo(recno);
+    ASSERT_TRUE(h.RLock());
+    h.ST2("P");
+    ASSERT_TRUE(h.Commit());
+    h.Unlock();
+    auto form = open([] { FAIL() << "the register must not open"; });
+    EXPECT_EQ(form->State().look.scadenzeTooltip, "Seleziona commessa o lotto di produzione");
+    form->SCADENZE();
+    EXPECT_EQ(sink_.Texts(Event::Error).size(), 1u);
+    EXPECT_TRUE(form->State().CCOMPROT.empty());
+    form->ABBANDONA();
+    h.GoTo(recno);
+    ASSERT_TRUE(h.RLock());
+    h.ST2("");
+    ASSERT_TRUE(h.Commit());
+    h.Unlock();
+  }
+  sink_.Clear();
+  auto form = open([] {});
+  EXPECT_EQ(form->State().look.scadenzeImage, "FACTORY");
+  EXPECT_EQ(form->State().look.disabled.count("SCADENZE"), 0u);
+  form->SCADENZE();
+  EXPECT_EQ(form->State().CCOMPROT, kJob);
+  EXPECT_EQ(form->State().look.scadenzeTooltip, "Crea scadenze");
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+  ASSERT_TRUE(form->SALVARIGA(Code("3"), 2, 4));
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}, {"3", 2, 8}}));
+  form->Lines().GoTo(form->State().ARIGHE.back().recno);
+  EXPECT_EQ(rt::RTrim(form->Lines().COMPROT()), kJob);
+  EXPECT_EQ(rt::AllTrim(form->Lines().M()), "C");
+  form.reset();
+  {
+    MOVIDOC h;
+    h.GoTo(recno);
+    EXPECT_EQ(rt::RTrim(h.COMPROT()), kJob);
+    sink_.AnswerNext(true);
+    const std::string c = h.CAUSALE();
+    EXPECT_TRUE(ELIMOV(h, c.substr(0, 1), c.substr(1, 1), c.substr(2, 1)));
+  }
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 0, 0}, {"3", 0, 0}}));
 }
 
 }  // namespace

@@ -189,6 +189,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // Tools.
   void SCADENZE();
   void SETSCABO();
+  // The due-dates button dressed for a job order: the register as a picker.
+  void CHOOSECOMM();
+  // Gives the stored document the job order `nprot`, charging it with the
+  // rows already held (all or nothing); false (told) when refused.
+  bool SetJobOrder(std::string_view nprot, std::string_view descr);
   void SELCOM(std::string_view protocol, std::string_view description);
   void RIGEXT(uint32_t recno);
 
