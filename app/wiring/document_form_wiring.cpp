@@ -12,6 +12,7 @@
 #include "documents/lists/movimenti.h"
 #include "documents/print/importaord.h"
 #include "documents/store/movidoc.h"
+#include "production/commite.h"
 #include "production/commmain.h"
 #include "shell/core/msgbox.h"
 #include "till/serial/terminal_dialog.h"
@@ -105,6 +106,10 @@ void InstallDocumentForm() {
   dialogs.pickJobOrder = [](QWidget* owner,
                             const std::function<void(const std::string&, const std::string&)>& chosen) {
     production::PickJobOrder(owner, chosen);
+  };
+  dialogs.pickJobItems = [](QWidget* owner, documents::form::FormHost& form, items::ItemReceiver& receiver,
+                            const std::string& nprot, const std::string& causale) {
+    production::OpenCommite(owner, form, receiver, nprot, causale);
   };
   documents::form::SetFormDialogs(std::move(dialogs));
   // The inventory check reads the same terminal through the same transfer.

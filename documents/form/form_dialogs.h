@@ -40,6 +40,11 @@ struct FormDialogs {
   std::function<void(QWidget* owner, const std::function<void(const std::string& nprot, const std::string& descr)>&
                                          chosen)>
       pickJobOrder;
+  // The job order's item picker: adds rows of the job order `nprot` to the
+  // form (free rows through `form`, item rows through `receiver`).
+  std::function<void(QWidget* owner, FormHost& form, items::ItemReceiver& receiver, const std::string& nprot,
+                     const std::string& causale)>
+      pickJobItems;
 };
 
 void SetFormDialogs(FormDialogs dialogs);

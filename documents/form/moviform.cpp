@@ -111,6 +111,16 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
     };
   }
   ui.pickItems = [this] {
+    const FormState& s = logic_->State();
+    if (!rt::AllTrim(s.CCOMPROT).empty() && InstalledFormDialogs().pickJobItems) {
+      InstalledFormDialogs().pickJobItems(this, *logic_, *logic_, s.CCOMPROT, s.CCAUS);
+      if (!logic_->Closed()) {
+        model_->Reload();
+        logic_->RICALCOLA();
+        ShowState();
+      }
+      return;
+    }
     items::ItemListOpening opening;
     opening.receiver = logic_.get();
     opening.side = logic_->State().CLATO;
