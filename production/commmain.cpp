@@ -298,14 +298,12 @@ bool COMMDETT::SaveNew() {
 }
 
 void COMMDETT::TabChanged(int index) {
-  if (switching_ || index == 0) return;
-  if (!SaveNew()) {
-    switching_ = true;
-    tabs_->setCurrentIndex(0);
-    switching_ = false;
-    return;
-  }
-  Filter();
+  // Each tab keeps its own position: a tab change only saves a new job
+  // order (whose save limits the tabs to it).
+  if (switching_ || index == 0 || SaveNew()) return;
+  switching_ = true;
+  tabs_->setCurrentIndex(0);
+  switching_ = false;
 }
 
 void COMMDETT::Filter() {

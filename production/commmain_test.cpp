@@ -127,6 +127,8 @@ TEST_F(CommdettTest, TabsKeepTheirPositionsAndTheSaveWritesItsOwnJobOrder) {
   detail.Tabs()->setCurrentIndex(0);
   detail.SALVA();
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(Table().RecNo(), b);  // the register stands on B
+  EXPECT_EQ(detail.Rows()->currentIndex().row(), 2);
   Table().GoTo(b);
   EXPECT_EQ(rt::RTrim(Table().DESCRIZ()), "LOTTO B BIS");
   EXPECT_EQ(Record(a), aBefore);

@@ -32,7 +32,6 @@ constexpr ImageInfo kImages[] = {
     {"SU", false, 32, 32, 16, false, "actions/go-up"},
     {"GRAFICO", false, 32, 32, 256, false, "apps/utilities-system-monitor"},
     {"SCADENZE", false, 32, 32, 16, false, "mimetypes/x-office-calendar"},
-    {"FACTORY", false, 32, 32, 16, false, "categories/applications-system"},
     {"ADDFM", false, 32, 32, 256, false, "mimetypes/package-x-generic"},
     {"BCPALM", false, 33, 33, 256, kSized, "devices/multimedia-player"},
     {"EXPFF", false, 32, 32, 256, kSized, "actions/mail-send-receive"},

@@ -131,6 +131,7 @@ void MoviformLogic::CopyLastSale() {
       lines_->COD_IVA(s.vatCode);
       lines_->ALI_IVA(s.rate);
       lines_->M(mark);
+      lines_->COMPROT(st_.CCOMPROT);
       lines_->Commit();
       RowEntry e;
       e.state = 2;

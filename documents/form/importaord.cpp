@@ -42,6 +42,7 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
   lines_->NEXTRIG(st_.CNUMPROT + counter);
   const std::string mark = book ? StockMarkOf(st_.CCAUS, st_.CSTATO, st_.CCOMPROT) : std::string();
   lines_->M(mark);
+  lines_->COMPROT(st_.CCOMPROT);
   lines_->Commit();
   RowEntry e;
   e.state = 2;

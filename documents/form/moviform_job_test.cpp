@@ -239,6 +239,7 @@ TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
   form->SCADENZE();
   EXPECT_EQ(form->State().CCOMPROT, kJob);
   EXPECT_EQ(form->State().look.scadenzeTooltip, "Crea scadenze");
+  EXPECT_EQ(form->State().look.disabled.count("SCADENZE"), 1u);  // a DDT makes no due dates
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
   ASSERT_TRUE(form->SALVARIGA(Code("3"), 2, 4));
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}, {"3", 2, 8}}));

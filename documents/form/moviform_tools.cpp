@@ -167,6 +167,8 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
   header_->Commit();
   SELCOM(st_.CCOMPROT, descr);
   SETSCABO();
+  // Back to due dates, which only an invoice makes.
+  if (st_.CTIPODOC != "F") st_.look.disabled.insert("SCADENZE");
   return true;
 }
 
