@@ -5,6 +5,7 @@
 #include "app/wiring/document_print_wiring.h"
 #include "app/wiring/quick_item_wiring.h"
 #include "base/msgbox.h"
+#include "base/msgbox.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
@@ -14,6 +15,8 @@
 #include "documents/print/importaord.h"
 #include "documents/store/movidoc.h"
 #include "journal/prnotaform.h"
+#include "production/commite.h"
+#include "production/commmain.h"
 #include "till/serial/terminal_dialog.h"
 #include "warehouse/stock/terminal_reader.h"
 
@@ -107,6 +110,14 @@ void InstallDocumentForm() {
     std::vector<journal::VatRow> rows;
     for (const documents::form::VatGroup& g : vat) rows.push_back({g.code, g.taxable});
     journal::OpenDocumentEntry(owner, header, {}, total, std::move(rows));
+  };
+  dialogs.pickJobOrder = [](QWidget* owner,
+                            const std::function<void(const std::string&, const std::string&)>& chosen) {
+    production::PickJobOrder(owner, chosen);
+  };
+  dialogs.pickJobItems = [](QWidget* owner, documents::form::FormHost& form, items::ItemReceiver& receiver,
+                            const std::string& nprot, const std::string& causale) {
+    production::OpenCommite(owner, form, receiver, nprot, causale);
   };
   documents::form::SetFormDialogs(std::move(dialogs));
   // The inventory check reads the same terminal through the same transfer.

@@ -58,6 +58,7 @@
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
 #include "pricing/window/anaeco.h"
+#include "production/commmain.h"
 #include "pricing/window/calclistini.h"
 #include "pricing/window/creasconti.h"
 #include "pricing/window/gruppis.h"
@@ -172,6 +173,7 @@ std::vector<Command> ProgramCommands() {
       {"_CODMERCEOL", InArea(tables::OpenCodMerceolWindow)},
       {"_CODTIPO", InArea(tables::OpenCodTipoWindow)},
       {"_CAUSALI", InArea(tables::OpenCausaliWindow)},
+      {"_COMMMAIN", InArea(production::OpenCommmainWindow)},
       {"_PRNOTA", InArea(journal::OpenPrNotaWindow)},
       {"_ITEM", InArea([](QMdiArea* area) { items::OpenItemWindow(area, ""); })},
       {"MATPRI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "I"); })},

@@ -45,8 +45,7 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
     EXPECT_TRUE(InSomeMenu(symbol)) << symbol;
     EXPECT_TRUE(shell::Commands::Program().Available(symbol)) << symbol;
   }
-  // Commands of subsystems not built yet stay unavailable.
-  EXPECT_FALSE(shell::Commands::Program().Available("_COMMMAIN"));
+  EXPECT_TRUE(shell::Commands::Program().Available("_COMMMAIN"));
 }
 
 // Every step the program registers finds its place in the program's own

@@ -9,6 +9,7 @@
 #include "base/strhelp.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -130,6 +131,7 @@ void MoviformLogic::CopyLastSale() {
       lines_->COD_IVA(s.vatCode);
       lines_->ALI_IVA(s.rate);
       lines_->M(mark);
+      lines_->COMPROT(st_.CCOMPROT);
       lines_->Commit();
       RowEntry e;
       e.state = 2;
@@ -160,6 +162,18 @@ void MoviformLogic::CopyLastSale() {
     // The group moves the stock as a typed row would; a refusal takes the
     // group's rows out again.
     bool booked = written && !added.empty();
+    // A job order's document charges the row to the job order too, its
+    // record held before the stock moves.
+    plant::JobBooking job;
+    std::optional<plant::JobCharge> charge;
+    if (booked && ChargesJobOrder(st_.CCOMPROT, mark)) {
+      const SourceRow& s = source[i];
+      std::string tipo = s.tipo;
+      if (tipo == "P") tipo = LineKindOf("P", s.descr).tipo;
+      charge = plant::JobCharge{st_.CLATO, st_.CTIPODOC, st_.CCOMPROT, tipo,          s.code,
+                                s.descr,   "",           s.qty,         s.qty * JobNet(s.price, s.discount)};
+      booked = ReserveJobCharge(job, *charge);
+    }
     if (booked && !mark.empty()) {
       std::vector<ChangeEntry> changes(1);
       changes[0].row = st_.ARIGHE[added[0]].recno;
@@ -169,6 +183,7 @@ void MoviformLogic::CopyLastSale() {
       booked = Stock(changes);
     }
     if (booked) {
+      if (charge) BookJobCharge(job, *charge);
       for (size_t k = 0; k < added.size(); ++k) st_.ARIGHE[added[k]].qtyNow = source[i + k].qty;
       st_.CULTRIGA = counter;
     } else {

@@ -41,6 +41,16 @@ struct FormDialogs {
   // the document's VAT groups and its invoice total.
   std::function<void(QWidget* owner, const data::DataTable& header, double total, const std::vector<VatGroup>& vat)>
       journalEntry;
+  // The job-order register as a picker: `chosen` gets the number and the
+  // description of the job order chosen (nothing when none is).
+  std::function<void(QWidget* owner, const std::function<void(const std::string& nprot, const std::string& descr)>&
+                                         chosen)>
+      pickJobOrder;
+  // The job order's item picker: adds rows of the job order `nprot` to the
+  // form (free rows through `form`, item rows through `receiver`).
+  std::function<void(QWidget* owner, FormHost& form, items::ItemReceiver& receiver, const std::string& nprot,
+                     const std::string& causale)>
+      pickJobItems;
 };
 
 void SetFormDialogs(FormDialogs dialogs);

@@ -115,6 +115,7 @@ struct FormLook {
   std::string importTooltip;            // IMPORTAORD
   std::string fatxTooltip;              // FATX
   std::string scadenzeTooltip = "Crea scadenze";
+  std::string scadenzeImage = "SCADENZE";
   int buttonLevel = 0;                  // ENDISBOTTOM level
   bool readOnlyGrid = false;
   bool amountColumns = true;            // price, discount, taxable and VAT columns shown

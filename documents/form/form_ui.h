@@ -55,6 +55,9 @@ struct FormUi {
       askOutOfStockRow;
   // The item picker (ITEM, or the job-order picker): adds rows itself.
   std::function<void()> pickItems;
+  // Opens the job-order register as a picker (see FormDialogs::pickJobOrder).
+  std::function<void(const std::function<void(const std::string& nprot, const std::string& descr)>& chosen)>
+      pickJobOrder;
   // The quick item dialog (ITEMNEW): true when it created the item or wrote the row.
   std::function<bool(const std::string& code, double quantity)> newItem;
   // The row-import selection dialog.

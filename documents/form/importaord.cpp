@@ -12,6 +12,7 @@
 #include "base/strhelp.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
 #include "items/core/items.h"
 #include "platform/rt/text.h"
@@ -41,6 +42,7 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
   lines_->NEXTRIG(st_.CNUMPROT + counter);
   const std::string mark = book ? StockMarkOf(st_.CCAUS, st_.CSTATO, st_.CCOMPROT) : std::string();
   lines_->M(mark);
+  lines_->COMPROT(st_.CCOMPROT);
   lines_->Commit();
   RowEntry e;
   e.state = 2;
@@ -59,7 +61,12 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
   const double qty = lines_->QTA();
   st_.ARIGHE.push_back(e);
   bool booked = true;
-  if (!mark.empty() && !rt::AllTrim(e.code).empty()) {
+  // A job order's document charges the row to the job order too, its
+  // record held before the stock moves.
+  plant::JobBooking job;
+  const std::optional<plant::JobCharge> charge = JobChargeOf(e, qty, qty * JobNet(e.priceNow, e.discNow));
+  if (charge) booked = ReserveJobCharge(job, *charge);
+  if (booked && !mark.empty() && !rt::AllTrim(e.code).empty()) {
     std::vector<ChangeEntry> changes(1);
     changes[0].row = e.recno;
     changes[0].qty = qty;
@@ -67,6 +74,7 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
     changes[0].mark = mark;
     booked = Stock(changes);
   }
+  if (booked && charge) BookJobCharge(job, *charge);
   if (!booked) {
     // Its stock could not move: the row does not stay.
     st_.ARIGHE.pop_back();

@@ -99,6 +99,11 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
       return InstalledFormDialogs().importChoice(this, side, kind, subject);
     };
   }
+  if (dialogs.pickJobOrder) {
+    ui.pickJobOrder = [this](const std::function<void(const std::string&, const std::string&)>& chosen) {
+      InstalledFormDialogs().pickJobOrder(this, chosen);
+    };
+  }
   if (dialogs.newItem) {
     ui.newItem = [this](const std::string& code, double quantity) {
       const FormState& s = logic_->State();
@@ -106,6 +111,16 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
     };
   }
   ui.pickItems = [this] {
+    const FormState& s = logic_->State();
+    if (!rt::AllTrim(s.CCOMPROT).empty() && InstalledFormDialogs().pickJobItems) {
+      InstalledFormDialogs().pickJobItems(this, *logic_, *logic_, s.CCOMPROT, s.CCAUS);
+      if (!logic_->Closed()) {
+        model_->Reload();
+        logic_->RICALCOLA();
+        ShowState();
+      }
+      return;
+    }
     items::ItemListOpening opening;
     opening.receiver = logic_.get();
     opening.side = logic_->State().CLATO;
@@ -432,6 +447,12 @@ void MOVIFORM::ShowState() {
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
+  // The due-dates button is dressed as the job-order picker on a document
+  // that may take one; the key stays named in its tooltip.
+  if (auto* dueDates = qobject_cast<QAbstractButton*>(controls_["SCADENZE"]); dueDates != nullptr) {
+    ui::SetButtonImage(*dueDates, ui::Bitmap(lk.scadenzeImage), Q(lk.scadenzeTooltip));
+    SetBarTooltip("SCADENZE", Q(lk.scadenzeTooltip));
+  }
   if (!lk.fatxTooltip.empty()) SetBarTooltip("FATX", Q(lk.fatxTooltip));
   grid_->setColumnHidden(MovidetailModel::kSconto, !lk.discountColumn || !lk.amountColumns);
   for (int col : {MovidetailModel::kListuff, MovidetailModel::kImponibile, MovidetailModel::kIva})

@@ -4,10 +4,13 @@
 // this document, its header, its number and the sources' state; a received
 // invoice imported and not saved since goes whole, attachment included.
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -52,8 +55,12 @@ void MoviformLogic::ABBANDONA() {
              !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?")) {
     return stayOpen();
   }
-  // Every record the undo writes is locked before anything changes.
+  // Every record the undo writes is locked before anything changes, the
+  // job order's among them: each changed row takes back from it what its
+  // edits charged, to its opening quantity and net amount.
   EXTRIG ext;
+  plant::JobBooking job;
+  std::map<uint32_t, plant::JobCharge> charges;
   bool locked = true;
   // A conversion writes its rows' edits to the source's lines without
   // taking them into the snapshot: every row goes back to its opening.
@@ -62,6 +69,17 @@ void MoviformLogic::ABBANDONA() {
     if (!RowLineLocked(r.recno)) {
       locked = false;
       break;
+    }
+    if (r.state > 1) {
+      const double qty = r.qtyOpen - r.qtyNow;
+      const double value = r.qtyOpen * JobNet(r.priceOpen, r.discOpen) - r.qtyNow * JobNet(r.priceNow, r.discNow);
+      if (const std::optional<plant::JobCharge> c = JobChargeOf(r, qty, value)) {
+        if (!ReserveJobCharge(job, *c)) {
+          locked = false;
+          break;
+        }
+        charges.emplace(r.recno, *c);
+      }
     }
     if ((r.state == 2 || r.state == 3) && r.ext != 0 && !data::LOCKRR(ext, 2, r.ext)) {
       shell::WARNING(data::InUseMessage("Una descrizione estesa è utilizzata da un altro operatore,\rle modifiche non "
@@ -87,6 +105,7 @@ void MoviformLogic::ABBANDONA() {
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state == 0 && !converting) continue;
     if (!lines_->GoTo(r.recno)) continue;
+    if (const auto c = charges.find(r.recno); c != charges.end()) BookJobCharge(job, c->second);
     if (r.state == 2) {
       lines_->Delete();
       if (r.ext != 0 && ext.GoTo(r.ext)) {

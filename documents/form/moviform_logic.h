@@ -29,6 +29,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@
 #include "documents/form/form_state.h"
 #include "documents/form/form_ui.h"
 #include "documents/lines/giormag.h"
+#include "plant/upcomm.h"
 #include "documents/print/pacod.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/inscad.h"
@@ -187,6 +189,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // Tools.
   void SCADENZE();
   void SETSCABO();
+  // The due-dates button dressed for a job order: the register as a picker.
+  void CHOOSECOMM();
+  // Gives the stored document the job order `nprot`, charging it with the
+  // rows already held (all or nothing); false (told) when refused.
+  bool SetJobOrder(std::string_view nprot, std::string_view descr);
   void SELCOM(std::string_view protocol, std::string_view description);
   void RIGEXT(uint32_t recno);
 
@@ -215,6 +222,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // out again). Its record number, 0 when it was not kept.
   uint32_t AppendImportedRow(const std::function<void(GIORMAG&)>& fill, bool book);
   bool RowLineLocked(uint32_t recno);
+  // The change of the line `r` (the rows table standing on it) to the
+  // document's job order: nullopt when the line charges none.
+  std::optional<plant::JobCharge> JobChargeOf(const RowEntry& r, double qty, double value) const;
   void UnlockAll();
   void Close();
   // The numbers a header abandoned before it held any row gives back to

@@ -7,6 +7,7 @@
 #include "data/lockr.h"
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
 #include "items/core/itcode.h"
 #include "items/core/items.h"
@@ -67,6 +68,12 @@ bool MoviformLogic::RowLineLocked(uint32_t recno) {
   return false;
 }
 
+std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, double qty, double value) const {
+  if (!r.noV.empty() || !ChargesJobOrder(st_.CCOMPROT, lines_->M())) return std::nullopt;
+  return plant::JobCharge{st_.CLATO, st_.CTIPODOC, st_.CCOMPROT, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
+                          lines_->DESCRIZ(), "", qty, value};
+}
+
 bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
   if (!RowLineLocked(recno)) return false;
   lines_->QTA(quantity);
@@ -108,9 +115,13 @@ void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
   if (rt::Round(quantity, 3) == rt::Round(r->qtyNow, 3)) return;
   const std::string mark = rt::AllTrim(lines_->M());
   bool applied = false;
+  // The job order's record is held before the stock moves.
+  const double change = quantity - r->qtyNow;
+  const std::optional<plant::JobCharge> charge = JobChargeOf(*r, change, change * JobNet(r->priceNow, r->discNow));
+  plant::JobBooking job;
   if (st_.CTIPODOC == "O" && st_.CSTATO == "V") {
     shell::ERROR(kFulfilledOrder);
-  } else if (quantity != 0) {
+  } else if (quantity != 0 && (!charge || ReserveJobCharge(job, *charge))) {
     const bool reservesNothing = st_.CTIPODOC == "O" && (st_.CSTATO == "G" || st_.CSTATO == "Z");
     const bool noEffect = st_.CTIPODOC == "_" && st_.CLATO != "I";
     if (reservesNothing || noEffect) {
@@ -126,6 +137,7 @@ void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
     }
   }
   if (applied) {
+    if (charge) BookJobCharge(job, *charge);
     if (r->tipo == "C") {
       // The kit's components follow its quantity; a kit that stood at 0
       // gives no ratio and its components keep theirs.
@@ -159,8 +171,13 @@ void MoviformLogic::M_PREZZO(uint32_t recno, double price, std::string_view disc
       rt::Round(pricing::SCONTO2N(disc), 5) == rt::Round(pricing::SCONTO2N(r->discNow), 5))
     return;
   bool applied = true;
+  const std::optional<plant::JobCharge> charge =
+      JobChargeOf(*r, 0, r->qtyNow * (JobNet(price, disc) - JobNet(r->priceNow, r->discNow)));
+  plant::JobBooking job;
   if (st_.CTIPODOC == "O" && st_.CSTATO == "V") {
     shell::ERROR(kFulfilledOrder);
+    applied = false;
+  } else if (charge && !ReserveJobCharge(job, *charge)) {
     applied = false;
   } else {
     const std::string tipo = rt::AllTrim(lines_->TIPO());
@@ -194,6 +211,7 @@ void MoviformLogic::M_PREZZO(uint32_t recno, double price, std::string_view disc
     }
     return;
   }
+  if (charge) BookJobCharge(job, *charge);
   r->priceNow = price;
   r->discNow = disc;
   if (r->state == 0) r->state = 4;
@@ -328,6 +346,12 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
     }
   }
   lines_->GoTo(recno);
+  const double lineQty = lines_->QTA();
+  const std::optional<plant::JobCharge> charge =
+      JobChargeOf(*r, -lineQty, -lineQty * JobNet(lines_->LISTUFF(), lines_->SCONTO()));
+  plant::JobBooking job;
+  if (locked && charge) locked = ReserveJobCharge(job, *charge);
+  lines_->GoTo(recno);
   bool removed = false;
   if (locked) {
     const double qty = lines_->QTA();
@@ -337,6 +361,7 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
     changes[0].op = kOpRemove;
     changes[0].mark = rt::AllTrim(lines_->M());
     if (Stock(changes)) {
+      if (charge) BookJobCharge(job, *charge);
       if (extRecno != 0) {
         ext.GoTo(extRecno);
         ext.Delete();
@@ -384,6 +409,22 @@ bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
     rate = tables::IVACOD2ALI(own);
   }
   const std::string counter = shell::CODICE1(st_.CULTRIGA, 5);
+  std::string tipo = row.kind;
+  std::string o;
+  if (row.kind == "P") {
+    const LineKind k = LineKindOf("P", row.description);
+    tipo = k.tipo;
+    o = k.o;
+  }
+  // A row of a job order ("C") is charged to it as any of its rows: the job
+  // order's record is held before the row is written.
+  plant::JobBooking job;
+  std::optional<plant::JobCharge> charge;
+  if (!rt::AllTrim(row.comprot).empty()) {
+    charge = plant::JobCharge{st_.CLATO, st_.CTIPODOC, row.comprot, tipo, row.code, descr, "", row.quantity,
+                              row.quantity * JobNet(row.price, row.discount)};
+    if (!ReserveJobCharge(job, *charge)) return false;
+  }
   lines_->SuspendNotification();
   if (!lines_->Append()) {
     lines_->ResetNotification();
@@ -403,14 +444,10 @@ bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
   lines_->NEXTRIG(protocol + counter);
   lines_->COD_IVA(code);
   lines_->ALI_IVA(rate);
-  std::string tipo = row.kind;
-  if (row.kind == "P") {
-    const LineKind k = LineKindOf("P", row.description);
-    tipo = k.tipo;
-    lines_->O(k.o);
-  }
+  if (row.kind == "P") lines_->O(o);
   lines_->TIPO(tipo);
   lines_->Commit();
+  if (charge) BookJobCharge(job, *charge);
   RowEntry e;
   e.state = 2;
   e.recno = lines_->RecNo();

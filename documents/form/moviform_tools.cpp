@@ -6,11 +6,17 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/job_charge.h"
 #include "duedates/core/inscad.h"
 #include "platform/rt/text.h"
 #include "records/allegati.h"
 
 namespace documents::form {
+namespace {
+
+constexpr char kChooseJobOrder[] = "Seleziona commessa o lotto di produzione";
+
+}  // namespace
 
 void MoviformLogic::Events() {
   if (ui_.processEvents) ui_.processEvents();
@@ -78,6 +84,10 @@ void MoviformLogic::OPALLE() {
 }
 
 void MoviformLogic::SCADENZE() {
+  if (st_.look.scadenzeTooltip == kChooseJobOrder) {
+    CHOOSECOMM();
+    return;
+  }
   if (st_.CCOMPROT.empty() && st_.NMODO == kModeNew) return;
   if (st_.NMODO != kModeNew) st_.NMODO = kModeList;
   // The save finishes (and closes) a stored document; the due dates are
@@ -90,11 +100,76 @@ void MoviformLogic::SCADENZE() {
 
 void MoviformLogic::SETSCABO() {
   if (st_.LBLOCCATO) return;
+  // A stored document opened from the lists without a job order may be
+  // given one here.
+  if (rt::AllTrim(st_.CCOMPROT).empty() && st_.NMODO != kModeNew && st_.OMAINMOV == kOpenerDocuments &&
+      ui_.pickJobOrder) {
+    st_.look.scadenzeImage = "FACTORY";
+    st_.look.scadenzeTooltip = kChooseJobOrder;
+    if (st_.CTIPODOC == "D" || st_.CTIPODOC == "F") {
+      permanentlyDisabled_.erase("SCADENZE");
+      st_.look.disabled.erase("SCADENZE");
+    }
+    return;
+  }
+  st_.look.scadenzeImage = "SCADENZE";
   st_.look.scadenzeTooltip = "Crea scadenze";
   if (st_.CTIPODOC == "F" && st_.NMODO != kModeNew) {
     permanentlyDisabled_.erase("SCADENZE");
     st_.look.disabled.erase("SCADENZE");
   }
+}
+
+void MoviformLogic::CHOOSECOMM() {
+  if (!st_.LMODIFICABILE || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
+  if (rt::AllTrim(header_->ST2()) == "P") {
+    shell::ERROR("Il documento è già stato emesso:\rnon può essere collegato ad una commessa.");
+    return;
+  }
+  ui_.pickJobOrder([this](const std::string& nprot, const std::string& descr) { SetJobOrder(nprot, descr); });
+}
+
+bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) {
+  if (rt::AllTrim(nprot).empty() || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return false;
+  // The rows the document holds are charged to the job order, every record
+  // locked first: all or nothing, so the job order agrees with the document.
+  const std::string previous = st_.CCOMPROT;
+  st_.CCOMPROT = std::string(nprot);
+  plant::JobBooking job;
+  std::vector<std::pair<uint32_t, plant::JobCharge>> charges;
+  bool held = false;
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (r.state == 1 || r.state == 3 || !RowLineLocked(r.recno)) continue;
+    const std::optional<plant::JobCharge> c = JobChargeOf(r, r.qtyNow, r.qtyNow * JobNet(r.priceNow, r.discNow));
+    if (!c) continue;
+    if (!ReserveJobCharge(job, *c)) {
+      held = true;
+      break;
+    }
+    charges.emplace_back(r.recno, *c);
+  }
+  if (held || !data::LOCKRR(*header_, 2, headerRecno_)) {
+    st_.CCOMPROT = previous;
+    return false;
+  }
+  const std::string mark = StockMarkOf(st_.CCAUS, st_.CSTATO, st_.CCOMPROT);
+  lines_->SuspendNotification();
+  for (const auto& [recno, charge] : charges) {
+    BookJobCharge(job, charge);
+    if (!lines_->GoTo(recno)) continue;
+    lines_->COMPROT(st_.CCOMPROT);
+    if (rt::AllTrim(lines_->M()) == "X") lines_->M(mark);
+    lines_->Commit();
+  }
+  lines_->ResetNotification();
+  header_->GoTo(headerRecno_);
+  header_->COMPROT(st_.CCOMPROT);
+  header_->Commit();
+  SELCOM(st_.CCOMPROT, descr);
+  SETSCABO();
+  // Back to due dates, which only an invoice makes.
+  if (st_.CTIPODOC != "F") st_.look.disabled.insert("SCADENZE");
+  return true;
 }
 
 void MoviformLogic::SELCOM(std::string_view protocol, std::string_view description) {

@@ -11,6 +11,7 @@
 #include "data/lockr.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/item_statistics.h"
+#include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
@@ -87,13 +88,6 @@ class Elimov {
     if (cls_ == 'P') kind_ = At(causale, 2);
     Labels();
     question_ = label_ + "sarà cancellat" + ending_ + "." + "\r" + "Confermi ?";
-    if (cls_ != 'P' && !Blank(doc_.Text("COMPROT"))) {
-      // Its lines' quantities and values would have to leave the job order,
-      // whose register is not available yet: nothing is deleted half.
-      shell::ERROR("Il documento è collegato alla commessa " + rt::AllTrim(doc_.Text("COMPROT")) +
-                   ",\rla cui gestione non è ancora disponibile: impossibile effettuare la cancellazione.");
-      return Release(false);
-    }
     if (groupPresent_) {
       ScanGroup();
       Decide();
@@ -118,6 +112,7 @@ class Elimov {
       // A table that cannot be opened has been reported by its open check.
       return unavailable_ ? false : LockFailure();
     }
+    if (!ReserveJobOrder()) return Release(false);
     const std::string site = doc_.Text("TONOME");
     const std::string counterSite = side_ == 'I' ? doc_.Text("NOME") : std::string();
     if (!MODQP(changes_, rows_, std::string(1, side_), std::string(1, kind_), site, counterSite,
@@ -394,6 +389,16 @@ class Elimov {
       rows_.push_back(r);
       const bool deleted = !groupPresent_ || kind_ != 'F' || Blank(lines_->DPROT());
       lineDeleted_.push_back(deleted);
+      // A deleted line takes back from the job order exactly what it
+      // charged: its own kind letter (an internal load is negated again)
+      // and its own description (a charge without code is found by it).
+      std::optional<plant::JobCharge> charge;
+      if (deleted && Blank(r.noV) && ChargesJobOrder(doc_.Text("COMPROT"), lines_->M())) {
+        const double net = JobNet(r.priceNow, r.discNow);
+        charge = plant::JobCharge{std::string(1, side_), std::string(1, kind_), doc_.Text("COMPROT"), r.tipo,
+                                  r.code, lines_->DESCRIZ(), "", -r.qtyNow, -r.qtyNow * net};
+      }
+      jobCharges_.push_back(charge);
       if (Blank(r.noV)) {
         // What the line booked goes back when the line leaves the document
         // (deleted, or kept by a DDT with its mark cleared); a line handed
@@ -448,6 +453,15 @@ class Elimov {
     return true;
   }
 
+  // The job order's records the deleted lines change, each locked before
+  // anything changes; a refusal has been told.
+  bool ReserveJobOrder() {
+    for (const std::optional<plant::JobCharge>& c : jobCharges_) {
+      if (c && !ReserveJobCharge(*job_, *c)) return false;
+    }
+    return true;
+  }
+
   bool Unavailable() {
     unavailable_ = true;
     return false;
@@ -464,6 +478,7 @@ class Elimov {
     const std::string chainField = std::string(1, kind_) + "PROT";
     for (size_t i = 0; i < rows_.size(); ++i) {
       if (lineDeleted_[i]) {
+        if (jobCharges_[i]) BookJobCharge(*job_, *jobCharges_[i]);
         if (extensions_[i] != 0) Delete(*extTable_, extensions_[i]);
         Delete(*lines_, rows_[i].recno);
         continue;
@@ -507,6 +522,7 @@ class Elimov {
       if (t != nullptr) data::UNLOCKR(*t);
     }
     data::UNLOCKR(doc_);
+    job_.reset();
     return result;
   }
 
@@ -542,6 +558,8 @@ class Elimov {
   std::vector<RowEntry> rows_;
   std::vector<ChangeEntry> changes_;
   std::vector<bool> lineDeleted_;
+  std::vector<std::optional<plant::JobCharge>> jobCharges_;  // parallel to rows_
+  std::optional<plant::JobBooking> job_{std::in_place};
   std::vector<size_t> statistics_;  // rows_ whose statistics go back
   std::vector<uint32_t> extensions_;
   std::vector<uint32_t> copa_;

@@ -15,6 +15,8 @@
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
 #include "items/core/items.h"
+#include "plant/commpa.h"
+#include "plant/upcomm.h"
 
 namespace documents {
 namespace {
@@ -288,9 +290,6 @@ TEST_F(ElimovTest, RefusalsChangeNothing) {
       {"movement closed by a later one",
        {{11, {.causale = "SVS", .group = "11"}}, {12, {.causale = "R_C", .group = "11"}}},
        "Il movimento è già stato chiuso,\rimpossibile effettuare la cancellazione."},
-      {"job-order document", {{11, {.causale = "BVD", .comprot = "5"}}},
-       "Il documento è collegato alla commessa 5,\rla cui gestione non è ancora disponibile: impossibile effettuare "
-       "la cancellazione."},
   };
   AddItem(Code("1"), "I", {10, 20});
   for (const auto& c : cases) {
@@ -329,6 +328,52 @@ TEST_F(ElimovTest, RefusalsChangeNothing) {
     }
     g->Unlock();
   }
+}
+
+// The lines of a deleted document leave its job order: each takes back its
+// own quantity and net amount under its own description, all or nothing.
+TEST_F(ElimovTest, ADeletedDocumentTakesItsLinesBackFromTheJobOrder) {
+  data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
+  const std::string job = "26         1";
+  AddItem(Code("1"), "I", {10, 20});
+  const uint32_t ddt = AddDoc(11, {.causale = "BAD", .comprot = job});
+  const uint32_t item = AddLine("DPROT", 11, 1, Code("1"), 4, "C");
+  const uint32_t freight = AddLine("DPROT", 11, 2, "", 1, "C", "S");
+  {
+    GIORMAG g;
+    g.GoTo(freight);
+    g.RLock();
+    g.DESCRIZ("TRASPORTO");
+    g.Commit();
+    g.Unlock();
+  }
+  (void)item;
+  // What the row saves charged: 4 at 5.00 and the freight's 5.00, and a
+  // freight of another document under the same text.
+  ASSERT_EQ(plant::UPCOMM("A", "D", job, "I", Code("1"), "ARTICOLO 1", "PZ", 4, 20), plant::UpcommResult::kBooked);
+  ASSERT_EQ(plant::UPCOMM("A", "D", job, "S", "", "TRASPORTO", "", 1, 5), plant::UpcommResult::kBooked);
+  ASSERT_EQ(plant::UPCOMM("A", "D", job, "S", "", "TRASPORTO", "", 1, 7), plant::UpcommResult::kBooked);
+  auto parts = [&] {
+    std::vector<std::pair<double, double>> out;
+    plant::COMMPA t({}, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.emplace_back(t.QTAE(), t.COSTOE());
+    return out;
+  };
+  {
+    // Held by another workstation: nothing is deleted, nothing moves.
+    plant::COMMPA other;
+    other.GoTop();
+    ASSERT_TRUE(other.RLock());
+    EXPECT_FALSE(Delete(ddt));
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{plant::kJobOrderInUse});
+    EXPECT_TRUE(Exists(ddt));
+    EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10);
+    other.Unlock();
+  }
+  EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{2, 12}, {4, 20}}));
+  EXPECT_TRUE(Delete(ddt));
+  EXPECT_FALSE(Exists(ddt));
+  EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{1, 7}, {0, 0}}));
 }
 
 TEST_F(ElimovTest, AReceiptDeletesOnlyItsHeaderAndReopensTheInvoices) {

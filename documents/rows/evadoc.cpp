@@ -9,6 +9,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/job_charge.h"
 #include "documents/rows/row_letters.h"
 #include "documents/store/movidoc.h"
 #include "items/core/itcode.h"
@@ -174,10 +175,6 @@ class Evadoc {
       w.comprot = rows_.COMPROT();
       w.riford = rows_.RIFORD();
       w.chainProt = rows_.Text(chainField_);
-      if (!rt::AllTrim(w.comprot).empty()) {
-        shell::ERROR("Le righe di una commessa non possono ancora essere evase.");
-        return false;
-      }
       if (ext_.Seek(db::Value(rt::PadR(w.nextrig, 17))) && !ext_.Eof() && ext_.NRIGA() == rt::PadR(w.nextrig, 17)) {
         for (const data::FieldDef& f : ext_.Def().fields) {
           if (f.name != "NRIGA") w.ext.emplace_back(std::string(f.name), ext_.FieldGet(f.name));
@@ -205,6 +202,9 @@ class Evadoc {
       if (w.mappedSource != 0 && !data::LOCKRR(rows_, kRowLockSeconds, w.mappedSource)) return RowInUse();
     }
     for (const Work& w : work_) {
+      if (const std::optional<plant::JobCharge> c = JobChargeOf(w); c && !ReserveJobCharge(job_, *c)) return false;
+    }
+    for (const Work& w : work_) {
       if (w.source == nullptr || !rt::AllTrim(w.source->residualProtocol).empty() || Numbered(w.source)) continue;
       if (!data::LOCKRR(heads_, kHeaderLockSeconds, w.source->recno)) {
         shell::WARNING(data::InUseMessage("Il documento di origine è utilizzato da un altro operatore.", heads_,
@@ -217,6 +217,16 @@ class Evadoc {
       numbered_.emplace_back(w.source, *p);
     }
     return true;
+  }
+
+  // What a row of the new document charges to its job order: the quantity
+  // it takes at its net price, as the row's removal takes it back.
+  std::optional<plant::JobCharge> JobChargeOf(const Work& w) {
+    const std::string mark = form_.ncasca != 0 ? "X" : "";
+    if (w.taken <= 0 || form_.lmultiorig || !ChargesJobOrder(w.comprot, mark)) return std::nullopt;
+    const RowEntry& e = Rows()[w.entry];
+    return plant::JobCharge{std::string(1, side_), std::string(1, kind_), w.comprot, w.tipo, e.code, e.descr,
+                            w.unita, w.own, w.own * JobNet(e.priceNow, e.discNow)};
   }
 
   bool Numbered(const SourceDoc* d) const {
@@ -279,6 +289,7 @@ class Evadoc {
         const std::string key = protocol_ + rt::PadL(rt::AllTrim(ownCounter), kRowCounterWidth);
         const double net = Net(e.priceNow, e.discNow);
         AppendLine(true, ownField, protocol_, firstSource, e, w, w.own, mark, key, net);
+        if (const std::optional<plant::JobCharge> c = JobChargeOf(w)) BookJobCharge(job_, *c);
       }
     }
     // A row added afterwards follows the own rows and the typed ones.
@@ -385,6 +396,7 @@ class Evadoc {
   EXTRIG ext_;
   std::vector<ChangeEntry> changes_;
   std::vector<Work> work_;
+  plant::JobBooking job_;
   std::vector<std::pair<SourceDoc*, std::string>> numbered_;
   int typedCounter_ = 0;  // the highest row number of the rows typed into the new document
 };

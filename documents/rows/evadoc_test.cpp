@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "documents/rows/rows_test_support.h"
+#include "plant/commpa.h"
+#include "plant/upcomm.h"
 
 namespace documents {
 namespace {
@@ -233,6 +235,51 @@ TEST_F(EvadocTest, PurchaseOrderInPartLoadsWhatCameAndKeepsTheRestOrdered) {
   g.GoTo(2);
   EXPECT_EQ(g.NEXTRIG(), P("3") + "    1");
   EXPECT_TRUE(rt::AllTrim(g.RIFORD()).empty());
+}
+
+// The rows a fulfilment writes into a job order's document charge the job
+// order with what they take, at their net price; a job order held elsewhere
+// refuses the fulfilment before anything is written.
+TEST_F(EvadocTest, AJobOrderRowChargesWhatTheDocumentTakes) {
+  data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
+  const std::string job = "26         4";
+  AddItem(Code("1"), "I", {0, 0, 10, 0});
+  const uint32_t order = AddHeader({"1", "BAO", "V", "4", 40, 8.8});
+  AddHeader({"2", "BAD", "R", "", 0, 0});
+  const uint32_t r1 = AddRow({{"OPROT", "1"}, {"DPROT", "2"}}, "1", 10, 5, "20", "O", 1);
+  {
+    GIORMAG g;
+    g.GoTo(r1);
+    ASSERT_TRUE(g.RLock());
+    g.COMPROT(job);
+    ASSERT_TRUE(g.Commit());
+    g.Unlock();
+  }
+  Take(r1, 6);
+  SetCounter1(2);
+  sources_ = {Src(order, "1")};
+  auto parts = [] {
+    std::vector<std::pair<double, double>> out;
+    plant::COMMPA t({}, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.emplace_back(t.QTAE(), t.COSTOE());
+    return out;
+  };
+  ASSERT_EQ(plant::UPCOMM("A", "D", job, "I", Code("1"), "ARTICOLO 1", "", 1, 1), plant::UpcommResult::kBooked);
+  {
+    plant::COMMPA other;
+    other.GoTop();
+    ASSERT_TRUE(other.RLock());
+    FulfilForm f = Form("BAD", "2");
+    EXPECT_EQ(EVADOC(f, 'O'), "n");
+    other.Unlock();
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{plant::kJobOrderInUse});
+    EXPECT_EQ(TotalsOf(Code("1")), (Totals{0, 0, 10, 0}));
+  }
+  sink_.Clear();
+  FulfilForm f = Form("BAD", "2");
+  ASSERT_EQ(EVADOC(f, 'O'), "l");
+  EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{7, 25}}));
+  EXPECT_TRUE(sink_.Entries().empty());
 }
 
 TEST_F(EvadocTest, RemovedRowsAreNeitherMovedNorFulfilled) {

@@ -11,6 +11,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/job_charge.h"
 #include "documents/rows/row_letters.h"
 #include "items/core/barcode.h"
 #include "items/core/itcode.h"
@@ -98,12 +99,6 @@ class RowSave {
       if (form_.clearCode) form_.clearCode();
       if (!yes) return false;
       linked_ = true;
-    }
-    if (!rt::AllTrim(form_.ccomprot).empty()) {
-      // The job-order update is not available: a row would be stored
-      // without its effect on the job order.
-      shell::ERROR("Le righe dei documenti di una commessa non sono ancora disponibili.");
-      return false;
     }
     return true;
   }
@@ -271,6 +266,15 @@ class RowSave {
     entry.tipo = lineKind.tipo;
     entry.nextrig = nextrig;
 
+    // The job order's record is locked before the stock moves: a job order
+    // held elsewhere refuses the row with nothing written.
+    plant::JobBooking job;
+    const bool charges = ChargesJobOrder(form_.ccomprot, mark);
+    const plant::JobCharge charge{std::string(1, side_), std::string(1, kind_), form_.ccomprot, lineKind.tipo,
+                                  itemCode, descr, table.UNITA(), absQty,
+                                  absQty * JobNet(listuff, rt::Left(price.sconto, 24))};
+    if (charges && !ReserveJobCharge(job, charge)) return false;
+
     // Stock first: a refusal there (its lock or the stock) leaves nothing written.
     if (!MoveStock(entry, absQty, mark)) return false;
     entry.qtyNow = absQty;
@@ -300,6 +304,7 @@ class RowSave {
       return false;
     }
     entry.recno = lines.RecNo();
+    if (charges) BookJobCharge(job, charge);
     if (row_.extendedDescription && !rt::AllTrim(table.DEXT()).empty()) entry.ext = Extension(table, nextrig, xmlDescr);
 
     form_.cnriga = rt::PadL(rt::AllTrim(next), kRowCounterWidth);

@@ -4,6 +4,8 @@
 
 #include "documents/rows/rows_test_support.h"
 #include "items/core/barcode.h"
+#include "plant/commpa.h"
+#include "plant/upcomm.h"
 #include "records/extrig.h"
 
 namespace documents {
@@ -202,6 +204,35 @@ TEST_F(RowSaveTest, ALockedItemIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(Lines().empty());
   EXPECT_TRUE(rows_.empty());
   EXPECT_EQ(TotalsOf(Code("1")), (Totals{5, 10, 0, 0, 2}));
+}
+
+// A row of a job order's document books its quantity and net amount on the
+// job order; a job order held elsewhere refuses the row before the stock
+// moves.
+TEST_F(RowSaveTest, AJobOrderRowBooksItsQuantityAndNetAmount) {
+  data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
+  const std::string job = "26         3";
+  AddItem(Code("1"), "I", {20, 80});
+  auto parts = [] {
+    std::vector<std::pair<double, double>> out;
+    plant::COMMPA t({}, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.emplace_back(t.QTAE(), t.COSTOE());
+    return out;
+  };
+  RowSaveForm f = Form("BVD", "7");
+  f.ccomprot = job;
+  ASSERT_TRUE(Save(f, "1", 5, 10, "10").written);
+  EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{5, 45}}));
+  EXPECT_EQ(Lines(), (std::vector<Line>{{"D:7", "1", 5, "C"}}));
+  plant::COMMPA other;
+  other.GoTop();
+  ASSERT_TRUE(other.RLock());
+  EXPECT_FALSE(Save(f, "1", 2, 10).ok);
+  other.Unlock();
+  EXPECT_EQ(Warnings(), std::vector<std::string>{plant::kJobOrderInUse});
+  EXPECT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 15);
+  EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{5, 45}}));
 }
 
 TEST_F(RowSaveTest, RefusalsBeforeTheItemWriteNothing) {

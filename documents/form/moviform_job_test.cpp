@@ -1,0 +1,262 @@
+// The document form on a job order's document: every edit of a row charges
+// the job order with its change, and abandoning undoes exactly what the
+// edits charged.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "documents/form/form_test_support.h"
+#include "documents/lines/elimov.h"
+#include "plant/commpa.h"
+#include "plant/commvo.h"
+#include "plant/upcomm.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Code;
+using testsupport::FormTest;
+using Event = rt::RecordingSink::Event;
+
+constexpr const char* kJob = "26         9";
+
+struct Part {
+  std::string code;
+  double qtae = 0, costoe = 0;
+  bool operator==(const Part&) const = default;
+};
+void PrintTo(const Part& p, std::ostream* os) { *os << "{" << p.code << " " << p.qtae << " " << p.costoe << "}"; }
+
+class JobRowsTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
+    plant::COMMVO rows;
+    ASSERT_TRUE(rows.Append());
+    rows.NPROT(kJob);
+    rows.COMP("    1");
+    ASSERT_TRUE(rows.Commit());
+    rows.Unlock();
+    AddItem("1", 95, 950);
+    AddItem("2", 48, 96);
+    AddItem("3", 50, 50);
+  }
+
+  // A stored sales DDT of the job order: 5 of item 1 at 10.00 and 2 of item
+  // 2 at 4.00 less 10 %, already charged to it.
+  uint32_t JobDdt() {
+    const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}, {"2", 2, 4, "10", "I", "C"}});
+    MOVIDOC h;
+    h.GoTo(recno);
+    EXPECT_TRUE(h.RLock());
+    h.COMPROT(kJob);
+    EXPECT_TRUE(h.Commit());
+    h.Unlock();
+    GIORMAG g;
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      EXPECT_TRUE(g.RLock());
+      g.COMPROT(kJob);
+      EXPECT_TRUE(g.Commit());
+    }
+    g.Unlock();
+    EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
+    EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("2"), "ARTICOLO 2", "PZ", 2, 7.2), plant::UpcommResult::kBooked);
+    return recno;
+  }
+
+  std::unique_ptr<MoviformLogic> Open(uint32_t recno) {
+    auto form = std::make_unique<MoviformLogic>(FormUi{});
+    FormParams p = Params("V", "D", recno);
+    p.comprot = kJob;
+    form->Open(p);
+    return form;
+  }
+
+  static std::vector<Part> Parts() {
+    std::vector<Part> out;
+    plant::COMMPA t({}, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      out.push_back({rt::AllTrim(t.COMPON()).empty() ? rt::RTrim(t.DESCRIZ()) : rt::AllTrim(t.COMPON()),
+                     rt::Round(t.QTAE(), 3), rt::Round(t.COSTOE(), 2)});
+    }
+    return out;
+  }
+  static double QtaOk() {
+    plant::COMMVO t({}, true, true);
+    t.GoTop();
+    return t.QTAOK();
+  }
+  static OutOfStockRow Voice(const std::string& text, double qty) {
+    OutOfStockRow r;
+    r.description = text;
+    r.quantity = qty;
+    r.vatCode = "22";
+    r.vatRate = 22;
+    r.kind = "V";
+    r.comprot = kJob;
+    return r;
+  }
+};
+
+TEST_F(JobRowsTest, EveryEditChargesItsChange) {
+  struct Case {
+    const char* what;
+    std::function<void(MoviformLogic&)> edit;
+    std::vector<Part> parts;
+    double qtaOk;
+  };
+  auto line = [](MoviformLogic& f, size_t i) { return f.State().ARIGHE[i].recno; };
+  const std::vector<Case> cases = {
+      {"a row saved with 5, then changed to 7",
+       [&](MoviformLogic& f) {
+         ASSERT_TRUE(f.SALVARIGA(Code("3"), 5, 2));
+         EXPECT_TRUE(f.EditQuantity(f.State().ARIGHE.back().recno, 7));
+       },
+       {{"1", 5, 50}, {"2", 2, 7.2}, {"3", 7, 14}},
+       0},
+      {"a quantity change", [&](MoviformLogic& f) { EXPECT_TRUE(f.EditQuantity(line(f, 0), 8)); },
+       {{"1", 8, 80}, {"2", 2, 7.2}}, 0},
+      {"a price change", [&](MoviformLogic& f) { EXPECT_TRUE(f.EditPrice(line(f, 1), 5, "20")); },
+       {{"1", 5, 50}, {"2", 2, 8}}, 0},
+      {"a removal",
+       [&](MoviformLogic& f) {
+         sink_.AnswerNext(true);
+         f.RIMUOVI(line(f, 1));
+       },
+       {{"1", 5, 50}, {"2", 0, 0}}, 0},
+      {"a composition row added and one removed",
+       [&](MoviformLogic& f) {
+         ASSERT_TRUE(f.SALVAFUORI(Voice("1 TELAIO", 3)));
+         ASSERT_TRUE(f.SALVAFUORI(Voice("1 TELAIO", 2)));
+         sink_.AnswerNext(true);
+         f.RIMUOVI(f.State().ARIGHE.back().recno);
+       },
+       {{"1", 5, 50}, {"2", 2, 7.2}}, 3},
+      {"an abandon after mixed edits returns to the opening values",
+       [&](MoviformLogic& f) {
+         ASSERT_TRUE(f.SALVARIGA(Code("3"), 5, 2));
+         EXPECT_TRUE(f.EditQuantity(line(f, 0), 8));
+         EXPECT_TRUE(f.EditPrice(line(f, 0), 12, "3+2"));
+         ASSERT_TRUE(f.SALVAFUORI(Voice("1 TELAIO", 3)));
+         sink_.AnswerNext(true);
+         f.RIMUOVI(line(f, 1));
+         sink_.AnswerNext(true);
+         f.ABBANDONA();
+       },
+       {{"1", 5, 50}, {"2", 2, 7.2}, {"3", 0, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t recno = JobDdt();
+    auto form = Open(recno);
+    ASSERT_TRUE(form->State().LMODIFICABILE);
+    c.edit(*form);
+    EXPECT_EQ(Parts(), c.parts);
+    EXPECT_EQ(QtaOk(), c.qtaOk);
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    form.reset();
+    // The next case starts from a clean job order and document store.
+    for (const char* symbol : {"COMMPA", "GIORMAG", "MOVIDOC"}) {
+      auto t = data::OpenTable(symbol);
+      for (t->GoTop(); !t->Eof(); t->Skip()) ASSERT_TRUE(t->RLock() && t->Delete() && t->Commit());
+      t->Unlock();
+    }
+    plant::COMMVO rows;
+    rows.GoTop();
+    ASSERT_TRUE(rows.RLock() && rows.QTAOK(0) && rows.Commit());
+    rows.Unlock();
+    sink_.Clear();
+  }
+}
+
+// A job order held elsewhere refuses an edit before the stock moves: the row
+// keeps its quantity and the job order its figures.
+TEST_F(JobRowsTest, AHeldJobOrderRefusesTheEdit) {
+  auto form = Open(JobDdt());
+  const uint32_t line = form->State().ARIGHE[0].recno;
+  plant::COMMPA other;
+  other.GoTop();
+  ASSERT_TRUE(other.RLock());
+  form->EditQuantity(line, 8);
+  form->EditPrice(line, 12, "");
+  sink_.AnswerNext(true);
+  form->RIMUOVI(line);
+  other.Unlock();
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>(3, plant::kJobOrderInUse));
+  form->Lines().GoTo(line);
+  EXPECT_FALSE(form->Lines().Deleted());
+  EXPECT_EQ(form->Lines().QTA(), 5);
+  EXPECT_EQ(form->Lines().LISTUFF(), 10);
+  EXPECT_EQ(StockOf("1").giacenza, 95);
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}, {"2", 2, 7.2}}));
+}
+
+// A stored sales DDT without a job order, opened from the lists: its
+// due-dates button offers the job orders; the one chosen is the document's,
+// the rows it holds are charged to it, later rows carry it, and deleting the
+// document takes its lines out of the job order again.
+TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}});
+  auto open = [&](const std::function<void()>& opened) {
+    FormUi ui;
+    ui.pickJobOrder = [opened](const std::function<void(const std::string&, const std::string&)>& chosen) {
+      opened();
+      chosen(kJob, "LOTTO NOVE");
+    };
+    auto form = std::make_unique<MoviformLogic>(std::move(ui));
+    form->Open(Params("V", "D", recno));
+    return form;
+  };
+  {
+    // Printed: refused.
+    MOVIDOC h;
+    h.GoTo(recno);
+    ASSERT_TRUE(h.RLock());
+    h.ST2("P");
+    ASSERT_TRUE(h.Commit());
+    h.Unlock();
+    auto form = open([] { FAIL() << "the register must not open"; });
+    EXPECT_EQ(form->State().look.scadenzeTooltip, "Seleziona commessa o lotto di produzione");
+    form->SCADENZE();
+    EXPECT_EQ(sink_.Texts(Event::Error).size(), 1u);
+    EXPECT_TRUE(form->State().CCOMPROT.empty());
+    form->ABBANDONA();
+    h.GoTo(recno);
+    ASSERT_TRUE(h.RLock());
+    h.ST2("");
+    ASSERT_TRUE(h.Commit());
+    h.Unlock();
+  }
+  sink_.Clear();
+  auto form = open([] {});
+  EXPECT_EQ(form->State().look.scadenzeImage, "FACTORY");
+  EXPECT_EQ(form->State().look.disabled.count("SCADENZE"), 0u);
+  form->SCADENZE();
+  EXPECT_EQ(form->State().CCOMPROT, kJob);
+  EXPECT_EQ(form->State().look.scadenzeTooltip, "Crea scadenze");
+  EXPECT_EQ(form->State().look.disabled.count("SCADENZE"), 1u);  // a DDT makes no due dates
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+  ASSERT_TRUE(form->SALVARIGA(Code("3"), 2, 4));
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}, {"3", 2, 8}}));
+  form->Lines().GoTo(form->State().ARIGHE.back().recno);
+  EXPECT_EQ(rt::RTrim(form->Lines().COMPROT()), kJob);
+  EXPECT_EQ(rt::AllTrim(form->Lines().M()), "C");
+  form.reset();
+  {
+    MOVIDOC h;
+    h.GoTo(recno);
+    EXPECT_EQ(rt::RTrim(h.COMPROT()), kJob);
+    sink_.AnswerNext(true);
+    const std::string c = h.CAUSALE();
+    EXPECT_TRUE(ELIMOV(h, c.substr(0, 1), c.substr(1, 1), c.substr(2, 1)));
+  }
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 0, 0}, {"3", 0, 0}}));
+}
+
+}  // namespace
+}  // namespace documents::form

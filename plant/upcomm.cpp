@@ -1,0 +1,168 @@
+#include "plant/upcomm.h"
+
+#include <algorithm>
+#include <set>
+
+#include "data/lockr.h"
+#include "data/retry_clock.h"
+#include "plant/commpa.h"
+#include "plant/commpa_v.h"
+#include "plant/commvo.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace plant {
+namespace {
+
+constexpr unsigned kLockSeconds = 5;
+constexpr int kRowsKeyWidth = 12;
+constexpr int kPartsKeyWidth = 20;
+constexpr int kRowNumberWidth = 5;
+constexpr int kCodeChars = 12;
+constexpr int kDescrWidth = 60;
+constexpr int kQtaDecimals = 3;
+constexpr int kCostDecimals = 2;
+constexpr const char* kRootParent = "           0        ";
+
+bool InternalLoad(const JobCharge& c) { return c.side == "I" && c.kind == "C"; }
+
+}  // namespace
+
+const char* const kJobOrderInUse =
+    "La commessa è utilizzata da un altro operatore,\rimpossibile aggiornarne i valori effettivi.";
+
+std::string JobKey(std::string_view comprot, int width) { return rt::PadR(rt::AllTrim(comprot), width); }
+
+std::string CompositionRow(std::string_view descr) {
+  const std::string text = rt::LTrim(descr);
+  const size_t blank = text.find(' ');
+  return rt::PadL(rt::AllTrim(blank == std::string::npos ? text : text.substr(0, blank)), kRowNumberWidth);
+}
+
+JobBooking::JobBooking() = default;
+
+JobBooking::~JobBooking() {
+  if (rows_) data::UNLOCKR(*rows_);
+  if (parts_) data::UNLOCKR(*parts_);
+}
+
+JobBooking::Target JobBooking::TargetOf(const JobCharge& c) {
+  Target t;
+  t.composition = c.tipo == "V";
+  if (t.composition) {
+    t.order = "PROT";
+    t.key = JobKey(c.comprot, kRowsKeyWidth) + CompositionRow(c.descr);
+    return t;
+  }
+  const std::string code = rt::AllTrim(rt::Left(rt::AllTrim(c.code), kCodeChars));
+  if (code.empty()) {
+    t.order = "CODVOCE";
+    t.key = JobKey(c.comprot, kPartsKeyWidth) + rt::PadR(c.tipo, 1) + rt::PadR(c.descr, kDescrWidth);
+  } else {
+    t.order = "CODICE";
+    t.key = JobKey(c.comprot, kPartsKeyWidth) + rt::PadR(code, kPartsKeyWidth);
+  }
+  return t;
+}
+
+UpcommResult JobBooking::Open(bool composition) {
+  if (composition) {
+    if (!rows_) rows_ = std::make_unique<COMMVO>();
+    return rows_->IsOpen() && rows_->SetOrder("PROT") ? UpcommResult::kBooked : UpcommResult::kUnavailable;
+  }
+  if (!parts_) parts_ = std::make_unique<COMMPA>();
+  return parts_->IsOpen() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
+}
+
+uint32_t JobBooking::Find(const Target& t) {
+  data::DataTable& table = t.composition ? static_cast<data::DataTable&>(*rows_) : *parts_;
+  if (!table.SetOrder(t.order)) return 0;
+  if (!table.Seek(db::Value(t.key)) || table.Eof()) return 0;
+  return table.RecNo();
+}
+
+UpcommResult JobBooking::Reserve(const JobCharge& c) {
+  if (rt::AllTrim(c.comprot).empty()) return UpcommResult::kSkipped;
+  const Target t = TargetOf(c);
+  if (const UpcommResult r = Open(t.composition); r != UpcommResult::kBooked) return r;
+  data::DataTable& table = t.composition ? static_cast<data::DataTable&>(*rows_) : *parts_;
+  const uint32_t recno = Find(t);
+  if (recno == 0) {
+    if (t.composition) return UpcommResult::kSkipped;
+    // The row is made under the file lock, so nobody else can make it too.
+    if (partsFileLocked_) return UpcommResult::kBooked;
+    if (!data::RetryFor(kLockSeconds, [this] { return parts_->FLock(); })) return UpcommResult::kLocked;
+    partsFileLocked_ = true;
+    return UpcommResult::kBooked;
+  }
+  if (table.IsLocked(recno) || (partsFileLocked_ && !t.composition)) return UpcommResult::kBooked;
+  return data::LOCKRR(table, kLockSeconds, recno) ? UpcommResult::kBooked : UpcommResult::kLocked;
+}
+
+UpcommResult JobBooking::Book(const JobCharge& c) {
+  if (const UpcommResult r = Reserve(c); r != UpcommResult::kBooked) return r;
+  const Target t = TargetOf(c);
+  const double sign = InternalLoad(c) ? -1 : 1;
+  const double qty = sign * c.qty;
+  const double cost = sign * c.cost;
+  uint32_t recno = Find(t);
+  if (t.composition) {
+    if (recno == 0) return UpcommResult::kSkipped;
+    COMMVO& r = *rows_;
+    r.GoTo(recno);
+    return r.QTAOK(rt::Round(r.QTAOK() + qty, 0)) && r.Commit() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
+  }
+  COMMPA& p = *parts_;
+  if (recno == 0) {
+    const std::string code = rt::AllTrim(rt::Left(rt::AllTrim(c.code), kCodeChars));
+    if (!p.Append() || !p.CODICE(JobKey(c.comprot, kPartsKeyWidth)) || !p.COMPON(code) || !p.DESCRIZ(c.descr) ||
+        !p.TIPO(c.tipo) || !p.UM(c.unit) || !p.Commit()) {
+      return UpcommResult::kUnavailable;
+    }
+    recno = p.RecNo();
+  }
+  p.GoTo(recno);
+  const double qtae = rt::Round(p.QTAE() + qty, kQtaDecimals);
+  const double costoe = qtae == 0 ? 0 : rt::Round(p.COSTOE() + cost, kCostDecimals);
+  return p.QTAE(qtae) && p.COSTOE(costoe) && p.Commit() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
+}
+
+UpcommResult UPCOMM(const JobCharge& c) {
+  JobBooking booking;
+  return booking.Book(c);
+}
+
+UpcommResult UPCOMM(std::string_view side, std::string_view kind, std::string_view comprot, std::string_view tipo,
+                    std::string_view code, std::string_view descr, std::string_view unit, double qty, double cost) {
+  return UPCOMM(JobCharge{std::string(side), std::string(kind), std::string(comprot), std::string(tipo),
+                          std::string(code), std::string(descr), std::string(unit), qty, cost});
+}
+
+std::vector<std::pair<std::string, std::string>> COMVENMAT(std::string_view comprot) {
+  std::vector<std::pair<std::string, std::string>> list;
+  COMMPA_V nodes({}, true, true);
+  COMMPA_V children({}, true, true);
+  if (!nodes.IsOpen() || !children.IsOpen() || !nodes.SetOrder("PROPRI") || !children.SetOrder("PROPRI")) return list;
+  const std::string job = JobKey(comprot, kPartsKeyWidth);
+  nodes.OrderScope(db::DbServer::kTop, db::Value(job));
+  nodes.OrderScope(db::DbServer::kBottom, db::Value(job));
+  for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
+    char cls = '3';
+    if (nodes.PROPRI() == kRootParent) {
+      cls = '1';
+    } else if (children.Seek(db::Value(job + nodes.IDENTI())) && !children.Eof()) {
+      cls = '2';
+    } else if (nodes.TIPO() == "P") {
+      cls = '4';
+    }
+    list.emplace_back(std::string(1, cls) + nodes.COMPON(), nodes.DESCRIZ());
+  }
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A component used twice in the tree is offered once; two components
+  // that only share a description are both offered.
+  list.erase(std::unique(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+             list.end());
+  return list;
+}
+
+}  // namespace plant

@@ -1,0 +1,110 @@
+// UPCOMM: the effective figures of a job order follow the document lines and
+// work-sheet rows charged to it. A charge is always a change (never a total):
+// a composition-row line ("V") adds its quantity to COMMVO.QTAOK of the row
+// its description begins with; any other line adds quantity and cost to the
+// COMMPA row of its component code (or, without a code, of its kind and
+// description), created when missing.
+//
+// Contract:
+// - The job-order number is trimmed and padded per table (12 in COMMVO, 20 in
+//   COMMPA); only the first 12 characters of a component code count.
+// - An internal load ("I" + "C") returns material from the job order: quantity
+//   and cost are both taken off, so deleting it (the same letters, the change
+//   negated) puts back exactly what it took.
+// - Every record is locked (5 s) before it is read, so the value added to is
+//   the one stored; a missing COMMPA row is appended under the table's file
+//   lock after a second look-up, so two workstations never make two rows.
+// - A refusal (a record held elsewhere, a table that cannot be opened) writes
+//   nothing; the caller tells the user and undoes its own change. Nothing is
+//   shown here (a table's open check reports its own failure).
+// - A composition row that does not exist is skipped: nothing is written.
+#ifndef ZUBO_PLANT_UPCOMM_H_
+#define ZUBO_PLANT_UPCOMM_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plant {
+
+class COMMPA;
+class COMMVO;
+
+// One change to a job order, the nine arguments of UPCOMM.
+struct JobCharge {
+  std::string side;     // letter 2 of the causale: "V", "A", "I", "_"
+  std::string kind;     // letter 3: "O", "D", "F", "N", "C", "S", "_"; may be empty
+  std::string comprot;  // the job order's NPROT
+  std::string tipo;     // the line's kind: "V" composition row, "P" step, ...
+  std::string code;     // item or component code
+  std::string descr;    // the line's description
+  std::string unit;     // stored only in a created COMMPA row
+  double qty = 0;
+  double cost = 0;
+};
+
+enum class UpcommResult {
+  kBooked,
+  kSkipped,      // no job order, or no such composition row: nothing to write
+  kLocked,       // a record held elsewhere: nothing written
+  kUnavailable,  // a table could not be opened: nothing written
+};
+
+// The job-order number as the given table stores it.
+std::string JobKey(std::string_view comprot, int width);
+// The composition row number a "V" line's description names, right-aligned
+// in 5: the text before its first blank (the whole text when it has none).
+std::string CompositionRow(std::string_view descr);
+
+// Several charges that must all be booked or none: every record they change
+// is locked first (Reserve), then each is booked under its lock. The locks
+// are released when the object goes.
+class JobBooking {
+ public:
+  JobBooking();
+  ~JobBooking();
+  JobBooking(const JobBooking&) = delete;
+  JobBooking& operator=(const JobBooking&) = delete;
+
+  // Locks the record the charge will change (or, for a missing COMMPA row,
+  // the table); writes nothing.
+  UpcommResult Reserve(const JobCharge& c);
+  // Books a charge (reserving it first when needed).
+  UpcommResult Book(const JobCharge& c);
+
+ private:
+  struct Target {
+    bool composition = false;
+    std::string key;  // seek key in its order
+    std::string order;
+  };
+  static Target TargetOf(const JobCharge& c);
+  UpcommResult Open(bool composition);
+  // The record number of the target, 0 when missing.
+  uint32_t Find(const Target& t);
+
+  std::unique_ptr<COMMVO> rows_;
+  std::unique_ptr<COMMPA> parts_;
+  bool partsFileLocked_ = false;
+};
+
+// One charge on its own.
+UpcommResult UPCOMM(std::string_view side, std::string_view kind, std::string_view comprot, std::string_view tipo,
+                    std::string_view code, std::string_view descr, std::string_view unit, double qty, double cost);
+UpcommResult UPCOMM(const JobCharge& c);
+
+// What a caller tells the user when a booking is refused.
+extern const char* const kJobOrderInUse;
+
+// The materials list of a job order for the row picker: {class digit + COMPON,
+// DESCRIZ} for every node of its COMMPA_V, class "1" the top-level nodes, "2"
+// a node with children, "4" a step without children, "3" anything else;
+// sorted by class text, each class text once.
+std::vector<std::pair<std::string, std::string>> COMVENMAT(std::string_view comprot);
+
+}  // namespace plant
+
+#endif  // ZUBO_PLANT_UPCOMM_H_

@@ -1,0 +1,251 @@
+#include "plant/upcomm.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/data_test_support.h"
+#include "plant/commpa.h"
+#include "plant/commpa_v.h"
+#include "plant/commvo.h"
+#include "platform/rt/text.h"
+#include "platform/testing/processes.h"
+
+namespace plant {
+namespace {
+
+constexpr const char* kJob = "24         7";
+
+class UpcommTest : public data::testsupport::YearTest {
+ protected:
+  void SetUp() override { MakeYear({"COMMVO", "COMMPA", "COMMPA_V", "LOCK"}); }
+
+  void AddRow(std::string_view job, std::string_view comp, double qtaok = 0) {
+    COMMVO t;
+    ASSERT_TRUE(t.Append());
+    t.NPROT(job);
+    t.COMP(rt::PadL(comp, 5));
+    t.QTAOK(qtaok);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+
+  void AddNode(std::string_view compon, std::string_view parent, std::string_view id, std::string_view tipo,
+               std::string_view descr) {
+    COMMPA_V t;
+    ASSERT_TRUE(t.Append());
+    t.CODICE(JobKey(kJob, 20));
+    t.COMPON(compon);
+    t.PROPRI(rt::PadR(rt::PadL(parent, 12), 20));
+    t.IDENTI(rt::PadR(rt::PadL(id, 12), 20));
+    t.TIPO(tipo);
+    t.DESCRIZ(descr);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+
+  static void Clear() {
+    COMMVO rows;
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) ASSERT_TRUE(rows.Delete() && rows.Commit());
+    rows.Unlock();
+    COMMPA parts;
+    for (parts.GoTop(); !parts.Eof(); parts.Skip()) ASSERT_TRUE(parts.Delete() && parts.Commit());
+    parts.Unlock();
+  }
+
+  static double QtaOk(std::string_view job, std::string_view comp) {
+    COMMVO t({}, true, true);
+    t.SetOrder("PROT");
+    return t.Seek(db::Value(JobKey(job, 12) + rt::PadL(comp, 5))) ? t.QTAOK() : -1;
+  }
+
+  struct Part {
+    std::string compon, descr, tipo, um;
+    double qtae = 0, costoe = 0;
+    bool operator==(const Part&) const = default;
+  };
+  static std::vector<Part> Parts() {
+    std::vector<Part> out;
+    COMMPA t({}, true, true);
+    t.SetOrder("CODICE");
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      EXPECT_EQ(t.CODICE(), JobKey(kJob, 20));
+      out.push_back({rt::RTrim(t.COMPON()), rt::RTrim(t.DESCRIZ()), rt::RTrim(t.TIPO()), rt::RTrim(t.UM()), t.QTAE(),
+                     t.COSTOE()});
+    }
+    return out;
+  }
+};
+
+// The charges of the callers, each read back from the tables.
+TEST_F(UpcommTest, ChargesAddChangesToTheRightRecord) {
+  struct Case {
+    const char* what;
+    std::vector<JobCharge> charges;
+    std::vector<Part> parts;
+    double qtaOk1, qtaOk12;
+  };
+  const std::vector<Case> cases = {
+      {"a composition row line adds to its row's delivered quantity only",
+       {{"V", "", "  24         7 ", "V", "", "1 Telaio saldato", "", 3, 99}},
+       {},
+       5,
+       0},
+      {"row number before the first blank, whole text without one",
+       {{"V", "D", kJob, "V", "", "12", "", 1, 0}, {"V", "D", kJob, "V", "", "12 Ante", "", 1.6, 0}},
+       {},
+       2,
+       3},
+      {"a missing composition row writes nothing",
+       {{"V", "D", kJob, "V", "", "9 Nessuna", "", 4, 0}},
+       {},
+       2,
+       0},
+      {"a line saved with 5, then changed to 7",
+       {{"A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50}, {"A", "D", kJob, "I", "MAT-1", "Lamiera", "", 2, 20}},
+       {{"MAT-1", "Lamiera", "I", "KG", 7, 70}},
+       2,
+       0},
+      {"a price change moves the cost alone",
+       {{"A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50}, {"A", "D", kJob, "I", "MAT-1", "Lamiera", "", 0, 7.5}},
+       {{"MAT-1", "Lamiera", "I", "KG", 5, 57.5}},
+       2,
+       0},
+      {"a removal back to zero clears the cost whatever it passes",
+       {{"A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50}, {"A", "D", kJob, "I", "MAT-1", "", "", -5, -49.99}},
+       {{"MAT-1", "Lamiera", "I", "KG", 0, 0}},
+       2,
+       0},
+      {"codes alike in their first 12 characters share a row holding 12",
+       {{"A", "D", kJob, "I", "ABCDEFGHIJKL-1", "Uno", "", 1, 1}, {"A", "D", kJob, "I", "ABCDEFGHIJKL-2", "Due", "", 1, 2}},
+       {{"ABCDEFGHIJKL", "Uno", "I", "", 2, 3}},
+       2,
+       0},
+      {"without a code: kind and description pick the row",
+       {{"A", "F", kJob, "S", "", "Trasporto", "", 1, 30},
+        {"A", "F", kJob, "S", "", "Trasporto", "", 1, 20},
+        {"A", "F", kJob, "P", "", "Trasporto", "", 1, 5}},
+       {{"", "Trasporto", "S", "", 2, 50}, {"", "Trasporto", "P", "", 1, 5}},
+       2,
+       0},
+      {"an internal load returns material; its deletion brings it back",
+       {{"I", "S", kJob, "I", "MAT-1", "Lamiera", "KG", 10, 100},
+        {"I", "C", kJob, "I", "MAT-1", "Lamiera", "", 5, 50},
+        {"I", "C", kJob, "I", "MAT-1", "Lamiera", "", -5, -50}},
+       {{"MAT-1", "Lamiera", "I", "KG", 10, 100}},
+       2,
+       0},
+      {"a work-sheet step: hours and cost",
+       {{"A", "", kJob, "P", "FRES", "Fresatura", "N°", 3, 90}},
+       {{"FRES", "Fresatura", "P", "N°", 3, 90}},
+       2,
+       0},
+      {"no job order: nothing",
+       {{"V", "D", "            ", "I", "MAT-1", "Lamiera", "", 5, 50}},
+       {},
+       2,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    AddRow(kJob, "1", 2);
+    AddRow(kJob, "12");
+    AddRow("24         8", "1");
+    for (const JobCharge& ch : c.charges) {
+      const UpcommResult r = UPCOMM(ch);
+      EXPECT_TRUE(r == UpcommResult::kBooked || r == UpcommResult::kSkipped);
+    }
+    EXPECT_EQ(Parts(), c.parts);
+    EXPECT_EQ(QtaOk(kJob, "1"), c.qtaOk1);
+    EXPECT_EQ(QtaOk(kJob, "12"), c.qtaOk12);
+    EXPECT_EQ(QtaOk("24         8", "1"), 0);  // another job order is never touched
+  }
+}
+
+// A record held by another workstation: the caller is told and nothing is
+// written, neither to the row held nor to a row that would be created.
+TEST_F(UpcommTest, HeldRecordRefusesAndWritesNothing) {
+  AddRow(kJob, "1");
+  ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50), UpcommResult::kBooked);
+  {
+    COMMPA other;
+    other.GoTop();
+    ASSERT_TRUE(other.RLock());
+    EXPECT_EQ(UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 1, 10), UpcommResult::kLocked);
+    other.Unlock();
+    ASSERT_TRUE(other.FLock());
+    EXPECT_EQ(UPCOMM("A", "D", kJob, "I", "MAT-2", "Vite", "", 1, 1), UpcommResult::kLocked);
+    other.Unlock();
+  }
+  {
+    COMMVO other;
+    other.GoTop();
+    ASSERT_TRUE(other.RLock());
+    EXPECT_EQ(UPCOMM("V", "D", kJob, "V", "", "1 Telaio", "", 1, 0), UpcommResult::kLocked);
+    other.Unlock();
+  }
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"MAT-1", "Lamiera", "I", "KG", 5, 50}}));
+  EXPECT_EQ(QtaOk(kJob, "1"), 0);
+}
+
+// All or nothing: the records of several charges are locked before any is
+// written.
+TEST_F(UpcommTest, BookingReservesEveryRecordFirst) {
+  AddRow(kJob, "1");
+  ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50), UpcommResult::kBooked);
+  COMMVO other;
+  other.GoTop();
+  ASSERT_TRUE(other.RLock());
+  const std::vector<JobCharge> charges = {{"V", "D", kJob, "I", "MAT-1", "Lamiera", "", -5, -50},
+                                          {"V", "D", kJob, "V", "", "1 Telaio", "", -1, 0}};
+  {
+    JobBooking booking;
+    EXPECT_EQ(booking.Reserve(charges[0]), UpcommResult::kBooked);
+    EXPECT_EQ(booking.Reserve(charges[1]), UpcommResult::kLocked);
+  }
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"MAT-1", "Lamiera", "I", "KG", 5, 50}}));
+  other.Unlock();
+}
+
+// Two workstations charging the same rows at once lose no change and make
+// one parts row.
+TEST_F(UpcommTest, TwoProcessesLoseNoChange) {
+  constexpr int kProcesses = 2;
+  constexpr int kChanges = 200;
+  AddRow(kJob, "1");
+  const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int) {
+    data::SetRetryClock(nullptr);
+    for (int i = 0; i < kChanges; ++i) {
+      if (UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 1, 2) != UpcommResult::kBooked) return 1;
+      if (UPCOMM("V", "D", kJob, "V", "", "1 Telaio", "", 1, 0) != UpcommResult::kBooked) return 2;
+    }
+    return 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kProcesses, 0));
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"MAT-1", "Lamiera", "I", "KG", 400, 800}}));
+  EXPECT_EQ(QtaOk(kJob, "1"), 400);
+}
+
+TEST_F(UpcommTest, MaterialsListClassesAndRepeats) {
+  EXPECT_TRUE(COMVENMAT(kJob).empty());
+  AddNode("1", "0", "1", "B", "Telaio");
+  AddNode("SUB", "1", "2", "C", "Gruppo");
+  AddNode("MAT-1", "2", "3", "I", "Lamiera");
+  AddNode("MAT-1", "1", "4", "I", "Lamiera");  // used twice
+  AddNode("MAT-2", "1", "5", "I", "Lamiera");  // another component, same text
+  AddNode("FRES", "1", "6", "P", "Fresatura");
+  const std::vector<std::pair<std::string, std::string>> list = COMVENMAT(kJob);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const auto& [cls, descr] : list) got.emplace_back(rt::RTrim(cls), rt::RTrim(descr));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"11", "Telaio"},
+                                                                    {"2SUB", "Gruppo"},
+                                                                    {"3MAT-1", "Lamiera"},
+                                                                    {"3MAT-2", "Lamiera"},
+                                                                    {"4FRES", "Fresatura"}}));
+}
+
+}  // namespace
+}  // namespace plant

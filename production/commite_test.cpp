@@ -1,0 +1,105 @@
+#include "production/commite.h"
+
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+
+#include "documents/form/form_test_support.h"
+#include "plant/commpa.h"
+#include "plant/commpa_v.h"
+#include "plant/commvo.h"
+#include "production/core/composition.h"
+
+namespace production {
+namespace {
+
+using documents::form::testsupport::Code;
+using Event = rt::RecordingSink::Event;
+constexpr const char* kJob = "26         5";
+
+class CommiteTest : public documents::form::testsupport::FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO", "COMMPA_V", "EXTCOM"});
+    AddItem("1", 50, 500);
+    plant::COMMVO rows;
+    uint32_t row = 0;
+    CompositionRow r;
+    r.comp = "3";
+    r.voce = "TELAIO";
+    r.un = "PZ";
+    r.qta = 4;
+    r.costo = 80;
+    r.sconto = 5;
+    ASSERT_TRUE(SaveCompositionRow(rows, kJob, row, r));
+    // A material under it.
+    plant::COMMPA_V nodes;
+    ASSERT_TRUE(nodes.Append());
+    nodes.CODICE(plant::JobKey(kJob, 20));
+    nodes.COMPON(Code("1"));
+    nodes.PROPRI(rt::PadR(rt::PadL("1", 12), 20));
+    nodes.IDENTI(rt::PadR(rt::PadL("2", 12), 20));
+    nodes.TIPO("I");
+    nodes.DESCRIZ("ARTICOLO 1");
+    ASSERT_TRUE(nodes.Commit());
+    nodes.Unlock();
+    form_ = std::make_unique<documents::form::MoviformLogic>(documents::form::FormUi{});
+    documents::form::FormParams p = Params("V", "D", AddDocument("BVD", "ROSSI SPA", {}));
+    p.comprot = kJob;
+    form_->Open(p);
+  }
+  static double QtaOk() {
+    plant::COMMVO t({}, true, true);
+    t.GoTop();
+    return t.QTAOK();
+  }
+  std::unique_ptr<documents::form::MoviformLogic> form_;
+};
+
+TEST_F(CommiteTest, ASalesDocumentAddsCompositionRowsAndItems) {
+  COMMITE picker(nullptr, *form_, *form_, kJob, "BVD");
+  ASSERT_EQ(picker.Tabs()->count(), 3);
+  EXPECT_EQ(picker.Tabs()->tabText(0), "Voci Commessa");
+  EXPECT_EQ(picker.Tabs()->tabText(2), "Materie Prime");
+  ASSERT_EQ(picker.List()->topLevelItemCount(), 1);
+  EXPECT_EQ(picker.List()->topLevelItem(0)->text(2), "TELAIO");
+  picker.SELEZIONA();
+  const documents::RowEntry& added = form_->State().ARIGHE.back();
+  EXPECT_EQ(rt::RTrim(added.descr), "3 TELAIO");
+  EXPECT_EQ(added.qtyNow, 1);
+  EXPECT_EQ(added.priceNow, 80);
+  EXPECT_EQ(QtaOk(), 1);
+  COMMITE again(nullptr, *form_, *form_, kJob, "BVD");
+  again.Tabs()->setCurrentIndex(2);
+  ASSERT_EQ(again.List()->topLevelItemCount(), 1);
+  again.SELEZIONA();
+  plant::COMMPA parts({}, true, true);
+  parts.GoTop();
+  EXPECT_EQ(rt::AllTrim(parts.COMPON()), "1");
+  EXPECT_EQ(parts.QTAE(), 1);
+}
+
+TEST_F(CommiteTest, APurchaseShowsNoCompositionRowsAndAGoneRowAddsNothing) {
+  COMMITE purchase(nullptr, *form_, *form_, kJob, "BAD");
+  EXPECT_EQ(purchase.Tabs()->tabText(0), "Complessi");
+  EXPECT_EQ(purchase.Tabs()->tabText(2), "Lavorazioni");
+  EXPECT_EQ(purchase.Tabs()->currentIndex(), 1);  // "Materie Prime"
+  COMMITE picker(nullptr, *form_, *form_, kJob, "BVD");
+  {
+    plant::COMMVO rows;
+    rows.GoTop();
+    ASSERT_TRUE(rows.RLock() && rows.Delete() && rows.Commit());
+    rows.Unlock();
+  }
+  const size_t before = form_->State().ARIGHE.size();
+  picker.SELEZIONA();
+  EXPECT_EQ(form_->State().ARIGHE.size(), before);
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+}
+
+}  // namespace
+}  // namespace production

@@ -1,0 +1,530 @@
+#include "production/commmain.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "data/datatable.h"
+#include "platform/gui/data_browser.h"
+#include "platform/gui/data_browser_model.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "registry/boxanagrafica.h"
+#include "tables/core/lookups.h"
+#include "ui/calendario.h"
+#include "ui/date_typing.h"
+#include "ui/form_look.h"
+#include "ui/platform_ext.h"
+
+namespace production {
+namespace commmain_gui_internal {
+
+QLineEdit* Edit(QWidget* owner, const char* name, int maxLength) {
+  auto* e = new QLineEdit(owner);
+  e->setObjectName(name);
+  if (maxLength > 0) e->setMaxLength(maxLength);
+  return e;
+}
+
+void Put(QGridLayout* grid, int row, int column, QWidget* owner, const char* labelName, const char* caption,
+         QWidget* field, int span = 1) {
+  auto* label = new QLabel(caption, owner);
+  label->setObjectName(labelName);
+  label->setBuddy(field);
+  grid->addWidget(label, row, column);
+  grid->addWidget(field, row, column + 1, 1, span);
+}
+
+QString Text(const std::string& s) { return QString::fromStdString(rt::RTrim(s)); }
+
+// A number typed with "," or "." as decimal mark; nullopt for anything else.
+std::optional<double> Number(const QString& typed) {
+  const std::string t = rt::AllTrim(typed.toStdString());
+  if (t.empty()) return 0.0;
+  if (!std::all_of(t.begin(), t.end(), [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-'; }))
+    return std::nullopt;
+  return rt::ValItalian(t);
+}
+
+std::string NotANumber(const char* label) { return "Il campo \"" + std::string(label) + "\" accetta solo numeri !"; }
+std::string NotADate(const char* label) { return "Il campo \"" + std::string(label) + "\" non contiene una data valida !"; }
+
+void Scope(db::DbServer& t, const char* order, const std::string& key) {
+  t.SetOrder(order);
+  t.OrderScope(db::DbServer::kTop, db::Value(key));
+  t.OrderScope(db::DbServer::kBottom, db::Value(key));
+  t.GoTop();
+}
+
+}  // namespace commmain_gui_internal
+
+namespace gi = commmain_gui_internal;
+
+// ---- COMMCOMP ----
+
+COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint32_t editing)
+    : ui::DetailDialog(editing == 0 ? "Inserimento nuova voce" : "Dettaglio voce", owner),
+      rows_(rows),
+      nprot_(std::move(nprot)),
+      editing_(editing),
+      comp_(gi::Edit(this, "CCOMP", 5)),
+      voce_(gi::Edit(this, "CVOCE", 60)),
+      costo_(gi::Edit(this, "CCOSTO", 13)),
+      un_(gi::Edit(this, "CUN", 4)),
+      qta_(gi::Edit(this, "CQTA", 7)),
+      sconto_(gi::Edit(this, "CSCONTO", 6)),
+      iva_(new QComboBox(this)),
+      tot_(gi::Edit(this, "CTOT", 14)) {
+  iva_->setObjectName("CCBIVA");
+  tot_->setReadOnly(true);
+  gi::Put(Form(), 0, 0, this, "GBN", "N°", comp_);
+  gi::Put(Form(), 0, 2, this, "GBDES", "Descrizione", voce_, 5);
+  gi::Put(Form(), 1, 0, this, "GBCOSTO", "Costo", costo_);
+  gi::Put(Form(), 1, 2, this, "GBUN", "U.M.", un_);
+  gi::Put(Form(), 1, 4, this, "GBQTA", "Q.tà", qta_);
+  gi::Put(Form(), 2, 0, this, "GBSCONTO", "Sconto", sconto_);
+  gi::Put(Form(), 2, 2, this, "GBIVA", "I.v.a.", iva_);
+  gi::Put(Form(), 2, 4, this, "GBTOTALE", "Totale imponibile", tot_);
+  iva_->addItem(QString());
+  if (auto vat = data::OpenTable("IVA", {}, true, true); vat && vat->IsOpen()) {
+    QStringList names;
+    for (vat->GoTop(); !vat->Eof(); vat->Skip()) names << gi::Text(vat->Text("DESCRIZ"));
+    names.sort();
+    iva_->addItems(names);
+  }
+  if (editing_ != 0 && rows_.GoTo(editing_)) {
+    comp_->setText(QString::fromStdString(rt::AllTrim(rows_.COMP())));
+    voce_->setText(gi::Text(rows_.VOCE()));
+    costo_->setText(ui::ItalianNumber(rows_.COSTO(), 2));
+    un_->setText(gi::Text(rows_.UN()));
+    qta_->setText(QString::number(static_cast<long>(rows_.QTA())));
+    sconto_->setText(ui::ItalianNumber(rows_.SCONTO(), 2));
+    iva_->setCurrentText(QString::fromStdString(rt::RTrim(tables::IVACOD2DES(rows_.COD_IVA()))));
+    tot_->setText(ui::ItalianNumber(rows_.TOT(), 2));
+  }
+  for (QLineEdit* e : {costo_, qta_, sconto_}) connect(e, &QLineEdit::editingFinished, this, &COMMCOMP::ShowTotal);
+}
+
+CompositionRow COMMCOMP::Gather() const {
+  CompositionRow r;
+  r.comp = comp_->text().toStdString();
+  r.voce = voce_->text().toStdString();
+  r.un = un_->text().toStdString();
+  r.costo = gi::Number(costo_->text()).value_or(0);
+  r.qta = gi::Number(qta_->text()).value_or(0);
+  r.sconto = gi::Number(sconto_->text()).value_or(0);
+  const tables::IvaCodeRate vat = tables::IVA2CODEALI(iva_->currentText().toStdString());
+  r.codIva = vat.cod_iva;
+  r.aliIva = vat.aliquota;
+  return r;
+}
+
+void COMMCOMP::ShowTotal() { tot_->setText(ui::ItalianNumber(RowTotal(Gather()), 2)); }
+
+bool COMMCOMP::Save() {
+  for (const auto& [edit, label] : {std::pair{costo_, "Costo"}, std::pair{qta_, "Q.tà"}, std::pair{sconto_, "Sconto"}}) {
+    if (!gi::Number(edit->text())) return Refuse(edit->objectName().toStdString(), gi::NotANumber(label));
+  }
+  const CompositionRow r = Gather();
+  if (const auto refusal = CheckCompositionRow(rows_, nprot_, editing_, r)) return Refuse(*refusal);
+  return SaveCompositionRow(rows_, nprot_, editing_, r);
+}
+
+// ---- COMMDETT ----
+
+COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
+    : ui::DetailDialog("Inserimento nuova commessa", owner),
+      table_(table),
+      recno_(recno),
+      rows_(std::make_unique<plant::COMMVO>()),
+      parts_(std::make_unique<plant::COMMPA>()),
+      startLabel_(new QLabel("Preventivo", this)),
+      inizio_(gi::Edit(this, "CINIZIO", 10)),
+      scadenza_(gi::Edit(this, "CSCADENZA", 10)),
+      descriz_(gi::Edit(this, "CDESCRIZ", 60)),
+      nome_(new QComboBox(this)),
+      rif_(gi::Edit(this, "CRIF", 15)),
+      importo_(gi::Edit(this, "CIMPORTO", 14)),
+      sconto_(gi::Edit(this, "CSCONTO", 5)),
+      totale_(gi::Edit(this, "CTOTALE", 14)),
+      note_(gi::Edit(this, "CNOTE", 150)),
+      tabs_(new QTabWidget(this)),
+      rowsBrowser_(new gui::DataBrowser(this)),
+      partsBrowser_(new gui::DataBrowser(this)) {
+  SetHelpTopic("Commesse");
+  ui::MakeDateLine(inizio_);
+  ui::MakeDateLine(scadenza_);
+  nome_->setObjectName("CCBNOME");
+  QStringList names;
+  for (const std::string& n : registry::BOXANAGRAFICA(registry::PickerMode::kCustomers)) names << gi::Text(n);
+  names.sort();
+  nome_->addItem(QString());
+  nome_->addItems(names);
+  nome_->addItem(kInternalCustomer);
+  importo_->setReadOnly(true);
+  totale_->setReadOnly(true);
+  startLabel_->setObjectName("SC_PROTOCOLLO");
+  startLabel_->setBuddy(inizio_);
+  Form()->addWidget(startLabel_, 0, 0);
+  Form()->addWidget(inizio_, 0, 1);
+  gi::Put(Form(), 1, 0, this, "SC_SCADENZA", "Consegna", scadenza_);
+  gi::Put(Form(), 0, 2, this, "SC_DES", "Descrizione", descriz_, 3);
+  gi::Put(Form(), 1, 2, this, "SC_NOME", "Committente", nome_);
+  gi::Put(Form(), 1, 4, this, "SC_NUMDOC", "Rif.", rif_);
+  gi::Put(Form(), 0, 6, this, "SC_IMPORTO", "Importo", importo_);
+  gi::Put(Form(), 1, 6, this, "SCSCONTO", "Sconto %", sconto_);
+  gi::Put(Form(), 2, 6, this, "SC_TOTALE", "Totale", totale_);
+  gi::Put(Form(), 2, 0, this, "SC_NOTE", "Note", note_, 5);
+  tabs_->setObjectName("TCCOMM");
+  rowsBrowser_->setObjectName("TCCOMM_COMPOSIZIONE");
+  partsBrowser_->setObjectName("TCCOMM_RIEPILOGO");
+  tabs_->addTab(rowsBrowser_, "Composizione");
+  tabs_->addTab(partsBrowser_, "Riepilogo");
+  Form()->addWidget(tabs_, 3, 0, 1, 8);
+  auto* add = AddBarButton("AGGIUNGI", "ADD", "F2 - Nuovo componente");
+  auto* detail = AddBarButton("DETTAGLIO", "LENTE", "F3 - Dettaglio componente");
+  auto* remove = AddBarButton("RIMUOVI", "DEL", "F6 - Elimina componente");
+  connect(add, &QPushButton::clicked, this, &COMMDETT::AGGIUNGI);
+  connect(detail, &QPushButton::clicked, this, &COMMDETT::DETTAGLIO);
+  connect(remove, &QPushButton::clicked, this, &COMMDETT::RIMUOVI);
+  for (const auto& [key, slot] : {std::pair{Qt::Key_F2, &COMMDETT::AGGIUNGI}, std::pair{Qt::Key_F3, &COMMDETT::DETTAGLIO},
+                                  std::pair{Qt::Key_F6, &COMMDETT::RIMUOVI}}) {
+    auto* sc = new QShortcut(QKeySequence(key), this);
+    sc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sc, &QShortcut::activated, this, slot);
+  }
+  rowsBrowser_->SetServer(rows_.get());
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("COMP", "N°", 5));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("VOCE", "Descrizione", 40));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("UN", "U.M.", 4));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("QTA", "Q.tà", 7));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("QTAOK", "Consegnata", 7));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("COSTO", "Costo", 12));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("SCONTO", "Sconto", 6));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("TOT", "Totale", 13));
+  partsBrowser_->SetServer(parts_.get());
+  partsBrowser_->AddColumn(gui::DataColumn::Field("COMPON", "Codice", 14));
+  partsBrowser_->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", 36));
+  partsBrowser_->AddColumn(gui::DataColumn::Field("UM", "U.M.", 4));
+  partsBrowser_->AddColumn(gui::DataColumn::Field("QTA", "Q.tà std", 11));
+  partsBrowser_->AddColumn(gui::DataColumn::Field("QTAE", "Q.tà eff.", 11));
+  partsBrowser_->AddColumn(
+      gui::DataColumn::Computed("COSTOS", [](const db::DbServer& r) {
+        const auto* t = static_cast<const plant::COMMPA*>(&r);
+        return db::Value(rt::Round(t->QTA() * t->COSTO_ULT(), 2));
+      }, "Costo std", 13));
+  partsBrowser_->AddColumn(gui::DataColumn::Field("COSTOE", "Costo eff.", 13));
+  if (recno_ != 0 && table_.GoTo(recno_)) {
+    nprot_ = table_.NPROT();
+    setWindowTitle(QString::fromStdString("[ " + JobNumberText(nprot_) + " ]  " + rt::RTrim(table_.DESCRIZ())));
+    inizio_->setText(ui::DateLineText(table_.INIZIO()));
+    inizio_->setEnabled(false);
+    scadenza_->setText(ui::DateLineText(table_.SCADENZA()));
+    descriz_->setText(gi::Text(table_.DESCRIZ()));
+    nome_->setCurrentText(gi::Text(table_.NOME()));
+    rif_->setText(gi::Text(table_.RIF()));
+    sconto_->setText(ui::ItalianNumber(table_.SCONTO(), 2));
+    note_->setText(gi::Text(table_.NOTE()));
+    ShowAmount(table_.IMPORTO());
+    if (table_.STATO() != "G") startLabel_->setText("Inizio");
+  } else {
+    nprot_ = std::string(12, '*');
+    inizio_->setText(ui::DateLineText(shell::DEMODAY()));
+    ShowAmount(0);
+  }
+  connect(sconto_, &QLineEdit::editingFinished, this, [this] { ShowAmount(gi::Number(importo_->text()).value_or(0)); });
+  connect(tabs_, &QTabWidget::currentChanged, this, &COMMDETT::TabChanged);
+  Filter();
+  descriz_->setFocus();
+}
+
+COMMDETT::~COMMDETT() = default;
+
+void COMMDETT::ShowAmount(double amount) {
+  importo_->setText(ui::ItalianNumber(amount, 2));
+  totale_->setText(ui::ItalianNumber(NetTotal(amount, gi::Number(sconto_->text()).value_or(0)), 2));
+}
+
+JobHeader COMMDETT::Gather() const {
+  JobHeader h;
+  h.inizio = ui::DateLineValue(inizio_->text()).value_or(rt::Date());
+  h.scadenza = ui::DateLineValue(scadenza_->text()).value_or(rt::Date());
+  h.descriz = descriz_->text().toStdString();
+  h.nome = nome_->currentText().toStdString();
+  h.rif = rif_->text().toStdString();
+  h.importo = gi::Number(importo_->text()).value_or(0);
+  h.sconto = gi::Number(sconto_->text()).value_or(0);
+  h.note = note_->text().toStdString();
+  return h;
+}
+
+bool COMMDETT::Save() {
+  if (!ui::DateLineValue(inizio_->text())) return Refuse("CINIZIO", gi::NotADate(recno_ == 0 ? "Preventivo" : "Inizio"));
+  if (!ui::DateLineValue(scadenza_->text())) return Refuse("CSCADENZA", gi::NotADate("Consegna"));
+  if (!gi::Number(sconto_->text())) return Refuse("CSCONTO", gi::NotANumber("Sconto"));
+  const JobHeader h = Gather();
+  if (const auto refusal = CheckJobHeader(h, recno_ == 0, shell::Glob().workingYear)) return Refuse(*refusal);
+  const bool wasNew = recno_ == 0;
+  const JobSave r = SaveJobHeader(table_, recno_, nprot_, h, shell::Glob().workingYear);
+  if (r != JobSave::kWritten) return false;  // told; the window keeps what was typed
+  if (!wasNew) return true;
+  // A new job order stays open, now as the stored one.
+  setWindowTitle(QString::fromStdString("[ " + JobNumberText(nprot_) + " ]  " + rt::RTrim(h.descriz)));
+  inizio_->setEnabled(false);
+  Filter();
+  return false;
+}
+
+bool COMMDETT::SaveNew() {
+  if (recno_ != 0) return true;
+  Save();
+  return recno_ != 0;
+}
+
+void COMMDETT::TabChanged(int index) {
+  // Each tab keeps its own position: a tab change only saves a new job
+  // order (whose save limits the tabs to it).
+  if (switching_ || index == 0 || SaveNew()) return;
+  switching_ = true;
+  tabs_->setCurrentIndex(0);
+  switching_ = false;
+}
+
+void COMMDETT::Filter() {
+  const std::string job = plant::JobKey(nprot_, 12);
+  gi::Scope(*rows_, "PROT", job);
+  gi::Scope(*parts_, "CODICE", plant::JobKey(nprot_, 20));
+  rowsBrowser_->Refresh();
+  partsBrowser_->Refresh();
+}
+
+void COMMDETT::RowsChanged() {
+  const double total = CompositionTotal(nprot_);
+  UpdateJobAmount(table_, recno_, total);
+  ShowAmount(total);
+  Filter();
+}
+
+void COMMDETT::AGGIUNGI() {
+  if (tabs_->currentIndex() != 0 || !SaveNew()) return;
+  COMMCOMP editor(this, *rows_, nprot_, 0);
+  if (editor.exec() != QDialog::Accepted) return;
+  RowsChanged();
+}
+
+void COMMDETT::DETTAGLIO() {
+  if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
+  COMMCOMP editor(this, *rows_, nprot_, rows_->RecNo());
+  if (editor.exec() != QDialog::Accepted) return;
+  RowsChanged();
+}
+
+void COMMDETT::RIMUOVI() {
+  if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
+  if (!shell::CONFERMA("La voce sarà eliminata.\rConfermi ?")) return;
+  if (!RemoveCompositionRow(*rows_, rows_->RecNo())) return;
+  RowsChanged();
+}
+
+// ---- GESTCOMM ----
+
+GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table) : QDialog(owner) {
+  setWindowTitle("Gestione Commessa / Lotto di Produzione");
+  auto* layout = new QVBoxLayout(this);
+  auto* box = new QGroupBox("Stato", this);
+  auto* radios = new QVBoxLayout(box);
+  const std::string current = rt::AllTrim(table.STATO());
+  const std::pair<int, const char*> choices[] = {
+      {-1, "Preventivo"}, {0, "Confermata"}, {2, "Chiusa"}, {-2, "Annullata"}, {3, "Riapri"}};
+  std::vector<std::pair<QRadioButton*, int>> buttons;
+  for (const auto& [choice, text] : choices) {
+    auto* b = new QRadioButton(text, box);
+    radios->addWidget(b);
+    buttons.emplace_back(b, choice);
+    const char* letter = choice == -2 ? "Z" : choice == -1 ? "G" : choice == 0 ? "R" : choice == 2 ? "V" : "";
+    if (current == letter) b->setChecked(true);
+  }
+  layout->addWidget(box);
+  auto* row = new QHBoxLayout;
+  auto* print = new QPushButton("Stampa", this);
+  auto* exportButton = new QPushButton("Esporta", this);
+  for (QPushButton* b : {print, exportButton}) {
+    b->setEnabled(false);
+    b->setToolTip("non ancora disponibile");
+    row->addWidget(b);
+  }
+  auto* ok = new QPushButton("Conferma", this);
+  ok->setObjectName("CONFERMA");
+  auto* cancel = new QPushButton("Abbandona", this);
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  layout->addLayout(row);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, this, [this, &table, buttons] {
+    for (const auto& [b, choice] : buttons) {
+      if (b->isChecked() && !SetJobState(table, choice)) return;
+    }
+    accept();
+  });
+}
+
+// ---- COMMMAIN ----
+
+namespace commmain_gui_internal {
+
+std::vector<ui::ListWindow::ButtonSpec> Buttons(bool picker) {
+  std::vector<ui::ListWindow::ButtonSpec> b{{"AIUTO", "Aiuto", {}, true}};
+  if (!picker) b.push_back({"NUOVO", "Nuovo documento"});
+  b.push_back({"MODIFICA", picker ? "Scegli" : "Visualizza dettaglio", {}, false, 0, true});
+  if (!picker) {
+    b.push_back({"ELIMINA", "Elimina documento", {}, false, 0, true});
+    b.push_back({"SALVA", "Gestione commessa", "GESTIONE", false, 5, true});
+  }
+  b.push_back({"ABBANDONA", "Abbandona"});
+  b.push_back({"GODPROT", "Ricerca per data protocollo", "SUEGIU", false, -1});
+  b.push_back({"GODSCAD", "Ricerca per data documento", "SUEGIU", false, -1});
+  return b;
+}
+
+}  // namespace commmain_gui_internal
+
+COMMMAIN::COMMMAIN(Chosen chosen, QWidget* parent)
+    : ui::ListWindow("Lotti / Commesse", std::make_unique<plant::COMMESSE>(), gi::Buttons(static_cast<bool>(chosen)),
+                     parent),
+      table_(static_cast<plant::COMMESSE*>(Server())),
+      chosen_(std::move(chosen)),
+      customers_(new QComboBox(this)) {
+  Browser()->AddColumn(gui::DataColumn::Computed(
+      "NPROT", [](const db::DbServer& r) { return db::Value(JobNumberText(static_cast<const plant::COMMESSE&>(r).NPROT())); },
+      "Protocollo", 10));
+  Browser()->AddColumn(gui::DataColumn::Field("INIZIO", "Data", 9));
+  Browser()->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", 39));
+  Browser()->AddColumn(gui::DataColumn::Field("NOME", "Committente", 26));
+  Browser()->AddColumn(gui::DataColumn::Field("RIF", "Riferimento", 16));
+  Browser()->AddColumn(gui::DataColumn::Field("IMPORTO", "Importo", 14));
+  Browser()->AddColumn(gui::DataColumn::Field("SCADENZA", "Consegna", 9));
+  Browser()->AddColumn(gui::DataColumn::Field("STATO", "", 3).SetColorHook(
+      [](const db::Value& v, const db::DbServer&) { return ui::COLORACELLA(v); }));
+  auto* searchRow = new QHBoxLayout;
+  AddSearchBox("CPROT", 12, false, searchRow);
+  AddSearchBox("CCOMM", 60, true, searchRow);
+  customers_->setObjectName("CCBNOME");
+  QStringList names;
+  for (const std::string& n : registry::BOXANAGRAFICA(registry::PickerMode::kCustomers)) names << gi::Text(n);
+  names << kInternalCustomer;
+  names.sort();
+  customers_->addItem(kAllCustomers);
+  customers_->addItems(names);
+  searchRow->addWidget(customers_);
+  AddSearchBox("CRIF", 15, true, searchRow);
+  BelowBrowser()->addLayout(searchRow);
+  connect(customers_, &QComboBox::currentTextChanged, this, &COMMMAIN::CustomerChosen);
+  SetHelpTopic("HelpIndex");
+  table_->SetOrder("PROT");
+  table_->GoTop();
+}
+
+bool COMMMAIN::RunOwnOperation(const std::string& name) {
+  if (name == "SALVA") {
+    SALVA();
+  } else if (name == "GODPROT") {
+    DateSearch(false);
+  } else if (name == "GODSCAD") {
+    DateSearch(true);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void COMMMAIN::OnSearch(const std::string& name, const QString& text) {
+  const std::string typed = text.toStdString();
+  const char* order = name == "CPROT" ? "PROT" : name == "CCOMM" ? "COMM" : "RIF";
+  table_->ClearScope();
+  table_->SetOrder(order);
+  const std::string key = name == "CPROT" ? ProtocolSearchKey(typed) : typed;
+  if (!table_->Seek(db::Value(key))) table_->GoBottom();
+}
+
+void COMMMAIN::CustomerChosen(const QString& name) {
+  if (name.isEmpty()) return;
+  table_->SetOrder("NOME");
+  if (name == kAllCustomers) {
+    table_->ClearScope();
+  } else {
+    const std::string key = rt::PadR(name.toStdString(), 30);
+    table_->OrderScope(db::DbServer::kTop, db::Value(key));
+    table_->OrderScope(db::DbServer::kBottom, db::Value(key));
+  }
+  table_->GoTop();
+}
+
+void COMMMAIN::DateSearch(bool delivery) {
+  rt::Date start = table_->Eof() ? rt::Date() : (delivery ? table_->SCADENZA() : table_->INIZIO());
+  if (start.IsEmpty()) start = shell::DEMODAY();
+  ui::CALENDARIO picker(this, start);
+  if (picker.exec() != QDialog::Accepted || picker.DGODATA().IsEmpty()) return;
+  table_->ClearScope();
+  table_->SetOrder(delivery ? "SCAD" : "INIZ");
+  table_->Seek(db::Value(rt::DTOS(picker.DGODATA())), true, true);
+}
+
+void COMMMAIN::MODIFICA() {
+  if (table_->Eof()) return;
+  if (chosen_) {
+    chosen_(table_->NPROT(), rt::RTrim(table_->DESCRIZ()));
+    CloseWindow();
+    return;
+  }
+  EDITFORM(2);
+}
+
+void COMMMAIN::EDITFORM(int mode) {
+  if (mode != 0 && table_->Eof()) return;
+  COMMDETT detail(this, *table_, mode == 0 ? 0 : table_->RecNo());
+  detail.exec();
+  // The register stands on the job order the window worked on.
+  if (detail.Record() != 0) table_->GoTo(detail.Record());
+  Browser()->Refresh();
+}
+
+void COMMMAIN::ELIMINA() {
+  DeleteJobOrder(*table_);
+  Browser()->Refresh();
+}
+
+void COMMMAIN::SALVA() {
+  if (table_->Eof()) return;
+  GESTCOMM dialog(this, *table_);
+  dialog.exec();
+  Browser()->Refresh();
+}
+
+void OpenCommmainWindow(QMdiArea* area) {
+  auto* w = new COMMMAIN;
+  if (area != nullptr) {
+    w->ShowInArea(area);
+  } else {
+    w->ExecModal(nullptr);
+  }
+}
+
+void PickJobOrder(QWidget* owner, const COMMMAIN::Chosen& chosen) { (new COMMMAIN(chosen))->ExecModal(owner); }
+
+}  // namespace production

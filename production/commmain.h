@@ -1,0 +1,163 @@
+// The job-order windows: COMMMAIN, the register of the working year's job
+// orders (search, customer filter, new, open, delete, state dialog, or, as a
+// picker, the choice of a job order for a document); GESTCOMM, the state
+// dialog; COMMDETT, the detail window of one job order (header, composition
+// rows, summary of standard and effective figures); COMMCOMP, the editor of
+// one composition row. The rules live in production/core.
+#ifndef ZUBO_PRODUCTION_COMMMAIN_H_
+#define ZUBO_PRODUCTION_COMMMAIN_H_
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "plant/commesse.h"
+#include "plant/upcomm.h"
+#include "plant/commpa.h"
+#include "plant/commvo.h"
+#include "production/core/composition.h"
+#include "production/core/job_order.h"
+#include "ui/detail_dialog.h"
+#include "ui/list_window.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QTabWidget;
+
+namespace gui {
+class DataBrowser;
+}
+
+namespace production {
+
+// The editor of one composition row: `editing` 0 for a new row.
+class COMMCOMP : public ui::DetailDialog {
+  Q_OBJECT
+
+ public:
+  COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint32_t editing);
+  uint32_t Saved() const { return editing_; }
+
+ protected:
+  bool Save() override;
+
+ private:
+  CompositionRow Gather() const;
+  void ShowTotal();
+
+  plant::COMMVO& rows_;
+  std::string nprot_;
+  uint32_t editing_;
+  QLineEdit* comp_;
+  QLineEdit* voce_;
+  QLineEdit* costo_;
+  QLineEdit* un_;
+  QLineEdit* qta_;
+  QLineEdit* sconto_;
+  QComboBox* iva_;
+  QLineEdit* tot_;
+};
+
+// The detail window of one job order over the register's table object:
+// `recno` 0 makes a new job order (written only by its first save).
+class COMMDETT : public ui::DetailDialog {
+  Q_OBJECT
+
+ public:
+  COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno);
+  ~COMMDETT() override;
+
+  uint32_t Record() const { return recno_; }
+  const std::string& CCODICE() const { return nprot_; }
+  QTabWidget* Tabs() const { return tabs_; }
+  gui::DataBrowser* Rows() const { return rowsBrowser_; }
+
+  void AGGIUNGI();
+  void DETTAGLIO();
+  void RIMUOVI();
+
+ protected:
+  bool Save() override;
+
+ private:
+  JobHeader Gather() const;
+  // Saves a new job order before its tabs are used; false keeps the first tab.
+  bool SaveNew();
+  void TabChanged(int index);
+  void Filter();
+  void ShowAmount(double amount);
+  // The amount follows the composition rows, and the tabs show them.
+  void RowsChanged();
+
+  plant::COMMESSE& table_;
+  uint32_t recno_;
+  std::string nprot_;
+  std::unique_ptr<plant::COMMVO> rows_;
+  std::unique_ptr<plant::COMMPA> parts_;
+  QLabel* startLabel_;
+  QLineEdit* inizio_;
+  QLineEdit* scadenza_;
+  QLineEdit* descriz_;
+  QComboBox* nome_;
+  QLineEdit* rif_;
+  QLineEdit* importo_;
+  QLineEdit* sconto_;
+  QLineEdit* totale_;
+  QLineEdit* note_;
+  QTabWidget* tabs_;
+  gui::DataBrowser* rowsBrowser_;
+  gui::DataBrowser* partsBrowser_;
+  bool switching_ = false;
+};
+
+// The state dialog of the current job order.
+class GESTCOMM : public QDialog {
+  Q_OBJECT
+
+ public:
+  GESTCOMM(QWidget* owner, plant::COMMESSE& table);
+};
+
+class COMMMAIN : public ui::ListWindow {
+  Q_OBJECT
+
+ public:
+  // Picker mode: F3, Enter or a double click choose the current job order
+  // (number and description) and close the register.
+  using Chosen = std::function<void(const std::string& nprot, const std::string& descriz)>;
+  explicit COMMMAIN(Chosen chosen = {}, QWidget* parent = nullptr);
+
+  plant::COMMESSE& Table() const { return *table_; }
+
+  void NUOVO() override { EDITFORM(0); }
+  void MODIFICA() override;
+  void ELIMINA() override;
+  void SALVA();  // F5: the state dialog
+  void EDITFORM(int mode);
+  QComboBox* Customers() const { return customers_; }
+
+ protected:
+  bool RunOwnOperation(const std::string& name) override;
+  void OnSearch(const std::string& name, const QString& text) override;
+
+ private:
+  void CustomerChosen(const QString& name);
+  void DateSearch(bool delivery);
+
+  plant::COMMESSE* table_;
+  Chosen chosen_;
+  QComboBox* customers_;
+};
+
+// The menu command _COMMMAIN.
+void OpenCommmainWindow(QMdiArea* area);
+// The register as a picker over `owner`, modal.
+void PickJobOrder(QWidget* owner, const COMMMAIN::Chosen& chosen);
+
+}  // namespace production
+
+#endif  // ZUBO_PRODUCTION_COMMMAIN_H_

@@ -1,0 +1,156 @@
+#include "production/commmain.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "base/demoday.h"
+#include "base/globals.h"
+#include "platform/db/storage_test_util.h"
+#include "platform/gui/data_browser.h"
+#include "platform/rt/text.h"
+#include "records/documents_test_support.h"
+
+namespace production {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+
+class CommdettTest : public documents::testsupport::YearTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"COMMESSE", "COMMVO", "COMMPA", "COMMPA_V", "EXTCOM", "NPRO", "LOCK", "MOVIDOC", "STATIN", "DOC",
+              "ANAGRAFI", "IVA"});
+    MakeCounters(10);
+    shell::Glob().workingYear = std::to_string(shell::DEMODAY().Year());
+    register_ = std::make_unique<COMMMAIN>();
+  }
+  plant::COMMESSE& Table() { return register_->Table(); }
+
+  // A stored job order with `rows` composition rows; the register stands on it.
+  uint32_t Job(const std::string& descr, int rows) {
+    JobHeader h;
+    h.descriz = descr;
+    h.nome = kInternalCustomer;
+    uint32_t recno = 0;
+    std::string nprot;
+    EXPECT_EQ(SaveJobHeader(Table(), recno, nprot, h, shell::Glob().workingYear), JobSave::kWritten);
+    plant::COMMVO t;
+    for (int i = 1; i <= rows; ++i) {
+      uint32_t row = 0;
+      CompositionRow r;
+      r.comp = std::to_string(i);
+      r.voce = descr + " VOCE " + std::to_string(i);
+      r.un = "PZ";
+      r.qta = i;
+      EXPECT_TRUE(SaveCompositionRow(t, nprot, row, r));
+    }
+    Table().GoTo(recno);
+    return recno;
+  }
+
+  // What python3-dbfread reads of the job-order tables.
+  std::string Read() {
+    const auto r = storage_test::RunPython(root_, R"PY(
+import sys, dbfread
+for name in sys.argv[1:]:
+    for rec in dbfread.DBF(name, encoding='cp1252', ignore_missing_memofile=True):
+        print(name[-12:], sorted(rec.items()))
+)PY", folders_.year + "commesse.tdz " + folders_.year + "commvo.tdz");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+  }
+
+  // A record of the register's table as text.
+  std::string Record(uint32_t recno) {
+    Table().GoTo(recno);
+    std::string s;
+    for (int f = 1; f <= Table().FieldCount(); ++f) {
+      const db::Value v = Table().FieldGet(f);
+      if (const auto* t = std::get_if<std::string>(&v)) s += "|" + *t;
+      if (const auto* d = std::get_if<double>(&v)) s += "|" + std::to_string(*d);
+      if (const auto* dt = std::get_if<rt::Date>(&v)) s += "|" + rt::DTOS(*dt);
+    }
+    return s;
+  }
+
+  std::unique_ptr<COMMMAIN> register_;
+};
+
+// A new job order opened while the register stands on A, every tab visited,
+// then abandoned: nothing of A (nor anything else) is written.
+TEST_F(CommdettTest, ANewJobOrderNeverWritesOntoAnother) {
+  const uint32_t a = Job("LOTTO A", 2);
+  const std::string before = Read();
+  ASSERT_FALSE(before.empty());
+  {
+    COMMDETT detail(register_.get(), Table(), 0);
+    for (int i = 0; i < detail.Tabs()->count(); ++i) detail.Tabs()->setCurrentIndex(i);
+    // Nothing typed: the first save is refused and the first tab stays.
+    EXPECT_EQ(detail.Tabs()->currentIndex(), 0);
+    EXPECT_FALSE(sink_.Texts(Event::Error).empty());
+    detail.ABBANDONA();
+    EXPECT_EQ(detail.Record(), 0u);
+  }
+  EXPECT_EQ(Read(), before);
+  EXPECT_EQ(Table().RecNo(), a);
+  EXPECT_EQ(Table().LastRec(), 1u);
+  // Switching the tabs of a stored job order without a change writes nothing.
+  {
+    COMMDETT detail(register_.get(), Table(), a);
+    for (int i : {1, 0, 1}) detail.Tabs()->setCurrentIndex(i);
+    detail.ABBANDONA();
+  }
+  EXPECT_EQ(Read(), before);
+}
+
+// In B's window the composition tab moved to its third row, the summary tab
+// selected, then saved: B holds what was typed, A is unchanged, the register
+// stands on B.
+TEST_F(CommdettTest, TabsKeepTheirPositionsAndTheSaveWritesItsOwnJobOrder) {
+  const uint32_t a = Job("LOTTO A", 3);
+  const uint32_t b = Job("LOTTO B", 3);
+  const std::string aBefore = Record(a);
+  Table().GoTo(a);  // the register moved elsewhere meanwhile
+  COMMDETT detail(register_.get(), Table(), b);
+  auto* descr = detail.findChild<QLineEdit*>("CDESCRIZ");
+  ASSERT_NE(descr, nullptr);
+  descr->setText("LOTTO B BIS");
+  detail.Rows()->setFocus();
+  detail.Rows()->selectRow(2);
+  detail.Tabs()->setCurrentIndex(1);
+  detail.Tabs()->setCurrentIndex(0);
+  detail.SALVA();
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(Table().RecNo(), b);  // the register stands on B
+  EXPECT_EQ(detail.Rows()->currentIndex().row(), 2);
+  Table().GoTo(b);
+  EXPECT_EQ(rt::RTrim(Table().DESCRIZ()), "LOTTO B BIS");
+  EXPECT_EQ(Record(a), aBefore);
+  EXPECT_EQ(detail.Record(), b);
+}
+
+TEST_F(CommdettTest, ANewJobOrderIsNumberedOnItsFirstSaveAndStaysOpen) {
+  COMMDETT detail(register_.get(), Table(), 0);
+  detail.findChild<QLineEdit*>("CDESCRIZ")->setText("LOTTO NUOVO");
+  detail.findChild<QComboBox*>("CCBNOME")->setCurrentText(kInternalCustomer);
+  detail.findChild<QLineEdit*>("CSCADENZA")->setText("31/13/26");
+  detail.SALVA();
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"Il campo \"Consegna\" non contiene una data valida !"});
+  EXPECT_EQ(detail.Record(), 0u);
+  detail.findChild<QLineEdit*>("CSCADENZA")->clear();
+  detail.Tabs()->setCurrentIndex(1);  // a tab change saves a new job order first
+  ASSERT_NE(detail.Record(), 0u);
+  EXPECT_EQ(detail.Tabs()->currentIndex(), 1);
+  EXPECT_EQ(JobNumberText(detail.CCODICE()), "1/" + shell::Glob().workingYear.substr(2));
+  EXPECT_TRUE(detail.isVisible() || !detail.result());
+}
+
+}  // namespace
+}  // namespace production

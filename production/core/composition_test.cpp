@@ -1,0 +1,140 @@
+#include "production/core/composition.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plant/commpa_v.h"
+#include "plant/extcom.h"
+#include "platform/rt/text.h"
+#include "records/documents_test_support.h"
+
+namespace production {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+constexpr const char* kJob = "24         1";
+
+class CompositionTest : public documents::testsupport::YearTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"COMMVO", "COMMPA_V", "EXTCOM", "DOC", "LOCK"});
+    rows_ = std::make_unique<plant::COMMVO>();
+  }
+  static CompositionRow Row(const std::string& comp, double qta = 2) {
+    CompositionRow r;
+    r.comp = comp;
+    r.voce = "TELAIO " + comp;
+    r.un = "PZ";
+    r.qta = qta;
+    r.costo = 61;
+    r.sconto = 10;
+    return r;
+  }
+  uint32_t Save(const CompositionRow& r, uint32_t editing = 0) {
+    return SaveCompositionRow(*rows_, kJob, editing, r) ? editing : 0;
+  }
+  static std::vector<std::string> Nodes() {
+    std::vector<std::string> out;
+    plant::COMMPA_V t({}, true, true);
+    t.SetOrder("IDENTI");
+    for (t.GoTop(); !t.Eof(); t.Skip()) out.push_back(rt::AllTrim(t.COMPON()) + ":" + rt::AllTrim(t.IDENTI()));
+    return out;
+  }
+  std::unique_ptr<plant::COMMVO> rows_;
+};
+
+TEST_F(CompositionTest, RowsKeysNodesAndTotal) {
+  const uint32_t one = Save(Row("1"));
+  const uint32_t three = Save(Row(" 3"));
+  ASSERT_NE(one, 0u);
+  ASSERT_NE(three, 0u);
+  rows_->GoTo(three);
+  EXPECT_EQ(rows_->NEXTRIG(), std::string(kJob) + "    2");
+  EXPECT_DOUBLE_EQ(rows_->TOT(), 109.8);
+  EXPECT_DOUBLE_EQ(CompositionTotal(kJob), 219.6);
+  EXPECT_EQ(Nodes(), (std::vector<std::string>{"1:1", "3:2"}));
+  // A row inserted between them takes the next key, not the one after "1".
+  Save(Row("2"));
+  rows_->GoTo(rows_->LastRec());
+  EXPECT_EQ(rows_->NEXTRIG(), std::string(kJob) + "    3");
+  // A deleted row's extension is never reused.
+  {
+    plant::EXTCOM ext;
+    ASSERT_TRUE(ext.Append());
+    ext.NRIGA(std::string(kJob) + "    7");
+    ASSERT_TRUE(ext.Commit());
+    ext.Unlock();
+  }
+  EXPECT_EQ(NextRowKey(kJob), std::string(kJob) + "    8");
+}
+
+TEST_F(CompositionTest, RefusalsNameTheField) {
+  const uint32_t one = Save(Row("1"));
+  Save(Row("2"));
+  const struct {
+    const char* what;
+    CompositionRow row;
+    uint32_t editing;
+    const char* field;
+  } cases[] = {
+      {"no number", Row(""), 0, "CCOMP"},
+      {"number taken", Row("2"), 0, "CCOMP"},
+      {"number taken by another row", Row(" 2 "), one, "CCOMP"},
+      {"no description", [] { auto r = Row("5"); r.voce = " "; return r; }(), 0, "CVOCE"},
+      {"no unit", [] { auto r = Row("5"); r.un = ""; return r; }(), 0, "CUN"},
+      {"no quantity", Row("5", 0), 0, "CQTA"},
+  };
+  for (const auto& c : cases) {
+    const auto refusal = CheckCompositionRow(*rows_, kJob, c.editing, c.row);
+    ASSERT_TRUE(refusal.has_value()) << c.what;
+    EXPECT_EQ(refusal->field, c.field) << c.what;
+  }
+  // "07" and "7" are two numbers; a row keeps its own number.
+  EXPECT_FALSE(CheckCompositionRow(*rows_, kJob, 0, Row("07")).has_value());
+  EXPECT_FALSE(CheckCompositionRow(*rows_, kJob, one, Row("1")).has_value());
+}
+
+TEST_F(CompositionTest, DeliveredRowsKeepTheirNumberAndStay) {
+  const uint32_t one = Save(Row("1"));
+  rows_->GoTo(one);
+  ASSERT_TRUE(rows_->RLock());
+  rows_->QTAOK(1);
+  ASSERT_TRUE(rows_->Commit());
+  rows_->Unlock();
+  const auto refusal = CheckCompositionRow(*rows_, kJob, one, Row("9"));
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->field, "CCOMP");
+  EXPECT_FALSE(RemoveCompositionRow(*rows_, one));
+  EXPECT_EQ(rows_->CountLive(), 1u);
+}
+
+TEST_F(CompositionTest, RemovalTakesItsExtensionAttachmentsAndNode) {
+  const uint32_t one = Save(Row("1"));
+  Save(Row("2"));
+  rows_->GoTo(one);
+  const std::string key = rows_->NEXTRIG();
+  {
+    plant::EXTCOM ext;
+    ASSERT_TRUE(ext.Append());
+    ext.NRIGA(key);
+    ASSERT_TRUE(ext.Commit());
+    ext.Unlock();
+    auto doc = data::OpenTable("DOC");
+    ASSERT_TRUE(doc->Append());
+    doc->PutText("FILT", "V");
+    doc->PutText("RIF", std::string(kJob) + "    1");
+    ASSERT_TRUE(doc->Commit());
+    doc->Unlock();
+  }
+  ASSERT_TRUE(RemoveCompositionRow(*rows_, one));
+  EXPECT_EQ(rows_->CountLive(), 1u);
+  EXPECT_EQ(data::OpenTable("EXTCOM", {}, true, true)->CountLive(), 0u);
+  EXPECT_EQ(data::OpenTable("DOC", {}, true, true)->CountLive(), 0u);
+  EXPECT_EQ(Nodes(), std::vector<std::string>{"2:2"});
+}
+
+}  // namespace
+}  // namespace production

@@ -1,0 +1,271 @@
+#include "production/core/job_order.h"
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "base/demoday.h"
+#include "base/msgbox.h"
+#include "data/lockr.h"
+#include "data/record_write.h"
+#include "documents/store/movidoc.h"
+#include "plant/commpa.h"
+#include "plant/commpa_v.h"
+#include "plant/commvo.h"
+#include "plant/extcom.h"
+#include "plant/upcomm.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "records/allegati.h"
+#include "records/nprot.h"
+
+namespace production {
+namespace {
+
+constexpr unsigned kSaveLockSeconds = 10;
+constexpr unsigned kEditLockSeconds = 5;
+constexpr unsigned kDeleteLockSeconds = 10;
+constexpr int kNumberWidth = 10;
+constexpr int kJobWidth = 12;
+
+void Scope(db::DbServer& t, std::string_view order, std::string_view key) {
+  t.SetOrder(order);
+  t.OrderScope(db::DbServer::kTop, db::Value(std::string(key)));
+  t.OrderScope(db::DbServer::kBottom, db::Value(std::string(key)));
+  t.GoTop();
+}
+
+bool WriteHeader(plant::COMMESSE& t, std::string_view nprot, const JobHeader& h, const rt::Date& inizio,
+                 std::string_view stato) {
+  return t.NPROT(nprot) && t.INIZIO(inizio) && t.SCADENZA(h.scadenza) && t.DESCRIZ(rt::Left(h.descriz, 60)) &&
+         t.NOME(rt::Left(h.nome, 30)) && t.RIF(rt::Left(h.rif, 15)) && t.IMPORTO(h.importo) &&
+         t.SCONTO(h.sconto) && t.NOTE(rt::Left(h.note, 150)) && t.STATO(stato);
+}
+
+// Whether a document or a work sheet is charged to the job order: the
+// reason the deletion names, empty for none.
+std::string ChargedBy(std::string_view nprot) {
+  documents::MOVIDOC docs({}, true, true);
+  if (docs.IsOpen() && docs.SetOrder("COMDATA") && docs.Seek(db::Value(std::string(nprot))) && !docs.Eof() &&
+      rt::RTrim(docs.COMPROT()) == rt::RTrim(nprot)) {
+    return "movimenti di magazzino";
+  }
+  auto sheets = data::OpenTable("STATIN", {}, true, true);
+  if (sheets && sheets->IsOpen() && sheets->SetOrder("PROT") && sheets->Seek(db::Value(std::string(nprot))) &&
+      !sheets->Eof() && rt::RTrim(sheets->Text("COMPROT")) == rt::RTrim(nprot)) {
+    return "statini di lavorazione";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string JobNumberText(std::string_view nprot) {
+  const std::string p = rt::PadR(nprot, kJobWidth);
+  return rt::AllTrim(p.substr(2)) + "/" + p.substr(0, 2);
+}
+
+std::string ProtocolSearchKey(std::string_view typed) {
+  const std::string t(typed);
+  if (t.size() <= 2) return t;
+  return t.substr(0, 2) + rt::PadL(rt::AllTrim(t.substr(2)), kNumberWidth);
+}
+
+double NetTotal(double importo, double sconto) { return rt::Round(importo * (100 - sconto) / 100, 2); }
+
+std::optional<data::Refusal> CheckJobHeader(const JobHeader& h, bool isNew, std::string_view workingYear) {
+  if (rt::AllTrim(h.descriz).empty()) return data::Refusal{"CDESCRIZ", "Inserire la descrizione"};
+  if (rt::AllTrim(h.nome).empty()) return data::Refusal{"CCBNOME", "Inserire il Committente"};
+  if (isNew && !h.inizio.IsEmpty() && std::to_string(h.inizio.Year()) != std::string(workingYear)) {
+    return data::Refusal{"CINIZIO", "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !"};
+  }
+  return std::nullopt;
+}
+
+JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& nprot, const JobHeader& h,
+                      std::string_view workingYear) {
+  if (const auto refusal = CheckJobHeader(h, recno == 0, workingYear)) {
+    shell::ERROR(refusal->message);
+    return JobSave::kRefused;
+  }
+  if (!table.IsOpen()) return JobSave::kFailed;
+  const rt::Date inizio = h.inizio.IsEmpty() ? shell::DEMODAY() : h.inizio;
+  if (recno == 0) {
+    const std::string year = h.inizio.IsEmpty() ? std::string(workingYear) : std::to_string(h.inizio.Year());
+    const std::optional<std::string> number = documents::NPROT("13");
+    if (!number) return JobSave::kNoNumber;  // the counter told the user
+    const std::string made = rt::Right(year, 2) + rt::PadL(rt::AllTrim(*number), kNumberWidth);
+    if (data::AppendRecord(table, [&](db::DbServer&) { return WriteHeader(table, made, h, inizio, "G"); }) !=
+        data::WriteResult::kWritten) {
+      documents::NPROT("13", *number);
+      shell::ERROR("Non è stato possibile salvare la commessa.");
+      return JobSave::kFailed;
+    }
+    recno = table.RecNo();
+    nprot = made;
+    return JobSave::kWritten;
+  }
+  if (!table.GoTo(recno) || !data::LOCKR(table, kSaveLockSeconds)) {
+    shell::WARNING(data::InUseMessage("La commessa è utilizzata da un altro operatore", table, recno) +
+                   ",\rRiprovare il salvataggio più tardi.");
+    return JobSave::kLocked;
+  }
+  table.GoTo(recno);
+  const bool ok = WriteHeader(table, table.NPROT(), h, inizio, table.STATO()) && table.Commit();
+  data::UNLOCKR(table);
+  return ok ? JobSave::kWritten : JobSave::kFailed;
+}
+
+bool UpdateJobAmount(plant::COMMESSE& table, uint32_t recno, double amount) {
+  if (recno == 0 || !table.GoTo(recno)) return false;
+  if (rt::Round(table.IMPORTO(), 2) == rt::Round(amount, 2)) return true;
+  if (!data::LOCKR(table, kEditLockSeconds)) {
+    shell::WARNING(data::InUseMessage("La commessa è utilizzata da un altro operatore", table, recno) +
+                   ":\rl'importo non è stato aggiornato.");
+    return false;
+  }
+  table.GoTo(recno);
+  const bool ok = table.IMPORTO(amount) && table.Commit();
+  data::UNLOCKR(table);
+  return ok;
+}
+
+bool SetJobState(plant::COMMESSE& table, int choice) {
+  const char* state = nullptr;
+  switch (choice) {
+    case -2:
+      state = "Z";
+      break;
+    case -1:
+      state = "G";
+      break;
+    case 0:
+    case 3:
+      state = "R";
+      break;
+    case 2:
+      state = "V";
+      break;
+    default:
+      return false;
+  }
+  if (table.Eof()) return false;
+  const uint32_t recno = table.RecNo();
+  if (!data::LOCKR(table, kEditLockSeconds)) {
+    shell::WARNING(data::InUseMessage("La commessa è utilizzata da un altro operatore", table, recno) +
+                   ":\rlo stato non è stato cambiato.");
+    return false;
+  }
+  table.GoTo(recno);
+  const bool ok = table.STATO(state) && table.Commit();
+  data::UNLOCKR(table);
+  return ok;
+}
+
+bool DeleteJobOrder(plant::COMMESSE& table) {
+  if (table.Eof()) return false;
+  const uint32_t recno = table.RecNo();
+  const std::string nprot = table.NPROT();
+  auto refuse = [](const std::string& reason) {
+    shell::WARNING("La commessa selezionata contiene " + reason +
+                   " !\r\rRimuoverli singolarmente prima di procedere alla cancellazione della comessa.");
+    return false;
+  };
+  if (const std::string reason = ChargedBy(nprot); !reason.empty()) return refuse(reason);
+  if (!shell::CONFERMA("La commessa verrà eliminata e non rimarrà alcuna traccia.\r\rSei sicuro di voler procedere "
+                       "con la cancellazione ?")) {
+    return false;
+  }
+  plant::COMMVO rows;
+  plant::COMMPA_V nodes;
+  plant::COMMPA parts;
+  plant::EXTCOM ext;
+  documents::DOC attachments;
+  std::vector<db::DbServer*> all{&table, &rows, &nodes, &parts, &ext, &attachments};
+  auto release = [&] {
+    for (db::DbServer* t : all) {
+      if (t->IsOpen()) data::UNLOCKR(*t);
+    }
+    table.GoTo(recno);
+  };
+  for (db::DbServer* t : all) {
+    if (!t->IsOpen()) return false;  // its open check told the user
+  }
+  const std::string parts20 = plant::JobKey(nprot, 20);
+  // Every record goes under its lock before the first is deleted.
+  std::vector<std::pair<db::DbServer*, std::vector<uint32_t>>> doomed;
+  bool locked = data::LOCKR(table, kDeleteLockSeconds);
+  std::vector<std::string> rowKeys;
+  auto lockAll = [&](db::DbServer& t, std::string_view order, std::string_view key) {
+    Scope(t, order, key);
+    std::vector<uint32_t> recnos;
+    for (t.GoTop(); !t.Eof(); t.Skip()) recnos.push_back(t.RecNo());
+    t.ClearScope();
+    for (const uint32_t r : recnos) {
+      if (!data::LOCKRR(t, kDeleteLockSeconds, r)) return false;
+    }
+    doomed.emplace_back(&t, recnos);
+    return true;
+  };
+  if (locked) {
+    Scope(rows, "PROT", nprot);
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) {
+      if (!rt::AllTrim(rows.NEXTRIG()).empty()) rowKeys.push_back(rows.NEXTRIG());
+    }
+    rows.ClearScope();
+    locked = lockAll(rows, "PROT", nprot) && lockAll(nodes, "CODPRO", parts20) && lockAll(parts, "CODICE", parts20);
+  }
+  if (locked) {
+    // Only the extended descriptions and attachments of this job order's rows.
+    std::vector<uint32_t> extRecnos;
+    std::vector<uint32_t> docRecnos;
+    ext.SetOrder("NRIGA");
+    attachments.SetOrder("FRIF");
+    for (const std::string& key : rowKeys) {
+      if (ext.Seek(db::Value(rt::PadR(key, 17))) && !ext.Eof()) extRecnos.push_back(ext.RecNo());
+    }
+    std::vector<std::pair<std::string, std::string>> docKeys{{"S", nprot}};
+    for (const std::string& key : rowKeys) docKeys.emplace_back("V", key);
+    for (const auto& [filt, rif] : docKeys) {
+      for (attachments.Seek(db::Value(filt + rif), true);
+           !attachments.Eof() && attachments.FILT() == filt && rt::RTrim(attachments.RIF()) == rt::RTrim(rif);
+           attachments.Skip()) {
+        docRecnos.push_back(attachments.RecNo());
+      }
+    }
+    for (const uint32_t r : extRecnos) locked = locked && data::LOCKRR(ext, kDeleteLockSeconds, r);
+    for (const uint32_t r : docRecnos) locked = locked && data::LOCKRR(attachments, kDeleteLockSeconds, r);
+    doomed.emplace_back(&ext, extRecnos);
+    doomed.emplace_back(&attachments, docRecnos);
+  }
+  if (!locked) {
+    release();
+    shell::WARNING("Alcuni dati della commessa sono utilizzati da un altro operatore !\r\rRiprovare la cancellazione "
+                   "più tardi.");
+    return false;
+  }
+  // A charge another workstation added while the question was open keeps
+  // the job order.
+  if (const std::string reason = ChargedBy(nprot); !reason.empty()) {
+    release();
+    return refuse(reason);
+  }
+  for (const auto& [t, recnos] : doomed) {
+    for (const uint32_t r : recnos) {
+      if (t->GoTo(r)) {
+        t->Delete();
+        t->Commit();
+      }
+    }
+  }
+  table.GoTo(recno);
+  table.Delete();
+  table.Commit();
+  release();
+  table.GoTo(recno);
+  table.Skip(-1);
+  return true;
+}
+
+}  // namespace production
