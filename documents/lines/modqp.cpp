@@ -8,6 +8,7 @@
 #include "data/lockr.h"
 #include "items/core/item_settings.h"
 #include "items/core/items.h"
+#include "plant/testdist.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -55,16 +56,26 @@ struct Effect {
   std::vector<Component> comps;
 };
 
-// The components of a complex row: the rows sharing its key that are not the
-// complex line itself, each per unit of the complex row's quantity.
+// The stock check of a complex row over its component rows: the rows
+// sharing its key that are not complex lines, each per unit of the complex
+// row's quantity.
+std::vector<plant::DistCheckRow> ComplexCheck(const RowEntry& complex, const std::vector<RowEntry>& rows) {
+  std::vector<plant::DistDocLine> lines;
+  for (const RowEntry& r : rows) {
+    if (r.recno == complex.recno || rt::AllTrim(r.code).empty()) continue;
+    lines.push_back({rt::RTrim(r.code), r.qtyOpen, static_cast<double>(r.recno), r.tipo, r.nextrig});
+  }
+  if (lines.empty()) return {};
+  return plant::TESTDIST(complex.code, lines, complex.qtyNow, complex.nextrig);
+}
+
 std::vector<Component> ComponentRows(const RowEntry& complex, const std::vector<RowEntry>& rows) {
   std::vector<Component> out;
-  for (const RowEntry& r : rows) {
-    if (r.recno == complex.recno || rt::RTrim(r.nextrig) != rt::RTrim(complex.nextrig) || rt::AllTrim(r.tipo) == "C") {
-      continue;
+  const std::vector<plant::DistCheckRow> check = ComplexCheck(complex, rows);
+  for (size_t i = 1; i < check.size(); ++i) {
+    for (const RowEntry& r : rows) {
+      if (r.recno == static_cast<uint32_t>(check[i].ref)) out.push_back({rt::RTrim(r.code), 0, "", "", check[i].qty});
     }
-    if (rt::AllTrim(r.code).empty()) continue;
-    out.push_back({rt::RTrim(r.code), 0, "", "", Zero(complex.qtyNow) ? 0 : r.qtyOpen / complex.qtyNow});
   }
   return out;
 }
@@ -299,11 +310,10 @@ class Modqp {
 
   // The quantity of a complex item that its components' stock allows.
   double Allowed(const Effect& e) {
-    double allowed = std::numeric_limits<double>::max();
-    for (const Component& comp : e.comps) {
-      if (comp.kind == "I" && comp.perUnit > 0) allowed = std::min(allowed, StockOf(comp.recno) / comp.perUnit);
-    }
-    return allowed == std::numeric_limits<double>::max() ? 0 : allowed;
+    const RowEntry* r = RowOf(changes_[e.change].row);
+    if (r == nullptr) return 0;
+    const std::vector<plant::DistCheckRow> check = ComplexCheck(*r, rows_);
+    return check.empty() ? 0 : check[0].stock;
   }
 
   // Pass 2.
