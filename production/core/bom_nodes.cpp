@@ -246,6 +246,7 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
     }
     nodes.Commit();
     out.changed = true;
+    if (i == 0) out.id = id;
     if (n.kind == "B" || n.kind == "C") continue;
     const double add = n.qta * multiplier;
     flat->ClearScope();

@@ -36,6 +36,7 @@ struct NodeChange {
   bool changed = false;
   bool locked = false;   // refused for a lock (a warning), not for a rule (an error)
   std::string message;
+  std::string id;        // the identifier of the node added
 };
 
 // Where a new node goes: under the product (`parentId` empty) or under the
