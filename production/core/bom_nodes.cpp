@@ -327,8 +327,8 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
   return out;
 }
 
-NodeChange SetNodeQuantity(data::DataTable& nodes, std::string_view code, std::string_view id, double qty,
-                           double cost) {
+NodeChange SaveNodeDetail(data::DataTable& nodes, std::string_view code, std::string_view id,
+                          const NodeDetail& detail) {
   NodeChange out;
   const std::string root = RootCode(code);
   nodes.SetOrder("IDENTI");
@@ -337,23 +337,51 @@ NodeChange SetNodeQuantity(data::DataTable& nodes, std::string_view code, std::s
     out.message = "Il componente non esiste più.";
     return out;
   }
+  const bool step = rt::AllTrim(nodes.Text("TIPO")) == "P";
+  const bool timed = nodes.Flag("H");
+  const std::string durata = step ? detail.durata : "";
   const double old = OwnQuantity(nodes);
+  const double now = timed ? detail.orest * items::ORE2DECI(durata) : detail.qta;
   const double m = MULTROOT(nodes, root).multiplier;
   std::unique_ptr<data::DataTable> flat = FlatListOf(nodes);
   if (!flat || !flat->IsOpen()) {
     out.message = "Il riepilogo non è disponibile.";
     return out;
   }
-  // A time-based node counts by its duration and standard hours: its QTA
-  // changes nothing in the flat list.
-  const double now = nodes.Flag("H") ? old : qty;
   const RollDown r = MDISTRIE(nodes, *flat, root, old, now - old, m,
-                              cost > 0 ? std::optional<double>(cost) : std::nullopt,
-                              [qty](data::DataTable& t) { return t.PutNum("QTA", qty); });
+                              detail.cost > 0 ? std::optional<double>(detail.cost) : std::nullopt,
+                              [&](data::DataTable& t) {
+                                bool ok = t.PutNum("QTA", now) && t.PutText("NOTE", detail.notes);
+                                if (step) {
+                                  ok = ok && t.PutText("DURATA", rt::PadL(rt::AllTrim(durata), 12)) &&
+                                       t.PutNum("OREST", detail.orest) && t.PutNum("QTAL", m);
+                                }
+                                return ok;
+                              });
   out.changed = r.written;
   out.locked = !r.written;
   out.message = r.refusal;
   return out;
+}
+
+NodeChange SetNodeQuantity(data::DataTable& nodes, std::string_view code, std::string_view id, double qty,
+                           double cost) {
+  const std::string root = RootCode(code);
+  nodes.SetOrder("IDENTI");
+  ScopeTo(nodes, root);
+  if (!nodes.Seek(db::Value(root + rt::PadR(id, kCodeWidth)))) return {false, false, "Il componente non esiste più.", ""};
+  NodeDetail d;
+  d.qta = qty;
+  d.orest = nodes.Num("OREST");
+  d.durata = nodes.Text("DURATA");
+  d.cost = cost;
+  d.notes = nodes.Text("NOTE");
+  if (nodes.Flag("H")) {
+    // A time-based node counts by its duration and standard hours.
+    const double hours = items::ORE2DECI(d.durata);
+    if (hours != 0) d.orest = qty / hours;
+  }
+  return SaveNodeDetail(nodes, code, id, d);
 }
 
 }  // namespace production

@@ -61,6 +61,21 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
 NodeChange SetNodeQuantity(data::DataTable& nodes, std::string_view code, std::string_view id, double qty,
                            double cost = 0);
 
+// What the detail dialog of a node gives back.
+struct NodeDetail {
+  double qta = 0;          // a node that is not time-based: its quantity
+  double orest = 0;        // a step: standard hours per hour (time-based) or per unit
+  std::string durata;      // a step: its duration "h:mm"
+  double cost = 0;         // above 0: the last cost of its flat row
+  std::string notes;
+};
+
+// Stores the detail of the node `id`: for a step its duration and standard
+// hours, for a time-based node the quantity they make, else `qta`; the
+// change rolls down into the flat list under the same locks.
+NodeChange SaveNodeDetail(data::DataTable& nodes, std::string_view code, std::string_view id,
+                          const NodeDetail& detail);
+
 // The flat list that goes with a tree table (DIST for DIST_V, COMMPA for
 // COMMPA_V), open on order "CODICE".
 std::unique_ptr<data::DataTable> FlatListOf(const data::DataTable& nodes);
