@@ -1,17 +1,22 @@
 #include "production/node_detail.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
 
+#include "documents/core/allegati.h"
+#include "documents/docfile.h"
 #include "items/core/ore.h"
 #include "production/core/node_id.h"
 #include "production/qt_text.h"
 #include "shell/core/msgbox.h"
+#include "ui/images.h"
 
 namespace production {
 namespace {
@@ -57,6 +62,33 @@ std::optional<NodeDetail> RunDialog(QWidget* owner, const NodeDetailRequest& r) 
   }
   form->addRow("&Costo", cost);
   form->addRow("&Note", notes);
+  // The node's attached files: listed again at every opening.
+  auto* attachments = new QComboBox(&d);
+  attachments->setObjectName("CBALLE");
+  const auto refill = [attachments, &r](const std::string& keep) {
+    attachments->clear();
+    for (const std::string& e : documents::FILEALLE(r.attachmentKey)) attachments->addItem(Q(e));
+    const int at = attachments->findText(Q(keep));
+    if (at >= 0) attachments->setCurrentIndex(at);
+  };
+  refill({});
+  auto* alalle = ui::MakeImageButton(&d, "ALALLE", ui::BOOK(), "Gestione documenti allegati ");
+  auto* opalle = ui::MakeImageButton(&d, "OPALLE", ui::OPENBOOK(), "Apri documento selezionato");
+  alalle->setEnabled(!r.attachmentKey.empty());
+  QObject::connect(alalle, &QPushButton::clicked, &d, [&d, attachments, refill, &r] {
+    const std::string selected = attachments->currentText().toStdString();
+    documents::GESALLE(r.attachmentKey, selected, documents::DocFileOver(&d));
+    refill(selected);
+  });
+  QObject::connect(opalle, &QPushButton::clicked, &d, [attachments] {
+    const std::string entry = rt::AllTrim(attachments->currentText().toStdString());
+    if (!entry.empty()) documents::OpenAttachment(entry);
+  });
+  auto* files = new QHBoxLayout;
+  files->addWidget(alalle);
+  files->addWidget(opalle);
+  files->addWidget(attachments, 1);
+  form->addRow("Documenti allegati", files);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &d);
   buttons->button(QDialogButtonBox::Save)->setText("Salva");
   buttons->button(QDialogButtonBox::Cancel)->setText("Abbandona");
@@ -101,8 +133,9 @@ std::optional<NodeDetail> RunDialog(QWidget* owner, const NodeDetailRequest& r) 
 
 void SetNodeDetailRunner(NodeDetailRunner runner) { Runner() = std::move(runner); }
 
-NodeDetailRequest DetailRequestOf(const data::DataTable& nodes, const std::string& code) {
+NodeDetailRequest DetailRequestOf(const data::DataTable& nodes, const std::string& code, bool jobOrder) {
   NodeDetailRequest r;
+  r.attachmentKey = NodeAttachmentKey(jobOrder, code, nodes.Text("IDENTI"));
   const std::string kind = rt::AllTrim(nodes.Text("TIPO"));
   r.caption = KindText(kind) + " - [" + rt::AllTrim(nodes.Text("COMPON")) + "] " + rt::AllTrim(nodes.Text("DESCRIZ"));
   r.step = kind == "P";
@@ -119,8 +152,9 @@ NodeDetailRequest DetailRequestOf(const data::DataTable& nodes, const std::strin
   return r;
 }
 
-std::optional<NodeDetail> RunNodeDetail(QWidget* owner, const data::DataTable& nodes, const std::string& code, bool) {
-  const NodeDetailRequest r = DetailRequestOf(nodes, code);
+std::optional<NodeDetail> RunNodeDetail(QWidget* owner, const data::DataTable& nodes, const std::string& code,
+                                        bool jobOrder) {
+  const NodeDetailRequest r = DetailRequestOf(nodes, code, jobOrder);
   if (Runner()) return Runner()(r);
   return RunDialog(owner, r);
 }

@@ -21,11 +21,12 @@ struct NodeDetailRequest {
   std::string caption;  // kind text - [code] description
   bool step = false;
   bool timed = false;
+  std::string attachmentKey;  // the node's attached files
   NodeDetail values;
 };
 
 // The request for the node `nodes` stands on, with the cost of its flat row.
-NodeDetailRequest DetailRequestOf(const data::DataTable& nodes, const std::string& code);
+NodeDetailRequest DetailRequestOf(const data::DataTable& nodes, const std::string& code, bool jobOrder);
 
 // Shows the dialog for the node `nodes` stands on; nullopt when abandoned.
 std::optional<NodeDetail> RunNodeDetail(QWidget* owner, const data::DataTable& nodes, const std::string& code,

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/lockr.h"
+#include "documents/core/allegati.h"
 #include "data/retry_clock.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/testing/processes.h"
@@ -235,6 +237,34 @@ TEST_F(NodesTest, TwoWorkstationsShareOneProduct) {
   EXPECT_EQ(Flat("P"), sums);
   plant::DIST d({}, true, true);
   EXPECT_EQ(d.CountLive(), 3u);  // one row per material
+}
+
+// A file attached to a node is filed under one key of the attachment
+// table's width, listed again under it, and under no other node's.
+TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
+  const std::string key = NodeAttachmentKey(false, "P", NodeId(1));
+  EXPECT_EQ(key, "D" + RootCode("P") + "0001");
+  EXPECT_EQ(NodeAttachmentKey(true, "P", NodeId(36 * 36 + 35)), "C" + RootCode("P") + "010Z");
+  EXPECT_EQ(NodeAttachmentKey(false, "P", NodeId(36L * 36 * 36 * 36)), "");
+  const std::string file = root_.file("disegno.pdf");
+  { std::ofstream(file) << "%PDF"; }
+  documents::GESALLE(key, "", [&file](const documents::DocFileRequest&) {
+    documents::DocFileResult r;
+    r.saved = true;
+    const std::optional<documents::StoredName> name = documents::AttachmentName('D', file);
+    if (name) {
+      r.path = name->path;
+      r.file = name->file;
+    }
+    r.comment = "DISEGNO";
+    return r;
+  });
+  const std::vector<std::string> listed = documents::FILEALLE(key);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_NE(listed[0].find("disegno.pdf"), std::string::npos);
+  EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(false, "Q", NodeId(1))).empty());
+  EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(false, "P", NodeId(2))).empty());
+  EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(true, "P", NodeId(1))).empty());
 }
 
 }  // namespace

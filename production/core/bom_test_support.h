@@ -21,7 +21,7 @@ namespace production::testsupport {
 class BomTest : public documents::testsupport::YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"ITEMS", "DIST", "DIST_V", "COMMPA", "COMMPA_V", "MACCOP", "MACCUT", "LOCK"});
+    MakeYear({"ITEMS", "DIST", "DIST_V", "COMMPA", "COMMPA_V", "MACCOP", "MACCUT", "LOCK", "DOC"});
     shell::Glob().settings.oraSt = 30;
     shell::Glob().settings.oraStM = 0.5;
     shell::Glob().settings.oraStU = 0.3333;

@@ -24,6 +24,20 @@ inline bool IsRoot(std::string_view parent) { return rt::AllTrim(parent) == "0" 
 inline std::string RootCode(std::string_view code) { return rt::PadR(rt::RTrim(code), kCodeWidth); }
 // A step position as ORDL holds it.
 inline std::string StepPosition(long n) { return rt::PadL(std::to_string(n), kIdDigits); }
+// The reference a node's attached files are filed under: "D" (a product's
+// node) or "C" (a job order's), the root code padded to 20 and the node's
+// identifier in 4 base-36 digits: 25 characters, all the attachment table's
+// reference holds, so that adding, listing and printing use one key and no
+// two nodes share it. Empty for an identifier beyond 4 digits.
+inline std::string NodeAttachmentKey(bool jobOrder, std::string_view root, std::string_view id) {
+  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  long n = IdNumber(id);
+  if (n < 0 || n >= 36L * 36 * 36 * 36) return {};
+  std::string digits(4, '0');
+  for (int i = 3; i >= 0; --i, n /= 36) digits[static_cast<size_t>(i)] = kDigits[n % 36];
+  return (jobOrder ? "C" : "D") + RootCode(root) + digits;
+}
+
 // Both scopes of the table's order set to `key`.
 inline void ScopeTo(db::DbServer& t, const std::string& key) {
   t.OrderScope(db::DbServer::kTop, key);
