@@ -239,6 +239,37 @@ TEST_F(NodesTest, TwoWorkstationsShareOneProduct) {
   EXPECT_EQ(d.CountLive(), 3u);  // one row per material
 }
 
+// A job order's copy of a bill: its own node table and parts list, the
+// hour's cost kept on each new step, no average cost in the parts list.
+TEST_F(NodesTest, AJobOrderKeepsItsOwnCopy) {
+  Item("P", "B");
+  Item("M", "I", 0, 2, 3);
+  Item("L", "P", 0, 0, 0, false, 1.5);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "M").changed);
+  std::unique_ptr<data::DataTable> job = data::OpenTable("COMMPA_V");
+  const std::string order = rt::PadL("7", 12);
+  const std::pair<long, const char*> rows[] = {{0, "P"}, {1, "M"}, {1, "L"}};
+  for (const auto& [parent, code] : rows) {
+    const NodeChange c = Add(*job, order, parent, code);
+    ASSERT_TRUE(c.changed) << code << " " << c.message;
+  }
+  // P's own bill came along below its node: M twice in the job order.
+  std::unique_ptr<data::DataTable> parts = data::OpenTable("COMMPA", {}, true, true);
+  FlatRows read;
+  for (parts->GoTop(); !parts->Eof(); parts->Skip()) {
+    read[rt::RTrim(parts->Text("COMPON"))] += rt::Round(parts->Num("QTA"), 3);
+  }
+  EXPECT_EQ(read, (FlatRows{{"L", 1}, {"M", 2}}));
+  EXPECT_TRUE(Flat(order).empty());  // nothing in the products' list
+  EXPECT_EQ(Flat("P"), (FlatRows{{"M", 1}}));
+  job->SetOrder("COCOMP");
+  job->ClearScope();
+  ASSERT_TRUE(job->Seek(db::Value(RootCode(order) + RootCode("L"))));
+  EXPECT_DOUBLE_EQ(job->Num("ORA"), 30);
+  EXPECT_TRUE(RemoveNode(*job, order, NodeId(1)).changed);
+  EXPECT_EQ(job->CountLive(), 0u);
+}
+
 // A file attached to a node is filed under one key of the attachment
 // table's width, listed again under it, and under no other node's.
 TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
