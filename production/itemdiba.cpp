@@ -1,5 +1,6 @@
 #include "production/itemdiba.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,10 +14,14 @@
 
 #include "data/lockr.h"
 #include "items/item_list.h"
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
 #include "plant/dist.h"
 #include "plant/testdist.h"
 #include "production/core/node_id.h"
+#include "production/core/prdistc.h"
 #include "production/qt_text.h"
+#include "shell/core/globals.h"
 #include "shell/core/nstr.h"
 #include "ui/images.h"
 
@@ -91,8 +96,7 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   button("AIUTO", ui::AIUTO(), "Aiuto", nullptr)->setEnabled(false);
   buttons->addStretch();
   button("EXPANDALL", ui::Bitmap("Collapse"), "Espande tutti i componenti", &ITEMDIBA::EXPANDALL);
-  // The prints of the bill of materials are not built yet.
-  button("STAMPA", ui::STAMPA(), "Stampa: non ancora disponibile", nullptr)->setEnabled(false);
+  button("STAMPA", ui::STAMPA(), "Stampa", &ITEMDIBA::STAMPA);
   button("DETTAGLIO", ui::LENTE(), "Dettaglio componente", &ITEMDIBA::DETTAGLIO);
   button("AGGIUNGIROOT", ui::ADDROOT(), "Nuovo componente base ", &ITEMDIBA::AGGIUNGIROOT);
   button("AGGIUNGI", ui::ADDCOMP(), "Nuovo componente", &ITEMDIBA::AGGIUNGI);
@@ -128,6 +132,7 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   layout->addWidget(tabs_, 1);
   setWindowTitle(Q("Composizione (" + rt::AllTrim(code_) + ") " + rt::RTrim(descr_)));
   SETBUTTON(true);
+  TabSelected(0);
   resize(760, 420);
 }
 
@@ -146,6 +151,26 @@ void ITEMDIBA::TabSelected(int index) {
     list_->FILTRA();
     SETBUTTON(false);
   }
+  // Of the prints only the summary's is built: the tree's waits for its
+  // print dialog and reports.
+  Button("STAMPA")->setEnabled(index == 1);
+  Button("STAMPA")->setToolTip(index == 1 ? "Stampa" : "Stampa: non ancora disponibile");
+}
+
+void ITEMDIBA::STAMPA() {
+  if (tabs_->currentIndex() != 1) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  plant::DIST flat({}, true, true);
+  bool written = false;
+  const std::string file = shell::Glob().programFolder + "PrDistC.pdf";
+  if (flat.IsOpen() && flat.SetOrder("CODICE")) {
+    ScopeTo(flat, RootCode(code_));
+    flat.GoTop();
+    PRDISTC report(ReportEnv::FromRun());
+    written = report.STPDF(file, flat, rt::RTrim(descr_) + " [" + rt::AllTrim(code_) + "]");
+  }
+  QApplication::restoreOverrideCursor();
+  if (written) pdf::PROPFILE({file}, "", 1, false, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
 }
 
 void ITEMDIBA::EXPANDALL() {

@@ -156,6 +156,7 @@ TEST_F(BomCardTest, TheWindowRoutesItsButtonsByTab) {
   EXPECT_EQ(w->Tabs()->currentIndex(), 0);
   w->Tabs()->setCurrentIndex(1);
   for (const char* b : kTreeButtons) EXPECT_FALSE(w->Button(b)->isEnabled()) << b;
+  EXPECT_TRUE(w->Button("STAMPA")->isEnabled());  // the component list report
   EXPECT_EQ(w->ListPage()->Grid()->rowCount(), 2);
   EXPECT_DOUBLE_EQ(w->ListPage()->TotalAverage(), 3 * 2 + 1 * 4);  // refreshed from the items
   w->Tabs()->setCurrentIndex(0);

@@ -8,11 +8,14 @@
 #include "data/lockr.h"
 #include "plant/maccop.h"
 #include "plant/maccut.h"
+#include "pdf/test_images.h"
+#include "pdf/test_support.h"
 #include "plant/testdist.h"
 #include "production/core/bom_test_support.h"
 #include "production/core/matricomp.h"
 #include "production/core/mdistrie.h"
 #include "production/core/partcom.h"
+#include "production/core/prdistc.h"
 
 namespace production {
 namespace {
@@ -175,6 +178,29 @@ TEST_F(SampleTest, StockCheckGivesTheSameRowsFromTheBillAndFromDocumentLines) {
   }
   // A quantity of 0 cannot carry components per unit.
   EXPECT_EQ(plant::TESTDIST("P", lines, 0, "K").size(), 1u);
+}
+
+TEST_F(SampleTest, ComponentListReportPrintsEveryRowOfTheFlatList) {
+  ReportEnv env;
+  env.fontFolder = pdf_test::InstallFolder();
+  ASSERT_TRUE(testing_support::WriteFileBytes(root_.file("prog/kvx.jdz"), pdf_test::MakeJpeg(3)));
+  env.logo = root_.file("prog/kvx.jdz");
+  env.dealerFooter = "Rivenditore";
+  env.today = rt::Date::FromYmd(2024, 3, 20);
+  plant::DIST flat({}, true, true);
+  flat.SetOrder("CODICE");
+  ScopeTo(flat, RootCode("P"));
+  flat.GoTop();
+  const std::string file = root_.file("prog/PrDistC.pdf");
+  PRDISTC report(env);
+  ASSERT_TRUE(report.STPDF(file, flat, "PRODOTTO P [P]")) << (sink_.Entries().empty() ? "" : sink_.Entries()[0].text);
+  EXPECT_TRUE(flat.Eof());
+  ASSERT_TRUE(pdf_test::QpdfChecks(file));
+  const std::string text = pdf_test::PdfText(file);
+  for (const char* expected : {"PRODOTTO P [P]", "Riepilogo", "Costo", "Presunto", "Giacenza", "DESCR M1", "M1",
+                               "2,50000", "45,00000", "1,20000", "Data: 20/03/24", "Pag. 1"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
 }
 
 // The check on flat lists written directly, one case per rule.
