@@ -117,6 +117,12 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
     nodes.GoTo(rows[0].recno);
     return out;
   };
+  // The nodes first, then the flat list: the order every writer of a tree
+  // takes its locks in, so that two workstations never hold one each.
+  if (!data::LOCKRR(nodes, kRollLockSeconds, rows[0].recno)) return refuse(nodes, rows[0].recno);
+  for (const StepChange& s : steps) {
+    if (!data::LOCKRR(nodes, kRollLockSeconds, s.recno)) return refuse(nodes, s.recno);
+  }
   bool make = false;
   for (FlatChange& c : changes) {
     if (SeekFlat(flat, root, c.compon)) {
@@ -135,10 +141,6 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
   }
   for (const FlatChange& c : changes) {
     if (c.recno != 0 && !data::LOCKRR(flat, kRollLockSeconds, c.recno)) return refuse(flat, c.recno);
-  }
-  if (!data::LOCKRR(nodes, kRollLockSeconds, rows[0].recno)) return refuse(nodes, rows[0].recno);
-  for (const StepChange& s : steps) {
-    if (!data::LOCKRR(nodes, kRollLockSeconds, s.recno)) return refuse(nodes, s.recno);
   }
   // Everything is held: write.
   if (fill) {
