@@ -15,6 +15,7 @@
 #include "base/msgbox.h"
 #include "base/setdiz.h"
 #include "items/card_support.h"
+#include "items/core/bom_hook.h"
 #include "items/core/item_settings.h"
 #include "items/item_list.h"
 #include "items/itemsede.h"
@@ -56,8 +57,9 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
   SetHelpTopic("Articoli dettaglio");
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
-  auto* distinta = AddBarButton("DISTINTA", "ESPLOSOBMP", "Esploso articolo: non ancora disponibile");
-  distinta->setEnabled(false);
+  distinta_ = AddBarButton("DISTINTA", "ESPLOSOBMP", "Esploso articolo");
+  distinta_->setEnabled(false);
+  connect(distinta_, &QPushButton::clicked, this, &ITEMFORMG::DISTINTA);
   auto* sedi = AddBarButton("SEDI", "HOME", "Ubicazione articoli");
   connect(sedi, &QPushButton::clicked, this, &ITEMFORMG::SEDI);
   auto* movi = AddBarButton("MOVI", "GRAFICO", "Informazioni statistiche: non ancora disponibile");
@@ -245,6 +247,7 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
   std::string caption = Caption(kind);
   if (!logic_.IsNew()) caption += "[" + rt::AllTrim(logic_.StoredCode()) + "] " + logic_.Values().descriz;
   setWindowTitle(Q(caption));
+  if (logic_.Shown().bom && logic_.Shown().giacenza <= 0) averageLabel_->setText("Costo Medio");
   // A service has no stock; its average value is its cost.
   if (kind == kKindService) {
     averageLabel_->setText("Costo");
@@ -310,7 +313,38 @@ void ITEMFORMG::Show(const ItemCardValues& v, const ItemCardShown& shown) {
   RefillAttachments({});
 }
 
+bool ITEMFORMG::HasBill() const {
+  const std::string kind = rt::AllTrim(logic_.Kind());
+  return (kind == kKindComplex || kind == kKindProduct) && Bom().open != nullptr;
+}
+
+void ITEMFORMG::DISTINTA() {
+  if (!HasBill()) return;
+  // The window works on a stored item: a new one is saved first, and the
+  // card stays open on it.
+  if (logic_.IsNew() && !Save()) return;
+  if (logic_.IsNew()) return;
+  logic_.Table().GoTo(logic_.RecNo());
+  const std::string code = logic_.Table().CODICE();
+  const std::string descr = logic_.Table().DESCRIZ();
+  QPointer<ITEMFORMG> card(this);
+  Bom().open(this, code, descr, [card](const BomFigures& figures) {
+    if (card) card->AGGIORNAT(figures);
+  });
+}
+
+void ITEMFORMG::AGGIORNAT(const BomFigures& figures) {
+  if (rt::AllTrim(logic_.Kind()) != kKindComplex) return;
+  logic_.ShowBom(figures);
+  const ItemCardShown& shown = logic_.Shown();
+  stock_->setText(ui::ItalianNumber(shown.giacenza, QuantityDecimals()));
+  average_->SetValue(rt::Value(shown.valorM));
+  value_->SetValue(rt::Value(shown.valore));
+  averageLabel_->setText(shown.giacenza <= 0 ? "Costo Medio" : "Valor Medio");
+}
+
 void ITEMFORMG::EnableAll(bool on) {
+  distinta_->setEnabled(on && HasBill());
   for (QWidget* w : std::initializer_list<QWidget*>{description_, extended_, model_, unit_, codFor_, stock_, value_,
                                                     minimum_, price_[0], price_[1], price_[2], price_[3], notes_,
                                                     category_, type_, vat_}) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "items/core/bom_hook.h"
 #include "items/core/picker.h"
 #include "items/logic/item_card_logic.h"
 #include "ui/detail_dialog.h"
@@ -22,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace ui {
 class VANTISSLE;
@@ -57,6 +59,10 @@ class ITEMFORMG : public ui::DetailDialog {
   void ALALLE();
   void OPALLE();
   void SEDI();
+  // Opens the bill of materials of a complex item or product (a new one is
+  // saved first); AGGIORNAT shows the figures it hands back on closing.
+  void DISTINTA();
+  void AGGIORNAT(const BomFigures& figures);
 
  protected:
   bool Save() override;
@@ -67,11 +73,13 @@ class ITEMFORMG : public ui::DetailDialog {
   void EnableAll(bool on);
   void RefillAttachments(const std::string& keep);
   void LeftField(QObject* field);
+  bool HasBill() const;
 
   ItemCardLogic logic_;
   ItemCardOpening opening_;
   QPointer<ITEM> list_;
   bool loaded_ = true;
+  QPushButton* distinta_;
   QLineEdit* code_;
   QLineEdit* description_;
   QLabel* sizeColour_;

@@ -1,4 +1,6 @@
 #include "app/wiring/program_wiring.h"
+
+#include "app/wiring/bom_wiring.h"
 #include "app/wiring/document_form_wiring.h"
 #include "app/wiring/quick_item_wiring.h"
 
@@ -453,6 +455,7 @@ void InstallSubsystems() {
   });
   duedates::reports::SetBankReceiptOpener(riba::OpenBankReceipts);
   InstallDocumentForm();
+  InstallBillOfMaterials();
   // The document printer writes the e-invoice files through the e-invoice
   // subsystem's writers.
   documents::SetEInvoiceWriters(

@@ -11,6 +11,7 @@
 #include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "items/core/qta4sede.h"
+#include "plant/testdist.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -53,18 +54,36 @@ struct Effect {
   std::string kind;
   std::string descr;
   std::vector<Component> comps;
+  double base = 0;  // of a complex row: what its component rows stand for
 };
 
-// The components of a complex row: the rows sharing its key that are not the
-// complex line itself, each per unit of the complex row's quantity.
-std::vector<Component> ComponentRows(const RowEntry& complex, const std::vector<RowEntry>& rows) {
-  std::vector<Component> out;
+// The stock check of a complex row over its component rows: the rows
+// sharing its key that are not complex lines, each per unit of `base`, the
+// quantity the component rows were written for.
+std::vector<plant::DistCheckRow> ComplexCheck(const RowEntry& complex, const std::vector<RowEntry>& rows, double base) {
+  std::vector<plant::DistDocLine> lines;
   for (const RowEntry& r : rows) {
-    if (r.recno == complex.recno || rt::RTrim(r.nextrig) != rt::RTrim(complex.nextrig) || rt::AllTrim(r.tipo) == "C") {
-      continue;
+    if (r.recno == complex.recno || rt::AllTrim(r.code).empty()) continue;
+    lines.push_back({rt::RTrim(r.code), r.qtyOpen, static_cast<double>(r.recno), r.tipo, r.nextrig});
+  }
+  if (lines.empty()) return {};
+  return plant::TESTDIST(complex.code, lines, base, complex.nextrig);
+}
+
+// The quantity a complex row's component rows stand for: its quantity, or,
+// for a row not yet written (no quantity yet), the quantity it is being
+// given.
+double ComponentBase(const RowEntry& complex, const ChangeEntry& c) {
+  return !Zero(complex.qtyNow) || c.op != kOpChange ? complex.qtyNow : c.qty;
+}
+
+std::vector<Component> ComponentRows(const RowEntry& complex, const std::vector<RowEntry>& rows, double base) {
+  std::vector<Component> out;
+  const std::vector<plant::DistCheckRow> check = ComplexCheck(complex, rows, base);
+  for (size_t i = 1; i < check.size(); ++i) {
+    for (const RowEntry& r : rows) {
+      if (r.recno == static_cast<uint32_t>(check[i].ref)) out.push_back({rt::RTrim(r.code), 0, "", "", check[i].qty});
     }
-    if (rt::AllTrim(r.code).empty()) continue;
-    out.push_back({rt::RTrim(r.code), 0, "", "", Zero(complex.qtyNow) ? 0 : r.qtyOpen / complex.qtyNow});
   }
   return out;
 }
@@ -131,7 +150,8 @@ class Modqp {
       }
       if (IsStockKind(e.kind) && BooksSite(c) && !LockSite(e.code, e.descr, SiteOf(c))) return false;
       if (e.kind == "C") {
-        for (Component& comp : ComponentRows(*r, rows_)) {
+        e.base = ComponentBase(*r, c);
+        for (Component& comp : ComponentRows(*r, rows_, e.base)) {
           if (!SeekItem(items_, comp.code)) continue;
           comp.recno = items_.RecNo();
           comp.kind = rt::AllTrim(items_.TIPO());
@@ -302,11 +322,10 @@ class Modqp {
 
   // The quantity of a complex item that its components' stock allows.
   double Allowed(const Effect& e) {
-    double allowed = std::numeric_limits<double>::max();
-    for (const Component& comp : e.comps) {
-      if (comp.kind == "I" && comp.perUnit > 0) allowed = std::min(allowed, StockOf(comp.recno) / comp.perUnit);
-    }
-    return allowed == std::numeric_limits<double>::max() ? 0 : allowed;
+    const RowEntry* r = RowOf(changes_[e.change].row);
+    if (r == nullptr) return 0;
+    const std::vector<plant::DistCheckRow> check = ComplexCheck(*r, rows_, e.base);
+    return check.empty() ? 0 : check[0].stock;
   }
 
   // Pass 2.

@@ -1,5 +1,6 @@
 #include "documents/rows/row_save.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "items/core/lookups.h"
 #include "items/core/qta4sede.h"
 #include "items/logic/auto_item.h"
+#include "plant/testdist.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
@@ -36,6 +38,8 @@ using rows::Net;
 constexpr unsigned kItemLockSeconds = 10;
 // The record number MODQP matches the not yet written row by.
 constexpr uint32_t kPendingRow = std::numeric_limits<uint32_t>::max();
+// A complex item is limited by its components' sites, not by one of its own.
+constexpr double kNoSiteLimit = 999999;
 
 std::string KindCaption(char kind) {
   switch (kind) {
@@ -163,18 +167,15 @@ class RowSave {
       shell::ERROR("Articoli con codice temporaneo possono essere inseriti solo in ordini di acquisto !");
       return false;
     }
-    if (itemKind == "C") {
-      // The components come from the bill of materials, which is not available.
-      shell::ERROR("L' articolo " + descr + " è un articolo complesso:\rla distinta base non è ancora disponibile.");
-      return false;
-    }
     quantity_ = row_.quantity;
     if (form_.ncasca >= 2) quantity_ = -quantity_;
     if (!CheckStock(table, itemKind, descr)) return false;
     return Write(table, itemKind);
   }
 
-  // The item is locked while its stock is read; MODQP locks it again to move it.
+  // The item is locked while its stock is read; MODQP locks it again to move
+  // it. A complex item is checked on its components, from its bill of
+  // materials, each of them locked too.
   bool CheckStock(items::ITEMS& table, const std::string& itemKind, const std::string& descr) {
     const uint32_t recno = table.RecNo();
     if (!data::LOCKR(table, kItemLockSeconds)) {
@@ -191,6 +192,26 @@ class RowSave {
       availability = giacenza + (form_.ncasca != 0 ? quantity_ : 0);
       const warehouse::SiteStock s = warehouse::TESTQ4SEDE(code_, site);
       siteAvailability = (s.untracked ? giacenza : s.qty) + quantity_;
+    } else if (itemKind == "C") {
+      components_ = plant::TESTDIST(table.CODICE());
+      availability = components_[0].stock + (form_.ncasca != 0 ? quantity_ : 0);
+      siteAvailability = kNoSiteLimit;
+      for (size_t i = 1; i < components_.size(); ++i) {
+        const plant::DistCheckRow& c = components_[i];
+        if (rt::AllTrim(c.code).empty() || !items::FindCode(table, c.code)) continue;
+        const uint32_t component = table.RecNo();
+        if (!data::LOCKRR(table, kItemLockSeconds, component)) {
+          shell::WARNING(data::InUseMessage("Il componente " + items::ITDES(table) + " è utilizzato da un altro operatore",
+                                            table, component) +
+                         "." + "\r" + "Non è possibile variarne la giacenza.");
+          data::UNLOCKR(table);
+          table.GoTo(recno);
+          return false;
+        }
+        if (c.kind != "I") continue;
+        const warehouse::SiteStock s = warehouse::TESTQ4SEDE(c.code, site);
+        siteAvailability = std::min(siteAvailability, (s.untracked ? table.GIACENZA() : s.qty) + quantity_ * c.qty);
+      }
     }
     data::UNLOCKR(table);
     table.GoTo(recno);
@@ -234,7 +255,7 @@ class RowSave {
       costoC = pricing::TOTSCN(row_.unitPrice != 0 ? row_.unitPrice : price.cost, 1, price.nsconto);
     } else {
       // A return to the supplier goes out at its price, as the stock is valued.
-      costoS = side_ == 'A' ? pricing::TOTSCN(listuff, 1, price.nsconto) : price.cost;
+      if (itemKind != "C") costoS = side_ == 'A' ? pricing::TOTSCN(listuff, 1, price.nsconto) : price.cost;
       if (side_ == 'V') costoV = pricing::TOTSCN(row_.unitPrice != 0 ? row_.unitPrice : price.price, 1, price.nsconto);
     }
     const LineKind lineKind = LineKindOf(itemKind, table.DESCRIZ());
@@ -275,8 +296,26 @@ class RowSave {
                                   absQty * JobNet(listuff, rt::Left(price.sconto, 24))};
     if (charges && !ReserveJobCharge(job, charge)) return false;
 
+    // The component lines of a complex item, as the snapshot will hold them.
+    std::vector<RowEntry> parts;
+    for (size_t i = 1; i < components_.size(); ++i) {
+      const plant::DistCheckRow& c = components_[i];
+      if (rt::AllTrim(c.code).empty()) continue;
+      RowEntry part;
+      part.state = 2;
+      part.recno = kPendingRow - static_cast<uint32_t>(parts.size()) - 1;
+      part.code = c.code;
+      part.qtyOpen = part.qtyNow = rt::Round(c.qty * absQty, kQtyDecimals);
+      part.unitCost = c.cost > 0 ? c.cost : c.service;
+      part.aliIva = rate;
+      part.tipo = c.kind;
+      part.nextrig = nextrig;
+      part.noV = "X";
+      parts.push_back(part);
+    }
+
     // Stock first: a refusal there (its lock or the stock) leaves nothing written.
-    if (!MoveStock(entry, absQty, mark)) return false;
+    if (!MoveStock(entry, parts, absQty, mark)) return false;
     entry.qtyNow = absQty;
 
     GIORMAG lines;
@@ -298,19 +337,30 @@ class RowSave {
           if (!lineKind.o.empty()) ok = ok && lines.O(lineKind.o);
           return ok;
         }) == data::WriteResult::kWritten;
-    if (!written) {
-      UndoStock(entry, mark);
+    const uint32_t lineRecno = written ? lines.RecNo() : 0;
+    const bool partsWritten = written && WriteParts(lines, protField, protocol, parts, price, rate, mark,
+                                                    form_.ncasca != 2 && !salesOrder);
+    if (!partsWritten) {
+      if (written) {
+        lines.GoTo(lineRecno);
+        data::DeleteRecord(lines);
+      }
+      UndoStock(entry, parts, mark);
       shell::ERROR("Non è stato possibile salvare la riga dell' articolo " + rt::AllTrim(descr) + ".");
       return false;
     }
-    entry.recno = lines.RecNo();
+    lines.GoTo(lineRecno);
+    entry.recno = lineRecno;
     if (charges) BookJobCharge(job, charge);
     if (row_.extendedDescription && !rt::AllTrim(table.DEXT()).empty()) entry.ext = Extension(table, nextrig, xmlDescr);
 
     form_.cnriga = rt::PadL(rt::AllTrim(next), kRowCounterWidth);
     form_.cmodprec = table.MOD();
     form_.nprezprec = price.price;
-    if (form_.arighe != nullptr) form_.arighe->push_back(entry);
+    if (form_.arighe != nullptr) {
+      form_.arighe->push_back(entry);
+      form_.arighe->insert(form_.arighe->end(), parts.begin(), parts.end());
+    }
     // A return sells nothing: no under-cost warning for it.
     if (!result_.noPrice && side_ == 'V' && !salesReturn && costoV < price.cost && Letter(form_.ccaus, 0) == 'B' &&
         form_.sottoCosto) {
@@ -324,17 +374,47 @@ class RowSave {
 
   std::string CounterSite() const { return side_ == 'I' && kind_ == '_' ? rt::AllTrim(form_.ccbnome) : ""; }
 
-  bool MoveStock(RowEntry& entry, double absQty, const std::string& mark) {
+  bool MoveStock(RowEntry& entry, const std::vector<RowEntry>& parts, double absQty, const std::string& mark) {
     std::vector<RowEntry> rows{entry};
+    rows.insert(rows.end(), parts.begin(), parts.end());
     std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, absQty, 0, "", kOpChange, 0, 0, mark, {}, true}};
     return MODQP(changes, rows, std::string(1, side_), std::string(1, kind_), form_.csede, CounterSite(),
                  form_.ncasca);
   }
 
-  void UndoStock(RowEntry entry, const std::string& mark) {
+  void UndoStock(RowEntry entry, const std::vector<RowEntry>& parts, const std::string& mark) {
     std::vector<RowEntry> rows{entry};
+    rows.insert(rows.end(), parts.begin(), parts.end());
     std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, 0, 0, "", kOpChange, 0, 0, mark, {}, true}};
     MODQP(changes, rows, std::string(1, side_), std::string(1, kind_), form_.csede, CounterSite(), form_.ncasca);
+  }
+
+  // The lines of a complex item's components: each with the complex line's
+  // key and marks, not sold on its own (NO_V "X"). The written records'
+  // numbers go into `parts`; on a failure every one written is deleted again.
+  bool WriteParts(GIORMAG& lines, const std::string& protField, const std::string& protocol,
+                  std::vector<RowEntry>& parts, const pricing::PriceData& price, double rate,
+                  const std::string& mark, bool loadCost) {
+    std::vector<uint32_t> done;
+    for (RowEntry& p : parts) {
+      const bool ok = data::AppendRecord(lines, [&](db::DbServer&) {
+                        bool w = lines.PutText(protField, protocol) && lines.CODICE(p.code) && lines.TIPO(p.tipo) &&
+                                 lines.QTA(p.qtyNow) && lines.COD_IVA(price.codIva) && lines.ALI_IVA(rate) &&
+                                 lines.M(mark) && lines.NO_V("X") && lines.NEXTRIG(p.nextrig) &&
+                                 lines.COMPROT(form_.ccomprot);
+                        return w && (loadCost ? lines.COSTO_C(p.unitCost) : lines.COSTO_S(p.unitCost));
+                      }) == data::WriteResult::kWritten;
+      if (!ok) {
+        for (uint32_t r : done) {
+          lines.GoTo(r);
+          data::DeleteRecord(lines);
+        }
+        return false;
+      }
+      p.recno = lines.RecNo();
+      done.push_back(p.recno);
+    }
+    return true;
   }
 
   uint32_t Extension(const items::ITEMS& table, const std::string& nextrig, const std::vector<std::string>& xmlDescr) {
@@ -362,6 +442,7 @@ class RowSave {
   RowSaveResult result_;
   std::string code_;
   double quantity_ = 0;
+  std::vector<plant::DistCheckRow> components_;  // of a complex item: its stock check
   bool linked_ = false;
   std::string carriedFprot_;
 };

@@ -23,9 +23,15 @@
 // - An EAN (code type "EAN", or a 13-character code) finds only the item
 //   whose whole code is the EAN, or whose EAN-13 (the code padded to 12
 //   digits and its check digit) is the EAN; nothing else.
-// - Complex items need their bill of materials and documents of a job order
-//   need the job-order update; neither is available yet, so such rows are
-//   refused with a message rather than stored without their effects.
+// - A complex item is checked and moved through its components, from its
+//   bill of materials: they are locked with it, the makeable quantity and
+//   each material's stock at the site limit an unloading row, and its line
+//   is followed by one line per component (same key, NO_V "X", the
+//   quantity per unit times the row's), whose stock moves instead of the
+//   complex item's own.
+// - Documents of a job order need the job-order update, which is not
+//   available yet, so their rows are refused with a message rather than
+//   stored without their effect.
 #ifndef ZUBO_DOCUMENTS_ROWS_ROW_SAVE_H_
 #define ZUBO_DOCUMENTS_ROWS_ROW_SAVE_H_
 

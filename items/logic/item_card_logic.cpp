@@ -94,12 +94,21 @@ bool ItemCardLogic::Load() {
     shown_.qtaOrd = table_.QTA_ORD();
     shown_.qtaPre = table_.QTA_PRE();
     shown_.sedi = kind_ != kKindService && !SameNumber(table_.GIACENZA(), 0);
+    if (rt::AllTrim(kind_) == kKindComplex && Bom().check) ShowBom(Bom().check(table_.CODICE()));
   } else {
     // A copy is a new item: no code, no stock figures of its source.
     recno_ = 0;
     shown_.sizeColour.clear();
   }
   return true;
+}
+
+void ItemCardLogic::ShowBom(const BomFigures& figures) {
+  // A complex item has no stock of its own: what its components allow.
+  shown_.giacenza = figures.makeable;
+  shown_.valorM = figures.cost > 0 ? figures.cost : figures.service;
+  shown_.valore = shown_.valorM * figures.makeable;
+  shown_.bom = true;
 }
 
 void ItemCardLogic::StartNew() {

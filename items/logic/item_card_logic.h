@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "items/core/bom_hook.h"
 #include "items/core/items.h"
 
 namespace items {
@@ -61,6 +62,7 @@ struct ItemCardShown {
   std::string sizeColour;  // " TG COL" of a size/colour member, else ""
   bool sedi = false;       // the per-site stock button applies
   double costoUlt = 0;     // raw-material card: last cost
+  bool bom = false;        // the figures are a complex item's, from its components
 };
 
 // The raw-material card's figures in the derived unit: quantities times
@@ -120,6 +122,10 @@ class ItemCardLogic {
 
   // Checks and writes; after a written new item the card edits it.
   CardSave SALVA(const ItemCardValues& values);
+
+  // Shows a complex item's figures from its bill of materials: the
+  // makeable quantity as its stock, its unit cost as its average value.
+  void ShowBom(const BomFigures& figures);
 
  private:
   bool WriteNew(const ItemCardValues& v);

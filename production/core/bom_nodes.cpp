@@ -1,0 +1,387 @@
+#include "production/core/bom_nodes.h"
+
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/globals.h"
+#include "data/lockr.h"
+#include "data/retry_clock.h"
+#include "items/core/ore.h"
+#include "plant/dist.h"
+#include "plant/dist_v.h"
+#include "production/core/matricomp.h"
+#include "production/core/mdistrie.h"
+#include "production/core/node_id.h"
+#include "production/core/partcom.h"
+
+namespace production {
+namespace {
+
+constexpr int kTreeLockSeconds = 5;
+constexpr int kNodeDecimals = 3;
+constexpr char kOneHour[] = "        1:00";
+
+bool JobOrder(const data::DataTable& nodes) { return rt::Upper(nodes.Def().symbol) != "DIST_V"; }
+
+// One node to append.
+struct NewNode {
+  std::string compon;
+  std::string descr;
+  std::string um;
+  double qta = 0;
+  std::string srcParent;
+  std::string srcId;
+  std::string kind;
+  double valorM = 0;
+  std::string note;
+  double unitCost = 0;
+  std::string oggetto;
+  bool h = false;
+  std::string durata;
+  std::string op, mac, ut;
+  double orest = 0;
+};
+
+bool Same(std::string_view a, std::string_view b) { return rt::RTrim(a) == rt::RTrim(b); }
+
+// Holds the file locks of a tree and its flat list for one change.
+class FileLocks {
+ public:
+  FileLocks(data::DataTable& nodes, data::DataTable& flat) : nodes_(nodes), flat_(flat) {}
+  ~FileLocks() {
+    data::UNLOCKR(flat_);
+    data::UNLOCKR(nodes_);
+  }
+  bool Take() {
+    return data::RetryFor(kTreeLockSeconds, [this] { return nodes_.FLock(); }) &&
+           data::RetryFor(kTreeLockSeconds, [this] { return flat_.FLock(); });
+  }
+
+ private:
+  data::DataTable& nodes_;
+  data::DataTable& flat_;
+};
+
+NewNode FromItem(const items::ITEMS& item, const std::string& oggetto) {
+  NewNode n;
+  n.compon = item.CODICE();
+  n.descr = item.DESCRIZ();
+  n.um = item.UNITA();
+  n.qta = 1;
+  n.kind = rt::AllTrim(item.TIPO());
+  n.valorM = item.VALOR_M();
+  n.unitCost = item.COSTO_ULT() > 0 ? item.COSTO_ULT() : item.VALOR_M();
+  n.oggetto = oggetto;
+  if (n.kind == "P") {
+    n.h = item.H();
+    n.durata = n.h ? kOneHour : item.DURATA();
+    n.op = item.OPERATORE();
+    n.mac = item.MACCHINA();
+    n.ut = item.UTENSILE();
+    if (item.AUTOC()) {
+      const double hours = n.h ? 1 : items::ORE2DECI(item.DURATA());
+      n.orest = hours * CALC_OREST(n.op, n.mac, n.ut).total;
+    } else {
+      n.orest = item.OREST();
+    }
+    if (n.h) n.qta = n.orest;
+    n.unitCost = n.orest * shell::Glob().settings.oraSt;
+  }
+  return n;
+}
+
+// The bill of the product or complex item `code`, as nodes to copy.
+std::vector<NewNode> SubBill(data::DataTable& nodes, std::string_view code) {
+  std::vector<NewNode> out;
+  plant::DIST_V other({}, true, true);
+  data::DataTable& source = JobOrder(nodes) ? static_cast<data::DataTable&>(other) : nodes;
+  const db::DbState saved = source.SaveState();
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  plant::DIST costs({}, true, true);
+  costs.SetOrder("CODICE");
+  const std::string src = RootCode(code);
+  source.SetOrder("PROPRI");
+  ScopeTo(source, src);
+  for (source.GoTop(); !source.Eof(); source.Skip()) {
+    NewNode n;
+    n.compon = source.Text("COMPON");
+    n.descr = source.Text("DESCRIZ");
+    n.um = source.Text("UM");
+    n.qta = source.Num("QTA");
+    n.srcParent = source.Text("PROPRI");
+    n.srcId = source.Text("IDENTI");
+    n.kind = rt::AllTrim(source.Text("TIPO"));
+    n.note = source.Text("NOTE");
+    n.oggetto = n.kind == "P" ? source.Text("OGGETTO") : "";
+    n.h = source.Flag("H");
+    n.durata = source.Text("DURATA");
+    n.op = source.Text("OPERATORE");
+    n.mac = source.Text("MACCHINA");
+    n.ut = source.Text("UTENSILE");
+    n.orest = source.Num("OREST");
+    it.Seek(db::Value(rt::PadR(rt::RTrim(n.compon), kCodeWidth)));
+    const bool found = it.Found() && !it.Eof();
+    if (found) n.valorM = it.VALOR_M();
+    if (found && rt::AllTrim(it.TIPO()) == "P") {
+      n.unitCost = it.OREST() * shell::Glob().settings.oraSt;
+    } else if (found && it.COSTO_ULT() != 0) {
+      n.unitCost = it.COSTO_ULT();
+    } else {
+      costs.Seek(db::Value(src + rt::PadR(rt::RTrim(n.compon), kCodeWidth)));
+      if (costs.Found() && !costs.Eof()) n.unitCost = costs.COSTO_ULT();
+    }
+    out.push_back(std::move(n));
+  }
+  if (&source == &nodes) source.RestoreState(saved);
+  return out;
+}
+
+std::string NextId(data::DataTable& nodes, const std::string& root) {
+  nodes.SetOrder("CODPRO");
+  ScopeTo(nodes, root);
+  if (!nodes.GoTop() || nodes.Eof()) return NodeId(1);
+  return NodeId(IdNumber(nodes.Text("IDENTI")) + 1);
+}
+
+}  // namespace
+
+std::unique_ptr<data::DataTable> FlatListOf(const data::DataTable& nodes) {
+  std::unique_ptr<data::DataTable> flat = data::OpenTable(JobOrder(nodes) ? "COMMPA" : "DIST");
+  if (flat && flat->IsOpen()) flat->SetOrder("CODICE");
+  return flat;
+}
+
+NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items::ITEMS& item) {
+  NodeChange out;
+  const std::string root = RootCode(target.code);
+  const std::string compon = item.CODICE();
+  const bool top = rt::AllTrim(target.parentId).empty();
+  const auto refuse = [&out](const std::string& message) {
+    out.message = message;
+    return out;
+  };
+  if (Same(compon, root) && !(top && JobOrder(nodes))) return refuse(kSameObject);
+  std::string parentId = top ? std::string(plant::kRootParent) : rt::PadR(target.parentId, kCodeWidth);
+  std::string oggetto = target.ownerDescr;
+  double m = 1;
+  if (!top) {
+    nodes.SetOrder("IDENTI");
+    ScopeTo(nodes, root);
+    if (!nodes.Seek(db::Value(root + parentId))) return refuse("Il componente non esiste più.");
+    if (rt::AllTrim(nodes.Text("TIPO")) == "P") return refuse(kUnderStep);
+    oggetto = nodes.Text("DESCRIZ");
+    // The component may not be the node it goes under nor any ancestor of it.
+    m = nodes.Num("QTA");
+    std::unordered_set<std::string> met{nodes.Text("IDENTI")};
+    while (true) {
+      if (Same(nodes.Text("COMPON"), compon) && !(JobOrder(nodes) && IsRoot(nodes.Text("PROPRI")))) {
+        return refuse(kSameObject);
+      }
+      const std::string up = nodes.Text("PROPRI");
+      if (IsRoot(up) || !met.insert(up).second || !nodes.Seek(db::Value(root + up))) break;
+      m *= nodes.Num("QTA");
+    }
+  }
+  std::vector<NewNode> rows{FromItem(item, oggetto)};
+  if (rows[0].kind == "B" || rows[0].kind == "C") {
+    for (NewNode& n : SubBill(nodes, compon)) rows.push_back(std::move(n));
+  }
+  std::unique_ptr<data::DataTable> flat = FlatListOf(nodes);
+  if (!flat || !flat->IsOpen()) return refuse("Il riepilogo non è disponibile.");
+  FileLocks locks(nodes, *flat);
+  if (!locks.Take()) {
+    out.locked = true;
+    return refuse(kTreeInUse);
+  }
+  const bool jobOrder = JobOrder(nodes);
+  const double hourCost = shell::Glob().settings.oraSt;
+  struct Mapped {
+    std::string id;
+    double childMultiplier;
+  };
+  std::unordered_map<std::string, Mapped> ids;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const NewNode& n = rows[i];
+    std::string parent;
+    double multiplier = m;
+    if (i == 0) {
+      parent = parentId;
+    } else {
+      const auto p = ids.find(n.srcParent);
+      if (p == ids.end()) continue;  // a node whose parent is missing in the source bill
+      parent = p->second.id;
+      multiplier = p->second.childMultiplier;
+    }
+    const std::string id = NextId(nodes, root);
+    ids[i == 0 ? std::string(plant::kRootParent) : n.srcId] = {id, multiplier * n.qta};
+    std::string position;
+    if (n.kind == "P") position = ORDLAV(nodes, root, parent, nullptr, true).value_or(StepPosition(1));
+    if (!nodes.Append()) {
+      out.message = "Il componente non è stato salvato.";
+      break;
+    }
+    nodes.PutText("CODICE", root);
+    nodes.PutText("COMPON", n.compon);
+    nodes.PutText("DESCRIZ", n.descr);
+    nodes.PutText("UM", n.um);
+    nodes.PutNum("QTA", n.qta);
+    nodes.PutText("PROPRI", parent);
+    nodes.PutText("IDENTI", id);
+    nodes.PutText("TIPO", n.kind);
+    nodes.PutText("NOTE", n.note);
+    nodes.PutNum("QTAL", multiplier);
+    if (n.kind == "P") {
+      nodes.PutText("ORDL", position);
+      nodes.PutText("OGGETTO", n.oggetto);
+      nodes.PutFlag("H", n.h);
+      nodes.PutText("DURATA", n.durata);
+      nodes.PutText("OPERATORE", n.op);
+      nodes.PutText("MACCHINA", n.mac);
+      nodes.PutText("UTENSILE", n.ut);
+      nodes.PutNum("OREST", n.orest);
+      if (jobOrder) nodes.PutNum("ORA", hourCost);
+    }
+    nodes.Commit();
+    out.changed = true;
+    if (i == 0) out.id = id;
+    if (n.kind == "B" || n.kind == "C") continue;
+    const double add = n.qta * multiplier;
+    flat->ClearScope();
+    flat->Seek(db::Value(root + rt::PadR(rt::RTrim(n.compon), kCodeWidth)));
+    if (flat->Found() && !flat->Eof()) {
+      flat->PutNum("QTA", rt::Round(flat->Num("QTA") + add, kNodeDecimals));
+      flat->Commit();
+      continue;
+    }
+    const bool timedStep = n.kind == "P" && n.h;
+    if (!flat->Append()) continue;
+    flat->PutText("CODICE", root);
+    flat->PutText("COMPON", n.compon);
+    flat->PutText("DESCRIZ", n.descr);
+    flat->PutText("UM", n.um);
+    flat->PutNum("QTA", rt::Round(add, kNodeDecimals));
+    flat->PutText("TIPO", n.kind);
+    flat->PutNum("COSTO_ULT", timedStep ? hourCost : n.unitCost);
+    if (!jobOrder) flat->PutNum("COSTO_MED", timedStep ? hourCost : (n.valorM > 0 ? n.valorM : n.unitCost));
+    flat->Commit();
+  }
+  return out;
+}
+
+NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string_view id) {
+  NodeChange out;
+  const std::string root = RootCode(code);
+  if (rt::AllTrim(id).empty()) return out;
+  nodes.SetOrder("IDENTI");
+  ScopeTo(nodes, root);
+  if (!nodes.Seek(db::Value(root + rt::PadR(id, kCodeWidth)))) return out;
+  const uint32_t recno = nodes.RecNo();
+  const double m = MULTROOT(nodes, root).multiplier;
+  std::unique_ptr<data::DataTable> flat = FlatListOf(nodes);
+  if (!flat || !flat->IsOpen()) {
+    out.message = "Il riepilogo non è disponibile.";
+    return out;
+  }
+  FileLocks locks(nodes, *flat);
+  if (!locks.Take()) {
+    out.locked = true;
+    out.message = kTreeInUse;
+    return out;
+  }
+  nodes.GoTo(recno);
+  const std::vector<ExplosionRow> doomed = PARTCOM(nodes, nullptr, root, OwnQuantity(nodes), OwnQuantity(nodes), 1,
+                                                   false, ExplodeMode::kSubtree);
+  for (auto r = doomed.rbegin(); r != doomed.rend(); ++r) {
+    nodes.GoTo(r->recno);
+    nodes.Delete();
+    nodes.Commit();
+    if (r->kind == "B" || r->kind == "C") continue;
+    flat->Seek(db::Value(root + rt::PadR(rt::RTrim(r->compon), kCodeWidth)));
+    if (!flat->Found() || flat->Eof()) continue;
+    const double qty = rt::Round(flat->Num("QTA") - r->rolled * m, kNodeDecimals);
+    if (qty > 0) {
+      flat->PutNum("QTA", qty);
+    } else {
+      flat->Delete();
+    }
+    flat->Commit();
+  }
+  // The steps close the gaps the removed ones left, keeping their order.
+  nodes.SetOrder("TORDPROP");
+  ScopeTo(nodes, root + "P");
+  std::vector<uint32_t> steps;
+  for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) steps.push_back(nodes.RecNo());
+  long n = 1;
+  for (uint32_t s : steps) {
+    nodes.GoTo(s);
+    if (n < rt::Val(rt::AllTrim(nodes.Text("ORDL")))) {
+      nodes.PutText("ORDL", StepPosition(n));
+      nodes.Commit();
+    }
+    ++n;
+  }
+  out.changed = true;
+  return out;
+}
+
+NodeChange SaveNodeDetail(data::DataTable& nodes, std::string_view code, std::string_view id,
+                          const NodeDetail& detail) {
+  NodeChange out;
+  const std::string root = RootCode(code);
+  nodes.SetOrder("IDENTI");
+  ScopeTo(nodes, root);
+  if (!nodes.Seek(db::Value(root + rt::PadR(id, kCodeWidth)))) {
+    out.message = "Il componente non esiste più.";
+    return out;
+  }
+  const bool step = rt::AllTrim(nodes.Text("TIPO")) == "P";
+  const bool timed = nodes.Flag("H");
+  const std::string durata = step ? detail.durata : "";
+  const double old = OwnQuantity(nodes);
+  const double now = timed ? detail.orest * items::ORE2DECI(durata) : detail.qta;
+  const double m = MULTROOT(nodes, root).multiplier;
+  std::unique_ptr<data::DataTable> flat = FlatListOf(nodes);
+  if (!flat || !flat->IsOpen()) {
+    out.message = "Il riepilogo non è disponibile.";
+    return out;
+  }
+  const RollDown r = MDISTRIE(nodes, *flat, root, old, now - old, m,
+                              detail.cost > 0 ? std::optional<double>(detail.cost) : std::nullopt,
+                              [&](data::DataTable& t) {
+                                bool ok = t.PutNum("QTA", now) && t.PutText("NOTE", detail.notes);
+                                if (step) {
+                                  ok = ok && t.PutText("DURATA", rt::PadL(rt::AllTrim(durata), 12)) &&
+                                       t.PutNum("OREST", detail.orest) && t.PutNum("QTAL", m);
+                                }
+                                return ok;
+                              });
+  out.changed = r.written;
+  out.locked = !r.written;
+  out.message = r.refusal;
+  return out;
+}
+
+NodeChange SetNodeQuantity(data::DataTable& nodes, std::string_view code, std::string_view id, double qty,
+                           double cost) {
+  const std::string root = RootCode(code);
+  nodes.SetOrder("IDENTI");
+  ScopeTo(nodes, root);
+  if (!nodes.Seek(db::Value(root + rt::PadR(id, kCodeWidth)))) return {false, false, "Il componente non esiste più.", ""};
+  NodeDetail d;
+  d.qta = qty;
+  d.orest = nodes.Num("OREST");
+  d.durata = nodes.Text("DURATA");
+  d.cost = cost;
+  d.notes = nodes.Text("NOTE");
+  if (nodes.Flag("H")) {
+    // A time-based node counts by its duration and standard hours.
+    const double hours = items::ORE2DECI(d.durata);
+    if (hours != 0) d.orest = qty / hours;
+  }
+  return SaveNodeDetail(nodes, code, id, d);
+}
+
+}  // namespace production

@@ -1,0 +1,302 @@
+#include "production/core/bom_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/lockr.h"
+#include "data/retry_clock.h"
+#include "platform/db/storage_test_util.h"
+#include "platform/testing/processes.h"
+#include "production/core/bom_test_support.h"
+#include "records/allegati.h"
+
+namespace production {
+namespace {
+
+using FlatRows = std::map<std::string, double>;
+
+// Every live and deleted record of a table, as another program reads it.
+std::string Dump(const testing_support::TempDir& dir, const std::string& path) {
+  const auto read = storage_test::RunPython(dir, R"PY(
+import sys, dbfread
+t = dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True)
+for r in t:
+    print(sorted((k, str(v)) for k, v in r.items()))
+for r in t.deleted:
+    print('deleted', sorted((k, str(v)) for k, v in r.items()))
+)PY", path);
+  EXPECT_EQ(read.exitCode, 0) << read.output;
+  return read.output;
+}
+
+class NodesTest : public testsupport::BomTest {
+ protected:
+  void SetUp() override {
+    BomTest::SetUp();
+    tree_ = std::make_unique<plant::DIST_V>();
+  }
+
+  struct Node {
+    std::string compon;
+    double qta;
+    double qtal;
+    long parent;
+    friend bool operator==(const Node&, const Node&) = default;
+  };
+  // id -> node, as stored.
+  std::map<long, Node> Nodes(const std::string& product) {
+    plant::DIST_V t({}, true, true);
+    std::map<long, Node> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (rt::RTrim(t.CODICE()) != product) continue;
+      out[IdNumber(t.IDENTI())] = {rt::RTrim(t.COMPON()), rt::Round(t.QTA(), 3), rt::Round(t.QTAL(), 3),
+                                   IdNumber(t.PROPRI())};
+    }
+    return out;
+  }
+
+  void Quantity(const std::string& product, long id, double qty) {
+    const NodeChange c = SetNodeQuantity(*tree_, product, NodeId(id), qty);
+    ASSERT_TRUE(c.changed) << c.message;
+  }
+
+  std::unique_ptr<plant::DIST_V> tree_;
+};
+
+// P: S (1) under the product, M (2) and the step L (3) under S.
+TEST_F(NodesTest, RefusalsWriteNothing) {
+  Item("P", "B");
+  Item("S", "C");
+  Item("M", "I");
+  Item("L", "P");
+  const std::pair<long, const char*> tree[] = {{0, "S"}, {1, "M"}, {1, "L"}};
+  for (const auto& [parent, code] : tree) ASSERT_TRUE(Add(*tree_, "P", parent, code).changed) << code;
+  const std::string flatPath = plant::DIST({}, true, true).Path();
+  const std::string nodesBefore = Dump(root_, tree_->Path());
+  const std::string flatBefore = Dump(root_, flatPath);
+  struct Refusal {
+    const char* name;
+    long parent;
+    const char* code;
+    const char* message;
+  };
+  const Refusal kRefusals[] = {
+      {"the product itself", 0, "P", kSameObject},
+      {"a component into a node with its code", 1, "S", kSameObject},
+      {"a component under one of its own nodes", 2, "S", kSameObject},
+      {"anything into a processing step", 3, "M", kUnderStep},
+  };
+  for (const Refusal& r : kRefusals) {
+    const NodeChange c = Add(*tree_, "P", r.parent, r.code);
+    EXPECT_FALSE(c.changed) << r.name;
+    EXPECT_FALSE(c.locked) << r.name;
+    EXPECT_EQ(c.message, r.message) << r.name;
+  }
+  EXPECT_EQ(Dump(root_, tree_->Path()), nodesBefore);
+  EXPECT_EQ(Dump(root_, flatPath), flatBefore);
+}
+
+// X's bill: sub-assembly SA (3) holding MA (4), and MB (1). Copied under a
+// node of quantity 2 of P, every node keeps its place below the new top node
+// and its multiplier.
+TEST_F(NodesTest, AddingAProductCopiesItsBillBelowTheNewNode) {
+  Item("P", "B");
+  Item("X", "B");
+  Item("N", "C");
+  Item("SA", "C");
+  Item("MA", "I", 0, 2, 3);
+  Item("MB", "I", 0, 0, 5);
+  ASSERT_TRUE(Add(*tree_, "X", 0, "SA").changed);
+  ASSERT_TRUE(Add(*tree_, "X", 1, "MA").changed);
+  ASSERT_TRUE(Add(*tree_, "X", 0, "MB").changed);
+  Quantity("X", 1, 3);
+  Quantity("X", 2, 4);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "N").changed);
+  Quantity("P", 1, 2);
+  const NodeChange c = Add(*tree_, "P", 1, "X");
+  ASSERT_TRUE(c.changed) << c.message;
+  EXPECT_EQ(c.id, NodeId(2));
+  EXPECT_EQ(Nodes("P"), (std::map<long, Node>{{1, {"N", 2, 1, 0}},
+                                               {2, {"X", 1, 2, 1}},
+                                               {3, {"SA", 3, 2, 2}},
+                                               {4, {"MB", 1, 2, 2}},
+                                               {5, {"MA", 4, 6, 3}}}));
+  EXPECT_EQ(Flat("P"), (FlatRows{{"MA", 24}, {"MB", 2}}));
+  // The same material again, under the product: one row.
+  ASSERT_TRUE(Add(*tree_, "P", 0, "MB").changed);
+  EXPECT_EQ(Flat("P"), (FlatRows{{"MA", 24}, {"MB", 3}}));
+  EXPECT_EQ(Flat("X"), (FlatRows{{"MA", 12}, {"MB", 1}}));  // the source bill is untouched
+}
+
+TEST_F(NodesTest, ATimeBasedStepEntersWithOneHourAtTheHoursCost) {
+  Item("P", "B");
+  Item("T", "P", 0, 0, 0, true, 2.5);
+  const NodeChange c = Add(*tree_, "P", 0, "T");
+  ASSERT_TRUE(c.changed) << c.message;
+  tree_->SetOrder("IDENTI");
+  tree_->ClearScope();
+  ASSERT_TRUE(tree_->Seek(db::Value(RootCode("P") + NodeId(1))));
+  EXPECT_EQ(tree_->DURATA(), "        1:00");
+  EXPECT_DOUBLE_EQ(tree_->QTA(), 2.5);
+  EXPECT_EQ(rt::AllTrim(tree_->ORDL()), "1");
+  EXPECT_EQ(rt::RTrim(tree_->OGGETTO()), "PRODOTTO P");
+  plant::DIST d({}, true, true);
+  ASSERT_TRUE(d.Seek(db::Value(RootCode("P") + RootCode("T"))));
+  EXPECT_DOUBLE_EQ(d.QTA(), 2.5);
+  EXPECT_DOUBLE_EQ(d.COSTO_ULT(), 30);
+}
+
+// P: S (2) holding M (3) and step L1; steps L2 and L3 under P; M also right under P.
+TEST_F(NodesTest, RemovingANodeTakesItsSubtreeAndClosesTheStepGaps) {
+  Item("P", "B");
+  Item("S", "C");
+  Item("M", "I");
+  Item("L1", "P", 0, 0, 0, false, 1);
+  Item("L2", "P", 0, 0, 0, false, 1);
+  Item("L3", "P", 0, 0, 0, false, 1);
+  const std::pair<long, const char*> tree[] = {{0, "L2"}, {0, "S"}, {2, "M"}, {2, "L1"}, {0, "M"}, {0, "L3"}};
+  for (const auto& [parent, code] : tree) ASSERT_TRUE(Add(*tree_, "P", parent, code).changed) << code;
+  Quantity("P", 2, 2);
+  Quantity("P", 3, 3);
+  EXPECT_EQ(Flat("P"), (FlatRows{{"L1", 2}, {"L2", 1}, {"L3", 1}, {"M", 7}}));
+
+  const NodeChange c = RemoveNode(*tree_, "P", NodeId(2));
+  ASSERT_TRUE(c.changed) << c.message;
+  EXPECT_EQ(Nodes("P"), (std::map<long, Node>{{1, {"L2", 1, 1, 0}}, {5, {"M", 1, 1, 0}}, {6, {"L3", 1, 1, 0}}}));
+  EXPECT_EQ(Flat("P"), (FlatRows{{"L2", 1}, {"L3", 1}, {"M", 1}}));
+  std::map<std::string, std::string> positions;
+  plant::DIST_V t({}, true, true);
+  for (t.GoTop(); !t.Eof(); t.Skip()) {
+    if (rt::AllTrim(t.TIPO()) == "P") positions[rt::RTrim(t.COMPON())] = rt::AllTrim(t.ORDL());
+  }
+  // L2 was 1, L1 (inside S) 2, L3 3.
+  EXPECT_EQ(positions, (std::map<std::string, std::string>{{"L2", "1"}, {"L3", "2"}}));
+  EXPECT_FALSE(RemoveNode(*tree_, "P", NodeId(99)).changed);  // nothing there: nothing happens
+}
+
+TEST_F(NodesTest, ANodeHeldElsewhereStopsTheRemoval) {
+  Item("P", "B");
+  Item("S", "C");
+  Item("M", "I");
+  ASSERT_TRUE(Add(*tree_, "P", 0, "S").changed);
+  ASSERT_TRUE(Add(*tree_, "P", 1, "M").changed);
+  plant::DIST_V theirs;
+  theirs.SetOrder("IDENTI");
+  ASSERT_TRUE(theirs.Seek(db::Value(RootCode("P") + NodeId(2))));
+  ASSERT_TRUE(data::LOCKR(theirs, 1));
+  const NodeChange c = RemoveNode(*tree_, "P", NodeId(1));
+  EXPECT_FALSE(c.changed);
+  EXPECT_TRUE(c.locked);
+  EXPECT_EQ(c.message, kTreeInUse);
+  EXPECT_EQ(Nodes("P").size(), 2u);
+  EXPECT_EQ(Flat("P"), (FlatRows{{"M", 1}}));
+  // Adding waits for the same lock and writes nothing either.
+  EXPECT_TRUE(Add(*tree_, "P", 0, "M").locked);
+  EXPECT_EQ(Nodes("P").size(), 2u);
+  data::UNLOCKR(theirs);
+}
+
+// Two workstations add nodes of the same materials to one product and change
+// their quantities at once: no identifier is given twice, and every flat row
+// is the sum of its nodes.
+TEST_F(NodesTest, TwoWorkstationsShareOneProduct) {
+  constexpr int kProcesses = 2;
+  constexpr int kNodes = 50;
+  Item("P", "B");
+  const char* kMaterials[] = {"M1", "M2", "M3"};
+  for (const char* m : kMaterials) Item(m, "I");
+  tree_.reset();
+  const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int index) {
+    data::SetRetryClock(nullptr);  // really wait for the other workstation
+    plant::DIST_V nodes;
+    for (int i = 0; i < kNodes; ++i) {
+      NodeChange added;
+      for (int attempt = 0; attempt < 20 && !added.changed; ++attempt) {
+        added = Add(nodes, "P", 0, kMaterials[(i + index) % 3]);
+      }
+      if (!added.changed) return 1;
+      bool changed = false;
+      for (int attempt = 0; attempt < 20 && !changed; ++attempt) {
+        changed = SetNodeQuantity(nodes, "P", added.id, 1 + (i % 4)).changed;
+      }
+      if (!changed) return 2;
+    }
+    return 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kProcesses, 0));
+  const std::map<long, Node> nodes = Nodes("P");
+  EXPECT_EQ(nodes.size(), static_cast<size_t>(kProcesses * kNodes));  // one node per identifier
+  EXPECT_EQ(nodes.rbegin()->first, kProcesses * kNodes);
+  FlatRows sums;
+  for (const auto& [id, n] : nodes) sums[n.compon] += n.qta;
+  EXPECT_EQ(Flat("P"), sums);
+  plant::DIST d({}, true, true);
+  EXPECT_EQ(d.CountLive(), 3u);  // one row per material
+}
+
+// A job order's copy of a bill: its own node table and parts list, the
+// hour's cost kept on each new step, no average cost in the parts list.
+TEST_F(NodesTest, AJobOrderKeepsItsOwnCopy) {
+  Item("P", "B");
+  Item("M", "I", 0, 2, 3);
+  Item("L", "P", 0, 0, 0, false, 1.5);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "M").changed);
+  std::unique_ptr<data::DataTable> job = data::OpenTable("COMMPA_V");
+  const std::string order = rt::PadL("7", 12);
+  const std::pair<long, const char*> rows[] = {{0, "P"}, {1, "M"}, {1, "L"}};
+  for (const auto& [parent, code] : rows) {
+    const NodeChange c = Add(*job, order, parent, code);
+    ASSERT_TRUE(c.changed) << code << " " << c.message;
+  }
+  // P's own bill came along below its node: M twice in the job order.
+  std::unique_ptr<data::DataTable> parts = data::OpenTable("COMMPA", {}, true, true);
+  FlatRows read;
+  for (parts->GoTop(); !parts->Eof(); parts->Skip()) {
+    read[rt::RTrim(parts->Text("COMPON"))] += rt::Round(parts->Num("QTA"), 3);
+  }
+  EXPECT_EQ(read, (FlatRows{{"L", 1}, {"M", 2}}));
+  EXPECT_TRUE(Flat(order).empty());  // nothing in the products' list
+  EXPECT_EQ(Flat("P"), (FlatRows{{"M", 1}}));
+  job->SetOrder("COCOMP");
+  job->ClearScope();
+  ASSERT_TRUE(job->Seek(db::Value(RootCode(order) + RootCode("L"))));
+  EXPECT_DOUBLE_EQ(job->Num("ORA"), 30);
+  EXPECT_TRUE(RemoveNode(*job, order, NodeId(1)).changed);
+  EXPECT_EQ(job->CountLive(), 0u);
+}
+
+// A file attached to a node is filed under one key of the attachment
+// table's width, listed again under it, and under no other node's.
+TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
+  const std::string key = NodeAttachmentKey(false, "P", NodeId(1));
+  EXPECT_EQ(key, "D" + RootCode("P") + "0001");
+  EXPECT_EQ(NodeAttachmentKey(true, "P", NodeId(36 * 36 + 35)), "C" + RootCode("P") + "010Z");
+  EXPECT_EQ(NodeAttachmentKey(false, "P", NodeId(36L * 36 * 36 * 36)), "");
+  const std::string file = root_.file("disegno.pdf");
+  { std::ofstream(file) << "%PDF"; }
+  documents::GESALLE(key, "", [&file](const documents::DocFileRequest&) {
+    documents::DocFileResult r;
+    r.saved = true;
+    const std::optional<documents::StoredName> name = documents::AttachmentName('D', file);
+    if (name) {
+      r.path = name->path;
+      r.file = name->file;
+    }
+    r.comment = "DISEGNO";
+    return r;
+  });
+  const std::vector<std::string> listed = documents::FILEALLE(key);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_NE(listed[0].find("disegno.pdf"), std::string::npos);
+  EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(false, "Q", NodeId(1))).empty());
+  EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(false, "P", NodeId(2))).empty());
+  EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(true, "P", NodeId(1))).empty());
+}
+
+}  // namespace
+}  // namespace production

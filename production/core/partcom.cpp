@@ -1,0 +1,105 @@
+#include "production/core/partcom.h"
+
+#include <memory>
+#include <unordered_set>
+
+#include "base/globals.h"
+#include "items/core/ore.h"
+#include "plant/dist_v.h"
+#include "plant/maccop.h"
+#include "plant/maccut.h"
+#include "production/core/node_id.h"
+
+namespace production {
+namespace {
+
+bool IsNone(std::string_view resource) { return rt::RTrim(resource) == plant::kNoResource; }
+
+}  // namespace
+
+double OwnQuantity(const data::DataTable& tree) {
+  if (tree.Flag("H")) return items::ORE2DECI(tree.Text("DURATA")) * tree.Num("OREST");
+  return tree.Num("QTA");
+}
+
+std::vector<ExplosionRow> PARTCOM(data::DataTable& tree, data::DataTable* flat, std::string_view code, double first,
+                                  double second, double third, bool pricing, ExplodeMode mode) {
+  const std::string root = RootCode(code);
+  tree.SetOrder("PROPRI");
+  std::vector<ExplosionRow> rows;
+  const bool synthetic = mode == ExplodeMode::kProduct || mode == ExplodeMode::kProductTop;
+  if (synthetic) {
+    rows.push_back({0, "", 1, 0, plant::kRootParent, 0, 0, ""});
+  } else {
+    rows.push_back({tree.RecNo(), tree.Text("COMPON"), first, second * third, tree.Text("IDENTI"), 0, 0,
+                    rt::AllTrim(tree.Text("TIPO"))});
+  }
+  const bool whole = mode == ExplodeMode::kProduct || mode == ExplodeMode::kSubtree;
+  std::unordered_set<uint32_t> listed;
+  if (!synthetic) listed.insert(rows[0].recno);
+  for (size_t i = 0; i < rows.size() && (whole || i == 0); ++i) {
+    const std::string key = root + rows[i].id;
+    const double rolled = rows[i].rolled;
+    tree.OrderScope(db::DbServer::kTop, key);
+    tree.OrderScope(db::DbServer::kBottom, key);
+    for (tree.GoTop(); !tree.Eof(); tree.Skip()) {
+      if (!listed.insert(tree.RecNo()).second) continue;
+      const double own = OwnQuantity(tree);
+      rows.push_back({tree.RecNo(), tree.Text("COMPON"), own, rolled * own, tree.Text("IDENTI"), 0, 0,
+                      rt::AllTrim(tree.Text("TIPO"))});
+    }
+  }
+  if (!pricing) return rows;
+  std::unique_ptr<data::DataTable> parts;
+  if (flat == nullptr) {
+    parts = data::OpenTable("COMMPA", {}, true, true);
+    if (!parts || !parts->IsOpen() || !parts->SetOrder("CODICE")) return rows;
+    flat = parts.get();
+  }
+  const char* second_cost = rt::Upper(flat->Def().symbol) == "COMMPA" ? "COSTOE" : "COSTO_MED";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ExplosionRow& r = rows[i];
+    // The synthetic top row stands for the product, which has no row of its own.
+    if (!(synthetic && i == 0)) {
+      flat->Seek(db::Value(root + rt::PadR(r.compon, kCodeWidth)));
+      if (flat->Found() && !flat->Eof()) {
+        r.costLast = r.own * flat->Num("COSTO_ULT");
+        r.costAvg = r.own * flat->Num(second_cost);
+      }
+    }
+    if (i > 0) {
+      rows[0].costLast += r.costLast;
+      rows[0].costAvg += r.costAvg;
+    }
+  }
+  return rows;
+}
+
+StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine, std::string_view tool) {
+  StandardHours h;
+  if (!IsNone(operatorName)) {
+    plant::MACCOP ops({}, true, true);
+    if (ops.IsOpen() && ops.SetOrder(1)) {
+      ops.Seek(db::Value(rt::PadR(rt::RTrim(operatorName), 30)));
+      if (ops.Found() && !ops.Eof()) h.operatorHours = ops.OREST();
+    }
+    h.total = h.operatorHours;
+  }
+  plant::MACCUT res({}, true, true);
+  if (res.IsOpen() && res.SetOrder(1)) {
+    const auto hoursOf = [&res](const char* kind, std::string_view name) {
+      res.Seek(db::Value(kind + rt::PadR(rt::RTrim(name), 30)));
+      return res.Found() && !res.Eof() ? res.OREST() : 0.0;
+    };
+    if (!IsNone(machine)) h.total += hoursOf("M", machine) * shell::Glob().settings.oraStM;
+    if (!IsNone(tool)) h.total += hoursOf("U", tool) * shell::Glob().settings.oraStU;
+  }
+  if (h.total == 0) {
+    h.operatorHours = 1;
+    h.total = 1;
+  }
+  h.total = rt::Round(h.total, 3);
+  return h;
+}
+
+}  // namespace production

@@ -1,0 +1,60 @@
+// PARTCOM: the explosion of a structure tree (a product's DIST_V or a job
+// order's COMMPA_V) into rows in level order, quantities multiplied down the
+// tree, priced on request from a flat list (DIST: last and average cost;
+// COMMPA: standard and effective cost). CALC_OREST: the standard hours one
+// worked hour of a step counts for, from its operator, machine and tool.
+//
+// Contract:
+// - Nothing is written. PARTCOM leaves the tree on order "PROPRI", scoped to
+//   the children of the last parent it visited; callers set what they need.
+// - A node is listed once at most (by record number), so a tree with a loop
+//   written by another program still ends.
+// - Own quantity: a time-based node's duration in hours times its OREST,
+//   any other node's QTA. Costs multiply the own quantity; row 1 ends with
+//   its own cost plus every other row's.
+#ifndef ZUBO_PRODUCTION_CORE_PARTCOM_H_
+#define ZUBO_PRODUCTION_CORE_PARTCOM_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/datatable.h"
+
+namespace production {
+
+struct ExplosionRow {
+  uint32_t recno = 0;     // the node's record; 0 in the synthetic top row
+  std::string compon;     // COMPON; empty in the synthetic top row
+  double own = 0;         // own quantity
+  double rolled = 0;      // parent's rolled quantity times the own quantity
+  std::string id;         // IDENTI (the root parent value in the synthetic top row)
+  double costLast = 0;    // own quantity times last (or standard) cost; row 1: the total
+  double costAvg = 0;     // own quantity times average (or effective) cost; row 1: the total
+  std::string kind;       // TIPO
+};
+
+enum class ExplodeMode {
+  kProduct = 0,       // synthetic top row, whole tree
+  kProductTop = 1,    // synthetic top row, first level only
+  kSubtree = 2,       // current node, whole subtree
+  kChildren = 3,      // current node, its direct children only
+};
+
+// The own quantity of the tree's current node.
+double OwnQuantity(const data::DataTable& tree);
+
+// `flat` null with pricing: the job order's parts table COMMPA is opened.
+std::vector<ExplosionRow> PARTCOM(data::DataTable& tree, data::DataTable* flat, std::string_view code, double first,
+                                  double second, double third, bool pricing, ExplodeMode mode);
+
+struct StandardHours {
+  double operatorHours = 0;
+  double total = 0;  // rounded to 3 decimals
+};
+StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine, std::string_view tool);
+
+}  // namespace production
+
+#endif  // ZUBO_PRODUCTION_CORE_PARTCOM_H_

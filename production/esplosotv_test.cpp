@@ -1,0 +1,114 @@
+#include "production/esplosotv.h"
+
+#include <QTreeWidget>
+#include <memory>
+
+#include "production/core/bom_test_support.h"
+#include "production/node_detail.h"
+
+namespace production {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+
+// Product P: sub-assembly S holding material M and the time-based step T
+// (one hour and a half of 2 standard hours); material M right under P.
+class TreePaneTest : public testsupport::BomTest {
+ protected:
+  void SetUp() override {
+    BomTest::SetUp();
+    Item("P", "B");
+    Item("S", "C");
+    Item("M", "I", 0, 0, 2);
+    Item("T", "P", 0, 0, 0, true, 2);
+    nodes_ = std::make_unique<plant::DIST_V>();
+    const std::pair<long, const char*> tree[] = {{0, "S"}, {1, "M"}, {1, "T"}, {0, "M"}};
+    for (const auto& [parent, code] : tree) ASSERT_TRUE(Add(*nodes_, "P", parent, code).changed) << code;
+    NodeDetail d;
+    d.orest = 2;
+    d.durata = "1:30";
+    ASSERT_TRUE(SaveNodeDetail(*nodes_, "P", NodeId(3), d).changed);
+  }
+  void TearDown() override {
+    SetNodeDetailRunner({});
+    BomTest::TearDown();
+  }
+  std::unique_ptr<ESPLOSOTV> Pane(bool jobOrder = false) {
+    ESPLOSOTV::Owner owner;
+    owner.code = "P";
+    owner.descr = "PRODOTTO P";
+    owner.jobOrder = jobOrder;
+    owner.expandAll = [this] { ++expanded_; };
+    return std::make_unique<ESPLOSOTV>(*nodes_, owner);
+  }
+  std::unique_ptr<plant::DIST_V> nodes_;
+  int expanded_ = 0;
+};
+
+TEST_F(TreePaneTest, TheTreeFollowsTheNodesWithTheirLabels) {
+  shell::Glob().settings.quantityDecimals = 2;
+  auto pane = Pane();
+  QTreeWidget* t = pane->Tree();
+  ASSERT_EQ(t->topLevelItemCount(), 2);
+  EXPECT_EQ(t->topLevelItem(0)->text(0), "(S) DESCR S [PZ 1.00]");
+  ASSERT_EQ(t->topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(t->topLevelItem(0)->child(1)->text(0), "(T) DESCR T [PZ 1:30]");  // a duration, not a quantity
+  EXPECT_EQ(pane->SelectedId(), NodeId(1));  // the first node is selected
+  t->setCurrentItem(t->topLevelItem(0)->child(1));
+  EXPECT_EQ(pane->SelectedId(), NodeId(3));
+  shell::Glob().settings.quantityDecimals = 0;
+  pane->BUILDTV();
+  EXPECT_EQ(t->topLevelItem(1)->text(0), "(M) DESCR M [PZ 1]");
+  EXPECT_EQ(Pane(true)->Tree()->topLevelItem(1)->text(0), "M |=====> DESCR M [PZ 1]");
+}
+
+TEST_F(TreePaneTest, AnInsertionIntoAStepIsRefusedAndTheListStillCloses) {
+  auto pane = Pane();
+  QTreeWidget* t = pane->Tree();
+  t->setCurrentItem(t->topLevelItem(0)->child(1));
+  pane->NUOVO(false);
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  ASSERT_TRUE(it.Seek(db::Value(rt::PadR("M", 20))));
+  EXPECT_TRUE(pane->SALVARIGA(it, {}));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{kUnderStep});
+  EXPECT_EQ(expanded_, 0);
+  // Into the sub-assembly it goes, and the tree is rebuilt and expanded.
+  t->setCurrentItem(t->topLevelItem(0));
+  pane->NUOVO(false);
+  EXPECT_TRUE(pane->SALVARIGA(it, {}));
+  EXPECT_EQ(expanded_, 1);
+  EXPECT_EQ(t->topLevelItem(0)->childCount(), 3);
+  EXPECT_EQ(Flat("P")["M"], 3);
+}
+
+TEST_F(TreePaneTest, TheDetailStoresTheQuantityAndRollsItDown) {
+  auto pane = Pane();
+  QTreeWidget* t = pane->Tree();
+  NodeDetailRequest seen;
+  SetNodeDetailRunner([&seen](const NodeDetailRequest& r) -> std::optional<NodeDetail> {
+    seen = r;
+    NodeDetail d = r.values;
+    d.qta = 4;
+    return d;
+  });
+  t->setCurrentItem(t->topLevelItem(0));  // S: M and T below it count 4 times
+  pane->DETTAGLIO();
+  EXPECT_EQ(seen.caption, "Complesso - [S] DESCR S");
+  EXPECT_EQ(t->topLevelItem(0)->text(0), "(S) DESCR S [PZ 4]");
+  EXPECT_EQ(Flat("P"), (std::map<std::string, double>{{"M", 5}, {"T", 12}}));
+  // Abandoned: nothing changes.
+  SetNodeDetailRunner([](const NodeDetailRequest&) { return std::nullopt; });
+  pane->DETTAGLIO();
+  EXPECT_EQ(Flat("P"), (std::map<std::string, double>{{"M", 5}, {"T", 12}}));
+}
+
+TEST_F(TreePaneTest, RemovingATopNodeOfAJobOrderFromTheTreeDoesNothing) {
+  auto pane = Pane(true);
+  pane->Tree()->setCurrentItem(pane->Tree()->topLevelItem(1));
+  EXPECT_TRUE(pane->RIMUOVI());
+  EXPECT_EQ(Flat("P").count("M"), 1u);
+}
+
+}  // namespace
+}  // namespace production

@@ -1,0 +1,244 @@
+#include "production/itemdiba.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "base/globals.h"
+#include "base/nstr.h"
+#include "data/lockr.h"
+#include "items/item_list.h"
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
+#include "plant/dist.h"
+#include "plant/testdist.h"
+#include "production/core/node_id.h"
+#include "production/core/prdistc.h"
+#include "production/qt_text.h"
+#include "ui/images.h"
+
+namespace production {
+namespace {
+
+constexpr unsigned kRowLockSeconds = 3;
+
+QString Figure(double v, int dec) { return QString::fromStdString(rt::FormatItalian(v, dec, true)); }
+
+items::BomFigures FiguresOf(const std::vector<plant::DistCheckRow>& check) {
+  return {check[0].stock, check[0].cost, check[0].service};
+}
+
+}  // namespace
+
+TABCOMP_LISTA::TABCOMP_LISTA(std::string code, QWidget* parent) : QWidget(parent), code_(std::move(code)) {
+  setObjectName("TABCOMP_LISTA");
+  grid_ = new QTableWidget(this);
+  grid_->setObjectName("BRWLISTA");
+  grid_->setColumnCount(7);
+  grid_->setHorizontalHeaderLabels(
+      {"Codice", "Descrizione", "U.M.", "Q.tà", "Costo ultimo", "Costo medio", "Giacenza"});
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->verticalHeader()->hide();
+  totals_ = new QLabel(this);
+  totals_->setObjectName("FTTOTALI");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grid_);
+  layout->addWidget(totals_);
+}
+
+void TABCOMP_LISTA::FILTRA() {
+  plant::DIST flat({}, true, true);
+  grid_->setRowCount(0);
+  totLast_ = 0;
+  totAvg_ = 0;
+  if (!flat.IsOpen() || !flat.SetOrder("CODICE")) return;
+  ScopeTo(flat, RootCode(code_));
+  int row = 0;
+  for (flat.GoTop(); !flat.Eof(); flat.Skip(), ++row) {
+    grid_->insertRow(row);
+    const QString cells[] = {Q(rt::AllTrim(flat.COMPON())), Q(rt::RTrim(flat.DESCRIZ())), Q(rt::AllTrim(flat.UM())),
+                             Figure(flat.QTA(), 3),         Figure(flat.COSTO_ULT(), 5),  Figure(flat.COSTO_MED(), 5),
+                             Figure(flat.I_GIAC(), 3)};
+    for (int c = 0; c < 7; ++c) grid_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    totLast_ += flat.QTA() * flat.COSTO_ULT();
+    totAvg_ += flat.QTA() * flat.COSTO_MED();
+  }
+  totals_->setText("Totale costo ultimo: " + Q(shell::NSTR(totLast_, 1, 2, true)) +
+                   "    Totale costo medio: " + Q(shell::NSTR(totAvg_, 1, 2, true)));
+}
+
+ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      code_(std::move(code)),
+      descr_(std::move(descr)),
+      closed_(std::move(closed)) {
+  setObjectName("ITEMDIBA");
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* bar = new QGroupBox(this);
+  bar->setObjectName("GB1");
+  auto* buttons = new QHBoxLayout(bar);
+  const auto button = [this, bar, buttons](const char* name, const ui::Image& image, const QString& tip,
+                                           void (ITEMDIBA::*slot)()) {
+    QPushButton* b = ui::MakeImageButton(bar, name, image, tip);
+    buttons->addWidget(b);
+    if (slot != nullptr) connect(b, &QPushButton::clicked, this, slot);
+    return b;
+  };
+  button("AIUTO", ui::AIUTO(), "Aiuto", nullptr)->setEnabled(false);
+  buttons->addStretch();
+  button("EXPANDALL", ui::Bitmap("Collapse"), "Espande tutti i componenti", &ITEMDIBA::EXPANDALL);
+  button("STAMPA", ui::STAMPA(), "Stampa", &ITEMDIBA::STAMPA);
+  button("DETTAGLIO", ui::LENTE(), "Dettaglio componente", &ITEMDIBA::DETTAGLIO);
+  button("AGGIUNGIROOT", ui::ADDROOT(), "Nuovo componente base ", &ITEMDIBA::AGGIUNGIROOT);
+  button("AGGIUNGI", ui::ADDCOMP(), "Nuovo componente", &ITEMDIBA::AGGIUNGI);
+  button("RIMUOVI", ui::DEL(), "Elimina componente", &ITEMDIBA::RIMUOVI);
+  buttons->addStretch();
+  button("ABBANDONA", ui::ABBANDONA(), "Abbandona", &ITEMDIBA::ABBANDONA);
+
+  RefreshFlatList();
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("TABCOMP");
+  ESPLOSOTV::Owner owner_;
+  owner_.code = code_;
+  owner_.descr = descr_;
+  owner_.expandAll = [this] {
+    expand_ = true;
+    EXPANDALL();
+  };
+  owner_.pickItem = [this](items::ItemReceiver* receiver) {
+    items::ItemListOpening opening;
+    opening.receiver = receiver;
+    opening.marker = "aa";
+    (new items::ITEM(opening))->ExecModal(this);
+  };
+  tree_ = new ESPLOSOTV(nodes_, std::move(owner_), tabs_);
+  tree_->setObjectName("TABCOMP_ESPLOSO");
+  list_ = new TABCOMP_LISTA(code_, tabs_);
+  tabs_->addTab(tree_, "Esploso");
+  tabs_->addTab(list_, "Riepilogo");
+  tabs_->setCurrentIndex(0);
+  connect(tabs_, &QTabWidget::currentChanged, this, &ITEMDIBA::TabSelected);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(bar);
+  layout->addWidget(tabs_, 1);
+  setWindowTitle(Q("Composizione (" + rt::AllTrim(code_) + ") " + rt::RTrim(descr_)));
+  SETBUTTON(true);
+  TabSelected(0);
+  resize(760, 420);
+}
+
+QPushButton* ITEMDIBA::Button(const char* name) const { return findChild<QPushButton*>(name); }
+
+void ITEMDIBA::SETBUTTON(bool on) {
+  for (const char* name : {"DETTAGLIO", "AGGIUNGIROOT", "AGGIUNGI", "RIMUOVI", "EXPANDALL"}) {
+    Button(name)->setEnabled(on);
+  }
+}
+
+void ITEMDIBA::TabSelected(int index) {
+  if (index == 0) {
+    SETBUTTON(true);
+  } else {
+    list_->FILTRA();
+    SETBUTTON(false);
+  }
+  // Of the prints only the summary's is built: the tree's waits for its
+  // print dialog and reports.
+  Button("STAMPA")->setEnabled(index == 1);
+  Button("STAMPA")->setToolTip(index == 1 ? "Stampa" : "Stampa: non ancora disponibile");
+}
+
+void ITEMDIBA::STAMPA() {
+  if (tabs_->currentIndex() != 1) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  plant::DIST flat({}, true, true);
+  bool written = false;
+  const std::string file = shell::Glob().programFolder + "PrDistC.pdf";
+  if (flat.IsOpen() && flat.SetOrder("CODICE")) {
+    ScopeTo(flat, RootCode(code_));
+    flat.GoTop();
+    PRDISTC report(ReportEnv::FromRun());
+    written = report.STPDF(file, flat, rt::RTrim(descr_) + " [" + rt::AllTrim(code_) + "]");
+  }
+  QApplication::restoreOverrideCursor();
+  if (written) pdf::PROPFILE({file}, "", 1, false, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
+}
+
+void ITEMDIBA::EXPANDALL() {
+  tree_->EXPANDCOLLAPSEALLCHILDS(expand_);
+  QPushButton* b = Button("EXPANDALL");
+  if (expand_) {
+    expand_ = false;
+    ui::SetButtonImage(*b, ui::Bitmap("Expand"), "Comprime tutti i componenti");
+  } else {
+    expand_ = true;
+    ui::SetButtonImage(*b, ui::Bitmap("Collapse"), "Espande tutti i componenti");
+  }
+}
+
+// The flat list's costs and stock from the stock and cost check, each row
+// that can be had within 3 seconds; a row held elsewhere keeps its figures.
+void ITEMDIBA::RefreshFlatList() {
+  const std::vector<plant::DistCheckRow> check = plant::TESTDIST(RootCode(code_));
+  plant::DIST flat;
+  if (!flat.IsOpen() || !flat.SetOrder("CODICE")) return;
+  ScopeTo(flat, RootCode(code_));
+  std::vector<uint32_t> rows;
+  for (flat.GoTop(); !flat.Eof(); flat.Skip()) rows.push_back(flat.RecNo());
+  for (uint32_t r : rows) {
+    flat.GoTo(r);
+    const plant::DistCheckRow* found = nullptr;
+    for (size_t i = 1; i < check.size(); ++i) {
+      if (rt::RTrim(check[i].code) == rt::RTrim(flat.COMPON()) && !rt::AllTrim(check[i].code).empty()) found = &check[i];
+    }
+    if (found == nullptr || !data::LOCKR(flat, kRowLockSeconds)) continue;
+    flat.GoTo(r);
+    if (found->cost > 0) flat.COSTO_MED(found->cost);
+    if (found->service > 0) flat.COSTO_ULT(found->service);
+    flat.I_GIAC(found->stock);
+    flat.Commit();
+    data::UNLOCKR(flat);
+  }
+}
+
+void ITEMDIBA::ABBANDONA() {
+  if (closing_) return;
+  closing_ = true;
+  const items::BomFigures figures = FiguresOf(plant::TESTDIST(RootCode(code_)));
+  if (closed_) closed_(figures);
+  close();
+}
+
+void ITEMDIBA::closeEvent(QCloseEvent* event) {
+  // Only ABBANDONA closes the window, so the card always gets its figures.
+  if (!closing_) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void ITEMDIBA::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    ABBANDONA();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+ITEMDIBA* OpenItemDiba(QWidget* owner, const std::string& code, const std::string& descr, ITEMDIBA::Closed closed) {
+  auto* w = new ITEMDIBA(code, descr, std::move(closed), owner);
+  w->show();
+  return w;
+}
+
+}  // namespace production
