@@ -15,6 +15,7 @@
 #include "documents/docfile.h"
 #include "items/card_support.h"
 #include "items/core/item_settings.h"
+#include "items/item_commands.h"
 #include "items/item_list.h"
 #include "items/itemsede.h"
 #include "items/logic/expoitem.h"
@@ -60,8 +61,9 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
   distinta->setEnabled(false);
   auto* sedi = AddBarButton("SEDI", "HOME", "Ubicazione articoli");
   connect(sedi, &QPushButton::clicked, this, &ITEMFORMG::SEDI);
-  auto* movi = AddBarButton("MOVI", "GRAFICO", "Informazioni statistiche: non ancora disponibile");
-  movi->setEnabled(false);
+  auto* movi = AddBarButton("MOVI", "GRAFICO", ItemHistoryTooltip());
+  movi->setEnabled(static_cast<bool>(ItemHistoryCommandOf()));
+  connect(movi, &QPushButton::clicked, this, [this] { OpenItemHistory(this, logic_); });
 
   QGridLayout* g = Form();
   int r = 0;

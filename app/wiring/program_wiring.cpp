@@ -41,6 +41,8 @@
 #include "duedates/scadvoci.h"
 #include "duedates/reports/saldiage.h"
 #include "duedates/reports/stampage.h"
+#include "itemhistory/itemmovi.h"
+#include "items/item_commands.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
 #include "documents/rows/pagfat.h"
@@ -429,6 +431,9 @@ void InstallSubsystems() {
   duedates::SetAgendaHooks(AgendaReports());
   documents::RegisterPaymentService(ProposePaymentEntry);
   InstallDocumentManagement();
+  items::SetItemHistoryCommand([](const items::ItemHistoryRequest& r) {
+    itemhistory::OpenItemHistory(r.owner, *r.table, r.recno, r.code);
+  });
   duedates::SetOutsideRowDialog([](QWidget* owner, const std::string& vat) -> std::optional<duedates::OutsideRow> {
     const std::optional<documents::lists::FuoriLine> line = documents::lists::RunItemFuoriM(owner, "P", vat);
     if (!line) return std::nullopt;

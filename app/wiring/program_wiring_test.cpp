@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "items/item_commands.h"
 #include "registry/registry_env.h"
 #include "shell/commands.h"
 #include "shell/core/globals.h"
@@ -42,6 +43,8 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
     EXPECT_TRUE(InSomeMenu(symbol)) << symbol;
     EXPECT_TRUE(shell::Commands::Program().Available(symbol)) << symbol;
   }
+  // The item cards reach the item history through its command.
+  EXPECT_TRUE(items::ItemHistoryCommandOf());
   // Commands of subsystems not built yet stay unavailable.
   EXPECT_FALSE(shell::Commands::Program().Available("_COMMMAIN"));
 }
