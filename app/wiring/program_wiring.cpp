@@ -42,6 +42,7 @@
 #include "duedates/reports/saldiage.h"
 #include "duedates/reports/stampage.h"
 #include "itemhistory/itemmovi.h"
+#include "itemhistory/itlabel.h"
 #include "items/item_commands.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
@@ -356,15 +357,23 @@ void InstallDocumentManagement() {
     documents::form::DocManEnv env;
     env.dialogs = RunActionDialog;
     env.journal = ProposePaymentEntry;
-    // Labels wait for their printer: the print says they are not available yet.
     env.print = [](documents::form::MoviformLogic& logic, const documents::form::ActionChoice& choice) {
-      documents::form::PrintDocument(logic, choice, {});
+      documents::form::PrintDocument(logic, choice, ProgramDocPrintEnv());
     };
     documents::form::GESTIONE(form.Logic(), env);
   });
 }
 
 }  // namespace
+
+documents::form::DocPrintEnv ProgramDocPrintEnv() {
+  documents::form::DocPrintEnv env;
+  env.labels = [](const std::string& job, const std::string& printer,
+                  const std::vector<documents::form::LabelRecord>& entries, int type, int start) {
+    itemhistory::PrintLabels(job, printer, entries, type, start, itemhistory::LabelEnv::FromRun());
+  };
+  return env;
+}
 
 settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
   auto* main = qobject_cast<shell::MAINWINDOW*>(owner);

@@ -45,6 +45,8 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
   }
   // The item cards reach the item history through its command.
   EXPECT_TRUE(items::ItemHistoryCommandOf());
+  // The document form's labels reach the label printer.
+  EXPECT_TRUE(wiring::ProgramDocPrintEnv().labels);
   // Commands of subsystems not built yet stay unavailable.
   EXPECT_FALSE(shell::Commands::Program().Available("_COMMMAIN"));
 }

@@ -99,4 +99,52 @@ std::string CODE128(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Set L (odd parity) of the left half; set G (even) is L reversed and
+// inverted, set R of the right half is L inverted.
+constexpr const char* kEanL[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                   "0110001", "0101111", "0111011", "0110111", "0001011"};
+std::string Inverted(std::string bits) {
+  for (char& b : bits) b = b == '1' ? '0' : '1';
+  return bits;
+}
+
+std::string Code128Modules(int value) {
+  std::string bits;
+  bool bar = true;
+  for (const char* w = kCode128[value]; *w != '\0'; ++w, bar = !bar) bits.append(*w - '0', bar ? '1' : '0');
+  return bits;
+}
+
+}  // namespace
+
+std::string Ean13Modules(std::string_view thirteen) {
+  if (thirteen.size() != 13 || thirteen.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  std::string bits = "101";
+  const char* parity = kParity[thirteen[0] - '0'];
+  for (int i = 1; i <= 6; ++i) {
+    const std::string l = kEanL[thirteen[i] - '0'];
+    bits += parity[i - 1] == 'A' ? l : Inverted(std::string(l.rbegin(), l.rend()));
+  }
+  bits += "01010";
+  for (int i = 7; i <= 12; ++i) bits += Inverted(kEanL[thirteen[i] - '0']);
+  return bits + "101";
+}
+
+std::string Code128BModules(std::string_view text) {
+  constexpr int kStartB = 104, kStop = 106;
+  std::string bits = Code128Modules(kStartB);
+  long sum = kStartB;
+  long position = 1;
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const int value = u >= 32 && u <= 126 ? u - 32 : '?' - 32;
+    sum += position++ * value;
+    bits += Code128Modules(value);
+  }
+  bits += Code128Modules(static_cast<int>(sum % 103));
+  return bits + Code128Modules(kStop);
+}
+
 }  // namespace items
