@@ -1,6 +1,7 @@
 #include "items/core/barcode.h"
 
 #include <array>
+#include <vector>
 
 #include "items/core/item_settings.h"
 #include "platform/rt/text.h"
@@ -83,18 +84,29 @@ std::string CHECKEAN(std::string_view code) {
   return digits + static_cast<char>('0' + Ean13CheckDigit(digits));
 }
 
-std::string CODE128(std::string_view text) {
-  const std::string trimmed = rt::AllTrim(text);
-  std::string out = "B";
-  long sum = 104;
+namespace {
+
+// The symbol values of `text` in code set B followed by the check value;
+// a character set B cannot carry is "?".
+std::vector<int> Code128BValues(std::string_view text) {
+  std::vector<int> values;
+  long sum = 104;  // start B
   long position = 1;
-  for (const char c : trimmed) {
+  for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     const int value = u >= 32 && u <= 126 ? u - 32 : '?' - 32;
     sum += position++ * value;
-    out += Symbol(value);
+    values.push_back(value);
   }
-  out += Symbol(static_cast<int>(sum % 103));
+  values.push_back(static_cast<int>(sum % 103));
+  return values;
+}
+
+}  // namespace
+
+std::string CODE128(std::string_view text) {
+  std::string out = "B";
+  for (const int value : Code128BValues(rt::AllTrim(text))) out += Symbol(value);
   out += '@';
   return out;
 }
@@ -135,15 +147,7 @@ std::string Ean13Modules(std::string_view thirteen) {
 std::string Code128BModules(std::string_view text) {
   constexpr int kStartB = 104, kStop = 106;
   std::string bits = Code128Modules(kStartB);
-  long sum = kStartB;
-  long position = 1;
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    const int value = u >= 32 && u <= 126 ? u - 32 : '?' - 32;
-    sum += position++ * value;
-    bits += Code128Modules(value);
-  }
-  bits += Code128Modules(static_cast<int>(sum % 103));
+  for (const int value : Code128BValues(text)) bits += Code128Modules(value);
   return bits + Code128Modules(kStop);
 }
 
