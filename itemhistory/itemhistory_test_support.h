@@ -16,6 +16,7 @@
 #include "data/datatable.h"
 #include "data/table_folders.h"
 #include "pdf/propfile.h"
+#include "pdf/test_support.h"
 #include "itemhistory/itemmovi_logic.h"
 #include "platform/rt/messages.h"
 #include "shell/core/globals.h"
@@ -130,6 +131,17 @@ class ItemHistoryTest : public data::testsupport::YearTest {
     return ItemHistoryYear(Code("10"), description, rights, root_.path(), D(2024, 3, 15));
   }
 };
+
+// The text of a PDF with one blank between words, whatever the layout's
+// spacing.
+inline std::string PdfWords(const std::string& pdf) {
+  std::string text;
+  for (const char c : pdf_test::PdfText(pdf)) {
+    if (c == ' ' && !text.empty() && text.back() == ' ') continue;
+    text += c;
+  }
+  return text;
+}
 
 // A print queue that notes each job: queue and file.
 class RecordingQueue final : public pdf::PrintQueue {

@@ -52,13 +52,7 @@ class HistoryPrintTest : public testsupport::ItemHistoryTest {
     QTest::mouseClick(w.findChild<QPushButton*>("STAMPA"), Qt::LeftButton);
     const std::string file = root_.file("prog/PrMovA.pdf");
     EXPECT_TRUE(pdf_test::QpdfChecks(file));
-    // One blank between words, whatever the layout's spacing.
-    std::string text;
-    for (const char c : pdf_test::PdfText(file)) {
-      if (c == ' ' && !text.empty() && text.back() == ' ') continue;
-      text += c;
-    }
-    return text;
+    return testsupport::PdfWords(file);
   }
 
   pdf::RunPrinters saved_;

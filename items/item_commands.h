@@ -26,8 +26,10 @@ struct ItemHistoryRequest {
 };
 using ItemHistoryCommand = std::function<void(const ItemHistoryRequest&)>;
 
-// "Stampa" of the item list, with the list as owner.
-using ItemPrintsCommand = std::function<void(QWidget* owner)>;
+class ITEM;
+
+// "Stampa" of the item list: the list, its table and current item.
+using ItemPrintsCommand = std::function<void(ITEM& list)>;
 
 void SetItemHistoryCommand(ItemHistoryCommand command);
 const ItemHistoryCommand& ItemHistoryCommandOf();

@@ -43,6 +43,7 @@
 #include "duedates/reports/stampage.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/itlabel.h"
+#include "itemhistory/stampeitems.h"
 #include "items/item_commands.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
@@ -440,6 +441,7 @@ void InstallSubsystems() {
   duedates::SetAgendaHooks(AgendaReports());
   documents::RegisterPaymentService(ProposePaymentEntry);
   InstallDocumentManagement();
+  items::SetItemPrintsCommand(itemhistory::OpenItemPrints);
   items::SetItemHistoryCommand([](const items::ItemHistoryRequest& r) {
     itemhistory::OpenItemHistory(r.owner, *r.table, r.recno, r.code);
   });

@@ -45,6 +45,7 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
   }
   // The item cards reach the item history through its command.
   EXPECT_TRUE(items::ItemHistoryCommandOf());
+  EXPECT_TRUE(items::ItemPrintsCommandOf());
   // The document form's labels reach the label printer.
   EXPECT_TRUE(wiring::ProgramDocPrintEnv().labels);
   // Commands of subsystems not built yet stay unavailable.
