@@ -1,5 +1,6 @@
 #include "itemhistory/itemmovi.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +221,30 @@ TEST_F(ItemHistoryWindowTest, TheItemCardsOpenTheHistoryOfTheirItem) {
     QTest::keyClick(window, Qt::Key_Escape);
   }
   items::SetItemHistoryCommand({});
+}
+
+}  // namespace
+}  // namespace itemhistory
+
+namespace itemhistory {
+namespace {
+
+// Keyboard only: the year buttons are reached with Tab and pressed with the
+// space bar; Esc closes.
+TEST_F(ItemHistoryWindowTest, TheYearsStepByKeyboard) {
+  YearFolderSink boxes;
+  rt::ScopedMessageSink guard(boxes);
+  ITEMMOVI w(nullptr, *table_, 1, Code("10"), Env("Z"));
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* previous = w.findChild<QPushButton*>("ANNOMENO");
+  for (int i = 0; i < 40 && QApplication::focusWidget() != previous; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), previous);
+  QTest::keyClick(previous, Qt::Key_Space);
+  EXPECT_EQ(w.OKANNO()->text(), "2023");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace

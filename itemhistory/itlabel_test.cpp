@@ -121,6 +121,21 @@ TEST_F(LabelTest, PlaceholdersLeaveTheirPositionsBlank) {
   }
 }
 
+// [Prf] GaPrt moves the whole sheet down by its millimetres.
+TEST_F(LabelTest, TheSheetOffsetMovesEveryTextDown) {
+  const std::vector<LabelRow> rows = {{"5", "BULLONE", "", "", "", ""}};
+  const auto topOf = [&](double offset) {
+    ITLABEL sheet(env_.fontFolder, "", 0, offset);
+    const std::string file = dir_.file("offset.pdf");
+    EXPECT_TRUE(sheet.STPDF(file, rows, 1));
+    const std::string box = pdf_test::Run("pdftotext -bbox '" + file + "' - | grep BULLONE");
+    const size_t at = box.find("yMin=\"");
+    return at == std::string::npos ? -1.0 : std::stod(box.substr(at + 6));
+  };
+  const double moved = topOf(1.5) - topOf(0);
+  EXPECT_NEAR(moved, 1.5 * 72 / 25.4, 0.01);
+}
+
 TEST_F(LabelTest, AnUnknownPrinterIsReportedAndNothingPrinted) {
   const std::vector<LabelRow> rows = {{"1", "A", "", "", "", ""}};
   EXPECT_FALSE(PrintLabels("Labels1", "Sconosciuta", rows, 0, 1, env_, queue_));
