@@ -15,6 +15,7 @@
 #include "base/globals.h"
 #include "base/setdiz.h"
 #include "items/core/item_settings.h"
+#include "items/item_commands.h"
 #include "items/itemformg.h"
 #include "items/itemformi.h"
 #include "items/logic/item_delete.h"
@@ -33,7 +34,7 @@ std::vector<ui::ListWindow::ButtonSpec> Buttons(bool selection) {
   using Spec = ui::ListWindow::ButtonSpec;
   std::vector<Spec> out = {{"AIUTO", T(1), "", true}};
   if (!selection) {
-    out.push_back({"STAMPA", T(6), "STAMPA", false, -1, true, false});
+    out.push_back({"STAMPA", T(6), "STAMPA", false, -1, true, static_cast<bool>(ItemPrintsCommandOf())});
     out.push_back({"COPY", "Copia articolo", "COPY", false, -1, true});
   }
   out.push_back({"NUOVO", T(2)});
@@ -238,6 +239,10 @@ void ITEM::OnFunctionKey(int n) {
     return;
   }
   ui::ListWindow::OnFunctionKey(n);
+}
+
+void ITEM::STAMPA() {
+  if (const ItemPrintsCommand& print = ItemPrintsCommandOf()) print(*this);
 }
 
 void ITEM::MODIFICA() {

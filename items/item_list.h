@@ -43,7 +43,7 @@ class ITEM : public ui::ListWindow {
   QTabBar* Tabs() const { return tabs_; }
   ItemListFilter& Filter() { return filter_; }
 
-  void STAMPA() override {}
+  void STAMPA() override;
   void NUOVO() override { EDITFORM(0); }
   void MODIFICA() override;
   void ELIMINA() override;

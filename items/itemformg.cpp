@@ -17,6 +17,7 @@
 #include "items/card_support.h"
 #include "items/core/bom_hook.h"
 #include "items/core/item_settings.h"
+#include "items/item_commands.h"
 #include "items/item_list.h"
 #include "items/itemsede.h"
 #include "items/logic/expoitem.h"
@@ -62,8 +63,9 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
   connect(distinta_, &QPushButton::clicked, this, &ITEMFORMG::DISTINTA);
   auto* sedi = AddBarButton("SEDI", "HOME", "Ubicazione articoli");
   connect(sedi, &QPushButton::clicked, this, &ITEMFORMG::SEDI);
-  auto* movi = AddBarButton("MOVI", "GRAFICO", "Informazioni statistiche: non ancora disponibile");
-  movi->setEnabled(false);
+  auto* movi = AddBarButton("MOVI", "GRAFICO", ItemHistoryTooltip());
+  movi->setEnabled(static_cast<bool>(ItemHistoryCommandOf()));
+  connect(movi, &QPushButton::clicked, this, [this] { OpenItemHistory(this, logic_); });
 
   QGridLayout* g = Form();
   int r = 0;

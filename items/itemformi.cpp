@@ -16,6 +16,7 @@
 #include "base/setdiz.h"
 #include "items/card_support.h"
 #include "items/core/item_settings.h"
+#include "items/item_commands.h"
 #include "items/item_list.h"
 #include "items/itemsede.h"
 #include "platform/rt/number.h"
@@ -50,7 +51,9 @@ ITEMFORMI::ITEMFORMI(const ItemCardOpening& opening, QWidget* owner)
   AddBarButton("VITEMPA", "PARTIBMP", "Articoli di cui è componente: non ancora disponibile")->setEnabled(false);
   auto* sedi = AddBarButton("SEDI", "HOME", "Ubicazione articoli");
   connect(sedi, &QPushButton::clicked, this, &ITEMFORMI::SEDI);
-  AddBarButton("MOVI", "GRAFICO", "Informazioni statistiche: non ancora disponibile")->setEnabled(false);
+  auto* movi = AddBarButton("MOVI", "GRAFICO", ItemHistoryTooltip());
+  movi->setEnabled(static_cast<bool>(ItemHistoryCommandOf()));
+  connect(movi, &QPushButton::clicked, this, [this] { OpenItemHistory(this, logic_); });
 
   QGridLayout* g = Form();
   auto label = [this](QGridLayout* grid, const QString& text, const char* name, QWidget* buddy, int row, int col) {

@@ -6,6 +6,9 @@
 #include <QTest>
 #include <filesystem>
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 #include "base/globals.h"
 #include "data/data_test_support.h"
 #include "online/ftpconn.h"
@@ -64,6 +67,8 @@ TEST(Handover, EightFieldsExactly) {
 }
 
 TEST(Handover, FoldersWithoutFilesWriteOneLogLineAndEnd) {
+  rt::RecordingSink sink(rt::RecordingSink::Unscripted::UseDefault);
+  rt::ScopedMessageSink sinkGuard(sink);
   TempDir root;
   fs::create_directories(root.file("own"));
   fs::create_directories(root.file("empty"));
@@ -84,10 +89,10 @@ TEST(Handover, FoldersWithoutFilesWriteOneLogLineAndEnd) {
   EXPECT_FALSE(APPSTART({empty + "*" + own + "*x*0*000100*zubo*PC01*R_m"}, own));
   EXPECT_TRUE(fs::exists(own + "upzubo.log"));
 
-  // A wrong count: nothing written at all.
+  // A wrong count: the log line goes to the update program's own folder.
   fs::remove(own + "upzubo.log");
   EXPECT_FALSE(APPSTART({empty + "*" + own}, own));
-  EXPECT_FALSE(fs::exists(own + "upzubo.log"));
+  EXPECT_NE(ReadFileBytes(own + "upzubo.log").find("] - parametri non validi - campi: 2\r\n"), std::string::npos);
 
   WriteFileBytes(empty + "zubo.ini", "");
   WriteFileBytes(own + "updlo", "");
@@ -95,6 +100,61 @@ TEST(Handover, FoldersWithoutFilesWriteOneLogLineAndEnd) {
   ASSERT_TRUE(h);
   EXPECT_EQ(h->localFolder, empty);
 }
+
+// zubo+ has ended when it starts the update program: a refused hand-over
+// must say why instead of leaving the user with no program at all.
+TEST(Handover, ARefusedHandOverShowsItsBox) {
+  TempDir root;
+  fs::create_directories(root.file("own"));
+  fs::create_directories(root.file("empty"));
+  const std::string own = root.file("own/");
+  const std::string empty = root.file("empty/");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"a*b"}, "i parametri di avvio non sono validi"},
+      {{}, "i parametri di avvio non sono validi"},
+      {{own + "*" + empty + "*" + own + "tmp/*1*000100*zubo*PC01*R_m"}, "\"" + empty + "\" non esiste"},
+      {{root.file("nessuna/") + "*" + own + "*" + own + "tmp/*1*000100*zubo*PC01*R_m"},
+       "\"" + root.file("nessuna/") + "\" non esiste"},
+  };
+  for (const Case& c : cases) {
+    rt::RecordingSink sink;
+    rt::ScopedMessageSink sinkGuard(sink);
+    EXPECT_FALSE(APPSTART(c.args, own));
+    ASSERT_EQ(sink.Entries().size(), 1u) << ParameterString(c.args);
+    EXPECT_EQ(sink.Entries()[0].event, rt::RecordingSink::Event::Error);
+    EXPECT_EQ(sink.Entries()[0].title, kRefusedTitle);
+    EXPECT_TRUE(sink.Entries()[0].text.starts_with("Aggiornamento non eseguito: ")) << sink.Entries()[0].text;
+    EXPECT_NE(sink.Entries()[0].text.find(c.says), std::string::npos) << sink.Entries()[0].text;
+  }
+}
+
+// Makes `folder` of `root` read-only for the code run while it lives. Root's
+// rights ignore permission bits, so root looks through another user's eyes
+// (the filesystem user of this thread) with the rest of the tree open to it.
+class ReadOnlyFolder {
+ public:
+  ReadOnlyFolder(const TempDir& root, const std::string& folder) : folder_(root.file(folder)) {
+    if (::geteuid() == 0) {
+      for (const fs::directory_entry& e : fs::recursive_directory_iterator(root.file("")))
+        fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+      fs::permissions(root.file(""), fs::perms::all, fs::perm_options::add);
+    }
+    fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (::geteuid() == 0) ::setfsuid(65534);
+  }
+  ~ReadOnlyFolder() {
+    if (::geteuid() == 0) ::setfsuid(0);
+    fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+  }
+
+ private:
+  std::string folder_;
+};
 
 class RecordingView : public UpdateView {
  public:
@@ -180,9 +240,14 @@ TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
   EXPECT_EQ(out.errors, 0);
   EXPECT_EQ(out.release, "000200");  // the lower of the two newer lists
   EXPECT_EQ(ReadFileBytes(h_.mainFolder + "zubo+"), "nuovo programma");
-  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "nuovo programma");
+  // The program runs from its install folder: the new copy lands there, not
+  // in the workstation's own folder.
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), "nuovo programma");
+  EXPECT_FALSE(fs::exists(h_.localFolder + "zubo+"));
   EXPECT_EQ(ReadFileBytes(h_.mainFolder + "doc/manuale.txt"), "guida");
-  EXPECT_FALSE(fs::exists(h_.localFolder + "manuale.txt"));
+  EXPECT_FALSE(fs::exists(root_.file("inst/manuale.txt")));
+  for (const char* staged : {"zubo+.upd", "doc/manuale.txt.upd"}) EXPECT_FALSE(fs::exists(h_.mainFolder + staged));
+  EXPECT_FALSE(fs::exists(root_.file("inst/zubo+.new")));
   EXPECT_FALSE(fs::exists(h_.mainFolder + "zubo+.sig"));
   EXPECT_EQ(Lic("data"), "000200");
   EXPECT_EQ(Lic("prog"), "000200");
@@ -211,7 +276,7 @@ TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
 TEST_F(Procedure, AnUnsignedOrAlteredFileIsNeverInstalled) {
   WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\n;libinvpdf.so\r\n;../fuori\r\n;assente\r\n");
   WriteFileBytes(h_.mainFolder + "zubo+", "vecchio");
-  WriteFileBytes(h_.localFolder + "zubo+", "vecchio");
+  WriteFileBytes(root_.file("inst/zubo+"), "vecchio");
   Publish("zubo+", "buono");
   WriteFileBytes(root_.file("srv/vn6ldd9/z000200/zubo+"), "alterato");
   WriteFileBytes(root_.file("srv/vn6ldd9/z000200/libinvpdf.so"), "senza firma");
@@ -226,7 +291,7 @@ TEST_F(Procedure, AnUnsignedOrAlteredFileIsNeverInstalled) {
   EXPECT_EQ(out.text, "Aggiornamento concluso con 4 errori:\r\rContattare il centro di assistenza.");
   EXPECT_FALSE(out.recorded);
   EXPECT_EQ(ReadFileBytes(h_.mainFolder + "zubo+"), "vecchio");
-  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "vecchio");
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), "vecchio");
   EXPECT_FALSE(fs::exists(h_.mainFolder + "libinvpdf.so"));
   EXPECT_FALSE(fs::exists(h_.mainFolder + "libinvpdf.so.upd"));
   EXPECT_FALSE(fs::exists(root_.file("fuori")));
@@ -241,6 +306,67 @@ TEST_F(Procedure, AnUnsignedOrAlteredFileIsNeverInstalled) {
   EXPECT_NE(log.find(" - 10 - 10.00\rassente  ["), std::string::npos) << log;
   EXPECT_NE(log.find("Aggiornamento concluso con 4 errori  - "), std::string::npos);
   EXPECT_FALSE(fs::exists(h_.mainFolder + "upzubo.log"));
+}
+
+// One file that fails leaves the whole installation as it was: never a new
+// program beside an old library.
+TEST_F(Procedure, OneUnsignedFileLeavesEveryOldFileInPlace) {
+  WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\n;libinvpdf.so\r\ndoc\\;manuale.txt\r\n");
+  for (const std::string& folder : {h_.mainFolder, root_.file("inst/")}) {
+    WriteFileBytes(folder + "zubo+", "vecchio");
+    WriteFileBytes(folder + "libinvpdf.so", "vecchia");
+  }
+  Publish("zubo+", "nuovo");
+  Publish("manuale.txt", "guida");
+  WriteFileBytes(root_.file("srv/vn6ldd9/z000200/libinvpdf.so"), "senza firma");
+  FtpTestServer server(root_.file("srv"), "utente", "segreta");
+  ASSERT_TRUE(server.Started());
+  Account(server.Host());
+
+  const UpdateOutcome out = RunOnce();
+  EXPECT_EQ(out.errors, 1);
+  EXPECT_FALSE(out.recorded);
+  for (const std::string& folder : {h_.mainFolder, root_.file("inst/")}) {
+    EXPECT_EQ(ReadFileBytes(folder + "zubo+"), "vecchio") << folder;
+    EXPECT_EQ(ReadFileBytes(folder + "libinvpdf.so"), "vecchia") << folder;
+    for (const char* staged : {"zubo+.upd", "zubo+.new", "libinvpdf.so.upd"})
+      EXPECT_FALSE(fs::exists(folder + staged)) << folder << staged;
+  }
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "doc/manuale.txt"));
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "doc/manuale.txt.upd"));
+  EXPECT_EQ(Lic("prog"), "");
+  EXPECT_EQ(Lic("data"), "");
+}
+
+// The program runs from its install folder only: when that cannot be
+// written the release is installed nowhere and not recorded.
+TEST_F(Procedure, AReadOnlyInstallFolderInstallsAndRecordsNothing) {
+  WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\n");
+  WriteFileBytes(h_.mainFolder + "zubo+", "vecchio");
+  WriteFileBytes(root_.file("inst/zubo+"), "vecchio");
+  Publish("zubo+", "nuovo");
+  FtpTestServer server(root_.file("srv"), "utente", "segreta");
+  ASSERT_TRUE(server.Started());
+  Account(server.Host());
+
+  UpdateOutcome out;
+  {
+    ReadOnlyFolder readOnly(root_, "inst");
+    out = RunOnce();
+  }
+  EXPECT_EQ(out.errors, 1);
+  EXPECT_FALSE(out.recorded);
+  EXPECT_NE(out.text.find("La cartella del programma " + root_.file("inst/") + " non e' scrivibile"),
+            std::string::npos)
+      << out.text;
+  EXPECT_EQ(view_.shown.back(), out.text);
+  EXPECT_EQ(ReadFileBytes(h_.mainFolder + "zubo+"), "vecchio");
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), "vecchio");
+  EXPECT_FALSE(fs::exists(h_.localFolder + "zubo+"));
+  EXPECT_EQ(Lic("prog"), "");
+  EXPECT_EQ(Lic("data"), "");
+  EXPECT_TRUE(fs::exists(h_.tempFolder + "upz000200.uuu"));
+  EXPECT_EQ(ReadFileBytes(h_.mainFolder + "upzubo.log").find("- OK"), std::string::npos);
 }
 
 TEST_F(Procedure, FailuresBeforeAnyFileChangeNothing) {
@@ -271,21 +397,27 @@ TEST_F(Procedure, FailuresBeforeAnyFileChangeNothing) {
   EXPECT_NE(ReadFileBytes(h_.mainFolder + "upzubo.log").find("- OK"), std::string::npos);
 }
 
-TEST_F(Procedure, LocalCopyTakesTheMainFoldersFilesButItsOwn) {
+TEST_F(Procedure, LocalCopyTakesOnlyTheProgramsFiles) {
   h_.mode = "2";
-  for (const char* name :
-       {"zubo+", "libdlrinfo.so", "zubo.ini", "updlo", "guses.tdz", "bankitalia.txt", "upzubo.log", ".nascosto"})
+  for (const char* name : {"zubo+", "libdlrinfo.so", "zubo.ini", "updlo", "guses.tdz", "bankitalia.txt", "upzubo.log",
+                           ".nascosto", "zubo.key", "ftpar.ini", "anagrafi.tdz"})
     WriteFileBytes(h_.mainFolder + name, name);
+  // The install folder's own files say what belongs to the program.
+  for (const char* name : {"zubo+", "libdlrinfo.so", "updlo"}) WriteFileBytes(root_.file("inst/") + name, "vecchio");
   RWVALINI(h_, true, true, {{"Directories", "Lic", "000250"}});
   fs::create_directories(h_.mainFolder + "2026");
 
   const UpdateOutcome out = RunOnce();
   EXPECT_EQ(out.errors, 0);
   EXPECT_TRUE(out.recorded);
-  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "zubo+");
-  EXPECT_EQ(ReadFileBytes(h_.localFolder + "libdlrinfo.so"), "libdlrinfo.so");
-  for (const char* name : {"updlo", "guses.tdz", "bankitalia.txt", "upzubo.log", ".nascosto", "2026"})
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), "zubo+");
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/libdlrinfo.so")), "libdlrinfo.so");
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/updlo")), "vecchio");
+  for (const char* name : {"guses.tdz", "bankitalia.txt", "upzubo.log", ".nascosto", "2026", "zubo.key", "ftpar.ini",
+                           "anagrafi.tdz"}) {
+    EXPECT_FALSE(fs::exists(root_.file("inst/") + name)) << name;
     EXPECT_FALSE(fs::exists(h_.localFolder + name)) << name;
+  }
   EXPECT_EQ(Lic("prog"), "000250");
   EXPECT_EQ(Lic("data"), "000250");
 }
@@ -293,6 +425,7 @@ TEST_F(Procedure, LocalCopyTakesTheMainFoldersFilesButItsOwn) {
 TEST_F(Procedure, TheWindowRunsByItselfAndEndsWithItsOkButton) {
   h_.mode = "2";
   WriteFileBytes(h_.mainFolder + "zubo+", "nuovo");
+  WriteFileBytes(root_.file("inst/zubo+"), "vecchio");
   UPG dialog(h_, root_.file("inst/"));
   EXPECT_EQ(dialog.windowTitle(), "AGGIORNAMENTO PROGRAMMA ZUBO");
   EXPECT_EQ(dialog.FT1()->text(), "Aggiornamento automatico in corso ....\n\nATTENDERE");
@@ -304,7 +437,7 @@ TEST_F(Procedure, TheWindowRunsByItselfAndEndsWithItsOkButton) {
   EXPECT_FALSE(dialog.UPSTARTButton()->isVisible());
   EXPECT_TRUE(dialog.ABBANDONA()->isVisible());
   EXPECT_EQ(dialog.ABBANDONA()->text(), "OK");
-  EXPECT_EQ(ReadFileBytes(h_.localFolder + "zubo+"), "nuovo");
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), "nuovo");
   QTest::mouseClick(dialog.ABBANDONA(), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);

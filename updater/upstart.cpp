@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "base/strhelp.h"
 #include "data/retry_clock.h"
 #include "online/ftpconn.h"
@@ -30,17 +33,6 @@ bool StaysInside(const std::string& relative) {
     if (part == "..") return false;
   }
   return true;
-}
-
-// Copies `from` over `to` through a temporary name, so that a program file
-// in use is replaced whole.
-bool CopyOver(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  const std::string temp = to + ".new";
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, to, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
 }
 
 }  // namespace
@@ -107,11 +99,11 @@ std::string UpdateProcedure::Fetch(net::FtpConnection& ftp, const Entry& e, int*
   const bool verified = ftp.GetFile(e.name + ".sig", signature, false) &&
                         online::VerifySignature(fetched, signature, installFolder_ + kUpdateKeyName);
   fs::remove(signature, ec);
-  if (verified) fs::rename(fetched, target, ec);
-  if (!verified || ec) {
+  if (!verified) {
     fs::remove(fetched, ec);
-    return verified ? "file non sostituito" : "firma non verificata, file rifiutato";
+    return "firma non verificata, file rifiutato";
   }
+  staged_.push_back({fetched, target});
   return "";
 }
 
@@ -133,17 +125,51 @@ void UpdateProcedure::Install(net::FtpConnection* ftp, const Entry& e) {
            "Aggiornamento file: " + e.name + " - " + rt::TimeNow() + " - " + std::to_string(attempts) + " - " +
                rt::FormatFixed(static_cast<double>(clock.Seconds() - start), 2) + note);
   }
-  if (!safe || !e.folder.empty() || h_.mainFolder == h_.localFolder) return;
+}
+
+bool UpdateProcedure::InstallFolderIsMain() const {
   std::error_code ec;
-  const std::string source = h_.mainFolder + e.name;
-  // A program file that did not reach the workstation leaves the release
-  // unrecorded, so the next run tries again.
-  if (fs::is_regular_file(source, ec) && !CopyOver(source, h_.localFolder + e.name)) ++errors_;
+  return fs::equivalent(h_.mainFolder, installFolder_, ec);
+}
+
+void UpdateProcedure::StageProgramFiles() {
+  if (InstallFolderIsMain()) return;
+  for (const Entry& e : files_) {
+    if (!e.folder.empty()) continue;
+    // A fetched file waits beside its final name; a local copy takes the
+    // main folder's file as it stands.
+    std::string source = h_.mainFolder + e.name;
+    for (const Staged& s : staged_) {
+      if (s.to == source) source = s.from;
+    }
+    const std::string target = installFolder_ + e.name;
+    std::error_code ec;
+    fs::copy_file(source, target + ".new", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      ++errors_;
+      return;
+    }
+    staged_.push_back({target + ".new", target});
+  }
+}
+
+void UpdateProcedure::PutStagedInPlace() {
+  std::error_code ec;
+  if (errors_ > 0) {
+    for (const Staged& s : staged_) fs::remove(s.from, ec);
+  } else {
+    for (const Staged& s : staged_) {
+      fs::rename(s.from, s.to, ec);
+      if (ec) ++errors_;
+    }
+  }
+  staged_.clear();
 }
 
 UpdateOutcome UpdateProcedure::Run() {
   view_.Show(std::string("Aggiornamento programma in esecuzione.") + kWait);
   files_.clear();
+  staged_.clear();
   error_.clear();
   errors_ = 0;
   net::FtpConnection ftp;
@@ -154,9 +180,11 @@ UpdateOutcome UpdateProcedure::Run() {
     for (const fs::directory_entry& e : fs::directory_iterator(h_.mainFolder, ec)) {
       const std::string name = e.path().filename().string();
       const std::string lower = rt::Lower(name);
+      // Only the program's own files: those the install folder holds. The
+      // data folder's tables, settings and key file never leave it.
       if (!e.is_regular_file(ec) || name.starts_with(".") || lower.starts_with(SettingsIniName(h_)) ||
           lower == "updlo" || lower == "updlo.exe" || lower.starts_with("guses.") || lower.starts_with("bankit") ||
-          lower.ends_with("log"))
+          lower.ends_with("log") || !fs::is_regular_file(installFolder_ + name, ec))
         continue;
       names.push_back(name);
     }
@@ -174,6 +202,15 @@ UpdateOutcome UpdateProcedure::Run() {
                rt::RTrim(h_.station));
     ChooseList(ftp);
   }
+  const bool programFiles =
+      std::any_of(files_.begin(), files_.end(), [](const Entry& e) { return e.folder.empty(); });
+  if (error_.empty() && programFiles && ::faccessat(AT_FDCWD, installFolder_.c_str(), W_OK, AT_EACCESS) != 0) {
+    // The program runs from its install folder only: a release that cannot
+    // reach it is not installed anywhere.
+    error_ = "La cartella del programma " + installFolder_ +
+             " non e' scrivibile:\raggiornamento non installato.\r\rContattare il centro di assistenza.";
+    errors_ = 1;
+  }
   UpdateOutcome out;
   if (!error_.empty()) {
     view_.Show(error_);
@@ -182,6 +219,10 @@ UpdateOutcome UpdateProcedure::Run() {
     return out;
   }
   for (const Entry& e : files_) Install(Transfer() ? &ftp : nullptr, e);
+  // The whole release is staged before any file takes its place, so that a
+  // failure leaves the installation as it was.
+  if (errors_ == 0) StageProgramFiles();
+  PutStagedInPlace();
   if (Transfer() && !files_.empty()) {
     FTPLOG(h_, ftp, logName_, true,
            "Aggiornamento concluso" + (errors_ > 0 ? " con " + std::to_string(errors_) + " errori " : ".") + " - " +

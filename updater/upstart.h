@@ -7,10 +7,15 @@
 //   tag's first letter + six digits + ".uuu", by name) newer than the
 //   installed release names the files; each is fetched from the release's
 //   server folder into the main folder (retried for 10 seconds) together
-//   with its detached signature, and takes the place of the old file only
-//   when the signature verifies against the public key of the install
-//   folder: an unsigned or altered file is an error and is never installed.
-//   Program files (no sub-folder) are then copied to the local folder.
+//   with its detached signature, and waits beside its old copy (".upd")
+//   until the whole release has verified against the public key of the
+//   install folder: an unsigned or altered file is an error, and then no
+//   file of the release is installed and what was staged is removed.
+//   Program files (no sub-folder) go to the install folder as well, the
+//   folder the program runs from (a local copy, mode "2", takes from the
+//   main folder only the files the install folder holds).
+// - An install folder that cannot be written is an error before anything
+//   is fetched; the release is not recorded.
 // - A file name that leaves the main folder ("..", an absolute path) is an
 //   error; nothing is written for it.
 // - The release is recorded ([Directories] Lic of "zubo.ini") only when
@@ -66,11 +71,23 @@ class UpdateProcedure {
   // "" when the file was installed, else the reason; counts the attempts.
   std::string Fetch(net::FtpConnection& ftp, const Entry& e, int* attempts);
   void Install(net::FtpConnection* ftp, const Entry& e);
+  bool InstallFolderIsMain() const;
+  // Copies the release's program files beside their place in the install
+  // folder (".new").
+  void StageProgramFiles();
+  // Moves every staged file into place when no error was counted, else
+  // removes them all.
+  void PutStagedInPlace();
+
+  struct Staged {
+    std::string from, to;
+  };
 
   Handover h_;
   std::string installFolder_;
   UpdateView& view_;
   std::vector<Entry> files_;
+  std::vector<Staged> staged_;
   std::string release_;
   std::string error_;
   std::string logName_;

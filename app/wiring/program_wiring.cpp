@@ -45,6 +45,10 @@
 #include "einvoice/fattxml.h"
 #include "exchange/fattfilco.h"
 #include "items/core/lookups.h"
+#include "itemhistory/itemmovi.h"
+#include "itemhistory/itlabel.h"
+#include "itemhistory/stampeitems.h"
+#include "items/item_commands.h"
 #include "items/item_list.h"
 #include "items/logic/item_startup.h"
 #include "journal/prnota.h"
@@ -360,15 +364,23 @@ void InstallDocumentManagement() {
     documents::form::DocManEnv env;
     env.dialogs = RunActionDialog;
     env.journal = ProposePaymentEntry;
-    // Labels wait for their printer: the print says they are not available yet.
     env.print = [](documents::form::MoviformLogic& logic, const documents::form::ActionChoice& choice) {
-      documents::form::PrintDocument(logic, choice, {});
+      documents::form::PrintDocument(logic, choice, ProgramDocPrintEnv());
     };
     documents::form::GESTIONE(form.Logic(), env);
   });
 }
 
 }  // namespace
+
+documents::form::DocPrintEnv ProgramDocPrintEnv() {
+  documents::form::DocPrintEnv env;
+  env.labels = [](const std::string& job, const std::string& printer,
+                  const std::vector<documents::form::LabelRecord>& entries, int type, int start) {
+    itemhistory::PrintLabels(job, printer, entries, type, start, itemhistory::LabelEnv::FromRun());
+  };
+  return env;
+}
 
 settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
   auto* main = qobject_cast<shell::MAINWINDOW*>(owner);
@@ -439,6 +451,10 @@ void InstallSubsystems() {
   duedates::SetAgendaHooks(AgendaReports());
   documents::RegisterPaymentService(ProposePaymentEntry);
   InstallDocumentManagement();
+  items::SetItemPrintsCommand(itemhistory::OpenItemPrints);
+  items::SetItemHistoryCommand([](const items::ItemHistoryRequest& r) {
+    itemhistory::OpenItemHistory(r.owner, *r.table, r.recno, r.code);
+  });
   duedates::SetOutsideRowDialog([](QWidget* owner, const std::string& vat) -> std::optional<duedates::OutsideRow> {
     const std::optional<documents::lists::FuoriLine> line = documents::lists::RunItemFuoriM(owner, "P", vat);
     if (!line) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/form/doc_print.h"
 #include "settings/preferences_env.h"
 
 class QWidget;
@@ -19,6 +20,10 @@ void InstallSubsystems();
 // What the preferences dialog opened over `owner` (the main window) is
 // given: the run's company identity, help, menu and session check.
 settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner);
+
+// What the document form's print is given: the label printer of the item
+// labels, on the run's printers.
+documents::form::DocPrintEnv ProgramDocPrintEnv();
 
 // The menu commands InstallSubsystems makes available.
 const std::vector<std::string>& InstalledCommands();

@@ -9,6 +9,7 @@
 #include "base/globals.h"
 #include "documents/form/form_dialogs.h"
 #include "items/core/items_test_support.h"
+#include "items/item_commands.h"
 #include "registry/registry_env.h"
 #include "shell/commands.h"
 #include "shell/startup.h"
@@ -45,6 +46,11 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
     EXPECT_TRUE(InSomeMenu(symbol)) << symbol;
     EXPECT_TRUE(shell::Commands::Program().Available(symbol)) << symbol;
   }
+  // The item cards reach the item history through its command.
+  EXPECT_TRUE(items::ItemHistoryCommandOf());
+  EXPECT_TRUE(items::ItemPrintsCommandOf());
+  // The document form's labels reach the label printer.
+  EXPECT_TRUE(wiring::ProgramDocPrintEnv().labels);
   EXPECT_TRUE(shell::Commands::Program().Available("_COMMMAIN"));
 }
 

@@ -129,7 +129,7 @@ class DocPrint {
     lines.RestoreState(rows);
     if (static_cast<int>(entries.size()) + c_.NSTARTLAB <= 0) return;
     const std::string job = "Labels" + std::to_string(Seconds());
-    for (int start : LabelJobStarts(static_cast<int>(entries.size()))) {
+    for (int start : LabelJobStarts(static_cast<int>(entries.size()), c_.NTLAB)) {
       env_.labels(job, c_.CPRINTER, entries, c_.NTLAB, start);
     }
   }

@@ -5,7 +5,6 @@
 #include "base/nstr.h"
 #include "base/strhelp.h"
 #include "data/datatable.h"
-#include "items/core/barcode.h"
 #include "items/core/items.h"
 #include "platform/rt/text.h"
 
@@ -30,12 +29,11 @@ std::vector<LabelRecord> STAMPA_LAB(GIORMAG& lines, int firstPosition, int type)
     if (qty < 1) continue;
     const long count = static_cast<long>(std::floor(qty));
     const std::string code = rt::AllTrim(lines.CODICE());
-    const std::string codeText = type == 0 ? code : items::EAN13(code);
     const auto descr = shell::DESEXT(rt::RTrim(lines.DESCRIZ()), width, 0);
     const std::string line1 = descr.empty() ? std::string() : descr[0].first;
     const std::string line2 = descr.size() > 1 ? descr[1].first : std::string();
     const std::string price = "        \u20ac " + shell::NSTR(it.LISTINO1(), 1, 9);
-    std::string lot, lotText;
+    std::string lot;
     bool lotsLeft = false;
     const std::string key = rt::PadR(lines.NEXTRIG(), 17);
     if (lots && lots->IsOpen()) {
@@ -44,18 +42,15 @@ std::vector<LabelRecord> STAMPA_LAB(GIORMAG& lines, int firstPosition, int type)
       lotsLeft = lots->GoTop() && !lots->Eof();
     }
     for (long n = 0; n < count; ++n) {
-      LabelRecord r{codeText, line1, line2, price, "", ""};
+      LabelRecord r{code, line1, line2, price, "", ""};
       if (type == 2) {
         if (lotsLeft && !lots->Eof()) {
           const std::string c = rt::AllTrim(lots->Text("TCODE"));
-          if (!c.empty()) {
-            lot = c;
-            lotText = items::CODE128(c);
-          }
+          if (!c.empty()) lot = c;
           lots->Skip();
         }
         r[4] = lot;
-        r[5] = lotText;
+        r[5] = lot;
       }
       out.push_back(r);
     }

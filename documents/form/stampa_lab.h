@@ -3,11 +3,11 @@
 // complex items ("C") give labels; a row gives as many as the whole part of
 // its quantity, none when that is not above zero.
 //
-// Label types: 0 the code as it stands and descriptions of 20 characters a
-// line; 1 the EAN-13 text of the code and 22 characters; 2 as 1 plus the
-// lot or serial code of each piece (its Code 128 text beside it). Every row
-// starts without a lot code: a row without lot codes never prints another
-// row's.
+// Label types: 0 the code and descriptions of 20 characters a line; 1 the
+// code (the printer draws its EAN-13 bars) and 22 characters; 2 as 1 plus
+// the lot or serial code of each piece in texts 5 and 6 (the printer draws
+// its Code 128 bars). Every row starts without a lot code: a row without lot
+// codes never prints another row's.
 #ifndef ZUBO_DOCUMENTS_FORM_STAMPA_LAB_H_
 #define ZUBO_DOCUMENTS_FORM_STAMPA_LAB_H_
 

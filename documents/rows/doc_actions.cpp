@@ -88,9 +88,10 @@ bool PrintSavesFirst(std::string_view stato, std::string_view st2, bool administ
   return closing || !closedUntouched;
 }
 
-std::vector<int> LabelJobStarts(int entries) {
+std::vector<int> LabelJobStarts(int entries, int type) {
+  const int perSheet = type == 2 ? 32 : 65;
   std::vector<int> out;
-  for (int i = 1; i <= entries; i += 65) out.push_back(i);
+  for (int i = 1; i <= entries; i += perSheet) out.push_back(i);
   return out;
 }
 

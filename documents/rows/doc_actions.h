@@ -56,8 +56,10 @@ PrintPlan PlanPrint(std::string_view causale, int code, bool stampa, std::string
 // is closing movements.
 bool PrintSavesFirst(std::string_view stato, std::string_view st2, bool administrator, bool closing);
 
-// The first entry of each label job: 1, 66, 131 ... up to `entries`.
-std::vector<int> LabelJobStarts(int entries);
+// The first entry of each label job, one job a sheet: 1, 66, 131 ... up to
+// `entries` for the 65-label sheet; 1, 33, 65 ... for the 32 lot labels of
+// label type 2.
+std::vector<int> LabelJobStarts(int entries, int type = 0);
 
 // The exchange export file of a document: "wuxexp" + the destination (only
 // letters, digits, "_" and "-" kept, others become "_") + yyyymmdd + the

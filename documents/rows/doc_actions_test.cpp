@@ -81,6 +81,8 @@ TEST(DocActionsTest, LabelJobsOf65Entries) {
   EXPECT_EQ(LabelJobStarts(65), std::vector<int>{1});
   EXPECT_EQ(LabelJobStarts(66), (std::vector<int>{1, 66}));
   EXPECT_EQ(LabelJobStarts(131), (std::vector<int>{1, 66, 131}));
+  // Lot labels go 32 to a sheet: no label between 33 and 65 is left out.
+  EXPECT_EQ(LabelJobStarts(66, 2), (std::vector<int>{1, 33, 65}));
 }
 
 TEST(DocActionsTest, ExchangeFileNameKeepsTheDestinationInsideTheFolder) {

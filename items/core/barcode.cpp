@@ -1,6 +1,7 @@
 #include "items/core/barcode.h"
 
 #include <array>
+#include <vector>
 
 #include "items/core/item_settings.h"
 #include "platform/rt/text.h"
@@ -83,20 +84,71 @@ std::string CHECKEAN(std::string_view code) {
   return digits + static_cast<char>('0' + Ean13CheckDigit(digits));
 }
 
-std::string CODE128(std::string_view text) {
-  const std::string trimmed = rt::AllTrim(text);
-  std::string out = "B";
-  long sum = 104;
+namespace {
+
+// The symbol values of `text` in code set B followed by the check value;
+// a character set B cannot carry is "?".
+std::vector<int> Code128BValues(std::string_view text) {
+  std::vector<int> values;
+  long sum = 104;  // start B
   long position = 1;
-  for (const char c : trimmed) {
+  for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     const int value = u >= 32 && u <= 126 ? u - 32 : '?' - 32;
     sum += position++ * value;
-    out += Symbol(value);
+    values.push_back(value);
   }
-  out += Symbol(static_cast<int>(sum % 103));
+  values.push_back(static_cast<int>(sum % 103));
+  return values;
+}
+
+}  // namespace
+
+std::string CODE128(std::string_view text) {
+  std::string out = "B";
+  for (const int value : Code128BValues(rt::AllTrim(text))) out += Symbol(value);
   out += '@';
   return out;
+}
+
+namespace {
+
+// Set L (odd parity) of the left half; set G (even) is L reversed and
+// inverted, set R of the right half is L inverted.
+constexpr const char* kEanL[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                   "0110001", "0101111", "0111011", "0110111", "0001011"};
+std::string Inverted(std::string bits) {
+  for (char& b : bits) b = b == '1' ? '0' : '1';
+  return bits;
+}
+
+std::string Code128Modules(int value) {
+  std::string bits;
+  bool bar = true;
+  for (const char* w = kCode128[value]; *w != '\0'; ++w, bar = !bar) bits.append(*w - '0', bar ? '1' : '0');
+  return bits;
+}
+
+}  // namespace
+
+std::string Ean13Modules(std::string_view thirteen) {
+  if (thirteen.size() != 13 || thirteen.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  std::string bits = "101";
+  const char* parity = kParity[thirteen[0] - '0'];
+  for (int i = 1; i <= 6; ++i) {
+    const std::string l = kEanL[thirteen[i] - '0'];
+    bits += parity[i - 1] == 'A' ? l : Inverted(std::string(l.rbegin(), l.rend()));
+  }
+  bits += "01010";
+  for (int i = 7; i <= 12; ++i) bits += Inverted(kEanL[thirteen[i] - '0']);
+  return bits + "101";
+}
+
+std::string Code128BModules(std::string_view text) {
+  constexpr int kStartB = 104, kStop = 106;
+  std::string bits = Code128Modules(kStartB);
+  for (const int value : Code128BValues(text)) bits += Code128Modules(value);
+  return bits + Code128Modules(kStop);
 }
 
 }  // namespace items

@@ -29,6 +29,18 @@ std::string CHECKEAN(std::string_view code);
 // stays readable.
 std::string CODE128(std::string_view text);
 
+// Bar patterns for a program that draws the symbols itself: one character
+// per module, '1' a bar and '0' a space, quiet zones excluded.
+
+// The 95 modules of the EAN-13 symbol of 13 digits (guards included);
+// empty when `thirteen` is not 13 digits.
+std::string Ean13Modules(std::string_view thirteen);
+
+// The modules of the Code 128 symbol of `text` in code set B: start B, the
+// characters, the check character and the stop. Characters set B cannot
+// carry are encoded as "?", as CODE128 draws them.
+std::string Code128BModules(std::string_view text);
+
 }  // namespace items
 
 #endif  // ZUBO_ITEMS_CORE_BARCODE_H_

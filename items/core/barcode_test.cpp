@@ -74,5 +74,20 @@ TEST(Code128SymbolsTest, SingleValuesMatchTheTable) {
   EXPECT_EQ(CODE128("|").substr(1, 3), "00;");   // 92: 111143
 }
 
+// The bar patterns a printer draws; the label tests scan them.
+TEST(BarPatterns, HaveTheirSymbolsShape) {
+  const std::string ean = Ean13Modules("4006381333931");
+  ASSERT_EQ(ean.size(), 95u);
+  EXPECT_TRUE(ean.starts_with("101"));
+  EXPECT_EQ(ean.substr(45, 5), "01010");
+  EXPECT_TRUE(ean.ends_with("101"));
+  for (const char* bad : {"400638133393", "40063813339310", "40063813339X1"}) EXPECT_EQ(Ean13Modules(bad), "");
+  const std::string lot = Code128BModules("L-1");
+  EXPECT_EQ(lot.size(), 11u * 6 + 2);  // start, three characters, check, stop of 13
+  EXPECT_TRUE(lot.starts_with("11010010000"));  // start B
+  EXPECT_TRUE(lot.ends_with("1100011101011"));  // stop
+  EXPECT_EQ(Code128BModules("è"), Code128BModules("??"));
+}
+
 }  // namespace
 }  // namespace items
