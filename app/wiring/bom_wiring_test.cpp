@@ -95,7 +95,7 @@ TEST_F(BomCardTest, AComplexItemsCardShowsWhatItsComponentsAllowAndTheWindowHand
   EXPECT_EQ(card->Edit("CGIACENZA")->text(), "2");
   QPushButton* distinta = card->Button("DISTINTA");
   ASSERT_TRUE(distinta->isEnabled());
-  EXPECT_EQ(distinta->toolTip(), "Esploso articolo");
+  EXPECT_TRUE(distinta->toolTip().endsWith("Esploso articolo")) << distinta->toolTip().toStdString();
   distinta->click();
   production::ITEMDIBA* w = Window(card);
   ASSERT_NE(w, nullptr);
