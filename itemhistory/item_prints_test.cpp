@@ -24,6 +24,31 @@ namespace {
 
 using testsupport::Code;
 
+// Every button has its key, named in its tooltip: F7 prints, F4 abandons, and
+// a disabled button's key does nothing.
+TEST(ItemPrintsDialog, ButtonsAnswerTheirKeys) {
+  for (const auto& [name, prefix] : {std::pair{"CONFERMA", "F7 - "}, std::pair{"SELEZIONA", "F8 - "},
+                                     std::pair{"ANNULLA", "F4 - "}}) {
+    STAMPEITEMS d(nullptr, Code("5"), "Laser", {"Tutte le Categorie"}, {"Laser"}, 12);
+    EXPECT_TRUE(d.Button(name)->toolTip().startsWith(prefix)) << name;
+  }
+  STAMPEITEMS d(nullptr, Code("5"), "Laser", {"Tutte le Categorie"}, {"Laser"}, 12);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  QTest::keyClick(&d, Qt::Key_F8);  // no labels to pick in the list mode: nothing opens
+  EXPECT_TRUE(d.isVisible());
+  QTest::keyClick(&d, Qt::Key_F7);
+  EXPECT_TRUE(d.Confirmed());
+  STAMPEITEMS e(nullptr, Code("5"), "Laser", {"Tutte le Categorie"}, {"Laser"}, 12);
+  e.show();
+  e.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+  QTest::keyClick(&e, Qt::Key_F4);
+  EXPECT_FALSE(e.Confirmed());
+  EXPECT_FALSE(e.isVisible());
+}
+
 // The dialog's "Stampa" follows what the chosen mode needs.
 TEST(ItemPrintsDialog, StampaFollowsTheChosenMode) {
   STAMPEITEMS d(nullptr, Code("5"), "Laser", {"Tutte le Categorie", "VITI", "DADI"}, {"Laser", "Etichette"}, 12);

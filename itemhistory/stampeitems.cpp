@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "tables/core/picklists.h"
+#include "ui/button_keys.h"
 
 namespace itemhistory {
 namespace {
@@ -46,11 +48,19 @@ STAMPEITEMS::STAMPEITEMS(QWidget* owner, const std::string& code, const std::str
     b->setAutoDefault(false);
     return b;
   };
-  auto* help = button("AIUTO", "Aiuto", "Aiuto");
+  auto* help = button("AIUTO", "Aiuto", ui::KeyedTooltip(1, "Aiuto"));
   help->setEnabled(false);
-  auto* pick = button("SELEZIONA", "Etichette...", "Seleziona le etichette sul foglio");
-  auto* confirm = button("CONFERMA", "Stampa", "Stampa");
-  auto* cancel = button("ANNULLA", "Abbandona", "Abbandona");
+  auto* pick = button("SELEZIONA", "Etichette...", ui::KeyedTooltip(8, "Seleziona le etichette sul foglio"));
+  auto* confirm = button("CONFERMA", "Stampa", ui::KeyedTooltip(7, "Stampa"));
+  auto* cancel = button("ANNULLA", "Abbandona", ui::KeyedTooltip(4, "Abbandona"));
+  // Each button has its key, as on every form; a disabled one ignores it.
+  for (const auto& [key, b] :
+       {std::pair{Qt::Key_F7, confirm}, std::pair{Qt::Key_F8, pick}, std::pair{Qt::Key_F4, cancel}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, b, [b] {
+      if (b->isEnabled()) b->click();
+    });
+  }
   connect(pick, &QPushButton::clicked, this, &STAMPEITEMS::SELEZIONA);
   connect(confirm, &QPushButton::clicked, this, &STAMPEITEMS::CONFERMA);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
