@@ -353,6 +353,21 @@ int MaskedEditLogic::FirstNumberPosition() const {
   return len > 0 ? len : 1;
 }
 
+// The position of the integer part's digit when that part is a lone "0"
+// (nothing but blanks before it), else 0. Only for numbers with decimals or
+// an integer template.
+int MaskedEditLogic::LoneIntegerZero() const {
+  if (type_ != 'N') return 0;
+  const int dp = DecimalPos();
+  if (dp <= 1) return 0;
+  const int z = PrevEditPos(dp - 1);
+  if (z < 1 || TextAt(z) != U'0') return 0;
+  for (int i = 1; i < z; ++i) {
+    if (TextAt(i) != U' ') return 0;
+  }
+  return z;
+}
+
 void MaskedEditLogic::PutChar(char32_t c, int p) {
   if (p < 1 || p > static_cast<int>(text_.size())) return;
   text_[static_cast<size_t>(p - 1)] = HasFunction('!') ? med::UpperChar(c) : c;
@@ -465,7 +480,14 @@ void MaskedEditLogic::ProcessChar(char32_t c) {
   }
   if (t == U'!') c = med::UpperChar(c);
 
-  if ((!overwrite && type_ != 'D') || (type_ == 'N' && curPos_ == dp && TextAt(1) == U' ')) {
+  const int zero = LoneIntegerZero();
+  if (!overwrite && zero > 0 && p <= zero) {
+    // The zero shown for an empty amount is no digit of the number: the first
+    // digit typed takes its place ("12,5" typed over "0,00" is 12,50, not
+    // 120,50), and the next ones enter after it.
+    PutChar(c, zero);
+    SetCurPos(zero);
+  } else if ((!overwrite && type_ != 'D') || (type_ == 'N' && curPos_ == dp && TextAt(1) == U' ')) {
     if (!InsertChar(c, p)) return;
   } else {
     if (static_cast<int>(text_.size()) < curPos_ && med::RTrimmedLength(text_) == 0) SetCurPos(1);

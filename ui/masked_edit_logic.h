@@ -137,6 +137,7 @@ class MaskedEditLogic {
   int PrevEditPos(int p) const;
   int FirstDigitPos() const;
   int FirstNumberPosition() const;
+  int LoneIntegerZero() const;
   void PutChar(char32_t c, int p);
   void SetCurPos(int p);
   void InvalidAction();

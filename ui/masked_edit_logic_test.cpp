@@ -267,6 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CalcInsert", kAmount, {}, 0, "{AT:7}123", "    123,  ", 7, 0},
         KeyCase{"CalcOverwrite", kAmount, {}, 2, "{AT:7}123", "    123,  ", 7, 0},
         KeyCase{"CalcOnShownZero", kAmount, 0.0, 0, "{AT:7}5", "     05,00", 7, 0},
+        // From the start of the field (where Tab leaves the caret) the shown
+        // zero is replaced, never pushed left into the number.
+        KeyCase{"TypedOverTheShownZero", kAmount, 0.0, 0, "{AT:0}12,5", "     12,50", 9, 0},
+        KeyCase{"TypedOverTheZeroOfDecimals", kAmount, 0.5, 0, "{AT:0}1", "      1,50", 7, 0},
         // "." and "," jump over the decimal position; decimals follow.
         KeyCase{"PointJumps", kAmount, {}, 0, "{AT:7}12.5", "     12,5 ", 9, 0},
         KeyCase{"CommaJumps", kAmount, {}, 0, "{AT:7}12,57", "     12,57", 10, 0},
