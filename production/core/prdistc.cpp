@@ -1,9 +1,5 @@
 #include "production/core/prdistc.h"
 
-#include <unistd.h>
-
-#include "base/folders.h"
-#include "base/globals.h"
 #include "base/nstr.h"
 #include "pdf/list_footer.h"
 #include "pdf/propfile.h"
@@ -19,17 +15,6 @@ std::string Quantity(double v) { return shell::NSTR(v, 0, shell::kNstrByKind); }
 std::string Cost(double v) { return shell::NSTR(v, 1, shell::kNstrByKind); }
 
 }  // namespace
-
-ReportEnv ReportEnv::FromRun() {
-  const shell::Globals& g = shell::Glob();
-  ReportEnv env;
-  env.fontFolder = g.installFolder;
-  env.logo = shell::InFolder(g.programFolder, "kvx.jdz");
-  if (::access(env.logo.c_str(), R_OK) != 0 && !g.installFolder.empty()) env.logo = g.installFolder + "kvx.jdz";
-  env.dealerFooter = g.dealerFooter;
-  env.today = rt::Date::Today();
-  return env;
-}
 
 PRDISTC::PRDISTC(ReportEnv env) : pdf::MDPDF(std::nullopt, std::nullopt, env.fontFolder), env_(std::move(env)) {}
 

@@ -17,17 +17,12 @@
 #include "data/datatable.h"
 #include "pdf/mdpdf.h"
 #include "platform/rt/date.h"
+#include "registry/registry_report.h"
 
 namespace production {
 
-struct ReportEnv {
-  std::string fontFolder;
-  std::string logo;
-  std::string dealerFooter;
-  rt::Date today;
-  // The running program's values.
-  static ReportEnv FromRun();
-};
+// The report's fonts, logo, dealer footer and date: the registry reports' own.
+using ReportEnv = registry::ReportEnv;
 
 class PRDISTC : public pdf::MDPDF {
  public:
