@@ -14,7 +14,7 @@
 #include "riba/riba_dialog.h"
 #include "riba/riflux_logic.h"
 #include "tables/core/lookups.h"
-#include "tables/tab_keys.h"
+#include "ui/tab_keys.h"
 
 namespace riba {
 namespace {
@@ -75,7 +75,7 @@ RIFLUX::RIFLUX(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpenin
   connect(modifica_, &QPushButton::clicked, this, [this] { MODIFICA(); });
   connect(elimina_, &QPushButton::clicked, this, [this] { ELIMINA(); });
   connect(tabs_, &QTabBar::currentChanged, this, [this](int) { FILTRA(); });
-  tables::AddTabKeys(this, tabs_);
+  ui::InstallTabKeys(this);
   FILTRA();
 }
 

@@ -20,7 +20,6 @@
 #include "data/lockr.h"
 #include "platform/rt/text.h"
 #include "tables/core/iban.h"
-#include "tables/tab_keys.h"
 #include "tables/tables_env.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
@@ -280,7 +279,6 @@ BANC::BANC(bool picker, OkBank okBank, QWidget* parent)
     Browser()->installEventFilter(this);
   }
   connect(tabs_, &QTabBar::currentChanged, this, &BANC::FILTRA);
-  AddTabKeys(this, tabs_);
   FILTRA();
 }
 

@@ -1,5 +1,4 @@
 #include "tables/pagamenti.h"
-#include "tables/tab_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,7 +207,6 @@ PAGAMENTI::PAGAMENTI(std::unique_ptr<PAGAMEN> table, QWidget* parent)
   tabs_->addTab("Corrispettivi");
   AboveBrowser()->addWidget(tabs_);
   connect(tabs_, &QTabBar::currentChanged, this, &PAGAMENTI::TABSELECT);
-  AddTabKeys(this, tabs_);
   SetHelpTopic("Pagamenti");
   tabs_->setCurrentIndex(0);
   TABSELECT(0);

@@ -38,6 +38,8 @@ void InstallTabKeys(QWidget* window) {
       {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
       {QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1},
+      // Some keyboard maps give Shift+Tab as Tab with Shift rather than as Backtab.
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
       {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
   };
   // A window that turns its tabs by keys of its own keeps them: a second
