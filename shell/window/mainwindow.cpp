@@ -8,6 +8,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSet>
+
+#include <vector>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -61,6 +64,55 @@ QIcon AppIcon() {
   return icon;
 }
 
+
+// The letter an entry's caption marks with '&' ("&&" is a plain ampersand), or none.
+QChar MnemonicOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return text[i + 1].toLower();
+  }
+  return {};
+}
+
+// Entries written without a mnemonic get the first letter of theirs that no sibling uses (a word's initial
+// first), so every menu of either bar opens and runs by Alt+letter and letters alone, without the mouse.
+void GiveMnemonics(QWidget* menu) {
+  const QList<QAction*> actions = menu->actions();
+  QSet<QChar> used;
+  for (const QAction* a : actions) {
+    if (const QChar c = MnemonicOf(a->text()); !c.isNull()) used.insert(c);
+  }
+  for (QAction* a : actions) {
+    if (a->menu() != nullptr) GiveMnemonics(a->menu());
+    const QString text = a->text();
+    if (a->isSeparator() || text.isEmpty() || !MnemonicOf(text).isNull()) continue;
+    std::vector<qsizetype> candidates;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i].isLetterOrNumber() && (i == 0 || !text[i - 1].isLetterOrNumber())) candidates.push_back(i);
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i].isLetterOrNumber()) candidates.push_back(i);
+    }
+    for (const qsizetype i : candidates) {
+      if (text[i] == '&' || used.contains(text[i].toLower())) continue;
+      used.insert(text[i].toLower());
+      QString marked = text;
+      marked.replace("&", "&&");
+      qsizetype at = i;
+      for (qsizetype j = 0; j < i; ++j) {
+        if (text[j] == '&') ++at;
+      }
+      marked.insert(at, '&');
+      a->setText(marked);
+      break;
+    }
+  }
+}
+
 }  // namespace mainwindow_detail
 
 MAINWINDOW::MAINWINDOW(bool manufacturing, QWidget* parent)
@@ -70,6 +122,7 @@ MAINWINDOW::MAINWINDOW(bool manufacturing, QWidget* parent)
   setWindowIcon(mainwindow_detail::AppIcon());
   resize(1024, 700);
   AddItems(menuBar(), MenuBar(manufacturing_));
+  mainwindow_detail::GiveMnemonics(menuBar());
   UpdateMenu();
 }
 

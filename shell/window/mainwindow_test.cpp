@@ -156,6 +156,34 @@ TEST_F(MainWindowTest, TheWorkstationsSettingPicksTheBar) {
   shell::Commands::Program().Remove("_CREASCONTI");
 }
 
+// Without a mouse a menu opens only by its letter: every entry of either bar has one. A letter given to an entry
+// written without one is used by no other entry of its menu (two written alike take turns on the key).
+TEST_F(MainWindowTest, EveryMenuEntryHasItsOwnLetter) {
+  int shared = 0;
+  for (const bool manufacturing : {false, true}) {
+    shell::MAINWINDOW w(manufacturing);
+    std::vector<QWidget*> menus{w.menuBar()};
+    while (!menus.empty()) {
+      QWidget* menu = menus.back();
+      menus.pop_back();
+      std::set<QString> letters;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        if (a->menu() != nullptr) menus.push_back(a->menu());
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        EXPECT_FALSE(key.isEmpty()) << manufacturing << " " << a->text().toStdString();
+        if (!letters.insert(key.toString()).second) ++shared;
+      }
+    }
+  }
+  EXPECT_EQ(shared, 1);  // "Movimenti &diversi" and "Vendite al &Dettaglio" of the standard bar, as written
+  // What was written keeps its letter and its text.
+  shell::MAINWINDOW manufacturing(true);
+  EXPECT_EQ(manufacturing.TopMenu("Produzione")->menuAction()->text(), "&Produzione");
+  EXPECT_EQ(manufacturing.TopMenu("Personale")->menuAction()->text().remove('&'), "Personale");
+  EXPECT_EQ(manufacturing.ActionsOf("AGENDA_START")[0]->text(), "&Scadenze");
+}
+
 TEST_F(MainWindowTest, ACommandRunsOnlyWhileTheSessionLives) {
   LogIn("sovrintendente", "Pw-Admin");
   int runs = 0;
