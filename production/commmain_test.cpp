@@ -14,6 +14,7 @@
 #include "platform/db/storage_test_util.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
+#include "production/commdett_parts.h"
 #include "records/documents_test_support.h"
 
 namespace production {
@@ -123,7 +124,7 @@ TEST_F(CommdettTest, TabsKeepTheirPositionsAndTheSaveWritesItsOwnJobOrder) {
   descr->setText("LOTTO B BIS");
   detail.Rows()->setFocus();
   detail.Rows()->selectRow(2);
-  detail.Tabs()->setCurrentIndex(1);
+  detail.Tabs()->setCurrentWidget(detail.Summary());
   detail.Tabs()->setCurrentIndex(0);
   detail.SALVA();
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
