@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/demoday.h"
+#include "plant/extcom.h"
 #include "plant/upcomm.h"
 #include "platform/gui/data_browser.h"
 #include "production/commdett_parts.h"
@@ -19,6 +21,7 @@
 #include "production/commmain.h"
 #include "production/core/bom_test_support.h"
 #include "production/esplosotv.h"
+#include "records/window/rigaext.h"
 
 namespace production {
 namespace {
@@ -153,6 +156,65 @@ TEST_F(CommdettTabsTest, ARowOfAProductBringsItsPartsIntoTheSummary) {
   EXPECT_EQ(Cells(w->Summary()->Browser()),
             (std::vector<std::string>{"M|DESCR M|PZ|0,000|6,000|0,00|15,00", "T|DESCR T|PZ|0,000|3,000|0,00|90,00"}));
   EXPECT_EQ(w->findChild<QLineEdit*>("CIMPORTO")->text(), "80,00");
+}
+
+
+// The header's attachments wait for the job order's number; the steps move
+// in their order; the extended description of a row is edited only while
+// its row is held here.
+TEST_F(CommdettTabsTest, AttachmentsStepsAndExtendedDescription) {
+  Item("U", "P", 0, 0, 0, false, 1, "        0:30");
+  auto fresh = std::make_unique<COMMDETT>(register_.get(), register_->Table(), 0);
+  EXPECT_FALSE(fresh->findChild<QPushButton*>("ALALLE")->isEnabled());
+  fresh.reset();
+  auto w = NewJob();
+  EXPECT_TRUE(w->findChild<QPushButton*>("ALALLE")->isEnabled());
+  AddRow(*w, "1", "BANCO", "1", "500");
+  w->Tabs()->setCurrentWidget(w->Parts());
+  QTreeWidget* tree = w->Parts()->Pane()->Tree();
+  for (const char* code : {"T", "U"}) {
+    tree->setCurrentItem(tree->topLevelItem(0));
+    items::ITEMS it({}, true, true);
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(code, 20))));
+    w->Parts()->Pane()->SALVARIGA(it, {});
+  }
+  w->Tabs()->setCurrentWidget(w->Steps());
+  gui::DataBrowser* steps = w->Steps()->Browser();
+  EXPECT_EQ(Cells(steps), (std::vector<std::string>{"1|T|DESCR T|BANCO|PZ|2.000|1:00", "2|U|DESCR U|BANCO|PZ|1.000|0:30"}));
+  steps->setFocus();
+  steps->selectRow(0);
+  w->Steps()->FASEGIU();
+  EXPECT_EQ(Cells(steps), (std::vector<std::string>{"1|U|DESCR U|BANCO|PZ|1.000|0:30", "2|T|DESCR T|BANCO|PZ|2.000|1:00"}));
+  EXPECT_EQ(steps->currentIndex().row(), 1);  // the moved step stays selected
+  w->Steps()->FASEGIU();                       // the last one goes nowhere
+  EXPECT_EQ(Cells(steps)[1].substr(0, 3), "2|T");
+  EXPECT_EQ(w->Steps()->SL_TOTORE()->text(), "3.00");
+  EXPECT_EQ(w->Steps()->SL_TOTTMP()->text(), "1:30");
+  // Extended description: refused while the row is held elsewhere.
+  w->Tabs()->setCurrentIndex(0);
+  plant::COMMVO held;
+  held.GoTop();
+  ASSERT_TRUE(held.RLock());
+  w->EXPEPART();  // opens nothing
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  held.Unlock();
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<documents::RIGAEXT*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    d->findChild<QPlainTextEdit*>("CEXTEND")->setPlainText("PIANO IN FAGGIO");
+    d->SALVA();
+  });
+  w->EXPEPART();
+  EXPECT_TRUE(seen) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  plant::EXTCOM ext({}, true, true);
+  ext.GoTop();
+  ASSERT_FALSE(ext.Eof());
+  held.GoTop();
+  EXPECT_EQ(ext.NRIGA(), held.NEXTRIG());
+  EXPECT_EQ(rt::RTrim(ext.DEXT()), "PIANO IN FAGGIO");
 }
 
 }  // namespace

@@ -438,6 +438,7 @@ void COMMDETT::RIGEXT() {
   // workstations append one for the same key.
   if (!data::LOCKR(*rows_, 5)) {
     shell::WARNING(data::InUseMessage("La voce è utilizzata da un altro operatore,\rriprovare più tardi.", *rows_, row));
+    rows_->GoTo(row);
     return;
   }
   rows_->GoTo(row);
