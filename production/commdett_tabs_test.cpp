@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
@@ -102,6 +103,7 @@ TEST_F(CommdettTabsTest, ARowOfAProductBringsItsPartsIntoTheSummary) {
   AddRow(*w, "1", "BANCO", "2", "500");
   AddRow(*w, "2", "MONTAGGIO", "1", "80");
   EXPECT_EQ(w->findChild<QLineEdit*>("CIMPORTO")->text(), "1080,00");
+  EXPECT_EQ(Cells(w->Rows()).back(), "2|MONTAGGIO|80,00|0,00|PZ|1|80,00|1");
   // On "Particolari" the rows are the top of the tree; the product goes
   // under row 1 and brings its bill, scaled by the row's 2.
   w->Tabs()->setCurrentWidget(w->Parts());
@@ -141,8 +143,8 @@ TEST_F(CommdettTabsTest, ARowOfAProductBringsItsPartsIntoTheSummary) {
   EXPECT_EQ(w->Summary()->T_EFF()->text(), "105,00");
   // The step of the copied bill, on "Lavorazioni" and in the estimated hours.
   w->Tabs()->setCurrentWidget(w->Steps());
-  EXPECT_EQ(Cells(w->Steps()->Browser()), (std::vector<std::string>{"1|T|DESCR T|PRODOTTO P|PZ|4.000|2:00"}));
-  EXPECT_EQ(w->Steps()->SL_TOTORE()->text(), "4.00");
+  EXPECT_EQ(Cells(w->Steps()->Browser()), (std::vector<std::string>{"1|T|DESCR T|PRODOTTO P|PZ|4,000|2:00"}));
+  EXPECT_EQ(w->Steps()->SL_TOTORE()->text(), "4,00");
   EXPECT_EQ(w->Steps()->SL_TOTTMP()->text(), "2:00");
   EXPECT_EQ(w->findChild<QLineEdit*>("COREP")->text(), "4,000");
   // Row 1 removed: its node, the product and the parts it brought go; what
@@ -181,15 +183,15 @@ TEST_F(CommdettTabsTest, AttachmentsStepsAndExtendedDescription) {
   }
   w->Tabs()->setCurrentWidget(w->Steps());
   gui::DataBrowser* steps = w->Steps()->Browser();
-  EXPECT_EQ(Cells(steps), (std::vector<std::string>{"1|T|DESCR T|BANCO|PZ|2.000|1:00", "2|U|DESCR U|BANCO|PZ|1.000|0:30"}));
+  EXPECT_EQ(Cells(steps), (std::vector<std::string>{"1|T|DESCR T|BANCO|PZ|2,000|1:00", "2|U|DESCR U|BANCO|PZ|1,000|0:30"}));
   steps->setFocus();
   steps->selectRow(0);
   w->Steps()->FASEGIU();
-  EXPECT_EQ(Cells(steps), (std::vector<std::string>{"1|U|DESCR U|BANCO|PZ|1.000|0:30", "2|T|DESCR T|BANCO|PZ|2.000|1:00"}));
+  EXPECT_EQ(Cells(steps), (std::vector<std::string>{"1|U|DESCR U|BANCO|PZ|1,000|0:30", "2|T|DESCR T|BANCO|PZ|2,000|1:00"}));
   EXPECT_EQ(steps->currentIndex().row(), 1);  // the moved step stays selected
   w->Steps()->FASEGIU();                       // the last one goes nowhere
   EXPECT_EQ(Cells(steps)[1].substr(0, 3), "2|T");
-  EXPECT_EQ(w->Steps()->SL_TOTORE()->text(), "3.00");
+  EXPECT_EQ(w->Steps()->SL_TOTORE()->text(), "3,00");
   EXPECT_EQ(w->Steps()->SL_TOTTMP()->text(), "1:30");
   // Extended description: refused while the row is held elsewhere.
   w->Tabs()->setCurrentIndex(0);
@@ -215,6 +217,29 @@ TEST_F(CommdettTabsTest, AttachmentsStepsAndExtendedDescription) {
   held.GoTop();
   EXPECT_EQ(ext.NRIGA(), held.NEXTRIG());
   EXPECT_EQ(rt::RTrim(ext.DEXT()), "PIANO IN FAGGIO");
+}
+
+
+// The toolbar's keys reach their buttons: F2 opens the row editor (it was
+// held twice, by the bar and by a shortcut of its own, and so did nothing).
+TEST_F(CommdettTabsTest, F2OpensTheRowEditor) {
+  auto w = NewJob();
+  EXPECT_EQ(w->Button("AGGIUNGI")->toolTip(), "F2 - Nuovo componente");
+  EXPECT_EQ(w->Button("EXPEPART")->toolTip(), "F8 - Descrizione estesa");
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  bool seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* editor = qobject_cast<COMMCOMP*>(QApplication::activeModalWidget())) {
+      seen = true;
+      editor->ABBANDONA();
+    }
+  });
+  poll.start(10);
+  QTest::keyClick(w->findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
 }
 
 }  // namespace

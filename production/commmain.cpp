@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -228,9 +227,10 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   tabs_->addTab(summaryTab_, "Riepilogo");
   tabs_->addTab(stepsTab_, "Lavorazioni");
   Form()->addWidget(tabs_, 4, 0, 1, 8);
+  // The bar's buttons take the keys their tooltips name (F7 the print's).
   auto* print = AddBarButton("STAMPA", "STAMPA", "Stampa: non ancora disponibile");
   print->setEnabled(false);
-  auto* extra = AddBarButton("EXPEPART", "Extend", "Descrizione estesa");
+  auto* extra = AddBarButton("EXPEPART", "Extend", "F8 - Descrizione estesa");
   auto* add = AddBarButton("AGGIUNGI", "ADD", "F2 - Nuovo componente");
   auto* detail = AddBarButton("DETTAGLIO", "LENTE", "F3 - Dettaglio componente");
   auto* remove = AddBarButton("RIMUOVI", "DEL", "F6 - Elimina componente");
@@ -238,12 +238,10 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   connect(add, &QPushButton::clicked, this, &COMMDETT::AGGIUNGI);
   connect(detail, &QPushButton::clicked, this, &COMMDETT::DETTAGLIO);
   connect(remove, &QPushButton::clicked, this, &COMMDETT::RIMUOVI);
-  for (const auto& [key, slot] : {std::pair{Qt::Key_F2, &COMMDETT::AGGIUNGI}, std::pair{Qt::Key_F3, &COMMDETT::DETTAGLIO},
-                                  std::pair{Qt::Key_F6, &COMMDETT::RIMUOVI}}) {
-    auto* sc = new QShortcut(QKeySequence(key), this);
-    sc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(sc, &QShortcut::activated, this, slot);
-  }
+  // Tab goes through what can be typed, in reading order.
+  for (QLineEdit* shown : {importo_, totale_, corep_}) shown->setFocusPolicy(Qt::ClickFocus);
+  QWidget* chain[] = {inizio_, descriz_, scadenza_, nome_, rif_, sconto_, note_};
+  for (size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
   rowsBrowser_->SetServer(rows_.get());
   rowsBrowser_->AddColumn(gui::DataColumn::Field("COMP", "N°", 5));
   rowsBrowser_->AddColumn(gui::DataColumn::Field("VOCE", "Componente", 40));
@@ -254,7 +252,7 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   rowsBrowser_->AddColumn(gui::DataColumn::Field("TOT", "Totale", 13));
   rowsBrowser_->AddColumn(gui::DataColumn::Computed("MANCANTE", [](const db::DbServer& r) {
                             const auto& t = static_cast<const plant::COMMVO&>(r);
-                            return db::Value(t.QTA() - t.QTAOK());
+                            return db::Value(rt::AllTrim(rt::Str(t.QTA() - t.QTAOK(), 10, 0)));
                           }, "Mancante", 10).SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
   if (recno_ != 0 && table_.GoTo(recno_)) {
     nprot_ = table_.NPROT();

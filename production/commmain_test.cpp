@@ -89,6 +89,10 @@ TEST_F(CommdettTest, ANewJobOrderNeverWritesOntoAnother) {
   const uint32_t a = Job("LOTTO A", 2);
   const std::string before = Read();
   ASSERT_FALSE(before.empty());
+  // A new row's delivered quantity is stored as 0, not left blank for
+  // other readers to take as no value.
+  EXPECT_EQ(before.find("('QTAOK', None)"), std::string::npos) << before;
+  EXPECT_NE(before.find("('QTAOK', 0)"), std::string::npos) << before;
   {
     COMMDETT detail(register_.get(), Table(), 0);
     for (int i = 0; i < detail.Tabs()->count(); ++i) detail.Tabs()->setCurrentIndex(i);

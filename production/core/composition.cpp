@@ -96,7 +96,7 @@ bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& e
   const std::string job = plant::JobKey(nprot, composition_internal::kJobWidth);
   if (editing == 0) {
     const std::string key = NextRowKey(nprot);
-    if (data::AppendRecord(rows, [&](db::DbServer&) { return rows.NPROT(job) && rows.NEXTRIG(key) && composition_internal::Fill(rows, r); }) !=
+    if (data::AppendRecord(rows, [&](db::DbServer&) { return rows.NPROT(job) && rows.NEXTRIG(key) && rows.QTAOK(0) && composition_internal::Fill(rows, r); }) !=
         data::WriteResult::kWritten) {
       shell::ERROR("Non è stato possibile salvare la voce.");
       return false;

@@ -1,5 +1,7 @@
 #include "production/core/job_figures.h"
 
+#include <algorithm>
+
 #include "items/core/ore.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
@@ -51,7 +53,11 @@ StepTotals StepTotalsOf(std::string_view nprot) {
   return out;
 }
 
-std::string HoursText(double hours, int decimals) { return rt::AllTrim(rt::Str(hours, 20, decimals)); }
+std::string HoursText(double hours, int decimals) {
+  std::string text = rt::AllTrim(rt::Str(hours, 20, decimals));
+  std::replace(text.begin(), text.end(), '.', ',');  // the Italian decimal comma, as every figure shows
+  return text;
+}
 
 std::string TimeText(double hours) { return rt::AllTrim(items::DECI2ORE(hours)); }
 

@@ -41,8 +41,8 @@ struct StepTotals {
 // Over the job order's processing steps.
 StepTotals StepTotalsOf(std::string_view nprot);
 
-// As the tabs show them: hours with `decimals` decimals, time as "h:mm",
-// both without leading blanks.
+// As the tabs show them: hours with `decimals` decimals and the decimal
+// comma, time as "h:mm", both without leading blanks.
 std::string HoursText(double hours, int decimals);
 std::string TimeText(double hours);
 
