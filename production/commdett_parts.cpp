@@ -1,17 +1,22 @@
 #include "production/commdett_parts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "base/globals.h"
 #include "items/item_list.h"
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
 #include "plant/upcomm.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/number.h"
 #include "production/core/job_figures.h"
 #include "production/core/node_id.h"
+#include "production/core/prdistc_comm.h"
 #include "production/esplosotv.h"
 #include "ui/form_look.h"
 
@@ -118,8 +123,24 @@ void TCCOMM_RIEPILOGO::FILTRA(const std::string& nprot) {
   parts_.GoTop();
   browser_->Refresh();
   const SummaryTotals t = SummaryTotalsOf(nprot);
+  standard_ = t.standard;
+  effective_ = t.effective;
   stand_->setText(ui::ItalianNumber(t.standard, 2));
   eff_->setText(ui::ItalianNumber(t.effective, 2));
+}
+
+void TCCOMM_RIEPILOGO::STAMPA(const std::string& title) {
+  const std::string file = shell::Glob().programFolder + "PrDistC.pdf";
+  const uint32_t current = parts_.RecNo();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  parts_.GoTop();
+  PRDISTC_COMM report(ReportEnv::FromRun());
+  const bool written = report.STPDF(file, parts_, title, stand_->text().toStdString(), eff_->text().toStdString(),
+                                    standard_, effective_);
+  QApplication::restoreOverrideCursor();
+  parts_.GoTo(current);
+  browser_->Refresh();
+  if (written) pdf::PROPFILE({file}, "", 1, true, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
 }
 
 }  // namespace production

@@ -59,12 +59,17 @@ class TCCOMM_RIEPILOGO : public QWidget {
 
   // The parts of `nprot` and their totals.
   void FILTRA(const std::string& nprot);
+  // Prints the parts of the last FILTRA with its totals ("PrDistC.pdf" of
+  // the program folder); the list stays on the part it stood on.
+  void STAMPA(const std::string& title);
   gui::DataBrowser* Browser() const { return browser_; }
   QLineEdit* T_STAND() const { return stand_; }
   QLineEdit* T_EFF() const { return eff_; }
 
  private:
   plant::COMMPA parts_;
+  double standard_ = 0;
+  double effective_ = 0;
   gui::DataBrowser* browser_;
   QLineEdit* stand_;
   QLineEdit* eff_;

@@ -228,8 +228,10 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   tabs_->addTab(stepsTab_, "Lavorazioni");
   Form()->addWidget(tabs_, 4, 0, 1, 8);
   // The bar's buttons take the keys their tooltips name (F7 the print's).
-  auto* print = AddBarButton("STAMPA", "STAMPA", "Stampa: non ancora disponibile");
-  print->setEnabled(false);
+  auto* print = AddBarButton("STAMPA", "STAMPA", "Stampa");
+  connect(print, &QPushButton::clicked, this, [this] {
+    if (tabs_->currentWidget() == summaryTab_) summaryTab_->STAMPA(windowTitle().toStdString());
+  });
   auto* extra = AddBarButton("EXPEPART", "Extend", "F8 - Descrizione estesa");
   auto* add = AddBarButton("AGGIUNGI", "ADD", "F2 - Nuovo componente");
   auto* detail = AddBarButton("DETTAGLIO", "LENTE", "F3 - Dettaglio componente");
@@ -350,7 +352,10 @@ void COMMDETT::FilterTab() {
   if (tab == summaryTab_) summaryTab_->FILTRA(nprot_);
   if (tab == stepsTab_) stepsTab_->FILTRA(nprot_);
   corep_->setText(ui::ItalianNumber(StepTotalsOf(nprot_).hours, 3));
-  // The buttons of the tab: new, detail, remove and the extra action.
+  // The buttons of the tab: print, new, detail, remove and the extra action.
+  // Of the prints only the summary's is built: the tree's waits for the
+  // bill-of-materials prints.
+  Button("STAMPA")->setEnabled(tab == summaryTab_);
   Button("AGGIUNGI")->setEnabled(onRows || onParts);
   Button("DETTAGLIO")->setEnabled(onParts || (onRows && hasRows));
   Button("RIMUOVI")->setEnabled(onParts || (onRows && hasRows));

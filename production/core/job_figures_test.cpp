@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/test_images.h"
+#include "pdf/test_support.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
 #include "platform/rt/number.h"
+#include "production/core/node_id.h"
+#include "production/core/prdistc_comm.h"
 #include "records/documents_test_support.h"
 
 namespace production {
@@ -84,6 +88,34 @@ TEST_F(JobFiguresTest, SummaryTotals) {
   const SummaryTotals t = SummaryTotalsOf(kStepsJob);
   EXPECT_DOUBLE_EQ(rt::Round(t.standard, 4), 25.4995);
   EXPECT_DOUBLE_EQ(t.effective, 12.5);
+}
+
+
+// The summary's print: every part with both sides, the totals as the tab
+// shows them and their difference.
+TEST_F(JobFiguresTest, TheSummaryPrintsBothSidesAndItsTotals) {
+  Part(kStepsJob, "M", 6, 2, 6, 15);
+  Part(kStepsJob, "T", 4, 30, 3, 90);
+  Part("24         4", "Z", 1, 1, 0, 0);
+  ReportEnv env;
+  env.fontFolder = pdf_test::InstallFolder();
+  env.today = rt::Date::FromYmd(2024, 3, 20);
+  ASSERT_TRUE(testing_support::WriteFileBytes(root_.file("prog/kvx.jdz"), pdf_test::MakeJpeg(3)));
+  env.logo = root_.file("prog/kvx.jdz");
+  plant::COMMPA flat({}, true, true);
+  flat.SetOrder("CODICE");
+  ScopeTo(flat, RootCode(kStepsJob));
+  flat.GoTop();
+  const std::string file = root_.file("prog/PrDistC.pdf");
+  PRDISTC_COMM report(env);
+  ASSERT_TRUE(report.STPDF(file, flat, "[ 3/24 ]  BANCHI", "132,00", "105,00", 132, 105)) << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  ASSERT_TRUE(pdf_test::QpdfChecks(file));
+  const std::string text = pdf_test::PdfText(file);
+  for (const char* expected : {"3/24 ]", "BANCHI", "Riepilogo", "Effettivo", "6,000", "12,00", "15,00", "4,000",
+                               "3,000", "120,00", "90,00", "132,00", "105,00", "-27,00", "Pag. 1"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  EXPECT_EQ(text.find("Z "), std::string::npos) << text;
 }
 
 }  // namespace
