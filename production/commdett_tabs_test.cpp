@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/demoday.h"
+#include "data/datatable.h"
 #include "plant/extcom.h"
 #include "plant/upcomm.h"
 #include "platform/gui/data_browser.h"
@@ -181,6 +182,12 @@ TEST_F(CommdettTabsTest, AttachmentsStepsAndExtendedDescription) {
     ASSERT_TRUE(it.Seek(db::Value(rt::PadR(code, 20))));
     w->Parts()->Pane()->SALVARIGA(it, {});
   }
+  // The extra button collapses the tree, then offers to expand it again.
+  ASSERT_TRUE(tree->topLevelItem(0)->isExpanded());
+  EXPECT_EQ(w->Button("EXPEPART")->toolTip(), "F8 - Comprime tutti i componenti");
+  w->EXPEPART();
+  EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
+  EXPECT_EQ(w->Button("EXPEPART")->toolTip(), "F8 - Espande tutti i componenti");
   w->Tabs()->setCurrentWidget(w->Steps());
   gui::DataBrowser* steps = w->Steps()->Browser();
   EXPECT_EQ(Cells(steps), (std::vector<std::string>{"1|T|DESCR T|BANCO|PZ|2,000|1:00", "2|U|DESCR U|BANCO|PZ|1,000|0:30"}));
@@ -240,6 +247,36 @@ TEST_F(CommdettTabsTest, F2OpensTheRowEditor) {
   poll.start(10);
   QTest::keyClick(w->findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F2);
   EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
+}
+
+
+// A new row takes the customer's discount and VAT code; an existing row
+// shows its own, with its attachments filed under its key.
+TEST_F(CommdettTabsTest, TheRowEditorStartsFromTheCustomersConditions) {
+  {
+    auto vat = data::OpenTable("IVA");
+    ASSERT_TRUE(vat->Append());
+    vat->PutText("COD_IVA", "22");
+    vat->PutText("DESCRIZ", "IVA 22%");
+    vat->PutNum("ALIQUOTA", 22);
+    ASSERT_TRUE(vat->Commit());
+    vat->Unlock();
+    auto subjects = data::OpenTable("ANAGRAFI");
+    ASSERT_TRUE(subjects->Append());
+    subjects->PutText("NOME", "ROSSI");
+    subjects->PutNum("SCONTO", 2.5);
+    subjects->PutText("COD_IVA", "22");
+    ASSERT_TRUE(subjects->Commit());
+    subjects->Unlock();
+  }
+  plant::COMMVO rows;
+  COMMCOMP fresh(nullptr, rows, "26         7", 0, "ROSSI");
+  EXPECT_EQ(fresh.findChild<QLineEdit*>("CSCONTO")->text(), "2,50");
+  EXPECT_EQ(fresh.findChild<QComboBox*>("CCBIVA")->currentText(), "IVA 22%");
+  EXPECT_FALSE(fresh.findChild<QPushButton*>("ALALLE")->isEnabled());
+  COMMCOMP internal(nullptr, rows, "26         7", 0, kInternalCustomer);
+  EXPECT_EQ(internal.findChild<QLineEdit*>("CSCONTO")->text(), "");
+  EXPECT_TRUE(sink_.Entries().empty());  // no VAT warning for an internal job order
 }
 
 }  // namespace

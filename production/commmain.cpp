@@ -191,6 +191,9 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   ui::MakeDateLine(inizio_);
   ui::MakeDateLine(scadenza_);
   nome_->setObjectName("CCBNOME");
+  // As wide as a customer's name (30 characters).
+  nome_->setMinimumContentsLength(30);
+  nome_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   QStringList names;
   for (const std::string& n : registry::BOXANAGRAFICA(registry::PickerMode::kCustomers)) names << gi::Text(n);
   names.sort();
