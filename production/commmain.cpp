@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,15 +20,24 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
+#include "data/lockr.h"
+#include "plant/extcom.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/data_browser_model.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "production/attachment_box.h"
+#include "production/commdett_parts.h"
+#include "production/commdett_steps.h"
+#include "production/core/job_figures.h"
+#include "records/window/rigaext.h"
 #include "registry/boxanagrafica.h"
+#include "registry/lookups.h"
 #include "tables/core/lookups.h"
 #include "ui/calendario.h"
 #include "ui/date_typing.h"
 #include "ui/form_look.h"
+#include "ui/images.h"
 #include "ui/platform_ext.h"
 
 namespace production {
@@ -78,7 +86,8 @@ namespace gi = commmain_gui_internal;
 
 // ---- COMMCOMP ----
 
-COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint32_t editing)
+COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint32_t editing,
+                   const std::string& customer)
     : ui::DetailDialog(editing == 0 ? "Inserimento nuova voce" : "Dettaglio voce", owner),
       rows_(rows),
       nprot_(std::move(nprot)),
@@ -90,7 +99,8 @@ COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint3
       qta_(gi::Edit(this, "CQTA", 7)),
       sconto_(gi::Edit(this, "CSCONTO", 6)),
       iva_(new QComboBox(this)),
-      tot_(gi::Edit(this, "CTOT", 14)) {
+      tot_(gi::Edit(this, "CTOT", 14)),
+      attachments_(new AttachmentBox(this)) {
   iva_->setObjectName("CCBIVA");
   tot_->setReadOnly(true);
   gi::Put(Form(), 0, 0, this, "GBN", "N°", comp_);
@@ -101,6 +111,7 @@ COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint3
   gi::Put(Form(), 2, 0, this, "GBSCONTO", "Sconto", sconto_);
   gi::Put(Form(), 2, 2, this, "GBIVA", "I.v.a.", iva_);
   gi::Put(Form(), 2, 4, this, "GBTOTALE", "Totale imponibile", tot_);
+  Form()->addWidget(attachments_, 3, 0, 1, 8);
   iva_->addItem(QString());
   if (auto vat = data::OpenTable("IVA", {}, true, true); vat && vat->IsOpen()) {
     QStringList names;
@@ -117,6 +128,12 @@ COMMCOMP::COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint3
     sconto_->setText(ui::ItalianNumber(rows_.SCONTO(), 2));
     iva_->setCurrentText(QString::fromStdString(rt::RTrim(tables::IVACOD2DES(rows_.COD_IVA()))));
     tot_->setText(ui::ItalianNumber(rows_.TOT(), 2));
+    // A stored row's files are filed under "V" + its key.
+    attachments_->SetReference("V" + rows_.NPROT() + rows_.COMP());
+  } else if (const std::string name = rt::RTrim(customer); !name.empty() && name != kInternalCustomer) {
+    const registry::Conditions c = registry::COND4SOGG(name);
+    sconto_->setText(ui::ItalianNumber(c.sconto, 2));
+    iva_->setCurrentText(QString::fromStdString(rt::RTrim(tables::IVACOD2DES(c.cod_iva))));
   }
   for (QLineEdit* e : {costo_, qta_, sconto_}) connect(e, &QLineEdit::editingFinished, this, &COMMCOMP::ShowTotal);
 }
@@ -153,7 +170,6 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
       table_(table),
       recno_(recno),
       rows_(std::make_unique<plant::COMMVO>()),
-      parts_(std::make_unique<plant::COMMPA>()),
       startLabel_(new QLabel("Preventivo", this)),
       inizio_(gi::Edit(this, "CINIZIO", 10)),
       scadenza_(gi::Edit(this, "CSCADENZA", 10)),
@@ -164,13 +180,20 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
       sconto_(gi::Edit(this, "CSCONTO", 5)),
       totale_(gi::Edit(this, "CTOTALE", 14)),
       note_(gi::Edit(this, "CNOTE", 150)),
+      corep_(gi::Edit(this, "COREP", 12)),
+      attachments_(new AttachmentBox(this)),
       tabs_(new QTabWidget(this)),
       rowsBrowser_(new gui::DataBrowser(this)),
-      partsBrowser_(new gui::DataBrowser(this)) {
+      partsTab_(nullptr),
+      summaryTab_(new TCCOMM_RIEPILOGO(this)),
+      stepsTab_(new TCCOMM_LAVORAZIONI(this)) {
   SetHelpTopic("Commesse");
   ui::MakeDateLine(inizio_);
   ui::MakeDateLine(scadenza_);
   nome_->setObjectName("CCBNOME");
+  // As wide as a customer's name (30 characters).
+  nome_->setMinimumContentsLength(30);
+  nome_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   QStringList names;
   for (const std::string& n : registry::BOXANAGRAFICA(registry::PickerMode::kCustomers)) names << gi::Text(n);
   names.sort();
@@ -179,6 +202,9 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   nome_->addItem(kInternalCustomer);
   importo_->setReadOnly(true);
   totale_->setReadOnly(true);
+  // The estimated hours are the standard hours of the job order's steps:
+  // shown, never typed, since no table keeps a figure of its own for them.
+  corep_->setReadOnly(true);
   startLabel_->setObjectName("SC_PROTOCOLLO");
   startLabel_->setBuddy(inizio_);
   Form()->addWidget(startLabel_, 0, 0);
@@ -190,46 +216,49 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   gi::Put(Form(), 0, 6, this, "SC_IMPORTO", "Importo", importo_);
   gi::Put(Form(), 1, 6, this, "SCSCONTO", "Sconto %", sconto_);
   gi::Put(Form(), 2, 6, this, "SC_TOTALE", "Totale", totale_);
-  gi::Put(Form(), 2, 0, this, "SC_NOTE", "Note", note_, 5);
+  gi::Put(Form(), 2, 0, this, "SC_NOTE", "Note", note_, 3);
+  gi::Put(Form(), 2, 4, this, "FTOREP", "Ore Preventivate", corep_);
+  Form()->addWidget(attachments_, 3, 0, 1, 8);
   tabs_->setObjectName("TCCOMM");
   rowsBrowser_->setObjectName("TCCOMM_COMPOSIZIONE");
-  partsBrowser_->setObjectName("TCCOMM_RIEPILOGO");
+  partsTab_ = new TCCOMM_PARTICOLARI(this, [this](bool nextExpands) {
+    ui::SetButtonImage(*Button("EXPEPART"), ui::Bitmap(nextExpands ? "Collapse" : "Expand"));
+    SetBarTooltip("EXPEPART", nextExpands ? "Espande tutti i componenti" : "Comprime tutti i componenti");
+  });
   tabs_->addTab(rowsBrowser_, "Composizione");
-  tabs_->addTab(partsBrowser_, "Riepilogo");
-  Form()->addWidget(tabs_, 3, 0, 1, 8);
+  tabs_->addTab(partsTab_, "Particolari");
+  tabs_->addTab(summaryTab_, "Riepilogo");
+  tabs_->addTab(stepsTab_, "Lavorazioni");
+  Form()->addWidget(tabs_, 4, 0, 1, 8);
+  // The bar's buttons take the keys their tooltips name (F7 the print's).
+  auto* print = AddBarButton("STAMPA", "STAMPA", "Stampa");
+  connect(print, &QPushButton::clicked, this, [this] {
+    if (tabs_->currentWidget() == summaryTab_) summaryTab_->STAMPA(windowTitle().toStdString());
+  });
+  auto* extra = AddBarButton("EXPEPART", "Extend", "F8 - Descrizione estesa");
   auto* add = AddBarButton("AGGIUNGI", "ADD", "F2 - Nuovo componente");
   auto* detail = AddBarButton("DETTAGLIO", "LENTE", "F3 - Dettaglio componente");
   auto* remove = AddBarButton("RIMUOVI", "DEL", "F6 - Elimina componente");
+  connect(extra, &QPushButton::clicked, this, &COMMDETT::EXPEPART);
   connect(add, &QPushButton::clicked, this, &COMMDETT::AGGIUNGI);
   connect(detail, &QPushButton::clicked, this, &COMMDETT::DETTAGLIO);
   connect(remove, &QPushButton::clicked, this, &COMMDETT::RIMUOVI);
-  for (const auto& [key, slot] : {std::pair{Qt::Key_F2, &COMMDETT::AGGIUNGI}, std::pair{Qt::Key_F3, &COMMDETT::DETTAGLIO},
-                                  std::pair{Qt::Key_F6, &COMMDETT::RIMUOVI}}) {
-    auto* sc = new QShortcut(QKeySequence(key), this);
-    sc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(sc, &QShortcut::activated, this, slot);
-  }
+  // Tab goes through what can be typed, in reading order.
+  for (QLineEdit* shown : {importo_, totale_, corep_}) shown->setFocusPolicy(Qt::ClickFocus);
+  QWidget* chain[] = {inizio_, descriz_, scadenza_, nome_, rif_, sconto_, note_};
+  for (size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
   rowsBrowser_->SetServer(rows_.get());
   rowsBrowser_->AddColumn(gui::DataColumn::Field("COMP", "N°", 5));
-  rowsBrowser_->AddColumn(gui::DataColumn::Field("VOCE", "Descrizione", 40));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("VOCE", "Componente", 40));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("COSTO", "Importo", 12));
+  rowsBrowser_->AddColumn(gui::DataColumn::Field("SCONTO", "Sconto", 6));
   rowsBrowser_->AddColumn(gui::DataColumn::Field("UN", "U.M.", 4));
   rowsBrowser_->AddColumn(gui::DataColumn::Field("QTA", "Q.tà", 7));
-  rowsBrowser_->AddColumn(gui::DataColumn::Field("QTAOK", "Consegnata", 7));
-  rowsBrowser_->AddColumn(gui::DataColumn::Field("COSTO", "Costo", 12));
-  rowsBrowser_->AddColumn(gui::DataColumn::Field("SCONTO", "Sconto", 6));
   rowsBrowser_->AddColumn(gui::DataColumn::Field("TOT", "Totale", 13));
-  partsBrowser_->SetServer(parts_.get());
-  partsBrowser_->AddColumn(gui::DataColumn::Field("COMPON", "Codice", 14));
-  partsBrowser_->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", 36));
-  partsBrowser_->AddColumn(gui::DataColumn::Field("UM", "U.M.", 4));
-  partsBrowser_->AddColumn(gui::DataColumn::Field("QTA", "Q.tà std", 11));
-  partsBrowser_->AddColumn(gui::DataColumn::Field("QTAE", "Q.tà eff.", 11));
-  partsBrowser_->AddColumn(
-      gui::DataColumn::Computed("COSTOS", [](const db::DbServer& r) {
-        const auto* t = static_cast<const plant::COMMPA*>(&r);
-        return db::Value(rt::Round(t->QTA() * t->COSTO_ULT(), 2));
-      }, "Costo std", 13));
-  partsBrowser_->AddColumn(gui::DataColumn::Field("COSTOE", "Costo eff.", 13));
+  rowsBrowser_->AddColumn(gui::DataColumn::Computed("MANCANTE", [](const db::DbServer& r) {
+                            const auto& t = static_cast<const plant::COMMVO&>(r);
+                            return db::Value(rt::AllTrim(rt::Str(t.QTA() - t.QTAOK(), 10, 0)));
+                          }, "Mancante", 10).SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
   if (recno_ != 0 && table_.GoTo(recno_)) {
     nprot_ = table_.NPROT();
     setWindowTitle(QString::fromStdString("[ " + JobNumberText(nprot_) + " ]  " + rt::RTrim(table_.DESCRIZ())));
@@ -243,6 +272,7 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
     note_->setText(gi::Text(table_.NOTE()));
     ShowAmount(table_.IMPORTO());
     if (table_.STATO() != "G") startLabel_->setText("Inizio");
+    attachments_->SetReference("S" + nprot_);
   } else {
     nprot_ = std::string(12, '*');
     inizio_->setText(ui::DateLineText(shell::DEMODAY()));
@@ -287,6 +317,7 @@ bool COMMDETT::Save() {
   // A new job order stays open, now as the stored one.
   setWindowTitle(QString::fromStdString("[ " + JobNumberText(nprot_) + " ]  " + rt::RTrim(h.descriz)));
   inizio_->setEnabled(false);
+  attachments_->SetReference("S" + nprot_);
   Filter();
   return false;
 }
@@ -299,19 +330,50 @@ bool COMMDETT::SaveNew() {
 
 void COMMDETT::TabChanged(int index) {
   // Each tab keeps its own position: a tab change only saves a new job
-  // order (whose save limits the tabs to it).
-  if (switching_ || index == 0 || SaveNew()) return;
-  switching_ = true;
-  tabs_->setCurrentIndex(0);
-  switching_ = false;
+  // order (whose save limits the tabs to it), then the tab shows it anew.
+  if (switching_) return;
+  if (index != 0 && !SaveNew()) {
+    switching_ = true;
+    tabs_->setCurrentIndex(0);
+    switching_ = false;
+  }
+  FilterTab();
+}
+
+void COMMDETT::FilterTab() {
+  QWidget* tab = tabs_->currentWidget();
+  const bool onRows = tab == rowsBrowser_;
+  const bool onParts = tab == partsTab_;
+  bool hasRows = false;
+  if (onRows) {
+    const db::DbState saved = rows_->SaveState();
+    rows_->GoTop();
+    hasRows = !rows_->Eof();
+    rows_->RestoreState(saved);
+  }
+  if (onParts) partsTab_->FILTRA(nprot_, rt::RTrim(descriz_->text().toStdString()));
+  if (tab == summaryTab_) summaryTab_->FILTRA(nprot_);
+  if (tab == stepsTab_) stepsTab_->FILTRA(nprot_);
+  corep_->setText(ui::ItalianNumber(StepTotalsOf(nprot_).hours, 3));
+  // The buttons of the tab: print, new, detail, remove and the extra action.
+  // Of the prints only the summary's is built: the tree's waits for the
+  // bill-of-materials prints.
+  Button("STAMPA")->setEnabled(tab == summaryTab_);
+  Button("AGGIUNGI")->setEnabled(onRows || onParts);
+  Button("DETTAGLIO")->setEnabled(onParts || (onRows && hasRows));
+  Button("RIMUOVI")->setEnabled(onParts || (onRows && hasRows));
+  Button("EXPEPART")->setEnabled(onParts || (onRows && hasRows && recno_ != 0));
+  if (onRows) {
+    ui::SetButtonImage(*Button("EXPEPART"), ui::Bitmap("Extend"));
+    SetBarTooltip("EXPEPART", "Descrizione estesa");
+  }
 }
 
 void COMMDETT::Filter() {
   const std::string job = plant::JobKey(nprot_, 12);
   gi::Scope(*rows_, "PROT", job);
-  gi::Scope(*parts_, "CODICE", plant::JobKey(nprot_, 20));
   rowsBrowser_->Refresh();
-  partsBrowser_->Refresh();
+  FilterTab();
 }
 
 void COMMDETT::RowsChanged() {
@@ -322,24 +384,81 @@ void COMMDETT::RowsChanged() {
 }
 
 void COMMDETT::AGGIUNGI() {
-  if (tabs_->currentIndex() != 0 || !SaveNew()) return;
-  COMMCOMP editor(this, *rows_, nprot_, 0);
+  QWidget* tab = tabs_->currentWidget();
+  if (tab == partsTab_) {
+    partsTab_->NUOVO();
+    Filter();
+    return;
+  }
+  if (tab != rowsBrowser_ || !SaveNew()) return;
+  std::string customer;
+  {
+    const db::DbState saved = table_.SaveState();
+    if (table_.GoTo(recno_)) customer = table_.NOME();
+    table_.RestoreState(saved);
+  }
+  COMMCOMP editor(this, *rows_, nprot_, 0, customer);
   if (editor.exec() != QDialog::Accepted) return;
   RowsChanged();
 }
 
 void COMMDETT::DETTAGLIO() {
-  if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
+  QWidget* tab = tabs_->currentWidget();
+  if (tab == partsTab_) {
+    partsTab_->DETTAGLIO();
+    Filter();
+    return;
+  }
+  if (tab != rowsBrowser_ || rows_->Eof()) return;
   COMMCOMP editor(this, *rows_, nprot_, rows_->RecNo());
   if (editor.exec() != QDialog::Accepted) return;
   RowsChanged();
 }
 
 void COMMDETT::RIMUOVI() {
-  if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
+  QWidget* tab = tabs_->currentWidget();
+  if (tab == partsTab_) {
+    partsTab_->RIMUOVI();
+    Filter();
+    return;
+  }
+  if (tab != rowsBrowser_ || rows_->Eof()) return;
   if (!shell::CONFERMA("La voce sarà eliminata.\rConfermi ?")) return;
   if (!RemoveCompositionRow(*rows_, rows_->RecNo())) return;
   RowsChanged();
+}
+
+void COMMDETT::EXPEPART() {
+  QWidget* tab = tabs_->currentWidget();
+  if (tab == partsTab_) {
+    partsTab_->EXPANDALL();
+  } else if (tab == rowsBrowser_) {
+    RIGEXT();
+  }
+}
+
+void COMMDETT::RIGEXT() {
+  if (recno_ == 0 || rows_->Eof()) return;
+  const uint32_t row = rows_->RecNo();
+  // The row's lock is held while its extension is edited, so no two
+  // workstations append one for the same key.
+  if (!data::LOCKR(*rows_, 5)) {
+    shell::WARNING(data::InUseMessage("La voce è utilizzata da un altro operatore,\rriprovare più tardi.", *rows_, row));
+    rows_->GoTo(row);
+    return;
+  }
+  rows_->GoTo(row);
+  const documents::RigaExtRow key{rows_->NEXTRIG(), rows_->COMP(), rows_->VOCE()};
+  {
+    plant::EXTCOM ext;
+    if (ext.IsOpen() && ext.SetOrder("NRIGA")) {
+      documents::RIGAEXT dialog(this, &ext, key);
+      dialog.setWindowTitle("Descrizione estesa");
+      dialog.exec();
+    }
+  }
+  data::UNLOCKR(*rows_);
+  rows_->GoTo(row);
 }
 
 // ---- GESTCOMM ----

@@ -2,8 +2,9 @@
 // orders (search, customer filter, new, open, delete, state dialog, or, as a
 // picker, the choice of a job order for a document); GESTCOMM, the state
 // dialog; COMMDETT, the detail window of one job order (header, composition
-// rows, summary of standard and effective figures); COMMCOMP, the editor of
-// one composition row. The rules live in production/core.
+// rows, parts tree, summary of standard and effective figures, processing
+// steps); COMMCOMP, the editor of one composition row. The rules live in
+// production/core.
 #ifndef ZUBO_PRODUCTION_COMMMAIN_H_
 #define ZUBO_PRODUCTION_COMMMAIN_H_
 
@@ -34,12 +35,18 @@ class DataBrowser;
 
 namespace production {
 
-// The editor of one composition row: `editing` 0 for a new row.
+class AttachmentBox;
+class TCCOMM_LAVORAZIONI;
+class TCCOMM_PARTICOLARI;
+class TCCOMM_RIEPILOGO;
+
+// The editor of one composition row: `editing` 0 for a new row, which takes
+// the discount and VAT code of the customer `customer` as its defaults.
 class COMMCOMP : public ui::DetailDialog {
   Q_OBJECT
 
  public:
-  COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint32_t editing);
+  COMMCOMP(QWidget* owner, plant::COMMVO& rows, std::string nprot, uint32_t editing, const std::string& customer = {});
   uint32_t Saved() const { return editing_; }
 
  protected:
@@ -60,6 +67,7 @@ class COMMCOMP : public ui::DetailDialog {
   QLineEdit* sconto_;
   QComboBox* iva_;
   QLineEdit* tot_;
+  AttachmentBox* attachments_;
 };
 
 // The detail window of one job order over the register's table object:
@@ -75,10 +83,15 @@ class COMMDETT : public ui::DetailDialog {
   const std::string& CCODICE() const { return nprot_; }
   QTabWidget* Tabs() const { return tabs_; }
   gui::DataBrowser* Rows() const { return rowsBrowser_; }
+  TCCOMM_PARTICOLARI* Parts() const { return partsTab_; }
+  TCCOMM_RIEPILOGO* Summary() const { return summaryTab_; }
+  TCCOMM_LAVORAZIONI* Steps() const { return stepsTab_; }
 
+  // The toolbar: each acts on the selected tab.
   void AGGIUNGI();
   void DETTAGLIO();
   void RIMUOVI();
+  void EXPEPART();
 
  protected:
   bool Save() override;
@@ -88,6 +101,10 @@ class COMMDETT : public ui::DetailDialog {
   // Saves a new job order before its tabs are used; false keeps the first tab.
   bool SaveNew();
   void TabChanged(int index);
+  // The selected tab shows the job order anew and sets the toolbar.
+  void FilterTab();
+  // The extended description of the current composition row.
+  void RIGEXT();
   void Filter();
   void ShowAmount(double amount);
   // The amount follows the composition rows, and the tabs show them.
@@ -97,7 +114,6 @@ class COMMDETT : public ui::DetailDialog {
   uint32_t recno_;
   std::string nprot_;
   std::unique_ptr<plant::COMMVO> rows_;
-  std::unique_ptr<plant::COMMPA> parts_;
   QLabel* startLabel_;
   QLineEdit* inizio_;
   QLineEdit* scadenza_;
@@ -108,9 +124,13 @@ class COMMDETT : public ui::DetailDialog {
   QLineEdit* sconto_;
   QLineEdit* totale_;
   QLineEdit* note_;
+  QLineEdit* corep_;
+  AttachmentBox* attachments_;
   QTabWidget* tabs_;
   gui::DataBrowser* rowsBrowser_;
-  gui::DataBrowser* partsBrowser_;
+  TCCOMM_PARTICOLARI* partsTab_;
+  TCCOMM_RIEPILOGO* summaryTab_;
+  TCCOMM_LAVORAZIONI* stepsTab_;
   bool switching_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/db/storage_test_util.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
+#include "production/commdett_parts.h"
 #include "records/documents_test_support.h"
 
 namespace production {
@@ -88,6 +89,10 @@ TEST_F(CommdettTest, ANewJobOrderNeverWritesOntoAnother) {
   const uint32_t a = Job("LOTTO A", 2);
   const std::string before = Read();
   ASSERT_FALSE(before.empty());
+  // A new row's delivered quantity is stored as 0, not left blank for
+  // other readers to take as no value.
+  EXPECT_EQ(before.find("('QTAOK', None)"), std::string::npos) << before;
+  EXPECT_NE(before.find("('QTAOK', 0)"), std::string::npos) << before;
   {
     COMMDETT detail(register_.get(), Table(), 0);
     for (int i = 0; i < detail.Tabs()->count(); ++i) detail.Tabs()->setCurrentIndex(i);
@@ -123,7 +128,7 @@ TEST_F(CommdettTest, TabsKeepTheirPositionsAndTheSaveWritesItsOwnJobOrder) {
   descr->setText("LOTTO B BIS");
   detail.Rows()->setFocus();
   detail.Rows()->selectRow(2);
-  detail.Tabs()->setCurrentIndex(1);
+  detail.Tabs()->setCurrentWidget(detail.Summary());
   detail.Tabs()->setCurrentIndex(0);
   detail.SALVA();
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));

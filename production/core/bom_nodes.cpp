@@ -304,6 +304,8 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
     const double qty = rt::Round(flat->Num("QTA") - r->rolled * m, kNodeDecimals);
     if (qty > 0) {
       flat->PutNum("QTA", qty);
+    } else if (ChargedRow(*flat)) {
+      flat->PutNum("QTA", 0);  // what was charged to the job order stays
     } else {
       flat->Delete();
     }

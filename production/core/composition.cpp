@@ -9,6 +9,7 @@
 #include "plant/commpa_v.h"
 #include "plant/extcom.h"
 #include "plant/upcomm.h"
+#include "production/core/bom_nodes.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/allegati.h"
@@ -95,7 +96,7 @@ bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& e
   const std::string job = plant::JobKey(nprot, composition_internal::kJobWidth);
   if (editing == 0) {
     const std::string key = NextRowKey(nprot);
-    if (data::AppendRecord(rows, [&](db::DbServer&) { return rows.NPROT(job) && rows.NEXTRIG(key) && composition_internal::Fill(rows, r); }) !=
+    if (data::AppendRecord(rows, [&](db::DbServer&) { return rows.NPROT(job) && rows.NEXTRIG(key) && rows.QTAOK(0) && composition_internal::Fill(rows, r); }) !=
         data::WriteResult::kWritten) {
       shell::ERROR("Non è stato possibile salvare la voce.");
       return false;
@@ -119,8 +120,15 @@ bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& e
   if (const uint32_t node = nodes.IsOpen() ? composition_internal::FindNode(nodes, nprot, oldComp) : 0;
       node != 0 && nodes.GoTo(node) && data::LOCKR(nodes, composition_internal::kLockSeconds)) {
     nodes.GoTo(node);
-    nodes.COMPON(RowNumber(r.comp)) && nodes.DESCRIZ(r.voce) && nodes.UM(r.un) && nodes.QTA(r.qta) && nodes.Commit();
+    const std::string id = nodes.IDENTI();
+    const double oldQty = nodes.QTA();
+    nodes.COMPON(RowNumber(r.comp)) && nodes.DESCRIZ(r.voce) && nodes.UM(r.un) && nodes.Commit();
     data::UNLOCKR(nodes);
+    // A new quantity rescales the parts below the row's node.
+    if (rt::Round(oldQty - r.qta, 3) != 0) {
+      const NodeChange c = SetNodeQuantity(nodes, nprot, id, r.qta);
+      if (!c.changed) shell::WARNING(c.message.empty() ? "La q.tà dei sottocomponenti non è stata aggiornata!" : c.message);
+    }
   }
   if (oldComp != RowNumber(r.comp)) {
     documents::DOC docs;
@@ -156,15 +164,8 @@ bool RemoveCompositionRow(plant::COMMVO& rows, uint32_t recno) {
   documents::DOC docs;
   if (!nodes.IsOpen() || !ext.IsOpen() || !docs.IsOpen()) return false;
   const uint32_t node = composition_internal::FindNode(nodes, nprot, comp);
-  if (node != 0) {
-    nodes.GoTo(node);
-    plant::COMMPA_V children({}, true, true);
-    children.SetOrder("PROPRI");
-    if (children.Seek(db::Value(plant::JobKey(nprot, composition_internal::kTreeWidth) + nodes.IDENTI())) && !children.Eof()) {
-      shell::WARNING("La voce ha dei particolari: rimuoverli prima dalla scheda \"Particolari\".");
-      return false;
-    }
-  }
+  std::string nodeId;
+  if (node != 0 && nodes.GoTo(node)) nodeId = nodes.IDENTI();
   std::vector<uint32_t> extRecnos, docRecnos;
   ext.SetOrder("NRIGA");
   if (!rt::AllTrim(nextrig).empty() && ext.Seek(db::Value(rt::PadR(nextrig, 17))) && !ext.Eof()) {
@@ -176,9 +177,19 @@ bool RemoveCompositionRow(plant::COMMVO& rows, uint32_t recno) {
        docs.Skip()) {
     docRecnos.push_back(docs.RecNo());
   }
-  bool locked = data::LOCKRR(rows, composition_internal::kLockSeconds, recno) && (node == 0 || data::LOCKRR(nodes, composition_internal::kLockSeconds, node));
+  bool locked = data::LOCKRR(rows, composition_internal::kLockSeconds, recno);
   for (const uint32_t r : extRecnos) locked = locked && data::LOCKRR(ext, composition_internal::kLockSeconds, r);
   for (const uint32_t r : docRecnos) locked = locked && data::LOCKRR(docs, composition_internal::kLockSeconds, r);
+  std::string refusal = "La voce è utilizzata da un altro operatore,\rriprovare più tardi.";
+  if (locked && !nodeId.empty()) {
+    // The row's node goes first, with its subtree and the parts it brought;
+    // it is all or nothing, so a refusal leaves the row whole.
+    const NodeChange c = RemoveNode(nodes, nprot, nodeId);
+    if (!c.changed && !c.message.empty()) {
+      locked = false;
+      refusal = c.message;
+    }
+  }
   if (locked) {
     auto drop = [](db::DbServer& t, uint32_t r) {
       if (t.GoTo(r)) {
@@ -188,10 +199,9 @@ bool RemoveCompositionRow(plant::COMMVO& rows, uint32_t recno) {
     };
     for (const uint32_t r : extRecnos) drop(ext, r);
     for (const uint32_t r : docRecnos) drop(docs, r);
-    if (node != 0) drop(nodes, node);
     drop(rows, recno);
   } else {
-    shell::WARNING("La voce è utilizzata da un altro operatore,\rriprovare più tardi.");
+    shell::WARNING(refusal);
   }
   for (db::DbServer* t : std::initializer_list<db::DbServer*>{&rows, &nodes, &ext, &docs}) data::UNLOCKR(*t);
   return locked;

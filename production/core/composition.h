@@ -10,9 +10,12 @@
 //   rows never share one and a deleted row's extension is never reused.
 // - A stored row is rewritten under its lock; a row that delivered something
 //   (QTAOK not 0) keeps its number, since the documents name it by it.
+// - A new quantity of a stored row rescales the parts below its node
+//   (SetNodeQuantity); when they are held the row is saved and the user told.
 // - Removing a row takes its extended description, its attachments and its
-//   top-level node with it; a row with deliveries, or whose node has parts
-//   below it, is refused.
+//   top-level node with the subtree below it and the parts that subtree
+//   brought into the flat list (COMMPA); a row with deliveries is refused,
+//   and a subtree held elsewhere refuses the removal before anything goes.
 #ifndef ZUBO_PRODUCTION_CORE_COMPOSITION_H_
 #define ZUBO_PRODUCTION_CORE_COMPOSITION_H_
 

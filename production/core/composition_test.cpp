@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "plant/commpa.h"
 #include "plant/commpa_v.h"
+#include "plant/upcomm.h"
 #include "plant/extcom.h"
 #include "platform/rt/text.h"
+#include "production/core/bom_test_support.h"
 #include "records/documents_test_support.h"
 
 namespace production {
@@ -20,7 +23,7 @@ constexpr const char* kJob = "24         1";
 class CompositionTest : public documents::testsupport::YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"COMMVO", "COMMPA_V", "EXTCOM", "DOC", "LOCK"});
+    MakeYear({"COMMVO", "COMMPA_V", "COMMPA", "EXTCOM", "DOC", "LOCK"});
     rows_ = std::make_unique<plant::COMMVO>();
   }
   static CompositionRow Row(const std::string& comp, double qta = 2) {
@@ -134,6 +137,86 @@ TEST_F(CompositionTest, RemovalTakesItsExtensionAttachmentsAndNode) {
   EXPECT_EQ(data::OpenTable("EXTCOM", {}, true, true)->CountLive(), 0u);
   EXPECT_EQ(data::OpenTable("DOC", {}, true, true)->CountLive(), 0u);
   EXPECT_EQ(Nodes(), std::vector<std::string>{"2:2"});
+}
+
+
+// A product with a bill put under a composition row: its parts come into the
+// job order's tree and flat list scaled by the row's quantity, follow the
+// row's quantity, and go with the row.
+class RowBillTest : public testsupport::BomTest {
+ protected:
+  void SetUp() override {
+    BomTest::SetUp();
+    MakeYear({"COMMVO", "EXTCOM"});
+    Item("P", "B");
+    Item("M", "I", 0, 0, 2);
+    Item("N", "I", 0, 0, 5);
+    plant::DIST_V bill;
+    ASSERT_TRUE(Add(bill, "P", 0, "M").changed);
+    ASSERT_TRUE(Add(bill, "P", 0, "N").changed);
+    ASSERT_TRUE(SetNodeQuantity(bill, "P", NodeId(1), 3).changed);
+  }
+  // The job order's flat list: component -> {QTA, COSTO_ULT}.
+  static std::map<std::string, std::pair<double, double>> Parts() {
+    plant::COMMPA t({}, true, true);
+    std::map<std::string, std::pair<double, double>> out;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (rt::RTrim(t.CODICE()) == kJob) out[rt::RTrim(t.COMPON())] = {rt::Round(t.QTA(), 3), t.COSTO_ULT()};
+    }
+    return out;
+  }
+  static size_t JobNodes() {
+    plant::COMMPA_V t({}, true, true);
+    size_t n = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip()) n += rt::RTrim(t.CODICE()) == kJob ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(RowBillTest, ThePartsFollowTheRowAndGoWithIt) {
+  plant::COMMVO rows;
+  uint32_t row = 0;
+  CompositionRow r;
+  r.comp = "1";
+  r.voce = "BANCO";
+  r.un = "PZ";
+  r.qta = 2;
+  r.costo = 100;
+  ASSERT_TRUE(SaveCompositionRow(rows, kJob, row, r));
+  plant::COMMPA_V nodes;
+  ASSERT_TRUE(Add(nodes, kJob, 1, "P").changed);  // under the row's node
+  using Parts_ = std::map<std::string, std::pair<double, double>>;
+  EXPECT_EQ(Parts(), (Parts_{{"M", {6, 2}}, {"N", {2, 5}}}));
+  EXPECT_EQ(JobNodes(), 4u);
+  // A new cost leaves the parts; a new quantity rescales them.
+  r.costo = 90;
+  ASSERT_TRUE(SaveCompositionRow(rows, kJob, row, r));
+  EXPECT_EQ(Parts(), (Parts_{{"M", {6, 2}}, {"N", {2, 5}}}));
+  r.qta = 5;
+  ASSERT_TRUE(SaveCompositionRow(rows, kJob, row, r));
+  EXPECT_EQ(Parts(), (Parts_{{"M", {15, 2}}, {"N", {5, 5}}}));
+  // A part held elsewhere refuses the removal: nothing goes.
+  {
+    plant::COMMPA held;
+    held.GoTop();
+    ASSERT_TRUE(held.RLock());
+    EXPECT_FALSE(RemoveCompositionRow(rows, row));
+    EXPECT_FALSE(sink_.Texts(Event::Warning).empty());
+    EXPECT_EQ(rows.CountLive(), 1u);
+    EXPECT_EQ(JobNodes(), 4u);
+    EXPECT_EQ(Parts().size(), 2u);
+    held.Unlock();
+  }
+  // What was charged to the job order outlives the standard figures.
+  ASSERT_EQ(plant::UPCOMM("A", "D", kJob, "I", "M", "DESCR M", "PZ", 4, 9), plant::UpcommResult::kBooked);
+  ASSERT_TRUE(RemoveCompositionRow(rows, row));
+  EXPECT_EQ(rows.CountLive(), 0u);
+  EXPECT_EQ(JobNodes(), 0u);
+  EXPECT_EQ(Parts(), (Parts_{{"M", {0, 2}}}));
+  plant::COMMPA m({}, true, true);
+  m.GoTop();
+  EXPECT_EQ(m.QTAE(), 4);
+  EXPECT_EQ(m.COSTOE(), 9);
 }
 
 }  // namespace

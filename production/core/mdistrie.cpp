@@ -51,6 +51,10 @@ RootMultiplier MULTROOT(data::DataTable& nodes, std::string_view code) {
   return r;
 }
 
+bool ChargedRow(const data::DataTable& flat) {
+  return flat.FieldPos("QTAE") > 0 && (rt::Round(flat.Num("QTAE"), kFlatDecimals) != 0 || rt::Round(flat.Num("COSTOE"), 2) != 0);
+}
+
 bool MakeFlatRow(data::DataTable& flat, std::string_view code, std::string_view compon, double qty) {
   items::ITEMS it({}, true, true);
   if (!it.IsOpen() || !it.SetOrder("CODICE")) return false;
@@ -166,10 +170,10 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
     }
     flat.GoTo(c.recno);
     const double qty = rt::Round(flat.Num("QTA") + c.delta, kFlatDecimals);
-    flat.PutNum("QTA", qty);
+    flat.PutNum("QTA", qty <= 0 && ChargedRow(flat) ? 0.0 : qty);
     if (i == 0 && cost && *cost > 0) flat.PutNum("COSTO_ULT", *cost);
     flat.Commit();
-    if (qty <= 0) {
+    if (qty <= 0 && !ChargedRow(flat)) {
       flat.Delete();
       flat.Commit();
     }

@@ -9,7 +9,9 @@
 // - MDISTRIE is all or nothing: it locks every flat row and every node it
 //   will change (3 s each) before writing any; when one is held elsewhere
 //   nothing is written, the locks it took are released and the result
-//   names the holder. A row that falls to 0 or below is deleted; a positive
+//   names the holder. A row that falls to 0 or below is deleted, unless it
+//   carries a job order's effective figures (ChargedRow): then its standard
+//   quantity becomes 0 and what was charged stays; a positive
 //   change of a material or step whose row is missing (deleted when it fell
 //   to 0) makes the row again from the item.
 // - A cost above 0 replaces COSTO_ULT of the changed node's own row only.
@@ -48,6 +50,10 @@ using NodeFill = std::function<bool(data::DataTable& nodes)>;
 // lock of both tables is released on return.
 RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_view code, double old, double delta,
                   double multiplier, std::optional<double> cost = std::nullopt, const NodeFill& fill = {});
+
+// Whether the flat row the table stands on holds effective figures charged
+// to a job order (QTAE or COSTOE not 0); a product's list (DIST) never does.
+bool ChargedRow(const data::DataTable& flat);
 
 // A flat row made for `compon` of `code` from its item: description, unit,
 // kind and costs (a time-based step's costs are the cost of one standard
