@@ -368,15 +368,13 @@ class DocumentChainTest : public form::testsupport::FormTest {
   }
 
   // A stored invoice turned by the form into a credit note, in full or in
-  // part, and abandoned. Saving it stays out: the credit note is made over
-  // the invoice's lines without taking them (no line of its own, nothing
-  // loaded back, the statistics lowered), which is still to be mended.
+  // part, saved or abandoned.
   std::string CreditFromInvoice(std::mt19937& rng) {
     const Head h = Pick(rng, [](const Head& d) { return d.causale[0] == 'B' && d.causale[2] == 'F'; });
     if (h.recno == 0) return "";
     const uint32_t recno = h.recno;
     const bool part = rng() % 2 == 0;
-    const bool abandon = true;
+    const bool abandon = rng() % 3 == 0;
     ActionChoice c = Choice(kActionToClosing);
     c.CDCAUSALE = "NOTA DI CREDITO";
     Manage(recno, std::string(1, h.causale[1]), "F", c, [&](MoviformLogic& f) {
