@@ -510,8 +510,9 @@ TEST_F(DocManTest, ADialogNotAvailableSaysSo) {
   EXPECT_FALSE(form->Closed());
 }
 
-// A movement closed into an invoice: the final save moves the stock of its
-// rows, unless the movement belongs to another year.
+// A movement closed into an invoice: the movement moved the stock the
+// invoice would move, so the final save moves nothing again, in this year
+// or another; the invoice's own rows count in no statistics a second time.
 TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
   shell::Glob().settings.giacenzaMeno = true;
   for (const bool earlier : {false, true}) {
@@ -546,7 +547,7 @@ TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
     st.NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(StockOf(code).giacenza, before.giacenza - (earlier ? 0 : 2));
+    EXPECT_EQ(StockOf(code), before);
     EXPECT_EQ(StockOf(code).qtaPre, 4);
   }
 }

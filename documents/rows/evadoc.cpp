@@ -258,8 +258,12 @@ class Evadoc {
 
   bool Stock() {
     int effect = form_.ncasca;
-    if (rt::AllTrim(form_.cannoorig) != "" && rt::AllTrim(form_.cannoorig) != shell::Glob().workingYear &&
-        form_.ncascaorig != 0) {
+    const bool otherYear =
+        rt::AllTrim(form_.cannoorig) != "" && rt::AllTrim(form_.cannoorig) != shell::Glob().workingYear;
+    // A movement that moved the stock this document would move has moved
+    // it already: the document takes it over and moves nothing again.
+    const bool movedAlready = chain_ == 'A' && form_.ncascaorig == form_.ncasca;
+    if (form_.ncascaorig != 0 && (otherYear || movedAlready)) {
       form_.ncasca = 0;
       effect = 0;
     }

@@ -65,7 +65,8 @@ struct FulfilForm {
   std::vector<SourceDoc>* adocorig = nullptr;
   std::vector<SourceRow>* arigorig = nullptr;
   bool lmultiorig = false;                  // opened with its sources
-  int ncasca = 0;                           // stock direction; set to 0 for a source of another year
+  int ncasca = 0;                           // stock direction; set to 0 when the closed movements moved
+                                            // the stock already (same direction, or another year)
   int ncascaorig = 0;
   std::string cannoorig;                    // year of the source's protocol date
   std::string csede;

@@ -558,6 +558,14 @@ class DocumentChainTest : public form::testsupport::FormTest {
       }
       if (m != "X") continue;
       const int effect = SETCASCA(side, kind);
+      // A document closing a movement takes over the stock the movement
+      // moved; its line moving that stock again moves it twice.
+      const std::string closed = rt::AllTrim(g.RIFORD());
+      if (effect != 0 && closed != protocol && heads.count(closed) != 0 && heads[closed].causale[0] != 'B' &&
+          SETCASCA(heads[closed].causale[1], heads[closed].causale[2]) == effect) {
+        faults += " line " + code + " of " + h.causale + " " + protocol + " moves again what movement " + closed +
+                  " moved";
+      }
       if (effect == kLoad) {
         f.giacenza += q;
         f.valore += q * g.COSTO_C();
