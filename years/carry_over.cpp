@@ -180,6 +180,23 @@ bool Renumber(const Carried& doc, std::string_view lineField, const Plan& plan, 
   return true;
 }
 
+// The new year has sold and bought nothing yet: the copied items' figures
+// of the year start from zero, as the year's stock recomputation counts them.
+void YearFiguresFromZero(items::ITEMS& items, CarryReport& report) {
+  if (!items.FLock()) {
+    report.problems.push_back("Venduto e acquistato dell'anno non azzerati: archivio articoli in uso da un altro "
+                              "operatore.");
+    return;
+  }
+  bool ok = true;
+  for (items.GoTop(); !items.Eof(); items.Skip()) {
+    if (items.QTA_VEND() == 0 && items.TOT_VEND() == 0 && items.QTA_ACQ() == 0 && items.TOT_ACQ() == 0) continue;
+    ok = items.QTA_VEND(0) && items.TOT_VEND(0) && items.QTA_ACQ(0) && items.TOT_ACQ(0) && items.Commit() && ok;
+  }
+  items.Unlock();
+  if (!ok) report.problems.push_back("Venduto e acquistato dell'anno azzerati solo in parte.");
+}
+
 void OpeningStock(const std::string& newFolder, documents::MOVIDOC& headers, documents::GIORMAG& lines,
                   CarryReport& report) {
   items::ITEMS items(newFolder);
@@ -198,6 +215,7 @@ void OpeningStock(const std::string& newFolder, documents::MOVIDOC& headers, doc
   }
   headers.Unlock();
   lines.Unlock();
+  YearFiguresFromZero(items, report);
 }
 
 void OrdersAndMovements(const std::string& previousFolder, const std::string& newFolder, const SayStep& say,

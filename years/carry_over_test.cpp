@@ -152,5 +152,23 @@ TEST_F(CarryOverTest, CarriedOrdersKeepTheirQuantitiesThroughTheNewYearsRecomput
   EXPECT_EQ(it.QTA_ORD(), 2);
 }
 
+// What the items sold and bought belongs to the year that did it: the new
+// year starts those figures from zero, and its recomputation agrees.
+TEST_F(CarryOverTest, TheNewYearStartsTheItemsSoldAndBoughtFromZero) {
+  Add(folders_.year, "ITEMS",
+      {{"CODICE", "A1"}, {"TIPO", "I"}, {"GIACENZA", "5"}, {"QTA_VEND", "4"}, {"TOT_VEND", "40"},
+       {"QTA_ACQ", "9"}, {"TOT_ACQ", "45"}});
+  const auto figures = [] {
+    items::ITEMS it({}, true, true);
+    it.SetOrder("CODICE");
+    EXPECT_TRUE(it.Seek(db::Value(rt::PadR("A1", 20))));
+    return std::vector<double>{it.GIACENZA(), it.QTA_VEND(), it.TOT_VEND(), it.QTA_ACQ(), it.TOT_ACQ()};
+  };
+  ASSERT_TRUE(Run().Ok());
+  EXPECT_EQ(figures(), (std::vector<double>{5, 0, 0, 0, 0}));
+  ASSERT_TRUE(warehouse::INVENTARIO("2024").ran);
+  EXPECT_EQ(figures(), (std::vector<double>{5, 0, 0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace years

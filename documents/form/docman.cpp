@@ -177,6 +177,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   }
   if (t.closing) {
     st.LDADIVERSI = true;
+    if (st.CCLASSE == "B" && st.CTIPODOC == "F" && t.causale[2] == 'N') st.returnSource = st.CNUMPROT;
     st.NCASCAPREC = st.NCASCA;
     st.CANNOORIG = rt::Left(rt::DTOS(h.DATAPROT()), 4);
   }

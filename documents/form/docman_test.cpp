@@ -52,6 +52,14 @@ class DocManTest : public FormTest {
     form->Open(Params(side, kind, recno));
     return form;
   }
+  // The stored sales invoice `recno` turned by the form into a credit note.
+  std::unique_ptr<MoviformLogic> CreditNoteOf(uint32_t recno) {
+    auto form = Open(recno, "V", "F");
+    ActionChoice close = Choice(kActionToClosing);
+    close.CDCAUSALE = "NOTA DI CREDITO";
+    GESTIONE(*form, Env(close));
+    return form;
+  }
   // Headers in record order; IDENTIPROT shown as the causale of the header
   // whose protocol it is.
   std::vector<Head> Heads() {
@@ -182,11 +190,8 @@ TEST_F(DocManTest, ACreditNoteAbandonedInPartLeavesTheInvoiceAsItWas) {
   const uint32_t inv = invoice->HeaderRecNo();
   invoice.reset();
 
-  auto form = Open(inv, "V", "F");
+  auto form = CreditNoteOf(inv);
   FormState& st = form->State();
-  ActionChoice close = Choice(kActionToClosing);
-  close.CDCAUSALE = "NOTA DI CREDITO";
-  GESTIONE(*form, Env(close));
   ASSERT_EQ(st.CCAUS, "BVN");
   ASSERT_EQ(st.ARIGHE.size(), 1u);
   ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 2));
@@ -208,6 +213,59 @@ TEST_F(DocManTest, ACreditNoteAbandonedInPartLeavesTheInvoiceAsItWas) {
   ASSERT_TRUE(after.SelectDocument("BVD", ProtocolKey("101")));
   EXPECT_EQ(after.QTA(), 3);
   EXPECT_TRUE(rt::AllTrim(after.FPROT()).empty());
+}
+
+// An invoice of 5 turned into a credit note that takes 2 back, with a row
+// of another item typed into it: the invoice keeps its row of 5, the credit
+// note holds lines of its own that load the stock back and come off the
+// sales as a credit note typed by hand does, and deleting it undoes them.
+TEST_F(DocManTest, ACreditNoteMadeFromAnInvoiceHoldsItsOwnLines) {
+  shell::Glob().settings.giacenzaMeno = true;
+  AddItem("1", 15, 30);
+  AddItem("2", 10, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}});
+
+  auto form = CreditNoteOf(inv);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_EQ(st.ARIGHE.size(), 1u);
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 2));
+  sink_.AnswerNext(true);  // a row added to a document of a chain
+  ASSERT_TRUE(form->SALVARIGA(Code("2"), 1, 8));
+  const uint32_t credit = form->HeaderRecNo();
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  ASSERT_TRUE(form->Closed());
+  form.reset();
+
+  MOVIDOC docs;
+  docs.GoTo(inv);
+  const std::string invoiceProtocol = docs.NUMPROT();
+  docs.GoTo(credit);
+  const std::string creditProtocol = docs.NUMPROT();
+  EXPECT_EQ(docs.IMPORTO(), 28);
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument("BVF", invoiceProtocol));
+  EXPECT_EQ(g.QTA(), 5);
+  EXPECT_EQ(rt::AllTrim(g.NPROT()), "");
+  g.Skip();
+  EXPECT_TRUE(g.Eof()) << "the invoice keeps its one row";
+  ASSERT_TRUE(g.SelectDocument("BVN", creditProtocol));
+  std::map<std::string, double> lines;
+  for (; !g.Eof(); g.Skip()) {
+    EXPECT_EQ(rt::AllTrim(g.M()), "X");
+    EXPECT_EQ(rt::AllTrim(g.FPROT()), "");
+    lines[rt::AllTrim(g.CODICE())] += g.QTA();
+  }
+  EXPECT_EQ(lines, (std::map<std::string, double>{{rt::AllTrim(Code("1")), 2}, {rt::AllTrim(Code("2")), 1}}));
+  EXPECT_EQ(StockOf("1"), (Stock{17, 34, 0, 0, -2, -20}));
+  EXPECT_EQ(StockOf("2"), (Stock{11, 33, 0, 0, -1, -8}));
+
+  docs.GoTo(credit);
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));
+  EXPECT_EQ(StockOf("1"), (Stock{15, 30, 0, 0, 0, 0}));
+  EXPECT_EQ(StockOf("2"), (Stock{10, 30, 0, 0, 0, 0}));
 }
 
 // Sales statistics follow the chain: 8 pieces ordered, delivered and
@@ -452,8 +510,9 @@ TEST_F(DocManTest, ADialogNotAvailableSaysSo) {
   EXPECT_FALSE(form->Closed());
 }
 
-// A movement closed into an invoice: the final save moves the stock of its
-// rows, unless the movement belongs to another year.
+// A movement closed into an invoice: the movement moved the stock the
+// invoice would move, so the final save moves nothing again, in this year
+// or another; the invoice's own rows count in no statistics a second time.
 TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
   shell::Glob().settings.giacenzaMeno = true;
   for (const bool earlier : {false, true}) {
@@ -488,7 +547,7 @@ TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
     st.NMODO = kModeEdit;
     EXPECT_EQ(form->SaveByKey(), "");
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(StockOf(code).giacenza, before.giacenza - (earlier ? 0 : 2));
+    EXPECT_EQ(StockOf(code), before);
     EXPECT_EQ(StockOf(code).qtaPre, 4);
   }
 }

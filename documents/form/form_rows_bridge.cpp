@@ -103,6 +103,7 @@ std::string FulfilSources(FormHost& host, char chain) {
   f.cannoorig = st.CANNOORIG;
   f.csede = st.CDESTSTOCK;
   f.ccbnome = st.ctl.CCBNOME;
+  if (chain == 'A') f.returnFrom = rt::AllTrim(st.returnSource);
   f.expenseCode = rt::AllTrim(st.ACONDIZ.codspe);
   f.cnriga = st.CULTRIGA;
   f.addExpense = [&host, &st, &f](const std::string& code) {
@@ -116,7 +117,8 @@ std::string FulfilSources(FormHost& host, char chain) {
   const std::string result = EVADOC(f, chain);
   if (result == "l") {
     st.NCASCA = f.ncasca;
-    if (f.ncasca != 0 && !f.lmultiorig) CountTakenRows(host);
+    if (f.ncasca != 0 && !f.lmultiorig && f.returnFrom.empty()) CountTakenRows(host);
+    st.returnSource.clear();
     if (!f.cnriga.empty()) st.CULTRIGA = f.cnriga;
     st.AEVASIONI.clear();
     for (const documents::SourceDoc& d : sources) {

@@ -144,6 +144,10 @@ struct FormState {
   // abandoning the conversion gives back to it (an invoice stays with its DDT).
   uint32_t sourceRecno = 0;
   std::string sourceGroup;
+  // A credit note made from an invoice: the invoice's protocol. The rows
+  // shown are the invoice's; the final save gives the credit note lines of
+  // its own and the invoice its rows back as they were.
+  std::string returnSource;
   std::string CORDPROT;
   std::string CSTATO;
   std::string OMAINMOV;     // the opener's name

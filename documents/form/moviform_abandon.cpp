@@ -159,6 +159,7 @@ void MoviformLogic::ABBANDONA() {
       h.Commit();
     }
     st_.LDAORDINE = st_.LDADIVERSI = false;
+    st_.returnSource.clear();
   }
   lines_->ResetNotification();
   if (headerSuspended_) {

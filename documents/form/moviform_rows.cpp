@@ -183,7 +183,11 @@ void MoviformLogic::M_PREZZO(uint32_t recno, double price, std::string_view disc
     const std::string tipo = rt::AllTrim(lines_->TIPO());
     const std::string mark = rt::AllTrim(lines_->M());
     const double net = pricing::TOTSCN(price, 1, disc);
-    if ((st_.CLATO == "A" || st_.CTIPODOC == "C") && (tipo == "I" || tipo == "B") && (mark == "X" || mark == "C")) {
+    // A credit note being made from an invoice reprices what it will take
+    // back: the invoice's row keeps its stock value and its costs.
+    if (!st_.returnSource.empty()) {
+    } else if ((st_.CLATO == "A" || st_.CTIPODOC == "C") && (tipo == "I" || tipo == "B") &&
+               (mark == "X" || mark == "C")) {
       // A price of 0 would read as a quantity change to the stock routine:
       // the stock value keeps the old price then, the row takes the new one.
       if (price != 0) {

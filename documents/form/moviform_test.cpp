@@ -18,6 +18,7 @@ namespace documents::form {
 namespace {
 
 using testsupport::FormTest;
+using testsupport::T;
 
 class MoviformWindowTest : public FormTest {
  protected:
@@ -101,6 +102,45 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
   EXPECT_EQ(g.CountLive(), 1u);
   EXPECT_EQ(StockOf("1").giacenza, 4);
   sink_.AnswerNext(true);  // leaving the new DDT abandons its row
+  if (form) form->close();
+}
+
+// A transfer out of a site that holds none of the item, with negative stock
+// off, is refused as a sale would be: no row, no stock moved, and the code
+// typed leaves the field for the next one.
+TEST_F(MoviformWindowTest, ARefusedTransferRowLeavesTheCodeFieldEmpty) {
+  AddItem("1", 5, 10);
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  Add("CAUSALTR", {{"DESCRIZ", T("TRASFERIMENTO")}, {"CAUSALE", T("MI_")}});
+  FormParams p = Params("I", "_");
+  p.opener = kOpenerOtherMovements;
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  const auto choose = [&](const char* name, const QString& text) {
+    auto* box = form->findChild<QComboBox*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << name << " " << text.toStdString();
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+    Settle();
+  };
+  choose("CCBCAUSALE", "TRASFERIMENTO");
+  choose("CCBNOME", "SEDE");
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  Settle();
+  const std::vector<std::string> errors = sink_.Texts(rt::RecordingSink::Event::Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("non è disponibile"), std::string::npos) << errors.back();
+  EXPECT_EQ(code->text(), "");
+  EXPECT_EQ(StockOf("1").giacenza, 5);
+  GIORMAG g({}, true, true);
+  EXPECT_EQ(g.CountLive(), 0u);
   if (form) form->close();
 }
 

@@ -15,7 +15,9 @@ namespace documents::form {
 
 void MoviformLogic::RICALCOLA() {
   std::unique_ptr<GIORMAG> order;
-  if (st_.LDAORDINE) order = std::make_unique<GIORMAG>(std::string_view{}, true, true);
+  // While orders are fulfilled, or an invoice's rows are taken back by a
+  // credit note, a row's line holds what the new document takes.
+  if (st_.LDAORDINE || !st_.returnSource.empty()) order = std::make_unique<GIORMAG>(std::string_view{}, true, true);
   st_.LTMPSCO = shell::Glob().settings.sconti;
   st_.LRICALC = false;
   double taxable = 0, mater = 0, cost = 0, services = 0, serviceCost = 0, expenses = 0, expenseCost = 0, free = 0;

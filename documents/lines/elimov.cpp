@@ -66,7 +66,7 @@ struct Linked {
 class Elimov {
  public:
   Elimov(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind)
-      : doc_(doc), cls_(At(cls, 0)), side_(At(side, 0)), kind_(At(kind, 0)) {}
+      : doc_(doc), cls_(At(cls, 0)), side_(At(side, 0)), kind_(At(kind, 0)), otherYear_(OfAnotherYear(doc)) {}
 
   bool Run() {
     const bool admin = shell::Glob().rightsLetter == "Z";
@@ -134,10 +134,20 @@ class Elimov {
   // Whether a line's mark says it booked what this document's kind books:
   // an open order line its ordered or committed quantity, a stock line its
   // stock; an internal movement moves its sites whatever the mark.
+  // A document dated in another year (an open movement carried into this
+  // one) moved its stock in that year, which this year's opening stock
+  // holds: here it booked none.
   bool Booked(std::string_view mark) const {
     const std::string m = rt::AllTrim(mark);
     if (kind_ == 'O') return m == "O";
+    if (otherYear_) return false;
     return side_ == 'I' || m == "X" || m == "C";
+  }
+
+  static bool OfAnotherYear(const data::DataTable& doc) {
+    const db::Value v = doc.FieldGet("DATAPROT");
+    const rt::Date* d = std::get_if<rt::Date>(&v);
+    return d != nullptr && !d->IsEmpty() && d->Year() != static_cast<int>(rt::Val(shell::Glob().workingYear));
   }
 
   // "Fattura n° 5 del 03/01/26" for the header `protocol` names; empty when
@@ -537,6 +547,7 @@ class Elimov {
   const char cls_;
   const char side_;
   char kind_;
+  const bool otherYear_;
   std::string protocol_;
   uint32_t docRecno_ = 0;
   std::string label_;

@@ -564,6 +564,39 @@ TEST_F(ElimovTest, AnInvoicedDdtMadeFromAnOrderCannotBeDeleted) {
 // from a DDT hands the DDT's line back and reverses the row typed into the
 // invoice alone, with its sale; a line that booked nothing (no stock mark)
 // gives nothing back.
+// An open movement carried from last year moved its stock there, which this
+// year's opening stock holds: deleting it gives back none. A carried order
+// still releases what it commits in this year.
+TEST_F(ElimovTest, ACarriedDocumentOfLastYearGivesBackOnlyItsOrder) {
+  AddItem(Code("1"), "I", {10, 20});
+  const int last = static_cast<int>(rt::Val(shell::Glob().workingYear)) - 1;
+  const uint32_t movement = AddDoc(11, {.causale = "SVS"});
+  const uint32_t order = AddDoc(12, {.causale = "BVO"});
+  for (const uint32_t recno : {movement, order}) {
+    docs_->GoTo(recno);
+    ASSERT_TRUE(docs_->RLock());
+    docs_->FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(last, 12, 20)));
+    ASSERT_TRUE(docs_->Commit());
+    docs_->Unlock();
+  }
+  AddLine("APROT", 11, 1, Code("1"), 2);
+  AddLine("OPROT", 12, 1, Code("1"), 3, "O");
+  {
+    items::ITEMS it;
+    it.GoTo(1);
+    ASSERT_TRUE(it.RLock());
+    it.QTA_PRE(3);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
+  EXPECT_TRUE(Delete(movement));
+  EXPECT_TRUE(Delete(order));
+  items::ITEMS it({}, true, true);
+  it.GoTo(1);
+  EXPECT_EQ(it.GIACENZA(), 10);
+  EXPECT_EQ(it.QTA_PRE(), 0);
+}
+
 TEST_F(ElimovTest, DeletionGivesBackExactlyWhatTheDocumentBooked) {
   AddItem(Code("1"), "I", {13, 26});
   AddItem(Code("2"), "I", {20, 40});

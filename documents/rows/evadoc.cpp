@@ -49,6 +49,10 @@ struct Work {
   Values ext;
   SourceDoc* source = nullptr;  // where its open quantity goes, when any
   uint32_t mappedSource = 0;    // opened with sources: the source row that keeps the taken quantity
+  // An invoice's row a credit note takes back: what the form shows for it.
+  bool returned = false;
+  double price = 0;
+  std::string disc, descr;
 };
 
 class Evadoc {
@@ -61,6 +65,7 @@ class Evadoc {
         kind_(Letter(form.ccaus, 2)),
         chainField_(std::string(1, chain) + "PROT"),
         protocol_(rt::PadL(rt::AllTrim(form.cnumprot), 12)),
+        returnFrom_(rt::AllTrim(form.returnFrom)),
         rows_(form.lines != nullptr ? *form.lines : own_.emplace()),
         heads_(form.headers != nullptr ? *form.headers : ownHeads_.emplace()),
         headsAt_(heads_.IsOpen() ? heads_.RecNo() : 0) {}
@@ -140,7 +145,9 @@ class Evadoc {
       // A row typed into the new document itself has no source: its stock
       // moved when it was typed and it is already the document's own.
       const std::string source = rt::AllTrim(form_.lmultiorig ? rows_.RIFORD() : rows_.Text(chainField_));
-      if (source.empty() || source == rt::AllTrim(protocol_)) {
+      const bool returned = !returnFrom_.empty() && rt::AllTrim(rows_.FPROT()) == returnFrom_ &&
+                            rt::AllTrim(rows_.NPROT()).empty();
+      if (!returned && (!returnFrom_.empty() || source.empty() || source == rt::AllTrim(protocol_))) {
         typedCounter_ = std::max(typedCounter_, static_cast<int>(rt::Val(rt::Right(rows_.NEXTRIG(), kRowCounterWidth))));
         continue;
       }
@@ -164,6 +171,14 @@ class Evadoc {
       }
       w.open = rt::Round(e.qtyNow - w.own, kQtyDecimals);
       if (marked) w.taken = 0;
+      if (returned) {
+        // The invoice keeps its rows whole: nothing stays open anywhere.
+        w.returned = true;
+        w.open = 0;
+        w.price = rows_.LISTUFF();
+        w.disc = rows_.SCONTO();
+        w.descr = rt::RTrim(rows_.DESCRIZ());
+      }
       w.unita = rows_.UNITA();
       w.lu2 = rows_.LU2();
       w.uc = rows_.UC();
@@ -243,8 +258,12 @@ class Evadoc {
 
   bool Stock() {
     int effect = form_.ncasca;
-    if (rt::AllTrim(form_.cannoorig) != "" && rt::AllTrim(form_.cannoorig) != shell::Glob().workingYear &&
-        form_.ncascaorig != 0) {
+    const bool otherYear =
+        rt::AllTrim(form_.cannoorig) != "" && rt::AllTrim(form_.cannoorig) != shell::Glob().workingYear;
+    // A movement that moved the stock this document would move has moved
+    // it already: the document takes it over and moves nothing again.
+    const bool movedAlready = chain_ == 'A' && form_.ncascaorig == form_.ncasca;
+    if (form_.ncascaorig != 0 && (otherYear || movedAlready)) {
       form_.ncasca = 0;
       effect = 0;
     }
@@ -270,7 +289,13 @@ class Evadoc {
       doc->vat = 0;
     }
     std::vector<SourceDoc*> newResiduals;
+    // A credit note's own lines follow the rows typed into it meanwhile.
+    if (!returnFrom_.empty() && typedCounter_ > 0) ownCounter = std::to_string(typedCounter_);
     for (const Work& w : work_) {
+      if (w.returned) {
+        Return(w, ownCounter, mark);
+        continue;
+      }
       const RowEntry e = Rows()[w.entry];
       rows_.GoTo(w.recno);
       if (rt::IsZero(w.taken, kQtyDecimals)) {
@@ -298,6 +323,37 @@ class Evadoc {
     Totals(newResiduals);
   }
 
+  // An invoice's row taken back by the credit note: the row goes back to
+  // what it was, and the credit note gets a line of its own with what the
+  // form showed; its snapshot entry becomes that line, added by this save.
+  void Return(const Work& w, std::string& ownCounter, const std::string& mark) {
+    RowEntry& e = Rows()[w.entry];
+    rows_.GoTo(w.recno);
+    rows_.QTA(e.qtyOpen);
+    rows_.LISTUFF(e.priceOpen);
+    rows_.SCONTO(e.discOpen);
+    rows_.DESCRIZ(e.descr);
+    rows_.Commit();
+    if (rt::IsZero(w.own, kQtyDecimals)) {
+      e.state = 1;  // nothing taken back: no line, nothing counted
+      return;
+    }
+    if (!w.component) ownCounter = items::CODICE1(ownCounter, kRowCounterWidth);
+    const std::string key = protocol_ + rt::PadL(rt::AllTrim(ownCounter), kRowCounterWidth);
+    RowEntry now = e;
+    now.priceNow = w.price;
+    now.discNow = w.disc;
+    now.descr = w.descr;
+    AppendLine(true, "NPROT", protocol_, rt::PadL(returnFrom_, 12), now, w, w.own, w.taken > 0 ? mark : "", key,
+               Net(w.price, w.disc));
+    now.recno = out_.RecNo();
+    now.nextrig = key;
+    now.state = w.component ? 0 : 2;
+    now.qtyOpen = 0;
+    now.qtyNow = w.own;
+    e = now;
+  }
+
   // `own`: a row of the new document (else a residual row).
   void AppendLine(bool own, const std::string& field, const std::string& protocol, const std::string& riford,
                   const RowEntry& e, const Work& w, double qty, const std::string& m, const std::string& key,
@@ -309,7 +365,10 @@ class Evadoc {
                 out_.ALI_IVA(e.aliIva) && out_.M(m) && out_.TIPO(w.tipo) && out_.NEXTRIG(key) &&
                 out_.NO_V(w.noV) && out_.COMPROT(w.comprot);
       if (own && !riford.empty()) ok = ok && out_.RIFORD(riford);
-      if (side_ == 'V') {
+      if (side_ == 'V' && !returnFrom_.empty() && form_.ncasca == 1) {
+        // Goods back from the customer come in at the cost the stock took.
+        ok = ok && out_.COSTO_C(e.unitCost) && out_.COSTO_V(net);
+      } else if (side_ == 'V') {
         ok = ok && out_.COSTO_S(e.unitCost) && out_.COSTO_V(net);
       } else if (own && side_ == 'A' && kind_ == 'N') {
         ok = ok && out_.COSTO_S(net);
@@ -386,6 +445,7 @@ class Evadoc {
   const char kind_;
   const std::string chainField_;
   const std::string protocol_;
+  const std::string returnFrom_;  // a credit note made from this invoice
   std::optional<GIORMAG> own_;
   GIORMAG& rows_;    // the rows, locked and rewritten
   GIORMAG out_;      // appends (an append releases its table's other locks)

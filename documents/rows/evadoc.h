@@ -19,6 +19,10 @@
 //   quantity nowhere else: no residual is made for it.
 // - A component row takes its part in proportion to its complex item's
 //   taken quantity; a complex item of source quantity 0 takes none.
+// - A credit note made from an invoice (`returnFrom`) takes nothing from
+//   it: each invoice row goes back to its opening values and the credit
+//   note gets a line of its own (NPROT, RIFORD the invoice) for what the
+//   form showed, booked as the credit note's stock; no residual is made.
 // - Rows charged to a job order are refused ("n" with a message): the
 //   job-order update is not available yet.
 #ifndef ZUBO_DOCUMENTS_ROWS_EVADOC_H_
@@ -61,11 +65,16 @@ struct FulfilForm {
   std::vector<SourceDoc>* adocorig = nullptr;
   std::vector<SourceRow>* arigorig = nullptr;
   bool lmultiorig = false;                  // opened with its sources
-  int ncasca = 0;                           // stock direction; set to 0 for a source of another year
+  int ncasca = 0;                           // stock direction; set to 0 when the closed movements moved
+                                            // the stock already (same direction, or another year)
   int ncascaorig = 0;
   std::string cannoorig;                    // year of the source's protocol date
   std::string csede;
   std::string ccbnome;                      // the other site of an internal movement
+  // A credit note made from an invoice: the invoice's protocol. Its rows
+  // get back the values they had, and the credit note lines of its own
+  // for what it takes back (the snapshot entries become those lines).
+  std::string returnFrom;
   std::string expenseCode;                  // the subject's collection-expense item
   // Adds the collection-expense row (the form's SALVARIGA with the link check skipped).
   std::function<void(const std::string& code)> addExpense;

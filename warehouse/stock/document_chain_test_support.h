@@ -1,20 +1,25 @@
 // Chains of real documents on one data folder, driven through the entry
 // points the program uses (the document form and its management command,
 // the batch issue, the receipts import, the deletion), in seeded random
-// order. After every step every item's figures must equal a count made
-// independently from the lines on disk, every line must belong to a stored
-// document, and every document's lines must add up to its header; at the
-// end of a sequence the stock recomputation must change nothing.
+// order; a room above adds its own steps to the same fixture. After every
+// step every item's figures must equal a count made independently from the
+// lines on disk (and the till's archive), every line must belong to a
+// stored document, and every document's lines must add up to its header;
+// at the end of a sequence the stock recomputation must change nothing.
 //
 // ZUBO_CHAIN_DEBUG adds the per-site rows after each step to the report.
 // ZUBO_CHAIN_SEQUENCES sets the number of sequences (200; more seeds),
 // ZUBO_CHAIN_SEED the first seed (1); a divergence prints its seed, which
 // ZUBO_CHAIN_SEQUENCES=1 ZUBO_CHAIN_SEED=<seed> runs again alone.
+#ifndef ZUBO_WAREHOUSE_STOCK_DOCUMENT_CHAIN_TEST_SUPPORT_H_
+#define ZUBO_WAREHOUSE_STOCK_DOCUMENT_CHAIN_TEST_SUPPORT_H_
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -37,17 +42,33 @@
 #include "warehouse/stock/giacm.h"
 #include "warehouse/stock/inventario.h"
 #include "warehouse/stock/magaver_logic.h"
+#include "warehouse/stock/qsedeap.h"
 
-namespace documents::lists {
-namespace {
+namespace warehouse::testsupport {
 
-using form::ActionChoice;
-using form::DocManEnv;
-using form::FormState;
-using form::MoviformLogic;
-using form::testsupport::Code;
-using form::testsupport::N;
-using form::testsupport::T;
+namespace form = documents::form;
+using documents::AutoDocOptions;
+using documents::kActionConfirmOrPay;
+using documents::kActionToClosing;
+using documents::kActionToDdt;
+using documents::kActionToInvoice;
+using documents::lists::IMPOLOYV;
+using documents::AutoDocOutcome;
+using documents::ELIMOV;
+using documents::GIORMAG;
+using documents::MOVIDOC;
+using documents::RowEntry;
+using documents::RunAutoDoc;
+using documents::SETCASCA;
+using documents::kLoad;
+using documents::kUnload;
+using documents::form::ActionChoice;
+using documents::form::DocManEnv;
+using documents::form::FormState;
+using documents::form::MoviformLogic;
+using documents::form::testsupport::Code;
+using documents::form::testsupport::N;
+using documents::form::testsupport::T;
 
 // Answers every question with Yes and keeps the last boxes shown, for the
 // report of a divergence.
@@ -62,18 +83,13 @@ class YesSink final : public rt::MessageSink {
     Keep(text);
     return rt::Answer::Yes;
   }
-  std::optional<std::string> ChooseOpenFile(std::string_view, std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> ChooseSaveFile(std::string_view, std::string_view, std::string_view,
-                                            std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> ChoosePrinter(std::string_view, const std::vector<std::string>&,
-                                           std::string_view) override {
-    return std::nullopt;
-  }
-  bool OpenInViewer(std::string_view) override { return true; }
+  // No file and no printer is ever chosen.
+  using Name = std::optional<std::string>;
+  using Text = std::string_view;
+  Name ChooseOpenFile(Text, Text, Text) override { return {}; }
+  Name ChooseSaveFile(Text, Text, Text, Text) override { return {}; }
+  Name ChoosePrinter(Text, const std::vector<std::string>&, Text) override { return {}; }
+  bool OpenInViewer(Text) override { return true; }
 
   std::string TakeBoxes() {
     std::string out;
@@ -95,29 +111,29 @@ struct Figures {
   double giacenza = 0, valore = 0, pre = 0, ord = 0, qtaVend = 0, totVend = 0, qtaAcq = 0, totAcq = 0;
 };
 
-std::string Show(const Figures& f) {
+inline std::string Show(const Figures& f) {
   std::ostringstream o;
   o << "giac " << f.giacenza << " valore " << f.valore << " pre " << f.pre << " ord " << f.ord << " vend "
     << f.qtaVend << "/" << f.totVend << " acq " << f.qtaAcq << "/" << f.totAcq;
   return o.str();
 }
 
-bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+inline bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
 constexpr const char* kItems[] = {"1", "2", "3"};
 constexpr const char* kCustomer = "ROSSI SPA";
 constexpr const char* kSupplier = "VERDI FORNITURE";
 
-int SequenceCount() {
+inline int SequenceCount() {
   const char* env = std::getenv("ZUBO_CHAIN_SEQUENCES");
   return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 200;
 }
-unsigned FirstSeed() {
+inline unsigned FirstSeed() {
   const char* env = std::getenv("ZUBO_CHAIN_SEED");
   return env != nullptr ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : 1;
 }
 
-class DocumentChainTest : public form::testsupport::FormTest {
+class DocumentChainTest : public documents::form::testsupport::FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
@@ -138,7 +154,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
   // Empties the year for the next sequence and lays down its start: three
   // items bought with a purchase DDT, a customer known by its company name
   // to the receipts, the site the conversions deliver from.
-  void Start() {
+  virtual void Start() {
     // The lock notes go too: nothing is locked between sequences, and the
     // notes a sequence leaves (deleted rows) would slow every later lock.
     // A table already empty is left as it is (emptying rebuilds its indexes).
@@ -197,6 +213,17 @@ class DocumentChainTest : public form::testsupport::FormTest {
     }
   }
 
+  // The day the steps work on: today, or the last day of the working year
+  // when today lies in another one, as a conversion dates its document.
+  static rt::Date Today() { return documents::ConversionProtocolDate(shell::DEMODAY(), shell::Glob().workingYear); }
+  static rt::Date InYear(int month, int day) { return rt::Date::FromYmd(Today().Year(), month, day); }
+
+  // A new document of the form, dated the steps' day.
+  static void OpenNew(MoviformLogic& f, const form::FormParams& p) {
+    f.Open(p);
+    f.State().ctl.CDATAPROT = Today();
+  }
+
   // --- Steps -------------------------------------------------------------
 
   // The final save of a form; whatever it left open is abandoned.
@@ -214,7 +241,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
   std::string NewOrder(std::mt19937& rng) {
     const bool sale = rng() % 3 != 0;
     MoviformLogic f;
-    f.Open(Params(sale ? "V" : "A", "O"));
+    OpenNew(f, Params(sale ? "V" : "A", "O"));
     f.State().ctl.CCBNOME = sale ? kCustomer : kSupplier;
     const int rows = 1 + static_cast<int>(rng() % 2);
     std::string what = sale ? "sales order" : "purchase order";
@@ -306,10 +333,10 @@ class DocumentChainTest : public form::testsupport::FormTest {
     const int pick = static_cast<int>(rng() % 3);
     o.sourceKind = pick == 0 ? 'D' : 'O';
     o.side = pick == 2 ? 'A' : 'V';
-    o.from = Day(1, 1);
-    o.to = Day(12, 31);
+    o.from = InYear(1, 1);
+    o.to = InYear(12, 31);
     o.newCausale = std::string("B") + o.side + "F";
-    o.documentDate = shell::DEMODAY();
+    o.documentDate = Today();
     o.grouping = rng() % 2 == 0 ? 'T' : 'D';
     MOVIDOC headers;
     data::PROGWIN progress;
@@ -321,7 +348,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
   std::string CreditNote(std::mt19937& rng) {
     const bool sale = rng() % 2 == 0;
     MoviformLogic f;
-    f.Open(Params(sale ? "V" : "A", "N"));
+    OpenNew(f, Params(sale ? "V" : "A", "N"));
     f.State().ctl.CCBNOME = sale ? kCustomer : kSupplier;
     const std::string item = Item(rng);
     const double q = Qty(rng);
@@ -334,7 +361,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
   std::string DirectSale(std::mt19937& rng) {
     const bool invoice = rng() % 2 == 0;
     MoviformLogic f;
-    f.Open(Params("V", invoice ? "F" : "D"));
+    OpenNew(f, Params("V", invoice ? "F" : "D"));
     f.State().ctl.CCBNOME = kCustomer;
     const std::string item = Item(rng);
     const double q = Qty(rng);
@@ -349,16 +376,17 @@ class DocumentChainTest : public form::testsupport::FormTest {
     const double q = Qty(rng);
     const std::string path = root_.file("scontrini.csv");
     std::ofstream(path, std::ios::binary) << "data,numero,a,b,c,d,e,f,g,h,i,l,articoli,m,n,o,cliente\n"
-                                          << rt::DTOC(shell::DEMODAY()) << "," << ++receipt_ << ",,,,,,,,,,,"
+                                          << rt::DTOC(Today()) << "," << ++receipt_ << ",,,,,,,,,,,"
                                           << static_cast<int>(q) << " x articolo " << item << ",,,," << kCustomer
                                           << "\n";
     IMPOLOYV(path);
     return "receipt " + item + "x" + std::to_string(static_cast<int>(q));
   }
 
-  // Any stored document deleted (refused when a later one holds it).
+  // Any stored document deleted (refused when a later one holds it); the
+  // start's purchase and a year's opening stock stay.
   std::string Delete(std::mt19937& rng) {
-    const Head h = Pick(rng, [](const Head& d) { return d.protocol != "101"; });
+    const Head h = Pick(rng, [](const Head& d) { return d.protocol != "101" && d.protocol != "0"; });
     if (h.recno == 0) return "";
     const uint32_t recno = h.recno;
     MOVIDOC docs;
@@ -368,15 +396,13 @@ class DocumentChainTest : public form::testsupport::FormTest {
   }
 
   // A stored invoice turned by the form into a credit note, in full or in
-  // part, and abandoned. Saving it stays out: the credit note is made over
-  // the invoice's lines without taking them (no line of its own, nothing
-  // loaded back, the statistics lowered), which is still to be mended.
+  // part, saved or abandoned.
   std::string CreditFromInvoice(std::mt19937& rng) {
     const Head h = Pick(rng, [](const Head& d) { return d.causale[0] == 'B' && d.causale[2] == 'F'; });
     if (h.recno == 0) return "";
     const uint32_t recno = h.recno;
     const bool part = rng() % 2 == 0;
-    const bool abandon = true;
+    const bool abandon = rng() % 3 == 0;
     ActionChoice c = Choice(kActionToClosing);
     c.CDCAUSALE = "NOTA DI CREDITO";
     Manage(recno, std::string(1, h.causale[1]), "F", c, [&](MoviformLogic& f) {
@@ -399,7 +425,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     MoviformLogic f;
     form::FormParams p = Params("I", "_");
     p.opener = form::kOpenerOtherMovements;
-    f.Open(p);
+    OpenNew(f, p);
     f.State().ctl.CCBCAUSALE = "TRASFERIMENTO";
     f.LISTBOXSELECT("CCBCAUSALE");
     f.State().ctl.CCBNOME = "SEDE";
@@ -416,7 +442,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     MoviformLogic f;
     form::FormParams p = Params("V", "S");
     p.opener = form::kOpenerOtherMovements;
-    f.Open(p);
+    OpenNew(f, p);
     f.State().ctl.CCBCAUSALE = f.State().ctl.CCAUSALE = "VENDITA";
     f.LISTBOXSELECT("CCBCAUSALE");
     f.State().ctl.CCBNOME = kCustomer;
@@ -437,11 +463,11 @@ class DocumentChainTest : public form::testsupport::FormTest {
       o.side = ' ';
       o.fromOtherMovements = true;
       o.subject = kCustomer;
-      o.from = Day(1, 1);
-      o.to = Day(12, 31);
+      o.from = InYear(1, 1);
+      o.to = InYear(12, 31);
       o.newCausale = "BVF";
       o.causeDescription = "Fattura";
-      o.documentDate = shell::DEMODAY();
+      o.documentDate = Today();
       MOVIDOC headers;
       data::PROGWIN progress;
       const AutoDocOutcome out = RunAutoDoc(headers, o, &progress);
@@ -476,10 +502,10 @@ class DocumentChainTest : public form::testsupport::FormTest {
     {
       warehouse::GIACM rows;
       warehouse::InventoryCheck check(rows);
-      check.Open(shell::DEMODAY(), [] { warehouse::INVENTARIO(); });
+      check.Open(Today(), [] { warehouse::INVENTARIO(); });
       check.SALVARIGA(Code(item), count);
       check.SelectTab(warehouse::CheckTab::kCounted);
-      check.WRITE(shell::DEMODAY());
+      check.WRITE(Today());
     }
     warehouse::InventoryCheck::Clear();
     return "count of " + item + ": " + std::to_string(static_cast<int>(count));
@@ -528,7 +554,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
     std::map<std::string, Figures> out;
     counted_.clear();
     GIORMAG g({}, true, true);
-    const int year = shell::DEMODAY().Year();
+    const int year = Today().Year();
     for (g.GoTop(); !g.Eof(); g.Skip()) {
       std::string field;
       const std::string protocol = rt::AllTrim(g.CurrentProtocol(&field));
@@ -542,9 +568,11 @@ class DocumentChainTest : public form::testsupport::FormTest {
         if (!p.empty()) amounts[p] += pricing::TOTSCN(g.LISTUFF(), g.QTA(), rt::AllTrim(g.SCONTO()));
       }
       const Head& h = heads[protocol];
-      if (code.empty() || h.year != year) continue;
-      Figures& f = out[code];
       const std::string m = rt::AllTrim(g.M());
+      // An open order counts in the year that holds it, whatever its date
+      // (orders carried into a new year keep the old one).
+      if (code.empty() || (h.year != year && m != "O")) continue;
+      Figures& f = out[code];
       const double q = g.StockQuantity();
       const char side = h.causale[1];
       const char kind = field == "NPROT" ? 'N' : field == "FPROT" ? 'F' : field == "DPROT" ? 'D' : h.causale[2];
@@ -560,10 +588,24 @@ class DocumentChainTest : public form::testsupport::FormTest {
       }
       if (m != "X") continue;
       const int effect = SETCASCA(side, kind);
+      // A document closing a movement takes over the stock the movement
+      // moved; its line moving that stock again moves it twice.
+      const std::string closed = rt::AllTrim(g.RIFORD());
+      if (effect != 0 && closed != protocol && heads.count(closed) != 0 && heads[closed].causale[0] != 'B' &&
+          SETCASCA(heads[closed].causale[1], heads[closed].causale[2]) == effect) {
+        faults += " line " + code + " of " + h.causale + " " + protocol + " moves again what movement " + closed +
+                  " moved";
+      }
       if (effect == kLoad) {
         f.giacenza += q;
         f.valore += q * g.COSTO_C();
-        counted_[code][h.site] += q;
+        if (protocol == "0") {
+          // The year's opening stock reaches the sites as the last year
+          // left them, when it left any.
+          OpeningSites(code, q);
+        } else {
+          counted_[code][h.site] += q;
+        }
       } else if (effect == kUnload) {
         f.giacenza -= q;
         f.valore -= q * g.COSTO_S();
@@ -582,6 +624,7 @@ class DocumentChainTest : public form::testsupport::FormTest {
         f.totAcq += sign * q * (effect == kUnload ? g.COSTO_S() : g.COSTO_C());
       }
     }
+    CountTakings(out);
     for (const auto& [protocol, h] : heads) {
       if (h.causale[0] != 'B') continue;
       const double lines = amounts.count(protocol) ? amounts[protocol] : 0;
@@ -591,6 +634,39 @@ class DocumentChainTest : public form::testsupport::FormTest {
       }
     }
     return out;
+  }
+
+  void OpeningSites(const std::string& code, double q) {
+    warehouse::QSEDEAP opening({}, true, true);
+    bool any = false;
+    if (opening.IsOpen()) {
+      for (opening.GoTop(); !opening.Eof(); opening.Skip()) {
+        if (rt::AllTrim(opening.CODICE()) != code) continue;
+        counted_[code][rt::AllTrim(opening.SEDE())] += opening.QTA();
+        any = true;
+      }
+    }
+    if (!any) counted_[code][""] += q;
+  }
+
+  // Counter sales, from the till's archive: sold at the main site, a line
+  // archived at its net amount (an item without cost) moving no value.
+  void CountTakings(std::map<std::string, Figures>& out) {
+    data::DataTable t(*data::FindTable("VCORRISP"), {}, true, true);
+    if (!t.IsOpen()) return;
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      const std::string code = rt::AllTrim(t.Text("CODICE"));
+      if (code.empty()) continue;
+      const double q = t.Num("QTA");
+      const double value = t.Num("VALORE");
+      const double amount = t.Num("T_PREZZO");
+      Figures& f = out[code];
+      f.giacenza -= q;
+      if (!Near(value, amount, 0.005) || Near(amount, 0, 0.005)) f.valore -= value;
+      f.qtaVend += q;
+      f.totVend += amount;
+      counted_[code][""] -= q;
+    }
   }
 
   static std::map<std::string, Figures> Booked() {
@@ -624,7 +700,8 @@ class DocumentChainTest : public form::testsupport::FormTest {
 
   // "" when the figures booked and counted agree.
   std::string Check() {
-    std::string faults;
+    std::string faults = std::move(pendingFaults_);
+    pendingFaults_.clear();
     const std::map<std::string, Figures> counted = Count(faults);
     const std::map<std::string, Figures> booked = Booked();
     const std::map<std::string, std::map<std::string, double>> sites = Sites();
@@ -675,21 +752,32 @@ class DocumentChainTest : public form::testsupport::FormTest {
     return faults;
   }
 
+  using Step = std::function<std::string(std::mt19937&)>;
+
+  // The kinds of step a sequence draws from; a room above adds its own.
+  virtual std::vector<Step> Steps() {
+    using Member = std::string (DocumentChainTest::*)(std::mt19937&);
+    std::vector<Step> out;
+    for (const Member m : {&DocumentChainTest::NewOrder, &DocumentChainTest::NewOrder,
+                           &DocumentChainTest::ConvertOrder, &DocumentChainTest::ConvertOrder,
+                           &DocumentChainTest::InvoiceDdt, &DocumentChainTest::Batch,
+                           &DocumentChainTest::CreditNote, &DocumentChainTest::DirectSale,
+                           &DocumentChainTest::Receipts, &DocumentChainTest::Adjustment,
+                           &DocumentChainTest::Delete, &DocumentChainTest::Delete,
+                           &DocumentChainTest::CreditFromInvoice, &DocumentChainTest::Transfer,
+                           &DocumentChainTest::Movement, &DocumentChainTest::CloseMovement}) {
+      out.push_back([this, m](std::mt19937& rng) { return (this->*m)(rng); });
+    }
+    return out;
+  }
+
   bool RunSequence(unsigned seed, int steps) {
     Start();
     std::mt19937 rng(seed);
     std::string trail;
-    using Step = std::string (DocumentChainTest::*)(std::mt19937&);
-    static const Step kSteps[] = {&DocumentChainTest::NewOrder,   &DocumentChainTest::NewOrder,
-                                  &DocumentChainTest::ConvertOrder, &DocumentChainTest::ConvertOrder,
-                                  &DocumentChainTest::InvoiceDdt,  &DocumentChainTest::Batch,
-                                  &DocumentChainTest::CreditNote,  &DocumentChainTest::DirectSale,
-                                  &DocumentChainTest::Receipts,    &DocumentChainTest::Adjustment,
-                                  &DocumentChainTest::Delete,      &DocumentChainTest::Delete,
-                                  &DocumentChainTest::CreditFromInvoice, &DocumentChainTest::Transfer,
-                                  &DocumentChainTest::Movement,    &DocumentChainTest::CloseMovement};
+    const std::vector<Step> kinds = Steps();
     for (int i = 0; i < steps; ++i) {
-      const std::string what = (this->*kSteps[rng() % std::size(kSteps)])(rng);
+      const std::string what = kinds[rng() % kinds.size()](rng);
       trail += "\n  " + std::to_string(i + 1) + ". " + (what.empty() ? "(nothing to do)" : what) + yes_.TakeBoxes();
       if (std::getenv("ZUBO_CHAIN_DEBUG") != nullptr) trail += ShowSites(Sites());
       const std::string faults = Check();
@@ -711,25 +799,11 @@ class DocumentChainTest : public form::testsupport::FormTest {
   rt::ScopedMessageSink yesGuard_{yes_};
   bool sitesMade_ = false;
   int receipt_ = 0;
+  // Faults a step found itself, reported with the next check.
+  std::string pendingFaults_;
 };
 
-// The sequences are shared out over shards, each a test of its own, so
-// that every test stays within its time on a small machine.
-constexpr int kShards = 8;
+}  // namespace warehouse::testsupport
 
-class DocumentChainShardTest : public DocumentChainTest, public ::testing::WithParamInterface<int> {};
+#endif  // ZUBO_WAREHOUSE_STOCK_DOCUMENT_CHAIN_TEST_SUPPORT_H_
 
-TEST_P(DocumentChainShardTest, StockOrdersAndStatisticsFollowTheLinesThroughChains) {
-  const int shard = GetParam();
-  const int total = SequenceCount();
-  const int from = total * shard / kShards;
-  const int to = total * (shard + 1) / kShards;
-  for (int s = from; s < to; ++s) {
-    if (!RunSequence(FirstSeed() + static_cast<unsigned>(s), 40)) break;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, DocumentChainShardTest, ::testing::Range(0, kShards));
-
-}  // namespace
-}  // namespace documents::lists
