@@ -19,12 +19,15 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,10 +89,30 @@ class Walk {
   void WaitFor(F condition, const std::string& what, int ms = 8000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-      if (Ask([&] { return static_cast<bool>(condition()); })) return;
+      if (Ask([&] {
+            Reactivate();
+            return static_cast<bool>(condition());
+          })) {
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
-    throw Stop{step_ + ": " + what + Messages()};
+    throw Stop{step_ + ": " + what + Where() + Messages()};
+  }
+  // The focused widget and its window, for a failure.
+  std::string Where() {
+    return Ask([] {
+      QWidget* w = QApplication::focusWidget();
+      std::string windows;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top != Walk::MainWindow()) {
+          windows += "\n  open: \"" + top->windowTitle().toStdString() + "\" (" + top->metaObject()->className() + ")";
+        }
+      }
+      if (w == nullptr) return "\n  focus: none" + windows;
+      return "\n  focus: " + w->objectName().toStdString() + " in \"" + w->window()->windowTitle().toStdString() +
+             "\" (" + w->window()->metaObject()->className() + ")" + windows;
+    });
   }
   // Lets the GUI thread run everything queued so far: a round trip that
   // runs after the keys posted before it (never processEvents() inside a
@@ -151,6 +174,28 @@ class Walk {
     }
   }
 
+  // "Gestione documento" of the list's current document: F3 opens it, F10
+  // the action dialog of class `dialog`, the action `radio` reached by Tab
+  // and chosen by Space, F5 confirms.
+  void Manage(const std::string& what, const std::string& dialog, const char* radio) {
+    Key(Qt::Key_F3);
+    WaitFor([] { return FocusIn("documents::form::MOVIFORM"); }, "F3 does not open the " + what);
+    Key(Qt::Key_F10);
+    const std::string cls = "documents::lists::" + dialog;
+    WaitFor([&cls] { return FocusIn(cls.c_str()); }, "F10 opens no " + dialog + " on the " + what);
+    TabTo(radio);
+    Key(Qt::Key_Space);
+    Key(Qt::Key_F5);
+  }
+  // The form turned into the document whose title has `title`, stored by F5.
+  void Converted(const char* title, const std::string& what) {
+    WaitFor([title] { return FocusIn("documents::form::MOVIFORM") && WindowTitleHas(title); },
+            "F5 does not turn the document into a " + what);
+    Key(Qt::Key_F5);
+    Key(Qt::Key_F5);
+    WaitFor([] { return !FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the " + what);
+  }
+
   // Closes whatever modal window the walk left open, the innermost first,
   // so that the program below can end.
   void CloseAll() {
@@ -189,13 +234,23 @@ class Walk {
   static void Reactivate() {
     if (QApplication::activeWindow() == nullptr) {
       // A desktop's window manager hands the activation back to the window
-      // below a dialog that closed; the offscreen platform leaves none.
-      QWidget* top = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : MainWindow();
+      // that was active before the one that closed; the offscreen platform
+      // leaves none.
+      QWidget* top = QApplication::activeModalWidget();
+      for (auto it = Activated().rbegin(); top == nullptr && it != Activated().rend(); ++it) {
+        if (!it->isNull() && (*it)->isVisible()) top = *it;
+      }
+      if (top == nullptr) top = MainWindow();
       if (top != nullptr) {
         top->activateWindow();
         QApplication::setActiveWindow(top);
       }
     }
+  }
+  // The windows in the order they were last activated, the latest last.
+  static std::vector<QPointer<QWidget>>& Activated() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
   }
   static bool FocusIs(const char* name) {
     QWidget* w = QApplication::focusWidget();
@@ -255,17 +310,38 @@ class OnDisk {
   bool open_ = false;
 };
 
+// Keeps the order in which windows were activated, as a window manager
+// does, so that the walk can hand the activation back as one would.
+class ActivationOrder : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow()) {
+        auto& order = Walk::Activated();
+        order.erase(std::remove(order.begin(), order.end(), QPointer<QWidget>(w)), order.end());
+        order.emplace_back(w);
+      }
+    }
+    return false;
+  }
+};
+
 class ClerkWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     shell::ResetTotloState();
     wiring::InstallSubsystems();
+    qApp->installEventFilter(&activations_);
   }
   void TearDown() override {
+    qApp->removeEventFilter(&activations_);
+    Walk::Activated().clear();
     shell::ResetTotloState();
     data::SetTableFolders({});
   }
 
+  ActivationOrder activations_;
   TempDir program_, data_, runtime_;
   shell::GlobalsGuard globals_;
   rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
@@ -439,6 +515,20 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the order");
+
+      walk.Step(9, "DDT from the order");
+      // The order received from its "Gestione documento", which closes it.
+      walk.Manage("order", "GESTORDINI", "RB_EMISSIONE");
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM") && QApplication::activeModalWidget() == nullptr; },
+                   "F5 does not confirm the order");
+      // Then fulfilled into a DDT over the same rows, stored by F5.
+      walk.Manage("received order", "GESTORDINI", "RB_EVADDT");
+      walk.Converted("Trasporto", "DDT");
+
+      walk.Step(10, "invoice from the DDT");
+      walk.Key(Qt::Key_PageDown, Qt::ControlModifier);
+      walk.Manage("DDT on the DDT page after Ctrl+PgDown", "GESTDDTFATTV", "RB_FATTURA");
+      walk.Converted("Fattura", "invoice");
     } catch (const Stop& s) {
       stopped = s.what;
       walk.CloseAll();
@@ -514,25 +604,26 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     EXPECT_DOUBLE_EQ(item.LISTINO1(), 10);
   }
 
-  // Step 7 read back: the purchase DDT of the supplier and the stock it loaded.
+  // Step 7 read back: the purchase DDT of the supplier.
+  // Steps 8 to 10 read back: the customer's order fulfilled into a DDT, the
+  // DDT invoiced; the item bought once and sold once.
   {
     documents::MOVIDOC doc({}, true, true);
     ASSERT_TRUE(doc.IsOpen());
-    doc.GoTop();
-    ASSERT_FALSE(doc.Eof()) << "no document stored";
-    EXPECT_EQ(rt::RTrim(doc.NOME()), "VERDI SPA");
-    EXPECT_EQ(rt::AllTrim(doc.NUMDOC()), "55");
+    std::string purchase;
+    std::map<char, std::string> sales;  // kind letter -> state
+    for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) {
+      const std::string causale = doc.Text("CAUSALE");
+      const char kind = causale.size() > 2 ? causale[2] : ' ';
+      if (rt::RTrim(doc.NOME()) == "VERDI SPA") purchase += std::string(1, kind) + rt::AllTrim(doc.NUMDOC());
+      if (rt::RTrim(doc.NOME()) == "BIANCHI SRL") sales[kind] = doc.Text("STATO");
+    }
+    EXPECT_EQ(purchase, "D55") << "the purchase DDT is not stored";
+    EXPECT_EQ(sales, (std::map<char, std::string>{{'O', "V"}, {'D', "V"}, {'F', "R"}}))
+        << "the order, its DDT and the invoice are not stored as fulfilled";
     items::ITEMS item({}, true, true);
     item.GoTop();
-    EXPECT_DOUBLE_EQ(item.GIACENZA(), 1);
-  }
-
-  // Step 8 read back: the customer's order.
-  {
-    documents::MOVIDOC doc({}, true, true);
-    int orders = 0;
-    for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) orders += rt::RTrim(doc.NOME()) == "BIANCHI SRL" ? 1 : 0;
-    EXPECT_EQ(orders, 1) << "the customer's order is not stored";
+    EXPECT_DOUBLE_EQ(item.GIACENZA(), 0);
   }
 
   sink_.AnswerNext(true);
