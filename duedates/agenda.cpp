@@ -401,6 +401,11 @@ bool AGENDA::eventFilter(QObject* watched, QEvent* event) {
   // Menu key does: the menus hold every action of the agenda.
   if ((watched == list_ || watched == tree_) && event->type() == QEvent::KeyPress) {
     const auto* press = static_cast<QKeyEvent*>(event);
+    // Esc closes the agenda, as it closes every list window.
+    if (press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {
+      ABBANDONA();
+      return true;
+    }
     if (press->key() == Qt::Key_F10 && press->modifiers() == Qt::ShiftModifier) {
       auto* view = static_cast<QAbstractItemView*>(watched);
       const QModelIndex at = view->currentIndex();

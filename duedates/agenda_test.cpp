@@ -99,7 +99,7 @@ TEST_F(AgendaTest, EachStateHasItsMenu) {
                                                            "&Calendario", "&Aiuto", "Chiu&di agenda"}));
 }
 
-TEST_F(AgendaTest, ShiftF10OpensTheMenuOfTheCurrentEntry) {
+TEST_F(AgendaTest, ShiftF10OpensTheMenuOfTheCurrentEntryAndEscCloses) {
   Entry(kOpen, D(2024, 3, 12), "Prima");
   Entry(kOpen, D(2024, 3, 13), "Seconda");
   AGENDA agenda(nullptr, kToday);
@@ -120,6 +120,13 @@ TEST_F(AgendaTest, ShiftF10OpensTheMenuOfTheCurrentEntry) {
   EXPECT_EQ(shown, (std::vector<std::string>{"&Inserisci", "&Modifica", "E&vadi", "&Elimina", "Stam&pa", "&Saldi",
                                              "&Calendario", "&Aiuto", "Chiu&di agenda"}));
   EXPECT_EQ(agenda.SelectedRow(), 1);
+  // Esc closes the agenda, from the list as from the tree.
+  QTest::keyClick(agenda.List(), Qt::Key_Escape);
+  EXPECT_FALSE(agenda.isVisible());
+  agenda.show();
+  agenda.Tree()->setFocus();
+  QTest::keyClick(agenda.Tree(), Qt::Key_Escape);
+  EXPECT_FALSE(agenda.isVisible());
 }
 
 TEST_F(AgendaTest, InsertTypesANewMemoWhoseCategoryGetsItsNode) {
