@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -26,7 +28,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -38,6 +42,7 @@
 #include "base/totlo.h"
 #include "data/table_folders.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "platform/db/dbserver.h"
 #include "platform/ini/ini_file.h"
@@ -45,11 +50,13 @@
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 #include "registry/anagrafi.h"
+#include "riba/ribafl.h"
 #include "shell/startup_sequence.h"
 #include "shell/window/program.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
+#include "ui/button_keys.h"
 
 namespace clerk_walk {
 namespace {
@@ -199,6 +206,12 @@ class Walk {
   // Closes whatever modal window the walk left open, the innermost first,
   // so that the program below can end.
   void CloseAll() {
+    for (int i = 0; i < 10 && Ask([] { return QApplication::activePopupWidget() != nullptr; }); ++i) {
+      Post([] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
     for (int i = 0; i < 50; ++i) {
       if (!Ask([] { return QApplication::activeModalWidget() != nullptr; })) return;
       Post([] {
@@ -217,6 +230,26 @@ class Walk {
     });
   }
   rt::RecordingSink& Sink() { return sink_; }
+  // A file whose name ends in `ending` was shown in the viewer (call on the
+  // GUI thread).
+  bool Viewed(const std::string& ending) const {
+    for (const auto& e : sink_.Entries()) {
+      if (e.event == rt::RecordingSink::Event::Viewer && e.text.size() >= ending.size() &&
+          e.text.compare(e.text.size() - ending.size(), ending.size(), ending) == 0) {
+        viewed_ = e.text;
+        return true;
+      }
+    }
+    return false;
+  }
+  const std::string& LastViewed() const { return viewed_; }
+  // A message shown so far contains `text` (call on the GUI thread).
+  bool Said(const std::string& text) const {
+    for (const auto& e : sink_.Entries()) {
+      if (e.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
 
   static QWidget* MainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -225,6 +258,8 @@ class Walk {
     return nullptr;
   }
   static QWidget* Target() {
+    // An open menu holds the keyboard.
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
     Reactivate();
     if (QWidget* w = QApplication::focusWidget()) return w;
     if (QWidget* w = QApplication::activeModalWidget()) return w;
@@ -278,6 +313,26 @@ class Walk {
     QWidget* w = QApplication::focusWidget();
     return w != nullptr && w->window()->windowTitle().contains(text);
   }
+  // The rows of the focused table.
+  static int ListRows() {
+    auto* view = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+    return view == nullptr || view->model() == nullptr ? -1 : view->model()->rowCount();
+  }
+  // Presses the key the tooltip of the button `name` of the focused window
+  // names, as a clerk reads it there.
+  void Press(const char* name) {
+    const int n = Ask([name] {
+      QWidget* w = QApplication::focusWidget();
+      auto* b = w == nullptr ? nullptr : w->window()->findChild<QPushButton*>(name);
+      return b == nullptr ? 0 : ui::NamedKey(b->toolTip());
+    });
+    if (n == 0) throw Stop{step_ + ": the button " + name + " names no key" + Where() + Messages()};
+    if (n > 12) {
+      Key(Qt::Key_F1 + n - 13, Qt::ShiftModifier);
+    } else {
+      Key(Qt::Key_F1 + n - 1);
+    }
+  }
   // The windows open in the main window's area.
   static int ActiveSubWindows() {
     QWidget* main = MainWindow();
@@ -295,6 +350,7 @@ class Walk {
  private:
   rt::RecordingSink& sink_;
   std::string step_;
+  mutable std::string viewed_;
 };
 
 // A table of the data folder opened afresh, read-only.
@@ -342,7 +398,7 @@ class ClerkWalk : public ::testing::Test {
   }
 
   ActivationOrder activations_;
-  TempDir program_, data_, runtime_;
+  TempDir program_, data_, runtime_, export_;
   shell::GlobalsGuard globals_;
   rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
   rt::ScopedMessageSink scoped_{sink_};
@@ -353,6 +409,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   std::atomic<bool> done{false};
   std::string stopped;
   const std::string dataFolder = data_.path();
+  const std::string exportFolder = export_.path();
 
   std::thread script([&] {
     try {
@@ -379,6 +436,20 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_Return);
       walk.WaitFor([] { return Walk::MainWindow() != nullptr && QApplication::activeModalWidget() == nullptr; },
                    "the main window does not open");
+      // The firm's preferences: its SIA code for the bank-receipt flows,
+      // automatic due dates, the folder exports are written to.
+      walk.Menu(Qt::Key_Z, {Qt::Key_P});
+      walk.WaitFor([] { return Walk::FocusIn("settings::PREFERENZE"); }, "Servizi > Preferenze does not open");
+      walk.TabTo("CSIAU", 80);
+      walk.Type("A1B2C");
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.TabTo("CBAUTOSCA", 80);
+      walk.Key(Qt::Key_Space);
+      walk.TabTo("CPATH", 80);
+      walk.Key(Qt::Key_A, Qt::ControlModifier);
+      walk.Type(QString::fromStdString(exportFolder));
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("settings::PREFERENZE"); }, "F5 does not store the preferences");
 
       walk.Step(3, "VAT codes");
       walk.Menu(Qt::Key_T, {Qt::Key_I});
@@ -529,6 +600,75 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_PageDown, Qt::ControlModifier);
       walk.Manage("DDT on the DDT page after Ctrl+PgDown", "GESTDDTFATTV", "RB_FATTURA");
       walk.Converted("Fattura", "invoice");
+
+      walk.Step(11, "preview");
+      // The invoices' page, the invoice's management, F7 shows it.
+      walk.Key(Qt::Key_PageDown, Qt::ControlModifier);
+      walk.Key(Qt::Key_F3);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM") && Walk::WindowTitleHas("Fattura"); },
+                   "Ctrl+PgDown and F3 do not open the invoice");
+      walk.Key(Qt::Key_F10);
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::GESTDDTFATTV"); }, "F10 opens no invoice management");
+      walk.Key(Qt::Key_F7);
+      walk.WaitFor([&walk] { return walk.Viewed(".pdf"); }, "F7 shows no preview of the invoice");
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM"); }, "the invoice is not back after its preview");
+      walk.Key(Qt::Key_F4);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F4 does not leave the invoice");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the sales");
+
+      walk.Step(12, "due dates");
+      // The agenda lists the invoice's due date.
+      walk.Menu(Qt::Key_S, {});
+      walk.WaitFor([] { return Walk::FocusIn("duedates::AGENDA"); }, "Alt+S opens no agenda");
+      walk.WaitFor([] { return Walk::FocusIs("LIST") && Walk::ListRows() == 1; }, "the agenda lists no due date");
+      walk.Key(Qt::Key_Escape);
+
+      walk.Step(13, "Ri.Ba. flow");
+      // What a flow needs first: the firm's bank.
+      walk.Menu(Qt::Key_T, {Qt::Key_B});
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANC"); }, "Tabelle > Banche does not open");
+      walk.Key(Qt::Key_PageDown, Qt::ControlModifier);
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANCFORM"); }, "F2 on \"Tutte\" opens no new bank");
+      walk.TabTo("CABI");
+      walk.Type("05428");
+      walk.TabTo("CCAB");
+      walk.Type("11101");
+      walk.TabTo("CDES");
+      walk.Type("Banca Lombarda");
+      walk.TabTo("CAGENZIA");
+      walk.Type("Milano 1");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANC") && !Walk::FocusIn("tables::BANCFORM"); },
+                   "F5 does not store the bank");
+      walk.Press("METTILEVA");
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANCFORM"); }, "the key of \"Aggiungi alle banche Aziendali\" opens nothing");
+      walk.TabTo("CIBAN1");
+      for (const char* box : {"IT60", "X054", "2811", "1010", "0000", "0123", "456"}) walk.Type(box);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("tables::BANCFORM"); }, "F5 does not store the firm's bank");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the banks");
+      // The agenda, the menu of the due date, its balances.
+      walk.Menu(Qt::Key_S, {});
+      walk.WaitFor([] { return Walk::FocusIs("LIST") && Walk::ListRows() == 1; }, "Alt+S opens no agenda");
+      walk.Key(Qt::Key_F10, Qt::ShiftModifier);
+      walk.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "Shift+F10 opens no menu of the due date");
+      walk.Key(Qt::Key_S);
+      walk.WaitFor([] { return Walk::FocusIn("duedates::reports::SALDIAGE"); }, "\"Saldi\" opens no balances");
+      walk.TabTo("RB_ATT");
+      walk.Key(Qt::Key_Space);
+      walk.Press("RIBA");
+      walk.WaitFor([] { return Walk::FocusIn("riba::RIFLUX"); }, "the key of \"Ricevute Bancarie\" opens no flows");
+      walk.Press("NUOVO");
+      walk.WaitFor([] { return Walk::FocusIn("riba::RIBA"); }, "the key of \"Nuovo flusso\" opens no selection");
+      walk.TabTo("CDES");
+      walk.Type("RIBA DICEMBRE");
+      walk.Press("FLUSSO");
+      walk.WaitFor([] { return !Walk::FocusIn("riba::RIBA"); }, "the key of \"Flusso\" does not issue the flow");
+      walk.WaitFor([&walk, &exportFolder] { return walk.Said("esportato nel file:\r" + exportFolder + "RIBA DICEMBRE.cbi"); },
+                   "the flow's closing message names no file with its folder");
     } catch (const Stop& s) {
       stopped = s.what;
       walk.CloseAll();
@@ -624,6 +764,38 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     items::ITEMS item({}, true, true);
     item.GoTop();
     EXPECT_DOUBLE_EQ(item.GIACENZA(), 0);
+  }
+
+  // Step 11 read back: the invoice's PDF shown.
+  {
+    std::ifstream pdf(walk.LastViewed(), std::ios::binary);
+    std::string head(4, '\0');
+    pdf.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF") << "no PDF at " << walk.LastViewed();
+  }
+  // Steps 12 and 13 read back: the invoice's one bank receipt, presented in
+  // the flow stored in the register and written to the export folder.
+  {
+    duedates::TODO todo({}, true, true);
+    ASSERT_TRUE(todo.IsOpen());
+    int receipts = 0;
+    for (todo.GoTop(); !todo.Eof(); todo.Skip(1)) {
+      ++receipts;
+      EXPECT_EQ(rt::RTrim(todo.CAT()), "Ri.Ba.");
+      EXPECT_EQ(rt::RTrim(todo.SOGGETTO()), "BIANCHI SRL");
+      EXPECT_DOUBLE_EQ(todo.IMPORTO(), 12.2);
+      EXPECT_EQ(todo.RBOK(), "G");
+    }
+    EXPECT_EQ(receipts, 1);
+    riba::RIBAFL flows({}, true, true);
+    ASSERT_TRUE(flows.IsOpen());
+    flows.GoTop();
+    ASSERT_FALSE(flows.Eof()) << "no flow in the register";
+    EXPECT_EQ(rt::RTrim(flows.Text("NOMFLU")), "RIBA DICEMBRE");
+    std::ifstream cbi(exportFolder + "RIBA DICEMBRE.cbi", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(cbi)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.size() % 122, 0u);
+    EXPECT_GE(bytes.size(), 122u * 9) << "the flow's file is not written";
   }
 
   sink_.AnswerNext(true);
