@@ -181,6 +181,11 @@ class Walk {
     }
   }
 
+  // Esc closes the list window `what`, the last open.
+  void Close(const std::string& what) {
+    Key(Qt::Key_Escape);
+    WaitFor([] { return ActiveSubWindows() == 0; }, "Esc does not close the " + what);
+  }
   // "Gestione documento" of the list's current document: F3 opens it, F10
   // the action dialog of class `dialog`, the action `radio` reached by Tab
   // and chosen by Space, F5 confirms.
@@ -460,8 +465,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_Return);
       walk.WaitFor([] { return Walk::FocusIs("CCOD_IVA") && Walk::FocusText().isEmpty(); },
                    "Return in the rate does not store the code");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the VAT codes");
+      walk.Close("VAT codes");
 
       walk.Step(4, "payment term");
       walk.Menu(Qt::Key_T, {Qt::Key_P});
@@ -475,8 +479,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Type("30");
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "F5 does not store the payment term");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the payment terms");
+      walk.Close("payment terms");
 
       walk.Step(5, "customer with its bank");
       walk.Menu(Qt::Key_N, {});
@@ -527,8 +530,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Field("10");
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("items::ITEMFORMG"); }, "F5 does not store the item");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the items");
+      walk.Close("items");
 
       walk.Step(7, "purchase DDT");
       // Its supplier first, from the registry as the customer was.
@@ -567,8 +569,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the purchase DDT");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the purchases");
+      walk.Close("purchases");
 
       walk.Step(8, "order");
       walk.Menu(Qt::Key_D, {Qt::Key_V});
@@ -614,8 +615,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM"); }, "the invoice is not back after its preview");
       walk.Key(Qt::Key_F4);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F4 does not leave the invoice");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the sales");
+      walk.Close("sales");
 
       walk.Step(12, "due dates");
       // The agenda lists the invoice's due date.
@@ -648,8 +648,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       for (const char* box : {"IT60", "X054", "2811", "1010", "0000", "0123", "456"}) walk.Type(box);
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("tables::BANCFORM"); }, "F5 does not store the firm's bank");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the banks");
+      walk.Close("banks");
       // The agenda, the menu of the due date, its balances.
       walk.Menu(Qt::Key_S, {});
       walk.WaitFor([] { return Walk::FocusIs("LIST") && Walk::ListRows() == 1; }, "Alt+S opens no agenda");
@@ -669,6 +668,23 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return !Walk::FocusIn("riba::RIBA"); }, "the key of \"Flusso\" does not issue the flow");
       walk.WaitFor([&walk, &exportFolder] { return walk.Said("esportato nel file:\r" + exportFolder + "RIBA DICEMBRE.cbi"); },
                    "the flow's closing message names no file with its folder");
+
+      walk.Step(14, "payment");
+      // Everything the flow opened is left by Esc, back to the main window.
+      for (int i = 0; i < 4 && walk.Ask([] {
+                        Walk::Reactivate();
+                        return Walk::FocusIn("QDialog");
+                      });
+           ++i) {
+        walk.Key(Qt::Key_Escape);
+      }
+      walk.Close("agenda");
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      walk.Manage("invoice on the invoices' page", "GESTDDTFATTV", "RB_PAGA");
+      walk.WaitFor([] { return !Walk::FocusIn("documents::lists::GESTDDTFATTV") && !Walk::FocusIn("documents::form::MOVIFORM"); },
+                   "F5 does not register the invoice's payment");
+      walk.Close("sales");
     } catch (const Stop& s) {
       stopped = s.what;
       walk.CloseAll();
@@ -745,22 +761,23 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   }
 
   // Step 7 read back: the purchase DDT of the supplier.
-  // Steps 8 to 10 read back: the customer's order fulfilled into a DDT, the
-  // DDT invoiced; the item bought once and sold once.
+  // Steps 8 to 10 and 14 read back: the customer's order fulfilled into a
+  // DDT, the DDT invoiced, the invoice paid; the item bought once and sold
+  // once.
   {
     documents::MOVIDOC doc({}, true, true);
     ASSERT_TRUE(doc.IsOpen());
     std::string purchase;
-    std::map<char, std::string> sales;  // kind letter -> state
+    std::map<std::string, std::string> sales;  // class, side and kind -> state and print state
     for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) {
       const std::string causale = doc.Text("CAUSALE");
       const char kind = causale.size() > 2 ? causale[2] : ' ';
       if (rt::RTrim(doc.NOME()) == "VERDI SPA") purchase += std::string(1, kind) + rt::AllTrim(doc.NUMDOC());
-      if (rt::RTrim(doc.NOME()) == "BIANCHI SRL") sales[kind] = doc.Text("STATO");
+      if (rt::RTrim(doc.NOME()) == "BIANCHI SRL") sales[rt::Left(causale, 3)] = doc.Text("STATO") + doc.Text("ST2");
     }
     EXPECT_EQ(purchase, "D55") << "the purchase DDT is not stored";
-    EXPECT_EQ(sales, (std::map<char, std::string>{{'O', "V"}, {'D', "V"}, {'F', "R"}}))
-        << "the order, its DDT and the invoice are not stored as fulfilled";
+    EXPECT_EQ(sales, (std::map<std::string, std::string>{{"BVO", "V "}, {"BVD", "V "}, {"BVF", "VP"}, {"PVF", "  "}}))
+        << "the order, its DDT, the paid invoice and its payment are not stored";
     items::ITEMS item({}, true, true);
     item.GoTop();
     EXPECT_DOUBLE_EQ(item.GIACENZA(), 0);
@@ -773,8 +790,9 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     pdf.read(head.data(), 4);
     EXPECT_EQ(head, "%PDF") << "no PDF at " << walk.LastViewed();
   }
-  // Steps 12 and 13 read back: the invoice's one bank receipt, presented in
-  // the flow stored in the register and written to the export folder.
+  // Steps 12 to 14 read back: the invoice's one bank receipt, presented in
+  // the flow stored in the register and written to the export folder, then
+  // settled.
   {
     duedates::TODO todo({}, true, true);
     ASSERT_TRUE(todo.IsOpen());
@@ -784,7 +802,9 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       EXPECT_EQ(rt::RTrim(todo.CAT()), "Ri.Ba.");
       EXPECT_EQ(rt::RTrim(todo.SOGGETTO()), "BIANCHI SRL");
       EXPECT_DOUBLE_EQ(todo.IMPORTO(), 12.2);
-      EXPECT_EQ(todo.RBOK(), "G");
+      // Presented in the flow, then settled by the invoice's payment.
+      EXPECT_FALSE(rt::AllTrim(todo.Text("NFLUP")).empty());
+      EXPECT_EQ(todo.Text("OK"), "X");
     }
     EXPECT_EQ(receipts, 1);
     riba::RIBAFL flows({}, true, true);
