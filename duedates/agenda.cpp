@@ -85,6 +85,7 @@ AGENDA::AGENDA(QWidget* owner, const rt::Date& today)
   list_->setWordWrap(false);
   list_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
   list_->installEventFilter(this);
+  tree_->installEventFilter(this);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -396,6 +397,22 @@ QMenu* AGENDA::ContextMenu(int row) {
 }
 
 bool AGENDA::eventFilter(QObject* watched, QEvent* event) {
+  // Shift+F10 opens the menu of the entry or node under the cursor, as the
+  // Menu key does: the menus hold every action of the agenda.
+  if ((watched == list_ || watched == tree_) && event->type() == QEvent::KeyPress) {
+    const auto* press = static_cast<QKeyEvent*>(event);
+    // Esc closes the agenda, as it closes every list window.
+    if (press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {
+      ABBANDONA();
+      return true;
+    }
+    if (press->key() == Qt::Key_F10 && press->modifiers() == Qt::ShiftModifier) {
+      auto* view = static_cast<QAbstractItemView*>(watched);
+      const QModelIndex at = view->currentIndex();
+      emit view->customContextMenuRequested(at.isValid() ? view->visualRect(at).center() : QPoint(-1, -1));
+      return true;
+    }
+  }
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     const int row = SelectedRow();

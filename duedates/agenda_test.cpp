@@ -1,6 +1,7 @@
 #include "duedates/agenda.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -95,6 +97,36 @@ TEST_F(AgendaTest, EachStateHasItsMenu) {
   std::unique_ptr<QMenu> settled(agenda.ContextMenu(1));
   EXPECT_EQ(Texts(settled.get()), (std::vector<std::string>{"Recup&era", "&Visualizza", "&Rimuovi", "Esporta &dati",
                                                            "&Calendario", "&Aiuto", "Chiu&di agenda"}));
+}
+
+TEST_F(AgendaTest, ShiftF10OpensTheMenuOfTheCurrentEntryAndEscCloses) {
+  Entry(kOpen, D(2024, 3, 12), "Prima");
+  Entry(kOpen, D(2024, 3, 13), "Seconda");
+  AGENDA agenda(nullptr, kToday);
+  agenda.SelectNode("TODO_ROOT");
+  agenda.show();
+  agenda.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&agenda));
+  agenda.List()->setFocus();
+  agenda.SelectRow(1);
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&shown] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    shown = Texts(menu);
+    menu->close();
+  });
+  QTest::keyClick(agenda.List(), Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(shown, (std::vector<std::string>{"&Inserisci", "&Modifica", "E&vadi", "&Elimina", "Stam&pa", "&Saldi",
+                                             "&Calendario", "&Aiuto", "Chiu&di agenda"}));
+  EXPECT_EQ(agenda.SelectedRow(), 1);
+  // Esc closes the agenda, from the list as from the tree.
+  QTest::keyClick(agenda.List(), Qt::Key_Escape);
+  EXPECT_FALSE(agenda.isVisible());
+  agenda.show();
+  agenda.Tree()->setFocus();
+  QTest::keyClick(agenda.Tree(), Qt::Key_Escape);
+  EXPECT_FALSE(agenda.isVisible());
 }
 
 TEST_F(AgendaTest, InsertTypesANewMemoWhoseCategoryGetsItsNode) {

@@ -376,12 +376,18 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     }
     result.flowNumber = flowNumber;
     release();
-  } else if (!result.cbiFile.empty() && !request.NewFlow()) {
-    shell::IMSG("Il file del flusso è stato creato di nuovo, con un nuovo nome di supporto:\rnon inviare alla "
-                "banca anche il file esportato in precedenza, o le ricevute saranno presentate due volte.");
   }
   if (flags.print && env.printList) {
     env.printList(result.receipts, request, request.selectionShown ? request.selectionTotal : request.periodTotal);
+  }
+  // The file to send to the bank is named with its folder: nothing else
+  // says where it went.
+  if (!result.cbiFile.empty() && request.NewFlow()) {
+    shell::IMSG("Il flusso " + result.flowNumber + " è stato esportato nel file:\r" + result.cbiFile);
+  } else if (!result.cbiFile.empty()) {
+    shell::IMSG("Il file del flusso è stato creato di nuovo, con un nuovo nome di supporto:\rnon inviare alla "
+                "banca anche il file esportato in precedenza, o le ricevute saranno presentate due volte.\r"
+                "File esportato: " + result.cbiFile);
   }
   result.end = FlowEnd::kClosed;
   return result;

@@ -107,7 +107,10 @@ TEST_F(FlowIssueTest, NewFlowIsNumberedRegisteredMarkedAndWritten) {
   const uint32_t b = AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 50.25});
   const uint32_t c = AddDue({.data = D(3, 7), .soggetto = "Verdi Anna", .importo = 9, .rbok = "Z"});
   const FlowResult r = Issue(Request(), NewFlow(), D(3, 1), D(3, 31));
-  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries()[0].text;
+  // The closing message names the file with its folder.
+  EXPECT_EQ(sink_.Texts(Event::Information),
+            std::vector<std::string>{"Il flusso 2400001 è stato esportato nel file:\r" + root_.file("export/Marzo.cbi")});
+  EXPECT_EQ(sink_.Entries().size(), 1u) << sink_.Entries()[0].text;
   ASSERT_EQ(r.end, FlowEnd::kClosed);
   EXPECT_EQ(r.flowNumber, "2400001");
   EXPECT_EQ(Register(), (std::vector<std::string>{"2400001|Marzo|P|150.25"}));
@@ -157,7 +160,8 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 50.25});
   env_.timeNow = "10:15:00";
   ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
-  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(sink_.Entries().size(), 1u);
+  sink_.Clear();
   const std::string first = File("Marzo.cbi");
   env_.timeNow = "10:16:30";
   FlowRequest stored = Request();
@@ -183,6 +187,7 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   const auto notes = sink_.Texts(Event::Information);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("non inviare alla banca anche il file esportato in precedenza"), std::string::npos);
+  EXPECT_NE(notes[0].find("File esportato: " + root_.file("export/Marzo.cbi")), std::string::npos);
   EXPECT_EQ(Register().size(), 1u);
 }
 

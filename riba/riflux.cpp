@@ -14,6 +14,7 @@
 #include "riba/riba_dialog.h"
 #include "riba/riflux_logic.h"
 #include "tables/core/lookups.h"
+#include "ui/dialog_keys.h"
 #include "ui/tab_keys.h"
 
 namespace riba {
@@ -69,6 +70,7 @@ RIFLUX::RIFLUX(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpenin
   modifica_ = MakeButton(this, "MODIFICA", "Visualizza dettaglio");
   elimina_ = MakeButton(this, "ELIMINA", "Elimina documento");
   for (QPushButton* b : {nuovo_, modifica_, elimina_}) actions->addWidget(b);
+  ui::GiveButtonKeys(this, {aiuto, nuovo_, modifica_, abbandona, elimina_});
   layout->addLayout(actions);
   connect(abbandona, &QPushButton::clicked, this, [this] { ABBANDONA(); });
   connect(nuovo_, &QPushButton::clicked, this, [this] { NUOVO(); });
@@ -100,7 +102,7 @@ void RIFLUX::FILTRA() {
   if (!register_ || !register_->IsOpen() || !elimina_) return;
   const std::string mode = Mode();
   elimina_->setText(QString::fromUtf8(mode == "P" ? "Richiama flusso" : "Elimina flusso"));
-  elimina_->setToolTip(elimina_->text());
+  ui::SetKeyedTooltip(elimina_, elimina_->text());
   const bool any = riba::FILTRA(*register_, mode);
   browser_->Refresh();
   modifica_->setEnabled(any);

@@ -122,6 +122,7 @@ BANCFORM::BANCFORM(QWidget* owner, BANKT& table, int mode, bool company)
   auto* notes = new QGroupBox("Note", this);
   notes->setObjectName("GBNOTE");
   note_ = new QPlainTextEdit(notes);
+  note_->setTabChangesFocus(true);
   note_->setObjectName("CNOTE");
   connect(note_, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = note_->toPlainText();

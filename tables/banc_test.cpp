@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -155,6 +156,12 @@ TEST_F(BancWindowTest, PickerChoosesByReturnDoubleClickAndANewBank) {
           QTest::keyClicks(card->Edit("CDES"), "banca due");
           QTest::keyClicks(card->Edit("CCAB"), "01600");
           QTest::keyClicks(card->Edit("CAGENZIA"), "centro");
+          // Tab passes through the notes instead of typing into them.
+          auto* notes = card->findChild<QPlainTextEdit*>("CNOTE");
+          notes->setFocus(Qt::TabFocusReason);
+          QTest::keyClick(notes, Qt::Key_Tab);
+          EXPECT_FALSE(notes->hasFocus());
+          EXPECT_EQ(notes->toPlainText(), "");
           card->Button("SALVA")->click();
         });
         QTest::keyClick(picker.Browser(), Qt::Key_F2);

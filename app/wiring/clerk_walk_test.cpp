@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -19,12 +21,17 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +42,7 @@
 #include "base/totlo.h"
 #include "data/table_folders.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "platform/db/dbserver.h"
 #include "platform/ini/ini_file.h"
@@ -42,11 +50,13 @@
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 #include "registry/anagrafi.h"
+#include "riba/ribafl.h"
 #include "shell/startup_sequence.h"
 #include "shell/window/program.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
+#include "ui/button_keys.h"
 
 namespace clerk_walk {
 namespace {
@@ -86,10 +96,30 @@ class Walk {
   void WaitFor(F condition, const std::string& what, int ms = 8000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-      if (Ask([&] { return static_cast<bool>(condition()); })) return;
+      if (Ask([&] {
+            Reactivate();
+            return static_cast<bool>(condition());
+          })) {
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
-    throw Stop{step_ + ": " + what + Messages()};
+    throw Stop{step_ + ": " + what + Where() + Messages()};
+  }
+  // The focused widget and its window, for a failure.
+  std::string Where() {
+    return Ask([] {
+      QWidget* w = QApplication::focusWidget();
+      std::string windows;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top != Walk::MainWindow()) {
+          windows += "\n  open: \"" + top->windowTitle().toStdString() + "\" (" + top->metaObject()->className() + ")";
+        }
+      }
+      if (w == nullptr) return "\n  focus: none" + windows;
+      return "\n  focus: " + w->objectName().toStdString() + " in \"" + w->window()->windowTitle().toStdString() +
+             "\" (" + w->window()->metaObject()->className() + ")" + windows;
+    });
   }
   // Lets the GUI thread run everything queued so far: a round trip that
   // runs after the keys posted before it (never processEvents() inside a
@@ -151,9 +181,42 @@ class Walk {
     }
   }
 
+  // Esc closes the list window `what`, the last open.
+  void Close(const std::string& what) {
+    Key(Qt::Key_Escape);
+    WaitFor([] { return ActiveSubWindows() == 0; }, "Esc does not close the " + what);
+  }
+  // "Gestione documento" of the list's current document: F3 opens it, F10
+  // the action dialog of class `dialog`, the action `radio` reached by Tab
+  // and chosen by Space, F5 confirms.
+  void Manage(const std::string& what, const std::string& dialog, const char* radio) {
+    Key(Qt::Key_F3);
+    WaitFor([] { return FocusIn("documents::form::MOVIFORM"); }, "F3 does not open the " + what);
+    Key(Qt::Key_F10);
+    const std::string cls = "documents::lists::" + dialog;
+    WaitFor([&cls] { return FocusIn(cls.c_str()); }, "F10 opens no " + dialog + " on the " + what);
+    TabTo(radio);
+    Key(Qt::Key_Space);
+    Key(Qt::Key_F5);
+  }
+  // The form turned into the document whose title has `title`, stored by F5.
+  void Converted(const char* title, const std::string& what) {
+    WaitFor([title] { return FocusIn("documents::form::MOVIFORM") && WindowTitleHas(title); },
+            "F5 does not turn the document into a " + what);
+    Key(Qt::Key_F5);
+    Key(Qt::Key_F5);
+    WaitFor([] { return !FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the " + what);
+  }
+
   // Closes whatever modal window the walk left open, the innermost first,
   // so that the program below can end.
   void CloseAll() {
+    for (int i = 0; i < 10 && Ask([] { return QApplication::activePopupWidget() != nullptr; }); ++i) {
+      Post([] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
     for (int i = 0; i < 50; ++i) {
       if (!Ask([] { return QApplication::activeModalWidget() != nullptr; })) return;
       Post([] {
@@ -172,6 +235,26 @@ class Walk {
     });
   }
   rt::RecordingSink& Sink() { return sink_; }
+  // A file whose name ends in `ending` was shown in the viewer (call on the
+  // GUI thread).
+  bool Viewed(const std::string& ending) const {
+    for (const auto& e : sink_.Entries()) {
+      if (e.event == rt::RecordingSink::Event::Viewer && e.text.size() >= ending.size() &&
+          e.text.compare(e.text.size() - ending.size(), ending.size(), ending) == 0) {
+        viewed_ = e.text;
+        return true;
+      }
+    }
+    return false;
+  }
+  const std::string& LastViewed() const { return viewed_; }
+  // A message shown so far contains `text` (call on the GUI thread).
+  bool Said(const std::string& text) const {
+    for (const auto& e : sink_.Entries()) {
+      if (e.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
 
   static QWidget* MainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -180,6 +263,8 @@ class Walk {
     return nullptr;
   }
   static QWidget* Target() {
+    // An open menu holds the keyboard.
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
     Reactivate();
     if (QWidget* w = QApplication::focusWidget()) return w;
     if (QWidget* w = QApplication::activeModalWidget()) return w;
@@ -189,13 +274,23 @@ class Walk {
   static void Reactivate() {
     if (QApplication::activeWindow() == nullptr) {
       // A desktop's window manager hands the activation back to the window
-      // below a dialog that closed; the offscreen platform leaves none.
-      QWidget* top = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : MainWindow();
+      // that was active before the one that closed; the offscreen platform
+      // leaves none.
+      QWidget* top = QApplication::activeModalWidget();
+      for (auto it = Activated().rbegin(); top == nullptr && it != Activated().rend(); ++it) {
+        if (!it->isNull() && (*it)->isVisible()) top = *it;
+      }
+      if (top == nullptr) top = MainWindow();
       if (top != nullptr) {
         top->activateWindow();
         QApplication::setActiveWindow(top);
       }
     }
+  }
+  // The windows in the order they were last activated, the latest last.
+  static std::vector<QPointer<QWidget>>& Activated() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
   }
   static bool FocusIs(const char* name) {
     QWidget* w = QApplication::focusWidget();
@@ -223,6 +318,26 @@ class Walk {
     QWidget* w = QApplication::focusWidget();
     return w != nullptr && w->window()->windowTitle().contains(text);
   }
+  // The rows of the focused table.
+  static int ListRows() {
+    auto* view = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+    return view == nullptr || view->model() == nullptr ? -1 : view->model()->rowCount();
+  }
+  // Presses the key the tooltip of the button `name` of the focused window
+  // names, as a clerk reads it there.
+  void Press(const char* name) {
+    const int n = Ask([name] {
+      QWidget* w = QApplication::focusWidget();
+      auto* b = w == nullptr ? nullptr : w->window()->findChild<QPushButton*>(name);
+      return b == nullptr ? 0 : ui::NamedKey(b->toolTip());
+    });
+    if (n == 0) throw Stop{step_ + ": the button " + name + " names no key" + Where() + Messages()};
+    if (n > 12) {
+      Key(Qt::Key_F1 + n - 13, Qt::ShiftModifier);
+    } else {
+      Key(Qt::Key_F1 + n - 1);
+    }
+  }
   // The windows open in the main window's area.
   static int ActiveSubWindows() {
     QWidget* main = MainWindow();
@@ -240,6 +355,7 @@ class Walk {
  private:
   rt::RecordingSink& sink_;
   std::string step_;
+  mutable std::string viewed_;
 };
 
 // A table of the data folder opened afresh, read-only.
@@ -255,18 +371,39 @@ class OnDisk {
   bool open_ = false;
 };
 
+// Keeps the order in which windows were activated, as a window manager
+// does, so that the walk can hand the activation back as one would.
+class ActivationOrder : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow()) {
+        auto& order = Walk::Activated();
+        order.erase(std::remove(order.begin(), order.end(), QPointer<QWidget>(w)), order.end());
+        order.emplace_back(w);
+      }
+    }
+    return false;
+  }
+};
+
 class ClerkWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     shell::ResetTotloState();
     wiring::InstallSubsystems();
+    qApp->installEventFilter(&activations_);
   }
   void TearDown() override {
+    qApp->removeEventFilter(&activations_);
+    Walk::Activated().clear();
     shell::ResetTotloState();
     data::SetTableFolders({});
   }
 
-  TempDir program_, data_, runtime_;
+  ActivationOrder activations_;
+  TempDir program_, data_, runtime_, export_;
   shell::GlobalsGuard globals_;
   rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
   rt::ScopedMessageSink scoped_{sink_};
@@ -277,6 +414,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   std::atomic<bool> done{false};
   std::string stopped;
   const std::string dataFolder = data_.path();
+  const std::string exportFolder = export_.path();
 
   std::thread script([&] {
     try {
@@ -303,6 +441,20 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_Return);
       walk.WaitFor([] { return Walk::MainWindow() != nullptr && QApplication::activeModalWidget() == nullptr; },
                    "the main window does not open");
+      // The firm's preferences: its SIA code for the bank-receipt flows,
+      // automatic due dates, the folder exports are written to.
+      walk.Menu(Qt::Key_Z, {Qt::Key_P});
+      walk.WaitFor([] { return Walk::FocusIn("settings::PREFERENZE"); }, "Servizi > Preferenze does not open");
+      walk.TabTo("CSIAU", 80);
+      walk.Type("A1B2C");
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.TabTo("CBAUTOSCA", 80);
+      walk.Key(Qt::Key_Space);
+      walk.TabTo("CPATH", 80);
+      walk.Key(Qt::Key_A, Qt::ControlModifier);
+      walk.Type(QString::fromStdString(exportFolder));
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("settings::PREFERENZE"); }, "F5 does not store the preferences");
 
       walk.Step(3, "VAT codes");
       walk.Menu(Qt::Key_T, {Qt::Key_I});
@@ -313,8 +465,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_Return);
       walk.WaitFor([] { return Walk::FocusIs("CCOD_IVA") && Walk::FocusText().isEmpty(); },
                    "Return in the rate does not store the code");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the VAT codes");
+      walk.Close("VAT codes");
 
       walk.Step(4, "payment term");
       walk.Menu(Qt::Key_T, {Qt::Key_P});
@@ -328,8 +479,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Type("30");
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "F5 does not store the payment term");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the payment terms");
+      walk.Close("payment terms");
 
       walk.Step(5, "customer with its bank");
       walk.Menu(Qt::Key_N, {});
@@ -380,8 +530,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Field("10");
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("items::ITEMFORMG"); }, "F5 does not store the item");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the items");
+      walk.Close("items");
 
       walk.Step(7, "purchase DDT");
       // Its supplier first, from the registry as the customer was.
@@ -420,8 +569,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the purchase DDT");
-      walk.Key(Qt::Key_Escape);
-      walk.WaitFor([] { return Walk::ActiveSubWindows() == 0; }, "Esc does not close the purchases");
+      walk.Close("purchases");
 
       walk.Step(8, "order");
       walk.Menu(Qt::Key_D, {Qt::Key_V});
@@ -439,6 +587,104 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the order");
+
+      walk.Step(9, "DDT from the order");
+      // The order received from its "Gestione documento", which closes it.
+      walk.Manage("order", "GESTORDINI", "RB_EMISSIONE");
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM") && QApplication::activeModalWidget() == nullptr; },
+                   "F5 does not confirm the order");
+      // Then fulfilled into a DDT over the same rows, stored by F5.
+      walk.Manage("received order", "GESTORDINI", "RB_EVADDT");
+      walk.Converted("Trasporto", "DDT");
+
+      walk.Step(10, "invoice from the DDT");
+      walk.Key(Qt::Key_PageDown, Qt::ControlModifier);
+      walk.Manage("DDT on the DDT page after Ctrl+PgDown", "GESTDDTFATTV", "RB_FATTURA");
+      walk.Converted("Fattura", "invoice");
+
+      walk.Step(11, "preview");
+      // The invoices' page, the invoice's management, F7 shows it.
+      walk.Key(Qt::Key_PageDown, Qt::ControlModifier);
+      walk.Key(Qt::Key_F3);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM") && Walk::WindowTitleHas("Fattura"); },
+                   "Ctrl+PgDown and F3 do not open the invoice");
+      walk.Key(Qt::Key_F10);
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::GESTDDTFATTV"); }, "F10 opens no invoice management");
+      walk.Key(Qt::Key_F7);
+      walk.WaitFor([&walk] { return walk.Viewed(".pdf"); }, "F7 shows no preview of the invoice");
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM"); }, "the invoice is not back after its preview");
+      walk.Key(Qt::Key_F4);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F4 does not leave the invoice");
+      walk.Close("sales");
+
+      walk.Step(12, "due dates");
+      // The agenda lists the invoice's due date.
+      walk.Menu(Qt::Key_S, {});
+      walk.WaitFor([] { return Walk::FocusIn("duedates::AGENDA"); }, "Alt+S opens no agenda");
+      walk.WaitFor([] { return Walk::FocusIs("LIST") && Walk::ListRows() == 1; }, "the agenda lists no due date");
+      walk.Key(Qt::Key_Escape);
+
+      walk.Step(13, "Ri.Ba. flow");
+      // What a flow needs first: the firm's bank.
+      walk.Menu(Qt::Key_T, {Qt::Key_B});
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANC"); }, "Tabelle > Banche does not open");
+      walk.Key(Qt::Key_PageDown, Qt::ControlModifier);
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANCFORM"); }, "F2 on \"Tutte\" opens no new bank");
+      walk.TabTo("CABI");
+      walk.Type("05428");
+      walk.TabTo("CCAB");
+      walk.Type("11101");
+      walk.TabTo("CDES");
+      walk.Type("Banca Lombarda");
+      walk.TabTo("CAGENZIA");
+      walk.Type("Milano 1");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANC") && !Walk::FocusIn("tables::BANCFORM"); },
+                   "F5 does not store the bank");
+      walk.Press("METTILEVA");
+      walk.WaitFor([] { return Walk::FocusIn("tables::BANCFORM"); }, "the key of \"Aggiungi alle banche Aziendali\" opens nothing");
+      walk.TabTo("CIBAN1");
+      for (const char* box : {"IT60", "X054", "2811", "1010", "0000", "0123", "456"}) walk.Type(box);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("tables::BANCFORM"); }, "F5 does not store the firm's bank");
+      walk.Close("banks");
+      // The agenda, the menu of the due date, its balances.
+      walk.Menu(Qt::Key_S, {});
+      walk.WaitFor([] { return Walk::FocusIs("LIST") && Walk::ListRows() == 1; }, "Alt+S opens no agenda");
+      walk.Key(Qt::Key_F10, Qt::ShiftModifier);
+      walk.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "Shift+F10 opens no menu of the due date");
+      walk.Key(Qt::Key_S);
+      walk.WaitFor([] { return Walk::FocusIn("duedates::reports::SALDIAGE"); }, "\"Saldi\" opens no balances");
+      walk.TabTo("RB_ATT");
+      walk.Key(Qt::Key_Space);
+      walk.Press("RIBA");
+      walk.WaitFor([] { return Walk::FocusIn("riba::RIFLUX"); }, "the key of \"Ricevute Bancarie\" opens no flows");
+      walk.Press("NUOVO");
+      walk.WaitFor([] { return Walk::FocusIn("riba::RIBA"); }, "the key of \"Nuovo flusso\" opens no selection");
+      walk.TabTo("CDES");
+      walk.Type("RIBA DICEMBRE");
+      walk.Press("FLUSSO");
+      walk.WaitFor([] { return !Walk::FocusIn("riba::RIBA"); }, "the key of \"Flusso\" does not issue the flow");
+      walk.WaitFor([&walk, &exportFolder] { return walk.Said("esportato nel file:\r" + exportFolder + "RIBA DICEMBRE.cbi"); },
+                   "the flow's closing message names no file with its folder");
+
+      walk.Step(14, "payment");
+      // Everything the flow opened is left by Esc, back to the main window.
+      for (int i = 0; i < 4 && walk.Ask([] {
+                        Walk::Reactivate();
+                        return Walk::FocusIn("QDialog");
+                      });
+           ++i) {
+        walk.Key(Qt::Key_Escape);
+      }
+      walk.Close("agenda");
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      walk.Manage("invoice on the invoices' page", "GESTDDTFATTV", "RB_PAGA");
+      walk.WaitFor([] { return !Walk::FocusIn("documents::lists::GESTDDTFATTV") && !Walk::FocusIn("documents::form::MOVIFORM"); },
+                   "F5 does not register the invoice's payment");
+      walk.Close("sales");
     } catch (const Stop& s) {
       stopped = s.what;
       walk.CloseAll();
@@ -514,25 +760,62 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     EXPECT_DOUBLE_EQ(item.LISTINO1(), 10);
   }
 
-  // Step 7 read back: the purchase DDT of the supplier and the stock it loaded.
+  // Step 7 read back: the purchase DDT of the supplier.
+  // Steps 8 to 10 and 14 read back: the customer's order fulfilled into a
+  // DDT, the DDT invoiced, the invoice paid; the item bought once and sold
+  // once.
   {
     documents::MOVIDOC doc({}, true, true);
     ASSERT_TRUE(doc.IsOpen());
-    doc.GoTop();
-    ASSERT_FALSE(doc.Eof()) << "no document stored";
-    EXPECT_EQ(rt::RTrim(doc.NOME()), "VERDI SPA");
-    EXPECT_EQ(rt::AllTrim(doc.NUMDOC()), "55");
+    std::string purchase;
+    std::map<std::string, std::string> sales;  // class, side and kind -> state and print state
+    for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) {
+      const std::string causale = doc.Text("CAUSALE");
+      const char kind = causale.size() > 2 ? causale[2] : ' ';
+      if (rt::RTrim(doc.NOME()) == "VERDI SPA") purchase += std::string(1, kind) + rt::AllTrim(doc.NUMDOC());
+      if (rt::RTrim(doc.NOME()) == "BIANCHI SRL") sales[rt::Left(causale, 3)] = doc.Text("STATO") + doc.Text("ST2");
+    }
+    EXPECT_EQ(purchase, "D55") << "the purchase DDT is not stored";
+    EXPECT_EQ(sales, (std::map<std::string, std::string>{{"BVO", "V "}, {"BVD", "V "}, {"BVF", "VP"}, {"PVF", "  "}}))
+        << "the order, its DDT, the paid invoice and its payment are not stored";
     items::ITEMS item({}, true, true);
     item.GoTop();
-    EXPECT_DOUBLE_EQ(item.GIACENZA(), 1);
+    EXPECT_DOUBLE_EQ(item.GIACENZA(), 0);
   }
 
-  // Step 8 read back: the customer's order.
+  // Step 11 read back: the invoice's PDF shown.
   {
-    documents::MOVIDOC doc({}, true, true);
-    int orders = 0;
-    for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) orders += rt::RTrim(doc.NOME()) == "BIANCHI SRL" ? 1 : 0;
-    EXPECT_EQ(orders, 1) << "the customer's order is not stored";
+    std::ifstream pdf(walk.LastViewed(), std::ios::binary);
+    std::string head(4, '\0');
+    pdf.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF") << "no PDF at " << walk.LastViewed();
+  }
+  // Steps 12 to 14 read back: the invoice's one bank receipt, presented in
+  // the flow stored in the register and written to the export folder, then
+  // settled.
+  {
+    duedates::TODO todo({}, true, true);
+    ASSERT_TRUE(todo.IsOpen());
+    int receipts = 0;
+    for (todo.GoTop(); !todo.Eof(); todo.Skip(1)) {
+      ++receipts;
+      EXPECT_EQ(rt::RTrim(todo.CAT()), "Ri.Ba.");
+      EXPECT_EQ(rt::RTrim(todo.SOGGETTO()), "BIANCHI SRL");
+      EXPECT_DOUBLE_EQ(todo.IMPORTO(), 12.2);
+      // Presented in the flow, then settled by the invoice's payment.
+      EXPECT_FALSE(rt::AllTrim(todo.Text("NFLUP")).empty());
+      EXPECT_EQ(todo.Text("OK"), "X");
+    }
+    EXPECT_EQ(receipts, 1);
+    riba::RIBAFL flows({}, true, true);
+    ASSERT_TRUE(flows.IsOpen());
+    flows.GoTop();
+    ASSERT_FALSE(flows.Eof()) << "no flow in the register";
+    EXPECT_EQ(rt::RTrim(flows.Text("NOMFLU")), "RIBA DICEMBRE");
+    std::ifstream cbi(exportFolder + "RIBA DICEMBRE.cbi", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(cbi)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.size() % 122, 0u);
+    EXPECT_GE(bytes.size(), 122u * 9) << "the flow's file is not written";
   }
 
   sink_.AnswerNext(true);

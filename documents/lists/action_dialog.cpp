@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "base/demoday.h"
 #include "base/globals.h"
@@ -22,8 +22,11 @@
 #include "pdf/printer_list.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "ui/button_keys.h"
+#include "ui/dialog_keys.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/list_window.h"
 
 namespace documents::lists {
 
@@ -37,22 +40,28 @@ ActionDialog::ActionDialog(QWidget* owner, const ActionParams& params, const QSt
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(bar_);
   layout->addLayout(grid_);
-  AddBarButton("AIUTO", "AIUTO", "F1 - Aiuto");
+  AddBarButton("AIUTO", "AIUTO", "Aiuto");
   Button("AIUTO")->setEnabled(ui::HelpAvailable(helpTopic_.toStdString()));
   AddBarButton("CONFERMA", "ESEGUI", "Conferma l' operazione");
-  AddBarButton("ANNULLA", "ABBANDONA", "F4 - Abbandona");
+  AddBarButton("ANNULLA", "ABBANDONA", "Abbandona");
   confirmImage_ = "ESEGUI";
   connect(Button("AIUTO"), &QPushButton::clicked, this, [this] { ui::ShowHelpTopic(helpTopic_.toStdString()); });
   connect(Button("CONFERMA"), &QPushButton::clicked, this, [this] { CONFERMA(false); });
   connect(Button("ANNULLA"), &QPushButton::clicked, this, [this] { ANNULLA(); });
-  new QShortcut(QKeySequence(Qt::Key_F1), this, [this] {
-    if (Button("AIUTO")->isEnabled()) ui::ShowHelpTopic(helpTopic_.toStdString());
-  });
-  new QShortcut(QKeySequence(Qt::Key_F4), this, [this] { ANNULLA(); });
 }
 
 void ActionDialog::AddBarButton(const std::string& name, const char* image, const QString& tooltip) {
+  // Every button has its key: help F1, abandon F4, confirm F5, a further
+  // one the key of its name when free, else the first free from F7 up.
+  int key = name == "AIUTO" ? 1 : name == "ANNULLA" ? 4 : name == "CONFERMA" ? 5 : 0;
+  if (key == 0) {
+    std::set<int> taken = {1, 4, 5};
+    for (const auto& [held, b] : buttons_) taken.insert(ui::ButtonKey(b));
+    key = ui::ListWindow::StandardKey(name);
+    if (key == 0 || taken.count(key) != 0) key = ui::FreeButtonKey(taken);
+  }
   auto* button = ui::MakeImageButton(bar_, name.c_str(), ui::Bitmap(image), tooltip);
+  ui::SetButtonKey(this, button, key);
   auto* layout = static_cast<QHBoxLayout*>(bar_->layout());
   if (name == "AIUTO") {
     layout->insertWidget(0, button);
@@ -154,7 +163,7 @@ void ActionDialog::AddPaymentFields(int row) {
 void ActionDialog::SetConfirm(const std::string& image, const QString& tooltip) {
   confirmImage_ = image;
   QPushButton* b = Button("CONFERMA");
-  ui::SetButtonImage(*b, ui::Bitmap(image), tooltip);
+  ui::SetButtonImage(*b, ui::Bitmap(image), ui::KeyedTooltip(ui::ButtonKey(b), tooltip));
   b->setAccessibleName(tooltip);
 }
 

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "base/demoday.h"
 #include "documents/extra/sped.h"
@@ -350,6 +351,46 @@ TEST_F(ActionDialogTest, OtherMovementActions) {
   }
   ASSERT_TRUE(FindTransport(sped, "9"));
   EXPECT_TRUE(FindTransport(sped, "9")->infot);
+}
+
+// Every button of an action dialog has its key, named in its tooltip, and the
+// key does what the button does; the confirm button keeps its key whatever
+// the chosen action names it.
+TEST_F(ActionDialogTest, EveryButtonHasItsKeyNamedInItsTooltip) {
+  GESTDDTFATTV d(nullptr, Params("V", "D", "R"), "ROSSI", "1");
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  EXPECT_EQ(d.Button("CONFERMA")->toolTip(), "F5 - Stampa");
+  EXPECT_EQ(d.Button("ANNULLA")->toolTip(), "F4 - Abbandona");
+  EXPECT_EQ(d.Button("PREV")->toolTip(), "F7 - Visualizza Stampa");
+  Click(d, "RB_FATTURA");
+  EXPECT_EQ(d.Button("CONFERMA")->toolTip(), "F5 - Fattura il DDT corrente");
+  // F7 previews: the invoicing handed back without printing.
+  QTest::keyClick(d.Radio("RB_FATTURA"), Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([&d] { return d.Result().LDIALOGOK; }, 5000));
+  EXPECT_EQ(d.Result().NGESTIONE, 3);
+  EXPECT_FALSE(d.Result().LSTAMPA);
+
+  GESTORDINI order(nullptr, Params("V", "O", "G"));
+  order.show();
+  order.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&order));
+  // Space on the DDT choice chooses it, F5 confirms.
+  order.Radio("RB_EVADDT")->setFocus();
+  QTest::keyClick(order.Radio("RB_EVADDT"), Qt::Key_Space);
+  QTest::keyClick(order.Radio("RB_EVADDT"), Qt::Key_F5);
+  ASSERT_TRUE(QTest::qWaitFor([&order] { return order.Result().LDIALOGOK; }, 5000));
+  EXPECT_EQ(order.Result().NGESTIONE, 2);
+  EXPECT_FALSE(order.isVisible());
+
+  GESTORDINI left(nullptr, Params("V", "O", "G"));
+  left.show();
+  left.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&left));
+  QTest::keyClick(&left, Qt::Key_F4);
+  ASSERT_TRUE(QTest::qWaitFor([&left] { return !left.isVisible(); }, 5000));
+  EXPECT_FALSE(left.Result().LDIALOGOK);
 }
 
 }  // namespace

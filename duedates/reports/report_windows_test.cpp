@@ -195,5 +195,63 @@ TEST_F(ReportWindowsTest, BalancesStartFromTheBanksLedgerBalances) {
   Settle();
 }
 
+// The balances dialog by keys: the period typed in "dal"/"al" is taken (or
+// refused with a message when the day does not exist), F8 opens the bank
+// receipts of the side chosen, F4 leaves; each key named in its tooltip.
+TEST_F(ReportWindowsTest, BalancesByKeysWithThePeriodTyped) {
+  AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
+  AddDue({.data = D(4, 5), .soggetto = "Rossi", .importo = 300});
+  AddBank("Banca Uno", "IT60X0542811101000000123456", "");
+  ASSERT_TRUE(FillBankAccounts(D(6, 1)));
+  auto todo = std::make_unique<duedates::TODO>();
+  todo->GoTo(1);
+  int opened = 0;
+  RibaOpening asked;
+  SetBankReceiptOpener([&](QWidget*, db::DbServer&, const RibaOpening& o) {
+    asked = o;
+    ++opened;
+  });
+  QPointer<SALDIAGE> dialog = new SALDIAGE(nullptr, *todo, 2024, rt::Date::FromYmd(2024, 6, 1));
+  dialog->show();
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  auto* to = dialog->Control<QDateEdit>("CTODATA");
+  struct Case {
+    const char* typed;
+    QDate date;
+    const char* total;
+    bool refused;
+  };
+  const Case cases[] = {{"30042024", QDate(2024, 4, 30), "1.300,00", false},
+                        {"31032024", QDate(2024, 3, 31), "1.000,00", false},
+                        {"31022024", QDate(2024, 3, 31), "1.000,00", true}};
+  for (const Case& c : cases) {
+    sink_.Clear();
+    // The field entered anew by Tab: its day is chosen.
+    dialog->Control<QRadioButton>("RB_ATT")->setFocus(Qt::TabFocusReason);
+    to->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(to, c.typed);
+    EXPECT_EQ(to->date(), c.date) << c.typed;
+    EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->text(), c.total) << c.typed;
+    EXPECT_EQ(sink_.Entries().size(), c.refused ? 1u : 0u) << c.typed;
+  }
+  auto* riba = dialog->Control<QPushButton>("RIBA");
+  EXPECT_EQ(riba->toolTip(), "F8 - Ricevute Bancarie");
+  EXPECT_EQ(dialog->Control<QPushButton>("STAMPA")->toolTip(), "F7 - Stampa");
+  EXPECT_EQ(dialog->Control<QPushButton>("ABBANDONA")->toolTip(), "F4 - Abbandona");
+  // "Attive" by Space, then F8.
+  dialog->Control<QRadioButton>("RB_ATT")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog->Control<QRadioButton>("RB_ATT"), Qt::Key_Space);
+  ASSERT_TRUE(riba->isEnabled());
+  QTest::keyClick(dialog->Control<QRadioButton>("RB_ATT"), Qt::Key_F8);
+  ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened == 1; }, 5000));
+  EXPECT_EQ(asked.mode, "P");
+  EXPECT_EQ(asked.to, "31/03/24");
+  QTest::keyClick(dialog->Control<QRadioButton>("RB_ATT"), Qt::Key_F4);
+  EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+  SetBankReceiptOpener({});
+  Settle();
+}
+
 }  // namespace
 }  // namespace duedates::reports
