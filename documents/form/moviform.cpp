@@ -27,6 +27,7 @@
 #include "records/window/rigaext.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/row_entry.h"
 
 namespace documents::form {
 
@@ -330,6 +331,8 @@ void MOVIFORM::Build() {
   label("SC_CODICE", "Codice", 5, 0);
   QLineEdit* codice = edit("CCODICE", 5, 1, 2);
   codice->setMaxLength(30);
+  // Return and Tab walk a row's cells; after its last, the next code.
+  ui::InstallRowEntry(grid_, codice);
   auto* ums = ui::MakeImageButton(this, "UMS", ui::Icon("RECICLE"), QString::fromUtf8("Unità di misura derivata"));
   f->addWidget(ums, 5, 3);
   controls_.insert("UMS", ums);
@@ -562,7 +565,17 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
 void MOVIFORM::EnterCode() {
   if (enteringCode_) return;
   enteringCode_ = true;
+  const int before = model_->rowCount();
   Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
+  // The row just entered is the grid's current one, its quantity the cell
+  // to type next, while the focus stays on the code for a scanner.
+  if (!logic_->Closed() && model_->rowCount() > before) {
+    int added = 0;
+    for (int i = 1; i < model_->rowCount(); ++i) {
+      if (model_->RecnoAt(i) > model_->RecnoAt(added)) added = i;
+    }
+    grid_->setCurrentIndex(model_->index(added, MovidetailModel::kQta));
+  }
   enteringCode_ = false;
 }
 

@@ -332,5 +332,66 @@ TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
   EXPECT_TRUE(picker.isNull());
 }
 
+// A row entered by keys alone: the first code reached by Tab from the header
+// and ended by Return makes a row while the focus stays for the next code;
+// Shift+Tab goes back to that row's quantity, and Return walks its cells,
+// each typed in turn, then on to the next code.
+TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
+  shell::Glob().settings.sconti = true;
+  AddItem("1001", 40, 400);
+  AddItem("1002", 10, 50);
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ChooseCustomerByKeys();
+  for (int i = 0; i < 12 && QApplication::focusWidget()->objectName() != "CCODICE"; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Settle();
+  }
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  const auto type = [](const char* text, Qt::Key end) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), end);
+    Settle();
+  };
+  type("1001", Qt::Key_Return);
+  QTableView* grid = form->Grid();
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  type("1002", Qt::Key_Return);
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  // Back to the row just entered: its quantity, then its price and its
+  // discount, each ended by Return or Tab, then the next code.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  Settle();
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kQta));
+  type("3", Qt::Key_Return);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kListuff));
+  ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+  type("12", Qt::Key_Tab);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kSconto));
+  type("10", Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  ASSERT_TRUE(form && form->isVisible());
+  // Return on a cell not being typed in opens it, and Shift+Tab goes back.
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, MovidetailModel::kListuff));
+  QTest::keyClick(grid, Qt::Key_Return);
+  Settle();
+  ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+  type("7", Qt::Key_Backtab);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kQta));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  Settle();
+  ASSERT_TRUE(form && form->isVisible());
+  const auto cell = [grid](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+  EXPECT_EQ(cell(1, MovidetailModel::kQta).trimmed(), "3");
+  EXPECT_EQ(cell(1, MovidetailModel::kListuff).trimmed(), "12,00");
+  EXPECT_EQ(cell(1, MovidetailModel::kSconto).trimmed(), "10");
+  EXPECT_EQ(cell(0, MovidetailModel::kListuff).trimmed(), "7,00");
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
 }  // namespace
 }  // namespace documents::form
