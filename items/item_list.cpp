@@ -189,14 +189,15 @@ void ITEM::FILTRA() {
   ready_ = true;
 }
 
-void ITEM::OnSearch(const std::string& name, const QString& text) {
-  if (!ready_) return;
+bool ITEM::OnSearch(const std::string& name, const QString& text) {
+  if (!ready_) return true;
   const std::string t = text.toStdString();
   if (name == "CCODICE") filter_.SearchCode(t, false);
   if (name == "CCODFOR") filter_.SearchCodFor(t);
   if (name == "CMOD") filter_.SearchModel(t);
   if (name == "CDESCRIZ") filter_.SearchDescription(t);
   Browser()->Refresh();
+  return true;
 }
 
 bool ITEM::eventFilter(QObject* watched, QEvent* event) {

@@ -453,13 +453,15 @@ bool COMMMAIN::RunOwnOperation(const std::string& name) {
   return true;
 }
 
-void COMMMAIN::OnSearch(const std::string& name, const QString& text) {
+bool COMMMAIN::OnSearch(const std::string& name, const QString& text) {
   const std::string typed = text.toStdString();
   const char* order = name == "CPROT" ? "PROT" : name == "CCOMM" ? "COMM" : "RIF";
   table_->ClearScope();
   table_->SetOrder(order);
   const std::string key = name == "CPROT" ? ProtocolSearchKey(typed) : typed;
-  if (!table_->Seek(db::Value(key))) table_->GoBottom();
+  if (table_->Seek(db::Value(key))) return true;
+  table_->GoBottom();
+  return false;
 }
 
 void COMMMAIN::CustomerChosen(const QString& name) {

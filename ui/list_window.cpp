@@ -289,11 +289,18 @@ QLineEdit* ListWindow::AddSearchBox(const std::string& name, int maxLength, bool
   edit->setObjectName(QString::fromStdString(name));
   if (maxLength > 0) edit->setMaxLength(maxLength);
   if (upperCase) MakeUpperCase(edit);
-  connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) { OnSearch(name, text); });
+  connect(edit, &QLineEdit::textChanged, this, [this, name, edit](const QString& text) {
+    // The list still stands where the search left it: the box says the
+    // typed text matched nothing, instead of leaving the user to take that
+    // row for an answer.
+    if (!OnSearch(name, text) && !text.trimmed().isEmpty()) {
+      ShowFieldNotice(edit, QString::fromUtf8("Nessuna corrispondenza per \"%1\"").arg(text.trimmed()));
+    }
+  });
   (into != nullptr ? into : static_cast<QBoxLayout*>(below_))->addWidget(edit);
   return edit;
 }
 
-void ListWindow::OnSearch(const std::string&, const QString&) {}
+bool ListWindow::OnSearch(const std::string&, const QString&) { return true; }
 
 }  // namespace ui

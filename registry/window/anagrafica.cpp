@@ -106,12 +106,13 @@ void ANAGRAFICA::FILTRA() {
   UpdateButtons();
 }
 
-void ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
-  if (!search_) return;
+bool ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
+  if (!search_) return true;
   const std::string typed = text.toStdString();
   if (name == "CNOME") {
-    SeekName(*table_, kind_, typed);
-  } else if (name == "CPIVA") {
+    return SeekName(*table_, kind_, typed);
+  }
+  if (name == "CPIVA") {
     if (kind_ != Kind::kAll) {
       // Only the view changes: buttons and keys stay as the last filter set them.
       const QSignalBlocker block(tabs_);
@@ -120,8 +121,9 @@ void ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
       cpiva_->setFocus();
       cpiva_->end(false);
     }
-    SeekVat(*table_, typed);
+    return SeekVat(*table_, typed);
   }
+  return true;
 }
 
 void ANAGRAFICA::EDITFORM(int mode) {
