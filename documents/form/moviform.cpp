@@ -53,7 +53,9 @@ void Fill(QComboBox* box, const std::vector<std::string>& items, const std::stri
   box->blockSignals(true);
   box->clear();
   box->addItems(list);
-  box->setCurrentIndex(current.isEmpty() ? -1 : box->findText(current));
+  // A blank entry of the list stands for a blank choice: leaving the box on
+  // none would send the arrow keys back to that entry at every step.
+  box->setCurrentIndex(box->findText(current));
   box->blockSignals(false);
 }
 
@@ -156,7 +158,9 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   model_->Reload();
   ShowState();
   if (logic_->State().NMODO == kModeNew) {
-    Focus("CNUMDOC");
+    // A new other movement starts from its reason, which decides the rest.
+    const bool reasonFirst = params.opener == kOpenerOtherMovements && !controls_["CCBCAUSALE"]->isHidden();
+    Focus(reasonFirst ? "CCBCAUSALE" : "CNUMDOC");
   }
 }
 
@@ -358,7 +362,9 @@ void MOVIFORM::Build() {
   });
   connect(dest, &QComboBox::activated, this, [this] { Run([this] { logic_->LISTBOXSELECT("CCBDEST"); }); });
   connect(codice, &QLineEdit::textEdited, this, [this] { Run([this] { logic_->EDITCHANGE("CCODICE"); }); });
-  setTabOrder(dataProt, numdoc);
+  // Reading order: the reason sits between the date and the number.
+  setTabOrder(dataProt, causale);
+  setTabOrder(causale, numdoc);
   setTabOrder(numdoc, datadoc);
   setTabOrder(datadoc, nome);
   setTabOrder(nome, Form()->itemAtPosition(1, 5)->widget());

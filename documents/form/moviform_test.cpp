@@ -393,5 +393,37 @@ TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
   if (form) form->close();
 }
 
+// A new other movement opens on its reason list, chosen by keys; the list
+// sits in the reading order, between the date and the number, and F5 no
+// longer asks for a reason that could not be given.
+TEST_F(MoviformWindowTest, ANewOtherMovementTakesItsReasonByKeys) {
+  FormParams p = Params("", "");
+  p.opener = kOpenerOtherMovements;
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  Settle();
+  auto* reason = form->findChild<QComboBox*>("CCBCAUSALE");
+  ASSERT_TRUE(reason->isVisible());
+  ASSERT_EQ(QApplication::focusWidget(), reason);
+  for (int i = 0; i < reason->count() && reason->currentText() != "INVENTARIO"; ++i) {
+    QTest::keyClick(reason, Qt::Key_Down);
+    Settle();
+  }
+  ASSERT_EQ(reason->currentText(), "INVENTARIO");
+  QTest::keyClick(reason, Qt::Key_Tab);
+  Settle();
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), reason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  Settle();
+  for (const std::string& e : sink_.Texts(rt::RecordingSink::Event::Error)) {
+    EXPECT_EQ(e.find("inserire la CAUSALE"), std::string::npos) << e;
+  }
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
 }  // namespace
 }  // namespace documents::form
