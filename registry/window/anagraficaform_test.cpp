@@ -153,6 +153,34 @@ TEST_F(FormTest, AnItalianProvinceIsTypedAsItsTwoLetterCode) {
   EXPECT_EQ(rt::RTrim(table.PROV()), "ILE DE FRANCE");
 }
 
+// A new site is given its address by keys: Tab goes from its name through
+// the address fields, and what is typed there is stored.
+TEST_F(FormTest, ANewSitesAddressIsTypedInOrderAndStored) {
+  shell::GlobalsGuard globals;
+  shell::Glob().companyName = "AZIENDA SPA";
+  shell::Glob().companyVat = "IT02313821007";
+  ANAGRAFI table;
+  {
+    ANAGRAFICAFORM site(nullptr, table, Kind::kSites, 0);
+    ShowAt(site, "CNOME");
+    Type("DEPOSITO SUD");
+    std::vector<std::string> order;
+    for (const char* text : {"VIA ROMA 1", "20100", "MILANO", "MI"}) {
+      Press(Qt::Key_Tab);
+      order.push_back(site.focusWidget()->objectName().toStdString());
+      Type(text);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"CINDIRIZZO", "CCAP", "CCITTA", "CPROV"}));
+    Press(Qt::Key_F5);
+    Press(Qt::Key_F5);
+  }
+  ASSERT_TRUE(table.FindNome("DEPOSITO SUD"));
+  EXPECT_EQ(rt::RTrim(table.INDIRIZZO()), "VIA ROMA 1");
+  EXPECT_EQ(rt::RTrim(table.CAP()), "20100");
+  EXPECT_EQ(rt::RTrim(table.CITTA()), "MILANO");
+  EXPECT_EQ(rt::RTrim(table.PROV()), "MI");
+}
+
 TEST_F(FormTest, DoubtfulVatNumbersAndFiscalCodesAreAskedAbout) {
   AddSubject("ALTRO", {{"PIVA", "00743110157"}});
   ANAGRAFI table;
