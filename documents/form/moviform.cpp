@@ -25,6 +25,7 @@
 #include "records/allegati.h"
 #include "records/window/docfile.h"
 #include "records/window/rigaext.h"
+#include "ui/date_typing.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 #include "ui/row_entry.h"
@@ -36,7 +37,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QString DateText(const rt::Date& d) { return d.IsEmpty() ? QString() : Q(rt::DTOC(d, true)); }
 rt::Date ReadDate(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty() || t == "//" || t == "/ /") return {};
@@ -236,7 +236,7 @@ void MOVIFORM::Build() {
   };
   label("SC_PROTOCOLLO", "Data", 0, 0);
   QLineEdit* dataProt = edit("CDATAPROT", 0, 1);
-  dataProt->setInputMask("99/99/9999;_");
+  ui::MakeDateLine(dataProt);
   QComboBox* causale = combo("CCBCAUSALE", 0, 2, 2);
   QLineEdit* causaleText = edit("CCAUSALE", 0, 4);
   causaleText->setReadOnly(true);
@@ -262,7 +262,7 @@ void MOVIFORM::Build() {
   numdoc->setMaxLength(20);
   label("SC_DATADOC", "Data", 0, 8);
   QLineEdit* datadoc = edit("CDATADOC", 0, 9);
-  datadoc->setInputMask("99/99/9999;_");
+  ui::MakeDateLine(datadoc);
   state_ = new QLabel(this);
   state_->setObjectName("SC_STATO");
   state_->setAlignment(Qt::AlignCenter);
@@ -402,8 +402,8 @@ void MOVIFORM::ShowState() {
     auto* e = static_cast<QLineEdit*>(controls_[n]);
     if (e->text() != v) e->setText(v);
   };
-  setText("CDATAPROT", DateText(c.CDATAPROT));
-  setText("CDATADOC", DateText(c.CDATADOC));
+  ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATAPROT"]), c.CDATAPROT);
+  ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATADOC"]), c.CDATADOC);
   setText("CNUMDOC", Q(c.CNUMDOC));
   setText("CCAUSALE", Q(c.CCAUSALE));
   setText("CSCONTO", c.CSCONTO == 0 ? QString() : Amount(c.CSCONTO));

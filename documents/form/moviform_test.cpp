@@ -425,5 +425,24 @@ TEST_F(MoviformWindowTest, ANewOtherMovementTakesItsReasonByKeys) {
   if (form) form->close();
 }
 
+// The document date of a purchase DDT reached by Tab takes the digits
+// typed: the form showing its blank date again must not move the caret to
+// the end of the mask, where every digit is refused.
+TEST_F(MoviformWindowTest, TheDocumentDateReachedByTabTakesTheDigitsTyped) {
+  QPointer<MOVIFORM> form = OpenNew("A", "D");
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  QTest::keyClicks(QApplication::focusWidget(), "5");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  Settle();
+  auto* date = form->findChild<QLineEdit*>("CDATADOC");
+  ASSERT_EQ(QApplication::focusWidget(), date);
+  QTest::keyClicks(date, "13122026");
+  QTest::keyClick(date, Qt::Key_Tab);
+  Settle();
+  EXPECT_EQ(date->text(), "13/12/2026");
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
 }  // namespace
 }  // namespace documents::form
