@@ -27,6 +27,7 @@
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
 #include "tables/core/lookups.h"
+#include "ui/button_keys.h"
 #include "ui/calendario.h"
 #include "ui/date_typing.h"
 #include "ui/form_look.h"
@@ -371,10 +372,13 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table) : QDialog(owner) {
   }
   auto* ok = new QPushButton("Conferma", this);
   ok->setObjectName("CONFERMA");
+  ok->setToolTip("F5 - Conferma");
   auto* cancel = new QPushButton("Abbandona", this);
+  cancel->setObjectName("ABBANDONA");
   row->addWidget(ok);
   row->addWidget(cancel);
   layout->addLayout(row);
+  ui::KeyButtons(this, {print, exportButton, ok, cancel});
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ok, &QPushButton::clicked, this, [this, &table, buttons] {
     for (const auto& [b, choice] : buttons) {

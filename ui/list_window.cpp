@@ -73,16 +73,7 @@ std::vector<ListWindow::ButtonSpec> ListWindow::StandardButtons() {
           {"ABBANDONA", "Abbandona"}};
 }
 
-int ListWindow::StandardKey(std::string_view name) {
-  if (name == "AIUTO") return 1;
-  if (name == "NUOVO") return 2;
-  if (name == "MODIFICA") return 3;
-  if (name == "ABBANDONA") return 4;
-  if (name == "SALVA") return 5;
-  if (name == "ELIMINA") return 6;
-  if (name == "STAMPA") return 7;
-  return 0;
-}
+int ListWindow::StandardKey(std::string_view name) { return StandardButtonKey(name); }
 
 ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> table, std::vector<ButtonSpec> buttons,
                        QWidget* parent)
