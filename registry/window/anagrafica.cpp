@@ -5,7 +5,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -72,21 +71,8 @@ ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* par
   }
   connect(tabs_, &QTabBar::currentChanged, this, [this] { FILTRA(); });
   // The tab strip is out of the search boxes' way in the tab chain: the
-  // usual keys of a tabbed window change the tab from wherever the focus is.
-  auto step = [this](int by) {
-    const int n = tabs_->count();
-    tabs_->setCurrentIndex((tabs_->currentIndex() + by + n) % n);
-  };
-  for (const QKeySequence& keys : {QKeySequence(QKeySequence::NextChild), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
-    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
-            [step] { step(1); });
-  }
-  // Some keyboard maps give Shift+Tab as Tab with Shift rather than as Backtab.
-  for (const QKeySequence& keys : {QKeySequence(QKeySequence::PreviousChild), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
-    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
-            [step] { step(-1); });
-  }
+  // list base's tab keys (Ctrl+Tab, Ctrl+PageDown and back) change the tab
+  // from wherever the focus is.
   FILTRA();
 }
 
