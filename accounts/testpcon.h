@@ -18,6 +18,11 @@ namespace accounts {
 
 std::vector<std::string> TESTPCON(const shell::AccountSettings& settings);
 
+// What a new firm sets up before what, said under the settings check while
+// the chart of accounts of the working year holds no account; empty once it
+// holds one.
+std::string SetupOrder();
+
 // The question's heading shown above the lines of TESTPCON, ending with a
 // line break.
 inline constexpr const char* kSettingsCheckHeading =

@@ -52,5 +52,15 @@ TEST_F(AccountsTest, AnEmptyChartFindsNoSettingAndEmptySettingsAreReportedAsSuch
   EXPECT_EQ(TESTPCON(AllSet())[8], "- Sottoconto Utile/Perdita di esercizio (inesistente nel piano dei conti)");
 }
 
+// The order of the setup is said while the chart is empty, and no more once
+// it holds an account.
+TEST_F(AccountsTest, TheSetupOrderIsSaidOnlyWhileTheChartIsEmpty) {
+  const std::string order = SetupOrder();
+  EXPECT_NE(order.find("1. 'Amministrazione > Piano dei Conti'"), std::string::npos) << order;
+  EXPECT_LT(order.find("Piano dei Conti"), order.find("Preferenze"));
+  SmallChart();
+  EXPECT_EQ(SetupOrder(), "");
+}
+
 }  // namespace
 }  // namespace accounts

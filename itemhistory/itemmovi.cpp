@@ -24,6 +24,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
+#include "ui/button_keys.h"
 #include "ui/form_look.h"
 
 namespace itemhistory {
@@ -162,6 +163,8 @@ ITEMMOVI::ITEMMOVI(QWidget* owner, items::ITEMS& table, uint32_t recno, std::str
   auto* next = new QPushButton("Successivo", this);
   next->setObjectName("ANNOPIU");
   for (QPushButton* b : {previous, next}) b->setAutoDefault(false);
+  // The years are turned by keys too, as the bar's buttons are pressed.
+  ui::KeyButtons(this, {previous, next});
   connect(previous, &QPushButton::clicked, this, &ITEMMOVI::ANNOMENO);
   connect(next, &QPushButton::clicked, this, &ITEMMOVI::ANNOPIU);
   year_ = new QLineEdit(this);

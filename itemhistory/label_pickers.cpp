@@ -3,10 +3,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+
+#include "ui/button_keys.h"
 
 namespace itemhistory {
 namespace {
@@ -25,7 +29,8 @@ LabelSheetPicker::LabelSheetPicker(QWidget* owner, int labels, int columns) : QD
   auto* barRow = new QHBoxLayout(bar);
   auto* close = new QPushButton("Conferma", bar);
   close->setObjectName("ANNULLA");
-  close->setToolTip("Conferma");
+  close->setToolTip("F5 - Conferma");
+  ui::KeyButtons(this, {close});
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   barRow->addStretch();
   barRow->addWidget(close);
@@ -39,6 +44,7 @@ LabelSheetPicker::LabelSheetPicker(QWidget* owner, int labels, int columns) : QD
     b->setToolTip("Stampa etichetta con tutte le successive");
     b->setFixedSize(50, 20);
     b->setAutoDefault(false);
+    b->installEventFilter(this);
     connect(b, &QPushButton::clicked, this, [this, n] { Select(n); });
     grid->addWidget(b, (n - 1) / columns, (n - 1) % columns);
     buttons_.push_back(b);
@@ -51,6 +57,23 @@ LabelSheetPicker::LabelSheetPicker(QWidget* owner, int labels, int columns) : QD
   layout->addWidget(choice_);
   close->setFocus();
   SETLAB();
+}
+
+bool LabelSheetPicker::eventFilter(QObject* watched, QEvent* event) {
+  // Return on a label, or a double click, chooses it as a picker's entry is
+  // chosen: the label is taken and the sheet confirmed.
+  const auto it = std::find(buttons_.begin(), buttons_.end(), watched);
+  if (it != buttons_.end()) {
+    const bool enter = event->type() == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (enter || event->type() == QEvent::MouseButtonDblClick) {
+      Select(static_cast<int>(it - buttons_.begin()) + 1);
+      accept();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void LabelSheetPicker::Select(int label) {

@@ -25,6 +25,7 @@ class LabelSheetPicker : public QDialog {
 
  protected:
   LabelSheetPicker(QWidget* owner, int labels, int columns);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SETLAB();

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -54,13 +53,7 @@ STAMPEITEMS::STAMPEITEMS(QWidget* owner, const std::string& code, const std::str
   auto* confirm = button("CONFERMA", "Stampa", ui::KeyedTooltip(7, "Stampa"));
   auto* cancel = button("ANNULLA", "Abbandona", ui::KeyedTooltip(4, "Abbandona"));
   // Each button has its key, as on every form; a disabled one ignores it.
-  for (const auto& [key, b] :
-       {std::pair{Qt::Key_F7, confirm}, std::pair{Qt::Key_F8, pick}, std::pair{Qt::Key_F4, cancel}}) {
-    auto* shortcut = new QShortcut(QKeySequence(key), this);
-    connect(shortcut, &QShortcut::activated, b, [b] {
-      if (b->isEnabled()) b->click();
-    });
-  }
+  ui::KeyButtons(this, {help, pick, confirm, cancel});
   connect(pick, &QPushButton::clicked, this, &STAMPEITEMS::SELEZIONA);
   connect(confirm, &QPushButton::clicked, this, &STAMPEITEMS::CONFERMA);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -20,6 +20,7 @@
 #include "items/itemformi.h"
 #include "items/logic/item_delete.h"
 #include "platform/gui/data_column.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/text.h"
 #include "shell/help.h"
 #include "ui/images.h"
@@ -83,7 +84,11 @@ ITEM::ITEM(const ItemListOpening& opening, QWidget* parent)
   Browser()->AddColumn(field("MOD", T(86), 14));
   Browser()->AddColumn(field("DESCRIZ", T(87), 60));
   Browser()->AddColumn(field("UNITA", T(88), 6));
-  Browser()->AddColumn(field("GIACENZA", T(89), 10));
+  // The stock shows the quantity decimals of the settings; the table
+  // stores three.
+  const ItemFieldSpec stock = ITEMS_FieldSpec("GIACENZA");
+  Browser()->AddColumn(
+      field("GIACENZA", T(89), 10).SetPicture(rt::DefaultTemplate('N', stock.width, stock.decimals)));
   Browser()->AddColumn(field("LISTINO1", T(90) + " 1", 11));
   const bool morePrices = selection && rights != "A";
   const bool costs = selection && rights != "V" && opening.marker != "aa";
@@ -189,14 +194,15 @@ void ITEM::FILTRA() {
   ready_ = true;
 }
 
-void ITEM::OnSearch(const std::string& name, const QString& text) {
-  if (!ready_) return;
+bool ITEM::OnSearch(const std::string& name, const QString& text) {
+  if (!ready_) return true;
   const std::string t = text.toStdString();
   if (name == "CCODICE") filter_.SearchCode(t, false);
   if (name == "CCODFOR") filter_.SearchCodFor(t);
   if (name == "CMOD") filter_.SearchModel(t);
   if (name == "CDESCRIZ") filter_.SearchDescription(t);
   Browser()->Refresh();
+  return true;
 }
 
 bool ITEM::eventFilter(QObject* watched, QEvent* event) {

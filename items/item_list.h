@@ -60,7 +60,7 @@ class ITEM : public ui::ListWindow {
   bool RunOwnOperation(const std::string& name) override;
   bool Allowed(const std::string& name) const override;
   void OnFunctionKey(int n) override;
-  void OnSearch(const std::string& name, const QString& text) override;
+  bool OnSearch(const std::string& name, const QString& text) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

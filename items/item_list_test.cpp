@@ -159,6 +159,25 @@ TEST_F(ItemWindowTest, MinimumStockIsNeitherTypedNorRewrittenRounded) {
   EXPECT_DOUBLE_EQ(stored.GIACENZA_M(), 75);
 }
 
+// The stock column shows the quantity decimals the settings give.
+TEST_F(ItemWindowTest, TheStockShowsTheQuantityDecimalsOfTheSettings) {
+  const uint32_t recno = AddItem(Code("1"), "I", "ALFA");
+  {
+    ITEMS t;
+    ASSERT_TRUE(t.GoTo(recno) && t.RLock());
+    t.GIACENZA(1234.5);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+  for (const auto& [decimals, shown] : {std::pair{0, "1235"}, std::pair{2, "1234,50"}, std::pair{3, "1234,500"}}) {
+    shell::Glob().settings.quantityDecimals = decimals;
+    ITEM list({});
+    const QAbstractItemModel* model = list.Browser()->model();
+    const int stock = 5;  // after code, supplier's code, model, description and unit
+    EXPECT_EQ(model->index(0, stock).data().toString().trimmed().remove('.'), shown) << decimals;
+  }
+}
+
 // Leaving the card with Esc is not leaving the code field: no check runs
 // and no message pops up over the list once the card is gone.
 TEST_F(ItemWindowTest, EscapeFromTheCodeFieldChecksNothing) {

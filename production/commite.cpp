@@ -13,6 +13,7 @@
 #include "items/core/lookups.h"
 #include "items/item_list.h"
 #include "platform/rt/text.h"
+#include "ui/button_keys.h"
 #include "ui/images.h"
 
 namespace production {
@@ -34,6 +35,7 @@ COMMITE::COMMITE(QWidget* owner, documents::form::FormHost& form, items::ItemRec
   auto* seleziona = ui::MakeImageButton(this, "SELEZIONA", ui::Bitmap("ADD"), "Seleziona voce");
   auto* abbandona = ui::MakeImageButton(this, "ABBANDONA", ui::Bitmap("ABBANDONA"), "Abbandona");
   for (QPushButton* b : {nuovo, seleziona, abbandona}) bar->addWidget(b);
+  ui::KeyButtons(this, {nuovo, seleziona, abbandona});
   layout->addLayout(bar);
   tabs_->setObjectName("TCTIPO");
   const CommiteTabs tabs = TabsFor(causale);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <memory>
 #include <string>
@@ -81,6 +83,24 @@ TEST_F(CommiteTest, ASalesDocumentAddsCompositionRowsAndItems) {
   parts.GoTop();
   EXPECT_EQ(rt::AllTrim(parts.COMPON()), "1");
   EXPECT_EQ(parts.QTAE(), 1);
+}
+
+// The picker by keys: each button names its key, Return on the list takes
+// the entry, F4 leaves.
+TEST_F(CommiteTest, TheEntryIsTakenByReturnAndEachButtonByItsKey) {
+  COMMITE picker(nullptr, *form_, *form_, kJob, "BVD");
+  for (const auto& [name, key] : {std::pair{"NUOVO", "F2 - "}, std::pair{"SELEZIONA", "F7 - "},
+                                  std::pair{"ABBANDONA", "F4 - "}}) {
+    EXPECT_TRUE(picker.findChild<QPushButton*>(name)->toolTip().startsWith(key)) << name;
+  }
+  picker.show();
+  picker.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+  const size_t before = form_->State().ARIGHE.size();
+  QTest::keyClick(picker.List(), Qt::Key_Return);
+  EXPECT_EQ(form_->State().ARIGHE.size(), before + 1);
+  QTest::keyClick(picker.List(), Qt::Key_F4);
+  EXPECT_FALSE(picker.isVisible());
 }
 
 TEST_F(CommiteTest, APurchaseShowsNoCompositionRowsAndAGoneRowAddsNothing) {

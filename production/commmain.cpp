@@ -34,6 +34,7 @@
 #include "registry/boxanagrafica.h"
 #include "registry/lookups.h"
 #include "tables/core/lookups.h"
+#include "ui/button_keys.h"
 #include "ui/calendario.h"
 #include "ui/date_typing.h"
 #include "ui/form_look.h"
@@ -490,10 +491,13 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table) : QDialog(owner) {
   }
   auto* ok = new QPushButton("Conferma", this);
   ok->setObjectName("CONFERMA");
+  ok->setToolTip("F5 - Conferma");
   auto* cancel = new QPushButton("Abbandona", this);
+  cancel->setObjectName("ABBANDONA");
   row->addWidget(ok);
   row->addWidget(cancel);
   layout->addLayout(row);
+  ui::KeyButtons(this, {print, exportButton, ok, cancel});
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ok, &QPushButton::clicked, this, [this, &table, buttons] {
     for (const auto& [b, choice] : buttons) {
@@ -572,13 +576,15 @@ bool COMMMAIN::RunOwnOperation(const std::string& name) {
   return true;
 }
 
-void COMMMAIN::OnSearch(const std::string& name, const QString& text) {
+bool COMMMAIN::OnSearch(const std::string& name, const QString& text) {
   const std::string typed = text.toStdString();
   const char* order = name == "CPROT" ? "PROT" : name == "CCOMM" ? "COMM" : "RIF";
   table_->ClearScope();
   table_->SetOrder(order);
   const std::string key = name == "CPROT" ? ProtocolSearchKey(typed) : typed;
-  if (!table_->Seek(db::Value(key))) table_->GoBottom();
+  if (table_->Seek(db::Value(key))) return true;
+  table_->GoBottom();
+  return false;
 }
 
 void COMMMAIN::CustomerChosen(const QString& name) {

@@ -162,7 +162,7 @@ class COMMMAIN : public ui::ListWindow {
 
  protected:
   bool RunOwnOperation(const std::string& name) override;
-  void OnSearch(const std::string& name, const QString& text) override;
+  bool OnSearch(const std::string& name, const QString& text) override;
 
  private:
   void CustomerChosen(const QString& name);

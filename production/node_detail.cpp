@@ -16,6 +16,7 @@
 #include "production/qt_text.h"
 #include "records/allegati.h"
 #include "records/window/docfile.h"
+#include "ui/button_keys.h"
 #include "ui/images.h"
 
 namespace production {
@@ -91,7 +92,10 @@ std::optional<NodeDetail> RunDialog(QWidget* owner, const NodeDetailRequest& r) 
   form->addRow("Documenti allegati", files);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &d);
   buttons->button(QDialogButtonBox::Save)->setText("Salva");
+  buttons->button(QDialogButtonBox::Save)->setObjectName("SALVA");
   buttons->button(QDialogButtonBox::Cancel)->setText("Abbandona");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("ABBANDONA");
+  ui::KeyButtons(&d, {buttons->button(QDialogButtonBox::Save), buttons->button(QDialogButtonBox::Cancel), alalle, opalle});
   form->addRow(buttons);
   std::optional<NodeDetail> out;
   QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);

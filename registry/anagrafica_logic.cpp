@@ -60,19 +60,18 @@ void ApplyTab(ANAGRAFI& table, Kind kind) {
   table.SelectKind(kind == Kind::kAll ? "" : tab.tag);
 }
 
-void SeekName(ANAGRAFI& table, Kind kind, std::string_view text) {
+bool SeekName(ANAGRAFI& table, Kind kind, std::string_view text) {
   if (kind == Kind::kAll) {
     table.SetOrder("NOME");
-    table.Seek(std::string(text));
-  } else {
-    table.Seek("X" + std::string(text));
+    return table.Seek(std::string(text));
   }
+  return table.Seek("X" + std::string(text));
 }
 
-void SeekVat(ANAGRAFI& table, std::string_view text) {
+bool SeekVat(ANAGRAFI& table, std::string_view text) {
   table.SetOrder("PIVA");
   table.ClearScope();
-  table.Seek(std::string(text));
+  return table.Seek(std::string(text));
 }
 
 DeleteOutcome DeleteSubject(ANAGRAFI& table, Kind kind) {

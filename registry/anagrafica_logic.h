@@ -51,8 +51,8 @@ void ApplyTab(ANAGRAFI& table, Kind kind);
 // The quick search by name: in the tab's order ("X" + text) or, on "Tutti",
 // in order NOME. By VAT number: order PIVA over all subjects. A text that
 // begins no key leaves the table past its end.
-void SeekName(ANAGRAFI& table, Kind kind, std::string_view text);
-void SeekVat(ANAGRAFI& table, std::string_view text);
+bool SeekName(ANAGRAFI& table, Kind kind, std::string_view text);
+bool SeekVat(ANAGRAFI& table, std::string_view text);
 
 enum class DeleteOutcome { kDeleted, kNoSubject, kHasMovements, kCancelled, kInUse, kFailed };
 

@@ -1,6 +1,5 @@
 #include "registry/lookups.h"
 
-#include "base/msgbox.h"
 #include "data/record_write.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
@@ -37,9 +36,6 @@ Conditions COND4SOGG(std::string_view name) {
     c.pec = t.PEC();
     c.spay = t.SPAY();
     c.fcomp = t.FCOMP();
-  }
-  if (rt::AllTrim(c.cod_iva).empty()) {
-    shell::WARNING("Il soggetto non ha assegnato alcun codice IVA !\rIl programma non è in grado di calcolare l'imposta.");
   }
   return c;
 }

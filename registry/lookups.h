@@ -36,9 +36,14 @@ struct Conditions {
   bool fcomp = false;   // compact invoice
 };
 
-// The conditions of the subject named. When it has no VAT regime (a name no
-// subject has included) the user is warned that no tax can be computed.
+// The conditions of the subject named (blanks for a name no subject has).
+// A subject without a VAT regime is said nothing here: the rows take their
+// items' VAT, and a row left with none says so (kNoVatRegime).
 Conditions COND4SOGG(std::string_view name);
+
+// Said when a row has no VAT code: neither its item nor its subject gives one.
+inline constexpr char kNoVatRegime[] =
+    "Il soggetto non ha assegnato alcun codice IVA !\rIl programma non è in grado di calcolare l'imposta.";
 
 // The customer sub-account for side "V", the supplier one for any other.
 std::string CF2CONTO(std::string_view name, std::string_view side);

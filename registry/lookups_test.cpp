@@ -103,16 +103,15 @@ TEST_F(RegistryTest, ConditionsOfASubject) {
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
-TEST_F(RegistryTest, AMissingNameGivesBlanksAndTheVatWarning) {
+TEST_F(RegistryTest, AMissingNameGivesBlanksWithoutAWord) {
   AddSubject("ROSSI MARIO", {{"COD_IVA", "22"}, {"SCONTO", 9.0}, {"CF", "RSSMRA80A01H501U"}, {"T1", "X"}});
   // A name that only begins a stored one is not that subject.
   const Conditions c = COND4SOGG("ROSSI");
   EXPECT_EQ(c.sconto, 0);
   EXPECT_EQ(c.codpa, "XXXXXXX");
   EXPECT_FALSE(c.fcomp);
-  EXPECT_EQ(sink_.Texts(Event::Warning),
-            std::vector<std::string>{
-                "Il soggetto non ha assegnato alcun codice IVA !\rIl programma non è in grado di calcolare l'imposta."});
+  // The rows take their items' VAT: a subject without a regime is no fault.
+  EXPECT_TRUE(sink_.Entries().empty());
   EXPECT_EQ(rt::AllTrim(NOME2CF("ROSSI")), "");
   EXPECT_EQ(NOME2CF("ROSSI MARIO"), "RSSMRA80A01H501U   ");
   EXPECT_EQ(CLIFOR("ROSSI"), "");

@@ -320,9 +320,9 @@ void BANC::FILTRA() {
   UpdateButtons();
 }
 
-void BANC::OnSearch(const std::string& name, const QString& text) {
-  if (clearing_) return;
-  SearchBanks(*table_, name, SearchBox("CABI")->text().toStdString(), text.toStdString());
+bool BANC::OnSearch(const std::string& name, const QString& text) {
+  if (clearing_) return true;
+  return SearchBanks(*table_, name, SearchBox("CABI")->text().toStdString(), text.toStdString());
 }
 
 bool BANC::eventFilter(QObject* watched, QEvent* event) {

@@ -92,7 +92,7 @@ class BANC : public ui::ListWindow {
  protected:
   bool RunOwnOperation(const std::string& name) override;
   bool Allowed(const std::string& name) const override;
-  void OnSearch(const std::string& name, const QString& text) override;
+  bool OnSearch(const std::string& name, const QString& text) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

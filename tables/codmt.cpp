@@ -101,10 +101,10 @@ void CODMT::ELIMINA() {
   search_->setFocus();
 }
 
-void CODMT::OnSearch(const std::string&, const QString& text) {
+bool CODMT::OnSearch(const std::string&, const QString& text) {
   const std::string typed = text.toStdString();
-  if (rt::AllTrim(typed).empty()) return;
-  table_->Seek(db::Value(typed));
+  if (rt::AllTrim(typed).empty()) return true;
+  return table_->Seek(db::Value(typed));
 }
 
 void OpenCodMerceolWindow(QMdiArea* area) {

@@ -63,7 +63,7 @@ class CODMT : public ui::ListWindow {
   void EDITFORM(const std::string& editMode);
 
  protected:
-  void OnSearch(const std::string& name, const QString& text) override;
+  bool OnSearch(const std::string& name, const QString& text) override;
 
  private:
   CodeNoteTable* table_;

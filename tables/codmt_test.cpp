@@ -10,6 +10,7 @@
 #include "platform/rt/text.h"
 #include "data/record_write.h"
 #include "tables/tables_gui_test_support.h"
+#include "ui/refused_keys.h"
 
 namespace tables {
 namespace codmt_test {
@@ -78,11 +79,15 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   // The buttons follow by a queued update.
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->ButtonEnabled("MODIFICA"); }, 20000));
   EXPECT_TRUE(window->ButtonEnabled("ELIMINA"));
+  const QString before = ui::LastRefusedKeyNotice();
   QTest::keyClicks(window->SearchBox(), "vi");
   EXPECT_EQ(window->SearchBox()->text(), "VI");
   EXPECT_FALSE(window->Table().Eof());
+  EXPECT_EQ(ui::LastRefusedKeyNotice(), before);
+  // A search that finds nothing says so beside its box.
   QTest::keyClicks(window->SearchBox(), "X");
   EXPECT_TRUE(window->Table().Eof());
+  EXPECT_EQ(ui::LastRefusedKeyNotice(), QString::fromUtf8("Nessuna corrispondenza per \"VIX\""));
 }
 
 TEST_F(CodmtWindowTest, ChangeNoteAndDeleteTheOnlyCode) {

@@ -1,5 +1,6 @@
 #include "ui/button_keys.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "platform/gui/function_keys.h"
@@ -13,6 +14,48 @@ const QRegularExpression& KeyPrefix() {
 }
 
 }  // namespace
+
+int StandardButtonKey(std::string_view name) {
+  if (name == "AIUTO") return 1;
+  if (name == "NUOVO") return 2;
+  if (name == "MODIFICA") return 3;
+  if (name == "ABBANDONA") return 4;
+  if (name == "SALVA") return 5;
+  if (name == "ELIMINA") return 6;
+  if (name == "STAMPA") return 7;
+  return 0;
+}
+
+void KeyButtons(QWidget* window, const std::vector<QPushButton*>& buttons) {
+  gui::FunctionKeys* keys = gui::FunctionKeys::Of(window);
+  const std::vector<int> held = keys->Held();
+  std::set<int> taken(held.begin(), held.end());
+  std::vector<std::pair<int, QPushButton*>> keyed;
+  std::vector<QPushButton*> later;
+  for (QPushButton* b : buttons) {
+    if (!b->isEnabled() && b->toolTip() == QString::fromUtf8("non ancora disponibile")) continue;
+    int key = NamedKey(b->toolTip());
+    if (key == 0) key = StandardButtonKey(b->objectName().toStdString());
+    if (key > 0 && taken.insert(key).second) {
+      keyed.emplace_back(key, b);
+    } else {
+      later.push_back(b);
+    }
+  }
+  for (QPushButton* b : later) {
+    const int key = FreeButtonKey(taken);
+    if (key == 0) break;
+    taken.insert(key);
+    keyed.emplace_back(key, b);
+  }
+  for (const auto& [key, b] : keyed) {
+    b->setToolTip(KeyedTooltip(key, b->toolTip().isEmpty() ? b->text().remove('&') : b->toolTip()));
+    keys->Take({key});
+    QObject::connect(keys, &gui::FunctionKeys::pressed, b, [b, key = key](int n) {
+      if (n == key && b->isEnabled() && b->isVisible()) b->click();
+    });
+  }
+}
 
 int FreeButtonKey(const std::set<int>& taken) {
   for (const int first : {7, 19}) {

@@ -8,8 +8,25 @@
 
 #include <QString>
 #include <set>
+#include <string_view>
+#include <vector>
+
+class QPushButton;
+class QWidget;
 
 namespace ui {
+
+// The standard key of a button's name: AIUTO F1, NUOVO F2, MODIFICA F3,
+// ABBANDONA F4, SALVA F5, ELIMINA F6, STAMPA F7; 0 for any other name.
+int StandardButtonKey(std::string_view name);
+
+// Keys the buttons of a window built on neither base as the bases key
+// theirs: each takes the key its tooltip names, else the standard key of
+// its name, else the first key left free from F7 up (keys `window` holds
+// already count as taken); its tooltip names the key ("F7 - Stampa"), and
+// the key clicks the button while it is enabled and shown. A disabled
+// button that says it is not available yet is left as it is.
+void KeyButtons(QWidget* window, const std::vector<QPushButton*>& buttons);
 
 // The first key from F7 up that `taken` does not hold; 0 when none is left.
 int FreeButtonKey(const std::set<int>& taken);

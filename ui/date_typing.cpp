@@ -90,6 +90,11 @@ QString DateLineText(const rt::Date& date) {
   return date.IsEmpty() ? QString() : QString::fromStdString(rt::DTOC(date, true));
 }
 
+void ShowDateLine(QLineEdit* edit, const rt::Date& date) {
+  if (edit == nullptr || DateLineValue(edit->text()) == date) return;
+  edit->setText(DateLineText(date));
+}
+
 std::optional<rt::Date> DateLineValue(const QString& text) {
   QString digits = text;
   digits.remove('/').remove('_');

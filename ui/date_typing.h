@@ -39,6 +39,10 @@ void AcceptTypedDates(QDateEdit* edit);
 void MakeDateLine(QLineEdit* edit);
 // A date as the date line shows it ("13/12/2026"); blank for the empty date.
 QString DateLineText(const rt::Date& date);
+// Shows `date` in a date line unless it shows that date already: setting
+// the same date again would move the caret to the end of the mask, where
+// the digits typed next are refused.
+void ShowDateLine(QLineEdit* edit, const rt::Date& date);
 // The date of a date line's text: the empty date for a blank one, nullopt
 // for a text that is no date (malformed, or a day the month lacks).
 std::optional<rt::Date> DateLineValue(const QString& text);

@@ -17,7 +17,9 @@ constexpr ImageInfo kImages[] = {
     {"AIUTO", false, 32, 32, 256, false, "apps/help-browser"},
     {"SALVA", false, 32, 32, 256, false, "actions/document-save"},
     {"STAMPA", false, 32, 32, 256, false, "actions/document-print"},
-    {"ELIMINA", false, 32, 32, 16, false, "actions/edit-delete"},
+    // The theme's "edit-delete" is a shredder, read as a printer beside
+    // "Stampa": a delete is the waste bin.
+    {"ELIMINA", false, 32, 32, 16, false, "places/user-trash"},
     {"NUOVO", false, 32, 32, 256, false, "actions/document-new"},
     {"MODIFICA", false, 32, 32, 256, false, "actions/document-properties"},
     {"ESEGUI", false, 32, 32, 16, false, "actions/media-playback-start"},

@@ -42,6 +42,21 @@ TEST(ImagesTest, NamesMatchWithoutRegardToCaseAndSizedClassesLoadAlike) {
   EXPECT_EQ(INGRA().Pixmap().size(), QSize(20, 21));
 }
 
+// A command's picture is the theme's picture of that command, so that no
+// two commands read alike (the theme's "edit-delete" is a shredder that
+// reads as a printer next to "Stampa").
+TEST(ImagesTest, PicturesMatchTheirCommands) {
+  const struct {
+    const char* name;
+    const char* picture;
+  } cases[] = {{"ELIMINA", "places/user-trash"}, {"STAMPA", "actions/document-print"}, {"SALVA", "actions/document-save"}};
+  for (const auto& c : cases) {
+    const ImageInfo* info = FindImage(c.name);
+    ASSERT_NE(info, nullptr) << c.name;
+    EXPECT_EQ(info->theme, c.picture) << c.name;
+  }
+}
+
 TEST(ImagesTest, WithoutTheThemeEveryImageIsDrawn) {
   const std::string saved = ImageThemeFolder();
   SetImageThemeFolder("/nonexistent/theme");

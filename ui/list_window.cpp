@@ -73,16 +73,7 @@ std::vector<ListWindow::ButtonSpec> ListWindow::StandardButtons() {
           {"ABBANDONA", "Abbandona"}};
 }
 
-int ListWindow::StandardKey(std::string_view name) {
-  if (name == "AIUTO") return 1;
-  if (name == "NUOVO") return 2;
-  if (name == "MODIFICA") return 3;
-  if (name == "ABBANDONA") return 4;
-  if (name == "SALVA") return 5;
-  if (name == "ELIMINA") return 6;
-  if (name == "STAMPA") return 7;
-  return 0;
-}
+int ListWindow::StandardKey(std::string_view name) { return StandardButtonKey(name); }
 
 ListWindow::ListWindow(const QString& caption, std::unique_ptr<db::DbServer> table, std::vector<ButtonSpec> buttons,
                        QWidget* parent)
@@ -289,11 +280,18 @@ QLineEdit* ListWindow::AddSearchBox(const std::string& name, int maxLength, bool
   edit->setObjectName(QString::fromStdString(name));
   if (maxLength > 0) edit->setMaxLength(maxLength);
   if (upperCase) MakeUpperCase(edit);
-  connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) { OnSearch(name, text); });
+  connect(edit, &QLineEdit::textChanged, this, [this, name, edit](const QString& text) {
+    // The list still stands where the search left it: the box says the
+    // typed text matched nothing, instead of leaving the user to take that
+    // row for an answer.
+    if (!OnSearch(name, text) && !text.trimmed().isEmpty()) {
+      ShowFieldNotice(edit, QString::fromUtf8("Nessuna corrispondenza per \"%1\"").arg(text.trimmed()));
+    }
+  });
   (into != nullptr ? into : static_cast<QBoxLayout*>(below_))->addWidget(edit);
   return edit;
 }
 
-void ListWindow::OnSearch(const std::string&, const QString&) {}
+bool ListWindow::OnSearch(const std::string&, const QString&) { return true; }
 
 }  // namespace ui

@@ -29,7 +29,8 @@
 //   double click.
 // - Boxes shown while an operation runs belong to this window.
 // - A type-ahead search box (AddSearchBox) calls OnSearch at every change
-//   typed; searches seek the beginning of a key, as a user types it.
+//   typed; searches seek the beginning of a key, as a user types it. A
+//   search that finds nothing says so beside its box.
 // - On first show, fields are sized to their characters, the window to its
 //   caption (ui/form_look.h), and the focus is in the browser unless the
 //   window put it in a field of its own. A key a field refuses is said
@@ -139,9 +140,10 @@ class ListWindow : public gui::DataWindow {
 
   QVBoxLayout* AboveBrowser() const { return above_; }
   QVBoxLayout* BelowBrowser() const { return below_; }
-  // A search box below the browser; OnSearch(name, text) runs as it is typed.
+  // A search box below the browser; OnSearch(name, text) runs as it is typed
+  // and answers whether a record matched (false: the box says so).
   QLineEdit* AddSearchBox(const std::string& name, int maxLength, bool upperCase, QBoxLayout* into = nullptr);
-  virtual void OnSearch(const std::string& name, const QString& text);
+  virtual bool OnSearch(const std::string& name, const QString& text);
 
  private:
   struct ButtonState {

@@ -98,9 +98,7 @@ class Watcher : public QObject {
     QString notice = (caption.isEmpty() ? QString::fromUtf8("Il campo") : "\"" + caption + "\"") +
                      QString::fromUtf8(": \"%1\" non ammesso").arg(typed);
     if (!takes.isEmpty()) notice += ", " + takes;
-    LastNotice() = notice;
-    QApplication::beep();
-    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notice, field);
+    ShowFieldNotice(field, notice);
   }
 
   QLineEdit* edit_;
@@ -122,6 +120,12 @@ void WatchRefusedKeys(QLineEdit* edit) {
 
 void WatchRefusedKeys(QWidget* root) {
   for (QLineEdit* edit : root->findChildren<QLineEdit*>()) WatchRefusedKeys(edit);
+}
+
+void ShowFieldNotice(QWidget* field, const QString& notice) {
+  refused_keys_internal::LastNotice() = notice;
+  QApplication::beep();
+  QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notice, field);
 }
 
 QString LastRefusedKeyNotice() { return refused_keys_internal::LastNotice(); }

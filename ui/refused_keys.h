@@ -22,8 +22,12 @@ void WatchRefusedKeys(QWidget* root);
 // Watches one edit.
 void WatchRefusedKeys(QLineEdit* edit);
 
-// The notice shown for the last refused key (empty when none yet); kept for
-// the window that wants to show it elsewhere and for tests.
+// Shows `notice` beside `field`, with a beep: the way a field tells what it
+// did not take (also what a search that finds nothing says).
+void ShowFieldNotice(QWidget* field, const QString& notice);
+
+// The last notice shown beside a field (empty when none yet); kept for the
+// window that wants to show it elsewhere and for tests.
 QString LastRefusedKeyNotice();
 
 }  // namespace ui

@@ -307,6 +307,8 @@ shell::Startup::Outcome CheckAccountSettings() {
   if (!findings.empty()) {
     std::string text = accounts::kSettingsCheckHeading;
     for (const std::string& line : findings) text += "\r" + line;
+    // A new firm is told once, here, what comes before what.
+    if (const std::string order = accounts::SetupOrder(); !order.empty()) text += "\r\r" + order;
     shell::WARNING(text);
   }
   return shell::Startup::Outcome::kGoOn;

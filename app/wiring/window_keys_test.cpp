@@ -21,6 +21,13 @@
 #include <string>
 
 #include "app/wiring/program_wiring.h"
+#include "data/datatable.h"
+#include "itemhistory/itemmovi.h"
+#include "itemhistory/label_pickers.h"
+#include "items/core/items.h"
+#include "plant/commesse.h"
+#include "production/commmain.h"
+#include "production/node_detail.h"
 #include "base/folders.h"
 #include "base/globals.h"
 #include "base/setdiz.h"
@@ -102,26 +109,42 @@ void CloseModals(Walk& walk, const std::string& where) {
   }
 }
 
-TEST(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
-  TempDir program, data;
-  shell::GlobalsGuard globals;
-  rt::RecordingSink sink(rt::RecordingSink::Unscripted::UseDefault);
-  rt::ScopedMessageSink scoped(sink);
-  shell::Globals& g = shell::Glob();
-  g.programFolder = program.path();
-  g.dataFolder = data.path();
-  g.networkName = "pc1";
-  g.operatorName = "sovrintendente";
-  g.rightsLetter = "Z";
-  shell::SETDIZ();
-  shell::ResetTotloState();
-  data::SetTableFolders({g.dataFolder, g.programFolder, ""});
-  wiring::InstallSubsystems();
-  ASSERT_FALSE(shell::DIRSCAN(std::string("2024")));
-  std::string error;
-  ASSERT_TRUE(shell::EnsureSessionTable(g.dataFolder, &error)) << error;
-  ASSERT_TRUE(shell::GEGUSE(true));
+// A fresh data folder with its first year, the program's subsystems
+// installed and the supervisor logged in.
+class WindowKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::Globals& g = shell::Glob();
+    g.programFolder = program_.path();
+    g.dataFolder = data_.path();
+    g.networkName = "pc1";
+    g.operatorName = "sovrintendente";
+    g.rightsLetter = "Z";
+    shell::SETDIZ();
+    shell::ResetTotloState();
+    data::SetTableFolders({g.dataFolder, g.programFolder, ""});
+    wiring::InstallSubsystems();
+    ASSERT_FALSE(shell::DIRSCAN(std::string("2024")));
+    std::string error;
+    ASSERT_TRUE(shell::EnsureSessionTable(g.dataFolder, &error)) << error;
+    ASSERT_TRUE(shell::GEGUSE(true));
+  }
+  void TearDown() override {
+    shell::GEGUSE(false);
+    shell::SetYearUpgrade({});
+    shell::SetYearChooser({});
+    shell::ClearRegisteredSteps();
+    data::SetTableFolders({});
+    shell::ResetTotloState();
+  }
 
+  TempDir program_, data_;
+  shell::GlobalsGuard globals_;
+  rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
+  rt::ScopedMessageSink scoped_{sink_};
+};
+
+TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
   shell::MAINWINDOW main(false);
   main.UpdateMenu();
   main.show();
@@ -174,14 +197,104 @@ TEST(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
   }
   for (const std::string& fault : walk.faults) ADD_FAILURE() << fault;
 
-  shell::GEGUSE(false);
   main.SetLoggedIn(false);
   main.close();
-  shell::SetYearUpgrade({});
-  shell::SetYearChooser({});
-  shell::ClearRegisteredSteps();
-  data::SetTableFolders({});
-  shell::ResetTotloState();
+}
+
+// The named buttons of a window built on neither base: each names a key in
+// its tooltip, and that key, pressed in the window, clicks it.
+void CheckKeyedButtons(const std::string& where, QWidget* window, const std::vector<const char*>& names) {
+  for (const char* name : names) {
+    auto* button = window->findChild<QPushButton*>(name);
+    if (button == nullptr) {
+      ADD_FAILURE() << where << " " << name << ": no such button";
+      continue;
+    }
+    const int key = KeyOf(button->toolTip());
+    if (key == 0) {
+      ADD_FAILURE() << where << " " << name << " \"" << button->toolTip().toStdString() << "\": names no key";
+      continue;
+    }
+    // A window its button closed is shown again for the next one.
+    if (!window->isVisible()) {
+      window->show();
+      window->activateWindow();
+      if (!QTest::qWaitForWindowActive(window)) ADD_FAILURE() << where << ": not shown again";
+    }
+    int clicks = 0;
+    const QMetaObject::Connection counted = QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    const QKeySequence keys = gui::FunctionKeys::Sequence(key);
+    QTest::keyClick(window, static_cast<Qt::Key>(keys[0].key()), keys[0].keyboardModifiers());
+    QApplication::processEvents();
+    QObject::disconnect(counted);
+    EXPECT_EQ(clicks, 1) << where << " " << name << ": its key does not click it";
+  }
+}
+
+// The windows of production and item history built on a plain dialog, and
+// the extra buttons of the item history, key their buttons as the bases do.
+TEST_F(WindowKeys, DialogsBuiltOutsideTheBasesKeyTheirButtons) {
+  const auto shown = [](QWidget& w) {
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+  };
+  {
+    plant::COMMESSE jobs;
+    production::GESTCOMM state(nullptr, jobs);
+    ASSERT_TRUE(shown(state));
+    CheckKeyedButtons("GESTCOMM", &state, {"CONFERMA", "ABBANDONA"});
+  }
+  {
+    itemhistory::SELAB65 labels(nullptr);
+    ASSERT_TRUE(shown(labels));
+    CheckKeyedButtons("SELAB65", &labels, {"ANNULLA"});
+    // A label is chosen as a picker's entry: Return on it, or a double click.
+    itemhistory::SELAB32 byReturn(nullptr);
+    ASSERT_TRUE(shown(byReturn));
+    byReturn.Label(7)->setFocus();
+    QTest::keyClick(byReturn.Label(7), Qt::Key_Return);
+    EXPECT_EQ(byReturn.Selected(), 7);
+    EXPECT_EQ(byReturn.result(), QDialog::Accepted);
+    itemhistory::SELAB32 byClicks(nullptr);
+    ASSERT_TRUE(shown(byClicks));
+    QTest::mouseDClick(byClicks.Label(3), Qt::LeftButton);
+    EXPECT_EQ(byClicks.Selected(), 3);
+    EXPECT_EQ(byClicks.result(), QDialog::Accepted);
+  }
+  {
+    items::ITEMS table;
+    ASSERT_TRUE(table.Append());
+    table.CODICE("1");
+    table.DESCRIZ("VITE");
+    ASSERT_TRUE(table.Commit());
+    table.Unlock();
+    itemhistory::ITEMMOVI history(nullptr, table, table.RecNo(), "1", itemhistory::ItemHistoryEnv::FromRun());
+    ASSERT_TRUE(shown(history));
+    CheckKeyedButtons("ITEMMOVI", &history, {"ANNOMENO", "ANNOPIU"});
+  }
+  {
+    std::unique_ptr<data::DataTable> nodes = data::OpenTable("DIST");
+    ASSERT_TRUE(nodes && nodes->IsOpen());
+    ASSERT_TRUE(nodes->Append());
+    ASSERT_TRUE(nodes->Commit());
+    // Each closing button in a run of its own (the dialog ends with it);
+    // the attachments' button opens a window of its own and is not pressed.
+    for (const std::vector<const char*>& names :
+         {std::vector<const char*>{"OPALLE", "SALVA"}, std::vector<const char*>{"ABBANDONA"}}) {
+      bool seen = false;
+      QTimer::singleShot(50, [&seen, names] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = true;
+        EXPECT_NE(KeyOf(dialog->findChild<QPushButton*>("ALALLE")->toolTip()), 0);
+        CheckKeyedButtons("DETTI", dialog, names);
+        if (dialog->isVisible()) dialog->reject();
+      });
+      production::RunNodeDetail(nullptr, *nodes, "1", false);
+      EXPECT_TRUE(seen);
+    }
+  }
 }
 
 }  // namespace

@@ -25,8 +25,10 @@
 #include "records/allegati.h"
 #include "records/window/docfile.h"
 #include "records/window/rigaext.h"
+#include "ui/date_typing.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/row_entry.h"
 
 namespace documents::form {
 
@@ -35,7 +37,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QString DateText(const rt::Date& d) { return d.IsEmpty() ? QString() : Q(rt::DTOC(d, true)); }
 rt::Date ReadDate(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty() || t == "//" || t == "/ /") return {};
@@ -52,7 +53,9 @@ void Fill(QComboBox* box, const std::vector<std::string>& items, const std::stri
   box->blockSignals(true);
   box->clear();
   box->addItems(list);
-  box->setCurrentIndex(current.isEmpty() ? -1 : box->findText(current));
+  // A blank entry of the list stands for a blank choice: leaving the box on
+  // none would send the arrow keys back to that entry at every step.
+  box->setCurrentIndex(box->findText(current));
   box->blockSignals(false);
 }
 
@@ -155,7 +158,9 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   model_->Reload();
   ShowState();
   if (logic_->State().NMODO == kModeNew) {
-    Focus("CNUMDOC");
+    // A new other movement starts from its reason, which decides the rest.
+    const bool reasonFirst = params.opener == kOpenerOtherMovements && !controls_["CCBCAUSALE"]->isHidden();
+    Focus(reasonFirst ? "CCBCAUSALE" : "CNUMDOC");
   }
 }
 
@@ -231,7 +236,7 @@ void MOVIFORM::Build() {
   };
   label("SC_PROTOCOLLO", "Data", 0, 0);
   QLineEdit* dataProt = edit("CDATAPROT", 0, 1);
-  dataProt->setInputMask("99/99/9999;_");
+  ui::MakeDateLine(dataProt);
   QComboBox* causale = combo("CCBCAUSALE", 0, 2, 2);
   QLineEdit* causaleText = edit("CCAUSALE", 0, 4);
   causaleText->setReadOnly(true);
@@ -257,7 +262,7 @@ void MOVIFORM::Build() {
   numdoc->setMaxLength(20);
   label("SC_DATADOC", "Data", 0, 8);
   QLineEdit* datadoc = edit("CDATADOC", 0, 9);
-  datadoc->setInputMask("99/99/9999;_");
+  ui::MakeDateLine(datadoc);
   state_ = new QLabel(this);
   state_->setObjectName("SC_STATO");
   state_->setAlignment(Qt::AlignCenter);
@@ -330,6 +335,8 @@ void MOVIFORM::Build() {
   label("SC_CODICE", "Codice", 5, 0);
   QLineEdit* codice = edit("CCODICE", 5, 1, 2);
   codice->setMaxLength(30);
+  // Return and Tab walk a row's cells; after its last, the next code.
+  ui::InstallRowEntry(grid_, codice);
   auto* ums = ui::MakeImageButton(this, "UMS", ui::Icon("RECICLE"), QString::fromUtf8("Unità di misura derivata"));
   f->addWidget(ums, 5, 3);
   controls_.insert("UMS", ums);
@@ -355,7 +362,9 @@ void MOVIFORM::Build() {
   });
   connect(dest, &QComboBox::activated, this, [this] { Run([this] { logic_->LISTBOXSELECT("CCBDEST"); }); });
   connect(codice, &QLineEdit::textEdited, this, [this] { Run([this] { logic_->EDITCHANGE("CCODICE"); }); });
-  setTabOrder(dataProt, numdoc);
+  // Reading order: the reason sits between the date and the number.
+  setTabOrder(dataProt, causale);
+  setTabOrder(causale, numdoc);
   setTabOrder(numdoc, datadoc);
   setTabOrder(datadoc, nome);
   setTabOrder(nome, Form()->itemAtPosition(1, 5)->widget());
@@ -393,8 +402,8 @@ void MOVIFORM::ShowState() {
     auto* e = static_cast<QLineEdit*>(controls_[n]);
     if (e->text() != v) e->setText(v);
   };
-  setText("CDATAPROT", DateText(c.CDATAPROT));
-  setText("CDATADOC", DateText(c.CDATADOC));
+  ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATAPROT"]), c.CDATAPROT);
+  ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATADOC"]), c.CDATADOC);
   setText("CNUMDOC", Q(c.CNUMDOC));
   setText("CCAUSALE", Q(c.CCAUSALE));
   setText("CSCONTO", c.CSCONTO == 0 ? QString() : Amount(c.CSCONTO));
@@ -562,7 +571,17 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
 void MOVIFORM::EnterCode() {
   if (enteringCode_) return;
   enteringCode_ = true;
+  const int before = model_->rowCount();
   Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
+  // The row just entered is the grid's current one, its quantity the cell
+  // to type next, while the focus stays on the code for a scanner.
+  if (!logic_->Closed() && model_->rowCount() > before) {
+    int added = 0;
+    for (int i = 1; i < model_->rowCount(); ++i) {
+      if (model_->RecnoAt(i) > model_->RecnoAt(added)) added = i;
+    }
+    grid_->setCurrentIndex(model_->index(added, MovidetailModel::kQta));
+  }
   enteringCode_ = false;
 }
 

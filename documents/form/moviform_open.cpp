@@ -31,6 +31,10 @@ std::string Upper(std::string_view s) { return rt::Upper(s); }
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// A new movement opened from the other movements' list takes its reason
+// from the list the user chooses in.
+bool ChoosesReason(const FormParams& p) { return p.mode == kModeNew && p.opener == kOpenerOtherMovements; }
+
 // The default conditions of a form before a subject is chosen.
 registry::Conditions DefaultConditions() {
   registry::Conditions c;
@@ -327,9 +331,10 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     st_.ctl.CCAUSALE = st_.ACAUSALI[(index > 0 ? index : fallback) - 1];
     st_.NTIPOFE = st_.NMODO < kModeList ? fallback : FATDIFFE(*header_);
     if (st_.ACAUSALI.size() == 1) Disable("CODFAT");
-  } else if (st_.CCLASSE != "B" || (kind == "D" && !st_.CCOMPROT.empty())) {
+  } else if (st_.CCLASSE != "B" || (kind == "D" && !st_.CCOMPROT.empty()) || ChoosesReason(p)) {
     std::string text = st_.NMODO != kModeNew ? rt::RTrim(header_->DCAUSAL()) : std::string();
-    if (text.empty()) text = Upper(KindName(kind));
+    // A new other movement is given its reason from the list by the user.
+    if (text.empty() && !ChoosesReason(p)) text = Upper(KindName(kind));
     if (std::find(st_.ACAUSALI.begin(), st_.ACAUSALI.end(), text) == st_.ACAUSALI.end()) st_.ACAUSALI.push_back(text);
     st_.ctl.CCBCAUSALE = text;
     lk.hidden.insert("CCAUSALE");

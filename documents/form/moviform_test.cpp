@@ -372,5 +372,117 @@ TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
   EXPECT_TRUE(picker.isNull());
 }
 
+// A row entered by keys alone: the first code reached by Tab from the header
+// and ended by Return makes a row while the focus stays for the next code;
+// Shift+Tab goes back to that row's quantity, and Return walks its cells,
+// each typed in turn, then on to the next code.
+TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
+  shell::Glob().settings.sconti = true;
+  AddItem("1001", 40, 400);
+  AddItem("1002", 10, 50);
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ChooseCustomerByKeys();
+  for (int i = 0; i < 12 && QApplication::focusWidget()->objectName() != "CCODICE"; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Settle();
+  }
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  const auto type = [](const char* text, Qt::Key end) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), end);
+    Settle();
+  };
+  type("1001", Qt::Key_Return);
+  QTableView* grid = form->Grid();
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  type("1002", Qt::Key_Return);
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  // Back to the row just entered: its quantity, then its price and its
+  // discount, each ended by Return or Tab, then the next code.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  Settle();
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kQta));
+  type("3", Qt::Key_Return);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kListuff));
+  ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+  type("12", Qt::Key_Tab);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kSconto));
+  type("10", Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  ASSERT_TRUE(form && form->isVisible());
+  // Return on a cell not being typed in opens it, and Shift+Tab goes back.
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, MovidetailModel::kListuff));
+  QTest::keyClick(grid, Qt::Key_Return);
+  Settle();
+  ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
+  type("7", Qt::Key_Backtab);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kQta));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  Settle();
+  ASSERT_TRUE(form && form->isVisible());
+  const auto cell = [grid](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+  EXPECT_EQ(cell(1, MovidetailModel::kQta).trimmed(), "3");
+  EXPECT_EQ(cell(1, MovidetailModel::kListuff).trimmed(), "12,00");
+  EXPECT_EQ(cell(1, MovidetailModel::kSconto).trimmed(), "10");
+  EXPECT_EQ(cell(0, MovidetailModel::kListuff).trimmed(), "7,00");
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
+// A new other movement opens on its reason list, chosen by keys; the list
+// sits in the reading order, between the date and the number, and F5 no
+// longer asks for a reason that could not be given.
+TEST_F(MoviformWindowTest, ANewOtherMovementTakesItsReasonByKeys) {
+  FormParams p = Params("", "");
+  p.opener = kOpenerOtherMovements;
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  Settle();
+  auto* reason = form->findChild<QComboBox*>("CCBCAUSALE");
+  ASSERT_TRUE(reason->isVisible());
+  ASSERT_EQ(QApplication::focusWidget(), reason);
+  for (int i = 0; i < reason->count() && reason->currentText() != "INVENTARIO"; ++i) {
+    QTest::keyClick(reason, Qt::Key_Down);
+    Settle();
+  }
+  ASSERT_EQ(reason->currentText(), "INVENTARIO");
+  QTest::keyClick(reason, Qt::Key_Tab);
+  Settle();
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), reason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  Settle();
+  for (const std::string& e : sink_.Texts(rt::RecordingSink::Event::Error)) {
+    EXPECT_EQ(e.find("inserire la CAUSALE"), std::string::npos) << e;
+  }
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
+// The document date of a purchase DDT reached by Tab takes the digits
+// typed: the form showing its blank date again must not move the caret to
+// the end of the mask, where every digit is refused.
+TEST_F(MoviformWindowTest, TheDocumentDateReachedByTabTakesTheDigitsTyped) {
+  QPointer<MOVIFORM> form = OpenNew("A", "D");
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  QTest::keyClicks(QApplication::focusWidget(), "5");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  Settle();
+  auto* date = form->findChild<QLineEdit*>("CDATADOC");
+  ASSERT_EQ(QApplication::focusWidget(), date);
+  QTest::keyClicks(date, "13122026");
+  QTest::keyClick(date, Qt::Key_Tab);
+  Settle();
+  EXPECT_EQ(date->text(), "13/12/2026");
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
 }  // namespace
 }  // namespace documents::form

@@ -186,14 +186,15 @@ bool MOVIALTRI::RunOwnOperation(const std::string& name) {
   return true;
 }
 
-void MOVIALTRI::OnSearch(const std::string& name, const QString& text) {
-  if (!searching_) return;
+bool MOVIALTRI::OnSearch(const std::string& name, const QString& text) {
+  if (!searching_) return true;
   const OtherSearch field =
       name == "CNUMDOC" ? OtherSearch::kNumber : name == "CNOME" ? OtherSearch::kName : OtherSearch::kCausale;
   table_->SuspendNotification();
-  SearchOther(*table_, field, text.toStdString());
+  const bool found = SearchOther(*table_, field, text.toStdString());
   table_->ResetNotification();
   Browser()->Refresh();
+  return found;
 }
 
 void OpenMovialtri(QMdiArea* area) {

@@ -58,7 +58,7 @@ class MOVIALTRI : public ui::ListWindow, public ui::ListOwner {
 
  protected:
   bool RunOwnOperation(const std::string& name) override;
-  void OnSearch(const std::string& name, const QString& text) override;
+  bool OnSearch(const std::string& name, const QString& text) override;
 
  private:
   void SetPicture(const std::string& button, const std::string& picture);

@@ -401,12 +401,13 @@ bool MOVIMENTI::RunOwnOperation(const std::string& name) {
   return true;
 }
 
-void MOVIMENTI::OnSearch(const std::string& name, const QString& text) {
-  if (!searching_) return;
+bool MOVIMENTI::OnSearch(const std::string& name, const QString& text) {
+  if (!searching_) return true;
   table_->SuspendNotification();
-  SearchList(*table_, side_, ctdoc_, cgendoc_, name == "CNOME", text.toStdString());
+  const bool found = SearchList(*table_, side_, ctdoc_, cgendoc_, name == "CNOME", text.toStdString());
   table_->ResetNotification();
   Browser()->Refresh();
+  return found;
 }
 
 void OpenMovimenti(QMdiArea* area, const std::string& side) {

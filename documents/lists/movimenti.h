@@ -130,7 +130,7 @@ class MOVIMENTI : public ui::ListWindow, public ui::ListOwner {
  protected:
   bool RunOwnOperation(const std::string& name) override;
   bool Allowed(const std::string& name) const override;
-  void OnSearch(const std::string& name, const QString& text) override;
+  bool OnSearch(const std::string& name, const QString& text) override;
 
  private:
   void SetPicture(const std::string& button, const std::string& picture, const QString& tooltip = {});

@@ -26,6 +26,7 @@
 #include "pricing/fcosto.h"
 #include "pricing/sconto.h"
 #include "records/extrig.h"
+#include "registry/lookups.h"
 #include "tables/core/lookups.h"
 
 namespace documents {
@@ -227,6 +228,11 @@ class RowSave {
 
   bool Write(items::ITEMS& table, const std::string& itemKind) {
     pricing::PriceData price = pricing::FCOSTO(table, form_.nome, std::string(1, side_));
+    // The subject's VAT regime is needed only where the item has no VAT
+    // code of its own: without either the row's tax cannot be computed.
+    if (rt::AllTrim(price.codIva).empty() && rt::AllTrim(registry::COND4SOGG(form_.nome).cod_iva).empty()) {
+      shell::WARNING(registry::kNoVatRegime);
+    }
     const double rate = tables::IVACOD2ALI(price.codIva);
     const std::string model = rt::AllTrim(table.MOD());
     if (price.price == 0 && !model.empty() && model == rt::AllTrim(form_.cmodprec)) {

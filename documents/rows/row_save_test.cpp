@@ -7,6 +7,7 @@
 #include "plant/commpa.h"
 #include "plant/upcomm.h"
 #include "records/extrig.h"
+#include "registry/lookups.h"
 
 namespace documents {
 namespace {
@@ -91,6 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return n;
     });
+
+// The subject's VAT regime is asked for only where a row needs it: an item
+// with no VAT code of its own, for a subject without one.
+TEST_F(RowSaveTest, OnlyARowWithoutAnyVatCodeWarnsOfTheSubjectsRegime) {
+  AddItem(Code("1"), "I", {5, 10});
+  AddItem(Code("2"), "I", {5, 10});
+  SetVat(Code("2"));
+  RowSaveForm f = Form("BVD", "7");
+  ASSERT_TRUE(Save(f, "2", 1).written);
+  EXPECT_TRUE(Warnings().empty());
+  ASSERT_TRUE(Save(f, "1", 1).written);
+  EXPECT_EQ(Warnings(), std::vector<std::string>{registry::kNoVatRegime});
+}
 
 TEST_F(RowSaveTest, WritesTheLineFieldsTheSnapshotAndTheRowCounter) {
   AddItem(Code("1"), "I", {0, 0});
@@ -213,6 +227,7 @@ TEST_F(RowSaveTest, AJobOrderRowBooksItsQuantityAndNetAmount) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
   const std::string job = "26         3";
   AddItem(Code("1"), "I", {20, 80});
+  SetVat(Code("1"));
   auto parts = [] {
     std::vector<std::pair<double, double>> out;
     plant::COMMPA t({}, true, true);
@@ -289,6 +304,7 @@ TEST_F(RowSaveTest, RefusalsBeforeTheItemWriteNothing) {
 
 TEST_F(RowSaveTest, ALinkedDocumentAsksAndADdtCarriesItsInvoice) {
   AddItem(Code("1"), "I", {5, 10});
+  SetVat(Code("1"));
   RowSaveForm f = Form("BVF", "7");
   f.identiprot = rt::PadL("3", 12);
   sink_.AnswerNext(false);

@@ -75,6 +75,17 @@ class RowsTest : public LinesTest {
     it.Unlock();
   }
 
+  void SetVat(const std::string& code, const std::string& iva = "22") {
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(code, 20))));
+    ASSERT_TRUE(it.RLock());
+    it.COD_IVA(iva);
+    it.ALI_IVA(22);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
+
   // Every line of the year in record order, deleted ones hidden.
   std::vector<Line> Lines() {
     GIORMAG g({}, true, true);

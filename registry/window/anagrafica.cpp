@@ -5,7 +5,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -72,21 +71,8 @@ ANAGRAFICA::ANAGRAFICA(Kind start, std::unique_ptr<ANAGRAFI> table, QWidget* par
   }
   connect(tabs_, &QTabBar::currentChanged, this, [this] { FILTRA(); });
   // The tab strip is out of the search boxes' way in the tab chain: the
-  // usual keys of a tabbed window change the tab from wherever the focus is.
-  auto step = [this](int by) {
-    const int n = tabs_->count();
-    tabs_->setCurrentIndex((tabs_->currentIndex() + by + n) % n);
-  };
-  for (const QKeySequence& keys : {QKeySequence(QKeySequence::NextChild), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
-    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
-            [step] { step(1); });
-  }
-  // Some keyboard maps give Shift+Tab as Tab with Shift rather than as Backtab.
-  for (const QKeySequence& keys : {QKeySequence(QKeySequence::PreviousChild), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
-    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
-            [step] { step(-1); });
-  }
+  // list base's tab keys (Ctrl+Tab, Ctrl+PageDown and back) change the tab
+  // from wherever the focus is.
   FILTRA();
 }
 
@@ -106,12 +92,13 @@ void ANAGRAFICA::FILTRA() {
   UpdateButtons();
 }
 
-void ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
-  if (!search_) return;
+bool ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
+  if (!search_) return true;
   const std::string typed = text.toStdString();
   if (name == "CNOME") {
-    SeekName(*table_, kind_, typed);
-  } else if (name == "CPIVA") {
+    return SeekName(*table_, kind_, typed);
+  }
+  if (name == "CPIVA") {
     if (kind_ != Kind::kAll) {
       // Only the view changes: buttons and keys stay as the last filter set them.
       const QSignalBlocker block(tabs_);
@@ -120,8 +107,9 @@ void ANAGRAFICA::OnSearch(const std::string& name, const QString& text) {
       cpiva_->setFocus();
       cpiva_->end(false);
     }
-    SeekVat(*table_, typed);
+    return SeekVat(*table_, typed);
   }
+  return true;
 }
 
 void ANAGRAFICA::EDITFORM(int mode) {

@@ -53,7 +53,7 @@ class ANAGRAFICA : public ui::ListWindow {
 
  protected:
   bool RunOwnOperation(const std::string& name) override;
-  void OnSearch(const std::string& name, const QString& text) override;
+  bool OnSearch(const std::string& name, const QString& text) override;
 
  private:
   ANAGRAFI* table_;

@@ -245,6 +245,12 @@ QLineEdit* ANAGRAFICAFORM::AddEdit(const char* name, int maxLength, bool upper) 
 
 QLineEdit* ANAGRAFICAFORM::Edit(const char* name) const { return findChild<QLineEdit*>(name); }
 
+const char* ANAGRAFICAFORM::FirstFieldAfterName() const {
+  // A site takes the company's VAT number and fiscal code: its address is
+  // the first thing to type.
+  return kind_ == Kind::kSites ? "CINDIRIZZO" : "CPIVA";
+}
+
 QCheckBox* ANAGRAFICAFORM::Box(const char* name) const { return findChild<QCheckBox*>(name); }
 
 void ANAGRAFICAFORM::DISABLEALLCONTROLS() {
@@ -417,7 +423,7 @@ bool ANAGRAFICAFORM::AcceptName() {
   Button("SALVA")->setEnabled(true);
   SET_BUTTON();
   SetKindBoxes();
-  Edit("CPIVA")->setFocus();
+  Edit(FirstFieldAfterName())->setFocus();
   return true;
 }
 
@@ -466,7 +472,7 @@ bool ANAGRAFICAFORM::Save() {
   setWindowTitle(ToQ(rt::RTrim(storedName_)));
   Button("MEMO")->setEnabled(true);
   SET_BUTTON();
-  Edit("CPIVA")->setFocus();
+  Edit(FirstFieldAfterName())->setFocus();
   return false;
 }
 

@@ -89,6 +89,8 @@ class ANAGRAFICAFORM : public ui::DetailDialog {
   void BUTTONCLICK(QCheckBox* box);
   void EDITFOCUSCHANGE(QLineEdit* left);
   bool AcceptName();
+  // The field the focus goes to once the name is accepted.
+  const char* FirstFieldAfterName() const;
   void Ask(int kind, const std::string& question);
   SubjectFields Fields() const;
   // The save of SALVA; true when the subject was stored.

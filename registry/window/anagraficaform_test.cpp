@@ -68,7 +68,7 @@ TEST_F(FormTest, ASubjectHeldElsewhereLoadsButDoesNotSave) {
   EXPECT_TRUE(mine.Locks().empty());
 }
 
-TEST_F(FormTest, ANewSiteStartsWithTheCompanyAndAnAgentShowsItsBox) {
+TEST_F(FormTest, ANewSiteStartsWithTheCompanyTakesItsAddressAndAnAgentShowsItsBox) {
   shell::GlobalsGuard globals;
   shell::Glob().companyName = "AZIENDA SPA";
   shell::Glob().companyVat = "IT02313821007";
@@ -83,13 +83,24 @@ TEST_F(FormTest, ANewSiteStartsWithTheCompanyAndAnAgentShowsItsBox) {
     EXPECT_EQ(site.Edit("CPIVA_N")->text(), "IT");
     EXPECT_FALSE(site.Edit("CPIVA")->isEnabled());
     EXPECT_FALSE(site.Box("CBT1")->isEnabled());
-    EXPECT_TRUE(site.Edit("CINDIRIZZO")->isEnabled());
+    // The address is typed next, field by field, and stored.
+    std::vector<std::string> order;
+    for (const char* text : {"VIA ROMA 1", "20100", "MILANO", "MI"}) {
+      order.push_back(site.focusWidget()->objectName().toStdString());
+      Type(text);
+      Press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"CINDIRIZZO", "CCAP", "CCITTA", "CPROV"}));
     Press(Qt::Key_F5);
     Press(Qt::Key_F5);
   }
   ASSERT_TRUE(table.FindNome("DEPOSITO NORD"));
   EXPECT_EQ(table.T4(), "X");
   EXPECT_EQ(table.T3(), " ");
+  EXPECT_EQ(rt::RTrim(table.INDIRIZZO()), "VIA ROMA 1");
+  EXPECT_EQ(rt::RTrim(table.CAP()), "20100");
+  EXPECT_EQ(rt::RTrim(table.CITTA()), "MILANO");
+  EXPECT_EQ(rt::RTrim(table.PROV()), "MI");
 
   AddSubject("AGENTE", {{"T5", "X"}});
   AddSubject("VETTORE", {{"T6", "X"}});

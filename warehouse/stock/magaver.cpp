@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -227,6 +228,17 @@ void MAGAVER::BookCode(const std::string& code) {
 }
 
 bool MAGAVER::eventFilter(QObject* watched, QEvent* event) {
+  // A scanner ends each code with Return: the code is counted then and the
+  // field emptied, so the next reading does not run into it.
+  if (watched == code_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (!check_.Busy()) {
+        if (const auto code = check_.CodeToBook(code_->text().toStdString(), true)) BookCode(*code);
+      }
+      return true;
+    }
+  }
   if (watched == code_ && event->type() == QEvent::FocusOut && !check_.Busy()) {
     if (const auto code = check_.CodeToBook(code_->text().toStdString(), true)) {
       BookCode(*code);

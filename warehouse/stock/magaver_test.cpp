@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "items/core/itcode.h"
 #include "platform/gui/data_browser.h"
 #include "warehouse/stock/giacm.h"
 #include "warehouse/stock/stock_test_support.h"
@@ -55,6 +56,33 @@ TEST_F(MagaverTest, ScannedCodesAreCountedAndAbandonEmptiesTheCount) {
   sink_.AnswerNext(true);
   w->ABBANDONA();
   EXPECT_EQ(RowCount(), 0);
+}
+
+// A code ended by Return is counted at once, as a scanner sends it: quick
+// readings shorter than a full code stay apart, and Return on an empty field
+// counts nothing.
+TEST_F(MagaverTest, ACodeEndedByReturnIsCountedAndTheNextStaysApart) {
+  shell::Glob().settings.nbCod = 12;
+  AddItem(items::ITCODE("101"), "I", 3);
+  AddItem(items::ITCODE("102"), "I", 1);
+  auto* w = new MAGAVER([] {});
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::mouseClick(w->Manual(), Qt::LeftButton);
+  w->Code()->setFocus();
+  for (const char* code : {"101", "102", "101"}) {
+    QTest::keyClicks(w->Code(), code);
+    QTest::keyClick(w->Code(), Qt::Key_Return);
+  }
+  QTest::keyClick(w->Code(), Qt::Key_Return);
+  EXPECT_TRUE(w->Code()->text().isEmpty());
+  EXPECT_TRUE(w->Code()->hasFocus());
+  EXPECT_EQ(Count(items::ITCODE("101")), 2);
+  EXPECT_EQ(Count(items::ITCODE("102")), 1);
+  EXPECT_TRUE(w->isVisible());
+  sink_.AnswerNext(true);
+  w->ABBANDONA();
 }
 
 // The terminal's readings are booked through the check's row save; after a
