@@ -151,14 +151,13 @@ void ITEMDIBA::TabSelected(int index) {
     list_->FILTRA();
     SETBUTTON(false);
   }
-  // Of the prints only the summary's is built: the tree's waits for its
-  // print dialog and reports.
-  Button("STAMPA")->setEnabled(index == 1);
-  Button("STAMPA")->setToolTip(index == 1 ? "Stampa" : "Stampa: non ancora disponibile");
 }
 
 void ITEMDIBA::STAMPA() {
-  if (tabs_->currentIndex() != 1) return;
+  if (tabs_->currentIndex() == 0) {
+    tree_->STAMPA(rt::AllTrim(descr_) + " [" + rt::AllTrim(code_) + "]");
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   plant::DIST flat({}, true, true);
   bool written = false;

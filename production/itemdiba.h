@@ -62,7 +62,8 @@ class ITEMDIBA : public QWidget {
   void AGGIUNGI() { tree_->NUOVO(false); }
   void RIMUOVI() { tree_->RIMUOVI(); }
   void ABBANDONA();
-  // On "Riepilogo": the component list report, opened for viewing.
+  // On "Esploso": the tree's print dialog and reports; on "Riepilogo":
+  // the component list report, opened for viewing.
   void STAMPA();
   void SETBUTTON(bool on);
 

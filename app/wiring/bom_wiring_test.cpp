@@ -161,6 +161,7 @@ TEST_F(BomCardTest, TheWindowRoutesItsButtonsByTab) {
   EXPECT_DOUBLE_EQ(w->ListPage()->TotalAverage(), 3 * 2 + 1 * 4);  // refreshed from the items
   w->Tabs()->setCurrentIndex(0);
   for (const char* b : kTreeButtons) EXPECT_TRUE(w->Button(b)->isEnabled()) << b;
+  EXPECT_TRUE(w->Button("STAMPA")->isEnabled());  // the tree's print dialog
   w->Button("EXPANDALL")->click();
   EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "Comprime tutti i componenti");
   w->Button("EXPANDALL")->click();

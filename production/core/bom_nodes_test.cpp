@@ -277,19 +277,7 @@ TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
   EXPECT_EQ(key, "D" + RootCode("P") + "0001");
   EXPECT_EQ(NodeAttachmentKey(true, "P", NodeId(36 * 36 + 35)), "C" + RootCode("P") + "010Z");
   EXPECT_EQ(NodeAttachmentKey(false, "P", NodeId(36L * 36 * 36 * 36)), "");
-  const std::string file = root_.file("disegno.pdf");
-  { std::ofstream(file) << "%PDF"; }
-  documents::GESALLE(key, "", [&file](const documents::DocFileRequest&) {
-    documents::DocFileResult r;
-    r.saved = true;
-    const std::optional<documents::StoredName> name = documents::AttachmentName('D', file);
-    if (name) {
-      r.path = name->path;
-      r.file = name->file;
-    }
-    r.comment = "DISEGNO";
-    return r;
-  });
+  Attach(key, "disegno.pdf", "DISEGNO");
   const std::vector<std::string> listed = documents::FILEALLE(key);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_NE(listed[0].find("disegno.pdf"), std::string::npos);
