@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/lockr.h"
+#include "items/core/ore.h"
 #include "plant/maccop.h"
 #include "plant/maccut.h"
 #include "plant/testdist.h"
@@ -443,6 +444,52 @@ INSTANTIATE_TEST_SUITE_P(
                       HoursCase{"ANNA", 1, "TORNIO", 4, plant::kNoResource, 1, {1, 3}},
                       HoursCase{plant::kNoResource, 0, "TORNIO", 0, "FRESA", 1, {0, 0.333}},
                       HoursCase{"NESSUNO", 0, "ALTRO", 0, plant::kNoResource, 0, {1, 1}}));
+
+}  // namespace
+}  // namespace production
+
+namespace production {
+namespace {
+
+// Steps written as a steps pane lists them: a time-based step of 2:30 at
+// OREST 1,2 and QTAL 2 (6 standard hours, 5 worked), a step of QTA 3 at
+// OREST 1,5 lasting one hour (4,5 standard, 1 worked).
+using StepTotalsTest = testsupport::BomTest;
+
+TEST_F(StepTotalsTest, StandardAndWorkedHoursOfTheStepsShown) {
+  plant::DIST_V steps;
+  steps.SetOrder("CODPRO");
+  ScopeTo(steps, RootCode("Z"));
+  StepTotals none = RICALCOLA(steps);
+  EXPECT_EQ(none.standardText, "0.00");
+  EXPECT_EQ(none.workedText, items::DECI2ORE(0));
+  struct Step {
+    bool h;
+    const char* durata;
+    double qta, orest, qtal;
+  };
+  for (const Step& s : {Step{true, "2:30", 5, 1.2, 2}, Step{false, "1:00", 3, 1.5, 1}}) {
+    ASSERT_TRUE(steps.Append());
+    steps.CODICE(RootCode("Z"));
+    steps.TIPO("P");
+    steps.IDENTI(NodeId(steps.RecNo()));
+    steps.H(s.h);
+    steps.DURATA(rt::PadL(s.durata, 12));
+    steps.QTA(s.qta);
+    steps.OREST(s.orest);
+    steps.QTAL(s.qtal);
+    ASSERT_TRUE(steps.Commit());
+    steps.Unlock();
+  }
+  steps.GoTop();
+  const uint32_t current = steps.RecNo();
+  const StepTotals t = RICALCOLA(steps);
+  EXPECT_NEAR(t.standard, 10.5, 1e-9);
+  EXPECT_NEAR(t.worked, 6, 1e-9);
+  EXPECT_EQ(t.standardText, "10.50");
+  EXPECT_EQ(t.workedText, "        6:00");
+  EXPECT_EQ(steps.RecNo(), current);
+}
 
 }  // namespace
 }  // namespace production

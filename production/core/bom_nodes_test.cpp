@@ -18,21 +18,9 @@
 namespace production {
 namespace {
 
-using FlatRows = std::map<std::string, double>;
+using testsupport::Dump;
 
-// Every live and deleted record of a table, as another program reads it.
-std::string Dump(const testing_support::TempDir& dir, const std::string& path) {
-  const auto read = storage_test::RunPython(dir, R"PY(
-import sys, dbfread
-t = dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True)
-for r in t:
-    print(sorted((k, str(v)) for k, v in r.items()))
-for r in t.deleted:
-    print('deleted', sorted((k, str(v)) for k, v in r.items()))
-)PY", path);
-  EXPECT_EQ(read.exitCode, 0) << read.output;
-  return read.output;
-}
+using FlatRows = std::map<std::string, double>;
 
 class NodesTest : public testsupport::BomTest {
  protected:

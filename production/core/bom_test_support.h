@@ -14,6 +14,7 @@
 
 #include "items/core/items.h"
 #include "pdf/test_images.h"
+#include "platform/db/storage_test_util.h"
 #include "pdf/test_support.h"
 #include "plant/dist.h"
 #include "plant/dist_v.h"
@@ -24,6 +25,21 @@
 #include "registry/registry_report.h"
 
 namespace production::testsupport {
+
+// Every live and deleted record of a table, as another program reads it.
+inline std::string Dump(const testing_support::TempDir& dir, const std::string& path) {
+  const auto read = storage_test::RunPython(dir, R"PY(
+import sys, dbfread
+t = dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True)
+for r in t:
+    print(sorted((k, str(v)) for k, v in r.items()))
+for r in t.deleted:
+    print('deleted', sorted((k, str(v)) for k, v in r.items()))
+)PY", path);
+  EXPECT_EQ(read.exitCode, 0) << read.output;
+  return read.output;
+}
+
 
 class BomTest : public documents::testsupport::YearTest {
  protected:
