@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -136,7 +137,12 @@ TEST_F(TreePaneTest, PrintDialogChoosesTheReportAndHowToHandItOn) {
     nodeChoices = d.Option(TreeReport::kNodeDetail)->isEnabled() && d.Option(TreeReport::kNodeCost)->isEnabled();
     summaryFirst = d.Option(TreeReport::kSummary)->isChecked();
     d.Option(answer.choice)->setChecked(true);
-    d.findChild<QPushButton*>(answer.button)->click();
+    if (std::string(answer.button) == "PREVIEW") {
+      EXPECT_EQ(d.findChild<QPushButton*>("PREVIEW")->toolTip(), "F8 - Visualizza");
+      QTest::keyClick(&d, Qt::Key_F8);
+    } else {
+      d.findChild<QPushButton*>(answer.button)->click();
+    }
   });
   pane->STAMPA("PRODOTTO P [P]");
   EXPECT_EQ(captions, (std::vector<std::string>{"Stampa dettaglio", "Dettaglio Prodotto", "Prodotto"}));

@@ -25,6 +25,7 @@
 #include "production/core/node_id.h"
 #include "production/core/prdistc.h"
 #include "production/qt_text.h"
+#include "ui/button_keys.h"
 #include "ui/images.h"
 
 namespace production {
@@ -184,23 +185,26 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   auto* bar = new QGroupBox(this);
   bar->setObjectName("GB1");
   auto* buttons = new QHBoxLayout(bar);
-  const auto button = [this, bar, buttons](const char* name, const ui::Image& image, const QString& tip,
+  // Every button has its function key, named in its tooltip: the standard
+  // operations' for adding (F2), the detail (F3) and removing (F6).
+  const auto button = [this, bar, buttons](const char* name, int key, const ui::Image& image, const QString& tip,
                                            void (ITEMDIBA::*slot)()) {
-    QPushButton* b = ui::MakeImageButton(bar, name, image, tip);
+    QPushButton* b = ui::MakeImageButton(bar, name, image, ui::KeyedTooltip(key, tip));
     buttons->addWidget(b);
     if (slot != nullptr) connect(b, &QPushButton::clicked, this, slot);
+    keys_[Qt::Key_F1 + key - 1] = b;
     return b;
   };
-  button("AIUTO", ui::AIUTO(), "Aiuto", nullptr)->setEnabled(false);
+  button("AIUTO", 1, ui::AIUTO(), "Aiuto", nullptr)->setEnabled(false);
   buttons->addStretch();
-  button("EXPANDALL", ui::Bitmap("Collapse"), "Espande tutti i componenti", &ITEMDIBA::EXPANDALL);
-  button("STAMPA", ui::STAMPA(), "Stampa", &ITEMDIBA::STAMPA);
-  button("DETTAGLIO", ui::LENTE(), "Dettaglio componente", &ITEMDIBA::DETTAGLIO);
-  button("AGGIUNGIROOT", ui::ADDROOT(), "Nuovo componente base ", &ITEMDIBA::AGGIUNGIROOT);
-  button("AGGIUNGI", ui::ADDCOMP(), "Nuovo componente", &ITEMDIBA::AGGIUNGI);
-  button("RIMUOVI", ui::DEL(), "Elimina componente", &ITEMDIBA::RIMUOVI);
+  button("EXPANDALL", 9, ui::Bitmap("Collapse"), "Espande tutti i componenti", &ITEMDIBA::EXPANDALL);
+  button("STAMPA", 7, ui::STAMPA(), "Stampa", &ITEMDIBA::STAMPA);
+  button("DETTAGLIO", 3, ui::LENTE(), "Dettaglio componente", &ITEMDIBA::DETTAGLIO);
+  button("AGGIUNGIROOT", 8, ui::ADDROOT(), "Nuovo componente base ", &ITEMDIBA::AGGIUNGIROOT);
+  button("AGGIUNGI", 2, ui::ADDCOMP(), "Nuovo componente", &ITEMDIBA::AGGIUNGI);
+  button("RIMUOVI", 6, ui::DEL(), "Elimina componente", &ITEMDIBA::RIMUOVI);
   buttons->addStretch();
-  button("ABBANDONA", ui::ABBANDONA(), "Abbandona", &ITEMDIBA::ABBANDONA);
+  button("ABBANDONA", 4, ui::ABBANDONA(), "Abbandona", &ITEMDIBA::ABBANDONA);
 
   RefreshFlatList();
   tabs_ = new QTabWidget(this);
@@ -275,10 +279,10 @@ void ITEMDIBA::EXPANDALL() {
   QPushButton* b = Button("EXPANDALL");
   if (expand_) {
     expand_ = false;
-    ui::SetButtonImage(*b, ui::Bitmap("Expand"), "Comprime tutti i componenti");
+    ui::SetButtonImage(*b, ui::Bitmap("Expand"), ui::KeyedTooltip(9, "Comprime tutti i componenti"));
   } else {
     expand_ = true;
-    ui::SetButtonImage(*b, ui::Bitmap("Collapse"), "Espande tutti i componenti");
+    ui::SetButtonImage(*b, ui::Bitmap("Collapse"), ui::KeyedTooltip(9, "Espande tutti i componenti"));
   }
 }
 
@@ -327,6 +331,11 @@ void ITEMDIBA::closeEvent(QCloseEvent* event) {
 void ITEMDIBA::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     ABBANDONA();
+    return;
+  }
+  const auto key = keys_.find(event->key());
+  if (event->modifiers() == Qt::NoModifier && key != keys_.end()) {
+    if (key->second->isEnabled()) key->second->click();
     return;
   }
   QWidget::keyPressEvent(event);

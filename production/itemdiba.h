@@ -8,6 +8,7 @@
 #define ZUBO_PRODUCTION_ITEMDIBA_H_
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,7 @@ class ITEMDIBA : public QWidget {
   QTabWidget* tabs_;
   ESPLOSOTV* tree_;
   TABCOMP_LISTA* list_;
+  std::map<int, QPushButton*> keys_;  // function key -> its button
 };
 
 // Opens the window for the stored item `code` over `owner`, modeless.

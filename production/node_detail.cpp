@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "production/qt_text.h"
 #include "records/allegati.h"
 #include "records/window/docfile.h"
+#include "ui/button_keys.h"
 #include "ui/images.h"
 
 namespace production {
@@ -87,8 +89,8 @@ NodeDetailDialog::NodeDetailDialog(QWidget* owner, NodeDetailRequest request)
   auto* form = new QFormLayout(this);
   auto* bar = new QHBoxLayout;
   bar->addStretch();
-  QPushButton* save = ui::MakeImageButton(this, "SALVA", ui::SALVA(), "Salva");
-  QPushButton* quit = ui::MakeImageButton(this, "ABBANDONA", ui::ABBANDONA(), "Abbandona");
+  QPushButton* save = ui::MakeImageButton(this, "SALVA", ui::SALVA(), ui::KeyedTooltip(5, "Salva"));
+  QPushButton* quit = ui::MakeImageButton(this, "ABBANDONA", ui::ABBANDONA(), ui::KeyedTooltip(4, "Abbandona"));
   bar->addWidget(save);
   bar->addWidget(quit);
   form->addRow(bar);
@@ -103,6 +105,22 @@ NodeDetailDialog::NodeDetailDialog(QWidget* owner, NodeDetailRequest request)
   notes_->setObjectName("CNOTE");
   form->addRow("Note", notes_);
   BuildAttachments(form);
+  // The typing starts where the node is measured.
+  QWidget* first = r_.timed ? static_cast<QWidget*>(hours_) : qta_;
+  setFocusProxy(first);
+  first->setFocus();
+}
+
+void NodeDetailDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F5) {
+    SALVA();
+    return;
+  }
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F4) {
+    ABBANDONA();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 double NodeDetailDialog::Box(const QLineEdit* box) const {

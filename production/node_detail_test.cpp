@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <filesystem>
 
 #include "plant/maccop.h"
@@ -203,7 +205,8 @@ TEST_F(DetailDialogTest, AComponentKeepsAPositiveQuantityAndShowsItsItemsFilesUn
   Child<QLineEdit>(d, "SL_COSTO")->setText("2,75");
   Child<QLineEdit>(d, "CPARTNUM")->setText("PN-8");
   Child<QPlainTextEdit>(d, "CNOTE")->setPlainText("Zincata");
-  d.SALVA();
+  EXPECT_EQ(Child<QPushButton>(d, "SALVA")->toolTip(), "F5 - Salva");
+  QTest::keyClick(&d, Qt::Key_F5);
   ASSERT_TRUE(d.Result());
   EXPECT_DOUBLE_EQ(d.Result()->qta, 4);
   EXPECT_DOUBLE_EQ(d.Result()->cost, 2.75);

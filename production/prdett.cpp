@@ -3,14 +3,21 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/button_keys.h"
 #include "ui/images.h"
 
 namespace production {
 namespace {
+
+// The buttons' function keys, named in their tooltips.
+constexpr int kAbandonKey = 4;
+constexpr int kPrintKey = 7;
+constexpr int kPreviewKey = 8;
 
 PrintDialogRunner& DialogRunner() {
   static PrintDialogRunner runner;
@@ -42,14 +49,14 @@ PRDETT::PRDETT(QWidget* owner, bool selection, bool jobOrder) : QDialog(owner) {
   bar->setObjectName("GB1");
   auto* buttons = new QHBoxLayout(bar);
   buttons->addStretch();
-  const auto button = [&](const char* name, const ui::Image& image, const char* tip, std::function<void()> slot) {
+  const auto button = [&](const char* name, const ui::Image& image, const QString& tip, std::function<void()> slot) {
     QPushButton* b = ui::MakeImageButton(bar, name, image, tip);
     buttons->addWidget(b);
     connect(b, &QPushButton::clicked, this, std::move(slot));
   };
-  button("PREVIEW", ui::MONITOR(), "Visualizza", [this] { PREVIEW(); });
-  button("STAMPA", ui::STAMPA(), "Stampa", [this] { STAMPA(); });
-  button("ANNULLA", ui::ABBANDONA(), "Abbandona", [this] { ANNULLA(); });
+  button("PREVIEW", ui::MONITOR(), ui::KeyedTooltip(kPreviewKey, "Visualizza"), [this] { PREVIEW(); });
+  button("STAMPA", ui::STAMPA(), ui::KeyedTooltip(kPrintKey, "Stampa"), [this] { STAMPA(); });
+  button("ANNULLA", ui::ABBANDONA(), ui::KeyedTooltip(kAbandonKey, "Abbandona"), [this] { ANNULLA(); });
   layout->addWidget(bar);
   auto* group = new QButtonGroup(this);
   auto* costs = new QGroupBox("Dettaglio costi", this);
@@ -95,6 +102,15 @@ void PRDETT::STAMPA(bool preview) {
   LCONFERMA = true;
   LSTAMPA = !preview;
   accept();
+}
+
+void PRDETT::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_F1 + kPreviewKey - 1) return PREVIEW();
+    if (event->key() == Qt::Key_F1 + kPrintKey - 1) return STAMPA();
+    if (event->key() == Qt::Key_F1 + kAbandonKey - 1) return ANNULLA();
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void RunPrintDialog(PRDETT& dialog) {

@@ -31,6 +31,10 @@ class PRDETT : public QDialog {
   void ANNULLA() { reject(); }
   QRadioButton* Option(TreeReport report) const;
 
+ protected:
+  // F8 views, F7 prints, F4 abandons, as the buttons' tooltips say.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void POSTINIT(bool selection, bool jobOrder);
 };

@@ -163,9 +163,11 @@ TEST_F(BomCardTest, TheWindowRoutesItsButtonsByTab) {
   for (const char* b : kTreeButtons) EXPECT_TRUE(w->Button(b)->isEnabled()) << b;
   EXPECT_TRUE(w->Button("STAMPA")->isEnabled());  // the tree's print dialog
   w->Button("EXPANDALL")->click();
-  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "Comprime tutti i componenti");
-  w->Button("EXPANDALL")->click();
-  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "Espande tutti i componenti");
+  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "F9 - Comprime tutti i componenti");
+  QTest::keyClick(w, Qt::Key_F9);  // every button has its key
+  EXPECT_EQ(w->Button("AGGIUNGI")->toolTip(), "F2 - Nuovo componente");
+  EXPECT_EQ(w->Button("RIMUOVI")->toolTip(), "F6 - Elimina componente");
+  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "F9 - Espande tutti i componenti");
   // Only Abbandona closes it.
   w->close();
   QApplication::processEvents();
