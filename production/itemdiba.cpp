@@ -27,6 +27,7 @@
 #include "production/qt_text.h"
 #include "ui/button_keys.h"
 #include "ui/images.h"
+#include "ui/tab_keys.h"
 
 namespace production {
 namespace {
@@ -235,6 +236,7 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   setWindowTitle(Q("Composizione (" + rt::AllTrim(code_) + ") " + rt::RTrim(descr_)));
   SETBUTTON(true);
   TabSelected(0);
+  ui::InstallTabKeys(this);
   resize(760, 420);
 }
 

@@ -154,7 +154,12 @@ TEST_F(BomCardTest, TheWindowRoutesItsButtonsByTab) {
   ASSERT_NE(w, nullptr);
   const char* kTreeButtons[] = {"DETTAGLIO", "AGGIUNGIROOT", "AGGIUNGI", "RIMUOVI", "EXPANDALL"};
   EXPECT_EQ(w->Tabs()->currentIndex(), 0);
-  w->Tabs()->setCurrentIndex(1);
+  // The shared tab keys turn the pages wherever the focus stands.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(w->Tabs()->currentIndex(), 1);
   for (const char* b : kTreeButtons) EXPECT_FALSE(w->Button(b)->isEnabled()) << b;
   EXPECT_TRUE(w->Button("STAMPA")->isEnabled());  // the component list report
   EXPECT_EQ(w->ListPage()->Grid()->rowCount(), 2);
