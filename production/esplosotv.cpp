@@ -1,5 +1,6 @@
 #include "production/esplosotv.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -7,11 +8,15 @@
 
 #include "base/msgbox.h"
 #include "items/core/item_settings.h"
+#include "pdf/propfile.h"
+#include "pdf/run_printers.h"
 #include "plant/dist_v.h"
 #include "production/core/bom_nodes.h"
+#include "production/core/bom_reports.h"
 #include "production/core/matricomp.h"
 #include "production/core/node_id.h"
 #include "production/node_detail.h"
+#include "production/prdett.h"
 #include "production/qt_text.h"
 #include "ui/images.h"
 
@@ -175,6 +180,18 @@ void ESPLOSOTV::DETTAGLIO() {
     tree_->currentItem()->setText(0, Q(Label(nodes_.Text("COMPON"), descr, nodes_.Text("UM"), nodes_.Num("QTA"), timed,
                                              nodes_.Text("DURATA"), false)));
   }
+}
+
+void ESPLOSOTV::STAMPA(const std::string& title) {
+  const std::string selected = SelectedId();
+  PRDETT dialog(this, !selected.empty(), owner_.jobOrder);
+  RunPrintDialog(dialog);
+  if (!dialog.LCONFERMA) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string file =
+      PrintTree(dialog.NTIPOST, nodes_, {title, owner_.jobOrder, owner_.code, selected}, ReportEnv::FromRun());
+  QApplication::restoreOverrideCursor();
+  if (!file.empty()) pdf::PROPFILE({file}, "", 1, dialog.LSTAMPA, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
 }
 
 void ESPLOSOTV::Changed() {

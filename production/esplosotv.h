@@ -49,6 +49,9 @@ class ESPLOSOTV : public QWidget, public items::ItemReceiver {
   void NUOVO(bool top = false);
   void DETTAGLIO();
   bool RIMUOVI(const std::string& component = {});
+  // The print command: asks which report and whether to print or view it,
+  // writes it from the tree and hands the file on. `title` heads its pages.
+  void STAMPA(const std::string& title);
   bool SALVARIGA(items::ITEMS& item, const items::RowRequest& row) override;
   // The identifier of the selected node; empty when none.
   std::string SelectedId() const;

@@ -1,10 +1,15 @@
 #include "production/esplosotv.h"
 
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <memory>
 
 #include "production/core/bom_test_support.h"
 #include "production/node_detail.h"
+#include "production/prdett.h"
 
 namespace production {
 namespace {
@@ -31,6 +36,7 @@ class TreePaneTest : public testsupport::BomTest {
   }
   void TearDown() override {
     SetNodeDetailRunner({});
+    SetPrintDialogRunner({});
     BomTest::TearDown();
   }
   std::unique_ptr<ESPLOSOTV> Pane(bool jobOrder = false) {
@@ -108,6 +114,59 @@ TEST_F(TreePaneTest, RemovingATopNodeOfAJobOrderFromTheTreeDoesNothing) {
   pane->Tree()->setCurrentItem(pane->Tree()->topLevelItem(1));
   EXPECT_TRUE(pane->RIMUOVI());
   EXPECT_EQ(Flat("P").count("M"), 1u);
+}
+
+struct Answer {
+  const char* button;
+  TreeReport choice;
+};
+
+TEST_F(TreePaneTest, PrintDialogChoosesTheReportAndHowToHandItOn) {
+  shell::Glob().installFolder = pdf_test::InstallFolder();
+  ASSERT_TRUE(testing_support::WriteFileBytes(shell::Glob().programFolder + "kvx.jdz", pdf_test::MakeJpeg(3)));
+  auto pane = Pane();
+  QTreeWidget* t = pane->Tree();
+  t->setCurrentItem(t->topLevelItem(0));
+  std::vector<std::string> captions;
+  bool nodeChoices = false;
+  bool summaryFirst = false;
+  Answer answer{"PREVIEW", TreeReport::kNodeCost};
+  SetPrintDialogRunner([&](PRDETT& d) {
+    captions = {d.windowTitle().toStdString(), d.Option(TreeReport::kProductDetail)->text().toStdString(),
+                d.Option(TreeReport::kProductCost)->text().toStdString()};
+    nodeChoices = d.Option(TreeReport::kNodeDetail)->isEnabled() && d.Option(TreeReport::kNodeCost)->isEnabled();
+    summaryFirst = d.Option(TreeReport::kSummary)->isChecked();
+    d.Option(answer.choice)->setChecked(true);
+    if (std::string(answer.button) == "PREVIEW") {
+      EXPECT_EQ(d.findChild<QPushButton*>("PREVIEW")->toolTip(), "F8 - Visualizza");
+      QTest::keyClick(&d, Qt::Key_F8);
+    } else {
+      d.findChild<QPushButton*>(answer.button)->click();
+    }
+  });
+  pane->STAMPA("PRODOTTO P [P]");
+  EXPECT_EQ(captions, (std::vector<std::string>{"Stampa dettaglio", "Dettaglio Prodotto", "Prodotto"}));
+  EXPECT_TRUE(nodeChoices);
+  EXPECT_TRUE(summaryFirst);
+  // "Visualizza" opens the cost report of the selected node, written in the program folder.
+  const std::string cost = shell::Glob().programFolder + "PrCos.pdf";
+  EXPECT_EQ(sink_.Texts(Event::Viewer), std::vector<std::string>{cost});
+  EXPECT_NE(pdf_test::PdfText(cost).find("Dettaglio Costi [S] DESCR S"), std::string::npos);
+
+  // "Abbandona" writes nothing; without a selection the node choices are
+  // off; a job order's tree names the job order.
+  std::filesystem::remove(cost);
+  answer = {"ANNULLA", TreeReport::kProductCost};
+  pane->STAMPA("PRODOTTO P [P]");
+  EXPECT_FALSE(std::filesystem::exists(cost));
+  auto job = Pane(true);
+  job->Tree()->setCurrentItem(nullptr);
+  answer = {"PREVIEW", TreeReport::kSummary};
+  job->STAMPA("COMMESSA");
+  EXPECT_EQ(captions, (std::vector<std::string>{"Stampa dettaglio", "Dettaglio Commessa", "Commessa"}));
+  EXPECT_FALSE(nodeChoices);
+  EXPECT_EQ(sink_.Texts(Event::Viewer).size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(shell::Glob().programFolder + "PrRiDett.pdf"));
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "base/globals.h"
+#include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "items/item_list.h"
@@ -23,12 +25,15 @@
 #include "production/core/node_id.h"
 #include "production/core/prdistc.h"
 #include "production/qt_text.h"
+#include "ui/button_keys.h"
 #include "ui/images.h"
+#include "ui/tab_keys.h"
 
 namespace production {
 namespace {
 
 constexpr unsigned kRowLockSeconds = 3;
+constexpr unsigned kEditLockSeconds = 5;
 
 QString Figure(double v, int dec) { return QString::fromStdString(rt::FormatItalian(v, dec, true)); }
 
@@ -41,39 +46,134 @@ items::BomFigures FiguresOf(const std::vector<plant::DistCheckRow>& check) {
 TABCOMP_LISTA::TABCOMP_LISTA(std::string code, QWidget* parent) : QWidget(parent), code_(std::move(code)) {
   setObjectName("TABCOMP_LISTA");
   grid_ = new QTableWidget(this);
-  grid_->setObjectName("BRWLISTA");
+  grid_->setObjectName("COMP");
   grid_->setColumnCount(7);
   grid_->setHorizontalHeaderLabels(
-      {"Codice", "Descrizione", "U.M.", "Q.tà", "Costo ultimo", "Costo medio", "Giacenza"});
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+      {"Codice", "Descrizione", "U.M.", "Q.tà", "Costo Ultimo", "Costo Medio", "Giacenza"});
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->hide();
-  totals_ = new QLabel(this);
-  totals_->setObjectName("FTTOTALI");
+  connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (filling_ || (item->column() != kQuantity && item->column() != kLastCost)) return;
+    EDIT(item->row(), item->column(), item->text());
+  });
+  auto* totals = new QHBoxLayout();
+  totals->addStretch();
+  totals->addWidget(new QLabel("Totale", this));
+  const auto total = [this, totals](const char* name) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    totals->addWidget(e);
+    return e;
+  };
+  totLastEdit_ = total("SL_TOTU");
+  totAvgEdit_ = total("SL_TOTM");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_);
-  layout->addWidget(totals_);
+  layout->addLayout(totals);
+}
+
+void TABCOMP_LISTA::ShowRow(int row, const data::DataTable& flat) {
+  const bool old = filling_;
+  filling_ = true;
+  const double values[] = {flat.Num("QTA"), flat.Num("COSTO_ULT"), flat.Num("COSTO_MED"), flat.Num("I_GIAC")};
+  const QString cells[] = {Q(rt::AllTrim(flat.Text("COMPON"))), Q(rt::RTrim(flat.Text("DESCRIZ"))),
+                           Q(rt::AllTrim(flat.Text("UM"))),     Figure(values[0], 3),
+                           Figure(values[1], 5),                Figure(values[2], 5),
+                           Figure(values[3], 3)};
+  for (int c = 0; c < 7; ++c) {
+    QTableWidgetItem* item = grid_->item(row, c);
+    if (item == nullptr) {
+      item = new QTableWidgetItem();
+      grid_->setItem(row, c, item);
+    }
+    item->setText(cells[c]);
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (c == kQuantity || c == kLastCost) flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    if (c == kCode) item->setData(Qt::UserRole, flat.RecNo());
+    // A missing cost or stock stands out in red.
+    const bool red = c >= kLastCost && values[c - kQuantity] == 0;
+    item->setForeground(red ? QBrush(Qt::red) : QBrush());
+    if (c >= kQuantity) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  filling_ = old;
 }
 
 void TABCOMP_LISTA::FILTRA() {
   plant::DIST flat({}, true, true);
+  filling_ = true;
   grid_->setRowCount(0);
+  if (flat.IsOpen() && flat.SetOrder("CODICE")) {
+    ScopeTo(flat, RootCode(code_));
+    int row = 0;
+    for (flat.GoTop(); !flat.Eof(); flat.Skip(), ++row) {
+      grid_->insertRow(row);
+      ShowRow(row, flat);
+    }
+  }
+  filling_ = false;
+  RICALCOLA();
+  if (grid_->rowCount() > 0) grid_->setCurrentCell(0, kCode);
+  grid_->setFocus();
+}
+
+void TABCOMP_LISTA::RICALCOLA() {
   totLast_ = 0;
   totAvg_ = 0;
-  if (!flat.IsOpen() || !flat.SetOrder("CODICE")) return;
-  ScopeTo(flat, RootCode(code_));
-  int row = 0;
-  for (flat.GoTop(); !flat.Eof(); flat.Skip(), ++row) {
-    grid_->insertRow(row);
-    const QString cells[] = {Q(rt::AllTrim(flat.COMPON())), Q(rt::RTrim(flat.DESCRIZ())), Q(rt::AllTrim(flat.UM())),
-                             Figure(flat.QTA(), 3),         Figure(flat.COSTO_ULT(), 5),  Figure(flat.COSTO_MED(), 5),
-                             Figure(flat.I_GIAC(), 3)};
-    for (int c = 0; c < 7; ++c) grid_->setItem(row, c, new QTableWidgetItem(cells[c]));
-    totLast_ += flat.QTA() * flat.COSTO_ULT();
-    totAvg_ += flat.QTA() * flat.COSTO_MED();
+  plant::DIST flat({}, true, true);
+  if (flat.IsOpen() && flat.SetOrder("CODICE")) {
+    ScopeTo(flat, RootCode(code_));
+    for (flat.GoTop(); !flat.Eof(); flat.Skip()) {
+      totLast_ += flat.COSTO_ULT() * flat.QTA();
+      totAvg_ += (flat.COSTO_MED() > 0 ? flat.COSTO_MED() : flat.COSTO_ULT()) * flat.QTA();
+    }
   }
-  totals_->setText("Totale costo ultimo: " + Q(shell::NSTR(totLast_, 1, 2, true)) +
-                   "    Totale costo medio: " + Q(shell::NSTR(totAvg_, 1, 2, true)));
+  const int decimals = shell::Glob().settings.twoDeci ? 2 : 5;
+  totLastEdit_->setText(Figure(totLast_, decimals));
+  totAvgEdit_->setText(Figure(totAvg_, decimals));
+}
+
+bool TABCOMP_LISTA::EDIT(int row, int column, const QString& text) {
+  QTableWidgetItem* key = grid_->item(row, kCode);
+  if (key == nullptr || (column != kQuantity && column != kLastCost)) return false;
+  const uint32_t recno = key->data(Qt::UserRole).toUInt();
+  plant::DIST flat;
+  const auto putBack = [&] {
+    if (flat.IsOpen() && flat.GoTo(recno)) ShowRow(row, flat);
+  };
+  const std::optional<double> value =
+      rt::ParseNumber(text.trimmed().remove('.').replace(',', '.').toStdString());
+  if (!value || *value < 0) {
+    shell::ERROR(column == kQuantity ? "Quantità non valida!" : "Costo non valido!");
+    putBack();
+    return false;
+  }
+  const auto ours = [&] {
+    return flat.GoTo(recno) && !flat.Deleted() && flat.CODICE() == RootCode(code_);
+  };
+  if (!flat.IsOpen() || !ours()) {
+    shell::WARNING("Il componente è stato eliminato da un altro operatore!");
+    FILTRA();
+    return false;
+  }
+  if (!data::LOCKR(flat, kEditLockSeconds)) {
+    shell::WARNING(data::InUseMessage(
+        "Il componente è utilizzato da un altro operatore!\rRiprovare la modifica più tardi", flat, recno));
+    putBack();
+    return false;
+  }
+  // Read again under the lock: another workstation may have changed it.
+  bool written = ours() && (column == kQuantity ? flat.QTA(*value) : flat.COSTO_ULT(*value)) && flat.Commit();
+  data::UNLOCKR(flat);
+  if (!written) shell::WARNING("La modifica del componente non è stata salvata!");
+  putBack();
+  if (written && column == kLastCost) RICALCOLA();
+  return written;
 }
 
 ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* owner)
@@ -86,23 +186,26 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   auto* bar = new QGroupBox(this);
   bar->setObjectName("GB1");
   auto* buttons = new QHBoxLayout(bar);
-  const auto button = [this, bar, buttons](const char* name, const ui::Image& image, const QString& tip,
+  // Every button has its function key, named in its tooltip: the standard
+  // operations' for adding (F2), the detail (F3) and removing (F6).
+  const auto button = [this, bar, buttons](const char* name, int key, const ui::Image& image, const QString& tip,
                                            void (ITEMDIBA::*slot)()) {
-    QPushButton* b = ui::MakeImageButton(bar, name, image, tip);
+    QPushButton* b = ui::MakeImageButton(bar, name, image, ui::KeyedTooltip(key, tip));
     buttons->addWidget(b);
     if (slot != nullptr) connect(b, &QPushButton::clicked, this, slot);
+    keys_[Qt::Key_F1 + key - 1] = b;
     return b;
   };
-  button("AIUTO", ui::AIUTO(), "Aiuto", nullptr)->setEnabled(false);
+  button("AIUTO", 1, ui::AIUTO(), "Aiuto", nullptr)->setEnabled(false);
   buttons->addStretch();
-  button("EXPANDALL", ui::Bitmap("Collapse"), "Espande tutti i componenti", &ITEMDIBA::EXPANDALL);
-  button("STAMPA", ui::STAMPA(), "Stampa", &ITEMDIBA::STAMPA);
-  button("DETTAGLIO", ui::LENTE(), "Dettaglio componente", &ITEMDIBA::DETTAGLIO);
-  button("AGGIUNGIROOT", ui::ADDROOT(), "Nuovo componente base ", &ITEMDIBA::AGGIUNGIROOT);
-  button("AGGIUNGI", ui::ADDCOMP(), "Nuovo componente", &ITEMDIBA::AGGIUNGI);
-  button("RIMUOVI", ui::DEL(), "Elimina componente", &ITEMDIBA::RIMUOVI);
+  button("EXPANDALL", 9, ui::Bitmap("Collapse"), "Espande tutti i componenti", &ITEMDIBA::EXPANDALL);
+  button("STAMPA", 7, ui::STAMPA(), "Stampa", &ITEMDIBA::STAMPA);
+  button("DETTAGLIO", 3, ui::LENTE(), "Dettaglio componente", &ITEMDIBA::DETTAGLIO);
+  button("AGGIUNGIROOT", 8, ui::ADDROOT(), "Nuovo componente base ", &ITEMDIBA::AGGIUNGIROOT);
+  button("AGGIUNGI", 2, ui::ADDCOMP(), "Nuovo componente", &ITEMDIBA::AGGIUNGI);
+  button("RIMUOVI", 6, ui::DEL(), "Elimina componente", &ITEMDIBA::RIMUOVI);
   buttons->addStretch();
-  button("ABBANDONA", ui::ABBANDONA(), "Abbandona", &ITEMDIBA::ABBANDONA);
+  button("ABBANDONA", 4, ui::ABBANDONA(), "Abbandona", &ITEMDIBA::ABBANDONA);
 
   RefreshFlatList();
   tabs_ = new QTabWidget(this);
@@ -133,6 +236,7 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   setWindowTitle(Q("Composizione (" + rt::AllTrim(code_) + ") " + rt::RTrim(descr_)));
   SETBUTTON(true);
   TabSelected(0);
+  ui::InstallTabKeys(this);
   resize(760, 420);
 }
 
@@ -151,14 +255,13 @@ void ITEMDIBA::TabSelected(int index) {
     list_->FILTRA();
     SETBUTTON(false);
   }
-  // Of the prints only the summary's is built: the tree's waits for its
-  // print dialog and reports.
-  Button("STAMPA")->setEnabled(index == 1);
-  Button("STAMPA")->setToolTip(index == 1 ? "Stampa" : "Stampa: non ancora disponibile");
 }
 
 void ITEMDIBA::STAMPA() {
-  if (tabs_->currentIndex() != 1) return;
+  if (tabs_->currentIndex() == 0) {
+    tree_->STAMPA(rt::AllTrim(descr_) + " [" + rt::AllTrim(code_) + "]");
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   plant::DIST flat({}, true, true);
   bool written = false;
@@ -178,10 +281,10 @@ void ITEMDIBA::EXPANDALL() {
   QPushButton* b = Button("EXPANDALL");
   if (expand_) {
     expand_ = false;
-    ui::SetButtonImage(*b, ui::Bitmap("Expand"), "Comprime tutti i componenti");
+    ui::SetButtonImage(*b, ui::Bitmap("Expand"), ui::KeyedTooltip(9, "Comprime tutti i componenti"));
   } else {
     expand_ = true;
-    ui::SetButtonImage(*b, ui::Bitmap("Collapse"), "Espande tutti i componenti");
+    ui::SetButtonImage(*b, ui::Bitmap("Collapse"), ui::KeyedTooltip(9, "Espande tutti i componenti"));
   }
 }
 
@@ -230,6 +333,11 @@ void ITEMDIBA::closeEvent(QCloseEvent* event) {
 void ITEMDIBA::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     ABBANDONA();
+    return;
+  }
+  const auto key = keys_.find(event->key());
+  if (event->modifiers() == Qt::NoModifier && key != keys_.end()) {
+    if (key->second->isEnabled()) key->second->click();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -8,6 +8,7 @@
 #define ZUBO_PRODUCTION_ITEMDIBA_H_
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "production/esplosotv.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -25,23 +27,38 @@ class QTableWidget;
 namespace production {
 
 // The "Riepilogo" page: the flat list of the product with its totals at
-// last and at average cost.
+// last and at average cost (a row without an average cost counts at its
+// last cost). A row's quantity and last cost are corrected in place, each
+// under the row's lock; a corrected last cost recomputes the totals at
+// once, a corrected quantity at the next RICALCOLA.
 class TABCOMP_LISTA : public QWidget {
   Q_OBJECT
 
  public:
+  enum Column { kCode, kDescr, kUnit, kQuantity, kLastCost, kAverageCost, kStock };
+
   TABCOMP_LISTA(std::string code, QWidget* parent = nullptr);
+  // Reads the rows again and recomputes the totals.
   void FILTRA();
+  void RICALCOLA();
   double TotalLast() const { return totLast_; }     // NTOT_U
   double TotalAverage() const { return totAvg_; }   // NTOT_M
   QTableWidget* Grid() const { return grid_; }
+  // Stores `text` as the quantity or the last cost of the grid's `row`.
+  // False, with the user told and the cell showing the stored value again,
+  // for a bad number or a row held or removed elsewhere: nothing written.
+  bool EDIT(int row, int column, const QString& text);
 
  private:
+  void ShowRow(int row, const data::DataTable& flat);
+
   std::string code_;
   QTableWidget* grid_;
-  QLabel* totals_;
+  QLineEdit* totLastEdit_;  // SL_TOTU
+  QLineEdit* totAvgEdit_;   // SL_TOTM
   double totLast_ = 0;
   double totAvg_ = 0;
+  bool filling_ = false;
 };
 
 class ITEMDIBA : public QWidget {
@@ -62,7 +79,8 @@ class ITEMDIBA : public QWidget {
   void AGGIUNGI() { tree_->NUOVO(false); }
   void RIMUOVI() { tree_->RIMUOVI(); }
   void ABBANDONA();
-  // On "Riepilogo": the component list report, opened for viewing.
+  // On "Esploso": the tree's print dialog and reports; on "Riepilogo":
+  // the component list report, opened for viewing.
   void STAMPA();
   void SETBUTTON(bool on);
 
@@ -83,6 +101,7 @@ class ITEMDIBA : public QWidget {
   QTabWidget* tabs_;
   ESPLOSOTV* tree_;
   TABCOMP_LISTA* list_;
+  std::map<int, QPushButton*> keys_;  // function key -> its button
 };
 
 // Opens the window for the stored item `code` over `owner`, modeless.

@@ -24,20 +24,6 @@ void GreyRule(pdf::MDPDF& pdf) {
   pdf.SetDrawColor(0);
 }
 
-// The landscape form of the standard footer.
-void LandscapeFooter(pdf::MDPDF& pdf, const registry::ReportEnv& env) {
-  pdf.Line(10, 198, 290, 198);
-  pdf.SetY(198);
-  pdf.SetFont("Arial", "I", 8);
-  const double w = pdf.GetStringWidth(env.dealerFooter);
-  pdf.Image(env.logo, (290 - w) / 2, 198.3, 4, 3.7, "jpg");
-  pdf.SetX((290 - w) / 2 + 5);
-  pdf.Cell(w, 5, env.dealerFooter);
-  pdf.SetFont("Arial", "", 8);
-  pdf.SetX(250);
-  pdf.Cell(0, 5, "Data: " + rt::DTOC(env.today) + "     -     Pag. " + std::to_string(pdf.PageNo()), 0, 1, "R");
-}
-
 }  // namespace
 
 PRRICC::PRRICC(registry::ReportEnv env) : MDPDF(std::nullopt, std::nullopt, env.fontFolder), env_(std::move(env)) {}
@@ -238,7 +224,7 @@ bool PRSTAC::STPDF(const std::string& file, std::vector<TakingsRow> rows, const 
 }
 
 PRBSTA::PRBSTA(registry::ReportEnv env) : MDPDF(std::string("L"), std::nullopt, env.fontFolder), env_(std::move(env)) {}
-void PRBSTA::Footer() { LandscapeFooter(*this, env_); }
+void PRBSTA::Footer() { pdf::LandscapeListFooter(*this, env_.logo, env_.dealerFooter, env_.today); }
 
 void PRBSTA::HEADER(bool) {
   SetFont("Times", "B", 12);

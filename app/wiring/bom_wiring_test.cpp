@@ -154,17 +154,25 @@ TEST_F(BomCardTest, TheWindowRoutesItsButtonsByTab) {
   ASSERT_NE(w, nullptr);
   const char* kTreeButtons[] = {"DETTAGLIO", "AGGIUNGIROOT", "AGGIUNGI", "RIMUOVI", "EXPANDALL"};
   EXPECT_EQ(w->Tabs()->currentIndex(), 0);
-  w->Tabs()->setCurrentIndex(1);
+  // The shared tab keys turn the pages wherever the focus stands.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(w->Tabs()->currentIndex(), 1);
   for (const char* b : kTreeButtons) EXPECT_FALSE(w->Button(b)->isEnabled()) << b;
   EXPECT_TRUE(w->Button("STAMPA")->isEnabled());  // the component list report
   EXPECT_EQ(w->ListPage()->Grid()->rowCount(), 2);
   EXPECT_DOUBLE_EQ(w->ListPage()->TotalAverage(), 3 * 2 + 1 * 4);  // refreshed from the items
   w->Tabs()->setCurrentIndex(0);
   for (const char* b : kTreeButtons) EXPECT_TRUE(w->Button(b)->isEnabled()) << b;
+  EXPECT_TRUE(w->Button("STAMPA")->isEnabled());  // the tree's print dialog
   w->Button("EXPANDALL")->click();
-  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "Comprime tutti i componenti");
-  w->Button("EXPANDALL")->click();
-  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "Espande tutti i componenti");
+  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "F9 - Comprime tutti i componenti");
+  QTest::keyClick(w, Qt::Key_F9);  // every button has its key
+  EXPECT_EQ(w->Button("AGGIUNGI")->toolTip(), "F2 - Nuovo componente");
+  EXPECT_EQ(w->Button("RIMUOVI")->toolTip(), "F6 - Elimina componente");
+  EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "F9 - Espande tutti i componenti");
   // Only Abbandona closes it.
   w->close();
   QApplication::processEvents();

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "data/lockr.h"
+#include "items/core/ore.h"
 #include "plant/maccop.h"
 #include "plant/maccut.h"
-#include "pdf/test_images.h"
-#include "pdf/test_support.h"
 #include "plant/testdist.h"
 #include "production/core/bom_test_support.h"
 #include "production/core/matricomp.h"
@@ -20,43 +19,10 @@
 namespace production {
 namespace {
 
+using testsupport::SampleTest;
+
 using Event = rt::RecordingSink::Event;
 using FlatRows = std::map<std::string, double>;
-
-// Product P: sub-assembly S1 (2 per P) holding M1 (3), M2 (0.5) and step L1;
-// material M3 (4); sub-assembly S2 (1) holding M4 (2) and the time-based
-// step L2 (one hour of 2 standard hours); step L3 right under P. Ids follow
-// that order: S1 1, M1 2, M2 3, L1 4, M3 5, S2 6, M4 7, L2 8, L3 9.
-class SampleTest : public testsupport::BomTest {
- protected:
-  void SetUp() override {
-    BomTest::SetUp();
-    tree_ = std::make_unique<plant::DIST_V>();
-    Item("P", "B");
-    Item("S1", "C");
-    Item("S2", "C");
-    Item("M1", "I", 20, 2, 2.5);
-    Item("M2", "I", 5, 0, 4);
-    Item("M3", "I", 10, 1, 1.2);
-    Item("M4", "I", 9, 3, 3);
-    Item("L1", "P", 0, 0, 10, false, 1.5, "        0:30");
-    Item("L2", "P", 0, 0, 20, true, 2);
-    Item("L3", "P", 0, 0, 5, false, 1);
-    const std::pair<long, const char*> tree[] = {{0, "S1"}, {1, "M1"}, {1, "M2"}, {1, "L1"}, {0, "M3"},
-                                                 {0, "S2"}, {6, "M4"}, {6, "L2"}, {0, "L3"}};
-    for (const auto& [parent, code] : tree) {
-      const NodeChange c = Add(*tree_, "P", parent, code);
-      ASSERT_TRUE(c.changed) << code << " " << c.message;
-    }
-    const std::pair<long, double> quantities[] = {{1, 2}, {2, 3}, {3, 0.5}, {5, 4}, {7, 2}};
-    for (const auto& [id, qty] : quantities) {
-      const NodeChange c = SetNodeQuantity(*tree_, "P", NodeId(id), qty);
-      ASSERT_TRUE(c.changed) << id << " " << c.message;
-    }
-  }
-
-  std::unique_ptr<plant::DIST_V> tree_;
-};
 
 const FlatRows kSampleFlat = {{"L1", 2}, {"L2", 2}, {"L3", 1}, {"M1", 6}, {"M2", 1}, {"M3", 4}, {"M4", 2}};
 
@@ -181,12 +147,7 @@ TEST_F(SampleTest, StockCheckGivesTheSameRowsFromTheBillAndFromDocumentLines) {
 }
 
 TEST_F(SampleTest, ComponentListReportPrintsEveryRowOfTheFlatList) {
-  ReportEnv env;
-  env.fontFolder = pdf_test::InstallFolder();
-  ASSERT_TRUE(testing_support::WriteFileBytes(root_.file("prog/kvx.jdz"), pdf_test::MakeJpeg(3)));
-  env.logo = root_.file("prog/kvx.jdz");
-  env.dealerFooter = "Rivenditore";
-  env.today = rt::Date::FromYmd(2024, 3, 20);
+  const ReportEnv env = Env();
   plant::DIST flat({}, true, true);
   flat.SetOrder("CODICE");
   ScopeTo(flat, RootCode("P"));
@@ -483,6 +444,52 @@ INSTANTIATE_TEST_SUITE_P(
                       HoursCase{"ANNA", 1, "TORNIO", 4, plant::kNoResource, 1, {1, 3}},
                       HoursCase{plant::kNoResource, 0, "TORNIO", 0, "FRESA", 1, {0, 0.333}},
                       HoursCase{"NESSUNO", 0, "ALTRO", 0, plant::kNoResource, 0, {1, 1}}));
+
+}  // namespace
+}  // namespace production
+
+namespace production {
+namespace {
+
+// Steps written as a steps pane lists them: a time-based step of 2:30 at
+// OREST 1,2 and QTAL 2 (6 standard hours, 5 worked), a step of QTA 3 at
+// OREST 1,5 lasting one hour (4,5 standard, 1 worked).
+using StepTotalsTest = testsupport::BomTest;
+
+TEST_F(StepTotalsTest, StandardAndWorkedHoursOfTheStepsShown) {
+  plant::DIST_V steps;
+  steps.SetOrder("CODPRO");
+  ScopeTo(steps, RootCode("Z"));
+  StepTotals none = RICALCOLA(steps);
+  EXPECT_EQ(none.standardText, "0.00");
+  EXPECT_EQ(none.workedText, items::DECI2ORE(0));
+  struct Step {
+    bool h;
+    const char* durata;
+    double qta, orest, qtal;
+  };
+  for (const Step& s : {Step{true, "2:30", 5, 1.2, 2}, Step{false, "1:00", 3, 1.5, 1}}) {
+    ASSERT_TRUE(steps.Append());
+    steps.CODICE(RootCode("Z"));
+    steps.TIPO("P");
+    steps.IDENTI(NodeId(steps.RecNo()));
+    steps.H(s.h);
+    steps.DURATA(rt::PadL(s.durata, 12));
+    steps.QTA(s.qta);
+    steps.OREST(s.orest);
+    steps.QTAL(s.qtal);
+    ASSERT_TRUE(steps.Commit());
+    steps.Unlock();
+  }
+  steps.GoTop();
+  const uint32_t current = steps.RecNo();
+  const StepTotals t = RICALCOLA(steps);
+  EXPECT_NEAR(t.standard, 10.5, 1e-9);
+  EXPECT_NEAR(t.worked, 6, 1e-9);
+  EXPECT_EQ(t.standardText, "10.50");
+  EXPECT_EQ(t.workedText, "        6:00");
+  EXPECT_EQ(steps.RecNo(), current);
+}
 
 }  // namespace
 }  // namespace production

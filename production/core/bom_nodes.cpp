@@ -15,11 +15,13 @@
 #include "production/core/mdistrie.h"
 #include "production/core/node_id.h"
 #include "production/core/partcom.h"
+#include "records/allegati.h"
 
 namespace production {
 namespace {
 
 constexpr int kTreeLockSeconds = 5;
+constexpr int kAttachmentLockSeconds = 2;
 constexpr int kNodeDecimals = 3;
 constexpr char kOneHour[] = "        1:00";
 
@@ -271,6 +273,32 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
   return out;
 }
 
+namespace {
+
+// The attachment records of removed nodes go with them; the files they
+// name are the user's and stay. A record held elsewhere stays too: it is
+// filed under its node alone, so nothing else lists it.
+void RemoveAttachments(bool jobOrder, std::string_view code, const std::vector<ExplosionRow>& removed) {
+  documents::DOC doc;
+  if (!doc.IsOpen() || !doc.SetOrder("FRIF")) return;
+  for (const ExplosionRow& r : removed) {
+    const std::string key = NodeAttachmentKey(jobOrder, code, r.id);
+    if (key.empty()) continue;
+    ScopeTo(doc, key);
+    std::vector<uint32_t> records;
+    for (doc.GoTop(); !doc.Eof(); doc.Skip()) records.push_back(doc.RecNo());
+    for (uint32_t recno : records) {
+      doc.GoTo(recno);
+      if (!data::LOCKR(doc, kAttachmentLockSeconds)) continue;
+      doc.GoTo(recno);
+      if (doc.FILT() + doc.RIF() == key && doc.Delete()) doc.Commit();
+      data::UNLOCKR(doc);
+    }
+  }
+}
+
+}  // namespace
+
 NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string_view id) {
   NodeChange out;
   const std::string root = RootCode(code);
@@ -311,6 +339,7 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
     }
     flat->Commit();
   }
+  RemoveAttachments(JobOrder(nodes), code, doomed);
   // The steps close the gaps the removed ones left, keeping their order.
   nodes.SetOrder("TORDPROP");
   ScopeTo(nodes, root + "P");
@@ -357,6 +386,14 @@ NodeChange SaveNodeDetail(data::DataTable& nodes, std::string_view code, std::st
                                 if (step) {
                                   ok = ok && t.PutText("DURATA", rt::PadL(rt::AllTrim(durata), 12)) &&
                                        t.PutNum("OREST", detail.orest) && t.PutNum("QTAL", m);
+                                  const std::pair<const char*, const std::optional<std::string>*> resources[] = {
+                                      {"OPERATORE", &detail.op}, {"MACCHINA", &detail.machine},
+                                      {"UTENSILE", &detail.tool}};
+                                  for (const auto& [field, value] : resources) {
+                                    if (value->has_value()) ok = ok && t.PutText(field, **value);
+                                  }
+                                } else if (detail.pnum) {
+                                  ok = ok && t.PutText("PNUM", *detail.pnum);
                                 }
                                 return ok;
                               });

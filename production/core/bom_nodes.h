@@ -19,6 +19,7 @@
 #define ZUBO_PRODUCTION_CORE_BOM_NODES_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,8 @@ struct NodeTarget {
 // COMMPA_V); the flat list of the same setting is opened here.
 NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items::ITEMS& item);
 
-// Removes the node `id` of `code` and its subtree.
+// Removes the node `id` of `code` and its subtree, with the attachment
+// records of every removed node (the files stay where the user keeps them).
 NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string_view id);
 
 // Sets the quantity of the node `id` (for a time-based node its standard
@@ -68,6 +70,10 @@ struct NodeDetail {
   std::string durata;      // a step: its duration "h:mm"
   double cost = 0;         // above 0: the last cost of its flat row
   std::string notes;
+  // Stored when given: a step's operator, machine and tool (empty: none),
+  // a component's part number.
+  std::optional<std::string> op, machine, tool;
+  std::optional<std::string> pnum;
 };
 
 // Stores the detail of the node `id`: for a step its duration and standard

@@ -18,21 +18,9 @@
 namespace production {
 namespace {
 
-using FlatRows = std::map<std::string, double>;
+using testsupport::Dump;
 
-// Every live and deleted record of a table, as another program reads it.
-std::string Dump(const testing_support::TempDir& dir, const std::string& path) {
-  const auto read = storage_test::RunPython(dir, R"PY(
-import sys, dbfread
-t = dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True)
-for r in t:
-    print(sorted((k, str(v)) for k, v in r.items()))
-for r in t.deleted:
-    print('deleted', sorted((k, str(v)) for k, v in r.items()))
-)PY", path);
-  EXPECT_EQ(read.exitCode, 0) << read.output;
-  return read.output;
-}
+using FlatRows = std::map<std::string, double>;
 
 class NodesTest : public testsupport::BomTest {
  protected:
@@ -277,19 +265,7 @@ TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
   EXPECT_EQ(key, "D" + RootCode("P") + "0001");
   EXPECT_EQ(NodeAttachmentKey(true, "P", NodeId(36 * 36 + 35)), "C" + RootCode("P") + "010Z");
   EXPECT_EQ(NodeAttachmentKey(false, "P", NodeId(36L * 36 * 36 * 36)), "");
-  const std::string file = root_.file("disegno.pdf");
-  { std::ofstream(file) << "%PDF"; }
-  documents::GESALLE(key, "", [&file](const documents::DocFileRequest&) {
-    documents::DocFileResult r;
-    r.saved = true;
-    const std::optional<documents::StoredName> name = documents::AttachmentName('D', file);
-    if (name) {
-      r.path = name->path;
-      r.file = name->file;
-    }
-    r.comment = "DISEGNO";
-    return r;
-  });
+  Attach(key, "disegno.pdf", "DISEGNO");
   const std::vector<std::string> listed = documents::FILEALLE(key);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_NE(listed[0].find("disegno.pdf"), std::string::npos);

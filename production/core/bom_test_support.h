@@ -6,17 +6,40 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <optional>
+#include <memory>
 #include <string>
 
 #include "items/core/items.h"
+#include "pdf/test_images.h"
+#include "platform/db/storage_test_util.h"
+#include "pdf/test_support.h"
 #include "plant/dist.h"
 #include "plant/dist_v.h"
 #include "production/core/bom_nodes.h"
 #include "production/core/node_id.h"
+#include "records/allegati.h"
 #include "records/documents_test_support.h"
+#include "registry/registry_report.h"
 
 namespace production::testsupport {
+
+// Every live and deleted record of a table, as another program reads it.
+inline std::string Dump(const testing_support::TempDir& dir, const std::string& path) {
+  const auto read = storage_test::RunPython(dir, R"PY(
+import sys, dbfread
+t = dbfread.DBF(sys.argv[1], encoding='cp1252', ignore_missing_memofile=True)
+for r in t:
+    print(sorted((k, str(v)) for k, v in r.items()))
+for r in t.deleted:
+    print('deleted', sorted((k, str(v)) for k, v in r.items()))
+)PY", path);
+  EXPECT_EQ(read.exitCode, 0) << read.output;
+  return read.output;
+}
+
 
 class BomTest : public documents::testsupport::YearTest {
  protected:
@@ -58,6 +81,23 @@ class BomTest : public documents::testsupport::YearTest {
     return AddNode(nodes, {product, "PRODOTTO " + product, parent == 0 ? "" : NodeId(parent)}, it);
   }
 
+  // A file `name` made in the test folder and attached under `key`.
+  void Attach(const std::string& key, const std::string& name, const std::string& comment) {
+    const std::string file = root_.file(name);
+    { std::ofstream(file) << "%PDF"; }
+    documents::GESALLE(key, "", [&](const documents::DocFileRequest&) {
+      documents::DocFileResult r;
+      r.saved = true;
+      const std::optional<documents::StoredName> stored = documents::AttachmentName('D', file);
+      if (stored) {
+        r.path = stored->path;
+        r.file = stored->file;
+      }
+      r.comment = comment;
+      return r;
+    });
+  }
+
   // The flat list of `product`: component -> QTA.
   std::map<std::string, double> Flat(const std::string& product) {
     plant::DIST d({}, true, true);
@@ -67,6 +107,54 @@ class BomTest : public documents::testsupport::YearTest {
     }
     return out;
   }
+};
+
+// Product P: sub-assembly S1 (2 per P) holding M1 (3), M2 (0.5) and step L1;
+// material M3 (4); sub-assembly S2 (1) holding M4 (2) and the time-based
+// step L2 (one hour of 2 standard hours); step L3 right under P. Ids follow
+// that order: S1 1, M1 2, M2 3, L1 4, M3 5, S2 6, M4 7, L2 8, L3 9.
+class SampleTest : public BomTest {
+ protected:
+  void SetUp() override {
+    BomTest::SetUp();
+    tree_ = std::make_unique<plant::DIST_V>();
+    Item("P", "B");
+    Item("S1", "C");
+    Item("S2", "C");
+    Item("M1", "I", 20, 2, 2.5);
+    Item("M2", "I", 5, 0, 4);
+    Item("M3", "I", 10, 1, 1.2);
+    Item("M4", "I", 9, 3, 3);
+    Item("L1", "P", 0, 0, 10, false, 1.5, "        0:30");
+    Item("L2", "P", 0, 0, 20, true, 2);
+    Item("L3", "P", 0, 0, 5, false, 1);
+    const std::pair<long, const char*> tree[] = {{0, "S1"}, {1, "M1"}, {1, "M2"}, {1, "L1"}, {0, "M3"},
+                                                 {0, "S2"}, {6, "M4"}, {6, "L2"}, {0, "L3"}};
+    for (const auto& [parent, code] : tree) {
+      const NodeChange c = Add(*tree_, "P", parent, code);
+      ASSERT_TRUE(c.changed) << code << " " << c.message;
+    }
+    const std::pair<long, double> quantities[] = {{1, 2}, {2, 3}, {3, 0.5}, {5, 4}, {7, 2}};
+    for (const auto& [id, qty] : quantities) {
+      const NodeChange c = SetNodeQuantity(*tree_, "P", NodeId(id), qty);
+      ASSERT_TRUE(c.changed) << id << " " << c.message;
+    }
+  }
+
+  // The reports' fonts, a logo, a dealer line, a fixed date and the
+  // program folder of the test.
+  registry::ReportEnv Env() {
+    registry::ReportEnv env;
+    env.fontFolder = pdf_test::InstallFolder();
+    env.programFolder = root_.file("prog/");
+    env.logo = env.programFolder + "kvx.jdz";
+    EXPECT_TRUE(testing_support::WriteFileBytes(env.logo, pdf_test::MakeJpeg(3)));
+    env.dealerFooter = "Rivenditore";
+    env.today = rt::Date::FromYmd(2024, 3, 20);
+    return env;
+  }
+
+  std::unique_ptr<plant::DIST_V> tree_;
 };
 
 }  // namespace production::testsupport

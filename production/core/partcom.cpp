@@ -102,4 +102,19 @@ StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine
   return h;
 }
 
+StepTotals RICALCOLA(data::DataTable& steps) {
+  StepTotals t;
+  const uint32_t recno = steps.RecNo();
+  for (steps.GoTop(); !steps.Eof(); steps.Skip()) {
+    const double hours = items::ORE2DECI(steps.Text("DURATA"));
+    const double lot = steps.Num("QTAL");
+    t.standard += (steps.Flag("H") ? hours : steps.Num("QTA")) * steps.Num("OREST") * lot;
+    t.worked += hours * lot;
+  }
+  steps.GoTo(recno);
+  t.standardText = rt::AllTrim(rt::Str(t.standard, 20, 2));
+  t.workedText = items::DECI2ORE(t.worked);
+  return t;
+}
+
 }  // namespace production

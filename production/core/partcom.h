@@ -3,6 +3,7 @@
 // tree, priced on request from a flat list (DIST: last and average cost;
 // COMMPA: standard and effective cost). CALC_OREST: the standard hours one
 // worked hour of a step counts for, from its operator, machine and tool.
+// RICALCOLA: the hour totals of the steps a pane shows.
 //
 // Contract:
 // - Nothing is written. PARTCOM leaves the tree on order "PROPRI", scoped to
@@ -54,6 +55,18 @@ struct StandardHours {
   double total = 0;  // rounded to 3 decimals
 };
 StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine, std::string_view tool);
+
+// RICALCOLA of a steps pane: over the steps `steps` holds in its current
+// order and scope, the standard hours ((the duration's hours when
+// time-based, else QTA) x OREST x QTAL) and the worked hours (the
+// duration's hours x QTAL, every step). The table's record is put back.
+struct StepTotals {
+  double standard = 0;
+  double worked = 0;
+  std::string standardText;  // two decimals, decimal point, trimmed
+  std::string workedText;    // DECI2ORE
+};
+StepTotals RICALCOLA(data::DataTable& steps);
 
 }  // namespace production
 

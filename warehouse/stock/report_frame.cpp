@@ -26,16 +26,7 @@ void WarehouseFooter(pdf::MDPDF& pdf, const ReportEnv& env) {
 }
 
 void WarehouseLandscapeFooter(pdf::MDPDF& pdf, const ReportEnv& env) {
-  pdf.Line(10, 198, 290, 198);
-  pdf.SetY(198);
-  pdf.SetFont("Arial", "I", 8);
-  const double w = pdf.GetStringWidth(env.dealerFooter);
-  pdf.Image(env.logo, (290 - w) / 2, 198.3, 4, 3.7);
-  pdf.SetX((290 - w) / 2 + 5);
-  pdf.Cell(w, 5, env.dealerFooter, 0, 0);
-  pdf.SetFont("Arial", "", 8);
-  pdf.SetX(250);
-  pdf.Cell(0, 5, "Data: " + rt::DTOC(env.today) + "     -     Pag. " + std::to_string(pdf.PageNo()), 0, 1, "R");
+  pdf::LandscapeListFooter(pdf, env.logo, env.dealerFooter, env.today);
 }
 
 WarehouseReport::WarehouseReport(ReportEnv env, std::optional<std::string> orientation)

@@ -1,0 +1,145 @@
+#include "production/itemdiba.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <functional>
+
+#include "data/lockr.h"
+#include "production/core/bom_test_support.h"
+
+namespace production {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+using testsupport::Dump;
+
+// Product P: M1 (3 per unit, last cost 2, average 2,5, 20 in stock), M2
+// (1 per unit, last cost 4, its row without an average cost, none in stock) and step L
+// (1, at the standard hour's 30). Product PA, whose code begins with P's,
+// holds M1 too.
+class FlatListTest : public testsupport::BomTest {
+ protected:
+  void SetUp() override {
+    BomTest::SetUp();
+    Item("P", "B");
+    Item("PA", "B");
+    Item("M1", "I", 20, 2.5, 2);
+    Item("M2", "I", 0, 0, 4);
+    Item("L", "P", 0, 0, 0, false, 1);
+    plant::DIST_V nodes;
+    for (const char* code : {"M1", "M2", "L"}) ASSERT_TRUE(Add(nodes, "P", 0, code).changed) << code;
+    ASSERT_TRUE(Add(nodes, "PA", 0, "M1").changed);
+    ASSERT_TRUE(SetNodeQuantity(nodes, "P", NodeId(1), 3).changed);
+    plant::DIST flat;
+    const auto write = [&flat](const char* code, const std::function<void()>& change) {
+      ASSERT_TRUE(flat.Seek(db::Value(RootCode("P") + RootCode(code))));
+      ASSERT_TRUE(data::LOCKR(flat, 1));
+      change();
+      ASSERT_TRUE(flat.Commit());
+      data::UNLOCKR(flat);
+    };
+    write("M1", [&flat] { flat.I_GIAC(20); });
+    write("M2", [&flat] { flat.COSTO_MED(0); });
+    flatPath_ = flat.Path();
+  }
+
+  // The grid row of `code`; -1 when not shown.
+  static int RowOf(const TABCOMP_LISTA& list, const char* code) {
+    for (int r = 0; r < list.Grid()->rowCount(); ++r) {
+      if (list.Grid()->item(r, TABCOMP_LISTA::kCode)->text() == code) return r;
+    }
+    return -1;
+  }
+  static QString Total(const TABCOMP_LISTA& list, const char* name) {
+    return list.findChild<QLineEdit*>(name)->text();
+  }
+
+  std::string flatPath_;
+};
+
+TEST_F(FlatListTest, TheListShowsOneProductsRowsWithTheirTotals) {
+  TABCOMP_LISTA list("P");
+  list.FILTRA();
+  QTableWidget* g = list.Grid();
+  ASSERT_EQ(g->rowCount(), 3);  // PA's M1 is not among them
+  // Last cost 3 x 2 + 4 + 30; average 3 x 2,5 + M2 at its last cost 4 + 30.
+  EXPECT_DOUBLE_EQ(list.TotalLast(), 40);
+  EXPECT_DOUBLE_EQ(list.TotalAverage(), 41.5);
+  EXPECT_EQ(Total(list, "SL_TOTU"), "40,00000");
+  shell::Glob().settings.twoDeci = true;
+  list.RICALCOLA();
+  EXPECT_EQ(Total(list, "SL_TOTM"), "41,50");
+  // Only quantity and last cost are edited in place; missing figures are red.
+  const int m2 = RowOf(list, "M2");
+  for (int c = 0; c < g->columnCount(); ++c) {
+    const bool editable = c == TABCOMP_LISTA::kQuantity || c == TABCOMP_LISTA::kLastCost;
+    EXPECT_EQ((g->item(m2, c)->flags() & Qt::ItemIsEditable) != 0, editable) << c;
+    const bool red = c == TABCOMP_LISTA::kAverageCost || c == TABCOMP_LISTA::kStock;
+    EXPECT_EQ(g->item(m2, c)->foreground().color() == Qt::red, red) << c;
+  }
+  EXPECT_NE(g->item(RowOf(list, "M1"), TABCOMP_LISTA::kStock)->foreground().color(), Qt::red);
+
+  TABCOMP_LISTA empty("X");
+  empty.FILTRA();
+  EXPECT_EQ(empty.Grid()->rowCount(), 0);
+  EXPECT_DOUBLE_EQ(empty.TotalLast(), 0);
+  EXPECT_DOUBLE_EQ(empty.TotalAverage(), 0);
+}
+
+TEST_F(FlatListTest, AnEditInTheGridIsStoredAndALastCostRecomputesTheTotals) {
+  TABCOMP_LISTA list("P");
+  list.FILTRA();
+  const int m1 = RowOf(list, "M1");
+  list.Grid()->item(m1, TABCOMP_LISTA::kLastCost)->setText("2,5");
+  EXPECT_DOUBLE_EQ(list.TotalLast(), 41.5);
+  EXPECT_EQ(list.Grid()->item(m1, TABCOMP_LISTA::kLastCost)->text(), "2,50000");
+  list.Grid()->item(m1, TABCOMP_LISTA::kQuantity)->setText("4");
+  EXPECT_DOUBLE_EQ(list.TotalLast(), 41.5);  // until the next recomputation
+  plant::DIST flat({}, true, true);
+  ASSERT_TRUE(flat.Seek(db::Value(RootCode("P") + RootCode("M1"))));
+  EXPECT_DOUBLE_EQ(flat.QTA(), 4);
+  EXPECT_DOUBLE_EQ(flat.COSTO_ULT(), 2.5);
+  ASSERT_TRUE(flat.Seek(db::Value(RootCode("PA") + RootCode("M1"))));
+  EXPECT_DOUBLE_EQ(flat.QTA(), 1);  // the other product's row is its own
+  list.RICALCOLA();
+  EXPECT_DOUBLE_EQ(list.TotalLast(), 44);
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+TEST_F(FlatListTest, RefusedEditsWriteNothing) {
+  TABCOMP_LISTA list("P");
+  list.FILTRA();
+  const int m1 = RowOf(list, "M1");
+  QTableWidgetItem* cost = list.Grid()->item(m1, TABCOMP_LISTA::kLastCost);
+  const std::string before = Dump(root_, flatPath_);
+
+  for (const char* bad : {"abc", "-1"}) {
+    cost->setText(bad);
+    EXPECT_EQ(cost->text(), "2,00000") << bad;
+  }
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Costo non valido!", "Costo non valido!"}));
+
+  plant::DIST theirs;
+  ASSERT_TRUE(theirs.Seek(db::Value(RootCode("P") + RootCode("M1"))));
+  shell::Glob().operatorName = "Anna";
+  ASSERT_TRUE(data::LOCKR(theirs, 1));
+  shell::Glob().operatorName = "Io";
+  list.Grid()->item(m1, TABCOMP_LISTA::kQuantity)->setText("7");
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("dall'operatore ANNA"), std::string::npos);
+  EXPECT_EQ(list.Grid()->item(m1, TABCOMP_LISTA::kQuantity)->text(), "3,000");
+  data::UNLOCKR(theirs);
+
+  // A row removed meanwhile by the tree of another workstation.
+  plant::DIST_V nodes;
+  ASSERT_TRUE(RemoveNode(nodes, "P", NodeId(2)).changed);
+  const std::string removed = Dump(root_, flatPath_);
+  list.Grid()->item(RowOf(list, "M2"), TABCOMP_LISTA::kLastCost)->setText("9");
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "Il componente è stato eliminato da un altro operatore!");
+  EXPECT_EQ(RowOf(list, "M2"), -1);
+  EXPECT_EQ(Dump(root_, flatPath_), removed);
+  EXPECT_NE(removed, before);
+}
+
+}  // namespace
+}  // namespace production
