@@ -37,7 +37,7 @@ TCCOMM_LAVORAZIONI::TCCOMM_LAVORAZIONI(QWidget* parent)
   browser_->AddColumn(gui::DataColumn::Field("OGGETTO", "Oggetto", 33));
   browser_->AddColumn(gui::DataColumn::Field("UM", "U.M.", 5));
   browser_->AddColumn(gui::DataColumn::Computed("QTALAV", [](const db::DbServer& r) {
-                        return db::Value(HoursText(StepHours(r), 3));
+                        return db::Value(HoursText(StepHours(static_cast<const data::DataTable&>(r)), 3));
                       }, "Ore St.", 11).SetAlignment(right));
   browser_->AddColumn(gui::DataColumn::Computed("TTEMPO", [](const db::DbServer& r) {
                         return db::Value(TimeText(StepTime(r)));
@@ -67,7 +67,7 @@ void TCCOMM_LAVORAZIONI::FILTRA(const std::string& nprot) {
   ScopeTo(nodes_, plant::JobKey(nprot, kCodeWidth) + "P");
   nodes_.GoTop();
   browser_->Refresh();
-  const StepTotals t = StepTotalsOf(nprot);
+  const JobStepTotals t = StepTotalsOf(nprot);
   hours_->setText(Q(HoursText(t.hours, 2)));
   time_->setText(Q(TimeText(t.time)));
 }

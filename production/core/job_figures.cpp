@@ -29,20 +29,14 @@ SummaryTotals SummaryTotalsOf(std::string_view nprot) {
   return out;
 }
 
-double StepHours(const db::DbServer& step) {
-  const auto& t = static_cast<const data::DataTable&>(step);
-  const double base = t.Flag("H") ? items::ORE2DECI(t.Text("DURATA")) : t.Num("QTA");
-  return base * t.Num("OREST") * t.Num("QTAL");
-}
-
 double StepTime(const db::DbServer& step) {
   const auto& t = static_cast<const data::DataTable&>(step);
   const double time = items::ORE2DECI(t.Text("DURATA")) * t.Num("QTAL");
   return t.Flag("H") ? time : time * t.Num("QTA");
 }
 
-StepTotals StepTotalsOf(std::string_view nprot) {
-  StepTotals out;
+JobStepTotals StepTotalsOf(std::string_view nprot) {
+  JobStepTotals out;
   plant::COMMPA_V nodes({}, true, true);
   if (!nodes.IsOpen() || !nodes.SetOrder("TORDPROP")) return out;
   ScopeTo(nodes, plant::JobKey(nprot, kCodeWidth) + "P");

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/db/dbserver.h"
+#include "production/core/partcom.h"
 
 namespace production {
 
@@ -30,16 +31,15 @@ struct SummaryTotals {
 // Over the job order's parts.
 SummaryTotals SummaryTotalsOf(std::string_view nprot);
 
-// The step the COMMPA_V cursor stands on.
-double StepHours(const db::DbServer& step);
+// The step the COMMPA_V cursor stands on (its standard hours: StepHours).
 double StepTime(const db::DbServer& step);
 
-struct StepTotals {
+struct JobStepTotals {
   double hours = 0;
   double time = 0;
 };
 // Over the job order's processing steps.
-StepTotals StepTotalsOf(std::string_view nprot);
+JobStepTotals StepTotalsOf(std::string_view nprot);
 
 // As the tabs show them: hours with `decimals` decimals and the decimal
 // comma, time as "h:mm", both without leading blanks.

@@ -72,7 +72,7 @@ TEST_F(JobFiguresTest, StepsShowAndSumWhatEachRowShows) {
     EXPECT_EQ(TimeText(StepTime(t)), c.timeText) << n;
   }
   Step("24         4", rt::PadL("1", 12).c_str(), true, "        9:00", 0, 1, 1);  // another job order
-  const StepTotals t = StepTotalsOf(kStepsJob);
+  const JobStepTotals t = StepTotalsOf(kStepsJob);
   EXPECT_EQ(HoursText(t.hours, 2), "14,00");
   EXPECT_EQ(TimeText(t.time), "5:00");
   EXPECT_EQ(TimeText(StepTotalsOf("************").time), "0:00");

@@ -102,14 +102,17 @@ StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine
   return h;
 }
 
+double StepHours(const data::DataTable& step) {
+  const double base = step.Flag("H") ? items::ORE2DECI(step.Text("DURATA")) : step.Num("QTA");
+  return base * step.Num("OREST") * step.Num("QTAL");
+}
+
 StepTotals RICALCOLA(data::DataTable& steps) {
   StepTotals t;
   const uint32_t recno = steps.RecNo();
   for (steps.GoTop(); !steps.Eof(); steps.Skip()) {
-    const double hours = items::ORE2DECI(steps.Text("DURATA"));
-    const double lot = steps.Num("QTAL");
-    t.standard += (steps.Flag("H") ? hours : steps.Num("QTA")) * steps.Num("OREST") * lot;
-    t.worked += hours * lot;
+    t.standard += StepHours(steps);
+    t.worked += items::ORE2DECI(steps.Text("DURATA")) * steps.Num("QTAL");
   }
   steps.GoTo(recno);
   t.standardText = rt::AllTrim(rt::Str(t.standard, 20, 2));

@@ -60,6 +60,10 @@ StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine
 // order and scope, the standard hours ((the duration's hours when
 // time-based, else QTA) x OREST x QTAL) and the worked hours (the
 // duration's hours x QTAL, every step). The table's record is put back.
+// The standard hours of the step `step` stands on: (the duration's hours
+// when time-based, else QTA) x OREST x QTAL. One rule for every pane and tab.
+double StepHours(const data::DataTable& step);
+
 struct StepTotals {
   double standard = 0;
   double worked = 0;
