@@ -66,7 +66,7 @@ struct Linked {
 class Elimov {
  public:
   Elimov(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind)
-      : doc_(doc), cls_(At(cls, 0)), side_(At(side, 0)), kind_(At(kind, 0)), otherYear_(OfAnotherYear(doc)) {}
+      : doc_(doc), cls_(At(cls, 0)), side_(At(side, 0)), kind_(At(kind, 0)), carried_(CarriedMovement(doc)) {}
 
   bool Run() {
     const bool admin = shell::Glob().rightsLetter == "Z";
@@ -134,20 +134,22 @@ class Elimov {
   // Whether a line's mark says it booked what this document's kind books:
   // an open order line its ordered or committed quantity, a stock line its
   // stock; an internal movement moves its sites whatever the mark.
-  // A document dated in another year (an open movement carried into this
-  // one) moved its stock in that year, which this year's opening stock
-  // holds: here it booked none.
+  // An open movement carried from an earlier year moved its stock in that
+  // year, which this year's opening stock holds: here it booked none.
   bool Booked(std::string_view mark) const {
     const std::string m = rt::AllTrim(mark);
     if (kind_ == 'O') return m == "O";
-    if (otherYear_) return false;
+    if (carried_) return false;
     return side_ == 'I' || m == "X" || m == "C";
   }
 
-  static bool OfAnotherYear(const data::DataTable& doc) {
+  // A movement (not a sales or purchase document) dated before the working
+  // year: what the carry-over brings into a new year.
+  static bool CarriedMovement(const data::DataTable& doc) {
+    if (rt::AllTrim(doc.Text("A")) != "X" || rt::Left(doc.Text("CAUSALE"), 1) == "B") return false;
     const db::Value v = doc.FieldGet("DATAPROT");
     const rt::Date* d = std::get_if<rt::Date>(&v);
-    return d != nullptr && !d->IsEmpty() && d->Year() != static_cast<int>(rt::Val(shell::Glob().workingYear));
+    return d != nullptr && !d->IsEmpty() && d->Year() < static_cast<int>(rt::Val(shell::Glob().workingYear));
   }
 
   // "Fattura n° 5 del 03/01/26" for the header `protocol` names; empty when
@@ -547,7 +549,7 @@ class Elimov {
   const char cls_;
   const char side_;
   char kind_;
-  const bool otherYear_;
+  const bool carried_;
   std::string protocol_;
   uint32_t docRecno_ = 0;
   std::string label_;

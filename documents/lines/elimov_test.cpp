@@ -576,6 +576,7 @@ TEST_F(ElimovTest, ACarriedDocumentOfLastYearGivesBackOnlyItsOrder) {
     docs_->GoTo(recno);
     ASSERT_TRUE(docs_->RLock());
     docs_->FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(last, 12, 20)));
+    docs_->PutText("A", recno == movement ? "X" : "");
     ASSERT_TRUE(docs_->Commit());
     docs_->Unlock();
   }
