@@ -190,6 +190,46 @@ TEST_F(TreeReportTest, SummaryKeepsDeepRowsOnThePage) {
   Expect(Checked(file), {"1) [C1] LIVELLO 1 PZ 1", "16) [C16]", "20) [C20]", "LIVELLO 20 20"}, {"2:30"});
 }
 
+// A over A1 over A11, then A2 under A, then B at the top: numbered in tree
+// order and indented under their parents; A2, reached by climbing back from
+// A11, keeps the trailing blanks of its code inside the brackets.
+TEST_F(TreeReportTest, SummaryListsEveryNodeOnceUnderItsParent) {
+  struct Node {
+    const char* code;
+    std::vector<long> path;
+  };
+  const Node kNodes[] = {{"A", {1}}, {"A1", {1, 2}}, {"A11", {1, 2, 3}}, {"A2", {1, 4}}, {"B", {5}}};
+  std::vector<MatrixRow> matrix;
+  for (const Node& n : kNodes) {
+    MatrixRow r;
+    r.compon = rt::PadR(n.code, 20);
+    r.descr = std::string("NODO ") + n.code;
+    r.um = "PZ";
+    r.qta = 1;
+    r.kind = "C";
+    r.length = 10 + static_cast<int>(n.path.size());
+    for (long id : n.path) r.path.push_back(NodeId(id));
+    r.path.resize(3, NodeId(0));
+    matrix.push_back(r);
+  }
+  PRRIDETT report(Env());
+  const std::string file = root_.file("prog/PrRiDett.pdf");
+  ASSERT_TRUE(report.STPDF(file, matrix, Print()));
+  const std::string text = pdf_test::PdfText(file);
+  Expect(Squeezed(text), {"1) [A] NODO A", "2) [A1] NODO A1", "3) [A11] NODO A11", "4) [A2", "] NODO A2", "5) [B] NODO B"},
+         {"6)", "[A2] NODO A2"});
+  // Indented one step (10 mm) per level: the texts start further right.
+  const auto column = [&text](const std::string& what) {
+    const size_t at = text.find(what);
+    const size_t line = text.rfind('\n', at);
+    return at - (line == std::string::npos ? 0 : line + 1);
+  };
+  EXPECT_LT(column("[A]"), column("[A1]"));
+  EXPECT_LT(column("[A1]"), column("[A11]"));
+  EXPECT_EQ(column("[A1]"), column("[A2"));
+  EXPECT_EQ(column("[A]"), column("[B]"));
+}
+
 // A job order's parts: presumed beside effective, markers, totals and the
 // difference worked out from the totals as numbers.
 TEST_F(SampleTest, ComponentListOfAJobOrderSetsEffectiveBesidePresumed) {
