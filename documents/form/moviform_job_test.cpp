@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
+#include "documents/rows/doc_actions.h"
 #include "documents/lines/elimov.h"
 #include "plant/commpa.h"
 #include "plant/commvo.h"
@@ -256,6 +258,80 @@ TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
     EXPECT_TRUE(ELIMOV(h, c.substr(0, 1), c.substr(1, 1), c.substr(2, 1)));
   }
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 0, 0}, {"3", 0, 0}}));
+}
+
+
+// A job order's purchase order turned into a DDT, with a row typed into the
+// DDT: the job order is charged with the typed row at once and with what the
+// DDT takes at its final save; a final save refused by a held job order
+// charges nothing more, and abandoning the conversion then leaves the job
+// order as it was.
+TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "abandoned");
+    const uint32_t order = AddDocument("BAO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+    {
+      MOVIDOC h;
+      h.GoTo(order);
+      ASSERT_TRUE(h.RLock());
+      h.COMPROT(kJob);
+      ASSERT_TRUE(h.Commit());
+      h.Unlock();
+      GIORMAG g;
+      for (g.GoTop(); !g.Eof(); g.Skip()) {
+        ASSERT_TRUE(g.RLock());
+        g.COMPROT(kJob);
+        ASSERT_TRUE(g.Commit());
+      }
+      g.Unlock();
+    }
+    auto form = std::make_unique<MoviformLogic>(FormUi{});
+    FormParams p = Params("A", "O", order);
+    p.comprot = kJob;
+    form->Open(p);
+    DocManEnv env;
+    env.dialogs = [](const std::string&, const ActionRequest&) -> std::optional<ActionChoice> {
+      ActionChoice c;
+      c.LDIALOGOK = true;
+      c.NGESTIONE = kActionToDdt;
+      return c;
+    };
+    GESTIONE(*form, env);
+    FormState& st = form->State();
+    ASSERT_EQ(st.CCAUS, "BAD") << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 6));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(form->SALVARIGA(Code("3"), 2, 4)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_TRUE(form->EditPrice(st.ARIGHE.back().recno, 5, ""));
+    EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 2, 10}}));
+    {
+      plant::COMMPA other;
+      other.GoTop();
+      ASSERT_TRUE(other.RLock());
+      st.NMODO = kModeEdit;
+      form->SaveByKey();
+      other.Unlock();
+      ASSERT_FALSE(form->Closed());
+    }
+    if (save) {
+      st.NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+      EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 6, 30}, {"3", 2, 10}}));
+    } else {
+      sink_.AnswerNext(true);
+      sink_.AnswerNext(true);
+      form->ABBANDONA();
+      EXPECT_TRUE(form->Closed());
+      EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 0, 0}}));
+    }
+    form.reset();
+    for (const char* symbol : {"COMMPA", "GIORMAG", "MOVIDOC"}) {
+      auto t = data::OpenTable(symbol);
+      for (t->GoTop(); !t->Eof(); t->Skip()) ASSERT_TRUE(t->RLock() && t->Delete() && t->Commit());
+      t->Unlock();
+    }
+    sink_.Clear();
+  }
 }
 
 }  // namespace
