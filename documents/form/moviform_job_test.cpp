@@ -48,10 +48,8 @@ class JobRowsTest : public FormTest {
     AddItem("3", 50, 50);
   }
 
-  // A stored sales DDT of the job order: 5 of item 1 at 10.00 and 2 of item
-  // 2 at 4.00 less 10 %, already charged to it.
-  uint32_t JobDdt() {
-    const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}, {"2", 2, 4, "10", "I", "C"}});
+  // The document `recno` and every line stored belong to the job order.
+  static void GiveTheJob(uint32_t recno) {
     MOVIDOC h;
     h.GoTo(recno);
     EXPECT_TRUE(h.RLock());
@@ -65,6 +63,13 @@ class JobRowsTest : public FormTest {
       EXPECT_TRUE(g.Commit());
     }
     g.Unlock();
+  }
+
+  // A stored sales DDT of the job order: 5 of item 1 at 10.00 and 2 of item
+  // 2 at 4.00 less 10 %, already charged to it.
+  uint32_t JobDdt() {
+    const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}, {"2", 2, 4, "10", "I", "C"}});
+    GiveTheJob(recno);
     EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
     EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("2"), "ARTICOLO 2", "PZ", 2, 7.2), plant::UpcommResult::kBooked);
     return recno;
@@ -270,21 +275,7 @@ TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes)
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save ? "saved" : "abandoned");
     const uint32_t order = AddDocument("BAO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
-    {
-      MOVIDOC h;
-      h.GoTo(order);
-      ASSERT_TRUE(h.RLock());
-      h.COMPROT(kJob);
-      ASSERT_TRUE(h.Commit());
-      h.Unlock();
-      GIORMAG g;
-      for (g.GoTop(); !g.Eof(); g.Skip()) {
-        ASSERT_TRUE(g.RLock());
-        g.COMPROT(kJob);
-        ASSERT_TRUE(g.Commit());
-      }
-      g.Unlock();
-    }
+    GiveTheJob(order);
     auto form = std::make_unique<MoviformLogic>(FormUi{});
     FormParams p = Params("A", "O", order);
     p.comprot = kJob;
