@@ -25,6 +25,7 @@
 #include "platform/gui/data_browser_model.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "production/commdett_loads.h"
 #include "registry/boxanagrafica.h"
 #include "tables/core/lookups.h"
 #include "ui/calendario.h"
@@ -249,6 +250,7 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
     ShowAmount(0);
   }
   connect(sconto_, &QLineEdit::editingFinished, this, [this] { ShowAmount(gi::Number(importo_->text()).value_or(0)); });
+  MakeJobTabs();
   connect(tabs_, &QTabWidget::currentChanged, this, &COMMDETT::TabChanged);
   Filter();
   descriz_->setFocus();
@@ -300,7 +302,8 @@ bool COMMDETT::SaveNew() {
 void COMMDETT::TabChanged(int index) {
   // Each tab keeps its own position: a tab change only saves a new job
   // order (whose save limits the tabs to it).
-  if (switching_ || index == 0 || SaveNew()) return;
+  if (switching_) return;
+  if (index == 0 || SaveNew()) return JobTabShown();
   switching_ = true;
   tabs_->setCurrentIndex(0);
   switching_ = false;
@@ -322,6 +325,7 @@ void COMMDETT::RowsChanged() {
 }
 
 void COMMDETT::AGGIUNGI() {
+  if (JobDocumentsTab* t = ShownJobTab()) return t->EDITFORM(0);
   if (tabs_->currentIndex() != 0 || !SaveNew()) return;
   COMMCOMP editor(this, *rows_, nprot_, 0);
   if (editor.exec() != QDialog::Accepted) return;
@@ -329,6 +333,7 @@ void COMMDETT::AGGIUNGI() {
 }
 
 void COMMDETT::DETTAGLIO() {
+  if (JobDocumentsTab* t = ShownJobTab()) return t->EDITFORM(3);
   if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
   COMMCOMP editor(this, *rows_, nprot_, rows_->RecNo());
   if (editor.exec() != QDialog::Accepted) return;
@@ -336,6 +341,7 @@ void COMMDETT::DETTAGLIO() {
 }
 
 void COMMDETT::RIMUOVI() {
+  if (JobDocumentsTab* t = ShownJobTab()) return t->RIMUOVI();
   if (tabs_->currentIndex() != 0 || rows_->Eof()) return;
   if (!shell::CONFERMA("La voce sarà eliminata.\rConfermi ?")) return;
   if (!RemoveCompositionRow(*rows_, rows_->RecNo())) return;

@@ -34,6 +34,8 @@ class DataBrowser;
 
 namespace production {
 
+class JobDocumentsTab;
+
 // The editor of one composition row: `editing` 0 for a new row.
 class COMMCOMP : public ui::DetailDialog {
   Q_OBJECT
@@ -80,10 +82,21 @@ class COMMDETT : public ui::DetailDialog {
   void DETTAGLIO();
   void RIMUOVI();
 
+  // The "Carico" and "Scarico" tabs.
+  JobDocumentsTab* Loads() const { return loads_; }
+  JobDocumentsTab* Unloads() const { return unloads_; }
+  // Enables the bar's new (6), detail (7) or remove (8) button; a tooltip
+  // replaces the button's own.
+  void SETBUTTON(int number, bool enabled, const QString& tooltip = {});
+
  protected:
   bool Save() override;
 
  private:
+  void MakeJobTabs();
+  // The loads or unloads tab the window shows, else nullptr.
+  JobDocumentsTab* ShownJobTab() const;
+  void JobTabShown();
   JobHeader Gather() const;
   // Saves a new job order before its tabs are used; false keeps the first tab.
   bool SaveNew();
@@ -112,6 +125,9 @@ class COMMDETT : public ui::DetailDialog {
   gui::DataBrowser* rowsBrowser_;
   gui::DataBrowser* partsBrowser_;
   bool switching_ = false;
+  JobDocumentsTab* loads_ = nullptr;
+  JobDocumentsTab* unloads_ = nullptr;
+  bool jobTabButtons_ = false;  // the bar's buttons are set for a loads or unloads tab
 };
 
 // The state dialog of the current job order.
