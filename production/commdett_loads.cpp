@@ -8,6 +8,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "plant/commpa.h"
+#include "plant/commvo.h"
+
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "documents/form/moviform.h"
@@ -283,6 +286,15 @@ JobDocumentsTab* COMMDETT::ShownJobTab() const {
 }
 
 void COMMDETT::JobTabShown() {
+  // The composition rows and the summary show the delivered quantities and
+  // effective figures as the documents and work sheets saved meanwhile left
+  // them: the record each stands on is read again, the position kept.
+  for (const auto& [browser, table] : {std::pair<gui::DataBrowser*, db::DbServer*>{rowsBrowser_, rows_.get()},
+                                       std::pair<gui::DataBrowser*, db::DbServer*>{partsBrowser_, parts_.get()}}) {
+    if (tabs_->currentWidget() != browser) continue;
+    if (!table->Eof()) table->GoTo(table->RecNo());
+    browser->Refresh();
+  }
   if (JobDocumentsTab* t = ShownJobTab()) {
     jobTabButtons_ = true;
     t->FILTRA();

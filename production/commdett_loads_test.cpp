@@ -12,6 +12,9 @@
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/moviform.h"
+#include "documents/lines/giormag.h"
+#include "pricing/sconto.h"
 #include "plant/commesse.h"
 #include "plant/commpa.h"
 #include "plant/commvo.h"
@@ -158,6 +161,154 @@ TEST_F(CommdettLoadsTest, AnEmptyListOffersOnlyANewDocument) {
   w.DETTAGLIO();
   w.RIMUOVI();
   EXPECT_TRUE(sink_.Entries().empty());
+  w.ABBANDONA();
+}
+
+// A document made from a tab of the window: the new button opens the form,
+// which the test fills and saves as the user would.
+documents::form::MoviformLogic& NewDocument(COMMDETT& w, JobDocumentsTab* tab, char kind) {
+  w.Tabs()->setCurrentWidget(tab);
+  tab->SubTabs()->setCurrentWidget(tab->Page(kind));
+  const auto before = w.findChildren<documents::form::MOVIFORM*>();
+  w.AGGIUNGI();
+  const auto after = w.findChildren<documents::form::MOVIFORM*>();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  return after.back()->Logic();
+}
+
+struct PartFigures {
+  std::string part;
+  double qta = 0, costStd = 0, qtae = 0, costoe = 0;
+  friend bool operator==(const PartFigures&, const PartFigures&) = default;
+};
+void PrintTo(const PartFigures& p, std::ostream* os) {
+  *os << "{" << p.part << " std " << p.qta << "/" << p.costStd << " eff " << p.qtae << "/" << p.costoe << "}";
+}
+
+// What a document page shows against its documents' lines on disk: per row
+// the list's total and the lines' net amounts with VAT; the page's total
+// and the sum of the rows.
+void ExpectPageAgreesWithTheLines(JobDocsPage* page, int rows) {
+  SCOPED_TRACE(page->objectName().toStdString());
+  gui::DataBrowser* list = page->List();
+  ASSERT_EQ(list->model()->rowCount(), rows);
+  documents::MOVIDOC& headers = page->Table();
+  double sum = 0;
+  int r = 0;
+  for (headers.GoTop(); !headers.Eof(); headers.Skip(), ++r) {
+    const double shown = rt::ValItalian(list->model()->data(list->model()->index(r, 5)).toString().toStdString());
+    double net = 0, vat = 0;
+    documents::GIORMAG lines({}, true, true);
+    ASSERT_TRUE(lines.SelectDocument(headers.CAUSALE(), headers.NUMPROT()));
+    for (; !lines.Eof(); lines.Skip()) {
+      const double amount = lines.QTA() * pricing::TOTSCN(lines.LISTUFF(), 1, lines.SCONTO());
+      net += amount;
+      vat += amount * lines.ALI_IVA() / 100;
+    }
+    EXPECT_DOUBLE_EQ(rt::Round(headers.IMPORTO(), 2), rt::Round(net, 2)) << headers.CAUSALE();
+    EXPECT_DOUBLE_EQ(shown, rt::Round(rt::Round(net, 2) + rt::Round(vat, 2), 2)) << headers.CAUSALE();
+    sum += shown;
+  }
+  EXPECT_EQ(r, rows);
+  EXPECT_DOUBLE_EQ(rt::ValItalian(page->T_TOT()->text().toStdString()), rt::Round(sum, 2));
+}
+
+// A job order with two composition rows, row 1 a product whose bill gave it
+// material M (8 at 5.00) and the step MONTAGGIO (4 hours at 20.00), written
+// here as the bill's copy leaves them. Charged
+// to it: a purchase DDT of 10 M at 5.00, an internal load back from it of
+// 4 M at 5.00, a sales DDT of row 1, 3 hours of the step from a work sheet,
+// a purchase invoice of 2 M at 6.00. The summary shows for M 8 and 40.00
+// standard against 10 - 4 + 2 = 8 and 50 - 20 + 12 = 42.00 effective, for
+// the step 4 and 80.00 against 3 and 60.00; row 1 has 1 delivered; every
+// document list agrees with the lines on disk.
+TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) {
+  AddItem("7", 0, 0);
+  const std::string key = plant::JobKey(job_, 20);
+  Add("COMMPA", {{"CODICE", T(key)}, {"COMPON", T(Code("7"))}, {"DESCRIZ", T("MATERIALE M")}, {"TIPO", T("I")},
+                 {"UM", T("PZ")}, {"QTA", N(8)}, {"COSTO_ULT", N(5)}});
+  Add("COMMPA", {{"CODICE", T(key)}, {"COMPON", T("LAV01")}, {"DESCRIZ", T("MONTAGGIO")}, {"TIPO", T("P")},
+                 {"UM", T("H")}, {"QTA", N(4)}, {"COSTO_ULT", N(20)}});
+  COMMDETT w(nullptr, *jobs_, recno_);
+  {
+    documents::form::MoviformLogic& ddt = NewDocument(w, w.Loads(), kTransport);
+    EXPECT_EQ(ddt.State().CCOMPROT, job_);
+    ddt.State().ctl.CCBNOME = "VERDI FORNITURE";
+    ASSERT_TRUE(ddt.SALVARIGA(Code("7"), 10, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ddt.State().NMODO = documents::form::kModeEdit;
+    ASSERT_EQ(ddt.SaveByKey(), "");
+    EXPECT_EQ(ddt.State().CCAUS, "BAD");
+  }
+  {
+    auto back = std::make_unique<documents::form::MoviformLogic>();
+    Add("CAUSALTR", {{"DESCRIZ", T("RIENTRO DA COMMESSA")}, {"CAUSALE", T("_IC")}});
+    documents::form::FormParams p = Params("I", "C");
+    p.opener = documents::form::kOpenerOtherMovements;
+    p.comprot = job_;
+    back->Open(p);
+    back->State().ctl.CCBCAUSALE = "RIENTRO DA COMMESSA";
+    back->LISTBOXSELECT("CCBCAUSALE");
+    back->State().ctl.CCBNOME = "ROSSI SPA";
+    ASSERT_TRUE(back->SALVARIGA(Code("7"), 4, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    back->State().NMODO = documents::form::kModeEdit;
+    ASSERT_EQ(back->SaveByKey(), "");
+    EXPECT_EQ(back->State().CCAUS, "_IC");
+  }
+  {
+    documents::form::MoviformLogic& sale = NewDocument(w, w.Unloads(), kTransport);
+    sale.State().ctl.CCBNOME = "ROSSI SPA";
+    documents::form::OutOfStockRow row;
+    row.description = "1 TELAIO";
+    row.quantity = 1;
+    row.price = 100;
+    row.vatCode = "22";
+    row.vatRate = 22;
+    row.kind = "V";
+    row.comprot = job_;
+    ASSERT_TRUE(sale.SALVAFUORI(row)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    sale.State().NMODO = documents::form::kModeEdit;
+    ASSERT_EQ(sale.SaveByKey(), "");
+  }
+  ASSERT_EQ(plant::UPCOMM("A", "", job_, "P", "LAV01", "MONTAGGIO", "H", 3, 60), plant::UpcommResult::kBooked);
+  {
+    documents::form::MoviformLogic& invoice = NewDocument(w, w.Loads(), kInvoices);
+    invoice.State().ctl.CCBNOME = "VERDI FORNITURE";
+    invoice.State().ctl.CNUMDOC = "77";
+    ASSERT_TRUE(invoice.SALVARIGA(Code("7"), 2, 6)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    invoice.State().NMODO = documents::form::kModeEdit;
+    ASSERT_EQ(invoice.SaveByKey(), "");
+  }
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+
+  // The summary tab.
+  auto* summary = w.findChild<gui::DataBrowser*>("TCCOMM_RIEPILOGO");
+  ASSERT_NE(summary, nullptr);
+  w.Tabs()->setCurrentWidget(summary);
+  std::vector<PartFigures> shown;
+  for (int r = 0; r < summary->model()->rowCount(); ++r) {
+    auto cell = [&](int c) { return summary->model()->data(summary->model()->index(r, c)).toString().trimmed(); };
+    auto number = [&](int c) { return rt::ValItalian(cell(c).toStdString()); };
+    shown.push_back({cell(0).toStdString(), number(3), number(5), number(4), number(6)});
+  }
+  EXPECT_EQ(shown, (std::vector<PartFigures>{{"7", 8, 40, 8, 42}, {"LAV01", 4, 80, 3, 60}}));
+  // Row 1 delivered once, on the composition tab too.
+  plant::COMMVO rows({}, true, true);
+  rows.SetOrder("PROT");
+  ASSERT_TRUE(rows.Seek(db::Value(plant::JobKey(job_, 12) + "    1")));
+  EXPECT_EQ(rows.QTAOK(), 1);
+  w.Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(Cell(w.Rows(), 0, 4), "1");
+  EXPECT_EQ(Cell(w.Rows(), 1, 4), "0");
+
+  // The document lists.
+  w.Tabs()->setCurrentWidget(w.Loads());
+  for (char kind : {kTransport, kInvoices}) {
+    w.Loads()->SubTabs()->setCurrentWidget(w.Loads()->Page(kind));
+    ExpectPageAgreesWithTheLines(w.Loads()->Page(kind), 1);
+  }
+  w.Tabs()->setCurrentWidget(w.Unloads());
+  w.Unloads()->SubTabs()->setCurrentWidget(w.Unloads()->Page(kTransport));
+  ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 2);
   w.ABBANDONA();
 }
 
