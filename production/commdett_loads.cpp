@@ -1,5 +1,6 @@
 #include "production/commdett_loads.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -242,6 +243,8 @@ void JobDocumentsTab::COMPILAO() {
   auto* dialog = new documents::lists::COMPILAORD(window(), comprot, rt::RTrim(owner_.description()),
                                                   JobOrderProposal(comprot));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The orders it writes show as soon as it closes.
+  connect(dialog, &QDialog::finished, this, &JobDocumentsTab::FILTRA);
   dialog->show();
   FILTRA();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +14,7 @@
 #include "data/datatable.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform.h"
+#include "documents/lists/compilaord.h"
 #include "documents/lines/giormag.h"
 #include "pricing/sconto.h"
 #include "plant/commesse.h"
@@ -309,6 +311,55 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
   w.Tabs()->setCurrentWidget(w.Unloads());
   w.Unloads()->SubTabs()->setCurrentWidget(w.Unloads()->Page(kTransport));
   ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 2);
+  w.ABBANDONA();
+}
+
+// From the Carico tab: a DDT deleted through the remove button takes its
+// line back out of the job order; "Compila ordini" proposes the material
+// still short, and the order written from the proposal lists under
+// "Ordini", charged to the job order.
+TEST_F(CommdettLoadsTest, ADocumentIsDeletedAndAnOrderCompiledFromTheLoadsTab) {
+  AddItem("7", 0, 0);
+  const std::string key = plant::JobKey(job_, 20);
+  Add("COMMPA", {{"CODICE", T(key)}, {"COMPON", T(Code("7"))}, {"DESCRIZ", T("MATERIALE M")}, {"TIPO", T("I")},
+                 {"UM", T("PZ")}, {"QTA", N(8)}, {"COSTO_ULT", N(5)}});
+  auto effective = [] {
+    plant::COMMPA t({}, true, true);
+    t.GoTop();
+    return std::pair{t.QTAE(), t.COSTOE()};
+  };
+  COMMDETT w(nullptr, *jobs_, recno_);
+  {
+    documents::form::MoviformLogic& ddt = NewDocument(w, w.Loads(), kTransport);
+    ddt.State().ctl.CCBNOME = "VERDI FORNITURE";
+    ASSERT_TRUE(ddt.SALVARIGA(Code("7"), 3, 5));
+    ddt.State().NMODO = documents::form::kModeEdit;
+    ASSERT_EQ(ddt.SaveByKey(), "");
+  }
+  EXPECT_EQ(effective(), (std::pair{3.0, 15.0}));
+  JobDocsPage* transport = w.Loads()->Page(kTransport);
+  ASSERT_EQ(Rows(transport->List()), 1);
+  sink_.AnswerNext(true);
+  w.RIMUOVI();
+  EXPECT_EQ(Rows(transport->List()), 0);
+  EXPECT_EQ(effective(), (std::pair{0.0, 0.0}));
+  EXPECT_FALSE(Enabled(w, "RIMUOVI"));
+
+  w.Loads()->SubTabs()->setCurrentWidget(w.Loads()->Page(kOrders));
+  const auto before = w.findChildren<documents::lists::COMPILAORD*>();
+  w.Loads()->CompileButton()->click();
+  const auto after = w.findChildren<documents::lists::COMPILAORD*>();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  documents::lists::COMPILAORD* dialog = after.back();
+  ASSERT_EQ(dialog->Rows().size(), 1u);
+  EXPECT_DOUBLE_EQ(dialog->Rows()[0].qta, 8);
+  dialog->SelectRow(0);
+  dialog->CBOK()->click();
+  dialog->SALVA();
+  JobDocsPage* orders = w.Loads()->Page(kOrders);
+  ASSERT_EQ(Rows(orders->List()), 1);
+  EXPECT_EQ(rt::RTrim(orders->Table().COMPROT()), job_);
+  EXPECT_EQ(orders->T_IMPORTO()->text(), "40,00");
   w.ABBANDONA();
 }
 
