@@ -309,4 +309,22 @@ void COMMDETT::JobTabShown() {
   for (const BarButton& b : kBarButtons) SETBUTTON(b.number, true, b.tooltip);
 }
 
+bool COMMDETT::DocumentsOpen() const {
+  for (const documents::form::MOVIFORM* form : findChildren<documents::form::MOVIFORM*>()) {
+    if (form->isVisible()) {
+      shell::WARNING("Un documento della commessa è ancora aperto:\rchiuderlo prima di uscire.");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool COMMDETT::QueryAbandon() { return !DocumentsOpen(); }
+
+void COMMDETT::done(int result) {
+  // The save of a stored job order closes the window through here.
+  if (result == QDialog::Accepted && DocumentsOpen()) return;
+  ui::DetailDialog::done(result);
+}
+
 }  // namespace production

@@ -337,6 +337,17 @@ TEST_F(CommdettLoadsTest, ADocumentIsDeletedAndAnOrderCompiledFromTheLoadsTab) {
     ASSERT_EQ(ddt.SaveByKey(), "");
   }
   EXPECT_EQ(effective(), (std::pair{3.0, 15.0}));
+  {
+    // A document still open keeps the window.
+    w.show();
+    documents::form::MoviformLogic& open = NewDocument(w, w.Loads(), kTransport);
+    w.ABBANDONA();
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Un documento della commessa è ancora aperto:\rchiuderlo prima di uscire."});
+    EXPECT_TRUE(w.isVisible());
+    sink_.Clear();
+    open.ABBANDONA();
+  }
   JobDocsPage* transport = w.Loads()->Page(kTransport);
   ASSERT_EQ(Rows(transport->List()), 1);
   sink_.AnswerNext(true);

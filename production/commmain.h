@@ -91,9 +91,13 @@ class COMMDETT : public ui::DetailDialog {
 
  protected:
   bool Save() override;
+  // The window stays while a document opened from its tabs is open.
+  bool QueryAbandon() override;
+  void done(int result) override;
 
  private:
   void MakeJobTabs();
+  bool DocumentsOpen() const;
   // The loads or unloads tab the window shows, else nullptr.
   JobDocumentsTab* ShownJobTab() const;
   void JobTabShown();
