@@ -174,10 +174,9 @@ void JobDocumentsTab::SetButtons(bool any) {
   const bool sheets = kind_ == kWorkSheets;
   const bool window = !sheets || static_cast<bool>(CurrentWorkSheetWindow());
   if (compile_ != nullptr) compile_->setEnabled(kind_ == kOrders);
-  const QString what = sheets ? "statino" : "documento";
-  owner_.setButton(6, window, window ? "Nuovo " + what : kNotAvailable);
-  owner_.setButton(7, window && any, window ? "Dettaglio " + what : kNotAvailable);
-  owner_.setButton(8, any, "Elimina " + what);
+  owner_.setButton(6, window, window ? "Nuovo documento" : kNotAvailable);
+  owner_.setButton(7, window && any, window ? "Dettaglio documento" : kNotAvailable);
+  owner_.setButton(8, any, "Elimina documento");
 }
 
 void JobDocumentsTab::FILTRA() {
