@@ -264,12 +264,19 @@ constexpr BarButton kBarButtons[] = {
 }  // namespace
 
 void COMMDETT::MakeJobTabs() {
-  JobDocumentsTab::Owner owner;
-  owner.comprot = [this] { return nprot_; };
-  owner.description = [this] { return descriz_->text().toStdString(); };
-  owner.setButton = [this](int number, bool enabled, const QString& tooltip) { SETBUTTON(number, enabled, tooltip); };
-  loads_ = new JobDocumentsTab(tabs_, 'A', owner);
-  unloads_ = new JobDocumentsTab(tabs_, 'V', owner);
+  auto ownerOf = [this](JobDocumentsTab* const* tab) {
+    JobDocumentsTab::Owner owner;
+    owner.comprot = [this] { return nprot_; };
+    owner.description = [this] { return descriz_->text().toStdString(); };
+    // A tab refreshed while another is shown (a document of it saved
+    // meanwhile) leaves the bar to the tab shown.
+    owner.setButton = [this, tab](int number, bool enabled, const QString& tooltip) {
+      if (*tab != nullptr && ShownJobTab() == *tab) SETBUTTON(number, enabled, tooltip);
+    };
+    return owner;
+  };
+  loads_ = new JobDocumentsTab(tabs_, 'A', ownerOf(&loads_));
+  unloads_ = new JobDocumentsTab(tabs_, 'V', ownerOf(&unloads_));
   tabs_->addTab(loads_, "Carico");
   tabs_->addTab(unloads_, "Scarico");
 }

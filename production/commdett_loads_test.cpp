@@ -258,6 +258,8 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
   }
   {
     documents::form::MoviformLogic& sale = NewDocument(w, w.Unloads(), kTransport);
+    // Saved while the composition rows are shown: their buttons stay theirs.
+    w.Tabs()->setCurrentIndex(0);
     sale.State().ctl.CCBNOME = "ROSSI SPA";
     documents::form::OutOfStockRow row;
     row.description = "1 TELAIO";
@@ -270,6 +272,8 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
     ASSERT_TRUE(sale.SALVAFUORI(row)) << ::testing::PrintToString(sink_.Texts(Event::Error));
     sale.State().NMODO = documents::form::kModeEdit;
     ASSERT_EQ(sale.SaveByKey(), "");
+    EXPECT_TRUE(Enabled(w, "DETTAGLIO") && Enabled(w, "RIMUOVI"));
+    EXPECT_TRUE(Tip(w, "DETTAGLIO").endsWith("Dettaglio componente"));
   }
   ASSERT_EQ(plant::UPCOMM("A", "", job_, "P", "LAV01", "MONTAGGIO", "H", 3, 60), plant::UpcommResult::kBooked);
   {
