@@ -269,8 +269,8 @@ TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
 // A job order's purchase order turned into a DDT, with a row typed into the
 // DDT: the job order is charged with the typed row at once and with what the
 // DDT takes at its final save; a final save refused by a held job order
-// charges nothing more, and abandoning the conversion then leaves the job
-// order as it was.
+// charges nothing more, and abandoning the conversion then, its header saved
+// or not, leaves the job order as it was.
 TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes) {
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save ? "saved" : "abandoned");
@@ -291,6 +291,7 @@ TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes)
     FormState& st = form->State();
     ASSERT_EQ(st.CCAUS, "BAD") << ::testing::PrintToString(sink_.Texts(Event::Error));
     ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 6));
+    const double stock = StockOf("3").giacenza;
     sink_.AnswerNext(true);
     ASSERT_TRUE(form->SALVARIGA(Code("3"), 2, 4)) << ::testing::PrintToString(sink_.Texts(Event::Error));
     ASSERT_TRUE(form->EditPrice(st.ARIGHE.back().recno, 5, ""));
@@ -309,11 +310,16 @@ TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes)
       EXPECT_EQ(form->SaveByKey(), "");
       EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 6, 30}, {"3", 2, 10}}));
     } else {
+      // Its header saved meanwhile ("Gestione documento" does), the
+      // conversion is still undone whole.
+      st.NMODO = kModeHeaderOnly;
+      EXPECT_EQ(form->SaveByKey(), "");
       sink_.AnswerNext(true);
       sink_.AnswerNext(true);
       form->ABBANDONA();
       EXPECT_TRUE(form->Closed());
       EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 0, 0}}));
+      EXPECT_EQ(StockOf("3").giacenza, stock);
     }
     form.reset();
     for (const char* symbol : {"COMMPA", "GIORMAG", "MOVIDOC"}) {
