@@ -26,6 +26,12 @@ constexpr const char* kRootParent = "           0        ";
 
 bool InternalLoad(const JobCharge& c) { return c.side == "I" && c.kind == "C"; }
 
+// A component's code as the parts list holds it: its first 12 characters as
+// the item table stores them, leading blanks included (the item counter's
+// codes are right-aligned numbers), so that a charge finds the part the bill
+// of materials copied.
+std::string PartCode(std::string_view code) { return rt::RTrim(rt::Left(code, kCodeChars)); }
+
 }  // namespace
 
 const char* const kJobOrderInUse =
@@ -54,8 +60,8 @@ JobBooking::Target JobBooking::TargetOf(const JobCharge& c) {
     t.key = JobKey(c.comprot, kRowsKeyWidth) + CompositionRow(c.descr);
     return t;
   }
-  const std::string code = rt::AllTrim(rt::Left(rt::AllTrim(c.code), kCodeChars));
-  if (code.empty()) {
+  const std::string code = PartCode(c.code);
+  if (rt::AllTrim(code).empty()) {
     t.order = "CODVOCE";
     t.key = JobKey(c.comprot, kPartsKeyWidth) + rt::PadR(c.tipo, 1) + rt::PadR(c.descr, kDescrWidth);
   } else {
@@ -114,7 +120,7 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   }
   COMMPA& p = *parts_;
   if (recno == 0) {
-    const std::string code = rt::AllTrim(rt::Left(rt::AllTrim(c.code), kCodeChars));
+    const std::string code = PartCode(c.code);
     if (!p.Append() || !p.CODICE(JobKey(c.comprot, kPartsKeyWidth)) || !p.COMPON(code) || !p.DESCRIZ(c.descr) ||
         !p.TIPO(c.tipo) || !p.UM(c.unit) || !p.Commit()) {
       return UpcommResult::kUnavailable;

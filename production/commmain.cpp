@@ -31,6 +31,7 @@
 #include "production/commdett_steps.h"
 #include "production/core/job_figures.h"
 #include "records/window/rigaext.h"
+#include "production/commdett_loads.h"
 #include "registry/boxanagrafica.h"
 #include "registry/lookups.h"
 #include "tables/core/lookups.h"
@@ -280,6 +281,7 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
     ShowAmount(0);
   }
   connect(sconto_, &QLineEdit::editingFinished, this, [this] { ShowAmount(gi::Number(importo_->text()).value_or(0)); });
+  MakeJobTabs();
   connect(tabs_, &QTabWidget::currentChanged, this, &COMMDETT::TabChanged);
   Filter();
   descriz_->setFocus();
@@ -342,6 +344,13 @@ void COMMDETT::TabChanged(int index) {
 }
 
 void COMMDETT::FilterTab() {
+  corep_->setText(ui::ItalianNumber(StepTotalsOf(nprot_).hours, 3));
+  JobTabShown();
+  if (ShownJobTab() != nullptr) {  // the loads and unloads tabs set the bar's new, detail and remove
+    Button("STAMPA")->setEnabled(false);
+    Button("EXPEPART")->setEnabled(false);
+    return;
+  }
   QWidget* tab = tabs_->currentWidget();
   const bool onRows = tab == rowsBrowser_;
   const bool onParts = tab == partsTab_;
@@ -355,7 +364,6 @@ void COMMDETT::FilterTab() {
   if (onParts) partsTab_->FILTRA(nprot_, rt::RTrim(descriz_->text().toStdString()));
   if (tab == summaryTab_) summaryTab_->FILTRA(nprot_);
   if (tab == stepsTab_) stepsTab_->FILTRA(nprot_);
-  corep_->setText(ui::ItalianNumber(StepTotalsOf(nprot_).hours, 3));
   // The buttons of the tab: print, new, detail, remove and the extra action.
   // Of the prints only the summary's is built: the tree's waits for the
   // bill-of-materials prints.
@@ -385,6 +393,7 @@ void COMMDETT::RowsChanged() {
 }
 
 void COMMDETT::AGGIUNGI() {
+  if (JobDocumentsTab* t = ShownJobTab()) return t->EDITFORM(0);
   QWidget* tab = tabs_->currentWidget();
   if (tab == partsTab_) {
     partsTab_->NUOVO();
@@ -404,6 +413,7 @@ void COMMDETT::AGGIUNGI() {
 }
 
 void COMMDETT::DETTAGLIO() {
+  if (JobDocumentsTab* t = ShownJobTab()) return t->EDITFORM(3);
   QWidget* tab = tabs_->currentWidget();
   if (tab == partsTab_) {
     partsTab_->DETTAGLIO();
@@ -417,6 +427,7 @@ void COMMDETT::DETTAGLIO() {
 }
 
 void COMMDETT::RIMUOVI() {
+  if (JobDocumentsTab* t = ShownJobTab()) return t->RIMUOVI();
   QWidget* tab = tabs_->currentWidget();
   if (tab == partsTab_) {
     partsTab_->RIMUOVI();

@@ -39,6 +39,7 @@ class AttachmentBox;
 class TCCOMM_LAVORAZIONI;
 class TCCOMM_PARTICOLARI;
 class TCCOMM_RIEPILOGO;
+class JobDocumentsTab;
 
 // The editor of one composition row: `editing` 0 for a new row, which takes
 // the discount and VAT code of the customer `customer` as its defaults.
@@ -93,10 +94,25 @@ class COMMDETT : public ui::DetailDialog {
   void RIMUOVI();
   void EXPEPART();
 
+  // The "Carico" and "Scarico" tabs.
+  JobDocumentsTab* Loads() const { return loads_; }
+  JobDocumentsTab* Unloads() const { return unloads_; }
+  // Enables the bar's new (6), detail (7) or remove (8) button; a tooltip
+  // replaces the button's own.
+  void SETBUTTON(int number, bool enabled, const QString& tooltip = {});
+
  protected:
   bool Save() override;
+  // The window stays while a document opened from its tabs is open.
+  bool QueryAbandon() override;
+  void done(int result) override;
 
  private:
+  void MakeJobTabs();
+  bool DocumentsOpen() const;
+  // The loads or unloads tab the window shows, else nullptr.
+  JobDocumentsTab* ShownJobTab() const;
+  void JobTabShown();
   JobHeader Gather() const;
   // Saves a new job order before its tabs are used; false keeps the first tab.
   bool SaveNew();
@@ -132,6 +148,9 @@ class COMMDETT : public ui::DetailDialog {
   TCCOMM_RIEPILOGO* summaryTab_;
   TCCOMM_LAVORAZIONI* stepsTab_;
   bool switching_ = false;
+  JobDocumentsTab* loads_ = nullptr;
+  JobDocumentsTab* unloads_ = nullptr;
+  bool jobTabButtons_ = false;  // the bar's buttons are set for a loads or unloads tab
 };
 
 // The state dialog of the current job order.

@@ -552,5 +552,34 @@ TEST_F(DocManTest, AMovementOfAnotherYearClosedMovesNoStock) {
   }
 }
 
+// "Gestione documento" saves the header of a DDT whose order's conversion is
+// pending: abandoning the conversion afterwards still gives back the stock
+// of a row typed before that save and takes its line away.
+TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
+  shell::Glob().settings.giacenzaMeno = true;
+  AddItem("3", 20, 40);
+  AddItem("4", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"3", 2, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  FormState& st = form->State();
+  st.ctl.CCBDEST = "SEDE";
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  ASSERT_EQ(st.CCAUS, "BVD");
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(form->SALVARIGA(Code("4"), 3, 5));
+  EXPECT_EQ(StockOf("4").giacenza, 17);
+  st.NMODO = kModeHeaderOnly;  // as "Gestione documento" saves before its dialog
+  EXPECT_EQ(form->SaveByKey(), "");
+  ASSERT_TRUE(st.LDAORDINE);
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(StockOf("4").giacenza, 20);
+  EXPECT_EQ(StockOf("3").giacenza, 20);
+  GIORMAG g({}, true, true);
+  for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
+}
+
 }  // namespace
 }  // namespace documents::form

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
+#include "documents/rows/doc_actions.h"
 #include "documents/lines/elimov.h"
 #include "plant/commpa.h"
 #include "plant/commvo.h"
@@ -46,10 +48,8 @@ class JobRowsTest : public FormTest {
     AddItem("3", 50, 50);
   }
 
-  // A stored sales DDT of the job order: 5 of item 1 at 10.00 and 2 of item
-  // 2 at 4.00 less 10 %, already charged to it.
-  uint32_t JobDdt() {
-    const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}, {"2", 2, 4, "10", "I", "C"}});
+  // The document `recno` and every line stored belong to the job order.
+  static void GiveTheJob(uint32_t recno) {
     MOVIDOC h;
     h.GoTo(recno);
     EXPECT_TRUE(h.RLock());
@@ -63,6 +63,13 @@ class JobRowsTest : public FormTest {
       EXPECT_TRUE(g.Commit());
     }
     g.Unlock();
+  }
+
+  // A stored sales DDT of the job order: 5 of item 1 at 10.00 and 2 of item
+  // 2 at 4.00 less 10 %, already charged to it.
+  uint32_t JobDdt() {
+    const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}, {"2", 2, 4, "10", "I", "C"}});
+    GiveTheJob(recno);
     EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
     EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("2"), "ARTICOLO 2", "PZ", 2, 7.2), plant::UpcommResult::kBooked);
     return recno;
@@ -256,6 +263,72 @@ TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
     EXPECT_TRUE(ELIMOV(h, c.substr(0, 1), c.substr(1, 1), c.substr(2, 1)));
   }
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 0, 0}, {"3", 0, 0}}));
+}
+
+
+// A job order's purchase order turned into a DDT, with a row typed into the
+// DDT: the job order is charged with the typed row at once and with what the
+// DDT takes at its final save; a final save refused by a held job order
+// charges nothing more, and abandoning the conversion then, its header saved
+// or not, leaves the job order as it was.
+TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "abandoned");
+    const uint32_t order = AddDocument("BAO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+    GiveTheJob(order);
+    auto form = std::make_unique<MoviformLogic>(FormUi{});
+    FormParams p = Params("A", "O", order);
+    p.comprot = kJob;
+    form->Open(p);
+    DocManEnv env;
+    env.dialogs = [](const std::string&, const ActionRequest&) -> std::optional<ActionChoice> {
+      ActionChoice c;
+      c.LDIALOGOK = true;
+      c.NGESTIONE = kActionToDdt;
+      return c;
+    };
+    GESTIONE(*form, env);
+    FormState& st = form->State();
+    ASSERT_EQ(st.CCAUS, "BAD") << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 6));
+    const double stock = StockOf("3").giacenza;
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(form->SALVARIGA(Code("3"), 2, 4)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    ASSERT_TRUE(form->EditPrice(st.ARIGHE.back().recno, 5, ""));
+    EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 2, 10}}));
+    {
+      plant::COMMPA other;
+      other.GoTop();
+      ASSERT_TRUE(other.RLock());
+      st.NMODO = kModeEdit;
+      form->SaveByKey();
+      other.Unlock();
+      ASSERT_FALSE(form->Closed());
+    }
+    if (save) {
+      st.NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+      EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 6, 30}, {"3", 2, 10}}));
+    } else {
+      // Its header saved meanwhile ("Gestione documento" does), the
+      // conversion is still undone whole.
+      st.NMODO = kModeHeaderOnly;
+      EXPECT_EQ(form->SaveByKey(), "");
+      sink_.AnswerNext(true);
+      sink_.AnswerNext(true);
+      form->ABBANDONA();
+      EXPECT_TRUE(form->Closed());
+      EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 0, 0}}));
+      EXPECT_EQ(StockOf("3").giacenza, stock);
+    }
+    form.reset();
+    for (const char* symbol : {"COMMPA", "GIORMAG", "MOVIDOC"}) {
+      auto t = data::OpenTable(symbol);
+      for (t->GoTop(); !t->Eof(); t->Skip()) ASSERT_TRUE(t->RLock() && t->Delete() && t->Commit());
+      t->Unlock();
+    }
+    sink_.Clear();
+  }
 }
 
 }  // namespace

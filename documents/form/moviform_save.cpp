@@ -188,16 +188,22 @@ std::string MoviformLogic::SavePass() {
       }
     }
     st_.ASPESE.clear();
-    for (RowEntry& r : st_.ARIGHE) {
-      if (r.state == 1 || r.state == 3) continue;
-      r.state = 0;
-      r.qtyOpen = r.qtyNow;
-      r.priceOpen = r.priceNow;
-      r.discOpen = r.discNow;
+    // A pending conversion is undone whole by its abandon, whatever was
+    // saved of its header meanwhile: its snapshot stays as the conversion's
+    // first save left it, rows typed, changed or removed since included.
+    const bool conversionPending = !firstPass && (st_.LDAORDINE || st_.LDADIVERSI);
+    if (!conversionPending) {
+      for (RowEntry& r : st_.ARIGHE) {
+        if (r.state == 1 || r.state == 3) continue;
+        r.state = 0;
+        r.qtyOpen = r.qtyNow;
+        r.priceOpen = r.priceNow;
+        r.discOpen = r.discNow;
+      }
+      // Rows removed before this save stay removed: they leave the snapshot.
+      std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
+      RememberCosts();
     }
-    // Rows removed before this save stay removed: they leave the snapshot.
-    std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
-    RememberCosts();
   }
   ENDISBOTTOM(0);
   return {};

@@ -42,6 +42,35 @@ std::optional<Taken> Take(const char* type, int width) {
 
 std::string PROPRA(const std::string& protocol) { return rt::SubStr(protocol, 3) + "/" + rt::Left(protocol, 2); }
 
+ProposalRow OrderLineRow(ProposalRow row, const GIORMAG& line, const MOVIDOC& order) {
+  row.numdoc = order.NUMDOC();
+  row.datadoc = order.DATADOC();
+  row.numprot = order.NUMPROT();
+  row.stato = rt::AllTrim(order.STATO()).empty() ? "A" : order.STATO();
+  row.unita = line.UNITA();
+  row.u2 = line.U2();
+  row.uc = line.UC() == 0 ? 1 : line.UC();
+  row.lu2 = line.LU2();
+  row.costo = row.costoOrder = line.COSTO_C();
+  row.fornitore = row.fornOrder = SupplierOr(order.NOME());
+  row.codIva = line.COD_IVA();
+  row.aliIva = line.ALI_IVA();
+  row.tipo = line.TIPO();
+  return row;
+}
+
+ProposalRow NewOrderRow(ProposalRow row, const items::ITEMS& item) {
+  row.unita = item.UNITA();
+  row.u2 = item.UNITA2();
+  row.uc = item.UCONV() == 0 ? 1 : item.UCONV();
+  row.costo = row.costoOrder = item.COSTO_ULT();
+  row.fornitore = row.fornOrder = SupplierOr(item.FORN_PRE());
+  row.codIva = item.COD_IVA();
+  row.aliIva = item.ALI_IVA();
+  row.tipo = item.TIPO();
+  return row;
+}
+
 std::vector<ProposalRow> UnderStockRows() {
   std::vector<ProposalRow> rows;
   items::ITEMS items({}, true, true);
@@ -71,34 +100,10 @@ std::vector<ProposalRow> UnderStockRows() {
       const std::string oprot = lines.OPROT();
       if (rt::AllTrim(oprot).empty() || !headers.Seek(db::Value(oprot))) continue;
       if (headers.CAUSALE() != "BAO" || headers.STATO() == "V") continue;
-      ProposalRow row = item;
-      row.numdoc = headers.NUMDOC();
-      row.datadoc = headers.DATADOC();
-      row.numprot = headers.NUMPROT();
-      row.stato = rt::AllTrim(headers.STATO()).empty() ? "A" : headers.STATO();
-      row.unita = lines.UNITA();
-      row.u2 = lines.U2();
-      row.uc = lines.UC() == 0 ? 1 : lines.UC();
-      row.lu2 = lines.LU2();
-      row.costo = row.costoOrder = lines.COSTO_C();
-      row.fornitore = row.fornOrder = SupplierOr(headers.NOME());
-      row.codIva = lines.COD_IVA();
-      row.aliIva = lines.ALI_IVA();
-      row.tipo = lines.TIPO();
-      rows.push_back(row);
+      rows.push_back(OrderLineRow(item, lines, headers));
       counted = true;
     }
-    if (!counted) {
-      item.unita = items.UNITA();
-      item.u2 = items.UNITA2();
-      item.uc = items.UCONV() == 0 ? 1 : items.UCONV();
-      item.costo = item.costoOrder = items.COSTO_ULT();
-      item.fornitore = item.fornOrder = SupplierOr(items.FORN_PRE());
-      item.codIva = items.COD_IVA();
-      item.aliIva = items.ALI_IVA();
-      item.tipo = items.TIPO();
-      rows.push_back(item);
-    }
+    if (!counted) rows.push_back(NewOrderRow(item, items));
   }
   return rows;
 }

@@ -22,6 +22,15 @@
 
 #include "platform/rt/date.h"
 
+namespace items {
+class ITEMS;
+}
+
+namespace documents {
+class GIORMAG;
+class MOVIDOC;
+}  // namespace documents
+
 namespace documents::lists {
 
 // 8 blanks, 13 hyphens, 9 blanks: no supplier known.
@@ -54,6 +63,13 @@ struct ProposalRow {
 };
 
 std::vector<ProposalRow> UnderStockRows();
+
+// `row` (code, description and quantities already set) completed as the row
+// of an existing order's line (the state "A" when the order has none) ...
+ProposalRow OrderLineRow(ProposalRow row, const GIORMAG& line, const MOVIDOC& order);
+// ... or as a new order's row from the item (its last cost, its preferred
+// supplier or the no-supplier text, a factor of 0 read as 1).
+ProposalRow NewOrderRow(ProposalRow row, const items::ITEMS& item);
 
 // Writes the ticked rows (they are reordered). `comprot` and `description`
 // of the job order the proposal was made for, empty otherwise.
