@@ -65,6 +65,7 @@
 #include "platform/rt/date.h"
 #include "pricing/window/anaeco.h"
 #include "production/commmain.h"
+#include "production/trackfind.h"
 #include "pricing/window/calclistini.h"
 #include "pricing/window/creasconti.h"
 #include "pricing/window/gruppis.h"
@@ -230,6 +231,7 @@ std::vector<Command> ProgramCommands() {
       {"BILANCIO_E", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'E'); }},
       {"_BANCO", InArea(till::OpenTills)},
       {"TOTCORR", till::TOTCORR},
+      {"_TRACKFIND", production::OpenTrackfind},
   };
 }
 

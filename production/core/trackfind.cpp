@@ -74,17 +74,24 @@ TrackfindLogic::Step TrackfindLogic::FIND(std::string_view typed) {
   return Step::kSearched;
 }
 
+TrackfindLogic::YearTables* TrackfindLogic::TablesOf(int year) {
+  if (auto it = tables_.find(year); it != tables_.end()) return &it->second;
+  const std::string folder = shell::YearFolderOf(dataFolder_, std::to_string(year));
+  YearTables t{data::OpenTable("GIORMAG", folder, true, true), data::OpenTable("MOVIDOC", folder, true, true)};
+  if (!t.lines || !t.headers || !t.lines->IsOpen() || !t.headers->IsOpen() || !t.lines->SetOrder("NRIGA") ||
+      !t.headers->SetOrder("PROTOCOLLO")) {
+    shell::ERROR("Impossibile aprire i movimenti dell'anno " + std::to_string(year) + ".");
+    return nullptr;
+  }
+  return &tables_.emplace(year, std::move(t)).first->second;
+}
+
 void TrackfindLogic::Examine(int year) {
   if (!codes_.IsOpen() || !codes_.SetOrder("TCODE")) return;
-  const std::string folder = shell::YearFolderOf(dataFolder_, std::to_string(year));
-  auto lines = data::OpenTable("GIORMAG", folder, true, true);
-  auto headers = data::OpenTable("MOVIDOC", folder, true, true);
-  if (!lines || !headers || !lines->IsOpen() || !headers->IsOpen()) {
-    shell::ERROR("Impossibile aprire i movimenti dell'anno " + std::to_string(year) + ".");
-    return;
-  }
-  lines->SetOrder("NRIGA");
-  headers->SetOrder("PROTOCOLLO");
+  YearTables* tables = TablesOf(year);
+  if (tables == nullptr) return;
+  data::DataTable* lines = tables->lines.get();
+  data::DataTable* headers = tables->headers.get();
   codes_.OrderScope(db::DbServer::kTop, db::Value(searched_));
   codes_.OrderScope(db::DbServer::kBottom, db::Value(searched_));
   std::string previous;

@@ -5,8 +5,9 @@
 // Contract:
 // - The lot code table is the working year's (it holds the codes of the
 //   earlier years too); each examined year's lines and headers are opened
-//   in that year's own folder. Nothing here changes the program-wide year
-//   folder or the tables' folders.
+//   in that year's own folder, once per dialog (a further search reads the
+//   tables already open). Nothing here changes the program-wide year folder
+//   or the tables' folders.
 // - A step finds the rows whose code begins with the searched code through
 //   a seek on the code's tag (no scan of the table).
 // - Changing the code starts again at the working year with empty lists.
@@ -16,12 +17,14 @@
 #ifndef ZUBO_PRODUCTION_CORE_TRACKFIND_H_
 #define ZUBO_PRODUCTION_CORE_TRACKFIND_H_
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "data/datatable.h"
 #include "plant/tcode.h"
 #include "platform/rt/date.h"
 
@@ -64,6 +67,13 @@ class TrackfindLogic {
   std::vector<FoundLot> Shown() const;
 
  private:
+  struct YearTables {
+    std::unique_ptr<data::DataTable> lines;
+    std::unique_ptr<data::DataTable> headers;
+  };
+  // The lines and headers of `year`, opened in its folder; null when they
+  // cannot be opened (told).
+  YearTables* TablesOf(int year);
   void Examine(int year);
 
   std::string dataFolder_;
@@ -77,6 +87,7 @@ class TrackfindLogic {
   std::vector<FoundLot> found_;
   std::vector<std::pair<std::string, std::string>> items_;
   std::string current_;
+  std::map<int, YearTables> tables_;
 };
 
 }  // namespace production
