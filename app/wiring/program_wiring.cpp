@@ -65,6 +65,8 @@
 #include "platform/rt/date.h"
 #include "pricing/window/anaeco.h"
 #include "production/commmain.h"
+#include "production/maop.h"
+#include "production/maut.h"
 #include "production/trackfind.h"
 #include "pricing/window/calclistini.h"
 #include "pricing/window/creasconti.h"
@@ -232,6 +234,10 @@ std::vector<Command> ProgramCommands() {
       {"_BANCO", InArea(till::OpenTills)},
       {"TOTCORR", till::TOTCORR},
       {"_TRACKFIND", production::OpenTrackfind},
+      // The two menu bars' entries for the operators ("Operatori", "&Addetti").
+      {"_MAOP", InArea(production::OpenMaopWindow)},
+      {"MAOP", InArea(production::OpenMaopWindow)},
+      {"_MAUT", InArea(production::OpenMautWindow)},
   };
 }
 
