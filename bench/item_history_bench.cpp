@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "data/creamydb.h"
+#include "bench/bench_tables.h"
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
 #include "itemhistory/itemmovi_logic.h"
@@ -31,10 +31,9 @@ constexpr int kItemLines = 50;
 constexpr int kRuns = 200;
 constexpr int kLinesPerHeader = 10;
 
-[[noreturn]] void Die(const std::string& what) {
-  std::fprintf(stderr, "item_history_bench: %s\n", what.c_str());
-  std::exit(1);
-}
+using bench::Die;
+using bench::MakeTable;
+using bench::Put;
 
 std::string Code(long n) {
   const std::string digits = std::to_string(n);
@@ -42,27 +41,6 @@ std::string Code(long n) {
 }
 
 std::string Protocol(long n) { return "P" + std::to_string(n); }
-
-// Creates the table, lets `fill` append its records, then builds its tags.
-void MakeTable(const std::string& folder, const char* symbol, const std::function<void(db::DbServer&)>& fill) {
-  const data::TableDef* def = data::FindTable(symbol);
-  const data::TableDef* entries[] = {def};
-  if (const std::string error = data::CREAMYDB(folder, entries, true, {}); !error.empty()) Die(error);
-  db::DbServer t;
-  if (!t.OpenIn(folder, def->file, false)) Die(t.Status().ToString());
-  fill(t);
-  if (!t.Commit()) Die(t.Status().ToString());
-  for (const data::TagDef& tag : def->tags) {
-    if (!t.CreateOrder({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr), !tag.ascending,
-                        "", {}, 100000})) {
-      Die(t.Status().ToString());
-    }
-  }
-}
-
-void Put(db::DbServer& t, const char* field, const db::Value& v) {
-  if (!t.FieldPut(field, v)) Die(t.Status().ToString());
-}
 
 double Run(long otherLines) {
   char pattern[] = "/tmp/item_history_bench_XXXXXX";

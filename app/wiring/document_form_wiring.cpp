@@ -6,6 +6,7 @@
 #include "app/wiring/quick_item_wiring.h"
 #include "base/msgbox.h"
 #include "base/msgbox.h"
+#include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
@@ -17,6 +18,7 @@
 #include "journal/prnotaform.h"
 #include "production/commite.h"
 #include "production/commmain.h"
+#include "production/trackin.h"
 #include "till/serial/terminal_dialog.h"
 #include "warehouse/stock/terminal_reader.h"
 
@@ -120,6 +122,7 @@ void InstallDocumentForm() {
     production::OpenCommite(owner, form, receiver, nprot, causale);
   };
   documents::form::SetFormDialogs(std::move(dialogs));
+  documents::form::SetFormCommand("TCODE", production::TrackinCommand);
   // The inventory check reads the same terminal through the same transfer.
   warehouse::SetTerminalReader([](QWidget* owner, const warehouse::ReadingBook& book) {
     return documents::form::RCOM(

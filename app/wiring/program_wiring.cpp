@@ -65,6 +65,9 @@
 #include "platform/rt/date.h"
 #include "pricing/window/anaeco.h"
 #include "production/commmain.h"
+#include "production/maop.h"
+#include "production/maut.h"
+#include "production/trackfind.h"
 #include "pricing/window/calclistini.h"
 #include "pricing/window/creasconti.h"
 #include "pricing/window/gruppis.h"
@@ -230,6 +233,11 @@ std::vector<Command> ProgramCommands() {
       {"BILANCIO_E", [](QWidget* owner) { registers::RunBalanceCommand(owner, 'E'); }},
       {"_BANCO", InArea(till::OpenTills)},
       {"TOTCORR", till::TOTCORR},
+      {"_TRACKFIND", production::OpenTrackfind},
+      // The two menu bars' entries for the operators ("Operatori", "&Addetti").
+      {"_MAOP", InArea(production::OpenMaopWindow)},
+      {"MAOP", InArea(production::OpenMaopWindow)},
+      {"_MAUT", InArea(production::OpenMautWindow)},
   };
 }
 

@@ -51,7 +51,8 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
   EXPECT_TRUE(items::ItemPrintsCommandOf());
   // The document form's labels reach the label printer.
   EXPECT_TRUE(wiring::ProgramDocPrintEnv().labels);
-  EXPECT_TRUE(shell::Commands::Program().Available("_COMMMAIN"));
+  for (const char* symbol : {"_COMMMAIN", "_MAOP", "MAOP", "_MAUT", "_TRACKFIND"})
+    EXPECT_TRUE(shell::Commands::Program().Available(symbol)) << symbol;
 }
 
 // Every step the program registers finds its place in the program's own

@@ -42,6 +42,8 @@ class MOVIFORM : public ui::DetailDialog {
   QTableView* Grid() const { return grid_; }
   // Shows the state again (after the logic changed it).
   void ShowState();
+  // The line record of the grid's current row; 0 when none is current.
+  uint32_t CurrentRow() const;
 
  protected:
   bool Save() override;
@@ -54,7 +56,6 @@ class MOVIFORM : public ui::DetailDialog {
   void Build();
   void TakeControls();
   void Focus(const std::string& control);
-  uint32_t CurrentRow() const;
   // A button served by a dialog the program installed.
   bool Provided(const std::string& button) const;
   void Run(const std::function<void()>& action);

@@ -1,10 +1,11 @@
 #include "documents/form/stampa_lab.h"
 
 #include <cmath>
+#include <memory>
 
 #include "base/nstr.h"
 #include "base/strhelp.h"
-#include "data/datatable.h"
+#include "plant/tcode.h"
 #include "items/core/items.h"
 #include "platform/rt/text.h"
 
@@ -15,11 +16,8 @@ std::vector<LabelRecord> STAMPA_LAB(GIORMAG& lines, int firstPosition, int type)
   for (int i = 1; i < firstPosition; ++i) out.push_back({"E", "", "", "", "", ""});
   items::ITEMS it({}, true, true);
   it.SetOrder("CODICE");
-  std::unique_ptr<data::DataTable> lots;
-  if (type == 2) {
-    lots = data::OpenTable("TCODE", {}, true, true);
-    if (lots && lots->IsOpen()) lots->SetOrder("NRIGA");
-  }
+  std::unique_ptr<plant::TCODE> lots;
+  if (type == 2) lots = std::make_unique<plant::TCODE>(std::string_view{}, true, true);
   const long width = type == 0 ? 20 : 22;
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
     if (!it.Seek(db::Value(lines.CODICE()))) continue;
@@ -35,17 +33,12 @@ std::vector<LabelRecord> STAMPA_LAB(GIORMAG& lines, int firstPosition, int type)
     const std::string price = "        \u20ac " + shell::NSTR(it.LISTINO1(), 1, 9);
     std::string lot;
     bool lotsLeft = false;
-    const std::string key = rt::PadR(lines.NEXTRIG(), 17);
-    if (lots && lots->IsOpen()) {
-      lots->OrderScope(db::DbServer::kTop, db::Value(key));
-      lots->OrderScope(db::DbServer::kBottom, db::Value(key));
-      lotsLeft = lots->GoTop() && !lots->Eof();
-    }
+    if (lots && lots->IsOpen()) lotsLeft = lots->ScopeLine(lines.NEXTRIG()) && !lots->Eof();
     for (long n = 0; n < count; ++n) {
       LabelRecord r{code, line1, line2, price, "", ""};
       if (type == 2) {
         if (lotsLeft && !lots->Eof()) {
-          const std::string c = rt::AllTrim(lots->Text("TCODE"));
+          const std::string c = rt::AllTrim(lots->Code());
           if (!c.empty()) lot = c;
           lots->Skip();
         }

@@ -1,0 +1,95 @@
+// The lot code search (the dialog TRACKFIND without its widgets): the
+// document lines that carry a code, one business year per step, from the
+// working year backwards, item by item.
+//
+// Contract:
+// - The lot code table is the working year's (it holds the codes of the
+//   earlier years too); each examined year's lines and headers are opened
+//   in that year's own folder, once per dialog (a further search reads the
+//   tables already open). Nothing here changes the program-wide year folder
+//   or the tables' folders.
+// - A step finds the rows whose code begins with the searched code through
+//   a seek on the code's tag (no scan of the table).
+// - Changing the code starts again at the working year with empty lists.
+//   After the "no earlier year" warning the next step starts the walk anew
+//   from the working year, and the rows found so far are emptied first, so
+//   each line is listed once.
+#ifndef ZUBO_PRODUCTION_CORE_TRACKFIND_H_
+#define ZUBO_PRODUCTION_CORE_TRACKFIND_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "data/datatable.h"
+#include "plant/tcode.h"
+#include "platform/rt/date.h"
+
+namespace production {
+
+// One document line found.
+struct FoundLot {
+  rt::Date date;         // the document's DATAPROT
+  std::string movement;  // MovementText
+  std::string name;      // the document's NOME
+  double quantity = 0;   // the line's QTA
+  std::string code;      // the line's CODICE as stored
+  std::string description;
+};
+
+// "VENDITA Fattura n° 15 del 03/05/22": the kind of a document and its
+// number and date.
+std::string MovementText(std::string_view causale, std::string_view dcausal, std::string_view numdoc,
+                         const rt::Date& datadoc);
+
+class TrackfindLogic {
+ public:
+  enum class Step { kNothing, kNoEarlierYear, kSearched };
+
+  // `years`: the four-digit year folders the data folder holds.
+  TrackfindLogic(std::string dataFolder, std::string workingYear, std::vector<std::string> years);
+
+  bool IsOpen() const { return codes_.IsOpen(); }
+  // One search step for `typed` (FIND).
+  Step FIND(std::string_view typed);
+  int YearToExamine() const { return year_; }
+  const std::string& Caption() const { return caption_; }
+  const std::vector<FoundLot>& Found() const { return found_; }
+  // The items found, in order of first appearance: {"[code] description", code}.
+  const std::vector<std::pair<std::string, std::string>>& Items() const { return items_; }
+  const std::string& CurrentItem() const { return current_; }
+  // The item box showed `text` (LISTBOXSELECT); true when the item changed.
+  bool ChooseItem(std::string_view text);
+  // The rows of the current item (NEWLIST).
+  std::vector<FoundLot> Shown() const;
+
+ private:
+  struct YearTables {
+    std::unique_ptr<data::DataTable> lines;
+    std::unique_ptr<data::DataTable> headers;
+  };
+  // The lines and headers of `year`, opened in its folder; null when they
+  // cannot be opened (told).
+  YearTables* TablesOf(int year);
+  void Examine(int year);
+
+  std::string dataFolder_;
+  int workingYear_;
+  std::vector<std::string> years_;
+  plant::TCODE codes_;
+  std::string searched_;
+  int year_;
+  bool restart_ = false;
+  std::string caption_ = "Ricerca oggetti";
+  std::vector<FoundLot> found_;
+  std::vector<std::pair<std::string, std::string>> items_;
+  std::string current_;
+  std::map<int, YearTables> tables_;
+};
+
+}  // namespace production
+
+#endif  // ZUBO_PRODUCTION_CORE_TRACKFIND_H_

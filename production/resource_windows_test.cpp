@@ -1,0 +1,196 @@
+// The operators and the machines and tools windows driven by keys, offscreen.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "data/lockr.h"
+#include "platform/rt/text.h"
+#include "production/maop.h"
+#include "production/maut.h"
+#include "records/documents_test_support.h"
+
+namespace production {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+
+class ResourceWindowsTest : public documents::testsupport::YearTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"MACCOP", "MACCUT", "REVIS", "LOCK"});
+    shell::Glob().operatorName = "IO";
+    shell::Glob().settings.oraSt = 30;
+    shell::Glob().settings.oraStM = 1.5;
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // Runs `inside` on the first visible widget of type W once a modal loop shows it.
+  template <typename W>
+  static bool WhenShown(const std::function<void(W&)>& inside) {
+    auto* poll = new QTimer;
+    auto ran = std::make_shared<bool>(false);
+    auto tries = std::make_shared<int>(0);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, ran, tries, inside] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        W* w = qobject_cast<W*>(top);
+        if (w == nullptr) w = top->findChild<W*>();
+        if (w != nullptr && w->isVisible()) {
+          poll->stop();
+          poll->deleteLater();
+          *ran = true;
+          inside(*w);
+          return;
+        }
+      }
+      if (++*tries > 100) {
+        poll->stop();
+        poll->deleteLater();
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      }
+    });
+    poll->start();
+    return true;
+  }
+  static std::vector<std::string> Machines() {
+    plant::MACCUT t({}, true, true);
+    std::vector<std::string> out;
+    for (t.GoTop(); !t.Eof(); t.Skip())
+      out.push_back(t.MU() + rt::RTrim(t.DESCRIZ()) + "|" + rt::DTOC(t.DATAMAN()) + "|" +
+                    rt::AllTrim(rt::Str(t.OREUM(), 8, 2)) + "|" + rt::AllTrim(rt::Str(t.COSTO(), 8, 2)));
+    return out;
+  }
+};
+
+TEST_F(ResourceWindowsTest, AnOperatorNamedLikeTheBeginningOfAnotherIsEnteredByKeys) {
+  auto* window = new MAOP;
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  Settle();
+  EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));
+  EXPECT_FALSE(window->ButtonEnabled("ELIMINA"));
+  const auto enter = [&](const char* name, const char* orest) {
+    MAOPFORM form(window, window->Table(), 'S');
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit*>("CNOME"));
+    QTest::keyClicks(form.findChild<QLineEdit*>("CNOME"), name);
+    auto* orestEdit = form.findChild<QLineEdit*>("COREST");
+    orestEdit->setFocus();
+    orestEdit->selectAll();
+    QTest::keyClicks(orestEdit, orest);
+    QTest::keyClick(orestEdit, Qt::Key_Tab);  // leaving proposes the cost
+    EXPECT_EQ(form.findChild<QLineEdit*>("CCOSTO")->text().toStdString(), "45,00");
+    QTest::keyClick(form.findChild<QLineEdit*>("CQUALIF"), Qt::Key_F5);
+    Settle();
+    return form.isVisible();
+  };
+  EXPECT_FALSE(enter("ABC", "1,5"));
+  EXPECT_FALSE(enter("AB", "1.5"));
+  EXPECT_TRUE(enter("ABC", "1,5"));  // refused: the editor stays with what was typed
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Addetto già inserito !"});
+  plant::MACCOP t({}, true, true);
+  std::vector<std::string> names;
+  for (t.GoTop(); !t.Eof(); t.Skip()) names.push_back(rt::RTrim(t.NOME()) + " " + rt::Str(t.COSTO(), 5, 2));
+  EXPECT_EQ(names, (std::vector<std::string>{"AB 45.00", "ABC 45.00"}));
+  Settle();
+  EXPECT_TRUE(window->ButtonEnabled("MODIFICA"));  // in step with the table
+  window->CloseWindow();
+}
+
+TEST_F(ResourceWindowsTest, MaintenanceWaitsForTheStoredMachineAndResetsOnlyIt) {
+  auto* window = new MAUT;
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  Settle();
+  EXPECT_EQ(window->Kind(), 'M');
+  EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));  // an empty kind: nothing to open
+  for (const char* name : {"pressa", "tornio"}) {
+    MAUTFORM form(window, window->Table(), 'S', 'M');
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Settle();
+    EXPECT_FALSE(form.findChild<QPushButton*>("MANUTEN")->isEnabled());
+    QTest::keyClicks(form.findChild<QLineEdit*>("CDESCRIZ"), name);
+    QTest::keyClick(form.findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F5);
+    Settle();
+    EXPECT_FALSE(form.isVisible());
+  }
+  window->Tabs()->setCurrentIndex(1);
+  Settle();
+  EXPECT_EQ(window->Kind(), 'U');
+  EXPECT_TRUE(window->Table().Eof());
+  {
+    MAUTFORM form(window, window->Table(), 'S', 'U');
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Settle();
+    EXPECT_EQ(form.windowTitle().toStdString(), "Dettaglio utensile");
+    QTest::keyClicks(form.findChild<QLineEdit*>("CDESCRIZ"), "PRESSA");
+    QTest::keyClick(form.findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F5);
+    Settle();
+  }
+  window->Tabs()->setCurrentIndex(0);
+  Settle();
+  window->Table().GoTop();  // the first machine: PRESSA
+  MAUTFORM form(window, window->Table(), 'M', 'M');
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Settle();
+  window->Table().GoBottom();  // the list moves while the editor is open
+  auto* manuten = form.findChild<QPushButton*>("MANUTEN");
+  ASSERT_TRUE(manuten->isEnabled());
+  WhenShown<MACREV>([](MACREV& log) {
+    log.window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(log.window()));
+    Settle();
+    auto* date = log.findChild<QLineEdit*>("CDATA");
+    date->setFocus();
+    QTest::keyClicks(date, "310221");  // no date: refused naming the field
+    QTest::keyClick(date, Qt::Key_F5);
+    Settle();
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, "150321");
+    auto* text = log.findChild<QLineEdit*>("CREVISIONE");
+    text->setFocus();
+    QTest::keyClicks(text, "CAMBIO OLIO");
+    const QString tip = log.Button("RESET")->toolTip();
+    QTest::keyClick(text, static_cast<Qt::Key>(Qt::Key_F1 + tip.section(' ', 0, 0).mid(1).toInt() - 1));
+  });
+  manuten->click();
+  Settle();
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Il campo \"Data\" non contiene una data valida !"});
+  EXPECT_EQ(form.findChild<QLineEdit*>("CDATAMAN")->text().toStdString(), "15/03/2021");
+  EXPECT_EQ(Machines(), (std::vector<std::string>{"MPRESSA|15/03/21|0.00|0.00", "MTORNIO|  /  /  |0.00|0.00",
+                                                  "UPRESSA|  /  /  |0.00|0.00"}));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Settle();
+  auto* orest = form.findChild<QLineEdit*>("COREST");
+  orest->setFocus();
+  orest->selectAll();
+  QTest::keyClicks(orest, "2");
+  QTest::keyClick(orest, Qt::Key_Tab);
+  QTest::keyClick(form.findChild<QLineEdit*>("CTIPO"), Qt::Key_F5);
+  Settle();
+  EXPECT_EQ(Machines(), (std::vector<std::string>{"MPRESSA|15/03/21|0.00|90.00", "MTORNIO|  /  /  |0.00|0.00",
+                                                  "UPRESSA|  /  /  |0.00|0.00"}));
+  window->CloseWindow();
+}
+
+}  // namespace
+}  // namespace production
