@@ -134,8 +134,8 @@ TEST_F(ItemsEditorTest, RowsOutsideTheStockKeepTheirSignAndTakeALowerSubjectRate
   EXPECT_EQ(rows[1].codIva, "4");
   EXPECT_EQ(rows[2].codIva, "22");
   EXPECT_EQ(rows[2].rifact, "24         2    1");
-  // The subject without a VAT code is told once, for its row.
-  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  // The subject without a VAT code is no fault: the row carries its own.
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
   // 10 less 10+5 % (14.5 %) is 8.55, times -2; then 10.
   EXPECT_DOUBLE_EQ(rossi.CALCTOT(), -17.1 + 10);
 }
