@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "data/lockr.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/documents_test_support.h"
 
