@@ -16,7 +16,7 @@
 #include "platform/rt/number.h"
 #include "production/core/job_figures.h"
 #include "production/core/node_id.h"
-#include "production/core/prdistc_comm.h"
+#include "production/core/prdistc.h"
 #include "production/esplosotv.h"
 #include "ui/form_look.h"
 
@@ -134,9 +134,8 @@ void TCCOMM_RIEPILOGO::STAMPA(const std::string& title) {
   const uint32_t current = parts_.RecNo();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   parts_.GoTop();
-  PRDISTC_COMM report(ReportEnv::FromRun());
-  const bool written = report.STPDF(file, parts_, title, stand_->text().toStdString(), eff_->text().toStdString(),
-                                    standard_, effective_);
+  PRDISTC report(ReportEnv::FromRun(), true);
+  const bool written = report.STPDF(file, parts_, title, standard_, effective_);
   QApplication::restoreOverrideCursor();
   parts_.GoTo(current);
   browser_->Refresh();

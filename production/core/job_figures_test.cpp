@@ -8,7 +8,7 @@
 #include "plant/commpa_v.h"
 #include "platform/rt/number.h"
 #include "production/core/node_id.h"
-#include "production/core/prdistc_comm.h"
+#include "production/core/prdistc.h"
 #include "records/documents_test_support.h"
 
 namespace production {
@@ -107,12 +107,14 @@ TEST_F(JobFiguresTest, TheSummaryPrintsBothSidesAndItsTotals) {
   ScopeTo(flat, RootCode(kStepsJob));
   flat.GoTop();
   const std::string file = root_.file("prog/PrDistC.pdf");
-  PRDISTC_COMM report(env);
-  ASSERT_TRUE(report.STPDF(file, flat, "[ 3/24 ]  BANCHI", "132,00", "105,00", 132, 105)) << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  PRDISTC report(env, true);
+  ASSERT_TRUE(report.STPDF(file, flat, "[ 3/24 ]  BANCHI", SummaryTotalsOf(kStepsJob).standard,
+                           SummaryTotalsOf(kStepsJob).effective))
+      << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
   ASSERT_TRUE(pdf_test::QpdfChecks(file));
   const std::string text = pdf_test::PdfText(file);
-  for (const char* expected : {"3/24 ]", "BANCHI", "Riepilogo", "Effettivo", "6,000", "12,00", "15,00", "4,000",
-                               "3,000", "120,00", "90,00", "132,00", "105,00", "-27,00", "Pag. 1"}) {
+  for (const char* expected : {"3/24 ]", "BANCHI", "Riepilogo", "COSTI EFFETTIVI", "12,00000", "15", "120,00000",
+                               "90", "Minor costo commessa", "27,00000", "132,00", "105,00"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
   EXPECT_EQ(text.find("Z "), std::string::npos) << text;
