@@ -52,6 +52,7 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
   // The document form's labels reach the label printer.
   EXPECT_TRUE(wiring::ProgramDocPrintEnv().labels);
   EXPECT_TRUE(shell::Commands::Program().Available("_COMMMAIN"));
+  EXPECT_TRUE(shell::Commands::Program().Available("ADDIZIONALI"));
 }
 
 // Every step the program registers finds its place in the program's own

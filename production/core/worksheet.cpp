@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <variant>
 #include <utility>
 #include <vector>
 
@@ -202,19 +203,42 @@ std::string RowTimeText(std::string_view hoursText, std::string_view minutesText
 
 double RowHours(std::string_view ore) { return rt::AllTrim(ore).empty() ? 0 : items::ORE2DECI(ore); }
 
-bool CountsByQuantity(const plant::STDETT& row) {
-  return !rt::AllTrim(row.SPESE()).empty() || (!row.H() && RowHours(row.ORE()) == 0);
+namespace {
+
+std::string TextOf(const db::DbServer& row, const char* field) {
+  const db::Value v = row.FieldGet(field);
+  const auto* s = std::get_if<std::string>(&v);
+  return s != nullptr ? *s : std::string();
+}
+double NumOf(const db::DbServer& row, const char* field) {
+  const db::Value v = row.FieldGet(field);
+  const auto* d = std::get_if<double>(&v);
+  return d != nullptr ? *d : 0;
+}
+bool FlagOf(const db::DbServer& row, const char* field) {
+  const db::Value v = row.FieldGet(field);
+  const auto* b = std::get_if<bool>(&v);
+  return b != nullptr && *b;
 }
 
-RowFigures RowFiguresOf(const plant::STDETT& row) {
+}  // namespace
+
+bool CountsByQuantity(const db::DbServer& row) {
+  return !rt::AllTrim(TextOf(row, "SPESE")).empty() || (!FlagOf(row, "H") && RowHours(TextOf(row, "ORE")) == 0);
+}
+
+RowFigures RowFiguresOf(const db::DbServer& row) {
   RowFigures f;
+  const double orest = NumOf(row, "OREST");
+  const double costo = NumOf(row, "COSTO");
   if (CountsByQuantity(row)) {
-    f.qty = rt::Round(row.QTA(), 3);
-    f.cost = rt::Round(rt::Round(row.QTA() * row.OREST() * row.COSTO(), 2) + row.COSTO_A(), 2);
+    const double qta = NumOf(row, "QTA");
+    f.qty = rt::Round(qta, 3);
+    f.cost = rt::Round(rt::Round(qta * orest * costo, 2) + NumOf(row, "COSTO_A"), 2);
   } else {
-    const double standard = RowHours(row.ORE()) * row.OREST();
+    const double standard = RowHours(TextOf(row, "ORE")) * orest;
     f.qty = rt::Round(standard, 3);
-    f.cost = rt::Round(rt::Round(standard * row.COSTO(), 2) + row.COSTO_S() + row.COSTO_A(), 2);
+    f.cost = rt::Round(rt::Round(standard * costo, 2) + NumOf(row, "COSTO_S") + NumOf(row, "COSTO_A"), 2);
   }
   return f;
 }
@@ -381,7 +405,10 @@ RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double p
              PutChecked(rows, "COSTO_S", costing->chargeCost, 2, "CB_ADD", "Costo dello straordinario", &refusal) &&
              PutChecked(rows, "COSTO_A", 0, 2, "CB_ADD", "Costo dell'addizionale", &refusal);
     }
-    if (!charge.empty() && (!PutChecked(rows, "ORESTRA", 0, 2, "CB_ADD", "Ore di straordinario", &refusal) ||
+    // A charge other than overtime clears the row's overtime; a new row
+    // starts without any.
+    if ((!charge.empty() || e.recno == 0) &&
+        (!PutChecked(rows, "ORESTRA", 0, 2, "CB_ADD", "Ore di straordinario", &refusal) ||
                             !PutChecked(rows, "COSTO_S", 0, 2, "CB_ADD", "Costo dello straordinario", &refusal))) {
       return false;
     }

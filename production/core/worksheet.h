@@ -61,8 +61,8 @@ struct RowFigures {
   double qty = 0;
   double cost = 0;
 };
-bool CountsByQuantity(const plant::STDETT& row);
-RowFigures RowFiguresOf(const plant::STDETT& row);
+bool CountsByQuantity(const db::DbServer& row);
+RowFigures RowFiguresOf(const db::DbServer& row);
 // The description a row is booked under: SPESE or LAVORAZ.
 std::string RowDescription(const plant::STDETT& row);
 
