@@ -133,11 +133,10 @@ STATINO::STATINO(std::string comprot, std::string_view numdoc, QWidget* parent)
   Browser()->AddColumn(gui::DataColumn::Field("MACCH", "Macchina", 17));
   Browser()->AddColumn(gui::DataColumn::Field("UTEN", "Utensile", 16));
   Browser()->AddColumn(gui::DataColumn::Field("ORE", "Tempo", 7).SetAlignment(Qt::AlignRight));
-  Browser()->AddColumn(gui::DataColumn::Computed(
-                           "CCOSTOT",
-                           [](const db::DbServer& row) { return db::Value(rt::FormatFixed(RowFiguresOf(row).cost, 2)); },
-                           "Costo", 10)
-                           .SetAlignment(Qt::AlignRight));
+  const auto cost = [](const db::DbServer& row) {
+    return db::Value(rt::FormatItalian(RowFiguresOf(row).cost, 2, false));
+  };
+  Browser()->AddColumn(gui::DataColumn::Computed("CCOSTOT", cost, "Costo", 10).SetAlignment(Qt::AlignRight));
 
   number_ = Edit(this, "CNUMDOC", 12);
   date_ = Edit(this, "CDATA", 10);

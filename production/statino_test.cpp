@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +195,26 @@ TEST_F(StatinoTest, ASheetHeldElsewhereOpensWithoutChanges) {
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Lo statino è aperto dall'utente ", 0), 0u);
   w.ABBANDONA();
+}
+
+// Only "Conferma" charges overtime; closing the question charges none.
+TEST_F(StatinoTest, TheOvertimeQuestionChargesNothingUnlessConfirmed) {
+  const rt::Date day = rt::Date::FromYmd(2024, 3, 4);
+  STRAORDINARIO closed(nullptr, day, "MARIO", 9.5);
+  closed.reject();
+  EXPECT_FALSE(closed.Choice().charge);
+  STRAORDINARIO spread(nullptr, day, "MARIO", 9.5);
+  EXPECT_TRUE(spread.RBEQUO()->isChecked());
+  spread.findChild<QPushButton*>("PBOK")->click();
+  EXPECT_TRUE(spread.Choice().charge);
+  EXPECT_TRUE(spread.Choice().spread);
+  STRAORDINARIO whole(nullptr, day, "MARIO", 9.5);
+  whole.RBTUTTO()->setChecked(true);
+  whole.findChild<QPushButton*>("PBOK")->click();
+  EXPECT_TRUE(whole.Choice().charge);
+  EXPECT_FALSE(whole.Choice().spread);
+  EXPECT_EQ(whole.findChild<QLabel*>("CMSG")->text().toStdString(),
+            "Il giorno 04/03/24 l' operatore MARIO\nha totalizzato 1,50 ore di lavoro straordinario.");
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ std::optional<std::string> RewriteOvertime(plant::STDETT& day, uint32_t recno, d
   if (rt::Round(day.ORESTRA(), 2) == rt::Round(hours, 2) && rt::Round(day.COSTO_S(), 2) == rt::Round(cost, 2)) {
     return std::nullopt;
   }
-  if (!data::LOCKR(day, kRowLockSeconds)) return data::InUseMessage(SheetName(day) + ": riga utilizzata da un altro operatore", day);
+  if (!data::LOCKR(day, kRowLockSeconds)) {
+    return data::InUseMessage(SheetName(day) + ": riga utilizzata da un altro operatore", day);
+  }
   const Snapshot before = Take(day);
   const RowFigures was = RowFiguresOf(day);
   std::optional<data::Refusal> refusal;
