@@ -306,9 +306,7 @@ void STATINO::EDITFORM(const std::string& rowMode) {
   header_.GoTo(headerRecno_);
   STATVOCI editor(this, comprot_, numdoc_, header_.DATAPROT(), rt::RTrim(header_.RESPON()),
                   rowMode == "M" ? rows_->RecNo() : 0);
-  if (rowMode == "M" && !locked_) {
-    editor.Button("SALVA")->setEnabled(false);
-  }
+  if (!locked_) editor.SetReadOnly();
   if (editor.exec() == QDialog::Accepted) {
     RICALCOLA(true);
     if (editor.SavedRecno() != 0) rows_->GoTo(editor.SavedRecno());
@@ -796,6 +794,8 @@ bool STATVOCI::SALVARIGA(items::ITEMS& item, const items::RowRequest&) {
   charge_->setEnabled(true);
   return true;
 }
+
+void STATVOCI::SetReadOnly() { Button("SALVA")->setEnabled(false); }
 
 bool STATVOCI::Save() {
   // F5 in a field saves without leaving it: what leaving does is done now.

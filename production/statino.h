@@ -118,6 +118,8 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
   ui::VANTISSLE* CTOTOREST() const { return totalHours_; }
   ui::VANTISSLE* CTOT() const { return total_; }
   uint32_t SavedRecno() const { return savedRecno_; }
+  // A row of a sheet another workstation holds: shown, never saved.
+  void SetReadOnly();
 
   bool SALVARIGA(items::ITEMS& item, const items::RowRequest& row) override;
   void ADDLAV();

@@ -185,6 +185,16 @@ TEST_F(StatinoTest, ASheetHeldElsewhereOpensWithoutChanges) {
   plant::STATIN t;
   const SheetSaveResult r = SaveNewSheet(t, {kSheetJob, "", rt::Date::FromYmd(2024, 3, 1), "ROSSI"});
   ASSERT_EQ(r.result, SheetSave::kWritten);
+  plant::STDETT rows;
+  RowEntry trip;
+  trip.comprot = kSheetJob;
+  trip.numdoc = r.numdoc;
+  trip.step = false;
+  trip.expense = "TRASFERTA";
+  trip.qta = 1;
+  trip.corest = 0.5;
+  trip.ccosto = 10;
+  ASSERT_EQ(SaveRow(rows, trip, 20, 12.5, {}).result, RowSave::kSaved);
   plant::STATIN other;
   ASSERT_TRUE(other.RLock(r.recno));
   STATINO w(kSheetJob, r.numdoc);
@@ -194,6 +204,14 @@ TEST_F(StatinoTest, ASheetHeldElsewhereOpensWithoutChanges) {
   EXPECT_FALSE(w.ButtonEnabled("SALVA"));
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Lo statino è aperto dall'utente ", 0), 0u);
+  // Its rows can be looked at, not saved (F5 is the disabled save button).
+  STATVOCI editor(&w, kSheetJob, r.numdoc, rt::Date::FromYmd(2024, 3, 1), "ROSSI", rows.RecNo());
+  editor.SetReadOnly();
+  Show(&editor);
+  editor.SALVA();
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(editor.SavedRecno(), 0u);
+  editor.reject();
   w.ABBANDONA();
 }
 
