@@ -1,6 +1,7 @@
 #include "production/statino.h"
 
 #include <QButtonGroup>
+#include <QIcon>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -29,6 +30,7 @@
 #include "production/core/charges.h"
 #include "production/core/partcom.h"
 #include "production/qt_text.h"
+#include "ui/images.h"
 #include "ui/vantissle.h"
 
 namespace production {
@@ -340,15 +342,13 @@ STATVOCI::STATVOCI(QWidget* owner, const std::string& comprot, const std::string
   AddBarButton("ADDLAV", "ADD", "Inserisci voce");
   connect(Button("ADDLAV"), &QPushButton::clicked, this, &STATVOCI::ADDLAV);
 
-  std::vector<std::string> objects;
-  for (const std::string& o : Steps("\x01")) {
-    if (objects.empty() || objects.back() != o) objects.push_back(o);
-  }
-  object_ = Combo(this, "CBOGGETTO", objects);
+  AddBarButton("ALLVOCI", "COLLAPSE", "Tutti gli oggetti della commessa");
+  connect(Button("ALLVOCI"), &QPushButton::clicked, this, &STATVOCI::ALLVOCI);
+  object_ = Combo(this, "CBOGGETTO", WorkObjects(comprot, false));
   object_->setCurrentIndex(-1);
   isStep_ = new QRadioButton("Lavorazione", this);
   isStep_->setObjectName("RBLAV");
-  step_ = Combo(this, "CBLAVORAZIONE", Steps(""));
+  step_ = Combo(this, "CBLAVORAZIONE", WorkSteps(comprot, ""));
   step_->setCurrentIndex(-1);
   isExpense_ = new QRadioButton("Spese", this);
   isExpense_->setObjectName("RBSPESE");
@@ -500,28 +500,19 @@ void STATVOCI::Load(uint32_t recno) {
   if (!e_.h && RowHours(row.ORE()) == 0) e_.autoc = false;
 }
 
-// The steps of the job order whose object is `object` ("" every step); the
-// marker "\x01" gives the objects of the steps instead, in step order.
-std::vector<std::string> STATVOCI::Steps(const std::string& object) const {
-  std::vector<std::string> out;
-  plant::COMMPA_V nodes({}, true, true);
-  if (!nodes.IsOpen() || !nodes.SetOrder("TORDPROP")) return out;
-  const std::string key = rt::PadR(rt::AllTrim(e_.comprot), 20) + "P";
-  nodes.OrderScope(db::DbServer::kTop, db::Value(key));
-  nodes.OrderScope(db::DbServer::kBottom, db::Value(key));
-  for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
-    if (object == "\x01") {
-      out.push_back(rt::RTrim(nodes.OGGETTO()));
-    } else if (object.empty() || rt::RTrim(nodes.OGGETTO()) == rt::RTrim(object)) {
-      out.push_back(rt::RTrim(nodes.DESCRIZ()));
-    }
-  }
-  return out;
+void STATVOCI::ALLVOCI() {
+  allObjects_ = !allObjects_;
+  SetBarTooltip("ALLVOCI", allObjects_ ? "Tutti gli oggetti della commessa"
+                                       : "Solo gli oggetti con lavorazioni a preventivo");
+  Button("ALLVOCI")->setIcon(QIcon(ui::LoadImage(allObjects_ ? "EXPAND" : "COLLAPSE")));
+  object_->clear();
+  for (const std::string& o : WorkObjects(e_.comprot, allObjects_)) object_->addItem(Q(o));
+  object_->setCurrentIndex(object_->count() > 0 ? 0 : -1);
 }
 
 void STATVOCI::ObjectChosen() {
   step_->clear();
-  for (const std::string& s : Steps(S(object_->currentText()))) step_->addItem(Q(s));
+  for (const std::string& s : WorkSteps(e_.comprot, S(object_->currentText()))) step_->addItem(Q(s));
   step_->setCurrentIndex(-1);
   CALCTLAV(e_.autoc);
 }
@@ -532,7 +523,7 @@ void STATVOCI::FINDLAV() {
   const std::string key = rt::PadR(rt::AllTrim(e_.comprot), 20) + "P";
   nodes.OrderScope(db::DbServer::kTop, db::Value(key));
   nodes.OrderScope(db::DbServer::kBottom, db::Value(key));
-  const std::string object = rt::RTrim(S(object_->currentText()));
+  const std::string object = rt::RTrim(rt::Right(S(object_->currentText()), 60));
   const std::string step = rt::RTrim(S(step_->currentText()));
   for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
     if (rt::RTrim(nodes.OGGETTO()) == object && rt::RTrim(nodes.DESCRIZ()) == step) {

@@ -123,6 +123,7 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
 
   bool SALVARIGA(items::ITEMS& item, const items::RowRequest& row) override;
   void ADDLAV();
+  void ALLVOCI();
   void CALCTLAV(bool automatic);
 
  protected:
@@ -141,7 +142,6 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
   void MinutesLeft();
   void StandardHoursLeft();
   void CostLeft();
-  std::vector<std::string> Steps(const std::string& object) const;
   void FINDLAV();
   RowEntry Entry() const;
   void SetChoice(QComboBox* box, const std::string& value);
@@ -149,6 +149,7 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
   RowEntry e_;
   bool editing_ = false;
   bool converting_ = false;
+  bool allObjects_ = false;
   uint32_t savedRecno_ = 0;
   QComboBox* object_;
   QComboBox* step_;

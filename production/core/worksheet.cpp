@@ -1,5 +1,6 @@
 #include "production/core/worksheet.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <variant>
@@ -11,6 +12,7 @@
 #include "data/record_write.h"
 #include "items/core/ore.h"
 #include "plant/commpa.h"
+#include "plant/commpa_v.h"
 #include "plant/upcomm.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -247,6 +249,64 @@ RowFigures RowFiguresOf(const db::DbServer& row) {
 
 std::string RowDescription(const plant::STDETT& row) {
   return rt::AllTrim(row.SPESE()).empty() ? rt::RTrim(row.LAVORAZ()) : rt::RTrim(row.SPESE());
+}
+
+namespace {
+
+// The nodes of a job order in step order: its steps only, or all of them.
+void ScopeNodes(plant::COMMPA_V& nodes, std::string_view comprot, bool stepsOnly) {
+  nodes.SetOrder("TORDPROP");
+  const std::string key = plant::JobKey(comprot, 20) + (stepsOnly ? "P" : "");
+  nodes.OrderScope(db::DbServer::kTop, db::Value(key));
+  nodes.OrderScope(db::DbServer::kBottom, db::Value(key));
+}
+
+}  // namespace
+
+std::vector<std::string> WorkObjects(std::string_view comprot, bool all) {
+  std::vector<std::string> out;
+  plant::COMMPA_V nodes({}, true, true);
+  if (!nodes.IsOpen()) return out;
+  ScopeNodes(nodes, comprot, !all);
+  if (!all) {
+    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
+      const std::string object = rt::RTrim(nodes.OGGETTO());
+      if (out.empty() || out.back() != object) out.push_back(object);
+    }
+    return out;
+  }
+  std::vector<std::string> work;
+  for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
+    if (nodes.TIPO() == "P") continue;
+    const std::string parent = rt::PadR(nodes.PROPRI(), 20);
+    const std::string prefix = rt::Val(parent) == 0 ? rt::AllTrim(nodes.COMPON()) + " => " : std::string();
+    const std::string entry = parent + prefix + rt::RTrim(nodes.DESCRIZ());
+    if (std::find(work.begin(), work.end(), entry) == work.end()) work.push_back(entry);
+  }
+  plant::COMMPA_V parents({}, true, true);
+  parents.SetOrder("IDENTI");
+  for (const std::string& entry : work) {
+    const std::string id = rt::Left(entry, 12);
+    if (rt::Val(id) == 0) {
+      out.push_back(rt::SubStr(entry, 13));
+    } else if (parents.Seek(db::Value(plant::JobKey(comprot, 20) + id)) && !parents.Eof() &&
+               rt::Left(parents.IDENTI(), 12) == id) {
+      out.push_back("[" + rt::RTrim(parents.DESCRIZ()) + "] " + rt::SubStr(entry, 13));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> WorkSteps(std::string_view comprot, std::string_view object) {
+  std::vector<std::string> out;
+  plant::COMMPA_V nodes({}, true, true);
+  if (!nodes.IsOpen()) return out;
+  ScopeNodes(nodes, comprot, true);
+  const std::string wanted = rt::RTrim(rt::Right(object, 60));
+  for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
+    if (object.empty() || rt::RTrim(nodes.OGGETTO()) == wanted) out.push_back(rt::RTrim(nodes.DESCRIZ()));
+  }
+  return out;
 }
 
 std::string SheetTotals::TimeText() const {

@@ -135,6 +135,17 @@ struct RowCosting {
 // standard-hour cost of 0.
 std::optional<RowCosting> CALCTLAV(const RowEntry& e, double standardCost);
 
+// The objects of a job order offered by the row editor: with `all` false
+// the objects of its processing steps in step order, a repeat of the one
+// just before left out; with `all` true every node that is not a step, a
+// top node as its code, " => " and its description, a node below another as
+// "[" + the parent's description + "] " + its own (each after characters 13
+// to 20 of its parent's identifier, as the list has always shown them).
+std::vector<std::string> WorkObjects(std::string_view comprot, bool all);
+// The processing steps of the job order whose object is the last 60
+// characters of `object` (every step when `object` is empty), in step order.
+std::vector<std::string> WorkSteps(std::string_view comprot, std::string_view object);
+
 // The overtime dialog's answer: `charge` false for "Nessuno straordinario".
 struct OvertimeChoice {
   bool charge = false;

@@ -15,7 +15,9 @@
 #include "plant/stdett.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "plant/commpa_v.h"
 #include "production/core/charges.h"
+#include "production/core/node_id.h"
 #include "records/documents_test_support.h"
 
 namespace production {
@@ -347,6 +349,41 @@ TEST_F(WorkSheetTest, NoCounterNumberStoresNoHeader) {
   EXPECT_EQ(r.result, SheetSave::kNoNumber);
   EXPECT_EQ(t.LastRec(), 0u);
   EXPECT_FALSE(sink_.Texts(Event::Error).empty());
+}
+
+// The row editor's objects and steps come from the job order's tree.
+TEST_F(WorkSheetTest, TheEditorOffersTheObjectsAndStepsOfTheJobOrder) {
+  data::testsupport::MakeTables(folders_, {"COMMPA_V"});
+  plant::COMMPA_V nodes;
+  const auto node = [&nodes](const std::string& tipo, const std::string& ordl, const std::string& propri,
+                             long id, const std::string& compon, const std::string& descr,
+                             const std::string& object) {
+    ASSERT_TRUE(nodes.Append());
+    nodes.CODICE(rt::PadR("24         1", 20));
+    nodes.TIPO(tipo);
+    nodes.ORDL(ordl);
+    nodes.PROPRI(propri);
+    nodes.IDENTI(NodeId(id));
+    nodes.COMPON(compon);
+    nodes.DESCRIZ(descr);
+    nodes.OGGETTO(object);
+    ASSERT_TRUE(nodes.Commit());
+    nodes.Unlock();
+  };
+  const std::string root = "           0        ";
+  node("B", "", root, 1, "    1", "TAVOLO", "");
+  node("B", "", NodeId(1), 2, "GAMBA", "GAMBA", "");
+  node("P", "1", NodeId(2), 3, "TORN", "TORNITURA", "GAMBA");
+  node("P", "2", NodeId(2), 4, "LUC", "LUCIDATURA", "GAMBA");
+  node("P", "3", NodeId(1), 5, "TAGL", "TAGLIO", "PIANO");
+  node("P", "4", NodeId(2), 6, "VERN", "VERNICIATURA", "GAMBA");
+  EXPECT_EQ(WorkObjects("24         1", false), (std::vector<std::string>{"GAMBA", "PIANO", "GAMBA"}));
+  EXPECT_EQ(WorkObjects("24         1", true),
+            (std::vector<std::string>{"        1 => TAVOLO", "[TAVOLO]         GAMBA"}));
+  EXPECT_EQ(WorkSteps("24         1", "GAMBA"),
+            (std::vector<std::string>{"TORNITURA", "LUCIDATURA", "VERNICIATURA"}));
+  EXPECT_EQ(WorkSteps("24         1", "").size(), 4u);
+  EXPECT_TRUE(WorkObjects("24         2", false).empty());
 }
 
 // About 300 random rows (time-based with and without QTA, expenses, with and
