@@ -23,6 +23,7 @@
 #include "platform/rt/text.h"
 #include "production/commmain.h"
 #include "production/core/job_docs.h"
+#include "production/statino.h"
 #include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/platform_ext.h"
@@ -30,8 +31,11 @@
 namespace production {
 namespace {
 
+// The work-sheet window over the job-order window, which is modal.
 WorkSheetWindow& InstalledWorkSheetWindow() {
-  static WorkSheetWindow window;
+  static WorkSheetWindow window = [](QWidget* owner, data::DataTable& sheets, int mode, const std::string& comprot) {
+    OpenWorkSheet(nullptr, comprot, mode == 0 ? std::string() : sheets.Text("NUMDOC"), owner);
+  };
   return window;
 }
 

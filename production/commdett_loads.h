@@ -10,9 +10,9 @@
 // - Each document list has a document table of its own, narrowed to the job
 //   order's documents of its kind whenever the sub-tab is shown or a
 //   document opened from it is saved or abandoned.
-// - The work sheets open through the work-sheet window installed with
-//   SetWorkSheetWindow; until one is, new and detail are disabled there,
-//   with the tooltip "non ancora disponibile".
+// - The work sheets open in the work-sheet window (STATINO), modally over
+//   the job-order window; without a window (SetWorkSheetWindow({})) new and
+//   detail are disabled there, with the tooltip "non ancora disponibile".
 #ifndef ZUBO_PRODUCTION_COMMDETT_LOADS_H_
 #define ZUBO_PRODUCTION_COMMDETT_LOADS_H_
 

@@ -59,9 +59,11 @@ class CommdettLoadsTest : public documents::form::testsupport::FormTest {
     }
   }
   void TearDown() override {
-    SetWorkSheetWindow({});
+    SetWorkSheetWindow(window_);
     FormTest::TearDown();
   }
+
+  WorkSheetWindow window_ = CurrentWorkSheetWindow();  // the real one, put back at the end
 
   // A stored document of the job order with its header's figures.
   uint32_t JobDocument(const std::string& causale, double importo, double iva, double sconto = 0) {
@@ -118,7 +120,8 @@ TEST_F(CommdettLoadsTest, TheTabsListTheJobOrdersDocumentsAndSetTheButtons) {
   EXPECT_EQ(Rows(loads->Page(kOrders)->List()), 2);
   EXPECT_EQ(loads->Page(kOrders)->T_TOT()->text(), "36,60");
   EXPECT_TRUE(loads->CompileButton()->isEnabled());
-  // The work sheets: two, and no window to open them yet.
+  // The work sheets: two, and no window to open them.
+  SetWorkSheetWindow({});
   loads->SubTabs()->setCurrentWidget(loads->Sheets());
   EXPECT_EQ(Rows(loads->Sheets()->List()), 2);
   EXPECT_FALSE(Enabled(w, "AGGIUNGI"));

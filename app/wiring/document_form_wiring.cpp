@@ -5,7 +5,6 @@
 #include "app/wiring/document_print_wiring.h"
 #include "app/wiring/quick_item_wiring.h"
 #include "base/msgbox.h"
-#include "base/msgbox.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/moviform.h"

@@ -64,6 +64,7 @@
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
 #include "pricing/window/anaeco.h"
+#include "production/addizionali.h"
 #include "production/commmain.h"
 #include "production/maop.h"
 #include "production/maut.h"
@@ -183,6 +184,7 @@ std::vector<Command> ProgramCommands() {
       {"_CODTIPO", InArea(tables::OpenCodTipoWindow)},
       {"_CAUSALI", InArea(tables::OpenCausaliWindow)},
       {"_COMMMAIN", InArea(production::OpenCommmainWindow)},
+      {"ADDIZIONALI", InArea(production::OpenAddizionaliWindow)},
       {"_PRNOTA", InArea(journal::OpenPrNotaWindow)},
       {"_ITEM", InArea([](QMdiArea* area) { items::OpenItemWindow(area, ""); })},
       {"MATPRI", InArea([](QMdiArea* area) { items::OpenItemWindow(area, "I"); })},

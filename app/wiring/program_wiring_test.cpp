@@ -51,7 +51,7 @@ TEST(ProgramWiring, EveryInstalledCommandIsInAMenuAndAvailable) {
   EXPECT_TRUE(items::ItemPrintsCommandOf());
   // The document form's labels reach the label printer.
   EXPECT_TRUE(wiring::ProgramDocPrintEnv().labels);
-  for (const char* symbol : {"_COMMMAIN", "_MAOP", "MAOP", "_MAUT", "_TRACKFIND"})
+  for (const char* symbol : {"_COMMMAIN", "_MAOP", "MAOP", "_MAUT", "_TRACKFIND", "ADDIZIONALI"})
     EXPECT_TRUE(shell::Commands::Program().Available(symbol)) << symbol;
 }
 

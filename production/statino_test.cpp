@@ -1,0 +1,239 @@
+#include "production/statino.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "base/globals.h"
+#include "plant/commpa_v.h"
+#include "plant/statin.h"
+#include "platform/db/storage_test_util.h"
+#include "platform/rt/text.h"
+#include "production/core/charges.h"
+#include "records/documents_test_support.h"
+#include "ui/vantissle.h"
+
+namespace production {
+namespace {
+
+using Event = rt::RecordingSink::Event;
+const std::string kSheetJob = "24         1";
+
+class StatinoTest : public documents::testsupport::YearTest {
+ protected:
+  void SetUp() override {
+    MakeYear({"STATIN", "STDETT", "ADDLAV", "COMMPA", "COMMPA_V", "COMMVO", "MACCOP", "MACCUT", "NPRO", "LOCK"});
+    shell::Glob().settings.oraSt = 20;
+    shell::Glob().operatorName = "Io";
+    ForgetOvertimePercent();
+    // One processing step of the job order: turning the shaft.
+    plant::COMMPA_V nodes;
+    ASSERT_TRUE(nodes.Append());
+    nodes.CODICE(rt::PadR(kSheetJob, 20));
+    nodes.TIPO("P");
+    nodes.ORDL("1");
+    nodes.DESCRIZ("TORNITURA");
+    nodes.OGGETTO("ALBERO");
+    nodes.H(true);
+    nodes.OREST(1.5);
+    nodes.OPERATORE("MARIO");
+    ASSERT_TRUE(nodes.Commit());
+    nodes.Unlock();
+  }
+
+  // What python3-dbfread reads of a table of the year.
+  std::string Read(const std::string& file) {
+    const auto r = storage_test::RunPython(root_, R"PY(
+import sys, dbfread
+for rec in dbfread.DBF(sys.argv[1], encoding='cp1252'):
+    print(sorted(rec.items()))
+)PY", folders_.year + file);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+  }
+
+  static void Show(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  }
+
+  // The row editor of the window's sheet, shown: `act` types into it, its
+  // save button saves it; the window then recomputes as after its own editor.
+  static void AddRow(STATINO& w, const std::function<void(STATVOCI*)>& act) {
+    plant::STATIN header({}, true, true);
+    header.SetOrder("DOC");
+    ASSERT_TRUE(header.Seek(db::Value(w.Numdoc())));
+    STATVOCI editor(&w, kSheetJob, w.Numdoc(), header.DATAPROT(), rt::RTrim(header.RESPON()), 0);
+    Show(&editor);
+    act(&editor);
+    editor.Button("SALVA")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&editor] { return !editor.isVisible(); }, 20000));
+    w.RICALCOLA(true);
+  }
+
+  // A key of the window, whose operation runs queued.
+  static void Press(QWidget* w, Qt::Key key) {
+    QTest::keyClick(w, key);
+    QTest::qWait(50);
+  }
+
+  static void Type(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClicks(field, text);
+  }
+};
+
+// A typed number held by another sheet is refused and nothing is stored;
+// so is a sheet when the counter gives no number.
+TEST_F(StatinoTest, ANumberInUseOrNoNumberStoresNoHeader) {
+  {
+    STATINO none(kSheetJob, "");
+    Show(&none);
+    Type(none.CRESP(), "ROSSI");
+    Press(&none, Qt::Key_F5);  // no counter "14" at all
+    EXPECT_EQ(none.Mode(), 0);
+    EXPECT_EQ(Read("statin.tdz"), "");
+    EXPECT_FALSE(sink_.Texts(Event::Error).empty());
+    none.ABBANDONA();
+  }
+  MakeCounters(12);
+  plant::STATIN t;
+  ASSERT_EQ(SaveNewSheet(t, {"24         9", "5", rt::Date::FromYmd(2024, 3, 1), "BIANCHI"}).result,
+            SheetSave::kWritten);
+  const std::string before = Read("statin.tdz");
+  sink_.Clear();
+  STATINO w(kSheetJob, "");
+  Show(&w);
+  Type(w.CNUMDOC(), "5");
+  Type(w.CRESP(), "ROSSI");
+  Press(&w, Qt::Key_F5);
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Lo statino n° 5 esiste già !"});
+  EXPECT_EQ(w.Mode(), 0);
+  EXPECT_EQ(Read("statin.tdz"), before);
+  EXPECT_FALSE(w.ButtonEnabled("RIMUOVI"));  // a new sheet has nothing to remove
+  w.ABBANDONA();
+}
+
+// A sheet with two rows entered by keys, closed, reopened: the rows, the
+// totals and the header on disk agree.
+TEST_F(StatinoTest, TwoRowsEnteredByKeysAreThereWhenTheSheetIsReopened) {
+  MakeCounters(12);
+  std::string numdoc;
+  {
+    STATINO w(kSheetJob, "");
+    Show(&w);
+    Type(w.CRESP(), "ROSSI");
+    Press(&w, Qt::Key_F5);  // the new sheet is stored and stays open
+    ASSERT_EQ(w.Mode(), 3);
+    AddRow(w, [](STATVOCI* e) {
+      e->CBOGGETTO()->setFocus();
+      QTest::keyClick(e->CBOGGETTO(), Qt::Key_Down);
+      e->CBLAVORAZIONE()->setFocus();
+      QTest::keyClick(e->CBLAVORAZIONE(), Qt::Key_Down);
+      EXPECT_EQ(e->CB_OPERATORE()->currentText(), "MARIO");
+      Type(e->CORE(), "2");
+      e->CMINUTI()->setFocus();
+      e->CMINUTI()->selectAll();
+      QTest::keyClicks(e->CMINUTI(), "30");
+    });
+    AddRow(w, [](STATVOCI* e) {
+      QTest::keyClick(e->RBSPESE(), Qt::Key_Space);
+      Type(e->CSPESE(), "TRASFERTA");
+      e->CQTA()->setFocus();
+      e->CQTA()->selectAll();
+      QTest::keyClicks(e->CQTA(), "2");
+      QTest::keyClick(e->CQTA(), Qt::Key_Tab);
+      e->CCOSTO()->selectAll();
+      QTest::keyClicks(e->CCOSTO(), "15");
+      QTest::keyClick(e->CCOSTO(), Qt::Key_Tab);
+    });
+    EXPECT_EQ(w.TOTORE()->text(), "2:30");
+    numdoc = w.Numdoc();
+    EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+    Press(&w, Qt::Key_F4);
+  }
+  STATINO again(kSheetJob, numdoc);
+  EXPECT_TRUE(again.HoldsLock());
+  EXPECT_EQ(again.Rows().CountLive(), 2u);
+  EXPECT_EQ(again.TOTORE()->text(), "2:30");
+  // 2:30 at 1.5 standard hours and 20 an hour, and 2 x 15 of expenses.
+  EXPECT_EQ(again.TOTCOSTO()->text(), "105,00");
+  EXPECT_TRUE(again.ButtonEnabled("RIMUOVI"));
+  const std::string rows = Read("stdett.tdz");
+  EXPECT_NE(rows.find("'LAVORAZ', 'TORNITURA'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'ORE', '        2:30'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'SPESE', 'TRASFERTA'"), std::string::npos) << rows;
+  const std::string header = Read("statin.tdz");
+  EXPECT_NE(header.find("'COSTO', 105.0"), std::string::npos) << header;
+  EXPECT_NE(header.find("'ORE', 3.75"), std::string::npos) << header;
+  again.ABBANDONA();
+}
+
+// A sheet another workstation holds opens read-only, with a warning.
+TEST_F(StatinoTest, ASheetHeldElsewhereOpensWithoutChanges) {
+  MakeCounters(12);
+  plant::STATIN t;
+  const SheetSaveResult r = SaveNewSheet(t, {kSheetJob, "", rt::Date::FromYmd(2024, 3, 1), "ROSSI"});
+  ASSERT_EQ(r.result, SheetSave::kWritten);
+  plant::STDETT rows;
+  RowEntry trip;
+  trip.comprot = kSheetJob;
+  trip.numdoc = r.numdoc;
+  trip.step = false;
+  trip.expense = "TRASFERTA";
+  trip.qta = 1;
+  trip.corest = 0.5;
+  trip.ccosto = 10;
+  ASSERT_EQ(SaveRow(rows, trip, 20, 12.5, {}).result, RowSave::kSaved);
+  plant::STATIN other;
+  ASSERT_TRUE(other.RLock(r.recno));
+  STATINO w(kSheetJob, r.numdoc);
+  EXPECT_FALSE(w.HoldsLock());
+  EXPECT_FALSE(w.ButtonEnabled("AGGIUNGI"));
+  EXPECT_FALSE(w.ButtonEnabled("RIMUOVI"));
+  EXPECT_FALSE(w.ButtonEnabled("SALVA"));
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Lo statino è aperto dall'utente ", 0), 0u);
+  // Its rows can be looked at, not saved (F5 is the disabled save button).
+  STATVOCI editor(&w, kSheetJob, r.numdoc, rt::Date::FromYmd(2024, 3, 1), "ROSSI", rows.RecNo());
+  editor.SetReadOnly();
+  Show(&editor);
+  editor.SALVA();
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(editor.SavedRecno(), 0u);
+  editor.reject();
+  w.ABBANDONA();
+}
+
+// Only "Conferma" charges overtime; closing the question charges none.
+TEST_F(StatinoTest, TheOvertimeQuestionChargesNothingUnlessConfirmed) {
+  const rt::Date day = rt::Date::FromYmd(2024, 3, 4);
+  STRAORDINARIO closed(nullptr, day, "MARIO", 9.5);
+  closed.reject();
+  EXPECT_FALSE(closed.Choice().charge);
+  STRAORDINARIO spread(nullptr, day, "MARIO", 9.5);
+  EXPECT_TRUE(spread.RBEQUO()->isChecked());
+  spread.findChild<QPushButton*>("PBOK")->click();
+  EXPECT_TRUE(spread.Choice().charge);
+  EXPECT_TRUE(spread.Choice().spread);
+  STRAORDINARIO whole(nullptr, day, "MARIO", 9.5);
+  whole.RBTUTTO()->setChecked(true);
+  whole.findChild<QPushButton*>("PBOK")->click();
+  EXPECT_TRUE(whole.Choice().charge);
+  EXPECT_FALSE(whole.Choice().spread);
+  EXPECT_EQ(whole.findChild<QLabel*>("CMSG")->text().toStdString(),
+            "Il giorno 04/03/24 l' operatore MARIO\nha totalizzato 1,50 ore di lavoro straordinario.");
+}
+
+}  // namespace
+}  // namespace production
