@@ -1,5 +1,7 @@
 #include "production/commdett_loads.h"
 
+#include "production/commdett_parts.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -290,9 +292,10 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
 
   // The summary tab.
-  auto* summary = w.findChild<gui::DataBrowser*>("TCCOMM_RIEPILOGO");
-  ASSERT_NE(summary, nullptr);
-  w.Tabs()->setCurrentWidget(summary);
+  auto* summaryTab = w.findChild<TCCOMM_RIEPILOGO*>("TCCOMM_RIEPILOGO");
+  ASSERT_NE(summaryTab, nullptr);
+  w.Tabs()->setCurrentWidget(summaryTab);
+  gui::DataBrowser* summary = summaryTab->Browser();
   std::vector<PartFigures> shown;
   for (int r = 0; r < summary->model()->rowCount(); ++r) {
     auto cell = [&](int c) { return summary->model()->data(summary->model()->index(r, c)).toString().trimmed(); };
@@ -306,8 +309,8 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
   ASSERT_TRUE(rows.Seek(db::Value(plant::JobKey(job_, 12) + "    1")));
   EXPECT_EQ(rows.QTAOK(), 1);
   w.Tabs()->setCurrentIndex(0);
-  EXPECT_EQ(Cell(w.Rows(), 0, 4), "1");
-  EXPECT_EQ(Cell(w.Rows(), 1, 4), "0");
+  EXPECT_EQ(Cell(w.Rows(), 0, 7), "1");  // "Mancante": 1 of 2 still to deliver
+  EXPECT_EQ(Cell(w.Rows(), 1, 7), "2");
 
   // The document lists.
   w.Tabs()->setCurrentWidget(w.Loads());

@@ -11,6 +11,7 @@
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "plant/dist_v.h"
+#include "platform/rt/number.h"
 #include "production/core/bom_nodes.h"
 #include "production/core/bom_reports.h"
 #include "production/core/matricomp.h"

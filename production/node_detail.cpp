@@ -19,6 +19,7 @@
 #include "items/core/ore.h"
 #include "plant/maccop.h"
 #include "plant/maccut.h"
+#include "platform/rt/number.h"
 #include "production/core/node_id.h"
 #include "production/core/partcom.h"
 #include "production/qt_text.h"
@@ -109,18 +110,9 @@ NodeDetailDialog::NodeDetailDialog(QWidget* owner, NodeDetailRequest request)
   QWidget* first = r_.timed ? static_cast<QWidget*>(hours_) : qta_;
   setFocusProxy(first);
   first->setFocus();
-}
-
-void NodeDetailDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F5) {
-    SALVA();
-    return;
-  }
-  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F4) {
-    ABBANDONA();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+  // Saved by F5, abandoned by F4, the attachments' buttons on the keys left
+  // free, as every window keys its buttons.
+  ui::KeyButtons(this, {save, quit, findChild<QPushButton*>("ALALLE"), findChild<QPushButton*>("OPALLE")});
 }
 
 double NodeDetailDialog::Box(const QLineEdit* box) const {

@@ -58,8 +58,6 @@ class NodeDetailDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // F5 saves, F4 abandons, as the buttons' tooltips say.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildStep(QFormLayout* form);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "data/lockr.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "production/maop.h"
 #include "production/maut.h"

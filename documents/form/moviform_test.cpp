@@ -13,6 +13,7 @@
 #include "documents/form/form_test_support.h"
 #include "documents/form/movidetail.h"
 #include "items/item_list.h"
+#include "platform/rt/number.h"
 
 namespace documents::form {
 namespace {

@@ -6,6 +6,7 @@
 #include "data/record_write.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
+#include "platform/rt/number.h"
 
 namespace documents {
 namespace {

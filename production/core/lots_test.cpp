@@ -12,6 +12,7 @@
 #include "data/lockr.h"
 #include "data/table_folders.h"
 #include "documents/lines/giormag.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "production/core/trackfind.h"
 #include "production/core/trackin.h"

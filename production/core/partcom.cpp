@@ -8,6 +8,7 @@
 #include "plant/dist_v.h"
 #include "plant/maccop.h"
 #include "plant/maccut.h"
+#include "platform/rt/number.h"
 #include "production/core/node_id.h"
 
 namespace production {
