@@ -141,6 +141,17 @@ void DetailDialog::ABBANDONA() {
   closing_ = false;
 }
 
+void DetailDialog::done(int result) {
+  QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  QDialog::done(result);
+  if (owner == nullptr) return;
+  // Left to the window manager first; only when it gave the activation to
+  // no window does the owner take it.
+  QTimer::singleShot(150, owner, [owner] {
+    if (QApplication::activeWindow() == nullptr && owner->isVisible()) owner->activateWindow();
+  });
+}
+
 void DetailDialog::AIUTO() {
   QPushButton* aiuto = Button("AIUTO");
   if (aiuto != nullptr && aiuto->isEnabled()) ShowHelpTopic(helpTopic_);

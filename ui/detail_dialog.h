@@ -57,6 +57,10 @@ class DetailDialog : public QDialog {
   void AIUTO();
 
   void reject() override { ABBANDONA(); }
+  // Closes the dialog and gives the keyboard back to the window that opened
+  // it: a window manager may leave none active when a message box closed
+  // just before the dialog did.
+  void done(int result) override;
 
  protected:
   // Checks and writes; true closes the dialog.

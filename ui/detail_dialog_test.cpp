@@ -230,5 +230,32 @@ TEST(FormLookTest, AFixedWidthIsKept) {
   EXPECT_GE(city->minimumWidth(), FieldWidthFor(*city, 25));
 }
 
+// A form closed by its save or abandon gives the keyboard back to the window
+// that opened it, also where no window manager does.
+TEST_F(DetailDialogTest, ClosingGivesTheKeyboardBackToItsOwner) {
+  class Owned : public DetailDialog {
+   public:
+    explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
+    bool Save() override { return true; }
+  };
+  for (const bool save : {true, false}) {
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    Owned dialog(&owner);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    if (save) {
+      dialog.SALVA();
+    } else {
+      dialog.ABBANDONA();
+    }
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 2000)) << save;
+  }
+}
+
 }  // namespace detail_dialog_test
 }  // namespace ui
