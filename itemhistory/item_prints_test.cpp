@@ -39,14 +39,14 @@ TEST(ItemPrintsDialog, ButtonsAnswerTheirKeys) {
   QTest::keyClick(&d, Qt::Key_F8);  // no labels to pick in the list mode: nothing opens
   EXPECT_TRUE(d.isVisible());
   QTest::keyClick(&d, Qt::Key_F7);
-  EXPECT_TRUE(d.Confirmed());
+  QTRY_VERIFY(d.Confirmed());  // the key's click runs once the key's own dispatch is over
   STAMPEITEMS e(nullptr, Code("5"), "Laser", {"Tutte le Categorie"}, {"Laser"}, 12);
   e.show();
   e.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
   QTest::keyClick(&e, Qt::Key_F4);
+  QTRY_VERIFY(!e.isVisible());
   EXPECT_FALSE(e.Confirmed());
-  EXPECT_FALSE(e.isVisible());
 }
 
 // The dialog's "Stampa" follows what the chosen mode needs.

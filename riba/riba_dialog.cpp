@@ -20,7 +20,7 @@
 #include "riba/prriba.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
-#include "ui/dialog_keys.h"
+#include "ui/button_keys.h"
 
 namespace riba {
 namespace {
@@ -96,7 +96,7 @@ RIBA::RIBA(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpening op
   auto* aiuto = MakeButton(this, "AIUTO", "Aiuto", "Aiuto");
   aiuto->setEnabled(false);
   for (QPushButton* b : {abbandona_, stampa_, flusso_, aiuto}) bar->addWidget(b);
-  ui::GiveButtonKeys(this, {aiuto, abbandona_, stampa_, flusso_});
+  ui::KeyButtons(this, {aiuto, abbandona_, stampa_, flusso_});
   bar->addStretch();
   layout->addLayout(bar);
 

@@ -14,6 +14,7 @@
 #include "riba/riba_dialog.h"
 #include "riba/riflux_logic.h"
 #include "tables/core/lookups.h"
+#include "ui/button_keys.h"
 #include "ui/dialog_keys.h"
 #include "ui/tab_keys.h"
 
@@ -70,7 +71,7 @@ RIFLUX::RIFLUX(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpenin
   modifica_ = MakeButton(this, "MODIFICA", "Visualizza dettaglio");
   elimina_ = MakeButton(this, "ELIMINA", "Elimina documento");
   for (QPushButton* b : {nuovo_, modifica_, elimina_}) actions->addWidget(b);
-  ui::GiveButtonKeys(this, {aiuto, nuovo_, modifica_, abbandona, elimina_});
+  ui::KeyButtons(this, {aiuto, nuovo_, modifica_, abbandona, elimina_});
   layout->addLayout(actions);
   connect(abbandona, &QPushButton::clicked, this, [this] { ABBANDONA(); });
   connect(nuovo_, &QPushButton::clicked, this, [this] { NUOVO(); });

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "platform/gui/function_keys.h"
+#include "ui/dialog_keys.h"
 
 namespace ui {
 namespace {
@@ -30,6 +31,9 @@ void KeyButtons(QWidget* window, const std::vector<QPushButton*>& buttons) {
   gui::FunctionKeys* keys = gui::FunctionKeys::Of(window);
   const std::vector<int> held = keys->Held();
   std::set<int> taken(held.begin(), held.end());
+  for (const QPushButton* b : window->findChildren<QPushButton*>()) {
+    if (ButtonKey(b) > 0) taken.insert(ButtonKey(b));
+  }
   std::vector<std::pair<int, QPushButton*>> keyed;
   std::vector<QPushButton*> later;
   for (QPushButton* b : buttons) {
@@ -49,11 +53,8 @@ void KeyButtons(QWidget* window, const std::vector<QPushButton*>& buttons) {
     keyed.emplace_back(key, b);
   }
   for (const auto& [key, b] : keyed) {
-    b->setToolTip(KeyedTooltip(key, b->toolTip().isEmpty() ? b->text().remove('&') : b->toolTip()));
-    keys->Take({key});
-    QObject::connect(keys, &gui::FunctionKeys::pressed, b, [b, key = key](int n) {
-      if (n == key && b->isEnabled() && b->isVisible()) b->click();
-    });
+    if (b->toolTip().isEmpty()) b->setToolTip(b->text().remove('&'));
+    SetButtonKey(window, b, key);
   }
 }
 

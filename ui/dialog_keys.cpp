@@ -2,11 +2,9 @@
 
 #include <QPushButton>
 #include <QTimer>
-#include <set>
 
 #include "platform/gui/function_keys.h"
 #include "ui/button_keys.h"
-#include "ui/list_window.h"
 
 namespace ui {
 namespace {
@@ -42,29 +40,6 @@ int ButtonKey(const QPushButton* button) { return button->property(kKeyProperty)
 
 void SetKeyedTooltip(QPushButton* button, const QString& tooltip) {
   button->setToolTip(KeyedTooltip(ButtonKey(button), tooltip));
-}
-
-void GiveButtonKeys(QWidget* window, const std::vector<QPushButton*>& buttons) {
-  std::set<int> taken;
-  for (QPushButton* b : window->findChildren<QPushButton*>()) {
-    if (ButtonKey(b) > 0) taken.insert(ButtonKey(b));
-  }
-  std::vector<QPushButton*> rest;
-  for (QPushButton* b : buttons) {
-    int key = NamedKey(b->toolTip());
-    if (key == 0) key = ListWindow::StandardKey(b->objectName().toStdString());
-    if (key == 0 || taken.count(key) != 0) {
-      rest.push_back(b);
-      continue;
-    }
-    taken.insert(key);
-    SetButtonKey(window, b, key);
-  }
-  for (QPushButton* b : rest) {
-    const int key = FreeButtonKey(taken);
-    taken.insert(key);
-    SetButtonKey(window, b, key);
-  }
 }
 
 }  // namespace ui

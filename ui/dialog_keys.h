@@ -24,10 +24,7 @@ int ButtonKey(const QPushButton* button);
 // A new tooltip for `button` that keeps naming its key.
 void SetKeyedTooltip(QPushButton* button, const QString& tooltip);
 
-// Gives each of `buttons` a key: the one its tooltip names or the standard
-// key of its name (ListWindow::StandardKey) when free, else the first free
-// from F7 up (FreeButtonKey).
-void GiveButtonKeys(QWidget* window, const std::vector<QPushButton*>& buttons);
+// A whole set of buttons is keyed by KeyButtons (ui/button_keys.h).
 
 }  // namespace ui
 

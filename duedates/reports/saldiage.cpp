@@ -27,7 +27,7 @@
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
 #include "ui/date_typing.h"
-#include "ui/dialog_keys.h"
+#include "ui/button_keys.h"
 
 namespace duedates::reports {
 namespace {
@@ -83,7 +83,7 @@ SALDIAGE::SALDIAGE(QWidget* owner, duedates::TODO& todo, int workingYear, const 
   riba_ = button("RIBA", "Ricevute Bancarie");
   auto* stampa = button("STAMPA", "Stampa");
   auto* abbandona = button("ABBANDONA", "Abbandona");
-  ui::GiveButtonKeys(this, {aiuto, riba_, stampa, abbandona});
+  ui::KeyButtons(this, {aiuto, riba_, stampa, abbandona});
   bar->addStretch();
   layout->addLayout(bar);
 
