@@ -56,11 +56,12 @@ bool PutChecked(plant::STDETT& t, const char* name, double value, int decimals, 
 }
 
 plant::JobCharge ChargeOf(const plant::STDETT& row, double qty, double cost) {
-  return {"A", "", row.COMPROT(), "P", rt::AllTrim(row.COMPON()), RowDescription(row), "N°", qty, cost};
+  return {"A", "", row.COMPROT(), "P", rt::AllTrim(row.COMPON()), RowDescription(row), "N°", qty, cost, true};
 }
 
 // The job order's entry of a removed row goes when nothing is left in it
-// (no effective and no standard quantity); one held elsewhere stays.
+// (no effective and no standard quantity, no effective cost: rows without a
+// quantity may still cost); one held elsewhere stays.
 void DropEmptyEntry(const plant::JobCharge& c) {
   plant::COMMPA parts;
   const std::string job = plant::JobKey(c.comprot, 20);
@@ -69,7 +70,7 @@ void DropEmptyEntry(const plant::JobCharge& c) {
   if (!parts.IsOpen() || !parts.SetOrder(byCode ? "CODICE" : "CODVOCE")) return;
   const std::string key = byCode ? job + rt::PadR(code, 20) : job + "P" + rt::PadR(c.descr, 60);
   if (!parts.Seek(db::Value(key)) || parts.Eof()) return;
-  if (rt::Round(parts.QTAE(), 3) != 0 || rt::Round(parts.QTA(), 3) != 0) return;
+  if (rt::Round(parts.QTAE(), 3) != 0 || rt::Round(parts.QTA(), 3) != 0 || rt::Round(parts.COSTOE(), 2) != 0) return;
   data::DeleteRecord(parts);
 }
 

@@ -412,7 +412,11 @@ TEST_F(WorkSheetTest, JobOrdersAlwaysHoldTheSumOfTheirRows) {
                     1 + pick(2000) / 100.0, s == 0 ? 20 : s);
       } else {
         const int step = pick(4);
-        e = Step(job, std::to_string(1 + pick(2)), steps[step], pick(4), 1 + pick(59), 0.25 + pick(300) / 100.0);
+        // Some steps take no time and cost only their fixed charge: a
+        // quantity of 0 with a cost.
+        const bool noTime = pick(6) == 0;
+        e = Step(job, std::to_string(1 + pick(2)), steps[step], noTime ? 0 : pick(4), noTime ? 0 : 1 + pick(59),
+                 0.25 + pick(300) / 100.0);
         e.ccosto = rt::Round(e.corest * s, 2);
         // Two steps are services with a code; a job order books a description
         // under one entry, as the parts list finds it by code or by text.
@@ -426,6 +430,11 @@ TEST_F(WorkSheetTest, JobOrdersAlwaysHoldTheSumOfTheirRows) {
           const int c = pick(3);
           e.charge = c == 0 ? kOvertimeCharge : c == 1 ? "PERCENTO" : "FISSO";
           e.perc = c != 2;
+          e.chargeValue = 1 + pick(300) / 10.0;
+        }
+        if (noTime) {
+          e.charge = "FISSO";
+          e.perc = false;
           e.chargeValue = 1 + pick(300) / 10.0;
         }
       }
