@@ -129,7 +129,7 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   }
   p.GoTo(recno);
   const double qtae = rt::Round(p.QTAE() + qty, kQtaDecimals);
-  const double costoe = qtae == 0 ? 0 : rt::Round(p.COSTOE() + cost, kCostDecimals);
+  const double costoe = qtae == 0 && !c.keepCost ? 0 : rt::Round(p.COSTOE() + cost, kCostDecimals);
   return p.QTAE(qtae) && p.COSTOE(costoe) && p.Commit() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
 }
 

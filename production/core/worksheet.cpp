@@ -9,6 +9,7 @@
 
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "data/record_write.h"
 #include "items/core/ore.h"
 #include "plant/commpa.h"
@@ -17,6 +18,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "production/core/charges.h"
+#include "records/npro.h"
 #include "records/nprot.h"
 
 namespace production {
@@ -29,6 +31,8 @@ constexpr unsigned kOtherSheetLockSeconds = 1;
 constexpr double kDayHours = 8;
 constexpr int kMaxCounterSkips = 10000;
 constexpr const char* kRowInUse = "La riga dello statino è utilizzata da un altro operatore";
+constexpr unsigned kNumberLockSeconds = 10;
+constexpr const char* kNumbersInUse = "La numerazione degli statini è utilizzata da un altro operatore";
 
 using Snapshot = std::vector<db::Value>;
 
@@ -56,11 +60,12 @@ bool PutChecked(plant::STDETT& t, const char* name, double value, int decimals, 
 }
 
 plant::JobCharge ChargeOf(const plant::STDETT& row, double qty, double cost) {
-  return {"A", "", row.COMPROT(), "P", rt::AllTrim(row.COMPON()), RowDescription(row), "N°", qty, cost};
+  return {"A", "", row.COMPROT(), "P", rt::AllTrim(row.COMPON()), RowDescription(row), "N°", qty, cost, true};
 }
 
 // The job order's entry of a removed row goes when nothing is left in it
-// (no effective and no standard quantity); one held elsewhere stays.
+// (no effective and no standard quantity, no effective cost: rows without a
+// quantity may still cost); one held elsewhere stays.
 void DropEmptyEntry(const plant::JobCharge& c) {
   plant::COMMPA parts;
   const std::string job = plant::JobKey(c.comprot, 20);
@@ -69,7 +74,7 @@ void DropEmptyEntry(const plant::JobCharge& c) {
   if (!parts.IsOpen() || !parts.SetOrder(byCode ? "CODICE" : "CODVOCE")) return;
   const std::string key = byCode ? job + rt::PadR(code, 20) : job + "P" + rt::PadR(c.descr, 60);
   if (!parts.Seek(db::Value(key)) || parts.Eof()) return;
-  if (rt::Round(parts.QTAE(), 3) != 0 || rt::Round(parts.QTA(), 3) != 0) return;
+  if (rt::Round(parts.QTAE(), 3) != 0 || rt::Round(parts.QTA(), 3) != 0 || rt::Round(parts.COSTOE(), 2) != 0) return;
   data::DeleteRecord(parts);
 }
 
@@ -350,6 +355,52 @@ std::optional<data::Refusal> WriteSheetTotals(plant::STATIN& header, const Sheet
   return refusal;
 }
 
+namespace {
+
+// A sheet number is looked up and its header appended under one lock that
+// every workstation takes, so that two of them never store the same number:
+// the lock of the sheet counter's record. Not the header table's file lock:
+// an open sheet holds its header's record lock for as long as its window
+// shows it, and the file lock would refuse every new sheet meanwhile. A
+// folder without the counter's record falls back on that file lock, taken
+// by the object that appends (no other object may append under it).
+class SheetNumberLock {
+ public:
+  explicit SheetNumberLock(plant::STATIN& headers) : headers_(headers) {}
+  ~SheetNumberLock() { Release(); }
+  SheetNumberLock(const SheetNumberLock&) = delete;
+  SheetNumberLock& operator=(const SheetNumberLock&) = delete;
+
+  bool Take() {
+    const int record = documents::CounterRecord(kSheetCounter);
+    counter_ = std::make_unique<documents::NPRO>();
+    if (counter_->IsOpen() && record >= 1 && static_cast<uint32_t>(record) <= counter_->LastRec() &&
+        counter_->GoTo(static_cast<uint32_t>(record)) && !counter_->Eof()) {
+      return data::LOCKR(*counter_, kNumberLockSeconds);
+    }
+    counter_.reset();
+    fileLocked_ = data::RetryFor(kNumberLockSeconds, [this] { return headers_.FLock(); });
+    return fileLocked_;
+  }
+  void Release() {
+    if (counter_) data::UNLOCKR(*counter_);
+    counter_.reset();
+    if (fileLocked_) headers_.Unlock();
+    fileLocked_ = false;
+  }
+  data::Refusal Refused() const {
+    const std::string text = counter_ ? data::InUseMessage(kNumbersInUse, *counter_) : std::string(kNumbersInUse);
+    return data::Refusal{"CNUMDOC", text + ",\rriprovare più tardi."};
+  }
+
+ private:
+  plant::STATIN& headers_;
+  std::unique_ptr<documents::NPRO> counter_;
+  bool fileLocked_ = false;
+};
+
+}  // namespace
+
 SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
   SheetSaveResult out;
   const std::string respon = rt::AllTrim(h.respon);
@@ -363,6 +414,7 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
   const auto used = [&numbers](const std::string& n) { return numbers.Seek(db::Value(n)) && !numbers.Eof(); };
   const std::string typed = rt::AllTrim(h.number);
   std::optional<std::string> counted;
+  SheetNumberLock lock(table);
   if (!typed.empty()) {
     if (typed.size() > kNumberWidth) {
       out.result = SheetSave::kRefused;
@@ -375,14 +427,36 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
       out.refusal = data::Refusal{"CNUMDOC", "Lo statino n° " + typed + " esiste già !"};
       return out;
     }
+    if (!lock.Take()) {
+      out.result = SheetSave::kRefused;
+      out.refusal = lock.Refused();
+      return out;
+    }
+    // Looked up again under the lock: another workstation may have stored
+    // the same number since.
+    if (used(out.numdoc)) {
+      out.result = SheetSave::kRefused;
+      out.refusal = data::Refusal{"CNUMDOC", "Lo statino n° " + typed + " esiste già !"};
+      return out;
+    }
   } else {
     for (int i = 0; i < kMaxCounterSkips; ++i) {
+      // The counter takes its own record's lock: ours is given up first.
+      lock.Release();
       counted = documents::NPROT(kSheetCounter);
       if (!counted) {
         out.result = SheetSave::kNoNumber;
         return out;
       }
       out.numdoc = rt::PadL(rt::AllTrim(*counted), kNumberWidth);
+      if (used(out.numdoc)) continue;
+      if (!lock.Take()) {
+        documents::NPROT(kSheetCounter, *counted);
+        out.result = SheetSave::kRefused;
+        out.refusal = lock.Refused();
+        return out;
+      }
+      // A number typed elsewhere meanwhile sends the counter on.
       if (!used(out.numdoc)) break;
     }
   }
@@ -391,6 +465,7 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
     return table.COMPROT(rt::PadR(rt::AllTrim(h.comprot), kNumberWidth)) && table.NUMDOC(out.numdoc) &&
            table.RESPON(rt::Left(respon, 30)) && table.DATAPROT(date) && table.ORE(0) && table.COSTO(0);
   });
+  lock.Release();
   if (written != data::WriteResult::kWritten) {
     if (counted) documents::NPROT(kSheetCounter, *counted);
     out.result = SheetSave::kFailed;

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "plant/commpa.h"
 #include "plant/statin.h"
 #include "plant/stdett.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "plant/commpa_v.h"
 #include "production/core/charges.h"
 #include "production/core/node_id.h"
@@ -333,6 +336,11 @@ TEST_F(WorkSheetTest, SheetNumbersAreNeverShared) {
   const SheetSaveResult typed = SaveNewSheet(t, {"24         1", "2", kDay, "ROSSI"});
   ASSERT_EQ(typed.result, SheetSave::kWritten);
   EXPECT_EQ(typed.numdoc, "           2");
+  // A sheet shown on another workstation holds its header all along: new
+  // sheets are stored meanwhile.
+  plant::STATIN shown;
+  ASSERT_TRUE(shown.GoTo(typed.recno));
+  ASSERT_TRUE(data::LOCKR(shown));
   const SheetSaveResult again = SaveNewSheet(t, {"24         9", " 2", kDay, "BIANCHI"});
   EXPECT_EQ(again.result, SheetSave::kRefused);
   EXPECT_EQ(again.refusal->field, "CNUMDOC");
@@ -341,6 +349,42 @@ TEST_F(WorkSheetTest, SheetNumbersAreNeverShared) {
   EXPECT_EQ(SaveNewSheet(t, {"24         1", "", kDay, "ROSSI"}).numdoc, "           1");
   EXPECT_EQ(SaveNewSheet(t, {"24         1", "", kDay, "ROSSI"}).numdoc, "           3");
   EXPECT_EQ(t.CountLive(), 3u);
+  data::UNLOCKR(shown);
+}
+
+// Two workstations typing the same new numbers at the same moment: each
+// number is stored once and the other save refused, under the counter's lock
+// and, in a folder without the counter, under the header table's lock.
+TEST_F(WorkSheetTest, TwoWorkstationsTypingOneNumberStoreOneHeader) {
+  constexpr int kNumbers = 20;
+  for (const bool counters : {false, true}) {
+    SCOPED_TRACE(counters ? "with the counter" : "without the counter");
+    if (counters) MakeCounters(12);
+    const int first = counters ? 1 + kNumbers : 1;
+    const std::vector<int> statuses = testing_support::RunTogether(2, [&](int index) {
+      data::SetRetryClock(nullptr);
+      plant::STATIN t;
+      int written = 0;
+      for (int n = first; n < first + kNumbers; ++n) {
+        const std::string number = std::to_string(n);
+        const SheetSaveResult r = SaveNewSheet(t, {index == 0 ? "24         1" : "24         2", number, kDay, "ROSSI"});
+        if (r.result == SheetSave::kWritten) {
+          ++written;
+        } else if (r.result != SheetSave::kRefused || r.refusal->message != "Lo statino n° " + number + " esiste già !") {
+          return 255;
+        }
+      }
+      return written;
+    });
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_NE(statuses[0], 255);
+    EXPECT_NE(statuses[1], 255);
+    EXPECT_EQ(statuses[0] + statuses[1], kNumbers);
+    std::map<std::string, int> headers;
+    plant::STATIN t({}, true, true);
+    for (t.GoTop(); !t.Eof(); t.Skip()) headers[rt::AllTrim(t.NUMDOC())]++;
+    for (int n = first; n < first + kNumbers; ++n) EXPECT_EQ(headers[std::to_string(n)], 1) << n;
+  }
 }
 
 TEST_F(WorkSheetTest, NoCounterNumberStoresNoHeader) {
@@ -412,7 +456,11 @@ TEST_F(WorkSheetTest, JobOrdersAlwaysHoldTheSumOfTheirRows) {
                     1 + pick(2000) / 100.0, s == 0 ? 20 : s);
       } else {
         const int step = pick(4);
-        e = Step(job, std::to_string(1 + pick(2)), steps[step], pick(4), 1 + pick(59), 0.25 + pick(300) / 100.0);
+        // Some steps take no time and cost only their fixed charge: a
+        // quantity of 0 with a cost.
+        const bool noTime = pick(6) == 0;
+        e = Step(job, std::to_string(1 + pick(2)), steps[step], noTime ? 0 : pick(4), noTime ? 0 : 1 + pick(59),
+                 0.25 + pick(300) / 100.0);
         e.ccosto = rt::Round(e.corest * s, 2);
         // Two steps are services with a code; a job order books a description
         // under one entry, as the parts list finds it by code or by text.
@@ -426,6 +474,11 @@ TEST_F(WorkSheetTest, JobOrdersAlwaysHoldTheSumOfTheirRows) {
           const int c = pick(3);
           e.charge = c == 0 ? kOvertimeCharge : c == 1 ? "PERCENTO" : "FISSO";
           e.perc = c != 2;
+          e.chargeValue = 1 + pick(300) / 10.0;
+        }
+        if (noTime) {
+          e.charge = "FISSO";
+          e.perc = false;
           e.chargeValue = 1 + pick(300) / 10.0;
         }
       }
