@@ -207,7 +207,7 @@ TEST_F(DetailDialogTest, AComponentKeepsAPositiveQuantityAndShowsItsItemsFilesUn
   Child<QPlainTextEdit>(d, "CNOTE")->setPlainText("Zincata");
   EXPECT_EQ(Child<QPushButton>(d, "SALVA")->toolTip(), "F5 - Salva");
   QTest::keyClick(&d, Qt::Key_F5);
-  ASSERT_TRUE(d.Result());
+  QTRY_VERIFY(d.Result().has_value());  // the key's click runs once the key's own dispatch is over
   EXPECT_DOUBLE_EQ(d.Result()->qta, 4);
   EXPECT_DOUBLE_EQ(d.Result()->cost, 2.75);
   EXPECT_EQ(d.Result()->pnum, "PN-8");
