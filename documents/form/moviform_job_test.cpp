@@ -325,5 +325,39 @@ TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes)
   }
 }
 
+// A row typed into the DDT an order of the job order is being turned into
+// moved its stock and charged the job order when typed: a change of its
+// quantity moves both by the change at once, and the saved DDT keeps it.
+TEST_F(JobRowsTest, ARowTypedDuringAConversionChargesEachChangeOfItsQuantity) {
+  const uint32_t order = AddDocument("BAO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  GiveTheJob(order);
+  auto form = std::make_unique<MoviformLogic>(FormUi{});
+  FormParams p = Params("A", "O", order);
+  p.comprot = kJob;
+  form->Open(p);
+  DocManEnv env;
+  env.dialogs = [](const std::string&, const ActionRequest&) -> std::optional<ActionChoice> {
+    ActionChoice c;
+    c.LDIALOGOK = true;
+    c.NGESTIONE = kActionToDdt;
+    return c;
+  };
+  GESTIONE(*form, env);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BAD") << ::testing::PrintToString(sink_.Texts(Event::Error));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(form->SALVARIGA(Code("3"), 8, 2)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const uint32_t typed = st.ARIGHE.back().recno;
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 8, 16}}));
+  EXPECT_EQ(StockOf("3").giacenza, 58);
+  ASSERT_TRUE(form->EditQuantity(typed, 1));
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 1, 2}}));
+  EXPECT_EQ(StockOf("3").giacenza, 51);
+  st.NMODO = kModeEdit;
+  EXPECT_EQ(form->SaveByKey(), "");
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 10, 50}, {"3", 1, 2}}));
+  EXPECT_EQ(StockOf("3").giacenza, 51);
+}
+
 }  // namespace
 }  // namespace documents::form

@@ -109,9 +109,14 @@ bool MoviformLogic::EditDescription(uint32_t recno, std::string_view description
 }
 
 void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
-  if (st_.LDAORDINE || st_.LDADIVERSI) return;
   RowEntry* r = st_.Row(recno);
-  if (r == nullptr || !RowLineLocked(recno)) return;
+  if (r == nullptr) return;
+  // A row taken from the sources moves its stock and charges its job order
+  // when the conversion is saved, with the quantity it then holds; a row
+  // typed into the new document moved them when it was typed, and so moves
+  // them at each change.
+  if ((st_.LDAORDINE || st_.LDADIVERSI) && r->state != 2) return;
+  if (!RowLineLocked(recno)) return;
   if (rt::Round(quantity, 3) == rt::Round(r->qtyNow, 3)) return;
   const std::string mark = rt::AllTrim(lines_->M());
   bool applied = false;
