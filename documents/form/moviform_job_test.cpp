@@ -359,5 +359,31 @@ TEST_F(JobRowsTest, ARowTypedDuringAConversionChargesEachChangeOfItsQuantity) {
   EXPECT_EQ(StockOf("3").giacenza, 51);
 }
 
+// A stored DDT given a job order after one of its rows was removed, then
+// abandoned: the removed row comes back as it was, without the job order,
+// and the job order keeps only the row that carries it.
+TEST_F(JobRowsTest, AnAbandonAfterAJobOrderWasChosenLeavesOnlyTheRowsThatCarryIt) {
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}, {"2", 2, 4}});
+  FormUi ui;
+  ui.pickJobOrder = [](const std::function<void(const std::string&, const std::string&)>& chosen) {
+    chosen(kJob, "LOTTO NOVE");
+  };
+  auto form = std::make_unique<MoviformLogic>(std::move(ui));
+  form->Open(Params("V", "D", recno));
+  const uint32_t removed = form->State().ARIGHE[1].recno;
+  sink_.AnswerNext(true);
+  form->RIMUOVI(removed);
+  form->SCADENZE();
+  ASSERT_EQ(form->State().CCOMPROT, kJob);
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  ASSERT_TRUE(form->Closed());
+  form->Lines().GoTo(removed);
+  EXPECT_FALSE(form->Lines().Deleted());
+  EXPECT_TRUE(rt::AllTrim(form->Lines().COMPROT()).empty());
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+}
+
 }  // namespace
 }  // namespace documents::form

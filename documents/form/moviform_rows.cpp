@@ -68,9 +68,14 @@ bool MoviformLogic::RowLineLocked(uint32_t recno) {
   return false;
 }
 
-std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, double qty, double value) const {
-  if (!r.noV.empty() || !ChargesJobOrder(st_.CCOMPROT, lines_->M())) return std::nullopt;
-  return plant::JobCharge{st_.CLATO, st_.CTIPODOC, st_.CCOMPROT, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
+std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, double qty, double value,
+                                                           std::string_view comprot) const {
+  // A line charges the job order it carries: a row of the document that
+  // never took it (a free row of an order turned into this document) has
+  // charged nothing and takes nothing back.
+  const std::string job = comprot.empty() ? rt::AllTrim(lines_->COMPROT()) : std::string(comprot);
+  if (!r.noV.empty() || !ChargesJobOrder(job, lines_->M())) return std::nullopt;
+  return plant::JobCharge{st_.CLATO, st_.CTIPODOC, job, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
                           lines_->DESCRIZ(), "", qty, value};
 }
 

@@ -140,7 +140,8 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
   bool held = false;
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state == 1 || r.state == 3 || !RowLineLocked(r.recno)) continue;
-    const std::optional<plant::JobCharge> c = JobChargeOf(r, r.qtyNow, r.qtyNow * JobNet(r.priceNow, r.discNow));
+    const std::optional<plant::JobCharge> c =
+        JobChargeOf(r, r.qtyNow, r.qtyNow * JobNet(r.priceNow, r.discNow), st_.CCOMPROT);
     if (!c) continue;
     if (!ReserveJobCharge(job, *c)) {
       held = true;
