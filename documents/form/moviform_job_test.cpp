@@ -385,5 +385,38 @@ TEST_F(JobRowsTest, AnAbandonAfterAJobOrderWasChosenLeavesOnlyTheRowsThatCarryIt
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
 }
 
+// A DDT whose rows were given a job order through its invoice: choosing
+// another job order for the DDT is refused with nothing written, choosing
+// the same one charges nothing twice.
+TEST_F(JobRowsTest, RowsThatCarryAJobOrderAreNotChargedAgain) {
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}});
+  {
+    GIORMAG g;
+    g.GoTop();
+    ASSERT_TRUE(g.RLock());
+    g.COMPROT(kJob);
+    ASSERT_TRUE(g.Commit());
+    g.Unlock();
+  }
+  ASSERT_EQ(plant::UPCOMM("V", "F", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
+  for (const std::string& chosen : {std::string("26        10"), std::string(kJob)}) {
+    SCOPED_TRACE(chosen);
+    FormUi ui;
+    ui.pickJobOrder = [chosen](const std::function<void(const std::string&, const std::string&)>& pick) {
+      pick(chosen, "LOTTO");
+    };
+    auto form = std::make_unique<MoviformLogic>(std::move(ui));
+    form->Open(Params("V", "D", recno));
+    form->SCADENZE();
+    EXPECT_EQ(form->State().CCOMPROT, chosen == kJob ? kJob : "");
+    EXPECT_EQ(sink_.Texts(Event::Error).size(), chosen == kJob ? 0u : 1u);
+    form->Lines().GoTo(form->State().ARIGHE[0].recno);
+    EXPECT_EQ(rt::RTrim(form->Lines().COMPROT()), kJob);
+    EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+    form->ABBANDONA();
+    sink_.Clear();
+  }
+}
+
 }  // namespace
 }  // namespace documents::form
