@@ -232,11 +232,26 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
         }
         st.ctl.CCBNOME = side == "A" ? "VERDI FORNITURE" : "ROSSI SPA";
         if (side == "A" && kind != "O") st.ctl.CNUMDOC = std::to_string(100 + step);
+        st.ctl.CDATADOC = shell::DEMODAY();
       } else if (what < 70) {
         const StoredDoc& d = docs[static_cast<size_t>(pick(static_cast<int>(docs.size())))];
         const std::string side = d.causale.substr(1, 1), kind = d.causale.substr(2, 1);
         s << "open stored " << d.causale << " " << rt::AllTrim(d.protocol) << " of job [" << d.comprot << "]";
         open(side, kind, d.recno, d.comprot, d.causale[0] == 'B' ? kOpenerDocuments : kOpenerOtherMovements);
+      } else if (what < 78) {
+        // The lists' batch issue: the open orders into DDT, the open DDT
+        // into invoices, one new document per source.
+        AutoDocOptions o;
+        o.sourceKind = pick(2) == 0 ? 'O' : 'D';
+        o.side = pick(2) == 0 ? 'V' : 'A';
+        o.from = Day(1, 1);
+        o.to = Day(12, 31);
+        o.newCausale = std::string("B") + o.side + (o.sourceKind == 'O' ? 'D' : 'F');
+        o.documentDate = shell::DEMODAY();
+        o.grouping = 'D';
+        s << "batch issue of the open " << (o.sourceKind == 'O' ? "orders" : "DDT") << " of side " << o.side;
+        MOVIDOC heads;
+        s << ": " << RunAutoDoc(heads, o).created.size() << " made";
       } else {
         const StoredDoc& d = docs[static_cast<size_t>(pick(static_cast<int>(docs.size())))];
         s << "delete from the list " << d.causale << " " << rt::AllTrim(d.protocol) << " of job [" << d.comprot
@@ -302,8 +317,13 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
         s << ": not offered";
       }
     } else if (what < 74 && !converting && st.NMODO != kModeNew && (st.CTIPODOC == "O" || st.CTIPODOC == "D")) {
-      const int code = st.CTIPODOC == "O" && pick(2) == 0 ? kActionToDdt : kActionToInvoice;
-      s << "convert " << st.CCAUS << " to " << (code == kActionToDdt ? "DDT" : "invoice");
+      // An order may be confirmed first, so that the batch issue takes it.
+      const int code = st.CTIPODOC != "O" ? kActionToInvoice
+                       : pick(3) == 0     ? kActionConfirmOrPay
+                       : pick(2) == 0     ? kActionToDdt
+                                          : kActionToInvoice;
+      s << (code == kActionConfirmOrPay ? "confirm " : "convert ") << st.CCAUS << " (" << st.CSTATO << ")";
+      if (code != kActionConfirmOrPay) s << " to " << (code == kActionToDdt ? "DDT" : "invoice");
       DocManEnv env;
       env.dialogs = [code](const std::string&, const ActionRequest&) -> std::optional<ActionChoice> {
         ActionChoice c;
