@@ -129,7 +129,10 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   }
   p.GoTo(recno);
   const double qtae = rt::Round(p.QTAE() + qty, kQtaDecimals);
-  const double costoe = qtae == 0 && !c.keepCost ? 0 : rt::Round(p.COSTOE() + cost, kCostDecimals);
+  // The cost is the sum of what the lines charged, also where the quantity
+  // passes through zero (material returned at another value than it came
+  // at): clearing it there would leave a later deletion the wrong cost.
+  const double costoe = rt::Round(p.COSTOE() + cost, kCostDecimals);
   return p.QTAE(qtae) && p.COSTOE(costoe) && p.Commit() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
 }
 

@@ -18,8 +18,9 @@
 //   nothing; the caller tells the user and undoes its own change. Nothing is
 //   shown here (a table's open check reports its own failure).
 // - A composition row that does not exist is skipped: nothing is written.
-// - COSTOE becomes 0 whenever QTAE does, unless the charge keeps its cost
-//   (JobCharge::keepCost).
+// - COSTOE is the sum of the costs charged, also where QTAE passes through
+//   or stays at 0 (a return at another value, a work-sheet row that costs
+//   without a quantity), so every charge and its take-back cancel exactly.
 #ifndef ZUBO_PLANT_UPCOMM_H_
 #define ZUBO_PLANT_UPCOMM_H_
 
@@ -46,12 +47,6 @@ struct JobCharge {
   std::string unit;     // stored only in a created COMMPA row
   double qty = 0;
   double cost = 0;
-  // A change that leaves QTAE at 0 clears COSTOE, which sweeps away what a
-  // document line's rounding left behind. A caller that books the exact
-  // difference of figures it stores (a work-sheet row) sets this: a row of
-  // its may cost without a quantity (a fixed charge on no time), and its
-  // cost must stay so that taking the row back lands to the cent.
-  bool keepCost = false;
 };
 
 enum class UpcommResult {

@@ -34,14 +34,10 @@ namespace documents::form {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::EnvNumber;
 using testsupport::FormTest;
 using testsupport::N;
 using testsupport::T;
-
-long EnvNumber(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
 
 bool Cent(double a, double b) { return rt::Round(a - b, 2) == 0; }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ using documents::testsupport::N;
 using documents::testsupport::T;
 
 inline std::string Code(const std::string& digits) { return rt::PadL(digits, 12); }
+
+// A number a property test takes from the environment (its seed, its
+// count of runs), `fallback` when the variable is unset or empty.
+inline long EnvNumber(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
 
 // One stored line of a document.
 struct LineSpec {

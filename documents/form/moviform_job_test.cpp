@@ -331,5 +331,98 @@ TEST_F(JobRowsTest, AnOrderConvertedForAJobOrderChargesOnlyWhatTheSavedDdtTakes)
   }
 }
 
+// A row typed into the DDT an order of the job order is being turned into
+// moved its stock and charged the job order when typed: a change of its
+// quantity moves both by the change at once, and the saved DDT keeps it.
+TEST_F(JobRowsTest, ARowTypedDuringAConversionChargesEachChangeOfItsQuantity) {
+  const uint32_t order = AddDocument("BAO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}});
+  GiveTheJob(order);
+  auto form = std::make_unique<MoviformLogic>(FormUi{});
+  FormParams p = Params("A", "O", order);
+  p.comprot = kJob;
+  form->Open(p);
+  DocManEnv env;
+  env.dialogs = [](const std::string&, const ActionRequest&) -> std::optional<ActionChoice> {
+    ActionChoice c;
+    c.LDIALOGOK = true;
+    c.NGESTIONE = kActionToDdt;
+    return c;
+  };
+  GESTIONE(*form, env);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BAD") << ::testing::PrintToString(sink_.Texts(Event::Error));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(form->SALVARIGA(Code("3"), 8, 2)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const uint32_t typed = st.ARIGHE.back().recno;
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 8, 16}}));
+  EXPECT_EQ(StockOf("3").giacenza, 58);
+  ASSERT_TRUE(form->EditQuantity(typed, 1));
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"3", 1, 2}}));
+  EXPECT_EQ(StockOf("3").giacenza, 51);
+  st.NMODO = kModeEdit;
+  EXPECT_EQ(form->SaveByKey(), "");
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 10, 50}, {"3", 1, 2}}));
+  EXPECT_EQ(StockOf("3").giacenza, 51);
+}
+
+// A stored DDT given a job order after one of its rows was removed, then
+// abandoned: the removed row comes back as it was, without the job order,
+// and the job order keeps only the row that carries it.
+TEST_F(JobRowsTest, AnAbandonAfterAJobOrderWasChosenLeavesOnlyTheRowsThatCarryIt) {
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}, {"2", 2, 4}});
+  FormUi ui;
+  ui.pickJobOrder = [](const std::function<void(const std::string&, const std::string&)>& chosen) {
+    chosen(kJob, "LOTTO NOVE");
+  };
+  auto form = std::make_unique<MoviformLogic>(std::move(ui));
+  form->Open(Params("V", "D", recno));
+  const uint32_t removed = form->State().ARIGHE[1].recno;
+  sink_.AnswerNext(true);
+  form->RIMUOVI(removed);
+  form->SCADENZE();
+  ASSERT_EQ(form->State().CCOMPROT, kJob);
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+  sink_.AnswerNext(true);
+  form->ABBANDONA();
+  ASSERT_TRUE(form->Closed());
+  form->Lines().GoTo(removed);
+  EXPECT_FALSE(form->Lines().Deleted());
+  EXPECT_TRUE(rt::AllTrim(form->Lines().COMPROT()).empty());
+  EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+}
+
+// A DDT whose rows were given a job order through its invoice: choosing
+// another job order for the DDT is refused with nothing written, choosing
+// the same one charges nothing twice.
+TEST_F(JobRowsTest, RowsThatCarryAJobOrderAreNotChargedAgain) {
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}});
+  {
+    GIORMAG g;
+    g.GoTop();
+    ASSERT_TRUE(g.RLock());
+    g.COMPROT(kJob);
+    ASSERT_TRUE(g.Commit());
+    g.Unlock();
+  }
+  ASSERT_EQ(plant::UPCOMM("V", "F", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
+  for (const std::string& chosen : {std::string("26        10"), std::string(kJob)}) {
+    SCOPED_TRACE(chosen);
+    FormUi ui;
+    ui.pickJobOrder = [chosen](const std::function<void(const std::string&, const std::string&)>& pick) {
+      pick(chosen, "LOTTO");
+    };
+    auto form = std::make_unique<MoviformLogic>(std::move(ui));
+    form->Open(Params("V", "D", recno));
+    form->SCADENZE();
+    EXPECT_EQ(form->State().CCOMPROT, chosen == kJob ? kJob : "");
+    EXPECT_EQ(sink_.Texts(Event::Error).size(), chosen == kJob ? 0u : 1u);
+    form->Lines().GoTo(form->State().ARIGHE[0].recno);
+    EXPECT_EQ(rt::RTrim(form->Lines().COMPROT()), kJob);
+    EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}}));
+    form->ABBANDONA();
+    sink_.Clear();
+  }
+}
+
 }  // namespace
 }  // namespace documents::form

@@ -222,9 +222,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // out again). Its record number, 0 when it was not kept.
   uint32_t AppendImportedRow(const std::function<void(GIORMAG&)>& fill, bool book);
   bool RowLineLocked(uint32_t recno);
-  // The change of the line `r` (the rows table standing on it) to the
-  // document's job order: nullopt when the line charges none.
-  std::optional<plant::JobCharge> JobChargeOf(const RowEntry& r, double qty, double value) const;
+  // The change of the line `r` (the rows table standing on it) to the job
+  // order it carries, or to `comprot` when the line is about to be given
+  // that one: nullopt when the line charges none.
+  std::optional<plant::JobCharge> JobChargeOf(const RowEntry& r, double qty, double value,
+                                              std::string_view comprot = {}) const;
   void UnlockAll();
   void Close();
   // The numbers a header abandoned before it held any row gives back to

@@ -68,9 +68,14 @@ bool MoviformLogic::RowLineLocked(uint32_t recno) {
   return false;
 }
 
-std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, double qty, double value) const {
-  if (!r.noV.empty() || !ChargesJobOrder(st_.CCOMPROT, lines_->M())) return std::nullopt;
-  return plant::JobCharge{st_.CLATO, st_.CTIPODOC, st_.CCOMPROT, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
+std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, double qty, double value,
+                                                           std::string_view comprot) const {
+  // A line charges the job order it carries: a row of the document that
+  // never took it (a free row of an order turned into this document) has
+  // charged nothing and takes nothing back.
+  const std::string job = comprot.empty() ? rt::AllTrim(lines_->COMPROT()) : std::string(comprot);
+  if (!r.noV.empty() || !ChargesJobOrder(job, lines_->M())) return std::nullopt;
+  return plant::JobCharge{st_.CLATO, st_.CTIPODOC, job, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
                           lines_->DESCRIZ(), "", qty, value};
 }
 
@@ -109,9 +114,14 @@ bool MoviformLogic::EditDescription(uint32_t recno, std::string_view description
 }
 
 void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
-  if (st_.LDAORDINE || st_.LDADIVERSI) return;
   RowEntry* r = st_.Row(recno);
-  if (r == nullptr || !RowLineLocked(recno)) return;
+  if (r == nullptr) return;
+  // A row taken from the sources moves its stock and charges its job order
+  // when the conversion is saved, with the quantity it then holds; a row
+  // typed into the new document moved them when it was typed, and so moves
+  // them at each change.
+  if ((st_.LDAORDINE || st_.LDADIVERSI) && r->state != 2) return;
+  if (!RowLineLocked(recno)) return;
   if (rt::Round(quantity, 3) == rt::Round(r->qtyNow, 3)) return;
   const std::string mark = rt::AllTrim(lines_->M());
   bool applied = false;

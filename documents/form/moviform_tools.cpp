@@ -131,6 +131,18 @@ void MoviformLogic::CHOOSECOMM() {
 
 bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) {
   if (rt::AllTrim(nprot).empty() || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return false;
+  // Rows that already carry a job order (given to them through another
+  // document of their chain, an invoice of this DDT) have charged it: they
+  // cannot charge another one, and the same one is not charged twice.
+  for (const RowEntry& r : st_.ARIGHE) {
+    if (r.state == 1 || r.state == 3 || !lines_->GoTo(r.recno)) continue;
+    const std::string carried = rt::AllTrim(lines_->COMPROT());
+    if (!carried.empty() && carried != rt::AllTrim(nprot)) {
+      shell::ERROR("Le righe del documento appartengono già ad un'altra commessa:\ril documento non può essere "
+                   "collegato a questa.");
+      return false;
+    }
+  }
   // The rows the document holds are charged to the job order, every record
   // locked first: all or nothing, so the job order agrees with the document.
   const std::string previous = st_.CCOMPROT;
@@ -140,7 +152,9 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
   bool held = false;
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state == 1 || r.state == 3 || !RowLineLocked(r.recno)) continue;
-    const std::optional<plant::JobCharge> c = JobChargeOf(r, r.qtyNow, r.qtyNow * JobNet(r.priceNow, r.discNow));
+    if (!rt::AllTrim(lines_->COMPROT()).empty()) continue;
+    const std::optional<plant::JobCharge> c =
+        JobChargeOf(r, r.qtyNow, r.qtyNow * JobNet(r.priceNow, r.discNow), st_.CCOMPROT);
     if (!c) continue;
     if (!ReserveJobCharge(job, *c)) {
       held = true;

@@ -404,10 +404,11 @@ class Elimov {
       // A deleted line takes back from the job order exactly what it
       // charged: its own kind letter (an internal load is negated again)
       // and its own description (a charge without code is found by it).
+      // Only a line that carries the job order charged it.
       std::optional<plant::JobCharge> charge;
-      if (deleted && Blank(r.noV) && ChargesJobOrder(doc_.Text("COMPROT"), lines_->M())) {
+      if (deleted && Blank(r.noV) && ChargesJobOrder(lines_->COMPROT(), lines_->M())) {
         const double net = JobNet(r.priceNow, r.discNow);
-        charge = plant::JobCharge{std::string(1, side_), std::string(1, kind_), doc_.Text("COMPROT"), r.tipo,
+        charge = plant::JobCharge{std::string(1, side_), std::string(1, kind_), lines_->COMPROT(), r.tipo,
                                   r.code, lines_->DESCRIZ(), "", -r.qtyNow, -r.qtyNow * net};
       }
       jobCharges_.push_back(charge);

@@ -331,7 +331,9 @@ TEST_F(ElimovTest, RefusalsChangeNothing) {
 }
 
 // The lines of a deleted document leave its job order: each takes back its
-// own quantity and net amount under its own description, all or nothing.
+// own quantity and net amount under its own description, all or nothing; a
+// line that does not carry the job order (a free row of an order turned
+// into the document) charged nothing and takes nothing back.
 TEST_F(ElimovTest, ADeletedDocumentTakesItsLinesBackFromTheJobOrder) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
   const std::string job = "26         1";
@@ -339,15 +341,16 @@ TEST_F(ElimovTest, ADeletedDocumentTakesItsLinesBackFromTheJobOrder) {
   const uint32_t ddt = AddDoc(11, {.causale = "BAD", .comprot = job});
   const uint32_t item = AddLine("DPROT", 11, 1, Code("1"), 4, "C");
   const uint32_t freight = AddLine("DPROT", 11, 2, "", 1, "C", "S");
-  {
+  const uint32_t free = AddLine("DPROT", 11, 3, "", 2, "X", "P");
+  for (const uint32_t line : {item, freight, free}) {
     GIORMAG g;
-    g.GoTo(freight);
+    g.GoTo(line);
     g.RLock();
-    g.DESCRIZ("TRASPORTO");
+    if (line != free) g.COMPROT(job);
+    g.DESCRIZ(line == item ? "ARTICOLO 1" : line == freight ? "TRASPORTO" : "MONTAGGIO");
     g.Commit();
     g.Unlock();
   }
-  (void)item;
   // What the row saves charged: 4 at 5.00 and the freight's 5.00, and a
   // freight of another document under the same text.
   ASSERT_EQ(plant::UPCOMM("A", "D", job, "I", Code("1"), "ARTICOLO 1", "PZ", 4, 20), plant::UpcommResult::kBooked);

@@ -60,7 +60,7 @@ bool PutChecked(plant::STDETT& t, const char* name, double value, int decimals, 
 }
 
 plant::JobCharge ChargeOf(const plant::STDETT& row, double qty, double cost) {
-  return {"A", "", row.COMPROT(), "P", rt::AllTrim(row.COMPON()), RowDescription(row), "N°", qty, cost, true};
+  return {"A", "", row.COMPROT(), "P", rt::AllTrim(row.COMPON()), RowDescription(row), "N°", qty, cost};
 }
 
 // The job order's entry of a removed row goes when nothing is left in it

@@ -1,0 +1,386 @@
+// Seeded random chains of documents of two or three job orders, driven as a
+// clerk drives them: rows saved, changed, removed and abandoned in the form,
+// a job order chosen for a stored DDT, orders turned into DDT and DDT into
+// invoices (whole or in part, with rows typed meanwhile), internal loads,
+// deletions from the lists. After every step each job order's effective
+// figures equal a count made from the document lines on disk, and an abandon
+// gives back exactly the figures the form was opened on.
+// ZUBO_JOBCHAIN_SEED, ZUBO_JOBCHAIN_SEQUENCES and ZUBO_JOBCHAIN_STEPS run
+// other seeds, more sequences and longer ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "documents/form/docman.h"
+#include "documents/form/form_test_support.h"
+#include "documents/lines/elimov.h"
+#include "documents/lines/job_charge.h"
+#include "documents/rows/doc_actions.h"
+#include "platform/db/read_map.h"
+#include "plant/commpa.h"
+#include "plant/commvo.h"
+#include "plant/upcomm.h"
+#include "pricing/sconto.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Code;
+using testsupport::EnvNumber;
+using testsupport::FormTest;
+using testsupport::N;
+using testsupport::T;
+
+constexpr const char* kJobs[] = {"26         1", "26         2", "26         3"};
+constexpr const char* kItems[] = {"1", "2", "3", "4"};
+constexpr const char* kDiscounts[] = {"", "", "10", "20", "50"};
+
+// The figures of the job orders: "P" + job + part key -> {QTAE, COSTOE};
+// "V" + job + row -> {QTAOK, 0}.
+using Figures = std::map<std::string, std::pair<double, double>>;
+
+std::string Show(const Figures& f) {
+  std::ostringstream os;
+  for (const auto& [k, v] : f) os << "  [" << k << "] " << v.first << " / " << v.second << "\n";
+  return os.str();
+}
+
+class JobChainPropertyTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO", "COMMESSE"});
+    Add("CAUSALTR", {{"DESCRIZ", T("RIENTRO DA COMMESSA")}, {"CAUSALE", T("_IC")}});
+    for (const char* job : kJobs) {
+      for (const char* row : {"    1", "    2"}) Add("COMMVO", {{"NPROT", T(job)}, {"COMP", T(row)}});
+    }
+    for (const char* item : kItems) AddItem(item, 100000, 500000);
+    // Tables read with pread: every step opens and closes tables by the
+    // dozen, and mapping each costs more than the reads it saves.
+    db::SetMappedReadsEnabled(false);
+  }
+  void TearDown() override {
+    db::SetMappedReadsEnabled(true);
+    FormTest::TearDown();
+  }
+
+  // What the job orders hold.
+  static Figures Stored() {
+    Figures out;
+    plant::COMMPA parts({}, true, true);
+    for (parts.GoTop(); !parts.Eof(); parts.Skip()) {
+      const std::string key = rt::AllTrim(parts.COMPON()).empty()
+                                  ? rt::PadR(parts.TIPO(), 1) + rt::RTrim(parts.DESCRIZ())
+                                  : rt::RTrim(parts.COMPON());
+      auto& v = out["P" + rt::AllTrim(parts.CODICE()) + "|" + key];
+      v.first += parts.QTAE();
+      v.second += parts.COSTOE();
+    }
+    plant::COMMVO rows({}, true, true);
+    for (rows.GoTop(); !rows.Eof(); rows.Skip()) {
+      out["V" + rt::AllTrim(rows.NPROT()) + "|" + rt::AllTrim(rows.COMP())].first += rows.QTAOK();
+    }
+    return Clean(out);
+  }
+
+  // The count from the lines on disk, by the booking rule: a line of a job
+  // order whose stock mark charges it adds its quantity and its quantity at
+  // the net price to the part of its code (without code, of its kind and
+  // description); an internal load takes them off; a composition-row line
+  // adds its quantity to the delivered quantity of the row it names.
+  static Figures Counted() {
+    Figures out;
+    std::map<std::string, std::string> causali;  // protocol -> causale
+    MOVIDOC heads({}, true, true);
+    for (heads.GoTop(); !heads.Eof(); heads.Skip()) causali[rt::AllTrim(heads.NUMPROT())] = heads.CAUSALE();
+    plant::COMMVO rows({}, true, true);
+    rows.SetOrder("PROT");
+    GIORMAG lines({}, true, true);
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      const std::string job = rt::AllTrim(lines.COMPROT());
+      if (job.empty() || !ChargesJobOrder(job, lines.M()) || !rt::AllTrim(lines.NO_V()).empty()) continue;
+      const std::string tipo = rt::AllTrim(lines.TIPO());
+      if (tipo == "V") {
+        const std::string row = plant::CompositionRow(lines.DESCRIZ());
+        if (rows.Seek(db::Value(plant::JobKey(job, 12) + row)) && !rows.Eof()) {
+          out["V" + job + "|" + rt::AllTrim(row)].first += lines.QTA();
+        }
+        continue;
+      }
+      const std::string causale = causali[rt::AllTrim(lines.APROT())];
+      const double sign = causale.size() == 3 && causale[1] == 'I' && causale[2] == 'C' ? -1 : 1;
+      const std::string code = rt::RTrim(rt::Left(lines.CODICE(), 12));
+      const std::string key = rt::AllTrim(code).empty() ? rt::PadR(tipo, 1) + rt::RTrim(lines.DESCRIZ()) : code;
+      auto& v = out["P" + job + "|" + key];
+      v.first += sign * lines.QTA();
+      v.second += sign * lines.QTA() * pricing::TOTSCN(lines.LISTUFF(), 1, lines.SCONTO());
+    }
+    return Clean(out);
+  }
+
+  // Rounded, zeros left out (a part made once stays at zero).
+  static Figures Clean(const Figures& f) {
+    Figures out;
+    for (const auto& [k, v] : f) {
+      const double q = rt::Round(v.first, 3), c = rt::Round(v.second, 2);
+      if (q != 0 || c != 0) out[k] = {q, c};
+    }
+    return out;
+  }
+
+  struct StoredDoc {
+    uint32_t recno;
+    std::string causale, comprot, protocol;
+  };
+  static std::vector<StoredDoc> Documents() {
+    std::vector<StoredDoc> out;
+    MOVIDOC heads({}, true, true);
+    for (heads.GoTop(); !heads.Eof(); heads.Skip()) {
+      out.push_back({heads.RecNo(), heads.CAUSALE(), rt::AllTrim(heads.COMPROT()), heads.NUMPROT()});
+    }
+    return out;
+  }
+
+  // One sequence; false (the failure reported) at the first divergence.
+  bool Sequence(uint32_t seed, int steps);
+
+  // Every question takes its default answer (the confirmations' is yes);
+  // what the user was told is kept for the report of a divergence.
+  rt::RecordingSink boxes_{rt::RecordingSink::Unscripted::UseDefault};
+};
+
+bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
+  rt::ScopedMessageSink guard(boxes_);
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::vector<std::string> log;
+  std::unique_ptr<MoviformLogic> form;
+  Figures opened;       // the figures the open form started from
+  bool exactAbandon = false;  // an abandon must give them back
+  std::string chosenJob;
+
+  auto fail = [&](const std::string& what) {
+    std::ostringstream os;
+    os << "seed " << seed << ": " << what << "\nsteps:\n";
+    for (const std::string& s : log) os << "  " << s << "\n";
+    os << "told:\n";
+    for (const rt::RecordingSink::Entry& e : boxes_.Entries()) {
+      if (e.event == rt::RecordingSink::Event::Error || e.event == rt::RecordingSink::Event::Warning) {
+        os << "  " << e.text << "\n";
+      }
+    }
+    ADD_FAILURE() << os.str();
+    return false;
+  };
+  auto check = [&]() {
+    const Figures stored = Stored(), counted = Counted();
+    if (stored == counted) return true;
+    return fail("the job orders hold\n" + Show(stored) + "the lines count\n" + Show(counted));
+  };
+  auto job = [&] { return std::string(kJobs[pick(3)]); };
+  auto open = [&](const std::string& side, const std::string& kind, uint32_t recno, const std::string& comprot,
+                  const std::string& opener) {
+    FormUi ui;
+    ui.pickJobOrder = [&chosenJob](const std::function<void(const std::string&, const std::string&)>& chosen) {
+      chosen(chosenJob, "LOTTO");
+    };
+    form = std::make_unique<MoviformLogic>(std::move(ui));
+    FormParams p = Params(side, kind, recno);
+    p.opener = opener;
+    p.comprot = comprot;
+    opened = Stored();
+    exactAbandon = true;
+    form->Open(p);
+  };
+  auto visible = [&]() {
+    std::vector<uint32_t> out;
+    for (const RowEntry& r : form->State().ARIGHE) {
+      if (r.state != 1 && r.state != 3 && r.noV.empty()) out.push_back(r.recno);
+    }
+    return out;
+  };
+  auto closeIfClosed = [&] {
+    if (form && form->Closed()) form.reset();
+  };
+
+  for (int step = 0; step < steps; ++step) {
+    closeIfClosed();
+    const int what = pick(100);
+    std::ostringstream s;
+    if (!form) {
+      const std::vector<StoredDoc> docs = Documents();
+      if (what < 45 || docs.empty()) {
+        // A new document.
+        static const char* const kKinds[][2] = {{"V", "D"}, {"A", "D"}, {"V", "F"}, {"A", "O"}, {"I", "C"}};
+        const int k = pick(5);
+        const std::string side = kKinds[k][0], kind = kKinds[k][1];
+        const std::string comprot = pick(5) == 0 ? std::string() : job();
+        s << "new " << side << kind << " of job [" << comprot << "]";
+        open(side, kind, 0, comprot, kind == "C" ? kOpenerOtherMovements : kOpenerDocuments);
+        FormState& st = form->State();
+        if (kind == "C") {
+          st.ctl.CCBCAUSALE = "RIENTRO DA COMMESSA";
+          form->LISTBOXSELECT("CCBCAUSALE");
+        }
+        st.ctl.CCBNOME = side == "A" ? "VERDI FORNITURE" : "ROSSI SPA";
+        if (side == "A" && kind != "O") st.ctl.CNUMDOC = std::to_string(100 + step);
+        st.ctl.CDATADOC = shell::DEMODAY();
+      } else if (what < 70) {
+        const StoredDoc& d = docs[static_cast<size_t>(pick(static_cast<int>(docs.size())))];
+        const std::string side = d.causale.substr(1, 1), kind = d.causale.substr(2, 1);
+        s << "open stored " << d.causale << " " << rt::AllTrim(d.protocol) << " of job [" << d.comprot << "]";
+        open(side, kind, d.recno, d.comprot, d.causale[0] == 'B' ? kOpenerDocuments : kOpenerOtherMovements);
+      } else if (what < 78) {
+        // The lists' batch issue of the open DDT into invoices, one new
+        // document per source. (The batch issue of orders copies a job
+        // order's lines into the new DDT without charging it yet: left out.)
+        AutoDocOptions o;
+        o.sourceKind = 'D';
+        o.side = pick(2) == 0 ? 'V' : 'A';
+        o.from = Day(1, 1);
+        o.to = Day(12, 31);
+        o.newCausale = std::string("B") + o.side + (o.sourceKind == 'O' ? 'D' : 'F');
+        o.documentDate = shell::DEMODAY();
+        o.grouping = 'D';
+        s << "batch issue of the open " << (o.sourceKind == 'O' ? "orders" : "DDT") << " of side " << o.side;
+        MOVIDOC heads;
+        s << ": " << RunAutoDoc(heads, o).created.size() << " made";
+      } else {
+        const StoredDoc& d = docs[static_cast<size_t>(pick(static_cast<int>(docs.size())))];
+        s << "delete from the list " << d.causale << " " << rt::AllTrim(d.protocol) << " of job [" << d.comprot
+          << "]";
+        MOVIDOC heads;
+        heads.GoTo(d.recno);
+        ELIMOV(heads, d.causale.substr(0, 1), d.causale.substr(1, 1), d.causale.substr(2, 1));
+      }
+      log.push_back(s.str());
+      closeIfClosed();
+      if (!check()) return false;
+      continue;
+    }
+    FormState& st = form->State();
+    const std::vector<uint32_t> rows = visible();
+    const bool converting = st.LDAORDINE;
+    if (what < 25 || rows.empty()) {
+      const std::string code = kItems[pick(4)];
+      const double qty = 1 + pick(9), price = 1 + pick(40);
+      s << "row " << code << " x " << qty << " at " << price;
+      form->SALVARIGA(Code(code), qty, price);
+    } else if (what < 37) {
+      const uint32_t r = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
+      const double qty = 1 + pick(12);
+      s << "quantity of line " << r << " to " << qty;
+      form->EditQuantity(r, qty);
+    } else if (what < 47) {
+      const uint32_t r = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
+      const double price = 1 + pick(40);
+      const std::string disc = kDiscounts[pick(5)];
+      s << "price of line " << r << " to " << price << " less [" << disc << "]";
+      form->EditPrice(r, price, disc);
+    } else if (what < 55) {
+      const uint32_t r = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
+      s << "remove line " << r;
+      form->RIMUOVI(r);
+    } else if (what < 61) {
+      // A composition row comes from the job order's item picker, offered
+      // on sales documents of a job order; any other free row from the
+      // non-stock row dialog, without job order.
+      OutOfStockRow row;
+      const bool voice = !st.CCOMPROT.empty() && st.CLATO == "V" && st.CCLASSE == "B";
+      row.description = voice ? std::string(pick(2) == 0 ? "1 TELAIO" : "2 PIANO") : "MONTAGGIO";
+      row.kind = voice ? "V" : "P";
+      row.quantity = 1 + pick(5);
+      row.price = 1 + pick(30);
+      row.vatCode = "22";
+      row.vatRate = 22;
+      if (voice) row.comprot = st.CCOMPROT;
+      s << "free row " << row.kind << " [" << row.description << "] x " << row.quantity << " at " << row.price;
+      form->SALVAFUORI(row);
+    } else if (what < 66) {
+      chosenJob = job();
+      s << "due-dates button (job order " << chosenJob << ")";
+      const bool offered = st.look.scadenzeTooltip == "Seleziona commessa o lotto di produzione" &&
+                           st.look.disabled.count("SCADENZE") == 0;
+      if (offered) {
+        form->SCADENZE();
+        // The job order given now is the document's: an abandon undoes the
+        // rows' edits, not the choice.
+        exactAbandon = false;
+      } else {
+        s << ": not offered";
+      }
+    } else if (what < 74 && !converting && st.NMODO != kModeNew && (st.CTIPODOC == "O" || st.CTIPODOC == "D")) {
+      // An order may be confirmed first, so that the batch issue takes it.
+      const int code = st.CTIPODOC != "O" ? kActionToInvoice
+                       : pick(3) == 0     ? kActionConfirmOrPay
+                       : pick(2) == 0     ? kActionToDdt
+                                          : kActionToInvoice;
+      s << (code == kActionConfirmOrPay ? "confirm " : "convert ") << st.CCAUS << " (" << st.CSTATO << ")";
+      if (code != kActionConfirmOrPay) s << " to " << (code == kActionToDdt ? "DDT" : "invoice");
+      DocManEnv env;
+      env.dialogs = [code](const std::string&, const ActionRequest&) -> std::optional<ActionChoice> {
+        ActionChoice c;
+        c.LDIALOGOK = true;
+        c.NGESTIONE = code;
+        return c;
+      };
+      GESTIONE(*form, env);
+      s << " -> " << st.CCAUS;
+      // The command saves the document before it turns it into the next:
+      // an abandon of the conversion goes back to what it saved.
+      opened = Stored();
+    } else if (what < 88) {
+      s << "save " << st.CCAUS;
+      if (st.NMODO != kModeNew) st.NMODO = kModeEdit;
+      const std::string refused = form->SaveByKey();
+      s << " [" << refused << "]";
+      // A form left open by its save starts again from what it saved.
+      if (refused.empty() && !form->Closed()) opened = Stored();
+    } else {
+      s << "abandon " << st.CCAUS;
+      form->ABBANDONA();
+      if (form->Closed() && exactAbandon) {
+        log.push_back(s.str());
+        const Figures now = Stored();
+        if (now != opened) return fail("the abandon left\n" + Show(now) + "instead of\n" + Show(opened));
+        if (!check()) return false;
+        continue;
+      }
+    }
+    log.push_back(s.str());
+    if (!check()) return false;
+  }
+  if (form && !form->Closed()) {
+    log.push_back("abandon at the end");
+    form->ABBANDONA();
+    if (!check()) return false;
+  }
+  return true;
+}
+
+TEST_F(JobChainPropertyTest, TheJobOrdersAgreeWithTheirDocumentLinesAfterEveryStep) {
+  const auto first = static_cast<uint32_t>(EnvNumber("ZUBO_JOBCHAIN_SEED", 1));
+  const long sequences = EnvNumber("ZUBO_JOBCHAIN_SEQUENCES", 100);
+  const int steps = static_cast<int>(EnvNumber("ZUBO_JOBCHAIN_STEPS", 30));
+  for (long n = 0; n < sequences; ++n) {
+    if (n > 0) {
+      // Each sequence on a data folder of its own.
+      TearDown();
+      for (const char* folder : {"data", "prog", "2024"}) std::filesystem::remove_all(root_.file(folder));
+      SetUp();
+      boxes_.Clear();
+    }
+    if (!Sequence(first + static_cast<uint32_t>(n), steps)) break;
+  }
+}
+
+}  // namespace
+}  // namespace documents::form
