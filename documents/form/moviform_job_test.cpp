@@ -266,6 +266,24 @@ TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
 }
 
 
+// A stored invoice opened from the lists keeps its button for its due dates:
+// nothing else in the form makes them, so it never turns into the job-order
+// choice a DDT offers.
+TEST_F(JobRowsTest, AStoredInvoiceKeepsItsDueDatesButton) {
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}});
+  FormUi ui;
+  ui.pickJobOrder = [](const std::function<void(const std::string&, const std::string&)>&) {
+    FAIL() << "the register must not open";
+  };
+  auto form = std::make_unique<MoviformLogic>(std::move(ui));
+  form->Open(Params("V", "F", recno));
+  EXPECT_EQ(form->State().look.scadenzeImage, "SCADENZE");
+  EXPECT_EQ(form->State().look.scadenzeTooltip, "Crea scadenze");
+  EXPECT_EQ(form->State().look.disabled.count("SCADENZE"), 0u);
+  form->SCADENZE();
+  EXPECT_TRUE(form->State().CCOMPROT.empty());
+}
+
 // A job order's purchase order turned into a DDT, with a row typed into the
 // DDT: the job order is charged with the typed row at once and with what the
 // DDT takes at its final save; a final save refused by a held job order

@@ -101,12 +101,13 @@ void MoviformLogic::SCADENZE() {
 void MoviformLogic::SETSCABO() {
   if (st_.LBLOCCATO) return;
   // A stored document opened from the lists without a job order may be
-  // given one here.
+  // given one here. Not an invoice: its button keeps making its due dates,
+  // which no other key of the form makes.
   if (rt::AllTrim(st_.CCOMPROT).empty() && st_.NMODO != kModeNew && st_.OMAINMOV == kOpenerDocuments &&
-      ui_.pickJobOrder) {
+      st_.CTIPODOC != "F" && ui_.pickJobOrder) {
     st_.look.scadenzeImage = "FACTORY";
     st_.look.scadenzeTooltip = kChooseJobOrder;
-    if (st_.CTIPODOC == "D" || st_.CTIPODOC == "F") {
+    if (st_.CTIPODOC == "D") {
       permanentlyDisabled_.erase("SCADENZE");
       st_.look.disabled.erase("SCADENZE");
     }
