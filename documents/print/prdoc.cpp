@@ -254,6 +254,7 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, co
             shell::ERROR("Impossibile copiare il file " + xml + "\rnella cartella degli allegati.");
           } else {
             attached = NEWALLE(reference, fs::path(xml).filename().string(), "Fattura in formato XML", attached);
+            shell::IMSG("La fattura elettronica del documento " + d.number + " è stata scritta\rnel file: " + xml);
           }
         }
       } else {

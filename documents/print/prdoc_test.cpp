@@ -237,6 +237,10 @@ TEST_F(PrdocTest, EInvoiceFromTheFormStoresTheProgressiveAndAttachesTheXml) {
   EXPECT_EQ(docs.NPROGPA(), "   42");
   EXPECT_EQ(attached, (std::vector<std::string>{"IT01234567890_00042.xml", "fattura19_2024.pdf"}));
   EXPECT_TRUE(fs::exists(folders_.year + "doc/IT01234567890_00042.xml"));
+  // The file written is named with its folder.
+  EXPECT_EQ(sink_.Texts(Event::Information),
+            std::vector<std::string>{"La fattura elettronica del documento 19 è stata scritta\rnel file: " +
+                                     folders_.program + "IT01234567890_00042.xml"});
 
   // Without a writer the user is told and the PDF still comes.
   SetEInvoiceWriters({}, {});
