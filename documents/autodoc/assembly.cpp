@@ -1,6 +1,7 @@
 #include "documents/autodoc/assembly.h"
 
 #include "base/strhelp.h"
+#include "documents/lines/job_charge.h"
 #include "documents/store/savedoc.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/number.h"
@@ -20,6 +21,14 @@ constexpr int kLineCounterWidth = 5;
 std::string LinkField(char kind) { return std::string(1, kind) + "PROT"; }
 
 }  // namespace
+
+std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char kind) {
+  if (!Blank(line.Text("NO_V")) || !ChargesJobOrder(line.Text("COMPROT"), line.Text("M"))) return std::nullopt;
+  const double qty = line.Num("QTA");
+  return plant::JobCharge{std::string(1, side), std::string(1, kind), line.Text("COMPROT"),
+                          line.Text("TIPO"),    line.Text("CODICE"),  line.Text("DESCRIZ"),
+                          line.Text("UNITA"),   qty,                  qty * JobNet(line.Num("LISTUFF"), line.Text("SCONTO"))};
+}
 
 ClosingAssembly::ClosingAssembly(const AssemblyContext& context, int runStockSign, int printMode)
     : ctx_(context), runStockSign_(runStockSign), printMode_(printMode) {}
@@ -183,6 +192,10 @@ bool ClosingAssembly::CopyLines(const SelectionEntry& entry) {
     ok = ok && l.PutText(newLink, protocol_) && l.PutText("M", runStockSign_ != 0 ? "X" : "") &&
          l.PutText("NEXTRIG", lineKey) && l.Commit();
     if (!ok) return false;
+    if (ctx_.jobs != nullptr) {
+      const std::optional<plant::JobCharge> charge = CopiedLineCharge(l, o.NewSide(), o.NewKind());
+      if (charge && !BookJobCharge(*ctx_.jobs, *charge)) return false;
+    }
     linePairs_.emplace_back(k.recno, l.RecNo());
     CALCG(l, totals_, o.NewSide());
     if (CopyExtension(*ctx_.extensions, k.key, lineKey) == ExtResult::kFailed) return false;

@@ -30,6 +30,7 @@
 #include "documents/store/calcg.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
+#include "plant/upcomm.h"
 #include "records/extrig.h"
 #include "registry/lookups.h"
 
@@ -53,7 +54,15 @@ struct AssemblyContext {
   EXTRIG* extensions = nullptr;
   items::ITEMS* items = nullptr;  // tag "Codice", read-only
   rt::Date workingDate;
+  // The job orders the copied lines charge, their records reserved by the
+  // check pass; none when no line carries a job order.
+  plant::JobBooking* jobs = nullptr;
 };
+
+// What a line copied into a new document of `side` and `kind` charges to
+// the job order it carries, as the form's row save charges a typed line;
+// none for a line that carries no job order or is a component line.
+std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char kind);
 
 class ClosingAssembly {
  public:

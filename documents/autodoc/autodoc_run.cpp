@@ -11,6 +11,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/autodoc/assembly.h"
+#include "documents/lines/job_charge.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
@@ -60,6 +61,7 @@ class Run {
   bool Select();
   bool CheckPass();
   bool CheckVatRegime(SelectionEntry& e);
+  bool ReserveJobOrders(const SelectionEntry& e);
   void CheckStock(const SelectionEntry& e);
   void KeepFulfilment(const SelectionEntry& e);
   void KeepClosing();
@@ -88,6 +90,7 @@ class Run {
   std::unique_ptr<GIORMAG> lines_;
   std::unique_ptr<items::ITEMS> items_;
   std::unique_ptr<EXTRIG> extensions_;
+  std::unique_ptr<plant::JobBooking> jobs_;  // the job orders the copied lines will charge
   std::vector<SelectionEntry> entries_;
   std::string refusal_;
   std::string destinations_;
@@ -229,6 +232,7 @@ bool Run::CheckPass() {
                  rt::RTrim(e.nome) + " sono in uso da un altro operatore.";
       return false;
     }
+    if (o_.sourceKind != 'D' && !ReserveJobOrders(e)) return false;
     entries_.push_back(e);
     Step(e);
     if (!CheckVatRegime(entries_.back())) return false;
@@ -253,6 +257,27 @@ bool Run::CheckPass() {
     refusal_ += "\rLe righe di questi documenti porterebbero la giacenza sotto zero:\r" + stockShort_;
   }
   return false;
+}
+
+// The lines a new document copies charge the job orders they carry: their
+// records are locked now, so that a job order held elsewhere stops the run
+// before anything is written.
+bool Run::ReserveJobOrders(const SelectionEntry& e) {
+  for (lines_->GoTop(); !lines_->Eof(); lines_->Skip(1)) {
+    if (Blank(lines_->Text("COMPROT")) || !Blank(lines_->Text("NO_V"))) continue;
+    if (!jobs_) jobs_ = std::make_unique<plant::JobBooking>();
+    const plant::JobCharge target{std::string(1, o_.NewSide()), std::string(1, o_.NewKind()),
+                                  lines_->Text("COMPROT"),      lines_->Text("TIPO"),
+                                  lines_->Text("CODICE"),       lines_->Text("DESCRIZ"),
+                                  lines_->Text("UNITA"),        0,
+                                  0};
+    if (!ReserveJobCharge(*jobs_, target)) {
+      refusal_ = std::string(kNothingCreated) + "\rLa commessa del documento n° " + DocumentText(e) + " di " +
+                 rt::RTrim(e.nome) + " è in uso da un altro operatore.";
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Run::CheckVatRegime(SelectionEntry& e) {
@@ -502,6 +527,7 @@ bool Run::Create() {
   ctx.extensions = extensions_.get();
   ctx.items = items_.get();
   ctx.workingDate = shell::DEMODAY();
+  ctx.jobs = jobs_.get();
   ClosingAssembly assembly(ctx, runStockSign_, o_.printMode);
   if (progress_ != nullptr) {
     progress_->SetCaption("Creazione dei nuovi documenti");
@@ -537,6 +563,7 @@ void Run::Cleanup() {
   lines_.reset();
   items_.reset();
   extensions_.reset();
+  jobs_.reset();
   h_.ClearFilter();
   h_.ClearScope();
   h_.SetOrder(order_);

@@ -239,11 +239,10 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
         s << "open stored " << d.causale << " " << rt::AllTrim(d.protocol) << " of job [" << d.comprot << "]";
         open(side, kind, d.recno, d.comprot, d.causale[0] == 'B' ? kOpenerDocuments : kOpenerOtherMovements);
       } else if (what < 78) {
-        // The lists' batch issue of the open DDT into invoices, one new
-        // document per source. (The batch issue of orders copies a job
-        // order's lines into the new DDT without charging it yet: left out.)
+        // The lists' batch issue of the open orders into DDT, or of the
+        // open DDT into invoices, one new document per source.
         AutoDocOptions o;
-        o.sourceKind = 'D';
+        o.sourceKind = pick(2) == 0 ? 'O' : 'D';
         o.side = pick(2) == 0 ? 'V' : 'A';
         o.from = Day(1, 1);
         o.to = Day(12, 31);
