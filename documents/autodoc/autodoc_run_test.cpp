@@ -5,14 +5,13 @@
 #include "data/record_write.h"
 #include "documents/autodoc/autodoc.h"
 #include "documents/lines/elimov.h"
+#include "documents/lines/giormag.h"
 #include "items/core/items.h"
 #include "items/core/qta4sede.h"
+#include "plant/commpa.h"
 #include "platform/rt/number.h"
 #include "records/documents_test_support.h"
-#include "records/documents_test_support.h"
 #include "records/extrig.h"
-#include "records/extrig.h"
-#include "records/nprot.h"
 #include "records/nprot.h"
 #include "registry/anagrafi.h"
 #include "tables/core/iva.h"
@@ -452,6 +451,57 @@ TEST_F(AutoDocRunTest, AnItemHeldElsewhereStopsAnOrderRunBeforeAnyWrite) {
   EXPECT_EQ(Header(Prot(1))["STATO"], "R");
   other.Unlock();
   EXPECT_EQ(Stock("VITE").first, 10);
+}
+
+// The line of a job order's order issued by the batch charges the job order
+// as a typed line would; a later deletion of the new DDT takes exactly that
+// back. With the job order's record held elsewhere the run stops before
+// anything is written.
+TEST_F(AutoDocRunTest, AJobOrdersOrderChargesItsJobOrderAndAHeldOneStopsTheRun) {
+  data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO", "DOC", "COPA"});
+  const std::string job = "26         1";
+  const auto orderOfTheJob = [&](int prot) {
+    AddDoc({"BVO", prot, std::to_string(prot).c_str(), kFeb10, "ROSSI SPA"});
+    AddLine("OPROT", prot, 1, "VITE", 2, 1.5);
+    GIORMAG g;
+    ASSERT_TRUE(g.GoTo(g.LastRec()) && g.RLock());
+    g.COMPROT(job);
+    ASSERT_TRUE(g.Commit());
+    g.Unlock();
+  };
+  const auto charged = [] {
+    plant::COMMPA parts;
+    parts.GoTop();
+    return parts.Eof() ? std::pair<double, double>{-1, -1} : std::pair<double, double>{parts.QTAE(), parts.COSTOE()};
+  };
+  orderOfTheJob(1);
+  AutoDocOptions o = Invoicing('O');
+  o.newCausale = "BVD";
+  const AutoDocOutcome out = Run(o);
+  ASSERT_EQ(out.status, Status::kCreated) << out.message;
+  EXPECT_EQ(charged(), (std::pair<double, double>{2, 3}));
+
+  // The DDT deleted: the job order is back where it was.
+  {
+    MOVIDOC h;
+    h.SetOrder("PROTOCOLLO");
+    ASSERT_TRUE(h.Seek(db::Value(out.created[0].numprot)) && h.Found());
+    sink_.AnswerNext(true);
+    EXPECT_TRUE(ELIMOV(h, "B", "V", "D")) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  }
+  EXPECT_EQ(charged(), (std::pair<double, double>{0, 0}));
+
+  orderOfTheJob(2);
+  const size_t headers = HeaderCount();
+  plant::COMMPA other;
+  other.GoTop();
+  ASSERT_TRUE(!other.Eof() && other.RLock());
+  const AutoDocOutcome refused = Run(o);
+  other.Unlock();
+  EXPECT_EQ(refused.status, Status::kRefused);
+  EXPECT_NE(refused.message.find("commessa"), std::string::npos) << refused.message;
+  EXPECT_EQ(HeaderCount(), headers);
+  EXPECT_EQ(charged(), (std::pair<double, double>{0, 0}));
 }
 
 TEST_F(AutoDocRunTest, StockBelowZeroAllowedBySetting) {
