@@ -22,8 +22,9 @@ std::string LinkField(char kind) { return std::string(1, kind) + "PROT"; }
 
 }  // namespace
 
-std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char kind) {
-  if (!Blank(line.Text("NO_V")) || !ChargesJobOrder(line.Text("COMPROT"), line.Text("M"))) return std::nullopt;
+std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char kind, bool anyMark) {
+  if (!Blank(line.Text("NO_V")) || Blank(line.Text("COMPROT"))) return std::nullopt;
+  if (!anyMark && !ChargesJobOrder(line.Text("COMPROT"), line.Text("M"))) return std::nullopt;
   const double qty = line.Num("QTA");
   return plant::JobCharge{std::string(1, side), std::string(1, kind), line.Text("COMPROT"),
                           line.Text("TIPO"),    line.Text("CODICE"),  line.Text("DESCRIZ"),

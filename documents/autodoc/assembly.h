@@ -61,8 +61,10 @@ struct AssemblyContext {
 
 // What a line copied into a new document of `side` and `kind` charges to
 // the job order it carries, as the form's row save charges a typed line;
-// none for a line that carries no job order or is a component line.
-std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char kind);
+// none for a line that carries no job order or is a component line, or
+// whose stock mark charges nothing (`anyMark`: whatever its mark, as the
+// check pass reserves before the copy gives the mark).
+std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char kind, bool anyMark = false);
 
 class ClosingAssembly {
  public:

@@ -264,14 +264,10 @@ bool Run::CheckPass() {
 // before anything is written.
 bool Run::ReserveJobOrders(const SelectionEntry& e) {
   for (lines_->GoTop(); !lines_->Eof(); lines_->Skip(1)) {
-    if (Blank(lines_->Text("COMPROT")) || !Blank(lines_->Text("NO_V"))) continue;
+    const std::optional<plant::JobCharge> target = CopiedLineCharge(*lines_, o_.NewSide(), o_.NewKind(), true);
+    if (!target) continue;
     if (!jobs_) jobs_ = std::make_unique<plant::JobBooking>();
-    const plant::JobCharge target{std::string(1, o_.NewSide()), std::string(1, o_.NewKind()),
-                                  lines_->Text("COMPROT"),      lines_->Text("TIPO"),
-                                  lines_->Text("CODICE"),       lines_->Text("DESCRIZ"),
-                                  lines_->Text("UNITA"),        0,
-                                  0};
-    if (!ReserveJobCharge(*jobs_, target)) {
+    if (!ReserveJobCharge(*jobs_, *target)) {
       refusal_ = std::string(kNothingCreated) + "\rLa commessa del documento n° " + DocumentText(e) + " di " +
                  rt::RTrim(e.nome) + " è in uso da un altro operatore.";
       return false;

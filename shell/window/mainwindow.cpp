@@ -100,14 +100,7 @@ void GiveMnemonics(QWidget* menu) {
     for (const qsizetype i : candidates) {
       if (text[i] == '&' || used.contains(text[i].toLower())) continue;
       used.insert(text[i].toLower());
-      QString marked = text;
-      marked.replace("&", "&&");
-      qsizetype at = i;
-      for (qsizetype j = 0; j < i; ++j) {
-        if (text[j] == '&') ++at;
-      }
-      marked.insert(at, '&');
-      a->setText(marked);
+      a->setText(QString(text).insert(i, '&'));  // any '&' already there is a written "&&"
       break;
     }
   }
