@@ -36,7 +36,7 @@ NodeDetailRunner& Runner() {
   return runner;
 }
 
-QString Number(double v) { return QString::fromStdString(rt::AllTrim(rt::Str(v, 14, 3))).replace('.', ','); }
+QString Number(double v) { return QString::fromStdString(rt::FormatItalian(v, 3, false)); }
 std::optional<double> Parse(const QLineEdit* e) {
   return rt::ParseNumber(e->text().trimmed().replace(',', '.').toStdString());
 }

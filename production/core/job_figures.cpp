@@ -47,11 +47,7 @@ JobStepTotals StepTotalsOf(std::string_view nprot) {
   return out;
 }
 
-std::string HoursText(double hours, int decimals) {
-  std::string text = rt::AllTrim(rt::Str(hours, 20, decimals));
-  std::replace(text.begin(), text.end(), '.', ',');  // the Italian decimal comma, as every figure shows
-  return text;
-}
+std::string HoursText(double hours, int decimals) { return rt::FormatItalian(hours, decimals, false); }
 
 std::string TimeText(double hours) { return rt::AllTrim(items::DECI2ORE(hours)); }
 
