@@ -8,6 +8,9 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "ZUBO_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
 endif()
 
+# Line tables are all that the sanitizers' reports need.
+add_compile_options("$<$<CONFIG:RelWithDebInfo>:-gline-tables-only>")
+
 set(ZUBO_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
 file(GLOB fuzz_engine_srcs CONFIGURE_DEPENDS

@@ -4,6 +4,17 @@
 # and a late listing drops every test of the executable from the run.
 set(ZUBO_DISCOVERY_TIMEOUT 120)
 
+# zubo_test_code(<target>...): test code is built for a quick build. The
+# program's libraries that the tests link keep -O2 and full debug information;
+# the tests' own code gets -O1 and line tables (-g1: a failing test's backtrace
+# still names functions, files and lines), which halves its compile time and
+# shrinks its objects several times over.
+function(zubo_test_code)
+  foreach(t ${ARGN})
+    target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  endforeach()
+endfunction()
+
 # zubo_module(<name> [GUI_TESTS] [DEPS libs...] [TEST_DEPS libs...])
 # A static library from every .cpp of the current folder, and, when the folder
 # holds *_test.cpp files, one GoogleTest executable registered with CTest.
@@ -29,6 +40,7 @@ function(zubo_module name)
       set(test_main zubo_gui_test_main)
     endif()
     add_executable(${name}_tests ${tests})
+    zubo_test_code(${name}_tests)
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock ${test_main} ${M_TEST_DEPS})
     # NO_PRETTY_VALUES: a parameterised case is named by its index, not by a
     # dump of its parameter's bytes.
