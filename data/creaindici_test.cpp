@@ -336,6 +336,31 @@ TEST_F(CreaindiciTest, AFlagHeldElsewhereStopsEverything) {
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
 }
 
+// Each run builds every tag again over the pages of the one it replaces:
+// the index file of a table comes out no bigger than the run before left it.
+TEST_F(CreaindiciTest, RunAfterRunTheIndexFileDoesNotGrow) {
+  {
+    DataTable items(*FindTable("ITEMS"), Year());
+    ASSERT_TRUE(items.FLock());
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_TRUE(items.Append());
+      ASSERT_TRUE(items.FieldPut("CODICE", rt::PadL(std::to_string(i), 6)));
+      ASSERT_TRUE(items.Commit());
+    }
+    items.Unlock();
+  }
+  const std::string cdx = Year() + "items.cdx";
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  const auto first = fs::file_size(cdx);
+  for (int run = 0; run < 3; ++run) {
+    ASSERT_TRUE(CREAINDICI().countersRebuilt);
+    EXPECT_LE(fs::file_size(cdx), first) << "run " << run;
+  }
+  DataTable items(*FindTable("ITEMS"), Year());
+  ASSERT_TRUE(items.IsOpen());
+  EXPECT_TRUE(items.CheckIndexes().ok()) << items.CheckIndexes().ToString();
+}
+
 TEST_F(CreaindiciTest, UnlistedTagsStayAndListedTagsKeepTheirPlace) {
   ASSERT_TRUE(CREAINDICI().countersRebuilt);
   {
