@@ -528,6 +528,23 @@ Status CdxFile::UnusedPages(const std::vector<TagInfo>& rebuilt, std::vector<uin
   return Status::OK();
 }
 
+Status CdxFile::TrimUnused() {
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  Status s = io_->Flush();
+  if (!s.ok()) return s;
+  std::vector<uint32_t> unused;
+  uint64_t size = 0;
+  if (!UnusedPages({}, &unused).ok() || !io_->Size(&size).ok() || size % cdx::kPageSize != 0) return Status::OK();
+  uint64_t end = size;
+  while (!unused.empty() && unused.back() + uint64_t{cdx::kPageSize} == end) {
+    end -= cdx::kPageSize;
+    unused.pop_back();
+  }
+  if (end == size) return Status::OK();
+  s = io_->SetFreePages(unused);
+  return s.ok() ? io_->Truncate(end) : s;
+}
+
 Status CdxFile::RemoveTag(std::string_view name) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   Status ended = io_->Flush();

@@ -137,6 +137,11 @@ class CdxFile {
   // of a rebuild.
   Status BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries);
 
+  // Gives the unused pages at the end of the file back to the file system
+  // (the file shrinks): for an index nobody else has open, after its tags
+  // were written anew. Nothing is cut when a tree cannot be walked whole.
+  Status TrimUnused();
+
   // Removes a tag (matched without regard to case); NotFound when absent.
   // The removed tag's header counter is bumped, so that a reader holding its
   // entries learns of the change.

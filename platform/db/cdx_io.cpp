@@ -195,6 +195,17 @@ Status PageIo::SetFreePages(const std::vector<uint32_t>& pages) {
   return Write(kHeaderFreeChainOffset, head, sizeof head);
 }
 
+Status PageIo::Truncate(uint64_t size) {
+  Status s = Flush();
+  if (!s.ok()) return s;
+  map_.Reset();
+  mapKnown_ = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    return Status::IOError(std::string("index truncate: ") + std::strerror(errno));
+  }
+  return Status::OK();
+}
+
 Status PageIo::Flush() {
   batch_ = false;
   Status s;

@@ -377,6 +377,9 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   db::Status s = file->cdx->SetUpdateMark(true);
   if (s.ok()) s = file->cdx->BuildTag(info, std::move(entries[0]));
   if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits, true);
+  // Alone with the file, what the new tree left unused at its end goes:
+  // tags created again one after the other leave a file as small as a fresh one.
+  if (s.ok() && !shared_) s = file->cdx->TrimUnused();
   if (!s.ok()) return Fail(s);
   file->counter = file->cdx->ChangeCounter();
   const db::Status b = BuildOrders();

@@ -294,7 +294,16 @@ TEST(DbServerRepair, RepairsAndRebuildsKeepTheIndexFileBounded) {
   DbServer alone;
   ASSERT_TRUE(alone.Open(path, false));
   ASSERT_TRUE(alone.Reindex());
-  EXPECT_LE(SizeOf(cdx), fresh + 4 * 512);
+  const uint64_t reindexed = SizeOf(cdx);
+  EXPECT_LE(reindexed, fresh + 4 * 512);
+  // Alone with a file grown by pages nobody uses, every tag created again
+  // where it stands (as the maintenance does): as small as a fresh file.
+  ASSERT_EQ(::truncate(cdx.c_str(), static_cast<off_t>(reindexed + 300 * 512)), 0);
+  alone.Close();
+  ASSERT_TRUE(alone.Open(path, false));
+  AddSampleTags(alone);
+  EXPECT_LE(SizeOf(cdx), reindexed);
+  EXPECT_TRUE(alone.CheckIndexes().ok()) << alone.CheckIndexes().ToString();
 }
 
 // ---- soak: four processes write and walk while a fifth is killed ----
