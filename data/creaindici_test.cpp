@@ -63,6 +63,18 @@ class CreaindiciTest : public ::testing::Test {
   static shell::Globals& Glob() { return shell::Glob(); }
   std::vector<std::string> Errors() const { return sink_.Texts(RecordingSink::Event::Error); }
 
+  // Appends `count` items, codes 0 up, under the file lock.
+  void AddItems(int count) {
+    DataTable items(*FindTable("ITEMS"), Year());
+    ASSERT_TRUE(items.FLock());
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(items.Append());
+      ASSERT_TRUE(items.FieldPut("CODICE", rt::PadL(std::to_string(i), 6)));
+      ASSERT_TRUE(items.Commit());
+    }
+    items.Unlock();
+  }
+
   // Adds a document header to MOVIDOC.
   void Header(const std::string& causale, const std::string& numdoc, int year,
               const std::map<std::string, std::string>& more = {}) {
@@ -172,16 +184,7 @@ TEST_F(CreaindiciTest, AFreshYearGetsEveryTagInOrderAndTwentyTwoCounters) {
 // While a tag of a large table is built the window is repainted with the
 // bar moving, about once per hundredth of the table, not only between tags.
 TEST_F(CreaindiciTest, TheBarMovesWhileATagIsBuilt) {
-  {
-    DataTable items(*FindTable("ITEMS"), Year());
-    ASSERT_TRUE(items.FLock());
-    for (int i = 0; i < 3000; ++i) {
-      ASSERT_TRUE(items.Append());
-      ASSERT_TRUE(items.FieldPut("CODICE", rt::PadL(std::to_string(i), 6)));
-      ASSERT_TRUE(items.Commit());
-    }
-    items.Unlock();
-  }
+  AddItems(3000);
   PROGWIN progress;
   std::vector<int> positions;  // seen while building the first tag of ITEMS
   bool inItems = false;
@@ -334,6 +337,28 @@ TEST_F(CreaindiciTest, AFlagHeldElsewhereStopsEverything) {
   EXPECT_EQ(report.tagsBuilt, 0);
   EXPECT_FALSE(fs::exists(Year() + "movidoc.cdx"));
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+}
+
+// Each run builds every tag again over the pages of the one it replaces and
+// cuts what is left unused at the end: the index file of a table comes out
+// no bigger than a fresh one.
+TEST_F(CreaindiciTest, RunAfterRunTheIndexFileDoesNotGrow) {
+  AddItems(2000);
+  const std::string cdx = Year() + "items.cdx";
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  const auto first = fs::file_size(cdx);
+  for (int run = 0; run < 3; ++run) {
+    ASSERT_TRUE(CREAINDICI().countersRebuilt);
+    EXPECT_LE(fs::file_size(cdx), first) << "run " << run;
+  }
+  // A file grown by pages nobody uses (as repairs of old left it) comes out
+  // as small as a fresh one.
+  fs::resize_file(cdx, fs::file_size(cdx) + 400 * 512);
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  EXPECT_LE(fs::file_size(cdx), first);
+  DataTable items(*FindTable("ITEMS"), Year());
+  ASSERT_TRUE(items.IsOpen());
+  EXPECT_TRUE(items.CheckIndexes().ok()) << items.CheckIndexes().ToString();
 }
 
 TEST_F(CreaindiciTest, UnlistedTagsStayAndListedTagsKeepTheirPlace) {

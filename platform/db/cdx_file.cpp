@@ -172,7 +172,7 @@ Status CdxFile::ReadDirectory() {
   for (const TagInfo& t : tags_) knownTypes[t.name] = t.keyType;
   std::vector<TagInfo> tags;
   std::vector<uint32_t> offsets;
-  std::vector<uint32_t> roots;
+  std::vector<uint32_t> counters;
   for (const cdx::Item& it : items) {
     if (it.recno % cdx::kPageSize != 0 || it.recno < cdx::kHeaderSize) {
       return Status::Corrupt("index tag header pointer out of range");
@@ -192,14 +192,15 @@ Status CdxFile::ReadDirectory() {
     t.keyType = known != knownTypes.end() ? known->second : 'C';
     tags.push_back(std::move(t));
     offsets.push_back(it.recno);
-    roots.push_back(h.root);
+    counters.push_back(h.counter);
   }
-  // A damage mark stays while its tag keeps the same root: a rebuild writes
-  // a new tree.
+  // A damage mark stays while its tag's change counter is the one it was
+  // found under: a rebuild moves it, also when its tree lands on the same
+  // pages.
   std::map<uint32_t, uint32_t> damaged;
   for (size_t i = 0; i < offsets.size(); ++i) {
     const auto it = damaged_.find(offsets[i]);
-    if (it != damaged_.end() && it->second == roots[i]) damaged.insert(*it);
+    if (it != damaged_.end() && it->second == counters[i]) damaged.insert(*it);
   }
   damaged_ = std::move(damaged);
   tags_ = std::move(tags);
@@ -275,10 +276,10 @@ Status CdxFile::TagCounter(int tag, uint32_t* counter) const {
   return s;
 }
 
-uint32_t CdxFile::RootOf(size_t t) const {
+uint32_t CdxFile::CounterOf(size_t t) const {
   uint8_t buf[4];
-  if (!io_->Read(headerOffsets_[t] + cdx::kHeaderRootOffset, buf, sizeof buf).ok()) return 0;
-  return cdx::ReadLe32(buf);
+  if (!io_->Read(headerOffsets_[t] + cdx::kHeaderCounterOffset, buf, sizeof buf).ok()) return 0;
+  return cdx::ReadBe32(buf);
 }
 
 bool CdxFile::TagDamaged(int tag) const {
@@ -288,7 +289,7 @@ bool CdxFile::TagDamaged(int tag) const {
 void CdxFile::MarkDamaged(int tag) const {
   if (!CheckTagArg(tag).ok()) return;
   const size_t t = static_cast<size_t>(tag);
-  damaged_.emplace(headerOffsets_[t], RootOf(t));
+  damaged_.emplace(headerOffsets_[t], CounterOf(t));
 }
 
 Status CdxFile::Noted(size_t t, Status s) const {
@@ -394,9 +395,14 @@ Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::ve
   for (const Status& s : planned) {
     if (!s.ok()) return s;
   }
-  // Each tag's header (a new tag gets one) and then its pages, at the end of
-  // the file, in the order of the tags.
-  std::vector<uint32_t> headers(infos.size()), bases(infos.size()), roots(infos.size());
+  // The pages of the trees replaced here, and any other page no tree uses,
+  // take the new pages first (the rest go to the chain of unused pages);
+  // then the end of the file. A new tag's header goes at the end.
+  std::vector<uint32_t> unused;
+  const bool reuse = UnusedPages(infos, &unused).ok();
+  size_t taken = 0;
+  std::vector<uint32_t> headers(infos.size()), roots(infos.size());
+  std::vector<std::vector<uint32_t>> places(infos.size());
   std::vector<cdx::Header> heads(infos.size());
   std::vector<bool> added(infos.size(), false);
   for (size_t t = 0; t < infos.size(); ++t) {
@@ -418,24 +424,43 @@ Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::ve
       s = io_->Allocate(cdx::kHeaderSize, &headers[t]);
       added[t] = true;
     }
-    if (s.ok()) s = io_->Allocate(plans[t].pages * cdx::kPageSize, &bases[t]);
     if (!s.ok()) return s;
+    std::vector<uint32_t>& at = places[t];
+    while (at.size() < plans[t].pages && taken < unused.size()) at.push_back(unused[taken++]);
+    if (at.size() < plans[t].pages) {
+      uint32_t base = 0;
+      s = io_->Allocate((plans[t].pages - at.size()) * cdx::kPageSize, &base);
+      if (!s.ok()) return s;
+      for (uint32_t off = base; at.size() < plans[t].pages; off += cdx::kPageSize) at.push_back(off);
+    }
     // A tag written anew moves its counter on: readers that keep its entries learn of it.
     const uint32_t counter = existing != -1 ? heads[t].counter + 1 : 0;
     heads[t] = cdx::Header{};
     heads[t].counter = counter;
   }
+  // What is left unused is the chain from now on (before anything is written:
+  // a page the directory takes must not be one of the new trees).
+  if (reuse) {
+    const Status s = io_->SetFreePages({unused.begin() + static_cast<std::ptrdiff_t>(taken), unused.end()});
+    if (!s.ok()) return s;
+  }
   std::vector<std::string> bufs(infos.size());
   std::vector<Status> encoded(infos.size());
   cdxf::SideBySide(infos.size(), [&](size_t t) {
     bufs[t].assign(plans[t].pages * cdx::kPageSize, '\0');
-    encoded[t] = cdx::Tree::Encode(cdxf::FormatOf(infos[t].keyLen, infos[t].keyType), bases[t], &plans[t],
+    encoded[t] = cdx::Tree::Encode(cdxf::FormatOf(infos[t].keyLen, infos[t].keyType), places[t], &plans[t],
                                    reinterpret_cast<uint8_t*>(bufs[t].data()), &roots[t]);
   });
   for (size_t t = 0; t < infos.size(); ++t) {
     if (!encoded[t].ok()) return encoded[t];
-    // The new tree is written before the header points at it.
-    Status s = io_->Write(bases[t], bufs[t].data(), bufs[t].size());
+    // The new tree is written before the header points at it, each run of
+    // neighbouring pages at once.
+    Status s;
+    const std::vector<uint32_t>& at = places[t];
+    for (size_t i = 0, run = 1; i < at.size() && s.ok(); i += run) {
+      for (run = 1; i + run < at.size() && at[i + run] == at[i] + run * cdx::kPageSize;) ++run;
+      s = io_->Write(at[i], bufs[t].data() + i * cdx::kPageSize, run * cdx::kPageSize);
+    }
     bufs[t] = std::string();
     if (!s.ok()) return s;
     const TagInfo& info = infos[t];
@@ -469,6 +494,55 @@ Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::ve
     if (pos >= 0) tags_[static_cast<size_t>(pos)].keyType = info.keyType;
   }
   return Status::OK();
+}
+
+Status CdxFile::UnusedPages(const std::vector<TagInfo>& rebuilt, std::vector<uint32_t>* out) const {
+  out->clear();
+  // A file of another program with a free list of its own is left as it is.
+  uint8_t list[4];
+  Status s = io_->Read(4, list, sizeof list);
+  if (!s.ok()) return s;
+  if (const uint32_t head = cdx::ReadLe32(list); head != 0 && head != cdx::kNoPage) {
+    return Status::NotSupported("index with a free list of its own");
+  }
+  std::vector<uint32_t> used;
+  cdx::Header dir;
+  s = cdxf::ReadHeaderAt(*io_, 0, &dir);
+  if (s.ok()) s = cdx::Tree(io_.get(), 0, cdxf::FormatOf(dir.keyLen, 'C')).Pages(&used);
+  for (size_t t = 0; t < tags_.size() && s.ok(); ++t) {
+    used.push_back(headerOffsets_[t]);
+    used.push_back(headerOffsets_[t] + cdx::kPageSize);
+    const bool replaced = std::any_of(rebuilt.begin(), rebuilt.end(),
+                                      [&](const TagInfo& info) { return cdxf::SameName(info.name, tags_[t].name); });
+    if (!replaced) s = TagTree(t).Pages(&used);
+  }
+  uint64_t size = 0;
+  if (s.ok()) s = io_->Size(&size);
+  if (!s.ok()) return s;
+  std::sort(used.begin(), used.end());
+  for (uint64_t off = cdx::kHeaderSize; off + cdx::kPageSize <= size; off += cdx::kPageSize) {
+    if (!std::binary_search(used.begin(), used.end(), static_cast<uint32_t>(off))) {
+      out->push_back(static_cast<uint32_t>(off));
+    }
+  }
+  return Status::OK();
+}
+
+Status CdxFile::TrimUnused() {
+  if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  Status s = io_->Flush();
+  if (!s.ok()) return s;
+  std::vector<uint32_t> unused;
+  uint64_t size = 0;
+  if (!UnusedPages({}, &unused).ok() || !io_->Size(&size).ok() || size % cdx::kPageSize != 0) return Status::OK();
+  uint64_t end = size;
+  while (!unused.empty() && unused.back() + uint64_t{cdx::kPageSize} == end) {
+    end -= cdx::kPageSize;
+    unused.pop_back();
+  }
+  if (end == size) return Status::OK();
+  s = io_->SetFreePages(unused);
+  return s.ok() ? io_->Truncate(end) : s;
 }
 
 Status CdxFile::RemoveTag(std::string_view name) {

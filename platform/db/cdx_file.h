@@ -29,9 +29,13 @@
 // - A damaged file (counts, pointers outside the file, loops) is reported as
 //   Status::Corrupt; nothing is read past the end of the file and every walk
 //   is bounded. No exception leaves this class.
-// - Pages freed by erasing or replacing are not reused (the free-list pointer
-//   stays empty, so other programs never meet a list they may not
-//   understand); a reindex writes a fresh file.
+// - Pages freed by erasing are chained (the head in reserved bytes of the
+//   file header, see kHeaderFreeChainOffset; the format's own free-list
+//   pointer stays empty, so other programs never meet a list they may not
+//   understand) and used again by later changes; a tag written anew
+//   (BuildTag) goes over the pages of the tree it replaces and any other
+//   page no tree uses, so that rebuilding in place never makes the file
+//   grow. A reindex of a table open exclusively writes a fresh file.
 #pragma once
 
 #include <cstdint>
@@ -114,8 +118,9 @@ class CdxFile {
   // page out of the file or keys out of order (any Corrupt result of a call on
   // the tag), or a caller said so with MarkDamaged. Insert and Erase refuse a
   // damaged tag (Corrupt): nothing is written into it until it is rebuilt. The
-  // mark lasts while the tag keeps the root it had when it was found damaged,
-  // so a rebuild (here or by another process, seen at Reload) clears it.
+  // mark lasts while the tag keeps the change counter it had when it was found
+  // damaged, so a rebuild (here or by another process, seen at Reload) clears
+  // it.
   bool TagDamaged(int tag) const;
   void MarkDamaged(int tag) const;
 
@@ -131,6 +136,11 @@ class CdxFile {
   // after the other, their trees laid out and encoded side by side: the work
   // of a rebuild.
   Status BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries);
+
+  // Gives the unused pages at the end of the file back to the file system
+  // (the file shrinks): for an index nobody else has open, after its tags
+  // were written anew. Nothing is cut when a tree cannot be walked whole.
+  Status TrimUnused();
 
   // Removes a tag (matched without regard to case); NotFound when absent.
   // The removed tag's header counter is bumped, so that a reader holding its
@@ -228,10 +238,15 @@ class CdxFile {
   // and the tag's page cache.
   cdx::Tree TagTree(size_t t) const;
   Status ReadDirectory();
-  // The tag's root as on disk now (0 when it cannot be read).
-  uint32_t RootOf(size_t t) const;
+  // The tag's change counter as on disk now (0 when it cannot be read).
+  uint32_t CounterOf(size_t t) const;
   // Scan (forward) or ScanBack.
   Status Run(int tag, const Entry& from, bool forward, size_t maxCount, std::vector<Entry>* out) const;
+  // The pages of the file that neither the file header, the directory, a
+  // tag header nor the tree of a tag other than those `rebuilt` holds, in
+  // file order: where a rebuild writes its trees. An error when a tree that
+  // stays cannot be walked whole (then nothing is reused).
+  Status UnusedPages(const std::vector<TagInfo>& rebuilt, std::vector<uint32_t>* out) const;
   // Marks the tag damaged when s says its tree is.
   Status Noted(size_t t, Status s) const;
 
@@ -242,7 +257,7 @@ class CdxFile {
   std::vector<uint32_t> headerOffsets_;  // parallel to tags_
   std::unique_ptr<cdx::PageIo> io_;
   std::vector<std::unique_ptr<cdx::NodeCache>> caches_;  // parallel to tags_
-  // Tags found damaged: their header offset, and their root then.
+  // Tags found damaged: their header offset, and their change counter then.
   mutable std::map<uint32_t, uint32_t> damaged_;
 };
 

@@ -847,5 +847,110 @@ TEST(CdxFileTest, CorruptFilesAreReported) {
   }
 }
 
+
+uint64_t FileSize(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fclose(f);
+  return static_cast<uint64_t>(size);
+}
+
+// Pages emptied by erasing are used again by the splits of later inserts,
+// and a tag written anew goes over the tree it replaces: neither ordinary
+// changes nor rebuilds make the file grow round after round, and what is
+// left reads the same in index_dump.
+TEST(CdxFileTest, FreedPagesAndReplacedTreesAreUsedAgain) {
+  TempDir dir;
+  const std::string path = dir.file("reuse.cdx");
+  auto f = CreateIndex(path);
+  ASSERT_TRUE(f->BuildTag(CharTag("A", 12), {}).ok());
+  ASSERT_TRUE(f->BuildTag(CharTag("B", 12), {}).ok());
+  std::mt19937 rng(7);
+  Model model;
+  uint64_t peak = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    // Fill, then empty most of it: the emptied leaves go to the chain.
+    for (uint32_t n = 1; n <= 3000; ++n) {
+      const Entry e{Pad("K" + std::to_string(rng() % 100000), 12), n};
+      ASSERT_TRUE(f->Insert(0, e).ok());
+      model.insert(e);
+    }
+    for (auto it = model.begin(); it != model.end();) {
+      if (rng() % 10 != 0) {
+        ASSERT_TRUE(f->Erase(0, *it).ok());
+        it = model.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (round == 1) peak = FileSize(path);
+    if (round > 1) EXPECT_LE(FileSize(path), peak + 8 * cdx::kPageSize);
+  }
+  ASSERT_TRUE(f->Check(0).ok());
+  EXPECT_EQ(Forward(*f, 0), std::vector<Entry>(model.begin(), model.end()));
+
+  // Tags written anew over and over: the file stays as it is.
+  std::vector<Entry> entries;
+  for (uint32_t n = 1; n <= 5000; ++n) entries.push_back(Entry{Pad("R" + std::to_string(n * 7919 % 5000), 12), n});
+  ASSERT_TRUE(f->BuildTag(CharTag("B", 12), entries).ok());
+  const uint64_t built = FileSize(path);
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(f->BuildTags({CharTag("A", 12), CharTag("B", 12)},
+                             {std::vector<Entry>(model.begin(), model.end()), entries})
+                    .ok());
+    EXPECT_LE(FileSize(path), built) << "round " << round;
+  }
+  // Another object (another process) reads the trees written over old pages.
+  std::unique_ptr<CdxFile> other;
+  ASSERT_TRUE(CdxFile::Open(path, true, &other).ok());
+  for (int t = 0; t < 2; ++t) {
+    ASSERT_TRUE(other->Check(t).ok());
+  }
+  EXPECT_EQ(Forward(*other, 0), std::vector<Entry>(model.begin(), model.end()));
+  std::sort(entries.begin(), entries.end(), EntryLess());
+  EXPECT_EQ(Forward(*other, 1), entries);
+  if (const auto dump = IndexDump(path, "B", "char")) {
+    EXPECT_EQ(*dump, DumpLines(entries));
+  }
+  if (const auto dump = IndexDump(path, "A", "char")) {
+    EXPECT_EQ(*dump, DumpLines(std::vector<Entry>(model.begin(), model.end())));
+  }
+}
+
+// A chain of unused pages that leads to a page a tree uses (a file changed by
+// a writer that died half way) is dropped, never followed into the tree.
+TEST(CdxFileTest, ChainLeadingIntoATreeIsDropped) {
+  TempDir dir;
+  const std::string path = dir.file("chain.cdx");
+  auto f = CreateIndex(path);
+  std::vector<Entry> entries;
+  for (uint32_t n = 1; n <= 2000; ++n) entries.push_back(Entry{Pad("E" + std::to_string(n), 12), n});
+  ASSERT_TRUE(f->BuildTag(CharTag("A", 12), entries).ok());
+  // The chain's head points at the directory's page.
+  {
+    FILE* raw = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(raw, nullptr);
+    uint8_t head[4];
+    cdx::WriteLe32(head, cdx::kHeaderSize);
+    std::fseek(raw, cdx::kHeaderFreeChainOffset, SEEK_SET);
+    std::fwrite(head, 1, sizeof head, raw);
+    std::fclose(raw);
+  }
+  std::unique_ptr<CdxFile> g;
+  ASSERT_TRUE(CdxFile::Open(path, false, &g).ok());
+  for (uint32_t n = 2001; n <= 4000; ++n) {
+    const Entry e{Pad("E" + std::to_string(n), 12), n};
+    ASSERT_TRUE(g->Insert(0, e).ok());
+    entries.push_back(e);
+  }
+  ASSERT_TRUE(g->Check(0).ok());
+  std::sort(entries.begin(), entries.end(), EntryLess());
+  EXPECT_EQ(Forward(*g, 0), entries);
+  EXPECT_EQ(g->Tags().size(), 1u);
+}
+
 }  // namespace cdx_file_test
 }  // namespace db

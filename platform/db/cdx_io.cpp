@@ -141,6 +141,71 @@ Status PageIo::Allocate(size_t n, uint32_t* off) {
   return Status::OK();
 }
 
+Status PageIo::AllocatePage(uint32_t* off) {
+  uint8_t head[4];
+  Status s = Read(kHeaderFreeChainOffset, head, sizeof head);
+  if (!s.ok()) return s;
+  const uint32_t page = ReadLe32(head);
+  if (page != 0) {
+    uint64_t size = 0;
+    uint8_t link[8] = {};
+    const bool usable = page % kPageSize == 0 && page >= kHeaderSize && Size(&size).ok() &&
+                        page + uint64_t{kPageSize} <= size && Read(page, link, sizeof link).ok() &&
+                        std::memcmp(link, kFreePageMark, sizeof kFreePageMark) == 0;
+    // A chain that does not lead to an unused page is dropped: its pages
+    // wait for the next rebuild.
+    const uint8_t none[4] = {};
+    s = Write(kHeaderFreeChainOffset, usable ? link + 4 : none, 4);
+    if (!s.ok()) return s;
+    if (usable) {
+      // Zeroed, the page no longer looks unused: a chain that loops back
+      // to it ends here.
+      const std::vector<uint8_t> zeros(kPageSize, 0);
+      s = Write(page, zeros.data(), zeros.size());
+      if (s.ok()) *off = page;
+      return s;
+    }
+  }
+  return Allocate(kPageSize, off);
+}
+
+Status PageIo::FreePage(uint32_t off) {
+  if (off % kPageSize != 0 || off < kHeaderSize) return Status::OK();
+  uint8_t link[8];
+  std::memcpy(link, kFreePageMark, sizeof kFreePageMark);
+  Status s = Read(kHeaderFreeChainOffset, link + 4, 4);
+  if (s.ok()) s = Write(off, link, sizeof link);
+  uint8_t head[4];
+  WriteLe32(head, off);
+  if (s.ok()) s = Write(kHeaderFreeChainOffset, head, sizeof head);
+  return s;
+}
+
+Status PageIo::SetFreePages(const std::vector<uint32_t>& pages) {
+  uint8_t link[8];
+  std::memcpy(link, kFreePageMark, sizeof kFreePageMark);
+  // Linked in the order given, the last first: the head is written last.
+  for (size_t i = pages.size(); i-- > 0;) {
+    WriteLe32(link + 4, i + 1 < pages.size() ? pages[i + 1] : 0);
+    Status s = Write(pages[i], link, sizeof link);
+    if (!s.ok()) return s;
+  }
+  uint8_t head[4];
+  WriteLe32(head, pages.empty() ? 0 : pages[0]);
+  return Write(kHeaderFreeChainOffset, head, sizeof head);
+}
+
+Status PageIo::Truncate(uint64_t size) {
+  Status s = Flush();
+  if (!s.ok()) return s;
+  map_.Reset();
+  mapKnown_ = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    return Status::IOError(std::string("index truncate: ") + std::strerror(errno));
+  }
+  return Status::OK();
+}
+
 Status PageIo::Flush() {
   batch_ = false;
   Status s;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "platform/db/cdx_page.h"
 #include "platform/db/read_map.h"
@@ -37,6 +38,16 @@ class PageIo {
   Status Size(uint64_t* size) const;
   // Reserves n zeroed bytes (a multiple of kPageSize) at the end of the file.
   Status Allocate(size_t n, uint32_t* off);
+  // One zeroed page for a tree: the first of the chain of unused pages (see
+  // kHeaderFreeChainOffset), else one at the end of the file.
+  Status AllocatePage(uint32_t* off);
+  // Puts a page no tree uses any more at the head of the chain.
+  Status FreePage(uint32_t off);
+  // Makes the given pages (none used by a tree) the whole chain.
+  Status SetFreePages(const std::vector<uint32_t>& pages);
+  // Cuts the file to `size` (outside a batch; only while nobody else has
+  // the file open: a shorter file would fault another's mapping).
+  Status Truncate(uint64_t size);
 
   void BeginBatch() { batch_ = true; }
   bool InBatch() const { return batch_; }
@@ -57,8 +68,8 @@ class PageIo {
   std::map<uint64_t, Page> held_;  // by page offset
   uint64_t heldEnd_ = 0;           // end of the furthest held page
   mutable ReadMap map_;
-  // The file's size when last asked: an index file never shrinks while open
-  // (a rebuild that starts afresh writes a new file and renames it).
+  // The file's size when last asked: an index file shrinks only through
+  // Truncate (a rebuild that starts afresh writes a new file and renames it).
   mutable uint64_t mapKnown_ = 0;
 };
 

@@ -165,6 +165,13 @@ inline constexpr uint32_t kHeaderCommitOffset = 20;
 // index before it writes; cleared by the rebuild.
 inline constexpr uint32_t kHeaderDamageMarkOffset = 24;
 inline constexpr char kDamageMark[4] = {'Z', 'D', 'M', 'G'};
+// The four reserved bytes after the damage mark: the first page of the
+// chain of pages no tree uses (0: none). Each page of the chain begins with
+// kFreePageMark and the offset of the next (little-endian, 0 at the end); no
+// tree page begins so (its attributes are 0..7), so a chain that leads to a
+// page a tree took back is told apart and dropped.
+inline constexpr uint32_t kHeaderFreeChainOffset = 28;
+inline constexpr char kFreePageMark[4] = {'Z', 'F', 'R', 'E'};
 
 uint32_t ReadLe32(const uint8_t* p);
 void WriteLe32(uint8_t* p, uint32_t v);

@@ -393,7 +393,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     node.items.resize(cut);
     node.ItemsChangedFrom(cut);
     uint32_t rightOff = 0;
-    Status s = io_->Allocate(kPageSize, &rightOff);
+    Status s = io_->AllocatePage(&rightOff);
     if (!s.ok()) return s;
     right.left = cur.off;
     right.right = node.right;
@@ -414,7 +414,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
       top.attr = kAttrRoot;
       top.items = {MaxOf(node, cur.off), MaxOf(right, rightOff)};
       uint32_t topOff = 0;
-      s = io_->Allocate(kPageSize, &topOff);
+      s = io_->AllocatePage(&topOff);
       if (s.ok()) s = WriteNode(topOff, top);
       if (s.ok()) *root = topOff;
       return s;
@@ -442,8 +442,9 @@ Status Tree::Unlink(const Node& node) const {
   return Status::OK();
 }
 
-// An interior root with a single child hands the root over to that child.
-Status Tree::CollapseRoot(uint32_t* root) const {
+// An interior root with a single child hands the root over to that child;
+// the pages it leaves are added to *freed.
+Status Tree::CollapseRoot(uint32_t* root, std::vector<uint32_t>* freed) const {
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     Node top;
     Status s = ReadNode(*root, &top);
@@ -456,6 +457,7 @@ Status Tree::CollapseRoot(uint32_t* root) const {
     node.left = node.right = kNoPage;
     s = WriteNode(child, node);
     if (!s.ok()) return s;
+    freed->push_back(*root);
     *root = child;
   }
   return Status::Corrupt("index tree too deep");
@@ -609,10 +611,13 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
   mut.erase(mut.begin() + static_cast<std::ptrdiff_t>(leaf.idx));
   if (leaf.idx < mut.size()) mut[leaf.idx].dup = -1;  // its predecessor changed
   size_t level = path.size() - 1;
-  // Empty pages leave the tree: unlinked from their siblings and their parent.
+  // Empty pages leave the tree: unlinked from their siblings and their
+  // parent, and kept for the pages later changes need.
+  std::vector<uint32_t> freed;
   while (level > 0 && path[level].Get().items.empty()) {
     s = Unlink(path[level].Get());
     if (!s.ok()) return s;
+    freed.push_back(path[level].off);
     auto& up = path[level - 1].Mut().items;
     up.erase(up.begin() + static_cast<std::ptrdiff_t>(path[level - 1].idx));
     --level;
@@ -623,7 +628,11 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
     s = WriteNode(path[0].off, empty);
   } else {
     s = Propagate(&path, level, &root);
-    if (s.ok()) s = CollapseRoot(&root);
+    if (s.ok()) s = CollapseRoot(&root, &freed);
+  }
+  for (size_t i = 0; i < freed.size() && s.ok(); ++i) {
+    Forget(freed[i]);
+    s = io_->FreePage(freed[i]);
   }
   if (!s.ok()) return s;
   *changed = true;
@@ -714,33 +723,56 @@ Status Tree::Plan(const KeyFormat& fmt, std::vector<Item> sorted, Planned* out) 
   return Status::OK();
 }
 
-Status Tree::Encode(const KeyFormat& fmt, uint32_t base, Planned* planned, uint8_t* buf, uint32_t* root) {
+Status Tree::Encode(const KeyFormat& fmt, const std::vector<uint32_t>& offsets, Planned* planned, uint8_t* buf,
+                    uint32_t* root) {
+  if (offsets.size() != planned->pages) return Status::InvalidArgument("a place for every index page");
   auto& levels = planned->levels;
-  uint32_t off = base;
+  size_t first = 0;
   for (size_t l = 0; l < levels.size(); ++l) {
     auto& pages = levels[l];
-    const uint32_t first = off;
     for (size_t i = 0; i < pages.size(); ++i) {
       Node& n = pages[i];
-      n.left = i == 0 ? kNoPage : first + static_cast<uint32_t>((i - 1) * kPageSize);
-      n.right =
-          i + 1 == pages.size() ? kNoPage : first + static_cast<uint32_t>((i + 1) * kPageSize);
+      n.left = i == 0 ? kNoPage : offsets[first + i - 1];
+      n.right = i + 1 == pages.size() ? kNoPage : offsets[first + i + 1];
       if (l + 1 == levels.size()) n.attr |= kAttrRoot;
       if (l + 1 < levels.size() && !n.items.empty()) {
-        levels[l + 1][i / planned->perInterior].items.push_back(
-            MaxOf(n, first + static_cast<uint32_t>(i * kPageSize)));
+        levels[l + 1][i / planned->perInterior].items.push_back(MaxOf(n, offsets[first + i]));
       }
     }
     for (size_t i = 0; i < pages.size(); ++i) {
-      if (!EncodeNode(pages[i], fmt, buf + (off - base)))
+      if (!EncodeNode(pages[i], fmt, buf + (first + i) * kPageSize))
         return Status::InvalidArgument("index entry does not fit a page");
-      off += kPageSize;
     }
+    first += pages.size();
     // The pages are in the buffer: their items are needed no more.
     if (l > 0) levels[l - 1].clear();
   }
   levels.clear();
-  *root = off - kPageSize;
+  *root = offsets[first - 1];
+  return Status::OK();
+}
+
+Status Tree::Pages(std::vector<uint32_t>* out) const {
+  uint32_t root = 0, counter = 0;
+  Status s = Root(&root, &counter);
+  if (!s.ok()) return s;
+  std::unordered_set<uint32_t> seen;
+  std::vector<uint32_t> level{root};
+  for (int depth = 0; !level.empty(); ++depth) {
+    if (depth >= kMaxDepth) return Status::Corrupt("index tree too deep");
+    std::vector<uint32_t> below;
+    for (const uint32_t off : level) {
+      if (!seen.insert(off).second) return Status::Corrupt("index page in two places");
+      Node node;
+      s = ReadNode(off, &node);
+      if (!s.ok()) return s;
+      out->push_back(off);
+      if (!node.leaf()) {
+        for (const Item& it : node.items) below.push_back(it.child);
+      }
+    }
+    level = std::move(below);
+  }
   return Status::OK();
 }
 
@@ -752,9 +784,11 @@ Status Tree::Build(PageIo* io, const KeyFormat& fmt, std::vector<Item> sorted,
   uint32_t base = 0;
   s = io->Allocate(planned.pages * kPageSize, &base);
   if (!s.ok()) return s;
+  std::vector<uint32_t> offsets(planned.pages);
+  for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = base + static_cast<uint32_t>(i * kPageSize);
   std::string buf(planned.pages * kPageSize, '\0');
   uint32_t top = 0;
-  s = Encode(fmt, base, &planned, reinterpret_cast<uint8_t*>(buf.data()), &top);
+  s = Encode(fmt, offsets, &planned, reinterpret_cast<uint8_t*>(buf.data()), &top);
   if (s.ok()) s = io->Write(base, buf.data(), buf.size());
   if (s.ok()) *root = top;
   return s;

@@ -82,8 +82,14 @@ class Tree {
     size_t pages = 0;
   };
   static Status Plan(const KeyFormat& fmt, std::vector<Item> sorted, Planned* out);
-  // `buf` holds out->pages pages; *root receives the root's offset.
-  static Status Encode(const KeyFormat& fmt, uint32_t base, Planned* planned, uint8_t* buf, uint32_t* root);
+  // `buf` holds out->pages pages, page i going to the file at offsets[i];
+  // *root receives the root's offset.
+  static Status Encode(const KeyFormat& fmt, const std::vector<uint32_t>& offsets, Planned* planned, uint8_t* buf,
+                       uint32_t* root);
+
+  // Every page of the tree (Corrupt when a page is met twice or cannot be
+  // read): what a rebuild must leave alone.
+  Status Pages(std::vector<uint32_t>* out) const;
 
  private:
   // A position on a read path (pages shared with the cache).
@@ -131,7 +137,7 @@ class Tree {
   Status Gather(const Pred& pred, size_t max, bool forward, std::vector<Item>* out) const;
   Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const;
   Status Unlink(const Node& node) const;
-  Status CollapseRoot(uint32_t* root) const;
+  Status CollapseRoot(uint32_t* root, std::vector<uint32_t>* freed) const;
   Status FinishChange(uint32_t oldRoot, uint32_t root, uint32_t counter) const;
   void Forget(uint32_t off) const;
 

@@ -102,7 +102,9 @@ bool DbServer::Open(const std::string& path, bool shared, bool readOnly) {
     }
   }
   const db::Status damage = CheckIndexesAtOpen();
+  opening_ = true;
   GoTop();
+  opening_ = false;
   for (const auto& file : indexes_) {
     if (file->stale) {
       status_ = db::Status::StaleIndex("index " + file->path + " of " + path_ + " left half updated: to be rebuilt");

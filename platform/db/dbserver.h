@@ -46,10 +46,14 @@
 //   and are written once, when the file lock ends or the table closes;
 //   others see the index as it was before until then.
 // - Repair: the next object (in any process) that needs to write and finds
-//   the index stale (a mark whose writer is gone) or known damaged rebuilds
-//   every tag in place from the records before its write, under the
-//   structure lock, with the table shared: nobody closes it or opens it
-//   exclusively. The others block on that lock meanwhile (their writes then
+//   the index stale (a mark whose writer is gone) or known damaged, or that
+//   moves and finds it stale, rebuilds every tag in place (over the pages of
+//   the tags it replaces: the file does not grow) from the records before
+//   its write or walk, under the structure lock, with the table shared:
+//   nobody closes it or opens it exclusively. An object open read-only
+//   repairs through an object of its own that may write. A record appended
+//   alone with the file and not yet committed is not on disk: the repair
+//   leaves it to its commit, which writes it and puts its keys in. The others block on that lock meanwhile (their writes then
 //   go on, none refused), and their next step reads the repaired tags. The
 //   rebuild, like commits, leaves out the blank deleted records of appends
 //   never committed; a commit that brings such a record to life puts its
@@ -349,6 +353,9 @@ class DbServer : public RecordSource, public DeletedSource {
   bool IndexesWritable();
   // Marks the tag damaged here and, through the index header, for writers.
   void NoteDamage(const Order& o);
+  // At the start of a movement: an index left stale by a writer that died
+  // is repaired before anything is walked (see the contract).
+  void MendStaleIndex();
   bool BeginIndexUpdate();
   bool EndIndexUpdate(bool finish);
   bool FinishBatch();
@@ -442,6 +449,7 @@ class DbServer : public RecordSource, public DeletedSource {
   bool lazyWalk_ = false;
   std::optional<StructureReadLock> walkLock_;
   bool indexDamaged_ = false;  // the structural index could not be opened
+  bool opening_ = false;       // Open's first movement: a stale index is reported, not mended
 
   FilterPtr filter_;
   std::vector<std::unique_ptr<Relation>> relations_;

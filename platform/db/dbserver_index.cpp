@@ -266,8 +266,8 @@ bool DbServer::SetIndex(const std::string& path) {
 
 // Every entry of the given tags computed from the records (deleted ones
 // included, as the index keys them; not the blank ones of appends never
-// committed, which commits leave out of the tags too), in one pass that reads runs of records
-// at a time; (*entries)[i] belongs to orders[i]. Without a progress report
+// committed, which commits leave out of the tags too), in one pass that reads
+// runs of records at a time; (*entries)[i] belongs to orders[i]. Without a progress report
 // the keys of several tags are computed side by side (a compiled expression
 // may be evaluated by several threads at once; index keys bind no
 // variables).
@@ -276,7 +276,9 @@ bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
                               const std::function<void(uint32_t)>& progress, uint32_t every) {
   const bool sideBySide = orders.size() > 1 && !progress;
   const uint32_t kRun = sideBySide ? 4096 : 256;
-  const uint32_t count = LastRec();
+  // The records on disk: a record appended alone with the file is not there
+  // before its commit, which writes it and puts its keys in itself.
+  const uint32_t count = dbf_->RecordCount();
   entries->assign(orders.size(), {});
   for (auto& e : *entries) e.reserve(count);
   const size_t length = dbf_->record_length();
@@ -333,7 +335,9 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
 
   StructureLock guard(dbf_->fd());
   if (!guard.ok()) return Fail(guard.status());
-  if (!SyncIndexes()) return false;
+  // An index left stale is repaired first: the mark this build clears must
+  // be its own.
+  if (!SyncIndexes() || !IndexesWritable()) return false;
   std::string path;
   const bool structural = spec.indexFile.empty();
   if (structural) {
@@ -367,7 +371,15 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   info.descending = spec.descending;
   info.keyLen = keyLen;
   info.keyType = index_detail::CdxKeyType(type);
-  const db::Status s = file->cdx->BuildTag(info, std::move(entries[0]));
+  // A tag written anew goes over the pages of the one it replaces: the file
+  // carries the mark until it is whole, and readers that keep entries learn
+  // of it by the commit counter.
+  db::Status s = file->cdx->SetUpdateMark(true);
+  if (s.ok()) s = file->cdx->BuildTag(info, std::move(entries[0]));
+  if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits, true);
+  // Alone with the file, what the new tree left unused at its end goes:
+  // tags created again one after the other leave a file as small as a fresh one.
+  if (s.ok() && !shared_) s = file->cdx->TrimUnused();
   if (!s.ok()) return Fail(s);
   file->counter = file->cdx->ChangeCounter();
   const db::Status b = BuildOrders();

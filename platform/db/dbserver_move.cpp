@@ -176,6 +176,7 @@ bool DbServer::BeginMove() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (!FlushPending() || !ApplyDeferred()) return false;
   ReleaseAutoLock();
+  MendStaleIndex();
   nowRead_ = false;
   // A walk that meets a damaged index leaves its reason here.
   status_ = db::Status::OK();

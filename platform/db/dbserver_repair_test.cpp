@@ -2,6 +2,7 @@
 // writer repairs the index in place, the others wait for it and go on, and
 // nobody closes the table.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +159,151 @@ TEST(DbServerRepair, AppendsNeverCommittedStayOutOfTheTags) {
   ASSERT_TRUE(t.SetOrder("CODE"));
   EXPECT_TRUE(t.Seek(std::string("LATE")));
   EXPECT_EQ(t.RecNo(), late);
+}
+
+// An append made alone with the file (under the file lock, or on a table
+// open exclusively) reaches the file only at its commit; when that commit
+// finds the index stale, the repair reads the records on disk and the
+// commit then writes and indexes the new record: nothing is lost and the
+// object goes on.
+TEST(DbServerRepair, AppendAloneWithTheFileSurvivesTheRepairItsCommitMakes) {
+  for (const bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "file lock");
+    testing_support::TempDir dir;
+    const std::string path = MakeSample(dir);
+    const uint32_t rows = static_cast<uint32_t>(SampleRows().size());
+    LeaveMark(dir.file("sample.cdx"));
+    {
+      DbServer t;
+      ASSERT_TRUE(t.Open(path, !exclusive));
+      ASSERT_TRUE(t.Status().IsStaleIndex()) << t.Status().ToString();
+      if (!exclusive) {
+        ASSERT_TRUE(t.FLock());
+      }
+      ASSERT_TRUE(t.Append());
+      ASSERT_TRUE(t.FieldPut("CODE", std::string("NEW1")));
+      ASSERT_TRUE(t.Commit()) << t.Status().ToString();
+      ASSERT_TRUE(t.Append()) << t.Status().ToString();
+      ASSERT_TRUE(t.FieldPut("CODE", std::string("NEW2")));
+      ASSERT_TRUE(t.Commit()) << t.Status().ToString();
+      ASSERT_TRUE(t.GoTop()) << t.Status().ToString();
+      t.Unlock();
+    }
+    DbServer check;
+    ASSERT_TRUE(check.Open(path));
+    EXPECT_TRUE(check.Status().ok()) << check.Status().ToString();
+    EXPECT_EQ(check.LastRec(), rows + 2);
+    EXPECT_TRUE(check.CheckIndexes().ok()) << check.CheckIndexes().ToString();
+    ASSERT_TRUE(check.SetOrder("CODE"));
+    EXPECT_TRUE(check.Seek(std::string("NEW1")));
+    EXPECT_EQ(check.RecNo(), rows + 1);
+    EXPECT_TRUE(check.Seek(std::string("NEW2")));
+    EXPECT_EQ(check.RecNo(), rows + 2);
+  }
+}
+
+// Readers that hold the table open when a writer dies, and readers open
+// read-only, walk every tag without an error before anyone writes: the
+// first movement that finds the index stale repairs it, and every record
+// the dead writer committed is found.
+TEST(DbServerRepair, ReadersMendWhatADeadWriterLeftBeforeAnyWrite) {
+  for (const bool torn : {false, true}) {
+    SCOPED_TRACE(torn ? "torn page" : "held pages lost");
+    testing_support::TempDir dir;
+    const std::string path = MakeSample(dir);
+    const std::string cdx = dir.file("sample.cdx");
+    DbServer reader, readOnly;
+    ASSERT_TRUE(reader.Open(path));
+    ASSERT_TRUE(readOnly.Open(path, true, true));
+    ASSERT_TRUE(reader.SetOrder("CODE"));
+    ASSERT_TRUE(readOnly.SetOrder("NAME"));
+    // Records committed under a file lock whose index pages never reached
+    // the file.
+    DieInABatch(path, 50);
+    if (torn) {
+      // A page of the tree written half: the dead writer's mark says so.
+      const int fd = ::open(cdx.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      const std::string junk(200, '\x7f');
+      struct stat st {};
+      ASSERT_EQ(::fstat(fd, &st), 0);
+      for (off_t page = 2048; page + 512 <= st.st_size; page += 512) {
+        ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), page + 100), static_cast<ssize_t>(junk.size()));
+      }
+      ::close(fd);
+    }
+    for (DbServer* t : {&reader, &readOnly}) {
+      const std::vector<uint32_t> walked = Sorted(Walk(*t));
+      EXPECT_TRUE(t->Status().ok()) << t->Status().ToString();
+      EXPECT_EQ(walked.size(), SampleRows().size() + 50);
+      EXPECT_FALSE(t->IndexStale());
+      EXPECT_FALSE(t->IndexDamaged());
+    }
+    EXPECT_TRUE(reader.Seek(std::string("K49")));
+    EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+  }
+}
+
+uint64_t SizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// A repair writes the tags over the pages of those it replaces, so repairs
+// one after the other leave the index file no bigger than twice a fresh one;
+// a tag created again in its place does the same, and the reindex of a table
+// open exclusively leaves a fresh file.
+TEST(DbServerRepair, RepairsAndRebuildsKeepTheIndexFileBounded) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const std::string cdx = dir.file("sample.cdx");
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, false));
+    ASSERT_TRUE(t.FLock());
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_TRUE(t.Append());
+      ASSERT_TRUE(t.FieldPut("CODE", "C" + std::to_string(i * 7 % 3000)));
+      ASSERT_TRUE(t.FieldPut("NAME", "N" + std::to_string(i % 97)));
+      ASSERT_TRUE(t.FieldPut("QTY", static_cast<double>(i)));
+    }
+    ASSERT_TRUE(t.Commit());
+    ASSERT_TRUE(t.Reindex());
+  }
+  const uint64_t fresh = SizeOf(cdx);
+  DbServer writer;
+  ASSERT_TRUE(writer.Open(path));
+  for (int round = 0; round < 20; ++round) {
+    LeaveMark(cdx);
+    ASSERT_TRUE(writer.GoTo(1 + static_cast<uint32_t>(round)));
+    ASSERT_TRUE(writer.FieldPut("CODE", "R" + std::to_string(round)));
+    ASSERT_TRUE(writer.Commit()) << writer.Status().ToString();
+    writer.Unlock();
+    ASSERT_FALSE(writer.IndexStale());
+  }
+  EXPECT_LT(SizeOf(cdx), 2 * fresh) << "fresh " << fresh;
+  EXPECT_TRUE(writer.CheckIndexes().ok()) << writer.CheckIndexes().ToString();
+  // A tag created again where it stands, shared, round after round.
+  const uint64_t before = SizeOf(cdx);
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_TRUE(writer.CreateOrder({"NAME", "Upper(NAME)", "", false, "", {}, 10})) << writer.Status().ToString();
+  }
+  EXPECT_LE(SizeOf(cdx), before);
+  EXPECT_TRUE(writer.CheckIndexes().ok()) << writer.CheckIndexes().ToString();
+  writer.Close();
+  DbServer alone;
+  ASSERT_TRUE(alone.Open(path, false));
+  ASSERT_TRUE(alone.Reindex());
+  const uint64_t reindexed = SizeOf(cdx);
+  EXPECT_LE(reindexed, fresh + 4 * 512);
+  // Alone with a file grown by pages nobody uses, every tag created again
+  // where it stands (as the maintenance does): as small as a fresh file.
+  ASSERT_EQ(::truncate(cdx.c_str(), static_cast<off_t>(reindexed + 300 * 512)), 0);
+  alone.Close();
+  ASSERT_TRUE(alone.Open(path, false));
+  AddSampleTags(alone);
+  EXPECT_LE(SizeOf(cdx), reindexed);
+  EXPECT_TRUE(alone.CheckIndexes().ok()) << alone.CheckIndexes().ToString();
 }
 
 // ---- soak: four processes write and walk while a fifth is killed ----
@@ -375,14 +521,25 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
   // The longest wait of every worker: at most a repair's time on this table
   // (the largest it has been) and 5 s.
   t.Close();
+  const uint64_t grown = SizeOf(cdx);
   DbServer repairer;
   ASSERT_TRUE(repairer.Open(path));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(repairer.Reindex());
   const double repair = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const double w : waits) EXPECT_LE(w, repair + 5.0);
-  std::printf("kills: %d, repairs: %u, committed records: %zu, longest wait %.3f s\n", round, repairs,
-              model.size(), *std::max_element(waits.begin(), waits.end()));
+  // Every repair wrote over what it replaced: the index is less than twice
+  // the size of a fresh one of the same records.
+  repairer.Close();
+  DbServer alone;
+  ASSERT_TRUE(alone.Open(path, false));
+  ASSERT_TRUE(alone.Reindex());
+  alone.Close();
+  const uint64_t fresh = SizeOf(cdx);
+  EXPECT_LT(grown, 2 * fresh);
+  std::printf("kills: %d, repairs: %u, committed records: %zu, longest wait %.3f s, index %llu bytes (fresh %llu)\n",
+              round, repairs, model.size(), *std::max_element(waits.begin(), waits.end()),
+              static_cast<unsigned long long>(grown), static_cast<unsigned long long>(fresh));
 }
 
 }  // namespace

@@ -52,6 +52,27 @@ bool DbServer::IndexesWritable() {
   return RebuildIndexes();
 }
 
+void DbServer::MendStaleIndex() {
+  if (opening_ || batch_ || indexes_.empty()) return;
+  bool marked = false;
+  for (const auto& file : indexes_) {
+    CdxFile::State state;
+    marked = marked || (file->cdx->ReadState(&state).ok() && state.marked && !file->marked);
+  }
+  // A mark whose writer holds the update lock is a batch at work.
+  if (!marked || IsUpdateLockedElsewhere(dbf_->fd())) return;
+  if (readOnly_) {
+    // Repaired through an object that may write, when the files can be
+    // written; its first movement does it.
+    DbServer mender;
+    if (mender.Open(path_)) mender.GoTop();
+    return;
+  }
+  StructureLock guard(dbf_->fd());
+  if (!guard.ok() || !SyncIndexes()) return;
+  if (IndexStale()) IndexesWritable();
+}
+
 void DbServer::NoteDamage(const Order& o) {
   o.file()->MarkDamaged(o.tag());
   // Told to every writer through the index header (best effort: a table open
