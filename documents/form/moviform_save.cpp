@@ -243,6 +243,7 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   h.DATADOC(c.CDATADOC);
   h.IMPORTO(c.CIMPORTO);
   h.IVA(c.CIVA);
+  if (st_.pricedWith) h.DECIMALI(DecimalsText(*st_.pricedWith));
   h.NOTE(c.CNOTE);
   h.SCONTO(c.CSCONTO);
   h.NOME(c.CCBNOME);
