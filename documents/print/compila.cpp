@@ -15,6 +15,7 @@
 #include "documents/print/work_tables.h"
 #include "documents/store/calcg.h"
 #include "documents/store/movidoc.h"
+#include "einvoice/fattxml.h"
 #include "items/core/items.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
@@ -150,9 +151,9 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
     cap = reg.CAP();
     citta = reg.CITTA();
     prov = reg.PROV();
-    pivan = reg.PIVA_N();
     piva = reg.PIVA();
     cf = reg.CF();
+    pivan = einvoice::BuyerCountry(reg.PIVA_N(), cf);
     custBank = reg.BANCA();
     custAge = reg.BANKAGE();
     custAbi = reg.BANKABI();
