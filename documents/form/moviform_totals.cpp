@@ -50,7 +50,9 @@ void MoviformLogic::RICALCOLA() {
     GIORMAG& line = order ? *order : *codes;
     if (!order) line.GoTo(r.recno);
     const std::string code = rt::AllTrim(line.COD_IVA());
-    auto c = std::find_if(byCode.begin(), byCode.end(), [&](const documents::VatGroup& x) { return x.code == code; });
+    auto c = std::find_if(byCode.begin(), byCode.end(), [&](const documents::VatGroup& x) {
+      return x.code == code && rt::Round(x.rate - rate, 2) == 0;
+    });
     if (c == byCode.end()) {
       byCode.push_back({rate, net, code});
     } else {
