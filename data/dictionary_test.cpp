@@ -224,7 +224,7 @@ TEST(Dictionary, EveryTableHasItsKnownShape) {
       {"TODO_C", 1, 21, 1},     {"TSCONTI", 9, 181, 6},   {"TSTAG", 3, 42, 1},
       {"COPA", 7, 165, 1},      {"DOC", 5, 318, 1},       {"EXTRIG", 15, 331, 1},
       {"GIACM", 9, 203, 1},     {"GIORMAG", 29, 338, 7},  {"LOCK", 3, 46, 2},
-      {"MOVIDOC", 52, 964, 34}, {"PNOTAD", 14, 160, 5},   {"RIBAFL", 8, 114, 3},
+      {"MOVIDOC", 53, 966, 34}, {"PNOTAD", 14, 160, 5},   {"RIBAFL", 8, 114, 3},
       {"SPED", 14, 378, 1},     {"TCORR", 6, 67, 2},      {"TODO", 29, 364, 18},
       {"VCORRISP", 31, 457, 14}, {"TCODE", 3, 43, 2},     {"DIST", 9, 157, 2},
       {"DIST_V", 21, 405, 6},   {"COMMESSE", 11, 307, 8}, {"COMMVO", 13, 170, 2},

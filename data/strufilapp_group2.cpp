@@ -1080,6 +1080,9 @@ constexpr FieldDef kFields[] = {
     {"CONTO", 'C', 30},
     {"CECOS", 'C', 35},
     {"NOTEC", 'C', 40},
+    // The price and quantity decimals the lines were priced with ("53"),
+    // blank in a document stored before it was kept.
+    {"DECIMALI", 'C', 2},
 };
 constexpr TagDef kTags[] = {
     {"CDATA", "CAUSALE+DTOS(DATAPROT)+Str(Val(NUMDOC),15,0)"},

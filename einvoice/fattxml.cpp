@@ -249,7 +249,14 @@ void Writer::Header(pugi::xml_node root) {
   pugi::xml_node sender = trans.append_child("IdTrasmittente");
   Formed(sender, path + "/IdTrasmittente", "IdPaese", country, "[A-Z]{2}");
   Required(sender, path + "/IdTrasmittente", "IdCodice", inv_.seller.cfu, 28);
-  Formed(trans, path, "ProgressivoInvio", rt::LTrim(inv_.data.progressive), "[A-Za-z0-9]{1,10}");
+  // The number is given when the document is printed from its form: a
+  // first print from a list has none yet, and the message says where to give it.
+  if (rt::AllTrim(inv_.data.progressive).empty())
+    Fail(path + "/ProgressivoInvio",
+         "manca il numero progressivo di invio: si assegna stampando il documento dalla sua scheda "
+         "(\"Gestione documento\", Stampa)");
+  else
+    Formed(trans, path, "ProgressivoInvio", rt::LTrim(inv_.data.progressive), "[A-Za-z0-9]{1,10}");
   Leaf(trans, "FormatoTrasmissione", inv_.data.kind == 2 ? "FPA12" : "FPR12");
   Formed(trans, path, "CodiceDestinatario", recipient_, inv_.data.kind == 2 ? "[A-Z0-9]{6}" : "[A-Z0-9]{7}");
   pugi::xml_node contacts = trans.append_child("ContattiTrasmittente");
@@ -317,9 +324,7 @@ void Writer::BuyerBlock(pugi::xml_node header) {
   pugi::xml_node reg = buyer.append_child("DatiAnagrafici");
   const std::string piva = rt::AllTrim(h.piva);
   const std::string cf = rt::AllTrim(h.cf);
-  std::string pivan = rt::Upper(rt::AllTrim(h.pivan));
-  // A private customer stored without country: an Italian fiscal code says it.
-  if (pivan.empty() && ItalianFiscalCode(rt::Upper(cf))) pivan = "IT";
+  const std::string pivan = BuyerCountry(h.pivan, cf);
   if (!piva.empty()) {
     pugi::xml_node vat = reg.append_child("IdFiscaleIVA");
     Formed(vat, path + "/DatiAnagrafici/IdFiscaleIVA", "IdPaese", pivan, "[A-Z]{2}");
@@ -625,6 +630,13 @@ void Writer::Payments(pugi::xml_node body) {
 }  // namespace
 
 std::string NPTRIM(double value) { return rt::FormatFixed(value, 2); }
+
+std::string BuyerCountry(std::string_view pivan, std::string_view cf) {
+  const std::string country = rt::Upper(rt::AllTrim(pivan));
+  // A private customer stored without country: an Italian fiscal code says it.
+  if (country.empty() && ItalianFiscalCode(rt::Upper(rt::AllTrim(cf)))) return "IT";
+  return country;
+}
 
 std::pair<std::string, std::string> SUBPIVA(std::string_view vatId) {
   const std::string id = rt::AllTrim(vatId);

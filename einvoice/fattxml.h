@@ -165,6 +165,11 @@ std::string WriteInvoiceFile(const Invoice& invoice, const std::string& folder, 
 
 // Number texts of the files: two decimals, point, no grouping.
 std::string NPTRIM(double value);
+
+// The country the e-invoice writes for its buyer (IdPaese, Nazione): the
+// stored one, upper case; for a customer stored without one, "IT" when the
+// fiscal code is an Italian one. The printed invoice speaks its language.
+std::string BuyerCountry(std::string_view pivan, std::string_view cf);
 // The company VAT id's country code and number.
 std::pair<std::string, std::string> SUBPIVA(std::string_view vatId);
 // Country code of the company VAT id + fiscal code + "_" + progressive

@@ -345,6 +345,15 @@ TEST(Fattxml, PaymentsAndBuyerIdentity) {
   EXPECT_EQ(Count(xml, "<IdFiscaleIVA>"), 1u);
 }
 
+// The printed invoice speaks the language of the country the file writes:
+// an Italian private customer stored without country is "IT" in both.
+TEST(Fattxml, TheBuyersCountryIsTheOneTheFileWrites) {
+  EXPECT_EQ(BuyerCountry("", "RSSMRA80A01F205X"), "IT");
+  EXPECT_EQ(BuyerCountry(" ", "09876543217"), "IT");
+  EXPECT_EQ(BuyerCountry("", "X12345"), "");
+  EXPECT_EQ(BuyerCountry("de", "RSSMRA80A01F205X"), "DE");
+}
+
 TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
   const Variant faults[] = {
       {"FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Data", [](Invoice& i) { i.header.dataDoc = {}; }},
@@ -359,7 +368,10 @@ TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
       {"DatiRiepilogo[22.00]/ImponibileImporto: l'imponibile dell'aliquota 22,00 (300,00) non corrisponde alla "
        "somma delle sue righe (50,00)",
        [](Invoice& i) { i.lines[0].ivaPa = 10; }},
-      {"DatiTrasmissione/ProgressivoInvio", [](Invoice& i) { i.data.progressive = ""; }},
+      {"DatiTrasmissione/ProgressivoInvio: manca il numero progressivo di invio: si assegna stampando il "
+       "documento dalla sua scheda (\"Gestione documento\", Stampa)",
+       [](Invoice& i) { i.data.progressive = ""; }},
+      {"DatiTrasmissione/ProgressivoInvio: valore non valido \"12-4\"", [](Invoice& i) { i.data.progressive = "12-4"; }},
       {"DettaglioLinee[3]/Natura: il codice IVA \"N3\" ha la natura generica \"N3\"",
        [](Invoice& i) { i.lines[2].ivaNat = "N3", i.lines[2].civaPa = "N3"; }},
       {"DatiRiepilogo[0.00]/Natura: il codice IVA \"E6\" ha la natura generica \"N6\"",

@@ -236,12 +236,17 @@ void Reader::CheckMandatory(pugi::xml_node root) {
     bool present;
     const char* path;
   } checks[] = {
+      {bool(Child(header, "DatiTrasmissione")), "FatturaElettronicaHeader/DatiTrasmissione"},
+      {has(Child(header, "DatiTrasmissione"), "CodiceDestinatario"),
+       "FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario"},
       {bool(Child(header, "CedentePrestatore")), "FatturaElettronicaHeader/CedentePrestatore"},
       {bool(Child(Child(Child(header, "CedentePrestatore"), "DatiAnagrafici"), "IdFiscaleIVA")),
        "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/IdFiscaleIVA"},
+      {bool(Child(header, "CessionarioCommittente")), "FatturaElettronicaHeader/CessionarioCommittente"},
       {bool(body), "FatturaElettronicaBody"},
       {bool(doc), "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento"},
       {has(doc, "TipoDocumento"), "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/TipoDocumento"},
+      {has(doc, "Divisa"), "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Divisa"},
       {has(doc, "Data") && !rt::ISOD(Value(Child(doc, "Data"))).IsEmpty(),
        "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Data"},
       {has(doc, "Numero"), "FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/Numero"},
@@ -482,9 +487,11 @@ ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, 
   return out;
 }
 
-std::string GapsText(const ReceivedInvoice& invoice) {
+std::string GapsText(const ReceivedInvoice& invoice) { return GapsText(invoice.gaps); }
+
+std::string GapsText(const std::vector<ReceivedGap>& gaps) {
   std::string text;
-  for (const ReceivedGap& g : invoice.gaps) {
+  for (const ReceivedGap& g : gaps) {
     if (!text.empty()) text += "\r";
     text += "Aliquota " + rt::FormatItalian(g.rate, 2, false) + (g.nature.empty() ? "" : " " + g.nature) +
             ": riepilogo " + rt::FormatItalian(g.summary, 2, true) + ", righe " +

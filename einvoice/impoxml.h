@@ -155,6 +155,7 @@ ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, 
 // One line per gap: "Aliquota 22,00: riepilogo 10,50, righe 10,00" (and the
 // Arrotondamento when the file has one); "" when there is none.
 std::string GapsText(const ReceivedInvoice& invoice);
+std::string GapsText(const std::vector<ReceivedGap>& gaps);
 
 // The XML inside a signed file; nullopt when the bytes are no CMS message of
 // ours (DER, PEM, or base64 of DER once or twice).

@@ -25,14 +25,17 @@ std::string Invoice(const std::string& seller, const std::string& documentExtra,
          "<p:FatturaElettronica versione=\"FPR12\" xmlns:p=\"http://ivaservizi.agenziaentrate.gov.it/docs/xsd/"
          "fatture/v1.2\"><FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese>"
          "<IdCodice>01234567890</IdCodice></IdTrasmittente><ProgressivoInvio>7</ProgressivoInvio>"
+         "<FormatoTrasmissione>FPR12</FormatoTrasmissione><CodiceDestinatario>0000000</CodiceDestinatario>"
          "</DatiTrasmissione><CedentePrestatore><DatiAnagrafici><IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>"
          "01234567890</IdCodice></IdFiscaleIVA><Anagrafica>" +
          seller +
          "</Anagrafica></DatiAnagrafici><Sede><Indirizzo>Via A &amp; B</Indirizzo><NumeroCivico>1&amp;2"
          "</NumeroCivico><CAP>20100</CAP><Comune>Milano</Comune></Sede><StabileOrganizzazione><Indirizzo>Altrove"
-         "</Indirizzo></StabileOrganizzazione></CedentePrestatore></FatturaElettronicaHeader>"
+         "</Indirizzo></StabileOrganizzazione></CedentePrestatore><CessionarioCommittente><DatiAnagrafici>"
+         "<CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale><Anagrafica><Denominazione>Noi</Denominazione></Anagrafica>"
+         "</DatiAnagrafici></CessionarioCommittente></FatturaElettronicaHeader>"
          "<FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>"
-         "<Data>2024-05-06</Data><Numero>9</Numero>" +
+         "<Divisa>EUR</Divisa><Data>2024-05-06</Data><Numero>9</Numero>" +
          documentExtra + "</DatiGeneraliDocumento></DatiGenerali><DatiBeniServizi>" + lines +
          "</DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>";
 }
@@ -237,6 +240,14 @@ TEST(Impoxml, NamesTheFirstMandatoryElementMissing) {
       {"<Numero>9</Numero>", "DatiGeneraliDocumento/Numero"},
       {"<TipoDocumento>TD01</TipoDocumento>", "DatiGeneraliDocumento/TipoDocumento"},
       {"<Data>2024-05-06</Data>", "DatiGeneraliDocumento/Data"},
+      {"<Divisa>EUR</Divisa>", "DatiGeneraliDocumento/Divisa"},
+      {"<CodiceDestinatario>0000000</CodiceDestinatario>", "DatiTrasmissione/CodiceDestinatario"},
+      {whole.substr(whole.find("<CessionarioCommittente>"),
+                    whole.find("</CessionarioCommittente>") + 25 - whole.find("<CessionarioCommittente>")),
+       "FatturaElettronicaHeader/CessionarioCommittente"},
+      {whole.substr(whole.find("<DatiTrasmissione>"),
+                    whole.find("</DatiTrasmissione>") + 19 - whole.find("<DatiTrasmissione>")),
+       "FatturaElettronicaHeader/DatiTrasmissione"},
       {summary, "DatiBeniServizi/DatiRiepilogo"},
       {line, "DatiBeniServizi/DettaglioLinee"},
       {whole.substr(whole.find("<FatturaElettronicaBody>"),

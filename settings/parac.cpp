@@ -193,19 +193,18 @@ std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg) {
   return p;
 }
 
-std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress,
-                                                      std::string* refusal) {
-  const int first = parac_internal::FirstRecordOf(reg);
-  if (first == 0) return std::nullopt;
-  PARAC t(true, false);
-  if (!t.IsOpen()) return std::nullopt;
+namespace {
+
+// The register's three records of `t` (open for writing), made to exist and
+// locked, and what they hold; nullopt when a write fails or a record is held
+// by another workstation (then `refusal`, when given, says by whom). The
+// caller releases the locks.
+std::optional<RegisterProgress> LockProgress(PARAC& t, int first, std::string* refusal) {
   // A table that was never saved by the accounting page may be short; the
   // progress needs its records to exist.
   while (t.LastRec() < static_cast<uint32_t>(first + 2)) {
     if (!t.Append() || !t.Commit()) return std::nullopt;
   }
-  // The three records are read and written under their locks, so that two
-  // workstations recording the same register never lose one's update.
   for (int record = first; record <= first + 2; ++record) {
     if (!data::LOCKRR(t, 3, static_cast<uint32_t>(record))) {
       if (refusal) {
@@ -220,6 +219,32 @@ std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, cons
   stored.date = parac_internal::DateOf(t, first);
   if (t.GoTo(static_cast<uint32_t>(first + 1))) stored.page = t.NVAL();
   if (t.GoTo(static_cast<uint32_t>(first + 2))) stored.protocol = rt::AllTrim(t.SVAL());
+  return stored;
+}
+
+}  // namespace
+
+std::optional<RegisterProgress> ReadRegisterProgressLocked(std::string_view reg, std::string* refusal) {
+  const int first = parac_internal::FirstRecordOf(reg);
+  if (first == 0) return std::nullopt;
+  PARAC t(true, false);
+  if (!t.IsOpen()) return std::nullopt;
+  const std::optional<RegisterProgress> stored = LockProgress(t, first, refusal);
+  data::UNLOCKR(t);
+  return stored;
+}
+
+std::optional<RegisterProgress> WriteRegisterProgress(std::string_view reg, const RegisterProgress& progress,
+                                                      std::string* refusal) {
+  const int first = parac_internal::FirstRecordOf(reg);
+  if (first == 0) return std::nullopt;
+  PARAC t(true, false);
+  if (!t.IsOpen()) return std::nullopt;
+  // The three records are read and written under their locks, so that two
+  // workstations recording the same register never lose one's update.
+  const std::optional<RegisterProgress> locked = LockProgress(t, first, refusal);
+  if (!locked) return std::nullopt;
+  const RegisterProgress& stored = *locked;
   // Never backwards: a print of an earlier period keeps the later date
   // recorded (and its number), and the page count only grows.
   RegisterProgress next = progress;

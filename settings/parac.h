@@ -103,6 +103,11 @@ struct RegisterProgress {
   std::string protocol;  // trimmed
 };
 std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg);
+// The same read under the locks of the register's three records, as a
+// definitive print reads it when it starts: nullopt when the register is
+// unknown, the table cannot be written, or a record is held by another
+// workstation (then `refusal`, when given, says by whom).
+std::optional<RegisterProgress> ReadRegisterProgressLocked(std::string_view reg, std::string* refusal = nullptr);
 // Written after a definitive print, under the locks of the register's three
 // records (only they change), and never backwards: a date earlier than the
 // one recorded keeps the recorded date and number, and the page is the

@@ -109,7 +109,7 @@ void InstallDocumentForm() {
   dialogs.journalEntry = [](QWidget* owner, const data::DataTable& header, double total,
                            const std::vector<documents::form::VatGroup>& vat) {
     std::vector<journal::VatRow> rows;
-    for (const documents::form::VatGroup& g : vat) rows.push_back({g.code, g.taxable});
+    for (const documents::form::VatGroup& g : vat) rows.push_back({g.code, g.taxable, g.vat});
     journal::OpenDocumentEntry(owner, header, {}, total, std::move(rows));
   };
   dialogs.pickJobOrder = [](QWidget* owner,

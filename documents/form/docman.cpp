@@ -181,8 +181,10 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
     st.NCASCAPREC = st.NCASCA;
     st.CANNOORIG = rt::Left(rt::DTOS(h.DATAPROT()), 4);
   }
-  // The source is closed first, in the group it opens or belongs to.
-  st.CSTATO = "V";
+  // The source is closed first, in the group it opens or belongs to. An
+  // invoice a credit note is made from stays as it is: it is settled when
+  // its payments and credit notes cover it, once the credit note is saved.
+  if (st.returnSource.empty()) st.CSTATO = "V";
   st.sourceRecno = form.HeaderRecNo();
   st.sourceGroup = h.IDENTIPROT();
   st.CIDENTIPROT = rt::AllTrim(h.IDENTIPROT()).empty() ? h.NUMPROT() : h.IDENTIPROT();

@@ -268,6 +268,67 @@ TEST_F(DocManTest, ACreditNoteMadeFromAnInvoiceHoldsItsOwnLines) {
   EXPECT_EQ(StockOf("2"), (Stock{10, 30, 0, 0, 0, 0}));
 }
 
+// An invoice of 5 pieces (61,00) is settled when its payments and credit
+// notes cover it: a credit note for 2 (24,40) lowers what is due and leaves
+// it open, a payment of the rest closes it, the credit note's deletion opens
+// it again as its question says; a credit note for all 5 settles it alone.
+TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
+  shell::Glob().settings.giacenzaMeno = true;
+  AddItem("1", 15, 30);
+  auto invoiceOf = [&](const std::string& number) {
+    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}}, "R", number);
+    MOVIDOC m;
+    m.GoTo(inv);
+    EXPECT_TRUE(m.RLock());
+    m.IMPORTO(50);
+    m.IVA(11);
+    EXPECT_TRUE(m.Commit());
+    m.Unlock();
+    return inv;
+  };
+  auto creditNote = [&](uint32_t inv, double quantity) {
+    auto form = CreditNoteOf(inv);
+    FormState& st = form->State();
+    EXPECT_EQ(st.CCAUS, "BVN");
+    EXPECT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, quantity));
+    const uint32_t credit = form->HeaderRecNo();
+    st.NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    return credit;
+  };
+  auto state = [](uint32_t recno) {
+    MOVIDOC m({}, true, true);
+    m.GoTo(recno);
+    return rt::AllTrim(m.STATO());
+  };
+  auto remove = [&](uint32_t recno) {
+    MOVIDOC docs;
+    docs.GoTo(recno);
+    sink_.AnswerNext(true);
+    return ELIMOV(docs, "B", "V", "N");
+  };
+
+  const uint32_t inv = invoiceOf("1");
+  const uint32_t partial = creditNote(inv, 2);
+  EXPECT_EQ(state(inv), "R") << "a credit note for 2 of 5 leaves the invoice open";
+  auto form = Open(inv, "V", "F");
+  ActionChoice pay = Choice(kActionConfirmOrPay);
+  pay.LPAGA = true;
+  pay.NIMPOPAG = 36.6;
+  pay.DPAGA = Day(4, 2);
+  GESTIONE(*form, Env(pay));
+  form.reset();
+  EXPECT_EQ(state(inv), "V") << "the payment covers what the credit note left";
+  ASSERT_TRUE(remove(partial));
+  EXPECT_EQ(state(inv), "R") << "without its credit note the invoice owes 24,40 again";
+
+  const uint32_t other = invoiceOf("2");
+  const uint32_t full = creditNote(other, 5);
+  EXPECT_EQ(state(other), "V") << "a credit note for the whole invoice settles it";
+  ASSERT_TRUE(remove(full));
+  EXPECT_EQ(state(other), "R");
+}
+
 // Sales statistics follow the chain: 8 pieces ordered, delivered and
 // invoiced are sold once, a credit note of 2 takes them off; deleting the
 // invoice changes nothing (the DDT still sells them), deleting the DDT

@@ -1,7 +1,9 @@
 // Seeded random sales invoices and credit notes, saved through the document
 // form and printed through the document printer: the rows and summary the
 // PDF is drawn from, the e-invoice read back, its payment schedule and the
-// due dates in the agenda hold the stored document's figures to the cent.
+// due dates in the agenda, the lists' and the form's totals hold the stored
+// document's figures to the cent, also where two VAT codes share a rate and
+// where the settings' decimals change between the save and the print.
 // ZUBO_FIGURES_SEED and ZUBO_FIGURES_DOCUMENTS (per run) run other seeds
 // and more documents.
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include "documents/form/doc_print.h"
 #include "documents/form/form_test_support.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/progpa.h"
 #include "documents/print/work_tables.h"
@@ -48,7 +51,7 @@ struct Printed {
     double qta = 0, prezzo = 0, costoS = 0, qtaPa = 0, prezzPa = 0, rate = 0;
   };
   std::vector<Row> rows;
-  std::map<std::string, std::pair<double, double>> vat;  // by VAT code: taxable, tax
+  std::map<std::string, std::pair<double, double>> vat;  // by summary group (SummaryKey): taxable, tax
   double importoS = 0, ivaS = 0;
   std::vector<double> instalments;
   std::string xml;
@@ -60,8 +63,15 @@ struct VatCode {
   double rate;
   const char* nature;
 };
-constexpr VatCode kCodes[] = {{"22", 22, ""},     {"10", 10, ""},      {"4", 4, ""},
-                              {"N41", 0, "N4"}, {"N22", 0, "N2.2"}, {"E15", 0, "N1"}};
+// Two codes of 22% and two of nature N4: codes of one rate stand in one
+// summary group, a zero rate's codes apart.
+constexpr VatCode kCodes[] = {{"22", 22, ""},     {"10", 10, ""},      {"4", 4, ""},   {"22B", 22, ""},
+                              {"N41", 0, "N4"}, {"N22", 0, "N2.2"}, {"E15", 0, "N1"}, {"N4B", 0, "N4"}};
+
+// The group of the invoice's summary a code's amounts fall into.
+std::string SummaryKey(const std::string& code, double rate) {
+  return rate != 0 ? "rate " + rt::FormatFixed(rate, 2) : code;
+}
 
 struct StoredLine {
   double qty, price, amount, rate;
@@ -83,8 +93,8 @@ class FiguresPropertyTest : public FormTest {
     for (const VatCode& c : kCodes) {
       if (c.rate == 0) {
         Add("IVA", {{"COD_IVA", T(c.code)}, {"ALIQUOTA", N(0)}, {"DESCRIZ", T("Esente")}, {"NAT", T(c.nature)}});
-      } else if (std::string(c.code) == "4") {
-        Add("IVA", {{"COD_IVA", T("4")}, {"ALIQUOTA", N(4)}, {"DESCRIZ", T("IVA 4 %")}});
+      } else if (std::string(c.code) == "4" || std::string(c.code) == "22B") {
+        Add("IVA", {{"COD_IVA", T(c.code)}, {"ALIQUOTA", N(c.rate)}, {"DESCRIZ", T("IVA " + std::string(c.code))}});
       }
     }
     Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
@@ -109,7 +119,10 @@ class FiguresPropertyTest : public FormTest {
       p.rows.push_back({static_cast<int>(r.NRI()), r.QTA(), r.PREZZO(), r.COSTO_S(), r.QTAPA(), r.PREZZPA(),
                         r.ALI_IVA()});
     }
-    for (v.GoTop(); !v.Eof(); v.Skip()) p.vat[rt::AllTrim(v.COD_IVA())] = {v.IMPONIBILE(), v.IVA()};
+    for (v.GoTop(); !v.Eof(); v.Skip()) {
+      EXPECT_EQ(p.vat.count(SummaryKey(rt::AllTrim(v.COD_IVA()), v.ALI_IVA())), 0u) << "two summaries of one group";
+      p.vat[SummaryKey(rt::AllTrim(v.COD_IVA()), v.ALI_IVA())] = {v.IMPONIBILE(), v.IVA()};
+    }
     for (const tables::Instalment& e : instalments) p.instalments.push_back(e.amount);
     const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
                                       i.fatel,   i.pec,   i.docType,         i.stampDuty};
@@ -136,6 +149,7 @@ class FiguresPropertyTest : public FormTest {
     bool creditNote = false;
     bool split = false;
     bool twoDecimals = true;
+    bool settingsChanged = false;  // the price decimals changed between the save and the print
     std::string payment;
     double discount = 0;
     std::vector<Row> rows;
@@ -147,6 +161,7 @@ class FiguresPropertyTest : public FormTest {
     d.creditNote = pick(7) == 0;
     d.split = pick(5) == 0;
     d.twoDecimals = pick(3) != 0;
+    d.settingsChanged = pick(4) == 0;
     d.payment = std::vector<std::string>{"RIMESSA DIRETTA", "RIBA 30 GG", "RIBA 30 60 90 GG"}[static_cast<size_t>(pick(3))];
     d.discount = std::vector<double>{0, 0, 0, 0, 5, 10, 2.5, 33.33}[static_cast<size_t>(pick(8))];
     const int count = 1 + pick(pick(10) == 0 ? 30 : 6);
@@ -253,145 +268,187 @@ class FiguresPropertyTest : public FormTest {
 
   // Saves, prints and checks `documents` random documents of `seed`.
   void Check(long seed, long documents);
+  // Saves `d` through the form, prints it (first from the form when
+  // `fromForm`) and checks every figure; `forgetDecimals` blanks the
+  // decimals its header records, as in a document stored before they were.
+  void CheckDocument(const Doc& d, const std::string& label, bool fromForm, bool forgetDecimals);
 
   std::vector<Printed> printed_;
   int customers_ = 0;
+  double openedTotal_ = 0;  // the form's total of the stored document, as it opens
+  long checked_ = 0;        // documents whose figures were checked
+
 };
 
 
-void FiguresPropertyTest::Check(long seed, long documents) {
-  std::mt19937 rng(static_cast<unsigned>(seed));
-  int checked = 0;
-  for (long n = 0; n < documents && !HasFatalFailure(); ++n) {
-    const Doc d = Random(rng);
-    const uint32_t recno = Save(d);
-    MOVIDOC h({}, true, true);
-    ASSERT_TRUE(h.GoTo(recno));
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", document " + std::to_string(n) + " (" + h.CAUSALE() + " " +
-                 rt::AllTrim(h.NUMDOC()) + ")");
-    // The stored lines and their amounts by the rule that stored them.
-    shell::Glob().settings.twoDeci = d.twoDecimals;
-    std::vector<StoredLine> stored;
-    std::map<std::string, double> byCode;
-    {
-      GIORMAG lines({}, true, true);
-      ASSERT_TRUE(lines.SelectDocument(h.CAUSALE(), h.NUMPROT()));
-      for (; !lines.Eof(); lines.Skip()) {
-        const double amount = pricing::LineAmount(lines.LISTUFF(), lines.QTA(), rt::AllTrim(lines.SCONTO()));
-        stored.push_back({lines.QTA(), lines.LISTUFF(), amount, lines.ALI_IVA(), rt::AllTrim(lines.COD_IVA())});
-        byCode[stored.back().code] += amount;
+void FiguresPropertyTest::CheckDocument(const Doc& d, const std::string& label, bool fromForm, bool forgetDecimals) {
+  const uint32_t recno = Save(d);
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(recno));
+  SCOPED_TRACE(label + " (" + h.CAUSALE() + " " + rt::AllTrim(h.NUMDOC()) + ")");
+  // A document stored before its decimals were recorded.
+  if (forgetDecimals) {
+    MOVIDOC w;
+    ASSERT_TRUE(w.GoTo(recno) && w.RLock());
+    ASSERT_TRUE(w.DECIMALI("") && w.Commit());
+    w.Unlock();
+  }
+  // The stored lines and their amounts by the rule that stored them.
+  shell::Glob().settings.twoDeci = d.twoDecimals;
+  std::vector<StoredLine> stored;
+  std::map<std::string, double> byGroup;
+  std::map<std::string, double> groupRate;
+  std::vector<documents::VatGroup> byCode;
+  {
+    GIORMAG lines({}, true, true);
+    ASSERT_TRUE(lines.SelectDocument(h.CAUSALE(), h.NUMPROT()));
+    for (; !lines.Eof(); lines.Skip()) {
+      const double amount = pricing::LineAmount(lines.LISTUFF(), lines.QTA(), rt::AllTrim(lines.SCONTO()));
+      stored.push_back({lines.QTA(), lines.LISTUFF(), amount, lines.ALI_IVA(), rt::AllTrim(lines.COD_IVA())});
+      const std::string key = SummaryKey(stored.back().code, stored.back().rate);
+      byGroup[key] += amount;
+      groupRate[key] = stored.back().rate;
+      auto c = std::find_if(byCode.begin(), byCode.end(), [&](const documents::VatGroup& g) { return g.code == stored.back().code; });
+      if (c == byCode.end()) {
+        byCode.push_back({stored.back().rate, amount, stored.back().code});
+      } else {
+        c->taxable += amount;
       }
-    }
-    ASSERT_EQ(stored.size(), d.rows.size());
-    double lineTotal = 0;
-    for (const StoredLine& l : stored) lineTotal += l.amount;
-    // Nothing falls due: not a document the firm issues (a credit note would).
-    if (rt::Round(h.IMPORTO() + h.IVA(), 2) <= 0) continue;
-    ++checked;
-    EXPECT_TRUE(Cent(h.IMPORTO(), lineTotal)) << h.IMPORTO() << " stored, lines " << lineTotal;
-
-    printed_.clear();
-    Print(recno, n % 10 == 0);
-    ASSERT_EQ(printed_.size(), n % 10 == 0 ? 2u : 1u);
-    const Printed& p = printed_.front();
-    ASSERT_EQ(p.error, "");
-
-    // The work tables the PDF is drawn from: one row per line.
-    ASSERT_EQ(p.rows.size(), stored.size());
-    for (const Printed::Row& r : p.rows) {
-      ASSERT_TRUE(r.nri >= 1 && r.nri <= static_cast<int>(stored.size())) << r.nri;
-      const StoredLine& l = stored[static_cast<size_t>(r.nri - 1)];
-      EXPECT_EQ(rt::Round(r.qta, 3), rt::Round(l.qty, 3)) << "row " << r.nri;
-      EXPECT_EQ(rt::Round(r.qtaPa, 3), rt::Round(l.qty, 3)) << "row " << r.nri;
-      EXPECT_EQ(rt::Round(r.prezzo, 5), rt::Round(l.price, 5)) << "row " << r.nri;
-      EXPECT_TRUE(Cent(r.costoS, l.amount)) << "row " << r.nri << ": " << r.costoS << " printed, " << l.amount;
-      EXPECT_TRUE(Cent(pricing::LineAmount(r.prezzPa, r.qtaPa, ""), l.amount))
-          << "row " << r.nri << ": " << r.qtaPa << " x " << r.prezzPa << " for " << l.qty << " x " << l.price
-          << " = " << l.amount;
-    }
-    // The summary by VAT code, less the document discount, and its total.
-    double taxable = 0, tax = 0;
-    std::vector<documents::VatGroup> groups;
-    for (const auto& [code, amount] : byCode) {
-      const auto v = p.vat.find(code);
-      ASSERT_NE(v, p.vat.end()) << code;
-      const double rate = std::find_if(stored.begin(), stored.end(), [&](const StoredLine& l) {
-                            return l.code == code;
-                          })->rate;
-      const double discounted = DiscountedTaxable(amount, d.discount);
-      EXPECT_TRUE(Cent(v->second.first, discounted)) << code << ": " << v->second.first << " vs " << discounted;
-      EXPECT_TRUE(Cent(v->second.second, pricing::RoundComputed(discounted * rate / 100, 2))) << code;
-      taxable += v->second.first;
-      tax += v->second.second;
-      groups.push_back({rate, amount});
-    }
-    EXPECT_TRUE(Cent(p.importoS, taxable));
-    EXPECT_TRUE(Cent(p.ivaS, tax));
-    if (d.discount == 0) {
-      EXPECT_TRUE(Cent(p.importoS, h.IMPORTO()));
-      EXPECT_TRUE(Cent(p.ivaS, h.IVA())) << p.ivaS << " printed, " << h.IVA() << " stored";
-    }
-
-    // The e-invoice read back.
-    const einvoice::ReceivedInvoice back = einvoice::ReadInvoiceBytes(p.xml, "fattura.xml", "NR");
-    ASSERT_EQ(back.error, "");
-    EXPECT_EQ(back.summary.tipoDocumento, d.creditNote ? "TD04" : "TD01");
-    ASSERT_EQ(back.lines.size(), stored.size());
-    for (size_t i = 0; i < stored.size(); ++i) {
-      const einvoice::ReceivedLine& l = back.lines[i];
-      const StoredLine& s = stored[static_cast<size_t>(rt::Val(l.numeroLinea)) - 1];
-      EXPECT_TRUE(Cent(l.prezzoTotale, s.amount)) << "line " << l.numeroLinea << ": " << l.prezzoTotale;
-      EXPECT_EQ(rt::Round(l.quantita, 3), rt::Round(std::abs(s.qty), 3)) << "line " << l.numeroLinea;
-      EXPECT_TRUE(Cent(pricing::LineAmount(l.prezzoUnitario, l.quantita, ""), s.amount)) << "line " << l.numeroLinea;
-      EXPECT_EQ(l.aliquotaIVA, s.rate);
-    }
-    double xmlTaxable = 0, xmlTax = 0;
-    for (const einvoice::ReceivedVat& v : back.vat) {
-      xmlTaxable += v.imponibileImporto;
-      xmlTax += v.imposta;
-    }
-    EXPECT_TRUE(Cent(xmlTaxable, taxable));
-    EXPECT_TRUE(Cent(xmlTax, tax));
-    EXPECT_TRUE(Cent(rt::Val(back.summary.importoTotaleDocumento), taxable + tax))
-        << back.summary.importoTotaleDocumento;
-
-    // What falls due: the file's schedule, the agenda, the document.
-    const DueAmounts due = DueAmountsOf(h, groups);
-    const double payable = d.split ? taxable : taxable + tax;
-    EXPECT_TRUE(Cent(due.taxable + due.vat, payable));
-    pugi::xml_document xml;
-    ASSERT_TRUE(xml.load_string(p.xml.c_str()));
-    std::vector<double> fileInstalments;
-    for (const pugi::xpath_node& e : xml.select_nodes("//DettaglioPagamento/ImportoPagamento"))
-      fileInstalments.push_back(rt::Val(e.node().text().get()));
-    std::vector<double> agenda;
-    {
-      duedates::TODO todo({}, true, true);
-      todo.SetOrder("NPROT");
-      const std::string key = duedates::ProtocolKey(h.NUMPROT());
-      for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip())
-        agenda.push_back(todo.IMPORTO());
-    }
-    if (d.creditNote) {
-      EXPECT_TRUE(fileInstalments.empty());
-    } else {
-      ASSERT_EQ(fileInstalments.size(), p.instalments.size());
-      ASSERT_EQ(agenda.size(), fileInstalments.size());
-      double fileSum = 0, agendaSum = 0;
-      for (size_t i = 0; i < agenda.size(); ++i) {
-        EXPECT_TRUE(Cent(fileInstalments[i], p.instalments[i]));
-        fileSum += fileInstalments[i];
-        agendaSum += agenda[i];
-      }
-      EXPECT_TRUE(Cent(fileSum, payable)) << fileSum << " in the file, " << payable << " due";
-      EXPECT_TRUE(Cent(agendaSum, payable)) << agendaSum << " in the agenda, " << payable << " due";
-    }
-    // The list's reprint writes the same file as the form's print.
-    if (printed_.size() > 1) {
-      EXPECT_EQ(printed_.back().xml, p.xml);
     }
   }
-  EXPECT_GT(checked, documents / 2);
+  ASSERT_EQ(stored.size(), d.rows.size());
+  double lineTotal = 0;
+  for (const StoredLine& l : stored) lineTotal += l.amount;
+  // Nothing falls due: not a document the firm issues (a credit note would).
+  if (rt::Round(h.IMPORTO() + h.IVA(), 2) <= 0) return;
+  ++checked_;
+  EXPECT_TRUE(Cent(h.IMPORTO(), lineTotal)) << h.IMPORTO() << " stored, lines " << lineTotal;
+
+  // The form's total of the stored document (where a document discount
+  // could set it apart, and on every tenth document).
+  if (fromForm || d.discount > 0) {
+    auto form = std::make_unique<MoviformLogic>();
+    form->Open(Params("V", h.CAUSALE().substr(2, 1), recno));
+    openedTotal_ = form->State().ctl.CTOTALE;
+    form->ABBANDONA();
+  }
+  // The settings' decimals changed after the save: the stored document
+  // keeps its own.
+  if (d.settingsChanged) shell::Glob().settings.twoDeci = !d.twoDecimals;
+  printed_.clear();
+  Print(recno, fromForm);
+  shell::Glob().settings.twoDeci = d.twoDecimals;
+  ASSERT_EQ(printed_.size(), fromForm ? 2u : 1u);
+  const Printed& p = printed_.front();
+  ASSERT_EQ(p.error, "");
+
+  // The work tables the PDF is drawn from: one row per line.
+  ASSERT_EQ(p.rows.size(), stored.size());
+  for (const Printed::Row& r : p.rows) {
+    ASSERT_TRUE(r.nri >= 1 && r.nri <= static_cast<int>(stored.size())) << r.nri;
+    const StoredLine& l = stored[static_cast<size_t>(r.nri - 1)];
+    EXPECT_EQ(rt::Round(r.qta, 3), rt::Round(l.qty, 3)) << "row " << r.nri;
+    EXPECT_EQ(rt::Round(r.qtaPa, 3), rt::Round(l.qty, 3)) << "row " << r.nri;
+    EXPECT_EQ(rt::Round(r.prezzo, 5), rt::Round(l.price, 5)) << "row " << r.nri;
+    EXPECT_TRUE(Cent(r.costoS, l.amount)) << "row " << r.nri << ": " << r.costoS << " printed, " << l.amount;
+    EXPECT_TRUE(Cent(pricing::LineAmount(r.prezzPa, r.qtaPa, ""), l.amount))
+        << "row " << r.nri << ": " << r.qtaPa << " x " << r.prezzPa << " for " << l.qty << " x " << l.price
+        << " = " << l.amount;
+  }
+  // The summary by rate (a zero rate by code), less the document
+  // discount, and its total.
+  double taxable = 0, tax = 0;
+  EXPECT_EQ(p.vat.size(), byGroup.size());
+  for (const auto& [key, amount] : byGroup) {
+    const auto v = p.vat.find(key);
+    ASSERT_NE(v, p.vat.end()) << key;
+    const double rate = groupRate[key];
+    const double discounted = DiscountedTaxable(rt::Round(amount, 2), d.discount);
+    EXPECT_TRUE(Cent(v->second.first, discounted)) << key << ": " << v->second.first << " vs " << discounted;
+    EXPECT_TRUE(Cent(v->second.second, pricing::RoundComputed(discounted * rate / 100, 2))) << key;
+    taxable += v->second.first;
+    tax += v->second.second;
+  }
+  // The lists' total and the form's.
+  EXPECT_TRUE(Cent(InvoiceTotalOf(h), taxable + tax)) << InvoiceTotalOf(h) << " listed, " << taxable + tax;
+  if (fromForm || d.discount > 0)
+    EXPECT_TRUE(Cent(openedTotal_, taxable + tax)) << openedTotal_ << " shown by the form, " << taxable + tax;
+  EXPECT_TRUE(Cent(p.importoS, taxable));
+  EXPECT_TRUE(Cent(p.ivaS, tax));
+  if (d.discount == 0) {
+    EXPECT_TRUE(Cent(p.importoS, h.IMPORTO()));
+    EXPECT_TRUE(Cent(p.ivaS, h.IVA())) << p.ivaS << " printed, " << h.IVA() << " stored";
+  }
+
+  // The e-invoice read back.
+  const einvoice::ReceivedInvoice back = einvoice::ReadInvoiceBytes(p.xml, "fattura.xml", "NR");
+  ASSERT_EQ(back.error, "");
+  EXPECT_EQ(back.summary.tipoDocumento, d.creditNote ? "TD04" : "TD01");
+  ASSERT_EQ(back.lines.size(), stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const einvoice::ReceivedLine& l = back.lines[i];
+    const StoredLine& s = stored[static_cast<size_t>(rt::Val(l.numeroLinea)) - 1];
+    EXPECT_TRUE(Cent(l.prezzoTotale, s.amount)) << "line " << l.numeroLinea << ": " << l.prezzoTotale;
+    EXPECT_EQ(rt::Round(l.quantita, 3), rt::Round(std::abs(s.qty), 3)) << "line " << l.numeroLinea;
+    EXPECT_TRUE(Cent(pricing::LineAmount(l.prezzoUnitario, l.quantita, ""), s.amount)) << "line " << l.numeroLinea;
+    EXPECT_EQ(l.aliquotaIVA, s.rate);
+  }
+  double xmlTaxable = 0, xmlTax = 0;
+  for (const einvoice::ReceivedVat& v : back.vat) {
+    xmlTaxable += v.imponibileImporto;
+    xmlTax += v.imposta;
+  }
+  EXPECT_TRUE(Cent(xmlTaxable, taxable));
+  EXPECT_TRUE(Cent(xmlTax, tax));
+  EXPECT_TRUE(Cent(rt::Val(back.summary.importoTotaleDocumento), taxable + tax))
+      << back.summary.importoTotaleDocumento;
+
+  // What falls due: the file's schedule, the agenda, the document.
+  const DueAmounts due = DueAmountsOf(h, byCode);
+  const double payable = d.split ? taxable : taxable + tax;
+  EXPECT_TRUE(Cent(due.taxable + due.vat, payable));
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(p.xml.c_str()));
+  std::vector<double> fileInstalments;
+  for (const pugi::xpath_node& e : xml.select_nodes("//DettaglioPagamento/ImportoPagamento"))
+    fileInstalments.push_back(rt::Val(e.node().text().get()));
+  std::vector<double> agenda;
+  {
+    duedates::TODO todo({}, true, true);
+    todo.SetOrder("NPROT");
+    const std::string key = duedates::ProtocolKey(h.NUMPROT());
+    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip())
+      agenda.push_back(todo.IMPORTO());
+  }
+  if (d.creditNote) {
+    EXPECT_TRUE(fileInstalments.empty());
+  } else {
+    ASSERT_EQ(fileInstalments.size(), p.instalments.size());
+    ASSERT_EQ(agenda.size(), fileInstalments.size());
+    double fileSum = 0, agendaSum = 0;
+    for (size_t i = 0; i < agenda.size(); ++i) {
+      EXPECT_TRUE(Cent(fileInstalments[i], p.instalments[i]));
+      fileSum += fileInstalments[i];
+      agendaSum += agenda[i];
+    }
+    EXPECT_TRUE(Cent(fileSum, payable)) << fileSum << " in the file, " << payable << " due";
+    EXPECT_TRUE(Cent(agendaSum, payable)) << agendaSum << " in the agenda, " << payable << " due";
+  }
+  // The list's reprint writes the same file as the form's print.
+  if (printed_.size() > 1) {
+    EXPECT_EQ(printed_.back().xml, p.xml);
+  }
+}
+
+void FiguresPropertyTest::Check(long seed, long documents) {
+  std::mt19937 rng(static_cast<unsigned>(seed));
+  checked_ = 0;
+  for (long n = 0; n < documents && !HasFatalFailure(); ++n) {
+    const Doc d = Random(rng);
+    CheckDocument(d, "seed " + std::to_string(seed) + ", document " + std::to_string(n), n % 10 == 0,
+                  n % 7 == 3 && !d.settingsChanged);
+  }
+  EXPECT_GT(checked_, documents / 2);
 }
 
 // Two runs of 500 documents, so that CI's two cores check a thousand within
@@ -402,6 +459,27 @@ TEST_F(FiguresPropertyTest, EveryFigureOfADocumentIsTheStoredOneToTheCent) {
 
 TEST_F(FiguresPropertyTest, EveryFigureOfAnotherDocumentIsTheStoredOneToTheCent) {
   Check(EnvNumber("ZUBO_FIGURES_SEED", 20240611) + 1, EnvNumber("ZUBO_FIGURES_DOCUMENTS", 500));
+}
+
+// Rows rounding up and down by the same cents: priced with 5 decimals, they
+// add up to the same taxable amount with 2 (670.00 + 330.00 for 665.01 +
+// 334.99). Printed after the setting became 2 decimals, the document keeps
+// its own rows; one stored before its decimals were recorded is told apart
+// by its VAT by rate.
+TEST_F(FiguresPropertyTest, AStoredDocumentPrintsWithTheDecimalsItWasStoredWith) {
+  for (const bool forget : {false, true}) {
+    for (const double discount : {0.0, 10.0}) {
+      Doc d;
+      d.twoDecimals = false;
+      d.settingsChanged = true;
+      d.payment = "RIBA 30 60 90 GG";
+      d.discount = discount;
+      d.rows = {{1000, 0.66501, "", 0}, {1000, 0.33499, "", 1}};
+      CheckDocument(d, std::string(forget ? "old" : "new") + " document, discount " + std::to_string(discount),
+                    true, forget);
+    }
+  }
+  EXPECT_EQ(checked_, 4);
 }
 
 }  // namespace

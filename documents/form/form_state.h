@@ -17,12 +17,15 @@
 #define ZUBO_DOCUMENTS_FORM_FORM_STATE_H_
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "documents/lines/modqp.h"
+#include "documents/store/calcg.h"
 #include "platform/rt/date.h"
+#include "pricing/sconto.h"
 #include "registry/lookups.h"
 #include "tables/core/scadpag.h"
 
@@ -74,10 +77,12 @@ struct PendingExpense {
   std::string tag;
 };
 
-// The document's net amounts by VAT code (AIVE).
+// The document's net amounts by VAT code (AIVE), less the document discount,
+// and each code's part of the invoice's VAT (SummaryByCode).
 struct VatGroup {
   std::string code;
   double taxable = 0;
+  double vat = 0;
 };
 
 // The values of the header controls, as the window shows them.
@@ -178,6 +183,13 @@ struct FormState {
   std::vector<FulfilEntry> ARIGHEEVA;
   std::vector<PendingExpense> ASPESE;
   std::vector<VatGroup> AIVE;
+  // The rows' net amounts by VAT code, before the document discount: what
+  // the invoice's summary and total are taken from.
+  std::vector<documents::VatGroup> codeAmounts;
+  // The decimals the shown amounts were priced with, recorded in the header
+  // (DECIMALI) by the save; unknown for a document stored before they were
+  // recorded and not priced again since.
+  std::optional<pricing::AmountDecimals> pricedWith;
   std::vector<tables::Instalment> ASCADENZE;
   std::vector<RowEntry> ARIGHE;
 

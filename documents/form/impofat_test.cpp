@@ -18,12 +18,16 @@ std::string ReceivedInvoice(const std::string& country, const std::string& vat, 
                             const std::string& number, const std::string& lines) {
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <p:FatturaElettronica versione="FPR12" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
- <FatturaElettronicaHeader><CedentePrestatore><DatiAnagrafici>
+ <FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice>
+  </IdTrasmittente><ProgressivoInvio>1</ProgressivoInvio><FormatoTrasmissione>FPR12</FormatoTrasmissione>
+  <CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione><CedentePrestatore><DatiAnagrafici>
   <IdFiscaleIVA><IdPaese>)" + country + "</IdPaese><IdCodice>" + vat + R"(</IdCodice></IdFiscaleIVA>
   <Anagrafica><Denominazione>)" + name + R"(</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>
+  <CessionarioCommittente><DatiAnagrafici><CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale><Anagrafica>
+  <Denominazione>NOI</Denominazione></Anagrafica></DatiAnagrafici></CessionarioCommittente>
  </FatturaElettronicaHeader>
  <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>
-  <Data>2026-03-15</Data><Numero>)" + number + R"(</Numero></DatiGeneraliDocumento></DatiGenerali>
+  <Divisa>EUR</Divisa><Data>2026-03-15</Data><Numero>)" + number + R"(</Numero></DatiGeneraliDocumento></DatiGenerali>
   <DatiBeniServizi>)" + lines + R"(</DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>)";
 }
 

@@ -153,7 +153,8 @@ void MoviformLogic::ABBANDONA() {
     dropHeader = headerRecno_;
     for (const FulfilEntry& e : st_.AEVASIONI) {
       if (e.recno == 0 || e.recno == headerRecno_ || !h.GoTo(e.recno) || !data::LOCKRR(h, 2, e.recno)) continue;
-      h.STATO(kStateOpen);
+      // An invoice a credit note was being made from kept its state.
+      if (e.recno != st_.sourceRecno || st_.returnSource.empty()) h.STATO(kStateOpen);
       h.IDENTIPROT(e.recno == st_.sourceRecno ? st_.sourceGroup : std::string());
       if (CausaleKind(h.CAUSALE()) == 'O') h.ORDPROT("");
       h.Commit();

@@ -42,7 +42,7 @@ void MoviformLogic::ApplySubject(std::string_view name, bool* focusPayment) {
   c.CCBPAGAMENTO = st_.ACONDIZ.codpag.empty() ? std::string()
                                                 : rt::RTrim(tables::COD2PAGBA(st_.ACONDIZ.codpag).pagamento);
   c.CSCONTO = st_.ACONDIZ.sconto;
-  c.CTOTALE = AmountDue(c.CIMPORTO, c.CIVA, c.CSCONTO);
+  c.CTOTALE = InvoiceTotalShown();
   SETSCABO();
   if (st_.CLATO == "V" && st_.ACONDIZ.fatel == 2) {
     st_.look.hidden.erase("FATX");
@@ -114,7 +114,7 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
       }
     }
   } else if (control == "CSCONTO") {
-    c.CTOTALE = AmountDue(c.CIMPORTO, c.CIVA, c.CSCONTO);
+    c.CTOTALE = InvoiceTotalShown();
   } else if (control == "CCBPAGAMENTO") {
     if (!rt::AllTrim(c.CCBPAGAMENTO).empty()) {
       paymentCode = tables::PAGADES2COD(c.CCBPAGAMENTO);

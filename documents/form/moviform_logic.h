@@ -201,6 +201,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::vector<uint32_t> VisibleRows();
 
   // The taxable amount and VAT of a line as the grid's computed columns show them.
+  // The total the invoice states, as the form shows it (CTOTALE): the
+  // shown taxable amount and VAT under the document discount, taken from
+  // each group of the invoice's summary (InvoiceAmounts), as the lists'
+  // InvoiceTotalOf takes it from the stored document.
+  double InvoiceTotalShown() const;
   static double CALCIMPO(const GIORMAG& line);
   static double CALCIVA(const GIORMAG& line);
 

@@ -10,7 +10,9 @@
 #include "data/lockr.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
+#include "documents/store/savedoc.h"
 #include "documents/store/setcasca.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
@@ -417,7 +419,9 @@ void MoviformLogic::FillFromHeader() {
   if (st_.CCLASSE != "B") c.CCBCAUSALE = rt::RTrim(h.DCAUSAL());
   c.CCBNOME = rt::RTrim(h.NOME());
   if (!rt::AllTrim(h.COD_PAG()).empty()) c.CCBPAGAMENTO = rt::RTrim(tables::COD2PAGBA(h.COD_PAG()).pagamento);
-  c.CTOTALE = AmountDue(h.IMPORTO(), h.IVA(), h.SCONTO());
+  st_.pricedWith = RecordedDecimals(h.DECIMALI());
+  st_.codeAmounts = RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h));
+  c.CTOTALE = InvoiceTotalShown();
   // The per-site stock of the rows is booked at the document's own site,
   // the one its deletion reverses them at (TONOME), never at the
   // customer's or supplier's name.

@@ -2,6 +2,7 @@
 // header record, the change of VAT regime, the duplicate-number check, and
 // the finishing of a stored document (statistics, journal proposal, due
 // dates) that closes the form.
+#include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -9,6 +10,7 @@
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/invoice_settlement.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
@@ -243,6 +245,7 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   h.DATADOC(c.CDATADOC);
   h.IMPORTO(c.CIMPORTO);
   h.IVA(c.CIVA);
+  if (st_.pricedWith) h.DECIMALI(DecimalsText(*st_.pricedWith));
   h.NOTE(c.CNOTE);
   h.SCONTO(c.CSCONTO);
   h.NOME(c.CCBNOME);
@@ -336,6 +339,13 @@ void MoviformLogic::Finish() {
   }
   if (!notice.empty()) shell::WARNING(notice);
   UnlockAll();
+  // A credit note lowers what the invoices of its group still owe: they are
+  // settled by what covers them now, once the form's locks are released.
+  if (st_.CTIPODOC == "N" && fulfil == "l") {
+    MOVIDOC& h = *header_;
+    h.GoTo(headerRecno_);
+    SettleGroupInvoices(h.IDENTIPROT(), CausaleSide(st_.CCAUS), shell::DEMODAY());
+  }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
 }

@@ -283,7 +283,9 @@ TEST_F(SaveTest, TotalsRoundTheVatOfEachRateAndSkipRemovedRows) {
   EXPECT_DOUBLE_EQ(st.ctl.CIMPORTO, 25.15);
   // 20.10 at 22 % gives 4.422 -> 4.42; 5.05 at 10 % gives 0.505 -> 0.51.
   EXPECT_DOUBLE_EQ(st.ctl.CIVA, 4.93);
-  EXPECT_DOUBLE_EQ(st.ctl.CTOTALE, 27.07);
+  // The invoice's own total: each rate less the discount to the cent
+  // (18.09 + 3.98 and 4.55 + 0.46), not the header's total less 10 %.
+  EXPECT_DOUBLE_EQ(st.ctl.CTOTALE, 27.08);
   EXPECT_DOUBLE_EQ(st.NDOCMATER, 15.10);
   EXPECT_DOUBLE_EQ(st.NDOCNOCOS, 10.05);
   EXPECT_TRUE(st.LRICALC);

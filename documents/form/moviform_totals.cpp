@@ -6,6 +6,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/store/calcg.h"
 #include "documents/store/kinds.h"
+#include "documents/store/savedoc.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -22,6 +23,10 @@ void MoviformLogic::RICALCOLA() {
   st_.LRICALC = false;
   double taxable = 0, mater = 0, cost = 0, services = 0, serviceCost = 0, expenses = 0, expenseCost = 0, free = 0;
   std::vector<std::pair<double, double>> groups;  // {rate, taxable}
+  std::vector<documents::VatGroup> byCode;
+  // The VAT code of the rows, read from a table of its own so that the
+  // form's lines table does not move.
+  std::unique_ptr<GIORMAG> codes;
   std::string lastComplex;
   double ratio = 1;
   const bool sales = st_.CLATO == "V";
@@ -40,6 +45,18 @@ void MoviformLogic::RICALCOLA() {
       net = pricing::LineAmount(r.priceNow, r.qtyNow, r.discNow);
       if (!rt::AllTrim(r.code).empty() && tipo != "P" && tipo != "S") st_.LRICALC = true;
       if (!r.discNow.empty()) st_.LTMPSCO = true;
+    }
+    if (!order && !codes) codes = std::make_unique<GIORMAG>(std::string_view{}, true, true);
+    GIORMAG& line = order ? *order : *codes;
+    if (!order) line.GoTo(r.recno);
+    const std::string code = rt::AllTrim(line.COD_IVA());
+    auto c = std::find_if(byCode.begin(), byCode.end(), [&](const documents::VatGroup& x) {
+      return x.code == code && rt::Round(x.rate - rate, 2) == 0;
+    });
+    if (c == byCode.end()) {
+      byCode.push_back({rate, net, code});
+    } else {
+      c->taxable += net;
     }
     auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first == rate; });
     if (g == groups.end()) {
@@ -77,10 +94,12 @@ void MoviformLogic::RICALCOLA() {
   // Each rate's VAT to the cent as the invoice's summary and the e-invoice
   // state it (a half cent in decimals may lie just below it in binary).
   for (const auto& [rate, amount] : groups) vat += pricing::RoundComputed(amount * rate / 100, 2);
+  st_.codeAmounts = std::move(byCode);
   if (st_.LIMPORTI) {
+    st_.pricedWith = pricing::SettingsDecimals();
     st_.ctl.CIMPORTO = rt::Round(taxable, 2);
     st_.ctl.CIVA = rt::Round(vat, 2);
-    st_.ctl.CTOTALE = AmountDue(taxable, vat, st_.ctl.CSCONTO);
+    st_.ctl.CTOTALE = InvoiceTotalShown();
   }
   st_.NDOCMATER = mater;
   st_.NDOCCOSTO = cost;
@@ -89,6 +108,11 @@ void MoviformLogic::RICALCOLA() {
   st_.NDOCSPESE = expenses;
   st_.NDOCCOSPE = expenseCost;
   st_.NDOCFMAG = free;
+}
+
+double MoviformLogic::InvoiceTotalShown() const {
+  const DueAmounts a = InvoiceAmounts(st_.ctl.CIMPORTO, st_.ctl.CIVA, st_.ctl.CSCONTO, st_.codeAmounts);
+  return rt::Round(a.taxable + a.vat, 2);
 }
 
 double MoviformLogic::CALCIMPO(const GIORMAG& line) {
@@ -114,6 +138,7 @@ std::string MoviformLogic::EXMOVI() {
   const rt::Date date = h.DATAPROT();
   const std::string number = h.NUMDOC();
   const double headerDiscount = h.SCONTO();
+  std::vector<documents::VatGroup> byCode;
   for (const RowEntry& r : st_.ARIGHE) {
     lines_->GoTo(r.recno);
     if (r.state > 1 && !rt::AllTrim(r.code).empty() && it.Seek(db::Value(r.code))) {
@@ -180,17 +205,17 @@ std::string MoviformLogic::EXMOVI() {
     if (r.state == 0 || r.state == 2 || r.state == 4) {
       const double amount = pricing::LineAmount(r.priceNow, lines_->QTA(), r.discNow);
       const std::string code = rt::AllTrim(lines_->COD_IVA());
-      auto g = std::find_if(st_.AIVE.begin(), st_.AIVE.end(), [&](const VatGroup& x) { return x.code == code; });
-      if (g == st_.AIVE.end()) {
-        st_.AIVE.push_back({code, amount});
+      auto g = std::find_if(byCode.begin(), byCode.end(), [&](const documents::VatGroup& x) { return x.code == code; });
+      if (g == byCode.end()) {
+        byCode.push_back({lines_->ALI_IVA(), amount, code});
       } else {
         g->taxable += amount;
       }
     }
   }
-  // The document discount comes off each code's amount to the cent, as the
-  // invoice's summary takes it.
-  for (VatGroup& g : st_.AIVE) g.taxable = DiscountedTaxable(g.taxable, headerDiscount);
+  // Each code's part of the invoice's summary, so that the entry's VAT rows
+  // add up to the invoice's VAT.
+  for (const SummaryGroup& g : SummaryByCode(byCode, headerDiscount)) st_.AIVE.push_back({g.code, g.taxable, g.vat});
   data::UNLOCKR(it);
   lines_->ResetNotification();
   if (!refused) return {};

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/invoice_settlement.h"
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
@@ -105,7 +107,9 @@ class Elimov {
     if (cls_ == 'P') {
       DeleteHeader();
       ResetLinked();
-      return Release(true);
+      Release(true);
+      Resettle();
+      return true;
     }
     if (!ReadLines() || !LockDependants()) {
       Release(false);
@@ -127,7 +131,9 @@ class Elimov {
     for (const uint32_t r : attachments_) Delete(*docTable_, r);
     DeleteHeader();
     if (groupPresent_) ResetLinked();
-    return Release(true);
+    Release(true);
+    Resettle();
+    return true;
   }
 
  private:
@@ -300,6 +306,7 @@ class Elimov {
     if (cls_ == 'P') {
       resetKind_ = kind_;
       clearGroup_ = !ddtIn_ && !orderIn_;
+      resettle_ = true;
       return;
     }
     if (paymentIn_ && rt::AllTrim(doc_.Text("STATO")) == "V") {
@@ -347,7 +354,10 @@ class Elimov {
       case 'N':
         question_ =
             "La Nota di Credito sarà cancellata e il movimento correlato\rsarà classificato 'da chiudere', confermi?";
-        clearGroup_ = keepQuantities_ = true;
+        // The invoice stays in its group, with its payments; what it owes
+        // again is settled once the credit note is gone.
+        keepQuantities_ = true;
+        resettle_ = true;
         return;
       default:
         if (laterIn_) {
@@ -529,6 +539,16 @@ class Elimov {
     doc_.ResetNotification();
   }
 
+  // The invoices of the group, once a payment or a credit note of theirs is
+  // gone, are settled by what still covers them: the state and due dates
+  // the deletion's question promises back.
+  void Resettle() {
+    if (!resettle_) return;
+    for (const Linked& l : group_) {
+      if (l.kind == 'F' && l.side == side_) SettleInvoiceAt(l.recno, shell::DEMODAY());
+    }
+  }
+
   bool Release(bool result) {
     for (db::DbServer* t : std::initializer_list<db::DbServer*>{lines_.get(), extTable_.get(), copaTable_.get(),
                                                                 docTable_.get()}) {
@@ -561,7 +581,7 @@ class Elimov {
   bool groupPresent_ = false;
   bool paymentIn_ = false, orderIn_ = false, ddtIn_ = false, invoiceIn_ = false, creditIn_ = false;
   bool otherIn_ = false, laterIn_ = false;
-  bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false;
+  bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false, resettle_ = false;
   bool unavailable_ = false;
   char resetKind_ = '\0';
   std::vector<Linked> group_;

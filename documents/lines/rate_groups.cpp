@@ -12,15 +12,33 @@
 
 namespace documents {
 
-pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable) {
+namespace {
+
+std::string TextOf(const db::DbServer& header, std::string_view field) {
+  const db::Value v = header.FieldGet(field);
+  const std::string* s = std::get_if<std::string>(&v);
+  return s != nullptr ? *s : std::string();
+}
+
+double NumberOf(const db::DbServer& header, std::string_view field) {
+  const db::Value v = header.FieldGet(field);
+  const double* n = std::get_if<double>(&v);
+  return n != nullptr ? *n : 0.0;
+}
+
+}  // namespace
+
+pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable, double storedVat,
+                                       std::string_view recorded) {
+  if (const std::optional<pricing::AmountDecimals> d = RecordedDecimals(recorded)) return *d;
   struct Line {
-    double price, quantity;
+    double price, quantity, rate;
     std::string discount;
   };
   std::vector<Line> read;
   const db::DbState kept = lines.SaveState();
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
-    read.push_back({lines.LISTUFF(), lines.QTA(), rt::AllTrim(lines.SCONTO())});
+    read.push_back({lines.LISTUFF(), lines.QTA(), lines.ALI_IVA(), rt::AllTrim(lines.SCONTO())});
   }
   lines.RestoreState(kept);
   const pricing::AmountDecimals today = pricing::SettingsDecimals();
@@ -35,16 +53,33 @@ pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable) {
   }
   for (const pricing::AmountDecimals& d : candidates) {
     double total = 0;
-    for (const Line& l : read) total += pricing::LineAmount(l.price, l.quantity, l.discount, d);
-    if (rt::Round(total - storedTaxable, 2) == 0) return d;
+    std::vector<VatGroup> byRate;
+    for (const Line& l : read) {
+      const double amount = pricing::LineAmount(l.price, l.quantity, l.discount, d);
+      total += amount;
+      const auto g = std::find_if(byRate.begin(), byRate.end(),
+                                  [&](const VatGroup& x) { return rt::Round(x.rate - l.rate, 2) == 0; });
+      if (g == byRate.end()) {
+        byRate.push_back({l.rate, amount});
+      } else {
+        g->taxable += amount;
+      }
+    }
+    // Rows rounding up and down by the same cents add up to the same
+    // taxable amount under several decimals; their VAT by rate tells them
+    // apart where the rates differ.
+    if (rt::Round(total - storedTaxable, 2) == 0 && rt::Round(VatOfGroups(byRate) - storedVat, 2) == 0) return d;
   }
   return today;
 }
 
-pricing::AmountDecimals StoredDecimals(std::string_view causale, std::string_view protocol, double storedTaxable) {
+pricing::AmountDecimals StoredDecimals(const db::DbServer& header) {
+  const std::string recorded = TextOf(header, "DECIMALI");
+  if (const std::optional<pricing::AmountDecimals> d = RecordedDecimals(recorded)) return *d;
   GIORMAG lines({}, true, true);
-  if (!lines.IsOpen() || !lines.SelectDocument(causale, protocol)) return pricing::SettingsDecimals();
-  return StoredDecimals(lines, storedTaxable);
+  if (!lines.IsOpen() || !lines.SelectDocument(TextOf(header, "CAUSALE"), TextOf(header, "NUMPROT")))
+    return pricing::SettingsDecimals();
+  return StoredDecimals(lines, NumberOf(header, "IMPORTO"), NumberOf(header, "IVA"), recorded);
 }
 
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol) {
@@ -64,7 +99,7 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
     const auto at = std::find(codes.begin(), codes.end(), code);
     if (at == codes.end()) {
       codes.push_back(code);
-      groups.push_back({lines.ALI_IVA(), amount});
+      groups.push_back({lines.ALI_IVA(), amount, code});
     } else {
       groups[static_cast<size_t>(at - codes.begin())].taxable += amount;
     }
@@ -72,26 +107,13 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
   return groups;
 }
 
-double InvoiceTotal(std::string_view causale, std::string_view protocol, double importo, double iva,
-                    double discount) {
-  std::vector<VatGroup> groups;
-  if (discount > 0) groups = RateGroups(causale, protocol, StoredDecimals(causale, protocol, importo));
-  const DueAmounts a = InvoiceAmounts(importo, iva, discount, groups);
-  return rt::Round(a.taxable + a.vat, 2);
-}
-
 double InvoiceTotalOf(const db::DbServer& header) {
-  auto text = [&](std::string_view field) {
-    const db::Value v = header.FieldGet(field);
-    const std::string* s = std::get_if<std::string>(&v);
-    return s != nullptr ? *s : std::string();
-  };
-  auto number = [&](std::string_view field) {
-    const db::Value v = header.FieldGet(field);
-    const double* n = std::get_if<double>(&v);
-    return n != nullptr ? *n : 0.0;
-  };
-  return InvoiceTotal(text("CAUSALE"), text("NUMPROT"), number("IMPORTO"), number("IVA"), number("SCONTO"));
+  const double importo = NumberOf(header, "IMPORTO");
+  const double discount = NumberOf(header, "SCONTO");
+  std::vector<VatGroup> groups;
+  if (discount > 0) groups = RateGroups(TextOf(header, "CAUSALE"), TextOf(header, "NUMPROT"), StoredDecimals(header));
+  const DueAmounts a = InvoiceAmounts(importo, NumberOf(header, "IVA"), discount, groups);
+  return rt::Round(a.taxable + a.vat, 2);
 }
 
 }  // namespace documents

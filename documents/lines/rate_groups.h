@@ -6,6 +6,8 @@
 #ifndef ZUBO_DOCUMENTS_LINES_RATE_GROUPS_H_
 #define ZUBO_DOCUMENTS_LINES_RATE_GROUPS_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,13 +24,18 @@ class GIORMAG;
 
 // The decimals a stored document's lines were priced with: a document keeps
 // its figures when the price or quantity decimals of the settings change
-// later. The first of today's decimals and the others (prices with 2 or 5,
-// quantities as stored or as the settings round them) whose line amounts
-// add up to the stored taxable amount (MOVIDOC IMPORTO, to the cent);
-// today's when none does. The first form walks the lines in the table's
-// scope and puts it back where it stood.
-pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable);
-pricing::AmountDecimals StoredDecimals(std::string_view causale, std::string_view protocol, double storedTaxable);
+// later. Those its header records (MOVIDOC DECIMALI) when it does; for a
+// document stored before they were recorded, the first of today's decimals
+// and the others (prices with 2 or 5, quantities as stored or as the
+// settings round them) whose line amounts add up to the stored taxable
+// amount and whose VAT by rate adds up to the stored VAT (IMPORTO and IVA,
+// to the cent); today's when none does. The first form walks the lines in
+// the table's scope and puts it back where it stood.
+pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable, double storedVat,
+                                       std::string_view recorded);
+// The same of the header record a table stands on (MOVIDOC's CAUSALE,
+// NUMPROT, IMPORTO, IVA and DECIMALI).
+pricing::AmountDecimals StoredDecimals(const db::DbServer& header);
 
 // Read from a lines table of its own (the caller's tables never move); codes
 // in the order they first appear; lines marked not to be valued (NO_V "X")
@@ -38,14 +45,11 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol,
                                  pricing::AmountDecimals decimals);
 
-// The total of a stored document as its invoice states it, from its header's
-// IMPORTO, IVA and SCONTO: under a document discount each VAT code's taxable
-// amount less the discount to the cent, and its VAT (InvoiceAmounts). The
-// lists and the journal's proposal show this total.
-double InvoiceTotal(std::string_view causale, std::string_view protocol, double importo, double iva,
-                    double discount);
-// The same of the header record a table or a list stands on (MOVIDOC's
-// CAUSALE, NUMPROT, IMPORTO, IVA and SCONTO).
+// The total of a stored document as its invoice states it, from the header
+// record a table or a list stands on (MOVIDOC's CAUSALE, NUMPROT, IMPORTO,
+// IVA, SCONTO and DECIMALI): under a document discount each group of the
+// invoice's summary less the discount to the cent, and its VAT
+// (InvoiceAmounts). The lists and the journal's proposal show this total.
 double InvoiceTotalOf(const db::DbServer& header);
 
 }  // namespace documents

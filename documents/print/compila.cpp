@@ -15,6 +15,7 @@
 #include "documents/print/work_tables.h"
 #include "documents/store/calcg.h"
 #include "documents/store/movidoc.h"
+#include "einvoice/fattxml.h"
 #include "items/core/items.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
@@ -62,21 +63,14 @@ LineRecord LineOf(const GIORMAG& l) {
           l.TIPO(),   l.NEXTRIG()};
 }
 
-struct VatRow {
-  std::string code;
-  std::string description;
-  double rate = 0;
-  double amount = 0;
-};
-
-void AddVat(std::vector<VatRow>& rows, const std::string& code, double rate, double amount) {
+void AddVat(std::vector<VatGroup>& rows, const std::string& code, double rate, double amount) {
   for (auto& r : rows) {
     if (r.code == code) {
-      r.amount += amount;
+      r.taxable += amount;
       return;
     }
   }
-  rows.push_back({code, tables::IVACOD2DES(code), rate, amount});
+  rows.push_back({rate, amount, code});
 }
 
 }  // namespace
@@ -157,9 +151,9 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
     cap = reg.CAP();
     citta = reg.CITTA();
     prov = reg.PROV();
-    pivan = reg.PIVA_N();
     piva = reg.PIVA();
     cf = reg.CF();
+    pivan = einvoice::BuyerCountry(reg.PIVA_N(), cf);
     custBank = reg.BANCA();
     custAge = reg.BANKAGE();
     custAbi = reg.BANKABI();
@@ -319,7 +313,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) ++lineCount;
   // A stored document prints the figures it was stored with, whatever the
   // decimal settings say today.
-  const pricing::AmountDecimals decimals = StoredDecimals(lines, storedTaxable);
+  const pricing::AmountDecimals decimals = StoredDecimals(lines, storedTaxable, docs.IVA(), docs.DECIMALI());
   r.priceDecimals = decimals.price;
   r.quantityDecimals = shell::Glob().settings.quantityDecimals;
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
@@ -333,7 +327,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   bool movementFlag = false;
   int lineNumber = 0;
   int rowTotal = 0;
-  std::vector<VatRow> vatRows;
+  std::vector<VatGroup> vatRows;  // by VAT code
   double costo = 0, nocos = 0, spese = 0;
   bool discountColumn = o.discountColumn;
   struct Merged {
@@ -502,14 +496,14 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   // VAT summary.
   header.GoTop();
   double taxable = 0, tax = 0;
-  for (VatRow& v : vatRows) {
-    v.amount = DiscountedTaxable(v.amount, header.SCONTO());
+  const std::vector<SummaryGroup> summary = InvoiceSummary(vatRows, header.SCONTO());
+  for (const SummaryGroup& v : summary) {
     vat.Append();
     vat.NUMPROT(numprot);
     vat.COD_IVA(v.code);
-    vat.DESCRIZ(v.description);
+    vat.DESCRIZ(tables::IVACOD2DES(v.code));
     vat.ALI_IVA(v.rate);
-    bool ok = vat.IMPONIBILE(v.amount) && vat.IVA(pricing::RoundComputed(v.amount * v.rate / 100, 2));
+    bool ok = vat.IMPONIBILE(v.taxable) && vat.IVA(v.vat);
     if (rt::IsZero(v.rate, 2)) vat.NAT(tables::IVAC2ALIDET(v.code).nat);
     if (!ok) {
       r.refused = "Il documento " + shownNumber + " non può essere stampato:\ril riepilogo IVA " +
@@ -532,7 +526,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
   header.Commit();
 
   // Counts.
-  const int vatCount = static_cast<int>(vatRows.size());
+  const int vatCount = static_cast<int>(summary.size());
   if (kv > 3) {
     r.vatRows = kv > 5 || o.noAmounts ? 0 : 6;
   } else {

@@ -270,6 +270,21 @@ TEST_F(DialogsTest, ReceivedInvoiceFileBecomesItsPage) {
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
             std::vector<std::string>{"Il riepilogo IVA della fattura non corrisponde alla somma delle righe:\r"
                                      "Aliquota 22,00: riepilogo 10,40, righe 10,00\rVale il riepilogo."});
+  // A gap its Arrotondamento explains is a line of the page, not a warning.
+  std::ofstream(xml) << rt::StrTran(body, "<AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>",
+                                    "<AliquotaIVA>22.00</AliquotaIVA><Arrotondamento>0.40</Arrotondamento>"
+                                    "<ImponibileImporto>");
+  sink_.Clear();
+  ASSERT_EQ(XML2PDF(xml), page);
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Warning).empty());
+  {
+    std::string text;
+    FILE* view = ::popen(("pdftotext -layout '" + page + "' -").c_str(), "r");
+    while ((n = std::fread(buf, 1, sizeof buf, view)) > 0) text.append(buf, n);
+    ::pclose(view);
+    EXPECT_NE(text.find("Aliquota 22,00: righe 10,00, arrotondamento 0,40, riepilogo 10,40"), std::string::npos)
+        << text;
+  }
   // A file that is no e-invoice gives no page and leaves the last one.
   const std::string other = folders_.program + "note.xml";
   std::ofstream(other) << "<?xml version=\"1.0\"?><nota>testo</nota>\n";

@@ -166,7 +166,7 @@ std::vector<tables::Instalment> PrintedInstalments(const MOVIDOC& headers) {
   const std::string causale = headers.CAUSALE();
   if (CausaleSide(causale) != 'V' || CausaleKind(causale) != 'F') return {};
   const DueAmounts due = DueAmountsOf(
-      headers, RateGroups(causale, headers.NUMPROT(), StoredDecimals(causale, headers.NUMPROT(), headers.IMPORTO())));
+      headers, RateGroups(causale, headers.NUMPROT(), StoredDecimals(headers)));
   // Nothing falls due of a total that is not above zero, as in the agenda.
   if (rt::Round(due.taxable + due.vat, 2) <= 0) return {};
   return tables::SCADPAG(headers.COD_PAG(), headers.DATADOC(), due.taxable, due.vat);

@@ -371,7 +371,7 @@ TEST_F(PrdocTest, StoredDocumentPrintsItsOwnFiguresAfterTheDecimalSettingsChange
   MOVIDOC headers;
   headers.GoTo(inv);
   const std::vector<VatGroup> groups =
-      RateGroups("BVF", headers.NUMPROT(), StoredDecimals("BVF", headers.NUMPROT(), headers.IMPORTO()));
+      RateGroups("BVF", headers.NUMPROT(), StoredDecimals(headers));
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_DOUBLE_EQ(groups[0].taxable, 679.35);
 }

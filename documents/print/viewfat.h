@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace documents {
 
@@ -19,7 +20,10 @@ std::array<std::pair<std::string, std::string>, 12> TransmissionRows(const Trans
 
 // Draws the page into `file` (an older file of the name removed first);
 // true when it was written. `present` false draws the title alone.
-bool DrawReceivedView(const std::string& file, const TransmissionData& data, bool present);
+// `roundings`: one line per rate whose summary differs from its lines by
+// its Arrotondamento, drawn after the transmission data.
+bool DrawReceivedView(const std::string& file, const TransmissionData& data, bool present,
+                      const std::vector<std::string>& roundings = {});
 
 // Reads the received invoice `path` and draws its page: the full name of
 // "ViewFat.pdf", or "" when the file holds no e-invoice (the reader told

@@ -1,20 +1,17 @@
 #include "documents/rows/pagfat.h"
 
-#include <cmath>
 #include <vector>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
-#include "documents/lines/rate_groups.h"
+#include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
-#include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "records/nprot.h"
 #include "records/nprot.h"
 
 namespace documents {
@@ -155,18 +152,12 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   doc.GoTo(recno);
   bool ok = true;
   if (rt::AllTrim(doc.IDENTIPROT()).empty()) ok = doc.IDENTIPROT(doc.NUMPROT());
-  if (p.kind == "F" || p.kind == "N") {
-    const double total = InvoiceTotalOf(doc);
-    if (std::abs(r->groupTotal) >= std::abs(total)) {
-      ok = ok && doc.STATO("V");
-      if (rt::AllTrim(doc.ST2()).empty()) ok = ok && doc.ST2("P");
-    }
-  }
-  ok = ok && doc.DPAG(date) && doc.Commit();
+  ok = ok && doc.DPAG(date);
+  // An invoice or credit note is settled, or open again after a payment
+  // corrected downward, by what covers it; its due dates follow.
+  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date) : doc.Commit();
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
-  // The agenda follows: the due dates this payment covers are settled.
-  duedates::SettlePaidDueDates(p.numprot, p.datadoc, r->groupTotal, date);
   return true;
 }
 

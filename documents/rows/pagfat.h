@@ -15,11 +15,11 @@
 // - Locks are tested: a payment record in use, or a counter that gives no
 //   protocol, writes nothing; the user is told and the result is nullopt.
 // - PayDocument locks the document header first, so a refusal writes
-//   neither the payment nor the header. An invoice or credit note is closed
-//   ("V", issued "P") when the sum of all its group's payments, this one
-//   included, covers its total (IMPORTO + IVA less the header discount); an
-//   order's down payment never changes its state. The document's open due
-//   dates that its payments cover are settled as the agenda settles them.
+//   neither the payment nor the header. An invoice or credit note is settled
+//   by SettleInvoice: closed when its payments (this one included) and its
+//   credit notes cover its total, open again when a corrected payment no
+//   longer does, its due dates following both ways; an order's down payment
+//   never changes its state.
 #ifndef ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 #define ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 

@@ -119,6 +119,45 @@ TEST_F(PagfatTest, ThePaymentSettlesTheDueDatesItCoversInTheAgenda) {
   EXPECT_EQ(state(other), "A//") << "another document's due date stays open";
 }
 
+// An invoice of 366 with three due dates of 122, paid in full, then its
+// payment corrected to 122: the settlement follows the payment back, the two
+// latest due dates open again and the invoice is no longer paid.
+TEST_F(PagfatTest, APaymentCorrectedDownwardOpensWhatItNoLongerCovers) {
+  const uint32_t inv = AddDocument("BVF", "4", 300, 66);
+  std::vector<uint32_t> dues;
+  for (int month : {6, 7, 8}) {
+    duedates::TODO t;
+    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                return t.OK(duedates::kOpen) && t.N_PROT(duedates::ProtocolKey("4")) &&
+                       t.DATA(rt::Date::FromYmd(2024, month, 30)) && t.IMPORTO(122) && t.CAT("Ri.Ba.") &&
+                       t.SOGGETTO("CLIENTE");
+              }),
+              data::WriteResult::kWritten);
+    dues.push_back(t.RecNo());
+  }
+  auto states = [&] {
+    duedates::TODO t({}, true, true);
+    std::string out;
+    for (uint32_t recno : dues) {
+      t.GoTo(recno);
+      out += t.OK() + rt::AllTrim(t.RBOK()) + (t.DATA_OK().IsEmpty() ? "" : "@" + rt::DTOC(t.DATA_OK())) + " ";
+    }
+    return out;
+  };
+  ASSERT_TRUE(PayDocument(inv, 366, Day(2)));
+  EXPECT_EQ(State(inv), "V/P");
+  EXPECT_EQ(states(), "XV@02/05/24 XV@02/05/24 XV@02/05/24 ");
+  sink_.AnswerNext(true);  // the payment corrected
+  ASSERT_TRUE(PayDocument(inv, 122, Day(9)));
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 122, "02/05/24"}}));
+  EXPECT_EQ(State(inv), "R/P");
+  EXPECT_EQ(states(), "XV@02/05/24 A A ");
+  sink_.AnswerNext(true);  // and corrected back up
+  ASSERT_TRUE(PayDocument(inv, 366, Day(12)));
+  EXPECT_EQ(State(inv), "V/P");
+  EXPECT_EQ(states(), "XV@02/05/24 XV@12/05/24 XV@12/05/24 ");
+}
+
 TEST_F(PagfatTest, ACorrectionReplacesTheAmountAndKeepsTheDate) {
   const uint32_t inv = AddDocument("BAF", "4", 100, 22, 10);  // total 109.80
   ASSERT_TRUE(PayDocument(inv, 50, Day(2)));

@@ -28,6 +28,7 @@ namespace documents {
 struct VatGroup {
   double rate = 0;
   double taxable = 0;
+  std::string code;  // the VAT code of a group by code; blank in a group by rate
   friend bool operator==(const VatGroup&, const VatGroup&) = default;
 };
 
@@ -50,6 +51,30 @@ DocTotals& CALCG(const data::DataTable& line, DocTotals& totals, char side);
 // A rate's taxable amount less the document discount (a percentage), to
 // the cent: as the invoice's summary by rate and the e-invoice state it.
 double DiscountedTaxable(double taxable, double discount);
+
+// One group of an invoice's VAT summary, or one VAT code's part of it: the
+// taxable amount less the document discount and its VAT, to the cent.
+struct SummaryGroup {
+  std::string code;
+  double rate = 0;
+  double taxable = 0;
+  double vat = 0;
+};
+
+// The VAT summary of an invoice from its amounts by VAT code (`byCode`,
+// before the document discount): the codes of a rate above zero stand in
+// one group, named by the first of them, since the header stores its VAT by
+// rate and nothing the invoice states sets them apart; a zero rate keeps
+// each code apart (its own nature and legal reference). Each group's
+// taxable is its amount less `discount` (a percentage) to the cent, its VAT
+// taxable x rate / 100 to the cent: every print, file and total of the
+// document takes its figures from here.
+std::vector<SummaryGroup> InvoiceSummary(const std::vector<VatGroup>& byCode, double discount);
+
+// The same figures shared out over the VAT codes, in `byCode`'s order, for
+// what books each code apart (the journal): each code's part of its group's
+// taxable and VAT to the cent, the parts adding up to the group's figures.
+std::vector<SummaryGroup> SummaryByCode(const std::vector<VatGroup>& byCode, double discount);
 
 // The VAT of the groups: the sum over the rates of taxable x rate / 100, each
 // rounded to the cent (half a cent up).

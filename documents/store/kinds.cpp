@@ -7,7 +7,6 @@
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
-#include "pricing/sconto.h"
 #include "records/nprot.h"
 
 namespace documents {
@@ -158,10 +157,6 @@ std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int cha
 
 std::string ChainOf(std::string_view orderIdentiprot, std::string_view orderNumprot) {
   return std::string(rt::AllTrim(orderIdentiprot).empty() ? orderNumprot : orderIdentiprot);
-}
-
-double AmountDue(double importo, double iva, double sconto) {
-  return rt::Round(pricing::TOTSCN(importo + iva, 1, sconto), 2);
 }
 
 }  // namespace documents

@@ -67,10 +67,6 @@ std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int cha
 // chain.
 std::string ChainOf(std::string_view orderIdentiprot, std::string_view orderNumprot);
 
-// The amount due of a header: IMPORTO + IVA reduced by the header discount
-// SCONTO with the discount arithmetic of lines (rounded to the cent).
-double AmountDue(double importo, double iva, double sconto);
-
 }  // namespace documents
 
 #endif  // ZUBO_DOCUMENTS_STORE_KINDS_H_

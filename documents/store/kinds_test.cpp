@@ -66,12 +66,9 @@ TEST(KindsTest, DocumentNumbersAreNormalised) {
   for (const Case& c : cases) EXPECT_EQ(NormaliseDocNumber(c.text, c.causale, c.sez), c.stored) << c.text;
 }
 
-TEST(KindsTest, ChainAndAmountDue) {
+TEST(KindsTest, Chain) {
   EXPECT_EQ(ChainOf(R("", 12), R("7", 12)), R("7", 12));
   EXPECT_EQ(ChainOf(R("3", 12), R("7", 12)), R("3", 12));
-  EXPECT_DOUBLE_EQ(AmountDue(100, 22, 10), 109.80);
-  EXPECT_DOUBLE_EQ(AmountDue(100, 22, 0), 122);
-  EXPECT_DOUBLE_EQ(AmountDue(10.05, 2.21, 33.33), 8.17);
 }
 
 class TakeNumbersTest : public testsupport::YearTest {

@@ -141,6 +141,8 @@ class MOVIDOC : public data::DataTable {
   bool CECOS(std::string_view v) { return PutText("CECOS", v); }
   std::string NOTEC() const { return Text("NOTEC"); }
   bool NOTEC(std::string_view v) { return PutText("NOTEC", v); }
+  std::string DECIMALI() const { return Text("DECIMALI"); }
+  bool DECIMALI(std::string_view v) { return PutText("DECIMALI", v); }
 
   // The caption lists give a field: its name in small letters, "_" as a
   // blank and each word's first letter in capitals ("Dataprot", "Cod Pag").

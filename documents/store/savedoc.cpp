@@ -6,6 +6,7 @@
 #include "documents/store/kinds.h"
 #include "duedates/core/inscad.h"
 #include "platform/rt/text.h"
+#include "pricing/sconto.h"
 
 namespace documents {
 namespace {
@@ -50,7 +51,8 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
     return false;
   }
   const DocTotals& t = in.totals;
-  const bool ok = headers.IVA(VatOfGroups(t.vat)) && headers.IMPORTO(t.importo) && headers.FMAG(t.fmag) &&
+  const bool ok = headers.IVA(VatOfGroups(t.vat)) && headers.IMPORTO(t.importo) &&
+                  headers.DECIMALI(DecimalsText(pricing::SettingsDecimals())) && headers.FMAG(t.fmag) &&
                   headers.MATER(t.mater) && headers.NOCOS(t.nocos) && headers.SPESE(t.spese) &&
                   headers.COSTO(t.costo) && headers.CONOCOS(t.conocos) && headers.COSPE(t.cospe) &&
                   headers.TONOME(in.destination) && headers.CODFAT(EInvoiceType(in, headers.CODFAT())) &&
@@ -84,15 +86,24 @@ bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& in) {
   return true;
 }
 
+std::string DecimalsText(pricing::AmountDecimals decimals) {
+  return std::to_string(decimals.price) + std::to_string(decimals.quantity);
+}
+
+std::optional<pricing::AmountDecimals> RecordedDecimals(std::string_view text) {
+  const std::string t = rt::AllTrim(text);
+  if (t.size() != 2 || (t[0] != '2' && t[0] != '5') || t[1] < '0' || t[1] > '3') return std::nullopt;
+  return pricing::AmountDecimals{t[0] - '0', t[1] - '0'};
+}
+
 DueAmounts InvoiceAmounts(double importo, double iva, double discount, const std::vector<VatGroup>& groups) {
   if (discount > 0 && !groups.empty()) {
-    std::vector<VatGroup> discounted;
-    double taxable = 0;
-    for (const VatGroup& g : groups) {
-      discounted.push_back({g.rate, DiscountedTaxable(g.taxable, discount)});
-      taxable += discounted.back().taxable;
+    double taxable = 0, vat = 0;
+    for (const SummaryGroup& g : InvoiceSummary(groups, discount)) {
+      taxable += g.taxable;
+      vat += g.vat;
     }
-    return {rt::Round(taxable, 2), VatOfGroups(discounted)};
+    return {rt::Round(taxable, 2), rt::Round(vat, 2)};
   }
   if (discount > 0) {
     const double kept = (100 - discount) / 100;

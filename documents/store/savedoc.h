@@ -26,10 +26,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "documents/store/calcg.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/date.h"
+#include "pricing/sconto.h"
 
 namespace documents {
 
@@ -70,10 +72,16 @@ struct DueDateRequest {
 
 bool SAVEDOC(MOVIDOC& headers, const SaveDocInput& input);
 
+// The text a header records the decimals its lines were priced with as
+// (DECIMALI: price then quantity decimals, "53"), and back: nullopt for a
+// blank or unknown text (a document stored before they were recorded).
+std::string DecimalsText(pricing::AmountDecimals decimals);
+std::optional<pricing::AmountDecimals> RecordedDecimals(std::string_view text);
+
 // What falls due of a stored header, as every caller of the agenda and the
 // e-invoice's payment data split it: IMPORTO and IVA; under a header
-// discount each rate of `groups` (the document's rates, undiscounted) less
-// the discount and its VAT, as the invoice's summary states them (the
+// discount the invoice's summary of `groups` (the document's amounts by VAT
+// code, undiscounted: InvoiceSummary), as the invoice states them (the
 // header's figures less the discount when no groups are given); under split
 // payment (SPAY "S") the VAT goes to the State, not to the firm: it counts 0.
 struct DueAmounts {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "base/folders.h"
@@ -159,7 +160,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     double amount = 0;
     bool receipt = false;
   };
-  std::vector<Due> open;
+  std::vector<Due> open, done;
   double settled = 0;
   for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
     std::unique_ptr<TODO> todo = OpenYear(year, true);
@@ -168,34 +169,49 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       todo->OrderScope(db::DbServer::kBottom, key);
       for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
         if (todo->DATADOC() != documentDate) continue;
+        const Due due{year, todo->RecNo(), todo->DATA(), std::fabs(todo->IMPORTO()), rt::RTrim(todo->CAT()) == kRiBa};
         if (todo->OK() == kSettled) {
-          settled += std::fabs(todo->IMPORTO());
+          settled += due.amount;
+          done.push_back(due);
         } else {
-          open.push_back({year, todo->RecNo(), todo->DATA(), std::fabs(todo->IMPORTO()),
-                          rt::RTrim(todo->CAT()) == kRiBa});
+          open.push_back(due);
         }
       }
     }
     if (year.size() != 4) break;
   }
-  std::stable_sort(open.begin(), open.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+  const auto byDate = [](const Due& a, const Due& b) { return a.data < b.data; };
+  std::stable_sort(open.begin(), open.end(), byDate);
+  std::stable_sort(done.begin(), done.end(), byDate);
+  const double covered = rt::Round(std::fabs(paid), 2);
   int count = 0;
   bool held = false;
   std::string tableYear;
   std::unique_ptr<TODO> todo;
-  for (const Due& due : open) {
-    if (rt::Round(settled + due.amount, 2) > rt::Round(std::fabs(paid), 2)) break;
+  // Writes one due date under its lock; false when it is held or the write fails.
+  auto change = [&](const Due& due, const std::function<bool(TODO&)>& fields) {
     if (!todo || tableYear != due.year) {
       todo = OpenYear(due.year, false);
       tableYear = due.year;
     }
-    if (!todo->IsOpen() || !todo->GoTo(due.recno) || !data::LOCKR(*todo, 5)) {
+    if (!todo->IsOpen() || !todo->GoTo(due.recno) || !data::LOCKR(*todo, 5)) return false;
+    const bool ok = fields(*todo) && todo->Commit();
+    data::UNLOCKR(*todo);
+    return ok;
+  };
+  // A payment corrected downward: the latest settled due dates it no longer
+  // covers open again.
+  for (auto due = done.rbegin(); due != done.rend() && rt::Round(settled, 2) > covered; ++due) {
+    if (!change(*due, [](TODO& t) { return t.OK(kOpen) && t.DATA_OK(rt::Date()) && (rt::AllTrim(t.RBOK()) != "V" || t.RBOK("")); })) {
       held = true;
       break;
     }
-    const bool ok = SettleCurrent(*todo, date, due.receipt) && todo->Commit();
-    data::UNLOCKR(*todo);
-    if (!ok) {
+    settled -= due->amount;
+    ++count;
+  }
+  for (const Due& due : open) {
+    if (held || rt::Round(settled + due.amount, 2) > covered) break;
+    if (!change(due, [&](TODO& t) { return SettleCurrent(t, date, due.receipt); })) {
       held = true;
       break;
     }
@@ -204,7 +220,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   }
   if (held) {
     shell::WARNING("Una scadenza del documento è utilizzata da un altro operatore:\r"
-                   "è rimasta aperta e va saldata dall'agenda.");
+                   "non è stata aggiornata e va sistemata dall'agenda.");
   }
   return count;
 }

@@ -73,13 +73,15 @@ struct InscadArgs {
 // due date, amount, bank).
 std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today = rt::Date::Today());
 
-// The due dates of a document paid from the document itself: its open
-// instalments (N_PROT, same document date), in date order over the working
-// year and the later years with a folder, are settled as the agenda settles
-// them (SettleCurrent, on `date`), as far as `paid` (the document's payments
-// in all, sign aside) covers them beyond the ones settled already. A due
-// date held by another workstation stays open and the user is told.
-// Returns how many were settled.
+// The due dates of a document paid from the document itself follow what
+// covers it (`paid`: its payments and credit notes in all, sign aside),
+// both ways: over its instalments (N_PROT, same document date) in the
+// working year and the later years with a folder, the latest settled ones
+// that `paid` no longer covers open again (a payment corrected downward),
+// then the open ones, in date order, are settled as the agenda settles them
+// (SettleCurrent, on `date`) as far as `paid` covers them beyond the ones
+// settled. A due date held by another workstation stays as it is and the
+// user is told. Returns how many were changed.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
 
 // The form of NDOC a document's due dates carry (see the contract).

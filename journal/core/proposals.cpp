@@ -97,7 +97,7 @@ void ProposeFromDocument(EntryLines& lines, const DocumentProposal& p) {
         lines.SetVatCode(idx, row.code);
         Line& l = lines.At(idx);
         // The VAT of a document's row is always on top of its taxable amount.
-        l.iva = lines.ReasonType() == "E" ? 0 : rt::Round(row.taxable * l.aliva / 100, 2);
+        l.iva = lines.ReasonType() == "E" ? 0 : rt::Round(row.vat.value_or(row.taxable * l.aliva / 100), 2);
       }
       ++j;
     } else {

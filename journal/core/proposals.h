@@ -9,6 +9,7 @@
 #ifndef ZUBO_JOURNAL_CORE_PROPOSALS_H_
 #define ZUBO_JOURNAL_CORE_PROPOSALS_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,13 @@
 
 namespace journal {
 
-// One VAT row of a document: its code and taxable amount.
+// One VAT row of a document: its code and taxable amount, and its VAT when
+// the document states it (a code's part of the invoice's VAT by rate);
+// otherwise taxable x the code's rate.
 struct VatRow {
   std::string code;
   double taxable = 0;
+  std::optional<double> vat;
 };
 
 // The key of the template lines that name a document's customer or

@@ -80,7 +80,7 @@ DocFigures DocumentFigures(const db::DbServer& headers) {
   const double discount = NumberOf(headers, "SCONTO");
   std::vector<documents::VatGroup> groups;
   if (discount > 0) {
-    groups = documents::RateGroups(causale, protocol, documents::StoredDecimals(causale, protocol, importo));
+    groups = documents::RateGroups(causale, protocol, documents::StoredDecimals(headers));
   }
   const documents::DueAmounts a = documents::InvoiceAmounts(importo, NumberOf(headers, "IVA"), discount, groups);
   return {rt::Round(a.taxable, 2), rt::Round(a.vat, 2)};

@@ -58,13 +58,43 @@ std::string ExportName(std::string_view prefix, const rt::Date& today) {
   return std::string(prefix) + two(today.Day()) + "-" + two(today.Month()) + "-" + two(today.Year()) + ".DBF";
 }
 
-RunResult RunRegister(const RunChoice& c, bool preview, const RunEnv& env) {
+RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) {
   RunResult result;
+  RunChoice c = choice;
   const int check = shell::TestDateRange(c.from, c.to, env.report.workingYear, env.today);
   if (check != 0) {
     shell::ERROR("Data non corretta");
     result.outcome = check == 1 ? RunOutcome::kBadStart : RunOutcome::kBadEnd;
     return result;
+  }
+  // A definitive print starts from the progress recorded now, not from the
+  // one its dialog showed when it opened: another workstation may have
+  // printed pages of the bound book since.
+  if (c.definitive && !preview && !Info(c.reg).progress.empty()) {
+    std::string refusal;
+    const std::optional<settings::RegisterProgress> recorded =
+        settings::ReadRegisterProgressLocked(Info(c.reg).progress, &refusal);
+    if (!recorded) {
+      shell::ERROR("La stampa definitiva non è stata eseguita: non è stato possibile leggerne l'avanzamento." +
+                   (refusal.empty() ? std::string() : "\r" + refusal));
+      return result;
+    }
+    if (!recorded->date.IsEmpty() && c.from <= recorded->date) {
+      if (recorded->date >= c.to) {
+        shell::ERROR("Il registro è già stato stampato in definitivo fino al " + rt::DTOC(recorded->date) +
+                     " (pagina " + std::to_string(static_cast<int>(recorded->page)) +
+                     "):\rnel periodo scelto non c'è nulla da stampare.");
+        result.outcome = RunOutcome::kStopped;
+        return result;
+      }
+      c.from = recorded->date + 1;
+    }
+    if (recorded->page > c.pageOffset) c.pageOffset = static_cast<int>(recorded->page);
+    if (c.from != choice.from || c.pageOffset != choice.pageOffset) {
+      shell::WARNING("Il registro risulta stampato in definitivo fino al " + rt::DTOC(recorded->date) +
+                     " (pagina " + std::to_string(static_cast<int>(recorded->page)) + "):\rla stampa prosegue dal " +
+                     rt::DTOC(c.from) + " con la pagina " + std::to_string(c.pageOffset + 1) + ".");
+    }
   }
   if (c.exportData && !shell::EXPFILE(false, rt::RTrim(c.exportFolder), {}, {})) {
     result.outcome = RunOutcome::kBadFolder;

@@ -117,6 +117,40 @@ TEST_F(RegisterRunTest, RecordedProgressIsTheLatestDatePrintedAndNeverMovesBack)
   EXPECT_EQ(Progress("G")->date, D(2, 3));
 }
 
+// Two workstations' dialogs opened on the journal book at page 0: A prints
+// January-February (page 1 recorded); B's print of March goes on from the
+// recorded page and date instead of printing page 1 a second time; a period
+// printed already is refused, saying so.
+TEST_F(RegisterRunTest, ADialogOpenedBeforeAnotherPrintGoesOnFromTheRecordedProgress) {
+  Entry({.date = D(3, 5), .tipocau = "G", .dcausal = "Giroconto", .ordine = "      4"},
+        {{.conto = "C", .da = "D", .dare = 5}, {.conto = "R", .da = "A", .avere = 5}});
+  Close();
+  const RunChoice a{.reg = Register::kJournal, .from = D(1, 1), .to = D(2, 29), .definitive = true, .pageOffset = 0};
+  ASSERT_TRUE(Run(a).progress);
+  EXPECT_EQ(Progress("G")->page, 1);
+  EXPECT_EQ(Progress("G")->date, D(2, 3));
+
+  sink_.Clear();
+  const RunChoice b{.reg = Register::kJournal, .from = D(1, 1), .to = D(3, 31), .definitive = true, .pageOffset = 0};
+  ASSERT_TRUE(Run(b).progress);
+  EXPECT_EQ(Progress("G")->page, 2);
+  EXPECT_EQ(Progress("G")->date, D(3, 5));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il registro risulta stampato in definitivo fino al 03/02/24 (pagina 1):\r"
+                                     "la stampa prosegue dal 04/02/24 con la pagina 2."});
+  const std::string text = PdfText(folders_.program + "PrLiGio.pdf");
+  EXPECT_NE(text.find("Pag. n° 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Pag. n° 1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("122,00"), std::string::npos) << "February's entries are not printed again";
+
+  sink_.Clear();
+  EXPECT_EQ(Run(a).outcome, RunOutcome::kStopped);
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"Il registro è già stato stampato in definitivo fino al 05/03/24 (pagina 2):\r"
+                                     "nel periodo scelto non c'è nulla da stampare."});
+  EXPECT_EQ(Progress("G")->page, 2);
+}
+
 TEST_F(RegisterRunTest, VatRegisterPrintContinuesThePagesAndThePublicAdministrationsRecordsNothing) {
   RunChoice c{.reg = Register::kSales, .from = D(1, 1), .to = D(12, 31), .definitive = true, .pageOffset = 12};
   const RunResult r = Run(c);

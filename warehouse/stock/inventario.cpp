@@ -54,11 +54,24 @@ struct Header {
   char kind = ' ';
   int year = 0;
   rt::Date date;
-  bool opening = false;  // the year's opening-stock document
+  bool movement = false;  // a movement (A "X"), not a sales or purchase document
+  bool opening = false;   // the year's opening-stock document
   std::string number;    // NUMDOC
   std::string name;      // NOME
   std::string site;      // TONOME, trimmed
 };
+
+// Whether a line of this year's journal counts in this year's stock: a
+// document counts in the year folder that holds it, whatever its date, as
+// the row save booked it (an open order carried into the new year, a DDT
+// dated in the previous year); only a movement carried from an earlier year
+// (`mark` not an open order's "O") counts nothing, its stock being in the
+// opening stock already. A line without its header counts nothing.
+bool CountsInYear(const Header& h, int year, std::string_view mark) {
+  if (!h.found) return false;
+  const bool carried = h.movement && h.year < year && rt::AllTrim(mark) != "O";
+  return !carried;
+}
 
 // Header lookups, cached by protocol: a document's lines share it.
 class Headers {
@@ -78,6 +91,7 @@ class Headers {
       h.kind = Letter(causale, 2);
       h.date = t_.DATAPROT();
       h.year = h.date.Year();
+      h.movement = rt::AllTrim(t_.A()) == "X" && Letter(causale, 0) != 'B';
       h.opening = rt::AllTrim(t_.NUMPROT()) == "0";
       h.number = t_.NUMDOC();
       h.name = t_.NOME();
@@ -266,9 +280,7 @@ class Run {
         continue;
       }
       const Header& h = headers.Find(protocol);
-      // An open order counts in the year whose journal holds it, whatever
-      // its date: orders carried into a new year keep the old one.
-      if (!h.found || (h.year != year && rt::AllTrim(Str(lines, f.m)) != "O")) continue;
+      if (!CountsInYear(h, year, Str(lines, f.m))) continue;
       Line(lines, f, h, docKind, t, list, openingQty);
     }
     if (!current.empty()) {

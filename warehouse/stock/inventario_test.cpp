@@ -106,10 +106,14 @@ TEST_F(InventarioTest, JournalLinesGiveTheItemsTotals) {
        "I",
        {{"1", "BAF", Chain::kInvoice, L("C", 3, 2)}, {"2", "BVF", Chain::kInvoice, L("C", 1, 0, 2, 9)}},
        {0, 0, 0, 0, 3, 6, 1, 9}},
-      {"a header of another year, or none, counts nothing",
+      {"a movement carried from another year, or a line without header, counts nothing",
        "I",
-       {{"1", "BAD", Chain::kDdt, L("X", 3, 2), 2023}, {"9", "", Chain::kDdt, L("X", 3, 2)}},
+       {{"1", "M_C", Chain::kMovement, L("X", 3, 2), 2023}, {"9", "", Chain::kDdt, L("X", 3, 2)}},
        {}},
+      {"a DDT dated in the previous year counts in the year folder that holds it, as its save booked it",
+       "I",
+       {{"1", "BVD", Chain::kDdt, L("X", 3, 0, 4, 10), 2023}},
+       {-3, -12, 0, 0, 0, 0, 3, 30}},
       {"open orders of another year (carried into this one) still count",
        "I",
        {{"1", "BVO", Chain::kOrder, L("O", 3), 2023}, {"2", "BAO", Chain::kOrder, L("O", 2), 2023}},
@@ -404,8 +408,8 @@ TEST_F(InventarioTest, ProgressCaptionsAndBar) {
 }
 
 // The documents of a year booked one by one through the rows' stock effect,
-// then recomputed from their lines: every figure the bookkeeping keeps comes
-// out the same.
+// some dated in the previous year, then recomputed from their lines: every
+// figure the bookkeeping keeps comes out the same.
 TEST_F(InventarioTest, RecomputationGivesWhatTheBookkeepingGave) {
   AddSite("SEDE A");
   AddSite("SEDE B");
@@ -490,7 +494,11 @@ TEST_F(InventarioTest, RecomputationGivesWhatTheBookkeepingGave) {
     const std::string causale = k.causale;
     ASSERT_TRUE(documents::MODQP(changes, rows, causale.substr(1, 1), causale.substr(2, 1), site, giving, k.effect))
         << causale << " " << n;
-    AddHeader(protocol, causale, D(2024, 1 + pick(12), 1 + pick(28)), site, giving);
+    // A document confirmed with a date of the previous year counts where it
+    // is stored, as its save booked it.
+    const bool lastYear = causale[0] == 'B' && pick(8) == 0;
+    AddHeader(protocol, causale, lastYear ? D(2023, 12, 1 + pick(28)) : D(2024, 1 + pick(12), 1 + pick(28)), site,
+              giving);
     for (const LineSpec& l : lines) AddLine(protocol, k.chain, l);
     ++booked;
     if (transfer) ++transfers;

@@ -1,0 +1,40 @@
+// When an invoice is settled: its payments and its credit notes together
+// cover its total. One rule for every path that changes what covers it: a
+// payment registered or corrected, a credit note saved or deleted.
+//
+// Contract:
+// - What covers a document: the sum of its group's payments of its own kind
+//   (causale "P" + side + kind, group IDENTIPROT, or its NUMPROT when it has
+//   none), sign aside; for an invoice also the totals (InvoiceTotalOf) of
+//   the credit notes of its side in its group.
+// - SettleInvoice: the header `headers` stands on, locked by the caller, is
+//   closed ("V", issued "P" when it was not) when what covers it reaches its
+//   total (InvoiceTotalOf), and set back to "R" when it was closed and no
+//   longer is; the header is committed (false when that fails; the caller
+//   tells). Its
+//   due dates follow what covers it both ways (SettlePaidDueDates, on `date`).
+// - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
+//   own (a held one, or a failed write, is told and left). The caller holds
+//   no lock on it.
+// - SettleGroupInvoices: every invoice of `side` in the group `group`, each
+//   as SettleInvoiceAt; the caller's tables never move.
+#ifndef ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
+#define ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/rt/date.h"
+
+namespace documents {
+
+class MOVIDOC;
+
+double CoveredAmount(const MOVIDOC& headers);
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date);
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date);
+bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date);
+
+}  // namespace documents
+
+#endif  // ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
