@@ -113,6 +113,9 @@ QVariant MovidetailModel::headerData(int section, Qt::Orientation orientation, i
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const int kTerms[] = {84, 165, 88, 166, 167, 162, 168, 0};
   if (section == kIva) return QStringLiteral("Iva");
+  // A sale's row holds the price the customer pays, not a cost.
+  if (section == kListuff && logic_.State().CLATO == "V" && shell::Glob().languageNumber == 1)
+    return QStringLiteral("Prezzo U.");
   const std::string& t = shell::Term(kTerms[section]);
   static const char* const kFallback[] = {"Codice", "Descrizione", "U.M.", "Q.tà", "Costo U.", "Sconto", "Imponibile"};
   return DetailText(t.empty() ? kFallback[section] : t);
