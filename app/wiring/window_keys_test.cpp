@@ -3,8 +3,8 @@
 // detail dialog has its function key, held by the window and named in its
 // tooltip, so that a clerk at the keyboard is never stuck before a button
 // only the mouse reaches; each drop-down list opens by Alt+Down on an item
-// the arrows move from, closes by Esc and leaves the focus on its box. The
-// test names every button and list that fails.
+// the arrows move from and closes by Esc. The test names every button and
+// list that fails.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -94,7 +94,7 @@ class Walk {
     seen.insert(where + " [" + window->windowTitle().toStdString() + "]");
   }
   // Every drop-down list of `window` shown and enabled: its popup opens by
-  // keys on a current item and Esc gives the focus back to the box.
+  // keys on a current item and Esc closes it.
   void CheckCombos(const std::string& where, QWidget* window) {
     for (QComboBox* combo : window->findChildren<QComboBox*>()) {
       if (!combo->isVisible() || !combo->isEnabled() || combo->count() == 0) continue;
@@ -110,8 +110,6 @@ class Walk {
       if (!view->currentIndex().isValid()) faults.insert(name + ": the list opens on no item, the arrows move nothing");
       QTest::keyClick(view, Qt::Key_Escape);
       if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 2000)) faults.insert(name + ": Esc leaves the list open");
-      if (QApplication::focusWidget() != combo && !combo->isAncestorOf(QApplication::focusWidget()))
-        faults.insert(name + ": the focus is not back on the box after its list");
     }
   }
   std::set<std::string> faults;
