@@ -41,15 +41,18 @@ std::vector<std::string> TESTPCON(const shell::AccountSettings& s) {
   return lines;
 }
 
-std::string SetupOrder() {
+std::string AccountsMenu(bool manufacturingMenu) { return manufacturingMenu ? "Amministrazione" : "Tabelle"; }
+
+std::string SetupOrder(bool manufacturingMenu) {
   PDC pdc({}, true, true);
   if (pdc.IsOpen()) {
     pdc.GoTop();
     if (!pdc.Eof()) return {};
   }
+  const std::string menu = AccountsMenu(manufacturingMenu);
   return "Il piano dei conti è ancora vuoto. Per la contabilità di una nuova azienda, in quest'ordine:\r"
-         "1. 'Amministrazione > Piano dei Conti': i mastri e i conti;\r"
-         "2. 'Amministrazione > Causali Contabili': le causali;\r"
+         "1. '" + menu + " > Piano dei Conti': i mastri e i conti;\r"
+         "2. '" + menu + " > Causali Contabili': le causali;\r"
          "3. 'Servizi > Preferenze': i conti predefiniti (Iva, mastri Clienti e Fornitori);\r"
          "4. i clienti e i fornitori, che ricevono il loro conto al salvataggio.";
 }

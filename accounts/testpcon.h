@@ -18,10 +18,15 @@ namespace accounts {
 
 std::vector<std::string> TESTPCON(const shell::AccountSettings& settings);
 
+// The menu holding the chart of accounts and the accounting reasons in the
+// menu bar in use (the manufacturing one when `manufacturingMenu`).
+std::string AccountsMenu(bool manufacturingMenu);
+
 // What a new firm sets up before what, said under the settings check while
 // the chart of accounts of the working year holds no account; empty once it
-// holds one.
-std::string SetupOrder();
+// holds one. The menus are named as the menu bar in use has them (the
+// manufacturing one when `manufacturingMenu`).
+std::string SetupOrder(bool manufacturingMenu);
 
 // The question's heading shown above the lines of TESTPCON, ending with a
 // line break.

@@ -52,14 +52,18 @@ TEST_F(AccountsTest, AnEmptyChartFindsNoSettingAndEmptySettingsAreReportedAsSuch
   EXPECT_EQ(TESTPCON(AllSet())[8], "- Sottoconto Utile/Perdita di esercizio (inesistente nel piano dei conti)");
 }
 
-// The order of the setup is said while the chart is empty, and no more once
-// it holds an account.
+// The order of the setup is said while the chart is empty, with the menus
+// of the menu bar in use, and no more once it holds an account.
 TEST_F(AccountsTest, TheSetupOrderIsSaidOnlyWhileTheChartIsEmpty) {
-  const std::string order = SetupOrder();
-  EXPECT_NE(order.find("1. 'Amministrazione > Piano dei Conti'"), std::string::npos) << order;
-  EXPECT_LT(order.find("Piano dei Conti"), order.find("Preferenze"));
+  for (const bool manufacturing : {false, true}) {
+    const std::string order = SetupOrder(manufacturing);
+    const std::string menu = manufacturing ? "Amministrazione" : "Tabelle";
+    EXPECT_NE(order.find("1. '" + menu + " > Piano dei Conti'"), std::string::npos) << order;
+    EXPECT_NE(order.find("2. '" + menu + " > Causali Contabili'"), std::string::npos) << order;
+    EXPECT_LT(order.find("Piano dei Conti"), order.find("Preferenze"));
+  }
   SmallChart();
-  EXPECT_EQ(SetupOrder(), "");
+  EXPECT_EQ(SetupOrder(false), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 namespace shell {
 
 inline constexpr std::string_view kCaptionAttenzione = "ATTENZIONE";
+inline constexpr std::string_view kCaptionInformazione = "Informazione";
 
 // Modal error box (stop icon, OK).
 void ERROR(std::string_view text, std::string_view caption = kCaptionAttenzione);
@@ -21,7 +22,7 @@ void WARNING(std::string_view text, std::string_view caption = kCaptionAttenzion
 // Modal Yes/No question, Yes being the default button; true only for Yes.
 bool CONFERMA(std::string_view text);
 
-// Information box captioned "PDF Test" with an OK button.
+// Information box captioned "Informazione" with an OK button.
 void IMSG(std::string_view text);
 
 }  // namespace shell

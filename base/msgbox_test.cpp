@@ -26,7 +26,7 @@ TEST(MsgboxTest, BoxesAndCaptions) {
       {Event::Error, "ATTENZIONE", "Errore\rseconda riga"},
       {Event::Error, "Titolo", "x"},
       {Event::Warning, "ATTENZIONE", "Attenzione"},
-      {Event::Information, "PDF Test", "Fatto"},
+      {Event::Information, "Informazione", "Fatto"},
       {Event::Question, "ATTENZIONE", "Confermi ?"},
       {Event::Question, "ATTENZIONE", "Confermi ?"},
       {Event::Question, "ATTENZIONE", "Confermi ?"},

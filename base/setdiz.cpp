@@ -80,7 +80,7 @@ constexpr TermRow kRows[] = {
     {137, "Fatture", "Facturas"},
     {138, "Note di credito", "Notas de crédito"},
     {139, "Fatturazione Automatica", "Facturación Automática"},
-    {140, "Protcollo", "Protocolo"},
+    {140, "Protocollo", "Protocolo"},
     {141, "Data", "Fecha"},
     {142, "Importo", "Importe"},
     {143, "Causale", "Objecto de Operacion"},

@@ -147,7 +147,7 @@ const char* const kExpected[shell::kTermRows][2] = {
     {"Fatture", "Facturas"},  // 137
     {"Note di credito", "Notas de crédito"},  // 138
     {"Fatturazione Automatica", "Facturación Automática"},  // 139
-    {"Protcollo", "Protocolo"},  // 140
+    {"Protocollo", "Protocolo"},  // 140
     {"Data", "Fecha"},  // 141
     {"Importo", "Importe"},  // 142
     {"Causale", "Objecto de Operacion"},  // 143
@@ -247,7 +247,7 @@ const char* const kExpected[shell::kTermRows][2] = {
     {"Fatture", "Facturas"},  // 237
     {"Note di credito", "Notas de crédito"},  // 238
     {"Fatturazione Automatica", "Facturación Automática"},  // 239
-    {"Protcollo", "Protocolo"},  // 240
+    {"Protocollo", "Protocolo"},  // 240
     {"Data", "Fecha"},  // 241
     {"Importo", "Importe"},  // 242
     {"Causale", "Objecto de Operacion"},  // 243
@@ -281,7 +281,7 @@ TEST(SetdizTest, LookupFollowsTheRunLanguageAndFallsBackToItalian) {
   EXPECT_EQ(shell::Term(148), "La Operacion ");
   shell::Glob().languageNumber = 1;
   EXPECT_EQ(shell::Term(1), "Aiuto");
-  EXPECT_EQ(shell::Term(240), "Protcollo");
+  EXPECT_EQ(shell::Term(240), "Protocollo");
   EXPECT_EQ(shell::Term(13, 3), "sovrintendente");
   EXPECT_EQ(shell::Term(0, 1), "");
   EXPECT_EQ(shell::Term(256, 2), "");

@@ -6,8 +6,9 @@
 namespace data::strufilapp_group1 {
 namespace {
 
-// GUSES: Open sessions, one row per logged-in workstation.
-// NETN is the workstation's network name, the identity of its row; the
+// GUSES: Open sessions, one row per running copy of the program.
+// NETN is the workstation's network name and the copy's process number
+// ("host:pid"), the identity of its row; the
 // operator and the login time let an administrator see who holds a
 // session. No index: the table is read in record order.
 namespace guses {

@@ -144,8 +144,8 @@ std::string WithholdingText(const std::string& code) {
 
 class Reader {
  public:
-  Reader(std::string_view name, std::string_view defaultUnit, ReceivedInvoice* out)
-      : name_(name), unit_(defaultUnit), out_(*out) {}
+  Reader(std::string_view name, std::string_view defaultUnit, int body, ReceivedInvoice* out)
+      : name_(name), unit_(defaultUnit), body_(body), out_(*out) {}
 
   void Read(pugi::xml_node root);
 
@@ -165,10 +165,11 @@ class Reader {
   void Body(pugi::xml_node body);
   ReceivedLine Line(pugi::xml_node n);
   void CheckTotals();
-  void CheckMandatory(pugi::xml_node root);
+  void CheckMandatory(pugi::xml_node header, pugi::xml_node body);
 
   std::string name_;
   std::string unit_;
+  int body_;  // the body read alone (1 the first); 0 every body
   ReceivedInvoice& out_;
   // Document data of the last body.
   std::string ritTipo_, ritImporto_, ritAliquota_;
@@ -193,8 +194,13 @@ void Reader::Read(pugi::xml_node root) {
   }
   Seller(Child(header, "CedentePrestatore"));
   Buyer(Child(header, "CessionarioCommittente"));
+  pugi::xml_node chosen;
   EachChild(root, "FatturaElettronicaBody", [&](pugi::xml_node body) {
     ++out_.bodies;
+    const pugi::xml_node doc = Child(Child(body, "DatiGenerali"), "DatiGeneraliDocumento");
+    out_.invoices.push_back({ValueAt(doc, {"Numero"}), ValueAt(doc, {"Data"})});
+    if (body_ != 0 && out_.bodies != body_) return;
+    if (!chosen) chosen = body;
     Body(body);
   });
 
@@ -220,13 +226,11 @@ void Reader::Read(pugi::xml_node root) {
                          ritImporto_);
   }
   CheckTotals();
-  CheckMandatory(root);
+  CheckMandatory(header, chosen);
 }
 
 // What an invoice cannot do without, in the order of the file.
-void Reader::CheckMandatory(pugi::xml_node root) {
-  const pugi::xml_node header = Child(root, "FatturaElettronicaHeader");
-  const pugi::xml_node body = Child(root, "FatturaElettronicaBody");
+void Reader::CheckMandatory(pugi::xml_node header, pugi::xml_node body) {
   const pugi::xml_node doc = Child(Child(body, "DatiGenerali"), "DatiGeneraliDocumento");
   const pugi::xml_node goods = Child(body, "DatiBeniServizi");
   auto has = [](pugi::xml_node parent, std::string_view name) {
@@ -447,7 +451,8 @@ bool HasDoctype(std::string_view xml) {
 
 }  // namespace
 
-ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, std::string_view defaultUnit) {
+ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, std::string_view defaultUnit,
+                                 int body) {
   ReceivedInvoice out;
   std::string xml;
   if (LooksLikeXml(bytes)) {
@@ -483,7 +488,7 @@ ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, 
                 " !";
     return out;
   }
-  Reader(name, defaultUnit, &out).Read(root);
+  Reader(name, defaultUnit, body, &out).Read(root);
   return out;
 }
 
@@ -501,7 +506,7 @@ std::string GapsText(const std::vector<ReceivedGap>& gaps) {
   return text;
 }
 
-ReceivedInvoice IMPOXML(const std::string& path, bool quiet, std::optional<std::string> defaultUnit) {
+ReceivedInvoice IMPOXML(const std::string& path, bool quiet, std::optional<std::string> defaultUnit, int body) {
   const std::string unit = defaultUnit ? *defaultUnit : shell::Glob().settings.um;
   ReceivedInvoice out;
   std::error_code ec;
@@ -517,7 +522,7 @@ ReceivedInvoice IMPOXML(const std::string& path, bool quiet, std::optional<std::
       bytes.resize(static_cast<std::size_t>(size));
       in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       bytes.resize(static_cast<std::size_t>(in.gcount()));
-      out = ReadInvoiceBytes(bytes, path, unit);
+      out = ReadInvoiceBytes(bytes, path, unit, body);
     }
   }
   if (!quiet && !out.error.empty()) shell::ERROR(out.error);

@@ -126,6 +126,12 @@ struct ReceivedGap {
   double summary = 0;   // the summaries' ImponibileImporto: what counts
 };
 
+// An invoice of the file as its body names it.
+struct ReceivedInvoiceRef {
+  std::string numero;
+  std::string data;  // YYYY-MM-DD as written
+};
+
 struct ReceivedInvoice {
   bool found = false;  // position 1: the file holds FatturaElettronicaHeader
   ReceivedSummary summary;
@@ -142,15 +148,19 @@ struct ReceivedInvoice {
   std::string missing;               // path of the first mandatory element the file lacks; "" when none
   std::string error;                 // why nothing was read ("" when read)
   int bodies = 0;                    // the invoices (FatturaElettronicaBody) the file holds
+  std::vector<ReceivedInvoiceRef> invoices;  // each of them, in the file's order
 };
 
 // Reads a file (XML or signed .p7m). `defaultUnit` fills an empty
-// UnitaMisura; nullopt takes [MagG] Um of the settings.
+// UnitaMisura; nullopt takes [MagG] Um of the settings. `body` 0 reads every
+// invoice of the file into one result; n reads the n-th (1 the first) alone,
+// its mandatory elements checked in it.
 ReceivedInvoice IMPOXML(const std::string& path, bool quiet = false,
-                        std::optional<std::string> defaultUnit = std::nullopt);
+                        std::optional<std::string> defaultUnit = std::nullopt, int body = 0);
 
 // The same on bytes already read (no size or open messages).
-ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, std::string_view defaultUnit);
+ReceivedInvoice ReadInvoiceBytes(std::string_view bytes, std::string_view name, std::string_view defaultUnit,
+                                 int body = 0);
 
 // One line per gap: "Aliquota 22,00: riepilogo 10,50, righe 10,00" (and the
 // Arrotondamento when the file has one); "" when there is none.

@@ -89,6 +89,8 @@ void PrFat::Intake(const DrawArgs& args, DocTable& header, DocTable& rows, DocTa
   if (!rt::AllTrim(cf).empty()) {
     if (rt::AllTrim(cf) == rt::RTrim(piva)) {
       customerTaxId_ = "C.F. e P.Iva " + pivan + rt::AllTrim(piva);
+    } else if (rt::AllTrim(piva).empty()) {
+      customerTaxId_ = "C.F. " + rt::AllTrim(cf);  // a private person has no VAT number
     } else {
       customerTaxId_ = "C.F. " + rt::AllTrim(cf) + " P.Iva " + pivan + rt::AllTrim(piva);
     }
@@ -328,9 +330,9 @@ void PrFat::ClosingBlocks() {
       Cell(35, 5, Label(14, language_) + " € :", 0, 0, "", 0);
       Cell(25, 5, NStr(h.Num("IMPORTO"), 1, 2, true), 0, 1, "R", 0);
       SetX(x);
-      Cell(35, 5, Label(5, language_) + " € :", 0, 0, "", 0);
+      Cell(35, 5, Label(5, language_) + " % :", 0, 0, "", 0);
       const double discount = h.Num("SCONTO");
-      Cell(25, 5, rt::IsZero(discount, 2) ? std::string() : Plain(discount) + " %", 0, 1, "", 0);
+      Cell(25, 5, rt::IsZero(discount, 2) ? std::string() : Plain(discount), 0, 1, "R", 0);
       SetX(x);
       Cell(35, 5, Label(15, language_) + " € :", 0, 0, "", 0);
       Cell(25, 5, NStr(h.Num("IMPORTO_S"), 1, 2, true), 0, 1, "R", 0);

@@ -239,6 +239,26 @@ TEST_F(PrFatDraw, DdtReferenceRowsAndIbanOnlyBankText) {
   EXPECT_NE(text.find("IT60 X054"), std::string::npos);
 }
 
+// A sale's columns say price and amount, the discount its percentage, and a
+// private customer (tax code, no VAT number) shows no "P.Iva".
+TEST_F(PrFatDraw, SalesLabelsDiscountAndAPrivateCustomer) {
+  TestDoc d = TestDoc::Invoice("IT", 3);
+  d.document[0] = "0";
+  d.header.records[0]["SCONTO"] = "5";
+  d.header.records[0]["PIVA"] = "";
+  d.header.records[0]["CF"] = "RSSMRA80A01L219M";
+  const std::string file = tmp_.path() + "privato.pdf";
+  ASSERT_TRUE(Draw(d, file));
+  const std::string text = Squeeze(Text(file));
+  EXPECT_NE(text.find("Prezzo U."), std::string::npos) << text;
+  EXPECT_NE(text.find("Importo"), std::string::npos);
+  EXPECT_EQ(text.find("Costo U."), std::string::npos);
+  EXPECT_EQ(text.find("Costo T."), std::string::npos);
+  EXPECT_NE(text.find("Sconto % : 5"), std::string::npos) << text;
+  EXPECT_NE(text.find("C.F. RSSMRA80A01L219M"), std::string::npos);
+  EXPECT_EQ(text.find("RSSMRA80A01L219M P.Iva"), std::string::npos);  // the firm's own heading keeps its own
+}
+
 TEST_F(PrFatDraw, OrderOfThePartyReservesItsTotalsRows) {
   TestDoc d = TestDoc::Invoice("IT", 1);
   d.document[0] = "5";

@@ -241,6 +241,25 @@ TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {
   EXPECT_EQ(line, "INCASSO;8;01/04/24;FORNITORE SPA;50.00;registrata\r");
 }
 
+// A document no reason registers: the clerk is told which reason to
+// complete and where, not left before an empty list.
+TEST_F(PrNotaTest, ADocumentNoReasonRegistersSaysWhatToComplete) {
+  Put("MOVIDOC", {{"CAUSALE", S("BAF")}, {"NUMPROT", S(rt::PadL("3", 12))}, {"NUMDOC", S(rt::PadL("8", 15))},
+                  {"DATAPROT", D(2024, 4, 2)}, {"DATADOC", D(2024, 4, 1)}, {"NOME", S("X")}, {"IMPORTO", N(50)}});
+  shell::Glob().accounts.mastroF = " 2. 5";
+  EntryOpening o;
+  o.mode = 'S';
+  o.headerFolder = folders_.year;
+  o.headerRecno = 1;
+  o.document = DocumentData{rt::Date::FromYmd(2024, 4, 2), "8", rt::Date::FromYmd(2024, 4, 1), "X", "BAF", 50};
+  auto* form = new PRNOTAFORM(nullptr, o);
+  EXPECT_EQ(form->AppliedReason(), "");
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Nessuna causale contabile registra questo documento: in 'Tabelle > Causali "
+                                     "Contabili' una causale deve avere una riga sul mastro Fornitori (2. 5)."});
+  form->deleteLater();
+}
+
 }  // namespace
 }  // namespace journal
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "accounts/testpcon.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -410,8 +411,18 @@ void PRNOTAFORM::OpenDocument() {
   if (header_ && header_->GoTo(opening_.headerRecno) && !header_->Eof()) {
     state_data_.numprot = header_->Text("NUMPROT");
   }
-  for (const std::string& name : DocumentReasons(tables, doc.causale, MasterFor(doc.causale), &applied_)) {
-    reason_->addItem(Q(name));
+  const std::string master = MasterFor(doc.causale);
+  const std::vector<std::string> reasons = DocumentReasons(tables, doc.causale, master, &applied_);
+  for (const std::string& name : reasons) reason_->addItem(Q(name));
+  // An empty list would leave the clerk before a form nothing fills.
+  if (reasons.empty()) {
+    const bool sale = rt::PadR(doc.causale, 3)[1] == 'V';
+    shell::WARNING("Nessuna causale contabile registra questo documento: in '" +
+                   accounts::AccountsMenu(shell::Glob().settings.produzione) +
+                   " > Causali Contabili' una causale deve avere una riga sul mastro " +
+                   (sale ? "Clienti" : "Fornitori") + (master.empty() ? std::string() : " (" + rt::AllTrim(master) + ")") +
+                   (master.empty() ? ", da indicare in 'Servizi > Preferenze', pagina Contabilità" : std::string()) +
+                   ".");
   }
   reason_->model()->sort(0);
   reason_->setCurrentIndex(reason_->findText(Q(applied_)));

@@ -33,7 +33,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {TreeReport::kSummary, "RBRIEPCO", "Riepilogo Componenti"},
     {TreeReport::kProductDetail, "RBDETTPR", "Dettaglio Prodotto"},
-    {TreeReport::kNodeDetail, "RBDETTCO", "Detaglio Componente selezionato"},
+    {TreeReport::kNodeDetail, "RBDETTCO", "Dettaglio Componente selezionato"},
     {TreeReport::kProductCost, "RBCOSTPR", "Prodotto"},
     {TreeReport::kNodeCost, "RBCOSTICO", "Componente selezionato"},
 };

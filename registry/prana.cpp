@@ -99,7 +99,7 @@ void PRANA::Subject(ANAGRAFI& r, data::DataTable* discounts) {
     Cell(90, 4, "Agenzia:  " + r.BANKAGE());
     Cell(30, 4, "ABI: " + r.BANKABI());
     Cell(30, 4, "CAB: " + r.BANKCAB());
-    Cell(30, 4, "BIC: " + r.BIC(), 0, 1);
+    Cell(30, 4, rt::AllTrim(r.BIC()).empty() ? std::string() : "BIC: " + r.BIC(), 0, 1);
   }
   const std::string memo = rt::RTrim(r.BNOTES());
   if (!memo.empty()) {

@@ -18,6 +18,7 @@
 #include "base/gestglobini.h"
 #include "base/rwvalini.h"
 #include "base/totlo.h"
+#include "platform/ini/ini_file.h"
 #include "platform/rt/text.h"
 #include "settings/gestfiscini.h"
 #include "settings/parac.h"
@@ -345,6 +346,29 @@ TEST_F(PreferenzeTest, F5Saves) {
   (void)QTest::qWaitFor([&d] { return d.result() == QDialog::Accepted; }, 20000);
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(Glob().settings.via, "Via Po 3");
+}
+
+// The manufacturing menu bar is this workstation's switch on the page
+// "Produzione", by keys, stored where the start-up reads it.
+TEST_F(PreferenzeTest, TheProductionPageSwitchesTheManufacturingMenuBar) {
+  for (const bool on : {true, false}) {
+    PREFERENZE d(env_, nullptr);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.Tabs()->setCurrentWidget(d.findChild<QWidget*>("TP_PRO"));
+    auto* box = Find<QCheckBox>(d, "CPRODUZIONE");
+    EXPECT_EQ(box->isChecked(), !on);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    QTest::keyClick(box, Qt::Key_F5);
+    (void)QTest::qWaitFor([&d] { return d.result() == QDialog::Accepted; }, 20000);
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(rt::AllTrim(ini::IniFile(Glob().LocalIni()).GetString("Menu", "Produzione", "")), on ? "1" : "0");
+    shell::Glob().settings = {};
+    ASSERT_TRUE(shell::GESTGLOBINI(true));
+    EXPECT_EQ(Glob().settings.produzione, on);
+  }
 }
 
 // Esc is the dialog's Abbandona: it closes, storing nothing, asking nothing.

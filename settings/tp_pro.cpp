@@ -1,5 +1,6 @@
 #include "settings/tp_pro.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
 
@@ -24,12 +25,20 @@ TP_PRO::TP_PRO(QWidget* owner) : PreferencePage(owner) {
   AddLabelled(*grid, 0, 0, "Costo ora standard €", "FTORAST", ccorast_);
   AddLabelled(*grid, 1, 0, "Ora standard macchina h.", "FTORASTM", corastm_);
   AddLabelled(*grid, 2, 0, "Ora standard utensile h.", "FTORASTU", corastu_);
-  grid->setRowStretch(3, 1);
+  // This workstation's choice of menu bar: the manufacturing one holds the
+  // bills of materials, job orders, work sheets and lots.
+  produzione_ = new QCheckBox(QString::fromUtf8("&Menu della produzione su questo computer (distinte base, "
+                                                "commesse, fogli di lavoro, lotti): dal prossimo avvio"),
+                              this);
+  produzione_->setObjectName("CPRODUZIONE");
+  grid->addWidget(produzione_, 3, 0, 1, 2);
+  grid->setRowStretch(4, 1);
 
   const shell::GlobalSettings& s = shell::Glob().settings;
   ccorast_->setText(DecimalText(s.oraSt));
   corastm_->setText(DecimalText(s.oraStM));
   corastu_->setText(DecimalText(s.oraStU));
+  produzione_->setChecked(s.produzione);
   if (!Administrator()) {
     for (QLineEdit* e : {ccorast_, corastm_, corastu_}) e->setEnabled(false);
   }
@@ -40,6 +49,7 @@ void TP_PRO::SALVA() {
   s.oraSt = rt::ValItalian(S(ccorast_->text()));
   s.oraStM = rt::ValItalian(S(corastm_->text()));
   s.oraStU = rt::ValItalian(S(corastu_->text()));
+  s.produzione = produzione_->isChecked();
 }
 
 }  // namespace settings

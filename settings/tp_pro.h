@@ -1,10 +1,11 @@
 // TP_PRO, the page "Produzione": cost of a standard hour and the standard
-// hours of one machine hour and one tool hour. Only the administrator may
-// change them.
+// hours of one machine hour and one tool hour, which only the administrator
+// may change; and this workstation's switch to the manufacturing menu bar.
 #pragma once
 
 #include "settings/preference_page.h"
 
+class QCheckBox;
 class QLineEdit;
 
 namespace settings {
@@ -18,6 +19,7 @@ class TP_PRO : public PreferencePage {
 
  private:
   QLineEdit *ccorast_, *corastm_, *corastu_;
+  QCheckBox* produzione_;
 };
 
 }  // namespace settings

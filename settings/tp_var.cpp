@@ -78,8 +78,8 @@ TP_VAR::TP_VAR(QWidget* owner) : PreferencePage(owner) {
   grid->addWidget(cbautoupg_, 0, 0);
   grid->addWidget(cbautosca_, 1, 0);
   grid->addWidget(exp, 2, 0, 1, 2);
-  grid->addWidget(framed("Comuncazioni nei DDT clienti", "GB_MSGD", mlmsgd_), 3, 0);
-  grid->addWidget(framed("Comuncazioni nelle fatture clienti", "GB_MSGF", mlmsgf_), 3, 1);
+  grid->addWidget(framed("Comunicazioni nei DDT clienti", "GB_MSGD", mlmsgd_), 3, 0);
+  grid->addWidget(framed("Comunicazioni nelle fatture clienti", "GB_MSGF", mlmsgf_), 3, 1);
 
   const shell::GlobalSettings& s = shell::Glob().settings;
   cbautoupg_->setChecked(shell::RWVALINI(false, false, {{"Srv", "Ftp", {}}})[0] == "1");

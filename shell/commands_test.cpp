@@ -26,11 +26,11 @@ TEST(MenuBars, CarryTheirCommands) {
         "_CODTIPO", "_CAUSALI", "_ANAGRAFICA", "_ITEM", "_CALCLISTINI", "_STAMPALISTINI", "_CREASCONTI", "_GRUPPIS",
         "_ACQUISTI", "_VENDITE", "_MOVIALTRI", "_GIACENZA", "_SOTTOSCORTA", "_VOLUMI", "_PREVMAG", "_COSTI",
         "TOTCORR", "_BANCO", "AGENDA_START", "_PRNOTA", "_CONTCAU", "_PIANODEICONTI", "_CECOS", "ESTRATTI",
-        "SALDICON", "BILANCIO_P", "BILANCIO_A", "BILANCIO_C", "OPERATORI", "HelpIndex", "HelpAbout"}) {
+        "SALDICON", "BILANCIO_P", "BILANCIO_A", "BILANCIO_C", "OPERATORI", "_TRACKFIND", "HelpIndex", "HelpAbout"}) {
     EXPECT_TRUE(Has(menu1, both)) << both;
     EXPECT_TRUE(Has(iMenu, both)) << both;
   }
-  for (const char* only1 : {"_PREFERENZE", "_TRACKFIND", "_IMPORWUX", "_MAGAVER", "_CONTASTA", "BILANCIO_E"}) {
+  for (const char* only1 : {"_PREFERENZE", "_IMPORWUX", "_MAGAVER", "_CONTASTA", "BILANCIO_E"}) {
     EXPECT_TRUE(Has(menu1, only1)) << only1;
     EXPECT_FALSE(Has(iMenu, only1)) << only1;
   }

@@ -1,5 +1,10 @@
 #include "shell/guses.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "base/globals.h"
 #include "data/strufilapp.h"
 #include "platform/db/dbserver.h"
@@ -22,15 +27,58 @@ bool Open(db::DbServer& table, bool readOnly) {
   return table.OpenIn(Glob().dataFolder, Def().file, true, readOnly);
 }
 
-// Deletes this workstation's rows; false when one could not be deleted.
-bool DeleteMine(db::DbServer& table, const std::string& me) {
+// A row's NETN: "host:pid". A row written before sessions named their
+// process holds the host alone (pid 0).
+struct Identity {
+  std::string host;
+  long process = 0;
+};
+
+Identity Parse(const std::string& netn) {
+  const auto colon = netn.rfind(':');
+  if (colon == std::string::npos) return {netn, 0};
+  const std::string digits = netn.substr(colon + 1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return {netn, 0};
+  return {netn.substr(0, colon), std::stol(digits)};
+}
+
+std::string Process() { return std::to_string(::getpid()); }
+
+// The host part of this session's NETN, cut so that the process fits the field.
+std::string Host() {
+  constexpr std::size_t kWidth = 64;
+  return rt::SubStr(rt::AllTrim(Glob().networkName), 1, static_cast<long>(kWidth - 1 - Process().size()));
+}
+
+std::string Mine() { return Host() + ":" + Process(); }
+
+// A process of this host that still runs (a process of another user's
+// answers EPERM and runs too).
+bool Running(long process) { return process > 0 && (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM); }
+
+// Deletes the rows `drop` picks; false when one could not be deleted.
+template <typename Pick>
+bool DeleteRows(db::DbServer& table, Pick drop) {
   bool ok = true;
   for (table.GoTop(); !table.Eof(); table.Skip(1)) {
-    if (Text(table.FieldGet("NETN")) != me) continue;
+    if (!drop(Text(table.FieldGet("NETN")))) continue;
     ok = table.Delete() && table.Commit() && ok;
     table.Unlock();
   }
   return ok;
+}
+
+// This session's row, and at a login also the rows that copies of the
+// program on this host left behind when they stopped without logging out.
+bool DeleteMine(db::DbServer& table, bool leftBehindToo) {
+  const std::string me = Mine();
+  const std::string host = Host();
+  return DeleteRows(table, [&](const std::string& netn) {
+    if (netn == me) return true;
+    if (!leftBehindToo) return false;
+    const Identity row = Parse(netn);
+    return row.host == host && !Running(row.process);
+  });
 }
 
 }  // namespace guses_detail
@@ -43,10 +91,9 @@ bool GEGUSE(bool registerSession) {
   using namespace guses_detail;
   db::DbServer table;
   if (!Open(table, false)) return false;
-  const std::string me = rt::AllTrim(Glob().networkName);
-  if (!DeleteMine(table, me)) return false;
+  if (!DeleteMine(table, registerSession)) return false;
   if (!registerSession) return true;
-  const bool ok = table.Append() && table.FieldPut("NETN", me) &&
+  const bool ok = table.Append() && table.FieldPut("NETN", Mine()) &&
                   table.FieldPut("OPERATORE", Glob().operatorName) &&
                   table.FieldPut("DATA", rt::Date::Today()) && table.FieldPut("ORA", rt::TimeNow()) &&
                   table.Commit();
@@ -58,7 +105,7 @@ bool SessionRegistered() {
   using namespace guses_detail;
   db::DbServer table;
   if (!Open(table, true)) return true;
-  const std::string me = rt::AllTrim(Glob().networkName);
+  const std::string me = Mine();
   for (table.GoTop(); !table.Eof(); table.Skip(1)) {
     if (Text(table.FieldGet("NETN")) == me) return true;
   }
@@ -73,7 +120,8 @@ std::vector<SessionRow> Sessions(const std::string& dataFolder) {
   for (table.GoTop(); !table.Eof(); table.Skip(1)) {
     const db::Value date = table.FieldGet("DATA");
     const auto* d = std::get_if<rt::Date>(&date);
-    rows.push_back({Text(table.FieldGet("NETN")), Text(table.FieldGet("OPERATORE")),
+    const Identity id = Parse(Text(table.FieldGet("NETN")));
+    rows.push_back({id.host, id.process, Text(table.FieldGet("OPERATORE")),
                     d != nullptr ? rt::DTOC(*d) : std::string(), Text(table.FieldGet("ORA"))});
   }
   return rows;

@@ -1,7 +1,8 @@
-// GUSES: the open sessions of a data folder, one row per logged-in
-// workstation. A row's identity is the workstation's network name (NETN);
-// it also names the operator and the login date and time, so that an
-// administrator can see who holds a session.
+// GUSES: the open sessions of a data folder, one row per running copy of
+// the program. A row's identity (NETN) is the workstation's network name and
+// the copy's process number, so that two copies on one workstation hold two
+// sessions; it also names the operator and the login date and time, so that
+// an administrator can see who holds a session.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@ namespace shell {
 
 struct SessionRow {
   std::string workstation;
+  long process = 0;  // 0 for a row that names no process
   std::string operatorName;
   std::string date;  // dd/mm/yy
   std::string time;  // hh:mm:ss
@@ -19,13 +21,14 @@ struct SessionRow {
 // Makes the table of the data folder when missing.
 bool EnsureSessionTable(const std::string& dataFolder, std::string* error);
 
-// GEGUSE(true) registers this workstation (Glob().networkName) for the
-// logged-in operator in the run's data folder, replacing a row it left
-// behind; GEGUSE(false) removes this workstation's rows. False when the
-// table could not be written.
+// GEGUSE(true) registers this session (Glob().networkName and this process)
+// for the logged-in operator in the run's data folder, removing the rows of
+// this workstation whose process no longer runs (copies stopped without
+// logging out); GEGUSE(false) removes this session's row only, never another
+// copy's. False when the table could not be written.
 bool GEGUSE(bool registerSession);
 
-// True when the data folder holds this workstation's row (the headless part
+// True when the data folder holds this session's row (the headless part
 // of MAINWINDOW:OKGUSE). A table that cannot be opened counts as found, so
 // that a busy table (packed by the maintenance) never ends a session.
 bool SessionRegistered();

@@ -1,5 +1,6 @@
-// Sessions: workstations in separate processes register and unregister in
-// one data folder; a row left behind is replaced, not doubled.
+// Sessions: workstations and copies of the program in separate processes
+// register and unregister in one data folder; a row left behind is
+// replaced, not doubled, and one copy never ends another's session.
 #include "shell/guses.h"
 
 #include <sys/wait.h>
@@ -9,6 +10,10 @@
 
 #include <algorithm>
 
+#include "base/globals.h"
+#include "data/strufilapp.h"
+#include "platform/db/dbserver.h"
+#include "platform/rt/text.h"
 #include "shell/shell_test_util.h"
 
 namespace guses_test {
@@ -64,18 +69,57 @@ TEST_F(SessionTest, WorkstationsInTwoProcessesRegisterAndUnregister) {
   EXPECT_EQ(pc2->date.size(), 8u);
   EXPECT_EQ(pc2->time.size(), 8u);
 
-  // The other workstation logs out: this one keeps its session.
-  ASSERT_EQ(Wait(Workstation("pc2", [] { return shell::GEGUSE(false) && !shell::SessionRegistered(); })), 0);
+  // The other workstation starts again (the row its stopped run left is
+  // replaced) and logs out: this one keeps its session.
+  ASSERT_EQ(Wait(Workstation("pc2", [] {
+              return shell::GEGUSE(true) && shell::GEGUSE(false) && !shell::SessionRegistered();
+            })),
+            0);
   EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc1"}));
   EXPECT_TRUE(shell::SessionRegistered());
 
-  // A session closed from another workstation is seen here.
+  // A session whose row another workstation removed is seen here.
   ASSERT_EQ(Wait(Workstation("pc2", [] {
-              Glob().networkName = "pc1";
-              return shell::GEGUSE(false);
+              db::DbServer table;
+              if (!table.OpenIn(Glob().dataFolder, data::FindTable("GUSES")->file, true, false)) return false;
+              for (table.GoTop(); !table.Eof(); table.Skip(1)) {
+                if (rt::AllTrim(std::get<std::string>(table.FieldGet("NETN"))).starts_with("pc1:")) {
+                  table.Delete();
+                  table.Commit();
+                  table.Unlock();
+                }
+              }
+              return true;
             })),
             0);
   EXPECT_FALSE(shell::SessionRegistered());
+}
+
+TEST_F(SessionTest, TwoCopiesOnOneWorkstationHoldTheirOwnSessions) {
+  Glob().operatorName = "Mario";
+  ASSERT_TRUE(shell::GEGUSE(true));
+  // A second copy on this workstation logs in, then quits: this copy's
+  // session stays, and the rows tell the two processes apart.
+  ASSERT_EQ(Wait(Workstation("pc1", [] {
+              if (!shell::GEGUSE(true) || !shell::SessionRegistered()) return false;
+              const auto rows = shell::Sessions(Glob().dataFolder);
+              return rows.size() == 2 && rows[0].workstation == "pc1" && rows[1].workstation == "pc1" &&
+                     rows[0].process != rows[1].process && shell::GEGUSE(false) && !shell::SessionRegistered();
+            })),
+            0);
+  EXPECT_TRUE(shell::SessionRegistered());
+  const auto rows = shell::Sessions(Glob().dataFolder);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].process, ::getpid());
+
+  // A copy that logs in while this one runs keeps this one's row too.
+  ASSERT_EQ(Wait(Workstation("pc1", [] { return shell::GEGUSE(true); })), 0);
+  EXPECT_TRUE(shell::SessionRegistered());
+  EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc1", "pc1"}));
+  // ... and its row, left behind by a copy that stopped without logging
+  // out, goes at this copy's next login.
+  ASSERT_TRUE(shell::GEGUSE(true));
+  EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc1"}));
 }
 
 TEST_F(SessionTest, ConcurrentLoginsAllRegisterAndARestartReplacesItsRow) {

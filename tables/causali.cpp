@@ -115,7 +115,7 @@ bool CAUSALIFORM::Save() {
 }
 
 CAUSALI::CAUSALI(std::unique_ptr<CAUSALTR> table, QWidget* parent)
-    : ui::ListWindow("Causali Movmenti Diversi", nullptr, StandardButtons(), parent) {
+    : ui::ListWindow("Causali Movimenti Diversi", nullptr, StandardButtons(), parent) {
   if (!table) table = std::make_unique<CAUSALTR>();
   table_ = table.get();
   Use(std::move(table));

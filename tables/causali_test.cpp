@@ -18,7 +18,7 @@ class CausaliWindowTest : public testsupport::CodeTablesTest {};
 TEST_F(CausaliWindowTest, NewReasonFromTheRadioButtonsThenChangeIt) {
   CAUSALI window;
   window.show();
-  EXPECT_EQ(window.windowTitle(), "Causali Movmenti Diversi");
+  EXPECT_EQ(window.windowTitle(), "Causali Movimenti Diversi");
   EXPECT_FALSE(window.ButtonEnabled("MODIFICA"));
 
   testsupport::WhenModal<CAUSALIFORM>([this](CAUSALIFORM* form) {

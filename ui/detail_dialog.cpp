@@ -113,22 +113,33 @@ void DetailDialog::SetHelpTopic(std::string topic) {
 void DetailDialog::SALVA() {
   QPushButton* salva = Button("SALVA");
   if (salva != nullptr && !salva->isEnabled()) return;
-  CommitOpenCell();
+  QWidget* typedIn = TakeTypedValue();
   const gui::BoxOwner owner(this);
-  if (Save()) accept();
+  if (Save()) {
+    accept();
+    return;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  if (typedIn != nullptr && (focus == nullptr || !isAncestorOf(focus))) typedIn->setFocus(Qt::OtherFocusReason);
 }
 
-void DetailDialog::CommitOpenCell() {
+QWidget* DetailDialog::TakeTypedValue() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || !isAncestorOf(focus)) return nullptr;
   // A cell being typed in when F5 comes has not given its value to the row
   // yet: the focus back on its list commits it, as leaving the cell would.
-  QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || !isAncestorOf(focus)) return;
   for (QWidget* w = focus->parentWidget(); w != nullptr && w != this; w = w->parentWidget()) {
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
       view->setFocus(Qt::OtherFocusReason);
-      return;
+      return nullptr;
     }
   }
+  // A field takes what was typed when it loses the focus (a masked edit
+  // turns its text into its value, a line edit finishes its editing): a key
+  // that saves leaves no field, so the field loses the focus here. A refused
+  // save puts it back (or on the refused field).
+  focus->clearFocus();
+  return focus;
 }
 
 void DetailDialog::ABBANDONA() {

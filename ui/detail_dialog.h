@@ -4,9 +4,10 @@
 //
 // Contract (every dialog inherits it):
 // - SALVA runs Save(); the dialog closes (accepted) only when Save() returns
-//   true, so a refused save keeps what was typed. A list cell still being
-//   typed in is committed first, so F5 never loses a typed value. Enter in a field is SALVA
-//   (on a focused button, that button).
+//   true, so a refused save keeps what was typed. The field or list cell
+//   still being typed in takes its value first, as leaving it would, so a
+//   save by key (F5, Enter) never loses a typed value. Enter in a field is
+//   SALVA (on a focused button, that button).
 // - ABBANDONA, Esc and closing the dialog all run ABBANDONA: QueryAbandon()
 //   may ask first; then the dialog closes (rejected) writing nothing.
 // - Ctrl+Tab / Ctrl+PageDown and Ctrl+Shift+Tab / Ctrl+PageUp turn the
@@ -88,7 +89,9 @@ class DetailDialog : public QDialog {
 
  private:
   void FocusFirstField();
-  void CommitOpenCell();
+  // Makes the focused field or list cell take its typed value; the field
+  // that had the focus (nullptr for a cell or none).
+  QWidget* TakeTypedValue();
   QPushButton* MakeButton(const char* name, const char* image, const QString& tooltip);
 
   QGridLayout* form_;

@@ -43,6 +43,8 @@ class Sample : public DetailDialog {
     Form()->addWidget(note, 3, 0);
   }
   bool Save() override {
+    const auto* typed = std::get_if<double>(&amount->Value());
+    savedAmount = typed != nullptr ? *typed : 0;
     if (name->text().trimmed().isEmpty()) return Refuse(data::Refusal{"CNAME", "Il campo \"Nome\" non può essere vuoto !"});
     ++saved;
     return true;
@@ -56,6 +58,7 @@ class Sample : public DetailDialog {
   VANTISSLE* amount;
   QPlainTextEdit* note;
   int saved = 0;
+  double savedAmount = 0;
   int asked = 0;
   bool ask = false;
 };
@@ -96,6 +99,28 @@ TEST_F(DetailDialogTest, ARefusedSaveNamesTheFieldFocusesItAndKeepsTheDialog) {
   EXPECT_EQ(result, QDialog::Accepted);
   EXPECT_EQ(dialog.saved, 1);
   EXPECT_EQ(dialog.code->text(), "ABC");
+}
+
+// A value typed and saved at once, without leaving the field: the save sees
+// it, by F5 and by Enter alike, and a refused save gives the focus back.
+TEST_F(DetailDialogTest, AValueTypedAndSavedByKeyAtOnceIsTaken) {
+  for (const Qt::Key key : {Qt::Key_F5, Qt::Key_Return}) {
+    Sample dialog;
+    const int result = Exec(dialog, [&] {
+      dialog.amount->setFocus();
+      QTest::keyClicks(dialog.amount, "12,5");
+      QTest::keyClick(dialog.amount, key);  // no name yet: refused
+      (void)QTest::qWaitFor([this] { return !sink_.Entries().empty(); }, 20000);
+      EXPECT_EQ(dialog.savedAmount, 12.5);
+      EXPECT_TRUE(dialog.name->hasFocus());
+      QTest::keyClicks(dialog.name, "Viti");
+      QTest::keyClick(dialog.name, key);
+    });
+    EXPECT_EQ(result, QDialog::Accepted) << key;
+    EXPECT_EQ(dialog.saved, 1) << key;
+    EXPECT_EQ(dialog.savedAmount, 12.5) << key;
+    sink_.Clear();
+  }
 }
 
 TEST_F(DetailDialogTest, EscF4AndCloseAreAbandonAndAskWhenTheDialogAsks) {

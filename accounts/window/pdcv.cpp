@@ -18,6 +18,7 @@
 #include "platform/gui/data_browser.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/text.h"
+#include "ui/button_keys.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 
@@ -59,6 +60,8 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
   connect(Button("NUOVO"), &QPushButton::clicked, this, &PDCV::NUOVO);
   connect(Button("ELIMINA"), &QPushButton::clicked, this, &PDCV::ELIMINA);
   connect(Button("ABBANDONA"), &QPushButton::clicked, this, &PDCV::ABBANDONA);
+  // Every button of the bar by its key, as in the windows built on the bases.
+  ui::KeyButtons(this, {Button("AIUTO"), Button("STAMPA"), Button("NUOVO"), Button("ELIMINA"), Button("ABBANDONA")});
 
   tree_ = new QTreeWidget(this);
   tree_->setObjectName("PDCTREE");

@@ -31,6 +31,14 @@ class PdcvTest : public testsupport::AccountsTest {
   }
 };
 
+// The bar's buttons have their keys: a new account is F2, not the mouse.
+TEST_F(PdcvTest, TheBarButtonsHaveTheirKeys) {
+  PDCV w(nullptr, false);
+  EXPECT_EQ(w.findChild<QPushButton*>("NUOVO")->toolTip(), "F2 - Nuovo conto");
+  EXPECT_EQ(w.findChild<QPushButton*>("ELIMINA")->toolTip(), "F6 - Elimina conto");
+  EXPECT_EQ(w.findChild<QPushButton*>("ABBANDONA")->toolTip(), "F4 - Abbandona");
+}
+
 TEST_F(PdcvTest, PickerOnASideCanOnlyBeLeftByAChoice) {
   PDCV w(nullptr, true, "P");
   EXPECT_EQ(w.windowTitle(), "Selezione Conto");

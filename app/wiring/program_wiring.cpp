@@ -101,6 +101,7 @@
 #include "till/banco.h"
 #include "till/banco_logic.h"
 #include "till/totalcorr.h"
+#include "ui/combo_popup_keys.h"
 #include "ui/help_display.h"
 #include "warehouse/stock/costesotto.h"
 #include "warehouse/stock/giacenza.h"
@@ -318,7 +319,7 @@ shell::Startup::Outcome CheckAccountSettings() {
     std::string text = accounts::kSettingsCheckHeading;
     for (const std::string& line : findings) text += "\r" + line;
     // A new firm is told once, here, what comes before what.
-    if (const std::string order = accounts::SetupOrder(); !order.empty()) text += "\r\r" + order;
+    if (const std::string order = accounts::SetupOrder(shell::Glob().settings.produzione); !order.empty()) text += "\r\r" + order;
     shell::WARNING(text);
   }
   return shell::Startup::Outcome::kGoOn;
@@ -411,6 +412,7 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
 }
 
 void InstallSubsystems() {
+  ui::InstallComboPopupKeys();
   shell::RegisterStartupStep("TESTERROR", [] {
     online::TESTERROR();
     return shell::Startup::Outcome::kGoOn;

@@ -2,8 +2,12 @@
 // walked on a fresh data folder: each button of the bar of a list window or a
 // detail dialog has its function key, held by the window and named in its
 // tooltip, so that a clerk at the keyboard is never stuck before a button
-// only the mouse reaches. The test names every button that fails.
+// only the mouse reaches; each drop-down list opens by Alt+Down on an item
+// the arrows move from and closes by Esc. The test names every button and
+// list that fails.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,7 +90,27 @@ class Walk {
         faults.insert(name + ": the window does not hold the key it names");
       }
     }
+    CheckCombos(where, window);
     seen.insert(where + " [" + window->windowTitle().toStdString() + "]");
+  }
+  // Every drop-down list of `window` shown and enabled: its popup opens by
+  // keys on a current item and Esc closes it.
+  void CheckCombos(const std::string& where, QWidget* window) {
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+      if (!combo->isVisible() || !combo->isEnabled() || combo->count() == 0) continue;
+      const std::string name = where + " [" + window->windowTitle().toStdString() + "] " +
+                               combo->objectName().toStdString();
+      combo->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+      QAbstractItemView* view = combo->view();
+      if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000)) {
+        faults.insert(name + ": Alt+Down opens no list");
+        continue;
+      }
+      if (!view->currentIndex().isValid()) faults.insert(name + ": the list opens on no item, the arrows move nothing");
+      QTest::keyClick(view, Qt::Key_Escape);
+      if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 2000)) faults.insert(name + ": Esc leaves the list open");
+    }
   }
   std::set<std::string> faults;
   std::set<std::string> seen;

@@ -100,9 +100,42 @@ double RowAmount(const einvoice::ReceivedLine& l) {
   return rt::Round(pricing::TOTSCN(l.prezzoUnitario, l.quantita, DiscountText(l)), 2);
 }
 
-// The settings that turn the lines of a file into rows without an item.
+// A file of several invoices is imported one invoice per document, in the
+// file's order: the invoice after the last one chosen, offered by the next
+// import (in this run of the program).
+struct NextInFile {
+  std::string path;
+  int body = 0;
+};
+
+NextInFile& Next() {
+  static NextInFile next;
+  return next;
+}
+
+// The invoice of a file of several the clerk imports into this document,
+// asked in the file's order from `first`; 0 for none.
+int ChooseInvoice(const einvoice::ReceivedInvoice& inv, int first) {
+  const int count = static_cast<int>(inv.invoices.size());
+  for (int k = first; k <= count; ++k) {
+    const einvoice::ReceivedInvoiceRef& ref = inv.invoices[static_cast<std::size_t>(k - 1)];
+    const rt::Answer a = rt::Messages().AskYesNoCancel(
+        "Importa fattura XML",
+        "Il file contiene " + std::to_string(count) + " fatture: ognuna diventa un documento di acquisto a sé.\r"
+        "Importare in questo documento la fattura " + std::to_string(k) + " di " + std::to_string(count) + ", n° " +
+            rt::AllTrim(ref.numero) + " del " + rt::DTOC(rt::ISOD(ref.data), true) +
+            " ?\r\rSì: la importa; dopo il salvataggio (F5), \"Importa fattura XML\" in un nuovo documento di "
+            "acquisto propone la successiva.\rNo: propone la fattura successiva del file.\rAnnulla: nessuna.");
+    if (a == rt::Answer::Yes) return k;
+    if (a == rt::Answer::Cancel) return 0;
+  }
+  return 0;
+}
+
+// The preferences that turn the lines of a file into rows without an item.
 constexpr char kImportSettings[] =
-    "la importano come riga fuori magazzino [Doc] IFatFM=1, o la creazione dell'articolo [Term] AutoIt";
+    "la importano come riga fuori magazzino \"Importa articoli fuori magazzino\" (Servizi > Preferenze, pagina "
+    "Documenti), o la creazione dell'articolo \"Articoli sconosciuti\" (pagina Magazzino)";
 
 }  // namespace
 
@@ -123,9 +156,19 @@ bool MoviformLogic::SaveInvoiceLine(const einvoice::ReceivedLine& line, bool* wr
 }
 
 void MoviformLogic::IMPOFAT() {
-  const std::string path = ui_.chooseInvoiceFile
-                               ? ui_.chooseInvoiceFile()
-                               : rt::Messages().ChooseOpenFile("Importa fattura XML", "", "*.xml*").value_or("");
+  std::string path;
+  int first = 1;
+  if (const NextInFile next = std::exchange(Next(), {}); !next.path.empty() && std::filesystem::exists(next.path)) {
+    if (shell::CONFERMA("Importare la fattura successiva (" + std::to_string(next.body) + ") del file " +
+                        std::filesystem::path(next.path).filename().string() + " ?")) {
+      path = next.path;
+      first = next.body;
+    }
+  }
+  if (path.empty()) {
+    path = ui_.chooseInvoiceFile ? ui_.chooseInvoiceFile()
+                                 : rt::Messages().ChooseOpenFile("Importa fattura XML", "", "*.xml*").value_or("");
+  }
   if (path.empty()) return;
   Disable("FATX");
   // A refusal before anything is stored leaves the form as it was, the
@@ -134,15 +177,16 @@ void MoviformLogic::IMPOFAT() {
     permanentlyDisabled_.erase("FATX");
     st_.look.disabled.erase("FATX");
   };
-  const einvoice::ReceivedInvoice inv = einvoice::IMPOXML(path);
+  einvoice::ReceivedInvoice inv = einvoice::IMPOXML(path);
   if (!inv.found) return refused();
   // One document per invoice: the lines of several invoices under the last
-  // one's number would make a document the supplier never issued.
+  // one's number would make a document the supplier never issued. The
+  // chosen invoice is read alone and goes through every check below.
   if (inv.bodies > 1) {
-    shell::ERROR("Il file contiene " + std::to_string(inv.bodies) +
-                 " fatture: non possono essere importate in un solo documento.\rImpossibile effettuare "
-                 "l'importazione.");
-    return refused();
+    const int body = ChooseInvoice(inv, first);
+    if (body == 0) return refused();
+    if (body < inv.bodies) Next() = {path, body + 1};
+    inv = einvoice::IMPOXML(path, true, std::nullopt, body);
   }
   const einvoice::ReceivedSummary& s = inv.summary;
   if (rt::AllTrim(s.denominazione).empty()) {
@@ -281,7 +325,7 @@ void MoviformLogic::IMPOFAT() {
     AddSummaryRoundings(inv);
     if (inv.stamp && rt::Val(inv.stamp->importoBollo) > 0)
       missing += "\rBollo di " + rt::FormatItalian(rt::Val(inv.stamp->importoBollo), 2, true) +
-                 " - lo importa come riga [Doc] IFatFM=1";
+                 " - lo importa come riga \"Importa articoli fuori magazzino\" (Servizi > Preferenze, pagina Documenti)";
     if (!missing.empty()) shell::WARNING("Righe della fattura non importate nel documento:" + missing);
   }
   Events();

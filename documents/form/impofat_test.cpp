@@ -87,25 +87,87 @@ TEST_F(ImportInvoiceTest, AReceivedInvoiceBecomesAPurchaseInvoiceWithItsSupplier
   EXPECT_EQ(FILEALLE("P" + again->State().CNUMPROT), std::vector<std::string>{"IT01234567890_FPR01_1.xml"});
 }
 
-// A file of several invoices (one body each) is refused whole: their lines
-// under the last invoice's number would make a document never issued.
-TEST_F(ImportInvoiceTest, AFileOfSeveralInvoicesIsRefusedAndWritesNothing) {
+// A file of several invoices: each becomes a document of its own, one after
+// the other or the one picked, read alone and checked as a file of one; a
+// refused invoice writes nothing and the next import goes on after it.
+TEST_F(ImportInvoiceTest, AFileOfSeveralInvoicesIsImportedOneInvoicePerDocument) {
+  shell::Glob().settings.iFatFM = true;
+  shell::Glob().settings.iva = "22";
   testing_support::TempDir dir;
   const std::string path = dir.file("lotto.xml");
-  std::string xml = ReceivedInvoice("IT", "01234567890", "ALPHA SRL", "7", "");
-  const std::string body = xml.substr(xml.find("<FatturaElettronicaBody>"),
-                                      xml.find("</FatturaElettronicaBody>") + 25 - xml.find("<FatturaElettronicaBody>"));
-  xml.insert(xml.find("</p:FatturaElettronica>"), body);
+  const auto lines = [](const char* price) {
+    return std::string("<DettaglioLinee><NumeroLinea>1</NumeroLinea><Descrizione>Vite</Descrizione>"
+                       "<Quantita>1.00</Quantita><PrezzoUnitario>") + price + "</PrezzoUnitario><PrezzoTotale>" +
+           price + "</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA></DettaglioLinee><DatiRiepilogo><AliquotaIVA>"
+           "22.00</AliquotaIVA><ImponibileImporto>" + price + "</ImponibileImporto><Imposta>0</Imposta></DatiRiepilogo>";
+  };
+  const auto bodyOf = [](const std::string& xml) {
+    const auto from = xml.find("<FatturaElettronicaBody>");
+    return xml.substr(from, xml.find("</FatturaElettronicaBody>") + 25 - from);
+  };
+  std::string xml = ReceivedInvoice("IT", "03123456786", "ALPHA SRL", "7", lines("10.00"));
+  const std::string refused = bodyOf(ReceivedInvoice("IT", "03123456786", "ALPHA SRL", "8", ""));
+  const std::string third = bodyOf(ReceivedInvoice("IT", "03123456786", "ALPHA SRL", "9", lines("30.00")));
+  xml.insert(xml.find("</p:FatturaElettronica>"), refused + third);
   std::ofstream(path) << xml;
-  auto form = Import(path);
-  EXPECT_EQ(form->State().NMODO, kModeNew);
+  const auto stored = [] {
+    std::vector<std::pair<std::string, double>> docs;
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) docs.emplace_back(rt::AllTrim(h.NUMDOC()), rt::Round(h.IMPORTO(), 2));
+    return docs;
+  };
+
+  sink_.AnswerNext(rt::Answer::Yes);  // the first invoice
+  auto first = Import(path);
+  ASSERT_EQ(first->State().NMODO, kModeEdit);
+  ASSERT_EQ(first->State().ARIGHE.size(), 1u);
+  EXPECT_EQ(first->SALVA(), "");
+  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::YesNoCancel);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("Il file contiene 3 fatture: ognuna diventa un documento di acquisto a sé.\rImportare "
+                           "in questo documento la fattura 1 di 3, n° 7 del 15/03/2026 ?", 0), 0u);
+
+  // The next import offers the second, which lacks its lines: refused as a
+  // file of one invoice would be, nothing written.
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(rt::Answer::Yes);
+  auto second = Import(path);
+  EXPECT_EQ(second->State().NMODO, kModeNew);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question),
+            std::vector<std::string>{"Importare la fattura successiva (2) del file lotto.xml ?"});
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
-            std::vector<std::string>{"Il file contiene 2 fatture: non possono essere importate in un solo "
-                                     "documento.\rImpossibile effettuare l'importazione."});
-  MOVIDOC h({}, true, true);
-  EXPECT_EQ(h.CountLive(), 0u);
+            std::vector<std::string>{"Il file non contiene l'elemento obbligatorio "
+                                     "FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee !\rImpossibile effettuare "
+                                     "l'importazione."});
+  EXPECT_EQ(stored().size(), 1u);
+
+  // ... and the one after it the third, with its own number and lines.
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(rt::Answer::Yes);
+  auto third_ = Import(path);
+  ASSERT_EQ(third_->State().NMODO, kModeEdit);
+  EXPECT_EQ(third_->SALVA(), "");
+
+  // Picking one: the clerk passes the first two by and takes the third.
+  sink_.AnswerNext(rt::Answer::No);
+  sink_.AnswerNext(rt::Answer::No);
+  sink_.AnswerNext(rt::Answer::Yes);
+  sink_.AnswerNext(true);  // the number already registered: go on
+  auto picked = Import(path);
+  ASSERT_EQ(picked->State().NMODO, kModeEdit);
+  sink_.AnswerNext(true);
+  picked->ABBANDONA();  // left without saving: the pending import is taken out
+  EXPECT_TRUE(picked->Closed());
+  // Cancel imports none.
+  sink_.AnswerNext(rt::Answer::Cancel);
+  EXPECT_EQ(Import(path)->State().NMODO, kModeNew);
+  EXPECT_EQ(sink_.PendingAnswers(), 0u);
+
+  const auto docs = stored();
+  EXPECT_EQ(docs, (std::vector<std::pair<std::string, double>>{{"7", 10}, {"9", 30}}));
   registry::ANAGRAFI a({}, true, true);
-  EXPECT_EQ(a.CountLive(), 3u);
+  EXPECT_EQ(a.CountLive(), 4u);  // the three of the fixture and the supplier, once
 }
 
 TEST_F(ImportInvoiceTest, AFileWithoutInvoiceOrSupplierNameWritesNothing) {
@@ -150,7 +212,8 @@ TEST_F(ImportInvoiceTest, LinesWithoutTheirItemAreNamedNotDroppedSilently) {
   ASSERT_EQ(warnings.size(), 1u);
   // Each line names why it is missing and what would import it.
   const std::string settings =
-      "; la importano come riga fuori magazzino [Doc] IFatFM=1, o la creazione dell'articolo [Term] AutoIt";
+      "; la importano come riga fuori magazzino \"Importa articoli fuori magazzino\" (Servizi > Preferenze, pagina "
+      "Documenti), o la creazione dell'articolo \"Articoli sconosciuti\" (pagina Magazzino)";
   EXPECT_EQ(warnings[0], "Righe della fattura non importate nel documento:\r2: Trasporto - senza codice articolo" +
                              settings + "\r3: Dado - nessun articolo col codice SUP-9" + settings);
 }

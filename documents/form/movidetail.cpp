@@ -30,6 +30,10 @@ double ReadNumber(const QString& text) { return rt::ValItalian(text.trimmed().to
 MovidetailModel::MovidetailModel(MoviformLogic& logic, QObject* parent) : QAbstractTableModel(parent), logic_(logic) {}
 
 void MovidetailModel::Reload() {
+  if (const bool sale = logic_.State().CLATO == "V"; sale != sale_) {
+    sale_ = sale;
+    emit headerDataChanged(Qt::Horizontal, kListuff, kListuff);
+  }
   std::vector<uint32_t> rows = logic_.VisibleRows();
   // The same rows: their cells are redrawn, and a cell being typed in keeps
   // its editor.
@@ -113,6 +117,9 @@ QVariant MovidetailModel::headerData(int section, Qt::Orientation orientation, i
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const int kTerms[] = {84, 165, 88, 166, 167, 162, 168, 0};
   if (section == kIva) return QStringLiteral("Iva");
+  // A sale's row holds the price the customer pays, not a cost.
+  if (section == kListuff && sale_ && shell::Glob().languageNumber == 1)
+    return QStringLiteral("Prezzo U.");
   const std::string& t = shell::Term(kTerms[section]);
   static const char* const kFallback[] = {"Codice", "Descrizione", "U.M.", "Q.tà", "Costo U.", "Sconto", "Imponibile"};
   return DetailText(t.empty() ? kFallback[section] : t);

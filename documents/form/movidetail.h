@@ -41,6 +41,9 @@ class MovidetailModel : public QAbstractTableModel {
  private:
   MoviformLogic& logic_;
   std::vector<uint32_t> rows_;
+  // A sale's form (taken at each reload: the header is drawn also while the
+  // form is being destroyed, when the logic is gone).
+  bool sale_ = false;
 };
 
 }  // namespace documents::form

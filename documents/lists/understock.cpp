@@ -139,12 +139,15 @@ void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const 
         supplier = r.fornOrder;
         skipping = false;
         const std::string nome = supplier == kNoSupplier ? std::string() : supplier;
-        std::string codPag, note;
+        std::string codPag, note, codIva;
         double sconto = 0;
         if (!nome.empty() && suppliers.IsOpen() && suppliers.Seek(db::Value("X" + registry::NomeKey(nome)))) {
           codPag = suppliers.CODPAG();
           sconto = suppliers.SCONTO();
           note = suppliers.NOTE();
+          // The order is made under the supplier's VAT regime: the form asks
+          // about the regime only when it changes afterwards.
+          codIva = suppliers.COD_IVA();
         }
         const std::optional<Taken> protocol = Take("1", kProtocolWidth);
         const std::optional<Taken> number = protocol ? Take("2", kDocNumberWidth) : std::nullopt;
@@ -160,7 +163,7 @@ void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const 
           return headers.NUMPROT(numprot) && headers.COMPROT(comprot) && headers.CAUSALE("BAO") &&
                  headers.DATAPROT(today) && headers.NUMDOC(number->field) && headers.DATADOC(today) &&
                  headers.NOME(nome) && headers.TONOME(description) && headers.STATO("G") &&
-                 headers.COD_PAG(codPag) && headers.SCONTO(sconto) && headers.NOTE(note);
+                 headers.COD_PAG(codPag) && headers.SCONTO(sconto) && headers.NOTE(note) && headers.CODIVA(codIva);
         });
         if (w != data::WriteResult::kWritten) {
           problems.push_back("l'ordine a " + (nome.empty() ? std::string("fornitore non indicato") : rt::RTrim(nome)) +

@@ -92,6 +92,7 @@ TEST_F(UnderStockTest, WritesOneOrderPerSupplierAndUpdatesDraftLines) {
     a.T2("X");
     a.CODPAG("RB30");
     a.SCONTO(5);
+    a.COD_IVA("E15");
     ASSERT_TRUE(a.Commit());
     a.Unlock();
   }
@@ -137,12 +138,12 @@ TEST_F(UnderStockTest, WritesOneOrderPerSupplierAndUpdatesDraftLines) {
   for (h.GoTop(); !h.Eof(); h.Skip(1)) {
     orders.push_back(rt::AllTrim(h.NUMPROT()) + "/" + rt::AllTrim(h.NUMDOC()) + " " + rt::AllTrim(h.NOME()) + " " +
                      h.STATO() + " " + rt::Str(h.IMPORTO(), 6, 2) + " " + rt::Str(h.IVA(), 6, 2) + " " +
-                     rt::AllTrim(h.COD_PAG()));
+                     rt::AllTrim(h.COD_PAG()) + rt::AllTrim(h.CODIVA()));
   }
   // The draft order updated from 4 x 10 to 6 x 10; then, in supplier order,
   // the placeholder's order (no name), ALFA's and BETA's.
   EXPECT_EQ(orders, (std::vector<std::string>{"1/1 FORN G  60.00  13.20 ", "2/1  G   1.00   0.22 ",
-                                              "3/2 ALFA G  25.00   5.50 RB30", "4/3 BETA G   3.00   0.66 "}));
+                                              "3/2 ALFA G  25.00   5.50 RB30E15", "4/3 BETA G   3.00   0.66 "}));
   EXPECT_EQ(rt::AllTrim(Counter(1)), "4");
   EXPECT_EQ(rt::AllTrim(Counter(2)), "3");
 }

@@ -197,7 +197,7 @@ FillResult COMPILA_FAT(S_FATT& header, S_FATT_C& rows, S_IVA_F& vat, MOVIDOC& do
     const std::string iban = rt::AllTrim(bankField);
     if (auto bank = tables::IBAN2BANK(iban)) {
       header.BANCA(rt::AllTrim(bank->des) + " Ag. " + rt::AllTrim(bank->agenzia) + " IBAN: " + tables::IBAN2PRN(iban) +
-                   " BIC: " + rt::AllTrim(bank->bic));
+                   (rt::AllTrim(bank->bic).empty() ? std::string() : " BIC: " + rt::AllTrim(bank->bic)));
       header.IBANPA(iban);
     }
   }

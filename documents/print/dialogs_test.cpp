@@ -97,6 +97,9 @@ TEST_F(DialogsTest, ReferencesComeFromTheGroupAndAreStored) {
   }
   const PacodArgs args{ProtocolKey("91"), ProtocolKey("90"), "F", "UFF01", "15", true};
   PACOD dialog(args);
+  // Its buttons have their keys, named in their tooltips.
+  EXPECT_EQ(dialog.findChild<QPushButton*>("SALVA")->toolTip(), "F5 - Salva");
+  EXPECT_EQ(dialog.findChild<QPushButton*>("ABBANDONA")->toolTip(), "F4 - Abbandona");
   EXPECT_EQ(dialog.CNORD()->text(), "ORD-1");
   EXPECT_FALSE(dialog.CNORD()->isEnabled());
   EXPECT_EQ(dialog.CCUP()->text(), "CUP123");

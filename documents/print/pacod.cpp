@@ -10,6 +10,7 @@
 
 #include "base/msgbox.h"
 #include "platform/rt/text.h"
+#include "ui/button_keys.h"
 
 namespace documents {
 
@@ -142,6 +143,7 @@ PACOD::PACOD(const PacodArgs& args, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(buttons);
+  ui::KeyButtons(this, {save_, abandon});
   office_->setFocus();
 }
 

@@ -365,8 +365,15 @@ void ANAECO::LastIbanBoxLeft() {
   }
   const auto found = tables::FindBranch(parts.abi, parts.cab);
   if (!found) {
-    iban_[0]->setFocus();
-    shell::ERROR("Il codici IBAN e CAB non corrisponde ad alcuna banca !");
+    // The bank is missing from the table, not the IBAN wrong: the clerk is
+    // sent to the picker, where it is chosen or added.
+    abi_->setText(Q(parts.abi));
+    cab_->setText(Q(parts.cab));
+    selBank_->setEnabled(true);
+    shell::ERROR("L'IBAN indica la banca ABI " + parts.abi + ", CAB " + parts.cab +
+                 ", che non è nella tabella Banche.\rCon il pulsante \"...\" (Seleziona banca) la si sceglie o la "
+                 "si aggiunge.");
+    selBank_->setFocus();
     return;
   }
   const std::string shownAbi = abi_->text().toStdString();

@@ -315,6 +315,25 @@ TEST_F(AnaecoBankTest, AnIbanAloneFillsItsOwnBranch) {
   EXPECT_EQ(Stored("BANKAGE"), "FILIALE B");
 }
 
+// An IBAN of a bank the table lacks: the message says how to add it and the
+// focus goes to the bank picker, not back into the IBAN.
+TEST_F(AnaecoBankTest, AnIbanOfAnUnknownBankLeadsToThePicker) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  TypeIban(d, {"IT36", "B010", "0503", "2000", "0000", "0012"});
+  Type(d.Iban(6), "345");
+  QTRY_VERIFY_WITH_TIMEOUT(!sink_.Texts(Event::Error).empty(), 5000);
+  EXPECT_EQ(sink_.Texts(Event::Error).back(),
+            "L'IBAN indica la banca ABI 01005, CAB 03200, che non è nella tabella Banche.\rCon il pulsante \"...\" "
+            "(Seleziona banca) la si sceglie o la si aggiunge.");
+  auto* picker = d.findChild<QPushButton*>("SELBANK");
+  EXPECT_TRUE(picker->isEnabled());
+  EXPECT_TRUE(picker->hasFocus());
+  EXPECT_EQ(d.findChild<QLineEdit*>("CABI")->text(), "01005");
+}
+
 TEST_F(AnaecoBankTest, TypedBranchIsLookedUpAndAMismatchedIbanIsRefused) {
   ANAECO d(nullptr, *subject_);
   d.show();

@@ -85,7 +85,7 @@ class PRCOS : public BomReport {
 enum class TreeReport {
   kSummary = 0,        // "Riepilogo Componenti"
   kProductDetail = 1,  // "Dettaglio Prodotto" / "Dettaglio Commessa"
-  kNodeDetail = 3,     // "Detaglio Componente selezionato"
+  kNodeDetail = 3,     // "Dettaglio Componente selezionato"
   kProductCost = 4,    // "Prodotto" / "Commessa"
   kNodeCost = 5,       // "Componente selezionato"
 };

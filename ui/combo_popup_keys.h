@@ -1,0 +1,17 @@
+// Combo-box popups that take keys at once: a popup opened on a combo box
+// that shows no choice (current index -1) has no current item, so the
+// arrows and Return do nothing until the mouse hovers an item. Once
+// installed, every such popup opens on its first item; the combo's choice
+// changes only when the clerk takes an item, as before.
+#ifndef ZUBO_UI_COMBO_POPUP_KEYS_H_
+#define ZUBO_UI_COMBO_POPUP_KEYS_H_
+
+namespace ui {
+
+// Installs the rule on the running application (once; later calls do
+// nothing). Needs a QApplication.
+void InstallComboPopupKeys();
+
+}  // namespace ui
+
+#endif  // ZUBO_UI_COMBO_POPUP_KEYS_H_

@@ -1,0 +1,51 @@
+// A combo box that shows no choice opens its popup on an item, so that the
+// arrows and Return choose by keys.
+#include "ui/combo_popup_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
+  InstallComboPopupKeys();
+  InstallComboPopupKeys();  // once is enough
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox(&window);
+  combo->addItems({"Rimessa diretta", "Ri.Ba. 30 gg", "Bonifico 60 gg"});
+  combo->setCurrentIndex(-1);
+  layout->addWidget(combo);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* view = combo->view();
+  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+  ASSERT_TRUE(view->currentIndex().isValid());
+  EXPECT_EQ(view->currentIndex().row(), 0);
+  EXPECT_EQ(combo->currentIndex(), -1);  // nothing chosen by opening
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+  EXPECT_EQ(combo->currentIndex(), 1);
+
+  // A combo with a choice opens on it.
+  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+  EXPECT_EQ(view->currentIndex().row(), 1);
+  QTest::keyClick(view, Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+  EXPECT_TRUE(combo->hasFocus());
+}
+
+}  // namespace
+}  // namespace ui
