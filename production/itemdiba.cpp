@@ -22,6 +22,7 @@
 #include "pdf/run_printers.h"
 #include "plant/dist.h"
 #include "plant/testdist.h"
+#include "platform/rt/typed_number.h"
 #include "production/core/node_id.h"
 #include "production/core/prdistc.h"
 #include "production/qt_text.h"
@@ -146,8 +147,7 @@ bool TABCOMP_LISTA::EDIT(int row, int column, const QString& text) {
   const auto putBack = [&] {
     if (flat.IsOpen() && flat.GoTo(recno)) ShowRow(row, flat);
   };
-  const std::optional<double> value =
-      rt::ParseNumber(text.trimmed().remove('.').replace(',', '.').toStdString());
+  const std::optional<double> value = rt::ReadTypedNumber(text.toStdString());
   if (!value || *value < 0) {
     shell::ERROR(column == kQuantity ? "Quantità non valida!" : "Costo non valido!");
     putBack();
