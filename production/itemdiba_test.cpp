@@ -106,6 +106,18 @@ TEST_F(FlatListTest, AnEditInTheGridIsStoredAndALastCostRecomputesTheTotals) {
   list.RICALCOLA();
   EXPECT_DOUBLE_EQ(list.TotalLast(), 44);
   EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(list.Partial(), "");
+  // A component without a cost: the totals are the rest's, marked partial.
+  plant::DIST row;
+  ASSERT_TRUE(row.Seek(db::Value(RootCode("P") + RootCode("M1"))));
+  ASSERT_TRUE(data::LOCKR(row, 1));
+  row.COSTO_MED(0);
+  ASSERT_TRUE(row.Commit());
+  data::UNLOCKR(row);
+  list.Grid()->item(m1, TABCOMP_LISTA::kLastCost)->setText("0");
+  list.RICALCOLA();
+  EXPECT_DOUBLE_EQ(list.TotalLast(), 34);
+  EXPECT_EQ(list.Partial(), "Totale parziale, senza costo: M1");
 }
 
 // Typed by keys, a number is read as everywhere else in the program: a point
