@@ -44,7 +44,7 @@ TEST_F(DocumentLabelsTest, AReceivedDdtOf66PiecesPrintsTwoSheets) {
   choice.CPRINTER = "Etichette";
   PrintDocument(form, choice, env);
   ASSERT_EQ(queue.jobs.size(), 2u);
-  const std::string ean = "EAN-13:" + items::CHECKEAN("9");
+  const std::string ean = "CODE-128:9";
   for (const auto& job : queue.jobs) {
     SCOPED_TRACE(job.path);
     EXPECT_EQ(job.queue, "Etichette");

@@ -6,6 +6,7 @@
 #include "base/nstr.h"
 #include "base/strhelp.h"
 #include "data/datatable.h"
+#include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -51,7 +52,7 @@ std::vector<LabelRow> ItemLabelRows(items::ITEMS& table, const ItemPrintChoice& 
     const LabelRow row{rt::AllTrim(table.CODICE()),
                        lines.empty() ? std::string() : lines[0].first,
                        lines.size() > 1 ? lines[1].first : std::string(),
-                       "        \u20ac " + shell::NSTR(table.LISTINO1(), 1, shell::kNstrByKind),
+                       "        \u20ac " + shell::NSTR(table.LISTINO1(), 1, shell::kNstrByKind, false, items::TwoDecimalPrices()),
                        "",
                        ""};
     for (long n = 0; n < copies; ++n) rows.push_back(row);

@@ -212,6 +212,13 @@ TEST_F(ItemPrintsTest, BarcodeLabelsFromTheChosenLabel) {
   EXPECT_EQ(rows[12][0], "1");
   EXPECT_EQ(rows[15][1], "DADO ESAGONALE M8");  // cut at 22 characters a line
   EXPECT_EQ(rows[15][2], "ZINCATO A CALDO");
+  // The price with the price decimals of the settings.
+  EXPECT_EQ(rows[12][3].find(",") + 6, rows[12][3].size()) << rows[12][3];
+  shell::Glob().settings.twoDeci = true;
+  table.GoTop();
+  const std::string twoDecimals = ItemLabelRows(table, choice, false)[12][3];
+  EXPECT_EQ(twoDecimals.find(",") + 3, twoDecimals.size()) << twoDecimals;
+  shell::Glob().settings.twoDeci = false;
 
   table.ClearScope();
   ASSERT_TRUE(RunItemPrints(table, choice, env_, queue_));
@@ -220,8 +227,7 @@ TEST_F(ItemPrintsTest, BarcodeLabelsFromTheChosenLabel) {
   if (pdf_test::Run("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   const std::string path = queue_.jobs[0].path;
   pdf_test::Run("pdftoppm -r 300 -gray -singlefile -png '" + path + "' '" + path + "'");
-  EXPECT_EQ(pdf_test::Run("zbarimg -q '" + path + ".png' | sort"),
-            "EAN-13:" + items::CHECKEAN("1") + "\nEAN-13:" + items::CHECKEAN("3") + "\n");
+  EXPECT_EQ(pdf_test::Run("zbarimg -q '" + path + ".png' | sort"), "CODE-128:1\nCODE-128:3\n");
 }
 
 }  // namespace

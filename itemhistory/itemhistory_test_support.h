@@ -97,20 +97,20 @@ class ItemHistoryTest : public data::testsupport::YearTest {
     const std::string y = folders_.year;
     const std::string item = Code("10");
     Header(y, "P1", "BVF", D(2024, 1, 10), "12");
-    Line(y, "FPROT", "P1", item, 5, 10, "10+10");
+    Line(y, "FPROT", "P1", item, 5, 10, "10+10", "X");
     Line(y, "FPROT", "P1", Code("100"), 50, 1);
     Header(y, "P2", "BVN", D(2024, 1, 20), "3");
-    Line(y, "NPROT", "P2", item, 2, 10);
+    Line(y, "NPROT", "P2", item, 2, 10, "", "X");
     Header(y, "P3", "BVD", D(2024, 2, 5), "7", "ROSSI", "V");  // invoiced DDT
-    Line(y, "DPROT", "P3", item, 4, 10);
+    Line(y, "DPROT", "P3", item, 4, 10, "", "X");
     Header(y, "P4", "BVD", D(2024, 2, 7), "8");
-    Line(y, "DPROT", "P4", item, 1, 20);
+    Line(y, "DPROT", "P4", item, 1, 20, "", "X");
     Header(y, "P5", "BVO", D(2024, 2, 9), "4");
     Line(y, "OPROT", "P5", item, 6, 10);
     Header(y, "P6", "BAO", D(2024, 2, 10), "9", "FORNITORE SPA");
     Line(y, "OPROT", "P6", item, 10, 3, "", "X");
     Header(y, "P7", "BAF", D(2024, 2, 12), "A/77", "FORNITORE SPA");
-    Line(y, "FPROT", "P7", item, 10, 3);
+    Line(y, "FPROT", "P7", item, 10, 3, "", "X");
     Header(y, "P8", "_XC", D(2024, 1, 1), "1", "", "", "APERTURA MAGAZZINO");
     Line(y, "APROT", "P8", item, 7, 2);
     Header(y, "P9", "SXS", D(2024, 3, 1), "5", "REPARTO", "", "SCARICO");
@@ -118,7 +118,7 @@ class ItemHistoryTest : public data::testsupport::YearTest {
     Line(y, "APROT", "P9", item, 2);
     Line(y, "DPROT", "PX", item, 1);  // its header is not in this year
     Header(y, "P10", "BVF", D(2024, 5, 2), "20");
-    Line(y, "FPROT", "P10", item, 3, 10);
+    Line(y, "FPROT", "P10", item, 3, 10, "", "X");
     Till(y, D(2024, 3, 2), item, 2, 5);
     Till(y, D(2024, 3, 3), item, -1, -5);
     Till(y, D(2024, 3, 3), Code("100"), 9, 1);

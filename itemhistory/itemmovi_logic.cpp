@@ -10,6 +10,7 @@
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "items/core/sold_quantity.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -98,7 +99,21 @@ void ItemHistoryYear::DocumentLines(const std::string& folder) {
     const double net = std::fabs(listuff * (100 - pricing::SCONTO2N(sconto)) / 100);
     headers->Seek(db::Value(protocol->numprot));
     const bool found = headers->Found();
-    bool gaveRow = false;
+    // The chart counts what the year's recomputation books as sold, by the
+    // month of the line's first header.
+    if (found) {
+      const std::string reason = Text(*headers, "CAUSALE");
+      const int docKind = protocol->kind == " Nota di Credito" ? 2
+                          : protocol->kind == " Fattura" || protocol->kind == " DDT" ? 1
+                                                                                    : 0;
+      const double uc = lines->Num("UC");
+      const double stockQty = lines->Flag("LU2") && uc != 0 ? qta / uc : qta;
+      const bool componentOfProduct =
+          rt::AllTrim(lines->Text("TIPO")) == "B" && !rt::AllTrim(lines->Text("NO_V")).empty();
+      const double sold = items::SoldQuantity(reason.size() > 1 ? reason[1] : ' ', reason.size() > 2 ? reason[2] : ' ',
+                                              docKind, lines->Text("M"), componentOfProduct, stockQty);
+      if (sold != 0) AddToMonth(DateOf(*headers, "DATAPROT").Month(), sold);
+    }
     std::string causale;
     std::string movement;
     rt::Date date;
@@ -119,15 +134,18 @@ void ItemHistoryYear::DocumentLines(const std::string& folder) {
         side = kind == "C" ? "V" : kind == "S" ? "A" : "§";
       } else {
         const bool sale = rt::SubStr(causale, 2, 1) == "V";
-        movement = std::string(sale ? "VENDITA" : "ACQUISTO") + protocol->kind + " n° " + numdoc + " del " +
-                   rt::DTOC(datadoc);
+        movement = std::string(sale ? "VENDITA" : "ACQUISTO") + protocol->kind;
+        // A purchase keyed without the supplier's number or date says so
+        // instead of showing blanks.
+        if (numdoc.empty() && datadoc.IsEmpty()) movement += " (senza numero e data del fornitore)";
+        if (!numdoc.empty()) movement += " n° " + numdoc;
+        if (!datadoc.IsEmpty()) movement += " del " + rt::DTOC(datadoc);
         side = sale ? "A" : "V";
       }
       // Closed orders and invoiced DDTs: the following document shows the line.
       if (cls != "B" || field("STATO") != "V" || kind == "F" || kind == "N") {
         rows_.push_back({date, movement, rt::RTrim(field("NOME")), qta, listuff, sconto, net, net * qta, side,
                          lines->Text("UNITA")});
-        gaveRow = true;
       }
       more = false;
       if (found && cls != "B") {
@@ -135,13 +153,6 @@ void ItemHistoryYear::DocumentLines(const std::string& folder) {
         more = !headers->Eof() && headers->Text("NUMPROT") == protocol->numprot;
       }
     }
-    if (!gaveRow) continue;
-    double counted = 0;
-    if (causale == "BVD" || causale == "BVF" || (causale == "BVO" && rt::SubStr(movement, 9, 7) == "Fattura"))
-      counted = qta;
-    else if (causale == "BVN")
-      counted = -qta;
-    if (counted != 0) AddToMonth(date.Month(), counted);
   }
 }
 

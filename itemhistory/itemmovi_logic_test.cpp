@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "itemhistory/itemhistory_test_support.h"
 #include "items/core/items.h"
+#include "items/core/sold_quantity.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/rt/number.h"
 
@@ -62,10 +64,12 @@ TEST_F(ItemHistoryTest, AYearOfMovementsByHand) {
   EXPECT_EQ(rows[2].unit.substr(0, 2), "PZ");
   EXPECT_EQ(rows[10].unit, "");
 
-  // Today is in March: January to March, then May appended; credit notes
-  // and till returns lower their month; orders, the invoiced DDT and other
-  // movements count nothing.
-  const std::vector<std::vector<double>> months = {{1, 3}, {2, 1}, {3, 1}, {5, 3}};
+  // Today is in March: January to March, then May appended. The chart
+  // counts what the sold quantity counts: lines that move stock on a sales
+  // reason, the DDT (invoiced or not) in its own month; credit notes and
+  // till returns lower their month; orders, purchases and other movements
+  // without a sales reason count nothing.
+  const std::vector<std::vector<double>> months = {{1, 3}, {2, 5}, {3, 1}, {5, 3}};
   EXPECT_EQ(h.Months(), months);
   const YearTotals& t = h.Totals();
   EXPECT_EQ(t.qtaAcq, 10.0);
@@ -100,6 +104,57 @@ TEST_F(ItemHistoryTest, RightsHideTheirSide) {
   }
 }
 
+// A purchase keyed without the supplier's number and date says so plainly.
+TEST_F(ItemHistoryTest, APurchaseWithoutTheSuppliersReferencesSaysSo) {
+  Year2024();
+  const std::string y = folders_.year;
+  Add("MOVIDOC", y,
+      {{"NUMPROT", std::string("R1")}, {"CAUSALE", std::string("BAN")}, {"DATAPROT", D(2024, 1, 5)},
+       {"NOME", std::string("FORNITORE SPA")}});
+  Line(y, "NPROT", "R1", Code("10"), 1, 3);
+  Add("MOVIDOC", y,
+      {{"NUMPROT", std::string("R2")}, {"CAUSALE", std::string("BAF")}, {"DATAPROT", D(2024, 1, 6)},
+       {"NUMDOC", std::string("55")}, {"NOME", std::string("FORNITORE SPA")}});
+  Line(y, "FPROT", "R2", Code("10"), 1, 3);
+  ItemHistoryYear h = History("Z");
+  h.MATRICI("2024");
+  std::vector<std::string> movements;
+  for (const auto& r : h.Rows()) {
+    if (r.movement.starts_with("ACQUISTO")) movements.push_back(r.movement);
+  }
+  EXPECT_NE(std::find(movements.begin(), movements.end(),
+                      "ACQUISTO Nota di Credito (senza numero e data del fornitore)"),
+            movements.end());
+  EXPECT_NE(std::find(movements.begin(), movements.end(), "ACQUISTO Fattura n° 55"), movements.end());
+}
+
+// One count of what was sold: an other movement with a sales reason counts
+// as the sold quantity counts it, a line that moved no stock (a DDT brought
+// in from the till's receipts) counts nothing.
+TEST_F(ItemHistoryTest, TheChartCountsWhatTheSoldQuantityCounts) {
+  const std::string y = folders_.year;
+  const std::string item = Code("10");
+  Header(y, "O1", "XVS", D(2024, 1, 8), "1", "REPARTO", "", "RESO A FORNITORE");
+  Line(y, "APROT", "O1", item, 3, 0, "", "X");
+  Header(y, "O2", "BVD", D(2024, 2, 8), "2", "ROSSI", "V");
+  Line(y, "DPROT", "O2", item, 5, 10, "", "R");
+  Header(y, "O3", "BVN", D(2024, 3, 8), "3");
+  Line(y, "NPROT", "O3", item, 1, 10, "", "C");
+  Add("ITEMS", y, {{"CODICE", item}, {"DESCRIZ", std::string("VITE")}});
+  ItemHistoryYear h = History("Z");
+  h.MATRICI("2024");
+  EXPECT_EQ(h.Months(), (std::vector<std::vector<double>>{{1, 3}, {2, 0}, {3, -1}}));
+  for (const auto& [side, kind, docKind, m, sold] :
+       std::vector<std::tuple<char, char, int, const char*, double>>{{'V', 'S', 0, "X", 2},
+                                                                     {'V', 'F', 1, "X", 2},
+                                                                     {'V', 'N', 2, "C", -2},
+                                                                     {'A', 'F', 1, "X", 0},
+                                                                     {'V', 'D', 1, "R", 0},
+                                                                     {'V', 'O', 0, "O", 0}})
+    EXPECT_EQ(items::SoldQuantity(side, kind, docKind, m, false, 2), sold) << side << kind << docKind << m;
+  EXPECT_EQ(items::SoldQuantity('V', 'F', 1, "X", true, 2), 0);  // a product's component
+}
+
 // Another year is read from its own folder while the program stays on its
 // working year, also while the warning of a missing item is shown.
 TEST_F(ItemHistoryTest, APastYearByItsFolder) {
@@ -108,7 +163,7 @@ TEST_F(ItemHistoryTest, APastYearByItsFolder) {
   Year2024();
   const std::string y = root_.file("2023/");
   Header(y, "Q1", "BVF", D(2023, 12, 1), "40");
-  Line(y, "FPROT", "Q1", Code("10"), 4, 2);
+  Line(y, "FPROT", "Q1", Code("10"), 4, 2, "", "X");
   ItemHistoryYear h = History("A");
   h.MATRICI("2023");
   ASSERT_EQ(h.Rows().size(), 1u);

@@ -61,14 +61,19 @@ void ITLABEL::Label(double x, double top, const LabelRow& row) {
   }
   SetFont("Helvetica", "", 6);
   DrawText(x, top, company_);
-  const std::string ean = items::CHECKEAN(rt::AllTrim(row[0]));
-  const std::string eanModules = items::Ean13Modules(ean);
-  if (!eanModules.empty()) {
-    const double module = std::min(kModule, width / (eanModules.size() + 2 * kQuietModules));
-    const double barsX = x + (width - module * eanModules.size()) / 2;
-    Bars(eanModules, barsX, top + 1, 6.5, module);
+  const items::LabelCode code = items::LabelBarcode(row[0]);
+  const double fit = code.modules.empty() ? 0 : width / static_cast<double>(code.modules.size() + 2 * kQuietModules);
+  if (!code.modules.empty() && fit >= kMinModule) {
+    const double module = std::min(kModule, fit);
+    const double barsX = x + (width - module * code.modules.size()) / 2;
+    Bars(code.modules, barsX, top + 1, 6.5, module);
     SetFont("Helvetica", "", 6);
-    DrawText(barsX + (module * eanModules.size() - GetStringWidth(ean)) / 2, top + 9.6, ean);
+    DrawText(barsX + (module * code.modules.size() - GetStringWidth(code.text)) / 2, top + 9.6, code.text);
+  } else {
+    // No symbol a scanner would read as this item: the label says so.
+    SetFont("Helvetica", "", 6);
+    DrawText(x, top + 4, code.why.empty() ? "Codice troppo lungo per le barre" : code.why);
+    DrawText(x, top + 9.6, rt::AllTrim(row[0]));
   }
   SetFont("Times", "", 7);
   DrawText(x, top + 11.8, row[1]);

@@ -60,7 +60,7 @@ TEST_F(LabelTest, BarcodeSheetsScanAsTheirItemCodes) {
   for (int i = 0; i < 60; ++i) {
     const std::string code = std::to_string(1000 + i * 7);
     rows.push_back({code, "VITE A TESTA", "ESAGONALE", "        € 1,50000", "", ""});
-    if (rows.size() <= 65) expected.insert("EAN-13:" + items::CHECKEAN(code));
+    if (rows.size() <= 65) expected.insert("CODE-128:" + code);
   }
   ASSERT_TRUE(PrintLabels("Labels100", "Etichette", rows, 1, 1, env_, queue_));
   ASSERT_TRUE(PrintLabels("Labels100", "Etichette", rows, 1, 66, env_, queue_));
@@ -71,8 +71,31 @@ TEST_F(LabelTest, BarcodeSheetsScanAsTheirItemCodes) {
     EXPECT_EQ(Pages(job.path), 1) << job.path;
   }
   EXPECT_EQ(Scanned(queue_.jobs[0].path), expected);
-  EXPECT_EQ(Scanned(queue_.jobs[1].path),
-            std::set<std::string>{"EAN-13:" + items::CHECKEAN(std::to_string(1000 + 59 * 7))});
+  EXPECT_EQ(Scanned(queue_.jobs[1].path), std::set<std::string>{"CODE-128:" + std::to_string(1000 + 59 * 7)});
+}
+
+// Every barcode scans as its item's own code: 12 digits as EAN-13 with the
+// check digit, 13 digits with a right check digit as themselves, anything
+// else as Code 128 of the code without its alignment blanks.
+TEST_F(LabelTest, EveryBarcodeScansAsItsOwnItemsCode) {
+  if (!HaveZbar()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  const std::pair<const char*, const char*> cases[] = {
+      {"123456789012", "EAN-13:1234567890128"},     {"8001234567897", "EAN-13:8001234567897"},
+      {"8001234567890", "CODE-128:8001234567890"},  {"12345678901234", "CODE-128:12345678901234"},
+      {"VITE8", "CODE-128:VITE8"},                  {"A-1", "CODE-128:A-1"},
+      {"        4711", "CODE-128:4711"},            {"BULL-M8x40/Z", "CODE-128:BULL-M8x40/Z"},
+  };
+  // One sheet for all of them, and a code too long for readable bars.
+  std::vector<LabelRow> rows;
+  std::set<std::string> expected;
+  for (const auto& [code, scanned] : cases) {
+    rows.push_back({code, "VITE", "", "", "", ""});
+    expected.insert(scanned);
+  }
+  rows.push_back({"VITE-ZINCATA-M8X40AB", "VITE", "", "", "", ""});
+  ASSERT_TRUE(PrintLabels("Codici", "Etichette", rows, 1, 1, env_, queue_));
+  EXPECT_EQ(Scanned(queue_.jobs.back().path), expected);
+  EXPECT_NE(pdf_test::PdfText(queue_.jobs.back().path).find("Codice troppo lungo per le barre"), std::string::npos);
 }
 
 // Lot labels on the 32-label sheet: the item's EAN-13 and the lot's Code 128.
@@ -84,7 +107,7 @@ TEST_F(LabelTest, LotLabelsScanAsItemAndLot) {
     const std::string lot = "LT24-" + std::to_string(100 + i);
     rows.push_back({"4711", "BULLONE", "", "        € 0,20000", lot, ""});
     if (rows.size() <= 32) {
-      expected.insert("EAN-13:" + items::CHECKEAN("4711"));
+      expected.insert("CODE-128:4711");
       expected.insert("CODE-128:" + lot);
     }
   }

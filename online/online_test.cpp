@@ -152,18 +152,18 @@ TEST_F(Update, OffersTheNextSignedReleaseAndHandsOver) {
   EXPECT_EQ(ReadFileBytes(root_.file("data/tmp/upz000200.uuu")), "nuova");
   EXPECT_EQ(ReadFileBytes(root_.file("prog/updlo")), "#!/bin/sh\n");
   EXPECT_FALSE(fs::exists(root_.file("prog/_updlo")));
-  // Beside it the key it checks its own downloads with.
-  EXPECT_EQ(ReadFileBytes(root_.file("prog/") + kUpdateKeyFile), ReadFileBytes(root_.file("inst/") + kUpdateKeyFile));
   const auto questions = sink_.Texts(Event::Question);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Sono disponibili aggiornamenti al programma zubo+ :\rNovita 1\rNovita 2\r\r\rPremere 'SI' "
                           "per avviare l'aggiornamento.");
   EXPECT_EQ(shell::RWVALINI(false, false, {{"Srv", "Ut", ""}})[0], "xxCONV7");
   EXPECT_EQ(shell::RWVALINI(false, true, {{"Srv", "Up", ""}})[0], "0");
-  ASSERT_EQ(started_.size(), 2u);
+  ASSERT_EQ(started_.size(), 3u);
   EXPECT_EQ(started_[0], root_.file("prog/updlo"));
   const std::string d = root_.file("data/"), p = root_.file("prog/");
   EXPECT_EQ(started_[1], d + "*" + p + "*" + d + "tmp/*0*000100*zubo*PC01*ROSSI_mario");
+  // Whichever copy runs, it installs where zubo+ runs.
+  EXPECT_EQ(started_[2], std::string(kInstallFolderOption) + root_.file("inst/"));
 }
 
 TEST(UpdateNames, OnlyAReleaseListsOwnNameFromTheListingReachesTheDisk) {

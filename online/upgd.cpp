@@ -154,12 +154,6 @@ std::vector<std::string> DOWNWUX(std::string_view mode) {
         if (!ec) {
           ::chmod(target.c_str(), 0755);
           fs::remove(backup, ec);
-          // The update program checks what it fetches with the key beside
-          // itself: the program folder's copy gets the installed key.
-          const std::string key = shell::InFolder(g.installFolder, kUpdateKeyFile);
-          const std::string keyCopy = shell::InFolder(g.programFolder, kUpdateKeyFile);
-          if (!fs::equivalent(key, keyCopy, ec))
-            fs::copy_file(key, keyCopy, fs::copy_options::overwrite_existing, ec);
         }
         fs::remove(fetched, ec);
       } else {
@@ -226,7 +220,7 @@ bool UPGD() {
 
   std::string program = shell::InFolder(g.programFolder, kUpdateProgram);
   if (!fs::exists(program, ec)) program = shell::InFolder(g.installFolder, kUpdateProgram);
-  if (!gStarter(program, {UpdloArgument()})) {
+  if (!gStarter(program, {UpdloArgument(), kInstallFolderOption + g.installFolder})) {
     shell::WARNING("Impossibile avviare il programma di aggiornamento\r" + program);
     return false;
   }

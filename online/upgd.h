@@ -8,15 +8,19 @@
 // is kept only when the signature verifies against the public key shipped
 // in the install folder (kUpdateKeyFile, libsodium): an unsigned or
 // mismatched file is refused with a message, and nothing of it runs. A new
-// update program in the program folder gets the installed key beside it,
-// for the files it fetches in its turn.
+// update program waits in the program folder (the install folder may not be
+// writable).
 //
-// UPGD asks the user and, on yes, starts `updlo` without a shell with one
-// argument: the eight parameters joined by "*" (data folder, program
+// UPGD asks the user and, on yes, starts `updlo` (the program folder's copy
+// when there is one, else the install folder's) without a shell with two
+// arguments: the eight parameters joined by "*" (data folder, program
 // folder, data folder + "tmp/", network flag "1"/"0", installed release,
 // "zubo", workstation name, company + "_" + operator; a "*" inside a value
-// becomes "_"). It returns true only when the update program started; a
-// failed start is reported and the program goes on.
+// becomes "_"), and kInstallFolderOption followed by the install folder, the
+// one zubo+ runs from: whichever copy of the update program runs installs
+// there and checks its downloads with that folder's key. It returns true
+// only when the update program started; a failed start is reported and the
+// program goes on.
 #ifndef ZUBO_ONLINE_UPGD_H_
 #define ZUBO_ONLINE_UPGD_H_
 
@@ -29,6 +33,7 @@ namespace online {
 inline constexpr const char* kReleaseFolder = "/vn6ldd9/";
 inline constexpr const char* kUpdateKeyFile = "update_key.pub";
 inline constexpr const char* kUpdateProgram = "updlo";
+inline constexpr const char* kInstallFolderOption = "--install-folder=";
 
 // True when `file` carries a valid detached signature `signatureFile` (64
 // bytes, raw or hexadecimal) by the key of `publicKeyFile` (32 bytes, raw

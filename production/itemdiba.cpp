@@ -22,6 +22,7 @@
 #include "pdf/run_printers.h"
 #include "plant/dist.h"
 #include "plant/testdist.h"
+#include "platform/rt/typed_number.h"
 #include "production/core/node_id.h"
 #include "production/core/prdistc.h"
 #include "production/qt_text.h"
@@ -60,6 +61,10 @@ TABCOMP_LISTA::TABCOMP_LISTA(std::string code, QWidget* parent) : QWidget(parent
     EDIT(item->row(), item->column(), item->text());
   });
   auto* totals = new QHBoxLayout();
+  partial_ = new QLabel(this);
+  partial_->setObjectName("FT_PARZIALE");
+  partial_->setStyleSheet("color: red");
+  totals->addWidget(partial_);
   totals->addStretch();
   totals->addWidget(new QLabel("Totale", this));
   const auto total = [this, totals](const char* name) {
@@ -125,18 +130,25 @@ void TABCOMP_LISTA::FILTRA() {
 void TABCOMP_LISTA::RICALCOLA() {
   totLast_ = 0;
   totAvg_ = 0;
+  QStringList missing;
   plant::DIST flat({}, true, true);
   if (flat.IsOpen() && flat.SetOrder("CODICE")) {
     ScopeTo(flat, RootCode(code_));
     for (flat.GoTop(); !flat.Eof(); flat.Skip()) {
       totLast_ += flat.COSTO_ULT() * flat.QTA();
       totAvg_ += (flat.COSTO_MED() > 0 ? flat.COSTO_MED() : flat.COSTO_ULT()) * flat.QTA();
+      // The product's cost check counts 0 for a product with such a
+      // component: the totals beside it are only what the others cost.
+      if (flat.COSTO_ULT() <= 0 && flat.COSTO_MED() <= 0) missing << Q(rt::AllTrim(flat.COMPON()));
     }
   }
+  partial_->setText(missing.isEmpty() ? QString() : "Totale parziale, senza costo: " + missing.join(", "));
   const int decimals = shell::Glob().settings.twoDeci ? 2 : 5;
   totLastEdit_->setText(Figure(totLast_, decimals));
   totAvgEdit_->setText(Figure(totAvg_, decimals));
 }
+
+QString TABCOMP_LISTA::Partial() const { return partial_->text(); }
 
 bool TABCOMP_LISTA::EDIT(int row, int column, const QString& text) {
   QTableWidgetItem* key = grid_->item(row, kCode);
@@ -146,8 +158,7 @@ bool TABCOMP_LISTA::EDIT(int row, int column, const QString& text) {
   const auto putBack = [&] {
     if (flat.IsOpen() && flat.GoTo(recno)) ShowRow(row, flat);
   };
-  const std::optional<double> value =
-      rt::ParseNumber(text.trimmed().remove('.').replace(',', '.').toStdString());
+  const std::optional<double> value = rt::ReadTypedNumber(text.toStdString());
   if (!value || *value < 0) {
     shell::ERROR(column == kQuantity ? "Quantità non valida!" : "Costo non valido!");
     putBack();

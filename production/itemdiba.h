@@ -42,6 +42,9 @@ class TABCOMP_LISTA : public QWidget {
   void FILTRA();
   void RICALCOLA();
   double TotalLast() const { return totLast_; }     // NTOT_U
+  // "" when every component has a cost; else the totals are partial and
+  // this names the components without one.
+  QString Partial() const;
   double TotalAverage() const { return totAvg_; }   // NTOT_M
   QTableWidget* Grid() const { return grid_; }
   // Stores `text` as the quantity or the last cost of the grid's `row`.
@@ -56,6 +59,7 @@ class TABCOMP_LISTA : public QWidget {
   QTableWidget* grid_;
   QLineEdit* totLastEdit_;  // SL_TOTU
   QLineEdit* totAvgEdit_;   // SL_TOTM
+  QLabel* partial_;         // FT_PARZIALE
   double totLast_ = 0;
   double totAvg_ = 0;
   bool filling_ = false;

@@ -1,7 +1,9 @@
 #include "production/itemdiba.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <functional>
 
 #include "data/lockr.h"
@@ -104,6 +106,58 @@ TEST_F(FlatListTest, AnEditInTheGridIsStoredAndALastCostRecomputesTheTotals) {
   list.RICALCOLA();
   EXPECT_DOUBLE_EQ(list.TotalLast(), 44);
   EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(list.Partial(), "");
+  // A component without a cost: the totals are the rest's, marked partial.
+  plant::DIST row;
+  ASSERT_TRUE(row.Seek(db::Value(RootCode("P") + RootCode("M1"))));
+  ASSERT_TRUE(data::LOCKR(row, 1));
+  row.COSTO_MED(0);
+  ASSERT_TRUE(row.Commit());
+  data::UNLOCKR(row);
+  list.Grid()->item(m1, TABCOMP_LISTA::kLastCost)->setText("0");
+  list.RICALCOLA();
+  EXPECT_DOUBLE_EQ(list.TotalLast(), 34);
+  EXPECT_EQ(list.Partial(), "Totale parziale, senza costo: M1");
+}
+
+// Typed by keys, a number is read as everywhere else in the program: a point
+// with no comma is the decimal separator, with a comma points group thousands.
+TEST_F(FlatListTest, TypedNumbersFollowTheProgramsOneRule) {
+  TABCOMP_LISTA list("P");
+  list.FILTRA();
+  list.show();
+  list.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+  const int m1 = RowOf(list, "M1");
+  const struct {
+    int column;
+    const char* keys;
+    double qta, cost;
+  } cases[] = {
+      {TABCOMP_LISTA::kQuantity, "0.25", 0.25, 2},   {TABCOMP_LISTA::kQuantity, "1,5", 1.5, 2},
+      {TABCOMP_LISTA::kQuantity, "1.234,5", 1234.5, 2}, {TABCOMP_LISTA::kLastCost, "0.25", 1234.5, 0.25},
+      {TABCOMP_LISTA::kLastCost, "1,5", 1234.5, 1.5},  {TABCOMP_LISTA::kLastCost, "1.234,5", 1234.5, 1234.5},
+      {TABCOMP_LISTA::kQuantity, "12.34,5", 1234.5, 1234.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    QTableWidget* g = list.Grid();
+    g->setCurrentCell(m1, c.column);
+    g->setFocus();
+    QTRY_VERIFY(g->hasFocus());
+    // The first key opens the cell's editor; the others go to it.
+    for (const char* k = c.keys; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(QApplication::focusWidget() == g);
+    plant::DIST flat({}, true, true);
+    ASSERT_TRUE(flat.Seek(db::Value(RootCode("P") + RootCode("M1"))));
+    EXPECT_DOUBLE_EQ(flat.QTA(), c.qta);
+    EXPECT_DOUBLE_EQ(flat.COSTO_ULT(), c.cost);
+  }
+  // "12.34,5" is not a number: refused with a message, the cell as stored.
+  EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Quantità non valida!"}));
+  EXPECT_EQ(list.Grid()->item(m1, TABCOMP_LISTA::kQuantity)->text(), "1.234,500");
 }
 
 TEST_F(FlatListTest, RefusedEditsWriteNothing) {

@@ -20,6 +20,7 @@
 #include "plant/maccop.h"
 #include "plant/maccut.h"
 #include "platform/rt/number.h"
+#include "platform/rt/typed_number.h"
 #include "production/core/node_id.h"
 #include "production/core/partcom.h"
 #include "production/qt_text.h"
@@ -38,7 +39,7 @@ NodeDetailRunner& Runner() {
 
 QString Number(double v) { return QString::fromStdString(rt::FormatItalian(v, 3, false)); }
 std::optional<double> Parse(const QLineEdit* e) {
-  return rt::ParseNumber(e->text().trimmed().replace(',', '.').toStdString());
+  return rt::ReadTypedNumber(e->text().toStdString());
 }
 
 std::string KindText(const std::string& kind) {

@@ -215,6 +215,31 @@ TEST_F(DetailDialogTest, AComponentKeepsAPositiveQuantityAndShowsItsItemsFilesUn
   EXPECT_FALSE(d.Result()->op);
 }
 
+// A quantity typed by keys is read by the program's one rule: a point alone
+// is the decimal separator, with a comma points group thousands.
+TEST_F(DetailDialogTest, TypedQuantitiesFollowTheProgramsOneRule) {
+  NodeDetailRequest r;
+  r.caption = "Materia prima - [M1] VITE";
+  r.compon = rt::PadR("M1", 20);
+  r.attachmentKey = NodeAttachmentKey(false, "P", NodeId(2));
+  r.values.qta = 3;
+  for (const auto& [keys, qta] : {std::pair<const char*, double>{"0.25", 0.25}, {"1,5", 1.5}, {"1.234,5", 1234.5}}) {
+    SCOPED_TRACE(keys);
+    NodeDetailDialog d(nullptr, r);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QLineEdit* box = Child<QLineEdit>(d, "SL_QTA");
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, keys);
+    d.SALVA();
+    ASSERT_TRUE(d.Result());
+    EXPECT_DOUBLE_EQ(d.Result()->qta, qta);
+  }
+}
+
 // Stored through the node editor: the part number and the resources reach
 // the node; removing a node takes its attachment records, not another's.
 TEST_F(DetailDialogTest, TheAnswerIsStoredAndARemovedNodeTakesItsOwnAttachments) {

@@ -32,7 +32,12 @@ struct Handover {
   std::string user;         // company "_" operator
   // The folders as the command line gave them, before mode "0".
   std::string passedMain, passedLocal;
+  // The folder zubo+ runs from, where its program files are installed.
+  std::string installFolder;
 };
+
+// The main program's file, which marks its install folder.
+inline constexpr const char* kMainProgram = "zubo+";
 
 std::string ParameterString(const std::vector<std::string>& args);
 

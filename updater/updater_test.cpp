@@ -5,13 +5,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
 
 #include "base/globals.h"
 #include "data/data_test_support.h"
+#include "base/rwvalini.h"
 #include "online/ftpconn.h"
+#include "online/upgd.h"
 #include "platform/net/ftp_test_server.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
@@ -96,9 +99,11 @@ TEST(Handover, FoldersWithoutFilesWriteOneLogLineAndEnd) {
 
   WriteFileBytes(empty + "zubo.ini", "");
   WriteFileBytes(own + "updlo", "");
+  WriteFileBytes(own + "zubo+", "");
   const std::optional<Handover> h = APPSTART({own + "*" + empty + "*" + own + "tmp/*1*000100*zubo*PC01*R_m"}, own);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->localFolder, empty);
+  EXPECT_EQ(h->installFolder, own);
 }
 
 // zubo+ has ended when it starts the update program: a refused hand-over
@@ -441,6 +446,125 @@ TEST_F(Procedure, TheWindowRunsByItselfAndEndsWithItsOkButton) {
   QTest::mouseClick(dialog.ABBANDONA(), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The whole road of an update on a workstation whose program folder is not
+// the install folder: the check of zubo+ (UPGD), the update program it
+// starts, the procedure; the next start finds the new program where it runs.
+class UpdateRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"data", "prog", "inst", "srv/vn6ldd9/z000200"}) fs::create_directories(root_.file(f));
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(pk_, sk_);
+    WriteFileBytes(root_.file("inst/") + kUpdateKeyName, std::string(reinterpret_cast<char*>(pk_), sizeof pk_));
+    WriteFileBytes(root_.file("inst/zubo+"), "vecchio");
+    WriteFileBytes(root_.file("inst/updlo"), "updlo installato");
+    shell::Globals& g = shell::Glob();
+    g.dataFolder = root_.file("data/");
+    g.programFolder = root_.file("prog/");
+    g.installFolder = root_.file("inst/");
+    g.companyName = "ROSSI";
+    g.operatorName = "mario";
+    g.networkName = "PC01";
+    shell::RWVALINI(true, false, {{"Srv", "Ftp", "1"}, {"Directories", "Lic", "000100"}});
+    Publish("vn6ldd9/upz000200.uuu", ";zubo+\r\n");
+    Publish("vn6ldd9/z000200/zubo+", "nuovo");
+    server_ = std::make_unique<FtpTestServer>(root_.file("srv"), "utente", "segreta");
+  }
+  void Publish(const std::string& path, const std::string& bytes) {
+    const std::string file = root_.file("srv/" + path);
+    WriteFileBytes(file, bytes);
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sk_);
+    WriteFileBytes(file + ".sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
+  }
+  static bool Start(const std::string& program, const std::vector<std::string>& args) {
+    program_ = program;
+    args_ = args;
+    return true;
+  }
+  // UPGD, then the update program it started, run as its process would:
+  // from its own folder, with the arguments it was given.
+  std::optional<UpdateOutcome> Road() {
+    if (!server_->Started()) return std::nullopt;
+    WriteFileBytes(online::FtpParFile(root_.file("data/")),
+                   "[ftp]\r\nip=" + server_->Host() + "\r\nusr=utente\r\npsw=segreta\r\ntls=0\r\n");
+    online::SetProcessStarter(&Start);
+    sink_.AnswerNext(true);
+    const bool started = online::UPGD();
+    online::SetProcessStarter(nullptr);
+    if (!started) return std::nullopt;
+    const std::optional<Handover> h = APPSTART(args_, fs::path(program_).parent_path().string() + "/");
+    if (!h) return std::nullopt;
+    SetRunFolders(*h);
+    RecordingView view;
+    return UpdateProcedure(*h, h->installFolder, view).Run();
+  }
+  std::string Lic() { return shell::RWVALINI(false, false, {{"Directories", "Lic", ""}})[0]; }
+
+  shell::GlobalsGuard guard_;
+  TempDir root_;
+  rt::RecordingSink sink_;
+  rt::ScopedMessageSink sinkGuard_{sink_};
+  data::testsupport::VirtualClock clock_;
+  data::ScopedRetryClock clockGuard_{clock_};
+  unsigned char pk_[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk_[crypto_sign_SECRETKEYBYTES];
+  std::unique_ptr<FtpTestServer> server_;
+  static inline std::string program_;
+  static inline std::vector<std::string> args_;
+};
+
+TEST_F(UpdateRoad, WhicheverUpdateProgramRunsTheReleaseLandsWhereZuboRuns) {
+  for (const bool delivered : {false, true}) {
+    SCOPED_TRACE(delivered ? "update program delivered with the release" : "installed update program");
+    if (delivered) {
+      shell::RWVALINI(true, false, {{"Directories", "Lic", "000100"}});
+      WriteFileBytes(root_.file("inst/zubo+"), "vecchio");
+      Publish("vn6ldd9/z000200/updlo", "updlo nuovo");
+    }
+    const std::optional<UpdateOutcome> out = Road();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(program_, root_.file(delivered ? "prog/updlo" : "inst/updlo"));
+    EXPECT_EQ(out->errors, 0) << out->text;
+    EXPECT_TRUE(out->recorded);
+    EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), "nuovo");
+    EXPECT_EQ(Lic(), "000200");
+    // The next start: the program of the install folder is the new one and
+    // the release is not offered again.
+    shell::Glob().installFolder = root_.file("inst/");
+    EXPECT_FALSE(online::UPGD());
+  }
+}
+
+TEST_F(UpdateRoad, AnInstallFolderThatCannotBeWrittenGetsNothingAndSaysSo) {
+  Publish("vn6ldd9/z000200/updlo", "updlo nuovo");
+  std::optional<UpdateOutcome> out;
+  {
+    ReadOnlyFolder readOnly(root_, "inst");
+    out = Road();
+  }
+  ASSERT_TRUE(out);
+  EXPECT_EQ(program_, root_.file("prog/updlo"));
+  EXPECT_FALSE(out->recorded);
+  EXPECT_NE(out->text.find("La cartella del programma " + root_.file("inst/") + " non e' scrivibile"),
+            std::string::npos)
+      << out->text;
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), "vecchio");
+  EXPECT_EQ(Lic(), "000100");
+
+  // Started without the install folder from a folder that does not hold
+  // zubo+, the update program installs nothing.
+  rt::RecordingSink sink;
+  rt::ScopedMessageSink guard(sink);
+  std::vector<std::string> handover;
+  for (const std::string& a : args_) {
+    if (!a.starts_with(online::kInstallFolderOption)) handover.push_back(a);
+  }
+  EXPECT_FALSE(APPSTART(handover, root_.file("prog/")));
+  ASSERT_EQ(sink.Entries().size(), 1u);
+  EXPECT_NE(sink.Entries()[0].text.find("non contiene il programma zubo+"), std::string::npos) << sink.Entries()[0].text;
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 #include "base/folders.h"
 #include "base/globals.h"
+#include "online/upgd.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
 #include "updater/updlog.h"
@@ -13,7 +16,14 @@
 namespace updater {
 
 std::optional<Handover> APPSTART(const std::vector<std::string>& args, const std::string& ownFolder) {
-  const std::string parameters = ParameterString(args);
+  std::vector<std::string> handover;
+  std::string installFolder = ownFolder;
+  for (const std::string& a : args) {
+    if (a.starts_with(online::kInstallFolderOption)) installFolder = a.substr(std::strlen(online::kInstallFolderOption));
+    else handover.push_back(a);
+  }
+  if (!installFolder.empty() && installFolder.back() != '/') installFolder += '/';
+  const std::string parameters = ParameterString(handover);
   std::optional<Handover> h = ParseHandover(parameters, ownFolder);
   if (!h) {
     // zubo+ has already ended after starting the update: the user must learn
@@ -28,13 +38,33 @@ std::optional<Handover> APPSTART(const std::vector<std::string>& args, const std
                         "Riavviare il programma e ripetere l'aggiornamento.");
     return std::nullopt;
   }
-  if (FolderHoldsFiles(h->passedMain) && FolderHoldsFiles(h->passedLocal)) return h;
-  LOGG(*h, BadFoldersLine(*h));
-  const std::string& empty = FolderHoldsFiles(h->passedMain) ? h->passedLocal : h->passedMain;
-  rt::Messages().Show(rt::MessageKind::Error, kRefusedTitle,
-                      "Aggiornamento non eseguito: la cartella \"" + empty +
-                          "\" non esiste o non contiene file.\r\rContattare il centro di assistenza.");
-  return std::nullopt;
+  if (!FolderHoldsFiles(h->passedMain) || !FolderHoldsFiles(h->passedLocal)) {
+    LOGG(*h, BadFoldersLine(*h));
+    const std::string& empty = FolderHoldsFiles(h->passedMain) ? h->passedLocal : h->passedMain;
+    rt::Messages().Show(rt::MessageKind::Error, kRefusedTitle,
+                        "Aggiornamento non eseguito: la cartella \"" + empty +
+                            "\" non esiste o non contiene file.\r\rContattare il centro di assistenza.");
+    return std::nullopt;
+  }
+  h->installFolder = installFolder;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(installFolder + kMainProgram, ec)) {
+    // Program files put anywhere else would never run: install nothing.
+    LOGG(*h, h->release + " [" + h->station + ":" + h->user + "] installazione non trovata: " + installFolder);
+    rt::Messages().Show(rt::MessageKind::Error, kRefusedTitle,
+                        "Aggiornamento non eseguito: la cartella \"" + installFolder + "\" non contiene il programma " +
+                            kMainProgram + ".\r\rContattare il centro di assistenza.");
+    return std::nullopt;
+  }
+  return h;
+}
+
+void SetRunFolders(const Handover& h) {
+  // The update server's account and its sealed password live in the data
+  // folder.
+  shell::Glob().dataFolder = h.passedMain.empty() ? h.mainFolder : h.passedMain;
+  shell::Glob().programFolder = h.localFolder;
+  shell::Glob().installFolder = h.installFolder;
 }
 
 int Run(int argc, char** argv) {
@@ -44,12 +74,8 @@ int Run(int argc, char** argv) {
   rt::SetMessageSink(&messages);
   const std::optional<Handover> h = APPSTART(std::vector<std::string>(argv + 1, argv + argc), ownFolder);
   if (!h) return 1;
-  // The update server's account and its sealed password live in the data
-  // folder, which is the main folder here.
-  shell::Glob().dataFolder = h->mainFolder;
-  shell::Glob().programFolder = h->localFolder;
-  shell::Glob().installFolder = ownFolder;
-  UPG dialog(*h, ownFolder);
+  SetRunFolders(*h);
+  UPG dialog(*h, h->installFolder);
   dialog.exec();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "base/nstr.h"
 #include "base/strhelp.h"
 #include "plant/tcode.h"
+#include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "platform/rt/text.h"
 
@@ -30,7 +31,7 @@ std::vector<LabelRecord> STAMPA_LAB(GIORMAG& lines, int firstPosition, int type)
     const auto descr = shell::DESEXT(rt::RTrim(lines.DESCRIZ()), width, 0);
     const std::string line1 = descr.empty() ? std::string() : descr[0].first;
     const std::string line2 = descr.size() > 1 ? descr[1].first : std::string();
-    const std::string price = "        \u20ac " + shell::NSTR(it.LISTINO1(), 1, 9);
+    const std::string price = "        \u20ac " + shell::NSTR(it.LISTINO1(), 1, shell::kNstrByKind, false, items::TwoDecimalPrices());
     std::string lot;
     bool lotsLeft = false;
     if (lots && lots->IsOpen()) lotsLeft = lots->ScopeLine(lines.NEXTRIG()) && !lots->Eof();

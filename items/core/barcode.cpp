@@ -1,5 +1,6 @@
 #include "items/core/barcode.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -149,6 +150,58 @@ std::string Code128BModules(std::string_view text) {
   std::string bits = Code128Modules(kStartB);
   for (const int value : Code128BValues(text)) bits += Code128Modules(value);
   return bits + Code128Modules(kStop);
+}
+
+std::string Code128CModules(std::string_view digits) {
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  constexpr int kStartC = 105, kCodeB = 100, kStop = 106;
+  std::vector<int> values;
+  size_t i = 0;
+  for (; i + 1 < digits.size(); i += 2) values.push_back((digits[i] - '0') * 10 + (digits[i + 1] - '0'));
+  if (i < digits.size()) {
+    values.push_back(kCodeB);
+    values.push_back(digits[i] - 32);
+  }
+  std::string bits = Code128Modules(kStartC);
+  long sum = kStartC;
+  long position = 1;
+  for (const int value : values) {
+    sum += position++ * value;
+    bits += Code128Modules(value);
+  }
+  bits += Code128Modules(static_cast<int>(sum % 103));
+  return bits + Code128Modules(kStop);
+}
+
+LabelCode LabelBarcode(std::string_view code) {
+  const std::string trimmed = rt::AllTrim(code);
+  LabelCode out;
+  if (trimmed.empty()) {
+    out.why = "Articolo senza codice";
+    return out;
+  }
+  const bool digits = trimmed.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && trimmed.size() == 12) {
+    out.text = CHECKEAN(trimmed);
+  } else if (digits && Ean13Valid(trimmed)) {
+    out.text = trimmed;
+  }
+  if (!out.text.empty()) {
+    out.modules = Ean13Modules(out.text);
+    return out;
+  }
+  const bool carried = std::all_of(trimmed.begin(), trimmed.end(),
+                                   [](char c) {
+                                     const auto u = static_cast<unsigned char>(c);
+                                     return u >= 32 && u <= 126;
+                                   });
+  if (!carried) {
+    out.why = "Codice non stampabile a barre";
+    return out;
+  }
+  out.text = trimmed;
+  out.modules = digits && trimmed.size() > 1 ? Code128CModules(trimmed) : Code128BModules(trimmed);
+  return out;
 }
 
 }  // namespace items

@@ -41,6 +41,23 @@ std::string Ean13Modules(std::string_view thirteen);
 // carry are encoded as "?", as CODE128 draws them.
 std::string Code128BModules(std::string_view text);
 
+// The symbol a label prints for an item code, blanks around it dropped: 12
+// digits as EAN-13 (the code and its check digit), 13 digits with their
+// right check digit as EAN-13 of themselves, any other code as Code 128 of
+// the code itself (set C for digits, else set B), so that a
+// scanner reads back the item's own code and never another's. A code with
+// a character Code 128 cannot carry gets no symbol and says why.
+struct LabelCode {
+  std::string modules;  // empty: no symbol
+  std::string text;     // printed under the bars (the code, the EAN-13 with its check digit)
+  std::string why;      // no symbol: the reason, printed instead
+};
+LabelCode LabelBarcode(std::string_view code);
+
+// The modules of the Code 128 symbol of a run of digits: pairs in code set
+// C, an odd last digit after a switch to set B; empty for any other text.
+std::string Code128CModules(std::string_view digits);
+
 }  // namespace items
 
 #endif  // ZUBO_ITEMS_CORE_BARCODE_H_

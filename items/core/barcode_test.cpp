@@ -89,5 +89,31 @@ TEST(BarPatterns, HaveTheirSymbolsShape) {
   EXPECT_EQ(Code128BModules("è"), Code128BModules("??"));
 }
 
+// A label's symbol carries the item's own code: never another item's.
+TEST(LabelBarcodeTest, EachCodeGetsTheSymbolThatScansAsItself) {
+  const struct {
+    const char* code;
+    const char* text;
+    bool ean;
+  } cases[] = {
+      {"123456789012", "1234567890128", true}, {"8001234567897", "8001234567897", true},
+      {"8001234567890", "8001234567890", false}, {"12345678901234", "12345678901234", false},
+      {"VITE8", "VITE8", false},               {"  4711", "4711", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const LabelCode l = LabelBarcode(c.code);
+    EXPECT_EQ(l.text, c.text);
+    EXPECT_EQ(l.modules == Ean13Modules(c.text), c.ean);
+    EXPECT_FALSE(l.modules.empty());
+  }
+  EXPECT_EQ(LabelBarcode("4711").modules, Code128CModules("4711"));
+  EXPECT_EQ(LabelBarcode("471").modules, Code128CModules("471"));
+  EXPECT_EQ(LabelBarcode("A-1").modules, Code128BModules("A-1"));
+  EXPECT_TRUE(LabelBarcode("VITE\xC3\xA8").modules.empty());
+  EXPECT_FALSE(LabelBarcode("VITE\xC3\xA8").why.empty());
+  EXPECT_TRUE(LabelBarcode("   ").modules.empty());
+}
+
 }  // namespace
 }  // namespace items

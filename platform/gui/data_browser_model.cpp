@@ -6,6 +6,7 @@
 
 #include "platform/rt/picture.h"
 #include "platform/rt/text.h"
+#include "platform/rt/typed_number.h"
 
 namespace gui {
 
@@ -524,9 +525,7 @@ bool DataBrowserModel::setData(const QModelIndex& index, const QVariant& value, 
   // An editor that hands over a number is stored as it stands.
   if (type == "N" && value.typeId() == QMetaType::Double) return server_->FieldPut(c.fieldPos, value.toDouble());
   std::string text = value.toString().toStdString();
-  // Cells show the decimal comma; a text typed or handed over with a point
-  // and no comma means the point as the decimal separator.
-  if (type == "N" && text.find(',') == std::string::npos) std::replace(text.begin(), text.end(), '.', ',');
+  if (type == "N") text = rt::TypedNumberText(text);
   const db::Value v = rt::TextToValue(text, c.picture, type, ',');
   // The change notification redraws the row.
   return server_->FieldPut(c.fieldPos, v);

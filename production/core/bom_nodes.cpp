@@ -127,8 +127,9 @@ std::vector<NewNode> SubBill(data::DataTable& nodes, std::string_view code) {
     it.Seek(db::Value(rt::PadR(rt::RTrim(n.compon), kCodeWidth)));
     const bool found = it.Found() && !it.Eof();
     if (found) n.valorM = it.VALOR_M();
-    if (found && rt::AllTrim(it.TIPO()) == "P") {
-      n.unitCost = it.OREST() * shell::Glob().settings.oraSt;
+    if (n.kind == "P") {
+      // A step costs its own standard hours, as the node carries them.
+      n.unitCost = n.orest * shell::Glob().settings.oraSt;
     } else if (found && it.COSTO_ULT() != 0) {
       n.unitCost = it.COSTO_ULT();
     } else {
@@ -169,6 +170,10 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
   std::string parentId = top ? std::string(plant::kRootParent) : rt::PadR(target.parentId, kCodeWidth);
   std::string oggetto = target.ownerDescr;
   double m = 1;
+  // The codes the new subtree may not hold anywhere: the product and the
+  // node it goes under with that node's ancestors.
+  std::unordered_set<std::string> above;
+  if (!JobOrder(nodes)) above.insert(rt::RTrim(root));
   if (!top) {
     nodes.SetOrder("IDENTI");
     ScopeTo(nodes, root);
@@ -179,8 +184,9 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
     m = nodes.Num("QTA");
     std::unordered_set<std::string> met{nodes.Text("IDENTI")};
     while (true) {
-      if (Same(nodes.Text("COMPON"), compon) && !(JobOrder(nodes) && IsRoot(nodes.Text("PROPRI")))) {
-        return refuse(kSameObject);
+      if (!(JobOrder(nodes) && IsRoot(nodes.Text("PROPRI")))) {
+        if (Same(nodes.Text("COMPON"), compon)) return refuse(kSameObject);
+        above.insert(rt::RTrim(nodes.Text("COMPON")));
       }
       const std::string up = nodes.Text("PROPRI");
       if (IsRoot(up) || !met.insert(up).second || !nodes.Seek(db::Value(root + up))) break;
@@ -190,6 +196,13 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
   std::vector<NewNode> rows{FromItem(item, oggetto)};
   if (rows[0].kind == "B" || rows[0].kind == "C") {
     for (NewNode& n : SubBill(nodes, compon)) rows.push_back(std::move(n));
+  }
+  // The copied bill, at any depth, may not bring back the product or a node
+  // above the target: the figures would count it inside itself.
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::string inner = rt::RTrim(rows[i].compon);
+    if (above.contains(inner) || inner == rt::RTrim(compon))
+      return refuse(std::string(kSameObject) + "\rLa distinta di " + rt::RTrim(compon) + " contiene " + inner + ".");
   }
   std::unique_ptr<data::DataTable> flat = FlatListOf(nodes);
   if (!flat || !flat->IsOpen()) return refuse("Il riepilogo non è disponibile.");
@@ -250,12 +263,11 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
     out.changed = true;
     if (i == 0) out.id = id;
     if (n.kind == "B" || n.kind == "C") continue;
-    const double add = n.qta * multiplier;
+    const double add = TreeQuantity(nodes, root, n.compon).value_or(0);
     flat->ClearScope();
     flat->Seek(db::Value(root + rt::PadR(rt::RTrim(n.compon), kCodeWidth)));
     if (flat->Found() && !flat->Eof()) {
-      flat->PutNum("QTA", rt::Round(flat->Num("QTA") + add, kNodeDecimals));
-      flat->Commit();
+      PutFlatQuantity(*flat, add);
       continue;
     }
     const bool timedStep = n.kind == "P" && n.h;
@@ -307,7 +319,6 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
   ScopeTo(nodes, root);
   if (!nodes.Seek(db::Value(root + rt::PadR(id, kCodeWidth)))) return out;
   const uint32_t recno = nodes.RecNo();
-  const double m = MULTROOT(nodes, root).multiplier;
   std::unique_ptr<data::DataTable> flat = FlatListOf(nodes);
   if (!flat || !flat->IsOpen()) {
     out.message = "Il riepilogo non è disponibile.";
@@ -326,18 +337,15 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
     nodes.GoTo(r->recno);
     nodes.Delete();
     nodes.Commit();
-    if (r->kind == "B" || r->kind == "C") continue;
-    flat->Seek(db::Value(root + rt::PadR(rt::RTrim(r->compon), kCodeWidth)));
-    if (!flat->Found() || flat->Eof()) continue;
-    const double qty = rt::Round(flat->Num("QTA") - r->rolled * m, kNodeDecimals);
-    if (qty > 0) {
-      flat->PutNum("QTA", qty);
-    } else if (ChargedRow(*flat)) {
-      flat->PutNum("QTA", 0);  // what was charged to the job order stays
-    } else {
-      flat->Delete();
-    }
-    flat->Commit();
+  }
+  // The rows of the removed components are counted again from the nodes
+  // that remain: a component left without a node keeps no row.
+  std::unordered_set<std::string> counted;
+  for (const ExplosionRow& r : doomed) {
+    if (r.kind == "B" || r.kind == "C" || !counted.insert(rt::RTrim(r.compon)).second) continue;
+    const std::optional<double> qty = TreeQuantity(nodes, root, r.compon);
+    flat->Seek(db::Value(root + rt::PadR(rt::RTrim(r.compon), kCodeWidth)));
+    if (flat->Found() && !flat->Eof()) PutFlatQuantity(*flat, qty);
   }
   RemoveAttachments(JobOrder(nodes), code, doomed);
   // The steps close the gaps the removed ones left, keeping their order.

@@ -11,8 +11,10 @@
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "platform/db/storage_test_util.h"
+#include "plant/testdist.h"
 #include "platform/testing/processes.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/partcom.h"
 #include "records/allegati.h"
 
 namespace production {
@@ -272,6 +274,99 @@ TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
   EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(false, "Q", NodeId(1))).empty());
   EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(false, "P", NodeId(2))).empty());
   EXPECT_TRUE(documents::FILEALLE(NodeAttachmentKey(true, "P", NodeId(1))).empty());
+}
+
+// K: N (1, 10 in stock) and C1 (0.333) > C2 (0.333) > M. M's quantity grows
+// 1 -> 5 and C1 goes: M has no node left, so it has no row, and the check
+// counts what N's stock makes.
+TEST_F(NodesTest, ARemovedComponentLeavesNoRowBehind) {
+  Item("K", "B");
+  Item("N", "I", 10);
+  Item("C1", "C");
+  Item("C2", "C");
+  Item("M", "I", 100);
+  const std::pair<long, const char*> tree[] = {{0, "N"}, {0, "C1"}, {2, "C2"}, {3, "M"}};
+  for (const auto& [parent, code] : tree) ASSERT_TRUE(Add(*tree_, "K", parent, code).changed) << code;
+  Quantity("K", 2, 0.333);
+  Quantity("K", 3, 0.333);
+  for (const double q : {2.0, 3.0, 4.0, 5.0}) {
+    Quantity("K", 4, q);
+    // One rounding of the whole sum: 0.333 x 0.333 x q.
+    EXPECT_DOUBLE_EQ(Flat("K").at("M"), rt::Round(0.333 * 0.333 * q, 3)) << q;
+  }
+  ASSERT_TRUE(RemoveNode(*tree_, "K", NodeId(2)).changed);
+  EXPECT_EQ(Flat("K"), (FlatRows{{"N", 1}}));
+  EXPECT_DOUBLE_EQ(plant::TESTDIST("K")[0].stock, 10);
+}
+
+// Q's bill holds P: adding Q anywhere in P would put P inside itself.
+TEST_F(NodesTest, ACopiedBillThatHoldsTheProductOrAnAncestorIsRefused) {
+  Item("P", "B");
+  Item("Q", "B");
+  Item("R", "B");
+  Item("S", "C");
+  Item("M", "I");
+  ASSERT_TRUE(Add(*tree_, "Q", 0, "S").changed);
+  ASSERT_TRUE(Add(*tree_, "Q", 1, "P").changed);  // P two levels down
+  ASSERT_TRUE(Add(*tree_, "R", 0, "S").changed);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "S").changed);
+  ASSERT_TRUE(Add(*tree_, "P", 1, "M").changed);
+  const std::string before = Dump(root_, tree_->Path());
+  // Under the product Q's P closes the circle; under S its S does first.
+  for (const auto& [parent, closing] : {std::pair<long, const char*>{0, "P"}, {1, "S"}}) {
+    const NodeChange c = Add(*tree_, "P", parent, "Q");
+    EXPECT_FALSE(c.changed) << parent;
+    EXPECT_EQ(c.message, std::string(kSameObject) + "\rLa distinta di Q contiene " + closing + ".") << parent;
+  }
+  // Under S in R: R's S is an ancestor, and Q's bill holds S.
+  const NodeChange c = Add(*tree_, "R", 1, "Q");
+  EXPECT_FALSE(c.changed);
+  EXPECT_EQ(c.message, std::string(kSameObject) + "\rLa distinta di Q contiene S.");
+  EXPECT_EQ(Dump(root_, tree_->Path()), before);
+  // A bill without the product goes in.
+  Item("T", "B");
+  ASSERT_TRUE(Add(*tree_, "T", 0, "M").changed);
+  EXPECT_TRUE(Add(*tree_, "P", 1, "T").changed);
+}
+
+// A quantity above steps moves every step's multiplier, plain or
+// time-based: 1 -> 4 over a plain step of 1,5 std h and a time-based one of
+// 2 std h makes 4 x 1,5 + 4 x 2 = 14 std h and 4 x (0:30 + 1:00) = 6:00.
+TEST_F(NodesTest, EveryStepBelowAChangedQuantityTakesItsMultiplier) {
+  Item("P", "B");
+  Item("S", "C");
+  Item("L1", "P", 0, 0, 0, false, 1.5, "        0:30");
+  Item("L2", "P", 0, 0, 0, true, 2);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "S").changed);
+  ASSERT_TRUE(Add(*tree_, "P", 1, "L1").changed);
+  ASSERT_TRUE(Add(*tree_, "P", 1, "L2").changed);
+  Quantity("P", 1, 4);
+  EXPECT_DOUBLE_EQ(Nodes("P").at(2).qtal, 4);
+  EXPECT_DOUBLE_EQ(Nodes("P").at(3).qtal, 4);
+  plant::DIST_V steps({}, true, true);
+  steps.SetOrder("TORDPROP");
+  ScopeTo(steps, RootCode("P") + "P");
+  const StepTotals t = RICALCOLA(steps);
+  EXPECT_DOUBLE_EQ(t.standard, 14);
+  EXPECT_EQ(rt::AllTrim(t.workedText), "6:00");
+}
+
+// A sub-assembly's step enters the product's flat list at its own standard
+// hours times the hour's cost, not at the item card's hours.
+TEST_F(NodesTest, ACopiedStepCostsItsOwnStandardHours) {
+  Item("P", "B");
+  Item("S", "C");
+  Item("L", "P", 0, 0, 0, false, 0, "        0:30");
+  ASSERT_TRUE(Add(*tree_, "S", 0, "L").changed);
+  NodeDetail d;
+  d.qta = 1;
+  d.orest = 1.5;
+  d.durata = "0:30";
+  ASSERT_TRUE(SaveNodeDetail(*tree_, "S", NodeId(1), d).changed);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "S").changed);
+  plant::DIST flat({}, true, true);
+  ASSERT_TRUE(flat.Seek(db::Value(RootCode("P") + RootCode("L"))));
+  EXPECT_DOUBLE_EQ(flat.COSTO_ULT(), 45);  // 1,5 std h x 30
 }
 
 }  // namespace

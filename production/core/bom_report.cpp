@@ -1,11 +1,21 @@
 #include "production/core/bom_report.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "items/core/item_settings.h"
 #include "pdf/list_footer.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace production {
+
+std::string ReportQuantity(double v) {
+  constexpr int kStoredDecimals = 3;
+  int decimals = std::min(items::QuantityDecimals(), kStoredDecimals);
+  while (decimals < kStoredDecimals && rt::Round(v, decimals) != rt::Round(v, kStoredDecimals)) ++decimals;
+  return shell::NSTR(v, 0, decimals);
+}
 
 BomReport::BomReport(ReportEnv env, bool landscape)
     : pdf::MDPDF(landscape ? std::optional<std::string>("L") : std::nullopt, std::nullopt, env.fontFolder),

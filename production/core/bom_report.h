@@ -16,9 +16,11 @@ namespace production {
 // registry reports' own.
 using ReportEnv = registry::ReportEnv;
 
-// Numbers as the reports print them (empty for zero): a quantity without
-// decimals, a cost with five.
-inline std::string ReportQuantity(double v) { return shell::NSTR(v, 0, shell::kNstrByKind); }
+// Numbers as the reports print them (empty for zero): a quantity with the
+// quantity decimals of the settings, and more when the stored value (three
+// decimals) has more, so that 1,5 never prints as 2 nor 0,375 as nothing; a
+// cost with five decimals.
+std::string ReportQuantity(double v);
 inline std::string ReportCost(double v) { return shell::NSTR(v, 1, shell::kNstrByKind); }
 
 class BomReport : public pdf::MDPDF {

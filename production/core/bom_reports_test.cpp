@@ -6,6 +6,7 @@
 
 #include "data/lockr.h"
 #include "plant/commpa.h"
+#include "production/core/bom_report.h"
 #include "production/core/bom_reports.h"
 #include "production/core/bom_test_support.h"
 #include "production/core/prdistc.h"
@@ -93,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Materiale 6,00000", "Lavorazioni 60,00000", "[L3] DESCR L3 PZ 30,00000 1 30,00000",
                     "Totale Materiale € 29,80000 Totale Lavorazioni € 180,00000 Totale € 209,80000"},
                    {"Dettaglio Costi ["}},
-        // S1's subtree, per unit of S1: its quantity is not applied.
+        // S1's subtree, per unit of S1: its quantity is not applied; M2's half prints as such.
         ReportCase{"NodeCost", TreeReport::kNodeCost, 1, "PrCos.pdf",
                    {"Dettaglio Costi [S1] DESCR S1", "[M1] DESCR M1 PZ 2,50000 3 7,50000",
-                    "[M2] DESCR M2 PZ 4,00000 1 2,00000", "[L1] DESCR L1 PZ 45,00000 1 45,00000",
+                    "[M2] DESCR M2 PZ 4,00000 0,5 2,00000", "[L1] DESCR L1 PZ 45,00000 1 45,00000",
                     "Totale Materiale € 9,50000 Totale Lavorazioni € 45,00000 Totale € 54,50000"},
                    {"DESCR M3"}},
         // L2 under S2 is time-based: its standard hours per hour and its duration
@@ -275,6 +276,22 @@ TEST_F(SampleTest, ComponentListOfAJobOrderSetsEffectiveBesidePresumed) {
   const std::string even = print(35, 35);
   EXPECT_EQ(even.find("costo commessa"), std::string::npos);
   EXPECT_NE(even.find("Totale costi presunti : € 35,00"), std::string::npos);
+}
+
+// A report's quantity keeps its fraction: the settings' decimals, more when
+// the value has more (1,5 never prints as 2, 0,375 never as nothing).
+TEST(ReportQuantityTest, PrintsTheStoredFraction) {
+  shell::GlobalsGuard guard;
+  const struct {
+    int setting;
+    double v;
+    const char* text;
+  } cases[] = {{0, 1.5, "1,5"}, {0, 0.4, "0,4"}, {0, 0.375, "0,375"}, {0, 2, "2"},      {0, 1234, "1.234"},
+               {2, 1.5, "1,50"}, {2, 2, "2,00"}, {2, 0.375, "0,375"},  {0, 0, ""}};
+  for (const auto& c : cases) {
+    shell::Glob().settings.quantityDecimals = c.setting;
+    EXPECT_EQ(ReportQuantity(c.v), c.text) << c.v << " " << c.setting;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,35 @@ bool ChargedRow(const data::DataTable& flat) {
   return flat.FieldPos("QTAE") > 0 && (rt::Round(flat.Num("QTAE"), kFlatDecimals) != 0 || rt::Round(flat.Num("COSTOE"), 2) != 0);
 }
 
+std::optional<double> TreeQuantity(data::DataTable& nodes, std::string_view code, std::string_view compon) {
+  const std::string root = RootCode(code);
+  std::vector<uint32_t> holders;
+  nodes.SetOrder("COCOMP");
+  ScopeTo(nodes, root + rt::PadR(rt::RTrim(compon), kCodeWidth));
+  for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) holders.push_back(nodes.RecNo());
+  if (holders.empty()) return std::nullopt;
+  nodes.SetOrder("IDENTI");
+  ScopeTo(nodes, root);
+  double total = 0;
+  for (const uint32_t recno : holders) {
+    nodes.GoTo(recno);
+    total += OwnQuantity(nodes) * MULTROOT(nodes, code).multiplier;
+  }
+  return total;
+}
+
+void PutFlatQuantity(data::DataTable& flat, std::optional<double> qty) {
+  const double rounded = qty ? rt::Round(*qty, kFlatDecimals) : 0;
+  if (rounded > 0) {
+    flat.PutNum("QTA", rounded);
+  } else if (ChargedRow(flat)) {
+    flat.PutNum("QTA", 0);  // what was charged to the job order stays
+  } else {
+    flat.Delete();
+  }
+  flat.Commit();
+}
+
 bool MakeFlatRow(data::DataTable& flat, std::string_view code, std::string_view compon, double qty) {
   items::ITEMS it({}, true, true);
   if (!it.IsOpen() || !it.SetOrder("CODICE")) return false;
@@ -101,15 +130,11 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
     if (fresh) changes.push_back({compon, r.kind, 0, 0});
     changes[it->second].delta += r.rolled;
   }
-  // Time-based steps below the node: the number of parent units they work.
-  struct StepChange {
-    uint32_t recno;
-    double delta;
-  };
-  std::vector<StepChange> steps;
+  // Every step below the node works its parent's units: plain and
+  // time-based steps alike take their new multiplier.
+  std::vector<uint32_t> steps;
   for (size_t i = 1; i < rows.size(); ++i) {
-    nodes.GoTo(rows[i].recno);
-    if (nodes.Flag("H") && rows[i].own != 0) steps.push_back({rows[i].recno, rows[i].rolled / rows[i].own});
+    if (rows[i].kind == "P") steps.push_back(rows[i].recno);
   }
   RollDown out;
   const auto refuse = [&](data::DataTable& t, uint32_t recno) {
@@ -124,8 +149,8 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
   // The nodes first, then the flat list: the order every writer of a tree
   // takes its locks in, so that two workstations never hold one each.
   if (!data::LOCKRR(nodes, kRollLockSeconds, rows[0].recno)) return refuse(nodes, rows[0].recno);
-  for (const StepChange& s : steps) {
-    if (!data::LOCKRR(nodes, kRollLockSeconds, s.recno)) return refuse(nodes, s.recno);
+  for (const uint32_t s : steps) {
+    if (!data::LOCKRR(nodes, kRollLockSeconds, s)) return refuse(nodes, s);
   }
   bool make = false;
   for (FlatChange& c : changes) {
@@ -156,31 +181,28 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
       return out;
     }
   }
+  // Each row is counted again from the tree as it now stands.
   for (size_t i = 0; i < changes.size(); ++i) {
     const FlatChange& c = changes[i];
+    if (!HasFlatRow(c.kind)) continue;
+    const std::optional<double> qty = TreeQuantity(nodes, code, c.compon);
+    const bool newCost = i == 0 && cost && *cost > 0;
     if (c.recno == 0) {
-      if (c.delta > 0 && HasFlatRow(c.kind)) {
-        MakeFlatRow(flat, code, c.compon, c.delta);
-        if (i == 0 && cost && *cost > 0) {
-          flat.PutNum("COSTO_ULT", *cost);
-          flat.Commit();
-        }
+      if (qty && rt::Round(*qty, kFlatDecimals) > 0 && MakeFlatRow(flat, code, c.compon, *qty) && newCost) {
+        flat.PutNum("COSTO_ULT", *cost);
+        flat.Commit();
       }
       continue;
     }
     flat.GoTo(c.recno);
-    const double qty = rt::Round(flat.Num("QTA") + c.delta, kFlatDecimals);
-    flat.PutNum("QTA", qty <= 0 && ChargedRow(flat) ? 0.0 : qty);
-    if (i == 0 && cost && *cost > 0) flat.PutNum("COSTO_ULT", *cost);
-    flat.Commit();
-    if (qty <= 0 && !ChargedRow(flat)) {
-      flat.Delete();
-      flat.Commit();
-    }
+    if (newCost) flat.PutNum("COSTO_ULT", *cost);
+    PutFlatQuantity(flat, qty);
   }
-  for (const StepChange& s : steps) {
-    nodes.GoTo(s.recno);
-    nodes.PutNum("QTAL", nodes.Num("QTAL") + s.delta);
+  nodes.SetOrder("IDENTI");
+  ScopeTo(nodes, root);
+  for (const uint32_t s : steps) {
+    nodes.GoTo(s);
+    nodes.PutNum("QTAL", rt::Round(MULTROOT(nodes, code).multiplier, kFlatDecimals));
     nodes.Commit();
   }
   data::UNLOCKR(flat);

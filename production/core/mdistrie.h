@@ -3,7 +3,12 @@
 // MULTROOT gives the multiplier of a node (the product of its ancestors'
 // positive quantities) and its owner; MDISTRIE carries a change of one
 // node's quantity into the flat rows of the node and of every node below
-// it, and into the QTAL of the time-based steps below it.
+// it, and into the QTAL of every step below it, plain or time-based.
+//
+// A flat row holds the sum of its component's contributions over the whole
+// tree (each node's own quantity times its multiplier), rounded once to
+// three decimals when written (TreeQuantity): adding the rounded pieces
+// again and again would leave a rest that no node explains.
 //
 // Contract:
 // - MDISTRIE is all or nothing: it locks every flat row and every node it
@@ -50,6 +55,16 @@ using NodeFill = std::function<bool(data::DataTable& nodes)>;
 // lock of both tables is released on return.
 RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_view code, double old, double delta,
                   double multiplier, std::optional<double> cost = std::nullopt, const NodeFill& fill = {});
+
+// The sum over the nodes of `compon` in the tree of `code` of their own
+// quantity times their multiplier, unrounded; nullopt when no node holds the
+// component. The tree's order, scope and record are not kept.
+std::optional<double> TreeQuantity(data::DataTable& nodes, std::string_view code, std::string_view compon);
+
+// Writes the flat row the table stands on to `qty` (the component's
+// TreeQuantity): rounded once; a component without a node or with nothing
+// left loses its row, unless the row carries charged figures (then 0).
+void PutFlatQuantity(data::DataTable& flat, std::optional<double> qty);
 
 // Whether the flat row the table stands on holds effective figures charged
 // to a job order (QTAE or COSTOE not 0); a product's list (DIST) never does.

@@ -13,6 +13,7 @@
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "items/core/qtasede.h"
+#include "items/core/sold_quantity.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
@@ -297,13 +298,15 @@ class Run {
     // A line in the second unit is counted in the stock unit; a coefficient
     // of 0 leaves the quantity as entered, as the row's stock effect does.
     double q = (lu2 && uc != 0) ? qta / uc : qta;
+    const double stockQty = q;
     const std::string m = rt::AllTrim(Str(lines, f.m));
     const bool componentOfProduct = rt::AllTrim(Str(lines, f.tipo)) == "B" && Filled(Str(lines, f.noV));
     if ((m == "X" || m == "C") && !componentOfProduct) {
       double signedQta = qta;
       double cost = 0;
-      const bool unload = h.kind == 'S' || (h.side == 'V' && docKind == 1) || (h.side == 'A' && docKind == 2);
-      const bool load = h.kind == 'C' || (h.side == 'A' && docKind == 1) || (h.side == 'V' && docKind == 2);
+      const items::LineMove move = items::MoveOf(h.side, h.kind, docKind);
+      const bool unload = move == items::LineMove::kUnload;
+      const bool load = move == items::LineMove::kLoad;
       if (unload) {
         q = -q;
         signedQta = -qta;
@@ -331,7 +334,7 @@ class Run {
         // An unload grows the sold figures and a load (a credit note, a
         // return) lowers them, other movements included, as saving their
         // rows counts them.
-        t.soldQty -= q;
+        t.soldQty += items::SoldQuantity(h.side, h.kind, docKind, m, componentOfProduct, stockQty);
         t.soldTotal -= value;
         if (docKind == 1 && h.date > t.lastSale) {
           t.lastSale = h.date;
