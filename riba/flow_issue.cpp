@@ -352,7 +352,8 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
   // The file first, whole under its name; only then is the flow recorded.
   if (writesFile) {
     const std::string file = FlowFileName(exportFolder, request.description);
-    header.support = SupportName(request.description, env.timeNow.empty() ? rt::TimeNow() : env.timeNow);
+    header.support = SupportName(request.description, env.timeNow.empty() ? rt::TimeNow() : env.timeNow,
+                                 env.supportTag.empty() ? SupportTag() : env.supportTag);
     const std::string bytes = BuildCbiFlow(header, result.receipts, env.company, env.today);
     int error = 0;
     if (bytes.empty() || pdf::WriteFileAtomically(file, {bytes}, &error) != pdf::WriteResult::kOk) {

@@ -67,6 +67,7 @@ struct FlowEnv {
   std::string workingYear;    // four digits
   rt::Date today;
   std::string timeNow;        // "hh:mm:ss" of the export; empty: this machine's clock
+  std::string supportTag;     // the support name's tag; empty: a random one (SupportTag)
   CbiCompany company;
   // Prints the list of receipts (the report and PROPFILE); may be empty.
   std::function<void(const std::vector<Receipt>&, const FlowRequest&, double total)> printList;

@@ -174,8 +174,8 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   const std::string again = File("Marzo.cbi");
   EXPECT_EQ(ExportFolder(), (std::vector<std::string>{"Marzo.cbi"}));  // replaced, nothing beside it
   ASSERT_EQ(again.size(), first.size());
-  EXPECT_EQ(first.substr(19, 20), "Marzo 101500        ");
-  EXPECT_EQ(again.substr(19, 20), "Marzo 101630        ");
+  EXPECT_EQ(first.substr(19, 20).substr(0, 13), "Marzo 101500 ");
+  EXPECT_EQ(again.substr(19, 20).substr(0, 13), "Marzo 101630 ");
   for (size_t i = 0; i < first.size(); ++i) {
     const size_t record = i / 122;
     const size_t column = i % 122 + 1;
