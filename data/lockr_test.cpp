@@ -218,14 +218,24 @@ void MakeLockTable(const TempDir& year) {
   }
 }
 
-TEST(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
-  TempDir year;
-  MakeLockTable(year);
-  const std::string path = db::dbtest::MakeSample(year, false);
-  SetTableFolders({year.path(), year.path(), year.path()});
-  shell::GlobalsGuard globals;
-  shell::Glob().operatorName = "MARIO";
+// A working year with its LOCK table and a sample table, the operator MARIO.
+class LockNotes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeLockTable(year_);
+    path_ = db::dbtest::MakeSample(year_, false);
+    SetTableFolders({year_.path(), year_.path(), year_.path()});
+    shell::Glob().operatorName = "MARIO";
+  }
+  void TearDown() override { SetTableFolders({}); }
 
+  TempDir year_;
+  shell::GlobalsGuard globals_;
+  std::string path_;
+};
+
+TEST_F(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
+  const std::string& path = path_;
   db::DbServer t;
   ASSERT_TRUE(t.Open(path));
   ASSERT_TRUE(t.GoTo(4));
@@ -253,19 +263,13 @@ TEST(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
       << "nobody noted: the message stays as it was";
   UNLOCKR(t);
   EXPECT_EQ(LockHolder("sample.tdz", 5), std::nullopt);
-  SetTableFolders({});
 }
 
 // A share that drops: every write fails from some point on. Giving the
 // locks up, and walking a table to lock it, end all the same (each case in a
 // child process that an alarm ends if it hangs), and the locks are gone.
-TEST(LockNotes, FailingWritesNeverHoldTheLocksForever) {
-  TempDir year;
-  MakeLockTable(year);
-  const std::string path = db::dbtest::MakeSample(year, false);
-  SetTableFolders({year.path(), year.path(), year.path()});
-  shell::GlobalsGuard globals;
-  shell::Glob().operatorName = "MARIO";
+TEST_F(LockNotes, FailingWritesNeverHoldTheLocksForever) {
+  const std::string& path = path_;
   const auto underFailingWrites = [&](const std::function<bool(db::DbServer&)>& work) {
     return testing_support::RunTogether(1, [&](int) {
       alarm(20);
@@ -289,7 +293,6 @@ TEST(LockNotes, FailingWritesNeverHoldTheLocksForever) {
       << "a pending change cannot be written while the records are locked";
   Holder after(path, {4, 6});
   EXPECT_TRUE(after.ready()) << "the locks went with the process";
-  SetTableFolders({});
 }
 
 }  // namespace lockr_test
