@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "base/globals.h"
 #include "platform/rt/number.h"
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
@@ -492,6 +493,9 @@ class FlowCrashTest : public FlowIssueTest {
  protected:
   void SetUp() override {
     FlowIssueTest::SetUp();
+    // A table a kill left half-indexed is rebuilt at its next opening, under
+    // the data folder's shared flags.
+    shell::Glob().dataFolder = folders_.data;
     const char* env = std::getenv("ZUBO_RIBA_KILL_RECEIPTS");
     const int receipts = env ? std::max(1, std::atoi(env)) : 3;
     for (int i = 0; i < receipts; ++i) {
@@ -613,6 +617,7 @@ class FlowCrashTest : public FlowIssueTest {
   }
 
   std::vector<uint32_t> dues_;
+  shell::GlobalsGuard globals_;
 };
 
 TEST_F(FlowCrashTest, AFlowKilledAtAnyWriteOfItsRecordingIsCompletedOrUndoneAtTheRestart) {
