@@ -37,4 +37,24 @@ bool CHECKCF(std::string_view code) {
   return sum && last == static_cast<char>('A' + *sum % 26);
 }
 
+bool FiscalCodeShape(std::string_view code) {
+  constexpr std::string_view kHomonymDigits = "LMNPQRSTUV";
+  constexpr std::string_view kMonths = "ABCDEHLMPRST";
+  // 'L' a letter, 'D' a digit or its homonym letter, 'M' a month letter.
+  constexpr std::string_view kForm = "LLLLLLDDMDDLDDDL";
+  if (code.size() != kForm.size()) return false;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    const bool letter = c >= 'A' && c <= 'Z';
+    bool fits = false;
+    switch (kForm[i]) {
+      case 'L': fits = letter; break;
+      case 'M': fits = kMonths.find(c) != std::string_view::npos; break;
+      default: fits = (c >= '0' && c <= '9') || kHomonymDigits.find(c) != std::string_view::npos; break;
+    }
+    if (!fits) return false;
+  }
+  return true;
+}
+
 }  // namespace shell

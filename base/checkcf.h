@@ -24,4 +24,11 @@ int WHCHAR(std::string_view text);
 // tables fails (a valid code whose sum is 0 passes).
 bool CHECKCF(std::string_view code);
 
+// True when the 16 characters have the form of a person's fiscal code:
+// six letters (surname, name), year (two digits), month letter (A B C D E H
+// L M P R S T), day (two digits), the town's letter and three digits, the
+// control letter. A digit may stand replaced by its homonym letter (L M N P
+// Q R S T U V for 0-9). CHECKCF looks only at the control letter.
+bool FiscalCodeShape(std::string_view code);
+
 }  // namespace shell

@@ -35,6 +35,26 @@ TEST(CheckcfTest, ControlOfSumZeroIsA) {
   EXPECT_TRUE(shell::CHECKCF("101010101010101A"));
 }
 
+TEST(CheckcfTest, TheShapeOfAPersonsCode) {
+  struct Case {
+    const char* code;
+    bool shaped;
+  };
+  const Case cases[] = {
+      {"RSSMRA80A01H501U", true},
+      {"RSSMRA8LA01H5LMI", true},   // homonym letters in place of digits
+      {"RSSMRA80A01F2Q5N", true},
+      {"101010101010101A", false},  // right control letter, no code's form
+      {"123456789012345A", false},
+      {"RSSMRA8XA01F205U", false},  // X stands for no digit
+      {"RSSMRA80Z01F205T", false},  // no month Z
+      {"RSSMRA80A01120 5A", false},
+      {"RSSMRA80A01H501", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::FiscalCodeShape(c.code), c.shaped) << c.code;
+}
+
 TEST(WhcharTest, Sums) {
   EXPECT_EQ(shell::WHCHAR(""), 0);
   EXPECT_EQ(shell::WHCHAR("A"), 1);

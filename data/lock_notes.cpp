@@ -43,30 +43,33 @@ std::string LockNoteFile(std::string_view tablePath) {
   return rt::Lower(slash == std::string_view::npos ? tablePath : tablePath.substr(slash + 1));
 }
 
-void UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
+bool UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
                      const std::set<uint32_t>& removed) {
   using namespace lock_notes_internal;
-  if (added.empty() && removed.empty()) return;
+  if (added.empty() && removed.empty()) return true;
   db::DbServer notes;
-  if (!OpenNotes(notes)) return;
+  if (!OpenNotes(notes)) return true;
   const std::string me = rt::PadR(shell::Glob().operatorName, kOperatorWidth);
+  // A write that fails ends the work: the cursor cannot leave a record whose
+  // change it could not write, and a walk that retried it would never end.
   for (const uint32_t recno : removed) {
     const std::string key = NoteKey(file, recno);
-    for (bool found = notes.Seek(key); found && !notes.Eof() && RowKey(notes) == key; notes.Skip(1)) {
-      if (Text(notes.FieldGet("OPERATORE")) == me && notes.Delete()) {
-        notes.Commit();
+    for (bool found = notes.Seek(key); found && !notes.Eof() && RowKey(notes) == key;) {
+      if (Text(notes.FieldGet("OPERATORE")) == me) {
+        if (!notes.Delete() || !notes.Commit()) return false;
         notes.Unlock();
       }
+      if (!notes.Skip(1) && !notes.Eof()) return false;
     }
   }
   for (const uint32_t recno : added) {
-    if (!notes.Append()) continue;
-    notes.FieldPut("OPERATORE", me);
-    notes.FieldPut("FILE", file);
-    notes.FieldPut("NREC", static_cast<double>(recno));
-    notes.Commit();
+    if (!notes.Append()) return false;
+    const bool written = notes.FieldPut("OPERATORE", me) && notes.FieldPut("FILE", file) &&
+                         notes.FieldPut("NREC", static_cast<double>(recno)) && notes.Commit();
     notes.Unlock();
+    if (!written) return false;
   }
+  return true;
 }
 
 std::optional<std::string> NotedHolder(const std::string& file, uint32_t recno) {

@@ -19,8 +19,10 @@ std::string LockNoteFile(std::string_view tablePath);
 
 // Adds a note for each record of `added` and removes this operator's notes
 // of `removed`, for the table file `file`. Nothing happens when no working
-// year is set or its LOCK table does not open.
-void UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
+// year is set or its LOCK table does not open. The first write that fails
+// ends the update (false): a note left behind is removed at the operator's
+// next login.
+bool UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
                      const std::set<uint32_t>& removed);
 
 // The operator of the newest note of `file`/`recno`.

@@ -62,7 +62,8 @@ bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bo
     const uint32_t recno = table.RecNo();
     ok = RetryFor(limit, [&table, recno] { return table.RLock(recno); });
     if (ok && goOn) ok = goOn(++locked);
-    table.Skip(1);
+    // A pending change that cannot be written keeps the cursor where it is.
+    if (!table.Skip(1) && !table.Eof()) ok = false;
   }
   table.GoBottom();
   if (!ok) table.Unlock();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver_test_util.h"
+#include "platform/testing/failing_writes.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 
 namespace data {
@@ -203,24 +206,36 @@ TEST_F(LockrTest, LockmrWithTheThirdRecordHeldElsewhereFailsAndHoldsNothing) {
 // The holder of a lock is noted in the year's LOCK table, so that another
 // workstation refused the record can name it; giving the lock up removes
 // the note.
-TEST(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
-  TempDir year;
+void MakeLockTable(const TempDir& year) {
   ASSERT_EQ(CREAMYDB(year.path(), std::vector<const TableDef*>{FindTable("LOCK")}, true, {}), "");
-  {
-    db::DbServer lock;
-    ASSERT_TRUE(lock.Open(year.file("lock.tdz"), false));
-    for (const TagDef& tag : FindTable("LOCK")->tags) {
-      db::OrderSpec spec;
-      spec.tag = tag.name;
-      spec.key = tag.keyExpr;
-      ASSERT_TRUE(lock.CreateOrder(spec));
-    }
+  db::DbServer lock;
+  ASSERT_TRUE(lock.Open(year.file("lock.tdz"), false));
+  for (const TagDef& tag : FindTable("LOCK")->tags) {
+    db::OrderSpec spec;
+    spec.tag = tag.name;
+    spec.key = tag.keyExpr;
+    ASSERT_TRUE(lock.CreateOrder(spec));
   }
-  const std::string path = db::dbtest::MakeSample(year, false);
-  SetTableFolders({year.path(), year.path(), year.path()});
-  shell::GlobalsGuard globals;
-  shell::Glob().operatorName = "MARIO";
+}
 
+// A working year with its LOCK table and a sample table, the operator MARIO.
+class LockNotes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeLockTable(year_);
+    path_ = db::dbtest::MakeSample(year_, false);
+    SetTableFolders({year_.path(), year_.path(), year_.path()});
+    shell::Glob().operatorName = "MARIO";
+  }
+  void TearDown() override { SetTableFolders({}); }
+
+  TempDir year_;
+  shell::GlobalsGuard globals_;
+  std::string path_;
+};
+
+TEST_F(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
+  const std::string& path = path_;
   db::DbServer t;
   ASSERT_TRUE(t.Open(path));
   ASSERT_TRUE(t.GoTo(4));
@@ -248,7 +263,36 @@ TEST(LockNotes, TheHolderIsNotedAndTheNoteGoesWithTheLock) {
       << "nobody noted: the message stays as it was";
   UNLOCKR(t);
   EXPECT_EQ(LockHolder("sample.tdz", 5), std::nullopt);
-  SetTableFolders({});
+}
+
+// A share that drops: every write fails from some point on. Giving the
+// locks up, and walking a table to lock it, end all the same (each case in a
+// child process that an alarm ends if it hangs), and the locks are gone.
+TEST_F(LockNotes, FailingWritesNeverHoldTheLocksForever) {
+  const std::string& path = path_;
+  const auto underFailingWrites = [&](const std::function<bool(db::DbServer&)>& work) {
+    return testing_support::RunTogether(1, [&](int) {
+      alarm(20);
+      db::DbServer t;
+      if (!t.Open(path) || !t.GoTo(4) || !LOCKR(t, 1) || !LOCKRR(t, 1, 6)) return 2;
+      testing_support::FailWritesFrom(1, EIO);
+      return work(t) && t.Locks().empty() ? 0 : 1;
+    });
+  };
+  EXPECT_EQ(underFailingWrites([](db::DbServer& t) {
+              UNLOCKR(t);
+              return true;
+            }),
+            std::vector<int>{0})
+      << "the notes of the locks given up cannot be removed";
+  EXPECT_EQ(underFailingWrites([](db::DbServer& t) {
+              // A change that cannot reach the disk stops the walk.
+              return t.FieldPut("NAME", db::Value("x")) && !LOCKMR(t, 1);
+            }),
+            std::vector<int>{0})
+      << "a pending change cannot be written while the records are locked";
+  Holder after(path, {4, 6});
+  EXPECT_TRUE(after.ready()) << "the locks went with the process";
 }
 
 }  // namespace lockr_test

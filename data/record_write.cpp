@@ -19,15 +19,18 @@ void PutBack(db::DbServer& table, const std::vector<db::Value>& values) {
 
 }  // namespace record_write_internal
 
-WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill) {
+WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill, bool* takenBack) {
+  if (takenBack) *takenBack = true;
   if (!table.Append()) return WriteResult::kFailed;
   if (fill(table) && table.Commit()) {
     data::UNLOCKR(table);
     return WriteResult::kWritten;
   }
-  // The record is still this object's own: take it away again.
-  table.Delete();
-  table.Commit();
+  // The record is still this object's own: take it away again. A commit
+  // that failed may have left part of it on disk, and the take-back can
+  // fail as well (a full disk): the caller is told.
+  const bool deleted = table.Delete() && table.Commit();
+  if (takenBack) *takenBack = deleted;
   data::UNLOCKR(table);
   return WriteResult::kFailed;
 }

@@ -6,7 +6,8 @@
 //   itself holds (nobody else can lock a record that did not exist), so the
 //   new record is whole when others first see it. When the append fails
 //   nothing is written; when filling or committing fails the appended
-//   record is deleted again.
+//   record is deleted again. When that deletion fails too, `takenBack`
+//   (when given) is set false: the record may stay, at the table's RecNo().
 // - UpdateRecord and DeleteRecord lock the current record first with LOCKR
 //   (retried every 500 ms up to 5 s). Without the lock nothing changes and
 //   the result is kLocked; the caller tells the user. When filling fails the
@@ -28,7 +29,7 @@ enum class WriteResult { kWritten, kLocked, kFailed };
 
 using RecordFill = std::function<bool(db::DbServer& table)>;
 
-WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill);
+WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill, bool* takenBack = nullptr);
 WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill);
 WriteResult DeleteRecord(db::DbServer& table);
 

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace pdf {
 
@@ -38,6 +41,51 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr size_t kTempLetters = 6;
+
+// The temporary name of `path` with "XXXXXX" for its six random letters:
+// ".<name without its extension>.XXXXXX.tmp" in the same folder. Hidden,
+// and without the file's own extension, so that nothing that looks for the
+// finished kind of file (a bank's upload page, a print queue) takes it.
+std::string TemporaryPattern(const std::string& path) {
+  const std::string name = NameOf(path);
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string folder = FolderOf(path);
+  return (folder == "/" ? "" : folder) + "/." + stem + "." + std::string(kTempLetters, 'X') + std::string(kTempEnd);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  const size_t tail = 1 + kTempLetters + kTempEnd.size();  // ".XXXXXX.tmp"
+  if (name.size() <= tail + 1 || name[0] != '.' || !name.ends_with(kTempEnd)) return false;
+  const std::string_view letters = name.substr(name.size() - kTempEnd.size() - kTempLetters, kTempLetters);
+  if (name[name.size() - tail] != '.') return false;
+  for (const char c : letters) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// Removes what writes killed before their rename left in the folder. A
+// temporary file still being written changes every moment; one untouched
+// for longer than this belongs to no live write.
+void RemoveLeftovers(const std::string& folder) {
+  constexpr auto kAbandoned = std::chrono::minutes(10);
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!IsTemporaryName(entry.path().filename().string()) || !entry.is_regular_file(ec)) continue;
+    const auto changed = entry.last_write_time(ec);
+    if (!ec && now - changed > kAbandoned) std::filesystem::remove(entry.path(), ec);
+  }
+}
+
 // Every piece written and on disk; false with errno set otherwise.
 bool WriteAndSync(int fd, const std::vector<std::string_view>& pieces) {
   for (const std::string_view piece : pieces) {
@@ -53,8 +101,12 @@ bool Publish(int fd, const std::string& path) {
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != EEXIST) return false;
   static std::atomic<unsigned> counter{0};
+  const std::string pattern = TemporaryPattern(path);
+  const size_t letters = pattern.size() - kTempEnd.size() - kTempLetters;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    std::string temp = pattern;
+    const std::string unique = std::to_string((static_cast<unsigned>(::getpid()) * 1000u + counter++) % 1000000u);
+    temp.replace(letters, kTempLetters, std::string(kTempLetters - unique.size(), '0') + unique);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
       return false;
@@ -74,11 +126,10 @@ WriteResult Fail(WriteResult result, int err, int* error) {
   return result;
 }
 
-// The fallback: a named temporary file beside `path`.
-WriteResult WriteUnderTemporaryName(const std::string& path, const std::vector<std::string_view>& pieces,
-                                    int* error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+// The pieces under a temporary name beside `path`, then renamed.
+WriteResult WriteNamed(const std::string& path, const std::vector<std::string_view>& pieces, int* error) {
+  std::string temp = TemporaryPattern(path);
+  const int fd = ::mkstemps(temp.data(), static_cast<int>(kTempEnd.size()));
   if (fd < 0) return Fail(WriteResult::kCannotCreate, errno, error);
   bool ok = ::fchmod(fd, NewFileMode()) == 0 && WriteAndSync(fd, pieces);
   int err = ok ? 0 : errno;
@@ -94,11 +145,18 @@ WriteResult WriteUnderTemporaryName(const std::string& path, const std::vector<s
 
 }  // namespace
 
+WriteResult WriteUnderTemporaryName(const std::string& path, const std::vector<std::string_view>& pieces,
+                                    int* error) {
+  RemoveLeftovers(FolderOf(path));
+  return WriteNamed(path, pieces, error);
+}
+
 WriteResult WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces, int* error) {
+  RemoveLeftovers(FolderOf(path));
   const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
     // File systems without files that have no name refuse with these.
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return WriteUnderTemporaryName(path, pieces, error);
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return WriteNamed(path, pieces, error);
     return Fail(WriteResult::kCannotCreate, errno, error);
   }
   const bool ok = WriteAndSync(fd, pieces) && Publish(fd, path);
@@ -107,7 +165,7 @@ WriteResult WriteFileAtomically(const std::string& path, const std::vector<std::
   ::close(fd);
   if (!ok && err == ENOENT) {
     // No /proc to name the file through: write it again under a temporary name.
-    return WriteUnderTemporaryName(path, pieces, error);
+    return WriteNamed(path, pieces, error);
   }
   return Fail(ok ? WriteResult::kOk : WriteResult::kWriteFailed, err, error);
 }

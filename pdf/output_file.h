@@ -20,6 +20,15 @@ enum class WriteResult { kOk, kCannotCreate, kWriteFailed };
 WriteResult WriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
                                 int* error = nullptr);
 
+// The same where the file system cannot make a file without a name (a
+// network share): the pieces go to ".<name without extension>.XXXXXX.tmp"
+// in the folder of `path`, which then takes the name `path`. A process
+// killed on the way leaves only such a hidden temporary file, never a file
+// under the finished file's name or extension; both writes remove the
+// temporary files of that form that were left in the folder.
+WriteResult WriteUnderTemporaryName(const std::string& path, const std::vector<std::string_view>& pieces,
+                                    int* error = nullptr);
+
 // Why a file could not be written, in the user's words, from the error
 // number WriteFileAtomically gave.
 std::string WriteFailureText(int error);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
 
 #include "base/checkcf.h"
 #include "base/checkiva.h"
@@ -35,12 +36,27 @@ bool AllAlnum(std::string_view s) {
   return true;
 }
 
+bool HasLetterOrDigit(std::string_view s) {
+  for (const char c : s) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  }
+  return false;
+}
+
 // A numeric code of at most `width` digits, right-aligned with zeros; nullopt
 // when it has other characters or too many digits, or is empty.
 std::optional<std::string> NumericCode(std::string_view raw, size_t width) {
   const std::string v = rt::AllTrim(raw);
   if (v.empty() || !AllDigits(v) || v.size() > width) return std::nullopt;
   return std::string(width - v.size(), '0') + v;
+}
+
+// A bank code of the debtor: as NumericCode, and never all zeros (no bank
+// has that code; the bank refuses the receipt).
+std::optional<std::string> BankCode(std::string_view raw, size_t width) {
+  std::optional<std::string> v = NumericCode(raw, width);
+  if (v && v->find_first_not_of('0') == std::string::npos) return std::nullopt;
+  return v;
 }
 
 // An account number: letters and digits, at most `width`, upper case,
@@ -73,14 +89,15 @@ std::string WithoutCountry(std::string_view vat) {
 
 // A fiscal identifier (VAT number without its country prefix, or fiscal
 // code), upper case, left-aligned with blanks in its 16 columns. An Italian
-// one is 11 digits or 16 characters with a right check character; a
-// foreign one is letters and digits. nullopt when missing or invalid.
+// one is 11 digits, or 16 characters of a fiscal code's form with a right
+// check letter; a foreign one is letters and digits. nullopt when missing or
+// invalid.
 std::optional<std::string> FiscalCode(std::string_view raw, std::string_view country) {
   constexpr size_t kWidth = 16;
   const std::string v = rt::Upper(rt::AllTrim(raw));
   if (v.empty() || !AllAlnum(v) || v.size() > kWidth) return std::nullopt;
   if (country.empty() || country == "IT") {
-    const bool valid = (v.size() == 11 && shell::CHECKIVA(v, "IT")) || (v.size() == 16 && shell::CHECKCF(v));
+    const bool valid = (v.size() == 11 && shell::CHECKIVA(v, "IT")) || (v.size() == 16 && shell::FiscalCodeShape(v) && shell::CHECKCF(v));
     if (!valid) return std::nullopt;
   }
   return v + std::string(kWidth - v.size(), ' ');
@@ -154,6 +171,13 @@ Checked Check(const CbiHeader& h, const std::vector<Receipt>& receipts, const Cb
   } else {
     c.errors.push_back("La partita IVA dell'azienda \"" + rt::AllTrim(company.vat) + "\" non è valida.");
   }
+  // Record 20 carries the firm's name: the bank refuses it blank.
+  if (!HasLetterOrDigit(Plain(company.name))) {
+    c.errors.push_back(rt::AllTrim(company.name).empty()
+                           ? "Manca la ragione sociale dell'azienda: indicarla nelle preferenze (scheda \"Azienda\")."
+                           : "La ragione sociale dell'azienda \"" + rt::AllTrim(company.name) +
+                                 "\" non contiene lettere o cifre: correggerla nelle preferenze (scheda \"Azienda\").");
+  }
   if (receipts.size() > 9999999) c.errors.push_back("Il flusso contiene troppe Ri.Ba. !");
   int64_t total = 0;
   for (const Receipt& r : receipts) {
@@ -167,12 +191,12 @@ Checked Check(const CbiHeader& h, const std::vector<Receipt>& receipts, const Cb
     }
     total += row.cents > 0 ? row.cents : 0;
     if (Plain(r.name).empty()) refuse("manca il nome del debitore.");
-    if (auto v = NumericCode(r.abi, 5)) {
+    if (auto v = BankCode(r.abi, 5)) {
       row.abi = *v;
     } else {
       refuse("il codice ABI della banca del debitore \"" + rt::AllTrim(r.abi) + "\" manca o non è valido.");
     }
-    if (auto v = NumericCode(r.cab, 5)) {
+    if (auto v = BankCode(r.cab, 5)) {
       row.cab = *v;
     } else {
       refuse("il codice CAB della banca del debitore \"" + rt::AllTrim(r.cab) + "\" manca o non è valido.");
@@ -239,13 +263,53 @@ std::string DATA2ST(const rt::Date& date, bool longForm) {
 
 std::string IMPCENT(double amount) { return std::to_string(Cents(amount)); }
 
+namespace {
+
+// The base letters of U+00C0..U+017F; '*' marks the ligatures (two
+// letters) and ' ' the signs that are no letter.
+constexpr std::string_view kFoldLatin =
+    "AAAAAA*CEEEEIIII"
+    "DNOOOOO OUUUUY s"
+    "aaaaaa*ceeeeiiii"
+    "dnooooo ouuuuy y"
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "Ii**JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo"
+    "Oo**RrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUu"
+    "UuUuWwYyYZzZzZzs";
+
+// The ASCII form of one code point beyond ASCII: a letter with marks its
+// base letter, a ligature its two letters, the euro sign "EUR", a combining
+// mark nothing; anything else a blank, so that no neighbour is joined.
+std::string_view FoldCodePoint(uint32_t cp) {
+  switch (cp) {
+    case 0xC6: return "AE";
+    case 0xE6: return "ae";
+    case 0xDF: return "ss";
+    case 0x132: return "IJ";
+    case 0x133: return "ij";
+    case 0x152: return "OE";
+    case 0x153: return "oe";
+    case 0x218: return "S";  // comma below (Romanian)
+    case 0x219: return "s";
+    case 0x21A: return "T";
+    case 0x21B: return "t";
+    case 0x20AC: return "EUR";
+    case 0x2018:
+    case 0x2019: return "'";
+    default: break;
+  }
+  if (cp >= 0x300 && cp <= 0x36F) return {};
+  if (cp >= 0xC0 && cp <= 0x17F) return kFoldLatin.substr(cp - 0xC0, 1);
+  return " ";
+}
+
+}  // namespace
+
 std::string CbiText(std::string_view utf8) {
-  // Latin-1 letters U+00C0..U+00FF without their marks ('?' where none fits).
-  static constexpr char kFold[] =
-      "AAAAAAACEEEEIIII"
-      "DNOOOOO OUUUUY  "
-      "aaaaaaaceeeeiiii"
-      "dnooooo ouuuuy y";
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -260,26 +324,27 @@ std::string CbiText(std::string_view utf8) {
     auto next = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(utf8[i + k]) & 0x3F); };
     if (len == 2) cp = ((c & 0x1Fu) << 6) | next(1);
     if (len == 3) cp = ((c & 0x0Fu) << 12) | (next(1) << 6) | next(2);
-    if (cp == 0xDF) {
-      out += "ss";
-    } else if (cp >= 0xC0 && cp <= 0xFF) {
-      out += kFold[cp - 0xC0];
-    } else if (cp == 0x2018 || cp == 0x2019) {
-      out += '\'';
-    } else {
-      out += ' ';
-    }
+    out += FoldCodePoint(cp);
     i += len;
   }
   return out;
 }
 
-std::string SupportName(std::string_view description, std::string_view time) {
+std::string SupportName(std::string_view description, std::string_view time, std::string_view tag) {
   std::string digits;
   for (const char c : time) {
     if (c >= '0' && c <= '9') digits += c;
   }
-  return rt::AllTrim(rt::Left(Plain(description), 13)) + " " + digits;
+  return rt::AllTrim(rt::Left(Plain(description), 6)) + " " + digits + " " + rt::Left(Plain(tag), 6);
+}
+
+std::string SupportTag() {
+  static constexpr std::string_view kSymbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::random_device device;
+  std::uniform_int_distribution<size_t> pick(0, kSymbols.size() - 1);
+  std::string tag;
+  for (int i = 0; i < 6; ++i) tag += kSymbols[pick(device)];
+  return tag;
 }
 
 std::vector<std::string> CheckCbiFlow(const CbiHeader& header, const std::vector<Receipt>& receipts,

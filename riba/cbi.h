@@ -87,9 +87,15 @@ std::string IMPCENT(double amount);
 std::string CbiText(std::string_view utf8);
 
 // The support name of an export made at `time` ("hh:mm:ss"): the
-// description in plain ASCII, cut to 13 characters, a blank and the time's
-// six digits.
-std::string SupportName(std::string_view description, std::string_view time);
+// description in plain ASCII cut to 6 characters, a blank, the time's six
+// digits, a blank and `tag` (SupportTag). The bank drops a support whose
+// name it has seen that day, and two exports can share their description's
+// start and their second: the tag keeps each export's name its own.
+std::string SupportName(std::string_view description, std::string_view time, std::string_view tag);
+
+// Six random letters and digits (from the system's random source) for the
+// support name of one export.
+std::string SupportTag();
 
 // Every refusal of the flow, empty when it can be written.
 std::vector<std::string> CheckCbiFlow(const CbiHeader& header, const std::vector<Receipt>& receipts,

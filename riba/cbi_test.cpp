@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,18 @@ TEST(CbiTest, ValuesThatDoNotFitAreRefusedNamingTheDueDateAndTheField) {
       {"no due date", [](CbiHeader&, Receipt& r, CbiCompany&) { r.due = rt::Date(); }, "manca la data"},
       {"receipt number", [](CbiHeader&, Receipt& r, CbiCompany&) { r.number = "23A0000001"; },
        "numero di ricevuta"},
+      {"no firm name", [](CbiHeader&, Receipt&, CbiCompany& c) { c.name = " "; },
+       "Manca la ragione sociale dell'azienda: indicarla nelle preferenze (scheda \"Azienda\")."},
+      {"firm name of symbols", [](CbiHeader&, Receipt&, CbiCompany& c) { c.name = "*** °"; },
+       "La ragione sociale dell'azienda \"*** °\" non contiene lettere o cifre"},
+      {"debtor ABI of zeros", [](CbiHeader&, Receipt& r, CbiCompany&) { r.abi = "00000"; },
+       "(Bianchi Mario): il codice ABI della banca del debitore \"00000\" manca o non è valido."},
+      {"debtor CAB of zeros", [](CbiHeader&, Receipt& r, CbiCompany&) { r.cab = "0"; },
+       "(Bianchi Mario): il codice CAB della banca del debitore \"0\" manca o non è valido."},
+      {"fiscal code with its letter but not its form", [](CbiHeader&, Receipt& r, CbiCompany&) {
+         r.fiscalId = "123456789012345A";
+       },
+       "\"123456789012345A\" non è valido."},
   };
   for (const Refusal& c : cases) {
     CbiHeader h = Header();
@@ -247,15 +260,35 @@ TEST(CbiTest, TextIsTrimmedAfterFoldingAndCodesAreUpperCased) {
   const std::vector<std::string> recs = Records(BuildCbiFlow(h, {r}, Company(), rt::Date::FromYmd(2023, 2, 20)));
   ASSERT_EQ(recs.size(), 9u);
   EXPECT_EQ(Cols(recs[1], 58, 69), "00CC0012345X");
-  EXPECT_EQ(Cols(recs[3], 11, 24), "Bianchi Mario ");
+  EXPECT_EQ(Cols(recs[3], 11, 24), "EUR Bianchi Ma");
   EXPECT_EQ(Cols(recs[3], 71, 86), "RSSMRA80A01F205X");
   EXPECT_EQ(Cols(recs[4], 69, 85), "MIBanca Uno Ag. 3");
 }
 
-TEST(CbiTest, TheSupportNameIsTheDescriptionCutAndTheTimeOfTheExport) {
-  EXPECT_EQ(SupportName("Flusso marzo", "10:15:00"), "Flusso marzo 101500");
-  EXPECT_EQ(SupportName(" Presentazione di marzo ", "23:59:59"), "Presentazione 235959");
-  EXPECT_EQ(SupportName("Città", "08:00:01"), "Citta 080001");
+TEST(CbiTest, TheSupportNameIsTheDescriptionCutTheTimeOfTheExportAndItsTag) {
+  EXPECT_EQ(SupportName("Flusso marzo", "10:15:00", "K3Q9ZA"), "Flusso 101500 K3Q9ZA");
+  EXPECT_EQ(SupportName(" Presentazione di marzo ", "23:59:59", "000001"), "Presen 235959 000001");
+  EXPECT_EQ(SupportName("Città", "08:00:01", "AB"), "Citta 080001 AB");
+  // Two exports in one second whose descriptions begin alike still differ.
+  std::set<std::string> names;
+  for (int i = 0; i < 200; ++i) names.insert(SupportName("Presentazione A", "10:15:00", SupportTag()));
+  EXPECT_EQ(names.size(), 200u);
+  EXPECT_EQ(SupportName("Presentazione A", "10:15:00", SupportTag()).size(), 20u);
+}
+
+TEST(CbiTest, LettersWithMarksFoldToTheirBaseLetterAndNothingDropsALetter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"€URO DISCOUNT S.R.L.", "EURURO DISCOUNT S.R.L."},
+      {"ŠKODA ŽIVKOVIĆ", "SKODA ZIVKOVIC"},
+      {"Œuvre Æther", "OEuvre AEther"},
+      {"Łódź Ærø", "Lodz AEro"},
+      {"Ștefan Țară", "Stefan Tara"},
+      {"Citta\u0300", "Citta"},       // a combining accent goes with its letter
+      {"caffè l’aroma", "caffe l'aroma"},
+      {"Straße", "Strasse"},
+      {"A°B 日本", "A B   "},           // no letter to fold to: a blank each
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(CbiText(in), out) << in;
 }
 
 TEST(CbiTest, TheSameFlowWrittenAgainDiffersOnlyInTheCreationDate) {
@@ -361,7 +394,7 @@ TEST(CbiTest, EveryFlowTheCheckAcceptsIsOneTheBankReads) {
                                           "Cassa di Risparmio di Città di Castello e delle Valli", ""};
   const std::vector<std::function<void(Receipt&)>> spoil = {
       [](Receipt& r) { r.fiscalId = "09876543210"; }, [](Receipt& r) { r.province = "ROMA"; },
-      [](Receipt& r) { r.town = "€"; },               [](Receipt& r) { r.cap = ""; },
+      [](Receipt& r) { r.town = "°"; },               [](Receipt& r) { r.cap = ""; },
       [](Receipt& r) { r.address = " "; },            [](Receipt& r) { r.abi = "0503A"; },
   };
   for (int round = 0; round < rounds; ++round) {

@@ -16,6 +16,8 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
+#include "riba/flow_journal.h"
+#include "riba/flow_repair.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -110,68 +112,65 @@ double FieldMaximum(const db::DbServer& table, std::string_view name) {
   return 0;
 }
 
-// What a due date held before the flow marked it.
-struct Mark {
-  uint32_t recno = 0;
-  std::string rbok, flow, protri;
-};
-
 bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbok, const std::string& flow,
              const std::string& protri) {
   return todo.FieldPut("RBOK", db::Value(rbok)) && todo.FieldPut("NFLU" + mode, db::Value(flow)) &&
          todo.FieldPut("PROTRI", db::Value(protri)) && todo.Commit();
 }
 
+// The note of a flow about to be recorded: what each due date holds now and
+// the receipt number it gets.
+std::optional<FlowJournal> NoteFor(db::DbServer& todo, const FlowRequest& request, const std::string& flow,
+                                   const std::string& file, const std::vector<Receipt>& receipts) {
+  FlowJournal j{FlowJournal::Kind::kIssue, flow, request.mode, file, {}};
+  for (const Receipt& r : receipts) {
+    if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return std::nullopt;
+    const std::string protri = TextOf(todo, "PROTRI");
+    j.dues.push_back({r.recno, rt::RTrim(TextOf(todo, "RBOK")), rt::RTrim(TextOf(todo, "NFLU" + request.mode)),
+                      rt::RTrim(protri), rt::AllTrim(protri).empty() ? r.number : rt::RTrim(protri)});
+  }
+  return j;
+}
+
+struct RecordFailure {
+  std::string why;   // empty: the flow is recorded
+  std::string left;  // what could not be taken back; empty: all was
+};
+
 // Appends the register record of a flow whose file (if any) exists and
 // marks its due dates. All or nothing: on a failure what was written is
-// taken back and the reason returned; "" when the flow is recorded.
-std::string RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowRequest& request, const FlowEnv& env,
-                       const std::string& flow, const std::vector<Receipt>& receipts, double total) {
+// taken back (UndoFlowIssue) and the reason returned. What cannot be taken
+// back stays noted for the next opening.
+RecordFailure RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowRequest& request, const FlowEnv& env,
+                       const FlowJournal& note, double total) {
   const bool appended = register_.Append();
-  const bool written = appended && register_.DATAFLU(env.today) && register_.NFLUX(flow) &&
+  const bool written = appended && register_.DATAFLU(env.today) && register_.NFLUX(note.flow) &&
                        register_.NOMFLU(rt::Left(rt::AllTrim(request.description), 20)) &&
                        register_.TFLUX(request.mode) &&
                        register_.BAPP(rt::Left(rt::AllTrim(request.bankText), 50)) &&
                        register_.IMPORTO(rt::Round(total, 2)) && register_.Commit();
+  std::string why;
   if (!written) {
-    const std::string why = data::StatusText(register_.Status());
-    Step(FlowStep::kUndoing);
-    if (appended) register_.Delete();
-    return "Impossibile registrare il flusso: " + why;
-  }
-  Step(FlowStep::kRegistered);
-  const uint32_t registerRecord = register_.RecNo();
-  const std::string field = "NFLU" + request.mode;
-  const std::string state = request.mode == "P" ? "G" : request.mode == "R" ? "Z" : "R";
-  std::vector<Mark> marked;
-  for (const Receipt& r : receipts) {
-    Step(FlowStep::kMarking);
-    bool ok = todo.GoTo(r.recno) && todo.RecNo() == r.recno;
-    Mark before{r.recno, TextOf(todo, "RBOK"), TextOf(todo, field), TextOf(todo, "PROTRI")};
-    if (ok) {
-      marked.push_back(before);
-      const std::string protri = rt::AllTrim(before.protri).empty() ? r.number : before.protri;
-      ok = PutMark(todo, request.mode, state, flow, protri);
-    }
-    if (ok) continue;
-    const std::string why = "Impossibile segnare la scadenza del " + rt::DTOC(r.due) + " di " + r.name + ": " +
-                            data::StatusText(todo.Status());
-    // Taken back newest first: the record that failed still holds its
-    // change, and moving away from it would write it.
-    Step(FlowStep::kUndoing);
-    bool undone = true;
-    for (auto m = marked.rbegin(); m != marked.rend(); ++m) {
-      if (todo.RecNo() != m->recno && !todo.GoTo(m->recno)) {
-        undone = false;
+    why = "Impossibile registrare il flusso: " + data::StatusText(register_.Status());
+  } else {
+    Step(FlowStep::kRegistered);
+    const std::string state = request.mode == "P" ? "G" : request.mode == "R" ? "Z" : "R";
+    for (const FlowJournal::Due& d : note.dues) {
+      Step(FlowStep::kMarking);
+      if (todo.GoTo(d.recno) && todo.RecNo() == d.recno && PutMark(todo, request.mode, state, note.flow, d.protri)) {
         continue;
       }
-      undone = PutMark(todo, request.mode, m->rbok, m->flow, m->protri) && undone;
+      todo.GoTo(d.recno);
+      why = "Impossibile segnare la scadenza del " + rt::DTOC(DayOf(todo, "DATA")) + " di " +
+            rt::AllTrim(TextOf(todo, "SOGGETTO")) + ": " + data::StatusText(todo.Status());
+      break;
     }
-    undone = register_.GoTo(registerRecord) && register_.Delete() && undone;
-    return why + (undone ? "" : "\rATTENZIONE: non è stato possibile annullare quanto già scritto: controllare "
-                                "le scadenze del periodo e il registro dei flussi.");
   }
-  return {};
+  if (why.empty()) return {};
+  Step(FlowStep::kUndoing);
+  std::string left = UndoFlowIssue(register_, todo, note);
+  if (left.empty() && !RemoveFlowJournal(note.flow)) left = "la nota del flusso non si può togliere";
+  return {why, left};
 }
 
 }  // namespace
@@ -321,6 +320,9 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
       shell::WARNING("L'archivio dei flussi è in uso da un altro operatore:\ril flusso non è stato memorizzato.");
       return result;
     }
+    // A flow left half-recorded is completed or undone before any number
+    // is drawn: its number and its due dates are then free or taken for good.
+    ShowRepairReport(RepairPendingFlows(*register_, todo));
     const std::string year = YearDigits(env.workingYear);
     const std::optional<std::string> flow = NextOfYear(*register_, "NUM", "NFLUX", year, 7);
     bool numbered = flow.has_value();
@@ -349,13 +351,25 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     Step(FlowStep::kNumbersDrawn);
   }
 
-  // The file first, whole under its name; only then is the flow recorded.
+  // The note of the work, then the file, whole under its name; only then
+  // is the flow recorded.
+  const std::string file = writesFile ? FlowFileName(exportFolder, request.description) : std::string();
+  std::optional<FlowJournal> note;
+  if (flags.store) {
+    note = NoteFor(todo, request, flowNumber, file, result.receipts);
+    if (!note || !WriteFlowJournal(*note)) {
+      release();
+      shell::ERROR("Impossibile annotare il flusso nella cartella dell'anno: il flusso non è stato memorizzato.");
+      return result;
+    }
+  }
   if (writesFile) {
-    const std::string file = FlowFileName(exportFolder, request.description);
-    header.support = SupportName(request.description, env.timeNow.empty() ? rt::TimeNow() : env.timeNow);
+    header.support = SupportName(request.description, env.timeNow.empty() ? rt::TimeNow() : env.timeNow,
+                                 env.supportTag.empty() ? SupportTag() : env.supportTag);
     const std::string bytes = BuildCbiFlow(header, result.receipts, env.company, env.today);
     int error = 0;
     if (bytes.empty() || pdf::WriteFileAtomically(file, {bytes}, &error) != pdf::WriteResult::kOk) {
+      if (note) RemoveFlowJournal(flowNumber);
       release();
       shell::ERROR("Impossibile creare il file di esportazione !\r" + file + ": " + pdf::WriteFailureText(error) +
                    (flags.store ? "\rIl flusso non è stato memorizzato." : ""));
@@ -365,16 +379,25 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     Step(FlowStep::kFileWritten);
   }
   if (flags.store) {
-    const std::string failure = RecordFlow(*register_, todo, request, env, flowNumber, result.receipts, total);
-    if (!failure.empty()) {
-      if (!result.cbiFile.empty()) std::remove(result.cbiFile.c_str());
+    const RecordFailure failure = RecordFlow(*register_, todo, request, env, *note, total);
+    if (!failure.why.empty()) {
       result.cbiFile.clear();
       release();
-      shell::ERROR(failure + "\rIl flusso non è stato memorizzato" +
-                   (writesFile ? " e il suo file è stato tolto." : "."));
+      if (failure.left.empty()) {
+        shell::ERROR(failure.why + "\rIl flusso non è stato memorizzato" +
+                     (writesFile ? " e il suo file è stato tolto." : "."));
+      } else {
+        shell::ERROR(failure.why + "\rATTENZIONE: non è stato possibile annullare quanto già scritto (" +
+                     failure.left + "): il flusso " + flowNumber +
+                     " sarà annullato alla prossima apertura dei flussi Ri.Ba." +
+                     (writesFile ? "\rNon inviare alla banca il file " + file + "." : ""));
+      }
       return result;
     }
     result.flowNumber = flowNumber;
+    // A note that cannot be removed is harmless: the next opening finds the
+    // flow whole and only removes it.
+    RemoveFlowJournal(flowNumber);
     release();
   }
   if (flags.print && env.printList) {

@@ -10,20 +10,22 @@
 //    nothing and leaves the dialog open.
 // 2. Every due date of the flow is locked; when one cannot be, nothing is
 //    written and the user is told which.
-// 3. Under the register's file lock, the flow number (two digits of the
-//    working year and five of a counter) and the receipt numbers (two digits
-//    of the year and eight of a counter) are drawn from the highest stored
-//    of that year; a due date that already has a receipt number keeps it,
-//    and the file carries that number.
-// 4. The file is written whole and only then takes its name (a re-export of
-//    a stored flow carries its due dates' receipt numbers and totals summed
-//    from its receipts; every export has a support name of its own). A file
-//    that cannot be written stores nothing: the message says why and the
-//    dialog stays open.
+// 3. Under the register's file lock, a flow another run left half-recorded
+//    is completed or undone first (flow_repair.h); then the flow number (two
+//    digits of the working year and five of a counter) and the receipt
+//    numbers (two digits of the year and eight of a counter) are drawn from
+//    the highest stored of that year; a due date that already has a receipt
+//    number keeps it, and the file carries that number.
+// 4. The work is noted in the year folder (flow_journal.h); then the file is
+//    written whole and only then takes its name (a re-export of a stored
+//    flow carries its due dates' receipt numbers and totals summed from its
+//    receipts; every export has a support name of its own). A file that
+//    cannot be written stores nothing: the message says why and the dialog
+//    stays open.
 // 5. Then the register record is appended and the due dates marked, all or
-//    nothing: a failure takes back what was written and removes the file.
-//    A process killed before this step leaves no record, no mark and no
-//    file but a whole one.
+//    nothing: a failure takes back what was written (the marks first) and
+//    removes the file. What cannot be taken back stays noted and is undone
+//    at the next opening; so is the work of a process killed at any point.
 #ifndef ZUBO_RIBA_FLOW_ISSUE_H_
 #define ZUBO_RIBA_FLOW_ISSUE_H_
 
@@ -67,6 +69,7 @@ struct FlowEnv {
   std::string workingYear;    // four digits
   rt::Date today;
   std::string timeNow;        // "hh:mm:ss" of the export; empty: this machine's clock
+  std::string supportTag;     // the support name's tag; empty: a random one (SupportTag)
   CbiCompany company;
   // Prints the list of receipts (the report and PROPFILE); may be empty.
   std::function<void(const std::vector<Receipt>&, const FlowRequest&, double total)> printList;

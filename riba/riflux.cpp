@@ -6,9 +6,12 @@
 #include <QVBoxLayout>
 
 #include "base/globals.h"
+#include "base/msgbox.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/gui/data_browser.h"
+#include "platform/rt/text.h"
+#include "riba/flow_repair.h"
 #include "riba/prriba.h"
 #include "riba/return_flow.h"
 #include "riba/riba_dialog.h"
@@ -36,6 +39,9 @@ RIFLUX::RIFLUX(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpenin
   setObjectName("RIFLUX");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8("Flussi Ricevute Bancarie"));
+  // A flow left half-recorded, half-recalled or half-deleted is put in
+  // order before the list shows it.
+  RepairFlowsOnOpening(todo_);
   register_ = std::make_unique<RIBAFL>();
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;

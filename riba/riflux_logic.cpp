@@ -1,8 +1,13 @@
 #include "riba/riflux_logic.h"
 
+#include <functional>
+
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "data/status_text.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "riba/flow_journal.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -28,6 +33,42 @@ bool LockFlow(RIBAFL& register_, db::DbServer& todo, const std::vector<uint32_t>
   return true;
 }
 
+std::string DueFailure(const db::DbServer& todo) {
+  return "Impossibile aggiornare la scadenza " + std::to_string(todo.RecNo()) + ": " +
+         data::StatusText(todo.Status());
+}
+
+// Runs `change` on the flow the register stands on, its due dates `dues`
+// locked and the work noted first; tells the user when it could not be
+// finished (the note stays: the next opening completes it).
+RegisterChange Change(RIBAFL& register_, db::DbServer& todo, const std::vector<uint32_t>& dues,
+                      FlowJournal::Kind kind, const std::function<std::string()>& change) {
+  const db::DbState state = todo.SaveState();
+  if (!LockFlow(register_, todo, dues)) {
+    todo.RestoreState(state);
+    return RegisterChange::kLocked;
+  }
+  const std::string flow = register_.NFLUX();
+  FlowJournal journal{kind, flow, "", "", {}};
+  for (const uint32_t recno : dues) journal.dues.push_back({recno, "", "", "", ""});
+  std::string failure;
+  bool noted = WriteFlowJournal(journal);
+  if (!noted) {
+    failure = "Impossibile annotare l'operazione nella cartella dell'anno: nessuna modifica è stata fatta.";
+  } else {
+    failure = change();
+    if (failure.empty() && !RemoveFlowJournal(flow)) failure = "Impossibile togliere la nota dell'operazione.";
+  }
+  data::UNLOCKR(todo);
+  data::UNLOCKR(register_);
+  todo.RestoreState(state);
+  if (failure.empty()) return RegisterChange::kDone;
+  shell::ERROR(noted ? failure + "\rIl flusso " + rt::AllTrim(flow) +
+                           " sarà completato alla prossima apertura dei flussi Ri.Ba."
+                     : failure);
+  return RegisterChange::kFailed;
+}
+
 }  // namespace
 
 std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode, const std::string& flow) {
@@ -41,25 +82,47 @@ std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode
   return out;
 }
 
+std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
+  for (const uint32_t recno : dues) {
+    if (!todo.GoTo(recno) || !todo.FieldPut("NFLUR", db::Value(flow)) || !todo.Commit()) return DueFailure(todo);
+  }
+  return {};
+}
+
+bool HeldByRecall(const db::DbServer& todo, const std::string& flow) {
+  if (rt::AllTrim(TextOf(todo, "NFLUR")) != rt::AllTrim(flow)) return false;
+  const std::string presented = rt::AllTrim(TextOf(todo, "NFLUP"));
+  return presented.empty() || rt::Val(presented) <= rt::Val(flow);
+}
+
+std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
+  for (const uint32_t recno : dues) {
+    if (!todo.GoTo(recno)) return DueFailure(todo);
+    if (!HeldByRecall(todo, flow)) continue;
+    bool ok = true;
+    if (TextOf(todo, "OK") != "X") {
+      ok = todo.FieldPut("OK", db::Value("A"));
+      // Still marked presented, with no flow left to present or recall it,
+      // the due date would be offered by no selection.
+      if (ok && TextOf(todo, "RBOK") == "G") ok = todo.FieldPut("RBOK", db::Value("Z"));
+    }
+    ok = ok && todo.FieldPut("NFLUP", db::Value("")) && todo.FieldPut("NFLUR", db::Value("")) && todo.Commit();
+    if (!ok) return DueFailure(todo);
+  }
+  return {};
+}
+
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
   const std::string flow = register_.NFLUX();
   const db::DbState state = todo.SaveState();
   const std::vector<uint32_t> dues = DueDatesOfFlow(todo, "P", flow);
-  if (!LockFlow(register_, todo, dues)) {
-    todo.RestoreState(state);
-    return RegisterChange::kLocked;
-  }
-  register_.TFLUX("R");
-  register_.Commit();
-  for (const uint32_t recno : dues) {
-    todo.GoTo(recno);
-    todo.FieldPut("NFLUR", db::Value(flow));
-    todo.Commit();
-  }
-  data::UNLOCKR(todo);
-  data::UNLOCKR(register_);
   todo.RestoreState(state);
-  return RegisterChange::kDone;
+  return Change(register_, todo, dues, FlowJournal::Kind::kRecall, [&]() -> std::string {
+    if (!register_.TFLUX("R") || !register_.Commit()) {
+      return "Impossibile richiamare il flusso: " + data::StatusText(register_.Status());
+    }
+    return MarkRecalled(todo, flow, dues);
+  });
 }
 
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
@@ -68,29 +131,17 @@ RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
   }
   const std::string flow = register_.NFLUX();
   const db::DbState state = todo.SaveState();
-  const std::vector<uint32_t> dues = DueDatesOfFlow(todo, "R", flow);
-  if (!LockFlow(register_, todo, dues)) {
-    todo.RestoreState(state);
-    return RegisterChange::kLocked;
+  std::vector<uint32_t> dues;
+  for (const uint32_t recno : DueDatesOfFlow(todo, "R", flow)) {
+    if (todo.GoTo(recno) && HeldByRecall(todo, flow)) dues.push_back(recno);
   }
-  register_.Delete();
-  register_.Commit();
-  for (const uint32_t recno : dues) {
-    todo.GoTo(recno);
-    if (TextOf(todo, "OK") != "X") {
-      todo.FieldPut("OK", db::Value("A"));
-      // Still marked presented, with no flow left to present or recall it,
-      // the due date would be offered by no selection.
-      if (TextOf(todo, "RBOK") == "G") todo.FieldPut("RBOK", db::Value("Z"));
-    }
-    todo.FieldPut("NFLUP", db::Value(""));
-    todo.FieldPut("NFLUR", db::Value(""));
-    todo.Commit();
-  }
-  data::UNLOCKR(todo);
-  data::UNLOCKR(register_);
   todo.RestoreState(state);
-  return RegisterChange::kDone;
+  return Change(register_, todo, dues, FlowJournal::Kind::kDelete, [&]() -> std::string {
+    if (!register_.Delete() || !register_.Commit()) {
+      return "Impossibile eliminare il flusso: " + data::StatusText(register_.Status());
+    }
+    return ReleaseRecalled(todo, flow, dues);
+  });
 }
 
 bool FILTRA(RIBAFL& register_, const std::string& mode) {

@@ -1,7 +1,10 @@
 // What the flow register window does to a flow: recall a presented flow, or
 // delete a recalled one. Every record is locked before anything changes:
 // the register record and every due date of the flow; when one lock cannot
-// be had nothing changes and the user is told.
+// be had nothing changes and the user is told. The work is noted in the
+// year folder before its first change (flow_journal.h): a change that
+// cannot be written, or a program that stops half-way, leaves the note,
+// and the next opening of the register completes the work.
 #ifndef ZUBO_RIBA_RIFLUX_LOGIC_H_
 #define ZUBO_RIBA_RIFLUX_LOGIC_H_
 
@@ -14,20 +17,42 @@
 
 namespace riba {
 
-enum class RegisterChange { kDone, kCancelled, kLocked };
+enum class RegisterChange { kDone, kCancelled, kLocked, kFailed };
 
 // The presented flow the register stands on becomes a recalled flow ("R");
 // its due dates get its number in NFLUR and keep everything else.
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo);
 
 // After the question, the recalled flow the register stands on is deleted;
-// its due dates lose both flow numbers and the open ones stay open and
-// become presentable again (marked recalled, "Z", where they were marked
-// presented). A due date settled meanwhile keeps its settlement.
+// the due dates it still holds (HeldByRecall) lose both flow numbers and the
+// open ones stay open and become presentable again (ReleaseRecalled). A due
+// date settled meanwhile keeps its settlement; one presented again after the
+// recall stays in that presentation.
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo);
 
 // The due dates carrying `flow` in the field NFLU + mode.
 std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode, const std::string& flow);
+
+// The marks of a recall on its due dates, for the register window and for
+// whatever else recalls receipts or takes a recall back (a bank's return
+// flow). The caller holds the locks of `dues`. Each writes its due dates
+// one by one, stops at the first write that fails and returns its reason
+// ("" when every one was written); doing again what is already done changes
+// nothing, so interrupted work is completed by running it again.
+//
+// MarkRecalled: each due date gets the recall flow's number in NFLUR; its
+// state letter RBOK and its other fields stay.
+std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues);
+// Whether the due date the table stands on is still held by recall flow
+// `flow`: it carries the number in NFLUR, and its presentation is one the
+// recall took back (the recalled flow itself, or an earlier one), not a
+// presentation that took it again after the recall (flow numbers only grow).
+bool HeldByRecall(const db::DbServer& todo, const std::string& flow);
+// ReleaseRecalled: each due date of `dues` still held by `flow` loses both
+// flow numbers (NFLUP, NFLUR); an open one is set open ("A") and, when it
+// was left marked presented ("G"), recalled ("Z"), so that the next
+// presentation offers it. The others are left as they are.
+std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues);
 
 // Scopes the register to one kind of flow ("P", "E", "R") in order TDATA;
 // true when it holds at least one.

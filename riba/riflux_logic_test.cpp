@@ -101,6 +101,40 @@ TEST_F(RifluxTest, TheOpenDueDatesOfADeletedRecalledFlowArePresentableAgain) {
   EXPECT_EQ(listed, (std::vector<std::string>{std::to_string(open) + "Z ", std::to_string(stranded) + "G "}));
 }
 
+// Presented in 2400001, taken back by the recall flow 2400002, three due
+// dates are presented again in 2400003. Deleting the recall leaves them in
+// that presentation: cleared, they would be presented a second time and
+// reach the bank twice. A due date the recall still holds is released.
+TEST_F(RifluxTest, DeletingARecallLeavesDueDatesPresentedAgainInTheirPresentation) {
+  AddFlow("2400002", "R", D(3, 3), "Banca");
+  AddFlow("2400003", "P", D(3, 4), "Banca");
+  std::vector<uint32_t> again;
+  for (int day = 5; day <= 7; ++day) {
+    again.push_back(AddDue({.data = D(3, day), .rbok = "G", .nflup = "2400003", .nflur = "2400002",
+                            .protri = "240000000" + std::to_string(day - 4)}));
+  }
+  const uint32_t held = AddDue({.data = D(3, 8), .rbok = "Z", .nflup = "2400001", .nflur = "2400002"});
+  RIBAFL reg;
+  auto todo = OpenTodo();
+  ASSERT_TRUE(FILTRA(reg, "R"));
+  sink_.AnswerNext(true);
+  ASSERT_EQ(DeleteFlow(reg, *todo), RegisterChange::kDone);
+  for (const uint32_t due : again) {
+    EXPECT_EQ(DueText(due, "RBOK") + "|" + DueText(due, "NFLUP") + "|" + DueText(due, "NFLUR"), "G|2400003|2400002");
+  }
+  EXPECT_EQ(DueText(held, "RBOK") + "|" + DueText(held, "NFLUP") + "|" + DueText(held, "NFLUR"), "Z||");
+
+  // The next presentation offers only the released one.
+  ASSERT_TRUE(EmptyWorkTable());
+  S_RIBA work;
+  FillWorkTable(*todo, work, {D(3, 1), D(3, 31), false, "P", ""});
+  std::vector<uint32_t> listed;
+  for (work.GoTop(); !work.Eof(); work.Skip()) listed.push_back(static_cast<uint32_t>(work.NREC()));
+  EXPECT_EQ(listed, std::vector<uint32_t>{held});
+  // The presentation they are in can still be written again.
+  EXPECT_EQ(DueDatesOfFlow(*todo, "P", "2400003"), again);
+}
+
 TEST_F(RifluxTest, ADueDateHeldElsewhereStopsTheRecallBeforeAnyChange) {
   AddFlow("2400001", "P", D(3, 2), "Banca");
   const uint32_t a = AddDue({.data = D(3, 5), .rbok = "G", .nflup = "2400001"});

@@ -8,6 +8,7 @@
 #include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "duedates/core/todo.h"
@@ -45,6 +46,28 @@ std::unique_ptr<TODO> OpenYear(const std::string& year, bool readOnly) {
 }
 
 std::string NextYear(const std::string& year) { return std::to_string(std::atoi(year.c_str()) + 1); }
+
+// Of the records (year, record number) that a failed writing may have left,
+// those the agenda shows: live records of the document, read afresh.
+std::vector<tables::Instalment> Staying(const std::vector<std::pair<std::string, uint32_t>>& records, bool journal,
+                                        const std::string& key, const rt::Date& date) {
+  std::vector<tables::Instalment> out;
+  for (const auto& [year, recno] : records) {
+    const std::unique_ptr<TODO> todo = OpenYear(year, true);
+    if (!todo->IsOpen() || !todo->GoTo(recno) || todo->RecNo() != recno || todo->Deleted()) continue;
+    if (rt::AllTrim(journal ? todo->P_NOTA() : todo->N_PROT()) != rt::AllTrim(key) || todo->DATADOC() != date) {
+      continue;
+    }
+    tables::Instalment row;
+    row.due = todo->DATA();
+    row.amount = todo->IMPORTO();
+    out.push_back(row);
+  }
+  std::sort(out.begin(), out.end(), [](const tables::Instalment& a, const tables::Instalment& b) {
+    return a.due < b.due;
+  });
+  return out;
+}
 
 }  // namespace
 
@@ -115,7 +138,12 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     tables.emplace_back(year, OpenYear(year, false));
     return tables.back().second.get();
   };
-  std::vector<std::pair<TODO*, const tables::Instalment*>> plan;
+  struct Step {
+    std::string year;
+    TODO* todo;
+    const tables::Instalment* row;
+  };
+  std::vector<Step> plan;
   for (const tables::Instalment& row : rows) {
     std::string year = std::to_string(row.due.Year());
     if (year != g.workingYear && !HasFolder(year)) year = g.workingYear;
@@ -124,28 +152,40 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
       shell::WARNING(std::string(kNotWritten) + "l'agenda dell'anno " + year + " non si apre.");
       return {};
     }
-    plan.emplace_back(todo, &row);
+    plan.push_back({year, todo, &row});
   }
-  std::vector<std::pair<TODO*, uint32_t>> written;
-  for (const auto& [todo, row] : plan) {
+  // A written due date, or one whose take-back failed: its year and record.
+  std::vector<std::pair<std::string, uint32_t>> written;
+  for (const auto& [year, todo, row] : plan) {
     TODO& t = *todo;
+    bool takenBack = true;
     const data::WriteResult r = data::AppendRecord(t, [&](db::DbServer&) {
       return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
              (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row->riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
              t.DATA(row->due) && t.IMPORTO(row->amount) && t.CAUSALE(args.causale) &&
              t.PNOTAOK(args.postToJournal) && t.DESPAG(row->descrizione);
-    });
+    }, &takenBack);
     if (r != data::WriteResult::kWritten) {
-      bool undone = true;
-      for (const auto& [done, recno] : written) {
-        undone = done->GoTo(recno) && data::DeleteRecord(*done) == data::WriteResult::kWritten && undone;
+      std::vector<std::pair<std::string, uint32_t>> maybe;
+      if (!takenBack) maybe.emplace_back(year, t.RecNo());
+      for (const auto& [doneYear, recno] : written) {
+        TODO* done = tableOf(doneYear);
+        if (!done->GoTo(recno) || data::DeleteRecord(*done) != data::WriteResult::kWritten) {
+          maybe.emplace_back(doneYear, recno);
+        }
+      }
+      const std::vector<tables::Instalment> stay = Staying(maybe, journal, key, date);
+      std::string left;
+      for (const tables::Instalment& s : stay) {
+        left += "\r" + rt::DTOC(s.due) + "  " + shell::NSTR(s.amount, 2, 2);
       }
       shell::WARNING(std::string(kNotWritten) + "la scrittura nell'agenda dell'anno " +
                      std::to_string(row->due.Year()) + " non è riuscita." +
-                     (undone ? "" : "\rAlcune scadenze già scritte vanno eliminate a mano."));
-      return {};
+                     (stay.empty() ? "" : "\rNon è stato possibile togliere dall'agenda queste scadenze del "
+                                          "documento, che vanno eliminate a mano:" + left));
+      return stay;
     }
-    written.emplace_back(todo, t.RecNo());
+    written.emplace_back(year, t.RecNo());
   }
   return rows;
 }

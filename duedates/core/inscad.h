@@ -25,7 +25,10 @@
 //   (data::AppendRecord); the rows come back either way. Written all or
 //   none: a year's table that does not open stops the writing before the
 //   first append, and a failed append takes back those made before it; the
-//   user is told why and an empty list comes back.
+//   user is told why and an empty list comes back. What cannot be taken
+//   back (a full disk refuses the deletion too) is named in the message
+//   (due date and amount) and comes back instead: the list then holds
+//   exactly the due dates of the document that the agenda keeps.
 // - A sales document's number (causale letter 2 "V") is stored and matched
 //   as the trimmed number + "/" + working year, right-aligned in 15.
 // - An empty document date is today's for the scan, the instalments and

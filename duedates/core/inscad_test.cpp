@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/core/todo_lock.h"
-#include "platform/testing/tempdir.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/testing/failing_writes.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/tempdir.h"
 
 namespace duedates {
 namespace {
@@ -206,6 +211,45 @@ TEST_F(InscadTest, InstalmentsAreWrittenAllOrNoneAndAFailureIsReported) {
   EXPECT_EQ(INSCAD(Sale()).size(), 3u);
   EXPECT_EQ(Rows().size() + Rows(YearFolder("2025")).size(), 3u);
   EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// A disk that fills up at any write of the instalments, and stays full so
+// that taking back what was written fails too: the list that comes back is
+// exactly what the agenda keeps, and the message names each due date left.
+// Each fill level runs in a child process, from a fresh agenda; the levels
+// grow apart as they rise (every one with ZUBO_DISK_FULL_EVERY_WRITE).
+TEST_F(InscadTest, ADiskFullAtAnyWriteLeavesNoInstalmentUnsaid) {
+  const bool every = std::getenv("ZUBO_DISK_FULL_EVERY_WRITE") != nullptr;
+  int levels = 0;
+  int leftBehind = 0;
+  for (uint64_t n = 1;; n += every ? 1 : 1 + n / 4, ++levels) {
+    for (const auto& f : std::filesystem::directory_iterator(folders_.year)) {
+      if (f.path().filename().string().rfind("todo.", 0) == 0) std::filesystem::remove(f.path());
+    }
+    data::testsupport::MakeTables(folders_, {"TODO"});
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      testing_support::FailWritesFrom(n, ENOSPC);
+      const auto rows = INSCAD(Sale(), D(2024, 12, 1));
+      const auto stored = Rows();
+      if (stored.size() != rows.size()) return 1;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (stored[i].data != rows[i].due || rt::Round(stored[i].importo - rows[i].amount, 2) != 0) return 1;
+      }
+      const auto warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
+      if (warnings.empty()) return rows.size() == 3 ? 3 : 2;
+      if (warnings.size() != 1) return 2;
+      for (const auto& row : rows) {
+        if (warnings[0].find(rt::DTOC(row.due)) == std::string::npos) return 2;
+      }
+      return rows.empty() ? 0 : 4;
+    });
+    if (status == std::vector<int>{3}) break;
+    ASSERT_TRUE(status == std::vector<int>{0} || status == std::vector<int>{4})
+        << "disk full from write " << n << ": " << (status.empty() ? -9 : status[0]);
+    leftBehind += status[0] == 4;
+  }
+  EXPECT_GT(levels, 3);
+  EXPECT_GT(leftBehind, 0) << "no fill level left a due date behind: the case is not reached";
 }
 
 TEST_F(InscadTest, WithoutTheLaterFolderEverythingStaysInTheWorkingYear) {

@@ -1,0 +1,123 @@
+#include "riba/flow_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "data/table_folders.h"
+#include "pdf/output_file.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace riba {
+namespace {
+
+constexpr std::string_view kPrefix = "ribaflusso";
+constexpr std::string_view kSuffix = ".jrn";
+constexpr std::string_view kFirstLine = "zubo+ flusso in corso 1";
+
+std::string JournalPath(const std::string& flow) {
+  return data::CurrentTableFolders().year + std::string(kPrefix) + rt::AllTrim(flow) + std::string(kSuffix);
+}
+
+std::string KindText(FlowJournal::Kind kind) {
+  switch (kind) {
+    case FlowJournal::Kind::kIssue: return "issue";
+    case FlowJournal::Kind::kRecall: return "recall";
+    case FlowJournal::Kind::kDelete: return "delete";
+  }
+  return {};
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, sep)) out.push_back(part);
+  if (!text.empty() && text.back() == sep) out.emplace_back();
+  return out;
+}
+
+// nullopt when the note is not whole or not one of ours.
+std::optional<FlowJournal> Parse(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || line != kFirstLine) return std::nullopt;
+  FlowJournal j;
+  bool kind = false;
+  bool end = false;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    const std::string key = line.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+    if (key == "end") {
+      end = true;
+    } else if (key == "kind") {
+      kind = true;
+      if (value == "issue") {
+        j.kind = FlowJournal::Kind::kIssue;
+      } else if (value == "recall") {
+        j.kind = FlowJournal::Kind::kRecall;
+      } else if (value == "delete") {
+        j.kind = FlowJournal::Kind::kDelete;
+      } else {
+        return std::nullopt;
+      }
+    } else if (key == "flow") {
+      j.flow = value;
+    } else if (key == "mode") {
+      j.mode = value;
+    } else if (key == "file") {
+      j.file = value;
+    } else if (key == "due") {
+      const std::vector<std::string> v = Split(value, ';');
+      if (v.size() != 5) return std::nullopt;
+      j.dues.push_back({static_cast<uint32_t>(rt::Val(v[0])), v[1], v[2], v[3], v[4]});
+    }
+  }
+  if (!end || !kind || rt::AllTrim(j.flow).empty()) return std::nullopt;
+  return j;
+}
+
+}  // namespace
+
+bool WriteFlowJournal(const FlowJournal& journal) {
+  std::string text = std::string(kFirstLine) + "\n";
+  text += "kind=" + KindText(journal.kind) + "\n";
+  text += "flow=" + journal.flow + "\n";
+  text += "mode=" + journal.mode + "\n";
+  if (!journal.file.empty()) text += "file=" + journal.file + "\n";
+  for (const FlowJournal::Due& d : journal.dues) {
+    text += "due=" + std::to_string(d.recno) + ";" + d.rbok + ";" + d.flowBefore + ";" + d.protriBefore + ";" +
+            d.protri + "\n";
+  }
+  // The last line says the note is whole.
+  text += "end=\n";
+  return pdf::WriteFileAtomically(JournalPath(journal.flow), {text}) == pdf::WriteResult::kOk;
+}
+
+bool RemoveFlowJournal(const std::string& flow) {
+  const std::string path = JournalPath(flow);
+  return std::remove(path.c_str()) == 0 || errno == ENOENT;
+}
+
+std::vector<FlowJournal> PendingFlowJournals() {
+  std::vector<FlowJournal> out;
+  const std::string& year = data::CurrentTableFolders().year;
+  if (year.empty()) return out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(year, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
+    if (std::optional<FlowJournal> j = Parse(entry.path().string())) out.push_back(std::move(*j));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const FlowJournal& a, const FlowJournal& b) { return rt::Val(a.flow) < rt::Val(b.flow); });
+  return out;
+}
+
+}  // namespace riba

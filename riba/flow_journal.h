@@ -1,0 +1,44 @@
+// The note a flow's recording leaves in the year folder while it changes
+// the register and the due dates ("ribaflusso<number>.jrn"): written whole
+// before the first change, removed after the last. A note that outlives its
+// work tells the next opening of the register what was under way, so that
+// a flow is never left half-recorded, half-recalled or half-deleted
+// (RepairPendingFlows). The work is never started when its note cannot be
+// written.
+#ifndef ZUBO_RIBA_FLOW_JOURNAL_H_
+#define ZUBO_RIBA_FLOW_JOURNAL_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace riba {
+
+struct FlowJournal {
+  enum class Kind { kIssue, kRecall, kDelete };
+  Kind kind = Kind::kIssue;
+  std::string flow;  // the flow's number
+  std::string mode;  // an issue's mode letter
+  std::string file;  // an issue's CBI file, empty when it writes none
+  // A due date the work changes; for an issue, what it held before and the
+  // receipt number the issue gives it.
+  struct Due {
+    uint32_t recno = 0;
+    std::string rbok, flowBefore, protriBefore, protri;
+  };
+  std::vector<Due> dues;
+};
+
+// Writes the note of `journal.flow` whole under its name; false when it
+// could not be written.
+bool WriteFlowJournal(const FlowJournal& journal);
+
+// Removes the note of `flow`; true when none is left.
+bool RemoveFlowJournal(const std::string& flow);
+
+// The notes left in the working year's folder, oldest flow first.
+std::vector<FlowJournal> PendingFlowJournals();
+
+}  // namespace riba
+
+#endif  // ZUBO_RIBA_FLOW_JOURNAL_H_

@@ -1,0 +1,142 @@
+#include "riba/flow_repair.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "base/msgbox.h"
+#include "data/status_text.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "riba/flow_journal.h"
+#include "riba/riflux_logic.h"
+#include "riba/todo_fields.h"
+
+namespace riba {
+namespace {
+
+// Goes to the live register record of `flow`; false when there is none.
+bool FindFlow(RIBAFL& register_, const std::string& flow) {
+  register_.ClearScope();
+  register_.ClearFilter();
+  register_.SetOrder("NUM");
+  for (bool found = register_.Seek(db::Value(flow)); found && !register_.Eof(); register_.Skip(1)) {
+    if (rt::AllTrim(register_.NFLUX()) != rt::AllTrim(flow)) break;
+    if (!register_.Deleted()) return true;
+  }
+  return false;
+}
+
+std::string RegisterFailure(const RIBAFL& register_) {
+  return "il registro dei flussi non si aggiorna (" + data::StatusText(register_.Status()) + ")";
+}
+
+// The failure, "" when the recall is complete.
+std::string CompleteRecall(RIBAFL& register_, db::DbServer& todo, const FlowJournal& j,
+                           const std::vector<uint32_t>& dues) {
+  if (FindFlow(register_, j.flow) && register_.TFLUX() != "R" && (!register_.TFLUX("R") || !register_.Commit())) {
+    return RegisterFailure(register_);
+  }
+  return MarkRecalled(todo, j.flow, dues);
+}
+
+std::string CompleteDeletion(RIBAFL& register_, db::DbServer& todo, const FlowJournal& j,
+                             const std::vector<uint32_t>& dues) {
+  if (FindFlow(register_, j.flow) && (!register_.Delete() || !register_.Commit())) return RegisterFailure(register_);
+  return ReleaseRecalled(todo, j.flow, dues);
+}
+
+// Whether the due date carries the flow's mark; nullopt when it cannot be
+// read (a change of it that could not be written is still pending).
+std::optional<bool> MarkedBy(db::DbServer& todo, const FlowJournal& j, const FlowJournal::Due& d) {
+  if (todo.RecNo() != d.recno && !todo.GoTo(d.recno)) return std::nullopt;
+  if (todo.RecNo() != d.recno) return std::nullopt;
+  return rt::AllTrim(TextOf(todo, "NFLU" + j.mode)) == rt::AllTrim(j.flow);
+}
+
+std::string DueFailure(const db::DbServer& todo, uint32_t recno) {
+  return "la scadenza " + std::to_string(recno) + " non si aggiorna (" + data::StatusText(todo.Status()) + ")";
+}
+
+}  // namespace
+
+std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJournal& j) {
+  // Newest first: a mark that could not be written is still pending on the
+  // record the table stands on, and is the first taken back.
+  for (auto d = j.dues.rbegin(); d != j.dues.rend(); ++d) {
+    const std::optional<bool> marked = MarkedBy(todo, j, *d);
+    if (!marked) return DueFailure(todo, d->recno);
+    if (!*marked) continue;
+    const bool ok = todo.FieldPut("RBOK", db::Value(d->rbok)) &&
+                    todo.FieldPut("NFLU" + j.mode, db::Value(d->flowBefore)) &&
+                    todo.FieldPut("PROTRI", db::Value(d->protriBefore)) && todo.Commit();
+    if (!ok) return DueFailure(todo, d->recno);
+  }
+  if (FindFlow(register_, j.flow) && (!register_.Delete() || !register_.Commit())) return RegisterFailure(register_);
+  if (!j.file.empty() && std::remove(j.file.c_str()) != 0 && errno != ENOENT) {
+    return "il file " + j.file + " non si può togliere";
+  }
+  return {};
+}
+
+
+RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
+  RepairReport report;
+  const db::DbState state = todo.SaveState();
+  for (const FlowJournal& j : PendingFlowJournals()) {
+    const std::string flow = rt::AllTrim(j.flow);
+    std::vector<uint32_t> dues;
+    for (const FlowJournal::Due& d : j.dues) dues.push_back(d.recno);
+    std::string failure;
+    std::string done;
+    switch (j.kind) {
+      case FlowJournal::Kind::kRecall:
+        failure = CompleteRecall(register_, todo, j, dues);
+        done = "Il richiamo del flusso " + flow + ", rimasto a metà, è stato completato.";
+        break;
+      case FlowJournal::Kind::kDelete:
+        failure = CompleteDeletion(register_, todo, j, dues);
+        done = "L'eliminazione del flusso " + flow + ", rimasta a metà, è stata completata.";
+        break;
+      case FlowJournal::Kind::kIssue: {
+        bool whole = FindFlow(register_, j.flow);
+        for (size_t i = 0; whole && i < j.dues.size(); ++i) whole = MarkedBy(todo, j, j.dues[i]).value_or(false);
+        if (whole) break;
+        failure = UndoFlowIssue(register_, todo, j);
+        done = "Il flusso " + flow + ", rimasto registrato a metà, è stato annullato: le sue scadenze sono di nuovo "
+               "presentabili" + (j.file.empty() ? std::string(".") : " e il suo file " + j.file + " è stato tolto.");
+        break;
+      }
+    }
+    if (failure.empty() && !RemoveFlowJournal(j.flow)) failure = "la nota del flusso non si può togliere";
+    if (!failure.empty()) {
+      report.failed.push_back("Il flusso " + flow + " è rimasto a metà e non si può ancora sistemare: " + failure +
+                              ".");
+    } else if (!done.empty()) {
+      report.done.push_back(done);
+    }
+  }
+  todo.RestoreState(state);
+  return report;
+}
+
+void ShowRepairReport(const RepairReport& report) {
+  const auto joined = [](const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += (out.empty() ? "" : "\r") + l;
+    return out;
+  };
+  if (!report.done.empty()) shell::IMSG(joined(report.done));
+  if (!report.failed.empty()) shell::WARNING(joined(report.failed));
+}
+
+void RepairFlowsOnOpening(db::DbServer& todo) {
+  if (PendingFlowJournals().empty()) return;
+  RIBAFL register_;
+  if (!register_.IsOpen() || !register_.FLock()) return;
+  const RepairReport report = RepairPendingFlows(register_, todo);
+  register_.Unlock();
+  ShowRepairReport(report);
+}
+
+}  // namespace riba
