@@ -182,6 +182,15 @@ class Walk {
     }
   }
 
+  // The registry by Alt+N, a new subject card by F2, its name typed.
+  void NewSubject(const QString& name) {
+    Menu(Qt::Key_N, {});
+    WaitFor([] { return FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
+    Key(Qt::Key_F2);
+    WaitFor([] { return FocusIs("CNOME"); }, "F2 opens no subject card on its name");
+    Field(name);
+  }
+
   // Esc closes the list window `what`, the last open.
   void Close(const std::string& what) {
     Key(Qt::Key_Escape);
@@ -484,11 +493,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Close("payment terms");
 
       walk.Step(5, "customer with its bank");
-      walk.Menu(Qt::Key_N, {});
-      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
-      walk.Key(Qt::Key_F2);
-      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
-      walk.Field("Bianchi Srl");
+      walk.NewSubject("Bianchi Srl");
       walk.TabTo("CPIVA");
       walk.Field("07654321095");
       walk.TabTo("CRAGSOC");
@@ -536,11 +541,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
 
       walk.Step(7, "purchase DDT");
       // Its supplier first, from the registry as the customer was.
-      walk.Menu(Qt::Key_N, {});
-      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
-      walk.Key(Qt::Key_F2);
-      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
-      walk.Field("Verdi Spa");
+      walk.NewSubject("Verdi Spa");
       walk.TabTo("CPIVA");
       walk.Field("01122334459");
       walk.TabTo("CBT2");
@@ -749,11 +750,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Step(17, "PA invoice beside an invoice of the same number");
       // A public administration customer: its e-invoice channel "P.A." and
       // office code in its conditions.
-      walk.Menu(Qt::Key_N, {});
-      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
-      walk.Key(Qt::Key_F2);
-      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
-      walk.Field("Comune di Valdesempio");
+      walk.NewSubject("Comune di Valdesempio");
       walk.TabTo("CBT1");
       walk.Key(Qt::Key_Space);
       walk.Key(Qt::Key_F5);
