@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -228,10 +229,24 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     if (work.Eof()) pending = "Il flusso non contiene Ri.Ba !";
   }
   const bool writesFile = flags.exportFile && request.mode != "E";
-  const std::string exportFolder = shell::ExportFolderFrom(env.exportFolder);
+  std::string exportFolder = shell::ExportFolderFrom(env.exportFolder);
   std::unique_ptr<RIBAFL> register_;
+  if (pending.empty() && writesFile && rt::AllTrim(exportFolder).empty()) {
+    // A fresh installation has no export folder yet: the data folder's own
+    // "export" folder is offered instead of a refusal.
+    const std::string offered = shell::WithSlash(env.dataFolder) + "export/";
+    if (rt::AllTrim(env.dataFolder).empty() ||
+        !shell::CONFERMA("La cartella di esportazione dati non è impostata (Servizi > Preferenze > Varie, \"Cartella "
+                         "esportazione dati\").\rScrivere il flusso nella cartella\r" +
+                         offered + " ?")) {
+      return result;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(offered, ec);  // EXPFILE below tells a failure
+    exportFolder = offered;
+  }
   if (pending.empty()) {
-    if (writesFile && !shell::EXPFILE(false, env.exportFolder, "", "")) {
+    if (writesFile && !shell::EXPFILE(false, exportFolder, "", "")) {
       pending = "Il percorso di esportazione dati selezionato nelle 'Preferenze' non esiste !";
     } else if (request.mode == "E" || writesFile || flags.store) {
       register_ = std::make_unique<RIBAFL>();

@@ -66,6 +66,7 @@ struct FlowEnv {
   std::string sia;
   std::string exportFolder;   // the stored [Directories] ExpDat
   std::string programFolder;  // ends "/"
+  std::string dataFolder;     // ends "/": its "export" folder is offered when no export folder is set
   std::string workingYear;    // four digits
   rt::Date today;
   std::string timeNow;        // "hh:mm:ss" of the export; empty: this machine's clock

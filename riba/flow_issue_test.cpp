@@ -273,6 +273,33 @@ TEST_F(FlowIssueTest, RefusalsBeforeAnythingIsWritten) {
             (std::vector<std::string>{"E' necessario inserire il codice bancario SIA nelle preferenze"}));
 }
 
+// A fresh installation has no export folder: the flow offers the data
+// folder's "export" folder, names it and where to set another, and writes
+// there when the clerk accepts; declined, nothing is stored.
+TEST_F(FlowIssueTest, TheFirstFlowWithoutAnExportFolderIsOfferedTheDataFolders) {
+  AddDue({.data = D(3, 5), .soggetto = "Bianchi Mario", .importo = 100});
+  env_.exportFolder = "";
+  env_.dataFolder = root_.file("dati/");
+  const std::string offered = root_.file("dati/export/");
+  sink_.AnswerNext(false);
+  EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
+  const auto asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "La cartella di esportazione dati non è impostata (Servizi > Preferenze > Varie, \"Cartella "
+                      "esportazione dati\").\rScrivere il flusso nella cartella\r" + offered + " ?");
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty());
+  EXPECT_TRUE(Register().empty());
+
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  const FlowResult r = Issue(Request(), NewFlow(), D(3, 1), D(3, 31));
+  ASSERT_EQ(r.end, FlowEnd::kClosed) << sink_.Entries().back().text;
+  EXPECT_EQ(r.cbiFile, offered + "Marzo.cbi");
+  EXPECT_EQ(testing_support::ReadFileBytes(offered + "Marzo.cbi").size(), 9u * 122);
+  EXPECT_EQ(Register().size(), 1u);
+}
+
 TEST_F(FlowIssueTest, ALockedDueDateOrRegisterOrAnUncreatableFileStoresNothing) {
   const uint32_t due = AddDue({.data = D(3, 5), .importo = 100});
   {

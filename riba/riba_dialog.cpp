@@ -62,6 +62,7 @@ FlowEnv ProgramFlowEnv() {
   env.sia = g.settings.sia;
   env.exportFolder = g.settings.expDat;
   env.programFolder = g.programFolder;
+  env.dataFolder = g.dataFolder;
   env.workingYear = g.workingYear;
   env.today = shell::DEMODAY();
   env.company = {g.companyName, g.companyVat};

@@ -41,6 +41,7 @@
 #include "base/globals.h"
 #include "base/totlo.h"
 #include "data/table_folders.h"
+#include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
@@ -179,6 +180,15 @@ class Walk {
       });
       Settle();
     }
+  }
+
+  // The registry by Alt+N, a new subject card by F2, its name typed.
+  void NewSubject(const QString& name) {
+    Menu(Qt::Key_N, {});
+    WaitFor([] { return FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
+    Key(Qt::Key_F2);
+    WaitFor([] { return FocusIs("CNOME"); }, "F2 opens no subject card on its name");
+    Field(name);
   }
 
   // Esc closes the list window `what`, the last open.
@@ -403,7 +413,7 @@ class ClerkWalk : public ::testing::Test {
   }
 
   ActivationOrder activations_;
-  TempDir program_, data_, runtime_, export_;
+  TempDir program_, data_, runtime_;
   shell::GlobalsGuard globals_;
   rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
   rt::ScopedMessageSink scoped_{sink_};
@@ -414,7 +424,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   std::atomic<bool> done{false};
   std::string stopped;
   const std::string dataFolder = data_.path();
-  const std::string exportFolder = export_.path();
+  const std::string exportFolder = dataFolder + "export/";
 
   std::thread script([&] {
     try {
@@ -441,8 +451,12 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_Return);
       walk.WaitFor([] { return Walk::MainWindow() != nullptr && QApplication::activeModalWidget() == nullptr; },
                    "the main window does not open");
+      // The start-up checks say how invoices get their due dates.
+      walk.WaitFor([&walk] { return walk.Said("si creano col tasto F8 (\"Crea scadenze\")"); },
+                   "the start-up checks do not say how due dates are made");
       // The firm's preferences: its SIA code for the bank-receipt flows,
-      // automatic due dates, the folder exports are written to.
+      // automatic due dates; the export folder is left as a fresh
+      // installation has it (empty).
       walk.Menu(Qt::Key_Z, {Qt::Key_P});
       walk.WaitFor([] { return Walk::FocusIn("settings::PREFERENZE"); }, "Servizi > Preferenze does not open");
       walk.TabTo("CSIAU", 80);
@@ -450,9 +464,6 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
       walk.TabTo("CBAUTOSCA", 80);
       walk.Key(Qt::Key_Space);
-      walk.TabTo("CPATH", 80);
-      walk.Key(Qt::Key_A, Qt::ControlModifier);
-      walk.Type(QString::fromStdString(exportFolder));
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("settings::PREFERENZE"); }, "F5 does not store the preferences");
 
@@ -482,11 +493,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Close("payment terms");
 
       walk.Step(5, "customer with its bank");
-      walk.Menu(Qt::Key_N, {});
-      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
-      walk.Key(Qt::Key_F2);
-      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
-      walk.Field("Bianchi Srl");
+      walk.NewSubject("Bianchi Srl");
       walk.TabTo("CPIVA");
       walk.Field("07654321095");
       walk.TabTo("CRAGSOC");
@@ -534,11 +541,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
 
       walk.Step(7, "purchase DDT");
       // Its supplier first, from the registry as the customer was.
-      walk.Menu(Qt::Key_N, {});
-      walk.WaitFor([] { return Walk::FocusIn("registry::ANAGRAFICA"); }, "Alt+N opens no registry");
-      walk.Key(Qt::Key_F2);
-      walk.WaitFor([] { return Walk::FocusIs("CNOME"); }, "F2 opens no subject card on its name");
-      walk.Field("Verdi Spa");
+      walk.NewSubject("Verdi Spa");
       walk.TabTo("CPIVA");
       walk.Field("01122334459");
       walk.TabTo("CBT2");
@@ -564,8 +567,11 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.TabTo("CCBNOME");
       walk.Field("VERDI");
       walk.TabTo("CCODICE");
-      walk.Type("1");
-      walk.Key(Qt::Key_Return);
+      // Six screws, a row each, as a scanner enters them.
+      for (int i = 0; i < 6; ++i) {
+        walk.Type("1");
+        walk.Key(Qt::Key_Return);
+      }
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the purchase DDT");
@@ -582,8 +588,10 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.TabTo("CCBNOME");
       walk.Field("BIANCHI");
       walk.TabTo("CCODICE");
-      walk.Type("1");
-      walk.Key(Qt::Key_Return);
+      for (int i = 0; i < 3; ++i) {
+        walk.Type("1");
+        walk.Key(Qt::Key_Return);
+      }
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the order");
@@ -664,10 +672,14 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return Walk::FocusIn("riba::RIBA"); }, "the key of \"Nuovo flusso\" opens no selection");
       walk.TabTo("CDES");
       walk.Type("RIBA DICEMBRE");
+      // No export folder yet: the data folder's own is offered, and
+      // accepted by Return (the question's default).
       walk.Press("FLUSSO");
       walk.WaitFor([] { return !Walk::FocusIn("riba::RIBA"); }, "the key of \"Flusso\" does not issue the flow");
       walk.WaitFor([&walk, &exportFolder] { return walk.Said("esportato nel file:\r" + exportFolder + "RIBA DICEMBRE.cbi"); },
                    "the flow's closing message names no file with its folder");
+      walk.WaitFor([&walk] { return walk.Said("La cartella di esportazione dati non è impostata (Servizi > Preferenze"); },
+                   "the flow does not say that no export folder is set");
 
       walk.Step(14, "payment");
       // Everything the flow opened is left by Esc, back to the main window.
@@ -684,6 +696,100 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.Manage("invoice on the invoices' page", "GESTDDTFATTV", "RB_PAGA");
       walk.WaitFor([] { return !Walk::FocusIn("documents::lists::GESTDDTFATTV") && !Walk::FocusIn("documents::form::MOVIFORM"); },
                    "F5 does not register the invoice's payment");
+
+      walk.Close("sales");
+
+      walk.Step(15, "new invoice for a customer with earlier sales");
+      // Choosing the customer copies its last sale (the DDT of step 9);
+      // leaving the customer box again copies nothing more.
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM") && Walk::WindowTitleHas("Fattura"); },
+                   "F2 on the invoices' page opens no new invoice");
+      walk.TabTo("CCBNOME");
+      walk.Field("BIANCHI");
+      walk.WaitFor([&walk] { return walk.Said("Sono state copiate le righe dell'ultima vendita"); },
+                   "the customer's last sale is not copied");
+      for (int i = 0; i < 10 && walk.Focus() != "CCBNOME"; ++i) walk.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      walk.Key(Qt::Key_Tab);
+      walk.WaitFor([] { return !Walk::FocusIs("CCBNOME"); }, "Tab does not leave the customer box");
+      walk.WaitFor([] {
+        auto* number = qobject_cast<QLineEdit*>(QApplication::focusWidget() == nullptr ? nullptr
+                          : QApplication::focusWidget()->window()->findChild<QLineEdit*>("CNUMDOC"));
+        return number != nullptr && number->text().trimmed() == "2";
+      }, "the invoice does not show the number its first save gave");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the new invoice");
+      walk.Close("sales");
+
+      walk.Step(16, "credit note with rows removed");
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      // The new invoice, the last of its page, is not paid yet: its
+      // "Gestione documento" makes a credit note over its three rows; two are removed by F6 (the question's default taken),
+      // the one left is given back by F5.
+      walk.Key(Qt::Key_End, Qt::ControlModifier);
+      walk.Manage("new invoice at the end of its page", "GESTDDTFATTV", "RB_FATTURA");
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM") && Walk::WindowTitleHas("Nota di"); },
+                   "F5 does not turn the invoice into a credit note");
+      walk.TabTo("MOVIDETAIL", 60);
+      walk.WaitFor([] { return Walk::ListRows() == 3; }, "the credit note does not show the invoice's three rows");
+      for (int left : {2, 1}) {
+        walk.Key(Qt::Key_Up);
+        walk.Key(Qt::Key_F6);
+        walk.WaitFor([left] { return Walk::ListRows() == left; }, "F6 does not take the row out of the credit note");
+      }
+      walk.WaitFor([&walk] { return walk.Said("La voce sarà tolta dalla Nota di Credito e resterà nella fattura"); },
+                   "the removal does not say that the invoice keeps the row");
+      walk.Key(Qt::Key_F5);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the credit note");
+      walk.Close("sales");
+
+      walk.Step(17, "PA invoice beside an invoice of the same number");
+      // A public administration customer: its e-invoice channel "P.A." and
+      // office code in its conditions.
+      walk.NewSubject("Comune di Valdesempio");
+      walk.TabTo("CBT1");
+      walk.Key(Qt::Key_Space);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return Walk::Enabled("INFO"); }, "F5 does not store the public administration");
+      walk.TabTo("INFO", 60);
+      walk.Key(Qt::Key_Space);
+      walk.WaitFor([] { return Walk::FocusIn("pricing::ANAECO"); }, "Space on the conditions' button opens nothing");
+      walk.TabTo("CBFATTEL");
+      walk.Type("P");
+      walk.TabTo("CODAZIENDA");
+      walk.Type("UFABC1");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("pricing::ANAECO"); }, "F5 does not store the conditions");
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("registry::ANAGRAFICAFORM"); }, "F5 does not close the card");
+      walk.Key(Qt::Key_Escape);
+      walk.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, "Esc does not close the registry");
+      // Its first invoice takes number 1 of its own section; leaving its
+      // number box finds no other invoice of that number.
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      walk.Key(Qt::Key_F2);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM") && Walk::WindowTitleHas("Fattura"); },
+                   "F2 on the invoices' page opens no new invoice");
+      walk.TabTo("CCBNOME");
+      walk.Field("COMUNE");
+      walk.TabTo("CCODICE");
+      walk.Type("1");
+      walk.Key(Qt::Key_Return);
+      for (int i = 0; i < 20 && walk.Focus() != "CNUMDOC"; ++i) walk.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      walk.Key(Qt::Key_Tab);
+      walk.WaitFor([] { return !Walk::FocusIs("CNUMDOC"); }, "Tab does not leave the number box");
+      walk.Settle();
+      if (walk.Ask([&walk] { return walk.Said("Documenti già registrati"); })) {
+        throw Stop{"step 17: the PA invoice 1-P is said to repeat invoice 1 of the other section" + walk.Messages()};
+      }
+      walk.Key(Qt::Key_F5);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the PA invoice");
       walk.Close("sales");
     } catch (const Stop& s) {
       stopped = s.what;
@@ -761,26 +867,52 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   }
 
   // Step 7 read back: the purchase DDT of the supplier.
-  // Steps 8 to 10 and 14 read back: the customer's order fulfilled into a
-  // DDT, the DDT invoiced, the invoice paid; the item bought once and sold
-  // once.
+  // Steps 8 to 10 and 14 to 17 read back: the customer's order fulfilled
+  // into a DDT, the DDT invoiced, the invoice paid; the new invoice holds
+  // the last sale copied once, with the number and date its first save
+  // gave, and keeps its three lines when the credit note made from it
+  // holds the one row kept; the PA invoice is number 1 of its own section.
+  // Six screws bought, three sold through the chain, three sold again, one
+  // taken back, one sold to the public administration.
+  const std::string year = std::to_string(rt::Date::Today().Year());
   {
     documents::MOVIDOC doc({}, true, true);
     ASSERT_TRUE(doc.IsOpen());
+    documents::GIORMAG lines({}, true, true);
+    ASSERT_TRUE(lines.IsOpen());
     std::string purchase;
-    std::map<std::string, std::string> sales;  // class, side and kind -> state and print state
+    std::string pa;
+    std::map<std::string, std::string> sales;  // class, side, kind and number -> state and print state
+    std::map<std::string, double> held;        // class, side, kind and number -> quantity of its lines
+    std::map<std::string, int> rows;           // class, side, kind and number -> its lines
     for (doc.GoTop(); !doc.Eof(); doc.Skip(1)) {
       const std::string causale = doc.Text("CAUSALE");
       const char kind = causale.size() > 2 ? causale[2] : ' ';
       if (rt::RTrim(doc.NOME()) == "VERDI SPA") purchase += std::string(1, kind) + rt::AllTrim(doc.NUMDOC());
-      if (rt::RTrim(doc.NOME()) == "BIANCHI SRL") sales[rt::Left(causale, 3)] = doc.Text("STATO") + doc.Text("ST2");
+      if (rt::RTrim(doc.NOME()) == "COMUNE DI VALDESEMPIO") pa += rt::Left(causale, 3) + rt::AllTrim(doc.NUMDOC());
+      if (rt::RTrim(doc.NOME()) != "BIANCHI SRL") continue;
+      const std::string key = rt::Left(causale, 3) + rt::AllTrim(doc.NUMDOC());
+      sales[key] = doc.Text("STATO") + doc.Text("ST2");
+      if (key == "BVF2") EXPECT_EQ(doc.DATADOC(), rt::Date::Today()) << "the new invoice is stored without its date";
+      if (!lines.SelectDocument(rt::Left(causale, 3), doc.NUMPROT())) continue;
+      for (; !lines.Eof(); lines.Skip(1)) {
+        ++rows[key];
+        held[key] += lines.QTA();
+      }
     }
     EXPECT_EQ(purchase, "D55") << "the purchase DDT is not stored";
-    EXPECT_EQ(sales, (std::map<std::string, std::string>{{"BVO", "V "}, {"BVD", "V "}, {"BVF", "VP"}, {"PVF", "  "}}))
-        << "the order, its DDT, the paid invoice and its payment are not stored";
+    EXPECT_EQ(pa, "BVF1-P") << "the PA invoice is not stored as number 1 of its section";
+    EXPECT_EQ(sales["BVO1"], "V ");
+    EXPECT_EQ(sales["BVD1"], "V ");
+    EXPECT_EQ(rt::Right(sales["BVF1"], 1), "P") << "the invoice is not paid";
+    EXPECT_EQ(sales.count("PVF1"), 1u) << "the invoice's payment is not stored";
+    EXPECT_EQ(rows, (std::map<std::string, int>{{"BVD1", 3}, {"BVF1", 3}, {"BVF2", 3}, {"BVN1", 1}, {"BVO1", 3}}))
+        << "documents and their lines (the credit note keeps one row, the new invoice copies the last sale once)";
+    EXPECT_DOUBLE_EQ(held["BVN1"], 1);
     items::ITEMS item({}, true, true);
     item.GoTop();
     EXPECT_DOUBLE_EQ(item.GIACENZA(), 0);
+    EXPECT_DOUBLE_EQ(item.QTA_VEND(), 6);
   }
 
   // Step 11 read back: the invoice's PDF shown.
@@ -796,17 +928,19 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   {
     duedates::TODO todo({}, true, true);
     ASSERT_TRUE(todo.IsOpen());
-    int receipts = 0;
+    std::map<std::string, int> receipts;  // the invoice number as the receipt reads it
     for (todo.GoTop(); !todo.Eof(); todo.Skip(1)) {
-      ++receipts;
+      const std::string number = rt::AllTrim(todo.NDOC());
+      ++receipts[number];
       EXPECT_EQ(rt::RTrim(todo.CAT()), "Ri.Ba.");
       EXPECT_EQ(rt::RTrim(todo.SOGGETTO()), "BIANCHI SRL");
-      EXPECT_DOUBLE_EQ(todo.IMPORTO(), 12.2);
-      // Presented in the flow, then settled by the invoice's payment.
-      EXPECT_FALSE(rt::AllTrim(todo.Text("NFLUP")).empty());
-      EXPECT_EQ(todo.Text("OK"), "X");
+      EXPECT_DOUBLE_EQ(todo.IMPORTO(), 36.6);
+      // The first presented in the flow, then settled by the invoice's
+      // payment; the new invoice's still open.
+      EXPECT_EQ(rt::AllTrim(todo.Text("NFLUP")).empty(), number != "1/" + year) << number;
+      EXPECT_EQ(todo.Text("OK") == "X", number == "1/" + year) << number;
     }
-    EXPECT_EQ(receipts, 1);
+    EXPECT_EQ(receipts, (std::map<std::string, int>{{"1/" + year, 1}, {"2/" + year, 1}}));
     riba::RIBAFL flows({}, true, true);
     ASSERT_TRUE(flows.IsOpen());
     flows.GoTop();

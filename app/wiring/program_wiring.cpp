@@ -19,6 +19,7 @@
 #include "data/creaindici.h"
 #include "data/updatedb.h"
 #include "documents/form/doc_print.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_commands.h"
 #include "documents/form/moviform.h"
@@ -313,15 +314,20 @@ class ChartPicker final : public settings::AccountPicker {
 // While the settings check is on, the accounts the settings name that the
 // chart does not hold as they should are shown at start.
 shell::Startup::Outcome CheckAccountSettings() {
-  if (!shell::Glob().parameterTest) return shell::Startup::Outcome::kGoOn;
-  const std::vector<std::string> findings = accounts::TESTPCON(shell::Glob().accounts);
+  std::string text;
+  const std::vector<std::string> findings =
+      shell::Glob().parameterTest ? accounts::TESTPCON(shell::Glob().accounts) : std::vector<std::string>{};
   if (!findings.empty()) {
-    std::string text = accounts::kSettingsCheckHeading;
+    text = accounts::kSettingsCheckHeading;
     for (const std::string& line : findings) text += "\r" + line;
     // A new firm is told once, here, what comes before what.
     if (const std::string order = accounts::SetupOrder(shell::Glob().settings.produzione); !order.empty()) text += "\r\r" + order;
-    shell::WARNING(text);
   }
+  // A firm without any due date yet is told how its invoices get them.
+  if (!shell::Glob().settings.scadenze && documents::form::MoviformLogic::AgendaEmpty()) {
+    text += (text.empty() ? "" : "\r\r") + std::string(documents::form::kDueDatesByKey);
+  }
+  if (!text.empty()) shell::WARNING(text);
   return shell::Startup::Outcome::kGoOn;
 }
 

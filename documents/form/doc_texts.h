@@ -27,6 +27,13 @@ int CodifatelIndex(std::string_view code);
 // or credit note.
 std::string DOCANNO(const MOVIDOC& header);
 
+// What makes an invoice's due dates while they are not made at its save:
+// said by the start-up checks and by the invoices saved before the agenda
+// holds any due date.
+inline constexpr const char* kDueDatesByKey =
+    "Le scadenze delle fatture non sono create al salvataggio: si creano col tasto F8 (\"Crea scadenze\") "
+    "del documento, oppure attivando \"Scadenze automatiche\" in Servizi > Preferenze > Varie.";
+
 }  // namespace documents::form
 
 #endif  // ZUBO_DOCUMENTS_FORM_DOC_TEXTS_H_

@@ -327,6 +327,105 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
   EXPECT_EQ(state(other), "V") << "a credit note for the whole invoice settles it";
   ASSERT_TRUE(remove(full));
   EXPECT_EQ(state(other), "R");
+
+// A credit note made from an invoice of three rows, two of them removed
+// before it is saved: the removal asks with the credit note's words, the
+// invoice and its DDT keep their three lines, the removed rows move no
+// stock and no sales, and the credit note holds the one row kept.
+TEST_F(DocManTest, RowsRemovedFromACreditNoteStayInTheInvoice) {
+  shell::Glob().settings.giacenzaMeno = true;
+  AddItem("1", 100, 200);
+  AddItem("2", 150, 300);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 6, 10}, {"2", 25, 4}, {"", 4, 30, "", "P", ""}});
+  auto invoice = Open(ddt, "V", "D");
+  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
+  ASSERT_EQ(invoice->State().CCAUS, "BVF");
+  invoice->State().NMODO = kModeEdit;
+  ASSERT_EQ(invoice->SaveByKey(), "");
+  const uint32_t inv = invoice->HeaderRecNo();
+  invoice.reset();
+  MOVIDOC docs;
+  docs.GoTo(inv);
+  const std::string invoiceProtocol = docs.NUMPROT();
+  const double invoiceAmount = docs.IMPORTO();
+  const Stock before1 = StockOf("1");
+  const Stock before2 = StockOf("2");
+
+  auto form = CreditNoteOf(inv);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_EQ(st.ARIGHE.size(), 3u);
+  for (int i : {1, 2}) {
+    sink_.AnswerNext(true);
+    form->RIMUOVI(st.ARIGHE[i].recno);
+  }
+  EXPECT_EQ(sink_.Texts(Event::Question).back(),
+            "La voce sarà tolta dalla Nota di Credito e resterà nella fattura d'origine !\r\rConfermi?");
+  EXPECT_DOUBLE_EQ(st.ctl.CIMPORTO, 60) << "the credit note's total counts the row kept only";
+  const uint32_t credit = form->HeaderRecNo();
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  ASSERT_TRUE(form->Closed());
+  form.reset();
+
+  GIORMAG g({}, true, true);
+  for (const auto& [causale, protocol] : {std::pair<std::string, std::string>{"BVF", invoiceProtocol},
+                                          std::pair<std::string, std::string>{"BVD", ProtocolKey("101")}}) {
+    ASSERT_TRUE(g.SelectDocument(causale, protocol)) << causale;
+    std::map<std::string, double> kept;
+    for (; !g.Eof(); g.Skip()) kept[rt::AllTrim(g.CODICE())] += g.QTA();
+    EXPECT_EQ(kept, (std::map<std::string, double>{{"", 4}, {rt::AllTrim(Code("1")), 6}, {rt::AllTrim(Code("2")), 25}}))
+        << causale << " keeps its three lines";
+  }
+  docs.GoTo(inv);
+  EXPECT_DOUBLE_EQ(docs.IMPORTO(), invoiceAmount);
+  docs.GoTo(credit);
+  EXPECT_DOUBLE_EQ(docs.IMPORTO(), 60);
+  ASSERT_TRUE(g.SelectDocument("BVN", docs.NUMPROT()));
+  std::map<std::string, double> lines;
+  for (; !g.Eof(); g.Skip()) lines[rt::AllTrim(g.CODICE())] += g.QTA();
+  EXPECT_EQ(lines, (std::map<std::string, double>{{rt::AllTrim(Code("1")), 6}}));
+  EXPECT_EQ(StockOf("2"), before2) << "the removed row moves no stock and no sales";
+  Stock back1 = before1;
+  back1.giacenza += 6;
+  back1.qtaVend -= 6;
+  back1.totVend -= 60;
+  EXPECT_EQ(StockOf("1").giacenza, back1.giacenza);
+  EXPECT_EQ(StockOf("1").qtaVend, back1.qtaVend);
+  EXPECT_EQ(StockOf("1").totVend, back1.totVend);
+}
+
+// A row removed from a DDT being made from an order stays open in the
+// order: the DDT delivers the other row, the residual order holds the
+// removed one whole, and its stock stays committed.
+TEST_F(DocManTest, ARowRemovedFromAnOrdersDdtStaysToDeliver) {
+  AddItem("1", 20, 40);
+  AddItem("2", 30, 60);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 10, 5, "", "I", "O"}, {"2", 3, 7, "", "I", "O"}});
+  SetCommitted(1, 10);
+  SetCommitted(2, 3);
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  FormState& st = form->State();
+  ASSERT_TRUE(st.LDAORDINE);
+  ASSERT_EQ(st.ARIGHE.size(), 2u);
+  sink_.AnswerNext(true);
+  form->RIMUOVI(st.ARIGHE[1].recno);
+  EXPECT_EQ(sink_.Texts(Event::Question).back(),
+            "La voce sarà tolta dal documento e resterà da evadere nell'ordine !\r\rConfermi?");
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  ASSERT_TRUE(form->Closed());
+  EXPECT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 50}, {"BVD", "R", "BVO", 50}, {"BVO", "R", "", 21}}));
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+  EXPECT_EQ(StockOf("2").giacenza, 30);
+  EXPECT_EQ(StockOf("2").qtaPre, 3);
+  MOVIDOC m({}, true, true);
+  ASSERT_TRUE(m.GoTo(3));
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument("BVO", m.NUMPROT()));
+  EXPECT_EQ(rt::AllTrim(g.CODICE()), rt::AllTrim(Code("2")));
+  EXPECT_EQ(g.QTA(), 3);
 }
 
 // Sales statistics follow the chain: 8 pieces ordered, delivered and

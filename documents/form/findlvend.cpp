@@ -11,8 +11,11 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
+#include "items/core/items.h"
+#include "items/core/lookups.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "pricing/fcosto.h"
 #include "records/extrig.h"
 
 namespace documents::form {
@@ -93,6 +96,13 @@ void MoviformLogic::CopyLastSale() {
   if (source.empty()) return;
   const std::string chain = st_.CTIPODOC + "PROT";
   const std::string mark = StockMarkOf(st_.CCAUS, st_.CSTATO, st_.CCOMPROT);
+  // A copied row costs as the same row typed would: the item's cost for
+  // this customer, never the selling price of the sale it comes from.
+  items::ITEMS itemTable({}, true, true);
+  itemTable.SetOrder("CODICE");
+  auto costOf = [&](const SourceRow& s) {
+    return items::FindCode(itemTable, s.code) ? pricing::FCOSTO(itemTable, name, st_.CLATO).cost : 0.0;
+  };
   lines_->SuspendNotification();
   size_t i = 0;
   while (i < source.size()) {
@@ -112,10 +122,12 @@ void MoviformLogic::CopyLastSale() {
       }
       lines_->PutText(chain, st_.CNUMPROT);
       lines_->CODICE(s.code);
+      const double cost = component ? s.costS : costOf(s);
       if (!component) {
         lines_->DESCRIZ(s.descr);
         lines_->LISTUFF(s.price);
         lines_->COSTO_V(s.costV);
+        lines_->COSTO_S(cost);
         lines_->SCONTO(s.discount);
         lines_->UNITA(s.unit);
       } else {
@@ -141,7 +153,7 @@ void MoviformLogic::CopyLastSale() {
       e.qtyNow = 0;  // its stock is moved below
       e.priceNow = component ? 0 : s.price;
       e.discNow = component ? std::string() : s.discount;
-      e.unitCost = component ? s.costS : 0;
+      e.unitCost = cost;
       e.aliIva = s.rate;
       e.tipo = tipo;
       e.nextrig = key;

@@ -507,7 +507,9 @@ void MOVIFORM::Run(const std::function<void()>& action) {
   if (logic_->Closed()) return;
   TakeControls();
   const uint32_t row = CurrentRow();
+  running_ = true;
   action();
+  running_ = false;
   if (logic_->Closed()) return;
   // A cell being typed in keeps what was typed: the grid is refreshed once
   // its editor commits.
@@ -554,7 +556,11 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       (name == "CCBNOME" || name == "CNUMDOC" || name == "CSCONTO" || name == "CCBPAGAMENTO" || name == "CCODICE")) {
     const std::string control = S(name);
     QTimer::singleShot(0, this, [this, control] {
-      if (logic_->Closed()) return;
+      // The focus taken by a box of the action under way is no exit: the
+      // fields still show what they held before it, and taking them now
+      // would write that over what the action has just set (the number
+      // and date of a document its first save gave).
+      if (logic_->Closed() || running_) return;
       if (control == "CCODICE") {
         EnterCode();
         return;

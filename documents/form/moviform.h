@@ -59,6 +59,9 @@ class MOVIFORM : public ui::DetailDialog {
   // A button served by a dialog the program installed.
   bool Provided(const std::string& button) const;
   void Run(const std::function<void()>& action);
+  // An action of Run is under way: a box it shows takes the focus from a
+  // field without the clerk leaving it.
+  bool running_ = false;
   // The public-administration references of a sale (PACOD).
   void RIFPA();
 

@@ -87,20 +87,25 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
         !rt::AllTrim(header_->IDENTIPROT()).empty() && rt::RTrim(header_->NOME()) != name)
       held = "Il documento è correlato ad altri documenti.\rModificare il soggetto potrebbe creare incongruenze !";
     const bool noVat = stored ? rt::AllTrim(header_->CODIVA()).empty() : true;
-    if (name != rt::RTrim(st_.CNOMEPREC) || noVat) {
+    // The last sale is copied once per choice of customer: leaving the box
+    // again (its conditions re-read for a customer without VAT regime)
+    // copies nothing more.
+    const bool newChoice = name != rt::RTrim(st_.CNOMEPREC);
+    if (newChoice || noVat) {
       bool focusPayment = false;
       ApplySubject(name, &focusPayment);
       // A credit note returns what the customer gives back: the last sale is
       // not copied into it.
-      if (st_.CCLASSE == "B" && st_.CLATO == "V" && st_.CTIPODOC != "N") {
+      if (newChoice && st_.CCLASSE == "B" && st_.CLATO == "V" && st_.CTIPODOC != "N") {
         // The rows of the customer's last sale need the document stored.
         const std::string focus = focus_;
         const std::string error = st_.NMODO == kModeNew ? SALVA() : std::string();
         if (error.empty()) {
           focus_ = focus;
           CopyLastSale();
-        } else if (error != kRefusedDuplicate && !reasonShown_) {
-          shell::ERROR(error);
+        } else {
+          st_.CNOMEPREC.clear();  // nothing copied: the next exit tries again
+          if (error != kRefusedDuplicate && !reasonShown_) shell::ERROR(error);
         }
       }
       ENDISBOTTOM(0);

@@ -139,6 +139,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void UMS(uint32_t recno);
   // F6: removes line `recno` (0: none selected, nothing happens).
   void RIMUOVI(uint32_t recno);
+  // No due date in the working year's agenda yet.
+  static bool AgendaEmpty();
   // F2: the item picker.
   void AGGIUNGI();
   // The non-stock row button.
@@ -227,6 +229,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // out again). Its record number, 0 when it was not kept.
   uint32_t AppendImportedRow(const std::function<void(GIORMAG&)>& fill, bool book);
   bool RowLineLocked(uint32_t recno);
+  // RIMUOVI of a row a pending conversion took from its source.
+  void DropTakenRow(uint32_t recno);
   // The change of the line `r` (the rows table standing on it) to the job
   // order it carries, or to `comprot` when the line is about to be given
   // that one: nullopt when the line charges none.
@@ -261,6 +265,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool closed_ = false;
   bool headerSuspended_ = false;
   std::set<std::string> permanentlyDisabled_;
+  // Source rows removed from a pending conversion: their lines stay their
+  // source's, out of this document's grid and totals.
+  std::set<uint32_t> droppedRows_;
   // COSTO_C, COSTO_S, COSTO_V of each stored row at opening or at the last
   // save: the cost fields that price edits change and abandoning restores.
   std::map<uint32_t, std::array<double, 3>> costs_;

@@ -319,6 +319,7 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
   if (recno == 0 || !st_.LMODIFICABILE) return;
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !lines_->GoTo(recno)) return;
+  if ((st_.LDAORDINE || st_.LDADIVERSI) && r->state != 2) return DropTakenRow(recno);
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   std::string question = "La voce di dettaglio sarà cancellata !\r\rConfermi?";
@@ -402,6 +403,61 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
   RICALCOLA();
   ENDISBOTTOM(removed ? 0 : level);
   if (!removed) ENDISBOTTOM(0);
+}
+
+// A row taken from a source is the source's line itself until the
+// conversion is saved, and it has moved no stock yet: the fulfilment moves
+// what the new document keeps. Removing it gives the line back to its
+// source as it was opened, takes it out of the new document (its mark, its
+// place in the grid and in the totals) and leaves it with quantity 0 taken,
+// so that the fulfilment treats it as not taken: a credit note leaves it
+// whole in its invoice, an order keeps it open in its residual order.
+void MoviformLogic::DropTakenRow(uint32_t recno) {
+  const int level = st_.look.buttonLevel;
+  ENDISBOTTOM(3);
+  std::string question = "La voce sarà tolta dal documento e resterà nel documento d'origine !\r\rConfermi?";
+  if (!st_.returnSource.empty()) {
+    question = "La voce sarà tolta dalla Nota di Credito e resterà nella fattura d'origine !\r\rConfermi?";
+  } else if (st_.LDAORDINE) {
+    question = "La voce sarà tolta dal documento e resterà da evadere nell'ordine !\r\rConfermi?";
+  }
+  if (!shell::CONFERMA(question)) {
+    ENDISBOTTOM(level);
+    return;
+  }
+  const RowEntry& r = *st_.Row(recno);
+  std::vector<uint32_t> targets{recno};
+  if (r.tipo == "C") {
+    for (const RowEntry& c : st_.ARIGHE) {
+      if (c.recno != recno && c.nextrig == r.nextrig && !c.noV.empty() && c.state != 1 && c.state != 3)
+        targets.push_back(c.recno);
+    }
+  }
+  bool locked = true;
+  for (uint32_t t : targets) locked = locked && RowLineLocked(t);
+  if (locked) {
+    const std::string stamp = st_.CTIPODOC + "PROT";
+    for (uint32_t t : targets) {
+      RowEntry& e = *st_.Row(t);
+      lines_->GoTo(t);
+      lines_->DESCRIZ(e.descr);
+      lines_->QTA(t == recno ? 0 : e.qtyOpen);
+      lines_->LISTUFF(e.priceOpen);
+      lines_->SCONTO(e.discOpen);
+      if (rt::AllTrim(lines_->Text(stamp)) == rt::AllTrim(st_.CNUMPROT)) lines_->PutText(stamp, "");
+      lines_->Commit();
+      e.priceNow = e.priceOpen;
+      e.discNow = e.discOpen;
+      droppedRows_.insert(t);
+    }
+    lines_->SetFilter([this](const db::DbServer& g) { return droppedRows_.count(g.RecNo()) == 0; },
+                      "rows kept by the conversion");
+  }
+  st_.CULTCOD.clear();
+  lines_->GoBottom();
+  if (ui_.refreshGrid) ui_.refreshGrid();
+  RICALCOLA();
+  ENDISBOTTOM(0);
 }
 
 bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {

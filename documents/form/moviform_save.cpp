@@ -16,6 +16,7 @@
 #include "documents/store/rivam.h"
 #include "documents/store/savedoc.h"
 #include "duedates/core/inscad.h"
+#include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -116,6 +117,19 @@ std::string MoviformLogic::SavePass() {
   if (!error.empty()) return error;
   HeaderControls& c = st_.ctl;
   const bool firstPass = st_.NMODO == kModeNew;
+  if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
+    // A stored number or date is never written over by an empty one.
+    if (rt::AllTrim(c.CNUMDOC).empty() && !rt::AllTrim(header_->NUMDOC()).empty()) {
+      focus_ = "CNUMDOC";
+      return "Il documento è registrato col n° " + rt::AllTrim(header_->NUMDOC()) +
+             ": inserire il numero nel campo \"n°\" !";
+    }
+    if (c.CDATADOC.IsEmpty() && !header_->DATADOC().IsEmpty()) {
+      focus_ = "CDATADOC";
+      return "Il documento è registrato con data " + rt::DTOC(header_->DATADOC(), true) +
+             ": inserire la data nel campo \"Data\" del documento !";
+    }
+  }
   if (firstPass) {
     std::string typed = rt::AllTrim(c.CNUMDOC);
     if (!typed.empty() && DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel) &&
@@ -336,6 +350,8 @@ void MoviformLogic::Finish() {
     h.GoTo(headerRecno_);
     st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));
     Events();
+  } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && AgendaEmpty()) {
+    notice = notice.empty() ? std::string(kDueDatesByKey) : notice + "\r\r" + kDueDatesByKey;
   }
   if (!notice.empty()) shell::WARNING(notice);
   UnlockAll();
@@ -348,6 +364,13 @@ void MoviformLogic::Finish() {
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
+}
+
+bool MoviformLogic::AgendaEmpty() {
+  duedates::TODO todo({}, true, true);
+  if (!todo.IsOpen()) return false;
+  todo.GoTop();
+  return todo.Eof();
 }
 
 duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
@@ -379,6 +402,10 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
   n = rt::PadL(rt::AllTrim(n), kDocNumberWidth);
   MOVIDOC& h = *header_;
   const data::SavedPosition saved = data::RIPOSERV(h);
+  // Numbers of another section ("1-P" of the public administration beside
+  // "1") are other numbers, though the order reads them alike.
+  std::string section = (kind == "F" || kind == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
+  if (headerRecno_ != 0 && h.GoTo(headerRecno_)) section = rt::AllTrim(h.SEZ());
   h.ClearFilter();
   h.SetOrder("NUMDOC");
   h.OrderScope(db::DbServer::kTop, db::Value(n));
@@ -389,7 +416,7 @@ std::string MoviformLogic::DUPDOC(std::string_view number, std::string_view caus
     // The document itself is never its own duplicate; a new one is not
     // stored yet, whatever record the table stood on.
     if (headerRecno_ != 0 && h.RecNo() == headerRecno_) continue;
-    if (h.CAUSALE() != causale) continue;
+    if (h.CAUSALE() != causale || rt::AllTrim(h.SEZ()) != section) continue;
     bool dup = false;
     if (kind == "O") {
       dup = side != "V" || rt::RTrim(h.NOME()) == rt::RTrim(st_.ctl.CCBNOME);

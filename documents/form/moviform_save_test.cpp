@@ -10,7 +10,9 @@ namespace {
 
 using testsupport::FormTest;
 using testsupport::LineSpec;
+using testsupport::Code;
 using testsupport::T;
+using Event = rt::RecordingSink::Event;
 
 class SaveTest : public FormTest {
  protected:
@@ -260,6 +262,85 @@ TEST_F(SaveTest, AStoredDocumentIsNeverItsOwnDuplicate) {
   MoviformLogic form;
   form.Open(Params("V", "F", recno));
   EXPECT_EQ(form.DUPDOC("5", "BVF", "ROSSI SPA"), "");
+}
+
+// Invoice 1 beside the public administration's invoice 1-P: each section
+// numbers its own invoices, so neither warns of the other, while a second
+// number of the same section does.
+TEST_F(SaveTest, DuplicateNumbersAreTheSameSectionsOnly) {
+  const uint32_t pa = AddDocument("BVF", "COMUNE DI VALDESEMPIO", {}, "R", "1-P");
+  {
+    MOVIDOC h;
+    h.GoTo(pa);
+    ASSERT_TRUE(h.RLock());
+    h.SEZ("P");
+    h.Commit();
+    h.Unlock();
+  }
+  const uint32_t own = AddDocument("BVF", "ROSSI SPA", {}, "R", "1");
+  MoviformLogic stored;
+  stored.Open(Params("V", "F", own));
+  EXPECT_EQ(stored.DUPDOC("1", "BVF", "ROSSI SPA"), "");
+  MoviformLogic fresh;
+  fresh.Open(Params("V", "F"));
+  EXPECT_EQ(fresh.DUPDOC("1", "BVF", "BIANCHI SRL").rfind("Documenti già registrati col n° 1 :\r- ROSSI SPA", 0), 0u);
+  fresh.State().ACONDIZ.fatel = 2;
+  EXPECT_EQ(fresh.DUPDOC("1", "BVF", "COMUNE DI VALDESEMPIO").rfind("Documenti già registrati col n° 1 :\r- COMUNE", 0),
+            0u);
+}
+
+// A stored invoice whose number or date box was emptied is not saved
+// blank over what is stored: the refusal names the box to fill.
+TEST_F(SaveTest, AStoredNumberOrDateIsNeverOverwrittenByABlank) {
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {}, "R", "5");
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  form.State().ctl.CNUMDOC.clear();
+  EXPECT_EQ(form.SaveByKey(), "Il documento è registrato col n° 5: inserire il numero nel campo \"n°\" !");
+  EXPECT_EQ(form.FocusRequest(), "CNUMDOC");
+  form.State().ctl.CNUMDOC = "5";
+  form.State().ctl.CDATADOC = rt::Date();
+  EXPECT_NE(form.SaveByKey().find("inserire la data nel campo \"Data\" del documento"), std::string::npos);
+  EXPECT_EQ(form.FocusRequest(), "CDATADOC");
+  EXPECT_FALSE(form.Closed());
+  MOVIDOC h({}, true, true);
+  h.GoTo(recno);
+  EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "5");
+  EXPECT_FALSE(h.DATADOC().IsEmpty());
+}
+
+// With due dates not made at save, an invoice saved while the agenda is
+// empty says how they are made; F8 makes them and says what it made; the
+// next invoice says nothing more.
+TEST_F(SaveTest, DueDatesNotMadeAtSaveAreSaidAndF8SaysWhatItMade) {
+  AddItem("1", 10, 10);
+  auto invoice = [this] {
+    auto form = NewForm("V", "F");
+    form->State().ctl.CCBNOME = "ROSSI SPA";
+    form->EDITFOCUSCHANGE("CCBNOME");
+    EXPECT_TRUE(form->SALVARIGA(Code("1"), 1, 10));
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    EXPECT_TRUE(form->Closed());
+    return form->HeaderRecNo();
+  };
+  const uint32_t first = invoice();
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{kDueDatesByKey});
+
+  sink_.Clear();
+  MoviformLogic form;
+  form.Open(Params("V", "F", first));
+  form.SCADENZE();
+  MOVIDOC h({}, true, true);
+  h.GoTo(first);
+  const auto said = sink_.Texts(Event::Information);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Scadenze del documento n° " + DOCANNO(h) + ":\r- ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("€ 12,20"), std::string::npos) << said[0];
+
+  sink_.Clear();
+  invoice();
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
 }
 
 TEST_F(SaveTest, TotalsRoundTheVatOfEachRateAndSkipRemovedRows) {

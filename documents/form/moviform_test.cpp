@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
@@ -46,6 +48,113 @@ class MoviformWindowTest : public FormTest {
     return static_cast<int>(h.CountLive());
   }
 };
+
+// The boxes of the program as a desktop shows them: a real modal box that
+// takes the focus from the form, closed by Return as a clerk does; the
+// recording sink keeps what was said and answers the questions.
+class ModalBoxSink final : public rt::MessageSink {
+ public:
+  explicit ModalBoxSink(rt::RecordingSink& inner) : inner_(inner) {}
+  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
+    inner_.Show(kind, title, text);
+    QMessageBox box(QMessageBox::Information, QString(), QString::fromUtf8(text.data(), static_cast<int>(text.size())),
+                    QMessageBox::Ok);
+    QTimer clerk;
+    QObject::connect(&clerk, &QTimer::timeout, &box, [&box] {
+      if (box.isVisible() && QApplication::activeModalWidget() == &box) {
+        QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : static_cast<QWidget*>(&box), Qt::Key_Return);
+      }
+    });
+    clerk.start(20);
+    box.exec();
+
+  }
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    return inner_.Ask(title, text, defaultYes);
+  }
+  rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override {
+    return inner_.AskYesNoCancel(title, text);
+  }
+  std::optional<std::string> ChooseOpenFile(std::string_view title, std::string_view folder,
+                                            std::string_view pattern) override {
+    return inner_.ChooseOpenFile(title, folder, pattern);
+  }
+  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view folder,
+                                            std::string_view suggestedName, std::string_view pattern) override {
+    return inner_.ChooseSaveFile(title, folder, suggestedName, pattern);
+  }
+  std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
+                                           std::string_view current) override {
+    return inner_.ChoosePrinter(title, printers, current);
+  }
+  bool OpenInViewer(std::string_view path) override { return inner_.OpenInViewer(path); }
+
+ private:
+  rt::RecordingSink& inner_;
+};
+
+// A new invoice for a customer without VAT regime who bought before: the
+// box saying the last sale was copied takes the focus while the first save
+// has just numbered the invoice, and the window still shows the number and
+// date it was given, so that F5 stores them; leaving the customer box again
+// copies nothing more; the copied row is valued at the item's cost.
+TEST_F(MoviformWindowTest, TheLastSaleIsCopiedOnceAndItsBoxKeepsTheNumber) {
+  Add("ANAGRAFI", {{"NOME", T("NERI SNC")}, {"T1", T("X")}, {"CODPAG", T("R30")}});
+  AddItem("1", 10, 40);
+  AddDocument("BVD", "NERI SNC", {{"1", 3, 10}});
+  ModalBoxSink boxes(sink_);
+  rt::ScopedMessageSink scoped(boxes);
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ASSERT_TRUE(form);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClicks(QApplication::focusWidget(), "NERI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  auto copies = [this] {
+    int n = 0;
+    for (const std::string& t : sink_.Texts(rt::RecordingSink::Event::Information))
+      n += t.rfind("Sono state copiate le righe", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copies() == 1 && QApplication::activeModalWidget() == nullptr; }, 5000));
+  // The window manager hands the activation back to the form.
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; }, 5000));
+  auto* number = form->findChild<QLineEdit*>("CNUMDOC");
+  EXPECT_FALSE(number->text().isEmpty()) << "the window does not show the number of the stored invoice";
+  EXPECT_FALSE(form->findChild<QLineEdit*>("CDATADOC")->text().trimmed().isEmpty());
+
+  // Back to the customer box and out again.
+  for (int i = 0; i < 10 && QApplication::focusWidget()->objectName() != "CCBNOME"; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->objectName() != "CCBNOME"; },
+      5000));
+  Settle();
+  EXPECT_EQ(copies(), 1);
+  EXPECT_EQ(form->Grid()->model()->rowCount(), 1);
+  EXPECT_EQ(StockOf("1").giacenza, 7);
+  EXPECT_EQ(StockOf("1").valore, 28) << "the copied row leaves at the item's cost, not at its price";
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull() || !form->isVisible(); }, 5000));
+  MOVIDOC h({}, true, true);
+  for (h.GoTop(); !h.Eof() && h.CAUSALE() != "BVF"; h.Skip()) {
+  }
+  ASSERT_FALSE(h.Eof()) << "no invoice stored";
+  EXPECT_EQ(rt::RTrim(h.NOME()), "NERI SNC");
+  EXPECT_FALSE(rt::AllTrim(h.NUMDOC()).empty()) << "the invoice is stored without its number";
+  EXPECT_EQ(h.DATADOC(), shell::DEMODAY()) << "the invoice is stored without its date";
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument("BVF", h.NUMPROT()));
+  int lines = 0;
+  for (; !g.Eof(); g.Skip()) ++lines;
+  EXPECT_EQ(lines, 1) << "the last sale is copied once";
+}
 
 // A box shown while a typed code is being saved takes the focus from the
 // code field: the focus leaving it must not enter the code a second time.

@@ -5,9 +5,11 @@
 
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "duedates/core/inscad.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/allegati.h"
 
@@ -96,6 +98,16 @@ void MoviformLogic::SCADENZE() {
   if (headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
   st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(true));
   if (!st_.ASCADENZE.empty()) st_.look.disabled.insert("SCADENZE");
+  // The key says what it made: the clerk sees no agenda from here.
+  if (st_.ASCADENZE.empty()) {
+    shell::IMSG("Nessuna scadenza creata: il documento non ha un \"Pagamento\" con rate o il suo totale è zero.");
+    return;
+  }
+  std::string text = "Scadenze del documento n° " + DOCANNO(*header_) + ":";
+  for (const tables::Instalment& i : st_.ASCADENZE) {
+    text += "\r- " + rt::DTOC(i.due, true) + "  € " + rt::FormatItalian(i.amount, 2, true) + (i.riba ? "  Ri.Ba." : "");
+  }
+  shell::IMSG(text);
 }
 
 void MoviformLogic::SETSCABO() {

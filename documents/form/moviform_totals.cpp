@@ -31,7 +31,7 @@ void MoviformLogic::RICALCOLA() {
   double ratio = 1;
   const bool sales = st_.CLATO == "V";
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 1 || r.state == 3) continue;
+    if (r.state == 1 || r.state == 3 || droppedRows_.count(r.recno) != 0) continue;
     double net = 0, rate = r.aliIva, qty = r.qtyNow;
     const std::string& tipo = r.tipo;
     if (order) {
