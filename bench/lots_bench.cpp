@@ -23,6 +23,7 @@
 #include "data/table_folders.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/date.h"
+#include "platform/rt/text.h"
 #include "production/core/trackfind.h"
 
 namespace {
@@ -40,8 +41,10 @@ using bench::Die;
 using bench::MakeTable;
 using bench::Put;
 
-std::string Protocol(int year, long n) { return std::to_string(year) + "P" + std::to_string(n); }
-std::string LineKey(int year, long n) { return std::to_string(year) + "R" + std::to_string(n); }
+// Protocols start again every year, and line keys are protocol and row, as
+// real ones are: the same keys come back in every year.
+std::string Protocol(long n) { return rt::PadL(std::to_string(n + 1), 12); }
+std::string LineKey(long i) { return Protocol(i / kLinesPerHeader) + rt::PadL(std::to_string(i % kLinesPerHeader + 1), 5); }
 // Every line carries a code; one in lines / kCodedLines carries "L1".
 bool Searched(long i, long lines) { return i % (lines / kCodedLines) == 0; }
 
@@ -61,7 +64,7 @@ Times Run(long lines) {
     MakeTable(folder, "MOVIDOC", [&](db::DbServer& t) {
       for (long h = 0; h < lines / kLinesPerHeader; ++h) {
         if (!t.Append()) Die(t.Status().ToString());
-        Put(t, "NUMPROT", Protocol(year, h));
+        Put(t, "NUMPROT", Protocol(h));
         Put(t, "CAUSALE", std::string("BVD"));
         Put(t, "DATAPROT", rt::Date::FromYmd(year, 1 + static_cast<int>(h % 12), 10));
         Put(t, "DATADOC", rt::Date::FromYmd(year, 1 + static_cast<int>(h % 12), 10));
@@ -72,25 +75,29 @@ Times Run(long lines) {
     MakeTable(folder, "GIORMAG", [&](db::DbServer& t) {
       for (long i = 0; i < lines; ++i) {
         if (!t.Append()) Die(t.Status().ToString());
-        Put(t, "DPROT", Protocol(year, i / kLinesPerHeader));
-        Put(t, "NEXTRIG", LineKey(year, i));
+        Put(t, "DPROT", Protocol(i / kLinesPerHeader));
+        Put(t, "NEXTRIG", LineKey(i));
         Put(t, "CODICE", std::string("ART") + std::to_string(i % 50));
         Put(t, "QTA", 1.0);
       }
     });
   }
-  // The working year's lot codes hold those of the earlier years too.
-  const std::string working = data + "2026/";
-  MakeTable(working, "TCODE", [&](db::DbServer& t) {
-    for (const int year : kYears) {
-      for (long i = 0; i < lines; ++i) {
-        if (!t.Append()) Die(t.Status().ToString());
-        Put(t, "NRIGA", LineKey(year, i));
-        Put(t, "TCODE", Searched(i, lines) ? std::string("L1") : "X" + std::to_string(year) + "-" + std::to_string(i));
-        Put(t, "QCODE", 1.0);
+  // Each year's lot codes: its own and, as every new year copies them,
+  // those of the earlier years.
+  for (const int last : kYears) {
+    MakeTable(data + std::to_string(last) + "/", "TCODE", [&](db::DbServer& t) {
+      for (const int year : kYears) {
+        if (year > last) continue;
+        for (long i = 0; i < lines; ++i) {
+          if (!t.Append()) Die(t.Status().ToString());
+          Put(t, "NRIGA", LineKey(i));
+          Put(t, "TCODE", Searched(i, lines) ? std::string("L1") : "X" + std::to_string(year) + "-" + std::to_string(i));
+          Put(t, "QCODE", 1.0);
+        }
       }
-    }
-  });
+    });
+  }
+  const std::string working = data + "2026/";
   data::SetTableFolders({data, data, working});
   const size_t expected = static_cast<size_t>(kRuns) * kCodedLines * std::size(kYears);
   Times best;

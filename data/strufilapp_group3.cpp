@@ -163,7 +163,7 @@ constexpr FieldDef kFields[] = {
     {"SCONTO", 'N', 5, 2},
     {"UN", 'C', 4},
     {"QTA", 'N', 7, 0},
-    {"QTAOK", 'N', 7, 0},
+    {"QTAOK", 'N', 11, 3},
     {"TOT", 'N', 13, 2},
     {"NEXTRIG", 'C', 17},
 };
@@ -404,7 +404,7 @@ constexpr FieldDef kFields[] = {
     {"COMPROT", 'C', 12},
     {"SPESE", 'C', 30},
     {"OGGETTO", 'C', 60},
-    {"COMPON", 'C', 12},
+    {"COMPON", 'C', 20},
     {"LAVORAZ", 'C', 60},
     {"OPER", 'C', 30},
     {"MACCH", 'C', 30},

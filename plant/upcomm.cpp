@@ -18,7 +18,6 @@ constexpr unsigned kLockSeconds = 5;
 constexpr int kRowsKeyWidth = 12;
 constexpr int kPartsKeyWidth = 20;
 constexpr int kRowNumberWidth = 5;
-constexpr int kCodeChars = 12;
 constexpr int kDescrWidth = 60;
 constexpr int kQtaDecimals = 3;
 constexpr int kCostDecimals = 2;
@@ -26,13 +25,9 @@ constexpr const char* kRootParent = "           0        ";
 
 bool InternalLoad(const JobCharge& c) { return c.side == "I" && c.kind == "C"; }
 
-// A component's code as the parts list holds it: its first 12 characters as
-// the item table stores them, leading blanks included (the item counter's
-// codes are right-aligned numbers), so that a charge finds the part the bill
-// of materials copied.
-std::string PartCode(std::string_view code) { return rt::RTrim(rt::Left(code, kCodeChars)); }
-
 }  // namespace
+
+std::string PartCode(std::string_view code) { return rt::RTrim(rt::Left(code, kPartsKeyWidth)); }
 
 const char* const kJobOrderInUse =
     "La commessa è utilizzata da un altro operatore,\rimpossibile aggiornarne i valori effettivi.";
@@ -116,7 +111,7 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
     if (recno == 0) return UpcommResult::kSkipped;
     COMMVO& r = *rows_;
     r.GoTo(recno);
-    return r.QTAOK(rt::Round(r.QTAOK() + qty, 0)) && r.Commit() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
+    return r.QTAOK(rt::Round(r.QTAOK() + qty, kQtaDecimals)) && r.Commit() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
   }
   COMMPA& p = *parts_;
   if (recno == 0) {

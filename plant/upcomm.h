@@ -7,7 +7,9 @@
 //
 // Contract:
 // - The job-order number is trimmed and padded per table (12 in COMMVO, 20 in
-//   COMMPA); only the first 12 characters of a component code count.
+//   COMMPA); a component code counts whole, as the item table stores it
+//   (PartCode), so a right-aligned numeric code and one wider than 12 find
+//   the part the bill of materials copied.
 // - An internal load ("I" + "C") returns material from the job order: quantity
 //   and cost are both taken off, so deleting it (the same letters, the change
 //   negated) puts back exactly what it took.
@@ -56,6 +58,10 @@ enum class UpcommResult {
   kUnavailable,  // a table could not be opened: nothing written
 };
 
+// A component's code as the parts list holds it: the item table's code with
+// its leading blanks (the item counter's codes are right-aligned numbers),
+// trailing blanks off. Every charge and every look-up of a part goes by it.
+std::string PartCode(std::string_view code);
 // The job-order number as the given table stores it.
 std::string JobKey(std::string_view comprot, int width);
 // The composition row number a "V" line's description names, right-aligned

@@ -80,6 +80,10 @@ void TCCOMM_PARTICOLARI::EXPANDALL() {
   if (expandState_) expandState_(expand_);
 }
 
+void TCCOMM_PARTICOLARI::STAMPA(const std::string& title) {
+  if (pane_ != nullptr) pane_->STAMPA(title);
+}
+
 // ---- TCCOMM_RIEPILOGO ----
 
 TCCOMM_RIEPILOGO::TCCOMM_RIEPILOGO(QWidget* parent)

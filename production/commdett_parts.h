@@ -41,6 +41,8 @@ class TCCOMM_PARTICOLARI : public QWidget {
   void RIMUOVI();
   // Expands or collapses the whole tree, in turn.
   void EXPANDALL();
+  // Prints the tree (its print dialog chooses what).
+  void STAMPA(const std::string& title);
 
  private:
   std::function<void(bool)> expandState_;

@@ -12,6 +12,7 @@
 #include "documents/form/form_test_support.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
+#include "plant/commesse.h"
 #include "plant/commvo.h"
 #include "production/core/composition.h"
 
@@ -26,7 +27,12 @@ class CommiteTest : public documents::form::testsupport::FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO", "COMMPA_V", "EXTCOM"});
+    data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO", "COMMPA_V", "EXTCOM", "COMMESSE"});
+    {
+      plant::COMMESSE jobs;
+      ASSERT_TRUE(jobs.Append() && jobs.NPROT(kJob) && jobs.Commit());
+      jobs.Unlock();
+    }
     AddItem("1", 50, 500);
     plant::COMMVO rows;
     uint32_t row = 0;

@@ -21,6 +21,7 @@
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "items/core/item_settings.h"
 #include "plant/extcom.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/data_browser_model.h"
@@ -236,6 +237,7 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   auto* print = AddBarButton("STAMPA", "STAMPA", "Stampa");
   connect(print, &QPushButton::clicked, this, [this] {
     if (tabs_->currentWidget() == summaryTab_) summaryTab_->STAMPA(windowTitle().toStdString());
+    if (tabs_->currentWidget() == partsTab_) partsTab_->STAMPA(windowTitle().toStdString());
   });
   auto* extra = AddBarButton("EXPEPART", "Extend", "F8 - Descrizione estesa");
   auto* add = AddBarButton("AGGIUNGI", "ADD", "F2 - Nuovo componente");
@@ -259,7 +261,7 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   rowsBrowser_->AddColumn(gui::DataColumn::Field("TOT", "Totale", 13));
   rowsBrowser_->AddColumn(gui::DataColumn::Computed("MANCANTE", [](const db::DbServer& r) {
                             const auto& t = static_cast<const plant::COMMVO&>(r);
-                            return db::Value(rt::AllTrim(rt::Str(t.QTA() - t.QTAOK(), 10, 0)));
+                            return db::Value(rt::FormatItalian(t.QTA() - t.QTAOK(), items::QuantityDecimals(), false));
                           }, "Mancante", 10).SetAlignment(Qt::AlignRight | Qt::AlignVCenter));
   if (recno_ != 0 && table_.GoTo(recno_)) {
     nprot_ = table_.NPROT();
@@ -364,10 +366,9 @@ void COMMDETT::FilterTab() {
   if (onParts) partsTab_->FILTRA(nprot_, rt::RTrim(descriz_->text().toStdString()));
   if (tab == summaryTab_) summaryTab_->FILTRA(nprot_);
   if (tab == stepsTab_) stepsTab_->FILTRA(nprot_);
-  // The buttons of the tab: print, new, detail, remove and the extra action.
-  // Of the prints only the summary's is built: the tree's waits for the
-  // bill-of-materials prints.
-  Button("STAMPA")->setEnabled(tab == summaryTab_);
+  // The buttons of the tab: print (the parts tree and the summary print the
+  // tab shown), new, detail, remove and the extra action.
+  Button("STAMPA")->setEnabled(tab == summaryTab_ || onParts);
   Button("AGGIUNGI")->setEnabled(onRows || onParts);
   Button("DETTAGLIO")->setEnabled(onParts || (onRows && hasRows));
   Button("RIMUOVI")->setEnabled(onParts || (onRows && hasRows));
@@ -490,6 +491,7 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table) : QDialog(owner) {
     buttons.emplace_back(b, choice);
     const char* letter = choice == -2 ? "Z" : choice == -1 ? "G" : choice == 0 ? "R" : choice == 2 ? "V" : "";
     if (current == letter) b->setChecked(true);
+    b->setEnabled(StateOffered(current, choice));
   }
   layout->addWidget(box);
   auto* row = new QHBoxLayout;
@@ -633,11 +635,25 @@ void COMMMAIN::MODIFICA() {
 
 void COMMMAIN::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
-  COMMDETT detail(this, *table_, mode == 0 ? 0 : table_->RecNo());
-  detail.exec();
-  // The register stands on the job order the window worked on.
-  if (detail.Record() != 0) table_->GoTo(detail.Record());
-  Browser()->Refresh();
+  const uint32_t recno = mode == 0 ? 0 : table_->RecNo();
+  // The detail window leaves the register usable, and several job orders
+  // may be open at once; a job order already open comes forward.
+  for (COMMDETT* open : findChildren<COMMDETT*>()) {
+    if (recno != 0 && open->Record() == recno) {
+      open->raise();
+      open->activateWindow();
+      return;
+    }
+  }
+  auto* detail = new COMMDETT(this, *table_, recno);
+  detail->setAttribute(Qt::WA_DeleteOnClose);
+  detail->setModal(false);
+  connect(detail, &QDialog::finished, this, [this, detail] {
+    // The register stands on the job order the window worked on.
+    if (detail->Record() != 0) table_->GoTo(detail->Record());
+    Browser()->Refresh();
+  });
+  detail->show();
 }
 
 void COMMMAIN::ELIMINA() {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/demoday.h"
 #include "base/globals.h"
@@ -92,7 +96,7 @@ TEST_F(CommdettTest, ANewJobOrderNeverWritesOntoAnother) {
   // A new row's delivered quantity is stored as 0, not left blank for
   // other readers to take as no value.
   EXPECT_EQ(before.find("('QTAOK', None)"), std::string::npos) << before;
-  EXPECT_NE(before.find("('QTAOK', 0)"), std::string::npos) << before;
+  EXPECT_NE(before.find("('QTAOK', 0.0)"), std::string::npos) << before;
   {
     COMMDETT detail(register_.get(), Table(), 0);
     for (int i = 0; i < detail.Tabs()->count(); ++i) detail.Tabs()->setCurrentIndex(i);
@@ -138,6 +142,36 @@ TEST_F(CommdettTest, TabsKeepTheirPositionsAndTheSaveWritesItsOwnJobOrder) {
   EXPECT_EQ(rt::RTrim(Table().DESCRIZ()), "LOTTO B BIS");
   EXPECT_EQ(Record(a), aBefore);
   EXPECT_EQ(detail.Record(), b);
+}
+
+// The detail window leaves the register usable: two job orders are open at
+// once, none modal, and a job order already open comes forward instead of
+// opening twice. The parts tab's print button is offered on that tab.
+TEST_F(CommdettTest, SeveralJobOrdersAreOpenAtOnceWithoutBlockingTheRegister) {
+  const uint32_t a = Job("LOTTO A", 1);
+  const uint32_t b = Job("LOTTO B", 1);
+  Table().GoTo(a);
+  register_->EDITFORM(2);
+  Table().GoTo(b);
+  register_->EDITFORM(2);
+  Table().GoTo(a);
+  register_->EDITFORM(2);
+  const QList<COMMDETT*> open = register_->findChildren<COMMDETT*>();
+  ASSERT_EQ(open.size(), 2);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  std::vector<uint32_t> records;
+  for (COMMDETT* d : open) {
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->isModal());
+    records.push_back(d->Record());
+  }
+  std::sort(records.begin(), records.end());
+  EXPECT_EQ(records, (std::vector<uint32_t>{a, b}));
+  COMMDETT* first = open.front();
+  first->Tabs()->setCurrentWidget(first->Parts());
+  EXPECT_TRUE(first->findChild<QPushButton*>("STAMPA")->isEnabled());
+  for (COMMDETT* d : open) d->close();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return register_->findChildren<COMMDETT*>().isEmpty(); }, 5000));
 }
 
 TEST_F(CommdettTest, ANewJobOrderIsNumberedOnItsFirstSaveAndStaysOpen) {

@@ -25,6 +25,7 @@
 #include "plant/commpa_v.h"
 #include "plant/maccop.h"
 #include "plant/maccut.h"
+#include "plant/upcomm.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "production/core/charges.h"
@@ -322,6 +323,9 @@ void STATINO::RIMUOVI() {
 }
 
 void STATINO::ABBANDONA() {
+  // Another workstation's overtime spread may have changed rows of this
+  // sheet while its header was held here: the totals are stored again.
+  if (locked_ && mode_ == 3) RICALCOLA(true);
   data::UNLOCKR(header_);
   locked_ = false;
   CloseWindow();
@@ -388,12 +392,19 @@ STATVOCI::STATVOCI(QWidget* owner, const std::string& comprot, const std::string
   auto* hLabel = new QLabel("h.", this);
   auto* mLabel = new QLabel("'", this);
   f->addWidget(Group(this, "GBTEMPO", "Tempo impiegato", {hours_, hLabel, minutes_, mLabel}), 5, 0);
-  f->addWidget(Group(this, "GBQTA", "Q.tà", {qty_}), 5, 1);
+  // A quantity is a count of pieces: it replaces the time worked, each piece
+  // at the standard hours typed beside it.
+  auto* pieces = new QLabel("pezzi", this);
+  pieces->setBuddy(qty_);
+  qty_->setToolTip("Pezzi lavorati: sostituiscono il tempo impiegato");
+  f->addWidget(Group(this, "GBQTA", "Q.tà", {qty_, pieces}), 5, 1);
   auto* orestLabel = new QLabel("Ore standard", this);
   orestLabel->setBuddy(orest_);
+  orestUnit_ = new QLabel(this);
+  orestUnit_->setObjectName("ORESTUNIT");
   auto* euro = new QLabel(QString::fromUtf8("€"), this);
   euro->setBuddy(cost_);
-  f->addWidget(Group(this, "GB_COSTO", "Costo", {auto_, orestLabel, orest_, euro, cost_}), 5, 2, 1, 2);
+  f->addWidget(Group(this, "GB_COSTO", "Costo", {auto_, orestLabel, orest_, orestUnit_, euro, cost_}), 5, 2, 1, 2);
   auto* totLabel = new QLabel("Ore standard", this);
   auto* totEuro = new QLabel(QString::fromUtf8("€"), this);
   f->addWidget(Group(this, "GB_TOT", "Totale", {totLabel, totalHours_, totEuro, total_}), 6, 2, 1, 2);
@@ -452,7 +463,7 @@ void STATVOCI::Load(uint32_t recno) {
   e_.h = row.H();
   e_.autoc = row.AUTOC();
   if (e_.h) qty_->setEnabled(false);
-  e_.compon = rt::AllTrim(row.COMPON());
+  e_.compon = plant::PartCode(row.COMPON());
   const std::string charge = rt::RTrim(row.ADDIZ());
   SetChoice(charge_, charge);
   if (!charge.empty()) {
@@ -530,7 +541,7 @@ void STATVOCI::FINDLAV() {
       SetChoice(oper_, nodes.OPERATORE());
       SetChoice(machine_, nodes.MACCHINA());
       SetChoice(tool_, nodes.UTENSILE());
-      e_.compon = rt::AllTrim(nodes.COMPON());
+      e_.compon = plant::PartCode(nodes.COMPON());
       e_.h = nodes.H();
       if (auto_->isChecked()) {
         const StandardHours p = CALC_OREST(S(oper_->currentText()), S(machine_->currentText()),
@@ -651,11 +662,16 @@ void STATVOCI::CALCTLAV(bool automatic) {
     orest_->SetValue(rt::Value(p.total));
     cost_->SetValue(rt::Value(rt::Round(p.total * s, 2)));
   }
+  orestUnit_->setText(StandardUnit());
   const std::optional<RowCosting> c = production::CALCTLAV(Entry(), s);
   totalHours_->SetValue(rt::Value(c ? rt::Round(c->totalHours, 3) : 0.0));
   total_->SetValue(rt::Value(c ? rt::Round(c->totalCost, 2) : 0.0));
   isStep_->setEnabled(!editing_);
   isExpense_->setEnabled(!editing_);
+}
+
+QString STATVOCI::StandardUnit() const {
+  return rt::Round(ValueOf(qty_), 3) != 0 ? QString("per pezzo") : QString("per ora di lavoro");
 }
 
 RowEntry STATVOCI::Entry() const {
@@ -759,7 +775,7 @@ bool STATVOCI::SALVARIGA(items::ITEMS& item, const items::RowRequest&) {
     shell::ERROR(kNoStandardCost);
     return false;
   }
-  e_.compon = rt::Left(item.CODICE(), 12);
+  e_.compon = plant::PartCode(item.CODICE());
   step_->addItem(Q(rt::RTrim(item.DESCRIZ())));
   step_->setCurrentIndex(step_->count() - 1);
   SetChoice(oper_, item.OPERATORE());

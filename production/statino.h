@@ -26,6 +26,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QRadioButton;
@@ -114,6 +115,9 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
   ui::VANTISSLE* CQTA() const { return qty_; }
   QCheckBox* CB_AUTO() const { return auto_; }
   ui::VANTISSLE* COREST() const { return orest_; }
+  // What the standard hours are counted per: "per pezzo" while a quantity
+  // replaces the time worked, "per ora di lavoro" otherwise.
+  QString StandardUnit() const;
   ui::VANTISSLE* CCOSTO() const { return cost_; }
   ui::VANTISSLE* CTOTOREST() const { return totalHours_; }
   ui::VANTISSLE* CTOT() const { return total_; }
@@ -165,6 +169,7 @@ class STATVOCI : public ui::DetailDialog, public items::ItemReceiver {
   ui::VANTISSLE* qty_;
   QCheckBox* auto_;
   ui::VANTISSLE* orest_;
+  QLabel* orestUnit_;
   ui::VANTISSLE* cost_;
   ui::VANTISSLE* totalHours_;
   ui::VANTISSLE* total_;

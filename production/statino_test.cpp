@@ -215,6 +215,58 @@ TEST_F(StatinoTest, ASheetHeldElsewhereOpensWithoutChanges) {
   w.ABBANDONA();
 }
 
+// An overtime spread from another workstation rewrites a row of a sheet
+// whose window holds its header: the holder stores the totals again when
+// it closes.
+TEST_F(StatinoTest, TheHolderStoresTheTotalsAnOvertimeSpreadChanged) {
+  MakeCounters(12);
+  plant::STATIN t;
+  const SheetSaveResult r = SaveNewSheet(t, {kSheetJob, "", rt::Date::FromYmd(2024, 3, 4), "ROSSI"});
+  ASSERT_EQ(r.result, SheetSave::kWritten);
+  auto step = [&](const std::string& job, const std::string& numdoc, int hours) {
+    RowEntry e;
+    e.comprot = job;
+    e.numdoc = numdoc;
+    e.date = rt::Date::FromYmd(2024, 3, 4);
+    e.object = "ALBERO";
+    e.stepText = "TORNITURA";
+    e.hoursText = std::to_string(hours);
+    e.minutesText = "0";
+    e.corest = 1;
+    e.ccosto = 20;
+    e.h = true;
+    e.oper = "MARIO";
+    e.macch = e.uten = e.charge = kNoChoice;
+    e.operatorHours = 1;
+    return e;
+  };
+  plant::STDETT rows;
+  ASSERT_EQ(SaveRow(rows, step(kSheetJob, r.numdoc, 5), 20, 50, {}).result, RowSave::kSaved);
+  STATINO w(kSheetJob, r.numdoc);
+  ASSERT_TRUE(w.HoldsLock());
+  // Another job order's row of the same day spreads 1 h of overtime over both.
+  const RowSaveResult other = SaveRow(rows, step("24         2", rt::PadL("9", 12), 4), 20, 50,
+                                      [](const rt::Date&, std::string_view, double) { return OvertimeChoice{true, true}; });
+  ASSERT_EQ(other.result, RowSave::kSaved);
+  ASSERT_EQ(other.overtimeProblems.size(), 1u);
+  w.ABBANDONA();
+  plant::STATIN header({}, true, true);
+  header.GoTo(r.recno);
+  EXPECT_DOUBLE_EQ(header.COSTO(), SumSheet(kSheetJob, r.numdoc).cost);
+  EXPECT_GT(header.COSTO(), 100);
+}
+
+// A quantity is a count of pieces that replaces the time worked: the editor
+// says so beside it, and the standard hours read per piece while it is set.
+TEST_F(StatinoTest, TheQuantityReadsAsPiecesWhereItIsTyped) {
+  STATVOCI editor(nullptr, kSheetJob, rt::PadL("1", 12), rt::Date::FromYmd(2024, 3, 4), "ROSSI", 0);
+  EXPECT_EQ(editor.StandardUnit(), "per ora di lavoro");
+  EXPECT_EQ(editor.CQTA()->toolTip(), "Pezzi lavorati: sostituiscono il tempo impiegato");
+  editor.CQTA()->SetValue(rt::Value(10.0));
+  EXPECT_EQ(editor.StandardUnit(), "per pezzo");
+  editor.reject();
+}
+
 // Only "Conferma" charges overtime; closing the question charges none.
 TEST_F(StatinoTest, TheOvertimeQuestionChargesNothingUnlessConfirmed) {
   const rt::Date day = rt::Date::FromYmd(2024, 3, 4);

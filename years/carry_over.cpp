@@ -13,6 +13,7 @@
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
+#include "platform/os/file_case.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
@@ -68,6 +69,7 @@ struct Plan {
   std::vector<Carried> orders;
   std::vector<Carried> movements;
   std::map<uint32_t, std::vector<uint32_t>> extended;  // line -> EXTRIG rows
+  std::map<uint32_t, std::vector<uint32_t>> lots;      // line -> TCODE rows
 };
 
 bool IsOrder(const std::string& stato, const std::string& causale) { return stato == "R" && Letter(causale, 2) == 'O'; }
@@ -81,7 +83,8 @@ void SortByNumber(std::vector<Carried>& docs) {
 }
 
 // Collects every carried document's rows before anything is renumbered.
-Plan Collect(data::DataTable& headers, data::DataTable* copa, data::DataTable& lines, data::DataTable* extrig) {
+Plan Collect(data::DataTable& headers, data::DataTable* copa, data::DataTable& lines, data::DataTable* extrig,
+             data::DataTable* tcode) {
   Plan plan;
   std::map<std::string, size_t> orderAt, movementAt;
   headers.SetOrder(0);
@@ -105,10 +108,15 @@ Plan Collect(data::DataTable& headers, data::DataTable* copa, data::DataTable& l
       }
     }
   }
-  std::multimap<std::string, uint32_t> rowsByKey;
+  std::multimap<std::string, uint32_t> rowsByKey, lotsByKey;
   if (extrig != nullptr) {
     extrig->SetOrder(0);
     for (extrig->GoTop(); !extrig->Eof(); extrig->Skip()) rowsByKey.emplace(extrig->Text("NRIGA"), extrig->RecNo());
+  }
+  // The lot codes came over with the year's tables, under the old keys.
+  if (tcode != nullptr) {
+    tcode->SetOrder(0);
+    for (tcode->GoTop(); !tcode->Eof(); tcode->Skip()) lotsByKey.emplace(tcode->Text("NRIGA"), tcode->RecNo());
   }
   lines.SetOrder(0);
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
@@ -125,6 +133,8 @@ Plan Collect(data::DataTable& headers, data::DataTable* copa, data::DataTable& l
     if (!carried || rt::AllTrim(key).empty()) continue;
     auto [from, to] = rowsByKey.equal_range(key);
     for (auto it = from; it != to; ++it) plan.extended[lines.RecNo()].push_back(it->second);
+    auto [lotFrom, lotTo] = lotsByKey.equal_range(key);
+    for (auto it = lotFrom; it != lotTo; ++it) plan.lots[lines.RecNo()].push_back(it->second);
   }
   SortByNumber(plan.orders);
   SortByNumber(plan.movements);
@@ -151,7 +161,8 @@ bool Update(data::DataTable& t, uint32_t recno, const std::vector<std::pair<std:
 // Gives one document the next protocol of the year; its rows follow. False
 // when the counter gave no number (nothing more can be numbered).
 bool Renumber(const Carried& doc, std::string_view lineField, const Plan& plan, data::DataTable& headers,
-              data::DataTable* copa, data::DataTable& lines, data::DataTable* extrig, CarryReport& report) {
+              data::DataTable* copa, data::DataTable& lines, data::DataTable* extrig, data::DataTable* tcode,
+              CarryReport& report) {
   const std::optional<std::string> taken = documents::NPROT("1");
   if (!taken) {
     report.problems.push_back("Protocollo non assegnato: il documento " + doc.oldNumber +
@@ -173,6 +184,9 @@ bool Renumber(const Carried& doc, std::string_view lineField, const Plan& plan, 
       values.emplace_back("NEXTRIG", newKey);
       if (auto it = plan.extended.find(recno); extrig != nullptr && it != plan.extended.end()) {
         for (uint32_t row : it->second) Update(*extrig, row, {{"NRIGA", newKey}}, report);
+      }
+      if (auto it = plan.lots.find(recno); tcode != nullptr && it != plan.lots.end()) {
+        for (uint32_t row : it->second) Update(*tcode, row, {{"NRIGA", newKey}}, report);
       }
     }
     Update(lines, recno, values, report);
@@ -222,6 +236,8 @@ void OrdersAndMovements(const std::string& previousFolder, const std::string& ne
                         documents::MOVIDOC& headers, documents::GIORMAG& lines, CarryReport& report) {
   std::unique_ptr<data::DataTable> copa = Open("COPA", newFolder, report);
   std::unique_ptr<data::DataTable> extrig = Open("EXTRIG", newFolder, report);
+  std::unique_ptr<data::DataTable> tcode =
+      os::ExistingName(newFolder, "tcode.tdz") ? Open("TCODE", newFolder, report) : nullptr;
   Say(say, "Copia ordini inevasi dall' anno precedente.");
   std::set<std::string> orders, movements;
   AppendFrom(headers, previousFolder, "movidoc", [&](const db::DbServer& src) {
@@ -254,14 +270,14 @@ void OrdersAndMovements(const std::string& previousFolder, const std::string& ne
       return keys.count(SourceText(src, "NRIGA")) > 0;
     }, report);
   }
-  const Plan plan = Collect(headers, copa.get(), lines, extrig.get());
+  const Plan plan = Collect(headers, copa.get(), lines, extrig.get(), tcode.get());
   bool numbering = true;
   for (const Carried& doc : plan.orders) {
-    numbering = numbering && Renumber(doc, "OPROT", plan, headers, copa.get(), lines, extrig.get(), report);
+    numbering = numbering && Renumber(doc, "OPROT", plan, headers, copa.get(), lines, extrig.get(), tcode.get(), report);
   }
   Say(say, "Copia Movimenti Diversi dall' anno precedente.");
   for (const Carried& doc : plan.movements) {
-    numbering = numbering && Renumber(doc, "APROT", plan, headers, nullptr, lines, extrig.get(), report);
+    numbering = numbering && Renumber(doc, "APROT", plan, headers, nullptr, lines, extrig.get(), tcode.get(), report);
   }
 }
 

@@ -74,6 +74,19 @@ TEST_F(CarryOverTest, OverlappingProtocolsMoveEachRowOnce) {
   EXPECT_EQ(rt::AllTrim(Counter(1)), "3");
 }
 
+// The lot codes came over with the year's tables under the lines' old keys:
+// those of a carried line take its new key, the others keep theirs.
+TEST_F(CarryOverTest, LotCodesFollowTheirCarriedLines) {
+  data::testsupport::MakeTables(folders_, {"TCODE"});
+  Header("50", "BVO", "R");
+  Line("OPROT", "50", "00001", "ORD50");
+  Header("95", "BVF", "R");
+  Add(folders_.year, "TCODE", {{"NRIGA", P("50") + "00001"}, {"TCODE", "L7"}});
+  Add(folders_.year, "TCODE", {{"NRIGA", P("95") + "00001"}, {"TCODE", "L8"}});
+  EXPECT_TRUE(Run().Ok());
+  EXPECT_EQ(Rows(folders_.year, "TCODE", {"NRIGA", "TCODE"}), (std::vector<std::string>{"100001|L7", "9500001|L8"}));
+}
+
 TEST_F(CarryOverTest, AnOrderWhoseNumberComesAgainKeepsItAndTheCounterMoves) {
   Header("1", "BVO", "R");
   Line("OPROT", "1", "00001", "A");

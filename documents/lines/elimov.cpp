@@ -10,6 +10,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "data/table_folders.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/item_statistics.h"
@@ -17,6 +18,8 @@
 #include "documents/lines/modqp.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
+#include "plant/tcode.h"
+#include "platform/os/file_case.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -129,6 +132,7 @@ class Elimov {
     for (const uint32_t r : copa_) Delete(*copaTable_, r);
     if (!Blank(nprogpa_)) NPROT("15", nprogpa_);
     for (const uint32_t r : attachments_) Delete(*docTable_, r);
+    for (const uint32_t r : lotCodes_) Delete(*lotTable_, r);
     DeleteHeader();
     if (groupPresent_) ResetLinked();
     Release(true);
@@ -465,6 +469,7 @@ class Elimov {
       numdoc_ = doc_.Text("NUMDOC");
       nprogpa_ = doc_.Text("NPROGPA");
     }
+    if (!LockLotCodes()) return false;
     docTable_ = std::make_unique<DOC>();
     if (!docTable_->IsOpen() || !docTable_->SetOrder("FRIF")) return Unavailable();
     for (docTable_->Seek(db::Value("P" + protocol_), true);
@@ -473,6 +478,28 @@ class Elimov {
       if (!data::LOCKRR(*docTable_, kAttachmentLockSeconds, docTable_->RecNo())) return false;
       attachments_.push_back(docTable_->RecNo());
     }
+    return true;
+  }
+
+  // The lot-code rows of the lines that go, which go with them. A year
+  // folder without the lot-code table has none.
+  bool LockLotCodes() {
+    const std::string folder = data::DefaultFolder(*data::FindTable("TCODE"));
+    if (!os::ExistingName(folder, "tcode.tdz")) return true;
+    lotTable_ = std::make_unique<plant::TCODE>();
+    if (!lotTable_->IsOpen()) return Unavailable();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (!lineDeleted_[i] || rt::AllTrim(rows_[i].nextrig).empty()) continue;
+      std::vector<uint32_t> recnos;
+      for (lotTable_->ScopeLine(rows_[i].nextrig); !lotTable_->Eof(); lotTable_->Skip()) {
+        recnos.push_back(lotTable_->RecNo());
+      }
+      for (const uint32_t r : recnos) {
+        if (!data::LOCKRR(*lotTable_, kExtensionLockSeconds, r)) return false;
+        lotCodes_.push_back(r);
+      }
+    }
+    lotTable_->ClearScope();
     return true;
   }
 
@@ -551,7 +578,7 @@ class Elimov {
 
   bool Release(bool result) {
     for (db::DbServer* t : std::initializer_list<db::DbServer*>{lines_.get(), extTable_.get(), copaTable_.get(),
-                                                                docTable_.get()}) {
+                                                                docTable_.get(), lotTable_.get()}) {
       if (t != nullptr) data::UNLOCKR(*t);
     }
     data::UNLOCKR(doc_);
@@ -589,6 +616,7 @@ class Elimov {
   std::unique_ptr<EXTRIG> extTable_;
   std::unique_ptr<COPA> copaTable_;
   std::unique_ptr<DOC> docTable_;
+  std::unique_ptr<plant::TCODE> lotTable_;
   std::vector<RowEntry> rows_;
   std::vector<ChangeEntry> changes_;
   std::vector<bool> lineDeleted_;
@@ -598,6 +626,7 @@ class Elimov {
   std::vector<uint32_t> extensions_;
   std::vector<uint32_t> copa_;
   std::vector<uint32_t> attachments_;
+  std::vector<uint32_t> lotCodes_;
   std::string numdoc_;
   std::string nprogpa_;
 };

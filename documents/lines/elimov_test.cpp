@@ -156,8 +156,14 @@ TEST_F(ElimovTest, ASalesDdtGoesWithEverythingThatHangsOnIt) {
   AddRecord("COPA", {{"NUMPROT", Prot(11)}, {"OCCONV", "2"}});
   AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(11)}, {"FILE", "a.pdf"}});
   AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(12)}, {"FILE", "b.pdf"}});
+  // Lot codes of its lines go with them; another document's stay.
+  data::testsupport::MakeTables(folders_, {"TCODE"});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 1)}, {"TCODE", "LOTTO-1"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 2)}, {"TCODE", "LOTTO-2"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(12), 1)}, {"TCODE", "LOTTO-1"}});
 
   EXPECT_TRUE(Delete(ddt));
+  EXPECT_EQ(Count("TCODE"), 1u);
   EXPECT_EQ(Questions(), std::vector<std::string>{"Il D.D.T. sarà cancellato.\rConfermi ?"});
   EXPECT_FALSE(Exists(ddt));
   EXPECT_EQ(Count("GIORMAG"), 1u);

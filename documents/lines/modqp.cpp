@@ -33,6 +33,14 @@ std::string Figure(double x) { return rt::FormatItalian(x, items::QuantityDecima
 
 bool IsStockKind(std::string_view kind) { return kind == "I" || kind == "B"; }
 
+// A line that moves the stock: "X", or "C" on a document charged to a job
+// order. Both move the stock at the document's site too, so that the sites
+// always add up to the item's stock and a recomputation finds them again.
+bool StockMark(const ChangeEntry& c) {
+  const std::string m = rt::AllTrim(c.mark);
+  return m == "X" || m == "C";
+}
+
 bool SeekItem(items::ITEMS& it, std::string_view code) {
   it.Seek(db::Value(rt::PadR(rt::RTrim(code), kCodeWidth)));
   return it.Found() && !it.Eof();
@@ -160,7 +168,7 @@ class Modqp {
             lockMessage_ = "Il componente " + comp.descr + " è utilizzato da un altro operatore";
             return false;
           }
-          if (comp.kind == "I" && MovesStockAt(c) && rt::AllTrim(c.mark) == "X" && !Zero(c.dq * comp.perUnit) &&
+          if (comp.kind == "I" && MovesStockAt(c) && StockMark(c) && !Zero(c.dq * comp.perUnit) &&
               !LockSite(comp.code, comp.descr, SiteOf(c))) {
             return false;
           }
@@ -175,7 +183,7 @@ class Modqp {
   // Whether pass 2 books the entry's stock (of a simple item) at the sites.
   bool MovesStockAt(const ChangeEntry& c) const { return kind_ != 'O' || c.op == kOpFulfil; }
   bool BooksSite(const ChangeEntry& c) const {
-    return MovesStockAt(c) && !Zero(c.dq) && (side_ == 'I' || rt::AllTrim(c.mark) == "X");
+    return MovesStockAt(c) && !Zero(c.dq) && (side_ == 'I' || StockMark(c));
   }
 
   // The site rows an entry books are locked with the items, so that pass 2
@@ -245,7 +253,7 @@ class Modqp {
   bool MovesStock() const { return effect_ > 0; }
   // A transfer between two sites: the counter-site gives what the site takes.
   bool Transfer() const { return side_ == 'I' && kind_ == '_'; }
-  bool MovesSite(const ChangeEntry& c) const { return side_ == 'I' || rt::AllTrim(c.mark) == "X"; }
+  bool MovesSite(const ChangeEntry& c) const { return side_ == 'I' || StockMark(c); }
 
   // Availability, on the sums of all entries.
   bool Available() {
@@ -263,7 +271,7 @@ class Modqp {
         for (const Component& comp : e.comps) {
           if (comp.kind != "I") continue;
           stock[comp.code] += c.dq * comp.perUnit;
-          if (rt::AllTrim(c.mark) == "X") site[SiteOf(c)][comp.code] += c.dq * comp.perUnit;
+          if (StockMark(c)) site[SiteOf(c)][comp.code] += c.dq * comp.perUnit;
         }
       }
     }
@@ -414,7 +422,7 @@ class Modqp {
     for (const Component& comp : e.comps) {
       if (comp.kind != "I") continue;
       const double moved = q * comp.perUnit;
-      if (rt::AllTrim(c.mark) == "X" && !Zero(moved)) BookSite(comp.code, comp.descr, moved, SiteOf(c));
+      if (StockMark(c) && !Zero(moved)) BookSite(comp.code, comp.descr, moved, SiteOf(c));
       items_.GoTo(comp.recno);
       items_.GIACENZA(items_.GIACENZA() + moved);
       items_.VALORE(items_.VALORE() + items_.VALOR_M() * moved);

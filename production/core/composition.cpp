@@ -1,6 +1,7 @@
 #include "production/core/composition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/msgbox.h"
@@ -10,6 +11,7 @@
 #include "plant/extcom.h"
 #include "plant/upcomm.h"
 #include "production/core/bom_nodes.h"
+#include "production/core/job_order.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/allegati.h"
@@ -71,6 +73,11 @@ std::optional<data::Refusal> CheckCompositionRow(plant::COMMVO& rows, std::strin
   if (auto f = data::RequireText("CVOCE", "Descrizione", r.voce)) return f;
   if (auto f = data::RequireText("CUN", "U.M.", r.un)) return f;
   if (r.qta <= 0) return data::Refusal{"CQTA", "Il campo \"Q.tà\" deve essere maggiore di 0 !"};
+  // The stored quantity is a whole number: a fraction would be rounded in
+  // the row while the total, the node and its parts took it as typed.
+  if (rt::Round(r.qta, 6) != std::floor(rt::Round(r.qta, 6))) {
+    return data::Refusal{"CQTA", "Il campo \"Q.tà\" accetta solo numeri interi !"};
+  }
   const db::DbState saved = rows.SaveState();
   rows.SetOrder("PROT");
   const std::string key = plant::JobKey(nprot, composition_internal::kJobWidth) + RowNumber(r.comp);
@@ -81,19 +88,18 @@ std::optional<data::Refusal> CheckCompositionRow(plant::COMMVO& rows, std::strin
   std::optional<data::Refusal> refusal;
   if (taken) refusal = data::Refusal{"CCOMP", "Il N° d'ordine risulta già assegnato ad un'altra voce !"};
   if (!refusal && editing != 0 && rows.GoTo(editing) && rows.COMP() != RowNumber(r.comp) &&
-      rt::Round(rows.QTAOK(), 0) != 0) {
+      rt::Round(rows.QTAOK(), 3) != 0) {
     refusal = data::Refusal{"CCOMP", "La voce è già stata consegnata: il N° d'ordine non può essere cambiato !"};
   }
   rows.RestoreState(saved);
   return refusal;
 }
 
-bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& editing, const CompositionRow& r) {
-  if (const auto refusal = CheckCompositionRow(rows, nprot, editing, r)) {
-    shell::ERROR(refusal->message);
-    return false;
-  }
-  const std::string job = plant::JobKey(nprot, composition_internal::kJobWidth);
+namespace {
+
+// The row and its node written, the job order held by the caller.
+bool SaveHeldRow(plant::COMMVO& rows, std::string_view nprot, const std::string& job, uint32_t& editing,
+                 const CompositionRow& r) {
   if (editing == 0) {
     const std::string key = NextRowKey(nprot);
     if (data::AppendRecord(rows, [&](db::DbServer&) { return rows.NPROT(job) && rows.NEXTRIG(key) && rows.QTAOK(0) && composition_internal::Fill(rows, r); }) !=
@@ -110,6 +116,11 @@ bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& e
     return false;
   }
   rows.GoTo(editing);
+  if (rows.Deleted()) {
+    data::UNLOCKR(rows);
+    shell::ERROR("La voce è stata eliminata da un altro operatore:\rnon è stato salvato nulla.");
+    return false;
+  }
   const std::string oldComp = rows.COMP();
   const std::string oldKey = rows.NPROT() + oldComp;
   const bool ok = composition_internal::Fill(rows, r) && rows.Commit();
@@ -150,9 +161,34 @@ bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& e
   return true;
 }
 
+}  // namespace
+
+bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& editing, const CompositionRow& r) {
+  if (const auto refusal = CheckCompositionRow(rows, nprot, editing, r)) {
+    shell::ERROR(refusal->message);
+    return false;
+  }
+  const std::string job = plant::JobKey(nprot, composition_internal::kJobWidth);
+  // The job order stays locked while its row and node are written: deleted
+  // meanwhile, it gets neither.
+  plant::COMMESSE jobs;
+  const JobHold hold = HoldJobOrder(jobs, nprot);
+  if (hold != JobHold::kHeld) {
+    if (jobs.IsOpen()) data::UNLOCKR(jobs);
+    if (hold == JobHold::kGone) shell::ERROR(kJobOrderGone);
+    if (hold == JobHold::kLocked) {
+      shell::WARNING("La commessa è utilizzata da un altro operatore,\rriprovare più tardi.");
+    }
+    return false;
+  }
+  const bool saved = SaveHeldRow(rows, nprot, job, editing, r);
+  data::UNLOCKR(jobs);
+  return saved;
+}
+
 bool RemoveCompositionRow(plant::COMMVO& rows, uint32_t recno) {
   if (!rows.GoTo(recno)) return false;
-  if (rt::Round(rows.QTAOK(), 0) != 0) {
+  if (rt::Round(rows.QTAOK(), 3) != 0) {
     shell::WARNING("La voce è già stata consegnata: non può essere eliminata !");
     return false;
   }

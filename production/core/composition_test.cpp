@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plant/commesse.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
 #include "plant/upcomm.h"
@@ -23,7 +24,10 @@ constexpr const char* kJob = "24         1";
 class CompositionTest : public documents::testsupport::YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"COMMVO", "COMMPA_V", "COMMPA", "EXTCOM", "DOC", "LOCK"});
+    MakeYear({"COMMVO", "COMMPA_V", "COMMPA", "EXTCOM", "DOC", "LOCK", "COMMESSE"});
+    plant::COMMESSE jobs;
+    ASSERT_TRUE(jobs.Append() && jobs.NPROT(kJob) && jobs.Commit());
+    jobs.Unlock();
     rows_ = std::make_unique<plant::COMMVO>();
   }
   static CompositionRow Row(const std::string& comp, double qta = 2) {
@@ -74,6 +78,33 @@ TEST_F(CompositionTest, RowsKeysNodesAndTotal) {
   EXPECT_EQ(NextRowKey(kJob), std::string(kJob) + "    8");
 }
 
+// A job order deleted by another workstation gets neither a new row nor a
+// node, and a row deleted with it is not written again: the user is told.
+TEST_F(CompositionTest, ASaveIntoADeletedJobOrderWritesNothing) {
+  const uint32_t one = Save(Row("1"));
+  ASSERT_NE(one, 0u);
+  {
+    plant::COMMESSE jobs;
+    jobs.GoTop();
+    ASSERT_TRUE(jobs.RLock() && jobs.Delete() && jobs.Commit());
+    jobs.Unlock();
+    plant::COMMVO rows;
+    rows.GoTo(one);
+    ASSERT_TRUE(rows.RLock() && rows.Delete() && rows.Commit());
+    rows.Unlock();
+  }
+  sink_.Clear();
+  EXPECT_EQ(Save(Row("2")), 0u);
+  EXPECT_EQ(Save(Row("1", 5), one), 0u);
+  EXPECT_EQ(Nodes(), (std::vector<std::string>{"1:1"}));
+  plant::COMMVO rows({}, true, true);
+  EXPECT_EQ(rows.LastRec(), 1u);
+  rows.GoTo(one);
+  EXPECT_DOUBLE_EQ(rows.QTA(), 2);
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>(2, "La commessa è stata eliminata da un altro operatore:\rnon è stato salvato nulla."));
+}
+
 TEST_F(CompositionTest, RefusalsNameTheField) {
   const uint32_t one = Save(Row("1"));
   Save(Row("2"));
@@ -89,6 +120,7 @@ TEST_F(CompositionTest, RefusalsNameTheField) {
       {"no description", [] { auto r = Row("5"); r.voce = " "; return r; }(), 0, "CVOCE"},
       {"no unit", [] { auto r = Row("5"); r.un = ""; return r; }(), 0, "CUN"},
       {"no quantity", Row("5", 0), 0, "CQTA"},
+      {"a fraction of a whole-number quantity", Row("5", 2.5), 0, "CQTA"},
   };
   for (const auto& c : cases) {
     const auto refusal = CheckCompositionRow(*rows_, kJob, c.editing, c.row);
@@ -147,7 +179,10 @@ class RowBillTest : public testsupport::BomTest {
  protected:
   void SetUp() override {
     BomTest::SetUp();
-    MakeYear({"COMMVO", "EXTCOM"});
+    MakeYear({"COMMVO", "EXTCOM", "COMMESSE"});
+    plant::COMMESSE jobs;
+    ASSERT_TRUE(jobs.Append() && jobs.NPROT(kJob) && jobs.Commit());
+    jobs.Unlock();
     Item("P", "B");
     Item("M", "I", 0, 0, 2);
     Item("N", "I", 0, 0, 5);

@@ -128,11 +128,10 @@ std::vector<documents::lists::ProposalRow> JobOrderProposal(std::string_view com
     const double need = parts.QTA() - parts.QTAE();
     if (!(need > 0)) continue;
     documents::lists::ProposalRow part;
-    part.codice = rt::RTrim(parts.COMPON());
+    part.codice = plant::PartCode(parts.COMPON());
     part.descriz = parts.DESCRIZ();
     part.qta = part.qtaOrder = need;
-    const std::string code = rt::AllTrim(parts.COMPON());
-    if (code.empty() || !items::FindCode(items, code)) {
+    if (rt::AllTrim(part.codice).empty() || !items::FindCode(items, part.codice)) {
       // No item to read: a proposal at the part's own cost and unit.
       part.unita = parts.UM();
       part.costo = part.costoOrder = parts.COSTO_ULT();
@@ -143,20 +142,27 @@ std::vector<documents::lists::ProposalRow> JobOrderProposal(std::string_view com
     part.giacenza = items.GIACENZA();
     part.qtaOrd = items.QTA_ORD();
     part.qtaPre = items.QTA_PRE();
-    bool found = false;
+    // Only this job order's purchase order lines still open (marked "O")
+    // cover its shortage; what they leave uncovered is proposed.
+    double covered = 0;
     lines.OrderScope(db::DbServer::kTop, db::Value(items.CODICE()));
     lines.OrderScope(db::DbServer::kBottom, db::Value(items.CODICE()));
     for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
-      if (rt::AllTrim(lines.CODICE()) != rt::AllTrim(items.CODICE())) continue;
+      if (rt::RTrim(lines.CODICE()) != rt::RTrim(items.CODICE()) || rt::AllTrim(lines.M()) != "O" ||
+          rt::AllTrim(lines.COMPROT()) != rt::AllTrim(comprot)) {
+        continue;
+      }
       const std::string oprot = lines.OPROT();
       if (rt::AllTrim(oprot).empty() || !orders.Seek(db::Value(oprot)) || orders.CAUSALE() != "BAO") continue;
       documents::lists::ProposalRow row = documents::lists::OrderLineRow(part, lines, orders);
       row.qta = row.qtaOrder = lines.QTA();
       rows.push_back(row);
-      found = true;
+      covered += lines.QTA();
     }
-    if (found) continue;
+    const double left = rt::Round(need - covered, 3);
+    if (left <= 0) continue;
     documents::lists::ProposalRow row = documents::lists::NewOrderRow(part, items);
+    row.qta = row.qtaOrder = left;
     row.costo = row.costoOrder = items.COSTO_ULT() > 0 ? items.COSTO_ULT() : parts.COSTO_ULT();
     rows.push_back(row);
   }

@@ -156,8 +156,10 @@ TEST_F(JobDocsTest, ADocumentOpensOnItsOwnSideAndKind) {
 }
 
 // The proposal for the job order's material parts still short: a part
-// covered or over-charged gives nothing; a part of an item on purchase order
-// lines gives one row per line; otherwise one new-order row of the need.
+// covered or over-charged gives nothing; the job order's own purchase order
+// lines still open give one row each, and what they leave uncovered one
+// new-order row; lines of other job orders, of none, or already received
+// cover nothing.
 TEST_F(JobDocsTest, TheOrderProposalCoversThePartsStillShort) {
   const std::string job20 = plant::JobKey(kDocsJob, 20);
   auto part = [&](const std::string& code, double qta, double qtae, double cost) {
@@ -185,14 +187,17 @@ TEST_F(JobDocsTest, TheOrderProposalCoversThePartsStillShort) {
     ASSERT_TRUE(h.RLock() && h.STATO("") && h.Commit());
     h.Unlock();
   }
-  auto line = [&](const std::string& oprot, double qty, double cost) {
+  auto line = [&](const std::string& oprot, double qty, double cost, const std::string& job,
+                  const std::string& mark = "O") {
     Add("GIORMAG", {{"OPROT", DT(rt::PadL(oprot, 12))}, {"CODICE", DT("A4")}, {"QTA", DN(qty)}, {"COSTO_C", DN(cost)},
-                    {"UNITA", DT("PZ")}});
+                    {"UNITA", DT("PZ")}, {"COMPROT", DT(job)}, {"M", DT(mark)}});
   };
-  line("1", 2, 6);
-  line("2", 3, 6.5);
-  line("1", 4, 6);
-  line("3", 9, 6);  // a sales order's line
+  line("1", 2, 6, kDocsJob);
+  line("2", 3, 6.5, "24         8");  // another job order's
+  line("1", 4, 6, "");                 // no job order's
+  line("1", 5, 6, kDocsJob, "");       // received already
+  line("1", 1, 6.5, kDocsJob);
+  line("3", 9, 6, kDocsJob);           // a sales order's line
   const std::vector<documents::lists::ProposalRow> rows = JobOrderProposal(kDocsJob);
   ASSERT_EQ(rows.size(), 5u);
   // A3: a new order of 6 at the part's cost (the item has none), no supplier.
@@ -204,20 +209,43 @@ TEST_F(JobDocsTest, TheOrderProposalCoversThePartsStillShort) {
   EXPECT_EQ(rows[0].fornitore, documents::lists::kNoSupplier);
   EXPECT_DOUBLE_EQ(rows[0].uc, 1);
   EXPECT_FALSE(rows[0].ticked);
-  // A4: its three purchase-order lines, each with its own quantity and cost.
-  std::vector<std::pair<std::string, double>> lines;
-  for (size_t i = 1; i <= 3; ++i) {
-    EXPECT_EQ(rows[i].codice, "A4");
-    EXPECT_EQ(rows[i].stato, i == 2 ? "R" : "A");
-    lines.emplace_back(rt::AllTrim(rows[i].numprot), rows[i].qta);
-  }
-  EXPECT_EQ(lines, (std::vector<std::pair<std::string, double>>{{"1", 2}, {"2", 3}, {"1", 4}}));
+  // A4: its two open lines, each with its own quantity and cost, then a new
+  // order of the 5 they leave uncovered at the item's cost and supplier.
+  for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(rows[i].codice, "A4");
+  EXPECT_EQ(rt::AllTrim(rows[1].numprot), "1");
+  EXPECT_DOUBLE_EQ(rows[1].qta, 2);
+  EXPECT_EQ(rt::AllTrim(rows[2].numprot), "1");
+  EXPECT_DOUBLE_EQ(rows[2].qta, 1);
   EXPECT_DOUBLE_EQ(rows[2].costo, 6.5);
+  EXPECT_DOUBLE_EQ(rows[3].qta, 5);
+  EXPECT_DOUBLE_EQ(rows[3].costo, 7);
+  EXPECT_EQ(rt::RTrim(rows[3].fornitore), "BIANCHI SRL");
   // A5: its item unknown, a proposal from the part alone.
   EXPECT_EQ(rows[4].codice, "A5");
   EXPECT_DOUBLE_EQ(rows[4].qta, 4);
   EXPECT_DOUBLE_EQ(rows[4].costo, 9);
   EXPECT_EQ(rt::RTrim(rows[4].unita), "KG");
+}
+
+// The item counter's codes are right-aligned numbers: the part of such an
+// item finds its item, so the proposal carries the item's cost, supplier,
+// VAT, unit and stock rather than the part's own figures.
+TEST_F(JobDocsTest, TheOrderProposalFindsTheItemOfANumericCode) {
+  const std::string code = rt::PadL("9", 12);
+  Add("COMMPA", {{"CODICE", DT(plant::JobKey(kDocsJob, 20))}, {"COMPON", DT(code)}, {"DESCRIZ", DT("VITE M6")},
+                 {"TIPO", DT("I")}, {"UM", DT("KG")}, {"QTA", DN(5)}, {"QTAE", DN(1)}, {"COSTO_ULT", DN(9)}});
+  Add("ITEMS", {{"CODICE", DT(code)}, {"DESCRIZ", DT("VITE M6")}, {"UNITA", DT("PZ")}, {"COSTO_ULT", DN(0.4)},
+                {"FORN_PRE", DT("BIANCHI SRL")}, {"COD_IVA", DT("22")}, {"ALI_IVA", DN(22)}, {"GIACENZA", DN(7)},
+                {"UCONV", DN(0)}});
+  const std::vector<documents::lists::ProposalRow> rows = JobOrderProposal(kDocsJob);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].codice, code);
+  EXPECT_DOUBLE_EQ(rows[0].qta, 4);
+  EXPECT_DOUBLE_EQ(rows[0].costo, 0.4);
+  EXPECT_EQ(rt::RTrim(rows[0].fornitore), "BIANCHI SRL");
+  EXPECT_EQ(rt::RTrim(rows[0].codIva), "22");
+  EXPECT_EQ(rt::RTrim(rows[0].unita), "PZ");
+  EXPECT_DOUBLE_EQ(rows[0].giacenza, 7);
 }
 
 // A work sheet goes only when it has no rows and nobody holds it.

@@ -112,9 +112,25 @@ JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& npro
     return JobSave::kLocked;
   }
   table.GoTo(recno);
+  if (table.Deleted()) {
+    data::UNLOCKR(table);
+    shell::ERROR(kJobOrderGone);
+    return JobSave::kFailed;
+  }
   const bool ok = WriteHeader(table, table.NPROT(), h, inizio, table.STATO()) && table.Commit();
   data::UNLOCKR(table);
   return ok ? JobSave::kWritten : JobSave::kFailed;
+}
+
+const char* const kJobOrderGone = "La commessa è stata eliminata da un altro operatore:\rnon è stato salvato nulla.";
+
+JobHold HoldJobOrder(plant::COMMESSE& table, std::string_view nprot) {
+  if (!table.IsOpen() || !table.SetOrder("PROT")) return JobHold::kUnavailable;
+  if (!table.Seek(db::Value(plant::JobKey(nprot, kJobWidth))) || table.Eof()) return JobHold::kGone;
+  const uint32_t recno = table.RecNo();
+  if (!data::LOCKRR(table, kSaveLockSeconds, recno)) return JobHold::kLocked;
+  table.GoTo(recno);
+  return table.Deleted() ? JobHold::kGone : JobHold::kHeld;
 }
 
 bool UpdateJobAmount(plant::COMMESSE& table, uint32_t recno, double amount) {
@@ -129,6 +145,12 @@ bool UpdateJobAmount(plant::COMMESSE& table, uint32_t recno, double amount) {
   const bool ok = table.IMPORTO(amount) && table.Commit();
   data::UNLOCKR(table);
   return ok;
+}
+
+bool StateOffered(std::string_view stato, int choice) {
+  const std::string s = rt::AllTrim(stato);
+  if (s == "V" || choice == 3) return s == "V" && choice == 3;
+  return !((s == "G" && choice == -1) || (s == "R" && choice == 0) || (s == "Z" && choice == -2));
 }
 
 bool SetJobState(plant::COMMESSE& table, int choice) {
@@ -158,6 +180,11 @@ bool SetJobState(plant::COMMESSE& table, int choice) {
     return false;
   }
   table.GoTo(recno);
+  if (!StateOffered(table.STATO(), choice)) {
+    data::UNLOCKR(table);
+    shell::WARNING("Lo stato scelto non è ammesso per la commessa nel suo stato attuale.");
+    return false;
+  }
   const bool ok = table.STATO(state) && table.Commit();
   data::UNLOCKR(table);
   return ok;

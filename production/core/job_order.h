@@ -10,7 +10,8 @@
 //   job order's record: every write goes to the record the job order owns,
 //   which the caller keeps (0 while the job order is not stored).
 // - Writes of a stored job order take its record's lock (LOCKR) first; a
-//   refusal writes nothing and says so.
+//   refusal writes nothing and says so, and so does a job order found
+//   deleted under the lock.
 // - The deletion checks for documents and work sheets of the job order again
 //   once every record is locked, deletes its rows, nodes, parts, extended
 //   descriptions and attachments with it, and releases every lock it took on
@@ -62,12 +63,29 @@ enum class JobSave { kWritten, kRefused, kNoNumber, kLocked, kFailed };
 JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& nprot, const JobHeader& h,
                       std::string_view workingYear);
 
+// What a save is told when the job order it writes into was deleted by
+// another workstation.
+extern const char* const kJobOrderGone;
+
+// The job order's header, found by its number and locked (besides the
+// table's other locks) while something is written for it, so that a
+// deletion from another workstation either waits for the write or has
+// already happened; kGone then, and nothing must be written.
+enum class JobHold { kHeld, kGone, kLocked, kUnavailable };
+JobHold HoldJobOrder(plant::COMMESSE& table, std::string_view nprot);
+
 // Stores the amount the composition rows give, only when it changed and the
 // job order is stored; a held record is told and skipped.
 bool UpdateJobAmount(plant::COMMESSE& table, uint32_t recno, double amount);
 
+// Whether the state dialog offers `choice` to a job order in state `stato`:
+// never its own state; a closed job order ("V") only its reopening, which
+// nothing else is offered.
+bool StateOffered(std::string_view stato, int choice);
+
 // The state dialog's choice: -2 "Z", -1 "G", 0 "R", 2 "V", 3 reopens to "R".
-// Written under the record's lock; false (told) when it is held.
+// Written under the record's lock; false (told) when it is held or when the
+// job order's state, read under the lock, does not offer the choice.
 bool SetJobState(plant::COMMESSE& table, int choice);
 
 // The register's deletion of the current job order (asks, then deletes).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,6 +136,26 @@ TEST_F(JobOrderTest, RefusedSavesWriteNothingAndTakeNoNumber) {
   EXPECT_EQ(recno, 0u);
 }
 
+// A job order another workstation deleted is not written again: the save
+// says so and the deleted record stays as it was.
+TEST_F(JobOrderTest, ASaveIntoADeletedJobOrderWritesNothing) {
+  uint32_t recno = 0;
+  std::string nprot;
+  ASSERT_EQ(SaveJobHeader(*table_, recno, nprot, Header("LOTTO"), "2024"), JobSave::kWritten);
+  {
+    plant::COMMESSE other;
+    other.GoTo(recno);
+    ASSERT_TRUE(other.RLock() && other.Delete() && other.Commit());
+    other.Unlock();
+  }
+  const auto before = Dump("COMMESSE");
+  sink_.Clear();
+  EXPECT_EQ(SaveJobHeader(*table_, recno, nprot, Header("LOTTO CAMBIATO"), "2024"), JobSave::kFailed);
+  EXPECT_EQ(Dump("COMMESSE"), before);
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"La commessa è stata eliminata da un altro operatore:\rnon è stato salvato nulla."});
+}
+
 TEST_F(JobOrderTest, StateChoicesAndAHeldRecord) {
   uint32_t a = 0;
   std::string pa;
@@ -158,6 +179,34 @@ TEST_F(JobOrderTest, StateChoicesAndAHeldRecord) {
   EXPECT_EQ(table_->STATO(), "R");
   EXPECT_EQ(rt::RTrim(table_->DESCRIZ()), "LOTTO A");
   EXPECT_EQ(sink_.Texts(Event::Warning).size(), 2u);
+}
+
+// Only the transitions the state dialog offers: a closed job order can only
+// be reopened, a reopening is for a closed one alone, and no state is
+// chosen again.
+TEST_F(JobOrderTest, OnlyTheOfferedStateTransitionsAreWritten) {
+  const std::vector<std::string> states = {"G", "R", "V", "Z"};
+  const std::vector<int> choices = {-2, -1, 0, 2, 3};
+  const std::map<std::string, std::vector<int>> offered = {
+      {"G", {-2, 0, 2}}, {"R", {-2, -1, 2}}, {"V", {3}}, {"Z", {-1, 0, 2}}};
+  uint32_t a = 0;
+  std::string pa;
+  ASSERT_EQ(SaveJobHeader(*table_, a, pa, Header("LOTTO A"), "2024"), JobSave::kWritten);
+  for (const std::string& from : states) {
+    for (const int choice : choices) {
+      SCOPED_TRACE(from + " " + std::to_string(choice));
+      const auto& list = offered.at(from);
+      const bool expected = std::find(list.begin(), list.end(), choice) != list.end();
+      EXPECT_EQ(StateOffered(from, choice), expected);
+      table_->GoTo(a);
+      ASSERT_TRUE(table_->RLock() && table_->STATO(from) && table_->Commit());
+      table_->Unlock();
+      table_->GoTo(a);
+      EXPECT_EQ(SetJobState(*table_, choice), expected);
+      table_->GoTo(a);
+      if (!expected) EXPECT_EQ(rt::AllTrim(table_->STATO()), from);
+    }
+  }
 }
 
 class JobDeleteTest : public JobOrderTest {

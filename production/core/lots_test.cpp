@@ -2,6 +2,7 @@
 // of a code across the year folders, on tables on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,25 @@ TEST_F(TrackinTest, TypedCodesNeverCoverMoreThanTheLineAndTheAddComesBackAfterAR
   EXPECT_TRUE(in.NUOVO("L-9"));
   EXPECT_EQ(Rows(in.LineKey()).size(), 3u);
   EXPECT_TRUE(Rows(lines->NEXTRIG()).empty());
+}
+
+// Two dialogs open on one line: each store counts the units left again, so
+// together they never code more than the line holds.
+TEST_F(TrackinTest, TwoDialogsOnOneLineNeverCodeMoreThanTheLine) {
+  const uint32_t recno = Line(kDoc, 1, 3);
+  auto firstLines = Lines(kDoc, recno);
+  auto secondLines = Lines(kDoc, recno);
+  TrackinLogic first(*firstLines, "AUTO", true);
+  TrackinLogic second(*secondLines, "AUTO", true);
+  EXPECT_TRUE(first.NUOVO("L-1"));
+  EXPECT_TRUE(second.NUOVO("L-2"));
+  EXPECT_TRUE(first.NUOVO("L-3"));
+  EXPECT_FALSE(second.NUOVO("L-4"));
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"I codici assegnati coprono già tutta la quantità della riga (3)."});
+  EXPECT_EQ(Rows(std::string(kDoc) + "    1"), (std::vector<std::string>{"L-1 x1", "L-2 x1", "L-3 x1"}));
+  EXPECT_EQ(second.Caption(), "Q.tà 3 : 3 Codici");
+  EXPECT_FALSE(second.AddEnabled());
 }
 
 TEST_F(TrackinTest, TheAutomaticCodeCoversTheUncodedWholeUnitsAfterAsking) {
@@ -269,10 +289,12 @@ class TrackfindTest : public ::testing::Test {
 
   std::string Working() const { return data_ + "2026/|" + data_ + "2026/"; }
 
-  // A document of `year` with one line of `item` carrying `code`; `fprot`:
-  // an invoice that took the line over.
+  // A document of `year` with one line of `item` carrying `code` (none when
+  // empty); `fprot`: an invoice that took the line over. Its line key is the
+  // protocol and the row number, as real keys are: protocols start again
+  // every year.
   void Movement(int year, const std::string& protocol, const std::string& causale, const std::string& item,
-                const std::string& code, const std::string& fprot = "") {
+                const std::string& code, const std::string& fprot = "", const std::string& name = "ROSSI SPA") {
     const std::string folder = data_ + std::to_string(year) + "/";
     {
       auto h = data::OpenTable("MOVIDOC", folder);
@@ -283,14 +305,14 @@ class TrackfindTest : public ::testing::Test {
         h->PutText("CAUSALE", c);
         h->PutText("DCAUSAL", "CARICO");
         h->PutText("NUMDOC", rt::AllTrim(p));
-        h->PutText("NOME", "ROSSI SPA");
+        h->PutText("NOME", name);
         h->FieldPut("DATAPROT", db::Value(rt::Date::FromYmd(year, 5, 3)));
         h->FieldPut("DATADOC", db::Value(rt::Date::FromYmd(year, 5, 3)));
         ASSERT_TRUE(h->Commit());
         h->Unlock();
       }
     }
-    const std::string nextrig = std::to_string(year) + protocol + "    1";
+    const std::string nextrig = protocol + "    1";
     {
       auto g = data::OpenTable("GIORMAG", folder);
       ASSERT_TRUE(g->Append());
@@ -303,15 +325,21 @@ class TrackfindTest : public ::testing::Test {
       ASSERT_TRUE(g->Commit());
       g->Unlock();
     }
-    // The working year's table holds the codes of every year.
-    plant::TCODE t(data_ + "2026/");
-    for (int unit = 0; unit < 2; ++unit) {  // two units coded alike: one line listed once
-      ASSERT_TRUE(t.Append());
-      t.NRIGA(nextrig);
-      t.Code(code);
-      t.QCODE(1);
-      ASSERT_TRUE(t.Commit());
-      t.Unlock();
+    if (!code.empty()) Coded(year, nextrig, code);
+  }
+  // Two units of the line `nextrig` coded alike (one line listed once), in
+  // the table of `year` and, as each new year copies it, of the later years.
+  void Coded(int year, const std::string& nextrig, const std::string& code) {
+    for (int y = year; y <= 2026; ++y) {
+      plant::TCODE t(data_ + std::to_string(y) + "/");
+      for (int unit = 0; unit < 2; ++unit) {
+        ASSERT_TRUE(t.Append());
+        t.NRIGA(nextrig);
+        t.Code(code);
+        t.QCODE(1);
+        ASSERT_TRUE(t.Commit());
+        t.Unlock();
+      }
     }
   }
 
@@ -387,6 +415,35 @@ TEST_F(TrackfindTest, PrefixesInvoicesAndGapsInTheYears) {
   EXPECT_EQ(find.FIND("ZZ"), TrackfindLogic::Step::kSearched);
   EXPECT_TRUE(find.Found().empty() && find.Items().empty());
   EXPECT_EQ(find.Caption(), "Movimenti rinvenuti fino all' anno 2026");
+}
+
+// Protocols start again every year: the code rows of 2024's line 0101/1,
+// copied into the later years' tables, never name 2025's line 0101/1 (another
+// customer, another item). An order carried into 2025 under a new number
+// takes its codes along: it is listed in both years.
+TEST_F(TrackfindTest, ACodeNamesOnlyTheLinesOfTheYearItWasEnteredIn) {
+  Movement(2024, "        0101", "BVD", "A1", "L7");
+  Movement(2025, "        0101", "BVD", "Z9", "", "", "ALTRO / CLIENTE 2025");
+  Movement(2024, "        0102", "BAD", "A1", "L7");
+  // 0102 carried into 2025 as 0007, its codes re-keyed in 2025's table.
+  Movement(2025, "        0007", "BAD", "A1", "");
+  for (const char* year : {"2025", "2026"}) {
+    plant::TCODE t(data_ + year + "/");
+    t.SetOrder(0);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (t.NRIGA() != "        0102    1") continue;
+      ASSERT_TRUE(t.RLock() && t.NRIGA("        0007    1") && t.Commit());
+      t.Unlock();
+    }
+  }
+  TrackfindLogic find(data_, "2026", {"2024", "2025", "2026"});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(find.FIND("L7"), TrackfindLogic::Step::kSearched);
+  std::vector<std::string> names;
+  for (const FoundLot& r : find.Found()) names.push_back(rt::AllTrim(r.code) + " " + r.movement + " " + rt::RTrim(r.name));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A1 ACQUISTO DDT n° 0007 del 03/05/25 ROSSI SPA",
+                                             "A1 ACQUISTO DDT n° 0102 del 03/05/24 ROSSI SPA",
+                                             "A1 VENDITA DDT n° 0101 del 03/05/24 ROSSI SPA"}));
 }
 
 TEST(MovementText, KindNumberAndDate) {

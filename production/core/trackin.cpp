@@ -7,6 +7,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "data/retry_clock.h"
 #include "platform/rt/text.h"
 
 namespace production {
@@ -14,6 +15,7 @@ namespace production {
 namespace {
 
 constexpr long kCodeWidth = 20;
+constexpr int kLockSeconds = 5;
 
 // The caption of a field the engine refused, as the user knows it.
 std::string FieldCaption(std::string_view field) {
@@ -107,7 +109,25 @@ bool TrackinLogic::NUOVO(std::string_view typed) {
     units = left;
   }
   if (!CodeFits(stored)) return false;
-  if (!Store(nextrig_, stored, units)) {
+  // Another dialog on this line may have coded units since this one last
+  // counted: the units left are counted again under the table's lock, which
+  // is held until the row is stored.
+  if (!data::RetryFor(kLockSeconds, [this] { return table_->FLock(); })) {
+    shell::WARNING("I codici sono utilizzati da un altro operatore,\rriprovare più tardi.");
+    return false;
+  }
+  table_->ScopeLine(nextrig_);
+  Recount();
+  const int64_t leftNow = quantity_ - coded_;
+  if (code.empty()) units = leftNow;
+  if (leftNow <= 0 || units > leftNow) {
+    data::UNLOCKR(*table_);
+    shell::ERROR("I codici assegnati coprono già tutta la quantità della riga (" + std::to_string(quantity_) + ").");
+    return false;
+  }
+  const bool written = Store(nextrig_, stored, units);
+  data::UNLOCKR(*table_);
+  if (!written) {
     table_->ScopeLine(nextrig_);
     Recount();
     return false;

@@ -60,7 +60,7 @@ bool PutChecked(plant::STDETT& t, const char* name, double value, int decimals, 
 }
 
 plant::JobCharge ChargeOf(const plant::STDETT& row, double qty, double cost) {
-  return {"A", "", row.COMPROT(), "P", rt::AllTrim(row.COMPON()), RowDescription(row), "N°", qty, cost};
+  return {"A", "", row.COMPROT(), "P", plant::PartCode(row.COMPON()), RowDescription(row), "N°", qty, cost};
 }
 
 // The job order's entry of a removed row goes when nothing is left in it
@@ -69,8 +69,8 @@ plant::JobCharge ChargeOf(const plant::STDETT& row, double qty, double cost) {
 void DropEmptyEntry(const plant::JobCharge& c) {
   plant::COMMPA parts;
   const std::string job = plant::JobKey(c.comprot, 20);
-  const std::string code = rt::AllTrim(rt::Left(c.code, 12));
-  const bool byCode = !code.empty();
+  const std::string code = plant::PartCode(c.code);
+  const bool byCode = !rt::AllTrim(code).empty();
   if (!parts.IsOpen() || !parts.SetOrder(byCode ? "CODICE" : "CODVOCE")) return;
   const std::string key = byCode ? job + rt::PadR(code, 20) : job + "P" + rt::PadR(c.descr, 60);
   if (!parts.Seek(db::Value(key)) || parts.Eof()) return;
@@ -111,33 +111,27 @@ std::string SheetName(const plant::STDETT& row) {
   return "statino n° " + rt::AllTrim(row.NUMDOC()) + " della commessa " + rt::AllTrim(row.COMPROT());
 }
 
-// The overtime of one row of the day rewritten and booked to its job order
-// under the row's lock; the problem told otherwise.
+// The overtime of one row of the day, its lock held by the caller,
+// rewritten and booked to its job order; the problem told otherwise.
 std::optional<std::string> RewriteOvertime(plant::STDETT& day, uint32_t recno, double hours, double cost) {
-  if (!day.GoTo(recno) || day.Eof()) return std::string("una riga non più presente");
+  if (!day.GoTo(recno) || day.Eof() || day.Deleted()) return std::string("una riga non più presente");
   if (rt::Round(day.ORESTRA(), 2) == rt::Round(hours, 2) && rt::Round(day.COSTO_S(), 2) == rt::Round(cost, 2)) {
     return std::nullopt;
-  }
-  if (!data::LOCKR(day, kRowLockSeconds)) {
-    return data::InUseMessage(SheetName(day) + ": riga utilizzata da un altro operatore", day);
   }
   const Snapshot before = Take(day);
   const RowFigures was = RowFiguresOf(day);
   std::optional<data::Refusal> refusal;
-  std::optional<std::string> problem;
   if (!PutChecked(day, "ORESTRA", hours, 2, "CB_ADD", "Ore di straordinario", &refusal) ||
       !PutChecked(day, "COSTO_S", cost, 2, "CB_ADD", "Costo dello straordinario", &refusal) || !day.Commit()) {
     PutBack(day, before);
-    problem = SheetName(day) + ": " + (refusal ? refusal->message : std::string("scrittura non riuscita"));
-  } else {
-    plant::JobBooking booking;
-    if (!BookChange(booking, day, was, RowFiguresOf(day))) {
-      PutBack(day, before);
-      problem = SheetName(day) + ": " + plant::kJobOrderInUse;
-    }
+    return SheetName(day) + ": " + (refusal ? refusal->message : std::string("scrittura non riuscita"));
   }
-  data::UNLOCKR(day);
-  return problem;
+  plant::JobBooking booking;
+  if (!BookChange(booking, day, was, RowFiguresOf(day))) {
+    PutBack(day, before);
+    return SheetName(day) + ": " + plant::kJobOrderInUse;
+  }
+  return std::nullopt;
 }
 
 struct DayRow {
@@ -145,8 +139,56 @@ struct DayRow {
   double hours;
   bool keep;  // an expense row or a row of the overtime charge
   std::string comprot, numdoc;
+  double share = 0, cost = 0;
 };
 
+// The operator's rows of the day as they stand now.
+std::vector<DayRow> DayRows(plant::STDETT& day) {
+  std::vector<DayRow> rows;
+  for (day.GoTop(); !day.Eof(); day.Skip()) {
+    if (day.Deleted()) continue;
+    rows.push_back({day.RecNo(), RowHours(day.ORE()),
+                    !rt::AllTrim(day.SPESE()).empty() || IsOvertimeCharge(day.ADDIZ()), day.COMPROT(), day.NUMDOC()});
+  }
+  return rows;
+}
+
+double DayHours(const std::vector<DayRow>& rows) {
+  double h = 0;
+  for (const DayRow& r : rows) h += r.hours;
+  return h;
+}
+
+// Each row's share of the overtime hours and cost, in cents that add up: the
+// shares of the spread rows are rounded one by one and what the rounding
+// left goes to the longest of them, so the job orders get the whole amount.
+void Spread(std::vector<DayRow>& rows, uint32_t saved, bool spread, double overtime, double cost) {
+  const double dayHours = DayHours(rows);
+  DayRow* longest = nullptr;
+  double spreadHours = 0;
+  for (DayRow& r : rows) {
+    if (r.keep || (!spread && r.recno != saved)) continue;
+    spreadHours += r.hours;
+    if (longest == nullptr || r.hours > longest->hours) longest = &r;
+  }
+  if (longest == nullptr || dayHours <= 0) return;
+  const double part = spread ? spreadHours / dayHours : 1;
+  double givenHours = 0, givenCost = 0;
+  for (DayRow& r : rows) {
+    if (r.keep || (!spread && r.recno != saved)) continue;
+    r.share = rt::Round(overtime * r.hours / spreadHours * part, 2);
+    r.cost = rt::Round(cost * r.hours / spreadHours * part, 2);
+    givenHours += r.share;
+    givenCost += r.cost;
+  }
+  longest->share = rt::Round(longest->share + rt::Round(overtime * part, 2) - givenHours, 2);
+  longest->cost = rt::Round(longest->cost + rt::Round(cost * part, 2) - givenCost, 2);
+}
+
+// The question is asked on the rows of the day as they were; the spread
+// works on the rows there when the answer comes, each locked first, so a
+// row removed meanwhile is neither rewritten nor charged and the day's
+// overtime is counted again from the rows left.
 std::vector<std::string> ApplyOvertime(uint32_t saved, const std::string& oper, const rt::Date& date,
                                        double operatorHours, double percent, double standardCost,
                                        const AskOvertime& ask, const std::string& comprot,
@@ -157,37 +199,31 @@ std::vector<std::string> ApplyOvertime(uint32_t saved, const std::string& oper, 
   const std::string key = rt::PadR(oper, kOperWidth) + rt::DTOS(date);
   day.OrderScope(db::DbServer::kTop, db::Value(key));
   day.OrderScope(db::DbServer::kBottom, db::Value(key));
-  std::vector<DayRow> rows;
-  double dayHours = 0;
-  for (day.GoTop(); !day.Eof(); day.Skip()) {
-    const double h = RowHours(day.ORE());
-    dayHours += h;
-    rows.push_back({day.RecNo(), h, !rt::AllTrim(day.SPESE()).empty() || IsOvertimeCharge(day.ADDIZ()),
-                    day.COMPROT(), day.NUMDOC()});
-  }
-  if (rt::Round(dayHours, 6) <= kDayHours || !ask) return problems;
-  const OvertimeChoice choice = ask(date, rt::RTrim(oper), dayHours);
+  const double askedHours = DayHours(DayRows(day));
+  if (rt::Round(askedHours, 6) <= kDayHours || !ask) return problems;
+  const OvertimeChoice choice = ask(date, rt::RTrim(oper), askedHours);
   if (!choice.charge) return problems;
-  const double overtime = dayHours - kDayHours;
-  const double cost = operatorHours * percent / 100 * standardCost * overtime;
+  if (!data::LOCKMR(day, kRowLockSeconds)) {
+    problems.push_back("straordinario del giorno " + rt::DTOC(date) + " di " + rt::RTrim(oper) +
+                       " non ripartito: righe utilizzate da un altro operatore");
+    return problems;
+  }
+  std::vector<DayRow> rows = DayRows(day);
+  // A row added after the locks were taken books its own overtime when saved.
+  std::erase_if(rows, [&day](const DayRow& r) { return !day.IsLocked(r.recno); });
+  const double dayHours = DayHours(rows);
+  const double overtime = std::max(0.0, dayHours - kDayHours);
+  Spread(rows, saved, choice.spread, overtime, operatorHours * percent / 100 * standardCost * overtime);
   std::set<std::pair<std::string, std::string>> sheets;
   for (const DayRow& r : rows) {
     if (r.keep) continue;
-    double hours = 0;
-    double c = 0;
-    if (choice.spread) {
-      hours = overtime / dayHours * r.hours;
-      c = cost / dayHours * r.hours;
-    } else if (r.recno == saved) {
-      hours = overtime;
-      c = cost;
-    }
-    if (auto problem = RewriteOvertime(day, r.recno, hours, c)) {
+    if (auto problem = RewriteOvertime(day, r.recno, r.share, r.cost)) {
       problems.push_back(*problem);
     } else if (rt::AllTrim(r.comprot) != rt::AllTrim(comprot) || r.numdoc != numdoc) {
       sheets.insert({r.comprot, r.numdoc});
     }
   }
+  data::UNLOCKR(day);
   for (const auto& [c, n] : sheets) {
     if (!RewriteTotals(c, n)) {
       problems.push_back("statino n° " + rt::AllTrim(n) + " della commessa " + rt::AllTrim(c) +
@@ -521,7 +557,7 @@ RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double p
         rows.NUMDOC(e.numdoc) && rows.DATAPROT(e.date) &&
         rows.COMPROT(rt::PadR(rt::AllTrim(e.comprot), kNumberWidth)) && rows.OGGETTO(rt::Left(e.object, 60)) &&
         rows.LAVORAZ(step ? rt::Left(e.stepText, 60) : std::string()) &&
-        rows.COMPON(step ? rt::Left(rt::AllTrim(e.compon), 12) : std::string()) &&
+        rows.COMPON(step ? plant::PartCode(e.compon) : std::string()) &&
         rows.OPER(rt::Left(StoredChoice(e.oper), 30)) &&
         rows.MACCH(step ? rt::Left(StoredChoice(e.macch), 30) : std::string()) &&
         rows.UTEN(step ? rt::Left(StoredChoice(e.uten), 30) : std::string()) &&
@@ -555,7 +591,7 @@ RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double p
   // The job order's records are locked before the row is written, so the
   // booking after the write is not refused by another workstation.
   auto booking = std::make_unique<plant::JobBooking>();
-  const plant::JobCharge target{"A", "", e.comprot, "P", step ? rt::AllTrim(e.compon) : std::string(),
+  const plant::JobCharge target{"A", "", e.comprot, "P", step ? plant::PartCode(e.compon) : std::string(),
                                 rt::RTrim(step ? e.stepText : e.expense), "N°", 0, 0};
   if (!Booked(booking->Reserve(target))) {
     out.result = RowSave::kLocked;

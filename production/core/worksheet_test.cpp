@@ -15,6 +15,7 @@
 #include "plant/commpa.h"
 #include "plant/statin.h"
 #include "plant/stdett.h"
+#include "plant/upcomm.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
@@ -136,6 +137,36 @@ TEST_F(WorkSheetTest, ARemovedRowTakesBackWhatItsSaveBooked) {
   }
   // 2:00 at 1.5 standard hours and 20 an hour, plus a fixed charge of 5.
   EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// A step whose item code is a right-aligned number, or wider than 12, books
+// its hours to the part a document line of the same item charged: one part.
+TEST_F(WorkSheetTest, AStepChargesThePartOfItsItemCodeAsStored) {
+  for (const std::string code : {"           5", "            7", "LAVORAZIONE-13"}) {
+    SCOPED_TRACE("[" + code + "]");
+    ASSERT_EQ(plant::UPCOMM("A", "D", "24         1", "P", code, "FRESATURA", "N°", 1, 30), plant::UpcommResult::kBooked);
+    RowEntry e = Step("24         1", "1", "FRESATURA", 3, 0);
+    e.compon = code;
+    e.ccosto = 20;
+    const RowSaveResult r = Save(e);
+    ASSERT_EQ(r.result, RowSave::kSaved);
+    plant::STDETT rows({}, true, true);
+    rows.GoTo(r.recno);
+    EXPECT_EQ(rt::RTrim(rows.COMPON()), code);
+    plant::COMMPA parts({}, true, true);
+    parts.SetOrder("CODICE");
+    ASSERT_TRUE(parts.Seek(db::Value(plant::JobKey("24         1", 20) + rt::PadR(code, 20))));
+    EXPECT_DOUBLE_EQ(parts.QTAE(), 4);
+    EXPECT_DOUBLE_EQ(parts.COSTOE(), 90);
+    int count = 0;
+    for (parts.GoTop(); !parts.Eof(); parts.Skip()) count += rt::AllTrim(parts.COMPON()) == rt::AllTrim(code) ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    plant::STDETT remove;
+    ASSERT_EQ(RemoveRow(remove, r.recno), RowRemove::kRemoved);
+    parts.Seek(db::Value(plant::JobKey("24         1", 20) + rt::PadR(code, 20)));
+    EXPECT_DOUBLE_EQ(parts.QTAE(), 1);
+    EXPECT_DOUBLE_EQ(parts.COSTOE(), 30);
+  }
 }
 
 TEST_F(WorkSheetTest, RowFiguresFollowTheirStoredFields) {
@@ -312,6 +343,71 @@ TEST_F(WorkSheetTest, OvertimeIsBookedToTheJobOrderOfEachRow) {
   EXPECT_EQ(overtime["SBAVATURA"], std::make_pair(2.0, 20.0));
   EXPECT_EQ(overtime["COLLAUDO"], std::make_pair(1.0, 2.0));
   EXPECT_EQ(Parts().at("24         2|TORNITURA"), otherBefore);
+  EXPECT_EQ(Parts(), RowSums());
+}
+
+// Rounded shares add up to the day's overtime, hours and cost, to the cent.
+TEST_F(WorkSheetTest, OvertimeSharesAddUpToTheWholeOvertime) {
+  SetOvertimePercent(12.5);
+  std::vector<uint32_t> saved;
+  for (const char* text : {"TORNITURA", "FRESATURA", "SALDATURA"}) {
+    RowEntry e = Step("24         1", "1", text, 3, 0);
+    e.oper = "MARIO";
+    e.ccosto = 20;
+    e.operatorHours = 1;
+    const RowSaveResult r = Save(e, 20, {true, true});
+    ASSERT_EQ(r.result, RowSave::kSaved);
+    saved.push_back(r.recno);
+  }
+  plant::STDETT r({}, true, true);
+  double hours = 0, cost = 0;
+  for (r.GoTop(); !r.Eof(); r.Skip()) {
+    hours += r.ORESTRA();
+    cost += r.COSTO_S();
+  }
+  EXPECT_DOUBLE_EQ(rt::Round(hours, 2), 1);
+  EXPECT_DOUBLE_EQ(rt::Round(cost, 2), 2.5);
+  EXPECT_DOUBLE_EQ(Parts().at("24         1|TORNITURA").second + Parts().at("24         1|FRESATURA").second +
+                       Parts().at("24         1|SALDATURA").second,
+                   182.5);
+  EXPECT_EQ(Parts(), RowSums());
+}
+
+// A row another workstation removes while the question is open is neither
+// rewritten nor charged, and the day is counted again without it.
+TEST_F(WorkSheetTest, TheSpreadWorksOnTheRowsThereWhenTheAnswerComes) {
+  SetOvertimePercent(50);
+  RowEntry first = Step("24         1", "1", "TORNITURA", 5, 0);
+  first.oper = "MARIO";
+  first.ccosto = 20;
+  first.operatorHours = 1;
+  ASSERT_EQ(Save(first).result, RowSave::kSaved);
+  RowEntry second = Step("24         2", "1", "FRESATURA", 3, 0);
+  second.oper = "MARIO";
+  second.ccosto = 20;
+  second.operatorHours = 1;
+  const RowSaveResult removed = Save(second);
+  ASSERT_EQ(removed.result, RowSave::kSaved);
+  RowEntry third = Step("24         1", "1", "SALDATURA", 2, 0);
+  third.oper = "MARIO";
+  third.ccosto = 20;
+  third.operatorHours = 1;
+  plant::STDETT rows;
+  const RowSaveResult r = SaveRow(rows, third, 20, OvertimePercent(), [&](const rt::Date&, std::string_view, double) {
+    plant::STDETT other;
+    EXPECT_EQ(RemoveRow(other, removed.recno), RowRemove::kRemoved);
+    return OvertimeChoice{true, true};
+  });
+  ASSERT_EQ(r.result, RowSave::kSaved);
+  EXPECT_TRUE(r.overtimeProblems.empty());
+  // 7 hours are left: no overtime is due.
+  plant::STDETT check({}, true, true);
+  for (check.GoTop(); !check.Eof(); check.Skip()) {
+    EXPECT_DOUBLE_EQ(check.ORESTRA(), 0) << RowDescription(check);
+    EXPECT_DOUBLE_EQ(check.COSTO_S(), 0) << RowDescription(check);
+  }
+  EXPECT_EQ(Parts().count("24         2|FRESATURA") ? Parts().at("24         2|FRESATURA") : std::make_pair(0.0, 0.0),
+            std::make_pair(0.0, 0.0));
   EXPECT_EQ(Parts(), RowSums());
 }
 

@@ -43,6 +43,9 @@ bool Logical(const db::DbServer& t, int pos) {
 bool Filled(std::string_view s) { return s.find_first_not_of(' ') != std::string_view::npos; }
 char Letter(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
 bool KeepsStock(std::string_view kind) { return kind == "I" || kind == "B"; }
+// A line whose save moved the item's stock, at the document's site too: "X",
+// and "C" (a line of a document charged to a job order).
+bool BooksStock(std::string_view mark) { return mark == "X" || mark == "C"; }
 
 std::string Progress(std::string_view code, std::string_view descr) {
   return "[" + rt::AllTrim(code) + "] " + rt::RTrim(descr);
@@ -301,7 +304,7 @@ class Run {
     const double stockQty = q;
     const std::string m = rt::AllTrim(Str(lines, f.m));
     const bool componentOfProduct = rt::AllTrim(Str(lines, f.tipo)) == "B" && Filled(Str(lines, f.noV));
-    if ((m == "X" || m == "C") && !componentOfProduct) {
+    if (BooksStock(m) && !componentOfProduct) {
       double signedQta = qta;
       double cost = 0;
       const items::LineMove move = items::MoveOf(h.side, h.kind, docKind);
@@ -316,7 +319,7 @@ class Run {
       } else if (m == "X") {
         ++out_.unclassified;
       }
-      if (m != "C" && (unload || load)) {
+      if (unload || load) {
         t.stock += q;
         t.value += lu2 ? cost * uc * q : cost * signedQta;
         // The opening stock reaches the sites through QSEDEAP.

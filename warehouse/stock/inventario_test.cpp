@@ -102,10 +102,10 @@ TEST_F(InventarioTest, JournalLinesGiveTheItemsTotals) {
        "I",
        {{"1", "BVO", Chain::kOrder, L("O", 4)}, {"2", "BAO", Chain::kOrder, L("O", 6)}},
        {0, 0, 6, 4, 0, 0, 0, 0}},
-      {"a C line counts in the statistics only",
+      {"a job order's C line moves the stock as its row save moved it, and counts in the statistics",
        "I",
        {{"1", "BAF", Chain::kInvoice, L("C", 3, 2)}, {"2", "BVF", Chain::kInvoice, L("C", 1, 0, 2, 9)}},
-       {0, 0, 0, 0, 3, 6, 1, 9}},
+       {2, 4, 0, 0, 3, 6, 1, 9}},
       {"a movement carried from another year, or a line without header, counts nothing",
        "I",
        {{"1", "M_C", Chain::kMovement, L("X", 3, 2), 2023}, {"9", "", Chain::kDdt, L("X", 3, 2)}},
@@ -438,7 +438,10 @@ TEST_F(InventarioTest, RecomputationGivesWhatTheBookkeepingGave) {
                         {"BVN", Chain::kCreditNote, 1, "X"}, {"BAN", Chain::kCreditNote, 2, "X"},
                         {"BVO", Chain::kOrder, 0, "O"},    {"BAO", Chain::kOrder, 0, "O"},
                         {"M_C", Chain::kMovement, 1, "X"}, {"M_S", Chain::kMovement, 2, "X"},
-                        {"MI_", Chain::kMovement, 0, ""}};
+                        {"MI_", Chain::kMovement, 0, ""},
+                        // Lines of documents charged to a job order.
+                        {"BVD", Chain::kDdt, 2, "C"},      {"BAD", Chain::kDdt, 1, "C"},
+                        {"BVF", Chain::kInvoice, 2, "C"}};
   int booked = 0;
   int transfers = 0;
   for (int n = 1; n <= 200; ++n) {
