@@ -47,7 +47,8 @@ double CoveredAmount(const MOVIDOC& headers) {
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
   const double covered = CoveredAmount(headers);
   const double total = InvoiceTotalOf(headers);
-  const bool settled = rt::Round(covered - std::fabs(total), 2) >= 0;
+  // Nothing paid nor credited settles nothing, whatever the total.
+  const bool settled = rt::Round(covered, 2) > 0 && rt::Round(covered - std::fabs(total), 2) >= 0;
   const std::string state = rt::AllTrim(headers.STATO());
   bool ok = true;
   if (settled && state != "V") {

@@ -8,8 +8,8 @@
 //   none), sign aside; for an invoice also the totals (InvoiceTotalOf) of
 //   the credit notes of its side in its group.
 // - SettleInvoice: the header `headers` stands on, locked by the caller, is
-//   closed ("V", issued "P" when it was not) when what covers it reaches its
-//   total (InvoiceTotalOf), and set back to "R" when it was closed and no
+//   closed ("V", issued "P" when it was not) when something covers it and
+//   that reaches its total (InvoiceTotalOf), and set back to "R" when it was closed and no
 //   longer is; the header is committed (false when that fails; the caller
 //   tells). Its
 //   due dates follow what covers it both ways (SettlePaidDueDates, on `date`).
