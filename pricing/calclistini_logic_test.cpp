@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <cerrno>
 
-#include <csignal>
-#include <filesystem>
-
-#include "platform/db/cdx_file.h"
+#include "platform/testing/failing_writes.h"
 #include "pricing/pricing_test_support.h"
 
 namespace pricing {
@@ -166,57 +163,26 @@ TEST_F(CalcListiniTest, ANegativeValueTooWideStopsToo) {
   EXPECT_DOUBLE_EQ(Lists(fits)[0], 0);
 }
 
-// A write that fails after every item was locked (here an index a dead writer
-// left half updated, whose repair cannot grow the file) is counted and named, never
-// reported as done; once the index is sound again the run goes through.
+// A write that fails after every item was locked (a disk that fails from
+// then on) is counted and named, never reported as done; once the disk
+// takes writes again the run goes through.
 TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
   const uint32_t first = AddItem({{"CODICE", Value("A")}, {"VALOR_M", Value(10.0)}});
   AddItem({{"CODICE", Value("B")}, {"VALOR_M", Value(10.0)}});
-  // The repair of the index takes the exclusive lock in the data folder's
-  // settings file: that file is the test's, never one in the working folder.
-  const bool strayBefore = std::filesystem::exists("zubo.ini");
-  struct Restore {
-    std::string folder = shell::Glob().dataFolder;
-    ~Restore() { shell::Glob().dataFolder = folder; }
-  } restore;
-  shell::Glob().dataFolder = folders_.data;
-  std::filesystem::path index;
-  {
-    items::ITEMS t;
-    index = std::filesystem::path(t.Folder() + t.FileName()).replace_extension(".cdx");
-  }
-  std::unique_ptr<db::CdxFile> cdx;
-  ASSERT_TRUE(db::CdxFile::Open(index.string(), false, &cdx).ok());
-  // The index is left half-updated, as by a writer that died, and the file
-  // cannot grow: the repair every write tries first fails, so no write can
-  // go in while the recalculation runs.
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   int asked = 0;
   const RecalcResult r = RecalcLists(List1("50", "", RecalcBase::kValorMedio, false), nullptr, [&] {
-    if (++asked == 2) {
-      EXPECT_TRUE(cdx->SetUpdateMark(true).ok());
-      rlimit capped = before;
-      capped.rlim_cur = std::filesystem::file_size(index);
-      EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
-    }
+    if (++asked == 2) testing_support::FailWritesFrom(1, EIO);
     return false;
   });
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  testing_support::StopFailingWrites();
   EXPECT_EQ(r.outcome, Outcome::kNotWritten);
   EXPECT_EQ(r.written, 0);
   EXPECT_EQ(r.notWritten, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(r.message, "Ricalcolo non completato: i listini di 2 articoli non sono stati scritti:\rA, B.\r"
                        "Ripetere il ricalcolo per questi articoli.");
-  // Once the file may grow again, the next run repairs the index and writes.
   EXPECT_DOUBLE_EQ(Lists(first)[0], 0);
   EXPECT_EQ(RecalcLists(List1("50", "", RecalcBase::kValorMedio, false)).outcome, Outcome::kDone);
   EXPECT_DOUBLE_EQ(Lists(first)[0], 15);
-  if (!strayBefore) {
-    EXPECT_FALSE(std::filesystem::exists("zubo.ini"));
-  }
 }
 
 // A hundred thousand items: the progress moves, a cancel while locking
