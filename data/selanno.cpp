@@ -85,6 +85,7 @@ bool SELANNO::CreateYear() {
   selected_ = year;
   const std::string previous = std::to_string(calendarYear_ - 1);
   if (selanno_internal::Listed(previous) && hooks_.fillFromPrevious) {
+    filledFromPrevious_ = true;
     hooks_.fillFromPrevious(year, [this](const std::string& line) {
       message_ = line;
       if (hooks_.showStep) hooks_.showStep(line);
@@ -108,11 +109,14 @@ SELANNO::Outcome SELANNO::CONFERMA(const std::string& chosenIn, bool createNew) 
     message_ = MissingYearMessage();
     return Outcome::kStayOpen;
   }
-  if (!created) {
+  // A plain choice releases the notes of the year left; a year filled from
+  // the year before carries that year's lock notes, so the new folder's are
+  // released too. A first, empty year has none.
+  if (!created || filledFromPrevious_) {
     std::error_code ec;
-    const std::string leaving = CurrentTableFolders().year;
-    if (!leaving.empty() && std::filesystem::is_directory(leaving, ec) && hooks_.releaseLocks) {
-      hooks_.releaseLocks(leaving);
+    const std::string folder = CurrentTableFolders().year;
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec) && hooks_.releaseLocks) {
+      hooks_.releaseLocks(folder);
     }
   }
   UseYear(chosen);

@@ -13,7 +13,8 @@
 //   made under the exclusive flag "3" with empty tables, then indexed. When
 //   the year before has a folder, the new year is filled from it (the
 //   fillFromPrevious hook) while the flag is still held; without that hook
-//   a new year is offered only when the year before has no folder.
+//   a new year is offered only when the year before has no folder. A year
+//   so filled has this operator's lock notes of its folder released.
 // - Opened at start-up because the working year has no folder, the dialog
 //   stays open until a year is chosen: Conferma with nothing chosen does
 //   not let the start go on with a missing folder. Its message says that
@@ -80,6 +81,7 @@ class SELANNO {
   bool newYearEnabled_ = false;
   bool abandonEnabled_ = true;
   bool stop_ = false;
+  bool filledFromPrevious_ = false;
 };
 
 }  // namespace data

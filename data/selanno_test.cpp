@@ -121,6 +121,7 @@ TEST_F(SelannoTest, ANewYearIsFilledFromTheYearBeforeUnderTheFlag) {
   EXPECT_EQ(shown, std::vector<std::string>{"Copia dati dall'anno precedente."});
   EXPECT_EQ(shell::Glob().workingYear, "2024");
   EXPECT_EQ(shell::TotloValue(), "");
+  EXPECT_EQ(released_, std::vector<std::string>{root_.file("2024/")}) << "the new year's folder, after the filling";
 }
 
 TEST_F(SelannoTest, AtStartUpTheFirstYearIsMadeWithEmptyIndexedTables) {

@@ -26,6 +26,32 @@ const WuxFieldList kGiormag = {
     {"O", "C"},         {"NO_V", "C"},
 };
 
+// A counter-sale line: the reader relies on field 1 (site), 3 (date), 4
+// (time), 5 (seller) and 19 (the sale number, the same on every line of a
+// sale); the sender's links to its own documents do not travel.
+const WuxFieldList kVcorrisp = {
+    {"SEDE", "C"},      {"NDOC", "C"},       {"DATA", "D"},      {"ORA", "C"},      {"VENDITORE", "C"},
+    {"CODICE", "AI"},   {"DESCRIZ", "C"},    {"UNITA", "C"},     {"QTA", "N"},      {"VALORE", "N"},
+    {"PREZZO", "N"},    {"T_PREZZO", "N"},   {"COD_IVA", "TI"},  {"ALI_IVA", "N"},  {"TIPO", "C"},
+    {"PAGAMENTO", "C"}, {"NOME", "C"},       {"CF", "C"},        {"NVEND", "P"},    {"INDIRIZZO", "C"},
+    {"CITTA", "C"},     {"NOPAG", "N"},      {"COMINF", "C"},    {"TR", "C"},       {"STATO", "C"},
+};
+
+// An agenda entry: the reader relies on field 1 (date), 2 (time), 3
+// (action), 6 (subject), 7 (category) and 15 (done mark); the sender's
+// links to its journal, flows and activities do not travel.
+const WuxFieldList kTodo = {
+    {"DATA", "D"},   {"ORA", "C"},     {"AZIONE", "C"},  {"NDOC", "C"},    {"DATADOC", "D"}, {"SOGGETTO", "AN"},
+    {"CAT", "C"},    {"IMPORTO", "N"}, {"PAGA", "L"},    {"DESPAG", "C"},  {"CAUSALE", "C"}, {"TIPO", "C"},
+    {"PERIO", "C"},  {"MULTI", "N"},   {"OK", "C"},      {"DATA_OK", "D"}, {"M_NOTE", "NO"},
+};
+
+// A stock count: the item code first, the key of the table's order.
+const WuxFieldList kGiacm = {
+    {"CODICE", "AI"}, {"SEDE", "C"},     {"DESCRIZ", "C"}, {"GIACENZA", "N"}, {"DATAG", "D"},
+    {"RIL", "N"},     {"DATAM", "D"},    {"COD_M", "C"},   {"COD_T", "C"},
+};
+
 const WuxFieldList kAnagrafi = {
     {"NOME", "AN"},    {"PIVA_N", "C"},  {"PIVA", "C"},      {"CF", "C"},      {"RAGSOC", "C"},  {"INDIRIZZO", "C"},
     {"CAP", "C"},      {"CITTA", "C"},   {"PROV", "C"},      {"TEL", "C"},     {"FAX", "C"},     {"EMAIL", "C"},
@@ -64,6 +90,9 @@ const WuxReferenceTable kReferenceTables[] = {
 WuxLists PREIMP(std::string_view kind) {
   WuxLists lists;
   if (kind == "M") lists.main = {kMovidoc, kGiormag};
+  if (kind == "C") lists.main = {kVcorrisp};
+  if (kind == "T") lists.main = {kTodo};
+  if (kind == "G") lists.main = {kGiacm};
   lists.references = {kAnagrafi, kItems};
   lists.codes = {kIva, kPagamen};
   return lists;

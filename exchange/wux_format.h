@@ -3,7 +3,9 @@
 // separated Windows-1252 records ended by CR LF, read by another company
 // as its own mirrored documents.
 //
-// Lines: "000;" + kWuxId; the header "100"; the main records; the
+// Lines: "000;" + kWuxId; the header "100" with the file kind ("M"
+// documents, "C" counter sales, "T" agenda entries, "G" stock counts); the
+// main records ("M00" "PA0" "D00", "C00", "T00", "G00"); the
 // reference records "A00", "I00", "TI0", "TP0"; the trailer "999;" +
 // kWuxId + ".". Each record is its code followed by the fields of its
 // table's exchange field list (PREIMP), in order.
@@ -33,8 +35,8 @@ struct WuxField {
 using WuxFieldList = std::vector<WuxField>;
 
 // The three groups of field lists of a file kind: main lists (kind "M":
-// MOVIDOC, GIORMAG), reference lists (ANAGRAFI, ITEMS), code lists (IVA,
-// PAGAMEN).
+// MOVIDOC, GIORMAG; "C": VCORRISP; "T": TODO; "G": GIACM), reference lists
+// (ANAGRAFI, ITEMS), code lists (IVA, PAGAMEN).
 struct WuxLists {
   std::vector<WuxFieldList> main, references, codes;
 };

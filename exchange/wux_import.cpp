@@ -33,6 +33,13 @@ const data::FieldDef* FieldOf(const data::TableDef& t, std::string_view name) {
   return nullptr;
 }
 
+// The eight digits of a date field of the current row ("" when empty).
+std::string DateDigits(const data::DataTable& t, std::string_view field) {
+  const db::Value v = t.FieldGet(field);
+  const auto* d = std::get_if<rt::Date>(&v);
+  return d != nullptr && !d->IsEmpty() ? rt::DTOS(*d) : "";
+}
+
 const char* const kSlotFields[] = {"", "", "APROT", "OPROT", "DPROT", "FPROT", "NPROT"};
 
 // The field list and table of a record code; null list for "PA0".
@@ -65,7 +72,14 @@ class Importer {
   bool Apply(const Record& r);
   data::DataTable* Table(const char* symbol);
 
+  bool ApplySale(const Record& r, data::DataTable& t);
+  bool ApplyAgenda(const Record& r, data::DataTable& t);
+  bool ApplyCount(const Record& r, data::DataTable& t);
+
   WuxLists lists_ = PREIMP("M");
+  WuxLists sales_ = PREIMP("C"), agenda_ = PREIMP("T"), counts_ = PREIMP("G");
+  std::string lastSale_;
+  bool saleGo_ = false;
   std::map<std::string, CodeInfo> codes_;
   std::map<std::string, std::unique_ptr<data::DataTable>> tables_;
   bool go_ = false;
@@ -198,6 +212,9 @@ bool Importer::Apply(const Record& r) {
       return ok;
     });
   }
+  if (r.code == "C00") return ApplySale(r, *t);
+  if (r.code == "T00") return ApplyAgenda(r, *t);
+  if (r.code == "G00") return ApplyCount(r, *t);
   // A reference row: added only when its key is missing.
   const WuxReferenceTable* ref = ReferenceTable(r.code);
   const WuxField& keyField = info.list->front();
@@ -214,11 +231,95 @@ bool Importer::Apply(const Record& r) {
   return true;
 }
 
+// A sale's lines share field 19, its number at the sender: the first line
+// decides for all of them.
+bool Importer::ApplySale(const Record& r, data::DataTable& t) {
+  if (r.fields[19] != lastSale_) {
+    lastSale_ = r.fields[19];
+    saleGo_ = rt::Left(r.fields[3], 4) == shell::Glob().workingYear;
+    const std::string key = r.fields[3] + rt::PadR(r.fields[4], 8);
+    if (saleGo_ && t.SetOrder("DATA")) {
+      for (t.Seek(key); saleGo_ && !t.Eof() && DateDigits(t, "DATA") + t.Text("ORA") == key; t.Skip(1)) {
+        if (rt::RTrim(t.Text("SEDE")) == rt::RTrim(r.fields[1]) &&
+            rt::RTrim(t.Text("VENDITORE")) == rt::RTrim(r.fields[5]))
+          saleGo_ = false;
+      }
+    }
+    if (saleGo_) {
+      const std::optional<std::string> number = documents::NPROT("17");
+      if (!number || number->empty()) {
+        failure_ = "Impossibile assegnare il numero alla vendita " + rt::AllTrim(r.fields[19]) +
+                   ": importazione interrotta.";
+        return false;
+      }
+      drawn_ = *number;
+    }
+  }
+  if (!saleGo_) return true;
+  const data::TableDef& def = t.Def();
+  if (data::AppendRecord(t, [&](db::DbServer& row) {
+        return Fill(row, def, sales_.main[0], r) && row.FieldPut("NVEND", rt::Left(drawn_, 10));
+      }) != data::WriteResult::kWritten) {
+    failure_ = "Impossibile scrivere nell'archivio VCORRISP (riga " + std::to_string(r.lineNo) + ") !";
+    return false;
+  }
+  ++result_.saleLines;
+  return true;
+}
+
+bool Importer::ApplyAgenda(const Record& r, data::DataTable& t) {
+  const std::string key = r.fields[1] + rt::PadR(r.fields[2], 5);
+  if (t.SetOrder("DATA")) {
+    for (t.Seek(key); !t.Eof() && DateDigits(t, "DATA") + t.Text("ORA") == key; t.Skip(1)) {
+      if (rt::RTrim(t.Text("AZIONE")) != rt::RTrim(r.fields[3]) ||
+          rt::RTrim(t.Text("SOGGETTO")) != rt::RTrim(r.fields[6]) || rt::RTrim(t.Text("CAT")) != rt::RTrim(r.fields[7]))
+        continue;
+      if (t.Text("OK") != "A" || r.fields[15] != "X") return true;
+      if (data::UpdateRecord(t, [](db::DbServer& row) { return row.FieldPut("OK", std::string("X")); }) !=
+          data::WriteResult::kWritten) {
+        failure_ = "Impossibile aggiornare l'archivio TODO (riga " + std::to_string(r.lineNo) + ") !";
+        return false;
+      }
+      ++result_.agenda;
+      return true;
+    }
+  }
+  const data::TableDef& def = t.Def();
+  if (data::AppendRecord(t, [&](db::DbServer& row) { return Fill(row, def, agenda_.main[0], r); }) !=
+      data::WriteResult::kWritten) {
+    failure_ = "Impossibile scrivere nell'archivio TODO (riga " + std::to_string(r.lineNo) + ") !";
+    return false;
+  }
+  ++result_.agenda;
+  return true;
+}
+
+// A count is present when its item has one at the same site.
+bool Importer::ApplyCount(const Record& r, data::DataTable& t) {
+  const data::TableDef& def = t.Def();
+  const WuxFieldList& list = counts_.main[0];
+  const std::string code = std::get<std::string>(Convert(list[0], *FieldOf(def, "CODICE"), r.fields[1]));
+  if (t.SetOrder("COD")) {
+    const std::string key = rt::PadR(code, 20);
+    for (t.Seek(key); !t.Eof() && t.Text("CODICE") == key; t.Skip(1)) {
+      if (rt::RTrim(t.Text("SEDE")) == rt::RTrim(r.fields[2])) return true;
+    }
+  }
+  if (data::AppendRecord(t, [&](db::DbServer& row) { return Fill(row, def, list, r); }) !=
+      data::WriteResult::kWritten) {
+    failure_ = "Impossibile scrivere nell'archivio GIACM (riga " + std::to_string(r.lineNo) + ") !";
+    return false;
+  }
+  ++result_.counts;
+  return true;
+}
+
 WuxImportResult Importer::Run(std::string_view bytes) {
   codes_ = {{"M00", {"MOVIDOC", &lists_.main[0]}},     {"D00", {"GIORMAG", &lists_.main[1]}},
             {"PA0", {"COPA", nullptr}},                {"A00", {"ANAGRAFI", &lists_.references[0]}},
             {"I00", {"ITEMS", &lists_.references[1]}}, {"TI0", {"IVA", &lists_.codes[0]}},
-            {"TP0", {"PAGAMEN", &lists_.codes[1]}}};
+            {"TP0", {"PAGAMEN", &lists_.codes[1]}},    {"C00", {"VCORRISP", &sales_.main[0]}},
+            {"T00", {"TODO", &agenda_.main[0]}},       {"G00", {"GIACM", &counts_.main[0]}}};
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {
@@ -255,7 +356,7 @@ WuxImportResult Importer::Run(std::string_view bytes) {
     result_ = {false, std::string(kCorrupt) + "\rRiga " + std::to_string(trailer + 1) + ": riga finale errata."};
     return result_;
   }
-  if (kind != "M") {
+  if (kind != "M" && kind != "C" && kind != "T") {
     result_.inventoryCheck = kind == "G";
     return result_;
   }
@@ -272,6 +373,8 @@ WuxImportResult Importer::Run(std::string_view bytes) {
     if (lines[i].ends_with(";")) r.fields.emplace_back();
     std::string why;
     if (it == codes_.end()) why = "tipo di record non gestito \"" + r.code + "\"";
+    else if (kind != "M" && ReferenceTable(r.code) == nullptr && r.code != kind + "00")
+      why = "record \"" + r.code + "\" in un file di tipo " + kind;
     else if ((r.code == "D00" || r.code == "PA0") && !documentSeen) why = "riga di documento senza il documento";
     else why = Check(r, it->second);
     if (r.code == "M00") documentSeen = true;

@@ -9,8 +9,15 @@
 //   record's code, field count and values. When a line is wrong nothing is
 //   stored and the message lists the bad lines (number and reason).
 // - A file written by this company (the sender's name begins with ours) is
-//   refused; a file of another kind than "M" stores nothing (a file of kind
-//   "G", counts for the inventory check, asks for the check window).
+//   refused. Files of kind "M", "C" and "T" are read; a file of kind "G"
+//   (counts for the inventory check) stores nothing and asks for the check
+//   window; any other kind stores nothing.
+// - Counter sales ("C00") of the working year are taken in whole, each
+//   with a new sale number (counter "17"), unless a sale of the same date,
+//   time, site and seller is present. An agenda entry ("T00") already
+//   present (date, time, action, subject, category) is not added again; an
+//   open one ("A") arriving done ("X") is marked done. A stock count
+//   ("G00") is added when its item has none at that site.
 // - A document already present (same mirrored kind, party, number and
 //   date) is skipped with its lines and references, so a file read twice
 //   stores its documents once. A reference row already present is left
@@ -37,6 +44,9 @@ struct WuxImportResult {
   int lines = 0;
   int references = 0;   // registry, item, VAT and payment rows added
   bool inventoryCheck = false;  // a file of kind "G": the inventory check window opens after it
+  int saleLines = 0;    // counter-sale lines taken in
+  int agenda = 0;       // agenda entries added or marked done
+  int counts = 0;       // stock-count rows added
 };
 
 // Reads the bytes (Windows-1252) of a file into the working year's tables.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "data/table_folders.h"
 #include "exchange/wux_format.h"
 #include "exchange/wux_import.h"
 #include "exchange/wux_writer.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/documents_test_support.h"
 
@@ -15,8 +17,8 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, db::Value>>;
 
-constexpr std::initializer_list<const char*> kTables = {"MOVIDOC", "GIORMAG", "COPA",    "ANAGRAFI",
-                                                        "ITEMS",   "IVA",     "PAGAMEN", "NPRO"};
+constexpr std::initializer_list<const char*> kTables = {"MOVIDOC", "GIORMAG", "COPA", "ANAGRAFI", "ITEMS",   "IVA",
+                                                        "PAGAMEN", "NPRO",    "VCORRISP", "TODO",   "GIACM"};
 
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> out;
@@ -170,19 +172,135 @@ TEST_F(Wux, RefusedFilesStoreNothing) {
 }
 
 // A file of counts ("G") stores nothing here: it asks for the inventory
-// check window, where the counts are taken; any other kind does not.
+// check window, where the counts are taken; a file of agenda entries that
+// holds a document is refused whole.
 TEST_F(Wux, OnlyACountsFileAsksForTheInventoryCheck) {
   const std::string sale = SaleBytes();
   Company("GAMMA");
-  const std::string counts = rt::StrTran(sale, "100;M;", "100;G;");
-  for (const auto& [bytes, asks] : {std::pair{counts, true}, std::pair{rt::StrTran(sale, "100;M;", "100;T;"), false}}) {
-    const WuxImportResult r = ImportWux(bytes);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.message, "Importazione dati conclusa correttamente.");
-    EXPECT_EQ(r.inventoryCheck, asks);
-    EXPECT_EQ(Count("MOVIDOC") + Count("GIORMAG"), 0);
-  }
+  const WuxImportResult counts = ImportWux(rt::StrTran(sale, "100;M;", "100;G;"));
+  EXPECT_TRUE(counts.ok);
+  EXPECT_EQ(counts.message, "Importazione dati conclusa correttamente.");
+  EXPECT_TRUE(counts.inventoryCheck);
+  const WuxImportResult agenda = ImportWux(rt::StrTran(sale, "100;M;", "100;T;"));
+  EXPECT_FALSE(agenda.ok);
+  EXPECT_NE(agenda.message.find("Riga 3: record \"M00\" in un file di tipo T"), std::string::npos) << agenda.message;
+  EXPECT_FALSE(agenda.inventoryCheck);
+  EXPECT_EQ(Count("MOVIDOC") + Count("GIORMAG"), 0);
   EXPECT_FALSE(ImportWux(sale).inventoryCheck);
+}
+
+// Counter sales travel whole: written by ALFA, read by BETA with BETA's
+// own sale numbers, once; a sale of another year stays out.
+TEST_F(Wux, CounterSalesRoundTrip) {
+  Company("ALFA SRL");
+  Put("IVA", {{"COD_IVA", std::string("22")}, {"ALIQUOTA", 22.0}, {"DESCRIZ", std::string("Aliquota 22")}});
+  Put("ITEMS", {{"CODICE", rt::PadL("A1", 12)}, {"DESCRIZ", std::string("Vite")}, {"COD_IVA", std::string("22")}});
+  const rt::Date day = rt::Date::FromYmd(2024, 3, 4);
+  for (const auto& [nvend, date, qta] : {std::tuple{"  5", day, 2.0}, std::tuple{"  5", day, 3.0},
+                                         std::tuple{"  6", rt::Date::FromYmd(2023, 12, 30), 1.0}}) {
+    Put("VCORRISP", {{"SEDE", std::string("NEGOZIO")}, {"DATA", date}, {"ORA", std::string("10:15")},
+                     {"VENDITORE", std::string("MARIO")}, {"CODICE", rt::PadL("A1", 12)},
+                     {"DESCRIZ", std::string("Vite; zincata")}, {"QTA", qta}, {"PREZZO", 1.5},
+                     {"T_PREZZO", 1.5 * qta}, {"COD_IVA", std::string("22")}, {"ALI_IVA", 22.0},
+                     {"NVEND", std::string(nvend)}, {"CF", std::string("RSSMRA80A01H501U")}});
+  }
+  auto sales = data::OpenTable("VCORRISP", {}, true, true);
+  sales->SetOrder(0);
+  sales->GoTop();
+  const std::string bytes = WuxRowsBytes(SenderFromSettings(), "C", *sales);
+  const std::vector<std::string> lines = Lines(bytes);
+  ASSERT_EQ(lines.size(), 8u);  // identifier, header, three sales lines, item, VAT code, trailer
+  EXPECT_TRUE(lines[1].starts_with("100;C;ALFA SRL;")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("C00;NEGOZIO;;20240304;10:15;MARIO;A1;Vite  zincata;")) << lines[2];
+  EXPECT_EQ(static_cast<std::size_t>(std::count(lines[2].begin(), lines[2].end(), ';')),
+            PREIMP("C").main[0].size());
+  EXPECT_TRUE(lines[5].starts_with("I00;A1;"));
+  EXPECT_TRUE(lines[6].starts_with("TI0;22;"));
+
+  Company("BETA SPA");
+  const WuxImportResult r = ImportWux(bytes);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.saleLines, 2);
+  EXPECT_EQ(r.references, 2);
+  auto in = data::OpenTable("VCORRISP", {}, true, true);
+  in->SetOrder(0);
+  std::vector<std::string> got;
+  for (in->GoTop(); !in->Eof(); in->Skip(1)) {
+    got.push_back(rt::RTrim(in->Text("SEDE")) + "|" + rt::DTOS(std::get<rt::Date>(in->FieldGet("DATA"))) + "|" +
+                  rt::RTrim(in->Text("ORA")) + "|" + rt::RTrim(in->Text("VENDITORE")) + "|" + in->Text("CODICE") +
+                  "|" + rt::RTrim(in->Text("DESCRIZ")) + "|" + rt::Str(in->Num("QTA"), 5, 1) + "|" +
+                  rt::AllTrim(in->Text("NVEND")) + "|" + rt::RTrim(in->Text("CF")));
+  }
+  const std::string code = rt::PadR(rt::PadL("A1", 12), 20);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "NEGOZIO|20240304|10:15|MARIO|" + code + "|Vite  zincata|  2.0|1|RSSMRA80A01H501U",
+                     "NEGOZIO|20240304|10:15|MARIO|" + code + "|Vite  zincata|  3.0|1|RSSMRA80A01H501U"}));
+  const WuxImportResult again = ImportWux(bytes);
+  EXPECT_TRUE(again.ok);
+  EXPECT_EQ(again.saleLines + again.references, 0);
+  EXPECT_EQ(Count("VCORRISP"), 2);
+}
+
+// Agenda entries travel once; an open entry that arrives done is marked
+// done, and nothing else of it changes.
+TEST_F(Wux, AgendaRoundTripAndCompletionMark) {
+  Company("ALFA SRL");
+  Put("ANAGRAFI", {{"NOME", std::string("BETA SPA")}});
+  const rt::Date day = rt::Date::FromYmd(2024, 5, 2);
+  Put("TODO", {{"DATA", day}, {"ORA", std::string("09:00")}, {"AZIONE", std::string("Telefonare")},
+               {"SOGGETTO", std::string("BETA SPA")}, {"CAT", std::string("CLIENTI")}, {"IMPORTO", 120.5},
+               {"OK", std::string("A")}, {"M_NOTE", std::string("Chiedere; il listino\r\nnuovo")}});
+  Put("TODO", {{"DATA", day}, {"ORA", std::string("11:00")}, {"AZIONE", std::string("Visita")},
+               {"SOGGETTO", std::string("GAMMA")}, {"CAT", std::string("CLIENTI")}, {"OK", std::string("X")}});
+  auto write = [&] {
+    auto t = data::OpenTable("TODO", {}, true, true);
+    t->SetOrder(0);
+    t->GoTop();
+    return WuxRowsBytes(SenderFromSettings(), "T", *t);
+  };
+  const std::string first = write();
+  EXPECT_TRUE(Lines(first)[2].starts_with("T00;20240502;09:00;Telefonare;;;BETA SPA;CLIENTI;120.50;")) << first;
+  EXPECT_TRUE(Lines(first)[4].starts_with("A00;BETA SPA;"));
+  {
+    auto t = data::OpenTable("TODO");
+    t->SetOrder(0);
+    t->GoTop();
+    ASSERT_TRUE(t->PutText("OK", "X") && t->Commit());
+  }
+  const std::string done = write();
+
+  Company("BETA SPA");
+  const WuxImportResult r = ImportWux(first);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.agenda, 2);
+  EXPECT_EQ(ImportWux(first).agenda, 0);
+  const WuxImportResult marked = ImportWux(done);
+  EXPECT_TRUE(marked.ok);
+  EXPECT_EQ(marked.agenda, 1);
+  auto t = data::OpenTable("TODO", {}, true, true);
+  t->SetOrder(0);
+  std::vector<std::string> got;
+  for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+    got.push_back(rt::RTrim(t->Text("ORA")) + "|" + rt::RTrim(t->Text("AZIONE")) + "|" +
+                  rt::RTrim(t->Text("SOGGETTO")) + "|" + t->Text("OK") + "|" + rt::Str(t->Num("IMPORTO"), 6, 2) +
+                  "|" + rt::AllTrim(t->Text("M_NOTE")));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"09:00|Telefonare|BETA SPA|X|120.50|Chiedere, il listino\r\nnuovo",
+                                           "11:00|Visita|GAMMA|X|  0.00|"}));
+}
+
+// A document file may carry stock counts: each is added once per item and
+// site.
+TEST_F(Wux, CountsInADocumentFileAreAddedOnce) {
+  const std::string sale = SaleBytes();
+  const std::string bytes =
+      rt::StrTran(sale, "\r\nA00;", "\r\nG00;A1;MAGAZZINO;Vite;5.00;20240304;4.00;20240305;;\r\nA00;");
+  Company("BETA SPA");
+  const WuxImportResult r = ImportWux(bytes);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.counts, 1);
+  EXPECT_EQ(ImportWux(bytes).counts, 0);
+  EXPECT_EQ(Count("GIACM"), 1);
 }
 
 TEST(WuxFormat, DocumentKindCodes) {

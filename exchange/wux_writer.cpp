@@ -87,14 +87,47 @@ WuxSender SenderFromSettings() {
   return {g.companyName, "", g.companyVat, s.cfu, s.via, s.cap, s.citta, s.prov, s.tel, s.mail};
 }
 
-std::string WuxDocumentBytes(const WuxSender& sender, data::DataTable& movidoc) {
-  std::vector<std::string> out;
+namespace {
+
+std::vector<std::string> Opening(const WuxSender& sender, std::string_view kind) {
   const std::string id(kWuxId);
-  out.push_back("000;" + id);
-  out.push_back("100;M;" + TextOut(sender.name) + ";" + TextOut(sender.site) + ";" + TextOut(sender.vatId) + ";" +
-                TextOut(sender.cfu) + ";" + TextOut(sender.via) + ";" + TextOut(sender.cap) + ";" +
-                TextOut(sender.citta) + ";" + TextOut(sender.prov) + ";" + TextOut(sender.tel) + ";" +
-                TextOut(sender.mail));
+  return {"000;" + id,
+          "100;" + std::string(kind) + ";" + TextOut(sender.name) + ";" + TextOut(sender.site) + ";" +
+              TextOut(sender.vatId) + ";" + TextOut(sender.cfu) + ";" + TextOut(sender.via) + ";" +
+              TextOut(sender.cap) + ";" + TextOut(sender.citta) + ";" + TextOut(sender.prov) + ";" +
+              TextOut(sender.tel) + ";" + TextOut(sender.mail)};
+}
+
+// References: each list worked to its end, values met on the way included;
+// the registry and items come before the codes, so values that join the
+// first two lists while the codes are written are not sent. Then the
+// trailer, and the lines as the file's bytes.
+std::string Closing(std::vector<std::string> out, const WuxLists& lists, ValueLists& values,
+                    const std::string& folder) {
+  auto references = [&](int index, const WuxFieldList& list) {
+    const WuxReferenceTable* ref = ReferenceTableOfKind(list.front().kind);
+    std::unique_ptr<data::DataTable> t = data::OpenTable(ref->symbol, folder, true, true);
+    if (!t || !t->IsOpen() || !t->SetOrder(ref->order)) return;
+    for (std::size_t i = 0; i < values[index].size(); ++i) {
+      const std::string key = values[index][i];
+      if (t->Seek(key) && !t->Eof()) out.push_back(Record(ref->code, list, *t, values, ""));
+    }
+  };
+  references(0, lists.references[0]);
+  references(1, lists.references[1]);
+  references(2, lists.codes[0]);
+  references(3, lists.codes[1]);
+  out.push_back("999;" + std::string(kWuxId) + ".");
+
+  std::string bytes;
+  for (const std::string& line : out) bytes += rt::Utf8ToCp1252(line) + "\r\n";
+  return bytes;
+}
+
+}  // namespace
+
+std::string WuxDocumentBytes(const WuxSender& sender, data::DataTable& movidoc) {
+  std::vector<std::string> out = Opening(sender, "M");
   const WuxLists lists = PREIMP("M");
   ValueLists values;
   const std::string storedProtocol = movidoc.Text("NUMPROT");
@@ -117,27 +150,20 @@ std::string WuxDocumentBytes(const WuxSender& sender, data::DataTable& movidoc) 
       out.push_back(Record("D00", lists.main[1], *lines, values, protocol));
   }
 
-  // References: each list worked to its end, values met on the way included;
-  // the registry and items come before the codes, so values that join the
-  // first two lists while the codes are written are not sent.
-  auto references = [&](int index, const WuxFieldList& list) {
-    const WuxReferenceTable* ref = ReferenceTableOfKind(list.front().kind);
-    std::unique_ptr<data::DataTable> t = data::OpenTable(ref->symbol, folder, true, true);
-    if (!t || !t->IsOpen() || !t->SetOrder(ref->order)) return;
-    for (std::size_t i = 0; i < values[index].size(); ++i) {
-      const std::string key = values[index][i];
-      if (t->Seek(key) && !t->Eof()) out.push_back(Record(ref->code, list, *t, values, protocol));
-    }
-  };
-  references(0, lists.references[0]);
-  references(1, lists.references[1]);
-  references(2, lists.codes[0]);
-  references(3, lists.codes[1]);
-  out.push_back("999;" + id + ".");
+  return Closing(std::move(out), lists, values, folder);
+}
 
-  std::string bytes;
-  for (const std::string& line : out) bytes += rt::Utf8ToCp1252(line) + "\r\n";
-  return bytes;
+std::string WuxRowsBytes(const WuxSender& sender, std::string_view kind, data::DataTable& rows) {
+  std::vector<std::string> out = Opening(sender, kind);
+  const WuxLists lists = PREIMP(kind);
+  ValueLists values;
+  const std::string code = std::string(kind) + "00";
+  for (; !rows.Eof(); rows.Skip(1)) {
+    // A counter sale's protocol is its sale number.
+    const std::string number = kind == "C" ? rt::AllTrim(rows.Text("NVEND")) : "";
+    out.push_back(Record(code, lists.main[0], rows, values, number));
+  }
+  return Closing(std::move(out), lists, values, rows.Folder());
 }
 
 std::string WriteWuxDocument(std::string_view numprot) {

@@ -1,5 +1,5 @@
-// EXPORWUX in its write mode: the WUX exchange file of one document (kind
-// "M"): identifier, header, the "M00" record, its "PA0" record for a
+// EXPORWUX in its write mode: the WUX exchange file of counter sales (kind
+// "C"), agenda entries (kind "T") or one document (kind "M"): identifier, header, the "M00" record, its "PA0" record for a
 // public-administration document, its "D00" lines, then every registry
 // entry, item, VAT code and payment term they refer to, and the trailer.
 //
@@ -33,6 +33,12 @@ WuxSender SenderFromSettings();
 // The file of the document on which `movidoc` stands (a MOVIDOC table);
 // its lines and references are read from the tables of the same folder.
 std::string WuxDocumentBytes(const WuxSender& sender, data::DataTable& movidoc);
+
+// A file of kind "C" (VCORRISP rows, "C00") or "T" (TODO rows, "T00"): the
+// rows of `rows` from its current one to its end (the caller sets the
+// order, scope or filter), then the registry entries, items, VAT codes and
+// payment terms they refer to.
+std::string WuxRowsBytes(const WuxSender& sender, std::string_view kind, data::DataTable& rows);
 
 // The same for the document whose NUMPROT is `numprot` (as stored) in the
 // working year,

@@ -2,6 +2,7 @@
 #include <sodium.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -165,7 +166,9 @@ class RecordingView : public UpdateView {
  public:
   void Show(const std::string& text) override { shown.push_back(text); }
   void Breathe() override {}
+  void Received(std::int64_t bytes, std::int64_t size) override { received.emplace_back(bytes, size); }
   std::vector<std::string> shown;
+  std::vector<std::pair<std::int64_t, std::int64_t>> received;
 };
 
 // A workstation with a data (main) folder, a program (local) folder, an
@@ -256,6 +259,12 @@ TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
   EXPECT_FALSE(fs::exists(h_.mainFolder + "zubo+.sig"));
   EXPECT_EQ(Lic("data"), "000200");
   EXPECT_EQ(Lic("prog"), "000200");
+  // Each transfer told its bytes: the program's 15, then the manual's 5.
+  const std::pair<std::int64_t, std::int64_t> program{15, 15}, manual{5, 5};
+  const auto told = [&](std::pair<std::int64_t, std::int64_t> p) {
+    return std::find(view_.received.begin(), view_.received.end(), p) != view_.received.end();
+  };
+  EXPECT_TRUE(told(program) && told(manual));
   EXPECT_NE(view_.shown.front().find("Aggiornamento programma in esecuzione."), std::string::npos);
   EXPECT_NE(std::find(view_.shown.begin(), view_.shown.end(),
                       "Aggiornamento programma 000200 in esecuzione.\rcopia manuale.txt\r\rAttendere..."),
@@ -425,6 +434,18 @@ TEST_F(Procedure, LocalCopyTakesOnlyTheProgramsFiles) {
   }
   EXPECT_EQ(Lic("prog"), "000250");
   EXPECT_EQ(Lic("data"), "000250");
+}
+
+TEST_F(Procedure, TheWindowShowsTheBytesOfATransfer) {
+  h_.mode = "2";
+  UPG dialog(h_, root_.file("inst/"));
+  dialog.Received(3000, 10240);
+  EXPECT_EQ(dialog.FTPPROGRESSBYTES()->text(), "3 KB di 10 KB");
+  EXPECT_EQ(dialog.FTPPROGRESS()->maximum(), 10);
+  EXPECT_EQ(dialog.FTPPROGRESS()->value(), 3);
+  dialog.Received(2048, 0);
+  EXPECT_EQ(dialog.FTPPROGRESSBYTES()->text(), "2 KB");
+  EXPECT_EQ(dialog.FTPPROGRESS()->maximum(), 0) << "a size not told keeps the bar busy";
 }
 
 TEST_F(Procedure, TheWindowRunsByItselfAndEndsWithItsOkButton) {

@@ -1,5 +1,7 @@
 #include "updater/upg.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,10 @@ UPG::UPG(const Handover& h, std::string installFolder, QWidget* parent)
   progress_->setTextVisible(false);
   progress_->setRange(0, 0);
   progress_->hide();
+  bytes_ = new QLabel(this);
+  bytes_->setObjectName("FTPPROGRESSBYTES");
+  bytes_->setAlignment(Qt::AlignCenter);
+  bytes_->hide();
   upstart_ = new QPushButton("SI", this);
   upstart_->setObjectName("UPSTART");
   abbandona_ = new QPushButton("NO", this);
@@ -46,6 +52,7 @@ UPG::UPG(const Handover& h, std::string installFolder, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ft1_);
   layout->addWidget(progress_);
+  layout->addWidget(bytes_);
   layout->addLayout(buttons);
   Show("Aggiornamento automatico in corso ....\r\rATTENDERE");
 }
@@ -58,6 +65,20 @@ void UPG::Show(const std::string& text) {
 
 void UPG::Breathe() {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+}
+
+void UPG::Received(std::int64_t bytes, std::int64_t size) {
+  const auto kb = [](std::int64_t n) { return static_cast<int>((n + 1023) / 1024); };
+  if (size > 0) {
+    progress_->setRange(0, std::max(1, kb(size)));
+    progress_->setValue(std::min(kb(bytes), kb(size)));
+    bytes_->setText(QString("%1 KB di %2 KB").arg(kb(bytes)).arg(kb(size)));
+  } else {
+    // Size not told by the server: the bar stays busy and the count grows.
+    progress_->setRange(0, 0);
+    bytes_->setText(QString("%1 KB").arg(kb(bytes)));
+  }
+  bytes_->show();
 }
 
 void UPG::showEvent(QShowEvent* event) {
@@ -78,6 +99,7 @@ void UPG::UPSTART() {
   UpdateProcedure procedure(handover_, installFolder_, *this);
   outcome_ = procedure.Run();
   progress_->hide();
+  bytes_->hide();
   finished_ = true;
   abbandona_->setText("OK");
   abbandona_->show();

@@ -1,5 +1,6 @@
 // UPG: the update program's only window. It starts the update procedure by
-// itself once shown; its "OK" button (hidden while the procedure runs) ends
+// itself once shown and shows each file's transfer as a bar and as the
+// kilobytes received of the file's size; its "OK" button (hidden while the procedure runs) ends
 // the program.
 #ifndef ZUBO_UPDATER_UPG_H_
 #define ZUBO_UPDATER_UPG_H_
@@ -26,11 +27,13 @@ class UPG : public QDialog, public UpdateView {
   QPushButton* ABBANDONA() const { return abbandona_; }
   QPushButton* UPSTARTButton() const { return upstart_; }
   QProgressBar* FTPPROGRESS() const { return progress_; }
+  QLabel* FTPPROGRESSBYTES() const { return bytes_; }
   bool Finished() const { return finished_; }
   const UpdateOutcome& Outcome() const { return outcome_; }
 
   void Show(const std::string& text) override;
   void Breathe() override;
+  void Received(std::int64_t bytes, std::int64_t size) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -45,6 +48,7 @@ class UPG : public QDialog, public UpdateView {
   QPushButton* upstart_;
   QPushButton* abbandona_;
   QProgressBar* progress_;
+  QLabel* bytes_;
   bool started_ = false;
   bool finished_ = false;
   UpdateOutcome outcome_;

@@ -90,7 +90,12 @@ std::string UpdateProcedure::Fetch(net::FtpConnection& ftp, const Entry& e, int*
   bool got = false;
   while (clock.Seconds() - start < 10) {
     ++*attempts;
+    ftp.SetProgress([this](std::int64_t bytes, std::int64_t size) {
+      view_.Received(bytes, size);
+      view_.Breathe();
+    });
     got = ftp.GetFile(e.name, fetched, false);
+    ftp.SetProgress({});
     view_.Breathe();
     if (got) break;
     clock.Pause(1000);

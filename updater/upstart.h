@@ -24,6 +24,7 @@
 #ifndef ZUBO_UPDATER_UPSTART_H_
 #define ZUBO_UPDATER_UPSTART_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class UpdateView {
   virtual ~UpdateView() = default;
   virtual void Show(const std::string& text) = 0;
   virtual void Breathe() = 0;
+  // Bytes of the file being received so far, of its size (0: not known).
+  virtual void Received(std::int64_t bytes, std::int64_t size) = 0;
 };
 
 inline constexpr const char* kReleaseServerFolder = "/vn6ldd9/";

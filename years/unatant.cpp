@@ -7,6 +7,7 @@
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "platform/rt/text.h"
+#include "years/impoldzubo.h"
 
 namespace years {
 namespace {
@@ -25,6 +26,7 @@ Conversion ConversionOf(const std::string& marker) {
   const std::string value = rt::AllTrim(marker);
   if (value == "xx00") return Conversion::kImport;
   if (value == "xx01") return Conversion::kRenumber;
+  if (value == "xx02") return Conversion::kCausali;
   return Conversion::kNone;
 }
 
@@ -58,6 +60,19 @@ NewcodanaReport NEWCODANA(const std::string& folder) {
   return report;
 }
 
+int CAUNEW(const std::string& folder) {
+  std::unique_ptr<data::DataTable> t = data::OpenTable("MOVIDOC", folder, false);
+  if (!t || !t->IsOpen()) return -1;
+  int converted = 0;
+  t->SetOrder(0);
+  for (t->GoTop(); !t->Eof(); t->Skip()) {
+    const std::string causale = t->Text("CAUSALE");
+    const std::string now = ConvertCausale(causale);
+    if (now != causale && t->PutText("CAUSALE", now) && t->Commit()) ++converted;
+  }
+  return converted;
+}
+
 Conversion UNATANT(const std::function<void()>& import) {
   const std::string marker = shell::RWVALINI(false, true, {{"Srv", "Ut", ""}}).at(0);
   if (marker.empty()) return Conversion::kNone;
@@ -74,8 +89,12 @@ Conversion UNATANT(const std::function<void()>& import) {
   }
   if (conversion == Conversion::kImport) {
     import();
-  } else {
+  } else if (conversion == Conversion::kRenumber) {
     NEWCODANA();
+  } else if (CAUNEW() < 0) {
+    shell::RWVALINI(true, true, {{"Srv", "Ut", rt::AllTrim(marker)}});
+    shell::WARNING("Archivio documenti in uso da un altro operatore: conversione delle causali rimandata al "
+                   "prossimo avvio.");
   }
   return conversion;
 }

@@ -34,7 +34,7 @@ TEST_F(UnatantTest, MarkerValuesAreComparedExactlyAfterTrimming) {
   } cases[] = {
       {"  xx00  ", Conversion::kImport, ""},
       {"XX00", Conversion::kNone, ""},
-      {"xx02", Conversion::kNone, ""},
+      {"xx03", Conversion::kNone, ""},
   };
   for (const auto& c : cases) {
     Mark(c.marker);
@@ -47,6 +47,26 @@ TEST_F(UnatantTest, MarkerValuesAreComparedExactlyAfterTrimming) {
   Mark("xx00");
   EXPECT_EQ(UNATANT({}), Conversion::kNone);
   EXPECT_EQ(Marker(), "xx00");
+}
+
+TEST_F(UnatantTest, CausaleMarksBecomeLettersOnce) {
+  for (const char* causale : {"%01", "@VE", "~R", "VE%", ""}) Add(folders_.year, "MOVIDOC", {{"CAUSALE", causale}});
+  Mark("xx02");
+  EXPECT_EQ(UNATANT({}), Conversion::kCausali);
+  EXPECT_EQ(Marker(), "");
+  EXPECT_EQ(Rows(folders_.year, "MOVIDOC", {"CAUSALE"}), (std::vector<std::string>{"B01", "SVE", "RR", "VE%", ""}));
+}
+
+TEST_F(UnatantTest, CausaliInUseElsewhereAreLeftAndAskedForAgain) {
+  Add(folders_.year, "MOVIDOC", {{"CAUSALE", "%01"}});
+  db::DbServer other;
+  ASSERT_TRUE(other.OpenIn(folders_.year, "movidoc", true));
+  Mark("xx02");
+  EXPECT_EQ(UNATANT({}), Conversion::kCausali);
+  EXPECT_EQ(Marker(), "xx02");
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).size(), 1u);
+  other.Close();
+  EXPECT_EQ(Rows(folders_.year, "MOVIDOC", {"CAUSALE"}), std::vector<std::string>{"%01"});
 }
 
 TEST_F(UnatantTest, ARecordHeldElsewhereKeepsItsCodeAndIsNamed) {

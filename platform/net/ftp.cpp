@@ -27,6 +27,11 @@ size_t ToFile(char* data, size_t size, size_t n, void* out) {
   return *f ? size * n : 0;
 }
 
+int ToProgress(void* hook, curl_off_t size, curl_off_t received, curl_off_t, curl_off_t) {
+  (*static_cast<FtpConnection::Progress*>(hook))(received, size);
+  return 0;
+}
+
 size_t FromFile(char* data, size_t size, size_t n, void* in) {
   auto* f = static_cast<std::ifstream*>(in);
   f->read(data, static_cast<std::streamsize>(size * n));
@@ -213,6 +218,11 @@ bool FtpConnection::GetFile(const std::string& remote, const std::string& localP
     curl_easy_setopt(curl_->handle, CURLOPT_URL, Url(remote).c_str());
     curl_easy_setopt(curl_->handle, CURLOPT_WRITEFUNCTION, ToFile);
     curl_easy_setopt(curl_->handle, CURLOPT_WRITEDATA, &out);
+    if (progress_) {
+      curl_easy_setopt(curl_->handle, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(curl_->handle, CURLOPT_XFERINFOFUNCTION, ToProgress);
+      curl_easy_setopt(curl_->handle, CURLOPT_XFERINFODATA, &progress_);
+    }
     ok = Perform();
     out.close();
     ok = ok && static_cast<bool>(out);

@@ -14,11 +14,14 @@
 // - Directory lists the files of the current folder whose names match a
 //   mask with "*" and "?"; sub-folders are left out.
 // - GetFile writes to a temporary name beside the local path and renames it
-//   when complete, so a broken download never leaves a partial file.
+//   when complete, so a broken download never leaves a partial file. While
+//   it runs, the progress hook (when set) hears the bytes received so far
+//   and the file's size (0 while the server has not told it).
 #ifndef ZUBO_PLATFORM_NET_FTP_H_
 #define ZUBO_PLATFORM_NET_FTP_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +54,9 @@ class FtpConnection {
   int Error() const { return error_; }
   const std::string& ErrorMsg() const { return errorMsg_; }
 
+  using Progress = std::function<void(std::int64_t received, std::int64_t size)>;
+  void SetProgress(Progress progress) { progress_ = std::move(progress); }
+
   // Connection timeout in seconds (tests shorten it).
   void SetTimeout(long seconds) { timeout_ = seconds; }
 
@@ -68,6 +74,7 @@ class FtpConnection {
   long timeout_ = 20;
   int error_ = 0;
   std::string errorMsg_;
+  Progress progress_;
 };
 
 // True when `name` matches `mask` ("*" any run, "?" one character).

@@ -107,4 +107,29 @@ bool INVSEDI(QTASEDE& sites, QSEDEAP* opening, std::string_view code, SiteList& 
   return ok;
 }
 
+bool INVCORR(items::ITEMS& it, double qty, double stockValue, double saleValue, const rt::Date& saleDate,
+             double unitPrice) {
+  bool ok = true;
+  if (rt::RTrim(it.TIPO()) == "I" && !ZeroQty(qty)) {
+    const double stock = it.GIACENZA() - qty;
+    if (ZeroQty(stock)) {
+      ok = it.GIACENZA(0) && it.VALORE(0) && it.VALOR_M(0);
+    } else {
+      const double value = it.VALORE() - stockValue;
+      ok = it.GIACENZA(stock) && it.VALORE(value) && it.VALOR_M(value / stock);
+    }
+    const double sold = it.QTA_VEND() + qty;
+    if (ok && ZeroQty(sold)) {
+      ok = it.QTA_VEND(0) && it.TOT_VEND(0) && it.VEND_MED(0);
+    } else if (ok) {
+      const double total = it.TOT_VEND() + saleValue;
+      ok = it.QTA_VEND(sold) && it.TOT_VEND(total) && it.VEND_MED(total / sold);
+    }
+  }
+  if (ok && it.ULT_VEND() < saleDate) {
+    ok = it.NDOC_V("Corrispettivi") && it.ULT_VEND(saleDate) && it.VEND_ULT(unitPrice);
+  }
+  return ok && it.Commit();
+}
+
 }  // namespace warehouse

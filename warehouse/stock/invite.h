@@ -5,6 +5,7 @@
 //   creating the record when the code is missing.
 // - INVSEDI adds an item's previous-year closing rows (QSEDEAP) to its site
 //   list and adds the list to the item's QTASEDE rows.
+// - INVCORR applies one counter-sale line to the item it stands on.
 #ifndef ZUBO_WAREHOUSE_STOCK_INVITE_H_
 #define ZUBO_WAREHOUSE_STOCK_INVITE_H_
 
@@ -70,6 +71,16 @@ bool INVITE(items::ITEMS& items, std::string_view code, const ItemTotals& totals
 // False when the engine refused a write.
 bool INVSEDI(QTASEDE& sites, QSEDEAP* opening, std::string_view code, SiteList& list,
              const std::set<std::string>& registered, SiteList& dropped, double untrackedOpening = 0);
+
+// One counter-sale line on the item `items` stands on: a stock item ("I")
+// loses `qty` and `stockValue` from GIACENZA and VALORE and gains `qty` and
+// `saleValue` in QTA_VEND and TOT_VEND, with the averages recomputed (a
+// result of 0 empties the value and the average); any other kind keeps its
+// stock and totals. A sale dated after ULT_VEND becomes the last sale
+// ("Corrispettivi", the date, `unitPrice`) whatever the kind. Commits the
+// record; false when the engine refused a write.
+bool INVCORR(items::ITEMS& items, double qty, double stockValue, double saleValue, const rt::Date& saleDate,
+             double unitPrice);
 
 }  // namespace warehouse
 
