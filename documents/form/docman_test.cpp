@@ -327,6 +327,7 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
   EXPECT_EQ(state(other), "V") << "a credit note for the whole invoice settles it";
   ASSERT_TRUE(remove(full));
   EXPECT_EQ(state(other), "R");
+}
 
 // A credit note made from an invoice of three rows, two of them removed
 // before it is saved: the removal asks with the credit note's words, the
