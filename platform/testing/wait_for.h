@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTest>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 #include <memory>
 #include <string>
 
