@@ -71,6 +71,9 @@ class LotCodesTest : public FormTest {
         return;
       }
       ran = true;
+      // Keys reach the window once it is the active one.
+      window->window()->activateWindow();
+      EXPECT_TRUE(WaitFor([window] { return window->window()->isActiveWindow(); }, "the lot codes window active"));
       inside(*window);
       QTest::keyClick(window->CodeEdit(), Qt::Key_F4);
       if (window->isVisible()) window->CloseWindow();
