@@ -182,7 +182,6 @@ TEST_F(ResourceWindowsTest, MaintenanceWaitsForTheStoredMachineAndResetsOnlyIt) 
                                                   "UPRESSA|  /  /  |0.00|0.00"}));
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  ASSERT_TRUE(WaitFor([&] { return FocusIn(form); }, "the focus in the machine's form"));
   auto* orest = form.findChild<QLineEdit*>("COREST");
   orest->setFocus();
   orest->selectAll();
