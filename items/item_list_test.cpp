@@ -14,6 +14,7 @@
 #include "items/itemformi.h"
 #include <QRadioButton>
 #include "base/setdiz.h"
+#include "platform/testing/wait_for.h"
 #include "ui/vantissle.h"
 
 namespace items {
@@ -61,7 +62,7 @@ TEST_F(ItemWindowTest, NewItemEnteredByKeyboardIsStoredAndShown) {
   ASSERT_TRUE(card->Button("SALVA")->isEnabled());
   card->Amount("CLISTINO1")->SetValue(rt::Value(1.25));
   QTest::keyClick(card, Qt::Key_F5);
-  QApplication::processEvents();
+  EXPECT_TRUE(zubo::testwait::WaitFor([] { return ITEMS({}, true, true).CountLive() == 1u; }, "the item stored by F5"));
   ITEMS stored({}, true, true);
   ASSERT_EQ(stored.CountLive(), 1u);
   stored.GoTop();
@@ -193,7 +194,7 @@ TEST_F(ItemWindowTest, EscapeFromTheCodeFieldChecksNothing) {
   code->setFocus();
   QTest::keyClicks(code, "1");
   QTest::keyClick(code, Qt::Key_Escape);
-  QApplication::processEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
 }
 

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -15,16 +16,27 @@
 #include "data/record_write.h"
 #include "journal/prnotaform.h"
 #include "platform/rt/text.h"
+#include "platform/testing/wait_for.h"
 #include "settings/parac.h"
 #include "tables/core/pagamen.h"
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace journal {
 namespace {
 
 using rt::RecordingSink;
+using zubo::testwait::WaitFor;
+
+// Presses a button of the entry's window that ends it (stored or abandoned),
+// then waits for the window to go.
+void PressAndWaitGone(PRNOTAFORM* form, const char* button) {
+  QPointer<PRNOTAFORM> leaving(form);
+  form->Button(button)->click();
+  EXPECT_TRUE(WaitFor([&] { return leaving.isNull(); }, std::string("the entry's window gone after ") + button));
+}
 
 class PrNotaTest : public testsupport::JournalYearTest {
  protected:
@@ -83,8 +95,7 @@ TEST_F(PrNotaTest, NewEntryFromTheListIsProposedTypedSavedAndListed) {
   EXPECT_EQ(form->CTOT_IVA()->text(), "22,00");
   EXPECT_EQ(form->CSALDO()->text(), "0,00");
   QPointer<PRNOTAFORM> alive(form);
-  form->Button("SALVA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(form, "SALVA");
   EXPECT_TRUE(alive.isNull());  // saved and closed
   EXPECT_EQ(Count("MOVIDOC"), 1);
   EXPECT_EQ(Count("PNOTAD"), 3);
@@ -149,8 +160,7 @@ TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
   Choose(*list.LastForm(), "GIROCONTO");
   Type(*list.LastForm(), 0, EntryLinesModel::kDare, "50");
   Type(*list.LastForm(), 1, EntryLinesModel::kAvere, "50");
-  list.LastForm()->Button("SALVA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(list.LastForm(), "SALVA");
   ASSERT_EQ(Count("MOVIDOC"), 1);
 
   list.MODIFICA();
@@ -177,8 +187,7 @@ TEST_F(PrNotaTest, StoredEntryIsLockedWhileOpenAndReleasedOnAbandon) {
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 2u);
   EXPECT_FALSE(form->ReadOnly());
   EXPECT_FALSE(other->RLock(1));
-  form->Button("ABBANDONA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(form, "ABBANDONA");
   EXPECT_TRUE(other->RLock(1));  // abandoning released it
   other->Unlock();
 }
@@ -206,8 +215,7 @@ TEST_F(PrNotaTest, ADocumentsEntryIsProposedAndStoredOnTheDocument) {
   EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kIva), "22,00");
   EXPECT_EQ(form->CSALDO()->text(), "0,00");
   QPointer<PRNOTAFORM> alive(form);
-  form->Button("SALVA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(form, "SALVA");
   EXPECT_TRUE(alive.isNull());
   EXPECT_EQ(Count("MOVIDOC"), 1);
   EXPECT_EQ(Counter(1), rt::PadL("0", 15));
@@ -233,8 +241,7 @@ TEST_F(PrNotaTest, ACallersRegistrationFileGetsOneLinePerSave) {
   auto* form = new PRNOTAFORM(nullptr, o);
   ASSERT_EQ(form->AppliedReason(), "INCASSO");
   EXPECT_EQ(form->CSALDO()->text(), "0,00");
-  form->Button("SALVA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(form, "SALVA");
   std::ifstream in(file);
   std::string line;
   std::getline(in, line);
@@ -276,8 +283,7 @@ class PrNotaFormTest : public PrNotaTest {
     Choose(*form, "GIROCONTO");
     Type(*form, 0, EntryLinesModel::kDare, "50");
     Type(*form, 1, EntryLinesModel::kAvere, "50");
-    form->Button("SALVA")->click();
-    QCoreApplication::processEvents();
+    PressAndWaitGone(form, "SALVA");
   }
 };
 
@@ -453,8 +459,7 @@ TEST_F(PrNotaFormTest, ADateTypedWithItsWholeYearIsStoredAsTyped) {
   Choose(*form, "GIROCONTO");
   Type(*form, 0, EntryLinesModel::kDare, "50");
   Type(*form, 1, EntryLinesModel::kAvere, "50");
-  form->Button("SALVA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(form, "SALVA");
   auto h = data::OpenTable("MOVIDOC", folders_.year, true, true);
   ASSERT_EQ(h->CountLive(), 1u);
   h->SetOrder(0);
@@ -512,8 +517,7 @@ TEST_F(PrNotaFormTest, APurchaseEntryMakesItsDueDatesOnceForTheWholeAmount) {
   Type(*form, 0, EntryLinesModel::kDare, "100");
   Type(*form, 0, EntryLinesModel::kCodIva, "22");
   Type(*form, 1, EntryLinesModel::kAvere, "122");
-  form->Button("SALVA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(form, "SALVA");
   auto todo = data::OpenTable("TODO", folders_.year, true, true);
   ASSERT_EQ(todo->CountLive(), 1u);
   todo->SetOrder(0);
@@ -522,8 +526,7 @@ TEST_F(PrNotaFormTest, APurchaseEntryMakesItsDueDatesOnceForTheWholeAmount) {
   EXPECT_EQ(rt::RTrim(todo->Text("SOGGETTO")), "FORNITORE SPA");
   // Saved once more: the agenda finds them and makes none.
   list.MODIFICA();
-  list.LastForm()->Button("SALVA")->click();
-  QCoreApplication::processEvents();
+  PressAndWaitGone(list.LastForm(), "SALVA");
   EXPECT_EQ(todo->CountLive(), 1u);
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
 }

@@ -12,9 +12,13 @@
 #include "accounts/journal_test_support.h"
 #include "journal/prnota.h"
 #include "journal/prnotaform.h"
+#include "platform/testing/wait_for.h"
 
 namespace journal {
 namespace {
+
+using zubo::testwait::WaitFor;
+using zubo::testwait::WaitForQueuedWork;
 
 class PrNotaFormKeysTest : public testsupport::JournalYearTest {
  protected:
@@ -44,7 +48,9 @@ class PrNotaFormKeysTest : public testsupport::JournalYearTest {
     if (!edit) return form;
     grid->setCurrentIndex(grid->model()->index(0, EntryLinesModel::kDare));
     grid->edit(grid->currentIndex());
-    QCoreApplication::processEvents();
+    if (!WaitFor([grid] { return grid->indexWidget(grid->currentIndex()) != nullptr; }, "the debit cell's editor")) {
+      return nullptr;
+    }
     return form;
   }
 
@@ -81,7 +87,7 @@ TEST_F(PrNotaFormKeysTest, EnterInACellConfirmsTheAmountAndDoesNotSave) {
   ASSERT_TRUE(AddLine(*form));
   QTest::keyClicks(QApplication::focusWidget(), "100");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForQueuedWork());
   ASSERT_FALSE(alive.isNull());  // still open: nothing was saved
   EXPECT_EQ(Count("MOVIDOC"), 0);
   EXPECT_EQ(Count("PNOTAD"), 0);
@@ -102,8 +108,7 @@ TEST_F(PrNotaFormKeysTest, AnAmountStillInItsEditorIsSavedWithTheEntry) {
   editor->setText("40");
   // Saved by its key while the amount is still being typed: it counts.
   form->Button("SALVA")->click();
-  QCoreApplication::processEvents();
-  ASSERT_EQ(Count("MOVIDOC"), 1);
+  ASSERT_TRUE(WaitFor([&] { return Count("MOVIDOC") == 1; }, "the entry stored"));
   auto lines = data::OpenTable("PNOTAD", folders_.year, true, true);
   ASSERT_TRUE(lines && lines->IsOpen());
   double dare = 0;
@@ -127,15 +132,15 @@ TEST_F(PrNotaFormKeysTest, EscapeAfterAddingALineDropsTheCellNotTheEntry) {
   ASSERT_TRUE(AddLine(*form));
   ASSERT_EQ(form->Grid()->model()->rowCount(), 3);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitFor([&] { return alive.isNull() || Editor(*alive) == nullptr; }, "the cell's editor closed by Esc"));
+  ASSERT_TRUE(WaitForQueuedWork());
   ASSERT_FALSE(alive.isNull());
   EXPECT_EQ(Editor(*form), nullptr);
   EXPECT_EQ(form->Grid()->model()->rowCount(), 3);
   EXPECT_EQ(Count("MOVIDOC"), 0);
   // With no cell open, Esc abandons the entry as ever.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(WaitFor([&] { return alive.isNull(); }, "the entry abandoned by Esc"));
   EXPECT_EQ(Count("MOVIDOC"), 0);
   SetAccountPicker({});
 }
@@ -152,7 +157,7 @@ TEST_F(PrNotaFormKeysTest, ALineAddedAfterACreditLineTakesItsAmountOnTheCreditSi
   ASSERT_TRUE(AddLine(*form));
   QTest::keyClicks(QApplication::focusWidget(), "122");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitForQueuedWork());
   EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kDa), "A");
   EXPECT_EQ(Cell(*form, 2, EntryLinesModel::kAvere), "122,00");
   form->Button("ABBANDONA")->click();

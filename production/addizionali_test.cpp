@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/db/storage_test_util.h"
+#include "platform/testing/wait_for.h"
 #include "production/core/charges.h"
 #include "records/documents_test_support.h"
 #include "ui/vantissle.h"
@@ -45,7 +46,7 @@ for rec in dbfread.DBF(sys.argv[1], encoding='cp1252'):
     w.CVALORE()->selectAll();
     QTest::keyClicks(w.CVALORE(), value);
     QTest::keyClick(w.CVALORE(), Qt::Key_Return);
-    QTest::qWait(50);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   }
 };
 

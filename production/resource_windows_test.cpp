@@ -1,5 +1,6 @@
 // The operators and the machines and tools windows driven by keys, offscreen.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "data/lockr.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/testing/wait_for.h"
 #include "production/maop.h"
 #include "production/maut.h"
 #include "records/documents_test_support.h"
@@ -19,6 +21,7 @@ namespace production {
 namespace {
 
 using Event = rt::RecordingSink::Event;
+using zubo::testwait::WaitFor;
 
 class ResourceWindowsTest : public documents::testsupport::YearTest {
  protected:
@@ -28,17 +31,16 @@ class ResourceWindowsTest : public documents::testsupport::YearTest {
     shell::Glob().settings.oraSt = 30;
     shell::Glob().settings.oraStM = 1.5;
   }
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
+  static bool FocusIn(const QWidget& w) { return w.isAncestorOf(QApplication::focusWidget()); }
   // Runs `inside` on the first visible widget of type W once a modal loop shows it.
   template <typename W>
   static bool WhenShown(const std::function<void(W&)>& inside) {
     auto* poll = new QTimer;
     auto ran = std::make_shared<bool>(false);
-    auto tries = std::make_shared<int>(0);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, ran, tries, inside] {
+    QObject::connect(poll, &QTimer::timeout, [poll, ran, waited, inside] {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         W* w = qobject_cast<W*>(top);
         if (w == nullptr) w = top->findChild<W*>();
@@ -50,7 +52,7 @@ class ResourceWindowsTest : public documents::testsupport::YearTest {
           return;
         }
       }
-      if (++*tries > 100) {
+      if (waited->hasExpired(zubo::testwait::kDeadlineMs)) {
         poll->stop();
         poll->deleteLater();
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
@@ -74,16 +76,15 @@ TEST_F(ResourceWindowsTest, AnOperatorNamedLikeTheBeginningOfAnotherIsEnteredByK
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  Settle();
-  EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));
+  ASSERT_TRUE(WaitFor([&] { return !window->ButtonEnabled("MODIFICA"); }, "MODIFICA disabled on the empty list"));
   EXPECT_FALSE(window->ButtonEnabled("ELIMINA"));
   const auto enter = [&](const char* name, const char* orest) {
     MAOPFORM form(window, window->Table(), 'S');
     form.show();
     form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-    Settle();
-    EXPECT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit*>("CNOME"));
+    EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == form.findChild<QLineEdit*>("CNOME"); },
+                        "the focus on the operator's name"));
     QTest::keyClicks(form.findChild<QLineEdit*>("CNOME"), name);
     auto* orestEdit = form.findChild<QLineEdit*>("COREST");
     orestEdit->setFocus();
@@ -91,8 +92,10 @@ TEST_F(ResourceWindowsTest, AnOperatorNamedLikeTheBeginningOfAnotherIsEnteredByK
     QTest::keyClicks(orestEdit, orest);
     QTest::keyClick(orestEdit, Qt::Key_Tab);  // leaving proposes the cost
     EXPECT_EQ(form.findChild<QLineEdit*>("CCOSTO")->text().toStdString(), "45,00");
+    const size_t errors = sink_.Texts(Event::Error).size();
     QTest::keyClick(form.findChild<QLineEdit*>("CQUALIF"), Qt::Key_F5);
-    Settle();
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible() || sink_.Texts(Event::Error).size() > errors; },
+                        "the operator stored or refused"));
     return form.isVisible();
   };
   EXPECT_FALSE(enter("ABC", "1,5"));
@@ -103,8 +106,8 @@ TEST_F(ResourceWindowsTest, AnOperatorNamedLikeTheBeginningOfAnotherIsEnteredByK
   std::vector<std::string> names;
   for (t.GoTop(); !t.Eof(); t.Skip()) names.push_back(rt::RTrim(t.NOME()) + " " + rt::Str(t.COSTO(), 5, 2));
   EXPECT_EQ(names, (std::vector<std::string>{"AB 45.00", "ABC 45.00"}));
-  Settle();
-  EXPECT_TRUE(window->ButtonEnabled("MODIFICA"));  // in step with the table
+  // In step with the table.
+  EXPECT_TRUE(WaitFor([&] { return window->ButtonEnabled("MODIFICA"); }, "MODIFICA enabled"));
   window->CloseWindow();
 }
 
@@ -113,7 +116,7 @@ TEST_F(ResourceWindowsTest, MaintenanceWaitsForTheStoredMachineAndResetsOnlyIt) 
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return !window->ButtonEnabled("MODIFICA"); }, "MODIFICA disabled on the empty list"));
   EXPECT_EQ(window->Kind(), 'M');
   EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));  // an empty kind: nothing to open
   for (const char* name : {"pressa", "tornio"}) {
@@ -121,48 +124,46 @@ TEST_F(ResourceWindowsTest, MaintenanceWaitsForTheStoredMachineAndResetsOnlyIt) 
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(form); }, "the focus in the machine's form"));
     EXPECT_FALSE(form.findChild<QPushButton*>("MANUTEN")->isEnabled());
     QTest::keyClicks(form.findChild<QLineEdit*>("CDESCRIZ"), name);
     QTest::keyClick(form.findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F5);
-    Settle();
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }, "the machine's form closed by F5"));
   }
   window->Tabs()->setCurrentIndex(1);
-  Settle();
-  EXPECT_EQ(window->Kind(), 'U');
+  ASSERT_TRUE(WaitFor([&] { return window->Kind() == 'U'; }, "the tools' tab"));
   EXPECT_TRUE(window->Table().Eof());
   {
     MAUTFORM form(window, window->Table(), 'S', 'U');
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return FocusIn(form); }, "the focus in the tool's form"));
     EXPECT_EQ(form.windowTitle().toStdString(), "Dettaglio utensile");
     QTest::keyClicks(form.findChild<QLineEdit*>("CDESCRIZ"), "PRESSA");
     QTest::keyClick(form.findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F5);
-    Settle();
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }, "the tool's form closed by F5"));
   }
   window->Tabs()->setCurrentIndex(0);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return window->Kind() == 'M'; }, "the machines' tab"));
   window->Table().GoTop();  // the first machine: PRESSA
   MAUTFORM form(window, window->Table(), 'M', 'M');
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    Settle();
+  ASSERT_TRUE(WaitFor([&] { return FocusIn(form); }, "the focus in the machine's form"));
   window->Table().GoBottom();  // the list moves while the editor is open
   auto* manuten = form.findChild<QPushButton*>("MANUTEN");
   ASSERT_TRUE(manuten->isEnabled());
-  WhenShown<MACREV>([](MACREV& log) {
+  WhenShown<MACREV>([this](MACREV& log) {
     log.window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(log.window()));
-    Settle();
+    EXPECT_TRUE(WaitFor([&] { return FocusIn(*log.window()); }, "the focus in the maintenance log"));
     auto* date = log.findChild<QLineEdit*>("CDATA");
     date->setFocus();
     QTest::keyClicks(date, "310221");  // no date: refused naming the field
     QTest::keyClick(date, Qt::Key_F5);
-    Settle();
+    EXPECT_TRUE(WaitFor([&] { return !sink_.Texts(Event::Error).empty(); }, "the invalid date refused"));
     date->setFocus();
     date->selectAll();
     QTest::keyClicks(date, "150321");
@@ -173,23 +174,24 @@ TEST_F(ResourceWindowsTest, MaintenanceWaitsForTheStoredMachineAndResetsOnlyIt) 
     QTest::keyClick(text, static_cast<Qt::Key>(Qt::Key_F1 + tip.section(' ', 0, 0).mid(1).toInt() - 1));
   });
   manuten->click();
-  Settle();
+  EXPECT_TRUE(WaitFor([&] { return form.findChild<QLineEdit*>("CDATAMAN")->text() == "15/03/2021"; },
+                      "the maintenance date on the form"));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Il campo \"Data\" non contiene una data valida !"});
   EXPECT_EQ(form.findChild<QLineEdit*>("CDATAMAN")->text().toStdString(), "15/03/2021");
   EXPECT_EQ(Machines(), (std::vector<std::string>{"MPRESSA|15/03/21|0.00|0.00", "MTORNIO|  /  /  |0.00|0.00",
                                                   "UPRESSA|  /  /  |0.00|0.00"}));
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    Settle();
   auto* orest = form.findChild<QLineEdit*>("COREST");
   orest->setFocus();
   orest->selectAll();
   QTest::keyClicks(orest, "2");
   QTest::keyClick(orest, Qt::Key_Tab);
   QTest::keyClick(form.findChild<QLineEdit*>("CTIPO"), Qt::Key_F5);
-  Settle();
-  EXPECT_EQ(Machines(), (std::vector<std::string>{"MPRESSA|15/03/21|0.00|90.00", "MTORNIO|  /  /  |0.00|0.00",
-                                                  "UPRESSA|  /  /  |0.00|0.00"}));
+  const std::vector<std::string> stored{"MPRESSA|15/03/21|0.00|90.00", "MTORNIO|  /  /  |0.00|0.00",
+                                        "UPRESSA|  /  /  |0.00|0.00"};
+  EXPECT_TRUE(WaitFor([&] { return Machines() == stored; }, "the machine's cost stored"));
+  EXPECT_EQ(Machines(), stored);
   window->CloseWindow();
 }
 

@@ -18,6 +18,7 @@
 #include "plant/statin.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/rt/text.h"
+#include "platform/testing/wait_for.h"
 #include "production/core/charges.h"
 #include "records/documents_test_support.h"
 #include "ui/vantissle.h"
@@ -84,7 +85,7 @@ for rec in dbfread.DBF(sys.argv[1], encoding='cp1252'):
   // A key of the window, whose operation runs queued.
   static void Press(QWidget* w, Qt::Key key) {
     QTest::keyClick(w, key);
-    QTest::qWait(50);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   }
 
   static void Type(QWidget* field, const QString& text) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/gui/data_browser.h"
+#include "platform/testing/wait_for.h"
 #include "riba/riba_dialog.h"
 #include "riba/riba_test_support.h"
 #include "riba/riflux.h"
@@ -17,13 +18,7 @@
 namespace riba {
 namespace {
 
-// Lets queued work and deferred deletions run.
-void Settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-}
+using zubo::testwait::WaitFor;
 
 using testsupport::Due;
 
@@ -89,8 +84,7 @@ TEST_F(RibaWindowsTest, SelectionTicksByKeyboardAndIssuesTheFlow) {
   EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "100,00");
   QTest::keyClicks(dialog->Field("CDES"), "Marzo");
   QTest::mouseClick(dialog->Button("FLUSSO"), Qt::LeftButton);
-  Settle();
-  EXPECT_TRUE(dialog.isNull());
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the selection window closed by the flow"));
   EXPECT_EQ(stored, 1);
   EXPECT_TRUE(std::filesystem::exists(root_.file("export/Marzo.cbi")));
   EXPECT_EQ(DueText(1, "RBOK"), "G");
@@ -108,8 +102,7 @@ TEST_F(RibaWindowsTest, PayableSideAndStoredFlowShowWhatTheyMayDoAndAbandonEmpti
   EXPECT_EQ(payable->Browser()->model()->headerData(0, Qt::Horizontal).toString(), "Fornitore");
   EXPECT_EQ(WorkRows(), 1u);
   QTest::keyClick(payable, Qt::Key_Escape);
-  Settle();
-  EXPECT_TRUE(payable.isNull());
+  ASSERT_TRUE(WaitFor([&] { return payable.isNull(); }, "the payable window closed by Esc"));
   EXPECT_EQ(WorkRows(), 0u);
 
   duedates::reports::RibaOpening stored = Opening("P");
@@ -120,7 +113,7 @@ TEST_F(RibaWindowsTest, PayableSideAndStoredFlowShowWhatTheyMayDoAndAbandonEmpti
   EXPECT_EQ(detail->Field("CDES")->text(), "Marzo");
   EXPECT_TRUE(detail->Button("FLUSSO")->isEnabled());
   detail->ABBANDONA();
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return detail.isNull(); }, "the stored flow's window closed"));
 }
 
 TEST_F(RibaWindowsTest, RegisterTabsActionsAndLeaving) {
@@ -152,8 +145,7 @@ TEST_F(RibaWindowsTest, RegisterTabsActionsAndLeaving) {
   window->Tabs()->setCurrentIndex(2);
   EXPECT_EQ(window->Browser()->model()->rowCount(), 1);
   window->ABBANDONA();
-  Settle();
-  EXPECT_TRUE(window.isNull());
+  ASSERT_TRUE(WaitFor([&] { return window.isNull(); }, "the register closed"));
   EXPECT_EQ(WorkRows(), 0u);
 }
 
@@ -171,7 +163,7 @@ TEST_F(RibaWindowsTest, TheKeysOfATabbedWindowChangeTheRegistersTab) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);  // before the first: the last
   EXPECT_EQ(window->Tabs()->currentIndex(), 2);
   window->ABBANDONA();
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return window.isNull(); }, "the register closed"));
 }
 
 }  // namespace

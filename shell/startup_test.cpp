@@ -11,6 +11,7 @@
 #include "dealer/dlrinfo.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/date.h"
+#include "platform/testing/wait_for.h"
 #include "shell/company.h"
 #include "shell/guses.h"
 #include "shell/shell_test_util.h"
@@ -223,10 +224,7 @@ TEST_F(SequenceTest, ASecondRunAsksTheFirstToComeForwardAndEnds) {
   EXPECT_EQ(startup_->EndedAt(), "Istanza unica");
   EXPECT_TRUE(context_->otherInstance);
   EXPECT_TRUE(ui.calls.empty());
-  for (int i = 0; i < 50 && !asked; ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return asked; }, "the first run asked to come forward"));
 }
 
 }  // namespace startup_test

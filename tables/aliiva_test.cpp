@@ -13,6 +13,7 @@
 #include "data/datatable.h"
 #include "platform/rt/text.h"
 #include "data/record_write.h"
+#include "platform/testing/wait_for.h"
 #include "tables/tables_gui_test_support.h"
 #include "ui/vantissle.h"
 
@@ -20,6 +21,7 @@ namespace tables {
 namespace aliiva_test {
 
 using Event = rt::RecordingSink::Event;
+using zubo::testwait::WaitFor;
 
 class AliivaWindowTest : public testsupport::CodeTablesTest {};
 
@@ -87,7 +89,13 @@ TEST_F(AliivaWindowTest, RatesTakeTheDecimalCommaOrPoint) {
     window.CALIQUOTA()->setFocus();
     QTest::keyClicks(window.CALIQUOTA(), c.keys);
     QTest::keyClick(window.CALIQUOTA(), Qt::Key_Return);
-    QTest::qWait(10);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          IVA stored({}, true, true);
+          stored.SetOrder("COD_IVA");
+          return stored.Seek(db::Value(std::string(c.code)));
+        },
+        std::string("the row of ") + c.code + " stored"));
     IVA iva({}, true, true);
     iva.SetOrder("COD_IVA");
     ASSERT_TRUE(iva.Seek(db::Value(std::string(c.code)))) << c.keys;
@@ -104,7 +112,7 @@ TEST_F(AliivaWindowTest, AnEmptyBoxIsNamedAndFocused) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClicks(window.CDESCRIZ(), "SENZA CODICE");
   QTest::keyClick(window.CDESCRIZ(), Qt::Key_F5);
-  QTest::qWait(10);
+  EXPECT_TRUE(WaitFor([&] { return !sink_.Texts(Event::Error).empty(); }, "the empty code refused"));
   EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Il campo \"Codice\" non può essere vuoto !"}));
   EXPECT_TRUE(window.CCOD_IVA()->hasFocus());
   QTest::keyClicks(window.CCOD_IVA(), "SC");
@@ -125,7 +133,9 @@ TEST_F(AliivaWindowTest, TwoWindowsShowTheSameCodes) {
   first.SALVA();
   ALIIVA second;
   second.show();
-  QTest::qWait(20);
+  EXPECT_TRUE(WaitFor(
+      [&] { return first.Browser()->model()->rowCount() == 1 && second.Browser()->model()->rowCount() == 1; },
+      "the stored row in both windows"));
   EXPECT_EQ(first.Browser()->model()->rowCount(), 1);
   EXPECT_EQ(second.Browser()->model()->rowCount(), 1);
   EXPECT_EQ(second.Browser()->model()->index(0, 2).data().toString().trimmed(), "22,00");
@@ -152,7 +162,7 @@ TEST_F(AliivaWindowTest, MissingNatureWarningAndPickerWithExactRate) {
   FINDIVA picker(nullptr);
   EXPECT_EQ(picker.windowTitle(), "Selezione Articolo Iva");
   picker.show();
-  QTest::qWait(10);
+  ASSERT_TRUE(WaitFor([&] { return picker.Browser()->model()->rowCount() > 0; }, "the picker's rows"));
   picker.Browser()->selectRow(0);  // by description: AGRICOLA first
   picker.Button("SALVA")->click();
   EXPECT_EQ(picker.Code(), "5.5 ");
@@ -172,7 +182,7 @@ TEST_F(AliivaWindowTest, AGenericNatureIsShownAsStoredAndAsksForItsSubNature) {
   }
   ALIIVA window;
   window.show();
-  QTest::qWait(10);
+  EXPECT_TRUE(WaitFor([&] { return !sink_.Texts(Event::Warning).empty(); }, "the generic nature's warning"));
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   EXPECT_NE(sink_.Texts(Event::Warning)[0].find("Gli articoli Iva N3 hanno una 'Natura' generica"), std::string::npos);
   EXPECT_EQ(window.Browser()->model()->index(0, 4).data().toString().trimmed(), "N3");

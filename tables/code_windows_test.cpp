@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "platform/rt/text.h"
+#include "platform/testing/wait_for.h"
 #include "tables/aliiva.h"
 #include "tables/banc.h"
 #include "tables/causali.h"
@@ -30,6 +31,7 @@ namespace tables {
 namespace code_windows_test {
 
 using Event = rt::RecordingSink::Event;
+using zubo::testwait::WaitFor;
 
 class CodeWindowsTest : public testsupport::CodeTablesTest {
  protected:
@@ -43,12 +45,15 @@ class CodeWindowsTest : public testsupport::CodeTablesTest {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QTest::qWait(10);
+    ASSERT_TRUE(WaitFor([&] { return dialog.isAncestorOf(QApplication::focusWidget()); }, "the focus in the dialog"));
   }
-  // F5 in the dialog's focused field, then the queued save.
-  static void PressF5(QWidget& dialog) {
+  // F5 in the dialog's focused field, then the queued save: stored (the
+  // dialog closes) or refused (an error shown).
+  void PressF5(QWidget& dialog) {
+    const size_t errors = sink_.Texts(Event::Error).size();
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &dialog, Qt::Key_F5);
-    QTest::qWait(20);
+    EXPECT_TRUE(WaitFor([&] { return !dialog.isVisible() || sink_.Texts(Event::Error).size() > errors; },
+                        "the save done or refused"));
   }
 };
 
@@ -111,13 +116,13 @@ TEST_F(CodeWindowsTest, ThePaymentDialogNamesAnEmptyDescriptionAndAGapInTheInsta
   QTest::keyClicks(form.CS(1), "30");
   QTest::keyClicks(form.CS(3), "90");
   QTest::keyClick(form.CS(3), Qt::Key_Return);  // Enter saves
-  QTest::qWait(20);
+  EXPECT_TRUE(WaitFor([&] { return form.CS(2)->hasFocus(); }, "the focus on the missing instalment"));
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(form.CS(2)->hasFocus());
   table.GoTop();
   EXPECT_TRUE(table.Eof());  // nothing stored
   QTest::keyClick(form.CS(2), Qt::Key_Escape);
-  QTest::qWait(20);
+  EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }, "the dialog closed by Esc"));
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Rejected);
 }

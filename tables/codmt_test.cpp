@@ -9,11 +9,14 @@
 
 #include "platform/rt/text.h"
 #include "data/record_write.h"
+#include "platform/testing/wait_for.h"
 #include "tables/tables_gui_test_support.h"
 #include "ui/refused_keys.h"
 
 namespace tables {
 namespace codmt_test {
+
+using zubo::testwait::WaitFor;
 
 class CodmtWindowTest : public testsupport::CodeTablesTest {};
 
@@ -60,12 +63,15 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   // the code; nothing is stored and the dialog stays open.
   testsupport::WhenModal<CODMTFORM>([this](CODMTFORM* form) {
     QTest::keyClick(form->CodeEdit(), Qt::Key_Return);
-    QTest::qWait(20);
+    EXPECT_TRUE(
+        WaitFor([this] { return !sink_.Texts(rt::RecordingSink::Event::Error).empty(); }, "the empty code refused"));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).back(), "Il campo \"Codice\" non può essere vuoto !");
     QTest::keyClicks(form->CodeEdit(), "viti");
+    const size_t refused = sink_.Texts(rt::RecordingSink::Event::Error).size();
     QTest::keyClick(form->CodeEdit(), Qt::Key_F5);
-    QTest::qWait(20);
+    EXPECT_TRUE(WaitFor([&] { return sink_.Texts(rt::RecordingSink::Event::Error).size() > refused; },
+                        "the repeated code refused"));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).back(), "Tipologia già inserita !");
     EXPECT_TRUE(form->CodeEdit()->hasFocus());

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "platform/gui/data_browser.h"
 #include "platform/rt/date.h"
 #include "platform/rt/text.h"
+#include "platform/testing/wait_for.h"
 #include "till/till_test_support.h"
 #include "till/vcorrisp.h"
 #include "ui/refused_keys.h"
@@ -91,13 +93,15 @@ TEST_F(BancoWindowTest, EditingAQuantityCellGoesThroughTheStockRules) {
   b->setFocus();
   b->setCurrentIndex(b->model()->index(0, 1));
   QTest::keyClick(b, Qt::Key_F2);
-  auto* editor = b->viewport()->findChild<QLineEdit*>();
+  QPointer<QLineEdit> editor = b->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, "9");
   QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();  // the view commits the editor
-  QApplication::processEvents();  // the till takes the edit
+  // The view commits the editor, then the till takes the edit.
+  ASSERT_TRUE(
+      zubo::testwait::WaitFor([&] { return editor.isNull() || !editor->isVisible(); }, "the quantity committed"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   // Only 2 more are in stock: the quantity is cut to 3.
   EXPECT_DOUBLE_EQ(till.Sale().Lines()[0].qty, 3);
   EXPECT_DOUBLE_EQ(Stock("1"), 0);

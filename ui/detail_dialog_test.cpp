@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "platform/rt/messages.h"
+#include "platform/testing/wait_for.h"
 #include "ui/form_look.h"
 #include "ui/help_display.h"
 #include "ui/upper_edit.h"
@@ -150,7 +151,7 @@ TEST_F(DetailDialogTest, EscF4AndCloseAreAbandonAndAskWhenTheDialogAsks) {
 TEST_F(DetailDialogTest, KeysInTooltipsFieldsAsWideAsTheirCharactersCaptionWhole) {
   Sample dialog;
   dialog.show();
-  QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   EXPECT_EQ(dialog.Button("SALVA")->toolTip(), "F5 - Salva");
   EXPECT_EQ(dialog.Button("ABBANDONA")->toolTip(), "F4 - Abbandona");
   EXPECT_FALSE(dialog.Button("AIUTO")->isEnabled());  // no help page
@@ -201,7 +202,7 @@ TEST_F(DetailDialogTest, EveryBarButtonHasAKeyNamedInItsTooltipThatClicksIt) {
     dialog.Button("PREVIEW")->setEnabled(false);
     dialog.clicked.clear();
     QTest::keyClick(dialog.name, Qt::Key_F7);
-    QTest::qWait(20);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     EXPECT_TRUE(dialog.clicked.empty());
   });
 }

@@ -16,6 +16,7 @@
 
 #include "platform/gui/gui_test_util.h"
 #include "platform/rt/messages.h"
+#include "platform/testing/wait_for.h"
 #include "ui/help_display.h"
 
 namespace ui {
@@ -78,7 +79,7 @@ TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
   }
   EXPECT_FALSE(window.ButtonEnabled("MODIFICA"));  // empty table
   QTest::keyClick(window.entry_, Qt::Key_F3);
-  QTest::qWait(10);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(window.modifica, 0);
 
   // A record written through the same table object: the buttons follow.
@@ -218,7 +219,7 @@ TEST_F(ListWindowTest, TheWindowFitsItsCaptionAndHelpShowsWhenThereIsAPage) {
   ASSERT_TRUE(window.ButtonEnabled("AIUTO"));
   EXPECT_EQ(window.Button("AIUTO")->toolTip(), "F1 - Aiuto");
   QTest::keyClick(window.entry_, Qt::Key_F1);
-  QTest::qWait(10);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return !shown.empty(); }, "the help page shown by F1"));
   EXPECT_EQ(shown, "Prova");
   ui::SetHelpDisplay({});
 }

@@ -156,7 +156,7 @@ TEST_F(VantissleTest, CommaAndPointBothStartTheDecimals) {
       e.SetUsualValue({});
       e.show();
       e.setFocus();
-      QApplication::processEvents();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
       QTest::keyClicks(&e, c.keys);
       e.Update();
       EXPECT_EQ(e.Value(), rt::Value(c.value))

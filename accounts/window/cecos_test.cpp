@@ -8,6 +8,7 @@
 
 #include "accounts/accounts_test_support.h"
 #include "accounts/cecosto.h"
+#include "platform/testing/wait_for.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace accounts {
@@ -31,7 +32,7 @@ TEST_F(CecosWindowTest, ACentreIsTypedSavedChangedAndDeleted) {
   EXPECT_TRUE(*acted);
   ASSERT_EQ(CECOSTO().size(), 1u);
   EXPECT_DOUBLE_EQ(CECOSTO()[0].spege, 40.5);
-  QTest::qWait(0);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   w.UpdateButtons();
   EXPECT_TRUE(w.Button("ELIMINA")->isEnabled());
 

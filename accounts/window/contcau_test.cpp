@@ -10,6 +10,7 @@
 #include "accounts/accounts_test_support.h"
 #include "accounts/reasons_logic.h"
 #include "base/globals.h"
+#include "platform/testing/wait_for.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace accounts {
@@ -93,7 +94,7 @@ TEST_F(ContcauTest, TheNewReasonDialogShowsItsCodeFieldWhole) {
   owner.show();
   NEWCAU dialog(&owner);
   dialog.show();
-  QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   // The 30-character code field, widened when the dialog shows, is not cut
   // by the dialog's edge.
   QLineEdit* code = dialog.Causale();

@@ -15,6 +15,7 @@
 #include "items/core/items_test_support.h"
 #include "items/itemformg.h"
 #include "plant/dist.h"
+#include "platform/testing/wait_for.h"
 #include "production/core/bom_nodes.h"
 #include "production/core/node_id.h"
 #include "production/itemdiba.h"
@@ -108,8 +109,7 @@ TEST_F(BomCardTest, AComplexItemsCardShowsWhatItsComponentsAllowAndTheWindowHand
   w->Button("RIMUOVI")->click();
   EXPECT_EQ(w->TreePage()->Tree()->topLevelItemCount(), 1);
   QTest::keyClick(w, Qt::Key_Escape);
-  QApplication::processEvents();
-  EXPECT_EQ(Window(card), nullptr);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return Window(card) == nullptr; }, "the bill of materials closed by Esc"));
   EXPECT_EQ(card->Edit("CGIACENZA")->text(), "3");
   EXPECT_DOUBLE_EQ(card->Logic().Shown().valorM, 6);
   items::ITEMS stored({}, true, true);
@@ -175,7 +175,7 @@ TEST_F(BomCardTest, TheWindowRoutesItsButtonsByTab) {
   EXPECT_EQ(w->Button("EXPANDALL")->toolTip(), "F9 - Espande tutti i componenti");
   // Only Abbandona closes it.
   w->close();
-  QApplication::processEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(Window(card), w);
 }
 

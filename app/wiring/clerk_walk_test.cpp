@@ -36,6 +36,7 @@
 #include <string>
 #include <thread>
 
+#include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/program_wiring.h"
 #include "base/folders.h"
 #include "base/globals.h"
@@ -122,8 +123,10 @@ class Walk {
              "\" (" + w->window()->metaObject()->className() + ")" + windows;
     });
   }
-  // Lets the GUI thread run everything queued so far: a round trip that
-  // runs after the keys posted before it (never processEvents() inside a
+  // Lets the GUI thread run everything queued so far: a round trip runs
+  // after the keys posted before it, the next after what they queued in
+  // turn (a button key's click, the save the click queues). It follows the
+  // order of the queue, not the clock (and never processEvents() inside a
   // call, where a key opening a modal window would hold the call).
   void Settle() {
     for (int i = 0; i < 3; ++i) {
@@ -221,18 +224,18 @@ class Walk {
   // Closes whatever modal window the walk left open, the innermost first,
   // so that the program below can end.
   void CloseAll() {
-    for (int i = 0; i < 10 && Ask([] { return QApplication::activePopupWidget() != nullptr; }); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && Ask([] { return QApplication::activePopupWidget() != nullptr; })) {
       Post([] {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
       });
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      Settle();
     }
-    for (int i = 0; i < 50; ++i) {
-      if (!Ask([] { return QApplication::activeModalWidget() != nullptr; })) return;
+    while (std::chrono::steady_clock::now() < end && Ask([] { return QApplication::activeModalWidget() != nullptr; })) {
       Post([] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
       });
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      Settle();
     }
   }
 
@@ -398,25 +401,21 @@ class ActivationOrder : public QObject {
   }
 };
 
-class ClerkWalk : public ::testing::Test {
+// The program starts on the fresh folders itself: no log-in beforehand.
+class ClerkWalk : public wiring::testsupport::FreshDataFolderTest {
  protected:
   void SetUp() override {
-    shell::ResetTotloState();
-    wiring::InstallSubsystems();
+    FreshDataFolderTest::SetUp();
     qApp->installEventFilter(&activations_);
   }
   void TearDown() override {
     qApp->removeEventFilter(&activations_);
     Walk::Activated().clear();
-    shell::ResetTotloState();
-    data::SetTableFolders({});
+    FreshDataFolderTest::TearDown();
   }
 
   ActivationOrder activations_;
-  TempDir program_, data_, runtime_;
-  shell::GlobalsGuard globals_;
-  rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
-  rt::ScopedMessageSink scoped_{sink_};
+  TempDir runtime_;
 };
 
 TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
@@ -810,9 +809,9 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   while (!done) QTest::qWait(10);
   script.join();
   // Whatever the walk left open is closed before the program ends.
-  for (int i = 0; i < 20 && QApplication::activeModalWidget() != nullptr; ++i) {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
-    QTest::qWait(10);
+  while (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    d->done(QDialog::Rejected);
+    if (!QTest::qWaitFor([d] { return QApplication::activeModalWidget() != d; }, 20000)) break;
   }
   if (!stopped.empty()) ADD_FAILURE() << stopped;
   ASSERT_TRUE(started) << startup.EndedAt();

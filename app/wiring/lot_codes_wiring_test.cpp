@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "app/wiring/document_form_wiring.h"
@@ -19,6 +21,7 @@
 #include "documents/form/moviform.h"
 #include "documents/form/stampa_lab.h"
 #include "plant/tcode.h"
+#include "platform/testing/wait_for.h"
 #include "production/trackin.h"
 
 namespace {
@@ -26,6 +29,7 @@ namespace {
 using documents::form::MOVIFORM;
 using documents::form::MovidetailModel;
 using documents::form::testsupport::FormTest;
+using zubo::testwait::WaitFor;
 
 class LotCodesTest : public FormTest {
  protected:
@@ -36,9 +40,6 @@ class LotCodesTest : public FormTest {
   void TearDown() override {
     documents::form::SetFormCommand("TCODE", {});
     FormTest::TearDown();
-  }
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
   // The function key a tooltip names ("F9 - ...").
   static Qt::Key KeyOf(const QWidget* button) {
@@ -51,7 +52,9 @@ class LotCodesTest : public FormTest {
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
     bool ran = false;
-    int tries = 0;
+    bool gaveUp = false;
+    QElapsedTimer waited;
+    waited.start();
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -60,20 +63,24 @@ class LotCodesTest : public FormTest {
         if (auto* t = w->findChild<production::TRACKIN*>(); t != nullptr && t->isVisible()) window = t;
         if (auto* t = qobject_cast<production::TRACKIN*>(w); t != nullptr && t->isVisible()) window = t;
       }
-      if (window == nullptr && ++tries < 100) return;
+      if (window == nullptr && !waited.hasExpired(zubo::testwait::kDeadlineMs)) return;
       poll.stop();
       if (window == nullptr) {
+        gaveUp = true;
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         return;
       }
       ran = true;
+      // Keys reach the window once it is the active one.
+      window->window()->activateWindow();
+      EXPECT_TRUE(WaitFor([window] { return window->window()->isActiveWindow(); }, "the lot codes window active"));
       inside(*window);
       QTest::keyClick(window->CodeEdit(), Qt::Key_F4);
       if (window->isVisible()) window->CloseWindow();
     });
     poll.start();
     QTest::keyClick(form->Grid(), KeyOf(button));
-    Settle();
+    EXPECT_TRUE(WaitFor([&] { return ran || gaveUp; }, "the lot codes window to open and close"));
     EXPECT_TRUE(ran) << "the lot codes did not open";
   }
   static std::vector<std::string> CodesOf(const std::string& nextrig) {
@@ -93,13 +100,15 @@ TEST_F(LotCodesTest, ThreeCodesTypedOnARowOfThreePiecesAndTheirLabels) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  Settle();
+  ASSERT_TRUE(WaitFor(
+      [] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->objectName() != "CCBNOME"; },
+      "the focus to leave the customer box"));
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   code->setFocus();
   QTest::keyClicks(code, "1001");
   QTest::keyClick(code, Qt::Key_Return);
-  Settle();
   QTableView* grid = form->Grid();
+  ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() == 1; }, "the item's row in the grid"));
   ASSERT_EQ(grid->model()->rowCount(), 1);
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, MovidetailModel::kQta));
@@ -109,7 +118,9 @@ TEST_F(LotCodesTest, ThreeCodesTypedOnARowOfThreePiecesAndTheirLabels) {
   editor->selectAll();
   QTest::keyClicks(editor, "3");
   QTest::keyClick(editor, Qt::Key_Return);
-  Settle();
+  ASSERT_TRUE(WaitFor(
+      [&] { return grid->model()->index(0, MovidetailModel::kQta).data().toString().trimmed().startsWith('3'); },
+      "the quantity 3 on the row"));
 
   const uint32_t line = form->CurrentRow();
   ASSERT_NE(line, 0u);
@@ -117,10 +128,12 @@ TEST_F(LotCodesTest, ThreeCodesTypedOnARowOfThreePiecesAndTheirLabels) {
   const std::string nextrig = form->Logic().Lines().NEXTRIG();
   LotCodes(form, [&](production::TRACKIN& in) {
     EXPECT_EQ(in.windowTitle().toStdString(), "Q.tà 3 : 0 Codici");
+    int typed = 0;
     for (const char* c : {"L-1", "L-2", "L-3", "L-4"}) {
       QTest::keyClicks(in.CodeEdit(), c);
       QTest::keyClick(in.CodeEdit(), Qt::Key_F2);
-      Settle();
+      const QString title = QString("Q.tà 3 : %1 Codici").arg(std::min(++typed, 3));
+      EXPECT_TRUE(WaitFor([&] { return in.windowTitle() == title; }, "the title \"" + title.toStdString() + "\""));
     }
     EXPECT_EQ(in.windowTitle().toStdString(), "Q.tà 3 : 3 Codici");
     EXPECT_FALSE(in.ButtonEnabled("NUOVO"));
@@ -130,7 +143,7 @@ TEST_F(LotCodesTest, ThreeCodesTypedOnARowOfThreePiecesAndTheirLabels) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
   QTest::keyClick(grid, Qt::Key_F5);
-  Settle();
+  EXPECT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the form closed by F5"));
   EXPECT_TRUE(form.isNull() || !form->isVisible());
   EXPECT_EQ(CodesOf(nextrig), (std::vector<std::string>{"L-1", "L-2", "L-3"}));
 
@@ -165,12 +178,12 @@ TEST_F(LotCodesTest, AnInvoiceLineFromATransportDocumentIsSentBackToIt) {
   auto* button = form->findChild<QPushButton*>("TCODE");
   ASSERT_TRUE(button->isEnabled());
   QTest::keyClick(form->Grid(), KeyOf(button));
-  Settle();
+  EXPECT_TRUE(WaitFor([&] { return !sink_.Texts(rt::RecordingSink::Event::Warning).empty(); }, "the warning box"));
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
             std::vector<std::string>{"Questa è una fattura differita !\rLavorare sulla tracciabilità dal relativo DDT."});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   QTest::keyClick(form->Grid(), Qt::Key_F4);
-  Settle();
+  EXPECT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the form closed by F4"));
 }
 
 TEST_F(LotCodesTest, ADocumentThatMayNotBeEditedOffersNoCodeButton) {
@@ -178,14 +191,14 @@ TEST_F(LotCodesTest, ADocumentThatMayNotBeEditedOffersNoCodeButton) {
   AddDocument("BVD", "ROSSI SPA", {{"1", 2, 10}});
   documents::GIORMAG lines;
   lines.GoTop();
-  auto* window = new production::TRACKIN(lines, "AUTO", false);
+  QPointer<production::TRACKIN> window = new production::TRACKIN(lines, "AUTO", false);
   window->show();
-  Settle();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   for (const char* name : {"NUOVO", "ELIMINA", "NEWALL"}) EXPECT_FALSE(window->ButtonEnabled(name)) << name;
   EXPECT_FALSE(window->CodeEdit()->isEnabled());
   EXPECT_TRUE(window->ButtonEnabled("ABBANDONA"));
   window->CloseWindow();
-  Settle();
+  EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, "the lot codes window closed"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "documents/lists/itemnew.h"
 #include "items/core/items_test_support.h"
 #include "items/itemformg.h"
+#include "platform/testing/wait_for.h"
 #include "till/banco.h"
 #include "warehouse/stock/terminal_reader.h"
 
@@ -79,7 +80,7 @@ TEST_F(QuickItemTest, ChosenKindOpensItsCardWhoseSaveHandsTheItemToTheAsker) {
   QTest::keyClicks(card->Edit("CDESCRIZ"), "bullone");
   QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
   QTest::keyClick(card, Qt::Key_F5);
-  QApplication::processEvents();
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !receiver.codes.empty(); }, "the new item handed to the till"));
   ASSERT_EQ(receiver.codes, std::vector<std::string>{"4242"});
   EXPECT_EQ(receiver.quantities, std::vector<double>{3});
 }

@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 
+#include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
 #include "itemhistory/itemmovi.h"
@@ -40,6 +41,7 @@
 #include "platform/gui/function_keys.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
+#include "platform/testing/wait_for.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
 #include "shell/window/mainwindow.h"
@@ -48,7 +50,6 @@
 
 namespace {
 
-using testing_support::TempDir;
 
 constexpr char kUnavailable[] = "non ancora disponibile";
 
@@ -129,43 +130,20 @@ void CloseModals(Walk& walk, const std::string& where) {
     } else {
       modal->close();
     }
-    QApplication::processEvents();
+    // A window that will not close is tried again, up to the guard.
+    static_cast<void>(zubo::testwait::WaitFor([modal] { return QApplication::activeModalWidget() != modal; },
+                                              "the modal window to close", 2000));
   }
 }
 
 // A fresh data folder with its first year, the program's subsystems
 // installed and the supervisor logged in.
-class WindowKeys : public ::testing::Test {
+class WindowKeys : public wiring::testsupport::FreshDataFolderTest {
  protected:
   void SetUp() override {
-    shell::Globals& g = shell::Glob();
-    g.programFolder = program_.path();
-    g.dataFolder = data_.path();
-    g.networkName = "pc1";
-    g.operatorName = "sovrintendente";
-    g.rightsLetter = "Z";
-    shell::SETDIZ();
-    shell::ResetTotloState();
-    data::SetTableFolders({g.dataFolder, g.programFolder, ""});
-    wiring::InstallSubsystems();
-    ASSERT_FALSE(shell::DIRSCAN(std::string("2024")));
-    std::string error;
-    ASSERT_TRUE(shell::EnsureSessionTable(g.dataFolder, &error)) << error;
-    ASSERT_TRUE(shell::GEGUSE(true));
+    FreshDataFolderTest::SetUp();
+    LogInWithYears({"2024"});
   }
-  void TearDown() override {
-    shell::GEGUSE(false);
-    shell::SetYearUpgrade({});
-    shell::SetYearChooser({});
-    shell::ClearRegisteredSteps();
-    data::SetTableFolders({});
-    shell::ResetTotloState();
-  }
-
-  TempDir program_, data_;
-  shell::GlobalsGuard globals_;
-  rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
-  rt::ScopedMessageSink scoped_{sink_};
 };
 
 TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
@@ -186,7 +164,7 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
     };
     QTimer::singleShot(20, *poll);
     main.Dispatch(command);
-    QTest::qWait(100);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     for (QMdiSubWindow* sub : main.MdiArea()->subWindowList()) {
       auto* list = qobject_cast<ui::ListWindow*>(sub->widget());
       if (list == nullptr) continue;
@@ -194,7 +172,7 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
       // The detail form of a new record.
       if (list->ButtonEnabled("NUOVO")) {
         list->Button("NUOVO")->click();
-        QTest::qWait(100);
+        ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
       }
     }
     running = false;
@@ -213,7 +191,8 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
         sub->close();
       }
     }
-    QTest::qWait(50);
+    EXPECT_TRUE(zubo::testwait::WaitFor([&] { return main.MdiArea()->subWindowList().isEmpty(); },
+                                        "the windows of " + command + " closed"));
   }
   EXPECT_GT(walk.seen.size(), 30u);
   if (getenv("ZUBO_WALK_VERBOSE") != nullptr) {
@@ -249,7 +228,7 @@ void CheckKeyedButtons(const std::string& where, QWidget* window, const std::vec
     const QMetaObject::Connection counted = QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
     const QKeySequence keys = gui::FunctionKeys::Sequence(key);
     QTest::keyClick(window, static_cast<Qt::Key>(keys[0].key()), keys[0].keyboardModifiers());
-    QApplication::processEvents();
+    EXPECT_TRUE(zubo::testwait::WaitFor([&clicks] { return clicks > 0; }, where + " " + name + ": its key's click"));
     QObject::disconnect(counted);
     EXPECT_EQ(clicks, 1) << where << " " << name << ": its key does not click it";
   }

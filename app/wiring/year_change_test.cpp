@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/program_wiring.h"
 #include "base/folders.h"
 #include "base/globals.h"
@@ -21,14 +22,13 @@
 #include "platform/db/dbserver.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
+#include "platform/testing/wait_for.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
 #include "shell/window/mainwindow.h"
 #include "shell/window/selanno_dialog.h"
 
 namespace {
-
-using testing_support::TempDir;
 
 // Runs `act` on the year dialog once it is the modal window.
 void WhenYearDialog(std::function<void(data::SelannoDialog*)> act) {
@@ -44,34 +44,18 @@ void WhenYearDialog(std::function<void(data::SelannoDialog*)> act) {
   QTimer::singleShot(0, *poll);
 }
 
-TEST(YearChange, TheWindowsOfTheYearLeftAreClosedFirst) {
-  TempDir program, data;
-  shell::GlobalsGuard globals;
-  rt::RecordingSink sink(rt::RecordingSink::Unscripted::UseDefault);
-  rt::ScopedMessageSink scoped(sink);
+class YearChange : public wiring::testsupport::FreshDataFolderTest {};
+
+TEST_F(YearChange, TheWindowsOfTheYearLeftAreClosedFirst) {
+  ASSERT_NO_FATAL_FAILURE(LogInWithYears({"2023", "2024"}));  // the later one is the working year
   shell::Globals& g = shell::Glob();
-  g.programFolder = program.path();
-  g.dataFolder = data.path();
-  g.networkName = "pc1";
-  g.operatorName = "sovrintendente";
-  g.rightsLetter = "Z";
-  shell::SETDIZ();
-  shell::ResetTotloState();
-  data::SetTableFolders({g.dataFolder, g.programFolder, ""});
-  wiring::InstallSubsystems();
-  // Two years with their tables; the later one is the working year.
-  ASSERT_FALSE(shell::DIRSCAN(std::string("2023")));
-  ASSERT_FALSE(shell::DIRSCAN(std::string("2024")));
-  std::string error;
-  ASSERT_TRUE(shell::EnsureSessionTable(g.dataFolder, &error)) << error;
-  ASSERT_TRUE(shell::GEGUSE(true));
 
   shell::MAINWINDOW main(false);
   main.UpdateMenu();
   main.show();
   main.Dispatch("_ALIIVA");
   ASSERT_EQ(main.MdiArea()->subWindowList().size(), 1) << "the VAT window of 2024";
-  const std::string leftTable = data.file("2024/iva.tdz");
+  const std::string leftTable = data_.file("2024/iva.tdz");
   {
     db::DbServer probe;
     ASSERT_FALSE(probe.Open(leftTable, false)) << "the open window holds the table";
@@ -90,19 +74,20 @@ TEST(YearChange, TheWindowsOfTheYearLeftAreClosedFirst) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(g.workingYear, "2023");
   EXPECT_TRUE(main.MdiArea()->subWindowList().isEmpty());
-  QApplication::processEvents();
+  EXPECT_TRUE(zubo::testwait::WaitFor(
+      [&] {
+        db::DbServer free;
+        const bool opened = free.Open(leftTable, false);
+        if (opened) free.Close();
+        return opened;
+      },
+      "the tables of the year left closed"));
   db::DbServer probe;
   EXPECT_TRUE(probe.Open(leftTable, false)) << "a table of the year left is still open";
   probe.Close();
 
-  shell::GEGUSE(false);
   main.SetLoggedIn(false);
   main.close();
-  shell::SetYearUpgrade({});
-  shell::SetYearChooser({});
-  shell::ClearRegisteredSteps();
-  data::SetTableFolders({});
-  shell::ResetTotloState();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
+#include "platform/testing/wait_for.h"
 #include "records/allegati.h"
 
 namespace documents::form {
@@ -458,7 +459,7 @@ TEST_F(DocPrintTest, TheWindowAfterTheDdtIsPrinted) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
   EXPECT_TRUE(form->Button("AGGIUNGI")->isEnabled());
   QTest::mouseClick(form->Button("GESTIONE"), Qt::LeftButton);
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   SetFormCommand("GESTIONE", {});
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
@@ -470,7 +471,7 @@ TEST_F(DocPrintTest, TheWindowAfterTheDdtIsPrinted) {
   EXPECT_FALSE(form->Grid()->model()->flags(cell) & Qt::ItemIsEditable);
   // The way out still closes it.
   QTest::mouseClick(form->Button("ABBANDONA"), Qt::LeftButton);
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the form closed"));
   EXPECT_TRUE(form.isNull() || !form->isVisible());
 }
 

@@ -10,18 +10,23 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <string>
 
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/movidetail.h"
 #include "items/item_list.h"
 #include "platform/rt/number.h"
+#include "platform/testing/wait_for.h"
 
 namespace documents::form {
 namespace {
 
 using testsupport::FormTest;
 using testsupport::T;
+using zubo::testwait::WaitFor;
+using zubo::testwait::WaitForQueuedWork;
 
 class MoviformWindowTest : public FormTest {
  protected:
@@ -31,9 +36,15 @@ class MoviformWindowTest : public FormTest {
     EXPECT_TRUE(QTest::qWaitForWindowActive(form));
     return form;
   }
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  // After a Tab out of the customer box: the focus gone on, and what
+  // choosing the customer queued done.
+  static void LeftCustomer() {
+    ASSERT_TRUE(WaitFor(
+        [] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->objectName() != "CCBNOME"; },
+        "the focus to leave the customer box"));
+    ASSERT_TRUE(WaitForQueuedWork());
   }
+  static bool Closed(const QPointer<MOVIFORM>& form) { return form.isNull() || !form->isVisible(); }
   // From the number field, Tab to the customer, choose it by typing, leave it.
   static void ChooseCustomerByKeys() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -41,7 +52,7 @@ class MoviformWindowTest : public FormTest {
     ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
     QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    Settle();
+    LeftCustomer();
   }
   static int Headers() {
     MOVIDOC h({}, true, true);
@@ -134,7 +145,7 @@ TEST_F(MoviformWindowTest, TheLastSaleIsCopiedOnceAndItsBoxKeepsTheNumber) {
   ASSERT_TRUE(QTest::qWaitFor(
       [] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->objectName() != "CCBNOME"; },
       5000));
-  Settle();
+  ASSERT_TRUE(WaitForQueuedWork());
   EXPECT_EQ(copies(), 1);
   EXPECT_EQ(form->Grid()->model()->rowCount(), 1);
   EXPECT_EQ(StockOf("1").giacenza, 7);
@@ -205,7 +216,8 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
     code->setFocus();
     QTest::keyClicks(code, "1");
     QTest::keyClick(code, Qt::Key_Return);
-    Settle();
+    EXPECT_TRUE(WaitFor([&] { return boxes.shown >= 1; }, "the under-minimum box"));
+    ASSERT_TRUE(WaitForQueuedWork());
   }
   EXPECT_GE(boxes.shown, 1);
   GIORMAG g({}, true, true);
@@ -234,7 +246,7 @@ TEST_F(MoviformWindowTest, ARefusedTransferRowLeavesTheCodeFieldEmpty) {
     ASSERT_GE(at, 0) << name << " " << text.toStdString();
     box->setCurrentIndex(at);
     emit box->activated(at);
-    Settle();
+    ASSERT_TRUE(WaitForQueuedWork());
   };
   choose("CCBCAUSALE", "TRASFERIMENTO");
   choose("CCBNOME", "SEDE");
@@ -243,7 +255,7 @@ TEST_F(MoviformWindowTest, ARefusedTransferRowLeavesTheCodeFieldEmpty) {
   code->setFocus();
   QTest::keyClicks(code, "1");
   QTest::keyClick(code, Qt::Key_Return);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return !sink_.Texts(rt::RecordingSink::Event::Error).empty(); }, "the transfer refused"));
   const std::vector<std::string> errors = sink_.Texts(rt::RecordingSink::Event::Error);
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.back().find("non è disponibile"), std::string::npos) << errors.back();
@@ -268,8 +280,7 @@ TEST_F(MoviformWindowTest, ANewSalesInvoiceIsEnteredAndSavedByKeys) {
   EXPECT_TRUE(form->Button("SALVA")->isEnabled());
   // F5 on a stored document finishes it and closes the window.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-  Settle();
-  EXPECT_TRUE(form.isNull() || !form->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice closed by F5"));
   EXPECT_EQ(Headers(), 1);
   MOVIDOC h({}, true, true);
   h.GoTop();
@@ -302,13 +313,15 @@ TEST_F(MoviformWindowTest, ASalesInvoiceByKeysFromCustomerToDueDates) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  Settle();
+  LeftCustomer();
   auto* code = form->findChild<QLineEdit*>("CCODICE");
+  int rows = 0;
   for (const char* c : {"1001", "1002"}) {
     code->setFocus();
     QTest::keyClicks(code, c);
     QTest::keyClick(code, Qt::Key_Return);
-    Settle();
+    ++rows;
+    ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == rows; }, std::string("the row of ") + c));
   }
   ASSERT_EQ(form->Grid()->model()->rowCount(), 2);
   // Quantity 3 and a discount of 10 on the first row, typed in the grid.
@@ -317,12 +330,14 @@ TEST_F(MoviformWindowTest, ASalesInvoiceByKeysFromCustomerToDueDates) {
   const auto type = [&](int column, const char* text) {
     grid->setCurrentIndex(grid->model()->index(0, column));
     grid->edit(grid->currentIndex());
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    Settle();
+    ASSERT_TRUE(
+        WaitFor([&] { return editor.isNull() || !editor->isVisible(); }, std::string("the cell typed ") + text));
+    ASSERT_TRUE(WaitForQueuedWork());
   };
   type(MovidetailModel::kQta, "3");
   type(MovidetailModel::kSconto, "10");
@@ -334,20 +349,25 @@ TEST_F(MoviformWindowTest, ASalesInvoiceByKeysFromCustomerToDueDates) {
   text->selectAll();
   QTest::keyClick(text, Qt::Key_Backspace);
   QTest::keyClick(text, Qt::Key_Return);
-  Settle();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return !sink_.Texts(rt::RecordingSink::Event::Error).empty() &&
+               grid->indexWidget(grid->currentIndex()) != nullptr;
+      },
+      "the empty text refused and its cell open again"));
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
             std::vector<std::string>{"La descrizione della riga non può essere vuota !"});
   EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kDescriz));
   EXPECT_TRUE(grid->hasFocus() || grid->indexWidget(grid->currentIndex()) != nullptr);
   ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
   QTest::keyClick(grid->indexWidget(grid->currentIndex()), Qt::Key_Escape);
-  Settle();
+  ASSERT_TRUE(
+      WaitFor([&] { return grid->indexWidget(grid->currentIndex()) == nullptr; }, "the cell's editor closed by Esc"));
   EXPECT_FALSE(grid->model()->index(0, MovidetailModel::kDescriz).data().toString().trimmed().isEmpty());
   EXPECT_EQ(form->findChild<QLineEdit*>("CIMPORTO")->text(), "62,00");  // 3 x 18.00 + 8.00
   EXPECT_EQ(form->findChild<QLineEdit*>("CIVA")->text(), "13,64");
   QTest::keyClick(grid, Qt::Key_F5);
-  Settle();
-  EXPECT_TRUE(form.isNull() || !form->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice closed by F5"));
 
   MOVIDOC h({}, true, true);
   h.GoTop();
@@ -387,7 +407,15 @@ TEST_F(MoviformWindowTest, TheTotalsOfAnInvoiceOfMillionsShowWhole) {
   c.CIMPORTO = 999999999.99;
   c.CIVA = 99999999.99;
   form->ShowState();
-  Settle();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const char* name : {"CTOTALE", "CIMPORTO", "CIVA"}) {
+          const auto* e = form->findChild<QLineEdit*>(name);
+          if (e != nullptr && e->width() < e->fontMetrics().horizontalAdvance(e->text()) + 10) return false;
+        }
+        return true;
+      },
+      "the totals wide enough for their text"));
   for (const char* name : {"CTOTALE", "CIMPORTO", "CIVA"}) {
     const auto* e = form->findChild<QLineEdit*>(name);
     ASSERT_NE(e, nullptr) << name;
@@ -400,7 +428,7 @@ TEST_F(MoviformWindowTest, TheTotalsOfAnInvoiceOfMillionsShowWhole) {
 TEST_F(MoviformWindowTest, ARefusedSaveNamesTheFieldAndKeepsTheWindow) {
   QPointer<MOVIFORM> form = OpenNew("A", "D");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return !sink_.Texts(rt::RecordingSink::Event::Error).empty(); }, "the save refused"));
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{"Inserire il Fornitore"});
@@ -408,8 +436,7 @@ TEST_F(MoviformWindowTest, ARefusedSaveNamesTheFieldAndKeepsTheWindow) {
   EXPECT_EQ(Headers(), 0);
   // F4 on a never-saved document closes without a question.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
-  Settle();
-  EXPECT_TRUE(form.isNull() || !form->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
 }
 
 TEST_F(MoviformWindowTest, ANonStockRowThenTwoQuickF5SaveTheDocumentOnce) {
@@ -429,17 +456,16 @@ TEST_F(MoviformWindowTest, ANonStockRowThenTwoQuickF5SaveTheDocumentOnce) {
   nome->setFocus();
   QTest::keyClicks(nome, "VERDI");
   QTest::keyClick(nome, Qt::Key_Tab);
-  Settle();
-  ASSERT_TRUE(form->Button("FUORIMAG")->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return form->Button("FUORIMAG")->isEnabled(); }, "the non-stock row's key enabled"));
   form->Button("FUORIMAG")->click();
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return form->Grid()->model()->rowCount() == 1; }, "the non-stock row"));
   EXPECT_EQ(form->Grid()->model()->rowCount(), 1);
   EXPECT_EQ(form->findChild<QLineEdit*>("CIMPORTO")->text(), "25,00");
   form->Grid()->setFocus();
   QTest::keyClick(form->Grid(), Qt::Key_F5);
   QTest::keyClick(form->Grid(), Qt::Key_F5);
-  Settle();
-  EXPECT_TRUE(form.isNull() || !form->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F5"));
+  ASSERT_TRUE(WaitForQueuedWork());  // the second F5's click, which must store nothing more
   EXPECT_EQ(Headers(), 1);
   auto lines = data::OpenTable("GIORMAG", {}, true, true);
   EXPECT_EQ(lines->CountLive(), 1u);
@@ -455,17 +481,16 @@ TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
   nome->setFocus();
   QTest::keyClicks(nome, "ROSSI");
   QTest::keyClick(nome, Qt::Key_Tab);
-  Settle();
+  LeftCustomer();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return form->findChild<items::ITEM*>() != nullptr; }, "the item picker opened by F2"));
   QPointer<items::ITEM> picker = form->findChild<items::ITEM*>();
   ASSERT_TRUE(picker);
   picker->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
   QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : picker.data(),
                   Qt::Key_Escape);
-  Settle();
-  EXPECT_TRUE(picker.isNull() || !picker->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return picker.isNull() || !picker->isVisible(); }, "the picker closed by Esc"));
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
 
@@ -473,11 +498,11 @@ TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
   form->Grid()->setFocus();
   QTest::keyClick(form->Grid(), Qt::Key_F2);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return form->findChild<items::ITEM*>() != nullptr; }, "the item picker opened by F2"));
   picker = form->findChild<items::ITEM*>();
   ASSERT_TRUE(picker);
   form->close();
-  Settle();
+  EXPECT_TRUE(WaitFor([&] { return form.isNull() && picker.isNull(); }, "the form and its picker deleted"));
   EXPECT_TRUE(form.isNull());
   EXPECT_TRUE(picker.isNull());
 }
@@ -493,45 +518,49 @@ TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
   QPointer<MOVIFORM> form = OpenNew("V", "F");
   ChooseCustomerByKeys();
   for (int i = 0; i < 12 && QApplication::focusWidget()->objectName() != "CCODICE"; ++i) {
+    const QWidget* from = QApplication::focusWidget();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    Settle();
+    ASSERT_TRUE(WaitFor([from] { return QApplication::focusWidget() != from; }, "Tab to move the focus"));
   }
   ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
-  const auto type = [](const char* text, Qt::Key end) {
+  QTableView* grid = form->Grid();
+  // Types `text` and `end` into the focused widget and waits for `done`.
+  const auto type = [](const char* text, Qt::Key end, const std::function<bool()>& done, const char* what) {
     QTest::keyClicks(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), end);
-    Settle();
+    ASSERT_TRUE(WaitFor(done, what));
   };
-  type("1001", Qt::Key_Return);
-  QTableView* grid = form->Grid();
+  const auto at = [grid](int row, int column) { return grid->currentIndex() == grid->model()->index(row, column); };
+  const auto onCode = [] { return QApplication::focusWidget()->objectName() == "CCODICE"; };
+  type("1001", Qt::Key_Return, [&] { return grid->model()->rowCount() == 1 && onCode(); },
+       "the first row, the focus on the code");
   ASSERT_EQ(grid->model()->rowCount(), 1);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
-  type("1002", Qt::Key_Return);
+  type("1002", Qt::Key_Return, [&] { return grid->model()->rowCount() == 2; }, "the second row");
   ASSERT_EQ(grid->model()->rowCount(), 2);
   // Back to the row just entered: its quantity, then its price and its
   // discount, each ended by Return or Tab, then the next code.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == grid; }, "Shift+Tab back to the grid"));
   ASSERT_EQ(QApplication::focusWidget(), grid);
   EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kQta));
-  type("3", Qt::Key_Return);
+  type("3", Qt::Key_Return, [&] { return at(1, MovidetailModel::kListuff); }, "Return on to the price");
   EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kListuff));
   ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
-  type("12", Qt::Key_Tab);
+  type("12", Qt::Key_Tab, [&] { return at(1, MovidetailModel::kSconto); }, "Tab on to the discount");
   EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kSconto));
-  type("10", Qt::Key_Return);
+  type("10", Qt::Key_Return, onCode, "Return on to the next code");
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
   ASSERT_TRUE(form && form->isVisible());
   // Return on a cell not being typed in opens it, and Shift+Tab goes back.
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, MovidetailModel::kListuff));
   QTest::keyClick(grid, Qt::Key_Return);
-  Settle();
-  ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
-  type("7", Qt::Key_Backtab);
+  ASSERT_TRUE(WaitFor([&] { return grid->indexWidget(grid->currentIndex()) != nullptr; }, "Return to open the cell"));
+  type("7", Qt::Key_Backtab, [&] { return at(0, MovidetailModel::kQta); }, "Shift+Tab back to the quantity");
   EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kQta));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  Settle();
+  ASSERT_TRUE(WaitForQueuedWork());
   ASSERT_TRUE(form && form->isVisible());
   const auto cell = [grid](int row, int column) { return grid->model()->index(row, column).data().toString(); };
   EXPECT_EQ(cell(1, MovidetailModel::kQta).trimmed(), "3");
@@ -552,22 +581,23 @@ TEST_F(MoviformWindowTest, ANewOtherMovementTakesItsReasonByKeys) {
   QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-  Settle();
   auto* reason = form->findChild<QComboBox*>("CCBCAUSALE");
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == reason; }, "the focus on the reason"));
   ASSERT_TRUE(reason->isVisible());
   ASSERT_EQ(QApplication::focusWidget(), reason);
   for (int i = 0; i < reason->count() && reason->currentText() != "INVENTARIO"; ++i) {
+    const QString from = reason->currentText();
     QTest::keyClick(reason, Qt::Key_Down);
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return reason->currentText() != from; }, "Down to the next reason"));
   }
   ASSERT_EQ(reason->currentText(), "INVENTARIO");
   QTest::keyClick(reason, Qt::Key_Tab);
-  Settle();
+  EXPECT_TRUE(WaitFor([] { return QApplication::focusWidget()->objectName() == "CNUMDOC"; }, "Tab to the number"));
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget(), reason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-  Settle();
+  ASSERT_TRUE(WaitForQueuedWork());
   for (const std::string& e : sink_.Texts(rt::RecordingSink::Event::Error)) {
     EXPECT_EQ(e.find("inserire la CAUSALE"), std::string::npos) << e;
   }
@@ -583,12 +613,12 @@ TEST_F(MoviformWindowTest, TheDocumentDateReachedByTabTakesTheDigitsTyped) {
   ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
   QTest::keyClicks(QApplication::focusWidget(), "5");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  Settle();
   auto* date = form->findChild<QLineEdit*>("CDATADOC");
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == date; }, "Tab to the document date"));
   ASSERT_EQ(QApplication::focusWidget(), date);
   QTest::keyClicks(date, "13122026");
   QTest::keyClick(date, Qt::Key_Tab);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != date; }, "Tab out of the document date"));
   EXPECT_EQ(date->text(), "13/12/2026");
   sink_.AnswerNext(true);
   if (form) form->close();

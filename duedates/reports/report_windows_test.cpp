@@ -12,17 +12,12 @@
 #include "duedates/reports/reports_test_support.h"
 #include "duedates/reports/saldiage.h"
 #include "duedates/reports/stampage.h"
+#include "platform/testing/wait_for.h"
 
 namespace duedates::reports {
 namespace {
 
-// Lets queued work and deferred deletions run.
-void Settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-}
+using zubo::testwait::WaitFor;
 
 using testsupport::Due;
 using Event = rt::RecordingSink::Event;
@@ -167,7 +162,7 @@ TEST_F(ReportWindowsTest, BalancesShowTheTotalDueAndOpenBankReceiptsForASide) {
   EXPECT_EQ(asked.mode, "N");
   SetBankReceiptOpener({});
   dialog->close();
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
 }
 
 TEST_F(ReportWindowsTest, BalancesStartFromTheBanksLedgerBalances) {
@@ -192,7 +187,7 @@ TEST_F(ReportWindowsTest, BalancesStartFromTheBanksLedgerBalances) {
   EXPECT_EQ(dialog->Control<QLineEdit>("CCDARE")->text(), "");
   EXPECT_EQ(dialog->Control<QLineEdit>("CCAVERE")->text(), "500,00");
   dialog->close();
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
 }
 
 // The balances dialog by keys: the period typed in "dal"/"al" is taken (or
@@ -250,7 +245,7 @@ TEST_F(ReportWindowsTest, BalancesByKeysWithThePeriodTyped) {
   QTest::keyClick(dialog->Control<QRadioButton>("RB_ATT"), Qt::Key_F4);
   EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
   SetBankReceiptOpener({});
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "pdf/window/lprform.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
+#include "platform/testing/wait_for.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(StampanteDialogTest, KeysSaveOrAbandonTheForm) {
       Retype(form.AddressEdit(), "10.0.0.7");
       Retype(form.PortEdit(), "9100");
       QTest::keyClick(form.PortEdit(), c.key);
-      for (int i = 0; i < 50 && form.isVisible(); ++i) QTest::qWait(10);
+      EXPECT_TRUE(zubo::testwait::WaitFor([&] { return !form.isVisible(); }, "the form closed by its key"));
       closed = !form.isVisible();
     })) << c.name;
     EXPECT_TRUE(closed) << c.name;
@@ -377,12 +378,11 @@ TEST_F(StampanteDialogTest, AnEmptyEditKeepsTheFocus) {
     EXPECT_EQ(form.PortEdit()->nextInFocusChain(), form.DefaultBox());
     ASSERT_TRUE(form.NameEdit()->hasFocus());
     QTest::keyClick(form.NameEdit(), Qt::Key_Tab);
-    QTest::qWait(10);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     EXPECT_TRUE(form.NameEdit()->hasFocus());
     QTest::keyClicks(form.NameEdit(), "Nuova");
     QTest::keyClick(form.NameEdit(), Qt::Key_Tab);
-    QTest::qWait(10);
-    EXPECT_TRUE(form.AddressEdit()->hasFocus());
+    EXPECT_TRUE(zubo::testwait::WaitFor([&] { return form.AddressEdit()->hasFocus(); }, "Tab to the address"));
   }));
   EXPECT_EQ(Ini(), kLprIni);
 }

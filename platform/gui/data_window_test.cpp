@@ -11,6 +11,7 @@
 
 #include "platform/gui/data_browser.h"
 #include "platform/gui/gui_test_util.h"
+#include "platform/testing/wait_for.h"
 
 namespace gui {
 namespace {
@@ -28,7 +29,7 @@ struct FormWindow {
   void Focus(QMdiArea* area) {
     area->setActiveSubWindow(sub);
     edit->setFocus();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   }
 };
 
@@ -118,7 +119,7 @@ TEST_F(DataWindowTest, FunctionKeysWinOverTheBrowsersKeys) {
   QSignalSpy keys(window, &DataWindow::functionKey);
   area_.setActiveSubWindow(sub);
   browser->setFocus();
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   QTest::keyClick(browser->viewport(), Qt::Key_F2);
   QTest::keyClick(browser->viewport(), Qt::Key_F6);
   ASSERT_EQ(keys.count(), 2);

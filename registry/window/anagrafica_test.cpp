@@ -2,6 +2,7 @@
 // F5, a contact and a destination added and one removed, F5; find it by name,
 // by VAT number and by its fiscal code (a firm's is its VAT number), F3 open,
 // change, F5. Then the tabs, the empty tab, the deletion.
+#include "platform/testing/wait_for.h"
 #include "registry/window/anagrafica.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ TEST_F(RegistryWindowTest, TabsAndAnEmptyTab) {
 
   window.NameBox()->setText("ZZ");
   window.Tabs()->setCurrentIndex(3);  // Sedi / Magazzini: empty
-  QTest::qWait(20);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return window.CurrentKind() == Kind::kSites; }, "the sites' tab"));
   EXPECT_EQ(window.CurrentKind(), Kind::kSites);
   EXPECT_TRUE(window.NameBox()->text().isEmpty());
   EXPECT_FALSE(window.VatBox()->isEnabled());
@@ -213,7 +214,7 @@ TEST_F(RegistryWindowTest, TabsAndAnEmptyTab) {
   EXPECT_TRUE(sink_.Entries().empty());
 
   window.Tabs()->setCurrentIndex(5);
-  QTest::qWait(20);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(window.Table().CountLive(), 2u);
   sink_.AnswerNext(true);
   Press(Qt::Key_F6);  // CLIFOR, the first of all

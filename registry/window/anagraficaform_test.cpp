@@ -1,6 +1,7 @@
 // The detail form beyond the main road: a subject held elsewhere, sites and
 // agents, the VAT-number and fiscal-code questions, the notes dialog, a
 // contact held elsewhere.
+#include "platform/testing/wait_for.h"
 #include "registry/window/anagraficaform.h"
 
 #include <gtest/gtest.h>
@@ -305,7 +306,9 @@ TEST_F(FormTest, RightsLetterAndVatCountryShapeTheForm) {
   Type("es");
   Press(Qt::Key_Tab);
   EXPECT_TRUE(form.Edit("CCF")->isHidden());
-  QApplication::processEvents();
+  EXPECT_TRUE(zubo::testwait::WaitFor(
+      [&] { return form.Edit("CPROV")->width() > metrics.horizontalAdvance("MMMMMMMMMMMMMMM"); },
+      "the province box widened"));
   EXPECT_GT(form.Edit("CPROV")->width(), metrics.horizontalAdvance("MMMMMMMMMMMMMMM"));
   form.reject();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/setdiz.h"
+#include "platform/testing/wait_for.h"
 #include "registry/registry_test_support.h"
 
 namespace registry::testsupport {
@@ -86,7 +87,7 @@ inline void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     return;
   }
   QTest::keyClick(focus, key, modifiers);
-  QTest::qWait(30);
+  EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());  // a key's operation runs queued
 }
 
 // Text typed where the focus is.

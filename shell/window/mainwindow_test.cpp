@@ -1,6 +1,7 @@
 // The main window driven offscreen: logging in through the login window,
 // the menu bars, disabled commands and their tooltip, the checks before a
 // command, the close, and the whole start-up over the real windows.
+#include "platform/testing/wait_for.h"
 #include "shell/window/mainwindow.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,8 @@ TEST_F(MainWindowTest, ASecondUseOfACommandBringsItsOpenWindowForward) {
   EXPECT_EQ(w.MdiArea()->activeSubWindow()->widget()->objectName(), "ALIIVA");
   // Closed, the command opens it again.
   w.MdiArea()->activeSubWindow()->close();
-  QTest::qWait(10);
+  ASSERT_TRUE(
+      zubo::testwait::WaitFor([&] { return w.MdiArea()->subWindowList().size() == 1; }, "the closed window gone"));
   w.Dispatch("_ALIIVA");
   EXPECT_EQ(opened, 2);
   shell::Commands::Program().Remove("_PAGAMENTI");

@@ -110,8 +110,9 @@ TEST(SerialTest, ReadsWritesAndWatchesOverAPseudoTerminal) {
   ASSERT_TRUE(port.ENABLEEVENTS(kEvRxChar));
   EXPECT_FALSE(port.ENABLEEVENTS(kEvRxChar));
   pty.Send("123");
-  for (int i = 0; i < 100 && notified == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(notified, 1);
+  for (const auto until = Clock::now() + std::chrono::seconds(20); notified == 0 && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(notified, 1) << "waited 20 s for the received characters' event";
   EXPECT_EQ(port.RECEIVERPENDING(), 3);
   EXPECT_EQ(port.READ(3), "123");
   EXPECT_TRUE(port.DISABLEEVENTS());
@@ -232,8 +233,11 @@ TEST_F(TerminalTest, AMalformedRecordIsReportedAndNothingIsImported) {
   std::stringstream content;
   content << file.rdbuf();
   EXPECT_EQ(content.str(), records);  // the connection's answer is not kept
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_EQ(terminal.Heard(), "CONN\rREAD\rEND\r");
+  const std::string conversation = "CONN\rREAD\rEND\r";
+  for (const auto until = Clock::now() + std::chrono::seconds(20);
+       terminal.Heard() != conversation && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(terminal.Heard(), conversation) << "waited 20 s for the ending command";
 
   int taken = 0;
   const std::string result = documents::form::RCOM([&](const documents::form::TerminalSettings&) { return dialog.SOUT(); },

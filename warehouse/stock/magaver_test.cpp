@@ -12,6 +12,7 @@
 
 #include "items/core/itcode.h"
 #include "platform/gui/data_browser.h"
+#include "platform/testing/wait_for.h"
 #include "warehouse/stock/giacm.h"
 #include "warehouse/stock/stock_test_support.h"
 #include "warehouse/stock/terminal_reader.h"
@@ -110,7 +111,8 @@ TEST_F(MagaverTest, TerminalReadingsAreCountedAndExcludeManualCounting) {
     EXPECT_EQ(Count("222222222222"), 1);
     EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{"Lettura interrotta"});
     EXPECT_FALSE(w->Manual()->isEnabled());
-    QApplication::processEvents();
+    EXPECT_TRUE(
+        zubo::testwait::WaitFor([&] { return w->Button("READBC")->isEnabled(); }, "the reading key enabled again"));
     EXPECT_TRUE(w->Button("READBC")->isEnabled());  // another reading may follow
     w->SALVA();
   }

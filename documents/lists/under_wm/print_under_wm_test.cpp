@@ -31,6 +31,7 @@
 #include "documents/print/progpa.h"
 #include "documents/print/work_tables.h"
 #include "einvoice/fattxml.h"
+#include "platform/testing/wait_for.h"
 
 namespace documents {
 namespace {
@@ -143,10 +144,8 @@ TEST_F(PrintUnderWindowManager, FormAndListPrintTheSameInvoice) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000)) << "the window manager never activated the form";
   QTest::mouseClick(window->Button("GESTIONE"), Qt::LeftButton);
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(20);
-  }
+  EXPECT_TRUE(
+      zubo::testwait::WaitFor([&] { return !formPdf.empty() && !xml_.empty(); }, "the form's print and e-invoice"));
   std::string told;
   for (const auto& e : sink_.Entries()) told += "\n" + e.title + ": " + e.text;
   ASSERT_FALSE(formPdf.empty()) << "the form printed nothing; messages:" << told;
