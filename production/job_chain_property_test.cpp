@@ -255,17 +255,12 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
   };
   // The recomputation counts what the row saves booked: it changes no
   // item's stock, nor the job orders.
-  // A line removed from a DDT being made from an order leaves the item's
-  // running stock and ordered quantity apart from the lines on disk: a fault
-  // of the conversion itself, whatever the job order. After one the
-  // sequence still checks its job orders, not the items' stock.
-  bool stockApart = false;
   auto recompute = [&]() {
     const auto before = ItemStock();
     const warehouse::InventarioOutcome out = warehouse::INVENTARIO(shell::Glob().workingYear);
     if (!out.ran) return fail("the stock recomputation did not run");
     const auto after = ItemStock();
-    if (after != before && !stockApart) {
+    if (after != before) {
       return fail("the row saves booked\n" + ShowStock(before) + "the recomputation counts\n" + ShowStock(after));
     }
     return check();
@@ -447,7 +442,6 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
     } else if (what < 55) {
       const uint32_t r = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
       s << "remove line " << r;
-      if (converting) stockApart = true;
       form->RIMUOVI(r);
     } else if (what < 61) {
       // A composition row comes from the job order's item picker, offered
