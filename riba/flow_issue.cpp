@@ -123,7 +123,7 @@ bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbo
 // the receipt number it gets.
 std::optional<FlowJournal> NoteFor(db::DbServer& todo, const FlowRequest& request, const std::string& flow,
                                    const std::string& file, const std::vector<Receipt>& receipts) {
-  FlowJournal j{FlowJournal::Kind::kIssue, flow, request.mode, file, {}};
+  FlowJournal j{FlowJournal::Kind::kIssue, flow, request.mode, file, {}, "", 0};
   for (const Receipt& r : receipts) {
     if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return std::nullopt;
     const std::string protri = TextOf(todo, "PROTRI");
@@ -177,6 +177,10 @@ RecordFailure RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowReques
 }  // namespace
 
 void SetFlowStepHook(std::function<void(FlowStep)> hook) { StepHook() = std::move(hook); }
+
+std::optional<std::string> NextFlowNumber(RIBAFL& register_, const std::string& workingYear) {
+  return NextOfYear(register_, "NUM", "NFLUX", YearDigits(workingYear), 7);
+}
 
 FlowFlags FlowFlagsFor(bool printArg, bool storeArg, const FlowRequest& request) {
   FlowFlags f;
@@ -339,7 +343,7 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     // is drawn: its number and its due dates are then free or taken for good.
     ShowRepairReport(RepairPendingFlows(*register_, todo));
     const std::string year = YearDigits(env.workingYear);
-    const std::optional<std::string> flow = NextOfYear(*register_, "NUM", "NFLUX", year, 7);
+    const std::optional<std::string> flow = NextFlowNumber(*register_, env.workingYear);
     bool numbered = flow.has_value();
     std::optional<std::string> running;
     for (size_t i = 0; numbered && i < result.receipts.size(); ++i) {

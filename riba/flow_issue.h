@@ -30,6 +30,7 @@
 #define ZUBO_RIBA_FLOW_ISSUE_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,11 @@ enum class FlowStep {
   kUndoing,       // a failure: what was written is taken back
 };
 void SetFlowStepHook(std::function<void(FlowStep)> hook);
+
+// The next flow number of the working year (two digits of the year and
+// five of a counter, from the highest stored); nullopt when the year's
+// numbers are used up. The caller holds the register's file lock.
+std::optional<std::string> NextFlowNumber(RIBAFL& register_, const std::string& workingYear);
 
 }  // namespace riba
 

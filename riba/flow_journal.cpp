@@ -29,6 +29,7 @@ std::string KindText(FlowJournal::Kind kind) {
     case FlowJournal::Kind::kIssue: return "issue";
     case FlowJournal::Kind::kRecall: return "recall";
     case FlowJournal::Kind::kDelete: return "delete";
+    case FlowJournal::Kind::kOutcome: return "outcome";
   }
   return {};
 }
@@ -64,6 +65,8 @@ std::optional<FlowJournal> Parse(const std::string& path) {
         j.kind = FlowJournal::Kind::kRecall;
       } else if (value == "delete") {
         j.kind = FlowJournal::Kind::kDelete;
+      } else if (value == "outcome") {
+        j.kind = FlowJournal::Kind::kOutcome;
       } else {
         return std::nullopt;
       }
@@ -73,6 +76,10 @@ std::optional<FlowJournal> Parse(const std::string& path) {
       j.mode = value;
     } else if (key == "file") {
       j.file = value;
+    } else if (key == "bank") {
+      j.bank = value;
+    } else if (key == "charges") {
+      j.charges = rt::Val(value);
     } else if (key == "due") {
       const std::vector<std::string> v = Split(value, ';');
       if (v.size() != 5) return std::nullopt;
@@ -91,6 +98,8 @@ bool WriteFlowJournal(const FlowJournal& journal) {
   text += "flow=" + journal.flow + "\n";
   text += "mode=" + journal.mode + "\n";
   if (!journal.file.empty()) text += "file=" + journal.file + "\n";
+  if (!journal.bank.empty()) text += "bank=" + journal.bank + "\n";
+  if (journal.charges != 0) text += "charges=" + rt::AllTrim(rt::Str(journal.charges, 15, 2)) + "\n";
   for (const FlowJournal::Due& d : journal.dues) {
     text += "due=" + std::to_string(d.recno) + ";" + d.rbok + ";" + d.flowBefore + ";" + d.protriBefore + ";" +
             d.protri + "\n";

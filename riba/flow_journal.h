@@ -2,8 +2,8 @@
 // the register and the due dates ("ribaflusso<number>.jrn"): written whole
 // before the first change, removed after the last. A note that outlives its
 // work tells the next opening of the register what was under way, so that
-// a flow is never left half-recorded, half-recalled or half-deleted
-// (RepairPendingFlows). The work is never started when its note cannot be
+// a flow is never left half-recorded, half-recalled, half-deleted or with
+// the outcome of a bank's return flow half-recorded (RepairPendingFlows). The work is never started when its note cannot be
 // written.
 #ifndef ZUBO_RIBA_FLOW_JOURNAL_H_
 #define ZUBO_RIBA_FLOW_JOURNAL_H_
@@ -15,18 +15,21 @@
 namespace riba {
 
 struct FlowJournal {
-  enum class Kind { kIssue, kRecall, kDelete };
+  enum class Kind { kIssue, kRecall, kDelete, kOutcome };
   Kind kind = Kind::kIssue;
   std::string flow;  // the flow's number
   std::string mode;  // an issue's mode letter
-  std::string file;  // an issue's CBI file, empty when it writes none
+  std::string file;  // an issue's CBI file, empty when it writes none; an outcome's return file
   // A due date the work changes; for an issue, what it held before and the
-  // receipt number the issue gives it.
+  // receipt number the issue gives it. For an outcome `rbok` is "P" (paid)
+  // or "I" (unpaid) and `protri` "X" once a paid one's payment is written.
   struct Due {
     uint32_t recno = 0;
     std::string rbok, flowBefore, protriBefore, protri;
   };
   std::vector<Due> dues;
+  std::string bank;    // an outcome's bank description
+  double charges = 0;  // an outcome's bank charges
 };
 
 // Writes the note of `journal.flow` whole under its name; false when it

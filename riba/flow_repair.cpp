@@ -9,23 +9,12 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
+#include "riba/return_outcome.h"
 #include "riba/riflux_logic.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
 namespace {
-
-// Goes to the live register record of `flow`; false when there is none.
-bool FindFlow(RIBAFL& register_, const std::string& flow) {
-  register_.ClearScope();
-  register_.ClearFilter();
-  register_.SetOrder("NUM");
-  for (bool found = register_.Seek(db::Value(flow)); found && !register_.Eof(); register_.Skip(1)) {
-    if (rt::AllTrim(register_.NFLUX()) != rt::AllTrim(flow)) break;
-    if (!register_.Deleted()) return true;
-  }
-  return false;
-}
 
 std::string RegisterFailure(const RIBAFL& register_) {
   return "il registro dei flussi non si aggiorna (" + data::StatusText(register_.Status()) + ")";
@@ -59,6 +48,17 @@ std::string DueFailure(const db::DbServer& todo, uint32_t recno) {
 }
 
 }  // namespace
+
+bool FindFlow(RIBAFL& register_, const std::string& flow) {
+  register_.ClearScope();
+  register_.ClearFilter();
+  register_.SetOrder("NUM");
+  for (bool found = register_.Seek(db::Value(flow)); found && !register_.Eof(); register_.Skip(1)) {
+    if (rt::AllTrim(register_.NFLUX()) != rt::AllTrim(flow)) break;
+    if (!register_.Deleted()) return true;
+  }
+  return false;
+}
 
 std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJournal& j) {
   // Newest first: a mark that could not be written is still pending on the
@@ -97,6 +97,10 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
       case FlowJournal::Kind::kDelete:
         failure = CompleteDeletion(register_, todo, j, dues);
         done = "L'eliminazione del flusso " + flow + ", rimasta a metà, è stata completata.";
+        break;
+      case FlowJournal::Kind::kOutcome:
+        failure = CompleteOutcome(register_, j, rt::Date::Today());
+        done = "La registrazione dell'esito " + flow + ", rimasta a metà, è stata completata.";
         break;
       case FlowJournal::Kind::kIssue: {
         bool whole = FindFlow(register_, j.flow);

@@ -3,7 +3,7 @@
 // taken back): the notes they left (flow_journal.h) are looked at under the
 // register's file lock, so that no workstation is still at the work.
 //
-// - A recall or a deletion is completed.
+// - A recall, a deletion or the outcome of a return flow is completed.
 // - An issue whose register record and due-date marks are all in place is
 //   complete: only its note goes. Any other issue is undone: its due dates
 //   get back what they held, its register record is deleted and its file
@@ -25,6 +25,9 @@ struct RepairReport {
   std::vector<std::string> done;    // what was completed or undone, one line per flow
   std::vector<std::string> failed;  // what could not be repaired (its note stays)
 };
+
+// Goes to the live register record of `flow`; false when there is none.
+bool FindFlow(RIBAFL& register_, const std::string& flow);
 
 // Undoes the issue of a flow as its note gives it: the marks first, newest
 // first, then the register record, then the file; the first step that fails

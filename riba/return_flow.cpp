@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "base/msgbox.h"
-#include "base/nstr.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -178,8 +177,9 @@ ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowCont
   return r;
 }
 
-ReturnFlowEnd ReadReturnFlowCommand(const ReturnFlowContext& context,
-                                    const std::function<void(const ReturnFlowReading&)>& showList) {
+ReturnFlowEnd ReadReturnFlowCommand(
+    const ReturnFlowContext& context, const std::function<void(const ReturnFlowReading&)>& showList,
+    const std::function<void(const ReturnFlowReading&, const std::string& path)>& record) {
   const std::optional<std::string> path = rt::Messages().ChooseOpenFile("Apri", "", "*.*");
   if (!path || path->empty()) {
     if (shell::CONFERMA("Non è stato selezionato alcun file.\rVuoi selezionare le Ri.Ba. respinte ?")) {
@@ -203,12 +203,8 @@ ReturnFlowEnd ReadReturnFlowCommand(const ReturnFlowContext& context,
     // or no flow at all, is not called consistent.
     shell::WARNING("Il file non contiene il record di coda \"EF\": il flusso è incompleto o non è un flusso CBI." +
                    std::string("\rNessun dato è stato modificato."));
-  } else {
-    // A consistent file changes nothing by itself: say so, and where outcomes are recorded.
-    shell::WARNING("Il flusso è coerente: " + std::to_string(r.receipts.size()) + " Ri.Ba. lette (pagate € " +
-                   shell::NSTR(r.paid, 1, 2, true) + ", stornate € " + shell::NSTR(r.reversed, 1, 2, true) +
-                   ").\rNessun dato è stato modificato: gli esiti si registrano con \"Nuovo flusso\" nella " +
-                   "scheda \"Ricevuti\", senza scegliere un file.");
+  } else if (record) {
+    record(r, *path);
   }
   return ReturnFlowEnd::kDone;
 }

@@ -4,8 +4,10 @@
 // lists every such line with its number and reason; otherwise the bank's
 // totals and counts are compared with those of the receipts read.
 //
-// Nothing of the system is changed by a reading: outcomes are recorded with
-// an outcome flow ("E") chosen in the selection dialog.
+// Nothing of the system is changed by a reading: the command hands a file
+// that passed every check to the recording of its outcome
+// (return_outcome.h); outcomes can also be chosen by hand in the selection
+// dialog.
 #ifndef ZUBO_RIBA_RETURN_FLOW_H_
 #define ZUBO_RIBA_RETURN_FLOW_H_
 
@@ -53,11 +55,12 @@ enum class ReturnFlowEnd {
 };
 
 // The command of the received tab: choose the file, read it, tell the user
-// the outcome (the faults, offering the list of the receipts read; or that
-// the file is consistent), or offer the selection by hand when no file was
-// chosen. `showList` draws the list and opens it for viewing.
-ReturnFlowEnd ReadReturnFlowCommand(const ReturnFlowContext& context,
-                                    const std::function<void(const ReturnFlowReading&)>& showList);
+// the faults (offering the list of the receipts read) or hand a consistent
+// file to `record` with its path; or offer the selection by hand when no
+// file was chosen. `showList` draws the list and opens it for viewing.
+ReturnFlowEnd ReadReturnFlowCommand(
+    const ReturnFlowContext& context, const std::function<void(const ReturnFlowReading&)>& showList,
+    const std::function<void(const ReturnFlowReading&, const std::string& path)>& record);
 
 }  // namespace riba
 

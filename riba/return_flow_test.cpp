@@ -130,6 +130,7 @@ TEST_F(ReturnFlowTest, ASiaSettingInSmallLettersMatchesTheCapitalsOfTheFlow) {
 TEST_F(ReturnFlowTest, AFileWithoutItsTrailerIsNeverCalledConsistent) {
   using Event = rt::RecordingSink::Event;
   const auto show = [](const ReturnFlowReading&) {};
+  const auto record = [](const ReturnFlowReading&, const std::string&) { FAIL() << "a cut file is recorded"; };
   const std::string one = OneReceipt("0000000012345", "+", "00000");
   const struct {
     const char* name;
@@ -144,7 +145,7 @@ TEST_F(ReturnFlowTest, AFileWithoutItsTrailerIsNeverCalledConsistent) {
     ASSERT_TRUE(testing_support::WriteFileBytes(dir_.file(f.name), f.bytes));
     sink_.Clear();
     sink_.ChooseNext(dir_.file(f.name));
-    EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kDone);
+    EXPECT_EQ(ReadReturnFlowCommand(Context(), show, record), ReturnFlowEnd::kDone);
     ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
     EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("coerente"), std::string::npos);
     EXPECT_NE(sink_.Texts(Event::Warning)[0].find("record di coda \"EF\""), std::string::npos);
@@ -179,16 +180,18 @@ TEST_F(ReturnFlowTest, TheCommandTellsEveryOutcome) {
   using Event = rt::RecordingSink::Event;
   int shown = 0;
   const auto show = [&](const ReturnFlowReading&) { ++shown; };
+  std::vector<std::string> recorded;
+  const auto record = [&](const ReturnFlowReading&, const std::string& path) { recorded.push_back(path); };
   sink_.ChooseNext(std::nullopt);
   sink_.AnswerNext(true);
-  EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kSelectByHand);
+  EXPECT_EQ(ReadReturnFlowCommand(Context(), show, record), ReturnFlowEnd::kSelectByHand);
   sink_.ChooseNext(std::nullopt);
   sink_.AnswerNext(false);
-  EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kDone);
+  EXPECT_EQ(ReadReturnFlowCommand(Context(), show, record), ReturnFlowEnd::kDone);
 
   sink_.Clear();
   sink_.ChooseNext(dir_.file("missing.txt"));
-  EXPECT_EQ(ReadReturnFlowCommand(Context(), show), ReturnFlowEnd::kDone);
+  EXPECT_EQ(ReadReturnFlowCommand(Context(), show, record), ReturnFlowEnd::kDone);
   EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Impossibile aprire il file: " + dir_.file("missing.txt") + "!"}));
 
   const std::string one = OneReceipt("0000000012345", "+", "00000");
@@ -196,7 +199,7 @@ TEST_F(ReturnFlowTest, TheCommandTellsEveryOutcome) {
   sink_.Clear();
   sink_.ChooseNext(dir_.file("bad.txt"));
   sink_.AnswerNext(true);
-  ReadReturnFlowCommand(Context(), show);
+  ReadReturnFlowCommand(Context(), show, record);
   EXPECT_EQ(shown, 1);
   ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
   EXPECT_NE(sink_.Texts(Event::Question)[0].find("Di conseguenza il flusso non può essere importato."), std::string::npos);
@@ -204,10 +207,10 @@ TEST_F(ReturnFlowTest, TheCommandTellsEveryOutcome) {
   ASSERT_TRUE(testing_support::WriteFileBytes(dir_.file("good.txt"), IbRecord() + one + EfRecord(1, 7)));
   sink_.Clear();
   sink_.ChooseNext(dir_.file("good.txt"));
-  ReadReturnFlowCommand(Context(), show);
+  ReadReturnFlowCommand(Context(), show, record);
   EXPECT_EQ(shown, 1);
-  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
-  EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Il flusso è coerente: 1 Ri.Ba. lette (pagate € 123,45", 0), 0u);
+  // Only a file that passed every check reaches the recording of its outcome.
+  EXPECT_EQ(recorded, (std::vector<std::string>{dir_.file("good.txt")}));
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ struct Due {
   std::string ndoc = "12";
   rt::Date datadoc = rt::Date::FromYmd(2024, 1, 10);
   std::string nflup, nflur, nflue, protri;
+  std::string nprot;  // the document's protocol (N_PROT)
+  std::string causale = "PVF";
 };
 
 class RibaTest : public data::testsupport::YearTest {
@@ -54,7 +56,9 @@ class RibaTest : public data::testsupport::YearTest {
                                           t.FieldPut("NFLUP", db::Value(d.nflup)) &&
                                           t.FieldPut("NFLUR", db::Value(d.nflur)) &&
                                           t.FieldPut("NFLUE", db::Value(d.nflue)) &&
-                                          t.FieldPut("PROTRI", db::Value(d.protri));
+                                          t.FieldPut("PROTRI", db::Value(d.protri)) &&
+                                          t.FieldPut("N_PROT", db::Value(d.nprot)) &&
+                                          t.FieldPut("CAUSALE", db::Value(d.causale));
                                  }),
               data::WriteResult::kWritten);
     return todo->RecNo();

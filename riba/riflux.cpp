@@ -14,6 +14,7 @@
 #include "riba/flow_repair.h"
 #include "riba/prriba.h"
 #include "riba/return_flow.h"
+#include "riba/return_outcome.h"
 #include "riba/riba_dialog.h"
 #include "riba/riflux_logic.h"
 #include "tables/core/lookups.h"
@@ -151,7 +152,11 @@ void RIFLUX::NUOVO() {
       pdf::PROPFILE({file}, "", 1, false, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
     }
   };
-  if (ReadReturnFlowCommand(context, show) == ReturnFlowEnd::kSelectByHand) OpenSelection("E", 0, "", "");
+  const auto record = [this](const ReturnFlowReading& r, const std::string& path) {
+    RecordReturnFlow(r, path, env_.workingYear, env_.today);
+    FILTRA();
+  };
+  if (ReadReturnFlowCommand(context, show, record) == ReturnFlowEnd::kSelectByHand) OpenSelection("E", 0, "", "");
 }
 
 void RIFLUX::MODIFICA() {

@@ -1,0 +1,264 @@
+#include "riba/return_outcome.h"
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "base/msgbox.h"
+#include "base/nstr.h"
+#include "data/lockr.h"
+#include "data/retry_clock.h"
+#include "data/status_text.h"
+#include "duedates/core/todo.h"
+#include "duedates/logic/settlement.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "riba/flow_issue.h"
+#include "riba/flow_repair.h"
+#include "riba/riflux_logic.h"
+
+namespace riba {
+namespace {
+
+// What the note says of each due date (FlowJournal::Due::rbok), and that a
+// paid one's payment is written (FlowJournal::Due::protri).
+constexpr std::string_view kPaid = "P";
+constexpr std::string_view kUnpaid = "I";
+constexpr std::string_view kPaymentWritten = "X";
+// The state of a bank receipt whose outcome is recorded.
+constexpr std::string_view kOutcomeState = "R";
+
+std::string DueFailure(const db::DbServer& todo) {
+  return "Impossibile aggiornare la scadenza " + std::to_string(todo.RecNo()) + ": " +
+         data::StatusText(todo.Status());
+}
+
+std::string Euro(double v) { return "€ " + shell::NSTR(v, 1, 2, true); }
+
+struct Matching {
+  std::vector<std::string> problems;
+  std::vector<FlowJournal::Due> dues;
+  int already = 0;
+  int paid = 0, unpaid = 0;
+  double paidTotal = 0, unpaidTotal = 0;
+};
+
+// The receivable bank receipt the presentation numbered `number`; false
+// when there is none.
+bool SeekReceipt(duedates::TODO& todo, const std::string& number) {
+  todo.OrderScope(db::DbServer::kTop, db::Value(number));
+  todo.OrderScope(db::DbServer::kBottom, db::Value(number));
+  bool found = false;
+  for (todo.GoTop(); !found && !todo.Eof(); todo.Skip(1)) {
+    found = !todo.PAGA() && rt::RTrim(todo.CAT()) == duedates::kRiBa;
+    if (found) break;
+  }
+  todo.ClearScope();
+  return found;
+}
+
+Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
+  Matching m;
+  todo.ClearFilter();
+  todo.SetOrder("PROTRI");
+  std::set<std::string> seen;
+  for (const Receipt& r : reading.receipts) {
+    const bool paid = r.sign == "+";
+    const double amount = paid ? r.amount : r.reversed;
+    const std::string label = "Ri.Ba. n. " + rt::AllTrim(r.number) + " di " + rt::AllTrim(r.name) + " del " +
+                              rt::DTOC(r.due) + " (" + Euro(amount) + "): ";
+    if (rt::AllTrim(r.number).empty()) {
+      m.problems.push_back(label + "senza numero di ricevuta");
+      continue;
+    }
+    if (!seen.insert(r.number).second) {
+      m.problems.push_back(label + "ripetuta nel flusso");
+      continue;
+    }
+    if (!SeekReceipt(todo, r.number)) {
+      m.problems.push_back(label + "nessuna scadenza presentata con questo numero");
+      continue;
+    }
+    const double due = std::fabs(todo.IMPORTO());
+    if (rt::Round(due - amount, 2) != 0) {
+      m.problems.push_back(label + "la scadenza è di " + Euro(due));
+      continue;
+    }
+    const bool settled = todo.OK() == duedates::kSettled;
+    if (!paid && settled) {
+      m.problems.push_back(label + "insoluta, ma la scadenza risulta già saldata");
+      continue;
+    }
+    if ((paid && settled) || (!paid && !rt::AllTrim(todo.NFLUE()).empty())) {
+      ++m.already;
+      continue;
+    }
+    m.dues.push_back({todo.RecNo(), std::string(paid ? kPaid : kUnpaid), "", "", ""});
+    (paid ? m.paid : m.unpaid) += 1;
+    (paid ? m.paidTotal : m.unpaidTotal) += amount;
+  }
+  return m;
+}
+
+// The outcome flow's record of the register, appended unless it is there.
+std::string RegisterOutcome(RIBAFL& register_, duedates::TODO& todo, const FlowJournal& j, const rt::Date& today) {
+  if (FindFlow(register_, j.flow)) return {};
+  double unpaid = 0;
+  for (const FlowJournal::Due& d : j.dues) {
+    if (d.rbok == kUnpaid && todo.GoTo(d.recno)) unpaid += std::fabs(todo.IMPORTO());
+  }
+  const bool written = register_.Append() && register_.DATAFLU(today) && register_.DATARE(today) &&
+                       register_.NFLUX(j.flow) && register_.NOMFLU(rt::Left(j.file, 20)) &&
+                       register_.TFLUX("E") && register_.BAPP(rt::Left(j.bank, 50)) &&
+                       register_.IMPORTO(rt::Round(unpaid, 2)) && register_.SPESE(rt::Round(j.charges, 2)) &&
+                       register_.Commit();
+  if (written) return {};
+  return "Impossibile registrare il flusso di esito: " + data::StatusText(register_.Status());
+}
+
+// Each due date as the note says; a paid one's written payment is noted at
+// once, so that a completion never registers it twice.
+std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& today) {
+  for (FlowJournal::Due& d : j.dues) {
+    if (d.rbok == kUnpaid) {
+      std::string failure = MarkRecalled(todo, j.flow, {d.recno});
+      if (failure.empty()) failure = ReleaseRecalled(todo, j.flow, {d.recno});
+      if (!failure.empty()) return failure;
+      if (!todo.GoTo(d.recno) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) || !todo.Commit()) {
+        return DueFailure(todo);
+      }
+      continue;
+    }
+    if (d.protri == kPaymentWritten) continue;
+    if (!todo.GoTo(d.recno)) return DueFailure(todo);
+    const std::string subject = rt::RTrim(todo.SOGGETTO());
+    const rt::Date date = todo.DATA();
+    bool pay = true;
+    const duedates::SettlementPlan plan =
+        duedates::PrepareSettlement(todo, subject, std::fabs(todo.IMPORTO()), todo.CAT());
+    if (todo.OK() != duedates::kSettled) {
+      if (!duedates::SettleCurrent(todo, date, false) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) ||
+          !todo.Commit()) {
+        return DueFailure(todo);
+      }
+    } else {
+      // Settled before this outcome reached it (by hand, meanwhile): its
+      // payment is not this flow's to register.
+      pay = rt::AllTrim(todo.NFLUE()) == rt::AllTrim(j.flow);
+    }
+    if (pay) duedates::CarryOutSettlement(plan, subject, date, false, today, todo.Folder());
+    d.protri = std::string(kPaymentWritten);
+    if (!WriteFlowJournal(j)) return "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
+  }
+  return {};
+}
+
+void TellRecorded(const OutcomeResult& r) {
+  std::string text = "L'esito del flusso è stato registrato con il n. " + r.flow + ":";
+  if (r.paid > 0) {
+    text += "\r" + std::to_string(r.paid) + " Ri.Ba. pagate (" + Euro(r.paidTotal) + "): scadenze saldate";
+  }
+  if (r.unpaid > 0) {
+    text += "\r" + std::to_string(r.unpaid) + " Ri.Ba. insolute (" + Euro(r.unpaidTotal) +
+            "): scadenze riaperte, di nuovo presentabili";
+  }
+  if (r.already > 0) text += "\r" + std::to_string(r.already) + " Ri.Ba. già registrate in precedenza, lasciate come sono";
+  shell::IMSG(text);
+}
+
+}  // namespace
+
+std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::Date& today) {
+  duedates::TODO todo;
+  if (!todo.IsOpen()) return "le scadenze non si aprono";
+  FlowJournal work = j;
+  std::string failure = RegisterOutcome(register_, todo, work, today);
+  if (failure.empty()) failure = ApplyDues(todo, work, today);
+  return failure;
+}
+
+OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::string& file,
+                               const std::string& workingYear, const rt::Date& today) {
+  OutcomeResult result;
+  duedates::TODO todo;
+  RIBAFL register_;
+  if (!todo.IsOpen() || !register_.IsOpen()) {
+    result.end = OutcomeResult::End::kFailed;
+    return result;  // the open checks told the user
+  }
+  if (!data::RetryFor(15, [&] { return register_.FLock(); })) {
+    shell::WARNING("L'archivio dei flussi è in uso da un altro operatore:\rnessun dato è stato modificato.");
+    result.end = OutcomeResult::End::kHeld;
+    return result;
+  }
+  // An outcome left half-recorded is completed first: the receipts it
+  // reached then read as recorded.
+  ShowRepairReport(RepairPendingFlows(register_, todo));
+  const Matching m = Match(todo, reading);
+  result.already = m.already;
+  if (!m.problems.empty()) {
+    register_.Unlock();
+    std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "
+                       "presentata:";
+    for (const std::string& p : m.problems) text += "\r" + p;
+    shell::WARNING(text + "\rNessun dato è stato modificato.");
+    result.end = OutcomeResult::End::kRefused;
+    return result;
+  }
+  if (m.dues.empty()) {
+    register_.Unlock();
+    shell::IMSG("Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato.");
+    return result;
+  }
+  for (const FlowJournal::Due& d : m.dues) {
+    if (data::LOCKRR(todo, 2, d.recno)) continue;
+    const std::string message = data::InUseMessage(
+        "Una scadenza del flusso è in uso da un altro operatore:\rnessun dato è stato modificato.", todo, d.recno);
+    data::UNLOCKR(todo);
+    register_.Unlock();
+    shell::WARNING(message);
+    result.end = OutcomeResult::End::kHeld;
+    return result;
+  }
+  const auto release = [&] {
+    data::UNLOCKR(todo);
+    register_.Unlock();
+  };
+  const std::optional<std::string> flow = NextFlowNumber(register_, workingYear);
+  if (!flow) {
+    release();
+    shell::WARNING("Numerazione dei flussi esaurita !");
+    result.end = OutcomeResult::End::kFailed;
+    return result;
+  }
+  FlowJournal j{FlowJournal::Kind::kOutcome, *flow, "E", "", m.dues, reading.bankDescription, reading.charges};
+  // The register names the flow by the file it came in; a line break would cut the note.
+  for (const char c : std::filesystem::path(file).filename().string()) j.file += c == '\n' || c == '\r' ? ' ' : c;
+  if (!WriteFlowJournal(j)) {
+    release();
+    shell::ERROR("Impossibile annotare l'operazione nella cartella dell'anno: nessun dato è stato modificato.");
+    result.end = OutcomeResult::End::kFailed;
+    return result;
+  }
+  std::string failure = RegisterOutcome(register_, todo, j, today);
+  if (failure.empty()) failure = ApplyDues(todo, j, today);
+  if (failure.empty() && !RemoveFlowJournal(j.flow)) failure = "Impossibile togliere la nota dell'operazione.";
+  release();
+  if (!failure.empty()) {
+    shell::ERROR(failure + "\rL'esito del flusso " + *flow +
+                 " sarà completato alla prossima apertura dei flussi Ri.Ba.");
+    result.end = OutcomeResult::End::kFailed;
+    return result;
+  }
+  result.end = OutcomeResult::End::kRecorded;
+  result.flow = *flow;
+  result.paid = m.paid;
+  result.unpaid = m.unpaid;
+  result.paidTotal = m.paidTotal;
+  result.unpaidTotal = m.unpaidTotal;
+  TellRecorded(result);
+  return result;
+}
+
+}  // namespace riba

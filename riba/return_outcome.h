@@ -1,0 +1,55 @@
+// The outcome of a bank's return flow that passed every check: what the
+// bank reports becomes the state of the due dates it presented.
+//
+// Contract:
+// - Every receipt of the file is matched first, by its receipt number, with
+//   the receivable bank receipt (PROTRI) the presentation gave it, and its
+//   amount must be the due date's. When one receipt has no such due date
+//   (no number, none found, another amount, twice in the file), nothing is
+//   changed and the user is told which receipts.
+// - A receipt whose outcome is already recorded (a paid one whose due date
+//   is settled, an unpaid one marked with an outcome flow) is left: the same
+//   file read again changes nothing.
+// - The others are recorded as one outcome flow ("E") of the register,
+//   under the register's file lock and the locks of all their due dates
+//   (one held: nothing changes). Each due date gets the flow's number in
+//   NFLUE and the state "R". An unpaid one is taken back from its
+//   presentation as a recall takes it back (MarkRecalled, ReleaseRecalled):
+//   open again and presentable. A paid one is settled on its due date as
+//   the agenda settles it, and the payment of its document registered.
+// - The work is noted in the year folder before its first change
+//   (flow_journal.h); a program stopped half-way leaves the note and the
+//   next opening of the flows completes it (CompleteOutcome).
+#ifndef ZUBO_RIBA_RETURN_OUTCOME_H_
+#define ZUBO_RIBA_RETURN_OUTCOME_H_
+
+#include <string>
+
+#include "platform/rt/date.h"
+#include "riba/flow_journal.h"
+#include "riba/return_flow.h"
+#include "riba/ribafl.h"
+
+namespace riba {
+
+struct OutcomeResult {
+  enum class End { kRecorded, kNothingNew, kRefused, kHeld, kFailed };
+  End end = End::kNothingNew;
+  std::string flow;  // the outcome flow registered
+  int paid = 0, unpaid = 0, already = 0;
+  double paidTotal = 0, unpaidTotal = 0;
+};
+
+// Records the outcome of `reading` (read from `file`) and tells the user
+// what changed, or why nothing did.
+OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::string& file,
+                               const std::string& workingYear, const rt::Date& today);
+
+// Completes the outcome noted in `j`: the register record, then each due
+// date; doing again what is done changes nothing. The caller holds the
+// register's file lock. Returns the failure, "" when all is done.
+std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::Date& today);
+
+}  // namespace riba
+
+#endif  // ZUBO_RIBA_RETURN_OUTCOME_H_
