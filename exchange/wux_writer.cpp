@@ -166,8 +166,27 @@ std::string WuxRowsBytes(const WuxSender& sender, std::string_view kind, data::D
   return Closing(std::move(out), lists, values, rows.Folder());
 }
 
-std::string WriteWuxDocument(std::string_view numprot) {
+std::string WriteWuxFile(const std::string& bytes) {
   const std::string exportFolder = shell::ExportFolderFrom(shell::Glob().settings.expDat);
+  if (rt::AllTrim(shell::Glob().settings.expDat).empty()) {
+    shell::WARNING("La cartella di esportazione non è impostata (Preferenze) !");
+    return "";
+  }
+  const std::string path =
+      exportFolder + NOMFILE(true, shell::Glob().companyName, rt::DTOS(rt::Date::Today()), rt::SecondsNow());
+  const std::string tmp = path + ".tmp";
+  std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  f.close();
+  if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    shell::ERROR("Impossibile creare il file di esportazione !");
+    return "";
+  }
+  return path;
+}
+
+std::string WriteWuxDocument(std::string_view numprot) {
   if (rt::AllTrim(shell::Glob().settings.expDat).empty()) {
     shell::WARNING("La cartella di esportazione non è impostata (Preferenze) !");
     return "";
@@ -179,21 +198,7 @@ std::string WriteWuxDocument(std::string_view numprot) {
     shell::WARNING("Documento non trovato !");
     return "";
   }
-  const std::string bytes = WuxDocumentBytes(SenderFromSettings(), *movidoc);
-  const std::string path =
-      exportFolder + NOMFILE(true, shell::Glob().companyName, rt::DTOS(rt::Date::Today()), rt::SecondsNow());
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.close();
-    if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) {
-      std::remove(tmp.c_str());
-      shell::ERROR("Impossibile creare il file di esportazione !");
-      return "";
-    }
-  }
-  return path;
+  return WriteWuxFile(WuxDocumentBytes(SenderFromSettings(), *movidoc));
 }
 
 }  // namespace exchange

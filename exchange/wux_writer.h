@@ -8,10 +8,11 @@
 //   wux_format.h; nothing is quoted and no value shifts a column.
 // - The lines are the GIORMAG rows whose slot of the document's kind
 //   (APROT, OPROT, DPROT, FPROT, NPROT) holds its protocol.
-// - WriteWuxDocument writes the file into the export folder under NOMFILE
+// - WriteWuxFile writes a file's bytes into the export folder under NOMFILE
 //   and returns its path; "" with the reason shown when it could not (no
-//   export folder, no document, the file not created). A file is never left
-//   half written.
+//   export folder, the file not created). A file is never left half
+//   written. WriteWuxDocument does the same with a document's file ("" also
+//   when there is no such document).
 #ifndef ZUBO_EXCHANGE_WUX_WRITER_H_
 #define ZUBO_EXCHANGE_WUX_WRITER_H_
 
@@ -34,15 +35,18 @@ WuxSender SenderFromSettings();
 // its lines and references are read from the tables of the same folder.
 std::string WuxDocumentBytes(const WuxSender& sender, data::DataTable& movidoc);
 
-// A file of kind "C" (VCORRISP rows, "C00") or "T" (TODO rows, "T00"): the
+// A file of kind "C" (VCORRISP rows, "C00"), "T" (TODO rows, "T00") or
+// "G" (GIACM rows, "G00"): the
 // rows of `rows` from its current one to its end (the caller sets the
 // order, scope or filter), then the registry entries, items, VAT codes and
 // payment terms they refer to.
 std::string WuxRowsBytes(const WuxSender& sender, std::string_view kind, data::DataTable& rows);
 
-// The same for the document whose NUMPROT is `numprot` (as stored) in the
-// working year,
-// written as a new file of the export folder.
+// `bytes` written as a new file of the export folder.
+std::string WriteWuxFile(const std::string& bytes);
+
+// The file of the document whose NUMPROT is `numprot` (as stored) in the
+// working year, written as a new file of the export folder.
 std::string WriteWuxDocument(std::string_view numprot);
 
 }  // namespace exchange

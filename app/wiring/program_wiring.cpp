@@ -45,6 +45,7 @@
 #include "duedates/scadvoci.h"
 #include "einvoice/fattxml.h"
 #include "exchange/fattfilco.h"
+#include "exchange/wux_send.h"
 #include "items/core/lookups.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/itlabel.h"
@@ -450,6 +451,10 @@ void InstallSubsystems() {
   // A file of counts from another site opens the inventory check, as its
   // menu command does from the main window.
   online::SetInventoryCheckOpener(InArea(warehouse::OpenMagaverWindow));
+  // The exchange files that the movements and the inventory check send go
+  // through the one-file upload, which tells the user its outcome.
+  exchange::SetExchangeUpload(
+      [](const std::string& folder, const std::string& file) { return online::UPLWUX(folder, file, true); });
   till::SetTillServices(TillServices());
   shell::RegisterStartupStep("TESTCORR", [] {
     till::TESTCORR();

@@ -12,6 +12,7 @@
 #include "documents/print/newalle.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
+#include "exchange/wux_send.h"
 #include "exchange/wux_writer.h"
 #include "pdf/output_file.h"
 #include "platform/rt/number.h"
@@ -58,7 +59,7 @@ class DocPrint {
       if (c_.NTLAB < kNoLabels) {
         Labels();
       } else {
-        shell::WARNING("L'invio al sistema di scambio dati non è ancora disponibile.");
+        SendExchange();
       }
       return;
     }
@@ -132,6 +133,15 @@ class DocPrint {
     for (int start : LabelJobStarts(static_cast<int>(entries.size()), c_.NTLAB)) {
       env_.labels(job, c_.CPRINTER, entries, c_.NTLAB, start);
     }
+  }
+
+  // The movement's WUX file written into the export folder and sent to the
+  // data-exchange system; the sending tells its outcome.
+  void SendExchange() {
+    if (!h_.GoTo(recno_)) return;
+    const std::string path = exchange::WriteWuxDocument(h_.NUMPROT());
+    h_.GoTo(recno_);
+    if (!path.empty()) exchange::SendExchangeFile(path);
   }
 
   // The document's WUX file in the export folder, attached to the document.

@@ -17,7 +17,8 @@
 // - Labels go to `labels`; while no label printer is installed the user is
 //   told that label printing is not available and nothing is printed.
 // - The other-movements dialog has no print or preview choice: its label
-//   choices print labels, its data-exchange choice is not available yet;
+//   choices print labels, its data-exchange choice writes the movement's
+//   WUX file into the export folder and sends it (exchange/wux_send.h);
 //   neither issues the movement nor reaches the document printer.
 #ifndef ZUBO_DOCUMENTS_FORM_DOC_PRINT_H_
 #define ZUBO_DOCUMENTS_FORM_DOC_PRINT_H_

@@ -17,6 +17,7 @@
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
+#include "exchange/wux_send.h"
 #include "platform/testing/wait_for.h"
 #include "records/allegati.h"
 
@@ -396,7 +397,6 @@ TEST_F(DocPrintTest, LabelsAreNotAvailableYet) {
       {"BAD", 0, "La stampa delle etichette non è ancora disponibile."},
       {"BAF", 9, "La stampa delle etichette non è ancora disponibile."},  // a purchase invoice: always labels
       {"RAC", 1, "La stampa delle etichette non è ancora disponibile."},
-      {"RAC", 9, "L'invio al sistema di scambio dati non è ancora disponibile."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.causale) + " " + std::to_string(c.ntlab));
@@ -411,6 +411,48 @@ TEST_F(DocPrintTest, LabelsAreNotAvailableYet) {
     EXPECT_EQ(Stored(recno, "ST2"), "");
     form->ABBANDONA();
   }
+}
+
+// The data-exchange choice of another movement writes the movement's WUX
+// file into the export folder and sends it; without the upload the user is
+// told where the file stays. Nothing is issued or printed.
+TEST_F(DocPrintTest, AnotherMovementIsSentToTheDataExchange) {
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed);
+    sink_.Clear();
+    std::vector<std::string> sent;
+    exchange::SetExchangeUpload(installed ? exchange::ExchangeUpload([&](const std::string& folder,
+                                                                         const std::string& file) {
+      sent.push_back(folder + file);
+      return true;
+    })
+                                          : exchange::ExchangeUpload());
+    const uint32_t recno = Doc("RAC", {{"DCAUSAL", T("CARICO")}});
+    auto form = Open(recno);
+    ActionChoice choice = Choice(kActionPrint, true);
+    choice.NTLAB = 9;
+    PrintDocument(*form, choice, Env());
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(exportFolder_)) files.push_back(e.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_FALSE(first.empty());
+    if (installed) {
+      EXPECT_EQ(sent, files);
+      EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+    } else {
+      EXPECT_EQ(sink_.Texts(Event::Warning),
+                std::vector<std::string>{"Il file non è stato inviato al sistema di scambio dati:\rè rimasto in " +
+                                         files[0]});
+    }
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(Stored(recno, "ST2"), "");
+    form->ABBANDONA();
+    fs::remove(files[0]);
+  }
+  exchange::SetExchangeUpload({});
 }
 
 // With a label printer: one job of 65 entries at most, from entry 1, 66 ...
