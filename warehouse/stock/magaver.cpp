@@ -20,6 +20,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
+#include "exchange/wux_send.h"
 #include "items/item_list.h"
 #include "items/itemformg.h"
 #include "platform/gui/data_browser.h"
@@ -42,7 +43,7 @@ std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   return {
       {"AIUTO", "Aiuto", "", true},
       {"READBC", "Scansione terminale", "BCPALM", false, -1, false, static_cast<bool>(InstalledTerminalReader())},
-      {"SCAMBIO", "Aggiorna le giacenze ed invia al sistema di scambio dati", "EXPFF", false, -1, false, false},
+      {"SCAMBIO", "Aggiorna le giacenze ed invia al sistema di scambio dati", "EXPFF", false, -1},
       {"WRITE", "Aggiorna le giacenze con i dati rilevati", "ESEGUI", false, -1},
       {"STAMPA", "Stampa", "", false, -1},
       {"SALVA", "Salva in attesa del completamento", "", false, -1},
@@ -313,6 +314,13 @@ bool MAGAVER::WRITE() {
   return true;
 }
 
+// The counts go to the data-exchange system, where the receiving site
+// checks them against its book; this site's count stays pending.
+void MAGAVER::SCAMBIO() {
+  const std::string path = WriteCountsFile();
+  if (!path.empty()) exchange::SendExchangeFile(path);
+}
+
 void MAGAVER::SALVA() { CloseWindow(); }
 
 void MAGAVER::ABBANDONA() {
@@ -338,6 +346,8 @@ bool MAGAVER::RunOwnOperation(const std::string& name) {
     READBC();
   } else if (name == "SALVA") {
     SALVA();
+  } else if (name == "SCAMBIO") {
+    SCAMBIO();
   } else {
     return false;
   }

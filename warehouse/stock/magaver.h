@@ -43,6 +43,7 @@ class MAGAVER : public ui::ListWindow {
   void ABBANDONA() override;
   bool WRITE();
   void READBC();
+  void SCAMBIO();
   void SALVA();
   void AGGIUNGI();
 

@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "base/msgbox.h"
+#include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/progwin.h"
 #include "data/record_write.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
+#include "exchange/wux_writer.h"
 #include "items/core/itcode.h"
 #include "items/core/item_settings.h"
 #include "items/core/items.h"
@@ -107,6 +109,18 @@ std::string SelectionCaption(CheckTab tab) {
     case CheckTab::kAll: break;
   }
   return "Tutti gli articoli";
+}
+
+std::string WriteCountsFile() {
+  std::unique_ptr<data::DataTable> rows = data::OpenTable("GIACM", {}, true, true);
+  if (!rows || !rows->IsOpen()) return "";  // the open check told the user
+  rows->SetFilter(TabFilter(CheckTab::kCounted));
+  rows->GoTop();
+  if (rows->Eof()) {
+    shell::WARNING("Nessun articolo è stato ancora verificato: non c'è nulla da inviare.");
+    return "";
+  }
+  return exchange::WriteWuxFile(exchange::WuxRowsBytes(exchange::SenderFromSettings(), "G", *rows));
 }
 
 InventoryCheck::InventoryCheck(GIACM& rows) : rows_(rows) {

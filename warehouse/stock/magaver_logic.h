@@ -53,6 +53,11 @@ std::string TabFilter(CheckTab tab);
 std::string TabCaption(CheckTab tab);
 std::string SelectionCaption(CheckTab tab);
 
+// The exchange file (kind "G") of the counted rows (RIL above 0), written
+// into the export folder for the data-exchange system; its path, "" (the
+// user told) when nothing is counted or the file could not be written.
+std::string WriteCountsFile();
+
 class InventoryCheck : public items::ItemReceiver {
  public:
   explicit InventoryCheck(GIACM& rows);

@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
+#include "exchange/wux_send.h"
 #include "items/core/itcode.h"
 #include "platform/gui/data_browser.h"
 #include "platform/testing/wait_for.h"
@@ -144,6 +147,58 @@ TEST_F(MagaverTest, APendingCountResumesOnItsCountedRows) {
   EXPECT_EQ(w->Message()->text().toStdString(), "Inventario al 06/05/24");
   w->SALVA();
   EXPECT_EQ(RowCount(), 1);
+}
+
+// The exchange button writes the counted rows (kind "G") into the export
+// folder and sends the file; the count stays pending. Nothing counted:
+// nothing is written or sent.
+TEST_F(MagaverTest, TheCountedRowsAreSentToTheDataExchange) {
+  const std::string exportFolder = folders_.data + "export/";
+  std::filesystem::create_directories(exportFolder);
+  shell::Glob().settings.expDat = exportFolder;
+  std::vector<std::string> sent;
+  exchange::SetExchangeUpload([&](const std::string& folder, const std::string& file) {
+    sent.push_back(folder + file);
+    return true;
+  });
+  {
+    GIACM t;
+    for (const auto& [code, ril] : {std::pair{"A", 0.0}, std::pair{"B", 0.0}}) {
+      ASSERT_TRUE(t.Append());
+      t.CODICE(code);
+      t.GIACENZA(2);
+      t.RIL(ril);
+      t.DATAG(D(2024, 5, 6));
+      ASSERT_TRUE(t.Commit());
+    }
+    t.Unlock();
+  }
+  auto* w = new MAGAVER([] {});
+  w->show();
+  ASSERT_TRUE(w->Button("SCAMBIO")->isEnabled());
+  QTest::mouseClick(w->Button("SCAMBIO"), Qt::LeftButton);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Nessun articolo è stato ancora verificato: non c'è nulla da inviare."});
+  {
+    GIACM t;
+    ASSERT_TRUE(t.Seek(db::Value(rt::PadR("B", 20))));
+    ASSERT_TRUE(t.RLock());
+    t.RIL(5);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+  QTest::mouseClick(w->Button("SCAMBIO"), Qt::LeftButton);
+  ASSERT_EQ(sent.size(), 1u);
+  std::ifstream in(sent[0], std::ios::binary);
+  std::vector<std::string> counts;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("G00;", 0) == 0) counts.push_back(line.substr(0, line.find(';', 4)));
+  }
+  EXPECT_EQ(counts, (std::vector<std::string>{"G00;B"}));
+  w->SALVA();
+  EXPECT_EQ(RowCount(), 2);
+  exchange::SetExchangeUpload({});
 }
 
 // Counts show with the decimals the quantity setting gives the count table,
