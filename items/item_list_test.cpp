@@ -8,8 +8,10 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "items/core/bom_hook.h"
 #include "items/core/items_test_support.h"
 #include "items/itemformg.h"
+#include "items/itemcomp.h"
 #include "items/itemsede.h"
 #include "items/itemformi.h"
 #include <QRadioButton>
@@ -349,6 +351,58 @@ TEST_F(ItemWindowTest, PerSiteStockFromTheCard) {
   EXPECT_EQ(OpenItemSites(&list, Code("2"), "DADO", 3), nullptr);
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
             std::vector<std::string>{"Non ci sono giacenze nei magazzini secondari !"});
+}
+
+// "Articoli di cui è componente" lists the products whose bill uses the raw
+// material, and F3 opens the bill of the one the list stands on; an item in
+// no bill gets a message and no list.
+TEST_F(ItemWindowTest, TheProductsThatUseARawMaterial) {
+  shell::Glob().settings.produzione = true;
+  data::testsupport::MakeTables(folders_, {"DIST"});
+  const uint32_t recno = AddItem(Code("1"), "I", "FILO RAME", 2);
+  AddItem(Code("2"), "I", "DADO", 3);
+  AddItem(Code("10"), "P", "MOTORE", 0);
+  AddItem(Code("11"), "P", "POMPA", 0);
+  {
+    auto t = data::OpenTable("DIST");
+    for (const auto& [product, component] : {std::pair{"10", "1"}, {"11", "9"}, {"11", "1"}}) {
+      ASSERT_TRUE(t->Append());
+      t->PutText("CODICE", Code(product));
+      t->PutText("COMPON", Code(component));
+      t->PutNum("QTA", 2);
+      ASSERT_TRUE(t->Commit());
+      t->Unlock();
+    }
+  }
+  std::vector<std::string> opened;
+  SetBomHooks({{}, [&](QWidget*, const std::string& code, const std::string& descr,
+                       std::function<void(const BomFigures&)>) { opened.push_back(rt::AllTrim(code) + " " + descr); }});
+  ITEM list({});
+  list.show();
+  list.Table().GoTo(recno);
+  list.Button("MODIFICA")->click();
+  auto* card = list.findChild<ITEMFORMI*>();
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->Button("VITEMPA")->isEnabled());
+  card->Button("VITEMPA")->click();
+  auto* uses = card->findChild<ITEMCOMP*>();
+  ASSERT_NE(uses, nullptr);
+  EXPECT_EQ(uses->windowTitle(), "Articoli di cui è componente [1] FILO RAME");
+  ASSERT_EQ(uses->Browser()->model()->rowCount(), 2);
+  EXPECT_EQ(uses->Browser()->model()->index(1, 1).data().toString(), "POMPA");
+  uses->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(uses));
+  uses->Browser()->setFocus();
+  QTest::keyClick(uses->Browser(), Qt::Key_Down);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return uses->ButtonEnabled("MODIFICA"); }, "the bill button enabled"));
+  QTest::keyClick(uses->Browser(), Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !opened.empty(); }, "the bill opened"));
+  EXPECT_EQ(opened, std::vector<std::string>{"11 POMPA"});
+
+  EXPECT_EQ(OpenItemComponentOf(&list, Code("2"), "DADO"), nullptr);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"L'articolo non è componente di nessuna distinta base !"});
+  SetBomHooks({});
 }
 
 }  // namespace

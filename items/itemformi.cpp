@@ -18,6 +18,7 @@
 #include "items/core/item_settings.h"
 #include "items/item_commands.h"
 #include "items/item_list.h"
+#include "items/itemcomp.h"
 #include "items/itemsede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -48,7 +49,8 @@ ITEMFORMI::ITEMFORMI(const ItemCardOpening& opening, QWidget* owner)
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   logic_.SetRawMaterial();
-  AddBarButton("VITEMPA", "PARTIBMP", "Articoli di cui è componente: non ancora disponibile")->setEnabled(false);
+  auto* uses = AddBarButton("VITEMPA", "PARTIBMP", "Articoli di cui è componente");
+  connect(uses, &QPushButton::clicked, this, &ITEMFORMI::VITEMPA);
   auto* sedi = AddBarButton("SEDI", "HOME", "Ubicazione articoli");
   connect(sedi, &QPushButton::clicked, this, &ITEMFORMI::SEDI);
   auto* movi = AddBarButton("MOVI", "GRAFICO", ItemHistoryTooltip());
@@ -278,6 +280,8 @@ void ITEMFORMI::EnableAll(bool on) {
   const bool stored = !logic_.IsNew();
   for (const char* name : {"ALALLE", "OPALLE"}) findChild<QPushButton*>(name)->setEnabled(on && stored);
   Button("SEDI")->setEnabled(on && stored && logic_.Shown().sedi);
+  // A new item is in no bill yet.
+  Button("VITEMPA")->setEnabled(on && stored);
   Button("SALVA")->setEnabled(on);
 }
 
@@ -329,6 +333,11 @@ void ITEMFORMI::SEDI() {
   ITEMS& t = logic_.Table();
   t.GoTo(logic_.RecNo());
   OpenItemSites(this, logic_.StoredCode(), logic_.Values().descriz, t.GIACENZA());
+}
+
+void ITEMFORMI::VITEMPA() {
+  if (logic_.IsNew()) return;
+  OpenItemComponentOf(this, logic_.StoredCode(), logic_.Values().descriz);
 }
 
 bool ITEMFORMI::eventFilter(QObject* watched, QEvent* event) {

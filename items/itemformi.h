@@ -32,6 +32,7 @@ class ITEMFORMI : public ui::DetailDialog {
   void ALALLE();
   void OPALLE();
   void SEDI();
+  void VITEMPA();
 
  protected:
   bool Save() override;
