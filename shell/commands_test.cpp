@@ -26,7 +26,8 @@ TEST(MenuBars, CarryTheirCommands) {
         "_CODTIPO", "_CAUSALI", "_ANAGRAFICA", "_ITEM", "_CALCLISTINI", "_STAMPALISTINI", "_CREASCONTI", "_GRUPPIS",
         "_ACQUISTI", "_VENDITE", "_MOVIALTRI", "_GIACENZA", "_SOTTOSCORTA", "_VOLUMI", "_PREVMAG", "_COSTI",
         "TOTCORR", "_BANCO", "AGENDA_START", "_PRNOTA", "_CONTCAU", "_PIANODEICONTI", "_CECOS", "ESTRATTI",
-        "SALDICON", "BILANCIO_P", "BILANCIO_A", "BILANCIO_C", "OPERATORI", "_TRACKFIND", "HelpIndex", "HelpAbout"}) {
+        "SALDICON", "BILANCIO_P", "BILANCIO_A", "BILANCIO_C", "OPERATORI", "_TRACKFIND", "VIEWFAT", "HelpIndex",
+        "HelpAbout"}) {
     EXPECT_TRUE(Has(menu1, both)) << both;
     EXPECT_TRUE(Has(iMenu, both)) << both;
   }

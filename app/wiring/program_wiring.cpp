@@ -34,6 +34,7 @@
 #include "documents/lists/movimenti.h"
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/movipaga.h"
+#include "documents/print/viewfat.h"
 #include "documents/print/work_tables.h"
 #include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
@@ -225,6 +226,7 @@ std::vector<Command> ProgramCommands() {
       {"_SOTTOSCORTA", InArea(warehouse::OpenSottoscorta)},
       {"_PREVMAG", InArea(warehouse::OpenPrevmag)},
       {"_ACQUISTI", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "A"); })},
+      {"VIEWFAT", [](QWidget*) { documents::ViewReceivedInvoice(); }},
       {"_VENDITE", InArea([](QMdiArea* area) { documents::lists::OpenMovimenti(area, "V"); })},
       {"_MOVIALTRI", InArea(documents::lists::OpenMovialtri)},
       // The two menu bars name the register dialog differently.

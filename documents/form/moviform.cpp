@@ -18,6 +18,7 @@
 #include "documents/form/movidetail.h"
 #include "documents/print/codifat.h"
 #include "documents/print/pacod.h"
+#include "documents/print/viewfat.h"
 #include "items/item_list.h"
 #include "platform/gui/function_keys.h"
 #include "platform/rt/number.h"
@@ -180,7 +181,9 @@ void MOVIFORM::Build() {
   static const ToolButton kTools[] = {
       {"READBC", "BCPALM", "Scansione terminale"},     {"SCADENZE", "SCADENZE", "Crea scadenze"},
       {"IMPORTAORD", "IMBUTO", "Importa da Ordini Clienti"}, {"GESTIONE", "GESTIONE", "Gestione documento"},
-      {"FATX", "XMLPA", "Importa fattura XML"},          {"TCODE", "ORME", "Tracciabilità articolo"},
+      {"FATX", "XMLPA", "Importa fattura XML"},
+      {"VIEWFAT", "MONITOR", "Visualizza fattura elettronica ricevuta"},
+      {"TCODE", "ORME", "Tracciabilità articolo"},
       {"RIGEXT", "EXTEND", "Descrizione estesa"},        {"FUORIMAG", "ADDFM", "Fuori Magazzino"},
       {"AGGIUNGI", "ADD", "F2 - Inserisci voce"},        {"RIMUOVI", "DEL", "F6 - Rimuovi voce"},
   };
@@ -200,6 +203,8 @@ void MOVIFORM::Build() {
       if (name == "IMPORTAORD") Run([this] { logic_->IMPORTAORD(); });
       if (name == "FATX" && logic_->State().CLATO == "A") Run([this] { logic_->IMPOFAT(); });
       if (name == "FATX" && logic_->State().CLATO == "V") Run([this] { RIFPA(); });
+      // A received e-invoice's page, from a file the clerk picks: the document is not touched.
+      if (name == "VIEWFAT") ViewReceivedInvoice();
       if (name == "RIGEXT") Run([this, row] { logic_->RIGEXT(row); });
       if (name == "FUORIMAG") Run([this] { logic_->FUORIMAG(); });
       if (name == "AGGIUNGI") Run([this] { logic_->AGGIUNGI(); });

@@ -229,9 +229,12 @@ void MoviformLogic::NEWBOXANA() {
 void MoviformLogic::POSTINIT(const FormParams& p) {
   FormLook& lk = st_.look;
   lk.hidden.insert("FATX");
+  lk.hidden.insert("VIEWFAT");
   if (p.opener == kOpenerMain) return;
   Events();
   const std::string& kind = st_.CTIPODOC;
+  // Beside the import of a received e-invoice: the page of such a file.
+  if (st_.CLATO == "A" && (kind == "F" || kind == "N")) lk.hidden.erase("VIEWFAT");
   if (kind == "F") {
     lk.importTooltip = "Importa doc. diverso";
   } else if (kind == "O" && st_.CLATO == "V") {

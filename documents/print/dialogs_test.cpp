@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "documents/print/codifat.h"
 #include "documents/print/importaord.h"
@@ -294,6 +295,19 @@ TEST_F(DialogsTest, ReceivedInvoiceFileBecomesItsPage) {
   sink_.Clear();
   EXPECT_EQ(XML2PDF(other), "");
   EXPECT_TRUE(std::filesystem::exists(page));
+
+  // The command: the page of the file the clerk picks opens in the viewer;
+  // no file, or no e-invoice, opens nothing.
+  using Event = rt::RecordingSink::Event;
+  for (const auto& [chosen, viewed] : {std::pair{std::optional<std::string>(xml), 1},
+                                       std::pair{std::optional<std::string>(other), 0},
+                                       std::pair{std::optional<std::string>(), 0}}) {
+    sink_.Clear();
+    sink_.ChooseNext(chosen);
+    ViewReceivedInvoice();
+    EXPECT_EQ(sink_.Texts(Event::OpenFile).size(), 1u);
+    EXPECT_EQ(sink_.Texts(Event::Viewer), viewed == 1 ? std::vector<std::string>{page} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

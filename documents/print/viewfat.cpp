@@ -1,10 +1,14 @@
 #include "documents/print/viewfat.h"
 
+#include <optional>
+
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "einvoice/impoxml.h"
 #include "pdf/mdpdf.h"
 #include "pdf/propfile.h"
+#include "pdf/run_printers.h"
+#include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
@@ -80,6 +84,14 @@ std::string XML2PDF(const std::string& path) {
   }
   const std::string file = shell::Glob().programFolder + "ViewFat.pdf";
   return DrawReceivedView(file, data, reading.transmission.has_value(), roundings) ? file : "";
+}
+
+void ViewReceivedInvoice() {
+  const std::optional<std::string> path =
+      rt::Messages().ChooseOpenFile("Visualizza fattura elettronica ricevuta", "", "*.xml*");
+  if (!path || path->empty()) return;
+  const std::string page = XML2PDF(*path);
+  if (!page.empty()) pdf::PROPFILE({page}, "", 1, false, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
 }
 
 }  // namespace documents

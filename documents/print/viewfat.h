@@ -30,4 +30,9 @@ bool DrawReceivedView(const std::string& file, const TransmissionData& data, boo
 // the user; an earlier page stays as it was) or the page was not written.
 std::string XML2PDF(const std::string& path);
 
+// The command that shows a received e-invoice: the clerk picks the file and
+// its page opens in the viewer (PROPFILE). Nothing happens when no file is
+// chosen; a file that holds no e-invoice is told by the reader.
+void ViewReceivedInvoice();
+
 }  // namespace documents
