@@ -1,6 +1,7 @@
 #include "documents/form/moviform.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -181,11 +182,11 @@ void MOVIFORM::Build() {
   static const ToolButton kTools[] = {
       {"READBC", "BCPALM", "Scansione terminale"},     {"SCADENZE", "SCADENZE", "Crea scadenze"},
       {"IMPORTAORD", "IMBUTO", "Importa da Ordini Clienti"}, {"GESTIONE", "GESTIONE", "Gestione documento"},
-      {"FATX", "XMLPA", "Importa fattura XML"},
-      {"VIEWFAT", "MONITOR", "Visualizza fattura elettronica ricevuta"},
-      {"TCODE", "ORME", "Tracciabilità articolo"},
+      {"FATX", "XMLPA", "Importa fattura XML"},          {"TCODE", "ORME", "Tracciabilità articolo"},
       {"RIGEXT", "EXTEND", "Descrizione estesa"},        {"FUORIMAG", "ADDFM", "Fuori Magazzino"},
       {"AGGIUNGI", "ADD", "F2 - Inserisci voce"},        {"RIMUOVI", "DEL", "F6 - Rimuovi voce"},
+      // Made last so that the other buttons keep their keys; it stands beside FATX.
+      {"VIEWFAT", "MONITOR", "Visualizza fattura elettronica ricevuta"},
   };
   for (const ToolButton& t : kTools) {
     QPushButton* b = AddBarButton(t.name, t.image, QString::fromUtf8(t.tip));
@@ -210,6 +211,11 @@ void MOVIFORM::Build() {
       if (name == "AGGIUNGI") Run([this] { logic_->AGGIUNGI(); });
       if (name == "RIMUOVI") Run([this, row] { logic_->RIMUOVI(row); });
     });
+  }
+  if (auto* bar = qobject_cast<QBoxLayout*>(Button("FATX")->parentWidget()->layout()); bar != nullptr) {
+    QPushButton* view = Button("VIEWFAT");
+    bar->removeWidget(view);
+    bar->insertWidget(bar->indexOf(Button("FATX")) + 1, view);
   }
   controls_.insert("SALVA", Button("SALVA"));
   controls_.insert("ABBANDONA", Button("ABBANDONA"));

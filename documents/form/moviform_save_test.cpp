@@ -46,6 +46,11 @@ TEST_F(SaveTest, NewSalesInvoiceOpensBlankWithItsElectronicType) {
   auto purchase = NewForm("A", "F");
   EXPECT_EQ(purchase->State().ctl.CCAUSALE, "FATTURA ");
   EXPECT_FALSE(purchase->State().look.hidden.count("FATX"));
+  // The view of a received e-invoice goes with the purchase invoices and credit notes.
+  EXPECT_FALSE(purchase->State().look.hidden.count("VIEWFAT"));
+  EXPECT_FALSE(NewForm("A", "N")->State().look.hidden.count("VIEWFAT"));
+  EXPECT_TRUE(NewForm("V", "F")->State().look.hidden.count("VIEWFAT"));
+  EXPECT_TRUE(NewForm("A", "D")->State().look.hidden.count("VIEWFAT"));
 }
 
 // The e-invoice data chosen in the form: the document type picked from the

@@ -2,11 +2,13 @@
 #include "documents/form/moviform.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -287,6 +289,29 @@ TEST_F(MoviformWindowTest, ANewSalesInvoiceIsEnteredAndSavedByKeys) {
   EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA");
   EXPECT_EQ(rt::AllTrim(h.COD_PAG()), "R30");
   EXPECT_EQ(rt::AllTrim(h.CODFAT()), "TD01");
+}
+
+// A purchase invoice's form offers the view of a received e-invoice right
+// beside its import.
+TEST_F(MoviformWindowTest, AReceivedEInvoiceIsViewedFromBesideItsImport) {
+  QPointer<MOVIFORM> form = OpenNew("A", "F");
+  ASSERT_TRUE(form);
+  QPushButton* view = form->Button("VIEWFAT");
+  QPushButton* fatx = form->Button("FATX");
+  ASSERT_TRUE(view != nullptr && fatx != nullptr);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_TRUE(view->isEnabled());
+  auto* bar = qobject_cast<QBoxLayout*>(view->parentWidget()->layout());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->indexOf(view), bar->indexOf(fatx) + 1);
+  // Its key is named in its tooltip.
+  EXPECT_TRUE(view->toolTip().contains(QRegularExpression("^(Maiusc\\+)?F[0-9]+ - Visualizza fattura elettronica ricevuta$")))
+      << view->toolTip().toStdString();
+  sink_.ChooseNext(std::nullopt);
+  view->click();
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::OpenFile).size(), 1u);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the form closed by F4"));
 }
 
 // The road of a sales invoice by keys alone: customer, rows by item code
