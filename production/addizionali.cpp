@@ -16,7 +16,7 @@ namespace addizionali_gui_internal {
 
 std::vector<ui::ListWindow::ButtonSpec> ChargeButtons() {
   return {{"AIUTO", "Aiuto", "", true},
-          {"STAMPA", "Stampa tabella", "", false, 0, false, false},
+          {"STAMPA", "Stampa tabella", "", false, 0, true},
           {"SALVA", "Salva"},
           {"ELIMINA", "Elimina voce", "", false, 0, true},
           {"ABBANDONA", "Abbandona"}};

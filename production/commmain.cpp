@@ -1,5 +1,6 @@
 #include "production/commmain.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "items/core/item_settings.h"
+#include "pdf/run_printers.h"
 #include "plant/extcom.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/data_browser_model.h"
@@ -31,6 +34,7 @@
 #include "production/commdett_parts.h"
 #include "production/commdett_steps.h"
 #include "production/core/job_figures.h"
+#include "production/core/job_summary_out.h"
 #include "records/window/rigaext.h"
 #include "production/commdett_loads.h"
 #include "registry/boxanagrafica.h"
@@ -476,9 +480,10 @@ void COMMDETT::RIGEXT() {
 
 // ---- GESTCOMM ----
 
-GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table) : QDialog(owner) {
+GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queue) : QDialog(owner) {
   setWindowTitle("Gestione Commessa / Lotto di Produzione");
   auto* layout = new QVBoxLayout(this);
+  auto* group = new QButtonGroup(this);
   auto* box = new QGroupBox("Stato", this);
   auto* radios = new QVBoxLayout(box);
   const std::string current = rt::AllTrim(table.STATO());
@@ -488,20 +493,55 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table) : QDialog(owner) {
   for (const auto& [choice, text] : choices) {
     auto* b = new QRadioButton(text, box);
     radios->addWidget(b);
+    group->addButton(b);
     buttons.emplace_back(b, choice);
-    const char* letter = choice == -2 ? "Z" : choice == -1 ? "G" : choice == 0 ? "R" : choice == 2 ? "V" : "";
-    if (current == letter) b->setChecked(true);
     b->setEnabled(StateOffered(current, choice));
   }
   layout->addWidget(box);
+
+  // The summary out: on a printer, so many copies, or into a folder.
+  auto* out = new QGroupBox(this);
+  auto* grid = new QGridLayout(out);
+  auto* print = new QRadioButton("&Stampa su", out);
+  print->setObjectName("RB_STAMPA");
+  auto* printers = new QComboBox(out);
+  printers->setObjectName("CBPRINTERS");
+  QStringList names;
+  for (const pdf::PrinterEntry& p : pdf::Printers().GALPR) names << QString::fromStdString(p.name);
+  names.sort();
+  printers->addItems(names);
+  printers->setCurrentText(QString::fromStdString(pdf::Printers().GCDEFPRINTER));
+  auto* copiesLabel = new QLabel("Copie", out);
+  auto* copies = new QLineEdit(QString::number(std::max(1, shell::Glob().settings.copie)), out);
+  copies->setObjectName("CCOPIE");
+  copies->setMaxLength(2);
+  copies->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,2}"), copies));
+  copiesLabel->setBuddy(copies);
+  auto* exportRadio = new QRadioButton("&Esporta nella cartella", out);
+  exportRadio->setObjectName("RB_EXP");
+  auto* folder = new QLineEdit(QString::fromStdString(shell::Glob().settings.expDat), out);
+  folder->setObjectName("CPATH");
+  grid->addWidget(print, 0, 0);
+  grid->addWidget(printers, 0, 1);
+  grid->addWidget(copiesLabel, 0, 2);
+  grid->addWidget(copies, 0, 3);
+  grid->addWidget(exportRadio, 1, 0);
+  grid->addWidget(folder, 1, 1, 1, 3);
+  group->addButton(print);
+  group->addButton(exportRadio);
+  layout->addWidget(out);
+  print->setChecked(true);
+  // Only the chosen way out's own fields take input.
+  const auto follow = [=] {
+    printers->setEnabled(print->isChecked());
+    copies->setEnabled(print->isChecked());
+    folder->setEnabled(exportRadio->isChecked());
+  };
+  connect(group, &QButtonGroup::buttonToggled, this, follow);
+  follow();
+
   auto* row = new QHBoxLayout;
-  auto* print = new QPushButton("Stampa", this);
-  auto* exportButton = new QPushButton("Esporta", this);
-  for (QPushButton* b : {print, exportButton}) {
-    b->setEnabled(false);
-    b->setToolTip("non ancora disponibile");
-    row->addWidget(b);
-  }
+  row->addStretch();
   auto* ok = new QPushButton("Conferma", this);
   ok->setObjectName("CONFERMA");
   ok->setToolTip("F5 - Conferma");
@@ -510,11 +550,22 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table) : QDialog(owner) {
   row->addWidget(ok);
   row->addWidget(cancel);
   layout->addLayout(row);
-  ui::KeyButtons(this, {print, exportButton, ok, cancel});
+  ui::KeyButtons(this, {ok, cancel});
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ok, &QPushButton::clicked, this, [this, &table, buttons] {
+  connect(ok, &QPushButton::clicked, this, [=, this, &table, &queue] {
     for (const auto& [b, choice] : buttons) {
       if (b->isChecked() && !SetJobState(table, choice)) return;
+    }
+    if (!table.Eof() && (print->isChecked() || exportRadio->isChecked())) {
+      const std::string nprot = table.NPROT();
+      const std::string descr = table.DESCRIZ();
+      if (print->isChecked()) {
+        const int n = std::max(1, static_cast<int>(rt::Val(copies->text().toStdString())));
+        if (!PrintJobSummary(nprot, descr, printers->currentText().toStdString(), n, queue)) return;
+      } else if (!ExportJobSummary(nprot, descr, folder->text().toStdString())) {
+        folder->setFocus();
+        return;
+      }
     }
     accept();
   });

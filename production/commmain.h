@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "pdf/propfile.h"
 #include "plant/commesse.h"
 #include "plant/upcomm.h"
 #include "plant/commpa.h"
@@ -153,12 +154,14 @@ class COMMDETT : public ui::DetailDialog {
   bool jobTabButtons_ = false;  // the bar's buttons are set for a loads or unloads tab
 };
 
-// The state dialog of the current job order.
+// The state dialog of the current job order: a new state, or its summary
+// printed ("Stampa su", the printer and copies chosen) or exported as a PDF
+// file ("Esporta nella cartella"). Prints go to `queue`.
 class GESTCOMM : public QDialog {
   Q_OBJECT
 
  public:
-  GESTCOMM(QWidget* owner, plant::COMMESSE& table);
+  GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queue = pdf::SystemPrintQueue());
 };
 
 class COMMMAIN : public ui::ListWindow {

@@ -3,22 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/demoday.h"
 #include "base/globals.h"
+#include "pdf/run_printers.h"
+#include "pdf/test_images.h"
+#include "pdf/test_support.h"
+#include "plant/upcomm.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/gui/data_browser.h"
 #include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
+#include "platform/testing/wait_for.h"
 #include "production/commdett_parts.h"
+#include "production/core/job_summary_out.h"
+#include "production/core/node_id.h"
 #include "records/documents_test_support.h"
 
 namespace production {
@@ -189,6 +199,112 @@ TEST_F(CommdettTest, ANewJobOrderIsNumberedOnItsFirstSaveAndStaysOpen) {
   EXPECT_EQ(detail.Tabs()->currentIndex(), 1);
   EXPECT_EQ(JobNumberText(detail.CCODICE()), "1/" + shell::Glob().workingYear.substr(2));
   EXPECT_TRUE(detail.isVisible() || !detail.result());
+}
+
+
+// The state dialog sends the job order's summary out: "Stampa su" (pressed
+// at opening) prints it on the printer and copies chosen; "Esporta nella
+// cartella" writes it whole into the folder, replacing an earlier export,
+// and a folder left empty is refused with nothing written.
+class GestcommTest : public CommdettTest {
+ protected:
+  void SetUp() override {
+    CommdettTest::SetUp();
+    shell::Glob().installFolder = pdf_test::InstallFolder();
+    ASSERT_TRUE(testing_support::WriteFileBytes(folders_.program + "kvx.jdz", pdf_test::MakeJpeg(3)));
+    saved_ = pdf::Printers();
+    pdf::Printers().GALPR = {{"UFFICIO", "", "", "", ""}, {"MAGAZZINO", "", "", "", "X"}};
+    pdf::Printers().GCDEFPRINTER = "MAGAZZINO";
+    Job("LOTTO BANCHI", 0);
+    plant::COMMPA t;
+    ASSERT_TRUE(t.Append());
+    t.CODICE(plant::JobKey(Table().NPROT(), kCodeWidth));
+    t.COMPON("TAVOLA");
+    t.QTA(4);
+    t.COSTO_ULT(30);
+    t.QTAE(3);
+    t.COSTOE(90);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+  void TearDown() override {
+    pdf::Printers() = saved_;
+    CommdettTest::TearDown();
+  }
+  // The dialog over the register's job order, shown and active.
+  std::unique_ptr<GESTCOMM> Open() {
+    auto d = std::make_unique<GESTCOMM>(register_.get(), Table(), queue_);
+    d->show();
+    d->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    return d;
+  }
+  static void Type(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+  }
+
+  class Queue final : public pdf::PrintQueue {
+   public:
+    bool PrintFile(const std::string& queue, const std::string& path, int copies) override {
+      jobs.push_back(queue + "|" + std::to_string(copies) + "|" + pdf_test::PdfText(path));
+      return true;
+    }
+    std::vector<std::string> jobs;
+  } queue_;
+  pdf::RunPrinters saved_;
+};
+
+TEST_F(GestcommTest, PrintsTheSummaryOnThePrinterAndCopiesChosen) {
+  std::unique_ptr<GESTCOMM> d = Open();
+  auto* printers = d->findChild<QComboBox*>("CBPRINTERS");
+  EXPECT_TRUE(d->findChild<QRadioButton*>("RB_STAMPA")->isChecked());
+  EXPECT_EQ(printers->currentText(), "MAGAZZINO");
+  EXPECT_FALSE(d->findChild<QLineEdit*>("CPATH")->isEnabled());
+  printers->setFocus();
+  QTest::keyClick(printers, Qt::Key_Down);
+  EXPECT_EQ(printers->currentText(), "UFFICIO");
+  Type(d->findChild<QLineEdit*>("CCOPIE"), "123");  // two digits at most
+  EXPECT_EQ(d->findChild<QLineEdit*>("CCOPIE")->text(), "12");
+  QTest::keyClick(d.get(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !d->isVisible(); }, "the dialog closes"));
+  ASSERT_EQ(queue_.jobs.size(), 1u);
+  for (const char* expected : {"UFFICIO|12|", "LOTTO BANCHI", "TAVOLA", "Riepilogo"}) {
+    EXPECT_NE(queue_.jobs[0].find(expected), std::string::npos) << expected << "\n" << queue_.jobs[0];
+  }
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+}
+
+TEST_F(GestcommTest, ExportsTheSummaryIntoTheFolderChosen) {
+  const std::string folder = root_.file("export");
+  std::filesystem::create_directory(folder);
+  const std::string target = folder + "/" + JobSummaryFileName(Table().NPROT());
+  ASSERT_TRUE(testing_support::WriteFileBytes(target, "an earlier export"));
+
+  std::unique_ptr<GESTCOMM> d = Open();
+  QTest::keyClick(d.get(), Qt::Key_E, Qt::AltModifier);
+  auto* path = d->findChild<QLineEdit*>("CPATH");
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return path->isEnabled(); }, "the folder takes input"));
+  EXPECT_FALSE(d->findChild<QComboBox*>("CBPRINTERS")->isEnabled());
+  Type(path, "");
+  QTest::keyClick(path, Qt::Key_Delete);
+  QTest::keyClick(d.get(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Warning).empty(); }, "the refusal"));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Indicare la destinazione del file di esportazione dati !"});
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"La cartella di destinazione non esiste !"});
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(testing_support::ReadFileBytes(target), "an earlier export");
+
+  Type(path, QString::fromStdString(folder));
+  QTest::keyClick(d.get(), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !d->isVisible(); }, "the dialog closes"));
+  EXPECT_TRUE(queue_.jobs.empty());
+  EXPECT_TRUE(pdf_test::QpdfChecks(target));
+  const std::string text = pdf_test::PdfText(target);
+  EXPECT_NE(text.find("LOTTO BANCHI"), std::string::npos) << text;
+  EXPECT_NE(text.find("TAVOLA"), std::string::npos) << text;
+  EXPECT_EQ(JobSummaryFileName("26         7"), "Commessa_7-26.pdf");
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "registry/registry_report.h"
 
-#include <unistd.h>
-
-#include "base/folders.h"
 #include "base/globals.h"
+#include "base/report_logo.h"
 #include "pdf/list_footer.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -15,8 +13,7 @@ ReportEnv ReportEnv::FromRun() {
   const shell::Globals& g = shell::Glob();
   ReportEnv env;
   env.fontFolder = g.installFolder;
-  env.logo = shell::InFolder(g.programFolder, "kvx.jdz");
-  if (::access(env.logo.c_str(), R_OK) != 0 && !g.installFolder.empty()) env.logo = g.installFolder + "kvx.jdz";
+  env.logo = shell::FooterLogo(g.programFolder, g.installFolder);
   env.dealerFooter = g.dealerFooter;
   env.today = rt::Date::Today();
   env.workingYear = g.workingYear;

@@ -31,7 +31,7 @@ namespace aliiva_gui_internal {
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   return {{"AIUTO", "Aiuto", "", true},
           {"ELAB", "Elabora aliqote", "ESEGUI", true, -1, true},
-          {"STAMPA", "Stampa tabella", "", false, 0, true, false},
+          {"STAMPA", "Stampa tabella", "", false, 0, true},
           {"SALVA", "Salva"},
           {"ELIMINA", "Elimina voce", "", false, 0, true},
           {"ABBANDONA", "Abbandona"}};

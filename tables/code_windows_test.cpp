@@ -80,8 +80,7 @@ TEST_F(CodeWindowsTest, EveryListTakesItsKeysNamesThemAndClosesWithEsc) {
     EXPECT_EQ(window->Button("AIUTO")->toolTip(), "non ancora disponibile");
     EXPECT_FALSE(window->ButtonEnabled("AIUTO"));
     if (window->Button("STAMPA") != nullptr) {
-      EXPECT_FALSE(window->ButtonEnabled("STAMPA"));
-      EXPECT_EQ(window->Button("STAMPA")->toolTip(), "non ancora disponibile");
+      EXPECT_EQ(window->Button("STAMPA")->toolTip(), "F7 - Stampa tabella");
     }
     if (window->Button("NUOVO") != nullptr) {
       EXPECT_EQ(window->Button("NUOVO")->toolTip().left(5), "F2 - ");

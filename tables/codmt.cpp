@@ -19,7 +19,7 @@ constexpr int kNoteWidth = 150;
 
 std::vector<ui::ListWindow::ButtonSpec> Buttons() {
   return {{"AIUTO", "Aiuto", "", true},
-          {"STAMPA", "Stampa tabella", "", false, 0, true, false},
+          {"STAMPA", "Stampa tabella", "", false, 0, true},
           {"NUOVO", "Nuovo inserimento"},
           {"MODIFICA", "Modifica", "", false, 0, true},
           {"ELIMINA", "Elimina voce", "", false, 0, true},

@@ -30,7 +30,7 @@ TEST_F(CodmtWindowTest, EmptyTableThenAddByF2AndSearch) {
   EXPECT_FALSE(window->ButtonEnabled("MODIFICA"));
   EXPECT_FALSE(window->ButtonEnabled("ELIMINA"));
   EXPECT_FALSE(window->ButtonEnabled("STAMPA"));
-  EXPECT_EQ(window->Button("STAMPA")->toolTip(), "non ancora disponibile");
+  EXPECT_EQ(window->Button("STAMPA")->toolTip(), "F7 - Stampa tabella");
   EXPECT_EQ(window->Button("NUOVO")->toolTip(), "F2 - Nuovo inserimento");
   EXPECT_EQ(window->Keys().Held(), (std::vector<int>{1, 2, 3, 4, 6, 7}));
 

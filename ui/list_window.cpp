@@ -22,6 +22,7 @@
 #include "ui/images.h"
 #include "ui/refused_keys.h"
 #include "ui/tab_keys.h"
+#include "ui/table_print.h"
 #include "ui/upper_edit.h"
 
 namespace ui {
@@ -66,7 +67,7 @@ void GiveKeys(std::vector<ListWindow::ButtonSpec>& buttons) {
 
 std::vector<ListWindow::ButtonSpec> ListWindow::StandardButtons() {
   return {{"AIUTO", "Aiuto", "", true},
-          {"STAMPA", "Stampa tabella", "", false, 0, true, false},
+          {"STAMPA", "Stampa tabella", "", false, 0, true},
           {"NUOVO", "Nuovo Inserimento"},
           {"MODIFICA", "Visualizza dettaglio", "", false, 0, true},
           {"ELIMINA", "Elimina voce", "", false, 0, true},
@@ -143,6 +144,8 @@ void ListWindow::SetHelpTopic(std::string topic) {
 }
 
 void ListWindow::AIUTO() { ShowHelpTopic(helpTopic_); }
+
+void ListWindow::STAMPA() { PrintTable(windowTitle(), *browser_); }
 
 QPushButton* ListWindow::Button(const std::string& name) const {
   const auto it = buttons_.find(name);

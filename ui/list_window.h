@@ -84,7 +84,7 @@ class ListWindow : public gui::DataWindow {
     bool needsRecord = false;  // enabled only while the table stands on a record
     bool available = true;     // false: disabled, "non ancora disponibile"
   };
-  // AIUTO, STAMPA (not available: no table is printed yet), NUOVO, MODIFICA,
+  // AIUTO, STAMPA (the table print, ui/table_print.h), NUOVO, MODIFICA,
   // ELIMINA, ABBANDONA.
   static std::vector<ButtonSpec> StandardButtons();
   // The standard key of an operation's name; 0 for none.
@@ -111,9 +111,11 @@ class ListWindow : public gui::DataWindow {
   void CloseWindow();
 
   // The operations of the buttons; each does nothing in the base but AIUTO,
-  // which shows the help topic, and ABBANDONA, which closes.
+  // which shows the help topic, STAMPA, which prints the browser's rows under
+  // its column headers and the window's caption (PrintTable), and ABBANDONA,
+  // which closes.
   virtual void AIUTO();
-  virtual void STAMPA() {}
+  virtual void STAMPA();
   virtual void NUOVO() {}
   virtual void MODIFICA() {}
   virtual void ELIMINA() {}

@@ -18,6 +18,7 @@
 #include "platform/rt/messages.h"
 #include "platform/testing/wait_for.h"
 #include "ui/help_display.h"
+#include "ui/table_print.h"
 
 namespace ui {
 namespace list_window_test {
@@ -72,12 +73,12 @@ TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   EXPECT_EQ(window.Button("NUOVO")->toolTip(), "F2 - Nuovo Inserimento");
   EXPECT_EQ(window.Button("ABBANDONA")->toolTip(), "F4 - Abbandona");
-  // No help page and no print of the table yet: said, not silently dead.
-  for (const char* name : {"AIUTO", "STAMPA"}) {
-    EXPECT_FALSE(window.ButtonEnabled(name)) << name;
-    EXPECT_EQ(window.Button(name)->toolTip(), "non ancora disponibile") << name;
-  }
+  // No help page: said, not silently dead.
+  EXPECT_FALSE(window.ButtonEnabled("AIUTO"));
+  EXPECT_EQ(window.Button("AIUTO")->toolTip(), "non ancora disponibile");
+  EXPECT_EQ(window.Button("STAMPA")->toolTip(), "F7 - Stampa tabella");
   EXPECT_FALSE(window.ButtonEnabled("MODIFICA"));  // empty table
+  EXPECT_FALSE(window.ButtonEnabled("STAMPA"));
   QTest::keyClick(window.entry_, Qt::Key_F3);
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(window.modifica, 0);
@@ -87,7 +88,18 @@ TEST_F(ListWindowTest, ButtonsFollowTheTableAndNameTheirKeys) {
   // The buttons follow by a queued update.
   EXPECT_TRUE(QTest::qWaitFor([&window] { return window.ButtonEnabled("MODIFICA"); }, 20000));
   EXPECT_TRUE(window.ButtonEnabled("ELIMINA"));
-  EXPECT_FALSE(window.ButtonEnabled("STAMPA"));
+  // F7 hands the window's caption and browser to the installed table print.
+  EXPECT_TRUE(window.ButtonEnabled("STAMPA"));
+  std::vector<std::pair<QString, gui::DataBrowser*>> printed;
+  ui::SetTablePrinter([&printed](const QString& title, gui::DataBrowser& browser) {
+    printed.emplace_back(title, &browser);
+  });
+  QTest::keyClick(window.entry_, Qt::Key_F7);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&printed] { return !printed.empty(); }, "the table print"));
+  ui::SetTablePrinter({});
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].first, window.windowTitle());
+  EXPECT_EQ(printed[0].second, window.Browser());
   for (const auto& [key, count] : {std::pair{Qt::Key_F2, &window.nuovo}, std::pair{Qt::Key_F3, &window.modifica},
                                    std::pair{Qt::Key_F6, &window.elimina}}) {
     QTest::keyClick(window.entry_, key);

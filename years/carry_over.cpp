@@ -1,6 +1,7 @@
 #include "years/carry_over.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -337,8 +338,13 @@ void TOTCFPRE(const std::string& previousYear, const std::string& previousFolder
     if (Trim(*subjects, "T1") != "X" && Trim(*subjects, "T2") != "X") continue;
     const std::string name = subjects->Text("NOME");
     if (totals->Seek(db::Value(name + previousYear)) && !totals->Eof()) continue;
+    // The invoiced totals the subject closed the year with (VERIFATT has
+    // just worked them out from the year's documents), in whole units.
+    const double customer = static_cast<double>(std::llround(subjects->Num("TFATCLI")));
+    const double supplier = static_cast<double>(std::llround(subjects->Num("TFATFOR")));
     const data::WriteResult r = data::AppendRecord(*totals, [&](db::DbServer&) {
-      return totals->PutText("NOME", name) && totals->PutText("ANNO", previousYear);
+      return totals->PutText("NOME", name) && totals->PutText("ANNO", previousYear) &&
+             totals->PutNum("TOTC", customer) && totals->PutNum("TOTF", supplier);
     });
     if (r != data::WriteResult::kWritten) {
       report.problems.push_back("Totale precedente di " + rt::RTrim(name) + " non scritto.");

@@ -49,7 +49,9 @@ CarryReport INI_ANNO(const std::string& previousFolder, const std::string& newFo
                      const SayStep& say = {});
 
 // The customers' and suppliers' previous-year rows of ANAFATTP (step 6 of
-// the carry-over); problems are added to `report`.
+// the carry-over), each with the invoiced totals (TFATCLI, TFATFOR) the
+// previous year's registry holds, rounded to whole units; a row already
+// there is left as it is. Problems are added to `report`.
 void TOTCFPRE(const std::string& previousYear, const std::string& previousFolder, const std::string& newFolder,
               CarryReport& report);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "base/globals.h"
 #include "base/totlo.h"
@@ -10,9 +11,14 @@
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
 #include "data/datatable.h"
+#include "pdf/test_images.h"
+#include "pdf/test_support.h"
 #include "platform/rt/date.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
+#include "registry/anafattp.h"
+#include "registry/anagrafi.h"
+#include "registry/preco.h"
 
 namespace years {
 namespace {
@@ -143,6 +149,53 @@ TEST_F(NewYearTest, WithoutThePreviousYearsStockRecomputationNothingIsCopied) {
   EXPECT_TRUE(Rows(now, "ITEMS", {"CODICE"}).empty());
   EXPECT_TRUE(Rows(now, "IVA", {"COD_IVA"}).empty());
   EXPECT_TRUE(Rows(now, "MOVIDOC", {"NUMPROT"}).empty());
+}
+
+// The closing year's invoiced totals, worked out from its invoices and
+// credit notes, land in its carried row of the yearly totals, rounded to
+// whole units; the economic-conditions report of the new year shows them
+// under the year.
+TEST_F(NewYearTest, TheClosingYearsTurnoverIsCarriedIntoTheYearlyTotals) {
+  const std::string old = Year("2023");
+  Add(old, "ANAGRAFI", {{"NOME", std::string("ROSSI")}, {"T1", std::string("X")}, {"TFATCLI", 7.0}});
+  Add(old, "ANAGRAFI", {{"NOME", std::string("BIANCHI")}, {"T1", std::string("X")}, {"T2", std::string("X")}});
+  Add(old, "ANAGRAFI", {{"NOME", std::string("VERDI")}, {"T4", std::string("X")}});
+  const std::pair<const char*, std::pair<const char*, double>> documents[] = {
+      {"ROSSI", {"BVF", 1000.40}}, {"ROSSI", {"BVF", 200.0}}, {"ROSSI", {"BVN", 150.60}},
+      {"BIANCHI", {"BAF", 500.49}}, {"BIANCHI", {"BVF", 10.0}}, {"VERDI", {"BVF", 99.0}}};
+  int number = 0;
+  for (const auto& [name, doc] : documents) {
+    Add(old, "MOVIDOC", {{"NUMPROT", rt::PadL(std::to_string(++number), 12)}, {"CAUSALE", std::string(doc.first)},
+                         {"DATAPROT", rt::Date::FromYmd(2023, 3, number)}, {"NOME", std::string(name)},
+                         {"IMPORTO", doc.second}});
+  }
+
+  const NewYearReport report = FillNewYear("2024");
+  EXPECT_TRUE(report.carry.Ok()) << report.carry.problems.front();
+  const std::string now = Year("2024");
+  EXPECT_EQ(Rows(now, "ANAFATTP", {"NOME", "ANNO", "TOTC", "TOTF"}),
+            (std::vector<std::string>{"BIANCHI|2023|10|500", "ROSSI|2023|1050|0"}));
+
+  registry::ReportEnv env;
+  env.fontFolder = pdf_test::InstallFolder();
+  env.logo = root_.file("kvx.jdz");
+  ASSERT_TRUE(testing_support::WriteFileBytes(env.logo, pdf_test::MakeJpeg(3)));
+  env.today = rt::Date::FromYmd(2024, 1, 2);
+  env.workingYear = "2024";
+  env.programFolder = root_.path() + "/";
+  for (const auto& [kind, suffix, expected] : {std::tuple{"CLIENTI", " Clienti", "1.050"},
+                                               std::tuple{"FORNITORI", " Fornitori", "500"}}) {
+    registry::ANAGRAFI subjects(now, true, true);
+    subjects.SelectKind(kind);
+    registry::ANAFATTP totals(now, true, true);
+    const std::string file = env.programFolder + "PrEco.pdf";
+    registry::PRECO preco(env);
+    ASSERT_TRUE(preco.STPDF(file, subjects, totals, nullptr, suffix));
+    const std::string text = pdf_test::PdfText(file);
+    EXPECT_NE(text.find("Fatturato Anni Precedenti"), std::string::npos) << kind;
+    EXPECT_NE(text.find("2023"), std::string::npos) << kind;
+    EXPECT_NE(text.find(expected), std::string::npos) << kind << "\n" << text;
+  }
 }
 
 TEST_F(NewYearTest, AFullCopySaysNothing) {

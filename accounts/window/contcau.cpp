@@ -53,7 +53,7 @@ bool NEWCAU::Save() {
 CONTCAU::CONTCAU(QWidget* parent, Picker picker)
     : ui::ListWindow("Tabella Causali Contabili", nullptr,
                      {{"AIUTO", "Aiuto", "", true},
-                      {"STAMPA", "Stampa tabella", "", false, 0, false, false},
+                      {"STAMPA", "Stampa tabella", "", false, 0, true},
                       {"ADDRIGA", "Nuovo Conto", "ADD"},
                       {"DELRIGA", "Elimina Conto", "DEL", false, 0, true},
                       {"NUOVO", "Nuova causale"},

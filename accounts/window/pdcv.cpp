@@ -21,6 +21,7 @@
 #include "ui/button_keys.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/table_print.h"
 
 namespace accounts {
 namespace {
@@ -60,6 +61,8 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
   connect(Button("NUOVO"), &QPushButton::clicked, this, &PDCV::NUOVO);
   connect(Button("ELIMINA"), &QPushButton::clicked, this, &PDCV::ELIMINA);
   connect(Button("ABBANDONA"), &QPushButton::clicked, this, &PDCV::ABBANDONA);
+  // The accounts the list shows, under its headers.
+  connect(Button("STAMPA"), &QPushButton::clicked, this, [this] { ui::PrintTable(windowTitle(), *list_); });
   // Every button of the bar by its key, as in the windows built on the bases.
   ui::KeyButtons(this, {Button("AIUTO"), Button("STAMPA"), Button("NUOVO"), Button("ELIMINA"), Button("ABBANDONA")});
 
@@ -125,8 +128,6 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
   connect(tree_, &QTreeWidget::itemCollapsed, this,
           [](QTreeWidgetItem* item) { item->setIcon(0, ui::Icon("BOOK", QSize(16, 16)).AsIcon()); });
 
-  // The print of the chart is not defined: its button stays there, inert.
-  Button("STAMPA")->setEnabled(false);
   Button("AIUTO")->setEnabled(ui::HelpAvailable(kHelpTopic));
   if (!Button("AIUTO")->isEnabled()) Button("AIUTO")->setToolTip("non ancora disponibile");
   if (selection) {
@@ -134,6 +135,7 @@ PDCV::PDCV(QWidget* owner, bool selection, const std::string& startNode, const s
     if (!startNode_.empty()) Button("ABBANDONA")->setEnabled(false);
     Button("NUOVO")->setEnabled(false);
     Button("ELIMINA")->setEnabled(false);
+    Button("STAMPA")->setEnabled(false);
   }
   INITDATA();
   ready_ = true;

@@ -64,6 +64,7 @@
 #include "pdf/run_printers.h"
 #include "pdf/width_tables.h"
 #include "pdf/window/stampante_dialog.h"
+#include "pdf/window/table_print.h"
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
 #include "pricing/window/anaeco.h"
@@ -106,6 +107,7 @@
 #include "till/totalcorr.h"
 #include "ui/combo_popup_keys.h"
 #include "ui/help_display.h"
+#include "ui/table_print.h"
 #include "warehouse/stock/costesotto.h"
 #include "warehouse/stock/giacenza.h"
 #include "warehouse/stock/magaver.h"
@@ -442,6 +444,7 @@ void InstallSubsystems() {
   years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
+  ui::SetTablePrinter(pdf::PrintTableList);
   shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);
   // The sales list warns when it opens of zero-rate VAT codes without their
   // nature, which the exchange system refuses.

@@ -51,7 +51,7 @@ QGroupBox* Boxed(QWidget* owner, const char* title, QWidget* inner, QWidget* ext
 CREASCONTI::CREASCONTI(QWidget* parent)
     : ui::ListWindow("Tabella Sconti", nullptr,
                      {{"AIUTO", "Aiuto", {}, true},
-                      {"STAMPA", "Stampa", {}, false, -1, false, false},
+                      {"STAMPA", "Stampa", {}, false, -1, true},
                       {"NUOVO", "Assegna nuovo sconto", "NUOVO", false, 2},
                       {"RIMUOVI", "Rimuovi sconto", "ELIMINA", false, 6, true},
                       {"SALVA", "Modifica sconto selezionato", "SALVA", false, 5, true},

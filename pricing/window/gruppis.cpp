@@ -13,7 +13,7 @@ namespace pricing {
 GRUPPIS::GRUPPIS(QWidget* parent)
     : ui::ListWindow("Gruppi di Sconto", nullptr,
                      {{"AIUTO", "Aiuto", {}, true},
-                      {"STAMPA", "Stampa tabella", {}, false, -1, true, false},
+                      {"STAMPA", "Stampa tabella", {}, false, -1, true},
                       {"SALVA", "Salva"},
                       {"ELIMINA", "Elimina voce", {}, false, 0, true},
                       {"ABBANDONA", "Abbandona"}},
