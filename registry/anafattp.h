@@ -40,14 +40,6 @@ class ANAFATTP : public data::DataTable {
   bool TOTF(double v) { return PutNum("TOTF", v); }
 };
 
-// The closing year's rows of a new year: for every customer and supplier of
-// the closing year's registry (in `closingYearFolder`), in name order, a row
-// {name, `closingYear`, 0, 0} in the ANAFATTP of `newYearFolder` unless it
-// already has one. `closingYear` is the working year being closed (the new
-// year minus one), whatever the calendar says. Running it twice adds
-// nothing. False when a table could not be opened or a row not written.
-bool TOTCFPRE(std::string_view closingYear, const std::string& closingYearFolder, const std::string& newYearFolder);
-
 }  // namespace registry
 
 #endif  // ZUBO_REGISTRY_ANAFATTP_H_
