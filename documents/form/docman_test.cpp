@@ -11,6 +11,7 @@
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
+#include "documents/store/savedoc.h"
 #include "records/npro.h"
 #include "records/nprot.h"
 #include "documents/rows/doc_actions.h"
@@ -129,6 +130,32 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   GIORMAG g({}, true, true);
   ASSERT_TRUE(g.SelectDocument("BVO", m.NUMPROT()));
   EXPECT_EQ(g.QTA(), 4);
+}
+
+// An order in part delivered and its residual order store the totals their
+// lines now give, by the rule the form stores a document with: 5 x 0.05 at
+// 22 % (VAT 0.06) delivered 4 leaves the order 0.20 (VAT 0.04, not the
+// 0.06 less the residual's 0.011 = 0.05) and the residual 0.05 (VAT 0.01),
+// each with the decimals it was priced with.
+TEST_F(DocManTest, AnOrderInPartDeliveredAndItsResidualStoreTheirLinesTotals) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 5, 0.05, "", "I", "O"}});
+  SetCommitted(1, 5);
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVD");
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 4));
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  MOVIDOC m({}, true, true);
+  std::vector<std::string> orders;
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() != "BVO") continue;
+    orders.push_back(rt::Str(m.IMPORTO(), 6, 2) + " " + rt::Str(m.IVA(), 6, 2) + " " + m.DECIMALI());
+  }
+  const std::string decimals = DecimalsText(pricing::SettingsDecimals());
+  EXPECT_EQ(orders, (std::vector<std::string>{"  0.20   0.04 " + decimals, "  0.05   0.01 " + decimals}));
 }
 
 // A row typed into the DDT while the order's conversion is pending moves its
