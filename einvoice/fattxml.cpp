@@ -467,6 +467,14 @@ void Writer::CorrelatedDocuments(pugi::xml_node general) {
   };
   agreements(contracts_, "DatiContratto", "C");
   agreements(agreements_, "DatiConvenzione", "V");
+  // A credit note names the invoices it corrects.
+  for (const LinkedInvoice& l : inv_.data.linkedInvoices) {
+    const std::string id = SchemaText(l.number, 20);
+    if (id.empty()) continue;
+    pugi::xml_node n = general.append_child("DatiFattureCollegate");
+    Leaf(n, "IdDocumento", id);
+    if (!l.date.IsEmpty()) Leaf(n, "Data", rt::DISO(l.date));
+  }
   for (const Reference& e : ddt_) {
     const std::string number = SchemaText(e.key, 20);
     if (e.date.IsEmpty()) {

@@ -53,6 +53,12 @@ class DataTable;
 
 namespace einvoice {
 
+// An invoice a credit note corrects, as its own file numbers and dates it.
+struct LinkedInvoice {
+  std::string number;
+  rt::Date date;
+};
+
 // The e-invoice data list the document printer builds from the header.
 struct EInvoiceData {
   std::string progressive;    // NPROGPA
@@ -63,6 +69,7 @@ struct EInvoiceData {
   std::string pec;            // PEC of the recipient
   std::string docType;        // CODFAT, or "TD01"/"TD04" by the causale
   double stampDuty = 0;       // price of the "BOLLO" row, 0 when none
+  std::vector<LinkedInvoice> linkedInvoices{};  // the invoices a credit note corrects
 };
 
 // The company itself, from its identity and the shared settings.

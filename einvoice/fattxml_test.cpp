@@ -326,6 +326,22 @@ TEST(Fattxml, ReferenceBlocks) {
   EXPECT_EQ(SchemaErrors(xml), "");
 }
 
+// A credit note names the invoices it corrects, after the contracts and
+// before the DDT, as the schema orders them.
+TEST(Fattxml, ACreditNoteNamesTheInvoicesItCorrects) {
+  Invoice inv = SampleInvoice();
+  inv.data.docType = "TD04";
+  inv.data.linkedInvoices = {{"21-P", rt::Date::FromYmd(2024, 2, 5)}, {"", rt::Date::FromYmd(2024, 2, 6)}};
+  inv.lines[0].ddtNum = "D1", inv.lines[0].ddtData = rt::Date::FromYmd(2024, 1, 3);
+  const std::string xml = Xml(inv);
+  EXPECT_EQ(Count(xml, "<DatiFattureCollegate>"), 1u);
+  EXPECT_NE(xml.find("<DatiFattureCollegate>\r\n        <IdDocumento>21-P</IdDocumento>\r\n        "
+                     "<Data>2024-02-05</Data>\r\n      </DatiFattureCollegate>\r\n      <DatiDDT>"),
+            std::string::npos)
+      << xml;
+  EXPECT_EQ(SchemaErrors(xml), "");
+}
+
 TEST(Fattxml, PaymentsAndBuyerIdentity) {
   Invoice inv = SampleInvoice();
   std::string xml = Xml(inv);

@@ -86,6 +86,9 @@ class PrFat : public pdf::MDPDF {
   void Fitted(const std::vector<std::string>& lines, double w, double h, const std::string& family,
               const std::string& style, double size, double lineHeight);
   std::string CellText(const Column& c) const;
+  // A row's cell of column `c`; a text wider than the column is drawn
+  // smaller, so that it never runs into the next one.
+  void FittedCell(const Column& c, const std::string& text);
   std::string Picture(const std::string& name) const;
   std::string Title() const;
 

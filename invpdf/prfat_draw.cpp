@@ -221,6 +221,20 @@ std::string PrFat::CellText(const Column& c) const {
   }
 }
 
+void PrFat::FittedCell(const Column& c, const std::string& text) {
+  const double room = c.width - 2 * GetCellMargin();
+  const double width = GetStringWidth(text);
+  if (width <= room || room <= 0) {
+    Cell(c.width, 5, text, 0, c.endsRow, c.align, 0);
+    return;
+  }
+  const double size = GetFontSize();
+  // A hair under the exact ratio, so that rounding never leaves it wider.
+  SetFontSize(size * room / width * 0.99);
+  Cell(c.width, 5, text, 0, c.endsRow, c.align, 0);
+  SetFontSize(size);
+}
+
 void PrFat::RowStep(int& slot, double& y, int rowsOfPage) {
   DocTable& r = *rows_;
   const int v = KindValue(cDocKind);
@@ -266,7 +280,7 @@ void PrFat::RowStep(int& slot, double& y, int rowsOfPage) {
     if (descriptionOnly) {
       Cell(usable, 5, r.Text("DESCRIZ"), 0, 1, "", 0);
     } else {
-      for (const Column& c : aColumns) Cell(c.width, 5, CellText(c), 0, c.endsRow, c.align, 0);
+      for (const Column& c : aColumns) FittedCell(c, CellText(c));
     }
     r.Skip();
   }

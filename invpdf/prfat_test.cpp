@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -219,6 +221,62 @@ TEST_F(PrFatDraw, BoxesSitWhereTheLayoutPutsThem) {
   const auto lastra = word("Lastra");
   EXPECT_NEAR(lastra.first, 36, 0.5);
   EXPECT_NEAR(lastra.second, 100, 2);
+}
+
+// The widest figures and texts the rows table holds (quantity of 12 with 3
+// decimals, unit price of 13 with 5, amount of 18, a 20-character code, a
+// 24-character discount) stay each inside its own column in every column
+// set: a figure wider than its column is drawn smaller, never over the next.
+TEST_F(PrFatDraw, TheWidestFiguresStayInsideTheirColumns) {
+  struct Case {
+    const char* kind;
+    bool landscape, pricesOnDdt, discount;
+  };
+  const Case cases[] = {{"0", false, false, true}, {"1", false, false, false}, {"3", true, false, true},
+                        {"6", false, true, true},  {"15", false, false, true}, {"8", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("kind ") + c.kind + (c.landscape ? " landscape" : "") + (c.discount ? " discount" : ""));
+    TestDoc d = TestDoc::Invoice("IT", 1);
+    d.document[0] = c.kind;
+    d.layout[0] = c.landscape ? "l" : "p";
+    d.switches = {3, 0, c.pricesOnDdt ? 1 : 0, c.discount ? 1 : 0};
+    auto& row = d.rows.records[0];
+    row["CODICE"] = "ABCDEFGHIJKLMNOPQRST";
+    row["QTA"] = "99999999.999";
+    row["PREZZO"] = "9999999.99999";
+    row["COSTO_S"] = "999999999999.99999";
+    row["SCONTOR"] = "50+50+50+50+50+50+50+50";
+    const std::string file = tmp_.path() + "wide" + c.kind + ".pdf";
+    ASSERT_TRUE(Draw(d, file));
+    const std::string bbox = invpdf_test::Run("pdftotext -bbox '" + file + "' - 2>/dev/null");
+    struct Word {
+      double x0, y0, x1;
+      std::string text;
+    };
+    std::vector<Word> words;
+    const std::regex re("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), re); it != std::sregex_iterator(); ++it) {
+      const auto mm = [&](int i) { return std::stod((*it)[i]) * 25.4 / 72; };
+      words.push_back({mm(1), mm(2), mm(3), (*it)[4]});
+    }
+    // The row's line, found by its description ("Lastra float 1").
+    const auto code = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "float"; });
+    ASSERT_NE(code, words.end()) << bbox;
+    const std::vector<Column> columns = PrFat::ColumnSet(c.kind, c.landscape, 1, c.pricesOnDdt, c.discount);
+    int checked = 0;
+    for (const Word& w : words) {
+      if (std::abs(w.y0 - code->y0) > 2.5) continue;  // another line
+      double x = 10;
+      bool inside = false;
+      for (const Column& col : columns) {
+        inside = inside || (w.x0 >= x - 0.2 && w.x1 <= x + col.width + 0.2);
+        x += col.width;
+      }
+      EXPECT_TRUE(inside) << "\"" << w.text << "\" from " << w.x0 << " to " << w.x1 << " mm crosses a column";
+      ++checked;
+    }
+    EXPECT_GE(checked, 4);
+  }
 }
 
 TEST_F(PrFatDraw, DdtReferenceRowsAndIbanOnlyBankText) {

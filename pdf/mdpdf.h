@@ -86,6 +86,8 @@ class MDPDF {
   void SetFont(std::string_view family, std::string_view style = "", double size = 0);
   void SetFontSize(double size);
   double GetStringWidth(std::string_view text);
+  double GetFontSize() const { return CurrentSizePt; }  // in points
+  double GetCellMargin() const { return CellMargin; }    // each side of a cell's text
 
   // Position.
   double GetX() const { return CurrentX; }

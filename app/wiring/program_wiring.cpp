@@ -507,8 +507,9 @@ void InstallSubsystems() {
   documents::SetEInvoiceWriters(
       [](const documents::EInvoiceInfo& i, documents::S_FATT& h, documents::S_FATT_C& r, documents::S_IVA_F& v,
          const std::string&, const std::vector<tables::Instalment>& instalments) -> std::string {
-        const einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
-                                          i.fatel,   i.pec,   i.docType,         i.stampDuty};
+        einvoice::EInvoiceData data{i.nprogpa, i.codpa, i.referenceGroups, i.notes,
+                                    i.fatel,   i.pec,   i.docType,         i.stampDuty};
+        for (const documents::LinkedInvoiceInfo& l : i.linkedInvoices) data.linkedInvoices.push_back({l.number, l.date});
         const std::string name = einvoice::FATTXML(data, h, r, v, instalments);
         return name.empty() ? std::string() : shell::Glob().programFolder + name;
       },

@@ -3,6 +3,7 @@
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
@@ -169,6 +170,30 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   if (st.CSTATO == "G" && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO) && form.OK_ORDINE("O") != "l") return "";
   MOVIDOC& h = form.Header();
   const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
+  // What the conversion changes is noted before its first write, so that a
+  // conversion the program never finished is undone at the next opening.
+  ConversionNote note;
+  note.source = form.HeaderRecNo();
+  note.stato = h.STATO();
+  note.identiprot = h.IDENTIPROT();
+  note.ordprot = h.ORDPROT();
+  note.causale = t.causale;
+  note.channel = st.ACONDIZ.fatel;
+  note.group = rt::AllTrim(h.IDENTIPROT()).empty() ? h.NUMPROT() : h.IDENTIPROT();
+  note.headersBefore = h.LastRec();
+  note.chainField = std::string(1, t.causale[2]) + "PROT";
+  note.counters = CountersOf(t.causale, note.channel);
+  {
+    GIORMAG lines({}, true, true);
+    for (const RowEntry& r : st.ARIGHE) {
+      if (r.state == 1 || r.state == 3 || !lines.GoTo(r.recno)) continue;
+      note.lines.push_back({r.recno, lines.Text(note.chainField)});
+    }
+  }
+  if (!WriteConversionNote(note)) {
+    return "Impossibile scrivere la nota della conversione nella cartella dell'anno: il documento non è stato "
+           "convertito.";
+  }
   if (st.CTIPODOC == "O") {
     st.LDAORDINE = true;
     st.CORDPROT = st.CNUMPROT;
@@ -187,8 +212,11 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   if (st.returnSource.empty()) st.CSTATO = "V";
   st.sourceRecno = form.HeaderRecNo();
   st.sourceGroup = h.IDENTIPROT();
-  st.CIDENTIPROT = rt::AllTrim(h.IDENTIPROT()).empty() ? h.NUMPROT() : h.IDENTIPROT();
-  if (!SaveAndStay(form).empty()) return "";
+  st.CIDENTIPROT = note.group;
+  if (!SaveAndStay(form).empty()) {
+    RemoveConversionNote(note.source);
+    return "";
+  }
 
   // The form becomes the new document, over the same rows.
   st.NMODO = kModeNew;
@@ -212,6 +240,9 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
     if (!SaveAndStay(form).empty()) return "";
   }
   if (t.stampRows) form.EVAPROT();
+  // A conversion that leaves nothing to fulfil is done here; the others are
+  // done when the new document's final save takes their rows.
+  if (!st.LDAORDINE && !st.LDADIVERSI) RemoveConversionNote(note.source);
   form.SETCAPTION();
   return "";
 }

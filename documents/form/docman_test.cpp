@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <sstream>
 
+#include "documents/form/conversion_note.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
+#include "documents/store/savedoc.h"
+#include "records/npro.h"
+#include "records/nprot.h"
 #include "documents/rows/doc_actions.h"
 #include "items/core/qtasede.h"
+#include "platform/testing/failing_writes.h"
+#include "platform/testing/processes.h"
 
 namespace documents::form {
 namespace {
@@ -121,6 +130,32 @@ TEST_F(DocManTest, OrderConvertedIntoADdtAndFulfilledInPart) {
   GIORMAG g({}, true, true);
   ASSERT_TRUE(g.SelectDocument("BVO", m.NUMPROT()));
   EXPECT_EQ(g.QTA(), 4);
+}
+
+// An order in part delivered and its residual order store the totals their
+// lines now give, by the rule the form stores a document with: 5 x 0.05 at
+// 22 % (VAT 0.06) delivered 4 leaves the order 0.20 (VAT 0.04, not the
+// 0.06 less the residual's 0.011 = 0.05) and the residual 0.05 (VAT 0.01),
+// each with the decimals it was priced with.
+TEST_F(DocManTest, AnOrderInPartDeliveredAndItsResidualStoreTheirLinesTotals) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 5, 0.05, "", "I", "O"}});
+  SetCommitted(1, 5);
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVD");
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 4));
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  MOVIDOC m({}, true, true);
+  std::vector<std::string> orders;
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() != "BVO") continue;
+    orders.push_back(rt::Str(m.IMPORTO(), 6, 2) + " " + rt::Str(m.IVA(), 6, 2) + " " + m.DECIMALI());
+  }
+  const std::string decimals = DecimalsText(pricing::SettingsDecimals());
+  EXPECT_EQ(orders, (std::vector<std::string>{"  0.20   0.04 " + decimals, "  0.05   0.01 " + decimals}));
 }
 
 // A row typed into the DDT while the order's conversion is pending moves its
@@ -740,6 +775,150 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   EXPECT_EQ(StockOf("3").giacenza, 20);
   GIORMAG g({}, true, true);
   for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
+}
+
+// A conversion is all or nothing whatever stops the program. Each run starts
+// from the same folders, in a child process that the disk kills just before
+// its n-th write (n = 1, 2, ... until the work ends by itself); the next
+// opening of a document then finds either both documents done, as a run
+// that was never stopped leaves them, or the source as it was and no new
+// document. A conversion left pending when the program ends (the last run,
+// whose clerk never saved) is undone too. CI kills at some ten writes
+// spread over each conversion; ZUBO_CONVERSION_KILL_ALL=1 at every one, and
+// ZUBO_CONVERSION_KILL_SAVE=1 kills the final save too.
+class ConversionCrashTest : public DocManTest {
+ protected:
+  struct Case {
+    const char* name;
+    std::string causale;  // the source's
+    std::string kind;     // the form's kind of the source
+    int action;
+    std::string closing;  // the closing dialog's kind, when it is one
+  };
+
+  void Keep() {
+    for (const char* folder : {"2024", "data"}) {
+      std::filesystem::remove_all(root_.file(std::string("kept-") + folder));
+      std::filesystem::copy(root_.file(folder), root_.file(std::string("kept-") + folder),
+                            std::filesystem::copy_options::recursive);
+    }
+  }
+  void BackToKept() {
+    for (const char* folder : {"2024", "data"}) {
+      std::filesystem::remove_all(root_.file(folder));
+      std::filesystem::copy(root_.file(std::string("kept-") + folder), root_.file(folder),
+                            std::filesystem::copy_options::recursive);
+    }
+  }
+  bool NoteLeft() {
+    for (const auto& e : std::filesystem::directory_iterator(root_.file("2024"))) {
+      if (e.path().extension() == ".jrn") return true;
+    }
+    return false;
+  }
+
+  // What a user can see of the documents: every live header and line, the
+  // stock, the counters.
+  std::string Snapshot() {
+    std::ostringstream out;
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.Deleted()) continue;
+      out << "H " << m.CAUSALE() << " " << rt::AllTrim(m.STATO()) << " [" << rt::AllTrim(m.NUMPROT()) << "|"
+          << rt::AllTrim(m.IDENTIPROT()) << "|" << rt::AllTrim(m.ORDPROT()) << "|" << rt::AllTrim(m.NUMDOC()) << "|"
+          << rt::AllTrim(m.ORDIVA()) << "] " << rt::Round(m.IMPORTO(), 2) << "\n";
+    }
+    GIORMAG g({}, true, true);
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      if (g.Deleted()) continue;
+      out << "L " << rt::AllTrim(g.CODICE()) << " " << g.QTA() << " " << rt::AllTrim(g.M());
+      for (const char* f : {"OPROT", "DPROT", "FPROT", "NPROT"}) out << " " << f << "=" << rt::AllTrim(g.Text(f));
+      out << "\n";
+    }
+    const Stock s = StockOf("1");
+    out << "S " << s.giacenza << " " << s.qtaPre << " " << s.qtaVend << "\n";
+    // The protocol (counter 1) is internal: an undone document leaves its
+    // gap there, as an abandoned one does. Document and VAT numbers go back.
+    NPRO counters({}, true, true);
+    for (counters.GoTo(2); !counters.Eof(); counters.Skip()) out << "N " << rt::AllTrim(counters.N()) << "\n";
+    return out.str();
+  }
+
+  // The final save's answer ("" when the form closed with both documents
+  // done); "pending" when there was none.
+  std::string Convert(const Case& c, uint32_t source, bool finalSave) {
+    auto form = Open(source, "V", c.kind);
+    ActionChoice choice = Choice(c.action);
+    choice.CDCAUSALE = c.closing;
+    GESTIONE(*form, Env(choice));
+    if (!finalSave) return "pending";
+    form->State().NMODO = kModeEdit;
+    const std::string saved = form->SaveByKey();
+    return saved.empty() && !form->Closed() ? "open" : saved;
+  }
+};
+
+TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const bool killSave = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_SAVE", 0) != 0;
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  const std::vector<Case> cases = {
+      {"order to DDT", "BVO", "O", kActionToDdt, ""},
+      {"DDT to invoice", "BVD", "D", kActionToInvoice, ""},
+      {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO"},
+  };
+  AddItem("1", 20, 40);
+  std::vector<uint32_t> sources;
+  for (const Case& c : cases) {
+    sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", c.causale == "BVO" ? "O" : "X"}}));
+  }
+  // The sources as the form stores them, totals included, each kind's
+  // counter at the number the fixture gave them.
+  for (const char* counter : {"VO", "VD", "VF"}) ASSERT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto form = Open(sources[i], "V", cases[i].kind);
+    form->State().NMODO = kModeHeaderOnly;
+    ASSERT_EQ(form->SaveByKey(), "");
+  }
+  Keep();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    BackToKept();
+    const std::string before = Snapshot();
+    testing_support::StopFailingWrites();
+    ASSERT_EQ(Convert(c, sources[i], true), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+    const uint64_t writes = testing_support::WritesSeen();
+    ASSERT_FALSE(NoteLeft());
+    const std::string done = Snapshot();
+    ASSERT_NE(done, before);
+    // Every write in the long run; some ten spread over the work in CI.
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 10);
+    int undone = 0;
+    for (uint64_t n = 1;; n += step) {
+      BackToKept();
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        testing_support::KillAtWrite(n);
+        Convert(c, sources[i], killSave);
+        return 0;
+      });
+      const std::string at = "killed at write " + std::to_string(n);
+      const bool ended = status == std::vector<int>{0};
+      ASSERT_TRUE(ended || status == std::vector<int>{-1}) << at;
+      sink_.Clear();
+      Open(sources[i], "V", c.kind).reset();
+      EXPECT_FALSE(NoteLeft()) << at << ::testing::PrintToString(sink_.Texts(Event::Information));
+      EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << at << ": " << sink_.Texts(Event::Warning).front();
+      const std::string now = Snapshot();
+      if (now == before) {
+        ++undone;
+      } else {
+        EXPECT_EQ(now, done) << at << "\nbefore:\n" << before;
+      }
+      if (HasFailure() || ended) break;
+    }
+    EXPECT_GT(undone, 3);
+  }
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "records/extrig.h"
-#include "records/nprot.h"
 
 namespace documents::form {
 
@@ -173,17 +173,12 @@ void MoviformLogic::ABBANDONA() {
     header_->Commit();
   }
   if (importPending_) DropPendingImport();
+  // Undone whole: nothing of the conversion is left to undo at an opening.
+  if (converting) RemoveConversionNote(st_.sourceRecno);
   UnlockAll();
   Close();
 }
 
-void MoviformLogic::GiveNumbersBack(MOVIDOC& h) {
-  const std::optional<std::string> counter = DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel);
-  if (counter && !rt::AllTrim(h.NUMDOC()).empty()) NPROT(*counter, rt::AllTrim(h.NUMDOC()));
-  if ((st_.CTIPODOC == "F" || st_.CTIPODOC == "N") && !rt::AllTrim(h.ORDIVA()).empty()) {
-    NPROT(st_.CLATO == "V" ? "10" : "11", rt::AllTrim(h.ORDIVA()));
-  }
-  if (!rt::AllTrim(h.NPROGPA()).empty()) NPROT("15", rt::AllTrim(h.NPROGPA()));
-}
+void MoviformLogic::GiveNumbersBack(MOVIDOC& h) { GiveHeaderNumbersBack(h, st_.CCAUS, st_.ACONDIZ.fatel); }
 
 }  // namespace documents::form

@@ -8,6 +8,7 @@
 #include "base/msgbox.h"
 #include "base/setdiz.h"
 #include "data/lockr.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/rate_groups.h"
@@ -62,6 +63,9 @@ MoviformLogic::~MoviformLogic() {
 }
 
 void MoviformLogic::Open(const FormParams& params) {
+  // A conversion the program never finished is undone before any document
+  // is shown, so that neither of its documents is seen half-made.
+  RepairConversionsOnOpening();
   PREINIT(params);
   POSTINIT(params);
 }

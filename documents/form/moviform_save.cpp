@@ -7,6 +7,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/riposerv.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
@@ -173,6 +174,8 @@ std::string MoviformLogic::SavePass() {
     header_->NUMPROT(st_.CNUMPROT);
     header_->NUMDOC(numbers->numdoc);
     header_->Commit();
+    // A conversion's new document is noted with it, to go if it is never finished.
+    if (st_.sourceRecno != 0) NoteConversionMade(st_.sourceRecno, headerRecno_);
     if (!st_.LDADIVERSI) {
       lines_->OrderScope(db::DbServer::kTop, db::Value(st_.CNUMPROT));
       lines_->OrderScope(db::DbServer::kBottom, db::Value(st_.CNUMPROT));
@@ -317,13 +320,17 @@ void MoviformLogic::Finish() {
   std::string fulfil = "l";
   std::string notice;
   // The fulfilment of source orders and movements; the flags are set by the
-  // document actions. A refusal keeps them: the next save tries again.
+  // document actions. A refusal keeps them: the next save tries again. From
+  // the fulfilment on, a conversion is no longer to be undone.
+  const std::optional<ConversionNote> note = ConversionNoteOf(st_.sourceRecno);
+  if (note) RemoveConversionNote(note->source);
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
     fulfil = FulfilSources(*this, 'A');
   }
   if (fulfil != "l") {
+    if (note) WriteConversionNote(*note);
     ENDISBOTTOM(0);
     return;
   }

@@ -116,4 +116,20 @@ double InvoiceTotalOf(const db::DbServer& header) {
   return rt::Round(a.taxable + a.vat, 2);
 }
 
+bool PutStoredTotals(MOVIDOC& header, pricing::AmountDecimals decimals) {
+  std::vector<VatGroup> byRate;
+  double importo = 0;
+  for (const VatGroup& g : RateGroups(header.CAUSALE(), header.NUMPROT(), decimals)) {
+    importo += g.taxable;
+    const auto same = std::find_if(byRate.begin(), byRate.end(), [&](const VatGroup& r) { return r.rate == g.rate; });
+    if (same == byRate.end()) {
+      byRate.push_back({g.rate, g.taxable, ""});
+    } else {
+      same->taxable += g.taxable;
+    }
+  }
+  return header.IMPORTO(rt::Round(importo, 2)) && header.IVA(rt::Round(VatOfGroups(byRate), 2)) &&
+         header.DECIMALI(DecimalsText(decimals));
+}
+
 }  // namespace documents

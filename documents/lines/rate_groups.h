@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "documents/store/calcg.h"
+#include "documents/store/movidoc.h"
 #include "pricing/sconto.h"
 
 namespace db {
@@ -51,6 +52,15 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
 // invoice's summary less the discount to the cent, and its VAT
 // (InvoiceAmounts). The lists and the journal's proposal show this total.
 double InvoiceTotalOf(const db::DbServer& header);
+
+// Puts into the header `header` stands on the totals its stored lines give
+// by the rule every stored document follows, the document form's included:
+// IMPORTO the lines' amounts (RateGroups, with `decimals`), IVA their VAT by
+// rate, each rate's to the cent (VatOfGroups), and DECIMALI `decimals`, the
+// decimals the lines were priced with. For the paths that write a header
+// and its lines without the form. The caller holds the header's lock and
+// commits it; false when a field could not be put.
+bool PutStoredTotals(MOVIDOC& header, pricing::AmountDecimals decimals);
 
 }  // namespace documents
 

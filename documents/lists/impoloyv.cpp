@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 
 #include "base/msgbox.h"
+#include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
@@ -132,7 +134,7 @@ std::optional<uint32_t> FindCustomer(registry::ANAGRAFI& customers, const std::s
 }
 
 struct Row {
-  std::string codice, descriz, unita, tipo, codIva;
+  std::string codice, descriz, unita, tipo, codIva, sconto;
   double qta = 0, listuff = 0, costoV = 0, costoS = 0, aliIva = 0;
 };
 
@@ -211,8 +213,6 @@ std::string IMPOLOYV(const std::string& path) {
 
     const std::string nome = customers.NOME();
     std::vector<Row> rows;
-    double net = 0;
-    double vat = 0;
     for (const ReceiptItem& item : receipt.items) {
       if (!items.Seek(db::Value(rt::PadR(item.description, kDescriptionWidth)))) {
         if (std::find(missingItems.begin(), missingItems.end(), item.description) == missingItems.end()) {
@@ -230,12 +230,11 @@ std::string IMPOLOYV(const std::string& path) {
       row.tipo = items.TIPO();
       row.qta = item.quantity;
       row.listuff = price.price;
+      row.sconto = price.sconto;
       row.costoV = pricing::TOTSCN(price.price, item.quantity, price.nsconto);
       row.costoS = price.cost;
       row.codIva = price.codIva;
       row.aliIva = tables::IVACOD2ALI(price.codIva);
-      net += row.costoV;
-      vat += row.costoV * row.aliIva / 100;
       rows.push_back(row);
     }
 
@@ -250,20 +249,20 @@ std::string IMPOLOYV(const std::string& path) {
       return headers.NUMPROT(numprot) && headers.CAUSALE("BVD") && headers.DATAPROT(receipt.date) &&
              headers.DATADOC(receipt.date) && headers.NUMDOC(numdoc) && headers.NOME(nome) && headers.STATO("R") &&
              headers.CODIVA(customers.COD_IVA()) && headers.COD_PAG(customers.CODPAG()) &&
-             headers.SCONTO(customers.SCONTO()) && headers.IMPORTO(rt::Round(net, 2)) &&
-             headers.IVA(rt::Round(vat, 2));
+             headers.SCONTO(customers.SCONTO());
     });
     if (header != data::WriteResult::kWritten) {
       stopped = receipt.number;
       break;
     }
+    const uint32_t headerRecno = headers.RecNo();
     int k = 0;
     for (const Row& row : rows) {
       ++k;
       const data::WriteResult written = data::AppendRecord(lines, [&](db::DbServer&) {
         return lines.DPROT(numprot) && lines.CODICE(row.codice) && lines.DESCRIZ(row.descriz) &&
                lines.UNITA(row.unita) && lines.TIPO(row.tipo) && lines.QTA(row.qta) && lines.LISTUFF(row.listuff) &&
-               lines.COSTO_V(row.costoV) && lines.COSTO_S(row.costoS) && lines.COD_IVA(row.codIva) &&
+               lines.SCONTO(row.sconto) && lines.COSTO_V(row.costoV) && lines.COSTO_S(row.costoS) && lines.COD_IVA(row.codIva) &&
                lines.ALI_IVA(row.aliIva) && lines.M("") && lines.NEXTRIG(numprot + rt::PadL(std::to_string(k), 5));
       });
       if (written != data::WriteResult::kWritten) {
@@ -272,6 +271,14 @@ std::string IMPOLOYV(const std::string& path) {
       }
     }
     if (!stopped.empty()) break;
+    // The totals its lines give, stored as every document stores them.
+    if (!headers.GoTo(headerRecno) || !data::LOCKR(headers) ||
+        !PutStoredTotals(headers, pricing::SettingsDecimals()) || !headers.Commit()) {
+      data::UNLOCKR(headers);
+      stopped = receipt.number;
+      break;
+    }
+    data::UNLOCKR(headers);
   }
   if (busy) QGuiApplication::restoreOverrideCursor();
 

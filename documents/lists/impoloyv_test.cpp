@@ -5,7 +5,9 @@
 #include "base/globals.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/lists/lists_test_support.h"
+#include "documents/store/savedoc.h"
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "registry/anagrafi.h"
@@ -170,6 +172,25 @@ TEST_F(ImportTest, WritesADdtPerReceiptWithTheCustomersPricesOnceOnly) {
   EXPECT_EQ(Import(file), "");
   EXPECT_EQ(Count(MOVIDOC({}, true, true)), 2);
   EXPECT_EQ(Count(GIORMAG({}, true, true)), 2);
+}
+
+// A receipt's DDT stores the totals its lines give, as the form stores a
+// DDT typed by hand: the VAT of each rate on the rate's sum (30.50 at 10 %
+// is 3.05, where each row's own would add up to 3.06), the amount the
+// print adds up from its lines, and the decimals they were priced with.
+TEST_F(ImportTest, AReceiptsDdtStoresItsTotalsAsTheFormDoes) {
+  AddItem("A1", "ALFA", 20, 10.25);
+  AddItem("B1", "BETA", 40, 20.25);
+  EXPECT_EQ(Import(Line("05/03/24", "20", "1 x alfa, 1 x beta", "PANETTERIA ROSSI p.iva:1")), "");
+  MOVIDOC h({}, true, true);
+  h.SetOrder("CDOC");
+  ASSERT_TRUE(h.Seek(db::Value("BVD" + rt::PadL("20", 15))));
+  EXPECT_DOUBLE_EQ(h.IMPORTO(), 30.5);
+  EXPECT_DOUBLE_EQ(h.IVA(), 3.05);
+  EXPECT_EQ(h.DECIMALI(), DecimalsText(pricing::SettingsDecimals()));
+  double printed = 0;
+  for (const VatGroup& g : RateGroups("BVD", h.NUMPROT(), StoredDecimals(h))) printed += g.taxable;
+  EXPECT_DOUBLE_EQ(printed, h.IMPORTO());
 }
 
 // The import moved no stock: deleting its DDT gives none back.

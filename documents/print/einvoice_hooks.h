@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/date.h"
 #include "tables/core/scadpag.h"
 
 namespace documents {
@@ -14,6 +15,12 @@ namespace documents {
 class S_FATT;
 class S_FATT_C;
 class S_IVA_F;
+
+// An invoice a credit note corrects: its number as its file gives it, its date.
+struct LinkedInvoiceInfo {
+  std::string number;
+  rt::Date date;
+};
 
 // What the XML writer takes besides the work tables.
 struct EInvoiceInfo {
@@ -25,6 +32,7 @@ struct EInvoiceInfo {
   std::string pec;          // certified e-mail address
   std::string docType;      // "TD01", "TD04" or the document's CODFAT
   double stampDuty = 0;
+  std::vector<LinkedInvoiceInfo> linkedInvoices{};  // the invoices a credit note corrects
 };
 
 // Writes the XML of the document in the work tables into the program folder

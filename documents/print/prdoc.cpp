@@ -1,5 +1,6 @@
 #include "documents/print/prdoc.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,26 @@ int PrintKindValue(const std::string& kind) { return static_cast<int>(rt::Val(ki
 
 // The company lines of every document: name, footer line, tax-id line,
 // address, register number and capital.
+// The invoices a credit note made from them corrects: its lines name the
+// invoice they were taken back from; each once, numbered as its own file.
+std::vector<LinkedInvoiceInfo> CorrectedInvoices(const std::string& causale, const std::string& numprot) {
+  std::vector<LinkedInvoiceInfo> out;
+  GIORMAG lines({}, true, true);
+  MOVIDOC invoices({}, true, true);
+  if (!lines.SelectDocument(causale, numprot) || !invoices.SetOrder("PROTOCOLLO")) return out;
+  std::vector<std::string> seen;
+  for (; !lines.Eof(); lines.Skip()) {
+    const std::string protocol = rt::AllTrim(lines.RIFORD());
+    if (protocol.empty() || std::find(seen.begin(), seen.end(), protocol) != seen.end()) continue;
+    seen.push_back(protocol);
+    if (!invoices.Seek(db::Value(ProtocolKey(protocol))) || invoices.Eof() ||
+        rt::AllTrim(invoices.NUMPROT()) != protocol || CausaleKind(invoices.CAUSALE()) != 'F')
+      continue;
+    out.push_back({NDOC(ShownDocNumber(invoices.NUMDOC(), invoices.SEZ()), "/"), invoices.DATADOC()});
+  }
+  return out;
+}
+
 std::array<std::string, 12> CompanyArray() {
   const shell::Globals& g = shell::Glob();
   const shell::GlobalSettings& s = g.settings;
@@ -239,8 +260,9 @@ std::vector<std::string> PRDOC(std::vector<PrintDoc>& docs, MOVIDOC& headers, co
       std::string docType = rt::AllTrim(headers.CODFAT());
       if (docType.empty()) docType = rt::SubStr(causale, 3, 1) == "F" ? "TD01" : "TD04";
       if (XmlWriter()) {
-        const EInvoiceInfo info{headers.NPROGPA(), headers.CODPA(),  d.fill.referenceGroups, header.NOTE(),
-                                d.fatel,           headers.PEC(),    docType,                 d.fill.stampDuty};
+        EInvoiceInfo info{headers.NPROGPA(), headers.CODPA(),  d.fill.referenceGroups, header.NOTE(),
+                          d.fatel,           headers.PEC(),    docType,                 d.fill.stampDuty};
+        if (CausaleKind(causale) == 'N') info.linkedInvoices = CorrectedInvoices(causale, numprot);
         header.GoTop();
         const std::string xml = XmlWriter()(info, header, rows, vat, d.fill.kind, PrintedInstalments(headers));
         std::error_code ec;

@@ -330,6 +330,29 @@ TEST_F(PrdocTest, WorkTablesMakeAValidEInvoice) {
   EXPECT_EQ(attached.front(), written);
 }
 
+// A credit note made from an invoice names it in its e-invoice, with the
+// number and date the invoice's own file gives; one typed by hand names none.
+TEST_F(PrdocTest, ACreditNoteNamesTheInvoiceItCorrects) {
+  std::vector<std::vector<LinkedInvoiceInfo>> linked;
+  SetEInvoiceWriters([&](const EInvoiceInfo& i, S_FATT&, S_FATT_C&, S_IVA_F&, const std::string&,
+                         const std::vector<tables::Instalment>&) -> std::string {
+    linked.push_back(i.linkedInvoices);
+    return {};
+  },
+                     {});
+  Invoice("61", "BVF", "21", {{"FATEL", N(3)}, {"SEZ", T("P")}, {"DATADOC", db::Value(rt::Date::FromYmd(2024, 2, 5))}});
+  const uint32_t note = Invoice("62", "BVN", "4", {{"FATEL", N(3)}});
+  AddDocLine("NPROT", "62", {{"DESCRIZ", T("Reso")}, {"QTA", N(1)}, {"LISTUFF", N(50)}, {"COD_IVA", T("22")},
+                             {"ALI_IVA", N(22)}, {"TIPO", T("I")}, {"RIFORD", T(ProtocolKey("61"))}});
+  const uint32_t typed = Invoice("63", "BVN", "5", {{"FATEL", N(3)}});
+  Print({note, typed}, {.kind = "1", .mode = 0});
+  ASSERT_EQ(linked.size(), 2u);
+  ASSERT_EQ(linked[0].size(), 1u);
+  EXPECT_EQ(linked[0][0].number, "21-P/2024");  // as the invoice's own file numbers it
+  EXPECT_EQ(linked[0][0].date, rt::Date::FromYmd(2024, 2, 5));
+  EXPECT_TRUE(linked[1].empty());
+}
+
 // A document stored with prices of two decimals and quantities of three
 // prints the figures it was stored with after the settings change to five
 // and two: 100 x 10,00 less 33,33 % stays 667,00 (not 666,70) and 1,235

@@ -10,6 +10,7 @@
 #include "data/record_write.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/job_charge.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/rows/row_letters.h"
 #include "documents/store/movidoc.h"
 #include "items/core/itcode.h"
@@ -422,18 +423,20 @@ class Evadoc {
     d.vat += amount * e.aliIva / 100;
   }
 
+  // A source and its residual document store the totals their lines now
+  // give, by the rule of every stored document, priced as the source was.
   void Totals(const std::vector<SourceDoc*>& made) {
     for (SourceDoc* d : made) {
+      heads_.GoTo(d->recno);  // locked in the first pass
+      const pricing::AmountDecimals decimals = StoredDecimals(heads_);
       newHeads_.GoTo(d->residualRecno);
       if (data::LOCKR(newHeads_, kHeaderLockSeconds)) {
-        newHeads_.IMPORTO(rt::Round(d->amount, 2));
-        newHeads_.IVA(rt::Round(d->vat, 2));
+        PutStoredTotals(newHeads_, decimals);
         newHeads_.Commit();
       }
       data::UNLOCKR(newHeads_);
-      heads_.GoTo(d->recno);  // locked in the first pass
-      heads_.IMPORTO(rt::Round(heads_.IMPORTO() - d->amount, 2));
-      heads_.IVA(rt::Round(heads_.IVA() - d->vat, 2));
+      heads_.GoTo(d->recno);
+      PutStoredTotals(heads_, decimals);
       heads_.Commit();
     }
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "documents/store/calcg.h"
 #include "items/core/lookups.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
@@ -12,7 +13,8 @@ namespace documents {
 
 double RIVAM(std::string_view subject, std::string_view vatCode, data::DataTable& lines, items::ITEMS& items,
              std::string_view side, const RateHeard& onRate) {
-  double total = 0;
+  DocTotals totals;
+  const char lineSide = side.empty() ? ' ' : side[0];
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
     const std::string code = rt::RTrim(lines.Text("CODICE"));
     double rate = lines.Num("ALI_IVA");
@@ -32,14 +34,11 @@ double RIVAM(std::string_view subject, std::string_view vatCode, data::DataTable
       lines.PutText("COD_IVA", lineCode);
       lines.PutNum("ALI_IVA", rate);
     }
-    const double discount = pricing::SCONTO2N(rt::AllTrim(lines.Text("SCONTO")));
-    const double taxable =
-        pricing::RoundComputed(lines.Num("LISTUFF") * lines.Num("QTA") * (100 - discount) / 100, 2);
-    total += pricing::RoundComputed(taxable * rate / 100, 2);
+    CALCG(lines, totals, lineSide);
     if (onRate) onRate(lines.RecNo(), rate);
   }
   lines.Commit();
-  return total;
+  return VatOfGroups(totals.vat);
 }
 
 }  // namespace documents

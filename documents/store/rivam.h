@@ -9,9 +9,9 @@
 // - A line without item code takes `vatCode`. A line whose item is found in
 //   `items` (order "CODICE") takes the code FCOSTO proposes for `subject` and
 //   `side`. A line whose item is missing keeps its own code and rate.
-// - Each line's taxable is LISTUFF x QTA less its discount chain, to the
-//   cent; its VAT is taxable x rate / 100 to the cent; the result is their
-//   sum, unrounded beyond that.
+// - The lines' amounts go to their rates' groups as CALCG classifies them;
+//   the result is the VAT of the groups (VatOfGroups: each rate's VAT to the
+//   cent), the VAT the form stores for the same lines.
 // - `onRate`, when given, hears each line's record number and rate, so that
 //   a form can bring its rows in step.
 #ifndef ZUBO_DOCUMENTS_STORE_RIVAM_H_

@@ -54,6 +54,14 @@ TEST_F(RivamTest, ChainDiscountedLinesGiveTheVatTotalToTheCent) {
   EXPECT_NEAR(Run("NESSUNO", "22"), 37.62, 1e-9);  // each line 85.50 taxable, 18.81 VAT
 }
 
+// The VAT of a rate is taken once on its lines' sum, as the form stores it:
+// 30.50 at 22 % is 6.71, where each line's own VAT would add up to 6.72.
+TEST_F(RivamTest, LinesOfOneRateGiveTheVatOfTheirSum) {
+  Line("A22", 1, 10.25);
+  Line("A22", 1, 20.25);
+  EXPECT_NEAR(Run("NESSUNO", "22"), 6.71, 1e-9);
+}
+
 TEST_F(RivamTest, EachLineTakesTheCodeItsKindGives) {
   const uint32_t free = Line("", 1, 100);
   const uint32_t item22 = Line("A22", 1, 100);

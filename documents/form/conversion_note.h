@@ -1,0 +1,87 @@
+// The note a document's conversion (order -> DDT, DDT -> invoice, invoice
+// -> credit note, a movement closed into another) leaves in the year folder
+// from its first write until the new document's final save takes its rows,
+// or the conversion is abandoned ("conversione<source record>.jrn"). It is
+// written whole before the source is touched and holds what the source and
+// its lines were; the record of the new document is added once it exists.
+//
+// A note that outlives its work (the program stopped while the conversion
+// was under way) is undone at the next opening of a document: the source
+// gets back its state, group and order link, its lines their chain field,
+// the new document's numbers go back to their counters and its header is
+// deleted, so that either both documents stand done or the source stands
+// as before and no new document exists. A conversion is never started when
+// its note cannot be written.
+#ifndef ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
+#define ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/store/movidoc.h"
+
+namespace documents::form {
+
+struct ConversionNote {
+  uint32_t source = 0;  // the source header's record
+  // The source header as it was.
+  std::string stato, identiprot, ordprot;
+  std::string causale;  // the new document's causale
+  int channel = 0;      // its e-invoice channel, for its numbers' counters
+  std::string group;    // the group the new document joins
+  uint32_t headersBefore = 0;  // the header table's records when the note was written
+  uint32_t made = 0;           // the new document's header, once appended
+  std::string chainField;      // the lines' field that takes the new protocol
+  // The counters the new document takes its numbers from (document number,
+  // VAT register order, sending number), with the value each held before.
+  struct Counter {
+    std::string type, before;
+  };
+  std::vector<Counter> counters;
+  struct Line {
+    uint32_t recno = 0;
+    std::string chainBefore;
+  };
+  std::vector<Line> lines;
+};
+
+// Writes the note of `note.source` whole; false when it could not be written.
+bool WriteConversionNote(const ConversionNote& note);
+
+// The note of the conversion of `source`, when one is left whole.
+std::optional<ConversionNote> ConversionNoteOf(uint32_t source);
+
+// Adds the new document's header to the note of `source`; false when the
+// note could not be written again.
+bool NoteConversionMade(uint32_t source, uint32_t made);
+
+// Removes the note of `source`; true when none is left.
+bool RemoveConversionNote(uint32_t source);
+
+// Gives back to their counters the document number, VAT order and sending
+// number a header of `causale` took (sent through `channel`).
+void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel);
+
+// The counters a new document of `causale` (sent through `channel`) takes
+// its numbers from, each with its value now.
+std::vector<ConversionNote::Counter> CountersOf(const std::string& causale, int channel);
+
+struct ConversionRepair {
+  std::vector<std::string> done;    // one line per conversion undone
+  std::vector<std::string> failed;  // what could not be undone (its note stays)
+};
+
+// Undoes every conversion left noted whose documents no form of this or
+// another workstation holds.
+ConversionRepair RepairPendingConversions();
+
+// The same at the opening of a document: what was undone is told in an
+// information box, what could not be in a warning; nothing when nothing
+// was left.
+void RepairConversionsOnOpening();
+
+}  // namespace documents::form
+
+#endif  // ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
