@@ -204,18 +204,25 @@ class JobChainPropertyTest : public FormTest, public ::testing::WithParamInterfa
     return {};
   }
 
-  // The stock of every item. (The ordered quantity is left out: an order
-  // line fulfilled beyond its quantity lowers the running figure below what
-  // the open lines count, a matter of the fulfilment, not of job orders.)
-  static std::map<std::string, double> ItemStock() {
-    std::map<std::string, double> out;
+  // The stock, ordered and committed quantities of every item.
+  struct ItemFigures {
+    double stock = 0, ordered = 0, committed = 0;
+    friend bool operator==(const ItemFigures&, const ItemFigures&) = default;
+  };
+  static std::map<std::string, ItemFigures> ItemStock() {
+    std::map<std::string, ItemFigures> out;
     items::ITEMS it({}, true, true);
-    for (it.GoTop(); !it.Eof(); it.Skip()) out[rt::RTrim(it.CODICE())] = rt::Round(it.GIACENZA(), 3);
+    for (it.GoTop(); !it.Eof(); it.Skip()) {
+      out[rt::RTrim(it.CODICE())] = {rt::Round(it.GIACENZA(), 3), rt::Round(it.QTA_ORD(), 3),
+                                     rt::Round(it.QTA_PRE(), 3)};
+    }
     return out;
   }
-  static std::string ShowStock(const std::map<std::string, double>& stock) {
+  static std::string ShowStock(const std::map<std::string, ItemFigures>& stock) {
     std::ostringstream os;
-    for (const auto& [k, v] : stock) os << "  [" << k << "] " << v << "\n";
+    for (const auto& [k, v] : stock) {
+      os << "  [" << k << "] stock " << v.stock << ", ordered " << v.ordered << ", committed " << v.committed << "\n";
+    }
     return os.str();
   }
 
