@@ -14,6 +14,7 @@
 #include "plant/testdist.h"
 #include "platform/testing/processes.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/matricomp.h"
 #include "production/core/partcom.h"
 #include "records/allegati.h"
 
@@ -367,6 +368,34 @@ TEST_F(NodesTest, ACopiedStepCostsItsOwnStandardHours) {
   plant::DIST flat({}, true, true);
   ASSERT_TRUE(flat.Seek(db::Value(RootCode("P") + RootCode("L"))));
   EXPECT_DOUBLE_EQ(flat.COSTO_ULT(), 45);  // 1,5 std h x 30
+}
+
+// One plain step in two nodes with their own standard hours: each node
+// costs its own hours at the hour's cost, in the cost report's rows and in
+// the explosion, whatever the step's item card or the flat row says.
+TEST_F(NodesTest, EachStepNodeCostsItsOwnStandardHours) {
+  Item("P", "B");
+  Item("S", "C");
+  Item("L", "P", 0, 0, 0, false, 1);  // 1 std h per piece on the card: 30
+  ASSERT_TRUE(Add(*tree_, "S", 0, "L").changed);
+  NodeDetail d;
+  d.qta = 2;
+  d.orest = 1.5;
+  ASSERT_TRUE(SaveNodeDetail(*tree_, "S", NodeId(1), d).changed);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "L").changed);  // 1 piece x 1 std h
+  ASSERT_TRUE(Add(*tree_, "P", 0, "S").changed);  // copies L: 2 pieces x 1,5 std h
+  double reportTotal = 0;
+  for (const MatrixRow& r : MATRICOMP(*tree_, "P", false)) {
+    if (rt::AllTrim(r.kind) == "P") reportTotal += r.qta * r.cost;
+  }
+  EXPECT_DOUBLE_EQ(reportTotal, 30 + 2 * 45);
+  plant::DIST flat({}, true, true);
+  flat.SetOrder("CODICE");
+  double explosion = 0;
+  for (const ExplosionRow& r : PARTCOM(*tree_, &flat, "P", 1, 1, 1, true, ExplodeMode::kProduct)) {
+    if (r.kind == "P") explosion += r.costLast;
+  }
+  EXPECT_DOUBLE_EQ(explosion, 30 + 2 * 45);
 }
 
 }  // namespace
