@@ -261,6 +261,30 @@ TEST_F(NodesTest, AJobOrderKeepsItsOwnCopy) {
   EXPECT_EQ(job->CountLive(), 0u);
 }
 
+// A job order copying a product presumes each step at the step's own
+// standard hours at the hour's cost, in its parts list and its cost rows.
+TEST_F(NodesTest, AJobOrderPresumesTheCopiedStepsAtTheirOwnHours) {
+  Item("P", "B");
+  Item("L", "P", 0, 0, 0, false, 1.5);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "L").changed);
+  NodeDetail d;
+  d.qta = 1;
+  d.orest = 2;
+  ASSERT_TRUE(SaveNodeDetail(*tree_, "P", NodeId(1), d).changed);
+  std::unique_ptr<data::DataTable> job = data::OpenTable("COMMPA_V");
+  const std::string order = rt::PadL("7", 12);
+  ASSERT_TRUE(Add(*job, order, 0, "P").changed);
+  std::unique_ptr<data::DataTable> parts = data::OpenTable("COMMPA", {}, true, true);
+  parts->SetOrder("CODICE");
+  ASSERT_TRUE(parts->Seek(db::Value(RootCode(order) + RootCode("L"))));
+  EXPECT_DOUBLE_EQ(parts->Num("COSTO_ULT"), 60);  // 2 std h x 30
+  double presumed = 0;
+  for (const MatrixRow& r : MATRICOMP(*job, order, true)) {
+    if (rt::AllTrim(r.kind) == "P") presumed += r.qta * r.cost;
+  }
+  EXPECT_DOUBLE_EQ(presumed, 60);
+}
+
 // A file attached to a node is filed under one key of the attachment
 // table's width, listed again under it, and under no other node's.
 TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
