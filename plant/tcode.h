@@ -6,8 +6,10 @@
 #ifndef ZUBO_PLANT_TCODE_H_
 #define ZUBO_PLANT_TCODE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/datatable.h"
 #include "data/strufilapp.h"
@@ -37,6 +39,16 @@ class TCODE : public data::DataTable {
     return GoTop();
   }
 };
+
+// Whether the working year holds the lot-code table: a year folder without
+// it has no lot codes.
+bool LotCodesKept();
+
+// Locks every lot-code row of the line `nextrig`, beside the locks the table
+// already holds, and adds their record numbers to `locked`; false at the
+// first row held elsewhere for `seconds` (the rows locked so far stay
+// locked, for the caller's unlock).
+bool LockLineCodes(TCODE& codes, std::string_view nextrig, unsigned seconds, std::vector<uint32_t>& locked);
 
 }  // namespace plant
 

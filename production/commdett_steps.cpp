@@ -11,6 +11,7 @@
 #include "platform/gui/data_browser.h"
 #include "production/core/job_figures.h"
 #include "production/core/node_id.h"
+#include "production/itemdiba_steps.h"
 #include "production/qt_text.h"
 #include "registry/movfase.h"
 #include "ui/images.h"
@@ -30,18 +31,7 @@ TCCOMM_LAVORAZIONI::TCCOMM_LAVORAZIONI(QWidget* parent)
   nodes_.SetOrder("TORDPROP");
   ScopeTo(nodes_, plant::JobKey(std::string(12, '*'), kCodeWidth) + "P");
   browser_->SetServer(&nodes_);
-  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-  browser_->AddColumn(gui::DataColumn::Field("ORDL", "Priorità", 7).SetAlignment(right));
-  browser_->AddColumn(gui::DataColumn::Field("COMPON", "Codice", 11));
-  browser_->AddColumn(gui::DataColumn::Field("DESCRIZ", "Descrizione", 36));
-  browser_->AddColumn(gui::DataColumn::Field("OGGETTO", "Oggetto", 33));
-  browser_->AddColumn(gui::DataColumn::Field("UM", "U.M.", 5));
-  browser_->AddColumn(gui::DataColumn::Computed("QTALAV", [](const db::DbServer& r) {
-                        return db::Value(HoursText(StepHours(static_cast<const data::DataTable&>(r)), 3));
-                      }, "Ore St.", 11).SetAlignment(right));
-  browser_->AddColumn(gui::DataColumn::Computed("TTEMPO", [](const db::DbServer& r) {
-                        return db::Value(TimeText(StepTime(r)));
-                      }, "Durata", 11).SetAlignment(right));
+  AddStepColumns(*browser_);
   auto* up = ui::MakeImageButton(this, "FASESU", ui::SU(), "Muove il conto veso l' alto");
   auto* down = ui::MakeImageButton(this, "FASEGIU", ui::GIU(), "Muove il conto verso il basso");
   connect(up, &QPushButton::clicked, this, &TCCOMM_LAVORAZIONI::FASESU);

@@ -238,7 +238,9 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   tree_->setObjectName("TABCOMP_ESPLOSO");
   list_ = new TABCOMP_LISTA(code_, tabs_);
   tabs_->addTab(tree_, "Esploso");
+  steps_ = new TABCOMP_LAVORAZIONE(code_, tabs_);
   tabs_->addTab(list_, "Riepilogo");
+  tabs_->addTab(steps_, "Lavorazioni");
   tabs_->setCurrentIndex(0);
   connect(tabs_, &QTabWidget::currentChanged, this, &ITEMDIBA::TabSelected);
   auto* layout = new QVBoxLayout(this);
@@ -263,7 +265,11 @@ void ITEMDIBA::TabSelected(int index) {
   if (index == 0) {
     SETBUTTON(true);
   } else {
-    list_->FILTRA();
+    if (index == 2) {
+      steps_->FILTRA();
+    } else {
+      list_->FILTRA();
+    }
     SETBUTTON(false);
   }
 }

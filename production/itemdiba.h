@@ -1,6 +1,7 @@
 // ITEMDIBA: the bill-of-materials window of one product or complex item:
-// a button bar and two tabs, "Esploso" (the tree, TABCOMP_ESPLOSO) and
-// "Riepilogo" (the flat component list with its totals, TABCOMP_LISTA).
+// a button bar and three tabs, "Esploso" (the tree, TABCOMP_ESPLOSO),
+// "Riepilogo" (the flat component list with its totals, TABCOMP_LISTA) and
+// "Lavorazioni" (the steps with their totals, TABCOMP_LAVORAZIONE).
 // It routes the commands to the tree, refreshes the flat list's costs and
 // stock when it opens, and hands a fresh stock and cost check back to the
 // item card when it closes. It closes only through ABBANDONA.
@@ -17,6 +18,7 @@
 #include "items/core/bom_hook.h"
 #include "plant/dist_v.h"
 #include "production/esplosotv.h"
+#include "production/itemdiba_steps.h"
 
 class QLabel;
 class QLineEdit;
@@ -74,6 +76,7 @@ class ITEMDIBA : public QWidget {
 
   ESPLOSOTV* TreePage() const { return tree_; }
   TABCOMP_LISTA* ListPage() const { return list_; }
+  TABCOMP_LAVORAZIONE* StepsPage() const { return steps_; }
   QTabWidget* Tabs() const { return tabs_; }
   QPushButton* Button(const char* name) const;
 
@@ -105,6 +108,7 @@ class ITEMDIBA : public QWidget {
   QTabWidget* tabs_;
   ESPLOSOTV* tree_;
   TABCOMP_LISTA* list_;
+  TABCOMP_LAVORAZIONE* steps_;
   std::map<int, QPushButton*> keys_;  // function key -> its button
 };
 

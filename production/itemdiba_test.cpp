@@ -7,6 +7,9 @@
 #include <functional>
 
 #include "data/lockr.h"
+#include "plant/dist_v.h"
+#include "platform/gui/data_browser.h"
+#include "platform/testing/wait_for.h"
 #include "production/core/bom_test_support.h"
 
 namespace production {
@@ -58,6 +61,32 @@ class FlatListTest : public testsupport::BomTest {
 
   std::string flatPath_;
 };
+
+// The product's own steps page, reached by keys: its steps with their
+// standard hours and time, and the two totals of RICALCOLA; a second step
+// added meanwhile is counted when the page is shown again.
+TEST_F(FlatListTest, TheStepsPageListsTheProductsStepsWithTheirTotals) {
+  Item("T", "P", 0, 0, 0, true, 2, "        1:30");
+  ITEMDIBA window("P", "PRODOTTO", {});
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_PageDown, Qt::ControlModifier);
+  QTest::keyClick(&window, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&window] { return window.Tabs()->currentIndex() == 2; }, "the steps page"));
+  TABCOMP_LAVORAZIONE* steps = window.StepsPage();
+  EXPECT_EQ(steps->Browser()->model()->rowCount(), 1);
+  EXPECT_EQ(steps->SL_TOTORE()->text().toStdString(), "1.00");  // L: 1 piece x 1 std h
+  EXPECT_EQ(steps->SL_TOTTMP()->text().toStdString(), "0:00");
+  plant::DIST_V nodes;
+  ASSERT_TRUE(Add(nodes, "P", 0, "T").changed);  // one hour at 2 std h per hour
+  QTest::keyClick(&window, Qt::Key_PageUp, Qt::ControlModifier);
+  QTest::keyClick(&window, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&window] { return window.Tabs()->currentIndex() == 2; }, "the steps page"));
+  EXPECT_EQ(steps->Browser()->model()->rowCount(), 2);
+  EXPECT_EQ(steps->SL_TOTORE()->text().toStdString(), "3.00");
+  EXPECT_EQ(steps->SL_TOTTMP()->text().toStdString(), "1:00");
+}
 
 TEST_F(FlatListTest, TheListShowsOneProductsRowsWithTheirTotals) {
   TABCOMP_LISTA list("P");

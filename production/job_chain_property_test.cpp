@@ -4,14 +4,18 @@
 // into DDT and DDT into invoices (whole or in part, with rows typed
 // meanwhile), internal loads, deletions from the lists, batch issues,
 // work-sheet rows saved, changed and removed with their overtime spread over
-// the day, and stock recomputations. Item codes are the item counter's
+// the day, stock recomputations and, once a sequence, a new year whose
+// steps after it work in the new year. Item codes are the item counter's
 // right-aligned numbers, letter codes and codes wider than 12 (two alike in
 // their first 12 characters), and one item is both on document lines and a
 // work-sheet step. After every step each job order holds one part per
 // component whose effective figures equal a count made from the document
 // lines and work-sheet rows on disk, an abandon gives back exactly the
 // figures the form was opened on, and a stock recomputation changes no
-// item's stock: the row saves booked what the lines on disk count.
+// item's stock: the row saves booked what the lines on disk count. The new
+// year changes neither the job orders nor the stock; after it the job
+// orders hold what the previous year's lines that stayed there and the new
+// year's lines count.
 // ZUBO_JOBCHAIN_SEED, ZUBO_JOBCHAIN_SEQUENCES and ZUBO_JOBCHAIN_STEPS run
 // other seeds, more sequences and longer ones.
 #include <gtest/gtest.h>
@@ -22,10 +26,14 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
+#include "data/creaindici.h"
+#include "data/creamydb.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
 #include "documents/lines/elimov.h"
@@ -41,10 +49,12 @@
 #include "production/core/charges.h"
 #include "production/core/worksheet.h"
 #include "warehouse/stock/inventario.h"
+#include "years/new_year.h"
 
 namespace documents::form {
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::EnvNumber;
 using testsupport::FormTest;
 using testsupport::N;
@@ -71,7 +81,7 @@ std::string Show(const Figures& f) {
   return os.str();
 }
 
-class JobChainPropertyTest : public FormTest {
+class JobChainPropertyTest : public FormTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     FormTest::SetUp();
@@ -125,18 +135,33 @@ class JobChainPropertyTest : public FormTest {
   // (without code, of its kind and description); an internal load takes them
   // off; a composition-row line adds its quantity to the delivered quantity
   // of the row it names; a work-sheet row adds its figures to the part of its
-  // step's code, or of its description.
-  static Figures Counted() {
+  // step's code, or of its description. `folder` is the year folder whose
+  // lines are counted (the working year's when empty); the work-sheet rows
+  // are the working year's, which holds them all once a new year copied
+  // them. `leaveCarried` leaves out the lines of the documents a new year
+  // carries (open orders, open other movements): the new year counts them.
+  static Figures Counted(const std::string& folder = {}, bool sheets = true, bool leaveCarried = false) {
     Figures out;
     std::map<std::string, std::string> causali;  // protocol -> causale
-    MOVIDOC heads({}, true, true);
-    for (heads.GoTop(); !heads.Eof(); heads.Skip()) causali[rt::AllTrim(heads.NUMPROT())] = heads.CAUSALE();
-    plant::COMMVO rows({}, true, true);
+    std::set<std::string> carriedOrders, carriedMovements;
+    MOVIDOC heads(folder, true, true);
+    for (heads.GoTop(); !heads.Eof(); heads.Skip()) {
+      const std::string protocol = rt::AllTrim(heads.NUMPROT()), causale = heads.CAUSALE();
+      causali[protocol] = causale;
+      if (!leaveCarried || rt::AllTrim(heads.STATO()) != "R" || causale.size() < 3) continue;
+      if (causale[2] == 'O') carriedOrders.insert(protocol);
+      else if (causale[0] != 'B' && rt::AllTrim(heads.A()) == "X") carriedMovements.insert(protocol);
+    }
+    plant::COMMVO rows(folder, true, true);
     rows.SetOrder("PROT");
-    GIORMAG lines({}, true, true);
+    GIORMAG lines(folder, true, true);
     for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
       const std::string job = rt::AllTrim(lines.COMPROT());
       if (job.empty() || !ChargesJobOrder(job, lines.M()) || !rt::AllTrim(lines.NO_V()).empty()) continue;
+      if (carriedOrders.count(rt::AllTrim(lines.OPROT())) != 0 ||
+          carriedMovements.count(rt::AllTrim(lines.APROT())) != 0) {
+        continue;
+      }
       const std::string tipo = rt::AllTrim(lines.TIPO());
       if (tipo == "V") {
         const std::string row = plant::CompositionRow(lines.DESCRIZ());
@@ -153,6 +178,7 @@ class JobChainPropertyTest : public FormTest {
       v.first += sign * lines.QTA();
       v.second += sign * lines.QTA() * pricing::TOTSCN(lines.LISTUFF(), 1, lines.SCONTO());
     }
+    if (!sheets) return out;
     plant::STDETT sheet({}, true, true);
     for (sheet.GoTop(); !sheet.Eof(); sheet.Skip()) {
       const production::RowFigures f = production::RowFiguresOf(sheet);
@@ -178,18 +204,25 @@ class JobChainPropertyTest : public FormTest {
     return {};
   }
 
-  // The stock of every item. (The ordered quantity is left out: an order
-  // line fulfilled beyond its quantity lowers the running figure below what
-  // the open lines count, a matter of the fulfilment, not of job orders.)
-  static std::map<std::string, double> ItemStock() {
-    std::map<std::string, double> out;
+  // The stock, ordered and committed quantities of every item.
+  struct ItemFigures {
+    double stock = 0, ordered = 0, committed = 0;
+    friend bool operator==(const ItemFigures&, const ItemFigures&) = default;
+  };
+  static std::map<std::string, ItemFigures> ItemStock() {
+    std::map<std::string, ItemFigures> out;
     items::ITEMS it({}, true, true);
-    for (it.GoTop(); !it.Eof(); it.Skip()) out[rt::RTrim(it.CODICE())] = rt::Round(it.GIACENZA(), 3);
+    for (it.GoTop(); !it.Eof(); it.Skip()) {
+      out[rt::RTrim(it.CODICE())] = {rt::Round(it.GIACENZA(), 3), rt::Round(it.QTA_ORD(), 3),
+                                     rt::Round(it.QTA_PRE(), 3)};
+    }
     return out;
   }
-  static std::string ShowStock(const std::map<std::string, double>& stock) {
+  static std::string ShowStock(const std::map<std::string, ItemFigures>& stock) {
     std::ostringstream os;
-    for (const auto& [k, v] : stock) os << "  [" << k << "] " << v << "\n";
+    for (const auto& [k, v] : stock) {
+      os << "  [" << k << "] stock " << v.stock << ", ordered " << v.ordered << ", committed " << v.committed << "\n";
+    }
     return os.str();
   }
 
@@ -226,6 +259,9 @@ class JobChainPropertyTest : public FormTest {
 
 bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
   rt::ScopedMessageSink guard(boxes_);
+  // A new year moves the working year and its folder: the next sequence
+  // starts from the fixture's again.
+  shell::GlobalsGuard globals;
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::vector<std::string> log;
@@ -233,6 +269,19 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
   Figures opened;       // the figures the open form started from
   bool exactAbandon = false;  // an abandon must give them back
   std::string chosenJob;
+  // After a new year: what the previous year's lines that stayed there
+  // charged the job orders.
+  std::optional<Figures> previousYear;
+  // One sequence in four makes a new year (it costs more than a whole
+  // sequence of steps), at the first step from this one that finds no form
+  // open, or at the end.
+  const bool makesNewYear = seed % 4 == 1;
+  const int newYearAt = pick(std::max(1, steps));
+  // Dates of the working year, today's when it is this year's.
+  auto today = [] { return ConversionProtocolDate(shell::DEMODAY(), shell::Glob().workingYear); };
+  auto inYear = [](int month, int day) {
+    return rt::Date::FromYmd(std::stoi(shell::Glob().workingYear), month, day);
+  };
 
   auto fail = [&](const std::string& what) {
     std::ostringstream os;
@@ -248,7 +297,15 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
     return false;
   };
   auto check = [&]() {
-    const Figures stored = Stored(), counted = Counted();
+    const Figures stored = Stored();
+    Figures counted = Counted();
+    if (previousYear) {
+      for (const auto& [k, v] : *previousYear) {
+        counted[k].first += v.first;
+        counted[k].second += v.second;
+      }
+      counted = Clean(counted);
+    }
     if (const std::string twice = DuplicateParts(); !twice.empty()) return fail("two parts for [" + twice + "]");
     if (stored == counted) return true;
     return fail("the job orders hold\n" + Show(stored) + "the lines count\n" + Show(counted));
@@ -264,6 +321,49 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
       return fail("the row saves booked\n" + ShowStock(before) + "the recomputation counts\n" + ShowStock(after));
     }
     return check();
+  };
+  // The next year made and filled from this one, as the year end does it:
+  // the job orders and the stock come over unchanged, and the new year's
+  // first recomputation changes nothing.
+  auto newYear = [&]() {
+    const Figures jobs = Stored();
+    const auto stock = ItemStock();
+    shell::Globals& g = shell::Glob();
+    const std::string year = g.workingYear, next = std::to_string(std::stoi(year) + 1);
+    // The years under one folder, each by its name.
+    const fs::path years = fs::path(root_.path()) / "years";
+    fs::create_directories(years / next);
+    fs::create_directory_symlink(fs::path(folders_.year).parent_path(), years / year);
+    const std::string nextFolder = (years / next).string() + "/";
+    // Both years hold every table a new year copies: the empty year made
+    // once, its files copied where they are missing.
+    const fs::path empty = fs::path(root_.path()) / "empty";
+    if (!fs::exists(empty)) {
+      fs::create_directory(empty);
+      if (const std::string made = data::CREAMYDB(empty.string() + "/", {}, true, {}); !made.empty()) {
+        return fail("empty year not made: " + made);
+      }
+      data::SetTableFolders({folders_.data, folders_.program, empty.string() + "/"});
+      data::CREAINDICI();
+      data::SetTableFolders(folders_);
+    }
+    for (const fs::path& folder : {fs::path(folders_.year), fs::path(nextFolder)}) {
+      fs::copy(empty, folder, fs::copy_options::skip_existing | fs::copy_options::recursive);
+    }
+    g.dataFolder = years.string() + "/";
+    g.yearList = {year, next};
+    g.workingYear = next;
+    g.yearFolder = nextFolder;
+    const years::NewYearReport report = years::FillNewYear(next);
+    if (!report.Ok()) return fail("the new year: " + years::NewYearProblemsText(report));
+    previousYear = Counted(folders_.year, false, true);
+    if (const Figures now = Stored(); now != jobs) {
+      return fail("the new year's job orders hold\n" + Show(now) + "instead of\n" + Show(jobs));
+    }
+    if (const auto now = ItemStock(); now != stock) {
+      return fail("the new year opens with\n" + ShowStock(now) + "instead of\n" + ShowStock(stock));
+    }
+    return recompute();
   };
   auto job = [&] { return std::string(kJobs[pick(3)]); };
   std::vector<uint32_t> sheetRows;
@@ -296,7 +396,7 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
     } else {
       e.comprot = job();
       e.numdoc = rt::PadL("1", 12);
-      e.date = shell::DEMODAY();
+      e.date = today();
       const int kind = pick(3);
       e.step = kind != 2;
       if (kind == 0) {
@@ -372,6 +472,11 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
         log.push_back(s.str());
         if (!recompute()) return false;
         continue;
+      } else if (makesNewYear && step >= newYearAt && !previousYear) {
+        s << "new year";
+        log.push_back(s.str());
+        if (!newYear()) return false;
+        continue;
       } else if (what < 50 || docs.empty()) {
         // A new document.
         static const char* const kKinds[][2] = {{"V", "D"}, {"A", "D"}, {"V", "F"}, {"A", "O"}, {"I", "C"}};
@@ -387,7 +492,8 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
         }
         st.ctl.CCBNOME = side == "A" ? "VERDI FORNITURE" : "ROSSI SPA";
         if (side == "A" && kind != "O") st.ctl.CNUMDOC = std::to_string(100 + step);
-        st.ctl.CDATADOC = shell::DEMODAY();
+        st.ctl.CDATAPROT = today();
+        st.ctl.CDATADOC = today();
       } else if (what < 72) {
         const StoredDoc& d = docs[static_cast<size_t>(pick(static_cast<int>(docs.size())))];
         const std::string side = d.causale.substr(1, 1), kind = d.causale.substr(2, 1);
@@ -399,10 +505,10 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
         AutoDocOptions o;
         o.sourceKind = pick(2) == 0 ? 'O' : 'D';
         o.side = pick(2) == 0 ? 'V' : 'A';
-        o.from = Day(1, 1);
-        o.to = Day(12, 31);
+        o.from = inYear(1, 1);
+        o.to = inYear(12, 31);
         o.newCausale = std::string("B") + o.side + (o.sourceKind == 'O' ? 'D' : 'F');
-        o.documentDate = shell::DEMODAY();
+        o.documentDate = today();
         o.grouping = 'D';
         s << "batch issue of the open " << (o.sourceKind == 'O' ? "orders" : "DDT") << " of side " << o.side;
         MOVIDOC heads;
@@ -517,25 +623,35 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
     form->ABBANDONA();
     if (!check()) return false;
   }
+  if (makesNewYear && !previousYear) {
+    log.push_back("new year at the end");
+    if (!newYear()) return false;
+  }
   log.push_back("stock recomputation at the end");
   return recompute();
 }
 
-TEST_F(JobChainPropertyTest, TheJobOrdersAgreeWithTheirDocumentLinesAfterEveryStep) {
+// The sequences in shards, which the test runner runs side by side.
+constexpr int kShards = 4;
+
+TEST_P(JobChainPropertyTest, TheJobOrdersAgreeWithTheirDocumentLinesAfterEveryStep) {
   const auto first = static_cast<uint32_t>(EnvNumber("ZUBO_JOBCHAIN_SEED", 1));
   const long sequences = EnvNumber("ZUBO_JOBCHAIN_SEQUENCES", 200);
   const int steps = static_cast<int>(EnvNumber("ZUBO_JOBCHAIN_STEPS", 30));
-  for (long n = 0; n < sequences; ++n) {
-    if (n > 0) {
+  const long from = sequences * GetParam() / kShards, to = sequences * (GetParam() + 1) / kShards;
+  for (long n = from; n < to; ++n) {
+    if (n > from) {
       // Each sequence on a data folder of its own.
       TearDown();
-      for (const char* folder : {"data", "prog", "2024"}) std::filesystem::remove_all(root_.file(folder));
+      for (const char* folder : {"data", "prog", "2024", "years"}) fs::remove_all(root_.file(folder));
       SetUp();
       boxes_.Clear();
     }
     if (!Sequence(first + static_cast<uint32_t>(n), steps)) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, JobChainPropertyTest, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace documents::form

@@ -35,11 +35,14 @@ MAOPFORM::MAOPFORM(QWidget* owner, plant::MACCOP& table, char mode)
   auto* nl = new QVBoxLayout(notes);
   nl->addWidget(note_);
   Form()->addWidget(notes, 4, 0, 1, 3);
-  // Leaving the standard hours proposes the hourly cost.
+  // Leaving the standard hours proposes the hourly cost, over a cost the
+  // program proposed, never over one the clerk typed.
   connect(orest_, &QLineEdit::editingFinished, this, [this] {
     if (rt::AllTrim(orest_->text().toStdString()).empty()) return;
-    if (const auto hours = TypedNumber(orest_->text().toStdString())) {
-      costo_->setText(ui::ItalianNumber(ProposedCost(*hours), 2));
+    const auto hours = TypedNumber(orest_->text().toStdString());
+    if (hours && TakesProposedCost(costo_->text().toStdString(), proposedCost_)) {
+      proposedCost_ = ui::ItalianNumber(ProposedCost(*hours), 2).toStdString();
+      costo_->setText(Q(proposedCost_));
     }
   });
   if (mode_ == 'M' && !table_.Eof()) {

@@ -5,6 +5,7 @@
 #define ZUBO_PRODUCTION_MAOP_H_
 
 #include <memory>
+#include <string>
 
 #include "plant/maccop.h"
 #include "ui/detail_dialog.h"
@@ -34,6 +35,7 @@ class MAOPFORM : public ui::DetailDialog {
   QLineEdit* qualif_;
   QLineEdit* orest_;
   QLineEdit* costo_;
+  std::string proposedCost_;  // the cost text leaving the hours last proposed
   QLineEdit* oretot_;
   QPlainTextEdit* note_;
 };

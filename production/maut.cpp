@@ -115,11 +115,15 @@ MAUTFORM::MAUTFORM(QWidget* owner, plant::MACCUT& table, char mode, char kind)
   ui::MakeDateLine(dataman_);
   Form()->addWidget(man, 3, 0, 1, 3);
   note_ = LabelledEdit(this, Form(), "SC_NOTE", "Note:", "CNOTE", 100, 4);
-  // Leaving the standard hours proposes the hourly cost of the kind.
+  // Leaving the standard hours proposes the hourly cost, over a cost the
+  // program proposed, never over one the clerk typed; the proposal is of
+  // the kind.
   connect(orest_, &QLineEdit::editingFinished, this, [this] {
     if (rt::AllTrim(orest_->text().toStdString()).empty()) return;
-    if (const auto hours = TypedNumber(orest_->text().toStdString())) {
-      costo_->setText(ui::ItalianNumber(ProposedCost(*hours, kind_), 2));
+    const auto hours = TypedNumber(orest_->text().toStdString());
+    if (hours && TakesProposedCost(costo_->text().toStdString(), proposedCost_)) {
+      proposedCost_ = ui::ItalianNumber(ProposedCost(*hours, kind_), 2).toStdString();
+      costo_->setText(Q(proposedCost_));
     }
   });
   if (mode_ == 'M' && !table_.Eof()) {

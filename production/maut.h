@@ -68,6 +68,7 @@ class MAUTFORM : public ui::DetailDialog {
   QLineEdit* tipo_;
   QLineEdit* orest_;
   QLineEdit* costo_;
+  std::string proposedCost_;  // the cost text leaving the hours last proposed
   QLineEdit* oretot_;
   QLineEdit* oreum_;
   QLineEdit* oreman_;

@@ -195,5 +195,32 @@ TEST_F(ResourceWindowsTest, MaintenanceWaitsForTheStoredMachineAndResetsOnlyIt) 
   window->CloseWindow();
 }
 
+// A cost the clerk typed stays when the standard hours change afterwards;
+// a cost the program proposed follows them.
+TEST_F(ResourceWindowsTest, ATypedCostStaysWhenTheHoursChange) {
+  auto* window = new MAOP;
+  window->show();
+  MAOPFORM form(window, window->Table(), 'S');
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto* orest = form.findChild<QLineEdit*>("COREST");
+  auto* cost = form.findChild<QLineEdit*>("CCOSTO");
+  const auto type = [](QLineEdit* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+  };
+  type(orest, "1");
+  EXPECT_EQ(cost->text().toStdString(), "30,00");
+  type(orest, "2");
+  EXPECT_EQ(cost->text().toStdString(), "60,00");
+  type(cost, "25");
+  type(orest, "1,5");
+  EXPECT_EQ(cost->text().toStdString(), "25");
+  window->CloseWindow();
+}
+
 }  // namespace
 }  // namespace production

@@ -1,6 +1,7 @@
 #include "app/wiring/document_form_wiring.h"
 
 #include <QApplication>
+#include <memory>
 
 #include "app/wiring/document_print_wiring.h"
 #include "app/wiring/quick_item_wiring.h"
@@ -10,10 +11,12 @@
 #include "documents/form/moviform.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/form/rcom.h"
+#include "documents/lists/action_dialog.h"
 #include "documents/lists/itemfuorim.h"
 #include "documents/lists/movimenti.h"
 #include "documents/print/importaord.h"
 #include "documents/store/movidoc.h"
+#include "itemhistory/label_pickers.h"
 #include "journal/prnotaform.h"
 #include "production/commite.h"
 #include "production/commmain.h"
@@ -131,6 +134,18 @@ void InstallDocumentForm() {
         book);
   });
   documents::lists::SetDocumentFormOpener(OpenForm);
+  // The first lot label of a purchase DDT or invoice is picked on the
+  // picture of its sheet, as the item labels' first one.
+  documents::lists::SetFirstLabelPicker([](QWidget* owner, int labels) {
+    std::unique_ptr<itemhistory::LabelSheetPicker> picker;
+    if (labels == 32) {
+      picker = std::make_unique<itemhistory::SELAB32>(owner);
+    } else {
+      picker = std::make_unique<itemhistory::SELAB65>(owner);
+    }
+    picker->exec();
+    return picker->Selected();
+  });
   documents::lists::ListHooks hooks;
   hooks.autodocHandOff.show = ShowIssuedDocuments;
   AddDocumentPrints(hooks);

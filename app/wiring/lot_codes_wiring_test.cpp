@@ -20,6 +20,8 @@
 #include "documents/form/movidetail.h"
 #include "documents/form/moviform.h"
 #include "documents/form/stampa_lab.h"
+#include "documents/lists/action_dialog.h"
+#include "itemhistory/label_pickers.h"
 #include "plant/tcode.h"
 #include "platform/testing/wait_for.h"
 #include "production/trackin.h"
@@ -157,6 +159,28 @@ TEST_F(LotCodesTest, ThreeCodesTypedOnARowOfThreePiecesAndTheirLabels) {
   EXPECT_EQ(labels[0][4], "L-1");
   EXPECT_EQ(labels[1][4], "L-2");
   EXPECT_EQ(labels[2][4], "L-3");
+}
+
+// The lot labels' first label is picked on the picture of the 32-label
+// sheet the program installs for the documents' label choice.
+TEST_F(LotCodesTest, TheFirstLotLabelIsPickedOnThe32LabelSheet) {
+  ASSERT_TRUE(documents::lists::FirstLabelPickerInstalled());
+  bool seen = false;
+  QTimer::singleShot(0, [&seen] {
+    auto* sheet = qobject_cast<itemhistory::SELAB32*>(QApplication::activeModalWidget());
+    if (sheet == nullptr) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* s = qobject_cast<itemhistory::SELAB32*>(w); s != nullptr && s->isVisible()) sheet = s;
+      }
+    }
+    if (sheet == nullptr) return;
+    seen = true;
+    sheet->Label(7)->setFocus();
+    QTest::keyClick(sheet->Label(7), Qt::Key_Return);
+  });
+  const std::optional<int> first = documents::lists::PickFirstLabel(nullptr, 32);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(first, 7);
 }
 
 TEST_F(LotCodesTest, AnInvoiceLineFromATransportDocumentIsSentBackToIt) {

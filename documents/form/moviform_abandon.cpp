@@ -14,6 +14,7 @@
 #include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
 #include "platform/rt/text.h"
+#include "plant/tcode.h"
 #include "pricing/sconto.h"
 #include "records/extrig.h"
 
@@ -59,6 +60,7 @@ void MoviformLogic::ABBANDONA() {
   // job order's among them: each changed row takes back from it what its
   // edits charged, to its opening quantity and net amount.
   EXTRIG ext;
+  std::optional<plant::TCODE> lots;  // opened when a removed row took lot codes
   plant::JobBooking job;
   std::map<uint32_t, plant::JobCharge> charges;
   bool locked = true;
@@ -88,9 +90,23 @@ void MoviformLogic::ABBANDONA() {
       locked = false;
       break;
     }
+    if (const auto removed = removedLots_.find(r.recno); r.state == 3 && removed != removedLots_.end()) {
+      if (!lots) lots.emplace();
+      for (const uint32_t lot : removed->second) {
+        if (!lots->IsOpen() || !data::LOCKRR(*lots, 2, lot)) {
+          shell::WARNING(data::InUseMessage("I codici di lotto di una voce sono utilizzati da un altro operatore,\rle "
+                                            "modifiche non possono essere abbandonate.",
+                                            *lots, lot));
+          locked = false;
+          break;
+        }
+      }
+      if (!locked) break;
+    }
   }
   if (!locked) {
     data::UNLOCKR(ext);
+    if (lots) data::UNLOCKR(*lots);
     return stayOpen();
   }
   lines_->SuspendNotification();
@@ -99,6 +115,7 @@ void MoviformLogic::ABBANDONA() {
   if (st_.CTIPODOC != "_" && !restore.empty() && !Stock(restore)) {
     lines_->ResetNotification();
     data::UNLOCKR(ext);
+    if (lots) data::UNLOCKR(*lots);
     return stayOpen();
   }
   const std::string chain = st_.CTIPODOC + "PROT";
@@ -118,6 +135,14 @@ void MoviformLogic::ABBANDONA() {
         ext.Recall();
         ext.Commit();
       }
+      if (const auto removed = removedLots_.find(r.recno); lots && removed != removedLots_.end()) {
+        for (const uint32_t lot : removed->second) {
+          if (lots->GoTo(lot)) {
+            lots->Recall();
+            lots->Commit();
+          }
+        }
+      }
     }
     if (r.state > 2 || converting) {
       lines_->DESCRIZ(r.descr);
@@ -136,6 +161,7 @@ void MoviformLogic::ABBANDONA() {
     lines_->Commit();
   }
   data::UNLOCKR(ext);
+  if (lots) data::UNLOCKR(*lots);
   uint32_t dropHeader = 0;
   // A new document left before it held a row goes with its numbers, as a
   // conversion's new document does.

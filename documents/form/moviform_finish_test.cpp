@@ -2,6 +2,7 @@
 
 #include "documents/form/form_test_support.h"
 #include "documents/form/stampa_lab.h"
+#include "plant/tcode.h"
 
 namespace documents::form {
 namespace {
@@ -131,6 +132,44 @@ TEST_F(FinishTest, LotLabelsNeverCarryAnotherRowsLotCode) {
   EXPECT_EQ(labels[1][4], "LOTTO-B");
   EXPECT_EQ(labels[2][4], "LOTTO-B");
   EXPECT_EQ(labels[3][4], "");
+}
+
+// A row removed in the form takes its lot codes with it; the other row
+// keeps its own; an abandon brings the row back with its codes.
+TEST_F(FinishTest, ARemovedRowTakesItsLotCodesAndAnAbandonBringsThemBack) {
+  AddItem("1", 10, 100);
+  AddItem("2", 10, 100);
+  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 10}, {"2", 1, 10}});
+  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 1))}, {"TCODE", T("LOTTO-A")}});
+  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 1))}, {"TCODE", T("LOTTO-B")}});
+  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 2))}, {"TCODE", T("LOTTO-C")}});
+  auto codes = [] {
+    std::vector<std::string> out;
+    plant::TCODE t({}, true, true);
+    t.SetOrder(0);
+    for (t.GoTop(); !t.Eof(); t.Skip()) {
+      if (!t.Deleted()) out.push_back(rt::AllTrim(t.Code()));
+    }
+    return out;
+  };
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "abandoned");
+    MoviformLogic form;
+    form.Open(Params("V", "D", recno));
+    sink_.AnswerNext(true);
+    form.RIMUOVI(form.State().ARIGHE[0].recno);
+    EXPECT_EQ(codes(), std::vector<std::string>{"LOTTO-C"});
+    if (save) {
+      form.State().NMODO = kModeEdit;
+      ASSERT_EQ(form.SaveByKey(), "");
+      EXPECT_EQ(codes(), std::vector<std::string>{"LOTTO-C"});
+    } else {
+      sink_.AnswerNext(true);
+      form.ABBANDONA();
+      ASSERT_TRUE(form.Closed());
+      EXPECT_EQ(codes(), (std::vector<std::string>{"LOTTO-A", "LOTTO-B", "LOTTO-C"}));
+    }
+  }
 }
 
 }  // namespace

@@ -272,6 +272,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // save: the cost fields that price edits change and abandoning restores.
   std::map<uint32_t, std::array<double, 3>> costs_;
   void RememberCosts();
+  // The lot-code rows each removed stored row took with it, which an
+  // abandon brings back with the row.
+  std::map<uint32_t, std::vector<uint32_t>> removedLots_;
   // The unit cost that values a sales row's stock movements when the row
   // has none: the net price at its first quantity change, kept so that a
   // later change, removal or abandon values the same quantity alike.

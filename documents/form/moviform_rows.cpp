@@ -13,6 +13,7 @@
 #include "items/core/items.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "plant/tcode.h"
 #include "pricing/sconto.h"
 #include "records/extrig.h"
 #include "registry/anagrafi.h"
@@ -360,6 +361,18 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
       locked = false;
     }
   }
+  // Its lot codes go with it.
+  std::optional<plant::TCODE> lots;
+  std::vector<uint32_t> lotRows;
+  if (locked && plant::LotCodesKept()) {
+    lots.emplace();
+    locked = lots->IsOpen() && plant::LockLineCodes(*lots, r->nextrig, 2, lotRows);
+    if (!locked) {
+      shell::WARNING(data::InUseMessage(
+          "I codici di lotto della voce sono utilizzati da un altro operatore,\rnon è possibile cancellare la voce !",
+          *lots));
+    }
+  }
   lines_->GoTo(recno);
   const double lineQty = lines_->QTA();
   const std::optional<plant::JobCharge> charge =
@@ -382,6 +395,12 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
         ext.Delete();
         ext.Commit();
       }
+      for (uint32_t lot : lotRows) {
+        lots->GoTo(lot);
+        lots->Delete();
+        lots->Commit();
+      }
+      if (!lotRows.empty() && r->state != 2) removedLots_[recno] = lotRows;
       for (uint32_t t : targets) {
         RowEntry* e = st_.Row(t);
         e->state = e->state == 2 ? 1 : 3;
@@ -397,6 +416,7 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
     }
   }
   data::UNLOCKR(ext);
+  if (lots) data::UNLOCKR(*lots);
   st_.CULTCOD.clear();
   lines_->GoBottom();
   if (ui_.refreshGrid) ui_.refreshGrid();

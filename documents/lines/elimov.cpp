@@ -19,7 +19,6 @@
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
 #include "plant/tcode.h"
-#include "platform/os/file_case.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -484,22 +483,14 @@ class Elimov {
   // The lot-code rows of the lines that go, which go with them. A year
   // folder without the lot-code table has none.
   bool LockLotCodes() {
-    const std::string folder = data::DefaultFolder(*data::FindTable("TCODE"));
-    if (!os::ExistingName(folder, "tcode.tdz")) return true;
+    if (!plant::LotCodesKept()) return true;
     lotTable_ = std::make_unique<plant::TCODE>();
     if (!lotTable_->IsOpen()) return Unavailable();
     for (size_t i = 0; i < rows_.size(); ++i) {
-      if (!lineDeleted_[i] || rt::AllTrim(rows_[i].nextrig).empty()) continue;
-      std::vector<uint32_t> recnos;
-      for (lotTable_->ScopeLine(rows_[i].nextrig); !lotTable_->Eof(); lotTable_->Skip()) {
-        recnos.push_back(lotTable_->RecNo());
-      }
-      for (const uint32_t r : recnos) {
-        if (!data::LOCKRR(*lotTable_, kExtensionLockSeconds, r)) return false;
-        lotCodes_.push_back(r);
+      if (lineDeleted_[i] && !plant::LockLineCodes(*lotTable_, rows_[i].nextrig, kExtensionLockSeconds, lotCodes_)) {
+        return false;
       }
     }
-    lotTable_->ClearScope();
     return true;
   }
 

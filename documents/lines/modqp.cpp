@@ -1,6 +1,7 @@
 #include "documents/lines/modqp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -360,6 +361,9 @@ class Modqp {
       // A change of an open order line moves the totals by the line's change;
       // a quote's line (no mark) moves nothing.
       q = rt::AllTrim(c.mark) == "O" ? -q : 0;
+    }
+    if (c.op == kOpFulfil && c.onOrder && std::abs(q) > std::max(*c.onOrder, 0.0)) {
+      q = std::copysign(std::max(*c.onOrder, 0.0), q);
     }
     if (Zero(q)) return;
     AddOrdered(e.recno, q);

@@ -30,6 +30,24 @@
 
 namespace documents::lists {
 
+namespace {
+
+FirstLabelPicker& LabelPicker() {
+  static FirstLabelPicker picker;
+  return picker;
+}
+
+}  // namespace
+
+void SetFirstLabelPicker(FirstLabelPicker picker) { LabelPicker() = std::move(picker); }
+
+bool FirstLabelPickerInstalled() { return static_cast<bool>(LabelPicker()); }
+
+std::optional<int> PickFirstLabel(QWidget* owner, int labels) {
+  if (!LabelPicker()) return std::nullopt;
+  return LabelPicker()(owner, labels);
+}
+
 ActionDialog::ActionDialog(QWidget* owner, const ActionParams& params, const QString& helpTopic)
     : QDialog(owner), params_(params), grid_(new QGridLayout), bar_(new QGroupBox(this)), helpTopic_(helpTopic) {
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowContextHelpButtonHint);

@@ -17,7 +17,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,14 @@ namespace documents::lists {
 // dialogs and the command that opens them can never drift apart.
 using ActionParams = documents::form::ActionRequest;
 using ActionResult = documents::form::ActionChoice;
+
+// The first free label the user picks on the picture of a sheet of
+// `labels` labels (the lot labels' sheet of 32); nullopt when no picker is
+// installed. Given by the item prints, which lie above the documents.
+using FirstLabelPicker = std::function<int(QWidget* owner, int labels)>;
+void SetFirstLabelPicker(FirstLabelPicker picker);
+bool FirstLabelPickerInstalled();
+std::optional<int> PickFirstLabel(QWidget* owner, int labels);
 
 class ActionDialog : public QDialog {
   Q_OBJECT

@@ -14,7 +14,9 @@
 #include "documents/lists/gestordini.h"
 #include "documents/lists/lists_test_support.h"
 #include "platform/ini/ini_file.h"
+#include "platform/testing/wait_for.h"
 #include "tables/core/causaltr.h"
+#include "ui/dialog_keys.h"
 
 namespace documents::lists {
 namespace {
@@ -245,6 +247,41 @@ TEST_F(ActionDialogTest, PurchaseDocumentActions) {
   inv.CONFERMA();
   EXPECT_EQ(inv.Result().DPAGA, p.dpag);
   EXPECT_DOUBLE_EQ(inv.Result().NIMPOPAG, 80);
+}
+
+// The first lot label of a purchase DDT is picked on the picture of the lot
+// labels' sheet of 32, by the button's key; the other labels start at the
+// first.
+TEST_F(ActionDialogTest, TheFirstLotLabelIsPickedOnItsSheet) {
+  std::vector<int> asked;
+  SetFirstLabelPicker([&asked](QWidget*, int labels) {
+    asked.push_back(labels);
+    return 7;
+  });
+  GESTDDTFATTA d(nullptr, Params("A", "D", "R"));
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  QPushButton* pick = d.Button("SELEZIONA");
+  EXPECT_FALSE(pick->isEnabled());
+  d.Radio("RB_CQ")->setFocus();
+  QTest::keyClick(d.Radio("RB_CQ"), Qt::Key_Space);
+  ASSERT_TRUE(pick->isEnabled());
+  QTest::keyClick(d.Radio("RB_CQ"), static_cast<Qt::Key>(Qt::Key_F1 + ui::ButtonKey(pick) - 1));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&asked] { return !asked.empty(); }, "the sheet's picture asked for"));
+  EXPECT_EQ(asked, std::vector<int>{32});
+  QTest::keyClick(d.Radio("RB_CQ"), Qt::Key_F5);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&d] { return d.Result().LDIALOGOK; }, "the choice handed back"));
+  EXPECT_EQ(d.Result().NTLAB, 2);
+  EXPECT_EQ(d.Result().NSTARTLAB, 7);
+  // Item labels start at the first.
+  GESTDDTFATTA items(nullptr, Params("A", "D", "R"));
+  Click(items, "RB_CQ");
+  Click(items, "RB_STAMPA");
+  EXPECT_FALSE(items.Button("SELEZIONA")->isEnabled());
+  items.CONFERMA();
+  EXPECT_EQ(items.Result().NSTARTLAB, 1);
+  SetFirstLabelPicker({});
 }
 
 TEST_F(ActionDialogTest, CreditNoteActions) {

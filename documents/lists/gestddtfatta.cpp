@@ -8,6 +8,12 @@
 #include "base/demoday.h"
 
 namespace documents::lists {
+namespace {
+
+// The lot labels' sheet.
+constexpr int kLotSheet = 32;
+
+}  // namespace
 
 GESTDDTFATTA::GESTDDTFATTA(QWidget* owner, const ActionParams& params)
     : ActionDialog(owner, params, params.kind == "F" ? "Gestione Fatture" : "Gestione DDT"), ddt_(params.kind == "D") {
@@ -24,8 +30,12 @@ GESTDDTFATTA::GESTDDTFATTA(QWidget* owner, const ActionParams& params)
 
   result_.DPAGA = params.dpag;
   result_.NIMPOPAG = params.total;
-  // The label-position choice has nothing to do yet: the first position.
+  // The first label is chosen on the lot labels' sheet of 32; the other
+  // labels start at the first.
   Button("SELEZIONA")->setEnabled(false);
+  connect(Button("SELEZIONA"), &QPushButton::clicked, this, [this] {
+    if (const std::optional<int> first = PickFirstLabel(this, kLotSheet)) result_.NSTARTLAB = *first;
+  });
   if (ddt_) {
     if (params.state == "V") {
       Radio("RB_PAGA")->setEnabled(false);
@@ -47,8 +57,11 @@ GESTDDTFATTA::GESTDDTFATTA(QWidget* owner, const ActionParams& params)
   result_.NSTARTLAB = 1;
 }
 
-void GESTDDTFATTA::Clicked(const std::string&) {
+void GESTDDTFATTA::Clicked(const std::string& radio) {
   Amount()->setEnabled(false);
+  const bool lots = radio == "RB_CQ";
+  Button("SELEZIONA")->setEnabled(lots && FirstLabelPickerInstalled());
+  if (!lots) result_.NSTARTLAB = 1;
   const bool invoice = Radio("RB_FATTURA")->isChecked();
   if (invoice || Radio("RB_PAGA")->isChecked()) {
     if (invoice) {

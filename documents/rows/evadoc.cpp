@@ -154,8 +154,8 @@ class Evadoc {
       }
       const bool marked = rt::SubStr(rows_.CODICE(), nb + 1, 1) == "_";
       if (rt::AllTrim(e.noV).empty()) {
-        changes_.push_back(
-            ChangeEntry{e.recno, marked ? 0 : rows_.QTA(), rows_.LISTUFF(), rows_.SCONTO(), kOpFulfil, 0, 0, rows_.M(), {}, true});
+        changes_.push_back(ChangeEntry{e.recno, marked ? 0 : rows_.QTA(), rows_.LISTUFF(), rows_.SCONTO(), kOpFulfil, 0,
+                                       0, rows_.M(), {}, true, e.qtyNow});
       }
       Work w;
       w.entry = i;

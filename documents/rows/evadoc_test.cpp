@@ -197,13 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"1", "BVO", "V", "7", 27, 5.94}, {"2", "BVD", "R", "", 0, 0}, {"3", "BVO", "R", "7", 58, 12.76}},
                   {14, 28, 0, 4, 2},
                   {20, 60, 0, 4, 3}},
-        // More than ordered: the order row takes it, nothing stays open.
+        // More than ordered: the order row takes it, nothing stays open and
+        // nothing stays committed (never less than nothing).
         OrderCase{"more than ordered",
                   12,
                   4,
                   {{"O:1", "1", 12, ""}, {"O:1", "2", 4, ""}, {"D:2", "1", 12, "X"}, {"D:2", "2", 4, "X"}},
                   {{"1", "BVO", "V", "7", 85, 18.7}, {"2", "BVD", "R", "", 0, 0}},
-                  {8, 16, 0, -2, 2},
+                  {8, 16, 0, 0, 2},
                   {16, 48, 0, 0, 3}}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -235,6 +236,21 @@ TEST_F(EvadocTest, PurchaseOrderInPartLoadsWhatCameAndKeepsTheRestOrdered) {
   g.GoTo(2);
   EXPECT_EQ(g.NEXTRIG(), P("3") + "    1");
   EXPECT_TRUE(rt::AllTrim(g.RIFORD()).empty());
+}
+
+// A purchase order row of 4 received as 10: the 10 are loaded and nothing
+// stays on order, as the stock recomputation counts the closed row.
+TEST_F(EvadocTest, PurchaseOrderReceivedBeyondItsQuantityLeavesNothingOrdered) {
+  AddItem(Code("1"), "I", {0, 0, 4, 0});
+  const uint32_t order = AddHeader({"1", "BAO", "V", "4", 16, 3.52});
+  AddHeader({"2", "BAD", "R", "", 0, 0});
+  const uint32_t r1 = AddRow({{"OPROT", "1"}, {"DPROT", "2"}}, "1", 4, 4, "", "O", 1);
+  Take(r1, 10);
+  SetCounter1(2);
+  sources_ = {Src(order, "1")};
+  FulfilForm f = Form("BAD", "2");
+  ASSERT_EQ(EVADOC(f, 'O'), "l");
+  EXPECT_EQ(TotalsOf(Code("1")), (Totals{10, 40, 0, 0, 4}));
 }
 
 // The rows a fulfilment writes into a job order's document charge the job

@@ -14,6 +14,7 @@
 #include "plant/testdist.h"
 #include "platform/testing/processes.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/matricomp.h"
 #include "production/core/partcom.h"
 #include "records/allegati.h"
 
@@ -260,6 +261,30 @@ TEST_F(NodesTest, AJobOrderKeepsItsOwnCopy) {
   EXPECT_EQ(job->CountLive(), 0u);
 }
 
+// A job order copying a product presumes each step at the step's own
+// standard hours at the hour's cost, in its parts list and its cost rows.
+TEST_F(NodesTest, AJobOrderPresumesTheCopiedStepsAtTheirOwnHours) {
+  Item("P", "B");
+  Item("L", "P", 0, 0, 0, false, 1.5);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "L").changed);
+  NodeDetail d;
+  d.qta = 1;
+  d.orest = 2;
+  ASSERT_TRUE(SaveNodeDetail(*tree_, "P", NodeId(1), d).changed);
+  std::unique_ptr<data::DataTable> job = data::OpenTable("COMMPA_V");
+  const std::string order = rt::PadL("7", 12);
+  ASSERT_TRUE(Add(*job, order, 0, "P").changed);
+  std::unique_ptr<data::DataTable> parts = data::OpenTable("COMMPA", {}, true, true);
+  parts->SetOrder("CODICE");
+  ASSERT_TRUE(parts->Seek(db::Value(RootCode(order) + RootCode("L"))));
+  EXPECT_DOUBLE_EQ(parts->Num("COSTO_ULT"), 60);  // 2 std h x 30
+  double presumed = 0;
+  for (const MatrixRow& r : MATRICOMP(*job, order, true)) {
+    if (rt::AllTrim(r.kind) == "P") presumed += r.qta * r.cost;
+  }
+  EXPECT_DOUBLE_EQ(presumed, 60);
+}
+
 // A file attached to a node is filed under one key of the attachment
 // table's width, listed again under it, and under no other node's.
 TEST_F(NodesTest, ANodesAttachmentIsListedUnderItsOwnKeyOnly) {
@@ -367,6 +392,34 @@ TEST_F(NodesTest, ACopiedStepCostsItsOwnStandardHours) {
   plant::DIST flat({}, true, true);
   ASSERT_TRUE(flat.Seek(db::Value(RootCode("P") + RootCode("L"))));
   EXPECT_DOUBLE_EQ(flat.COSTO_ULT(), 45);  // 1,5 std h x 30
+}
+
+// One plain step in two nodes with their own standard hours: each node
+// costs its own hours at the hour's cost, in the cost report's rows and in
+// the explosion, whatever the step's item card or the flat row says.
+TEST_F(NodesTest, EachStepNodeCostsItsOwnStandardHours) {
+  Item("P", "B");
+  Item("S", "C");
+  Item("L", "P", 0, 0, 0, false, 1);  // 1 std h per piece on the card: 30
+  ASSERT_TRUE(Add(*tree_, "S", 0, "L").changed);
+  NodeDetail d;
+  d.qta = 2;
+  d.orest = 1.5;
+  ASSERT_TRUE(SaveNodeDetail(*tree_, "S", NodeId(1), d).changed);
+  ASSERT_TRUE(Add(*tree_, "P", 0, "L").changed);  // 1 piece x 1 std h
+  ASSERT_TRUE(Add(*tree_, "P", 0, "S").changed);  // copies L: 2 pieces x 1,5 std h
+  double reportTotal = 0;
+  for (const MatrixRow& r : MATRICOMP(*tree_, "P", false)) {
+    if (rt::AllTrim(r.kind) == "P") reportTotal += r.qta * r.cost;
+  }
+  EXPECT_DOUBLE_EQ(reportTotal, 30 + 2 * 45);
+  plant::DIST flat({}, true, true);
+  flat.SetOrder("CODICE");
+  double explosion = 0;
+  for (const ExplosionRow& r : PARTCOM(*tree_, &flat, "P", 1, 1, 1, true, ExplodeMode::kProduct)) {
+    if (r.kind == "P") explosion += r.costLast;
+  }
+  EXPECT_DOUBLE_EQ(explosion, 30 + 2 * 45);
 }
 
 }  // namespace

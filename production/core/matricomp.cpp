@@ -7,6 +7,7 @@
 
 #include "data/lockr.h"
 #include "production/core/node_id.h"
+#include "production/core/partcom.h"
 
 namespace production {
 namespace {
@@ -48,6 +49,9 @@ std::vector<MatrixRow> MATRICOMP(data::DataTable& nodes, std::string_view code, 
     if (timed) {
       r.orest = nodes.Num("OREST");
       r.durata = nodes.Text("DURATA");
+    } else if (kind == "P") {
+      // A plain step costs its own standard hours per piece.
+      r.cost = StepUnitCost(nodes);
     } else if (flatOpen) {
       flat->Seek(db::Value(root + rt::PadR(r.compon, kCodeWidth)));
       if (flat->Found() && !flat->Eof()) r.cost = flat->Num("COSTO_ULT");

@@ -67,6 +67,13 @@ std::vector<ExplosionRow> PARTCOM(data::DataTable& tree, data::DataTable* flat, 
         r.costLast = r.own * flat->Num("COSTO_ULT");
         r.costAvg = r.own * flat->Num(second_cost);
       }
+      // A step costs its own standard hours, whatever another node of the
+      // same step wrote into the flat row; a job order's effective cost is
+      // what its work sheets charged.
+      if (r.kind == "P" && tree.GoTo(r.recno)) {
+        r.costLast = r.own * StepUnitCost(tree);
+        if (second_cost != std::string_view("COSTOE")) r.costAvg = r.costLast;
+      }
     }
     if (i > 0) {
       rows[0].costLast += r.costLast;
@@ -101,6 +108,13 @@ StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine
   }
   h.total = rt::Round(h.total, 3);
   return h;
+}
+
+double StepUnitCost(const data::DataTable& step) {
+  const int ora = step.FieldPos("ORA");
+  const double copied = ora > 0 ? step.Num("ORA") : 0;
+  const double hourCost = copied > 0 ? copied : shell::Glob().settings.oraSt;
+  return (step.Flag("H") ? 1 : step.Num("OREST")) * hourCost;
 }
 
 double StepHours(const data::DataTable& step) {

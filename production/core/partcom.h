@@ -56,6 +56,13 @@ struct StandardHours {
 };
 StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine, std::string_view tool);
 
+// What one unit of a step node's own quantity costs, by the node's own
+// standard hours: a plain step's standard hours per piece (OREST) at the
+// hour's cost, a time-based step's standard hour (its quantity holds its
+// standard hours). The hour's cost is the one a job order copied with the
+// step (ORA), else the settings' one.
+double StepUnitCost(const data::DataTable& step);
+
 // RICALCOLA of a steps pane: over the steps `steps` holds in its current
 // order and scope, the standard hours ((the duration's hours when
 // time-based, else QTA) x OREST x QTAL) and the worked hours (the

@@ -10,6 +10,7 @@
 #include "data/record_write.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/rt/typed_number.h"
 
 namespace production {
 
@@ -115,12 +116,8 @@ std::optional<data::Refusal> ReadNumbers(std::vector<Field>& fields,
 }  // namespace
 
 std::optional<double> TypedNumber(std::string_view text) {
-  std::string t = rt::AllTrim(text);
-  if (t.empty()) return 0.0;
-  for (char& c : t) {
-    if (c == ',') c = '.';
-  }
-  return rt::ParseNumber(t);
+  if (rt::AllTrim(text).empty()) return 0.0;
+  return rt::ReadTypedNumber(text);
 }
 
 double ProposedCost(double orest, char kind) {
@@ -129,6 +126,13 @@ double ProposedCost(double orest, char kind) {
   if (kind == 'M') cost *= s.oraStM;
   if (kind == 'U') cost *= s.oraStU;
   return rt::Round(cost, 2);
+}
+
+bool TakesProposedCost(std::string_view costText, std::string_view proposed) {
+  const std::string typed = rt::AllTrim(costText);
+  if (typed.empty() || typed == rt::AllTrim(proposed)) return true;
+  const std::optional<double> value = rt::ReadTypedNumber(typed);
+  return value && *value == 0;
 }
 
 SaveOutcome SaveOperator(plant::MACCOP& table, char mode, uint32_t recno, const OperatorInput& in) {

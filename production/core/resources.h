@@ -33,14 +33,19 @@
 
 namespace production {
 
-// A number typed in an edit ("1,5", "1.5", blank for 0); nullopt when the
-// text is no number.
+// A number typed in an edit ("1,5", "1.5", "1.234,5", blank for 0), by the
+// program's one rule; nullopt when the text is no number.
 std::optional<double> TypedNumber(std::string_view text);
 
 // The hourly cost an editor proposes for `orest` standard hours: × OraSt for
 // an operator (kind 0), also × OraStM for a machine ("M"), × OraStU for a
 // tool ("U").
 double ProposedCost(double orest, char kind = 0);
+
+// Whether leaving the standard hours puts the proposed cost into a cost
+// field holding `costText`: an empty or zero cost, or the cost proposed
+// before (`proposed`), gives way; a cost the clerk typed stays as typed.
+bool TakesProposedCost(std::string_view costText, std::string_view proposed);
 
 // The outcome of a save: written (with the record's number), or refused
 // (told: a refusal naming the field, or a message already shown).

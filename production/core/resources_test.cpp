@@ -146,6 +146,23 @@ TEST_F(ResourcesTest, MachinesAndToolsKeepTheirNamesApartAndInCapitals) {
                                                   "UTORNIO ABC|  /  /  |0.00|1.00"}));
 }
 
+// A cost the clerk typed stays; an empty or zero cost and the cost the
+// program proposed before give way to the new proposal.
+TEST(ProposedCost, TakesOnlyAnUntypedOrProposedCost) {
+  struct Case {
+    const char* cost;
+    const char* proposed;
+    bool takes;
+  };
+  for (const Case& c : {Case{"", "", true}, Case{"0,00", "", true}, Case{" 0 ", "", true},
+                        Case{"45,00", "45,00", true}, Case{"25", "", false}, Case{"25,00", "30,00", false},
+                        Case{"40", "0,00", false}, Case{"abc", "", false}}) {
+    EXPECT_EQ(TakesProposedCost(c.cost, c.proposed), c.takes) << c.cost << " / " << c.proposed;
+  }
+  EXPECT_EQ(TypedNumber("1.234,5"), 1234.5);
+  EXPECT_EQ(TypedNumber("0.25"), 0.25);
+}
+
 TEST(ProposedCost, StandardHoursTimesTheCostOfAStandardHourAndTheKindsCoefficient) {
   shell::GlobalsGuard guard;
   auto& s = shell::Glob().settings;
