@@ -150,13 +150,18 @@ Status FptFile::ReadCp1252AsUtf8(uint32_t block, std::string* utf8) const {
   if (!s.ok()) return s;
   // One pass over the bytes, into room for the longest UTF-8 they can give;
   // the text is then copied out of that (still in the cache) at its size.
+  // A memo longer than any text typed by hand is read and converted as a
+  // whole instead: the room kept stays small.
+  constexpr uint64_t kConvertedInPlace = 256 * 1024;
   const size_t n = static_cast<size_t>(length);
-  if (converted_.size() < 3 * n) converted_.resize(3 * n);
-  size_t size = 0;
-  if (map_.Visit(offset, n, known_,
-                 [&](const char* p) { size = rt::Cp1252ToUtf8Into(p, n, converted_.data(), 3 * n); })) {
-    utf8->assign(converted_.data(), size);
-    return Status::OK();
+  if (length <= kConvertedInPlace) {
+    if (converted_.size() < 3 * n) converted_.resize(3 * n);
+    size_t size = 0;
+    if (map_.Visit(offset, n, known_,
+                   [&](const char* p) { size = rt::Cp1252ToUtf8Into(p, n, converted_.data(), 3 * n); })) {
+      utf8->assign(converted_.data(), size);
+      return Status::OK();
+    }
   }
   std::string bytes;
   s = Read(block, &bytes);

@@ -124,7 +124,9 @@ TEST(FptFile, TextsComeBackAsUtf8MappedOrRead) {
   ASSERT_TRUE(FptFile::Create(path).ok());
   std::string accented;
   for (int i = 0; i < 3000; ++i) accented += i % 7 == 0 ? "\xE0" : i % 50 == 0 ? "\x80\x93" : "ab";
-  const std::string texts[] = {"plain text\r\n", accented, std::string(5000, 'z'), "\x81\x8D\x8F\x90\x9D\xFF"};
+  std::string huge;  // past what is converted in place
+  while (huge.size() < 300000) huge += accented;
+  const std::string texts[] = {"plain text\r\n", accented, std::string(5000, 'z'), "\x81\x8D\x8F\x90\x9D\xFF", huge};
   std::vector<uint32_t> blocks;
   {
     FptFile w;
