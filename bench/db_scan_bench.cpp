@@ -7,13 +7,17 @@
 // of as many records: a full scan reading every field, memos included, against
 // dbfread reading the same file with its memos (goal 0.1 or less), and walks
 // of a descending tag top-down and of an ascending tag upward against the
-// same tags walked their physical way (goal 1.5 or less). Last the repair of
+// same tags walked their physical way (goal 1.5 or less). The same full scan
+// over a table of as many records whose memos run up to 30,000 characters,
+// 15% of them accented letters, against dbfread (goal 0.1 or less). Last the repair of
 // a 100,000-record GIORMAG-shaped index left half updated by a writer that
 // died, made by the next write, against a Reindex of the same table (goal
 // 1.5 or less).
 //
 // Usage: db_scan_bench [records]        (default 50000)
 //        db_scan_bench make <table> <records>   makes the table and stops
+//        db_scan_bench makememos <table> <records>   makes the table of long
+//                                       memos (see LongNoteOf) and stops
 //        db_scan_bench scan <table> [tag][,exclusive]   one full scan of an
 //                                       existing table, in record order or by
 //                                       its first tag, shared or exclusive, for
@@ -35,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,6 +180,48 @@ void MakeDocTable(const std::string& path, uint64_t records) {
   Check(t.CreateOrder({"NUMDOC", "NUMDOC", "", false, "", {}, 10}), t, "create order");
 }
 
+// A long note, up to 30,000 characters, in which about 15% of the
+// characters are accented letters or euro signs: words of a few letters,
+// each with one of them (UTF-8, as the program puts it).
+std::string LongNoteOf(uint64_t n) {
+  static const char* const kWords[] = {"gi\u00E0", "perch\u00E9", "citt\u00E0", "pi\u00F9", "per\u00F2",
+                                       "qualit\u00E0", "\u20AC", "luned\u00EC", "\u00C8", "societ\u00E0"};
+  uint64_t x = n * 6364136223846793005ull + 1442695040888963407ull;
+  const auto next = [&x] {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return x >> 33;
+  };
+  const size_t length = next() % 30001;
+  std::string note;
+  size_t chars = 0;
+  while (chars < length) {
+    const uint64_t r = next();
+    const char* word = kWords[(r >> 8) % std::size(kWords)];
+    const char* gap = (r >> 16) % 12 == 0 ? "\r\n" : " ";
+    note.append(word).append(gap);
+    chars += rt::Len(word) + std::strlen(gap);
+  }
+  return rt::Left(note, static_cast<long>(length));
+}
+
+void MakeLongMemoTable(const std::string& path, uint64_t records) {
+  if (!db::DbServer::Create(path, DocFields()).ok()) Die("create table");
+  db::DbServer t;
+  Check(t.Open(path, false), t, "open exclusive");
+  for (uint64_t i = 0; i < records; ++i) {
+    Check(t.Append(), t, "append");
+    t.FieldPut("CAUSALE", std::string("FV"));
+    t.FieldPut("NUMDOC", rt::Str(static_cast<double>(i + 1), 10));
+    t.FieldPut("DATADOC", rt::Date::FromYmd(2024, 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28)));
+    t.FieldPut("CODCLI", "C" + rt::Str(static_cast<double>(i * 7919 % 3000), 7));
+    t.FieldPut("RAGSOC", "Cliente " + std::to_string(i * 7919 % 3000) + " S.r.l.");
+    t.FieldPut("TOTALE", static_cast<double>(i % 100000) / 7.0);
+    t.FieldPut("PAGAM", std::string("RB60"));
+    t.FieldPut("NOTE", LongNoteOf(i));
+    Check(t.Commit(), t, "commit");
+  }
+}
+
 // One walk of the current order, one field read per record; returns the count.
 uint64_t Walk(db::DbServer& t, bool down) {
   uint64_t n = 0;
@@ -287,6 +334,10 @@ int main(int argc, char** argv) {
     MakeTable(argv[2], std::strtoull(argv[3], nullptr, 10));
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "makememos") {
+    MakeLongMemoTable(argv[2], std::strtoull(argv[3], nullptr, 10));
+    return 0;
+  }
   uint64_t records = 50000;
   if (argc > 1) records = std::strtoull(argv[1], nullptr, 10);
   if (records < 10) records = 10;
@@ -338,6 +389,18 @@ int main(int argc, char** argv) {
     docRows.back().records = n;
   }
   const double dbfreadDocs = Dbfread(docs);
+  // Long memos with accented letters, made and read as one MOVIDOC-shaped
+  // table of the same number of records (about 750 MB of memos at 50,000).
+  const std::string longDocs = folder + "longmemo.tdz";
+  MakeLongMemoTable(longDocs, records);
+  {
+    db::DbServer d;
+    Check(d.Open(longDocs), d, "open shared");
+    docRows.push_back({"full scan, long memos", Best([&] { n = Scan(d); }), 0});
+    docRows.back().records = n;
+  }
+  const double dbfreadLong = Dbfread(longDocs);
+  for (const char* ext : {".tdz", ".fpt"}) std::filesystem::remove(folder + "longmemo" + ext);
   struct WalkRow {
     const char* name;
     double against;
@@ -386,9 +449,12 @@ int main(int argc, char** argv) {
   }
   std::printf("\nMOVIDOC-shaped table, memos and a descending tag; python3-dbfread full read with memos: %.3f s\n",
               dbfreadDocs);
+  std::printf("(long memos: up to 30,000 characters, 15%% of them accented; python3-dbfread: %.3f s)\n",
+              dbfreadLong);
   for (const Row& r : docRows) {
+    const double against = &r == &docRows.back() ? dbfreadLong : dbfreadDocs;
     std::printf("%-26s %8llu %10.4f %8.3f  (goal <= 0.10)\n", r.name, static_cast<unsigned long long>(r.records),
-                r.secs, dbfreadDocs > 0 ? r.secs / dbfreadDocs : 0.0);
+                r.secs, against > 0 ? r.secs / against : 0.0);
   }
   std::printf("%-26s %10s %10s %8s\n", "walk against the tree", "walk s", "physical s", "ratio");
   for (const WalkRow& w : walks) {

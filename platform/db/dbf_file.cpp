@@ -360,10 +360,17 @@ Status DbfFile::GetValue(std::string_view record, int i, Value* value) const {
   }
   std::string text;
   if (memo_ != nullptr) {
-    const Status s = memo_->Read(DecodeMemoBlock(bytes), &text);
+    // Windows-1252, the common case, is converted as it is read.
+    const bool cp1252 = !HasOwnCodePage(code_page_);
+    const uint32_t block = DecodeMemoBlock(bytes);
+    const Status s = cp1252 ? memo_->ReadCp1252AsUtf8(block, &text) : memo_->Read(block, &text);
     if (!s.ok()) {
       *value = std::string();
       return s;
+    }
+    if (cp1252) {
+      *value = std::move(text);
+      return Status::OK();
     }
   }
   *value = TableTextToUtf8(text, code_page_);

@@ -9,6 +9,7 @@
 
 #include "platform/db/file_io.h"
 #include "platform/db/file_lock.h"
+#include "platform/rt/text.h"
 
 namespace db {
 
@@ -106,30 +107,66 @@ bool FptFile::Copy(uint64_t off, void* buf, size_t n) const {
   return n == 0 || map_.Read(off, buf, n, known_) || file_io::ReadAll(fd_, buf, n, off);
 }
 
+Status FptFile::Locate(uint32_t block, uint64_t* offset, uint64_t* length, uint32_t* type) const {
+  if (fd_ < 0) return Status::IOError("memo file not open");
+  if (block < FirstDataBlock()) return Status::Corrupt("memo block " + std::to_string(block) + " inside the header");
+  const uint64_t at = static_cast<uint64_t>(block) * block_size_;
+  bool reaches = false;
+  Status s = Reaches(at + 8, &reaches);
+  if (!s.ok()) return s;
+  if (!reaches) return Status::Corrupt("memo block " + std::to_string(block) + " past the end of file");
+  unsigned char h[8];
+  if (!Copy(at, h, sizeof h)) return Status::IOError("reading memo block " + std::to_string(block));
+  const uint64_t n = fpt_detail::LoadBe32(h + 4);
+  s = Reaches(at + 8 + n, &reaches);
+  if (!s.ok()) return s;
+  if (!reaches) return Status::Corrupt("memo at block " + std::to_string(block) + " runs past the end of file");
+  if (type != nullptr) *type = fpt_detail::LoadBe32(h);
+  *offset = at + 8;
+  *length = n;
+  return Status::OK();
+}
+
 Status FptFile::Read(uint32_t block, std::string* bytes, uint32_t* type) const {
   bytes->clear();
   if (type != nullptr) *type = 1;
   if (block == 0) return Status::OK();
-  if (fd_ < 0) return Status::IOError("memo file not open");
-  if (block < FirstDataBlock()) return Status::Corrupt("memo block " + std::to_string(block) + " inside the header");
-  const uint64_t offset = static_cast<uint64_t>(block) * block_size_;
-  bool reaches = false;
-  Status s = Reaches(offset + 8, &reaches);
+  uint64_t offset = 0, length = 0;
+  const Status s = Locate(block, &offset, &length, type);
   if (!s.ok()) return s;
-  if (!reaches) return Status::Corrupt("memo block " + std::to_string(block) + " past the end of file");
-  unsigned char h[8];
-  if (!Copy(offset, h, sizeof h)) return Status::IOError("reading memo block " + std::to_string(block));
-  const uint64_t length = fpt_detail::LoadBe32(h + 4);
-  s = Reaches(offset + 8 + length, &reaches);
-  if (!s.ok()) return s;
-  if (!reaches) return Status::Corrupt("memo at block " + std::to_string(block) + " runs past the end of file");
-  if (type != nullptr) *type = fpt_detail::LoadBe32(h);
   bytes->resize(length);
-  if (!Copy(offset + 8, bytes->data(), length)) {
+  if (!Copy(offset, bytes->data(), length)) {
     bytes->clear();
     return Status::IOError("reading memo block " + std::to_string(block));
   }
   return Status::OK();
+}
+
+Status FptFile::ReadCp1252AsUtf8(uint32_t block, std::string* utf8) const {
+  utf8->clear();
+  if (block == 0) return Status::OK();
+  uint64_t offset = 0, length = 0;
+  Status s = Locate(block, &offset, &length, nullptr);
+  if (!s.ok()) return s;
+  // One pass over the bytes, into room for the longest UTF-8 they can give;
+  // the text is then copied out of that (still in the cache) at its size.
+  // A memo longer than any text typed by hand is read and converted as a
+  // whole instead: the room kept stays small.
+  constexpr uint64_t kConvertedInPlace = 256 * 1024;
+  const size_t n = static_cast<size_t>(length);
+  if (length <= kConvertedInPlace) {
+    if (converted_.size() < 3 * n) converted_.resize(3 * n);
+    size_t size = 0;
+    if (map_.Visit(offset, n, known_,
+                   [&](const char* p) { size = rt::Cp1252ToUtf8Into(p, n, converted_.data(), 3 * n); })) {
+      utf8->assign(converted_.data(), size);
+      return Status::OK();
+    }
+  }
+  std::string bytes;
+  s = Read(block, &bytes);
+  if (s.ok()) *utf8 = rt::Cp1252ToUtf8(bytes);
+  return s;
 }
 
 Status FptFile::Write(std::string_view bytes, uint32_t* newBlock) {

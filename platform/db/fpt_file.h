@@ -60,6 +60,11 @@ class FptFile {
   // lies past the end of the file.
   Status Read(uint32_t block, std::string* bytes, uint32_t* type = nullptr) const;
 
+  // The memo at `block` as a text in Windows-1252, given as UTF-8, errors as
+  // Read. From a mapping the bytes are converted where they lie, into a
+  // buffer this object keeps, and *utf8 is allocated once at its size.
+  Status ReadCp1252AsUtf8(uint32_t block, std::string* utf8) const;
+
   // Stores `bytes` as a text memo (type 1) in new blocks at the end of the
   // file (allocated under the structure lock); *newBlock is the first of
   // them. Blocks already written are never written again: a record's memo
@@ -78,6 +83,9 @@ class FptFile {
 
  private:
   uint32_t FirstDataBlock() const;
+  // Where the bytes of the memo at `block` (not 0) begin, and how many they
+  // are, checked against the file's size; its type when `type` is not null.
+  Status Locate(uint32_t block, uint64_t* offset, uint64_t* length, uint32_t* type) const;
   // Whether the file is at least `end` bytes long (its size read again when
   // the known one falls short).
   Status Reaches(uint64_t end, bool* reaches) const;
@@ -92,6 +100,8 @@ class FptFile {
   // this object's cache of the file.
   mutable ReadMap map_;
   mutable uint64_t known_ = 0;
+  // Room for the UTF-8 of the longest memo converted so far.
+  mutable std::string converted_;
 };
 
 }  // namespace db

@@ -1,7 +1,13 @@
 #include "platform/db/fpt_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/db/read_map.h"
+#include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 
 namespace fpt_file_test {
@@ -107,6 +113,52 @@ TEST(FptFile, LengthsPastTheEndAreCorruptNeverRead) {
   testing_support::WriteFileBytes(path, "\x00\x00");
   EXPECT_TRUE(f.Open(path, true).IsCorrupt());
   EXPECT_TRUE(f.Open(dir.file("none.fpt"), true).IsNotFound());
+}
+
+// Texts in the code page come back as UTF-8, converted where they lie in the
+// mapping or from bytes read from the file, the same either way; a memo file
+// cut short under the mapping is an error, never a crash.
+TEST(FptFile, TextsComeBackAsUtf8MappedOrRead) {
+  TempDir dir;
+  const std::string path = dir.file("d.fpt");
+  ASSERT_TRUE(FptFile::Create(path).ok());
+  std::string accented;
+  for (int i = 0; i < 3000; ++i) accented += i % 7 == 0 ? "\xE0" : i % 50 == 0 ? "\x80\x93" : "ab";
+  std::string huge;  // past what is converted in place
+  while (huge.size() < 300000) huge += accented;
+  const std::string texts[] = {"plain text\r\n", accented, std::string(5000, 'z'), "\x81\x8D\x8F\x90\x9D\xFF", huge};
+  std::vector<uint32_t> blocks;
+  {
+    FptFile w;
+    ASSERT_TRUE(w.Open(path, false).ok());
+    for (const std::string& t : texts) {
+      uint32_t b = 0;
+      ASSERT_TRUE(w.Write(t, &b).ok());
+      blocks.push_back(b);
+    }
+  }
+  for (const bool mapped : {true, false}) {
+    db::SetMappedReadsEnabled(mapped);
+    FptFile f;
+    ASSERT_TRUE(f.Open(path, true).ok());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      std::string utf8;
+      ASSERT_TRUE(f.ReadCp1252AsUtf8(blocks[i], &utf8).ok());
+      EXPECT_EQ(utf8, rt::Cp1252ToUtf8(texts[i])) << mapped << " " << i;
+    }
+    std::string none = "old";
+    EXPECT_TRUE(f.ReadCp1252AsUtf8(0, &none).ok());
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(f.ReadCp1252AsUtf8(1, &none).IsCorrupt());
+  }
+  db::SetMappedReadsEnabled(true);
+  FptFile f;
+  ASSERT_TRUE(f.Open(path, true).ok());
+  std::string utf8;
+  ASSERT_TRUE(f.ReadCp1252AsUtf8(blocks[1], &utf8).ok());
+  ASSERT_EQ(::truncate(path.c_str(), 512), 0);
+  EXPECT_FALSE(f.ReadCp1252AsUtf8(blocks[2], &utf8).ok());
+  EXPECT_TRUE(utf8.empty());
 }
 
 TEST(FptFile, ResetEmptiesAndReadOnlyRefuses) {

@@ -136,6 +136,12 @@ bool ReadMap::Read(uint64_t off, void* buf, size_t n, uint64_t known) {
   return Guarded([&] { std::memcpy(buf, p, n); }) || Cut();
 }
 
+bool ReadMap::Visit(uint64_t off, size_t n, uint64_t known, const std::function<void(const char*)>& use) {
+  const char* p = Span(off, n, known);
+  if (p == nullptr) return false;
+  return Guarded([&] { use(p); }) || Cut();
+}
+
 bool ReadMap::Gather(const uint64_t* offsets, size_t count, size_t each, char* out, uint64_t known) {
   const char* base = Span(0, static_cast<size_t>(known), known);
   if (base == nullptr) return false;

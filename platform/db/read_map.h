@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace db {
 
@@ -52,6 +53,11 @@ class ReadMap {
   // one after the other into out, the memory of all of them asked for before
   // the first is copied, so that their cache misses overlap. False as Read.
   bool Gather(const uint64_t* offsets, size_t count, size_t each, char* out, uint64_t known);
+  // Runs use(p) with p the bytes [off, off + n) where they lie in the
+  // mapping, watched for a file cut short as a copy is: `use` reads them in
+  // place and must neither allocate nor throw (a bus error leaves it half
+  // way). False as Read, and then `use` may have run part of the way.
+  bool Visit(uint64_t off, size_t n, uint64_t known, const std::function<void(const char*)>& use);
 
  private:
   bool Map(uint64_t known);

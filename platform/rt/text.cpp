@@ -1,9 +1,14 @@
 #include "platform/rt/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace rt {
 namespace text_impl {
@@ -86,43 +91,220 @@ constexpr char32_t FromByte(unsigned char b) {
   return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char32_t{b};
 }
 
-// The UTF-8 form of each byte 0x80-0xFF of the code page (2 or 3 bytes).
+// Local to this file (also in a shared library): the conversion's steps are
+// inlined into it.
+namespace {
+
+// The UTF-8 form of every byte of the code page (1, 2 or 3 bytes), padded to
+// four so that a form is stored with one unaligned write.
 struct Utf8Form {
-  char bytes[3];
-  uint8_t len;
+  char bytes[4];
+  uint32_t len;
 };
 
-constexpr std::array<Utf8Form, 128> MakeHighForms() {
-  std::array<Utf8Form, 128> forms{};
-  for (int b = 0x80; b <= 0xFF; ++b) {
+constexpr std::array<Utf8Form, 256> MakeForms() {
+  std::array<Utf8Form, 256> forms{};
+  for (int b = 0; b <= 0xFF; ++b) {
     const char32_t cp = FromByte(static_cast<unsigned char>(b));
-    Utf8Form& f = forms[static_cast<size_t>(b - 0x80)];
-    if (cp < 0x800) {
-      f = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
+    Utf8Form& f = forms[static_cast<size_t>(b)];
+    if (cp < 0x80) {
+      f = {{static_cast<char>(cp), 0, 0, 0}, 1};
+    } else if (cp < 0x800) {
+      f = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0, 0}, 2};
     } else {
       f = {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (cp & 0x3F))},
+            static_cast<char>(0x80 | (cp & 0x3F)), 0},
            3};
     }
   }
   return forms;
 }
 
-constexpr std::array<Utf8Form, 128> kHighForms = MakeHighForms();
+constexpr std::array<Utf8Form, 256> kForms = MakeForms();
 
-// The position of the first byte >= 0x80 in p[from, n), n when none: eight
-// bytes at a time, then one at a time (short texts and the tail).
-size_t FirstHigh(const char* p, size_t from, size_t n) {
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  size_t pos = from;
-  for (; pos + 8 <= n; pos += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + pos, 8);
-    if ((word & kHighBits) != 0) break;
-  }
-  while (pos < n && static_cast<unsigned char>(p[pos]) < 0x80) ++pos;
-  return pos;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
 }
+
+// The high bit of each byte of `word` that lies in 0x80-0x9F, the part of
+// the code page whose forms are not Latin-1's.
+uint64_t C1Bytes(uint64_t word) {
+  const uint64_t x = (word & 0xE0E0E0E0E0E0E0E0ull) ^ kHighBits;  // 0 where the byte is 100xxxxx
+  return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
+}
+
+// Writes the forms of p[0, n) at out, a byte at a time; returns the end.
+char* FillBytes(const char* p, size_t n, char* out) {
+  for (size_t i = 0; i < n; ++i) {
+    const Utf8Form& f = kForms[static_cast<unsigned char>(p[i])];
+    for (uint32_t k = 0; k < f.len; ++k) *out++ = f.bytes[k];
+  }
+  return out;
+}
+
+// The forms of p[0, 8) at out, each written four bytes wide: the output must
+// have room for 25 bytes. Returns the end of the forms.
+char* FillEightWide(const char* p, char* out) {
+  for (size_t k = 0; k < 8; ++k) {
+    const Utf8Form& f = kForms[static_cast<unsigned char>(p[k])];
+    std::memcpy(out, f.bytes, 4);
+    out += f.len;
+  }
+  return out;
+}
+
+// As FillBytes, eight bytes at a time while the output has room for the
+// widest eight (24 bytes, the last form written four bytes wide): ASCII is
+// copied a word at a time, the rest through the table. Returns the bytes
+// converted; *end moves on.
+size_t FillWords(const char* p, size_t n, char** end, const char* limit) {
+  char* out = *end;
+  size_t i = 0;
+  for (; i + 8 <= n && limit - out >= 25; i += 8) {
+    const uint64_t word = Load8(p + i);
+    if ((word & kHighBits) == 0) {
+      std::memcpy(out, &word, 8);
+      out += 8;
+      continue;
+    }
+    out = FillEightWide(p + i, out);
+  }
+  *end = out;
+  return i;
+}
+
+#if defined(__x86_64__)
+// For each mask of the high bytes among eight: which bytes of the
+// interleaved (lead, continuation) pairs make their UTF-8 (ASCII keeps its
+// lead alone). Lanes not used read as 0.
+constexpr std::array<std::array<uint8_t, 16>, 256> MakePairShuffles() {
+  std::array<std::array<uint8_t, 16>, 256> table{};
+  for (size_t m = 0; m < 256; ++m) {
+    size_t j = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      table[m][j++] = static_cast<uint8_t>(2 * i);
+      if ((m >> i) & 1) table[m][j++] = static_cast<uint8_t>(2 * i + 1);
+    }
+    while (j < 16) table[m][j++] = 0x80;
+  }
+  return table;
+}
+
+constexpr std::array<std::array<uint8_t, 16>, 256> kPairShuffles = MakePairShuffles();
+
+// How many bits each mask of eight has set.
+constexpr std::array<uint8_t, 256> MakeHighCounts() {
+  std::array<uint8_t, 256> counts{};
+  for (size_t m = 0; m < 256; ++m) counts[m] = static_cast<uint8_t>((m & 1) + (m > 1 ? counts[m >> 1] : 0));
+  return counts;
+}
+
+constexpr std::array<uint8_t, 256> kHighCount = MakeHighCounts();
+
+// As FillWords, sixteen bytes at a time with SSSE3 while the output has room
+// for the widest eight and then the widest eight written wide (24 + 25):
+// sixteen ASCII bytes are copied at once; eight of ASCII and Latin-1
+// (0xA0-0xFF, two bytes each) are expanded by one shuffle, without a branch
+// on where the high bytes are; eight that hold a byte of 0x80-0x9F go
+// through the table.
+__attribute__((target("ssse3"))) size_t FillVector(const char* p, size_t n, char** end, const char* limit) {
+  char* out = *end;
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i low6 = _mm_set1_epi8(0x3F);
+  const __m128i leadC2 = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i belowC0 = _mm_set1_epi8(static_cast<char>(0xBF));
+  size_t i = 0;
+  for (; i + 16 <= n && limit - out >= 49; i += 16) {
+    // Asked for ahead: text read from a mapping is rarely in the cache.
+    _mm_prefetch(p + i + 512, _MM_HINT_T0);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(v) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+      out += 16;
+      continue;
+    }
+    for (size_t half = 0; half < 16; half += 8) {
+      const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i + half));
+      const int mask = _mm_movemask_epi8(b) & 0xFF;
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(b, top3), high)) & 0xFF) != 0) {
+        out = FillEightWide(p + i + half, out);
+        continue;
+      }
+      // Latin-1: lead 0xC2 below 0xC0, 0xC3 from it; continuation 10xxxxxx.
+      const __m128i isHigh = _mm_cmplt_epi8(b, _mm_setzero_si128());
+      const __m128i fromC0 = _mm_and_si128(_mm_cmpgt_epi8(b, belowC0), isHigh);
+      const __m128i lead =
+          _mm_or_si128(_mm_andnot_si128(isHigh, b), _mm_and_si128(isHigh, _mm_sub_epi8(leadC2, fromC0)));
+      const __m128i cont = _mm_or_si128(_mm_and_si128(b, low6), high);
+      const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairShuffles[static_cast<size_t>(mask)].data()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpacklo_epi8(lead, cont), shuffle));
+      out += 8 + kHighCount[static_cast<size_t>(mask)];
+    }
+  }
+  *end = out;
+  return i;
+}
+
+// Which of the bytes 0x80-0x8F and 0x90-0x9F have a three-byte form (0xFF),
+// in the order of their low four bits.
+constexpr std::array<uint8_t, 16> ThreeByteFlags(size_t from) {
+  std::array<uint8_t, 16> flags{};
+  for (size_t k = 0; k < 16; ++k) flags[k] = kForms[from + k].len == 3 ? 0xFF : 0;
+  return flags;
+}
+
+constexpr std::array<uint8_t, 16> kThreeBytes80 = ThreeByteFlags(0x80);
+constexpr std::array<uint8_t, 16> kThreeBytes90 = ThreeByteFlags(0x90);
+
+// The bytes the UTF-8 of p[0, n) takes beyond n, sixteen input bytes at a
+// time with SSSE3 and without a branch on what they hold (accented text
+// makes such branches a guess): each lane counts its high bytes and its
+// three-byte forms, summed every 255 rounds before a lane overflows. *done
+// is how many bytes were looked at (a multiple of sixteen).
+__attribute__((target("ssse3"))) size_t SizeVector(const char* p, size_t n, size_t* done) {
+  const __m128i top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i c1 = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i bit4 = _mm_set1_epi8(0x10);
+  const __m128i flags80 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kThreeBytes80.data()));
+  const __m128i flags90 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kThreeBytes90.data()));
+  size_t extra = 0;
+  size_t i = 0;
+  while (i + 16 <= n) {
+    __m128i counts = _mm_setzero_si128();
+    for (size_t round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i index = _mm_and_si128(v, low4);
+      const __m128i upper = _mm_cmpeq_epi8(_mm_and_si128(v, bit4), bit4);
+      const __m128i flags = _mm_or_si128(_mm_and_si128(upper, _mm_shuffle_epi8(flags90, index)),
+                                         _mm_andnot_si128(upper, _mm_shuffle_epi8(flags80, index)));
+      const __m128i threeBytes = _mm_and_si128(flags, _mm_cmpeq_epi8(_mm_and_si128(v, top3), c1));
+      counts = _mm_sub_epi8(counts, _mm_cmplt_epi8(v, _mm_setzero_si128()));
+      counts = _mm_sub_epi8(counts, threeBytes);
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    extra += static_cast<size_t>(_mm_cvtsi128_si64(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  }
+  *done = i;
+  return extra;
+}
+
+bool HasSsse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+#endif
+
+}  // namespace
 
 // The code-page byte of a character, or -1 when the page cannot hold it.
 int ToByte(char32_t cp) {
@@ -212,24 +394,46 @@ std::string Repeat(std::string_view unit, size_t times) {
 }  // namespace text_impl
 
 
-std::string Cp1252ToUtf8(std::string_view bytes) {
-  // Most text is plain ASCII, which UTF-8 keeps as it is: runs of it are
-  // copied whole, and only the high bytes go through the code page.
-  const char* p = bytes.data();
-  const size_t n = bytes.size();
-  size_t high = text_impl::FirstHigh(p, 0, n);
-  if (high == n) return std::string(bytes);
-  std::string out;
-  out.reserve(n + n / 4 + 8);
-  size_t pos = 0;
-  while (high < n) {
-    out.append(p + pos, high - pos);
-    const text_impl::Utf8Form& form = text_impl::kHighForms[static_cast<unsigned char>(p[high]) - 0x80];
-    out.append(form.bytes, form.len);
-    pos = high + 1;
-    high = text_impl::FirstHigh(p, pos, n);
+size_t Cp1252ToUtf8Size(const char* bytes, size_t n) {
+  // Every high byte takes one byte more; those of 0x80-0x9F that stand for
+  // characters past U+07FF one more again.
+  size_t size = n;
+  size_t i = 0;
+#if defined(__x86_64__)
+  if (text_impl::HasSsse3()) size += text_impl::SizeVector(bytes, n, &i);
+#endif
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t word = text_impl::Load8(bytes + i);
+    const uint64_t high = word & text_impl::kHighBits;
+    if (high == 0) continue;
+    // One per high byte: their high bits, moved to the low bit of each byte, summed.
+    size += static_cast<size_t>(((high >> 7) * 0x0101010101010101ull) >> 56);
+    if (text_impl::C1Bytes(word) == 0) continue;
+    for (size_t k = 0; k < 8; ++k) size += text_impl::kForms[static_cast<unsigned char>(bytes[i + k])].len == 3;
   }
-  out.append(p + pos, n - pos);
+  for (; i < n; ++i) size += text_impl::kForms[static_cast<unsigned char>(bytes[i])].len - 1;
+  return size;
+}
+
+size_t Cp1252ToUtf8Into(const char* bytes, size_t n, char* out, size_t room) {
+  // The wide writes reach past the forms they store: they run while the
+  // output has room for them, the rest goes a byte at a time.
+  char* const start = out;
+  const char* const limit = out + room;
+  size_t done = 0;
+#if defined(__x86_64__)
+  if (text_impl::HasSsse3()) done = text_impl::FillVector(bytes, n, &out, limit);
+#endif
+  done += text_impl::FillWords(bytes + done, n - done, &out, limit);
+  return static_cast<size_t>(text_impl::FillBytes(bytes + done, n - done, out) - start);
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  const size_t size = Cp1252ToUtf8Size(bytes.data(), bytes.size());
+  // Plain ASCII, most text, is the same in UTF-8.
+  if (size == bytes.size()) return std::string(bytes);
+  std::string out(size, '\0');
+  Cp1252ToUtf8Into(bytes.data(), bytes.size(), out.data(), size);
   return out;
 }
 

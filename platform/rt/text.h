@@ -23,6 +23,14 @@ namespace rt {
 // is lossless for any input.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// The same conversion without an allocation, for bytes that must be read
+// where they lie (a mapping of a file): the length of the UTF-8 of
+// bytes[0, n); the UTF-8 itself written at out, which has room for `room`
+// bytes, at least that length (3 n always is), returning the length.
+// Neither allocates nor throws.
+size_t Cp1252ToUtf8Size(const char* bytes, size_t n);
+size_t Cp1252ToUtf8Into(const char* bytes, size_t n, char* out, size_t room);
+
 // A character the code page cannot hold, and each byte of invalid UTF-8,
 // becomes "?". Never fails.
 std::string Utf8ToCp1252(std::string_view utf8);

@@ -79,6 +79,84 @@ TEST(Cp1252Test, FastAndPlainPathsGiveTheSameText) {
   }
 }
 
+// The conversion a byte at a time, from the code points of the code page:
+// what the wide paths of Cp1252ToUtf8 must give.
+std::string Cp1252ByteByByte(std::string_view bytes) {
+  static const char32_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const char32_t cp = b >= 0x80 && b < 0xA0 ? k80[b - 0x80] : static_cast<char32_t>(b);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Long texts of every mix (plain, accented, the 0x80-0x9F block, the five
+// undefined bytes, all bytes) at every length up to a few blocks of the wide
+// paths and at every start: the text, its measured length and the
+// conversion into a given buffer (of exactly that length, nothing written
+// past it, and of three bytes per byte) all agree with the byte-by-byte
+// result.
+TEST(Cp1252Test, LongMixedTextsGiveTheByteByByteResult) {
+  const std::vector<std::string> alphabets = {
+      "abc def\r\n",
+      "a\xE0\xE8\xE9\xEC\xF2\xF9 \xC8",
+      "x\x80\x91\x92\x93\x94\x96\x85",
+      "\x81\x8D\x8F\x90\x9D.",
+      "\xA0\xBF\xC0\xFF\x7F\x00",
+  };
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  uint64_t x = 7;
+  const auto next = [&x] {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>(x >> 33);
+  };
+  std::vector<std::string> texts;
+  for (size_t mix = 0; mix < 32; ++mix) {
+    // Each text draws from the alphabets whose bit is set in `mix`, in runs.
+    std::string text;
+    while (text.size() < 300) {
+      const size_t a = next() % 6;
+      const std::string& from = a == 5 ? all : alphabets[a];
+      if (a < 5 && !((mix >> a) & 1)) continue;
+      for (size_t run = next() % 40; run > 0; --run) text += from[next() % from.size()];
+    }
+    texts.push_back(text);
+  }
+  texts.push_back(std::string(1000, 'q') + "\xE0" + std::string(999, 'q'));
+  for (const std::string& text : texts) {
+    for (size_t start = 0; start < 17; ++start) {
+      for (size_t n = 0; start + n <= text.size(); n += 1 + n / 16) {
+        const std::string_view bytes = std::string_view(text).substr(start, n);
+        const std::string want = Cp1252ByteByByte(bytes);
+        ASSERT_EQ(Cp1252ToUtf8(bytes), want) << start << " " << n;
+        ASSERT_EQ(Cp1252ToUtf8Size(bytes.data(), bytes.size()), want.size()) << start << " " << n;
+        // Guard bytes after the room given: none may be written.
+        std::string exact(want.size() + 64, '#');
+        ASSERT_EQ(Cp1252ToUtf8Into(bytes.data(), bytes.size(), exact.data(), want.size()), want.size());
+        ASSERT_EQ(exact, want + std::string(64, '#')) << start << " " << n;
+        std::string roomy(3 * n, '\0');
+        roomy.resize(Cp1252ToUtf8Into(bytes.data(), bytes.size(), roomy.data(), roomy.size()));
+        ASSERT_EQ(roomy, want);
+      }
+    }
+  }
+}
+
 TEST(Cp1252Test, KnownCharacters) {
   struct Case {
     unsigned char byte;
