@@ -1,11 +1,14 @@
 # One CTest test per fuzz target of platform/db and pdf: runs the target built
-# by tools/build-fuzzers in the sibling tree <build>-fuzz for 30 seconds,
+# by tools/build-fuzzers in the tree ZUBO_FUZZ_TREE (<build>-fuzz) for 30 seconds,
 # seeded with the table fixtures or the small pictures of pdf/fuzz_seeds.
 # Skipped (exit 77) when that tree was not built, e.g. when ctest runs without
 # ./dev test; not registered without clang.
 find_program(ZUBO_CLANGXX clang++)
 if(ZUBO_CLANGXX)
-  set(fuzz_bin ${PROJECT_BINARY_DIR}-fuzz/bin)
+  # The fuzz tree sits beside this one unless named (./dev test names build-fuzz,
+  # which ./dev fuzz shares).
+  set(ZUBO_FUZZ_TREE "${PROJECT_BINARY_DIR}-fuzz" CACHE PATH "The fuzz tree whose targets the short fuzz tests run")
+  set(fuzz_bin ${ZUBO_FUZZ_TREE}/bin)
   file(GLOB fuzz_targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/db/*_fuzz.cpp
        ${PROJECT_SOURCE_DIR}/pdf/*_fuzz.cpp)
   foreach(src ${fuzz_targets})
