@@ -374,6 +374,8 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   // A tag written anew goes over the pages of the one it replaces: the file
   // carries the mark until it is whole, and readers that keep entries learn
   // of it by the commit counter.
+  // A tag written anew is no run of changes a journal can undo.
+  file->cdx->DropJournal();
   db::Status s = file->cdx->SetUpdateMark(true);
   if (s.ok()) s = file->cdx->BuildTag(info, std::move(entries[0]));
   if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits, true);
@@ -424,6 +426,8 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       const db::Status s = CdxFile::Create(tmp, &target);
       if (!s.ok()) return Fail(s);
     }
+    // A journal left by a dead writer no longer describes the file.
+    file->cdx->DropJournal();
     CdxFile& cdx = target ? *target : *file->cdx;
     // Rebuilt in place, the file carries the mark until every tag is whole.
     if (!target) {

@@ -24,6 +24,7 @@
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
 #include "platform/db/cdx_file.h"
+#include "platform/db/file_lock.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 
@@ -400,6 +401,25 @@ uint32_t Builds(const std::string& cdx) {
   return CdxFile::Open(cdx, true, &f).ok() ? f->ChangeCounter() : 0;
 }
 
+// Whether the index carries the mark of a writer that is gone (nobody holds
+// the structure lock or the update lock): what the next one repairs.
+bool LeftStale(const std::string& path, const std::string& cdx) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kStructureLock;
+  probe.l_len = 1;
+  const bool free = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+  std::unique_ptr<CdxFile> f;
+  CdxFile::State state;
+  const bool stale = free && CdxFile::Open(cdx, true, &f).ok() && f->ReadState(&state).ok() && state.marked &&
+                     !IsUpdateLockedElsewhere(fd);
+  ::close(fd);
+  return stale;
+}
+
 int SoakRounds() {
   const char* env = std::getenv("ZUBO_REPAIR_SOAK_ROUNDS");
   return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 20;
@@ -428,7 +448,8 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
   // More rounds, as many again at most, while no kill has left the index to
   // repair.
   int round = 0;
-  for (; round < rounds || (Builds(cdx) == built && round < 2 * rounds); ++round) {
+  uint32_t repairs = 0;
+  for (; round < rounds || (repairs == 0 && round < 2 * rounds); ++round) {
     const pid_t victim = spawn(4 + round, 7000u + static_cast<unsigned>(round), false);
     ASSERT_GT(victim, 0);
     // Killed at random, mostly while it commits: just after a report of
@@ -436,10 +457,19 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
     ::usleep(2000 + rng() % 20000);
     for (int wait = 0; wait < 2000 && !AboutToCommit(logs.back()); ++wait) ::usleep(100);
     ::usleep(rng() % 400);
+    // The workers stand still while the kill is looked at: whether it left
+    // the index for them to repair.
+    for (const pid_t w : workers) {
+      int stopped = 0;
+      ::kill(w, SIGSTOP);
+      ASSERT_EQ(::waitpid(w, &stopped, WUNTRACED), w);
+    }
     ::kill(victim, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(victim, &status, 0), victim);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the victim ended by itself: " << WEXITSTATUS(status);
+    repairs += LeftStale(path, cdx) ? 1 : 0;
+    for (const pid_t w : workers) ::kill(w, SIGCONT);
   }
   // The workers write on for a while: the last victim's damage is theirs to
   // repair too.
@@ -516,7 +546,7 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
     EXPECT_TRUE(found) << "record " << recno << " missing from tag CODE";
   }
   EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
-  const uint32_t repairs = Builds(cdx) - built;
+  const uint32_t rebuilds = Builds(cdx) - built;
   EXPECT_GT(repairs, 0u) << "no kill left the index to repair";
   // The longest wait of every worker: at most a repair's time on this table
   // (the largest it has been) and 5 s.
@@ -537,8 +567,10 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
   alone.Close();
   const uint64_t fresh = SizeOf(cdx);
   EXPECT_LT(grown, 2 * fresh);
-  std::printf("kills: %d, repairs: %u, committed records: %zu, longest wait %.3f s, index %llu bytes (fresh %llu)\n",
-              round, repairs, model.size(), *std::max_element(waits.begin(), waits.end()),
+  std::printf(
+      "kills: %d, repairs: %u (full rebuilds %u), committed records: %zu, longest wait %.3f s, index %llu bytes "
+      "(fresh %llu)\n",
+      round, repairs, rebuilds, model.size(), *std::max_element(waits.begin(), waits.end()),
               static_cast<unsigned long long>(grown), static_cast<unsigned long long>(fresh));
 }
 
