@@ -194,6 +194,12 @@ class DbServer : public RecordSource, public DeletedSource {
   // keeping the tag order, and clears a stale index. `progress` as in
   // OrderSpec (then the keys are computed one tag after the other).
   bool Reindex(const std::function<void(uint32_t done)>& progress = {}, uint32_t every = 10);
+  // Repairs a stale index from the journal its dead writer left (see the
+  // contract): quick, it costs what that writer was committing. False (with
+  // status StaleIndex) when only a rebuild can repair it (no journal of its
+  // own, a tag known damaged): then Reindex. True at once for an index
+  // that is not stale.
+  bool MendIndex();
   // Walks every tag and compares it with the records; OK when they agree.
   // Meant for a table nobody is changing (tests, maintenance): a record that
   // another object has appended but not yet committed is not in the indexes.

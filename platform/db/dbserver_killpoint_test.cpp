@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -359,6 +360,58 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
       for (const std::string code : {"FL0", "FL9"}) EXPECT_TRUE(t.Seek(code)) << code;
     }
   }
+}
+
+
+// Fifty writers killed at random writes of every kind of shared commit on
+// 5,000 records with 7 tags, each death repaired by the next commit of a
+// writer that keeps the table open (one in ten without the journal, as a
+// copy of the files would be: every tag rebuilt in place): the index stays
+// less than twice a fresh one of the same records.
+TEST(DbServerKillPoint, FiftyKillsLeaveTheIndexLessThanTwiceAFreshOne) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, false));
+    ASSERT_TRUE(t.CreateOrder({"NAMEC", "Upper(NAME)+CAUSALE", "", false, "", {}, 10}));
+    ASSERT_TRUE(t.CreateOrder({"QCODE", "Str(QTY,8,2)+CODE", "", true, "", {}, 10}));
+    for (int i = 0; i < 5000; ++i) {
+      ASSERT_TRUE(t.Append() && t.FieldPut("CODE", "C" + std::to_string(i * 7 % 5000)) &&
+                  t.FieldPut("NAME", "N" + std::to_string(i % 97)) && t.FieldPut("QTY", static_cast<double>(i)));
+    }
+    ASSERT_TRUE(t.Commit());
+  }
+  DbServer w;
+  ASSERT_TRUE(w.Open(path));
+  std::vector<Kind> kinds = Kinds();
+  std::erase_if(kinds, [](const Kind& k) { return k.exclusive; });
+  std::mt19937 rng(50);
+  int kills = 0;
+  for (int tries = 0; kills < 50 && tries < 1000; ++tries) {
+    const Kind& kind = kinds[rng() % kinds.size()];
+    std::string reported;
+    bool killed = false;
+    ASSERT_NO_FATAL_FAILURE(RunKilled(path, kind, 1 + static_cast<int>(rng() % 60), rng() % 2 != 0, &reported, &killed));
+    if (!killed) continue;
+    if (++kills % 10 == 0) ::unlink(dir.file("sample.cdx.undo").c_str());
+    ASSERT_TRUE(w.GoTo(1 + rng() % w.LastRec()));
+    ASSERT_TRUE(w.FieldPut("QTY", static_cast<double>(tries))) << w.Status().ToString();
+    ASSERT_TRUE(w.Commit()) << w.Status().ToString();
+    w.Unlock();
+  }
+  EXPECT_EQ(kills, 50);
+  EXPECT_TRUE(w.CheckIndexes().ok()) << w.CheckIndexes().ToString();
+  w.Close();
+  const uint64_t grown = FileSize(dir.file("sample.cdx"));
+  DbServer alone;
+  ASSERT_TRUE(alone.Open(path, false));
+  ASSERT_TRUE(alone.Reindex());
+  alone.Close();
+  const uint64_t fresh = FileSize(dir.file("sample.cdx"));
+  EXPECT_LT(grown, 2 * fresh) << "fresh " << fresh;
+  std::printf("kills: %d, index %llu bytes (fresh %llu)\n", kills, static_cast<unsigned long long>(grown),
+              static_cast<unsigned long long>(fresh));
 }
 
 }  // namespace

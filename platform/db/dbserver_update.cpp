@@ -100,6 +100,28 @@ bool DbServer::RollBackIndexes() {
   return true;
 }
 
+bool DbServer::MendIndex() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (!FlushPending() || !FinishBatch()) return false;
+  if (readOnly_) {
+    // Through an object that may write, when the files can be written.
+    DbServer mender;
+    if (mender.Open(path_)) mender.MendIndex();
+  } else {
+    StructureLock guard(dbf_->fd());
+    if (!guard.ok()) return Fail(guard.status());
+    if (!SyncIndexes()) return false;
+    bool damaged = false;
+    for (const auto& file : indexes_) damaged = damaged || file->damaged;
+    for (const Order& o : orders_) damaged = damaged || o.file()->TagDamaged(o.tag());
+    if (IndexStale() && !damaged) RollBackIndexes();
+  }
+  StructureReadLock guard(dbf_->fd());
+  if (!SyncIndexes()) return false;
+  if (IndexStale()) return Fail(db::Status::StaleIndex("index of " + path_ + " left half updated: to be rebuilt"));
+  return Ok();
+}
+
 void DbServer::MendStaleIndex() {
   if (opening_ || batch_ || indexes_.empty()) return;
   bool marked = false;
