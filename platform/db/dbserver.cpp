@@ -41,7 +41,8 @@ Value EmptyValueOf(const FieldSpec& spec) {
 }
 
 bool NeverCommitted(std::string_view image) {
-  return !image.empty() && image[0] == '*' && image.find_first_not_of(' ', 1) == std::string_view::npos;
+  return !image.empty() && (image[0] == '*' || image[0] == ' ') &&
+         image.find_first_not_of(' ', 1) == std::string_view::npos;
 }
 
 DbServer::DbServer() = default;

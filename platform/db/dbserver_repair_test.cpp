@@ -245,6 +245,83 @@ TEST(DbServerRepair, ReadersMendWhatADeadWriterLeftBeforeAnyWrite) {
   }
 }
 
+// Writes bytes of record `recno` straight into the table file (from byte
+// `at` of the record), as a write cut short by a power cut leaves them.
+void WriteRecordBytes(const std::string& path, uint32_t recno, size_t at, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  uint8_t header[12];
+  ASSERT_EQ(::pread(fd, header, sizeof header, 0), 12);
+  const off_t headerLen = header[8] | (header[9] << 8);
+  const off_t recordLen = header[10] | (header[11] << 8);
+  const off_t off = headerLen + static_cast<off_t>(recno - 1) * recordLen + static_cast<off_t>(at);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+size_t RecordLength(const std::string& path) {
+  DbServer t;
+  EXPECT_TRUE(t.Open(path, true, true));
+  size_t length = 1;
+  for (const FieldSpec& f : t.Fields()) length += static_cast<size_t>(f.len);
+  return length;
+}
+
+// What a power cut can leave of a record write that only its first byte
+// reached: the commit of an append leaves a live blank record, and a
+// deletion flag may end up against the keys of a tag that depends on it.
+// The index check names both; the repair (from the dead writer's journal,
+// or a rebuild) keeps the blank record out of every tag and follows the
+// flag.
+TEST(DbServerRepair, TornRecordWritesAreToldAndKeptOutOfTheTags) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, false));
+    ASSERT_TRUE(t.CreateOrder({"LIVE", "CODE", "!Deleted()", false, "", {}, 10})) << t.Status().ToString();
+  }
+  const std::string blank(RecordLength(path) - 1, ' ');
+  // A commit of appends whose writer died: one of its records written blank.
+  DieInABatch(path, 3);
+  WriteRecordBytes(path, 10, 1, blank);
+  WriteRecordBytes(path, 10, 0, " ");
+  DbServer reader;
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(reader.SetOrder("CODE"));
+  std::vector<uint32_t> walked = Walk(reader);
+  EXPECT_TRUE(reader.Status().ok()) << reader.Status().ToString();
+  EXPECT_EQ(std::count(walked.begin(), walked.end(), 10u), 0);
+  EXPECT_TRUE(reader.Seek(std::string("K2")));
+  EXPECT_FALSE(reader.Seek(std::string("K1")));
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+
+  // A committed record written blank behind the index's back: its keys
+  // say otherwise, and the rebuild leaves it out.
+  WriteRecordBytes(path, 9, 1, blank);
+  const db::Status blankFound = reader.CheckIndexes();
+  EXPECT_TRUE(blankFound.IsCorrupt());
+  EXPECT_NE(blankFound.ToString().find("record 9 was written blank"), std::string::npos) << blankFound.ToString();
+  ASSERT_TRUE(reader.Reindex());
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+  EXPECT_EQ(Sorted(Walk(reader)), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 11}));
+  ASSERT_TRUE(reader.GoTo(9));
+  EXPECT_FALSE(reader.Deleted());
+
+  // A deletion flag set against a tag that keeps deleted records out.
+  WriteRecordBytes(path, 3, 0, "*");
+  ASSERT_TRUE(reader.SetOrder("LIVE"));
+  EXPECT_TRUE(reader.CheckIndexes().IsCorrupt());
+  LeaveMark(dir.file("sample.cdx"));
+  walked = Sorted(Walk(reader));
+  EXPECT_TRUE(reader.Status().ok()) << reader.Status().ToString();
+  EXPECT_EQ(walked, (std::vector<uint32_t>{1, 2, 4, 5, 6, 7, 8, 11}));
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+  // A blank record committed on purpose keeps its blank keys: nothing to say.
+  ASSERT_TRUE(reader.Append() && reader.Commit()) << reader.Status().ToString();
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+}
+
 uint64_t SizeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
