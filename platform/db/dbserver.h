@@ -64,8 +64,10 @@
 //   leaves it to its commit, which writes it and puts its keys in. The others block on that lock meanwhile (their writes then
 //   go on, none refused), and their next step reads the repaired tags. The
 //   repair, like commits, leaves out the blank deleted records of appends
-//   never committed; a commit that brings such a record to life puts its
-//   keys in. A writer killed during the repair leaves the mark (and the
+//   never committed, and blank live ones (the commit of an append of which
+//   a power cut let only the first byte reach the disk; CheckIndexes names
+//   one that a tag keys otherwise); a commit that brings such a record to
+//   life puts its keys in. A writer killed during the repair leaves the mark (and the
 //   journal, which keeps what the repair changes): the next writer repairs
 //   again.
 // - No exception leaves the object; operations return false and leave the
