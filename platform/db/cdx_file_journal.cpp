@@ -1,5 +1,7 @@
 // CdxFile: the undo journal of a run of changes, and putting back the pages
 // of a writer that died under the "being updated" mark.
+#include <unistd.h>
+
 #include <vector>
 
 #include "platform/db/cdx_file.h"
@@ -14,8 +16,15 @@ Status CdxFile::StartJournal(uint32_t records) {
   io_->SetJournal(nullptr);
   journal_.reset();
   Status s = cdx::Journal::Start(path_, fd_, records, &journal_);
-  if (s.ok()) io_->SetJournal(journal_.get());
-  return s;
+  if (s.ok()) {
+    io_->SetJournal(journal_.get());
+    return s;
+  }
+  // A folder where no file can be made: the changes go on without a
+  // journal (a repair then rebuilds every tag), unless an old journal stays
+  // there that a repair would take for this one.
+  cdx::Journal::Remove(path_);
+  return ::access(cdx::Journal::PathOf(path_).c_str(), F_OK) == 0 ? s : Status::OK();
 }
 
 Status CdxFile::JournalRecord(uint32_t recno, const std::string* oldImage) {

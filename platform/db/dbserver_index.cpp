@@ -374,8 +374,8 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   info.keyType = index_detail::CdxKeyType(type);
   // A tag written anew goes over the pages of the one it replaces: the file
   // carries the mark until it is whole, and readers that keep entries learn
-  // of it by the commit counter.
-  // A tag written anew is no run of changes a journal can undo.
+  // of it by the commit counter. No journal covers the build: one a dead
+  // writer left would no longer describe the file.
   file->cdx->DropJournal();
   db::Status s = file->cdx->SetUpdateMark(true);
   if (s.ok()) s = file->cdx->BuildTag(info, std::move(entries[0]));

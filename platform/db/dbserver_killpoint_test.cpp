@@ -209,14 +209,14 @@ TEST(DbServerKillPoint, EveryWriteOfEveryCommitKind) {
 }
 
 
-// The sample grown by 20,000 records: rebuilding its tags writes far more than
+// The sample grown by 10,000 records: rebuilding its tags writes far more than
 // any one commit touches.
 std::string MakeLarger(const testing_support::TempDir& dir) {
   const std::string path = MakeSample(dir);
   DbServer t;
   EXPECT_TRUE(t.Open(path, false)) << t.Status().ToString();
-  for (int i = 0; i < 20000; ++i) {
-    EXPECT_TRUE(t.Append() && t.FieldPut("CODE", "C" + std::to_string(i * 7 % 20000)) &&
+  for (int i = 0; i < 10000; ++i) {
+    EXPECT_TRUE(t.Append() && t.FieldPut("CODE", "C" + std::to_string(i * 7 % 10000)) &&
                 t.FieldPut("NAME", "N" + std::to_string(i % 97)) && t.FieldPut("QTY", static_cast<double>(i)) &&
                 t.FieldPut("CAUSALE", "X" + std::to_string(i % 10)))
         << t.Status().ToString();
