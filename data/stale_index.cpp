@@ -8,6 +8,9 @@ namespace data {
 
 bool RebuildStaleIndex(db::DbServer& table, std::string_view fileName) {
   if (!table.IsOpen() || !table.IndexStale()) return true;
+  // The journal of the writer that died repairs it in a moment: no flag,
+  // no window.
+  if (table.MendIndex()) return true;
   if (!shell::TOTLO("2")) return false;
   PROGWIN progress;
   progress.SetCaption("Ricostruzione indice " + CheckedName(fileName));

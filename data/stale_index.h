@@ -1,8 +1,9 @@
-// The rebuild of an index that a writer left half updated (it died between
+// The repair of an index that a writer left half updated (it died between
 // a record and its keys): the engine opens such a table with status
-// StaleIndex, and the table services rebuild every tag before anyone uses
-// the table, under the exclusive-operation flag and with the progress
-// window.
+// StaleIndex, and the table services repair it before anyone uses the
+// table: from the journal the writer left, at once; without one (a copy of
+// the table's files, a tag found damaged) every tag is rebuilt, under the
+// exclusive-operation flag and with the progress window.
 #ifndef ZUBO_DATA_STALE_INDEX_H_
 #define ZUBO_DATA_STALE_INDEX_H_
 
@@ -13,8 +14,9 @@
 
 namespace data {
 
-// Rebuilds every tag of the open table's indexes when they are stale.
-// Takes the exclusive-operation flag "2" (a refusal has told the user who
+// Repairs the open table's indexes when they are stale: from the dead
+// writer's journal when it has one, else by rebuilding every tag, which
+// takes the exclusive-operation flag "2" (a refusal has told the user who
 // holds it, and leaves the table stale) and releases it after. A table open
 // shared is rebuilt through an object of its own (read-only opens
 // included); one open exclusively through itself. The progress window is

@@ -58,6 +58,8 @@ class StaleIndexTest : public ::testing::Test {
     SetProgressPresenter(nullptr);
   }
   std::string Year() const { return root_.file("2024/"); }
+  // As in a copy of the table's files: the dead writer's journal left behind.
+  void DropJournal() { std::filesystem::remove(Year() + "movidoc.cdx.undo"); }
 
   testing_support::TempDir root_;
   shell::GlobalsGuard globals_;
@@ -68,6 +70,7 @@ class StaleIndexTest : public ::testing::Test {
 };
 
 TEST_F(StaleIndexTest, TheTableServicesRebuildItAtOpenUnderTheFlagWithProgress) {
+  DropJournal();
   int shown = 0;
   int lastPosition = -1;
   std::string caption;
@@ -92,6 +95,7 @@ TEST_F(StaleIndexTest, TheTableServicesRebuildItAtOpenUnderTheFlagWithProgress) 
 }
 
 TEST_F(StaleIndexTest, AFlagHeldElsewhereLeavesItStaleAndSaysSo) {
+  DropJournal();
   ASSERT_TRUE(ini::IniFile(root_.file("zubo.ini")).WriteString("Srv", "TotLo", "4luigi"));
   DataTable m(*FindTable("MOVIDOC"), Year());
   EXPECT_TRUE(m.IndexStale());
@@ -99,6 +103,26 @@ TEST_F(StaleIndexTest, AFlagHeldElsewhereLeavesItStaleAndSaysSo) {
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);  // who holds the flag
   ASSERT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);
   EXPECT_NE(sink_.Texts(RecordingSink::Event::Error)[0].find("Il file indice MOVIDOC"), std::string::npos);
+}
+
+// With the journal the dead writer left, the open repairs the index from it
+// at once: no flag, no progress window, the writer's record found.
+TEST_F(StaleIndexTest, TheDeadWritersJournalRepairsItAtOnce) {
+  ASSERT_TRUE(std::filesystem::exists(Year() + "movidoc.cdx.undo"));
+  ASSERT_TRUE(ini::IniFile(root_.file("zubo.ini")).WriteString("Srv", "TotLo", "4luigi"));
+  int shown = 0;
+  SetProgressPresenter([&](PROGWIN&) {
+    ++shown;
+    return std::shared_ptr<void>();
+  });
+  DataTable m(*FindTable("MOVIDOC"), Year());
+  EXPECT_TRUE(m.OpenCheckPassed());
+  EXPECT_FALSE(m.IndexStale());
+  EXPECT_EQ(shown, 0);
+  EXPECT_FALSE(std::filesystem::exists(Year() + "movidoc.cdx.undo"));
+  EXPECT_TRUE(m.CheckIndexes().ok()) << m.CheckIndexes().ToString();
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Error).empty());
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty());
 }
 
 }  // namespace stale_index_test

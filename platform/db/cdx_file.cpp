@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/db/cdx_journal.h"
 #include "platform/db/cdx_page.h"
 #include "platform/db/cdx_tree.h"
 

@@ -51,6 +51,7 @@
 namespace db {
 
 namespace cdx {
+class Journal;
 struct NodeCache;
 class PageIo;
 class Tree;
@@ -189,6 +190,32 @@ class CdxFile {
   // Pages a batch holds in memory now.
   size_t HeldPages() const;
 
+  // ---- the undo journal of a run of changes (cdx_journal.h) ----
+  // Starts it, before the mark is set: `records` is the table's record
+  // count then.
+  Status StartJournal(uint32_t records);
+  // Notes a record about to be written and the image the index keys of it
+  // (nullptr: none).
+  Status JournalRecord(uint32_t recno, const std::string* oldImage);
+  // Ends the journal and removes its side file: once the mark is cleared,
+  // and before any write the journal does not cover (a rebuild).
+  void DropJournal();
+  // What a writer that died under the mark was committing.
+  struct Intent {
+    uint32_t records = 0;  // the table's record count when it set the mark
+    // Each record it changed, and the image the index keyed then (none: no key).
+    std::map<uint32_t, std::optional<std::string>> changed;
+  };
+  // Puts back every page the dead writer changed as it was when the mark
+  // was set (the trees are whole again), gives the pages it added at the
+  // end to the chain of unused pages, moves every tag's change counter past
+  // any value a reader may have seen, and says what the writer was
+  // committing: the caller re-keys those records and clears the mark. The
+  // journal goes on saving what the caller writes meanwhile (a mender that
+  // dies leaves the same work to the next), until DropJournal. NotFound
+  // when the file has no journal of its own.
+  Status RollBack(Intent* out);
+
   // Adds one entry; OK (no change) when (key, recno) is already there.
   Status Insert(int tag, const Entry& entry);
   // Removes one entry; OK (no change) when it is not there.
@@ -256,6 +283,7 @@ class CdxFile {
   std::vector<TagInfo> tags_;
   std::vector<uint32_t> headerOffsets_;  // parallel to tags_
   std::unique_ptr<cdx::PageIo> io_;
+  std::unique_ptr<cdx::Journal> journal_;
   std::vector<std::unique_ptr<cdx::NodeCache>> caches_;  // parallel to tags_
   // Tags found damaged: their header offset, and their change counter then.
   mutable std::map<uint32_t, uint32_t> damaged_;

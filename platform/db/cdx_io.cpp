@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/cdx_journal.h"
+
 namespace db::cdx {
 
 Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
@@ -27,6 +29,10 @@ Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
 }
 
 Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
+  if (journal_ != nullptr) {
+    const Status s = journal_->SavePages(off, n);
+    if (!s.ok()) return s;
+  }
   size_t done = 0;
   while (done < n) {
     const ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + done, n - done,

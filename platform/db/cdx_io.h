@@ -20,6 +20,8 @@
 
 namespace db::cdx {
 
+class Journal;
+
 class PageIo {
  public:
   explicit PageIo(int fd) : fd_(fd) { map_.Attach(fd); }
@@ -49,6 +51,10 @@ class PageIo {
   // the file open: a shorter file would fault another's mapping).
   Status Truncate(uint64_t size);
 
+  // Every write to the file first gives the journal (when one is set) the
+  // pages it is about to change.
+  void SetJournal(Journal* journal) { journal_ = journal; }
+
   void BeginBatch() { batch_ = true; }
   bool InBatch() const { return batch_; }
   // Writes the held pages and ends the batch (OK and nothing to do outside one).
@@ -64,6 +70,7 @@ class PageIo {
   bool MappedRead(uint64_t off, void* buf, size_t n) const;
 
   int fd_;
+  Journal* journal_ = nullptr;
   bool batch_ = false;
   std::map<uint64_t, Page> held_;  // by page offset
   uint64_t heldEnd_ = 0;           // end of the furthest held page

@@ -41,7 +41,8 @@ Value EmptyValueOf(const FieldSpec& spec) {
 }
 
 bool NeverCommitted(std::string_view image) {
-  return !image.empty() && image[0] == '*' && image.find_first_not_of(' ', 1) == std::string_view::npos;
+  return !image.empty() && (image[0] == '*' || image[0] == ' ') &&
+         image.find_first_not_of(' ', 1) == std::string_view::npos;
 }
 
 DbServer::DbServer() = default;
@@ -290,6 +291,12 @@ bool DbServer::Commit() {
     // between the record and its keys leaves a stale index, never a quiet
     // one.
     if (!changes.empty() && !BeginIndexUpdate()) return false;
+    // The journal learns which record changes before it does.
+    for (const auto& file : indexes_) {
+      const db::Status j = changes.empty() ? db::Status::OK()
+                                           : file->cdx->JournalRecord(recno_, appendPending_ ? nullptr : &old);
+      if (!j.ok()) return Fail(j);
+    }
     runCount_ = 0;
     ahead_ = ReadAhead{};
     db::Status s;

@@ -47,18 +47,29 @@
 //   others see the index as it was before until then.
 // - Repair: the next object (in any process) that needs to write and finds
 //   the index stale (a mark whose writer is gone) or known damaged, or that
-//   moves and finds it stale, rebuilds every tag in place (over the pages of
-//   the tags it replaces: the file does not grow) from the records before
-//   its write or walk, under the structure lock, with the table shared:
-//   nobody closes it or opens it exclusively. An object open read-only
+//   moves and finds it stale, repairs it before its write or walk, under the
+//   structure lock, with the table shared: nobody closes it or opens it
+//   exclusively. A writer keeps, while its mark is set, a journal beside
+//   each index file ("<index>.undo", removed as the mark is cleared): the
+//   index pages it changes as they were before, and the records it commits
+//   with the images the index keyed. A stale index with its journal is
+//   repaired by what the dead writer was committing: its pages put back and
+//   only those records re-keyed, so the wait does not grow with the table.
+//   A tag known damaged, a journal missing (a copy of the table's files
+//   alone) or not of this file, or a tree found damaged meanwhile: every tag
+//   is rebuilt in place (over the pages of the tags it replaces: the file
+//   does not grow) from the records. An object open read-only
 //   repairs through an object of its own that may write. A record appended
 //   alone with the file and not yet committed is not on disk: the repair
 //   leaves it to its commit, which writes it and puts its keys in. The others block on that lock meanwhile (their writes then
 //   go on, none refused), and their next step reads the repaired tags. The
-//   rebuild, like commits, leaves out the blank deleted records of appends
-//   never committed; a commit that brings such a record to life puts its
-//   keys in. A writer killed during the repair leaves the mark: the next
-//   writer repairs again.
+//   repair, like commits, leaves out the blank deleted records of appends
+//   never committed, and blank live ones (the commit of an append of which
+//   a power cut let only the first byte reach the disk; CheckIndexes names
+//   one that a tag keys otherwise); a commit that brings such a record to
+//   life puts its keys in. A writer killed during the repair leaves the mark (and the
+//   journal, which keeps what the repair changes): the next writer repairs
+//   again.
 // - No exception leaves the object; operations return false and leave the
 //   reason in Status().
 #ifndef ZUBO_PLATFORM_DB_DBSERVER_H_
@@ -185,6 +196,12 @@ class DbServer : public RecordSource, public DeletedSource {
   // keeping the tag order, and clears a stale index. `progress` as in
   // OrderSpec (then the keys are computed one tag after the other).
   bool Reindex(const std::function<void(uint32_t done)>& progress = {}, uint32_t every = 10);
+  // Repairs a stale index from the journal its dead writer left (see the
+  // contract): quick, it costs what that writer was committing. False (with
+  // status StaleIndex) when only a rebuild can repair it (no journal of its
+  // own, a tag known damaged): then Reindex. True at once for an index
+  // that is not stale.
+  bool MendIndex();
   // Walks every tag and compares it with the records; OK when they agree.
   // Meant for a table nobody is changing (tests, maintenance): a record that
   // another object has appended but not yet committed is not in the indexes.
@@ -351,6 +368,8 @@ class DbServer : public RecordSource, public DeletedSource {
   // Refuses while another writer holds the index in a batch; repairs an
   // index left stale or found damaged.
   bool IndexesWritable();
+  // The repair from the journals a dead writer left (see the contract).
+  bool RollBackIndexes();
   // Marks the tag damaged here and, through the index header, for writers.
   void NoteDamage(const Order& o);
   // At the start of a movement: an index left stale by a writer that died

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -373,7 +374,9 @@ bool DbServer::CreateOrder(const OrderSpec& spec) {
   info.keyType = index_detail::CdxKeyType(type);
   // A tag written anew goes over the pages of the one it replaces: the file
   // carries the mark until it is whole, and readers that keep entries learn
-  // of it by the commit counter.
+  // of it by the commit counter. No journal covers the build: one a dead
+  // writer left would no longer describe the file.
+  file->cdx->DropJournal();
   db::Status s = file->cdx->SetUpdateMark(true);
   if (s.ok()) s = file->cdx->BuildTag(info, std::move(entries[0]));
   if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits, true);
@@ -424,6 +427,8 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       const db::Status s = CdxFile::Create(tmp, &target);
       if (!s.ok()) return Fail(s);
     }
+    // A journal left by a dead writer no longer describes the file.
+    file->cdx->DropJournal();
     CdxFile& cdx = target ? *target : *file->cdx;
     // Rebuilt in place, the file carries the mark until every tag is whole.
     if (!target) {
@@ -464,11 +469,20 @@ db::Status DbServer::CheckIndexes() {
   StructureReadLock guard(dbf_->fd());
   if (!SyncIndexes()) return status_;
   // Records that look never committed may have entries or not (see
-  // NeverCommitted): theirs are not compared.
+  // NeverCommitted): theirs are not compared. A live one keyed otherwise
+  // than blank is a commit whose keys reached the index and whose record
+  // did not (a write cut short after its first byte).
   std::set<uint32_t> unsure;
   std::string image;
+  std::optional<std::string> liveBlank;
+  std::set<uint32_t> live;
   for (uint32_t n = 1, count = LastRec(); n <= count; ++n) {
-    if (dbf_->ReadRecord(n, &image).ok() && NeverCommitted(image)) unsure.insert(n);
+    if (!dbf_->ReadRecord(n, &image).ok() || !NeverCommitted(image)) continue;
+    unsure.insert(n);
+    if (image[0] == ' ') {
+      live.insert(n);
+      liveBlank = image;
+    }
   }
   for (const Order& o : orders_) {
     db::Status s = o.file()->Check(o.tag());
@@ -484,6 +498,14 @@ db::Status DbServer::CheckIndexes() {
     size_t i = 0;
     while ((s = o.file()->Scan(o.tag(), after, 1024, &run)).ok() && !run.empty()) {
       for (const CdxFileEntry& e : run) {
+        if (live.contains(e.recno)) {
+          const ImageSource blank(*dbf_, *liveBlank, e.recno);
+          if (!o.Includes(blank) || o.KeyOf(blank) != e.key) {
+            return db::Status::Corrupt("record " + std::to_string(e.recno) +
+                                       " was written blank (a write cut short): tag " + o.name() +
+                                       " keys it otherwise");
+          }
+        }
         if (unsure.contains(e.recno)) continue;
         if (i >= expected.size() || !(expected[i] == e)) {
           return db::Status::Corrupt("tag " + o.name() + ": entry " + std::to_string(i + 1) +

@@ -49,9 +49,11 @@ struct DbServer::Relation {
 // The empty value of a field's type: what every field reads at EOF.
 Value EmptyValueOf(const FieldSpec& spec);
 
-// Whether a record image is what an append reserves on disk (deleted and
-// blank): the record of an append never committed, whose keys no commit put
-// into the tags. A committed blank record deleted afterwards looks the same;
+// Whether a record image is blank (every byte after the deletion flag): what
+// an append reserves on disk (deleted), or what its commit leaves when a
+// power cut let only the first byte of the record reach the disk (live): the
+// record of an append never committed whole, whose keys are left out of the
+// tags. A committed blank record (deleted afterwards or not) looks the same;
 // its entries may be in the tags or not.
 bool NeverCommitted(std::string_view image);
 

@@ -9,6 +9,8 @@
 // engine's calls reach (the engine is linked in statically); outside a
 // child armed for it, it only passes the call on.
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,11 +38,14 @@ namespace db::dbtest::killpoint {
 // that write rather than before it.
 int armed = 0;
 bool afterWrite = false;
+// Bytes written so far by this process.
+long long written = 0;
 
 }  // namespace db::dbtest::killpoint
 
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
   using namespace db::dbtest::killpoint;
+  written += static_cast<long long>(n);
   if (armed > 0 && --armed == 0) {
     if (!afterWrite) ::raise(SIGKILL);
     ::syscall(SYS_pwrite64, fd, buf, n, off);
@@ -111,6 +118,41 @@ int KillRounds() {
   return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 150;
 }
 
+// Runs `kind` in a child armed to die at its write `at` (before or after
+// it); *reported gets what the child reported done, *killed whether it died.
+void RunKilled(const std::string& path, const Kind& kind, int at, bool after, std::string* reported,
+               bool* killed) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    DbServer& t = *new DbServer;
+    if (!t.Open(path, !kind.exclusive)) ::_exit(2);
+    armed = at;
+    afterWrite = after;
+    // Closing writes what an exclusive open kept in memory: killed too.
+    bool ok = kind.run(t, pipeFds[1]);
+    t.Close();
+    ok = ok && Report(pipeFds[1], "closed");
+    armed = 0;
+    ::_exit(ok ? 0 : 3);
+  }
+  ::close(pipeFds[1]);
+  char buf[256];
+  for (ssize_t r; (r = ::read(pipeFds[0], buf, sizeof buf)) > 0;) reported->append(buf, static_cast<size_t>(r));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  if (WIFEXITED(status)) {
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer failed without a kill";
+    *killed = false;
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status));
+    *killed = true;
+  }
+}
+
 TEST(DbServerKillPoint, EveryWriteOfEveryCommitKind) {
   int kills = 0;
   for (const Kind& kind : Kinds()) {
@@ -128,36 +170,11 @@ TEST(DbServerKillPoint, EveryWriteOfEveryCommitKind) {
           ASSERT_TRUE(reader.SetOrder("CODE"));
           ASSERT_TRUE(reader.GoTop());
         }
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          ::close(pipeFds[0]);
-          DbServer& t = *new DbServer;
-          if (!t.Open(path, !kind.exclusive)) ::_exit(2);
-          armed = at;
-          afterWrite = after;
-          // Closing writes what an exclusive open kept in memory: killed too.
-          bool ok = kind.run(t, pipeFds[1]);
-          t.Close();
-          ok = ok && Report(pipeFds[1], "closed");
-          armed = 0;
-          ::_exit(ok ? 0 : 3);
-        }
-        ::close(pipeFds[1]);
         std::string reported;
-        char buf[256];
-        for (ssize_t r; (r = ::read(pipeFds[0], buf, sizeof buf)) > 0;) reported.append(buf, static_cast<size_t>(r));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFEXITED(status)) {
-          ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer failed without a kill";
-          finished = true;
-        } else {
-          ASSERT_TRUE(WIFSIGNALED(status));
-          ++kills;
-        }
+        bool killed = false;
+        ASSERT_NO_FATAL_FAILURE(RunKilled(path, kind, at, after, &reported, &killed));
+        finished = !killed;
+        kills += killed ? 1 : 0;
         std::set<std::string> committed;
         for (size_t p = 0, q; (q = reported.find('\n', p)) != std::string::npos; p = q + 1) {
           if (reported.compare(p, q - p, "closed") != 0) committed.insert(reported.substr(p, q - p));
@@ -189,6 +206,212 @@ TEST(DbServerKillPoint, EveryWriteOfEveryCommitKind) {
     }
   }
   std::printf("writers killed: %d\n", kills);
+}
+
+
+// The sample grown by 10,000 records: rebuilding its tags writes far more than
+// any one commit touches.
+std::string MakeLarger(const testing_support::TempDir& dir) {
+  const std::string path = MakeSample(dir);
+  DbServer t;
+  EXPECT_TRUE(t.Open(path, false)) << t.Status().ToString();
+  for (int i = 0; i < 10000; ++i) {
+    EXPECT_TRUE(t.Append() && t.FieldPut("CODE", "C" + std::to_string(i * 7 % 10000)) &&
+                t.FieldPut("NAME", "N" + std::to_string(i % 97)) && t.FieldPut("QTY", static_cast<double>(i)) &&
+                t.FieldPut("CAUSALE", "X" + std::to_string(i % 10)))
+        << t.Status().ToString();
+  }
+  EXPECT_TRUE(t.Commit());
+  t.Close();
+  return path;
+}
+
+uint64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+void CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+}
+
+// The table's files (and the index's journal, when `journal`) into `to`.
+std::string CopyTable(const testing_support::TempDir& from, const testing_support::TempDir& to, bool journal) {
+  for (const char* name : {"sample.tdz", "sample.cdx", "sample.fpt", "sample.cdx.undo"}) {
+    if (Exists(from.file(name)) && (journal || std::string(name) != "sample.cdx.undo")) {
+      CopyFile(from.file(name), to.file(name));
+    }
+  }
+  return to.file("sample.tdz");
+}
+
+// What the first movement after a death writes to repair the index; the
+// index is then whole, its journal gone.
+long long RepairBytes(const std::string& path) {
+  DbServer mender;
+  EXPECT_TRUE(mender.Open(path)) << mender.Status().ToString();
+  const long long before = written;
+  EXPECT_TRUE(mender.GoTop());
+  const long long bytes = written - before;
+  EXPECT_FALSE(mender.IndexStale());
+  EXPECT_TRUE(mender.CheckIndexes().ok()) << mender.CheckIndexes().ToString();
+  // The journal goes with the mark (one a writer left before setting its
+  // mark, with the next commit that changes keys).
+  EXPECT_TRUE(mender.GoTo(1) && mender.FieldPut("CODE", std::string("Z1")) && mender.Commit());
+  EXPECT_FALSE(Exists(path.substr(0, path.size() - 4) + ".cdx.undo"));
+  return bytes;
+}
+
+// A writer killed at any write of a change of keys or of a file-locked
+// batch (deletions and appends commit as a change of keys does): the repair puts back the pages it wrote and re-keys
+// the records it was committing, and writes a small part of what a rebuild
+// of the tags would.
+TEST(DbServerKillPoint, RepairAfterAKillCostsWhatTheWriterWasCommitting) {
+  testing_support::TempDir base;
+  const std::string original = MakeLarger(base);
+  const uint64_t indexSize = FileSize(base.file("sample.cdx"));
+  long long most = 0;
+  int repairs = 0;
+  // (A kill before a write leaves what one after the write before it does.)
+  const bool after = true;
+  for (const Kind& kind : Kinds()) {
+    if (std::string(kind.name) != "key change" && std::string(kind.name) != "file lock batch") continue;
+    {
+      bool finished = false;
+      for (int at = 1; !finished && at <= KillRounds(); ++at) {
+        SCOPED_TRACE(std::string(kind.name) + ", after write " + std::to_string(at));
+        testing_support::TempDir dir;
+        const std::string path = CopyTable(base, dir, false);
+        std::string reported;
+        bool killed = false;
+        ASSERT_NO_FATAL_FAILURE(RunKilled(path, kind, at, after, &reported, &killed));
+        finished = !killed;
+        if (!killed) continue;
+        const long long bytes = RepairBytes(path);
+        EXPECT_LT(bytes, static_cast<long long>(indexSize / 8)) << "index " << indexSize;
+        most = std::max(most, bytes);
+        repairs += bytes > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(repairs, 0);
+  std::printf("repairs: %d, most written by one: %lld bytes, index %llu bytes\n", repairs, most,
+              static_cast<unsigned long long>(indexSize));
+}
+
+// A copy of the table's files without the journal, a journal of another
+// file, or a tag known damaged: every tag is rebuilt from the records, and
+// nothing the dead writer committed is lost.
+TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
+  testing_support::TempDir base;
+  MakeLarger(base);
+  const uint64_t indexSize = FileSize(base.file("sample.cdx"));
+  Kind batch = Kinds()[3];
+  ASSERT_EQ(std::string(batch.name), "file lock batch");
+  // Killed as its batch ends: its index pages half written.
+  std::string reported;
+  bool killed = false;
+  int at = 0;
+  for (at = 1; !killed && at <= KillRounds(); ++at) {
+    testing_support::TempDir probe;
+    reported.clear();
+    ASSERT_NO_FATAL_FAILURE(RunKilled(CopyTable(base, probe, false), batch, at, true, &reported, &killed));
+    killed = killed && reported.find("FL9") != std::string::npos && Exists(probe.file("sample.cdx.undo"));
+  }
+  ASSERT_TRUE(killed) << "no kill after the batch's last commit";
+  struct Case {
+    const char* name;
+    bool journal;
+    bool damaged;
+  };
+  for (const Case& c : {Case{"journal", true, false}, Case{"copy without its journal", false, false},
+                        Case{"damaged tag", true, true}}) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir run;
+    const std::string path = CopyTable(base, run, false);
+    ASSERT_NO_FATAL_FAILURE(RunKilled(path, batch, at - 1, true, &reported, &killed));
+    ASSERT_TRUE(killed);
+    testing_support::TempDir copy;
+    // A copy of the four files: the journal names the index it was kept for.
+    const std::string copied = CopyTable(run, copy, true);
+    if (!c.journal) ::unlink(run.file("sample.cdx.undo").c_str());
+    if (c.damaged) {
+      const int fd = ::open(run.file("sample.cdx").c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::pwrite(fd, "ZDMG", 4, 24), 4);
+      ::close(fd);
+    }
+    const long long bytes = RepairBytes(path);
+    if (c.journal && !c.damaged) {
+      EXPECT_LT(bytes, static_cast<long long>(indexSize / 8));
+    } else {
+      EXPECT_GT(bytes, static_cast<long long>(indexSize / 2));
+    }
+    EXPECT_GT(RepairBytes(copied), static_cast<long long>(indexSize / 2)) << "the copy's journal is not its own";
+    for (const std::string& table : {path, copied}) {
+      DbServer t;
+      ASSERT_TRUE(t.Open(table));
+      ASSERT_TRUE(t.SetOrder("CODE"));
+      for (const std::string code : {"FL0", "FL9"}) EXPECT_TRUE(t.Seek(code)) << code;
+    }
+  }
+}
+
+
+// Fifty writers killed at random writes of every kind of shared commit on
+// 5,000 records with 7 tags, each death repaired by the next commit of a
+// writer that keeps the table open (one in ten without the journal, as a
+// copy of the files would be: every tag rebuilt in place): the index stays
+// less than twice a fresh one of the same records.
+TEST(DbServerKillPoint, FiftyKillsLeaveTheIndexLessThanTwiceAFreshOne) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, false));
+    ASSERT_TRUE(t.CreateOrder({"NAMEC", "Upper(NAME)+CAUSALE", "", false, "", {}, 10}));
+    ASSERT_TRUE(t.CreateOrder({"QCODE", "Str(QTY,8,2)+CODE", "", true, "", {}, 10}));
+    for (int i = 0; i < 5000; ++i) {
+      ASSERT_TRUE(t.Append() && t.FieldPut("CODE", "C" + std::to_string(i * 7 % 5000)) &&
+                  t.FieldPut("NAME", "N" + std::to_string(i % 97)) && t.FieldPut("QTY", static_cast<double>(i)));
+    }
+    ASSERT_TRUE(t.Commit());
+  }
+  DbServer w;
+  ASSERT_TRUE(w.Open(path));
+  std::vector<Kind> kinds = Kinds();
+  std::erase_if(kinds, [](const Kind& k) { return k.exclusive; });
+  std::mt19937 rng(50);
+  int kills = 0;
+  for (int tries = 0; kills < 50 && tries < 1000; ++tries) {
+    const Kind& kind = kinds[rng() % kinds.size()];
+    std::string reported;
+    bool killed = false;
+    ASSERT_NO_FATAL_FAILURE(RunKilled(path, kind, 1 + static_cast<int>(rng() % 60), rng() % 2 != 0, &reported, &killed));
+    if (!killed) continue;
+    if (++kills % 10 == 0) ::unlink(dir.file("sample.cdx.undo").c_str());
+    ASSERT_TRUE(w.GoTo(1 + rng() % w.LastRec()));
+    ASSERT_TRUE(w.FieldPut("QTY", static_cast<double>(tries))) << w.Status().ToString();
+    ASSERT_TRUE(w.Commit()) << w.Status().ToString();
+    w.Unlock();
+  }
+  EXPECT_EQ(kills, 50);
+  EXPECT_TRUE(w.CheckIndexes().ok()) << w.CheckIndexes().ToString();
+  w.Close();
+  const uint64_t grown = FileSize(dir.file("sample.cdx"));
+  DbServer alone;
+  ASSERT_TRUE(alone.Open(path, false));
+  ASSERT_TRUE(alone.Reindex());
+  alone.Close();
+  const uint64_t fresh = FileSize(dir.file("sample.cdx"));
+  EXPECT_LT(grown, 2 * fresh) << "fresh " << fresh;
+  std::printf("kills: %d, index %llu bytes (fresh %llu)\n", kills, static_cast<unsigned long long>(grown),
+              static_cast<unsigned long long>(fresh));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
 #include "platform/db/cdx_file.h"
+#include "platform/db/file_lock.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 
@@ -244,6 +245,83 @@ TEST(DbServerRepair, ReadersMendWhatADeadWriterLeftBeforeAnyWrite) {
   }
 }
 
+// Writes bytes of record `recno` straight into the table file (from byte
+// `at` of the record), as a write cut short by a power cut leaves them.
+void WriteRecordBytes(const std::string& path, uint32_t recno, size_t at, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  uint8_t header[12];
+  ASSERT_EQ(::pread(fd, header, sizeof header, 0), 12);
+  const off_t headerLen = header[8] | (header[9] << 8);
+  const off_t recordLen = header[10] | (header[11] << 8);
+  const off_t off = headerLen + static_cast<off_t>(recno - 1) * recordLen + static_cast<off_t>(at);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+size_t RecordLength(const std::string& path) {
+  DbServer t;
+  EXPECT_TRUE(t.Open(path, true, true));
+  size_t length = 1;
+  for (const FieldSpec& f : t.Fields()) length += static_cast<size_t>(f.len);
+  return length;
+}
+
+// What a power cut can leave of a record write that only its first byte
+// reached: the commit of an append leaves a live blank record, and a
+// deletion flag may end up against the keys of a tag that depends on it.
+// The index check names both; the repair (from the dead writer's journal,
+// or a rebuild) keeps the blank record out of every tag and follows the
+// flag.
+TEST(DbServerRepair, TornRecordWritesAreToldAndKeptOutOfTheTags) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, false));
+    ASSERT_TRUE(t.CreateOrder({"LIVE", "CODE", "!Deleted()", false, "", {}, 10})) << t.Status().ToString();
+  }
+  const std::string blank(RecordLength(path) - 1, ' ');
+  // A commit of appends whose writer died: one of its records written blank.
+  DieInABatch(path, 3);
+  WriteRecordBytes(path, 10, 1, blank);
+  WriteRecordBytes(path, 10, 0, " ");
+  DbServer reader;
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(reader.SetOrder("CODE"));
+  std::vector<uint32_t> walked = Walk(reader);
+  EXPECT_TRUE(reader.Status().ok()) << reader.Status().ToString();
+  EXPECT_EQ(std::count(walked.begin(), walked.end(), 10u), 0);
+  EXPECT_TRUE(reader.Seek(std::string("K2")));
+  EXPECT_FALSE(reader.Seek(std::string("K1")));
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+
+  // A committed record written blank behind the index's back: its keys
+  // say otherwise, and the rebuild leaves it out.
+  WriteRecordBytes(path, 9, 1, blank);
+  const db::Status blankFound = reader.CheckIndexes();
+  EXPECT_TRUE(blankFound.IsCorrupt());
+  EXPECT_NE(blankFound.ToString().find("record 9 was written blank"), std::string::npos) << blankFound.ToString();
+  ASSERT_TRUE(reader.Reindex());
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+  EXPECT_EQ(Sorted(Walk(reader)), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 11}));
+  ASSERT_TRUE(reader.GoTo(9));
+  EXPECT_FALSE(reader.Deleted());
+
+  // A deletion flag set against a tag that keeps deleted records out.
+  WriteRecordBytes(path, 3, 0, "*");
+  ASSERT_TRUE(reader.SetOrder("LIVE"));
+  EXPECT_TRUE(reader.CheckIndexes().IsCorrupt());
+  LeaveMark(dir.file("sample.cdx"));
+  walked = Sorted(Walk(reader));
+  EXPECT_TRUE(reader.Status().ok()) << reader.Status().ToString();
+  EXPECT_EQ(walked, (std::vector<uint32_t>{1, 2, 4, 5, 6, 7, 8, 11}));
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+  // A blank record committed on purpose keeps its blank keys: nothing to say.
+  ASSERT_TRUE(reader.Append() && reader.Commit()) << reader.Status().ToString();
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
+}
+
 uint64_t SizeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
@@ -400,6 +478,25 @@ uint32_t Builds(const std::string& cdx) {
   return CdxFile::Open(cdx, true, &f).ok() ? f->ChangeCounter() : 0;
 }
 
+// Whether the index carries the mark of a writer that is gone (nobody holds
+// the structure lock or the update lock): what the next one repairs.
+bool LeftStale(const std::string& path, const std::string& cdx) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kStructureLock;
+  probe.l_len = 1;
+  const bool free = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+  std::unique_ptr<CdxFile> f;
+  CdxFile::State state;
+  const bool stale = free && CdxFile::Open(cdx, true, &f).ok() && f->ReadState(&state).ok() && state.marked &&
+                     !IsUpdateLockedElsewhere(fd);
+  ::close(fd);
+  return stale;
+}
+
 int SoakRounds() {
   const char* env = std::getenv("ZUBO_REPAIR_SOAK_ROUNDS");
   return env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 20;
@@ -428,7 +525,8 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
   // More rounds, as many again at most, while no kill has left the index to
   // repair.
   int round = 0;
-  for (; round < rounds || (Builds(cdx) == built && round < 2 * rounds); ++round) {
+  uint32_t repairs = 0;
+  for (; round < rounds || (repairs == 0 && round < 2 * rounds); ++round) {
     const pid_t victim = spawn(4 + round, 7000u + static_cast<unsigned>(round), false);
     ASSERT_GT(victim, 0);
     // Killed at random, mostly while it commits: just after a report of
@@ -436,10 +534,19 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
     ::usleep(2000 + rng() % 20000);
     for (int wait = 0; wait < 2000 && !AboutToCommit(logs.back()); ++wait) ::usleep(100);
     ::usleep(rng() % 400);
+    // The workers stand still while the kill is looked at: whether it left
+    // the index for them to repair.
+    for (const pid_t w : workers) {
+      int stopped = 0;
+      ::kill(w, SIGSTOP);
+      ASSERT_EQ(::waitpid(w, &stopped, WUNTRACED), w);
+    }
     ::kill(victim, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(victim, &status, 0), victim);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the victim ended by itself: " << WEXITSTATUS(status);
+    repairs += LeftStale(path, cdx) ? 1 : 0;
+    for (const pid_t w : workers) ::kill(w, SIGCONT);
   }
   // The workers write on for a while: the last victim's damage is theirs to
   // repair too.
@@ -516,7 +623,7 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
     EXPECT_TRUE(found) << "record " << recno << " missing from tag CODE";
   }
   EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
-  const uint32_t repairs = Builds(cdx) - built;
+  const uint32_t rebuilds = Builds(cdx) - built;
   EXPECT_GT(repairs, 0u) << "no kill left the index to repair";
   // The longest wait of every worker: at most a repair's time on this table
   // (the largest it has been) and 5 s.
@@ -537,8 +644,10 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
   alone.Close();
   const uint64_t fresh = SizeOf(cdx);
   EXPECT_LT(grown, 2 * fresh);
-  std::printf("kills: %d, repairs: %u, committed records: %zu, longest wait %.3f s, index %llu bytes (fresh %llu)\n",
-              round, repairs, model.size(), *std::max_element(waits.begin(), waits.end()),
+  std::printf(
+      "kills: %d, repairs: %u (full rebuilds %u), committed records: %zu, longest wait %.3f s, index %llu bytes "
+      "(fresh %llu)\n",
+      round, repairs, rebuilds, model.size(), *std::max_element(waits.begin(), waits.end()),
               static_cast<unsigned long long>(grown), static_cast<unsigned long long>(fresh));
 }
 

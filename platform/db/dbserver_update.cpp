@@ -15,6 +15,7 @@
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_internal.h"
 #include "platform/db/file_lock.h"
+#include "platform/db/image_source.h"
 
 namespace db {
 
@@ -37,19 +38,88 @@ bool DbServer::IndexStale() const {
 
 // Called after SyncIndexes, under the structure lock. An index that a
 // writer left half updated, or that someone found damaged, is repaired here,
-// before the write: every tag rebuilt in place from the records while the
-// structure lock keeps every other object waiting (their next step reads the
-// repaired tags). Nobody has to close the table or open it exclusively.
+// before the write, while the structure lock keeps every other object
+// waiting (their next step reads the repaired tags). Nobody has to close the
+// table or open it exclusively. A writer that died left its journal: its
+// page writes are undone and only the records it was committing re-keyed.
+// Without a journal (a copy of the table's files, a mark a rebuild left), or
+// with a tag found damaged, every tag is rebuilt in place from the records.
 bool DbServer::IndexesWritable() {
   bool repair = false;
+  bool damaged = false;
   for (const auto& file : indexes_) {
     if (file->busy) return Fail(db::Status::Locked("index " + file->path + " being updated by another"));
-    repair = repair || file->stale || file->damaged;
+    repair = repair || file->stale;
+    damaged = damaged || file->damaged;
   }
-  for (const Order& o : orders_) repair = repair || o.file()->TagDamaged(o.tag());
-  if (!repair) return true;
+  for (const Order& o : orders_) damaged = damaged || o.file()->TagDamaged(o.tag());
+  if (!repair && !damaged) return true;
   runCount_ = 0;
+  if (!damaged && RollBackIndexes()) return true;
   return RebuildIndexes();
+}
+
+// Undoes what a dead writer left in every stale index file and puts the
+// keys of the records it was committing as the records now say; false
+// (nothing said in Status) when a file has no journal or a tree turns out
+// damaged: then the caller rebuilds.
+bool DbServer::RollBackIndexes() {
+  const uint32_t count = dbf_->RecordCount();
+  const auto rekey = [&](CdxFile& cdx) {
+    CdxFile::Intent intent;
+    if (!cdx.RollBack(&intent).ok()) return false;
+    for (uint32_t n = intent.records + 1; n <= count; ++n) intent.changed.try_emplace(n);
+    std::string image;
+    for (const auto& [recno, old] : intent.changed) {
+      if (recno > count) continue;
+      if (!dbf_->ReadRecord(recno, &image).ok()) return false;
+      const ImageSource before(*dbf_, old ? *old : image, recno);
+      const ImageSource now(*dbf_, image, recno);
+      const bool keyed = !NeverCommitted(image);
+      for (const Order& o : orders_) {
+        if (o.file() != &cdx) continue;
+        if (old && o.Includes(before) && !cdx.Erase(o.tag(), {o.KeyOf(before), recno}).ok()) return false;
+        if (keyed && o.Includes(now) && !cdx.Insert(o.tag(), {o.KeyOf(now), recno}).ok()) return false;
+      }
+    }
+    return true;
+  };
+  for (const auto& file : indexes_) {
+    if (!file->stale) continue;
+    // The pages put back and re-keyed are written once each, at the end.
+    file->cdx->BeginBatch();
+    const bool done = rekey(*file->cdx);
+    if (!file->cdx->EndBatch().ok() || !done) return false;
+    if (!file->cdx->SetCommitCounter(file->commits + 1, true).ok()) return false;
+    ++file->commits;
+    file->cdx->DropJournal();
+    file->stale = false;
+  }
+  ahead_ = ReadAhead{};
+  at_.reset();
+  return true;
+}
+
+bool DbServer::MendIndex() {
+  if (!dbf_) return Fail(db::Status::NotFound("table not open"));
+  if (!FlushPending() || !FinishBatch()) return false;
+  if (readOnly_) {
+    // Through an object that may write, when the files can be written.
+    DbServer mender;
+    if (mender.Open(path_)) mender.MendIndex();
+  } else {
+    StructureLock guard(dbf_->fd());
+    if (!guard.ok()) return Fail(guard.status());
+    if (!SyncIndexes()) return false;
+    bool damaged = false;
+    for (const auto& file : indexes_) damaged = damaged || file->damaged;
+    for (const Order& o : orders_) damaged = damaged || o.file()->TagDamaged(o.tag());
+    if (IndexStale() && !damaged) RollBackIndexes();
+  }
+  StructureReadLock guard(dbf_->fd());
+  if (!SyncIndexes()) return false;
+  if (IndexStale()) return Fail(db::Status::StaleIndex("index of " + path_ + " left half updated: to be rebuilt"));
+  return Ok();
 }
 
 void DbServer::MendStaleIndex() {
@@ -89,8 +159,11 @@ bool DbServer::BeginIndexUpdate() {
     if (!s.ok()) return Fail(s);
     updateLock_ = true;
   }
+  const uint32_t records = dbf_->RecordCount();
   for (const auto& file : indexes_) {
-    const db::Status s = file->cdx->SetUpdateMark(true);
+    // The journal first: every page written under the mark is in it.
+    db::Status s = file->cdx->StartJournal(records);
+    if (s.ok()) s = file->cdx->SetUpdateMark(true);
     if (!s.ok()) return Fail(s);
     file->marked = true;
     if (batch) file->cdx->BeginBatch();
@@ -129,6 +202,7 @@ bool DbServer::EndIndexUpdate(bool finish) {
     if (s.ok()) s = file->cdx->SetCommitCounter(file->commits + 1, true);
     if (s.ok()) ++file->commits;
     if (s.ok()) file->marked = false;
+    if (s.ok()) file->cdx->DropJournal();
     if (!s.ok() && failed.ok()) failed = s;
   }
   if (updateLock_) UnlockUpdate(dbf_->fd());

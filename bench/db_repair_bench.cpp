@@ -1,0 +1,272 @@
+// The table engine's repair after a writer is killed, on a table with 7
+// tags while another writer keeps it open:
+// 1. the time that writer's next commit takes (it repairs what the dead one
+//    left) after kills in a change of keys and in a file-locked batch, on
+//    10,000 and on 1,000,000 records: the repair costs what the dead writer
+//    was committing, so the two should be alike (within 2x); the full
+//    rebuild a repair used to be is timed once per size beside them;
+// 2. after many kills of every kind of commit on 100,000 records (one in 50
+//    without the dead writer's journal, as a copy of the table's files would
+//    be: then every tag is rebuilt in place), the index file's size against
+//    a fresh index of the same records (bound: less than twice).
+//
+// The kills come from a pwrite of this program's own (the engine is linked
+// in statically): a child writer dies before its k-th write.
+//
+// Usage: db_repair_bench [kills] [large]   (defaults 1000 and 1000000).
+// Runs in a temporary folder that it removes.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/cdx_file.h"
+#include "platform/db/dbserver.h"
+
+namespace {
+
+// Writes left before this process kills itself (0: never).
+int armed = 0;
+
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
+  if (armed > 0 && --armed == 0) ::raise(SIGKILL);
+  return ::syscall(SYS_pwrite64, fd, buf, n, off);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& fn) {
+  const auto start = Clock::now();
+  fn();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "db_repair_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void Check(bool ok, const db::DbServer& t, const char* what) {
+  if (!ok) Die(std::string(what) + ": " + t.Status().ToString());
+}
+
+const std::vector<db::FieldSpec>& Fields() {
+  static const std::vector<db::FieldSpec> fields = {
+      {"CODE", 'C', 10, 0}, {"NAME", 'C', 20, 0}, {"CAUS", 'C', 3, 0},
+      {"QTY", 'N', 10, 2},  {"REF", 'C', 12, 0},  {"NOTE", 'C', 30, 0},
+  };
+  return fields;
+}
+
+const std::vector<db::OrderSpec>& Orders() {
+  static const std::vector<db::OrderSpec> orders = {
+      {"CODE", "CODE", "", false, "", {}, 10},      {"NAME", "Upper(NAME)", "", false, "", {}, 10},
+      {"CAUS", "CAUS+CODE", "", false, "", {}, 10}, {"QTY", "QTY", "", false, "", {}, 10},
+      {"REF", "REF", "", true, "", {}, 10},         {"REFC", "REF+CODE", "", false, "", {}, 10},
+      {"NAMEC", "NAME+CAUS", "", false, "", {}, 10},
+  };
+  return orders;
+}
+
+bool PutRecord(db::DbServer& t, uint64_t i, uint64_t spread) {
+  return t.FieldPut("CODE", "C" + std::to_string(i * 7919 % spread)) &&
+         t.FieldPut("NAME", "N" + std::to_string(i % 9973)) && t.FieldPut("CAUS", "X" + std::to_string(i % 50)) &&
+         t.FieldPut("QTY", static_cast<double>(i % 1000)) && t.FieldPut("REF", "R" + std::to_string(i / 10)) &&
+         t.FieldPut("NOTE", "riga " + std::to_string(i));
+}
+
+std::string MakeTable(const std::string& folder, uint64_t records) {
+  const std::string path = folder + "righe.tdz";
+  if (!db::DbServer::Create(path, Fields()).ok()) Die("create table");
+  db::DbServer t;
+  Check(t.Open(path, false), t, "open exclusive");
+  for (const db::OrderSpec& o : Orders()) Check(t.CreateOrder(o), t, "create order");
+  for (uint64_t i = 0; i < records; ++i) {
+    Check(t.Append() && PutRecord(t, i, records), t, "append");
+  }
+  Check(t.Commit(), t, "commit");
+  t.Close();
+  return path;
+}
+
+uint64_t SizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::string IndexOf(const std::string& table) { return table.substr(0, table.size() - 4) + ".cdx"; }
+
+bool Marked(const std::string& table) {
+  std::unique_ptr<db::CdxFile> cdx;
+  db::CdxFile::State state;
+  return db::CdxFile::Open(IndexOf(table), true, &cdx).ok() && cdx->ReadState(&state).ok() && state.marked;
+}
+
+enum Kind { kKeyChange, kAppend, kDelete, kBatch };
+
+// A child writer runs one commit of `kind` and dies before its write `at`;
+// true when it died.
+bool KillWriter(const std::string& path, Kind kind, int at, unsigned seed) {
+  const pid_t pid = ::fork();
+  if (pid < 0) Die("fork");
+  if (pid == 0) {
+    std::mt19937 rng(seed);
+    db::DbServer& t = *new db::DbServer;
+    if (!t.Open(path)) ::_exit(2);
+    const uint32_t count = t.LastRec();
+    const auto change = [&](uint64_t i) {
+      return t.GoTo(1 + rng() % count) && PutRecord(t, i, count) && t.Commit();
+    };
+    armed = at;
+    bool ok = true;
+    switch (kind) {
+      case kKeyChange: ok = change(rng()); break;
+      case kAppend: ok = t.Append() && PutRecord(t, rng(), count) && t.Commit(); break;
+      case kDelete: ok = t.GoTo(1 + rng() % count) && t.Delete(); break;
+      case kBatch:
+        ok = t.FLock();
+        for (int i = 0; ok && i < 20; ++i) ok = change(rng());
+        for (int i = 0; ok && i < 5; ++i) ok = t.Append() && PutRecord(t, rng(), count) && t.Commit();
+        t.Unlock();
+        break;
+    }
+    ::_exit(ok ? 0 : 3);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) Die("waitpid");
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) Die("a writer failed without a kill");
+  return WIFSIGNALED(status);
+}
+
+// Writes before which a commit of `kind` may die (a little past its end too).
+int Writes(Kind kind) { return kind == kBatch ? 160 : 30; }
+
+// The commit of a writer that held the table open all along, after a kill:
+// it repairs first. Returns its time.
+double NextCommit(db::DbServer& w, uint32_t recno, double qty) {
+  return Seconds([&] {
+    Check(w.GoTo(recno) && w.FieldPut("QTY", qty) && w.Commit(), w, "commit after the kill");
+    w.Unlock();
+  });
+}
+
+struct Waits {
+  std::vector<double> keyChange, batch;
+  double rebuild = 0;
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double Longest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+Waits MeasureWaits(const std::string& folder, uint64_t records) {
+  std::printf("  %llu records: building the table ...\n", static_cast<unsigned long long>(records));
+  std::fflush(stdout);
+  const std::string path = MakeTable(folder, records);
+  Waits waits;
+  db::DbServer w;
+  Check(w.Open(path), w, "open shared");
+  std::mt19937 rng(49);
+  for (const Kind kind : {kKeyChange, kBatch}) {
+    std::vector<double>& out = kind == kBatch ? waits.batch : waits.keyChange;
+    // Kills that leave the index to repair, up to 15 of each kind.
+    for (int tries = 0; out.size() < 15 && tries < 200; ++tries) {
+      if (!KillWriter(path, kind, 1 + static_cast<int>(rng() % Writes(kind)), rng()) || !Marked(path)) continue;
+      out.push_back(NextCommit(w, 1, static_cast<double>(tries)));
+    }
+  }
+  Check(w.CheckIndexes().ok(), w, "index check");
+  waits.rebuild = Seconds([&] { Check(w.Reindex(), w, "reindex"); });
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  return waits;
+}
+
+void PrintWaits(uint64_t records, const Waits& w) {
+  std::printf("  %9llu records: wait after a kill in a change of keys: median %.4f s, longest %.4f s (%zu kills); "
+              "in a file-locked batch: median %.4f s, longest %.4f s (%zu kills); a full rebuild: %.3f s\n",
+              static_cast<unsigned long long>(records), Median(w.keyChange), Longest(w.keyChange), w.keyChange.size(),
+              Median(w.batch), Longest(w.batch), w.batch.size(), w.rebuild);
+}
+
+void MeasureGrowth(const std::string& folder, int kills) {
+  constexpr uint64_t kRecords = 100000;
+  std::printf("  %d kills on %llu records: building the table ...\n", kills,
+              static_cast<unsigned long long>(kRecords));
+  std::fflush(stdout);
+  const std::string path = MakeTable(folder, kRecords);
+  const uint64_t built = SizeOf(IndexOf(path));
+  db::DbServer w;
+  Check(w.Open(path), w, "open shared");
+  std::mt19937 rng(2049);
+  int done = 0, rebuilt = 0;
+  std::vector<double> waits;
+  const auto start = Clock::now();
+  for (int tries = 0; done < kills && tries < 20 * kills; ++tries) {
+    const auto kind = static_cast<Kind>(rng() % 4);
+    if (!KillWriter(path, kind, 1 + static_cast<int>(rng() % Writes(kind)), rng())) continue;
+    ++done;
+    // One in 50 as a copy of the table's files: no journal beside the index.
+    if (done % 50 == 0 && Marked(path)) {
+      std::filesystem::remove(IndexOf(path) + ".undo");
+      ++rebuilt;
+    }
+    waits.push_back(NextCommit(w, 1 + static_cast<uint32_t>(rng() % kRecords), static_cast<double>(tries)));
+  }
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  Check(w.CheckIndexes().ok(), w, "index check");
+  w.Close();
+  const uint64_t grown = SizeOf(IndexOf(path));
+  db::DbServer alone;
+  Check(alone.Open(path, false), alone, "open exclusive");
+  Check(alone.Reindex(), alone, "reindex");
+  alone.Close();
+  const uint64_t fresh = SizeOf(IndexOf(path));
+  std::printf("  %d kills (%d without the journal: rebuilt whole) in %.1f s; the next commit's longest wait %.3f s\n"
+              "  index: %llu bytes as built, %llu after the kills, %llu fresh: %.2f x fresh (bound 2)\n",
+              done, rebuilt, took, Longest(waits), static_cast<unsigned long long>(built),
+              static_cast<unsigned long long>(grown), static_cast<unsigned long long>(fresh),
+              static_cast<double>(grown) / static_cast<double>(fresh));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int kills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+  const uint64_t large = argc > 2 ? std::max<uint64_t>(20000, std::strtoull(argv[2], nullptr, 10)) : 1000000;
+  char tmpl[] = "/tmp/db_repair_bench-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) Die("temporary folder");
+  const std::string folder = std::string(tmpl) + "/";
+  std::printf("db_repair_bench: a writer's wait after another is killed (7 tags)\n");
+  const Waits small = MeasureWaits(folder, 10000);
+  PrintWaits(10000, small);
+  const Waits big = MeasureWaits(folder, large);
+  PrintWaits(large, big);
+  std::printf("  wait on %llu / on 10,000 records (medians): change of keys %.2f, file-locked batch %.2f (bound 2)\n",
+              static_cast<unsigned long long>(large), Median(big.keyChange) / Median(small.keyChange),
+              Median(big.batch) / Median(small.batch));
+  std::printf("db_repair_bench: the index file after kills of every kind of commit (7 tags)\n");
+  MeasureGrowth(folder, kills);
+  std::filesystem::remove_all(folder);
+  return 0;
+}

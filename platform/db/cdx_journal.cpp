@@ -1,0 +1,219 @@
+#include "platform/db/cdx_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/db/cdx_page.h"
+
+namespace db::cdx {
+
+namespace journal_detail {
+
+constexpr char kMagic[8] = {'Z', 'U', 'B', 'O', 'U', 'N', 'D', 'O'};
+// magic, device, inode, index size, record count, 4 spare bytes, checksum.
+constexpr size_t kHeaderBytes = 48;
+// kind, number, payload length; the payload; the checksum.
+constexpr size_t kEntryHead = 9;
+constexpr size_t kChecksumBytes = 8;
+constexpr char kPage = 'P';
+constexpr char kRecord = 'R';
+constexpr char kNoImage = 'N';
+// A record image is at most 64 KB; anything longer is not an entry of ours.
+constexpr uint32_t kMaxPayload = 65536 + 1;
+
+uint64_t Checksum(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : bytes) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+void Put(std::string* out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(v >> (8 * i)));
+}
+
+uint64_t Get(std::string_view in, size_t at, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t{static_cast<uint8_t>(in[at + i])} << (8 * i);
+  return v;
+}
+
+void Seal(std::string* bytes, size_t from) {
+  Put(bytes, Checksum(std::string_view(*bytes).substr(from)), kChecksumBytes);
+}
+
+void AddEntry(std::string* out, char kind, uint32_t number, std::string_view payload) {
+  const size_t from = out->size();
+  out->push_back(kind);
+  Put(out, number, 4);
+  Put(out, payload.size(), 4);
+  out->append(payload);
+  Seal(out, from);
+}
+
+Status Errno(const std::string& what) { return Status::IOError(what + ": " + std::strerror(errno)); }
+
+Status FileId(int fd, uint64_t* dev, uint64_t* ino, uint64_t* size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Errno("index stat");
+  *dev = static_cast<uint64_t>(st.st_dev);
+  *ino = static_cast<uint64_t>(st.st_ino);
+  *size = static_cast<uint64_t>(st.st_size);
+  return Status::OK();
+}
+
+Status WriteAll(int fd, uint64_t off, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t r = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(off + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return Errno("undo journal write");
+    done += static_cast<size_t>(r);
+  }
+  return Status::OK();
+}
+
+}  // namespace journal_detail
+
+namespace jd = journal_detail;
+
+Journal::Journal(int fd, int indexFd, uint64_t end, uint64_t startSize, uint32_t startRecords)
+    : fd_(fd), indexFd_(indexFd), end_(end), startSize_(startSize), startRecords_(startRecords) {}
+
+Journal::~Journal() { ::close(fd_); }
+
+std::string Journal::PathOf(const std::string& indexPath) { return indexPath + ".undo"; }
+
+void Journal::Remove(const std::string& indexPath) { ::unlink(PathOf(indexPath).c_str()); }
+
+Status Journal::Start(const std::string& indexPath, int indexFd, uint32_t records,
+                      std::unique_ptr<Journal>* out) {
+  out->reset();
+  uint64_t dev = 0, ino = 0, size = 0;
+  Status s = jd::FileId(indexFd, &dev, &ino, &size);
+  if (!s.ok()) return s;
+  const std::string path = PathOf(indexPath);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return jd::Errno(path);
+  std::string header(jd::kMagic, sizeof jd::kMagic);
+  jd::Put(&header, dev, 8);
+  jd::Put(&header, ino, 8);
+  jd::Put(&header, size, 8);
+  jd::Put(&header, records, 4);
+  jd::Put(&header, 0, 4);
+  jd::Seal(&header, 0);
+  std::unique_ptr<Journal> j(new Journal(fd, indexFd, 0, size, records));
+  s = j->Append(header);
+  if (!s.ok()) return s;
+  *out = std::move(j);
+  return Status::OK();
+}
+
+Status Journal::Resume(const std::string& indexPath, int indexFd, Contents* contents,
+                       std::unique_ptr<Journal>* out) {
+  out->reset();
+  *contents = Contents{};
+  const std::string path = PathOf(indexPath);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Status::NotFound(path) : jd::Errno(path);
+  std::unique_ptr<Journal> j(new Journal(fd, indexFd, 0, 0, 0));
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::pread(fd, buf, sizeof buf, static_cast<off_t>(bytes.size()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return jd::Errno(path);
+    if (r == 0) break;
+    bytes.append(buf, static_cast<size_t>(r));
+  }
+  uint64_t dev = 0, ino = 0, size = 0;
+  Status s = jd::FileId(indexFd, &dev, &ino, &size);
+  if (!s.ok()) return s;
+  const std::string_view all(bytes);
+  const bool ours = all.size() >= jd::kHeaderBytes &&
+                    all.substr(0, sizeof jd::kMagic) == std::string_view(jd::kMagic, sizeof jd::kMagic) &&
+                    jd::Get(all, 40, 8) == jd::Checksum(all.substr(0, 40)) && jd::Get(all, 8, 8) == dev &&
+                    jd::Get(all, 16, 8) == ino;
+  if (!ours) return Status::NotFound(path + " is not the journal of this index");
+  j->startSize_ = contents->startSize = jd::Get(all, 24, 8);
+  j->startRecords_ = contents->startRecords = static_cast<uint32_t>(jd::Get(all, 32, 4));
+  size_t at = jd::kHeaderBytes;
+  while (at + jd::kEntryHead + jd::kChecksumBytes <= all.size()) {
+    const char kind = all[at];
+    const auto number = static_cast<uint32_t>(jd::Get(all, at + 1, 4));
+    const auto length = static_cast<uint32_t>(jd::Get(all, at + 5, 4));
+    if (length > jd::kMaxPayload || at + jd::kEntryHead + length + jd::kChecksumBytes > all.size()) break;
+    const std::string_view payload = all.substr(at + jd::kEntryHead, length);
+    if (jd::Get(all, at + jd::kEntryHead + length, 8) != jd::Checksum(all.substr(at, jd::kEntryHead + length))) break;
+    if (kind == jd::kPage && length == kPageSize) {
+      contents->pages.try_emplace(number, payload.begin(), payload.end());
+      j->pages_.insert(number);
+    } else if (kind == jd::kRecord) {
+      contents->records.try_emplace(number, std::string(payload));
+      j->records_.insert(number);
+    } else if (kind == jd::kNoImage) {
+      contents->records.try_emplace(number, std::nullopt);
+      j->records_.insert(number);
+    } else {
+      break;
+    }
+    at += jd::kEntryHead + length + jd::kChecksumBytes;
+  }
+  // What follows the last whole entry is a write its writer did not finish.
+  j->end_ = at;
+  *out = std::move(j);
+  return Status::OK();
+}
+
+Status Journal::Append(const std::string& bytes) {
+  const Status s = jd::WriteAll(fd_, end_, bytes);
+  if (s.ok()) end_ += bytes.size();
+  return s;
+}
+
+Status Journal::SavePages(uint64_t off, size_t n) {
+  std::string entries;
+  std::vector<uint32_t> saved;
+  std::string image(kPageSize, '\0');
+  for (uint64_t page = off / kPageSize * kPageSize; page < off + n && page < startSize_; page += kPageSize) {
+    const auto at = static_cast<uint32_t>(page);
+    if (pages_.contains(at)) continue;
+    std::fill(image.begin(), image.end(), '\0');
+    for (size_t done = 0; done < kPageSize;) {
+      const ssize_t r = ::pread(indexFd_, image.data() + done, kPageSize - done, static_cast<off_t>(page + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return jd::Errno("index read");
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    jd::AddEntry(&entries, jd::kPage, at, image);
+    saved.push_back(at);
+  }
+  if (entries.empty()) return Status::OK();
+  const Status s = Append(entries);
+  if (s.ok()) pages_.insert(saved.begin(), saved.end());
+  return s;
+}
+
+Status Journal::NoteRecord(uint32_t recno, const std::string* oldImage) {
+  if (recno > startRecords_ || records_.contains(recno)) return Status::OK();
+  std::string entry;
+  if (oldImage != nullptr) {
+    jd::AddEntry(&entry, jd::kRecord, recno, *oldImage);
+  } else {
+    jd::AddEntry(&entry, jd::kNoImage, recno, {});
+  }
+  const Status s = Append(entry);
+  if (s.ok()) records_.insert(recno);
+  return s;
+}
+
+}  // namespace db::cdx
