@@ -32,7 +32,10 @@
 #include "itemhistory/label_pickers.h"
 #include "items/core/items.h"
 #include "plant/commesse.h"
+#include "production/commdett_loads.h"
 #include "production/commmain.h"
+#include "production/core/job_docs.h"
+#include "production/core/job_order.h"
 #include "production/node_detail.h"
 #include "base/folders.h"
 #include "base/globals.h"
@@ -286,6 +289,27 @@ TEST_F(WindowKeys, DialogsBuiltOutsideTheBasesKeyTheirButtons) {
     production::GESTCOMM state(nullptr, jobs);
     ASSERT_TRUE(shown(state));
     CheckKeyedButtons("GESTCOMM", &state, {"CONFERMA", "ABBANDONA"});
+  }
+  {
+    // "Compila ordini" of a job order's loads, off the bar.
+    plant::COMMESSE jobs;
+    production::JobHeader header;
+    header.inizio = rt::Date::FromYmd(std::stoi(shell::Glob().workingYear), 6, 1);
+    header.descriz = "LOTTO TELAI";
+    header.nome = production::kInternalCustomer;
+    uint32_t recno = 0;
+    std::string nprot;
+    ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, shell::Glob().workingYear),
+              production::JobSave::kWritten);
+    production::COMMDETT job(nullptr, jobs, recno);
+    ASSERT_TRUE(shown(job));
+    job.Tabs()->setCurrentWidget(job.Loads());
+    job.Loads()->SubTabs()->setCurrentWidget(job.Loads()->Page(production::kOrders));
+    ASSERT_TRUE(job.Loads()->CompileButton()->isEnabled());
+    CheckKeyedButtons("COMMDETT", &job, {"COMPILAO"});
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top != &job && top->isVisible() && job.isAncestorOf(top)) top->close();
+    }
   }
   {
     itemhistory::SELAB65 labels(nullptr);
