@@ -182,6 +182,7 @@ void DetailDialog::showEvent(QShowEvent* event) {
   WatchRefusedKeys(this);
   InstallTabKeys(this);
   FitCaption(this);
+  FitInScreen(this);
   FocusFirstField();
 }
 
