@@ -28,6 +28,7 @@
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
+#include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/label_pickers.h"
 #include "items/core/items.h"
@@ -242,6 +243,28 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
   }
   for (const std::string& fault : walk.faults) ADD_FAILURE() << fault;
 
+  main.SetLoggedIn(false);
+  main.close();
+}
+
+// A command of the menu bar itself, chosen by its Alt key (Alt+S, the
+// agenda), opens a window that takes the keys at once: the focus in its
+// list, not left where the menu bar found it.
+TEST_F(WindowKeys, ABarCommandByItsAltKeyOpensAWindowThatTakesKeys) {
+  shell::MAINWINDOW main(false);
+  main.UpdateMenu();
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QTest::keyClick(&main, Qt::Key_S, Qt::AltModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return main.findChild<duedates::AGENDA*>() != nullptr; },
+                                      "the agenda opened by Alt+S"));
+  auto* agenda = main.findChild<duedates::AGENDA*>();
+  EXPECT_TRUE(zubo::testwait::WaitFor([agenda] { return QApplication::focusWidget() == agenda->List(); },
+                                      "the focus in the agenda's list"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_EQ(focus, agenda->List()) << "the focus is on " << (focus == nullptr ? "nothing" : focus->metaObject()->className());
   main.SetLoggedIn(false);
   main.close();
 }
