@@ -15,8 +15,11 @@ namespace {
 QComboBox* PopupCombo(QObject* w) {
   auto* widget = qobject_cast<QWidget*>(w);
   QWidget* window = widget == nullptr ? nullptr : widget->window();
-  return window == nullptr || window == widget->parentWidget() ? nullptr
-                                                              : qobject_cast<QComboBox*>(window->parentWidget());
+  auto* combo = window == nullptr || window == widget->parentWidget() ? nullptr
+                                                                     : qobject_cast<QComboBox*>(window->parentWidget());
+  // The combo's own list only: an editable box's completer list is no
+  // choice of the box.
+  return combo != nullptr && combo->view() != nullptr && combo->view()->window() == window ? combo : nullptr;
 }
 
 // Watches every widget shown and every key about to be a shortcut.

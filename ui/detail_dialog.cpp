@@ -182,7 +182,6 @@ void DetailDialog::showEvent(QShowEvent* event) {
   WatchRefusedKeys(this);
   InstallTabKeys(this);
   FitCaption(this);
-  FitInScreen(this);
   FocusFirstField();
 }
 
