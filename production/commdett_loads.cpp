@@ -24,6 +24,7 @@
 #include "production/commmain.h"
 #include "production/core/job_docs.h"
 #include "production/statino.h"
+#include "ui/button_keys.h"
 #include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/platform_ext.h"
@@ -150,7 +151,7 @@ JobDocumentsTab::JobDocumentsTab(QWidget* parent, char side, Owner owner)
   layout->addWidget(tabs_);
   if (side == 'A') {
     // The tab's own action: the purchase orders the job order still lacks.
-    compile_ = ui::MakeImageButton(this, "EXPEPART", ui::Bitmap("ESEGUI"), "Compila ordini");
+    compile_ = ui::MakeImageButton(this, "COMPILAO", ui::Bitmap("ESEGUI"), "Compila ordini");
     auto* row = new QHBoxLayout;
     row->addWidget(compile_);
     row->addStretch();
@@ -283,6 +284,9 @@ void COMMDETT::MakeJobTabs() {
   unloads_ = new JobDocumentsTab(tabs_, 'V', ownerOf(&unloads_));
   tabs_->addTab(loads_, "Carico");
   tabs_->addTab(unloads_, "Scarico");
+  // "Compila ordini" sits in the loads tab, off the bar: a key of its own,
+  // named in its tooltip, acts while the orders are shown.
+  ui::KeyButtons(this, {loads_->CompileButton()});
 }
 
 void COMMDETT::SETBUTTON(int number, bool enabled, const QString& tooltip) {

@@ -42,6 +42,8 @@ TRACKIN::TRACKIN(documents::GIORMAG& lines, std::string autoCode, bool mayEdit, 
   row->addWidget(label);
   row->addWidget(code_, 1);
   AboveBrowser()->addLayout(row);
+  // Return confirms the code typed, as F2 does.
+  connect(code_, &QLineEdit::returnPressed, this, [this] { RunOperation("NUOVO"); });
   NEWCAP();
 }
 

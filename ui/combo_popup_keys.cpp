@@ -4,19 +4,39 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace ui {
 
 namespace {
 
-// Watches every widget shown: a combo box's popup is a window of its own
-// whose parent is the combo box.
+// The combo box whose popup holds `w`, or null: the popup is a window of
+// its own whose parent is the combo box.
+QComboBox* PopupCombo(QObject* w) {
+  auto* widget = qobject_cast<QWidget*>(w);
+  QWidget* window = widget == nullptr ? nullptr : widget->window();
+  auto* combo = window == nullptr || window == widget->parentWidget() ? nullptr
+                                                                     : qobject_cast<QComboBox*>(window->parentWidget());
+  // The combo's own list only: an editable box's completer list is no
+  // choice of the box.
+  return combo != nullptr && combo->view() != nullptr && combo->view()->window() == window ? combo : nullptr;
+}
+
+// Watches every widget shown and every key about to be a shortcut.
 class PopupCurrentItem : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      // Esc on an open popup is the popup's: a window's Esc shortcut (a list
+      // that closes, a form abandoned) would reach it through the combo box,
+      // the popup's parent, and close the window under the clerk.
+      if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || PopupCombo(watched) == nullptr) return false;
+      event->accept();
+      return true;
+    }
     if (event->type() != QEvent::Show) return false;
     auto* popup = qobject_cast<QWidget*>(watched);
     if (popup == nullptr || !popup->isWindow()) return false;

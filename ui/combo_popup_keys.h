@@ -2,7 +2,9 @@
 // that shows no choice (current index -1) has no current item, so the
 // arrows and Return do nothing until the mouse hovers an item. Once
 // installed, every such popup opens on its first item; the combo's choice
-// changes only when the clerk takes an item, as before.
+// changes only when the clerk takes an item, as before. Esc on an open
+// popup closes the popup alone, the focus back on its box: the window's own
+// Esc (closing a list, abandoning a form) does not run under it.
 #ifndef ZUBO_UI_COMBO_POPUP_KEYS_H_
 #define ZUBO_UI_COMBO_POPUP_KEYS_H_
 

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -45,6 +46,37 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   QTest::keyClick(view, Qt::Key_Escape);
   QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
   EXPECT_TRUE(combo->hasFocus());
+}
+
+// Esc on a popup closes the popup only: a window's own Esc (a list that
+// closes, a form that is abandoned) reaches it through the combo box, its
+// child, and must not run while the popup holds the keys.
+TEST(ComboPopupKeys, EscOnAPopupClosesThePopupNotItsWindow) {
+  InstallComboPopupKeys();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox(&window);
+  combo->addItems({"TUTTE", "BULLONERIA"});
+  layout->addWidget(combo);
+  int closings = 0;
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+  escape->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(escape, &QShortcut::activated, [&closings] { ++closings; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* view = combo->view();
+  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+  QTest::keyClick(view, Qt::Key_Escape);
+  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+  EXPECT_EQ(closings, 0) << "Esc on the popup ran the window's Esc";
+  EXPECT_TRUE(combo->hasFocus());
+  EXPECT_EQ(combo->currentIndex(), 0);
+  // Esc on the box itself is the window's again.
+  QTest::keyClick(combo, Qt::Key_Escape);
+  EXPECT_EQ(closings, 1);
 }
 
 }  // namespace

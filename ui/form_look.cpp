@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextEdit>
@@ -53,6 +54,28 @@ void SizeFieldsToContent(QWidget* root) {
     if (characters <= 0) continue;
     edit->setMinimumWidth(std::max(edit->minimumWidth(), FieldWidthFor(*edit, characters)));
   }
+}
+
+void FitInScreen(QWidget* window) {
+  if (window == nullptr || !window->isWindow()) return;
+  const QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  // The title bar and borders, once the window has them.
+  const QSize frame = window->frameGeometry().size() - window->geometry().size();
+  const QSize room = area.size() - frame;
+  QSize size = window->size();
+  if (size.width() > room.width() || size.height() > room.height()) {
+    size = size.boundedTo(room);
+    // An explicit minimum: the layout no longer holds the window wider.
+    window->setMinimumSize(window->minimumSize().boundedTo(size));
+    window->resize(size);
+  }
+  const QSize whole = size + frame;
+  const QPoint at = window->frameGeometry().topLeft();
+  const int x = std::clamp(at.x(), area.left(), area.left() + area.width() - whole.width());
+  const int y = std::clamp(at.y(), area.top(), area.top() + area.height() - whole.height());
+  if (x != at.x() || y != at.y()) window->move(x, y);
 }
 
 void FitCaption(QWidget* window) {

@@ -28,6 +28,13 @@ inline constexpr int kWidestField = 50;
 // with room for the title bar's buttons.
 void FitCaption(QWidget* window);
 
+// Keeps a window whole inside the available area of its screen: one larger
+// than the area is made as large as the area (its fields squeezed rather
+// than cut off), one reaching past an edge is moved in. A window is placed
+// where its opener or the platform puts it; this only mends what would lie
+// off the screen.
+void FitInScreen(QWidget* window);
+
 // The first control of `root`'s tab chain that takes typed input (an
 // enabled, visible, editable field, never a push button); nullptr if none.
 QWidget* FirstField(QWidget* root);

@@ -193,6 +193,7 @@ void ListWindow::showEvent(QShowEvent* event) {
   WatchRefusedKeys(this);
   InstallTabKeys(this);
   FitCaption(this);
+  FitInScreen(this);
   // A window opens in its list unless it put the focus in a field of its own.
   QWidget* focus = focusWidget();
   if (focus == nullptr || qobject_cast<QPushButton*>(focus) != nullptr) browser_->setFocus(Qt::OtherFocusReason);
@@ -224,6 +225,7 @@ int ListWindow::ExecModal(QWidget* owner) {
     size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
   }
   dialog.resize(size);
+  FitInScreen(&dialog);
   const int result = dialog.exec();
   dialog.Release();
   // The window ends with its dialog: give it back to nobody and delete it

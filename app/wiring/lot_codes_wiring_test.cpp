@@ -131,9 +131,10 @@ TEST_F(LotCodesTest, ThreeCodesTypedOnARowOfThreePiecesAndTheirLabels) {
   LotCodes(form, [&](production::TRACKIN& in) {
     EXPECT_EQ(in.windowTitle().toStdString(), "Q.tà 3 : 0 Codici");
     int typed = 0;
+    // A code is confirmed by Return or by F2.
     for (const char* c : {"L-1", "L-2", "L-3", "L-4"}) {
       QTest::keyClicks(in.CodeEdit(), c);
-      QTest::keyClick(in.CodeEdit(), Qt::Key_F2);
+      QTest::keyClick(in.CodeEdit(), typed % 2 == 0 ? Qt::Key_Return : Qt::Key_F2);
       const QString title = QString("Q.tà 3 : %1 Codici").arg(std::min(++typed, 3));
       EXPECT_TRUE(WaitFor([&] { return in.windowTitle() == title; }, "the title \"" + title.toStdString() + "\""));
     }

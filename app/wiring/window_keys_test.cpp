@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -27,11 +28,15 @@
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
+#include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/label_pickers.h"
 #include "items/core/items.h"
 #include "plant/commesse.h"
+#include "production/commdett_loads.h"
 #include "production/commmain.h"
+#include "production/core/job_docs.h"
+#include "production/core/job_order.h"
 #include "production/node_detail.h"
 #include "base/folders.h"
 #include "base/globals.h"
@@ -91,26 +96,57 @@ class Walk {
         faults.insert(name + ": the window does not hold the key it names");
       }
     }
-    CheckCombos(where, window);
-    seen.insert(where + " [" + window->windowTitle().toStdString() + "]");
+    const std::string title = window->windowTitle().toStdString();
+    CheckCombos(where + " [" + title + "] ", window);
+    seen.insert(where + " [" + title + "]");
   }
   // Every drop-down list of `window` shown and enabled: its popup opens by
   // keys on a current item and Esc closes it.
   void CheckCombos(const std::string& where, QWidget* window) {
-    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+    const QPointer<QWidget> open(window);
+    for (QPointer<QComboBox> combo : window->findChildren<QComboBox*>()) {
+      if (open.isNull() || combo.isNull()) return;  // the window closed
       if (!combo->isVisible() || !combo->isEnabled() || combo->count() == 0) continue;
-      const std::string name = where + " [" + window->windowTitle().toStdString() + "] " +
-                               combo->objectName().toStdString();
+      const std::string name = where + combo->objectName().toStdString();
+      // The keys go to the active window, as a clerk's do.
+      if (QApplication::activeWindow() != combo->window()) {
+        combo->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(combo->window(), 2000)) {
+          faults.insert(name + ": its window does not become active");
+          continue;
+        }
+      }
       combo->setFocus(Qt::TabFocusReason);
       QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
-      QAbstractItemView* view = combo->view();
-      if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000)) {
+      const QPointer<QAbstractItemView> view = combo->view();
+      if (!QTest::qWaitFor([view] { return view.isNull() || view->isVisible(); }, 2000)) {
         faults.insert(name + ": Alt+Down opens no list");
         continue;
       }
+      if (view.isNull()) return;
       if (!view->currentIndex().isValid()) faults.insert(name + ": the list opens on no item, the arrows move nothing");
       QTest::keyClick(view, Qt::Key_Escape);
-      if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 2000)) faults.insert(name + ": Esc leaves the list open");
+      if (!QTest::qWaitFor([view] { return view.isNull() || !view->isVisible(); }, 2000)) {
+        faults.insert(name + ": Esc leaves the list open");
+        continue;
+      }
+      // What the Esc queued (a window's own Esc closes it from the loop)
+      // has run: the window is still open, the focus back on the box.
+      static_cast<void>(zubo::testwait::WaitForQueuedWork());
+      if (combo.isNull() || !combo->isVisible()) {
+        faults.insert(name + ": Esc on its list closes the window");
+        return;
+      }
+      // A desktop's window manager hands the activation back to the box's
+      // window when the popup closes; the offscreen platform does not.
+      if (QApplication::activeWindow() != combo->window()) combo->window()->activateWindow();
+      if (!QTest::qWaitFor([combo] { return combo.isNull() || QApplication::focusWidget() == combo; }, 2000)) {
+        QWidget* focus = QApplication::focusWidget();
+        faults.insert(name + ": after Esc the focus is not back on the box but on " +
+                      (focus == nullptr ? std::string("nothing")
+                                        : focus->objectName().toStdString() + " (" + focus->metaObject()->className() +
+                                              ")"));
+      }
     }
   }
   std::set<std::string> faults;
@@ -157,20 +193,27 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
     // A command that runs modally is walked and closed from inside its loop.
     auto poll = std::make_shared<std::function<void()>>();
     bool running = true;
-    *poll = [&walk, &running, command, poll] {
+    bool closing = false;
+    *poll = [&walk, &running, &closing, command, poll] {
       if (!running) return;
-      if (QApplication::activeModalWidget() != nullptr) CloseModals(walk, command);
+      // Not again from inside the waits of a window being checked.
+      if (!closing && QApplication::activeModalWidget() != nullptr) {
+        closing = true;
+        CloseModals(walk, command);
+        closing = false;
+      }
       QTimer::singleShot(20, *poll);
     };
     QTimer::singleShot(20, *poll);
     main.Dispatch(command);
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    for (QMdiSubWindow* sub : main.MdiArea()->subWindowList()) {
-      auto* list = qobject_cast<ui::ListWindow*>(sub->widget());
+    for (const QPointer<QMdiSubWindow> sub : main.MdiArea()->subWindowList()) {
+      if (sub.isNull()) continue;
+      const QPointer<ui::ListWindow> list = qobject_cast<ui::ListWindow*>(sub->widget());
       if (list == nullptr) continue;
       walk.Check(command, list);
       // The detail form of a new record.
-      if (list->ButtonEnabled("NUOVO")) {
+      if (!list.isNull() && list->ButtonEnabled("NUOVO")) {
         list->Button("NUOVO")->click();
         ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
       }
@@ -200,6 +243,28 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
   }
   for (const std::string& fault : walk.faults) ADD_FAILURE() << fault;
 
+  main.SetLoggedIn(false);
+  main.close();
+}
+
+// A command of the menu bar itself, chosen by its Alt key (Alt+S, the
+// agenda), opens a window that takes the keys at once: the focus in its
+// list, not left where the menu bar found it.
+TEST_F(WindowKeys, ABarCommandByItsAltKeyOpensAWindowThatTakesKeys) {
+  shell::MAINWINDOW main(false);
+  main.UpdateMenu();
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QTest::keyClick(&main, Qt::Key_S, Qt::AltModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return main.findChild<duedates::AGENDA*>() != nullptr; },
+                                      "the agenda opened by Alt+S"));
+  auto* agenda = main.findChild<duedates::AGENDA*>();
+  EXPECT_TRUE(zubo::testwait::WaitFor([agenda] { return QApplication::focusWidget() == agenda->List(); },
+                                      "the focus in the agenda's list"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_EQ(focus, agenda->List()) << "the focus is on " << (focus == nullptr ? "nothing" : focus->metaObject()->className());
   main.SetLoggedIn(false);
   main.close();
 }
@@ -247,6 +312,27 @@ TEST_F(WindowKeys, DialogsBuiltOutsideTheBasesKeyTheirButtons) {
     production::GESTCOMM state(nullptr, jobs);
     ASSERT_TRUE(shown(state));
     CheckKeyedButtons("GESTCOMM", &state, {"CONFERMA", "ABBANDONA"});
+  }
+  {
+    // "Compila ordini" of a job order's loads, off the bar.
+    plant::COMMESSE jobs;
+    production::JobHeader header;
+    header.inizio = rt::Date::FromYmd(std::stoi(shell::Glob().workingYear), 6, 1);
+    header.descriz = "LOTTO TELAI";
+    header.nome = production::kInternalCustomer;
+    uint32_t recno = 0;
+    std::string nprot;
+    ASSERT_EQ(production::SaveJobHeader(jobs, recno, nprot, header, shell::Glob().workingYear),
+              production::JobSave::kWritten);
+    production::COMMDETT job(nullptr, jobs, recno);
+    ASSERT_TRUE(shown(job));
+    job.Tabs()->setCurrentWidget(job.Loads());
+    job.Loads()->SubTabs()->setCurrentWidget(job.Loads()->Page(production::kOrders));
+    ASSERT_TRUE(job.Loads()->CompileButton()->isEnabled());
+    CheckKeyedButtons("COMMDETT", &job, {"COMPILAO"});
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top != &job && top->isVisible() && job.isAncestorOf(top)) top->close();
+    }
   }
   {
     itemhistory::SELAB65 labels(nullptr);

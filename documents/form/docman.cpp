@@ -220,6 +220,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
 
   // The form becomes the new document, over the same rows.
   st.NMODO = kModeNew;
+  st.ForgetAttachments();
   st.CSTATO = t.stato;
   st.CCLASSE = std::string(1, t.causale[0]);
   st.CTIPODOC = std::string(1, t.causale[2]);

@@ -11,13 +11,15 @@
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
-#include "documents/store/savedoc.h"
-#include "records/npro.h"
-#include "records/nprot.h"
+#include "documents/print/newalle.h"
 #include "documents/rows/doc_actions.h"
+#include "documents/store/savedoc.h"
 #include "items/core/qtasede.h"
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
+#include "records/allegati.h"
+#include "records/npro.h"
+#include "records/nprot.h"
 
 namespace documents::form {
 namespace {
@@ -368,6 +370,34 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
 // before it is saved: the removal asks with the credit note's words, the
 // invoice and its DDT keep their three lines, the removed rows move no
 // stock and no sales, and the credit note holds the one row kept.
+// A credit note made from an invoice is a document of its own: the
+// invoice's attachments (its e-invoice file) stay the invoice's and are not
+// listed as the credit note's.
+TEST_F(DocManTest, ACreditNoteDoesNotListItsInvoicesAttachments) {
+  AddItem("1", 100, 200);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 2, 10}});
+  auto invoice = Open(ddt, "V", "D");
+  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
+  invoice->State().NMODO = kModeEdit;
+  ASSERT_EQ(invoice->SaveByKey(), "");
+  const uint32_t inv = invoice->HeaderRecNo();
+  invoice.reset();
+  MOVIDOC docs;
+  docs.GoTo(inv);
+  const std::string invoiceProtocol = docs.NUMPROT();
+  ASSERT_EQ(NEWALLE("P" + invoiceProtocol, "IT01234567897_00001.xml", "", {}),
+            std::vector<std::string>{"IT01234567897_00001.xml"});
+
+  auto form = CreditNoteOf(inv);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_NE(st.CNUMPROT, invoiceProtocol);
+  EXPECT_TRUE(st.AALLEGATI.empty()) << st.AALLEGATI.front();
+  EXPECT_TRUE(st.ctl.CBALLE.empty()) << st.ctl.CBALLE;
+  EXPECT_TRUE(FILEALLE("P" + st.CNUMPROT).empty());
+  EXPECT_EQ(FILEALLE("P" + invoiceProtocol), std::vector<std::string>{"IT01234567897_00001.xml"});
+}
+
 TEST_F(DocManTest, RowsRemovedFromACreditNoteStayInTheInvoice) {
   shell::Glob().settings.giacenzaMeno = true;
   AddItem("1", 100, 200);

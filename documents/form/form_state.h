@@ -224,6 +224,12 @@ struct FormState {
     return nullptr;
   }
   bool IsSalesInvoiceOrNote() const { return CLATO == "V" && (CTIPODOC == "F" || CTIPODOC == "N"); }
+  // A document made from another starts without attachments: the source's
+  // (its e-invoice file, its prints) stay the source's.
+  void ForgetAttachments() {
+    AALLEGATI.clear();
+    ctl.CBALLE.clear();
+  }
 };
 
 }  // namespace documents::form

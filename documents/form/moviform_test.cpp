@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -513,6 +514,12 @@ TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
   ASSERT_TRUE(picker);
   picker->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+  // The picker opens whole inside the screen.
+  const QRect screen = picker->window()->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(picker->window()->frameGeometry()))
+      << "screen " << screen.width() << "x" << screen.height() << "+" << screen.x() << "+" << screen.y() << ", picker "
+      << picker->window()->frameGeometry().width() << "x" << picker->window()->frameGeometry().height() << "+"
+      << picker->window()->frameGeometry().x() << "+" << picker->window()->frameGeometry().y();
   QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : picker.data(),
                   Qt::Key_Escape);
   EXPECT_TRUE(WaitFor([&] { return picker.isNull() || !picker->isVisible(); }, "the picker closed by Esc"));

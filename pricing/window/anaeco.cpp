@@ -410,6 +410,11 @@ void ANAECO::SELBANK() {
     OKBANK(rt::RTrim(chosen.ABI()), rt::RTrim(chosen.DES()), rt::RTrim(chosen.CAB()), rt::RTrim(chosen.AGENZIA()));
   });
   window->ExecModal(this);
+  // The picker and the bank card it may have opened are gone: the desktop
+  // may hand the activation to neither, so the card takes it back, on the
+  // bank's code.
+  activateWindow();
+  abi_->setFocus(Qt::OtherFocusReason);
 }
 
 void ANAECO::BranchTyped() {

@@ -14,6 +14,7 @@
 
 #include "base/setdiz.h"
 #include "data/record_write.h"
+#include "platform/testing/wait_for.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/pricing_test_support.h"
 #include "pricing/window/anaeco.h"
@@ -332,6 +333,34 @@ TEST_F(AnaecoBankTest, AnIbanOfAnUnknownBankLeadsToThePicker) {
   EXPECT_TRUE(picker->isEnabled());
   EXPECT_TRUE(picker->hasFocus());
   EXPECT_EQ(d.findChild<QLineEdit*>("CABI")->text(), "01005");
+}
+
+// Back from the bank picker (a bank chosen, made or none), the card is the
+// active window again with the focus on the bank's code, whatever window
+// the desktop would hand the activation to.
+TEST_F(AnaecoBankTest, BackFromTheBankPickerTheCardTakesTheKeys) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  auto* pick = d.findChild<QPushButton*>("SELBANK");
+  ASSERT_TRUE(pick->isEnabled());
+  pick->setFocus();
+  bool left = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == &d || left) return;
+    left = true;
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : modal, Qt::Key_Escape);
+  });
+  poll.start(20);
+  QTest::keyClick(pick, Qt::Key_Space);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return left; }, "the bank picker left by Esc"));
+  poll.stop();
+  EXPECT_TRUE(zubo::testwait::WaitFor(
+      [&] { return QApplication::activeWindow() == &d && QApplication::focusWidget() == d.findChild<QLineEdit*>("CABI"); },
+      "the card active with the focus on the bank's code"));
 }
 
 TEST_F(AnaecoBankTest, TypedBranchIsLookedUpAndAMismatchedIbanIsRefused) {

@@ -269,6 +269,37 @@ TEST_F(FormTest, AContactHeldElsewhereIsShownButNotChanged) {
   form.reject();
 }
 
+// F2 in a stored card opens a new contact of the subject, as its title and
+// the key's tooltip say; F5 at once stores no contact that holds nothing but
+// the subject's name: it says what to type, or F4 to leave.
+TEST_F(FormTest, F2InAStoredCardStoresNoEmptyContact) {
+  AddSubject("ROSSI", {{"T1", "X"}});
+  ANAGRAFI table;
+  ASSERT_TRUE(table.FindNome("ROSSI"));
+  ANAGRAFICAFORM form(nullptr, table, Kind::kCustomers, 2);
+  ShowAt(form, "CCITTA");
+  EXPECT_TRUE(form.Button("NUOVO")->toolTip().startsWith("F2 - "));
+  WhenModal<CONTAFORM>([this](CONTAFORM* contact) {
+    EXPECT_EQ(contact->windowTitle(), "Nuovo Contatto ROSSI");
+    Press(Qt::Key_F5);
+    EXPECT_TRUE(contact->isVisible());
+    EXPECT_EQ(sink_.Texts(Event::Error).back(),
+              "Il contatto non ha recapiti: inserire il telefono, il fax, l'e-mail, l'indirizzo o una nota, "
+              "oppure abbandonare con F4.");
+    EXPECT_EQ(QApplication::focusWidget(), contact->Edit("CTEL"));
+    Type("02 123456");
+    Press(Qt::Key_F5);
+  });
+  Press(Qt::Key_F2);
+  ANACON check;
+  ASSERT_TRUE(check.ScopeTo("ROSSI"));
+  ASSERT_FALSE(check.Eof());
+  EXPECT_EQ(rt::RTrim(check.TEL()), "02 123456");
+  check.Skip();
+  EXPECT_TRUE(check.Eof()) << "one contact only";
+  form.reject();
+}
+
 TEST_F(FormTest, RightsLetterAndVatCountryShapeTheForm) {
   AddSubject("CLIENTE", {{"T1", "X"}, {"PIVA_N", "IT"}});
   AddSubject("CLIFOR", {{"T1", "X"}, {"T2", "X"}, {"PIVA_N", "ES"}});

@@ -116,7 +116,17 @@ ContactValues CONTAFORM::Values() const {
 }
 
 bool CONTAFORM::Save() {
-  const ContactSave saved = SaveContact(table_, nome_, mode_ < 2, Values(), loaded_);
+  const ContactValues values = Values();
+  // A new contact starts with the subject's name as its description; one
+  // stored with nothing more would be a row that says nothing.
+  if (mode_ < 2 && rt::AllTrim(values.tel + values.fax + values.email + values.indirizzo + values.cap + values.citta +
+                               values.prov + values.note)
+                       .empty()) {
+    return Refuse("CTEL",
+                  "Il contatto non ha recapiti: inserire il telefono, il fax, l'e-mail, l'indirizzo o una nota, "
+                  "oppure abbandonare con F4.");
+  }
+  const ContactSave saved = SaveContact(table_, nome_, mode_ < 2, values, loaded_);
   if (saved.saved) lmodat_ = saved.lmodat;
   return saved.saved;
 }
