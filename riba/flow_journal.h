@@ -22,7 +22,9 @@ struct FlowJournal {
   std::string file;  // an issue's CBI file, empty when it writes none; an outcome's return file
   // A due date the work changes; for an issue, what it held before and the
   // receipt number the issue gives it. For an outcome `rbok` is "P" (paid)
-  // or "I" (unpaid) and `protri` "X" once a paid one's payment is written.
+  // or "I" (unpaid) and `protri` "X" once a paid one's payment is written,
+  // "W<count>/<total>" while it is being written (its document's payment
+  // group before it).
   struct Due {
     uint32_t recno = 0;
     std::string rbok, flowBefore, protriBefore, protri;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,10 +23,11 @@ namespace riba {
 namespace {
 
 // What the note says of each due date (FlowJournal::Due::rbok), and that a
-// paid one's payment is written (FlowJournal::Due::protri).
+// paid one's payment is written or being written (FlowJournal::Due::protri).
 constexpr std::string_view kPaid = "P";
 constexpr std::string_view kUnpaid = "I";
 constexpr std::string_view kPaymentWritten = "X";
+constexpr char kPaymentBeingWritten = 'W';
 // The state of a bank receipt whose outcome is recorded.
 constexpr std::string_view kOutcomeState = "R";
 
@@ -35,6 +37,22 @@ std::string DueFailure(const db::DbServer& todo) {
 }
 
 std::string Euro(double v) { return "€ " + shell::NSTR(v, 1, 2, true); }
+
+// The note of a payment being written: its document's payment group as it
+// stood before, "W<count>/<total>".
+std::string BeingWritten(const duedates::PaymentGroupState& before) {
+  return kPaymentBeingWritten + std::to_string(before.count) + "/" + rt::AllTrim(rt::Str(before.total, 15, 2));
+}
+
+// Whether the payment noted as being written by `noted` reached the disk:
+// its group holds one payment more, or a corrected sum.
+bool ReachedDisk(const std::string& noted, const duedates::PaymentGroupState& now) {
+  const size_t slash = noted.find('/');
+  if (noted.empty() || noted[0] != kPaymentBeingWritten || slash == std::string::npos) return false;
+  const int count = static_cast<int>(rt::Val(noted.substr(1, slash - 1)));
+  const double total = rt::Val(noted.substr(slash + 1));
+  return now.count != count || rt::Round(now.total - total, 2) != 0;
+}
 
 struct Matching {
   std::vector<std::string> problems;
@@ -117,8 +135,10 @@ std::string RegisterOutcome(RIBAFL& register_, duedates::TODO& todo, const FlowJ
   return "Impossibile registrare il flusso di esito: " + data::StatusText(register_.Status());
 }
 
-// Each due date as the note says; a paid one's written payment is noted at
-// once, so that a completion never registers it twice.
+// Each due date as the note says. A paid one's payment is noted as being
+// written, with its document's payment group as it stood, before it is
+// written, and as written at once after: a completion registers it only when
+// the group shows it did not reach the disk.
 std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& today) {
   for (FlowJournal::Due& d : j.dues) {
     if (d.rbok == kUnpaid) {
@@ -147,9 +167,19 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       // payment is not this flow's to register.
       pay = rt::AllTrim(todo.NFLUE()) == rt::AllTrim(j.flow);
     }
-    if (pay) duedates::CarryOutSettlement(plan, subject, date, false, today, todo.Folder());
+    const std::string noteFailure = "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
+    if (pay) {
+      const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan, todo.Folder());
+      if (!group || !ReachedDisk(d.protri, *group)) {
+        if (group) {
+          d.protri = BeingWritten(*group);
+          if (!WriteFlowJournal(j)) return noteFailure;
+        }
+        duedates::CarryOutSettlement(plan, subject, date, false, today, todo.Folder());
+      }
+    }
     d.protri = std::string(kPaymentWritten);
-    if (!WriteFlowJournal(j)) return "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
+    if (!WriteFlowJournal(j)) return noteFailure;
   }
   return {};
 }

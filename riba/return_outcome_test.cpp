@@ -23,6 +23,15 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
       payments_.push_back(q);
       return q.amount;
     });
+    duedates::SetPaymentGroupQuery([this](const std::string&, const std::string& protocol) {
+      duedates::PaymentGroupState g;
+      for (const duedates::PaymentRequest& q : payments_) {
+        if (q.protocol != protocol) continue;
+        ++g.count;
+        g.total += q.amount;
+      }
+      return g;
+    });
     RIBAFL reg;
     ASSERT_EQ(data::AppendRecord(reg,
                                  [&](db::DbServer& t) {
@@ -38,6 +47,7 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
   }
   void TearDown() override {
     duedates::SetPaymentService({});
+    duedates::SetPaymentGroupQuery({});
     RibaTest::TearDown();
   }
   static rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
@@ -212,6 +222,58 @@ TEST_F(ReturnOutcomeTest, AnOutcomeStoppedHalfWayIsCompletedOnce) {
   // Nothing is left to do the next time.
   RepairFlowsOnOpening(*todo);
   EXPECT_EQ(payments_.size(), 1u);
+}
+
+// A run stopped while a paid receipt's payment was being written (its due
+// date settled, its note holding the document's payments as they stood) is
+// completed by what the document holds now: a payment that reached the disk
+// is not registered again, one that did not is registered once.
+TEST_F(ReturnOutcomeTest, APaymentStoppedWhileBeingWrittenIsRegisteredOnce) {
+  const struct {
+    const char* name;
+    int earlier;  // payments the document held before this one
+    bool onDisk;
+  } cases[] = {
+      {"written, first payment", 0, true},
+      {"not written, first payment", 0, false},
+      {"written, after an earlier payment", 1, true},
+      {"not written, after an earlier payment", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    payments_.clear();
+    duedates::PaymentRequest earlier;
+    earlier.protocol = "         101";
+    earlier.amount = 40;
+    for (int i = 0; i < c.earlier; ++i) payments_.push_back(earlier);
+    const std::string before = "W" + std::to_string(c.earlier) + "/" + (c.earlier > 0 ? "40.00" : "0.00");
+    ASSERT_TRUE(WriteFlowJournal({FlowJournal::Kind::kOutcome, "2400002", "E", "esito.txt",
+                                  {{paid_, "P", "", "", before}}, "Banca Due Ag. 1", 0}));
+    {
+      auto todo = data::OpenTable("TODO");
+      todo->GoTo(paid_);
+      ASSERT_EQ(data::UpdateRecord(*todo,
+                                   [](db::DbServer& t) {
+                                     return t.FieldPut("OK", db::Value("X")) &&
+                                            t.FieldPut("RBOK", db::Value("R")) &&
+                                            t.FieldPut("NFLUE", db::Value("2400002"));
+                                   }),
+                data::WriteResult::kWritten);
+    }
+    if (c.onDisk) {
+      duedates::PaymentRequest written;
+      written.protocol = "         101";
+      written.amount = 100;
+      payments_.push_back(written);
+    }
+    auto todo = data::OpenTable("TODO");
+    RepairFlowsOnOpening(*todo);
+    EXPECT_FALSE(NoteLeft());
+    ASSERT_EQ(payments_.size(), static_cast<size_t>(c.earlier + 1));
+    EXPECT_EQ(payments_.back().protocol, "         101");
+    EXPECT_DOUBLE_EQ(payments_.back().amount, 100);
+    EXPECT_EQ(DueText(paid_, "OK"), "X");
+  }
 }
 
 }  // namespace

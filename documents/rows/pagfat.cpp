@@ -29,6 +29,7 @@ std::string PaymentWord(std::string_view side, std::string_view kind) {
 
 // The payments of a group: their sum and the last one met.
 struct Group {
+  int count = 0;
   double total = 0;
   uint32_t last = 0;
   rt::Date lastDate;
@@ -45,6 +46,7 @@ Group ReadGroup(MOVIDOC& t, const std::string& identiprot, const std::string& nu
   t.Seek(db::Value(key));
   for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
     if (rt::Left(t.CAUSALE(), 1) != "P") continue;
+    ++g.count;
     g.total += t.IMPORTO();
     g.last = t.RecNo();
     g.lastDate = t.DATAPROT();
@@ -166,6 +168,15 @@ void RegisterPaymentService(const JournalProposal& journal) {
     Payment p{q.side, q.kind, q.subject, q.amount, q.date, q.protocol, q.identity, q.number, q.documentDate};
     const std::optional<PaymentResult> r = PAGFAT(p, q.accounting ? journal : JournalProposal());
     return r ? r->registered : 0;
+  });
+  duedates::SetPaymentGroupQuery([](const std::string& identity, const std::string& protocol) {
+    MOVIDOC t;
+    duedates::PaymentGroupState state;
+    if (!t.IsOpen()) return state;
+    const Group g = ReadGroup(t, identity, protocol);
+    state.count = g.count;
+    state.total = g.total;
+    return state;
   });
 }
 

@@ -71,7 +71,8 @@ std::optional<PaymentResult> PAGFAT(const Payment& payment, const JournalProposa
 bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal = {},
                  MOVIDOC* header = nullptr);
 
-// The service the due dates call to settle a document.
+// The service the due dates call to settle a document, and the read of a
+// payment group they call to tell whether a payment was written.
 void RegisterPaymentService(const JournalProposal& journal = {});
 
 }  // namespace documents

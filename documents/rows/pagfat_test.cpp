@@ -28,7 +28,10 @@ void PrintTo(const PayRecord& r, std::ostream* os) {
 
 class PagfatTest : public testsupport::RowsTest {
  protected:
-  void TearDown() override { duedates::SetPaymentService({}); }
+  void TearDown() override {
+    duedates::SetPaymentService({});
+    duedates::SetPaymentGroupQuery({});
+  }
 
   uint32_t AddDocument(const std::string& causale, const std::string& protocol, double importo, double iva,
                        double sconto = 0) {
@@ -178,9 +181,14 @@ TEST_F(PagfatTest, CreditNotesAreNegatedOnceAndStillAskBeforeAddingAgain) {
   q.date = Day(3);
   q.protocol = rt::PadL("6", 12);
   q.identity = rt::PadL("6", 12);
+  EXPECT_EQ(duedates::PaymentGroup(q.identity, q.protocol)->count, 0);
   EXPECT_EQ(duedates::PAGFAT(q), -5);
   sink_.AnswerNext(false);
   ASSERT_TRUE(PayDocument(note, 7.2, Day(4)));
+  const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroup(q.identity, q.protocol);
+  ASSERT_TRUE(group.has_value());
+  EXPECT_EQ(group->count, 2);
+  EXPECT_DOUBLE_EQ(group->total, -12.2);
   EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
   EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVN", "PAGAMENTO NOTA DI CREDITO", "6", -5, "03/05/24"},
                                                {"PVN", "PAGAMENTO NOTA DI CREDITO", "6", -7.2, "04/05/24"}}));

@@ -10,6 +10,11 @@ PaymentService& Service() {
   return service;
 }
 
+PaymentGroupQuery& Query() {
+  static PaymentGroupQuery query;
+  return query;
+}
+
 }  // namespace
 
 void SetPaymentService(PaymentService service) { Service() = std::move(service); }
@@ -17,6 +22,13 @@ void SetPaymentService(PaymentService service) { Service() = std::move(service);
 std::optional<double> PAGFAT(const PaymentRequest& request) {
   if (!Service()) return std::nullopt;
   return Service()(request);
+}
+
+void SetPaymentGroupQuery(PaymentGroupQuery query) { Query() = std::move(query); }
+
+std::optional<PaymentGroupState> PaymentGroup(const std::string& identity, const std::string& protocol) {
+  if (!Query()) return std::nullopt;
+  return Query()(identity, protocol);
 }
 
 }  // namespace duedates

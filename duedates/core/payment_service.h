@@ -35,6 +35,22 @@ void SetPaymentService(PaymentService service);
 // nullopt when no service is registered.
 std::optional<double> PAGFAT(const PaymentRequest& request);
 
+// What a document's payment group holds on disk: how many payments and their
+// sum. Read before and after a payment, it tells whether the payment was
+// written (a new payment adds one, a corrected one changes the sum).
+struct PaymentGroupState {
+  int count = 0;
+  double total = 0;
+};
+
+// The group PAGFAT would pay into for `identity` (IDENTIPROT) and `protocol`
+// (NUMPROT): registered by the document form beside the payment service.
+using PaymentGroupQuery = std::function<PaymentGroupState(const std::string& identity, const std::string& protocol)>;
+
+void SetPaymentGroupQuery(PaymentGroupQuery query);
+// nullopt when no query is registered.
+std::optional<PaymentGroupState> PaymentGroup(const std::string& identity, const std::string& protocol);
+
 }  // namespace duedates
 
 #endif  // ZUBO_DUEDATES_CORE_PAYMENT_SERVICE_H_

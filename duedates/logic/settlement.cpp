@@ -172,4 +172,16 @@ void CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, co
   if (plan.kind == SettlementPlan::Kind::kOrder) Order(plan, subject, today, folder);
 }
 
+std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan, const std::string& folder) {
+  if (plan.kind != SettlementPlan::Kind::kPayment) return std::nullopt;
+  // Pay gives the payment the document's group, or its protocol when it has none.
+  std::string identity = plan.protocol;
+  std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
+  if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(plan.protocol) && doc->Found() &&
+      !rt::AllTrim(doc->Text("IDENTIPROT")).empty()) {
+    identity = doc->Text("IDENTIPROT");
+  }
+  return PaymentGroup(identity, plan.protocol);
+}
+
 }  // namespace duedates

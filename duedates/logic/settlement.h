@@ -21,11 +21,13 @@
 #ifndef ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
 #define ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "duedates/core/payment_service.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/date.h"
 
@@ -67,6 +69,12 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 // date's year folder).
 void CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder);
+
+// The payment group `plan`'s payment goes into, as it stands in the tables of
+// `folder` now: read before carrying the payment out and again afterwards,
+// it tells whether the payment was written. nullopt when the plan pays
+// nothing or no payment group query is registered.
+std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan, const std::string& folder);
 
 }  // namespace duedates
 
