@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -566,7 +567,9 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && !showing_ && !logic_->Closed() &&
       (name == "CCBNOME" || name == "CNUMDOC" || name == "CSCONTO" || name == "CCBPAGAMENTO" || name == "CCODICE")) {
     const std::string control = S(name);
-    QTimer::singleShot(0, this, [this, control] {
+    // Where the focus went as the field was left.
+    const QPointer<QWidget> landed = QApplication::focusWidget();
+    QTimer::singleShot(0, this, [this, control, landed] {
       // The focus taken by a box of the action under way is no exit: the
       // fields still show what they held before it, and taking them now
       // would write that over what the action has just set (the number
@@ -576,7 +579,14 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
         EnterCode();
         return;
       }
-      Run([this, control] { logic_->EDITFOCUSCHANGE(control); });
+      // Keys typed ahead of the action have moved the focus on: the field
+      // the action would go to next was passed already, and going there
+      // would pull the clerk back over what was just typed.
+      const bool movedOn = QApplication::focusWidget() != landed;
+      Run([this, control, movedOn] {
+        logic_->EDITFOCUSCHANGE(control);
+        if (movedOn) logic_->ClearFocusRequest();
+      });
     });
   }
   return ui::DetailDialog::eventFilter(watched, event);

@@ -107,6 +107,32 @@ class ModalBoxSink final : public rt::MessageSink {
   rt::RecordingSink& inner_;
 };
 
+// Keys typed while the exits of the customer and payment boxes are still
+// being worked out are not undone: the discount typed at once and Tab go on
+// to the destination and the notes, the focus is not pulled back into the
+// discount by the payment box's exit.
+TEST_F(MoviformWindowTest, TabFromTheDiscountTypedAheadGoesOnToTheNotes) {
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ASSERT_TRUE(form);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  // The customer chosen puts the focus on the discount; the clerk types on.
+  ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget()->objectName() == "CSCONTO"; }, "the focus on the discount"));
+  QTest::keyClicks(QApplication::focusWidget(), "5");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCBDEST");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CNOTE");
+  EXPECT_EQ(form->findChild<QLineEdit*>("CSCONTO")->text(), "5,00");
+}
+
 // A new invoice for a customer without VAT regime who bought before: the
 // box saying the last sale was copied takes the focus while the first save
 // has just numbered the invoice, and the window still shows the number and
