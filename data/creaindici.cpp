@@ -45,16 +45,16 @@ bool RebuildTable(const TableDef& def, const std::string& folder, PROGWIN& progr
     PROGSET(progress, 10, count);
     progress.SetMessage("Creazione ordine " + std::string(tag.name));
     progress.ProcessEvents();
-    db::OrderSpec spec;
-    spec.tag = tag.name;
-    spec.key = tag.keyExpr;
-    spec.forCond = tag.forExpr;
-    spec.descending = !tag.ascending;
-    spec.every = 10;
+    db::OrderSpec order;
+    order.tag = tag.name;
+    order.key = tag.keyExpr;
+    order.forCond = tag.forExpr;
+    order.descending = !tag.ascending;
+    order.every = 10;
     // The bar moves on screen while a tag is built, and the window stays
     // alive; repainting once per hundredth of the table keeps it cheap.
     int shown = -1;
-    spec.progress = [&progress, &shown, count](uint32_t done) {
+    order.progress = [&progress, &shown, count](uint32_t done) {
       PROGMOV(progress, 10);
       const int hundredth = count > 0 ? static_cast<int>(100.0 * done / count) : 100;
       if (hundredth != shown) {
@@ -62,7 +62,7 @@ bool RebuildTable(const TableDef& def, const std::string& folder, PROGWIN& progr
         progress.ProcessEvents();
       }
     };
-    if (table.CreateOrder(spec)) ++*tagsBuilt;
+    if (table.CreateOrder(order)) ++*tagsBuilt;
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace pdf {
 
@@ -194,6 +195,27 @@ std::string WriteFailureText(int error) {
     default:
       return "errore di scrittura sul disco (" + std::to_string(error) + ").";
   }
+}
+
+bool WriteWorkNote(const std::string& path, std::string_view firstLine, const NoteEntries& entries) {
+  std::string text = std::string(firstLine) + "\n";
+  for (const auto& [key, value] : entries) text += key + "=" + value + "\n";
+  text += "end=\n";
+  return WriteFileAtomically(path, {text}) == WriteResult::kOk;
+}
+
+std::optional<NoteEntries> ReadWorkNote(const std::string& path, std::string_view firstLine) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || line != firstLine) return std::nullopt;
+  NoteEntries entries;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    std::string key = line.substr(0, eq);
+    if (key == "end") return entries;
+    entries.emplace_back(std::move(key), eq == std::string::npos ? "" : line.substr(eq + 1));
+  }
+  return std::nullopt;
 }
 
 }  // namespace pdf

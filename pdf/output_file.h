@@ -2,8 +2,10 @@
 #ifndef ZUBO_PDF_OUTPUT_FILE_H_
 #define ZUBO_PDF_OUTPUT_FILE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -32,6 +34,16 @@ WriteResult WriteUnderTemporaryName(const std::string& path, const std::vector<s
 // Why a file could not be written, in the user's words, from the error
 // number WriteFileAtomically gave.
 std::string WriteFailureText(int error);
+
+// A note of work under way, kept so that a run cut short can be completed or
+// undone: its first line names what it is, then one "key=value" line per
+// entry (a key may come again), and an "end=" line last that says the note is
+// whole. Written as WriteFileAtomically writes.
+using NoteEntries = std::vector<std::pair<std::string, std::string>>;
+bool WriteWorkNote(const std::string& path, std::string_view firstLine, const NoteEntries& entries);
+// The entries of a whole note of that kind, in order; nullopt when the file
+// is missing, of another kind or cut short.
+std::optional<NoteEntries> ReadWorkNote(const std::string& path, std::string_view firstLine);
 
 }  // namespace pdf
 

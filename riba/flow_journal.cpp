@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -45,19 +44,12 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 
 // nullopt when the note is not whole or not one of ours.
 std::optional<FlowJournal> Parse(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line != kFirstLine) return std::nullopt;
+  const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path, kFirstLine);
+  if (!entries) return std::nullopt;
   FlowJournal j;
   bool kind = false;
-  bool end = false;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    const std::string key = line.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-    if (key == "end") {
-      end = true;
-    } else if (key == "kind") {
+  for (const auto& [key, value] : *entries) {
+    if (key == "kind") {
       kind = true;
       if (value == "issue") {
         j.kind = FlowJournal::Kind::kIssue;
@@ -86,27 +78,22 @@ std::optional<FlowJournal> Parse(const std::string& path) {
       j.dues.push_back({static_cast<uint32_t>(rt::Val(v[0])), v[1], v[2], v[3], v[4]});
     }
   }
-  if (!end || !kind || rt::AllTrim(j.flow).empty()) return std::nullopt;
+  if (!kind || rt::AllTrim(j.flow).empty()) return std::nullopt;
   return j;
 }
 
 }  // namespace
 
 bool WriteFlowJournal(const FlowJournal& journal) {
-  std::string text = std::string(kFirstLine) + "\n";
-  text += "kind=" + KindText(journal.kind) + "\n";
-  text += "flow=" + journal.flow + "\n";
-  text += "mode=" + journal.mode + "\n";
-  if (!journal.file.empty()) text += "file=" + journal.file + "\n";
-  if (!journal.bank.empty()) text += "bank=" + journal.bank + "\n";
-  if (journal.charges != 0) text += "charges=" + rt::AllTrim(rt::Str(journal.charges, 15, 2)) + "\n";
+  pdf::NoteEntries e = {{"kind", KindText(journal.kind)}, {"flow", journal.flow}, {"mode", journal.mode}};
+  if (!journal.file.empty()) e.emplace_back("file", journal.file);
+  if (!journal.bank.empty()) e.emplace_back("bank", journal.bank);
+  if (journal.charges != 0) e.emplace_back("charges", rt::AllTrim(rt::Str(journal.charges, 15, 2)));
   for (const FlowJournal::Due& d : journal.dues) {
-    text += "due=" + std::to_string(d.recno) + ";" + d.rbok + ";" + d.flowBefore + ";" + d.protriBefore + ";" +
-            d.protri + "\n";
+    e.emplace_back("due", std::to_string(d.recno) + ";" + d.rbok + ";" + d.flowBefore + ";" + d.protriBefore + ";" +
+                              d.protri);
   }
-  // The last line says the note is whole.
-  text += "end=\n";
-  return pdf::WriteFileAtomically(JournalPath(journal.flow), {text}) == pdf::WriteResult::kOk;
+  return pdf::WriteWorkNote(JournalPath(journal.flow), kFirstLine, e);
 }
 
 bool RemoveFlowJournal(const std::string& flow) {

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/msgbox.h"
 #include "data/table_folders.h"
@@ -32,18 +30,11 @@ uint32_t Number(const std::string& text) { return static_cast<uint32_t>(rt::Val(
 
 // nullopt when the note is not whole or not one of ours.
 std::optional<ConversionNote> Parse(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line != kFirstLine) return std::nullopt;
+  const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path, kFirstLine);
+  if (!entries) return std::nullopt;
   ConversionNote n;
-  bool end = false;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    const std::string key = line.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-    if (key == "end") {
-      end = true;
-    } else if (key == "source") {
+  for (const auto& [key, value] : *entries) {
+    if (key == "source") {
       n.source = Number(value);
     } else if (key == "stato") {
       n.stato = value;
@@ -73,7 +64,7 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       n.lines.push_back({Number(value.substr(0, tab)), value.substr(tab + 1)});
     }
   }
-  if (!end || n.source == 0 || n.causale.empty()) return std::nullopt;
+  if (n.source == 0 || n.causale.empty()) return std::nullopt;
   return n;
 }
 
@@ -187,22 +178,14 @@ std::string Undo(const ConversionNote& n, bool& held) {
 }  // namespace
 
 bool WriteConversionNote(const ConversionNote& n) {
-  std::string text = std::string(kFirstLine) + "\n";
-  text += "source=" + std::to_string(n.source) + "\n";
-  text += "stato=" + n.stato + "\n";
-  text += "identiprot=" + n.identiprot + "\n";
-  text += "ordprot=" + n.ordprot + "\n";
-  text += "causale=" + n.causale + "\n";
-  text += "channel=" + std::to_string(n.channel) + "\n";
-  text += "group=" + n.group + "\n";
-  text += "headers=" + std::to_string(n.headersBefore) + "\n";
-  text += "made=" + std::to_string(n.made) + "\n";
-  text += "chain=" + n.chainField + "\n";
-  for (const ConversionNote::Counter& c : n.counters) text += "counter=" + c.type + "\t" + c.before + "\n";
-  for (const ConversionNote::Line& l : n.lines) text += "line=" + std::to_string(l.recno) + "\t" + l.chainBefore + "\n";
-  // The last line says the note is whole.
-  text += "end=\n";
-  return pdf::WriteFileAtomically(NotePath(n.source), {text}) == pdf::WriteResult::kOk;
+  pdf::NoteEntries e = {{"source", std::to_string(n.source)}, {"stato", n.stato},
+                        {"identiprot", n.identiprot},         {"ordprot", n.ordprot},
+                        {"causale", n.causale},               {"channel", std::to_string(n.channel)},
+                        {"group", n.group},                   {"headers", std::to_string(n.headersBefore)},
+                        {"made", std::to_string(n.made)},     {"chain", n.chainField}};
+  for (const ConversionNote::Counter& c : n.counters) e.emplace_back("counter", c.type + "\t" + c.before);
+  for (const ConversionNote::Line& l : n.lines) e.emplace_back("line", std::to_string(l.recno) + "\t" + l.chainBefore);
+  return pdf::WriteWorkNote(NotePath(n.source), kFirstLine, e);
 }
 
 std::optional<ConversionNote> ConversionNoteOf(uint32_t source) {
