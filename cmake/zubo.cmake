@@ -15,6 +15,45 @@ function(zubo_test_code)
   endforeach()
 endfunction()
 
+# zubo_moc(<target> <sources>...): a folder turns AUTOMOC on for its widgets.
+# The headers of the same name as the target's sources that declare a Qt
+# meta-object (Q_OBJECT, Q_GADGET, Q_NAMESPACE) are run through moc here and
+# their output joins the target's own sources, so that a unity build compiles
+# it with them instead of in a moc object of its own that parses the Qt headers
+# again. A target with no such header (most test executables, the logic
+# folders under a widget folder) has no moc step at all. A source that declares
+# a meta-object itself or includes moc output keeps AUTOMOC. Adding the first
+# meta-object to an existing header needs a new CMake run (touch the folder's
+# CMakeLists.txt); a new file is picked up by itself.
+function(zubo_moc target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  set(headers)
+  foreach(src ${ARGN})
+    file(STRINGS ${src} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include.*moc")
+    if(meta)
+      return()
+    endif()
+    get_filename_component(dir ${src} DIRECTORY)
+    get_filename_component(base ${src} NAME_WE)
+    foreach(h ${dir}/${base}.h ${dir}/${base}_p.h)
+      if(EXISTS ${h})
+        file(STRINGS ${h} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+        if(meta)
+          list(APPEND headers ${h})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  if(headers)
+    qt6_wrap_cpp(mocs ${headers} TARGET ${target})
+    target_sources(${target} PRIVATE ${mocs})
+  endif()
+endfunction()
+
 # zubo_module(<name> [GUI_TESTS] [DEPS libs...] [TEST_DEPS libs...])
 # A static library from every .cpp of the current folder, and, when the folder
 # holds *_test.cpp files, one GoogleTest executable registered with CTest.
@@ -29,6 +68,7 @@ function(zubo_module name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    zubo_moc(${name} ${srcs})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -41,6 +81,7 @@ function(zubo_module name)
     endif()
     add_executable(${name}_tests ${tests})
     zubo_test_code(${name}_tests)
+    zubo_moc(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock ${test_main} ${M_TEST_DEPS})
     # NO_PRETTY_VALUES: a parameterised case is named by its index, not by a
     # dump of its parameter's bytes.

@@ -57,7 +57,7 @@ std::string FieldText(const WuxField& field, data::DataTable& t, ValueLists& lis
   return TextOut(text);
 }
 
-std::string Record(std::string_view code, const WuxFieldList& list, data::DataTable& t, ValueLists& lists,
+std::string RecordText(std::string_view code, const WuxFieldList& list, data::DataTable& t, ValueLists& lists,
                    const std::string& protocol) {
   std::string line(code);
   for (const WuxField& f : list) {
@@ -110,7 +110,7 @@ std::string Closing(std::vector<std::string> out, const WuxLists& lists, ValueLi
     if (!t || !t->IsOpen() || !t->SetOrder(ref->order)) return;
     for (std::size_t i = 0; i < values[index].size(); ++i) {
       const std::string key = values[index][i];
-      if (t->Seek(key) && !t->Eof()) out.push_back(Record(ref->code, list, *t, values, ""));
+      if (t->Seek(key) && !t->Eof()) out.push_back(RecordText(ref->code, list, *t, values, ""));
     }
   };
   references(0, lists.references[0]);
@@ -132,7 +132,7 @@ std::string WuxDocumentBytes(const WuxSender& sender, data::DataTable& movidoc) 
   ValueLists values;
   const std::string storedProtocol = movidoc.Text("NUMPROT");
   const std::string protocol = rt::AllTrim(storedProtocol);
-  out.push_back(Record("M00", lists.main[0], movidoc, values, protocol));
+  out.push_back(RecordText("M00", lists.main[0], movidoc, values, protocol));
 
   const std::string folder = movidoc.Folder();
   if (movidoc.Num("FATEL") == 2) {
@@ -147,7 +147,7 @@ std::string WuxDocumentBytes(const WuxSender& sender, data::DataTable& movidoc) 
   const char* slot = SlotField(movidoc.Text("CAUSALE"));
   if (lines && lines->IsOpen() && lines->SetOrder(slot)) {
     for (lines->Seek(storedProtocol); !lines->Eof() && lines->Text(slot) == storedProtocol; lines->Skip(1))
-      out.push_back(Record("D00", lists.main[1], *lines, values, protocol));
+      out.push_back(RecordText("D00", lists.main[1], *lines, values, protocol));
   }
 
   return Closing(std::move(out), lists, values, folder);
@@ -161,7 +161,7 @@ std::string WuxRowsBytes(const WuxSender& sender, std::string_view kind, data::D
   for (; !rows.Eof(); rows.Skip(1)) {
     // A counter sale's protocol is its sale number.
     const std::string number = kind == "C" ? rt::AllTrim(rows.Text("NVEND")) : "";
-    out.push_back(Record(code, lists.main[0], rows, values, number));
+    out.push_back(RecordText(code, lists.main[0], rows, values, number));
   }
   return Closing(std::move(out), lists, values, rows.Folder());
 }

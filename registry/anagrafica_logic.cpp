@@ -12,7 +12,8 @@
 namespace registry {
 namespace {
 
-constexpr std::string_view kInUse = "Il soggetto è utilizzato da un altro operatore !\rRiprovare la cancellazione più tardi.";
+constexpr std::string_view kSubjectDeleteInUse =
+    "Il soggetto è utilizzato da un altro operatore !\rRiprovare la cancellazione più tardi.";
 
 // Every row of `table` within the scope already set, all locked (2 s each).
 bool LockRows(db::DbServer& table, std::vector<uint32_t>& rows) {
@@ -93,7 +94,7 @@ DeleteOutcome DeleteSubject(ANAGRAFI& table, Kind kind) {
     return DeleteOutcome::kCancelled;
   }
   if (!data::LOCKR(table, 5)) {
-    shell::WARNING(kInUse);
+    shell::WARNING(kSubjectDeleteInUse);
     return DeleteOutcome::kInUse;
   }
   std::unique_ptr<data::DataTable> totals = data::OpenTable("ANAFATTP");
@@ -109,7 +110,7 @@ DeleteOutcome DeleteSubject(ANAGRAFI& table, Kind kind) {
     if (totals) data::UNLOCKR(*totals);
     data::UNLOCKR(contacts);
     data::UNLOCKR(table);
-    shell::WARNING(kInUse);
+    shell::WARNING(kSubjectDeleteInUse);
     return DeleteOutcome::kInUse;
   }
   bool ok = DeleteRows(*totals, totalRows) && DeleteRows(contacts, contactRows);

@@ -17,7 +17,8 @@
 namespace registry {
 namespace {
 
-constexpr std::string_view kInUse = "Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.";
+constexpr std::string_view kSubjectSaveInUse =
+    "Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.";
 
 const char* Flag(bool on) { return on ? "X" : " "; }
 
@@ -95,7 +96,7 @@ SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const Kind
       return table.NOME(rt::LTrim(fields.nome)) && PutFields(table, fields, flags);
     });
     if (made.result == data::WriteResult::kLocked) {
-      shell::WARNING(kInUse);
+      shell::WARNING(kSubjectSaveInUse);
       return SaveOutcome::kInUse;
     }
     if (made.result != data::WriteResult::kWritten) {
@@ -108,7 +109,7 @@ SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const Kind
   } else {
     if (table.Eof()) return SaveOutcome::kFailed;
     if (!data::LOCKR(table, 5)) {
-      shell::WARNING(kInUse);
+      shell::WARNING(kSubjectSaveInUse);
       return SaveOutcome::kInUse;
     }
     const std::vector<db::Value> before = Snapshot(table);

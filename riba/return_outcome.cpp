@@ -31,7 +31,7 @@ constexpr char kPaymentBeingWritten = 'W';
 // The state of a bank receipt whose outcome is recorded.
 constexpr std::string_view kOutcomeState = "R";
 
-std::string DueFailure(const db::DbServer& todo) {
+std::string ReturnDueFailure(const db::DbServer& todo) {
   return "Impossibile aggiornare la scadenza " + std::to_string(todo.RecNo()) + ": " +
          data::StatusText(todo.Status());
 }
@@ -146,12 +146,12 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       if (failure.empty()) failure = ReleaseRecalled(todo, j.flow, {d.recno});
       if (!failure.empty()) return failure;
       if (!todo.GoTo(d.recno) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) || !todo.Commit()) {
-        return DueFailure(todo);
+        return ReturnDueFailure(todo);
       }
       continue;
     }
     if (d.protri == kPaymentWritten) continue;
-    if (!todo.GoTo(d.recno)) return DueFailure(todo);
+    if (!todo.GoTo(d.recno)) return ReturnDueFailure(todo);
     const std::string subject = rt::RTrim(todo.SOGGETTO());
     const rt::Date date = todo.DATA();
     bool pay = true;
@@ -160,7 +160,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
     if (todo.OK() != duedates::kSettled) {
       if (!duedates::SettleCurrent(todo, date, false) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) ||
           !todo.Commit()) {
-        return DueFailure(todo);
+        return ReturnDueFailure(todo);
       }
     } else {
       // Settled before this outcome reached it (by hand, meanwhile): its

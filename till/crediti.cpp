@@ -26,7 +26,7 @@
 namespace till {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QStr(const std::string& s) { return QString::fromStdString(s); }
 
 rt::Date DateOf(const QLineEdit* edit) { return rt::CTOD(edit->text().toStdString()); }
 
@@ -78,8 +78,8 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
   customer_->setObjectName("CBCLI");
   std::vector<std::string> debtors(list_.Debtors().begin() + 1, list_.Debtors().end());
   std::sort(debtors.begin(), debtors.end());
-  customer_->addItem(Q(std::string(kNoDebtor)), Q(std::string(kNoDebtor)));
-  for (const std::string& d : debtors) customer_->addItem(Q(rt::RTrim(d)), Q(d));
+  customer_->addItem(QStr(std::string(kNoDebtor)), QStr(std::string(kNoDebtor)));
+  for (const std::string& d : debtors) customer_->addItem(QStr(rt::RTrim(d)), QStr(d));
   dl->addWidget(customer_);
   selection->addWidget(debtor);
   root->addLayout(selection);
@@ -113,8 +113,8 @@ CREDITI::CREDITI(QWidget* owner, std::unique_ptr<CRECORR> table) : QDialog(owner
 
   resize(820, 520);
   Button("STAMPA")->setEnabled(list_.CanPrint());
-  from_->setText(Q(rt::DTOC(list_.From())));
-  to_->setText(Q(rt::DTOC(rt::Date::Today())));
+  from_->setText(QStr(rt::DTOC(list_.From())));
+  to_->setText(QStr(rt::DTOC(rt::Date::Today())));
   LISTACRE();
 }
 
@@ -146,18 +146,18 @@ void CREDITI::Show() {
   }
   rows_->clear();
   for (const CreditRow& r : list_.Rows()) {
-    QStringList cells{Q(r.code), Q(rt::AllTrim(r.description)), Q(r.qty), Q(r.price)};
-    if (discounts) cells << Q(rt::AllTrim(r.discount));
-    cells << Q(r.amount);
+    QStringList cells{QStr(r.code), QStr(rt::AllTrim(r.description)), QStr(r.qty), QStr(r.price)};
+    if (discounts) cells << QStr(rt::AllTrim(r.discount));
+    cells << QStr(r.amount);
     auto* item = new QTreeWidgetItem(cells);
     for (int c = 2; c < cells.size(); ++c) item->setTextAlignment(c, Qt::AlignRight);
     rows_->addTopLevelItem(item);
   }
-  total_->setText(Q(rt::FormatItalian(list_.Total(), 2, true)));
+  total_->setText(QStr(rt::FormatItalian(list_.Total(), 2, true)));
   Button("INCASSA")->setEnabled(list_.CanCollect());
-  from_->setText(Q(rt::DTOC(list_.From())));
-  to_->setText(Q(rt::DTOC(list_.To())));
-  const int at = customer_->findData(Q(list_.Customer()));
+  from_->setText(QStr(rt::DTOC(list_.From())));
+  to_->setText(QStr(rt::DTOC(list_.To())));
+  const int at = customer_->findData(QStr(list_.Customer()));
   if (at >= 0) customer_->setCurrentIndex(at);
 }
 

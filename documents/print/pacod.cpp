@@ -16,7 +16,7 @@ namespace documents {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString QStr(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 void Width(QLineEdit* edit, int characters) {
@@ -115,12 +115,12 @@ PACOD::PACOD(const PacodArgs& args, QWidget* parent)
   });
 
   const PacodProposal p = ProposeReferences(args);
-  office_->setText(Q(rt::AllTrim(args.officeCode)));
-  order_->setText(Q(p.refs.nord));
+  office_->setText(QStr(rt::AllTrim(args.officeCode)));
+  order_->setText(QStr(p.refs.nord));
   order_->setEnabled(!p.orderNumberFixed);
-  code_->setText(Q(p.refs.cococonv));
-  cup_->setText(Q(p.refs.cocu));
-  cig_->setText(Q(p.refs.coci));
+  code_->setText(QStr(p.refs.cococonv));
+  cup_->setText(QStr(p.refs.cocu));
+  cig_->setText(QStr(p.refs.coci));
   kind_->setCurrentIndex(p.refs.occonv == "C" ? 1 : p.refs.occonv == "V" ? 2 : 0);
 
   auto* form = new QFormLayout;

@@ -11,7 +11,7 @@ namespace production {
 namespace {
 
 constexpr int kNameWidth = 25;
-constexpr unsigned kLockSeconds = 10;
+constexpr unsigned kChargeLockSeconds = 10;
 constexpr const char* kInUse = "L' archivio è utilizzato da un altro operatore.\rRiprovare il salvataggio più tardi.";
 
 std::optional<double> overtimePercent;
@@ -67,7 +67,7 @@ void ForgetOvertimePercent() { overtimePercent.reset(); }
 
 bool EnsureOvertimeCharge(plant::ADDLAV& table) {
   if (FindCharge(table, kOvertimeCharge)) return true;
-  if (!data::RetryFor(kLockSeconds, [&table] { return table.FLock(); })) return false;
+  if (!data::RetryFor(kChargeLockSeconds, [&table] { return table.FLock(); })) return false;
   bool ok = FindCharge(table, kOvertimeCharge);
   if (!ok) {
     ok = table.Append() && table.ADDIZ(kOvertimeCharge) && table.PERC(true) && table.VALORE(1) && table.Commit();
@@ -96,7 +96,7 @@ ChargeSaveResult SaveCharge(plant::ADDLAV& table, std::string_view name, bool pe
       out.result = ChargeSave::kCancelled;
       return out;
     }
-    if (!data::LOCKR(table, kLockSeconds)) {
+    if (!data::LOCKR(table, kChargeLockSeconds)) {
       shell::WARNING(data::InUseMessage(kInUse, table));
       out.result = ChargeSave::kLocked;
       return out;
@@ -105,7 +105,7 @@ ChargeSaveResult SaveCharge(plant::ADDLAV& table, std::string_view name, bool pe
   } else {
     // A second look-up under the file lock: two workstations typing the same
     // new name make one charge.
-    if (!data::RetryFor(kLockSeconds, [&table] { return table.FLock(); })) {
+    if (!data::RetryFor(kChargeLockSeconds, [&table] { return table.FLock(); })) {
       shell::WARNING(kInUse);
       out.result = ChargeSave::kLocked;
       return out;

@@ -26,7 +26,7 @@ namespace {
 constexpr unsigned kSaveLockSeconds = 10;
 constexpr unsigned kEditLockSeconds = 5;
 constexpr unsigned kDeleteLockSeconds = 10;
-constexpr int kNumberWidth = 10;
+constexpr int kJobNumberWidth = 10;
 constexpr int kJobWidth = 12;
 
 void Scope(db::DbServer& t, std::string_view order, std::string_view key) {
@@ -69,7 +69,7 @@ std::string JobNumberText(std::string_view nprot) {
 std::string ProtocolSearchKey(std::string_view typed) {
   const std::string t(typed);
   if (t.size() <= 2) return t;
-  return t.substr(0, 2) + rt::PadL(rt::AllTrim(t.substr(2)), kNumberWidth);
+  return t.substr(0, 2) + rt::PadL(rt::AllTrim(t.substr(2)), kJobNumberWidth);
 }
 
 double NetTotal(double importo, double sconto) { return rt::Round(importo * (100 - sconto) / 100, 2); }
@@ -95,7 +95,7 @@ JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& npro
     const std::string year = h.inizio.IsEmpty() ? std::string(workingYear) : std::to_string(h.inizio.Year());
     const std::optional<std::string> number = documents::NPROT("13");
     if (!number) return JobSave::kNoNumber;  // the counter told the user
-    const std::string made = rt::Right(year, 2) + rt::PadL(rt::AllTrim(*number), kNumberWidth);
+    const std::string made = rt::Right(year, 2) + rt::PadL(rt::AllTrim(*number), kJobNumberWidth);
     if (data::AppendRecord(table, [&](db::DbServer&) { return WriteHeader(table, made, h, inizio, "G"); }) !=
         data::WriteResult::kWritten) {
       documents::NPROT("13", *number);

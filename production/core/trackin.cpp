@@ -15,7 +15,7 @@ namespace production {
 namespace {
 
 constexpr long kCodeWidth = 20;
-constexpr int kLockSeconds = 5;
+constexpr int kTrackLockSeconds = 5;
 
 // The caption of a field the engine refused, as the user knows it.
 std::string FieldCaption(std::string_view field) {
@@ -112,7 +112,7 @@ bool TrackinLogic::NUOVO(std::string_view typed) {
   // Another dialog on this line may have coded units since this one last
   // counted: the units left are counted again under the table's lock, which
   // is held until the row is stored.
-  if (!data::RetryFor(kLockSeconds, [this] { return table_->FLock(); })) {
+  if (!data::RetryFor(kTrackLockSeconds, [this] { return table_->FLock(); })) {
     shell::WARNING("I codici sono utilizzati da un altro operatore,\rriprovare più tardi.");
     return false;
   }

@@ -24,7 +24,7 @@
 namespace production {
 namespace {
 
-constexpr int kNumberWidth = 12;
+constexpr int kSheetNumberWidth = 12;
 constexpr int kOperWidth = 30;
 constexpr unsigned kRowLockSeconds = 5;
 constexpr unsigned kOtherSheetLockSeconds = 1;
@@ -94,7 +94,7 @@ bool BookChange(plant::JobBooking& booking, const plant::STDETT& row, const RowF
 bool RewriteTotals(const std::string& comprot, const std::string& numdoc) {
   plant::STATIN header;
   if (!header.IsOpen() || !header.SetOrder("PROT")) return false;
-  const std::string key = rt::PadR(rt::AllTrim(comprot), kNumberWidth);
+  const std::string key = rt::PadR(rt::AllTrim(comprot), kSheetNumberWidth);
   header.OrderScope(db::DbServer::kTop, db::Value(key));
   header.OrderScope(db::DbServer::kBottom, db::Value(key));
   for (header.GoTop(); !header.Eof(); header.Skip()) {
@@ -361,7 +361,7 @@ SheetTotals SumSheet(std::string_view comprot, std::string_view numdoc) {
   SheetTotals t;
   plant::STDETT rows({}, true, true);
   if (!rows.IsOpen() || !rows.SetOrder("DOC")) return t;
-  const std::string key = rt::PadR(rt::AllTrim(comprot), kNumberWidth) + rt::PadR(numdoc, kNumberWidth);
+  const std::string key = rt::PadR(rt::AllTrim(comprot), kSheetNumberWidth) + rt::PadR(numdoc, kSheetNumberWidth);
   rows.OrderScope(db::DbServer::kTop, db::Value(key));
   rows.OrderScope(db::DbServer::kBottom, db::Value(key));
   for (rows.GoTop(); !rows.Eof(); rows.Skip()) {
@@ -452,12 +452,12 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
   std::optional<std::string> counted;
   SheetNumberLock lock(table);
   if (!typed.empty()) {
-    if (typed.size() > kNumberWidth) {
+    if (typed.size() > kSheetNumberWidth) {
       out.result = SheetSave::kRefused;
       out.refusal = data::Refusal{"CNUMDOC", "Il campo \"Statino n°\" accetta al massimo 12 caratteri !"};
       return out;
     }
-    out.numdoc = rt::PadL(typed, kNumberWidth);
+    out.numdoc = rt::PadL(typed, kSheetNumberWidth);
     if (used(out.numdoc)) {
       out.result = SheetSave::kRefused;
       out.refusal = data::Refusal{"CNUMDOC", "Lo statino n° " + typed + " esiste già !"};
@@ -484,7 +484,7 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
         out.result = SheetSave::kNoNumber;
         return out;
       }
-      out.numdoc = rt::PadL(rt::AllTrim(*counted), kNumberWidth);
+      out.numdoc = rt::PadL(rt::AllTrim(*counted), kSheetNumberWidth);
       if (used(out.numdoc)) continue;
       if (!lock.Take()) {
         documents::NPROT(kSheetCounter, *counted);
@@ -498,7 +498,7 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
   }
   const rt::Date date = h.date.IsEmpty() ? rt::Date::Today() : h.date;
   const data::WriteResult written = data::AppendRecord(table, [&](db::DbServer&) {
-    return table.COMPROT(rt::PadR(rt::AllTrim(h.comprot), kNumberWidth)) && table.NUMDOC(out.numdoc) &&
+    return table.COMPROT(rt::PadR(rt::AllTrim(h.comprot), kSheetNumberWidth)) && table.NUMDOC(out.numdoc) &&
            table.RESPON(rt::Left(respon, 30)) && table.DATAPROT(date) && table.ORE(0) && table.COSTO(0);
   });
   lock.Release();
@@ -555,7 +555,7 @@ RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double p
   const auto fill = [&](db::DbServer&) {
     const bool texts =
         rows.NUMDOC(e.numdoc) && rows.DATAPROT(e.date) &&
-        rows.COMPROT(rt::PadR(rt::AllTrim(e.comprot), kNumberWidth)) && rows.OGGETTO(rt::Left(e.object, 60)) &&
+        rows.COMPROT(rt::PadR(rt::AllTrim(e.comprot), kSheetNumberWidth)) && rows.OGGETTO(rt::Left(e.object, 60)) &&
         rows.LAVORAZ(step ? rt::Left(e.stepText, 60) : std::string()) &&
         rows.COMPON(step ? plant::PartCode(e.compon) : std::string()) &&
         rows.OPER(rt::Left(StoredChoice(e.oper), 30)) &&
@@ -644,7 +644,7 @@ RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double p
   const std::string oper = StoredChoice(e.oper);
   if (step && !oper.empty() && hours > 0 && !overtimeCharge) {
     out.overtimeProblems = ApplyOvertime(out.recno, oper, e.date, e.operatorHours, percent, s, ask, e.comprot,
-                                         rt::PadL(rt::AllTrim(e.numdoc), kNumberWidth));
+                                         rt::PadL(rt::AllTrim(e.numdoc), kSheetNumberWidth));
   }
   rows.GoTo(out.recno);
   out.result = RowSave::kSaved;

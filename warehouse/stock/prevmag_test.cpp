@@ -16,12 +16,12 @@ namespace {
 using testsupport::Chain;
 using testsupport::LineSpec;
 
-struct Row {
+struct ForecastRow {
   std::string code, subject;
   double ord, pren, cost;
-  friend bool operator==(const Row&, const Row&) = default;
+  friend bool operator==(const ForecastRow&, const ForecastRow&) = default;
 };
-void PrintTo(const Row& r, std::ostream* os) {
+void PrintTo(const ForecastRow& r, std::ostream* os) {
   *os << "{" << r.code << "|" << r.subject << " " << r.ord << "/" << r.pren << " " << r.cost << "}";
 }
 
@@ -57,11 +57,11 @@ class PrevmagTest : public testsupport::ReportTest {
     ASSERT_TRUE(it.Commit());
     it.Unlock();
   }
-  std::vector<Row> Fill(const ForecastRequest& r) {
+  std::vector<ForecastRow> Fill(const ForecastRequest& r) {
     EXPECT_TRUE(FreshWorkTable(env_.programFolder, "S_STAT2"));
     S_STAT2 t(env_.programFolder, false);
     FillForecast(t, r);
-    std::vector<Row> out;
+    std::vector<ForecastRow> out;
     for (t.GoTop(); !t.Eof(); t.Skip()) {
       out.push_back({rt::RTrim(t.CODICE()), rt::RTrim(t.FORN_CLI()), t.ORD(), t.PREN(), t.COSTO()});
     }
@@ -70,13 +70,14 @@ class PrevmagTest : public testsupport::ReportTest {
 };
 
 TEST_F(PrevmagTest, OpenLinesTakeTheSideOfTheirOrder) {
-  EXPECT_EQ(Fill({ForecastBy::kCategory, "", ""}), (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}, {"P1", "BIANCHI", 0, 3, 7}}));
-  EXPECT_EQ(Fill({ForecastBy::kSupplier, "", ""}), (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}}));
-  EXPECT_EQ(Fill({ForecastBy::kCustomer, "BIANCHI", ""}), (std::vector<Row>{{"P1", "BIANCHI", 0, 3, 7}}));
+  EXPECT_EQ(Fill({ForecastBy::kCategory, "", ""}),
+            (std::vector<ForecastRow>{{"P1", "ROSSI", 5, 0, 0}, {"P1", "BIANCHI", 0, 3, 7}}));
+  EXPECT_EQ(Fill({ForecastBy::kSupplier, "", ""}), (std::vector<ForecastRow>{{"P1", "ROSSI", 5, 0, 0}}));
+  EXPECT_EQ(Fill({ForecastBy::kCustomer, "BIANCHI", ""}), (std::vector<ForecastRow>{{"P1", "BIANCHI", 0, 3, 7}}));
   EXPECT_TRUE(Fill({ForecastBy::kCustomer, "ROSSI", ""}).empty());
   // The price of reserved lines is hidden from a purchases-only operator.
   EXPECT_EQ(Fill({ForecastBy::kCategory, "", "A"}),
-            (std::vector<Row>{{"P1", "ROSSI", 5, 0, 0}, {"P1", "BIANCHI", 0, 3, 0}}));
+            (std::vector<ForecastRow>{{"P1", "ROSSI", 5, 0, 0}, {"P1", "BIANCHI", 0, 3, 0}}));
 }
 
 TEST_F(PrevmagTest, TheReportsShowTheProjectedStockAndTheSubjectsTotals) {

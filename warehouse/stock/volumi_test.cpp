@@ -20,12 +20,12 @@ using testsupport::Chain;
 using testsupport::LineSpec;
 using Event = rt::RecordingSink::Event;
 
-struct Row {
+struct VolumeRow {
   std::string code, subject, site;
   double qtaAcq, totAcq, qtaVend, totVend;
-  friend bool operator==(const Row&, const Row&) = default;
+  friend bool operator==(const VolumeRow&, const VolumeRow&) = default;
 };
-void PrintTo(const Row& r, std::ostream* os) {
+void PrintTo(const VolumeRow& r, std::ostream* os) {
   *os << "{" << r.code << "|" << r.subject << "|" << r.site << " " << r.qtaAcq << "/" << r.totAcq << " "
       << r.qtaVend << "/" << r.totVend << "}";
 }
@@ -99,12 +99,12 @@ class VolumiTest : public testsupport::ReportTest {
     t.Unlock();
   }
 
-  std::vector<Row> Fill(Breakdown b, bool bySite = false, const std::string& site = "") {
+  std::vector<VolumeRow> Fill(Breakdown b, bool bySite = false, const std::string& site = "") {
     EXPECT_TRUE(FreshWorkTable(env_.programFolder, "S_STAT1"));
     S_STAT1 t(env_.programFolder, false);
     VolumeRequest r{D(2024, 1, 1), D(2024, 6, 30), b, bySite, site};
     FillVolumes(t, r);
-    std::vector<Row> out;
+    std::vector<VolumeRow> out;
     for (t.GoTop(); !t.Eof(); t.Skip()) {
       out.push_back({rt::RTrim(t.CODICE()), rt::RTrim(t.FORN_CLI()), rt::RTrim(t.SEDE()), rt::Round(t.QTA_ACQ(), 3),
                      rt::Round(t.TOT_ACQ(), 2), rt::Round(t.QTA_VEND(), 3), rt::Round(t.TOT_VEND(), 2)});
@@ -117,21 +117,21 @@ TEST_F(VolumiTest, EachBreakdownCountsItsLines) {
   // Totale: the cost of the goods sold; the till's line by its archived
   // value, which is already the whole line's (2 at 1.50), never times its
   // quantity again.
-  EXPECT_EQ(Fill(Breakdown::kTotal), (std::vector<Row>{{"A1", "ROSSI", "", 10, 20, 2.8, 3.8},
+  EXPECT_EQ(Fill(Breakdown::kTotal), (std::vector<VolumeRow>{{"A1", "ROSSI", "", 10, 20, 2.8, 3.8},
                                                        {"", "* Vendita al Dettaglio *", "", 0, 0, 1, 0}}));
-  EXPECT_EQ(Fill(Breakdown::kPurchases), (std::vector<Row>{{"A1", "ROSSI", "", 10, 20, 0, 0}}));
+  EXPECT_EQ(Fill(Breakdown::kPurchases), (std::vector<VolumeRow>{{"A1", "ROSSI", "", 10, 20, 0, 0}}));
   // Clienti: the revenue, net of the discount; retail sales under their own subject.
-  EXPECT_EQ(Fill(Breakdown::kCustomers), (std::vector<Row>{{"A1", "BIANCHI", "", 0, 0, 0.8, 6},
+  EXPECT_EQ(Fill(Breakdown::kCustomers), (std::vector<VolumeRow>{{"A1", "BIANCHI", "", 0, 0, 0.8, 6},
                                                            {"", "* Vendita al Dettaglio *", "", 0, 0, 1, 4},
                                                            {"A1", "* Vendita al Dettaglio *", "", 0, 0, 2, 25}}));
 }
 
 TEST_F(VolumiTest, SitesSplitAndAChosenSiteLeavesTheTillOut) {
   EXPECT_EQ(Fill(Breakdown::kTotal, true),
-            (std::vector<Row>{{"A1", "ROSSI", "SEDE A", 10, 20, 0, 0},
+            (std::vector<VolumeRow>{{"A1", "ROSSI", "SEDE A", 10, 20, 0, 0},
                               {"A1", "BIANCHI", "", 0, 0, 2.8, 3.8},
                               {"", "* Vendita al Dettaglio *", "", 0, 0, 1, 0}}));
-  EXPECT_EQ(Fill(Breakdown::kTotal, true, "SEDE A"), (std::vector<Row>{{"A1", "ROSSI", "SEDE A", 10, 20, 0, 0}}));
+  EXPECT_EQ(Fill(Breakdown::kTotal, true, "SEDE A"), (std::vector<VolumeRow>{{"A1", "ROSSI", "SEDE A", 10, 20, 0, 0}}));
 }
 
 TEST_F(VolumiTest, ThePeriodMustLieInTheWorkingYearUpToToday) {
