@@ -1,10 +1,8 @@
 #include "production/commdett_steps.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "base/msgbox.h"
 #include "plant/upcomm.h"
@@ -18,38 +16,20 @@
 
 namespace production {
 
-TCCOMM_LAVORAZIONI::TCCOMM_LAVORAZIONI(QWidget* parent)
-    : QWidget(parent), browser_(new gui::DataBrowser(this)), hours_(new QLineEdit(this)), time_(new QLineEdit(this)) {
+TCCOMM_LAVORAZIONI::TCCOMM_LAVORAZIONI(QWidget* parent) : QWidget(parent) {
   setObjectName("TCCOMM_LAVORAZIONI");
-  browser_->setObjectName("CTEMPI");
-  hours_->setObjectName("SL_TOTORE");
-  time_->setObjectName("SL_TOTTMP");
-  for (QLineEdit* e : {hours_, time_}) {
-    e->setReadOnly(true);
-    e->setAlignment(Qt::AlignRight);
-  }
   nodes_.SetOrder("TORDPROP");
   ScopeTo(nodes_, plant::JobKey(std::string(12, '*'), kCodeWidth) + "P");
-  browser_->SetServer(&nodes_);
-  AddStepColumns(*browser_);
+  const StepsPane p = MakeStepsPane(*this, nodes_);
+  browser_ = p.browser;
+  hours_ = p.hours;
+  time_ = p.time;
   auto* up = ui::MakeImageButton(this, "FASESU", ui::SU(), "Muove il conto veso l' alto");
   auto* down = ui::MakeImageButton(this, "FASEGIU", ui::GIU(), "Muove il conto verso il basso");
   connect(up, &QPushButton::clicked, this, &TCCOMM_LAVORAZIONI::FASESU);
   connect(down, &QPushButton::clicked, this, &TCCOMM_LAVORAZIONI::FASEGIU);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(browser_, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(up);
-  bottom->addWidget(down);
-  bottom->addStretch();
-  auto* label = new QLabel("Totale", this);
-  label->setObjectName("FT_TOTTMP");
-  label->setBuddy(hours_);
-  bottom->addWidget(label);
-  bottom->addWidget(hours_);
-  bottom->addWidget(time_);
-  layout->addLayout(bottom);
+  p.bottom->insertWidget(0, up);
+  p.bottom->insertWidget(1, down);
 }
 
 void TCCOMM_LAVORAZIONI::FILTRA(const std::string& nprot) {

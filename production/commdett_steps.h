@@ -35,9 +35,9 @@ class TCCOMM_LAVORAZIONI : public QWidget {
   void Move(int step);
 
   plant::COMMPA_V nodes_;
-  gui::DataBrowser* browser_;
-  QLineEdit* hours_;
-  QLineEdit* time_;
+  gui::DataBrowser* browser_ = nullptr;
+  QLineEdit* hours_ = nullptr;
+  QLineEdit* time_ = nullptr;
 };
 
 }  // namespace production

@@ -23,6 +23,8 @@
 #include "plant/dist.h"
 #include "plant/testdist.h"
 #include "platform/rt/typed_number.h"
+#include "production/core/flat_totals.h"
+#include "production/core/mdistrie.h"
 #include "production/core/node_id.h"
 #include "production/core/prdistc.h"
 #include "production/qt_text.h"
@@ -37,6 +39,13 @@ constexpr unsigned kRowLockSeconds = 3;
 constexpr unsigned kEditLockSeconds = 5;
 
 QString Figure(double v, int dec) { return QString::fromStdString(rt::FormatItalian(v, dec, true)); }
+
+// A step's row costs what its nodes cost at their own standard hours, as
+// the cost report does: it is not typed.
+bool StepRow(const data::DataTable& flat) { return rt::AllTrim(flat.Text("TIPO")) == "P"; }
+constexpr char kStepCostNotTyped[] =
+    "Il costo di una lavorazione è dato dalle sue ore standard in distinta:\rsi modifica nel dettaglio della "
+    "lavorazione.";
 
 items::BomFigures FiguresOf(const std::vector<plant::DistCheckRow>& check) {
   return {check[0].stock, check[0].cost, check[0].service};
@@ -98,7 +107,7 @@ void TABCOMP_LISTA::ShowRow(int row, const data::DataTable& flat) {
     }
     item->setText(cells[c]);
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (c == kQuantity || c == kLastCost) flags |= Qt::ItemIsEditable;
+    if (c == kQuantity || (c == kLastCost && !StepRow(flat))) flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
     if (c == kCode) item->setData(Qt::UserRole, flat.RecNo());
     // A missing cost or stock stands out in red.
@@ -128,20 +137,13 @@ void TABCOMP_LISTA::FILTRA() {
 }
 
 void TABCOMP_LISTA::RICALCOLA() {
-  totLast_ = 0;
-  totAvg_ = 0;
+  const FlatTotals totals = FlatListTotals(code_);
+  totLast_ = totals.last;
+  totAvg_ = totals.average;
+  // The product's cost check counts 0 for a product with a component
+  // without a cost: the totals beside it are only what the others cost.
   QStringList missing;
-  plant::DIST flat({}, true, true);
-  if (flat.IsOpen() && flat.SetOrder("CODICE")) {
-    ScopeTo(flat, RootCode(code_));
-    for (flat.GoTop(); !flat.Eof(); flat.Skip()) {
-      totLast_ += flat.COSTO_ULT() * flat.QTA();
-      totAvg_ += (flat.COSTO_MED() > 0 ? flat.COSTO_MED() : flat.COSTO_ULT()) * flat.QTA();
-      // The product's cost check counts 0 for a product with such a
-      // component: the totals beside it are only what the others cost.
-      if (flat.COSTO_ULT() <= 0 && flat.COSTO_MED() <= 0) missing << Q(rt::AllTrim(flat.COMPON()));
-    }
-  }
+  for (const std::string& compon : totals.withoutCost) missing << Q(compon);
   partial_->setText(missing.isEmpty() ? QString() : "Totale parziale, senza costo: " + missing.join(", "));
   const int decimals = shell::Glob().settings.twoDeci ? 2 : 5;
   totLastEdit_->setText(Figure(totLast_, decimals));
@@ -170,6 +172,11 @@ bool TABCOMP_LISTA::EDIT(int row, int column, const QString& text) {
   if (!flat.IsOpen() || !ours()) {
     shell::WARNING("Il componente è stato eliminato da un altro operatore!");
     FILTRA();
+    return false;
+  }
+  if (column == kLastCost && StepRow(flat)) {
+    shell::ERROR(kStepCostNotTyped);
+    putBack();
     return false;
   }
   if (!data::LOCKR(flat, kEditLockSeconds)) {
@@ -307,8 +314,11 @@ void ITEMDIBA::EXPANDALL() {
 
 // The flat list's costs and stock from the stock and cost check, each row
 // that can be had within 3 seconds; a row held elsewhere keeps its figures.
+// A step's last cost is counted again from its nodes' standard hours (the
+// hour's cost may have changed), not taken from its item card.
 void ITEMDIBA::RefreshFlatList() {
   const std::vector<plant::DistCheckRow> check = plant::TESTDIST(RootCode(code_));
+  plant::DIST_V tree({}, true, true);
   plant::DIST flat;
   if (!flat.IsOpen() || !flat.SetOrder("CODICE")) return;
   ScopeTo(flat, RootCode(code_));
@@ -323,7 +333,10 @@ void ITEMDIBA::RefreshFlatList() {
     if (found == nullptr || !data::LOCKR(flat, kRowLockSeconds)) continue;
     flat.GoTo(r);
     if (found->cost > 0) flat.COSTO_MED(found->cost);
-    if (found->service > 0) flat.COSTO_ULT(found->service);
+    if (StepRow(flat) && tree.IsOpen()) {
+      const std::optional<TreeCount> count = TreeQuantity(tree, code_, flat.COMPON());
+      if (count) flat.COSTO_ULT(StepRowCost(*count));
+    }
     flat.I_GIAC(found->stock);
     flat.Commit();
     data::UNLOCKR(flat);

@@ -3,8 +3,9 @@
 // "Riepilogo" (the flat component list with its totals, TABCOMP_LISTA) and
 // "Lavorazioni" (the steps with their totals, TABCOMP_LAVORAZIONE).
 // It routes the commands to the tree, refreshes the flat list's costs and
-// stock when it opens, and hands a fresh stock and cost check back to the
-// item card when it closes. It closes only through ABBANDONA.
+// stock when it opens (a step's cost from its nodes' standard hours), and
+// hands a fresh stock and cost check back to the item card when it closes.
+// It closes only through ABBANDONA.
 #ifndef ZUBO_PRODUCTION_ITEMDIBA_H_
 #define ZUBO_PRODUCTION_ITEMDIBA_H_
 
@@ -32,7 +33,8 @@ namespace production {
 // last and at average cost (a row without an average cost counts at its
 // last cost). A row's quantity and last cost are corrected in place, each
 // under the row's lock; a corrected last cost recomputes the totals at
-// once, a corrected quantity at the next RICALCOLA.
+// once, a corrected quantity at the next RICALCOLA. A step's last cost is
+// what its nodes cost at their own standard hours: it is not typed here.
 class TABCOMP_LISTA : public QWidget {
   Q_OBJECT
 

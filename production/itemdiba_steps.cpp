@@ -29,37 +29,44 @@ void AddStepColumns(gui::DataBrowser& browser) {
                       }, "Durata", 11).SetAlignment(right));
 }
 
-TABCOMP_LAVORAZIONE::TABCOMP_LAVORAZIONE(std::string code, QWidget* parent)
-    : QWidget(parent),
-      code_(std::move(code)),
-      nodes_({}, true, true),
-      browser_(new gui::DataBrowser(this)),
-      hours_(new QLineEdit(this)),
-      time_(new QLineEdit(this)) {
-  setObjectName("TABCOMP_LAVORAZIONE");
-  browser_->setObjectName("CTEMPI");
-  hours_->setObjectName("SL_TOTORE");
-  time_->setObjectName("SL_TOTTMP");
-  for (QLineEdit* e : {hours_, time_}) {
+StepsPane MakeStepsPane(QWidget& pane, data::DataTable& nodes) {
+  StepsPane p;
+  p.browser = new gui::DataBrowser(&pane);
+  p.hours = new QLineEdit(&pane);
+  p.time = new QLineEdit(&pane);
+  p.browser->setObjectName("CTEMPI");
+  p.hours->setObjectName("SL_TOTORE");
+  p.time->setObjectName("SL_TOTTMP");
+  for (QLineEdit* e : {p.hours, p.time}) {
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
   }
+  p.browser->SetServer(&nodes);
+  AddStepColumns(*p.browser);
+  auto* layout = new QVBoxLayout(&pane);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(p.browser, 1);
+  p.bottom = new QHBoxLayout;
+  p.bottom->addStretch();
+  auto* label = new QLabel("Totale", &pane);
+  label->setObjectName("FT_TOTTMP");
+  label->setBuddy(p.hours);
+  p.bottom->addWidget(label);
+  p.bottom->addWidget(p.hours);
+  p.bottom->addWidget(p.time);
+  layout->addLayout(p.bottom);
+  return p;
+}
+
+TABCOMP_LAVORAZIONE::TABCOMP_LAVORAZIONE(std::string code, QWidget* parent)
+    : QWidget(parent), code_(std::move(code)), nodes_({}, true, true) {
+  setObjectName("TABCOMP_LAVORAZIONE");
   nodes_.SetOrder("TORDPROP");
   ScopeTo(nodes_, RootCode(code_) + "P");
-  browser_->SetServer(&nodes_);
-  AddStepColumns(*browser_);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(browser_, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  auto* label = new QLabel("Totale", this);
-  label->setObjectName("FT_TOTTMP");
-  label->setBuddy(hours_);
-  bottom->addWidget(label);
-  bottom->addWidget(hours_);
-  bottom->addWidget(time_);
-  layout->addLayout(bottom);
+  const StepsPane p = MakeStepsPane(*this, nodes_);
+  browser_ = p.browser;
+  hours_ = p.hours;
+  time_ = p.time;
 }
 
 void TABCOMP_LAVORAZIONE::FILTRA() {

@@ -9,6 +9,7 @@
 
 #include "plant/dist_v.h"
 
+class QHBoxLayout;
 class QLineEdit;
 
 namespace gui {
@@ -20,6 +21,20 @@ namespace production {
 // The columns of a steps pane, a product's or a job order's: priority,
 // code, description, object, unit, standard hours and duration.
 void AddStepColumns(gui::DataBrowser& browser);
+
+// What every steps pane shows, a product's or a job order's, built into
+// `pane`: the steps browser "CTEMPI" over `nodes` (ordered and scoped by the
+// pane) with the step columns, and under it, behind the caption "Totale",
+// the two read-only totals "SL_TOTORE" (standard hours) and "SL_TOTTMP"
+// (time). `bottom` is the row of the totals, where a pane puts its own
+// buttons at the left.
+struct StepsPane {
+  gui::DataBrowser* browser = nullptr;
+  QLineEdit* hours = nullptr;
+  QLineEdit* time = nullptr;
+  QHBoxLayout* bottom = nullptr;
+};
+StepsPane MakeStepsPane(QWidget& pane, data::DataTable& nodes);
 
 class TABCOMP_LAVORAZIONE : public QWidget {
   Q_OBJECT
@@ -37,9 +52,9 @@ class TABCOMP_LAVORAZIONE : public QWidget {
  private:
   std::string code_;
   plant::DIST_V nodes_;
-  gui::DataBrowser* browser_;
-  QLineEdit* hours_;
-  QLineEdit* time_;
+  gui::DataBrowser* browser_ = nullptr;
+  QLineEdit* hours_ = nullptr;
+  QLineEdit* time_ = nullptr;
 };
 
 }  // namespace production

@@ -10,7 +10,9 @@
 #include "plant/dist_v.h"
 #include "platform/gui/data_browser.h"
 #include "platform/testing/wait_for.h"
+#include "production/core/bom_reports.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/matricomp.h"
 
 namespace production {
 namespace {
@@ -187,6 +189,32 @@ TEST_F(FlatListTest, TypedNumbersFollowTheProgramsOneRule) {
   // "12.34,5" is not a number: refused with a message, the cell as stored.
   EXPECT_EQ(sink_.Texts(Event::Error), (std::vector<std::string>{"Quantità non valida!"}));
   EXPECT_EQ(list.Grid()->item(m1, TABCOMP_LISTA::kQuantity)->text(), "1.234,500");
+}
+
+// A step's row costs what its nodes cost at their own standard hours, as
+// the cost report does: the window counts it again when it opens (the
+// hour's cost may have changed; the step's item card does not count) and
+// the grid takes no typed cost for it.
+TEST_F(FlatListTest, AStepsCostFollowsItsNodesAndIsNotTyped) {
+  Item("T", "P", 0, 0, 12, false, 2);  // 12 on its card, 2 std h per piece
+  plant::DIST_V nodes;
+  ASSERT_TRUE(Add(nodes, "P", 0, "T").changed);
+  shell::Glob().settings.oraSt = 40;
+  ITEMDIBA window("P", "PRODOTTO", {});
+  TABCOMP_LISTA* list = window.ListPage();
+  list->FILTRA();
+  const CostDetail report = CostDetailOf(MATRICOMP(nodes, "P", false), "", 40);
+  EXPECT_NEAR(list->TotalLast(), 3 * 2 + 4 + 40 + 80, 1e-9);
+  EXPECT_NEAR(list->TotalLast(), report.materials + report.steps, 1e-9);
+  const int t = RowOf(*list, "T");
+  EXPECT_EQ(list->Grid()->item(t, TABCOMP_LISTA::kLastCost)->flags() & Qt::ItemIsEditable, 0);
+  const std::string before = Dump(root_, flatPath_);
+  EXPECT_FALSE(list->EDIT(t, TABCOMP_LISTA::kLastCost, "5"));
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            (std::vector<std::string>{"Il costo di una lavorazione è dato dalle sue ore standard in distinta:\rsi "
+                                      "modifica nel dettaglio della lavorazione."}));
+  EXPECT_EQ(list->Grid()->item(t, TABCOMP_LISTA::kLastCost)->text(), "80,00000");
+  EXPECT_EQ(Dump(root_, flatPath_), before);
 }
 
 TEST_F(FlatListTest, RefusedEditsWriteNothing) {

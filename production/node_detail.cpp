@@ -173,7 +173,9 @@ void NodeDetailDialog::BuildStep(QFormLayout* form) {
   form->addRow(top);
 
   unitHours_ = edit("COREU");
-  unitCost_ = edit("CCOSTOU", r_.timed);
+  // A step costs its own standard hours at the hour's cost, in the flat list
+  // and in the cost report alike: the unit cost follows the hours.
+  unitCost_ = edit("CCOSTOU", true);
   totHours_ = edit("CORET", true);
   totCost_ = edit("CCOSTOT", true);
   auto* figures = new QFormLayout;

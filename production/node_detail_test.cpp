@@ -110,6 +110,8 @@ TEST_F(DetailDialogTest, AStepByQuantityChecksItsBoxesAndRecomputesOnLeavingThem
   EXPECT_EQ(Text(d, "CORE"), "0");
   EXPECT_EQ(Text(d, "CMINUTI"), "30");
   EXPECT_NEAR(Value(d, "CCOSTOU"), 45, 1e-9);   // 1,5 standard hours at 30
+  // The step costs its standard hours: the cost follows them, it is not typed.
+  EXPECT_TRUE(Child<QLineEdit>(d, "CCOSTOU")->isReadOnly());
   EXPECT_NEAR(Value(d, "CORET"), 3, 1e-9);      // x 2
   EXPECT_NEAR(Value(d, "CCOSTOT"), 90, 1e-9);
   struct Minutes {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string>
-#include <variant>
 
+#include "data/field_values.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/savedoc.h"
 #include "platform/rt/number.h"
@@ -11,22 +11,6 @@
 #include "pricing/sconto.h"
 
 namespace documents {
-
-namespace {
-
-std::string TextOf(const db::DbServer& header, std::string_view field) {
-  const db::Value v = header.FieldGet(field);
-  const std::string* s = std::get_if<std::string>(&v);
-  return s != nullptr ? *s : std::string();
-}
-
-double NumberOf(const db::DbServer& header, std::string_view field) {
-  const db::Value v = header.FieldGet(field);
-  const double* n = std::get_if<double>(&v);
-  return n != nullptr ? *n : 0.0;
-}
-
-}  // namespace
 
 pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable, double storedVat,
                                        std::string_view recorded) {
@@ -74,12 +58,12 @@ pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable, dou
 }
 
 pricing::AmountDecimals StoredDecimals(const db::DbServer& header) {
-  const std::string recorded = TextOf(header, "DECIMALI");
+  const std::string recorded = data::TextOf(header, "DECIMALI");
   if (const std::optional<pricing::AmountDecimals> d = RecordedDecimals(recorded)) return *d;
   GIORMAG lines({}, true, true);
-  if (!lines.IsOpen() || !lines.SelectDocument(TextOf(header, "CAUSALE"), TextOf(header, "NUMPROT")))
+  if (!lines.IsOpen() || !lines.SelectDocument(data::TextOf(header, "CAUSALE"), data::TextOf(header, "NUMPROT")))
     return pricing::SettingsDecimals();
-  return StoredDecimals(lines, NumberOf(header, "IMPORTO"), NumberOf(header, "IVA"), recorded);
+  return StoredDecimals(lines, data::NumberOf(header, "IMPORTO"), data::NumberOf(header, "IVA"), recorded);
 }
 
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol) {
@@ -108,11 +92,13 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
 }
 
 double InvoiceTotalOf(const db::DbServer& header) {
-  const double importo = NumberOf(header, "IMPORTO");
-  const double discount = NumberOf(header, "SCONTO");
+  const double importo = data::NumberOf(header, "IMPORTO");
+  const double discount = data::NumberOf(header, "SCONTO");
   std::vector<VatGroup> groups;
-  if (discount > 0) groups = RateGroups(TextOf(header, "CAUSALE"), TextOf(header, "NUMPROT"), StoredDecimals(header));
-  const DueAmounts a = InvoiceAmounts(importo, NumberOf(header, "IVA"), discount, groups);
+  if (discount > 0) {
+    groups = RateGroups(data::TextOf(header, "CAUSALE"), data::TextOf(header, "NUMPROT"), StoredDecimals(header));
+  }
+  const DueAmounts a = InvoiceAmounts(importo, data::NumberOf(header, "IVA"), discount, groups);
   return rt::Round(a.taxable + a.vat, 2);
 }
 

@@ -263,24 +263,23 @@ NodeChange AddNode(data::DataTable& nodes, const NodeTarget& target, const items
     out.changed = true;
     if (i == 0) out.id = id;
     if (n.kind == "B" || n.kind == "C") continue;
-    const double add = TreeQuantity(nodes, root, n.compon).value_or(0);
+    const std::optional<TreeCount> count = TreeQuantity(nodes, root, n.compon);
     flat->ClearScope();
     flat->Seek(db::Value(root + rt::PadR(rt::RTrim(n.compon), kCodeWidth)));
     if (flat->Found() && !flat->Eof()) {
-      PutFlatQuantity(*flat, add);
+      PutFlatQuantity(*flat, count);
       continue;
     }
+    if (!count || rt::Round(count->quantity, kNodeDecimals) <= 0 || !flat->Append()) continue;
     const bool timedStep = n.kind == "P" && n.h;
-    if (!flat->Append()) continue;
     flat->PutText("CODICE", root);
     flat->PutText("COMPON", n.compon);
     flat->PutText("DESCRIZ", n.descr);
     flat->PutText("UM", n.um);
-    flat->PutNum("QTA", rt::Round(add, kNodeDecimals));
     flat->PutText("TIPO", n.kind);
     flat->PutNum("COSTO_ULT", timedStep ? hourCost : n.unitCost);
     if (!jobOrder) flat->PutNum("COSTO_MED", timedStep ? hourCost : (n.valorM > 0 ? n.valorM : n.unitCost));
-    flat->Commit();
+    PutFlatQuantity(*flat, count);
   }
   return out;
 }
@@ -343,9 +342,9 @@ NodeChange RemoveNode(data::DataTable& nodes, std::string_view code, std::string
   std::unordered_set<std::string> counted;
   for (const ExplosionRow& r : doomed) {
     if (r.kind == "B" || r.kind == "C" || !counted.insert(rt::RTrim(r.compon)).second) continue;
-    const std::optional<double> qty = TreeQuantity(nodes, root, r.compon);
+    const std::optional<TreeCount> count = TreeQuantity(nodes, root, r.compon);
     flat->Seek(db::Value(root + rt::PadR(rt::RTrim(r.compon), kCodeWidth)));
-    if (flat->Found() && !flat->Eof()) PutFlatQuantity(*flat, qty);
+    if (flat->Found() && !flat->Eof()) PutFlatQuantity(*flat, count);
   }
   RemoveAttachments(JobOrder(nodes), code, doomed);
   // The steps close the gaps the removed ones left, keeping their order.

@@ -14,6 +14,7 @@
 #include "plant/testdist.h"
 #include "platform/testing/processes.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/flat_totals.h"
 #include "production/core/matricomp.h"
 #include "production/core/partcom.h"
 #include "records/allegati.h"
@@ -420,6 +421,8 @@ TEST_F(NodesTest, EachStepNodeCostsItsOwnStandardHours) {
     if (r.kind == "P") explosion += r.costLast;
   }
   EXPECT_DOUBLE_EQ(explosion, 30 + 2 * 45);
+  // The flat list's one row of L (3 pieces) costs what its two nodes cost.
+  EXPECT_NEAR(FlatListTotals("P").last, 30 + 2 * 45, 1e-9);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Seeded random sequences of changes to a bill of materials, each step
 // checked against a count made here from the stored nodes alone: the flat
-// list, the steps' multipliers, the absence of circles and the stock check.
+// list, the steps' multipliers, the absence of circles, the stock check and
+// the flat list's total at last cost against the cost report's.
 // ZUBO_BOM_SEQUENCES runs more sequences than the default.
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 
 #include "items/core/ore.h"
 #include "plant/testdist.h"
+#include "production/core/bom_reports.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/flat_totals.h"
 
 namespace production {
 namespace {
@@ -111,6 +114,11 @@ class BomProperty : public testsupport::BomTest {
       limit = limit < 0 ? can : std::min(limit, can);
     }
     EXPECT_DOUBLE_EQ(plant::TESTDIST(product)[0].stock, limit < 0 ? 0 : limit);
+    // The "Riepilogo" total at last cost is the cost report's total.
+    const double flatTotal = FlatListTotals(product).last;
+    const CostDetail report = CostDetailOf(MATRICOMP(*tree_, product, false), "", shell::Glob().settings.oraSt);
+    const double reportTotal = report.materials + report.steps;
+    EXPECT_LT(std::abs(flatTotal - reportTotal), 0.005) << "flat list " << flatTotal << ", cost report " << reportTotal;
     return !::testing::Test::HasFailure();
   }
 
@@ -121,6 +129,7 @@ class BomProperty : public testsupport::BomTest {
     const char* const items[] = {"M1", "M2", "M3", "M4", "L1", "L2", "Q1", "Q2", "Q3"};
     const double quantities[] = {0.333, 0.5, 1, 1.5, 2, 2.25, 3, 7};
     const char* const durations[] = {"        0:20", "        1:00", "        1:45", "        2:30"};
+    const double hours[] = {0.25, 1.5, 2.75};  // a plain step's standard hours per piece
     const auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
     for (int step = 0; step < 14; ++step) {
       const std::map<std::string, StoredNode> nodes = Nodes(product);
@@ -151,11 +160,13 @@ class BomProperty : public testsupport::BomTest {
         const StoredNode& n = nodes.at(id);
         NodeDetail d;
         d.qta = n.qta;
-        d.orest = n.orest;
+        // A plain step's node takes standard hours of its own, so that the
+        // nodes of one step cost differently.
+        d.orest = n.h ? n.orest : hours[pick(std::size(hours))];
         d.durata = durations[pick(std::size(durations))];
         const NodeChange c = SaveNodeDetail(*tree_, product, id, d);
         EXPECT_TRUE(c.changed) << c.message;
-        what = "duration of " + rt::AllTrim(id) + " to " + d.durata;
+        what = "duration of " + rt::AllTrim(id) + " to " + d.durata + ", " + std::to_string(d.orest) + " std h";
       } else {
         const std::string id = ids[pick(ids.size())];
         EXPECT_TRUE(RemoveNode(*tree_, product, id).changed);

@@ -6,6 +6,7 @@
 
 #include "base/globals.h"
 #include "base/nstr.h"
+#include "items/core/ore.h"
 #include "pdf/propfile.h"
 #include "platform/rt/text.h"
 #include "production/core/node_id.h"
@@ -285,29 +286,27 @@ PRCOS::PRCOS(ReportEnv env) : BomReport(std::move(env), true) {}
 
 void PRCOS::HEADER(bool) { TitleLines(subtitle_); }
 
-bool PRCOS::STPDF(const std::string& file, const std::vector<MatrixRow>& matrix, const TreePrint& print,
-                  double hourCost) {
-  title_ = print.title;
-  totals_ = {};
+CostDetail CostDetailOf(const std::vector<MatrixRow>& matrix, const std::string& selectedId, double hourCost) {
+  CostDetail out;
   // The range and the path column that names each row's group.
   size_t first = 0;
   size_t last = matrix.size();  // one past
   size_t groupColumn = 0;       // index into the path
-  subtitle_ = "Dettaglio Costi";
-  if (!print.selectedId.empty()) {
+  out.subtitle = "Dettaglio Costi";
+  if (!selectedId.empty()) {
     first = last = 0;
     bool found = false;
     size_t maxPath = 0;
     for (const MatrixRow& r : matrix) maxPath = std::max(maxPath, r.path.size());
     for (size_t col = 0; col < maxPath && !found; ++col) {
       for (size_t i = 0; i < matrix.size(); ++i) {
-        if (col < matrix[i].path.size() && matrix[i].path[col] == print.selectedId) {
+        if (col < matrix[i].path.size() && matrix[i].path[col] == selectedId) {
           found = true;
           first = last = i + 1;
-          while (last < matrix.size() && col < matrix[last].path.size() && matrix[last].path[col] == print.selectedId)
+          while (last < matrix.size() && col < matrix[last].path.size() && matrix[last].path[col] == selectedId)
             ++last;
           groupColumn = col + 1;
-          subtitle_ = "Dettaglio Costi [" + rt::AllTrim(matrix[i].compon) + "] " + rt::RTrim(matrix[i].descr);
+          out.subtitle = "Dettaglio Costi [" + rt::AllTrim(matrix[i].compon) + "] " + rt::RTrim(matrix[i].descr);
           break;
         }
       }
@@ -316,6 +315,94 @@ bool PRCOS::STPDF(const std::string& file, const std::vector<MatrixRow>& matrix,
   const auto group = [&](size_t i) {
     return groupColumn < matrix[i].path.size() ? matrix[i].path[groupColumn] : std::string();
   };
+  struct Head {
+    std::string kind;  // the top component's own kind and unit cost
+    double unit = 0;
+    bool alone = true;  // nothing under it in the range
+  } head;
+  CostGroup* g = nullptr;
+  std::vector<double> stack;
+  int marker = 0;
+  std::string current;
+  const auto headingOf = [&](size_t i) {
+    out.groups.push_back({});
+    g = &out.groups.back();
+    g->label = "[" + rt::AllTrim(matrix[i].compon) + "] " + matrix[i].descr;
+    g->um = matrix[i].um;
+    g->qta = matrix[i].qta;
+    head = {NodeKind(matrix[i].kind), matrix[i].cost};
+  };
+  const auto closeGroup = [&] {
+    // A top component with items under it still costs its own unit, as it
+    // does in the flat list: it joins the sub-total of its kind.
+    if (!head.alone && head.kind != "B" && head.unit != 0) g->subtotals[head.kind] += head.unit;
+    if (g->subtotals.empty()) {
+      (g->last.kind == "P" ? out.steps : out.materials) += g->last.total;
+      return;
+    }
+    for (const auto& [kind, amount] : g->subtotals) {
+      g->unit += amount;
+      if (kind == "I") out.materials += amount * g->qta;
+      if (kind == "P") out.steps += amount * g->qta;
+    }
+  };
+  for (size_t i = first; i < last; ++i) {
+    const MatrixRow& r = matrix[i];
+    const std::string kind = NodeKind(r.kind);
+    if (i == first) {
+      headingOf(i);
+      marker = r.length;
+    } else if (group(i) != current) {
+      closeGroup();
+      headingOf(i);
+    }
+    // A time-based step counts the hours of its duration times its
+    // standard hours per hour, unrounded, as the flat list counts it (its
+    // QTA holds the same figure rounded).
+    const double factor = kind == "P" && r.h ? items::ORE2DECI(r.durata) * r.orest : r.qta;
+    if (stack.empty() || r.length == marker) {
+      if (stack.empty()) stack.push_back(factor);
+      stack.back() = factor;
+    } else if (r.length > marker) {
+      stack.push_back(factor);
+    } else {
+      const size_t cut = std::min(stack.size() - 1, static_cast<size_t>(marker - r.length));
+      stack.resize(stack.size() - cut);
+      stack.back() = factor;
+    }
+    marker = r.length;
+    double multiplier = stack.front();
+    if (stack.size() > 1) {
+      multiplier = 1;
+      for (size_t k = 1; k < stack.size(); ++k) multiplier *= stack[k];
+    }
+    CostRow& lastRow = g->last;
+    lastRow.kind = kind;
+    if (kind == "P" && r.orest > 0) {
+      lastRow.total = multiplier * hourCost;
+      lastRow.orest = r.orest;
+      lastRow.durata = r.durata;
+    } else {
+      lastRow.total = multiplier * r.cost;
+      lastRow.cost = r.cost;
+      lastRow.orest = 0;
+    }
+    if (i != first && group(i) == current) {
+      head.alone = false;
+      if (kind != "B") g->subtotals[kind] += lastRow.total;
+    }
+    current = group(i);
+  }
+  if (first < last) closeGroup();
+  return out;
+}
+
+bool PRCOS::STPDF(const std::string& file, const std::vector<MatrixRow>& matrix, const TreePrint& print,
+                  double hourCost) {
+  title_ = print.title;
+  const CostDetail detail = CostDetailOf(matrix, print.selectedId, hourCost);
+  subtitle_ = detail.subtitle;
+  totals_ = {detail.materials, detail.steps};
   return pdf::RunReport(*this, file, [&] {
     Open();
     AddPage();
@@ -326,102 +413,38 @@ bool PRCOS::STPDF(const std::string& file, const std::vector<MatrixRow>& matrix,
     }
     Cell(25, 5, "totale €", 0, 1, "C");
     SetFont("Times", "", 10);
-
-    struct Heading {
-      std::string label, um;
-      double qta = 0;
-    } heading;
-    struct Last {
-      std::string kind, durata;
-      double cost = 0, orest = 0, total = 0;
-    } lastRow;
-    std::map<std::string, double> subtotals;  // by node type, in ascending order
-    std::vector<double> stack;
-    int marker = 0;
-    std::string current;
-    const auto headingOf = [&](size_t i) {
-      heading = {"[" + rt::AllTrim(matrix[i].compon) + "] " + matrix[i].descr, matrix[i].um, matrix[i].qta};
-    };
-    const auto closeGroup = [&] {
-      Cell(165, 5, heading.label, 0, 0, "L");
-      Cell(10, 5, heading.um, 0, 0, "L");
-      Cell(75, 5, ReportQuantity(heading.qta), 0, 0, "R");
+    for (size_t i = 0; i < detail.groups.size(); ++i) {
+      const CostGroup& g = detail.groups[i];
+      if (i > 0) {
+        SetDrawColor(180);
+        Cell(275, 0, "", 1, 1);
+        SetDrawColor(0);
+      }
+      Cell(165, 5, g.label, 0, 0, "L");
+      Cell(10, 5, g.um, 0, 0, "L");
+      Cell(75, 5, ReportQuantity(g.qta), 0, 0, "R");
       SetX(185);
-      if (subtotals.empty()) {
-        if (lastRow.kind == "P" && lastRow.orest > 0) {
-          Cell(40, 5, ReportCost(lastRow.orest), 0, 0, "R");
-          Cell(20, 5, lastRow.durata, 0, 0, "R");
+      if (g.subtotals.empty()) {
+        if (g.last.kind == "P" && g.last.orest > 0) {
+          Cell(40, 5, ReportCost(g.last.orest), 0, 0, "R");
+          Cell(20, 5, g.last.durata, 0, 0, "R");
         } else {
-          Cell(25, 5, ReportCost(lastRow.cost), 0, 0, "R");
+          Cell(25, 5, ReportCost(g.last.cost), 0, 0, "R");
         }
-        (lastRow.kind == "P" ? totals_.steps : totals_.materials) += lastRow.total;
         SetX(260);
-        Cell(25, 5, ReportCost(lastRow.total), 0, 1, "R");
-        return;
+        Cell(25, 5, ReportCost(g.last.total), 0, 1, "R");
+        continue;
       }
-      double unit = 0;
-      for (const auto& [kind, amount] : subtotals) {
-        unit += amount;
-        if (kind == "I") totals_.materials += amount * heading.qta;
-        if (kind == "P") totals_.steps += amount * heading.qta;
-      }
-      Cell(25, 5, ReportCost(unit), 0, 0, "R");
-      Cell(75, 5, ReportCost(unit * heading.qta), 0, 1, "R");
+      Cell(25, 5, ReportCost(g.unit), 0, 0, "R");
+      Cell(75, 5, ReportCost(g.unit * g.qta), 0, 1, "R");
       SetFont("Times", "I", 10);
-      for (const auto& [kind, amount] : subtotals) {
+      for (const auto& [kind, amount] : g.subtotals) {
         Cell(155, 5, "", 0, 0);
         Cell(20, 5, kind == "P" ? "Lavorazioni" : "Materiale", 0, 0, "L");
         Cell(25, 5, ReportCost(amount), 0, 1, "R");
       }
-      subtotals.clear();
       SetFont("Times", "", 10);
-    };
-    for (size_t i = first; i < last; ++i) {
-      const MatrixRow& r = matrix[i];
-      const std::string kind = NodeKind(r.kind);
-      if (i == first) {
-        headingOf(i);
-        marker = r.length;
-      } else if (group(i) != current) {
-        closeGroup();
-        SetDrawColor(180);
-        Cell(275, 0, "", 1, 1);
-        SetDrawColor(0);
-        headingOf(i);
-      }
-      // A time-based step's QTA already holds its standard hours (the hours
-      // of its duration times OREST): taken as it is, like the flat list.
-      const double factor = r.qta;
-      if (stack.empty() || r.length == marker) {
-        if (stack.empty()) stack.push_back(factor);
-        stack.back() = factor;
-      } else if (r.length > marker) {
-        stack.push_back(factor);
-      } else {
-        const size_t cut = std::min(stack.size() - 1, static_cast<size_t>(marker - r.length));
-        stack.resize(stack.size() - cut);
-        stack.back() = factor;
-      }
-      marker = r.length;
-      double multiplier = stack.front();
-      if (stack.size() > 1) {
-        multiplier = 1;
-        for (size_t k = 1; k < stack.size(); ++k) multiplier *= stack[k];
-      }
-      lastRow.kind = kind;
-      if (kind == "P" && r.orest > 0) {
-        lastRow.total = multiplier * hourCost;
-        lastRow.orest = r.orest;
-        lastRow.durata = r.durata;
-      } else {
-        lastRow.total = multiplier * r.cost;
-        lastRow.cost = r.cost;
-        lastRow.orest = 0;
-      }
-      if (i != first && group(i) == current && kind != "B") subtotals[kind] += lastRow.total;
-      current = group(i);
     }
-    if (first < last) closeGroup();
     SetFont("Times", "", 10);
     Cell(275, 0, "", 1, 1);
     Cell(50, 5, "Totale Materiale €", 0, 0, "R");

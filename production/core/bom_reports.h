@@ -22,6 +22,7 @@
 #ifndef ZUBO_PRODUCTION_CORE_BOM_REPORTS_H_
 #define ZUBO_PRODUCTION_CORE_BOM_REPORTS_H_
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,32 @@ class PRRIDETT : public BomReport {
   bool STPDF(const std::string& file, const std::vector<MatrixRow>& matrix, const TreePrint& print);
   void HEADER(bool explicitCall) override;
 };
+
+// The cost detail of a tree (`selectedId` empty) or of the subtree of the
+// node `selectedId`, worked out from MATRICOMP's rows as PRCOS prints it:
+// one group per top component of the range, with either its one row's
+// figures or its sub-totals by kind per unit of it, and the totals of
+// materials and of steps. A top component with items under it counts its
+// own unit cost in the sub-total of its kind. `hourCost`: the cost of one
+// standard hour.
+struct CostRow {
+  std::string kind, durata;
+  double cost = 0, orest = 0, total = 0;
+};
+struct CostGroup {
+  std::string label, um;
+  double qta = 0;
+  CostRow last;                               // the group's last row
+  std::map<std::string, double> subtotals;    // by node type, per unit of the top component
+  double unit = 0;                            // their sum
+};
+struct CostDetail {
+  std::string subtitle;
+  std::vector<CostGroup> groups;
+  double materials = 0;
+  double steps = 0;
+};
+CostDetail CostDetailOf(const std::vector<MatrixRow>& matrix, const std::string& selectedId, double hourCost);
 
 class PRCOS : public BomReport {
  public:

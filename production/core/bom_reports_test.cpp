@@ -9,6 +9,7 @@
 #include "production/core/bom_report.h"
 #include "production/core/bom_reports.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/flat_totals.h"
 #include "production/core/prdistc.h"
 
 namespace production {
@@ -132,6 +133,17 @@ TEST_F(TreeReportTest, DetailPrintsANodesNotesAndOnlyItsOwnAttachments) {
   // The same tree printed as a job order's looks under its own letter.
   Expect(Checked(PrintTree(TreeReport::kNodeDetail, *tree_, {"COMMESSA", true, "P", NodeId(1)}, Env())),
          {"commessa.pdf] - ALTRA COMMESSA"}, {"SCHEDA M1"});
+}
+
+// A top component with items under it (here the material M3, 4 per P,
+// holding 1 of M1) costs its own unit as well as theirs, as in the flat
+// list: M3's group is 1,2 + 2,5 per unit, 14,8 in all.
+TEST_F(TreeReportTest, AComponentWithItemsUnderItCostsItsOwnUnitToo) {
+  ASSERT_TRUE(Add(*tree_, "P", 5, "M1").changed);
+  const std::string file = PrintTree(TreeReport::kProductCost, *tree_, Print(), Env());
+  Expect(Checked(file), {"[M3] DESCR M3 PZ 3,70000 4 14,80000", "Materiale 3,70000",
+                         "Totale Materiale € 39,80000 Totale Lavorazioni € 180,00000 Totale € 219,80000"});
+  EXPECT_NEAR(FlatListTotals("P").last, 219.8, 1e-9);
 }
 
 TEST_F(TreeReportTest, EmptyRangesPrintTheHeadingsAndZeroTotals) {

@@ -2,6 +2,7 @@
 
 #include "base/msgbox.h"
 #include "data/datatable.h"
+#include "data/field_values.h"
 #include "data/lockr.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/rate_groups.h"
@@ -20,18 +21,6 @@ namespace {
 constexpr unsigned kSheetLockSeconds = 5;
 
 char Letter(std::string_view causale, size_t at) { return at < causale.size() ? causale[at] : ' '; }
-
-std::string TextOf(const db::DbServer& t, std::string_view field) {
-  const db::Value v = t.FieldGet(field);
-  const std::string* s = std::get_if<std::string>(&v);
-  return s != nullptr ? *s : std::string();
-}
-
-double NumberOf(const db::DbServer& t, std::string_view field) {
-  const db::Value v = t.FieldGet(field);
-  const double* n = std::get_if<double>(&v);
-  return n != nullptr ? *n : 0.0;
-}
 
 void Range(db::DbServer& t, const std::string& key) {
   t.OrderScope(db::DbServer::kTop, db::Value(key));
@@ -59,7 +48,7 @@ void ScopeJobDocuments(db::DbServer& headers, std::string_view comprot, char sid
     const bool loads = side == 'A';
     headers.SetFilter(
         [loads](const db::DbServer& r) {
-          const std::string c = TextOf(r, "CAUSALE");
+          const std::string c = data::TextOf(r, "CAUSALE");
           return loads ? PassesLoadFilter(c) : PassesUnloadFilter(c);
         },
         loads ? "load filter" : "unload filter");
@@ -74,15 +63,15 @@ void ScopeJobDocuments(db::DbServer& headers, std::string_view comprot, char sid
 double DocFigures::Total() const { return rt::Round(taxable + vat, 2); }
 
 DocFigures DocumentFigures(const db::DbServer& headers) {
-  const std::string causale = TextOf(headers, "CAUSALE");
-  const std::string protocol = TextOf(headers, "NUMPROT");
-  const double importo = NumberOf(headers, "IMPORTO");
-  const double discount = NumberOf(headers, "SCONTO");
+  const std::string causale = data::TextOf(headers, "CAUSALE");
+  const std::string protocol = data::TextOf(headers, "NUMPROT");
+  const double importo = data::NumberOf(headers, "IMPORTO");
+  const double discount = data::NumberOf(headers, "SCONTO");
   std::vector<documents::VatGroup> groups;
   if (discount > 0) {
     groups = documents::RateGroups(causale, protocol, documents::StoredDecimals(headers));
   }
-  const documents::DueAmounts a = documents::InvoiceAmounts(importo, NumberOf(headers, "IVA"), discount, groups);
+  const documents::DueAmounts a = documents::InvoiceAmounts(importo, data::NumberOf(headers, "IVA"), discount, groups);
   return {rt::Round(a.taxable, 2), rt::Round(a.vat, 2)};
 }
 
@@ -107,8 +96,8 @@ std::string NameCaption(char side, char kind) {
 
 DocOpening OpeningOf(const db::DbServer& headers, char side, char kind, bool current) {
   if (!current) return {std::string(1, side), std::string(1, kind), 0};
-  const std::string causale = TextOf(headers, "CAUSALE");
-  const bool other = rt::AllTrim(TextOf(headers, "A")) == "X";
+  const std::string causale = data::TextOf(headers, "CAUSALE");
+  const bool other = rt::AllTrim(data::TextOf(headers, "A")) == "X";
   return {std::string(1, other ? Letter(causale, 1) : side), std::string(1, Letter(causale, 2)), headers.RecNo()};
 }
 
@@ -174,7 +163,7 @@ bool RemoveWorkSheet(db::DbServer& sheets, std::string_view comprot) {
   auto sheetRows = data::OpenTable("STDETT", {}, true, true);
   if (!sheetRows || !sheetRows->IsOpen()) return false;  // told by the open check
   sheetRows->SetOrder("DOC");
-  Range(*sheetRows, plant::JobKey(comprot, 12) + rt::PadR(TextOf(sheets, "NUMDOC"), 12));
+  Range(*sheetRows, plant::JobKey(comprot, 12) + rt::PadR(data::TextOf(sheets, "NUMDOC"), 12));
   if (!sheetRows->Eof()) {
     shell::WARNING("Impossibile effettuare la cancellazione,\rlo statino contiene delle voci !");
     return false;

@@ -55,7 +55,7 @@ bool ChargedRow(const data::DataTable& flat) {
   return flat.FieldPos("QTAE") > 0 && (rt::Round(flat.Num("QTAE"), kFlatDecimals) != 0 || rt::Round(flat.Num("COSTOE"), 2) != 0);
 }
 
-std::optional<double> TreeQuantity(data::DataTable& nodes, std::string_view code, std::string_view compon) {
+std::optional<TreeCount> TreeQuantity(data::DataTable& nodes, std::string_view code, std::string_view compon) {
   const std::string root = RootCode(code);
   std::vector<uint32_t> holders;
   nodes.SetOrder("COCOMP");
@@ -64,18 +64,26 @@ std::optional<double> TreeQuantity(data::DataTable& nodes, std::string_view code
   if (holders.empty()) return std::nullopt;
   nodes.SetOrder("IDENTI");
   ScopeTo(nodes, root);
-  double total = 0;
+  TreeCount count;
   for (const uint32_t recno : holders) {
     nodes.GoTo(recno);
-    total += OwnQuantity(nodes) * MULTROOT(nodes, code).multiplier;
+    const double contribution = OwnQuantity(nodes) * MULTROOT(nodes, code).multiplier;
+    count.quantity += contribution;
+    if (rt::AllTrim(nodes.Text("TIPO")) == "P") count.stepCost += contribution * StepUnitCost(nodes);
   }
-  return total;
+  return count;
 }
 
-void PutFlatQuantity(data::DataTable& flat, std::optional<double> qty) {
-  const double rounded = qty ? rt::Round(*qty, kFlatDecimals) : 0;
+double StepRowCost(const TreeCount& count) {
+  const double stored = rt::Round(count.quantity, kFlatDecimals);
+  return stored > 0 ? count.stepCost / stored : 0;
+}
+
+void PutFlatQuantity(data::DataTable& flat, const std::optional<TreeCount>& count) {
+  const double rounded = count ? rt::Round(count->quantity, kFlatDecimals) : 0;
   if (rounded > 0) {
     flat.PutNum("QTA", rounded);
+    if (rt::AllTrim(flat.Text("TIPO")) == "P") flat.PutNum("COSTO_ULT", StepRowCost(*count));
   } else if (ChargedRow(flat)) {
     flat.PutNum("QTA", 0);  // what was charged to the job order stays
   } else {
@@ -185,18 +193,18 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
   for (size_t i = 0; i < changes.size(); ++i) {
     const FlatChange& c = changes[i];
     if (!HasFlatRow(c.kind)) continue;
-    const std::optional<double> qty = TreeQuantity(nodes, code, c.compon);
+    const std::optional<TreeCount> count = TreeQuantity(nodes, code, c.compon);
     const bool newCost = i == 0 && cost && *cost > 0;
     if (c.recno == 0) {
-      if (qty && rt::Round(*qty, kFlatDecimals) > 0 && MakeFlatRow(flat, code, c.compon, *qty) && newCost) {
-        flat.PutNum("COSTO_ULT", *cost);
-        flat.Commit();
+      if (!count || rt::Round(count->quantity, kFlatDecimals) <= 0 ||
+          !MakeFlatRow(flat, code, c.compon, count->quantity)) {
+        continue;
       }
-      continue;
+    } else {
+      flat.GoTo(c.recno);
     }
-    flat.GoTo(c.recno);
     if (newCost) flat.PutNum("COSTO_ULT", *cost);
-    PutFlatQuantity(flat, qty);
+    PutFlatQuantity(flat, count);
   }
   nodes.SetOrder("IDENTI");
   ScopeTo(nodes, root);

@@ -8,7 +8,10 @@
 // A flat row holds the sum of its component's contributions over the whole
 // tree (each node's own quantity times its multiplier), rounded once to
 // three decimals when written (TreeQuantity): adding the rounded pieces
-// again and again would leave a rest that no node explains.
+// again and again would leave a rest that no node explains. A step's row
+// costs what its nodes cost, each at its own standard hours, so that the
+// list's total is the cost report's even when the nodes of one step carry
+// different hours.
 //
 // Contract:
 // - MDISTRIE is all or nothing: it locks every flat row and every node it
@@ -19,7 +22,8 @@
 //   quantity becomes 0 and what was charged stays; a positive
 //   change of a material or step whose row is missing (deleted when it fell
 //   to 0) makes the row again from the item.
-// - A cost above 0 replaces COSTO_ULT of the changed node's own row only.
+// - A cost above 0 replaces COSTO_ULT of the changed node's own row only,
+//   unless that row is a step's, whose cost follows its nodes.
 // - Loops written by another program end every walk.
 #ifndef ZUBO_PRODUCTION_CORE_MDISTRIE_H_
 #define ZUBO_PRODUCTION_CORE_MDISTRIE_H_
@@ -56,15 +60,29 @@ using NodeFill = std::function<bool(data::DataTable& nodes)>;
 RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_view code, double old, double delta,
                   double multiplier, std::optional<double> cost = std::nullopt, const NodeFill& fill = {});
 
-// The sum over the nodes of `compon` in the tree of `code` of their own
-// quantity times their multiplier, unrounded; nullopt when no node holds the
-// component. The tree's order, scope and record are not kept.
-std::optional<double> TreeQuantity(data::DataTable& nodes, std::string_view code, std::string_view compon);
+// A component counted over the whole tree: the sum over its nodes of their
+// own quantity times their multiplier, and for a step what those nodes cost,
+// each at its own standard hours (StepUnitCost); both unrounded.
+struct TreeCount {
+  double quantity = 0;
+  double stepCost = 0;
+};
 
-// Writes the flat row the table stands on to `qty` (the component's
-// TreeQuantity): rounded once; a component without a node or with nothing
-// left loses its row, unless the row carries charged figures (then 0).
-void PutFlatQuantity(data::DataTable& flat, std::optional<double> qty);
+// The count of `compon` in the tree of `code`; nullopt when no node holds
+// the component. The tree's order, scope and record are not kept.
+std::optional<TreeCount> TreeQuantity(data::DataTable& nodes, std::string_view code, std::string_view compon);
+
+// What one unit of a step's flat row costs: its nodes' cost over the row's
+// quantity as stored (rounded once), so that the row's quantity times its
+// cost is what the nodes cost, as the cost report adds them up; 0 when the
+// row has nothing left.
+double StepRowCost(const TreeCount& count);
+
+// Writes the flat row the table stands on to `count` (the component's
+// TreeQuantity): the quantity rounded once and, for a step, its cost
+// (StepRowCost); a component without a node or with nothing left loses its
+// row, unless the row carries charged figures (then 0).
+void PutFlatQuantity(data::DataTable& flat, const std::optional<TreeCount>& count);
 
 // Whether the flat row the table stands on holds effective figures charged
 // to a job order (QTAE or COSTOE not 0); a product's list (DIST) never does.
