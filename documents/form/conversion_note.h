@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "documents/store/movidoc.h"
+#include "platform/db/write_watch.h"
 
 namespace documents::form {
 
@@ -45,6 +46,18 @@ struct ConversionNote {
     std::string chainBefore;
   };
   std::vector<Line> lines;
+  // Every record write of the conversion's saves and rows, in order, with
+  // what each changed field held before and after (the table named
+  // relative to its folder: "anno:" or "dati:").
+  struct Write {
+    db::RecordWrite write;
+    // What the repair writes to undo it, noted before it is written, so
+    // that a repair cut short and run again writes the same values.
+    bool hasTarget = false;
+    bool targetDeleted = false;
+    std::vector<std::pair<std::string, db::Value>> target;
+  };
+  std::vector<Write> writes;
 };
 
 // Writes the note of `note.source` whole; false when it could not be written.
@@ -60,6 +73,31 @@ bool NoteConversionMade(uint32_t source, uint32_t made);
 // Removes the note of `source`; true when none is left.
 bool RemoveConversionNote(uint32_t source);
 
+// While it lives, every record this thread writes to the firm's tables is
+// added to the note of the conversion of `source` before it is written (a
+// write whose note cannot be written is refused), so that work cut short
+// is undone whole at the next opening. Nothing is noted when the
+// conversion has no note.
+class ConversionWrites {
+ public:
+  explicit ConversionWrites(uint32_t source);
+  ~ConversionWrites();
+  ConversionWrites(const ConversionWrites&) = delete;
+  ConversionWrites& operator=(const ConversionWrites&) = delete;
+  // Whether writes are being noted (the conversion has its note).
+  bool Noting() const { return installed_; }
+  // Whether a write was refused because the note could not be written.
+  bool Failed() const { return failed_; }
+
+ private:
+  db::Status Note(const db::RecordWrite& w);
+
+  const uint32_t source_;
+  db::WriteWatcher previous_;
+  bool installed_ = false;
+  bool failed_ = false;
+};
+
 // Gives back to their counters the document number, VAT order and sending
 // number a header of `causale` took (sent through `channel`).
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel);
@@ -73,7 +111,8 @@ struct ConversionRepair {
   std::vector<std::string> failed;  // what could not be undone (its note stays)
 };
 
-// Undoes every conversion left noted whose documents no form of this or
+// Undoes every conversion left noted (what its saves and rows wrote first,
+// the last write first, then the conversion itself) whose documents no form of this or
 // another workstation holds.
 ConversionRepair RepairPendingConversions();
 

@@ -241,9 +241,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
     if (!SaveAndStay(form).empty()) return "";
   }
   if (t.stampRows) form.EVAPROT();
-  // A conversion that leaves nothing to fulfil is done here; the others are
-  // done when the new document's final save takes their rows.
-  if (!st.LDAORDINE && !st.LDADIVERSI) RemoveConversionNote(note.source);
+  // The note lives until the new document's final save has made its last
+  // write, or the form is left.
   form.SETCAPTION();
   return "";
 }
