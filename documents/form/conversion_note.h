@@ -1,17 +1,21 @@
 // The note a document's conversion (order -> DDT, DDT -> invoice, invoice
 // -> credit note, a movement closed into another) leaves in the year folder
-// from its first write until the new document's final save takes its rows,
-// or the conversion is abandoned ("conversione<source record>.jrn"). It is
+// from its first write until the last write of the new document's final
+// save, or until the form is left ("conversione<source record>.jrn"). It is
 // written whole before the source is touched and holds what the source and
-// its lines were; the record of the new document is added once it exists.
+// its lines were; the record of the new document is added once it exists,
+// and every record the conversion's saves and rows write (the fulfilment:
+// rows split, residual order, stock, statistics, due dates) is added before
+// it is written.
 //
 // A note that outlives its work (the program stopped while the conversion
-// was under way) is undone at the next opening of a document: the source
-// gets back its state, group and order link, its lines their chain field,
-// the new document's numbers go back to their counters and its header is
-// deleted, so that either both documents stand done or the source stands
-// as before and no new document exists. A conversion is never started when
-// its note cannot be written.
+// was under way) is undone at the next opening of a document: the noted
+// writes are taken back, the source gets back its state, group and order
+// link, its lines their chain field, the new document's numbers go back to
+// their counters and its header is deleted, so that either both documents
+// stand done or the source stands as before and no new document exists. A
+// conversion is never started, and none of its writes made, when its note
+// cannot be written.
 #ifndef ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 #define ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 

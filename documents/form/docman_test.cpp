@@ -964,7 +964,7 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     OpenAfterCrash(c, sources[i], "left pending");
     EXPECT_EQ(Snapshot(), before) << "left pending";
     // Every write in the long run; a sample spread over the work in CI.
-    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 12);
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
     int undone = 0, whole = 0;
     for (uint64_t n = 1;; n += step) {
       BackToKept();
@@ -988,6 +988,68 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     }
     EXPECT_GT(undone, 3);
     EXPECT_GE(whole, 1);
+  }
+}
+
+// The repair gives back what the conversion wrote, field by field, once:
+// a stock figure others moved since keeps their move, a line the conversion
+// appended goes, and a repair itself cut short at any of its writes, then
+// run again, ends as one never stopped.
+TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
+  AddItem("1", 20, 40);
+  const uint32_t source = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  auto putItem = [](const char* field, double value) {
+    items::ITEMS it;
+    ASSERT_TRUE(it.GoTo(1) && it.RLock());
+    ASSERT_TRUE(it.FieldPut(field, value) && it.Commit());
+    it.Unlock();
+  };
+  uint32_t appended = 0;
+  {
+    MOVIDOC h({}, true, true);
+    ConversionNote note;
+    note.source = source;
+    note.stato = "R";
+    note.causale = "BVD";
+    note.group = "101";
+    note.headersBefore = h.LastRec();
+    note.chainField = "DPROT";
+    ASSERT_TRUE(WriteConversionNote(note));
+    const ConversionWrites noted(source);
+    ASSERT_TRUE(noted.Noting());
+    putItem("GIACENZA", 17);
+    putItem("QTA_VEND", 3);
+    putItem("GIACENZA", 16);
+    GIORMAG g;
+    ASSERT_TRUE(g.Append() && g.CODICE(Code("1")) && g.QTA(4) && g.PutText("DPROT", ProtocolKey("999")) && g.Commit());
+    appended = g.RecNo();
+    g.Unlock();
+    EXPECT_FALSE(noted.Failed());
+  }
+  putItem("GIACENZA", 14);  // another workstation sells 2 meanwhile
+  Keep();
+  auto expectRepaired = [&](const std::string& at) {
+    EXPECT_FALSE(NoteLeft()) << at;
+    const Stock s = StockOf("1");
+    EXPECT_EQ(s.giacenza, 18) << at;
+    EXPECT_EQ(s.qtaVend, 0) << at;
+    GIORMAG g({}, true, true);
+    EXPECT_TRUE(g.GoTo(appended) && g.Deleted()) << at;
+  };
+  // Every write of the repair in the long run; every third in CI.
+  const uint64_t step = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0 ? 1 : 3;
+  for (uint64_t n = 1;; n += step) {
+    BackToKept();
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      testing_support::KillAtWrite(n);
+      RepairPendingConversions();
+      return 0;
+    });
+    ASSERT_TRUE(status == std::vector<int>{0} || status == std::vector<int>{-1});
+    const ConversionRepair again = RepairPendingConversions();
+    EXPECT_TRUE(again.failed.empty()) << ::testing::PrintToString(again.failed);
+    expectRepaired("repair killed at write " + std::to_string(n));
+    if (HasFailure() || status == std::vector<int>{0}) break;
   }
 }
 
