@@ -28,8 +28,39 @@ constexpr std::string_view kPrefix = "conversione";
 constexpr std::string_view kSuffix = ".jrn";
 constexpr std::string_view kFirstLine = "zubo+ conversione in corso 1";
 
+// Each record write of a conversion has a small note of its own beside the
+// conversion's, numbered in the order of the writes: a long save adds one
+// note a write instead of writing a growing one again each time.
+constexpr std::string_view kWriteFirstLine = "zubo+ scrittura di una conversione 1";
+
 std::string NotePath(uint32_t source) {
   return data::CurrentTableFolders().year + std::string(kPrefix) + std::to_string(source) + std::string(kSuffix);
+}
+
+std::string WritePath(uint32_t source, uint32_t seq) {
+  return data::CurrentTableFolders().year + std::string(kPrefix) + std::to_string(source) + "-" +
+         std::to_string(seq) + std::string(kSuffix);
+}
+
+// The write notes of the conversion of `source`, by number.
+std::map<uint32_t, std::string> WriteFiles(uint32_t source) {
+  std::map<uint32_t, std::string> files;
+  const std::string start = std::string(kPrefix) + std::to_string(source) + "-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(data::CurrentTableFolders().year, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(start) || !name.ends_with(kSuffix)) continue;
+    const std::string digits = name.substr(start.size(), name.size() - start.size() - kSuffix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    files[static_cast<uint32_t>(std::stoul(digits))] = entry.path().string();
+  }
+  return files;
+}
+
+// The number the last write of each conversion took in this process.
+std::map<uint32_t, uint32_t>& LastWrite() {
+  static std::map<uint32_t, uint32_t> last;
+  return last;
 }
 
 uint32_t Number(const std::string& text) { return static_cast<uint32_t>(rt::Val(text)); }
@@ -170,6 +201,12 @@ bool ParseTarget(const std::string& value, ConversionNote::Write& w) {
   return true;
 }
 
+bool WriteNotedWrite(uint32_t source, const ConversionNote::Write& w) {
+  pdf::NoteEntries e = {{"write", WriteLine(w.write)}};
+  if (w.hasTarget) e.emplace_back("target", TargetLine(w));
+  return pdf::WriteWorkNote(WritePath(source, w.seq), kWriteFirstLine, e);
+}
+
 // nullopt when the note is not whole or not one of ours.
 std::optional<ConversionNote> Parse(const std::string& path) {
   const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path, kFirstLine);
@@ -204,12 +241,6 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       const size_t tab = value.find('\t');
       if (tab == std::string::npos) return std::nullopt;
       n.lines.push_back({Number(value.substr(0, tab)), value.substr(tab + 1)});
-    } else if (key == "write") {
-      std::optional<ConversionNote::Write> w = ParseWrite(value);
-      if (!w) return std::nullopt;
-      n.writes.push_back(std::move(*w));
-    } else if (key == "target") {
-      if (n.writes.empty() || !ParseTarget(value, n.writes.back())) return std::nullopt;
     }
   }
   if (n.source == 0 || n.causale.empty()) return std::nullopt;
@@ -367,7 +398,7 @@ class WriteUndo {
       w.hasTarget = true;
       w.targetDeleted = deletedNow;
       w.target = std::move(values);
-      if (!WriteConversionNote(n_)) return "la nota della conversione non può essere scritta";
+      if (!WriteNotedWrite(n_.source, w)) return "la nota della conversione non può essere scritta";
     }
     for (const auto& [field, value] : w.target) {
       if (!t.FieldPut(field, value)) return "un record non può essere scritto";
@@ -436,20 +467,36 @@ bool WriteConversionNote(const ConversionNote& n) {
                         {"made", std::to_string(n.made)},     {"chain", n.chainField}};
   for (const ConversionNote::Counter& c : n.counters) e.emplace_back("counter", c.type + "\t" + c.before);
   for (const ConversionNote::Line& l : n.lines) e.emplace_back("line", std::to_string(l.recno) + "\t" + l.chainBefore);
-  for (const ConversionNote::Write& w : n.writes) {
-    e.emplace_back("write", WriteLine(w.write));
-    if (w.hasTarget) e.emplace_back("target", TargetLine(w));
-  }
   return pdf::WriteWorkNote(NotePath(n.source), kFirstLine, e);
 }
 
 std::optional<ConversionNote> ConversionNoteOf(uint32_t source) {
   if (source == 0) return std::nullopt;
-  return Parse(NotePath(source));
+  std::optional<ConversionNote> n = Parse(NotePath(source));
+  if (!n) return std::nullopt;
+  for (const auto& [seq, path] : WriteFiles(source)) {
+    const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path, kWriteFirstLine);
+    if (!entries) return std::nullopt;
+    std::optional<ConversionNote::Write> w;
+    for (const auto& [key, value] : *entries) {
+      if (key == "write") {
+        w = ParseWrite(value);
+        if (!w) return std::nullopt;
+      } else if (key == "target" && (!w || !ParseTarget(value, *w))) {
+        return std::nullopt;
+      }
+    }
+    if (!w) return std::nullopt;
+    w->seq = seq;
+    n->writes.push_back(std::move(*w));
+  }
+  return n;
 }
 
 ConversionWrites::ConversionWrites(uint32_t source) : source_(source) {
-  if (!ConversionNoteOf(source)) return;
+  if (source == 0 || !std::filesystem::exists(NotePath(source))) return;
+  const std::map<uint32_t, std::string> files = WriteFiles(source);
+  LastWrite()[source] = files.empty() ? 0 : files.rbegin()->first;
   previous_ = db::SetWriteWatcher([this](const db::RecordWrite& w) { return Note(w); });
   installed_ = true;
 }
@@ -461,18 +508,12 @@ ConversionWrites::~ConversionWrites() {
 db::Status ConversionWrites::Note(const db::RecordWrite& w) {
   const std::string name = SharedTableName(w.path);
   if (name.empty() || (w.changes.empty() && w.deletedBefore == w.deletedAfter)) return db::Status::OK();
-  // Read each time: the save adds the new header to the note meanwhile.
-  std::optional<ConversionNote> n = ConversionNoteOf(source_);
-  if (!n) {
-    if (!std::filesystem::exists(NotePath(source_))) return db::Status::OK();  // the conversion is over
-    failed_ = true;
-    return db::Status::IOError("conversion note unreadable");
-  }
+  if (!std::filesystem::exists(NotePath(source_))) return db::Status::OK();  // the conversion is over
   ConversionNote::Write noted;
   noted.write = w;
   noted.write.path = name;
-  n->writes.push_back(std::move(noted));
-  if (WriteConversionNote(*n)) return db::Status::OK();
+  noted.seq = ++LastWrite()[source_];
+  if (WriteNotedWrite(source_, noted)) return db::Status::OK();
   failed_ = true;
   return db::Status::IOError("conversion note not written");
 }
@@ -486,8 +527,15 @@ bool NoteConversionMade(uint32_t source, uint32_t made) {
 
 bool RemoveConversionNote(uint32_t source) {
   if (source == 0) return true;
+  // The conversion's own note first: once it is gone its write notes count
+  // for nothing, and any left by a stop here go with the next conversion
+  // of the same document.
   const std::string path = NotePath(source);
-  return std::remove(path.c_str()) == 0 || errno == ENOENT;
+  const bool gone = std::remove(path.c_str()) == 0 || errno == ENOENT;
+  if (gone) {
+    for (const auto& [seq, file] : WriteFiles(source)) std::remove(file.c_str());
+  }
+  return gone;
 }
 
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) {
@@ -524,7 +572,15 @@ ConversionRepair RepairPendingConversions() {
   for (const auto& entry : std::filesystem::directory_iterator(year, ec)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
-    if (std::optional<ConversionNote> n = Parse(entry.path().string())) notes.push_back(std::move(*n));
+    const std::optional<ConversionNote> main = Parse(entry.path().string());
+    if (!main) continue;  // a write note, or a note not whole
+    std::optional<ConversionNote> n = ConversionNoteOf(main->source);
+    if (!n) {
+      report.failed.push_back("Conversione interrotta del documento n. " + std::to_string(main->source) +
+                              ": non annullata, una sua nota non è leggibile.");
+      continue;
+    }
+    notes.push_back(std::move(*n));
   }
   for (ConversionNote& n : notes) {
     bool held = false;

@@ -54,6 +54,7 @@ struct ConversionNote {
   // what each changed field held before and after (the table named
   // relative to its folder: "anno:" or "dati:").
   struct Write {
+    uint32_t seq = 0;  // its number among the conversion's writes
     db::RecordWrite write;
     // What the repair writes to undo it, noted before it is written, so
     // that a repair cut short and run again writes the same values.
@@ -64,10 +65,12 @@ struct ConversionNote {
   std::vector<Write> writes;
 };
 
-// Writes the note of `note.source` whole; false when it could not be written.
+// Writes the note of `note.source` whole, its noted writes apart (each has a
+// note of its own, written as it is made); false when it could not be written.
 bool WriteConversionNote(const ConversionNote& note);
 
-// The note of the conversion of `source`, when one is left whole.
+// The note of the conversion of `source` with its noted writes, when one is
+// left whole.
 std::optional<ConversionNote> ConversionNoteOf(uint32_t source);
 
 // Adds the new document's header to the note of `source`; false when the

@@ -190,7 +190,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
       note.lines.push_back({r.recno, lines.Text(note.chainField)});
     }
   }
-  if (!WriteConversionNote(note)) {
+  // Whatever an earlier conversion of this document left is not this one's.
+  if (!RemoveConversionNote(note.source) || !WriteConversionNote(note)) {
     return "Impossibile scrivere la nota della conversione nella cartella dell'anno: il documento non è stato "
            "convertito.";
   }
