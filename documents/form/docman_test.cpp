@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "data/lockr.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
@@ -1000,9 +1001,9 @@ TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
   const uint32_t source = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
   auto putItem = [](const char* field, double value) {
     items::ITEMS it;
-    ASSERT_TRUE(it.GoTo(1) && it.RLock());
+    ASSERT_TRUE(it.GoTo(1) && data::LOCKR(it, 1));
     ASSERT_TRUE(it.FieldPut(field, value) && it.Commit());
-    it.Unlock();
+    data::UNLOCKR(it);
   };
   uint32_t appended = 0;
   {
@@ -1026,6 +1027,9 @@ TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
     g.Unlock();
     EXPECT_FALSE(noted.Failed());
   }
+  // Who held which lock meanwhile is no part of the work.
+  ASSERT_TRUE(ConversionNoteOf(source));
+  EXPECT_EQ(ConversionNoteOf(source)->writes.size(), 4u);
   putItem("GIACENZA", 14);  // another workstation sells 2 meanwhile
   Keep();
   auto expectRepaired = [&](const std::string& at) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/field.h"
@@ -37,6 +38,19 @@ using WriteWatcher = std::function<Status(const RecordWrite&)>;
 WriteWatcher SetWriteWatcher(WriteWatcher watcher);
 // The thread's watcher (empty when none).
 const WriteWatcher& CurrentWriteWatcher();
+
+// While it lives, this thread's writes pass unwatched (records that belong
+// to no work, such as the notes of who holds a lock).
+class UnwatchedWrites {
+ public:
+  UnwatchedWrites() : saved_(SetWriteWatcher({})) {}
+  ~UnwatchedWrites() { SetWriteWatcher(std::move(saved_)); }
+  UnwatchedWrites(const UnwatchedWrites&) = delete;
+  UnwatchedWrites& operator=(const UnwatchedWrites&) = delete;
+
+ private:
+  WriteWatcher saved_;
+};
 
 }  // namespace db
 

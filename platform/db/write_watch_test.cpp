@@ -72,7 +72,7 @@ TEST_F(WriteWatchTest, AnAppendedRecordWasADeletedBlank) {
   EXPECT_EQ(seen_[0].changes[0].before, Value(std::string(6, ' ')));
 }
 
-TEST_F(WriteWatchTest, ARefusedWriteLeavesTheRecordAndOtherThreadsUnseen) {
+TEST_F(WriteWatchTest, ARefusedWriteLeavesTheRecordOtherThreadsAndPausesUnseen) {
   refuse_ = true;
   ASSERT_TRUE(t_.GoTo(1));
   ASSERT_TRUE(t_.FieldPut("QTY", 99.0));
@@ -91,6 +91,15 @@ TEST_F(WriteWatchTest, ARefusedWriteLeavesTheRecordAndOtherThreadsUnseen) {
     ASSERT_TRUE(t.Commit());
   }).join();
   EXPECT_TRUE(seen_.empty());
+  // Paused and back.
+  refuse_ = false;
+  {
+    const UnwatchedWrites unwatched;
+    ASSERT_TRUE(t_.GoTo(4) && t_.FieldPut("QTY", 8.0) && t_.Commit());
+  }
+  EXPECT_TRUE(seen_.empty());
+  ASSERT_TRUE(t_.GoTo(4) && t_.FieldPut("QTY", 9.0) && t_.Commit());
+  EXPECT_EQ(seen_.size(), 1u);
 }
 
 }  // namespace
