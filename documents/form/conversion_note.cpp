@@ -565,6 +565,8 @@ std::vector<ConversionNote::Counter> CountersOf(const std::string& causale, int 
 
 ConversionRepair RepairPendingConversions() {
   ConversionRepair report;
+  // A repair's own writes belong to no work under way.
+  const db::UnwatchedWrites unwatched;
   const std::string& year = data::CurrentTableFolders().year;
   if (year.empty()) return report;
   std::vector<ConversionNote> notes;
