@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "data/table_folders.h"
 #include "platform/db/dbserver.h"
+#include "platform/db/write_watch.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
@@ -47,6 +48,9 @@ bool UpdateLockNotes(const std::string& file, const std::set<uint32_t>& added,
                      const std::set<uint32_t>& removed) {
   using namespace lock_notes_internal;
   if (added.empty() && removed.empty()) return true;
+  // The notes say who holds a record now: they are no part of any work a
+  // watcher of writes may have to undo.
+  const db::UnwatchedWrites unwatched;
   db::DbServer notes;
   if (!OpenNotes(notes)) return true;
   const std::string me = rt::PadR(shell::Glob().operatorName, kOperatorWidth);

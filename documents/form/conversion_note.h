@@ -1,17 +1,21 @@
 // The note a document's conversion (order -> DDT, DDT -> invoice, invoice
 // -> credit note, a movement closed into another) leaves in the year folder
-// from its first write until the new document's final save takes its rows,
-// or the conversion is abandoned ("conversione<source record>.jrn"). It is
+// from its first write until the last write of the new document's final
+// save, or until the form is left ("conversione<source record>.jrn"). It is
 // written whole before the source is touched and holds what the source and
-// its lines were; the record of the new document is added once it exists.
+// its lines were; the record of the new document is added once it exists,
+// and every record the conversion's saves and rows write (the fulfilment:
+// rows split, residual order, stock, statistics, due dates) is added before
+// it is written.
 //
 // A note that outlives its work (the program stopped while the conversion
-// was under way) is undone at the next opening of a document: the source
-// gets back its state, group and order link, its lines their chain field,
-// the new document's numbers go back to their counters and its header is
-// deleted, so that either both documents stand done or the source stands
-// as before and no new document exists. A conversion is never started when
-// its note cannot be written.
+// was under way) is undone at the next opening of a document: the noted
+// writes are taken back, the source gets back its state, group and order
+// link, its lines their chain field, the new document's numbers go back to
+// their counters and its header is deleted, so that either both documents
+// stand done or the source stands as before and no new document exists. A
+// conversion is never started, and none of its writes made, when its note
+// cannot be written.
 #ifndef ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 #define ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "documents/store/movidoc.h"
+#include "platform/db/write_watch.h"
 
 namespace documents::form {
 
@@ -45,12 +50,27 @@ struct ConversionNote {
     std::string chainBefore;
   };
   std::vector<Line> lines;
+  // Every record write of the conversion's saves and rows, in order, with
+  // what each changed field held before and after (the table named
+  // relative to its folder: "anno:" or "dati:").
+  struct Write {
+    uint32_t seq = 0;  // its number among the conversion's writes
+    db::RecordWrite write;
+    // What the repair writes to undo it, noted before it is written, so
+    // that a repair cut short and run again writes the same values.
+    bool hasTarget = false;
+    bool targetDeleted = false;
+    std::vector<std::pair<std::string, db::Value>> target;
+  };
+  std::vector<Write> writes;
 };
 
-// Writes the note of `note.source` whole; false when it could not be written.
+// Writes the note of `note.source` whole, its noted writes apart (each has a
+// note of its own, written as it is made); false when it could not be written.
 bool WriteConversionNote(const ConversionNote& note);
 
-// The note of the conversion of `source`, when one is left whole.
+// The note of the conversion of `source` with its noted writes, when one is
+// left whole.
 std::optional<ConversionNote> ConversionNoteOf(uint32_t source);
 
 // Adds the new document's header to the note of `source`; false when the
@@ -59,6 +79,31 @@ bool NoteConversionMade(uint32_t source, uint32_t made);
 
 // Removes the note of `source`; true when none is left.
 bool RemoveConversionNote(uint32_t source);
+
+// While it lives, every record this thread writes to the firm's tables is
+// added to the note of the conversion of `source` before it is written (a
+// write whose note cannot be written is refused), so that work cut short
+// is undone whole at the next opening. Nothing is noted when the
+// conversion has no note.
+class ConversionWrites {
+ public:
+  explicit ConversionWrites(uint32_t source);
+  ~ConversionWrites();
+  ConversionWrites(const ConversionWrites&) = delete;
+  ConversionWrites& operator=(const ConversionWrites&) = delete;
+  // Whether writes are being noted (the conversion has its note).
+  bool Noting() const { return installed_; }
+  // Whether a write was refused because the note could not be written.
+  bool Failed() const { return failed_; }
+
+ private:
+  db::Status Note(const db::RecordWrite& w);
+
+  const uint32_t source_;
+  db::WriteWatcher previous_;
+  bool installed_ = false;
+  bool failed_ = false;
+};
 
 // Gives back to their counters the document number, VAT order and sending
 // number a header of `causale` took (sent through `channel`).
@@ -73,7 +118,8 @@ struct ConversionRepair {
   std::vector<std::string> failed;  // what could not be undone (its note stays)
 };
 
-// Undoes every conversion left noted whose documents no form of this or
+// Undoes every conversion left noted (what its saves and rows wrote first,
+// the last write first, then the conversion itself) whose documents no form of this or
 // another workstation holds.
 ConversionRepair RepairPendingConversions();
 

@@ -190,7 +190,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
       note.lines.push_back({r.recno, lines.Text(note.chainField)});
     }
   }
-  if (!WriteConversionNote(note)) {
+  // Whatever an earlier conversion of this document left is not this one's.
+  if (!RemoveConversionNote(note.source) || !WriteConversionNote(note)) {
     return "Impossibile scrivere la nota della conversione nella cartella dell'anno: il documento non è stato "
            "convertito.";
   }
@@ -241,9 +242,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
     if (!SaveAndStay(form).empty()) return "";
   }
   if (t.stampRows) form.EVAPROT();
-  // A conversion that leaves nothing to fulfil is done here; the others are
-  // done when the new document's final save takes their rows.
-  if (!st.LDAORDINE && !st.LDADIVERSI) RemoveConversionNote(note.source);
+  // The note lives until the new document's final save has made its last
+  // write, or the form is left.
   form.SETCAPTION();
   return "";
 }

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
+#include "data/lockr.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
@@ -807,15 +809,16 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
 }
 
-// A conversion is all or nothing whatever stops the program. Each run starts
-// from the same folders, in a child process that the disk kills just before
-// its n-th write (n = 1, 2, ... until the work ends by itself); the next
-// opening of a document then finds either both documents done, as a run
-// that was never stopped leaves them, or the source as it was and no new
-// document. A conversion left pending when the program ends (the last run,
-// whose clerk never saved) is undone too. CI kills at some ten writes
-// spread over each conversion; ZUBO_CONVERSION_KILL_ALL=1 at every one, and
-// ZUBO_CONVERSION_KILL_SAVE=1 kills the final save too.
+// A conversion is all or nothing whatever stops the program, its final save
+// included. Each run starts from the same folders, in a child process that
+// the disk kills just before its n-th write; the next opening of a document
+// then finds either both documents done, as a run that was never stopped
+// leaves them (the source fulfilled, the residual order made, stock and
+// statistics moved once), or everything as it was: no new document, the
+// source, its lines, the rows typed meanwhile, stock, statistics and
+// counters as before. A conversion left pending when the program ends
+// (its clerk never saved) is undone too. CI kills at a sample of writes
+// spread over each conversion; ZUBO_CONVERSION_KILL_ALL=1 at every one.
 class ConversionCrashTest : public DocManTest {
  protected:
   struct Case {
@@ -824,6 +827,8 @@ class ConversionCrashTest : public DocManTest {
     std::string kind;     // the form's kind of the source
     int action;
     std::string closing;  // the closing dialog's kind, when it is one
+    // What the clerk does in the new document before its final save.
+    std::function<void(MoviformLogic&)> edit;
   };
 
   void Keep() {
@@ -847,8 +852,9 @@ class ConversionCrashTest : public DocManTest {
     return false;
   }
 
-  // What a user can see of the documents: every live header and line, the
-  // stock, the counters.
+  // What a user can see of the documents, read back from disk: every live
+  // header with its totals, every line, each item's stock and statistics,
+  // the per-site stock, the counters.
   std::string Snapshot() {
     std::ostringstream out;
     MOVIDOC m({}, true, true);
@@ -856,51 +862,81 @@ class ConversionCrashTest : public DocManTest {
       if (m.Deleted()) continue;
       out << "H " << m.CAUSALE() << " " << rt::AllTrim(m.STATO()) << " [" << rt::AllTrim(m.NUMPROT()) << "|"
           << rt::AllTrim(m.IDENTIPROT()) << "|" << rt::AllTrim(m.ORDPROT()) << "|" << rt::AllTrim(m.NUMDOC()) << "|"
-          << rt::AllTrim(m.ORDIVA()) << "] " << rt::Round(m.IMPORTO(), 2) << "\n";
+          << rt::AllTrim(m.ORDIVA()) << "] " << rt::Round(m.IMPORTO(), 2) << " " << rt::Round(m.IVA(), 2) << "\n";
     }
     GIORMAG g({}, true, true);
     for (g.GoTop(); !g.Eof(); g.Skip()) {
       if (g.Deleted()) continue;
-      out << "L " << rt::AllTrim(g.CODICE()) << " " << g.QTA() << " " << rt::AllTrim(g.M());
-      for (const char* f : {"OPROT", "DPROT", "FPROT", "NPROT"}) out << " " << f << "=" << rt::AllTrim(g.Text(f));
+      out << "L " << rt::AllTrim(g.CODICE()) << " " << g.QTA() << " " << g.LISTUFF() << " " << rt::AllTrim(g.M())
+          << " " << rt::AllTrim(g.NEXTRIG());
+      for (const char* f : {"OPROT", "DPROT", "FPROT", "NPROT", "RIFORD"}) out << " " << f << "=" << rt::AllTrim(g.Text(f));
       out << "\n";
     }
-    const Stock s = StockOf("1");
-    out << "S " << s.giacenza << " " << s.qtaPre << " " << s.qtaVend << "\n";
-    // The protocol (counter 1) is internal: an undone document leaves its
-    // gap there, as an abandoned one does. Document and VAT numbers go back.
+    for (const char* item : {"1", "2"}) {
+      PrintTo(StockOf(item), &out);
+      out << "\n";
+    }
+    warehouse::QTASEDE sites({}, true, true);
+    for (sites.GoTop(); !sites.Eof(); sites.Skip()) {
+      if (!sites.Deleted()) out << "Q " << rt::AllTrim(sites.CODICE()) << " " << rt::AllTrim(sites.SEDE()) << " " << sites.QTA() << "\n";
+    }
+    // The protocol (counter 1) is internal: an undone document may leave
+    // its gap there, as an abandoned one does. Document and VAT numbers go
+    // back.
     NPRO counters({}, true, true);
     for (counters.GoTo(2); !counters.Eof(); counters.Skip()) out << "N " << rt::AllTrim(counters.N()) << "\n";
     return out.str();
   }
 
-  // The final save's answer ("" when the form closed with both documents
-  // done); "pending" when there was none.
+  // The conversion, the clerk's edits and, when asked, the final save.
+  // "" when the form closed with both documents done; "pending" when there
+  // was no final save.
   std::string Convert(const Case& c, uint32_t source, bool finalSave) {
     auto form = Open(source, "V", c.kind);
     ActionChoice choice = Choice(c.action);
     choice.CDCAUSALE = c.closing;
     GESTIONE(*form, Env(choice));
+    if (c.edit) c.edit(*form);
     if (!finalSave) return "pending";
     form->State().NMODO = kModeEdit;
     const std::string saved = form->SaveByKey();
     return saved.empty() && !form->Closed() ? "open" : saved;
   }
+
+  // Opens a document as the next start of the program does; what it
+  // repaired must leave no note and no warning.
+  void OpenAfterCrash(const Case& c, uint32_t source, const std::string& at) {
+    sink_.Clear();
+    Open(source, "V", c.kind).reset();
+    EXPECT_FALSE(NoteLeft()) << at << ::testing::PrintToString(sink_.Texts(Event::Information));
+    const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    EXPECT_TRUE(warnings.empty()) << at << ": " << ::testing::PrintToString(warnings);
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
   shell::Glob().settings.giacenzaMeno = true;
-  const bool killSave = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_SAVE", 0) != 0;
   const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  // The first row delivered in part leaves a residual order; a row typed
+  // into the new document moves its own stock.
+  auto partAndTyped = [this](MoviformLogic& form) {
+    FormState& st = form.State();
+    ASSERT_TRUE(form.EditQuantity(st.ARIGHE[0].recno, 2));
+    sink_.AnswerNext(true);  // the new document belongs to the source's group
+    ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  };
+  auto part = [](MoviformLogic& form) { ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2)); };
   const std::vector<Case> cases = {
-      {"order to DDT", "BVO", "O", kActionToDdt, ""},
-      {"DDT to invoice", "BVD", "D", kActionToInvoice, ""},
-      {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO"},
+      {"order to DDT", "BVO", "O", kActionToDdt, "", partAndTyped},
+      {"DDT to invoice", "BVD", "D", kActionToInvoice, "", nullptr},
+      {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO", part},
   };
   AddItem("1", 20, 40);
+  AddItem("2", 20, 40);
   std::vector<uint32_t> sources;
   for (const Case& c : cases) {
-    sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", c.causale == "BVO" ? "O" : "X"}}));
+    const std::string mark = c.causale == "BVO" ? "O" : "X";
+    sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}));
   }
   // The sources as the form stores them, totals included, each kind's
   // counter at the number the fixture gave them.
@@ -922,32 +958,102 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     ASSERT_FALSE(NoteLeft());
     const std::string done = Snapshot();
     ASSERT_NE(done, before);
-    // Every write in the long run; some ten spread over the work in CI.
-    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 10);
-    int undone = 0;
+    // Left pending when the program ends: undone whole.
+    BackToKept();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return Convert(c, sources[i], false) == "pending" ? 0 : 1; }),
+              std::vector<int>{0});
+    OpenAfterCrash(c, sources[i], "left pending");
+    EXPECT_EQ(Snapshot(), before) << "left pending";
+    // Every write in the long run; a sample spread over the work in CI.
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
+    int undone = 0, whole = 0;
     for (uint64_t n = 1;; n += step) {
       BackToKept();
       const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
         testing_support::KillAtWrite(n);
-        Convert(c, sources[i], killSave);
+        Convert(c, sources[i], true);
         return 0;
       });
-      const std::string at = "killed at write " + std::to_string(n);
+      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes);
       const bool ended = status == std::vector<int>{0};
       ASSERT_TRUE(ended || status == std::vector<int>{-1}) << at;
-      sink_.Clear();
-      Open(sources[i], "V", c.kind).reset();
-      EXPECT_FALSE(NoteLeft()) << at << ::testing::PrintToString(sink_.Texts(Event::Information));
-      EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << at << ": " << sink_.Texts(Event::Warning).front();
+      OpenAfterCrash(c, sources[i], at);
       const std::string now = Snapshot();
       if (now == before) {
         ++undone;
       } else {
+        ++whole;
         EXPECT_EQ(now, done) << at << "\nbefore:\n" << before;
       }
       if (HasFailure() || ended) break;
     }
     EXPECT_GT(undone, 3);
+    EXPECT_GE(whole, 1);
+  }
+}
+
+// The repair gives back what the conversion wrote, field by field, once:
+// a stock figure others moved since keeps their move, a line the conversion
+// appended goes, and a repair itself cut short at any of its writes, then
+// run again, ends as one never stopped.
+TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
+  AddItem("1", 20, 40);
+  const uint32_t source = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  auto putItem = [](const char* field, double value) {
+    items::ITEMS it;
+    ASSERT_TRUE(it.GoTo(1) && data::LOCKR(it, 1));
+    ASSERT_TRUE(it.FieldPut(field, value) && it.Commit());
+    data::UNLOCKR(it);
+  };
+  uint32_t appended = 0;
+  {
+    MOVIDOC h({}, true, true);
+    ConversionNote note;
+    note.source = source;
+    note.stato = "R";
+    note.causale = "BVD";
+    note.group = "101";
+    note.headersBefore = h.LastRec();
+    note.chainField = "DPROT";
+    ASSERT_TRUE(WriteConversionNote(note));
+    const ConversionWrites noted(source);
+    ASSERT_TRUE(noted.Noting());
+    putItem("GIACENZA", 17);
+    putItem("QTA_VEND", 3);
+    putItem("GIACENZA", 16);
+    GIORMAG g;
+    ASSERT_TRUE(g.Append() && g.CODICE(Code("1")) && g.QTA(4) && g.PutText("DPROT", ProtocolKey("999")) && g.Commit());
+    appended = g.RecNo();
+    g.Unlock();
+    EXPECT_FALSE(noted.Failed());
+  }
+  // Who held which lock meanwhile is no part of the work.
+  ASSERT_TRUE(ConversionNoteOf(source));
+  EXPECT_EQ(ConversionNoteOf(source)->writes.size(), 4u);
+  putItem("GIACENZA", 14);  // another workstation sells 2 meanwhile
+  Keep();
+  auto expectRepaired = [&](const std::string& at) {
+    EXPECT_FALSE(NoteLeft()) << at;
+    const Stock s = StockOf("1");
+    EXPECT_EQ(s.giacenza, 18) << at;
+    EXPECT_EQ(s.qtaVend, 0) << at;
+    GIORMAG g({}, true, true);
+    EXPECT_TRUE(g.GoTo(appended) && g.Deleted()) << at;
+  };
+  // Every write of the repair in the long run; every third in CI.
+  const uint64_t step = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0 ? 1 : 3;
+  for (uint64_t n = 1;; n += step) {
+    BackToKept();
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      testing_support::KillAtWrite(n);
+      RepairPendingConversions();
+      return 0;
+    });
+    ASSERT_TRUE(status == std::vector<int>{0} || status == std::vector<int>{-1});
+    const ConversionRepair again = RepairPendingConversions();
+    EXPECT_TRUE(again.failed.empty()) << ::testing::PrintToString(again.failed);
+    expectRepaired("repair killed at write " + std::to_string(n));
+    if (HasFailure() || status == std::vector<int>{0}) break;
   }
 }
 

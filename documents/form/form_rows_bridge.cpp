@@ -1,6 +1,7 @@
 #include "documents/form/form_rows_bridge.h"
 
 #include "data/lockr.h"
+#include "documents/form/conversion_note.h"
 #include "documents/lines/giormag.h"
 #include "documents/rows/evadoc.h"
 #include "documents/store/movidoc.h"
@@ -28,6 +29,7 @@ void CountTakenRows(FormHost& host) {
 
 RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowRequest& row, uint32_t currentRow) {
   FormState& st = host.State();
+  const ConversionWrites noted(st.sourceRecno);  // undone whole if a pending conversion is cut short
   FormItemReceiver receiver(host);
   RowSaveForm f;
   f.ccaus = st.CCAUS;

@@ -25,6 +25,9 @@ void MoviformLogic::ABBANDONA() {
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
+  // A conversion that had nothing to fulfil (a DDT into its invoice) is
+  // done: leaving its new document keeps it.
+  if (!converting) RemoveConversionNote(st_.sourceRecno);
   if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
     UnlockAll();
     Close();

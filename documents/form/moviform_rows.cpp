@@ -5,6 +5,7 @@
 #include "base/msgbox.h"
 #include "base/strhelp.h"
 #include "data/lockr.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/form_rows_bridge.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
@@ -81,6 +82,7 @@ std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, do
 }
 
 bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
+  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
   if (!RowLineLocked(recno)) return false;
   lines_->QTA(quantity);
   lines_->Commit();
@@ -90,6 +92,7 @@ bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
 }
 
 bool MoviformLogic::EditPrice(uint32_t recno, double price, std::string_view discount) {
+  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
   if (!RowLineLocked(recno)) return false;
   const std::string clean = pricing::CLEANSCONTO(discount);
   lines_->LISTUFF(price);
@@ -108,6 +111,7 @@ bool MoviformLogic::EditDescription(uint32_t recno, std::string_view description
     return false;
   }
   if (!RowLineLocked(recno)) return false;
+  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
   lines_->DESCRIZ(description);
   lines_->Commit();
   M_DESC(recno);
@@ -286,6 +290,7 @@ void MoviformLogic::M_COD(uint32_t recno) {
 }
 
 void MoviformLogic::UMS(uint32_t recno) {
+  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !RowLineLocked(recno)) return;
   items::ITEMS it({}, true, true);
@@ -317,6 +322,7 @@ void MoviformLogic::UMS(uint32_t recno) {
 }
 
 void MoviformLogic::RIMUOVI(uint32_t recno) {
+  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
   if (recno == 0 || !st_.LMODIFICABILE) return;
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !lines_->GoTo(recno)) return;
@@ -481,6 +487,7 @@ void MoviformLogic::DropTakenRow(uint32_t recno) {
 }
 
 bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
+  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
   if (st_.NMODO == kModeNew && !SALVA().empty()) return false;
   const std::string protocol = st_.CNUMPROT;
   const std::string chain = st_.CCLASSE != "B" ? "APROT" : st_.CTIPODOC + "PROT";

@@ -48,6 +48,9 @@ std::string MoviformLogic::SALVA() {
   // second pass: that would take a second protocol or append a second header.
   if (saving_) return kSaveRunning;
   saving_ = true;
+  // A pending conversion's saves are noted write by write, to be undone
+  // whole if the program stops before the conversion is done.
+  const ConversionWrites noted(st_.sourceRecno);
   const int level = st_.look.buttonLevel;
   reasonShown_ = false;
   std::string result = SavePass();
@@ -320,17 +323,16 @@ void MoviformLogic::Finish() {
   std::string fulfil = "l";
   std::string notice;
   // The fulfilment of source orders and movements; the flags are set by the
-  // document actions. A refusal keeps them: the next save tries again. From
-  // the fulfilment on, a conversion is no longer to be undone.
-  const std::optional<ConversionNote> note = ConversionNoteOf(st_.sourceRecno);
-  if (note) RemoveConversionNote(note->source);
+  // document actions. A refusal keeps them: the next save tries again. A
+  // conversion keeps its note, write by write, until the last write of its
+  // final save: cut short anywhere, it is undone whole.
+  const ConversionWrites noted(st_.sourceRecno);
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
     fulfil = FulfilSources(*this, 'A');
   }
   if (fulfil != "l") {
-    if (note) WriteConversionNote(*note);
     ENDISBOTTOM(0);
     return;
   }
@@ -368,6 +370,12 @@ void MoviformLogic::Finish() {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
     SettleGroupInvoices(h.IDENTIPROT(), CausaleSide(st_.CCAUS), shell::DEMODAY());
+  }
+  if (noted.Failed()) {
+    shell::WARNING("La nota della conversione non può essere scritta: la conversione non è completa e sarà annullata "
+                   "alla prossima apertura di un documento.");
+  } else if (noted.Noting()) {
+    RemoveConversionNote(st_.sourceRecno);
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();

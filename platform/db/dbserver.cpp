@@ -17,6 +17,7 @@
 #include "platform/db/fs_kind.h"
 #include "platform/db/image_source.h"
 #include "platform/db/path_resolve.h"
+#include "platform/db/write_watch.h"
 
 namespace db {
 
@@ -257,6 +258,37 @@ bool DbServer::PrepareWrite() {
 
 bool DbServer::FlushPending() { return !dirty_ || Commit(); }
 
+namespace {
+
+// The write of `pending` over `onDisk` (record `recno`), as a watcher sees it.
+RecordWrite WatchedWrite(const DbfFile& dbf, const std::string& path, uint32_t recno, bool appended,
+                         const std::string& onDisk, const std::string& pending) {
+  RecordWrite w;
+  w.path = path;
+  w.recno = recno;
+  w.appended = appended;
+  // An appended record is, on disk, the deleted blank Append reserves (or
+  // nothing yet): undone, it becomes that blank again.
+  std::string before = onDisk;
+  if (appended) {
+    before = dbf.BlankRecord();
+    before[0] = '*';
+  }
+  w.deletedBefore = DbfFile::IsDeleted(before);
+  w.deletedAfter = DbfFile::IsDeleted(pending);
+  const std::vector<FieldSpec>& fields = dbf.Fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    // A field the engine cannot read (a foreign type) is neither read nor undone.
+    Value b, a;
+    if (!dbf.GetValue(before, static_cast<int>(i), &b).ok() || !dbf.GetValue(pending, static_cast<int>(i), &a).ok())
+      continue;
+    if (a != b) w.changes.push_back({fields[i].name, std::move(b), std::move(a)});
+  }
+  return w;
+}
+
+}  // namespace
+
 bool DbServer::Commit() {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (!dirty_) {
@@ -280,6 +312,10 @@ bool DbServer::Commit() {
     if (!appendPending_) {
       const db::Status s = dbf_->ReadRecord(recno_, &old);
       if (!s.ok()) return Fail(s);
+    }
+    if (const WriteWatcher& watcher = CurrentWriteWatcher()) {
+      const db::Status w = watcher(WatchedWrite(*dbf_, path_, recno_, appendPending_, old, pending_));
+      if (!w.ok()) return Fail(w);
     }
     std::vector<KeyChange> changes;
     KeyChanges(appendPending_ ? nullptr : &old, pending_, &changes);
