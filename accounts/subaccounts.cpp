@@ -68,9 +68,11 @@ std::vector<std::string> ADDPDC(std::string_view kind, std::string_view name, co
     // The subject gets its account at its first save once the master is set.
     static std::set<std::string> told;
     if (told.insert(g.dataFolder + "|" + std::string(kind == "C" ? "C" : "F")).second) {
-      shell::WARNING("Il mastro " + std::string(kind == "C" ? "Clienti" : "Fornitori") +
+      const std::string ledger = kind == "C" ? "Clienti" : "Fornitori";
+      shell::WARNING("Il mastro " + ledger +
                      " non è stato ancora definito nelle 'Preferenze'.\rAlcuni automatismi contabili non "
-                     "funzioneranno correttamente !");
+                     "funzioneranno correttamente !\rSi imposta in Servizi > Preferenze > Contabilità, \"Mastro " +
+                     ledger + "\".");
     }
     return {};
   }

@@ -83,7 +83,7 @@ TEST_F(SubAccountsTest, AMissingMasterIsSaidOnceAndOpensNoDialog) {
   EXPECT_EQ(sink_.Texts(Event::Warning),
             (std::vector<std::string>{
                 "Il mastro Clienti non è stato ancora definito nelle 'Preferenze'.\rAlcuni automatismi contabili non "
-                "funzioneranno correttamente !"}));
+                "funzioneranno correttamente !\rSi imposta in Servizi > Preferenze > Contabilità, \"Mastro Clienti\"."}));
   EXPECT_TRUE(openings_.empty());
   // The suppliers' master is a setting of its own: said once as well.
   shell::Glob().accounts.mastroF = "";

@@ -28,11 +28,12 @@ std::string AccountsMenu(bool manufacturingMenu);
 // manufacturing one when `manufacturingMenu`).
 std::string SetupOrder(bool manufacturingMenu);
 
-// The question's heading shown above the lines of TESTPCON, ending with a
-// line break.
+// The question's heading shown above the lines of TESTPCON, with the menu
+// and the page that hold the parameters, ending with a line break.
 inline constexpr const char* kSettingsCheckHeading =
     "Per il corretto funzionamento del programma avviare la funzione\r"
-    "'Preferenze' e verificare i seguenti parametri :\r";
+    "'Preferenze' e verificare i seguenti parametri :\r"
+    "(Servizi > Preferenze > Contabilità)\r";
 
 }  // namespace accounts
 

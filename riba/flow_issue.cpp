@@ -200,9 +200,11 @@ FlowFlags FlowFlagsFor(bool printArg, bool storeArg, const FlowRequest& request)
 
 std::string TESTFLUX(RIBAFL& register_, std::string_view description) {
   const std::string name = rt::AllTrim(description);
-  if (name.empty()) return "Inserire una descrizione del flusso !";
+  if (name.empty()) return "Inserire una descrizione del flusso !\rLa si scrive nel campo \"Flusso\".";
   register_.SetOrder("DESF");
-  if (register_.Seek(db::Value(rt::Left(name, 20)))) return "Descrizione già utilizzata in un altro flusso !";
+  if (register_.Seek(db::Value(rt::Left(name, 20)))) {
+    return "Descrizione già utilizzata in un altro flusso !\rScrivere nel campo \"Flusso\" una descrizione diversa.";
+  }
   for (const char c : name) {
     if (BadFileCharacter(c)) {
       return "La descrizione del flusso dà il nome al file: non può contenere i caratteri / \\ : * ? \" < > |";
@@ -227,7 +229,8 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
   FlowResult result;
   std::string pending;
   if (rt::AllTrim(env.sia).empty()) {
-    pending = "E' necessario inserire il codice bancario SIA nelle preferenze";
+    pending = "E' necessario inserire il codice bancario SIA nelle preferenze\r(Servizi > Preferenze > Azienda, "
+              "\"Codice S.I.A.\").";
   } else {
     work.GoTop();
     if (work.Eof()) pending = "Il flusso non contiene Ri.Ba !";
@@ -251,7 +254,8 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
   }
   if (pending.empty()) {
     if (writesFile && !shell::EXPFILE(false, exportFolder, "", "")) {
-      pending = "Il percorso di esportazione dati selezionato nelle 'Preferenze' non esiste !";
+      pending = "Il percorso di esportazione dati selezionato nelle 'Preferenze' non esiste !\r" + exportFolder +
+                "\rLa cartella si imposta in Servizi > Preferenze > Varie, \"Cartella esportazione dati\".";
     } else if (request.mode == "E" || writesFile || flags.store) {
       register_ = std::make_unique<RIBAFL>();
       if (!register_->IsOpen()) {
@@ -286,7 +290,8 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
   }
   todo.RestoreState(todoState);
   if (result.receipts.empty()) {
-    shell::WARNING("Nessuna Ri.Ba. risponde alle caratteristiche selezionate !");
+    shell::WARNING("Nessuna Ri.Ba. risponde alle caratteristiche selezionate !\rLe ricevute si scelgono "
+                   "nell'elenco con la barra spaziatrice.");
     return result;
   }
 

@@ -246,8 +246,8 @@ TEST_F(FlowIssueTest, RefusalsBeforeAnythingIsWritten) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"  ", "Inserire una descrizione del flusso !"},
-      {"Marzo", "Descrizione già utilizzata in un altro flusso !"},
+      {"  ", "Inserire una descrizione del flusso !\rLa si scrive nel campo \"Flusso\"."},
+      {"Marzo", "Descrizione già utilizzata in un altro flusso !\rScrivere nel campo \"Flusso\" una descrizione diversa."},
       {"../../etc/x", "non può contenere i caratteri"},
       {"a\\b", "non può contenere i caratteri"},
       {".nascosto", "non può iniziare con un punto"},
@@ -270,7 +270,8 @@ TEST_F(FlowIssueTest, RefusalsBeforeAnythingIsWritten) {
   env_.sia = "";
   EXPECT_EQ(Issue(Request("P", "Aprile"), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kStays);
   EXPECT_EQ(sink_.Texts(Event::Warning),
-            (std::vector<std::string>{"E' necessario inserire il codice bancario SIA nelle preferenze"}));
+            (std::vector<std::string>{"E' necessario inserire il codice bancario SIA nelle preferenze\r(Servizi > "
+                                      "Preferenze > Azienda, \"Codice S.I.A.\")."}));
 }
 
 // A fresh installation has no export folder: the flow offers the data

@@ -816,6 +816,44 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   if (!stopped.empty()) ADD_FAILURE() << stopped;
   ASSERT_TRUE(started) << startup.EndedAt();
 
+  // Every refusal, warning and question met on the way names what mends it
+  // or what the answer does: the field as captioned, the menu path of this
+  // menu bar, the key. A box missing from this table fails the walk until
+  // its mend is written here.
+  {
+    using Event = rt::RecordingSink::Event;
+    struct Mend {
+      const char* box;    // how the box begins
+      const char* names;  // the mend it must name
+    };
+    const Mend mends[] = {
+        {"Per il corretto funzionamento del programma", "(Servizi > Preferenze > Contabilità)"},
+        {"Per il corretto funzionamento del programma", "'Tabelle > Piano dei Conti'"},
+        {"Per il corretto funzionamento del programma", "col tasto F8 (\"Crea scadenze\")"},
+        {"Le scadenze delle fatture non sono create", "col tasto F8 (\"Crea scadenze\")"},
+        {"Il mastro Clienti non è stato ancora definito", "Servizi > Preferenze > Contabilità, \"Mastro Clienti\""},
+        {"Il mastro Fornitori non è stato ancora definito",
+         "Servizi > Preferenze > Contabilità, \"Mastro Fornitori\""},
+        {"L'IBAN indica la banca", "Con il pulsante \"...\" (Seleziona banca)"},
+        {"Non è stato selezionato alcun 'Conto'", "nel campo \"Piano dei Conti\" della scheda della banca"},
+        {"La cartella di esportazione dati non è impostata", "Servizi > Preferenze > Varie, \"Cartella esportazione dati\""},
+        {"La voce sarà tolta dalla Nota di Credito", "resterà nella fattura d'origine"},
+    };
+    for (const auto& e : sink_.Entries()) {
+      if (e.event != Event::Error && e.event != Event::Warning && e.event != Event::Question &&
+          e.event != Event::YesNoCancel) {
+        continue;
+      }
+      bool known = false;
+      for (const Mend& m : mends) {
+        if (e.text.rfind(m.box, 0) != 0) continue;
+        known = true;
+        EXPECT_NE(e.text.find(m.names), std::string::npos) << "the box does not name " << m.names << ":\n" << e.text;
+      }
+      EXPECT_TRUE(known) << "a box the walk does not know (add it with its mend):\n" << e.text;
+    }
+  }
+
   // Step 2 read back: the company identity of the data folder.
   ini::IniFile shared(dataFolder + "zubo.ini");
   EXPECT_EQ(shared.GetString("Azienda", "RagSoc"), "Rossi Srl");

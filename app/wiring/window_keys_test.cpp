@@ -3,12 +3,15 @@
 // detail dialog has its function key, held by the window and named in its
 // tooltip, so that a clerk at the keyboard is never stuck before a button
 // only the mouse reaches; each drop-down list opens by Alt+Down on an item
-// the arrows move from and closes by Esc. The test names every button and
-// list that fails.
+// the arrows move from and closes by Esc; a list window opens with the keys
+// in its browser, whose rows the arrows move; a message box answered by
+// Return or Esc gives the window its keys back where they were. The test
+// names every button, list and window that fails.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -38,12 +41,17 @@
 #include "production/core/job_docs.h"
 #include "production/core/job_order.h"
 #include "production/node_detail.h"
+#include "registry/anagrafi.h"
+#include "tables/core/iva.h"
+#include "tables/core/pagamen.h"
 #include "base/folders.h"
 #include "base/globals.h"
 #include "base/setdiz.h"
 #include "base/totlo.h"
 #include "data/table_folders.h"
+#include "platform/gui/data_browser.h"
 #include "platform/gui/function_keys.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
@@ -80,7 +88,9 @@ class Walk {
  public:
   // Checks every bar button of `window` (a list window or a detail dialog),
   // noting each one without its key under `where`.
-  void Check(const std::string& where, QWidget* window) {
+  // `opened`: a list the menu command has just put into the main window's
+  // area, whose keys are checked as it opened.
+  void Check(const std::string& where, QWidget* window, bool opened = false) {
     const gui::FunctionKeys* keys = window->findChild<gui::FunctionKeys*>(QString(), Qt::FindDirectChildrenOnly);
     for (QPushButton* button : BarButtons(window)) {
       if (!button->isVisibleTo(window)) continue;
@@ -97,8 +107,114 @@ class Walk {
       }
     }
     const std::string title = window->windowTitle().toStdString();
-    CheckCombos(where + " [" + title + "] ", window);
     seen.insert(where + " [" + title + "]");
+    const QPointer<QWidget> open(window);
+    if (auto* list = qobject_cast<ui::ListWindow*>(window)) CheckRows(where + " [" + title + "] ", list, opened);
+    if (!open.isNull()) CheckBoxFocus(where + " [" + title + "] ", window);
+    if (!open.isNull()) CheckCombos(where + " [" + title + "] ", window);
+  }
+  // A list window opens with the keys in its browser (unless it put them in
+  // a field of its own), and Down and Up move its current row.
+  void CheckRows(const std::string& where, ui::ListWindow* list, bool opened) {
+    gui::DataBrowser* browser = list->Browser();
+    if (!Active(where, list)) return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool ownField = focus != nullptr && focus != browser && list->window()->isAncestorOf(focus) &&
+                          qobject_cast<QPushButton*>(focus) == nullptr;
+    if (opened && !ownField && focus != browser) {
+      faults.insert(where + Name(list) + " opens without the keys in its browser (focus on " + Name(focus) +
+                    ", its own focus " + Name(list->focusWidget()) + ", active " + Name(QApplication::activeWindow()) + ")");
+      return;
+    }
+    if (!browser->isVisible() || browser->model() == nullptr || browser->model()->rowCount() < 2) return;
+    browser->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(browser, Qt::Key_Home, Qt::ControlModifier);
+    const int first = browser->currentIndex().row();
+    QTest::keyClick(browser, Qt::Key_Down);
+    static_cast<void>(zubo::testwait::WaitForQueuedWork());
+    const int down = browser->currentIndex().row();
+    QTest::keyClick(browser, Qt::Key_Up);
+    static_cast<void>(zubo::testwait::WaitForQueuedWork());
+    const int up = browser->currentIndex().row();
+    ++rowsMoved;
+    if (first != 0 || down != 1 || up != 0) {
+      faults.insert(where + "the arrows do not move the rows (Ctrl+Home: " + std::to_string(first) +
+                    ", Down: " + std::to_string(down) + ", Up: " + std::to_string(up) + ")");
+    }
+    // The window's focus is put back where it opened.
+    if (focus != nullptr && focus != browser) focus->setFocus(Qt::TabFocusReason);
+  }
+  // A box shown over the window, as its operations show theirs, answered
+  // by Return and by Esc: the window is active again, the focus where it
+  // was.
+  void CheckBoxFocus(const std::string& where, QWidget* window) {
+    if (!Active(where, window)) return;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus.isNull() || !window->isAncestorOf(focus)) return;  // told by the other checks
+    const QPointer<QWidget> open(window);
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    checkingBox = true;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+      // Shared with the answer's polls, which may outlive this call.
+      const auto answered = std::make_shared<bool>(false);
+      const auto shownBox = std::make_shared<bool>(true);
+      auto answer = std::make_shared<std::function<void(int)>>();
+      *answer = [answered, shownBox, key, answer](int tries) {
+        if (!*shownBox) return;
+        QMessageBox* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (auto* b = qobject_cast<QMessageBox*>(top); b != nullptr && b->isVisible()) box = b;
+        }
+        // The clerk's key reaches the box once it is the active window.
+        if (box != nullptr && QApplication::activeWindow() != box) {
+          box->activateWindow();
+          box = nullptr;
+        }
+        if (box != nullptr) {
+          *answered = true;
+          QTest::keyClick(box, key);
+        } else if (tries > 0) {
+          QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
+        }
+      };
+      QTimer::singleShot(0, [answer] { (*answer)(300); });
+      {
+        const gui::BoxOwner owner(window);
+        rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE", "Prova dei tasti");
+      }
+      *shownBox = false;
+      const std::string name = where + (key == Qt::Key_Return ? "a box answered by Return" : "a box answered by Esc");
+      if (open.isNull() || !window->isVisible()) {
+        faults.insert(name + ": the window closed");
+        break;
+      }
+      if (!*answered) {
+        faults.insert(name + ": the box does not come up");
+        break;
+      }
+      if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, 2000)) {
+        faults.insert(name + ": the window is not active again");
+        break;
+      }
+      if (!QTest::qWaitFor([focus] { return focus.isNull() || QApplication::focusWidget() == focus; }, 2000)) {
+        faults.insert(name + ": the focus is not back on " + Name(focus) + " but on " +
+                      Name(QApplication::focusWidget()));
+        break;
+      }
+    }
+    checkingBox = false;
+  }
+  // Makes `window` the active one, as a clerk's keys need it.
+  bool Active(const std::string& where, QWidget* window) {
+    if (QApplication::activeWindow() == window->window()) return true;
+    window->window()->activateWindow();
+    if (QTest::qWaitForWindowActive(window->window(), 2000)) return true;
+    faults.insert(where + "its window does not become active");
+    return false;
+  }
+  static std::string Name(QWidget* w) {
+    return w == nullptr ? std::string("nothing") : w->objectName().toStdString() + " (" + w->metaObject()->className() + ")";
   }
   // Every drop-down list of `window` shown and enabled: its popup opens by
   // keys on a current item and Esc closes it.
@@ -151,6 +267,8 @@ class Walk {
   }
   std::set<std::string> faults;
   std::set<std::string> seen;
+  int rowsMoved = 0;         // lists whose rows the arrows were tried on
+  bool checkingBox = false;  // a box of the key check is up: the closing poll leaves it
 };
 
 // Closes the modal windows a command opened, checking each detail dialog
@@ -183,6 +301,22 @@ class WindowKeys : public wiring::testsupport::FreshDataFolderTest {
 };
 
 TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
+  // Two rows in the tables behind the main lists, for their arrows.
+  for (const char* code : {"10", "22"}) {
+    tables::IVA iva;
+    ASSERT_TRUE(iva.Append() && iva.COD_IVA(code) && iva.DESCRIZ(std::string("IVA ") + code) && iva.Commit());
+    iva.Unlock();
+    tables::PAGAMEN terms;
+    ASSERT_TRUE(terms.Append() && terms.PAGAMENTO(std::string("RIMESSA ") + code) && terms.Commit());
+    terms.Unlock();
+    items::ITEMS items;
+    ASSERT_TRUE(items.Append() && items.CODICE(code) && items.DESCRIZ(std::string("VITE ") + code) && items.Commit());
+    items.Unlock();
+    registry::ANAGRAFI subjects;
+    ASSERT_TRUE(subjects.Append() && subjects.NOME(std::string("ROSSI ") + code) && subjects.T1("X") &&
+                subjects.Commit());
+    subjects.Unlock();
+  }
   shell::MAINWINDOW main(false);
   main.UpdateMenu();
   main.show();
@@ -197,7 +331,7 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
     *poll = [&walk, &running, &closing, command, poll] {
       if (!running) return;
       // Not again from inside the waits of a window being checked.
-      if (!closing && QApplication::activeModalWidget() != nullptr) {
+      if (!closing && !walk.checkingBox && QApplication::activeModalWidget() != nullptr) {
         closing = true;
         CloseModals(walk, command);
         closing = false;
@@ -205,13 +339,19 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
       QTimer::singleShot(20, *poll);
     };
     QTimer::singleShot(20, *poll);
+    // A command comes from the main window's menu: the main window is the
+    // active one, whatever window of its own the command before left open.
+    if (QApplication::activeWindow() != &main) {
+      main.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&main)) << command;
+    }
     main.Dispatch(command);
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     for (const QPointer<QMdiSubWindow> sub : main.MdiArea()->subWindowList()) {
       if (sub.isNull()) continue;
       const QPointer<ui::ListWindow> list = qobject_cast<ui::ListWindow*>(sub->widget());
       if (list == nullptr) continue;
-      walk.Check(command, list);
+      walk.Check(command, list, true);
       // The detail form of a new record.
       if (!list.isNull() && list->ButtonEnabled("NUOVO")) {
         list->Button("NUOVO")->click();
@@ -238,6 +378,7 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
                                         "the windows of " + command + " closed"));
   }
   EXPECT_GT(walk.seen.size(), 30u);
+  EXPECT_GE(walk.rowsMoved, 4) << "the arrows were tried on too few lists";
   if (getenv("ZUBO_WALK_VERBOSE") != nullptr) {
     for (const std::string& window : walk.seen) std::cout << window << "\n";
   }

@@ -34,6 +34,14 @@ inline constexpr const char* kDueDatesByKey =
     "Le scadenze delle fatture non sono create al salvataggio: si creano col tasto F8 (\"Crea scadenze\") "
     "del documento, oppure attivando \"Scadenze automatiche\" in Servizi > Preferenze > Varie.";
 
+// A public administration's invoice without the office the exchange system
+// delivers it to, and where a customer's office code is kept.
+inline constexpr const char* kOfficeCodeMissing =
+    "E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !";
+inline constexpr const char* kOfficeCodeWhere =
+    "Lo si scrive nelle condizioni del cliente: Anagrafica, scheda del cliente, \"Informazioni Commerciali\", "
+    "campo \"Cod. Ufficio\".";
+
 }  // namespace documents::form
 
 #endif  // ZUBO_DOCUMENTS_FORM_DOC_TEXTS_H_

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/msgbox.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
 #include "platform/rt/text.h"
 
@@ -25,7 +26,8 @@ std::string MoviformLogic::RIFPA(const std::function<PaDialogResult(const PacodA
   const PaDialogResult result = dialog(args);
   const std::string office = rt::AllTrim(result.office);
   if (office.empty()) {
-    shell::WARNING("E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !");
+    shell::WARNING(std::string(kOfficeCodeMissing) +
+                   "\rLo si scrive nel campo \"Codice Ufficio\" di \"Riferimenti Pubblica Amministrazione\".");
     return {};
   }
   if (!result.ok || !st_.LMODIFICABILE) return {};

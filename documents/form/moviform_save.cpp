@@ -109,7 +109,8 @@ std::string MoviformLogic::CheckHeader() {
       focus_ = "CDATAPROT";
       permanentlyDisabled_.erase("CDATAPROT");
       st_.look.disabled.erase("CDATAPROT");
-      return "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !";
+      return "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !\rCorreggere la \"Data\" "
+             "del protocollo, oppure scegliere l'anno in Servizi > Anno attivo.";
     }
   }
   return {};
@@ -288,7 +289,7 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   const bool issued = !firstPass && rt::AllTrim(h.ST2()) == kPrintedMark;
   if (st_.IsSalesInvoiceOrNote() && !issued) {
     if (st_.ACONDIZ.fatel == 2 && st_.ACONDIZ.codpa.empty())
-      shell::WARNING("E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !");
+      shell::WARNING(std::string(kOfficeCodeMissing) + "\r" + kOfficeCodeWhere);
     h.FATEL(st_.ACONDIZ.fatel);
     h.CODPA(st_.ACONDIZ.codpa);
     h.PEC(st_.ACONDIZ.pec);

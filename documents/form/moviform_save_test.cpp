@@ -89,7 +89,8 @@ TEST_F(SaveTest, DocumentTypeAndPublicAdministrationReferencesOfASale) {
   // No office code: the user is told, the header keeps its own.
   form->RIFPA([](const PacodArgs&) { return MoviformLogic::PaDialogResult{true, ""}; });
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning).back(),
-            "E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !");
+            "E' necessario inserire il 'Codice Ufficio' (IPA o Indice delle Pubbliche Amministrazioni) !\rLo si scrive "
+            "nel campo \"Codice Ufficio\" di \"Riferimenti Pubblica Amministrazione\".");
   ASSERT_EQ(form->SALVA(), "");
   MOVIDOC saved({}, true, true);
   saved.GoTop();
@@ -190,7 +191,8 @@ TEST_F(SaveTest, AProtocolDateOfAnotherYearIsAskedExceptOnOrders) {
   form->State().ctl.CCBNOME = "ROSSI SPA";
   form->State().ctl.CDATAPROT = Day(1, 1).AddDays(-1);
   sink_.AnswerNext(false);
-  EXPECT_EQ(form->SALVA(), "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !");
+  EXPECT_EQ(form->SALVA(), "La data di protocollo non corrisponde all'anno\rdi esercizio selezionato !\rCorreggere la "
+                           "\"Data\" del protocollo, oppure scegliere l'anno in Servizi > Anno attivo.");
   auto order = NewForm("V", "O");
   order->State().ctl.CCBNOME = "ROSSI SPA";
   order->State().ctl.CDATAPROT = Day(1, 1).AddDays(-1);

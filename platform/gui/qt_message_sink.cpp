@@ -37,8 +37,35 @@ QMessageBox::Icon IconOf(rt::MessageKind kind) {
   return QMessageBox::Information;
 }
 
+// Gives the window the user worked in its activation and its focused field
+// back once a box or chooser shown over it closes (nothing else can have
+// opened meanwhile: the box is modal). A desktop's window manager activates
+// the box's owner, which need not be the window that held the focus, and
+// some platforms activate nothing at all; a clerk at the keyboard must find
+// the keys where they were.
+class FocusReturn {
+ public:
+  FocusReturn()
+      : focus_(QApplication::focusWidget()),
+        window_(focus_ != nullptr ? focus_->window() : QApplication::activeWindow()) {}
+  ~FocusReturn() {
+    if (window_.isNull() || !window_->isVisible()) return;
+    if (QApplication::activeWindow() != window_) window_->activateWindow();
+    if (!focus_.isNull() && focus_->isVisible() && focus_->isEnabled() && focus_->window() == window_) {
+      focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+  }
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+
+ private:
+  QPointer<QWidget> focus_;
+  QPointer<QWidget> window_;
+};
+
 }  // namespace sink_detail
 
+using sink_detail::FocusReturn;
 using sink_detail::FromUtf8;
 
 BoxOwner::BoxOwner(QWidget* owner) : owner_(owner), outer_(sink_detail::Innermost()) {
@@ -67,6 +94,7 @@ QString QtMessageSink::NameFilter(std::string_view pattern) {
 }
 
 void QtMessageSink::Show(rt::MessageKind kind, std::string_view title, std::string_view text) {
+  const FocusReturn back;
   QMessageBox box(sink_detail::IconOf(kind), FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
                   sink_detail::Owner());
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -76,6 +104,7 @@ void QtMessageSink::Show(rt::MessageKind kind, std::string_view title, std::stri
 }
 
 bool QtMessageSink::Ask(std::string_view title, std::string_view text, bool defaultYes) {
+  const FocusReturn back;
   QMessageBox box(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
                   sink_detail::Owner());
   QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
@@ -87,6 +116,7 @@ bool QtMessageSink::Ask(std::string_view title, std::string_view text, bool defa
 }
 
 rt::Answer QtMessageSink::AskYesNoCancel(std::string_view title, std::string_view text) {
+  const FocusReturn back;
   QMessageBox box(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
                   sink_detail::Owner());
   QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
@@ -102,6 +132,7 @@ rt::Answer QtMessageSink::AskYesNoCancel(std::string_view title, std::string_vie
 
 std::optional<std::string> QtMessageSink::ChooseOpenFile(std::string_view title, std::string_view folder,
                                                          std::string_view pattern) {
+  const FocusReturn back;
   const QString path =
       QFileDialog::getOpenFileName(sink_detail::Owner(), FromUtf8(title), FromUtf8(folder), NameFilter(pattern));
   if (path.isEmpty()) return std::nullopt;
@@ -111,6 +142,7 @@ std::optional<std::string> QtMessageSink::ChooseOpenFile(std::string_view title,
 std::optional<std::string> QtMessageSink::ChooseSaveFile(std::string_view title, std::string_view folder,
                                                          std::string_view suggestedName,
                                                          std::string_view pattern) {
+  const FocusReturn back;
   QString start = FromUtf8(folder);
   if (!suggestedName.empty()) {
     if (!start.isEmpty() && !start.endsWith(QLatin1Char('/'))) start += QLatin1Char('/');
@@ -125,6 +157,7 @@ std::optional<std::string> QtMessageSink::ChoosePrinter(std::string_view title,
                                                         const std::vector<std::string>& printers,
                                                         std::string_view current) {
   if (printers.empty()) return std::nullopt;
+  const FocusReturn back;
   QStringList items;
   int selected = 0;
   for (size_t i = 0; i < printers.size(); ++i) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -137,6 +140,44 @@ TEST(QtMessageSinkTest, BoxesBelongToTheWindowTheOwnerGuardNames) {
     EXPECT_EQ(BoxOwner::Current(), &other);
   }
   EXPECT_EQ(BoxOwner::Current(), nullptr);
+}
+
+// A box answered by its key gives the window the user worked in its keys
+// back: active again, the focus on the field that had it, also when the
+// box's owner is another window.
+TEST(QtMessageSinkTest, AfterABoxTheWindowHasItsFocusBack) {
+  QtMessageSink sink;
+  QWidget other;
+  other.show();
+  QWidget window;
+  auto* first = new QLineEdit(&window);
+  auto* second = new QLineEdit(&window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(first);
+  layout->addWidget(second);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  second->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), second);
+  struct Case {
+    const char* name;
+    QWidget* owner;
+    Qt::Key key;
+  };
+  for (const Case& c : {Case{"Return, its own window", nullptr, Qt::Key_Return},
+                        Case{"Esc, its own window", nullptr, Qt::Key_Escape},
+                        Case{"Return, another window owns the box", &other, Qt::Key_Return}}) {
+    const BoxOwner guard(c.owner);
+    WhenBoxOpens([&](QMessageBox* box) { QTest::keyClick(box, c.key); });
+    if (c.key == Qt::Key_Escape) {
+      EXPECT_FALSE(sink.Ask("ATTENZIONE", "domanda", true)) << c.name;
+    } else {
+      sink.Show(rt::MessageKind::Warning, "ATTENZIONE", "testo");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000)) << c.name;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }, 2000)) << c.name;
+  }
 }
 
 TEST(QtMessageSinkTest, TextsAndFilters) {

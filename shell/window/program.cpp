@@ -78,6 +78,10 @@ void QtStartupUi::Finish() {
   main_->SetLoggedIn(true);
   main_->UpdateMenu();
   main_->show();
+  // The start-up's boxes came and went before the main window was shown: a
+  // window manager need not hand it the keys by itself.
+  main_->raise();
+  main_->activateWindow();
 }
 
 int RunProgram(QApplication& app, const std::vector<std::string>& args) {

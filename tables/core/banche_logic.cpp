@@ -156,7 +156,8 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
   if (card.chartAvailable && rt::AllTrim(card.pdc).empty()) {
     shell::WARNING(
         "Non è stato selezionato alcun 'Conto' dal Piano dei Conti,\rperciò la banca aziendale non può essere "
-        "utilizata in contabilità!\rRicorda di inserirlo il prima possibile.");
+        "utilizata in contabilità!\rRicorda di inserirlo il prima possibile.\rSi sceglie nel campo \"Piano dei "
+        "Conti\" della scheda della banca (F3 - Modifica, nell'elenco delle banche).");
   }
   return BankSave::kWritten;
 }
