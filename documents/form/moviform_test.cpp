@@ -214,13 +214,13 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   ASSERT_NE(code, nullptr);
   // The box takes the focus away, as a modal box does, and its event loop
-  // runs what that queues.
+  // runs what that queues (and what that queues in turn).
   struct FocusTakingSink final : public rt::MessageSink {
     explicit FocusTakingSink(QLineEdit* e) : edit(e) {}
     void Show(rt::MessageKind, std::string_view, std::string_view) override {
       QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
       QCoreApplication::sendEvent(edit, &out);
-      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
       ++shown;
     }
     bool Ask(std::string_view, std::string_view, bool) override { return true; }
