@@ -275,8 +275,18 @@ TEST_F(TerminalTest, ASilentTerminalGetsNoEndingCommandAndLeavesNoFile) {
 TEST_F(TerminalTest, StopDuringTheReadingSendsNothingMoreAndWritesNothing) {
   Terminal terminal(pty_, "000000000001;2\r\n");
   CCOM dialog(settings_);
-  QTimer::singleShot(1000, &dialog, [&] { dialog.ClickPBOK(); });
+  // "Stop" is pressed while the reading runs: once the terminal has heard
+  // the reading command (the session then waits for the records).
+  QTimer stopper;
+  stopper.setInterval(10);
+  QObject::connect(&stopper, &QTimer::timeout, &dialog, [&] {
+    if (terminal.Heard() != "CONN\rREAD\r") return;
+    stopper.stop();
+    dialog.ClickPBOK();
+  });
+  stopper.start();
   dialog.ClickPBOK();
+  EXPECT_FALSE(stopper.isActive()) << "the reading command was never heard, Stop never pressed";
   EXPECT_TRUE(dialog.SOUT().empty());
   EXPECT_EQ(dialog.State(), 3);
   ASSERT_TRUE(HeardWithin(terminal, "CONN\rREAD\r"));
