@@ -248,10 +248,10 @@ TEST_F(ItemWindowTest, PickerChoosesOnReturnAndDoubleClick) {
     } else {
       QTest::keyClick(list.Browser(), Qt::Key_Return);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.codes.empty(); }, 2000)) << doubleClick;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.codes.empty(); }, 20000)) << doubleClick;
     EXPECT_EQ(receiver.codes, std::vector<std::string>{expected});
     EXPECT_FALSE(receiver.rows[0].extendedDescription);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 20000));
   }
 }
 

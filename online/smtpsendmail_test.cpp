@@ -40,9 +40,14 @@ class SmtpServer {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 100 && !testing_support::Accepts(port_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Polled until it answers, 20 s at most on a busy machine.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !started_ && std::chrono::steady_clock::now() < until;) {
+      started_ = testing_support::Accepts(port_);
+      if (!started_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
+  bool Started() const { return started_; }
   ~SmtpServer() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
@@ -51,6 +56,7 @@ class SmtpServer {
 
  private:
   int port_;
+  bool started_ = false;
   pid_t pid_ = -1;
 };
 
@@ -75,6 +81,7 @@ TEST(Smtpsendmail, SendsOverTlsAndNamesWhatCouldNotBeAttached) {
                             .c_str()),
             0);
   SmtpServer server(cert, key, dir.file("mail"));
+  ASSERT_TRUE(server.Started()) << "waited 20 s for the test mail server to answer";
   WriteFileBytes(dir.file("IT01234567890_00001.xml"), "<x/>");
   auto send = [&](const std::vector<std::string>& files, const std::string& ca) {
     return SMTPSENDMAIL(server.Host(), "Fatture XML 13/12/26", {"cliente@example.invalid"}, {}, {},

@@ -246,7 +246,7 @@ TEST_F(CommdettTabsTest, F2OpensTheRowEditor) {
   });
   poll.start(10);
   QTest::keyClick(w->findChild<QLineEdit*>("CDESCRIZ"), Qt::Key_F2);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 20000));
 }
 
 

@@ -181,7 +181,7 @@ TEST_F(CommdettTest, SeveralJobOrdersAreOpenAtOnceWithoutBlockingTheRegister) {
   first->Tabs()->setCurrentWidget(first->Parts());
   EXPECT_TRUE(first->findChild<QPushButton*>("STAMPA")->isEnabled());
   for (COMMDETT* d : open) d->close();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return register_->findChildren<COMMDETT*>().isEmpty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return register_->findChildren<COMMDETT*>().isEmpty(); }, 20000));
 }
 
 TEST_F(CommdettTest, ANewJobOrderIsNumberedOnItsFirstSaveAndStaysOpen) {

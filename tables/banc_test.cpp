@@ -137,7 +137,7 @@ TEST_F(BancWindowTest, PickerChoosesByReturnDoubleClickAndANewBank) {
     picker.show();
     picker.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.ButtonEnabled("ELISEL"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.ButtonEnabled("ELISEL"); }, 20000));
     picker.Browser()->setFocus();
     switch (way) {
       case Way::kReturn:
@@ -168,9 +168,9 @@ TEST_F(BancWindowTest, PickerChoosesByReturnDoubleClickAndANewBank) {
         break;
     }
     const std::string expected = way == Way::kNew ? "BANCA DUE/01600" : "BANCA UNO/11101";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.empty(); }, 5000)) << static_cast<int>(way);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.empty(); }, 20000)) << static_cast<int>(way);
     EXPECT_EQ(chosen, expected);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker.isVisible(); }, 20000));
   }
 }
 

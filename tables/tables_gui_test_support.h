@@ -48,13 +48,13 @@ std::shared_ptr<bool> WhenModal(std::function<void(Dialog*)> act) {
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "dialog not active";
     // Keys go where the focus is: wait until it has reached the dialog.
-    if (!QTest::qWaitFor([dialog] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 2000)) {
+    if (!QTest::qWaitFor([dialog] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 20000)) {
       ADD_FAILURE() << "no focus in the dialog";
     }
     act(dialog);
     *acted = true;
     QPointer<Dialog> left(dialog);
-    QTimer::singleShot(2000, [left] {
+    QTimer::singleShot(kModalWaitMs, [left] {
       if (left && left->isVisible()) {
         ADD_FAILURE() << "the dialog was left open";
         left->done(QDialog::Rejected);

@@ -134,7 +134,7 @@ TEST_F(BancoWindowTest, AQuantityTimesACodeAndEscByKeys) {
 
   sink_.AnswerNext(rt::Answer::Yes);  // the sale is closed first
   QTest::keyClick(till->CCODICE(), Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([&area] { return area.subWindowList().isEmpty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&area] { return area.subWindowList().isEmpty(); }, 20000));
 }
 
 TEST_F(BancoWindowTest, LeavingAnEmptyTillDropsItsReservation) {

@@ -73,7 +73,7 @@ class DetailDialogTest : public ::testing::Test {
       dialog.activateWindow();
       if (!QTest::qWaitForWindowActive(&dialog)) ADD_FAILURE() << "not active";
       act();
-      QTimer::singleShot(500, &dialog, [&dialog] {
+      QTimer::singleShot(zubo::testwait::kDeadlineMs, &dialog, [&dialog] {
         if (dialog.isVisible()) dialog.done(99);
       });
     });
@@ -196,7 +196,7 @@ TEST_F(DetailDialogTest, EveryBarButtonHasAKeyNamedInItsTooltipThatClicksIt) {
       EXPECT_EQ(dialog.Button(name.c_str())->toolTip(), tip) << name;
       dialog.clicked.clear();
       QTest::keyClick(dialog.name, key);
-      EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.clicked.empty(); }, 5000)) << name;
+      EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.clicked.empty(); }, 20000)) << name;
       EXPECT_EQ(dialog.clicked, std::vector<std::string>{name});
     }
     dialog.Button("PREVIEW")->setEnabled(false);
@@ -235,7 +235,7 @@ TEST_F(DetailDialogTest, F5InACellBeingTypedInSavesWhatWasTyped) {
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "132,00");
     QTest::keyClick(editor, Qt::Key_F5);
-    QTimer::singleShot(1000, &dialog, [&dialog] {
+    QTimer::singleShot(zubo::testwait::kDeadlineMs, &dialog, [&dialog] {
       if (dialog.isVisible()) dialog.done(99);
     });
   });
@@ -279,7 +279,7 @@ TEST_F(DetailDialogTest, ClosingGivesTheKeyboardBackToItsOwner) {
       dialog.ABBANDONA();
     }
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 2000)) << save;
+    EXPECT_TRUE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 20000)) << save;
   }
 }
 

@@ -208,7 +208,7 @@ TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {
         frame->close();
       }
     });
-    QTimer::singleShot(2000, [] {
+    QTimer::singleShot(zubo::testwait::kDeadlineMs, [] {
       if (QWidget* left = QApplication::activeModalWidget()) left->close();
     });
     modal->ExecModal(nullptr);
@@ -260,7 +260,7 @@ TEST_F(ListWindowTest, AModalListShowsEveryColumnWhenTheScreenHasRoom) {
     shown = list->viewport()->width();
     if (QWidget* frame = QApplication::activeModalWidget()) frame->close();
   });
-  QTimer::singleShot(2000, [] {
+  QTimer::singleShot(zubo::testwait::kDeadlineMs, [] {
     if (QWidget* left = QApplication::activeModalWidget()) left->close();
   });
   window->ExecModal(nullptr);

@@ -27,11 +27,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +51,7 @@
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
+#include "platform/testing/wait_for.h"
 #include "registry/anagrafi.h"
 #include "riba/ribafl.h"
 #include "shell/startup_sequence.h"
@@ -96,17 +97,15 @@ class Walk {
   // `what` when it never does.
   template <class F>
   void WaitFor(F condition, const std::string& what, int ms = 8000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (Ask([&] {
+    const bool held = zubo::testwait::WaitFor(
+        [&] {
+          return Ask([&] {
             Reactivate();
             return static_cast<bool>(condition());
-          })) {
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    throw Stop{step_ + ": " + what + Where() + Messages()};
+          });
+        },
+        what, ms);
+    if (!held) throw Stop{step_ + ": " + what + Where() + Messages()};
   }
   // The focused widget and its window, for a failure.
   std::string Where() {
@@ -123,16 +122,28 @@ class Walk {
              "\" (" + w->window()->metaObject()->className() + ")" + windows;
     });
   }
-  // Lets the GUI thread run everything queued so far: a round trip runs
-  // after the keys posted before it, the next after what they queued in
-  // turn (a button key's click, the save the click queues). It follows the
-  // order of the queue, not the clock (and never processEvents() inside a
-  // call, where a key opening a modal window would hold the call).
+  // Waits until the program is ready for the next key: the GUI thread has
+  // run what the keys posted so far queued and what that work queued in
+  // turn (a button key's click, the save the click queues), each
+  // generation of the marker being posted from the GUI thread behind the
+  // work queued there; and a widget holds the keyboard again. A save pass
+  // that lets window events run takes the focus off its field until it
+  // ends, so the marker alone could be reached while the form is still
+  // storing, and a key sent then would reach the form, not what follows
+  // (every dialog of the program has a field or a button for the keys; the
+  // main window with no list open has none).
   void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      Ask([] { return true; });
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    Post([reached] { SettleGeneration(reached, kSettleGenerations); });
+    if (!zubo::testwait::WaitFor([&reached] { return reached->load(); }, "the GUI thread to run its queue")) {
+      throw Stop{step_ + ": the program runs no queued work" + Where()};
     }
+    WaitFor(
+        [] {
+          return qobject_cast<QDialog*>(QApplication::activeWindow()) == nullptr ||
+                 QApplication::focusWidget() != nullptr;
+        },
+        "the active dialog gives no widget the keys after the last one");
   }
 
   // A key pressed on the focused widget (the active window without one).
@@ -224,19 +235,22 @@ class Walk {
   // Closes whatever modal window the walk left open, the innermost first,
   // so that the program below can end.
   void CloseAll() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && Ask([] { return QApplication::activePopupWidget() != nullptr; })) {
-      Post([] {
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-      });
-      Settle();
-    }
-    while (std::chrono::steady_clock::now() < end && Ask([] { return QApplication::activeModalWidget() != nullptr; })) {
-      Post([] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
-      });
-      Settle();
-    }
+    static_cast<void>(zubo::testwait::WaitFor(
+        [this] {
+          return Ask([] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+              popup->close();
+              return false;
+            }
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+              QMetaObject::invokeMethod(
+                  d, [d = QPointer<QDialog>(d)] { if (d) d->done(QDialog::Rejected); }, Qt::QueuedConnection);
+              return false;
+            }
+            return true;
+          });
+        },
+        "the windows the walk left open to close"));
   }
 
   // The messages shown so far, for a failure.
@@ -366,6 +380,16 @@ class Walk {
   }
 
  private:
+  static constexpr int kSettleGenerations = 2;
+  static void SettleGeneration(std::shared_ptr<std::atomic<bool>> reached, int left) {
+    if (left == 0) {
+      reached->store(true);
+      return;
+    }
+    QMetaObject::invokeMethod(
+        qApp, [reached, left] { SettleGeneration(reached, left - 1); }, Qt::QueuedConnection);
+  }
+
   rt::RecordingSink& sink_;
   std::string step_;
   mutable std::string viewed_;
@@ -806,12 +830,14 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
   shell::BuildStartup(startup, ui, context);
   const bool started = startup.Run();
   if (started) ui.Finish();
-  while (!done) QTest::qWait(10);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&done] { return done.load(); }, "the walk to end", 900000));
   script.join();
   // Whatever the walk left open is closed before the program ends.
   while (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
     d->done(QDialog::Rejected);
-    if (!QTest::qWaitFor([d] { return QApplication::activeModalWidget() != d; }, 20000)) break;
+    if (!zubo::testwait::WaitFor([d] { return QApplication::activeModalWidget() != d; }, "the left window to close")) {
+      break;
+    }
   }
   if (!stopped.empty()) ADD_FAILURE() << stopped;
   ASSERT_TRUE(started) << startup.EndedAt();

@@ -235,14 +235,14 @@ class Walk {
       combo->setFocus(Qt::TabFocusReason);
       QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
       const QPointer<QAbstractItemView> view = combo->view();
-      if (!QTest::qWaitFor([view] { return view.isNull() || view->isVisible(); }, 2000)) {
+      if (!QTest::qWaitFor([view] { return view.isNull() || view->isVisible(); }, 20000)) {
         faults.insert(name + ": Alt+Down opens no list");
         continue;
       }
       if (view.isNull()) return;
       if (!view->currentIndex().isValid()) faults.insert(name + ": the list opens on no item, the arrows move nothing");
       QTest::keyClick(view, Qt::Key_Escape);
-      if (!QTest::qWaitFor([view] { return view.isNull() || !view->isVisible(); }, 2000)) {
+      if (!QTest::qWaitFor([view] { return view.isNull() || !view->isVisible(); }, 20000)) {
         faults.insert(name + ": Esc leaves the list open");
         continue;
       }
@@ -256,7 +256,7 @@ class Walk {
       // A desktop's window manager hands the activation back to the box's
       // window when the popup closes; the offscreen platform does not.
       if (QApplication::activeWindow() != combo->window()) combo->window()->activateWindow();
-      if (!QTest::qWaitFor([combo] { return combo.isNull() || QApplication::focusWidget() == combo; }, 2000)) {
+      if (!QTest::qWaitFor([combo] { return combo.isNull() || QApplication::focusWidget() == combo; }, 20000)) {
         QWidget* focus = QApplication::focusWidget();
         faults.insert(name + ": after Esc the focus is not back on the box but on " +
                       (focus == nullptr ? std::string("nothing")

@@ -549,6 +549,8 @@ bool MOVIFORM::Save() {
 
 bool MOVIFORM::QueryAbandon() {
   if (logic_->Closed()) return true;
+  // Nor may it take the fields into the state the pass is storing.
+  if (logic_->Saving()) return false;
   TakeControls();
   logic_->ABBANDONA();
   if (!logic_->Closed()) ShowState();

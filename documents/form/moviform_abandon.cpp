@@ -21,7 +21,9 @@
 namespace documents::form {
 
 void MoviformLogic::ABBANDONA() {
-  if (closed_) return;
+  // A save pass lets window events run: an Esc typed right after F5, or the
+  // window's close, must not undo the document the pass is storing.
+  if (closed_ || saving_) return;
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;

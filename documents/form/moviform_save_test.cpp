@@ -220,6 +220,32 @@ TEST_F(SaveTest, ASecondSaveStartedWhileAPassRunsDoesNothing) {
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
+// A close asked for while the save pass lets window events run (Esc typed
+// right after F5) leaves the document being stored as it is: the save ends
+// and keeps its header and numbers.
+TEST_F(SaveTest, AnAbandonAskedWhileAPassRunsUndoesNothing) {
+  MoviformLogic* self = nullptr;
+  int abandons = 0;
+  FormUi ui;
+  ui.processEvents = [&] {
+    if (self != nullptr && self->Saving()) {
+      ++abandons;
+      self->ABBANDONA();
+    }
+  };
+  auto form = NewForm("V", "F", ui);
+  form->State().ctl.CCBNOME = "ROSSI SPA";
+  form->EDITFOCUSCHANGE("CCBNOME");
+  ASSERT_EQ(form->State().NMODO, kModeEdit);
+  self = form.get();
+  EXPECT_EQ(form->SaveByKey(), "");
+  ASSERT_GT(abandons, 0);
+  EXPECT_EQ(HeaderCount(), 1);
+  EXPECT_EQ(Count(5), "1");
+  EXPECT_EQ(Count(10), "1");
+  for (const auto& e : sink_.Entries()) EXPECT_EQ(e.text.find("abbandon"), std::string::npos) << e.text;
+}
+
 TEST_F(SaveTest, RefusingADuplicateNumberTakesNoNumber) {
   AddDocument("BVF", "BIANCHI SRL", {}, "R", "7");
   auto form = NewForm("V", "F");

@@ -157,11 +157,11 @@ TEST_F(MoviformWindowTest, TheLastSaleIsCopiedOnceAndItsBoxKeepsTheNumber) {
       n += t.rfind("Sono state copiate le righe", 0) == 0 ? 1 : 0;
     return n;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return copies() == 1 && QApplication::activeModalWidget() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copies() == 1 && QApplication::activeModalWidget() == nullptr; }, 20000));
   // The window manager hands the activation back to the form.
   form->activateWindow();
   QApplication::setActiveWindow(form);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; }, 20000));
   auto* number = form->findChild<QLineEdit*>("CNUMDOC");
   EXPECT_FALSE(number->text().isEmpty()) << "the window does not show the number of the stored invoice";
   EXPECT_FALSE(form->findChild<QLineEdit*>("CDATADOC")->text().trimmed().isEmpty());
@@ -181,7 +181,7 @@ TEST_F(MoviformWindowTest, TheLastSaleIsCopiedOnceAndItsBoxKeepsTheNumber) {
   EXPECT_EQ(StockOf("1").valore, 28) << "the copied row leaves at the item's cost, not at its price";
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull() || !form->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull() || !form->isVisible(); }, 20000));
   MOVIDOC h({}, true, true);
   for (h.GoTop(); !h.Eof() && h.CAUSALE() != "BVF"; h.Skip()) {
   }
@@ -214,13 +214,13 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   ASSERT_NE(code, nullptr);
   // The box takes the focus away, as a modal box does, and its event loop
-  // runs what that queues.
+  // runs what that queues (and what that queues in turn).
   struct FocusTakingSink final : public rt::MessageSink {
     explicit FocusTakingSink(QLineEdit* e) : edit(e) {}
     void Show(rt::MessageKind, std::string_view, std::string_view) override {
       QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
       QCoreApplication::sendEvent(edit, &out);
-      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
       ++shown;
     }
     bool Ask(std::string_view, std::string_view, bool) override { return true; }

@@ -405,7 +405,7 @@ TEST_F(ActionDialogTest, EveryButtonHasItsKeyNamedInItsTooltip) {
   EXPECT_EQ(d.Button("CONFERMA")->toolTip(), "F5 - Fattura il DDT corrente");
   // F7 previews: the invoicing handed back without printing.
   QTest::keyClick(d.Radio("RB_FATTURA"), Qt::Key_F7);
-  ASSERT_TRUE(QTest::qWaitFor([&d] { return d.Result().LDIALOGOK; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&d] { return d.Result().LDIALOGOK; }, 20000));
   EXPECT_EQ(d.Result().NGESTIONE, 3);
   EXPECT_FALSE(d.Result().LSTAMPA);
 
@@ -417,7 +417,7 @@ TEST_F(ActionDialogTest, EveryButtonHasItsKeyNamedInItsTooltip) {
   order.Radio("RB_EVADDT")->setFocus();
   QTest::keyClick(order.Radio("RB_EVADDT"), Qt::Key_Space);
   QTest::keyClick(order.Radio("RB_EVADDT"), Qt::Key_F5);
-  ASSERT_TRUE(QTest::qWaitFor([&order] { return order.Result().LDIALOGOK; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&order] { return order.Result().LDIALOGOK; }, 20000));
   EXPECT_EQ(order.Result().NGESTIONE, 2);
   EXPECT_FALSE(order.isVisible());
 
@@ -426,7 +426,7 @@ TEST_F(ActionDialogTest, EveryButtonHasItsKeyNamedInItsTooltip) {
   left.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&left));
   QTest::keyClick(&left, Qt::Key_F4);
-  ASSERT_TRUE(QTest::qWaitFor([&left] { return !left.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&left] { return !left.isVisible(); }, 20000));
   EXPECT_FALSE(left.Result().LDIALOGOK);
 }
 

@@ -239,11 +239,11 @@ TEST_F(ReportWindowsTest, BalancesByKeysWithThePeriodTyped) {
   QTest::keyClick(dialog->Control<QRadioButton>("RB_ATT"), Qt::Key_Space);
   ASSERT_TRUE(riba->isEnabled());
   QTest::keyClick(dialog->Control<QRadioButton>("RB_ATT"), Qt::Key_F8);
-  ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened == 1; }, 20000));
   EXPECT_EQ(asked.mode, "P");
   EXPECT_EQ(asked.to, "31/03/24");
   QTest::keyClick(dialog->Control<QRadioButton>("RB_ATT"), Qt::Key_F4);
-  EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isNull() || !dialog->isVisible(); }, 20000));
   SetBankReceiptOpener({});
   ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
 }

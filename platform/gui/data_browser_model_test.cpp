@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/gui/gui_test_util.h"
+#include "platform/testing/wait_for.h"
 
 namespace gui {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using guitest::Code;
 using guitest::CodeNumber;
 using guitest::Group;
-using guitest::ProcessEvents;
 
 constexpr int kSmall = 50;  // fewer than a batch: every row loads at once
 
@@ -124,8 +124,7 @@ TEST_F(BrowserModelTest, FollowsAFilterAndOrderSetByCode) {
   ASSERT_TRUE(t_.SetOrder("CODE"));
   ASSERT_TRUE(t_.SetFilter("QTY > 40 .OR. GRP = 'C'"));
   ASSERT_TRUE(t_.GoTop());
-  ProcessEvents();
-  EXPECT_EQ(resets.count(), 1);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return resets.count() == 1; }, "the model to be rebuilt"));
   EXPECT_EQ(Codes(m), Expected(kSmall, [](int i) { return i > 40 || Group(i) == "C"; }));
   EXPECT_EQ(m.CurrentRow(), 0);
 
@@ -144,8 +143,7 @@ TEST_F(BrowserModelTest, AppendAndDeleteByCodeShowAfterTheirNotification) {
   guitest::AppendSample(t_, Code(25) + "X", "new", 99, "B");  // cut: after the old one
   t_.Unlock();
   const uint32_t added = t_.RecNo();
-  ProcessEvents();
-  ASSERT_EQ(m.rowCount(), kSmall + 1);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return m.rowCount() == kSmall + 1; }, "the appended row"));
   const int row = m.RowOf(added);
   EXPECT_EQ(row, 25);
   EXPECT_EQ(m.CurrentRow(), row);
@@ -158,8 +156,7 @@ TEST_F(BrowserModelTest, AppendAndDeleteByCodeShowAfterTheirNotification) {
   EXPECT_EQ(m.rowCount(), kSmall);
   EXPECT_EQ(m.RowOf(added), -1);
   EXPECT_EQ(Codes(m), Expected(kSmall, [](int) { return true; }));
-  ProcessEvents();
-  EXPECT_EQ(m.CurrentRow(), -1);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return m.CurrentRow() == -1; }, "no current row"));
 }
 
 // Another workstation's changes send no notification here: they show at the
@@ -173,7 +170,7 @@ TEST_F(BrowserModelTest, OtherWorkstationsChangesShowAtRefresh) {
   ASSERT_TRUE(other.Open(path_));
   guitest::AppendSample(other, "A", "other", 1, "A");
   other.Unlock();
-  ProcessEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(m.rowCount(), kSmall);
   m.Refresh();
   EXPECT_EQ(m.rowCount(), kSmall + 1);
@@ -196,13 +193,12 @@ TEST_F(BrowserModelTest, SuspendedBulkWorkGivesOneRefresh) {
   t_.GoTop();
   t_.ResetNotification();
   t_.GoBottom();  // still suspended: nothing reaches the model
-  ProcessEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(resets.count(), 0);
   EXPECT_EQ(m.rowCount(), kSmall);
   t_.ResetNotification();
   t_.NotifyFileChanged();
-  ProcessEvents();
-  EXPECT_EQ(resets.count(), 1);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return resets.count() == 1; }, "the model to be rebuilt"));
   EXPECT_EQ(m.rowCount(), kSmall + 5);
   EXPECT_EQ(m.CurrentRow(), kSmall + 4);  // the server stayed at the bottom
 }
@@ -293,7 +289,7 @@ TEST_F(BrowserModelBigTest, ASeekFarAwayShowsTheRowsAroundTheRecord) {
   DataBrowserModel m(&t_);
   m.AddColumn(DataColumn::Field("CODE"));
   ASSERT_TRUE(t_.Seek(Code(300)));
-  ProcessEvents();
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return m.CurrentRow() >= 0; }, "the sought record's row"));
   const int row = m.CurrentRow();
   ASSERT_GE(row, 0);
   EXPECT_EQ(m.data(m.index(row, 0)).toString().toStdString(), Code(300));

@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include "platform/gui/gui_test_util.h"
+#include "platform/testing/wait_for.h"
 
 namespace gui {
 namespace {
 
 using guitest::Code;
-using guitest::ProcessEvents;
 
 // The processor time this thread has spent, in milliseconds: the work done,
 // which a machine loaded by other programs does not stretch as it stretches
@@ -66,14 +66,12 @@ TEST_F(BrowserViewTest, SelectingARowMovesTheServerAndTheServerMovesTheSelection
   EXPECT_EQ(t_.RecNo(), m->RecNoAt(5));
 
   ASSERT_TRUE(t_.Seek(Code(30)));
-  ProcessEvents();
-  EXPECT_EQ(browser_.currentIndex().row(), 29);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return browser_.currentIndex().row() == 29; }, "the selection on row 29"));
   EXPECT_EQ(browser_.selectionModel()->selectedRows().size(), 1);
 
   t_.GoBottom();
   t_.Skip(1);  // EOF: no row is current
-  ProcessEvents();
-  EXPECT_FALSE(browser_.currentIndex().isValid());
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return !browser_.currentIndex().isValid(); }, "no current row"));
 }
 
 TEST_F(BrowserViewTest, DoubleClickReportsTheCurrentCell) {
@@ -114,20 +112,19 @@ TEST_F(BrowserViewTest, KeysAndScrollingLoadRowsAtBothEnds) {
   DataBrowserModel* m = browser_.Model();
   const std::vector<uint32_t> all = guitest::WalkAll(t_);
   t_.GoTop();
-  ProcessEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
 
   QTest::keyClick(browser_.viewport(), Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(t_.RecNo(), all.back());
   EXPECT_EQ(browser_.currentIndex().row(), m->rowCount() - 1);
   EXPECT_TRUE(m->CanFetchBefore());
-  ProcessEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_EQ(m->rowCount(), DataBrowserModel::kBatch + 1);  // nothing read beyond what is shown
 
   // Scrolling to the top loads the rows before and keeps showing the same.
   const uint32_t first = m->RecNoAt(0);
   browser_.scrollToTop();
-  ProcessEvents();
-  EXPECT_EQ(m->rowCount(), 2 * DataBrowserModel::kBatch + 1);
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return m->rowCount() == 2 * DataBrowserModel::kBatch + 1; }, "the rows before to load"));
   EXPECT_EQ(m->RecNoAt(browser_.rowAt(0)), first);
 
   QTest::keyClick(browser_.viewport(), Qt::Key_Home, Qt::ControlModifier);
@@ -168,8 +165,8 @@ TEST_F(BrowserViewTest, ComingBackShowsWhatAnotherWindowStored) {
   const int resets = m->RefreshCount();
   browser_.activateWindow();
   browser_.setFocus(Qt::OtherFocusReason);
-  ProcessEvents();
-  EXPECT_EQ(m->data(m->index(5, 1)).toString().trimmed(), "Cambiato");
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return m->data(m->index(5, 1)).toString().trimmed() == "Cambiato"; },
+                                      "row 5 to show what the other window stored"));
   EXPECT_EQ(m->RecNoAt(5), rec);
   EXPECT_EQ(m->RefreshCount(), resets);  // the rows stay where they were
 }
@@ -193,9 +190,9 @@ TEST_F(BrowserViewTest, EditsWithTheColumnsEditor) {
   EXPECT_EQ(made, 1);
   editor->setText("42");
   QTest::keyClick(editor, Qt::Key_Return);
-  ProcessEvents();  // the delegate commits from the event loop
+  // The delegate commits from the event loop.
+  EXPECT_TRUE(zubo::testwait::WaitFor([&] { return std::get<double>(t_.FieldGet("QTY")) == 42; }, "the quantity 42 stored"));
   EXPECT_EQ(t_.RecNo(), m->RecNoAt(3));
-  EXPECT_EQ(std::get<double>(t_.FieldGet("QTY")), 42);
 }
 
 // Opening a browser on a big table reads one batch, whatever the size.
@@ -219,7 +216,7 @@ TEST(BrowserLargeTableTest, OpensAtOnce) {
   browser.resize(600, 400);
   browser.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
-  ProcessEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   const qint64 openMs = ThreadCpuMs() - start;
   EXPECT_LT(openMs, 1000) << "open took " << openMs << " ms of processor time";
   EXPECT_EQ(browser.Model()->rowCount(), DataBrowserModel::kBatch + 1);
@@ -227,7 +224,7 @@ TEST(BrowserLargeTableTest, OpensAtOnce) {
 
   start = ThreadCpuMs();
   QTest::keyClick(browser.viewport(), Qt::Key_End, Qt::ControlModifier);
-  ProcessEvents();
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   const qint64 endMs = ThreadCpuMs() - start;
   EXPECT_LT(endMs, 1000) << "Ctrl+End took " << endMs << " ms of processor time";
   EXPECT_EQ(std::get<std::string>(t.FieldGet("CODE")), Code(kRecords));

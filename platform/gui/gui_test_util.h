@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QString>
 #include <string>
 #include <vector>
@@ -89,11 +88,6 @@ inline std::vector<uint32_t> WalkAll(db::DbServer& t) {
   std::vector<uint32_t> out;
   for (t.GoTop(); !t.Eof(); t.Skip(1)) out.push_back(t.RecNo());
   return out;
-}
-
-inline void ProcessEvents() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
 }
 
 }  // namespace gui::guitest

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -17,18 +18,24 @@ namespace {
 
 // Waits for the next message box to open, hands it to `act`, which must close
 // it; polls because the box opens inside the sink's call.
+constexpr int kDeadlineMs = 20000;
 void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
-  auto poll = std::make_shared<std::function<void(int)>>();
-  *poll = [act, poll](int tries) {
+  QDeadlineTimer deadline(kDeadlineMs);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act, poll, deadline] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
         act(box);
         return;
       }
     }
-    if (tries > 0) QTimer::singleShot(10, [poll, tries] { (*poll)(tries - 1); });
+    if (deadline.hasExpired()) {
+      ADD_FAILURE() << "waited " << kDeadlineMs << " ms for the message box to open";
+      return;
+    }
+    QTimer::singleShot(10, [poll] { (*poll)(); });
   };
-  QTimer::singleShot(0, [poll] { (*poll)(300); });
+  QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 QStringList ButtonTexts(QMessageBox* box) {

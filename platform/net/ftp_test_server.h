@@ -55,12 +55,14 @@ class FtpTestServer {
                root.c_str(), "-u", user.c_str(), "-P", password.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 100 && pid_ > 0; ++i) {
+    // Polled until it answers, 20 s at most on a busy machine.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         pid_ > 0 && std::chrono::steady_clock::now() < until;) {
       if (Accepts(port_)) {
         started_ = true;
         break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
   ~FtpTestServer() {

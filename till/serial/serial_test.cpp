@@ -158,6 +158,17 @@ class Terminal {
   std::thread thread_;
 };
 
+// Polls (the terminal runs on its own thread) until it has heard
+// `conversation`; fails naming it once the deadline passes.
+::testing::AssertionResult HeardWithin(Terminal& terminal, const std::string& conversation) {
+  for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+    if (terminal.Heard() == conversation) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ::testing::AssertionFailure() << "waited 20 s for the terminal to hear \"" << conversation << "\", heard \""
+                                       << terminal.Heard() << "\"";
+}
+
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -233,11 +244,7 @@ TEST_F(TerminalTest, AMalformedRecordIsReportedAndNothingIsImported) {
   std::stringstream content;
   content << file.rdbuf();
   EXPECT_EQ(content.str(), records);  // the connection's answer is not kept
-  const std::string conversation = "CONN\rREAD\rEND\r";
-  for (const auto until = Clock::now() + std::chrono::seconds(20);
-       terminal.Heard() != conversation && Clock::now() < until;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(terminal.Heard(), conversation) << "waited 20 s for the ending command";
+  EXPECT_TRUE(HeardWithin(terminal, "CONN\rREAD\rEND\r"));
 
   int taken = 0;
   const std::string result = documents::form::RCOM([&](const documents::form::TerminalSettings&) { return dialog.SOUT(); },
@@ -255,6 +262,8 @@ TEST_F(TerminalTest, ASilentTerminalGetsNoEndingCommandAndLeavesNoFile) {
   dialog.ClickPBOK();
   EXPECT_EQ(dialog.CMSG(), "ERRORE: Nessun dato è stato letto dal terminale.");
   EXPECT_TRUE(dialog.SOUT().empty());
+  ASSERT_TRUE(HeardWithin(terminal, "CONN\rREAD\r"));
+  // No ending command follows: the terminal is listened to a while longer.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(terminal.Heard(), "CONN\rREAD\r");
   EXPECT_TRUE(TmpFiles().empty());
@@ -266,10 +275,22 @@ TEST_F(TerminalTest, ASilentTerminalGetsNoEndingCommandAndLeavesNoFile) {
 TEST_F(TerminalTest, StopDuringTheReadingSendsNothingMoreAndWritesNothing) {
   Terminal terminal(pty_, "000000000001;2\r\n");
   CCOM dialog(settings_);
-  QTimer::singleShot(1000, &dialog, [&] { dialog.ClickPBOK(); });
+  // "Stop" is pressed while the reading runs: once the terminal has heard
+  // the reading command (the session then waits for the records).
+  QTimer stopper;
+  stopper.setInterval(10);
+  QObject::connect(&stopper, &QTimer::timeout, &dialog, [&] {
+    if (terminal.Heard() != "CONN\rREAD\r") return;
+    stopper.stop();
+    dialog.ClickPBOK();
+  });
+  stopper.start();
   dialog.ClickPBOK();
+  EXPECT_FALSE(stopper.isActive()) << "the reading command was never heard, Stop never pressed";
   EXPECT_TRUE(dialog.SOUT().empty());
   EXPECT_EQ(dialog.State(), 3);
+  ASSERT_TRUE(HeardWithin(terminal, "CONN\rREAD\r"));
+  // No ending command follows: the terminal is listened to a while longer.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(terminal.Heard(), "CONN\rREAD\r");
   EXPECT_TRUE(TmpFiles().empty());
