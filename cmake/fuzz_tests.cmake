@@ -23,6 +23,7 @@ if(ZUBO_CLANGXX)
     add_test(NAME ${name}
       COMMAND sh -c "[ -x \"$1\" ] || { echo \"$1 not built: run tools/build-fuzzers\"; exit 77; }; mkdir -p \"$2\" && exec \"$1\" -max_total_time=30 -timeout=10 -print_final_stats=1 \"$2\" \"$3\""
               sh ${fuzz_bin}/${name} ${corpus} ${fuzz_seeds})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+    # Thirty seconds each: started among the first, so that the cores stay busy to the end.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 COST 30)
   endforeach()
 endif()

@@ -1,7 +1,9 @@
+include(${CMAKE_CURRENT_LIST_DIR}/gtest_groups.cmake)
+
 # Listing a test executable's tests (at the start of each ctest run after a
 # build) is not a test: give it time enough on a loaded machine, where paging
-# in a large fresh executable can take longer than CMake's default 5 seconds
-# and a late listing drops every test of the executable from the run.
+# in a large fresh executable can take a while; a listing that fails or comes
+# too late stands in the run as a failing test.
 set(ZUBO_DISCOVERY_TIMEOUT 120)
 
 # zubo_test_code(<target>...): test code is built for a quick build. The
@@ -83,11 +85,7 @@ function(zubo_module name)
     zubo_test_code(${name}_tests)
     zubo_moc(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock ${test_main} ${M_TEST_DEPS})
-    # NO_PRETTY_VALUES: a parameterised case is named by its index, not by a
-    # dump of its parameter's bytes.
-    gtest_discover_tests(${name}_tests
-      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${ZUBO_DISCOVERY_TIMEOUT} NO_PRETTY_VALUES
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZUBO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZUBO_FIXTURES=${ZUBO_FIXTURES_DIR}")
+    zubo_gtest_groups(${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZUBO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZUBO_FIXTURES=${ZUBO_FIXTURES_DIR}")
   endif()
 endfunction()

@@ -41,24 +41,16 @@ class VirtualClock final : public RetryClock {
   int pauses_ = 0;
 };
 
-// Time that runs `factor` times faster than the real clock, for waits on
-// another process that holds its locks for a real time.
-class ScaledClock final : public RetryClock {
+// Real time for the length of a wait, as the program's clock, but each pause
+// a tenth of what the code asks: two processes taking turns at one lock wait
+// for each other for real, without idling half a second at every turn.
+class QuickPauseClock final : public RetryClock {
  public:
-  explicit ScaledClock(int factor) : factor_(factor), start_(std::chrono::steady_clock::now()) {}
-  int64_t Seconds() override { return ScaledMs() / 1000; }
-  void Pause(int milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds / factor_));
+  int64_t Seconds() override {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
-  int64_t ScaledMs() const {
-    return factor_ * std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - start_)
-                         .count();
-  }
-
- private:
-  int factor_;
-  std::chrono::steady_clock::time_point start_;
+  void Pause(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds / 10)); }
 };
 
 // Creates the tables in their folders with every tag of the dictionary.

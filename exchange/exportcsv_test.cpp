@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/storage_test_util.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
 
@@ -23,7 +24,7 @@ using testing_support::WriteFileBytes;
 // The rows another CSV reader (Python's csv module) finds in a file: one
 // line per row, values joined by "|".
 std::string ReadBack(const std::string& path, char separator) {
-  const std::string command = "python3 -c \"import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', "
+  const std::string command = storage_test::Python() + " -c \"import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', "
                               "encoding='cp1252'), delimiter=sys.argv[2]): print('|'.join(r))\" '" +
                               path + "' '" + std::string(1, separator) + "'";
   std::string out;

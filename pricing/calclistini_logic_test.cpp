@@ -189,7 +189,8 @@ TEST_F(CalcListiniTest, FailedWritesAreCountedAndNamed) {
 // changes nothing, and a full run updates every item whole.
 TEST_F(CalcListiniTest, LargeRunShowsProgressAndCancelsBeforeWriting) {
   {
-    items::ITEMS t;
+    // Filled alone with the table: the run below is what takes its locks.
+    items::ITEMS t({}, false);
     for (int i = 0; i < 100000; ++i) {
       ASSERT_TRUE(t.Append());
       t.VALOR_M(10);

@@ -89,7 +89,7 @@ TEST_F(NprotTest, FprotWritesUnderTheLockAndWidthFollows) {
 
 // Two processes taking numbers at once never get the same one.
 TEST_F(NprotTest, TwoProcessesGetDistinctNumbers) {
-  data::testsupport::ScaledClock realTime(1);
+  data::testsupport::QuickPauseClock realTime;
   data::ScopedRetryClock realGuard(realTime);
   constexpr int kEach = 150;
   const std::string childOut = root_.file("child.txt");

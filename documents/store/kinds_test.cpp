@@ -157,7 +157,7 @@ TEST_F(TakeNumbersTest, ATypedNumberWithNothingBeforeItsSlashIsRefusedAsNoNumber
 // Two workstations saving documents at once: every header gets its own
 // protocol, invoice number and register number, with no gap.
 TEST_F(TakeNumbersTest, TwoProcessesCreatingFiveHundredDocumentsEachGetDistinctGapFreeNumbers) {
-  data::testsupport::ScaledClock realTime(1);
+  data::testsupport::QuickPauseClock realTime;
   data::ScopedRetryClock realGuard(realTime);
   constexpr int kEach = 500;
   auto create = [] {

@@ -18,6 +18,10 @@ std::atomic<Mode> mode{Mode::kPass};
 std::atomic<uint64_t> seen{0};
 std::atomic<uint64_t> from{0};
 std::atomic<int> failure{0};
+// Writes are counted only once a test has asked for it: telling a regular
+// file from a pipe costs a system call per write, which the heavy table tests
+// that merely link this helper would pay on every record.
+std::atomic<bool> counting{false};
 
 template <typename F>
 F Next(const char* name) {
@@ -26,6 +30,7 @@ F Next(const char* name) {
 
 // Whether a write to `fd` may go ahead; false with errno set when it fails.
 bool Allowed(int fd) {
+  if (mode.load() == Mode::kPass && !counting.load()) return true;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
   const uint64_t n = ++seen;
@@ -54,6 +59,7 @@ void KillAtWrite(uint64_t nth) {
 void StopFailingWrites() {
   mode = Mode::kPass;
   seen = 0;
+  counting = true;
 }
 
 uint64_t WritesSeen() { return seen.load(); }

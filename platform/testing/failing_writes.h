@@ -15,9 +15,9 @@ namespace testing_support {
 void FailWritesFrom(uint64_t nth, int error);
 // Just before the `nth` write (1: the next one), the process kills itself.
 void KillAtWrite(uint64_t nth);
-// Writes go through again; the count starts over.
+// Writes go through again; the count starts over (and goes on from here).
 void StopFailingWrites();
-// The writes seen since the last StopFailingWrites (or the start).
+// The writes seen since the last StopFailingWrites.
 uint64_t WritesSeen();
 
 }  // namespace testing_support
