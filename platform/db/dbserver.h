@@ -360,7 +360,7 @@ class DbServer : public RecordSource, public DeletedSource {
   bool PrepareWrite();
   void KeyChanges(const std::string* oldImage, const std::string& newImage,
                   std::vector<KeyChange>* changes) const;
-  bool ApplyKeyChanges(std::vector<KeyChange>* changes);
+  bool ApplyKeyChanges(const std::vector<KeyChange>& changes);
   // Puts into the tags the keys a batch holds back.
   bool ApplyDeferred();
 

@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/rt/cp1252_vectors.h"
+
 namespace rt {
 namespace text_impl {
 

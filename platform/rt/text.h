@@ -31,13 +31,6 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 size_t Cp1252ToUtf8Size(const char* bytes, size_t n);
 size_t Cp1252ToUtf8Into(const char* bytes, size_t n, char* out, size_t room);
 
-// The widest vector instructions the conversion from Windows-1252 uses: the
-// processor's own, at most the one given here (all by default). Every path
-// gives the same result; tests narrow it to check each on a processor that
-// has them all.
-enum class Cp1252Vectors { kNone, kSsse3, kAvx512 };
-void LimitCp1252Vectors(Cp1252Vectors widest);
-
 // A character the code page cannot hold, and each byte of invalid UTF-8,
 // becomes "?". Never fails.
 std::string Utf8ToCp1252(std::string_view utf8);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/cp1252_vectors.h"
+
 namespace rt {
 namespace {
 
