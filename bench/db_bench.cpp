@@ -3,13 +3,15 @@
 // time; SQLite in 1,000-row transactions), full reindex (SQLite: CREATE
 // INDEX of the same keys), random exact seeks, one ordered range scan under
 // a scope, shared key updates committed one by one (SQLite: one transaction
-// each). Prints the time of each step and its ratio to SQLite.
+// each). Prints the time of each step and its ratio to SQLite. Each side runs
+// in a fresh process of its own.
 //
 // Usage: db_bench [records] [engine]   (default 1000000; seeks and updates
 // are min(100000, records); "engine" runs the engine's side alone, for
 // counting its system calls with strace -c). Runs in a temporary folder that
 // it removes.
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -315,6 +317,32 @@ EngineTimes RunSqlite(const std::string& folder, uint64_t records, uint64_t seek
   return times;
 }
 
+// Runs one side in a child process of its own and returns its times: both
+// sides start from the same fresh process, so that neither runs on memory
+// the other has freed (the first touch of fresh memory is a large part of a
+// 10,000-record run on some machines).
+EngineTimes InChild(const std::function<EngineTimes()>& side) {
+  int fds[2];
+  if (::pipe(fds) != 0) Die("pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) Die("fork");
+  if (pid == 0) {
+    ::close(fds[0]);
+    const EngineTimes times = side();
+    const bool sent = ::write(fds[1], &times, sizeof times) == static_cast<ssize_t>(sizeof times);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  EngineTimes times;
+  const bool got = ::read(fds[0], &times, sizeof times) == static_cast<ssize_t>(sizeof times);
+  ::close(fds[0]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !got) {
+    Die("a side of the comparison failed");
+  }
+  return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,8 +355,8 @@ int main(int argc, char** argv) {
   const std::string folder = std::string(tmpl) + "/";
 
   const bool engineOnly = argc > 2 && std::string(argv[2]) == "engine";
-  const EngineTimes ours = RunEngine(folder, records, seeks);
-  const EngineTimes lite = engineOnly ? EngineTimes{} : RunSqlite(folder, records, seeks);
+  const EngineTimes ours = InChild([&] { return RunEngine(folder, records, seeks); });
+  const EngineTimes lite = engineOnly ? EngineTimes{} : InChild([&] { return RunSqlite(folder, records, seeks); });
   std::filesystem::remove_all(folder);
 
   std::printf("%llu records, %llu seeks/updates, range scan of %llu/%llu records\n",

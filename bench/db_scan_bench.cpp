@@ -8,8 +8,9 @@
 // dbfread reading the same file with its memos (goal 0.1 or less), and walks
 // of a descending tag top-down and of an ascending tag upward against the
 // same tags walked their physical way (goal 1.5 or less). The same full scan
-// over a table of as many records whose memos run up to 30,000 characters,
-// 15% of them accented letters, against dbfread (goal 0.1 or less). Last the repair of
+// over a table of as many records and the same tags whose memos run up to
+// 30,000 characters, 15% of them accented letters, against dbfread (goal 0.1
+// or less). Last the repair of
 // a 100,000-record GIORMAG-shaped index left half updated by a writer that
 // died, made by the next write, against a Reindex of the same table (goal
 // 1.5 or less).
@@ -160,6 +161,12 @@ std::string NoteOf(uint64_t n) {
   return rt::Cp1252ToUtf8(note);
 }
 
+// The tags of a MOVIDOC-shaped table: dates newest first, and numbers.
+void AddDocTags(db::DbServer& t) {
+  Check(t.CreateOrder({"DATA", "DTOS(DATADOC)+NUMDOC", "", true, "", {}, 10}), t, "create order");
+  Check(t.CreateOrder({"NUMDOC", "NUMDOC", "", false, "", {}, 10}), t, "create order");
+}
+
 void MakeDocTable(const std::string& path, uint64_t records) {
   if (!db::DbServer::Create(path, DocFields()).ok()) Die("create table");
   db::DbServer t;
@@ -176,8 +183,7 @@ void MakeDocTable(const std::string& path, uint64_t records) {
     t.FieldPut("NOTE", NoteOf(i));
     Check(t.Commit(), t, "commit");
   }
-  Check(t.CreateOrder({"DATA", "DTOS(DATADOC)+NUMDOC", "", true, "", {}, 10}), t, "create order");
-  Check(t.CreateOrder({"NUMDOC", "NUMDOC", "", false, "", {}, 10}), t, "create order");
+  AddDocTags(t);
 }
 
 // A long note, up to 30,000 characters, in which about 15% of the
@@ -220,6 +226,7 @@ void MakeLongMemoTable(const std::string& path, uint64_t records) {
     t.FieldPut("NOTE", LongNoteOf(i));
     Check(t.Commit(), t, "commit");
   }
+  AddDocTags(t);
 }
 
 // One walk of the current order, one field read per record; returns the count.
@@ -390,7 +397,10 @@ int main(int argc, char** argv) {
   }
   const double dbfreadDocs = Dbfread(docs);
   // Long memos with accented letters, made and read as one MOVIDOC-shaped
-  // table of the same number of records (about 750 MB of memos at 50,000).
+  // table of the same number of records and the same tags (about 750 MB of
+  // memos at 50,000). Tags matter to a shared scan: their header counters
+  // let a run of records read at once serve the steps that follow without a
+  // lock each (a table without a structural index takes one per step).
   const std::string longDocs = folder + "longmemo.tdz";
   MakeLongMemoTable(longDocs, records);
   {
@@ -400,7 +410,7 @@ int main(int argc, char** argv) {
     docRows.back().records = n;
   }
   const double dbfreadLong = Dbfread(longDocs);
-  for (const char* ext : {".tdz", ".fpt"}) std::filesystem::remove(folder + "longmemo" + ext);
+  for (const char* ext : {".tdz", ".fpt", ".cdx"}) std::filesystem::remove(folder + "longmemo" + ext);
   struct WalkRow {
     const char* name;
     double against;

@@ -1,6 +1,7 @@
 #include "platform/db/dbf_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +65,8 @@ DbfFile::~DbfFile() { Close(); }
 
 void DbfFile::Close() {
   memo_.reset();
+  DropHeaderPage();
+  header_page_failed_ = false;
   map_.Detach();
   if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this object
   fd_ = -1;
@@ -285,6 +288,27 @@ Status DbfFile::WriteRecord(uint32_t recno, std::string_view record) {
   return Status::OK();
 }
 
+char* DbfFile::HeaderPage() {
+  if (header_page_ != nullptr || header_page_failed_) return header_page_;
+  // Only alone with the file (nobody else writes the header meanwhile) and
+  // where a mapping shares the page cache with every reader's pread.
+  if (read_only_ || (!exclusive_ && !sole_) || !map_.enabled()) return nullptr;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* p = ::mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) {
+    header_page_failed_ = true;
+    return nullptr;
+  }
+  header_page_ = static_cast<char*>(p);
+  header_page_size_ = static_cast<size_t>(page);
+  return header_page_;
+}
+
+void DbfFile::DropHeaderPage() {
+  if (header_page_ != nullptr) ::munmap(header_page_, header_page_size_);
+  header_page_ = nullptr;
+}
+
 Status DbfFile::WriteHeaderCount(uint32_t count) {
   const rt::Date today = rt::Date::Today();
   const int year = dbf_detail::HeaderYear(version_, today.Year());
@@ -292,6 +316,16 @@ Status DbfFile::WriteHeaderCount(uint32_t count) {
                         static_cast<unsigned char>(today.Day()),
                         static_cast<unsigned char>(count),       static_cast<unsigned char>(count >> 8),
                         static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+  // Alone with the file, the count of every appended record goes through a
+  // mapping of the header: it reaches the page cache as a write would (a
+  // process killed after it leaves it just the same, and every pread sees
+  // it), without a system call per record. A file cut short under the
+  // mapping ends that, and the write below reports what is wrong.
+  if ((exclusive_ || sole_) && HeaderPage() != nullptr) {
+    if (GuardedCopy(header_page_ + 1, h, sizeof h)) return Status::OK();
+    DropHeaderPage();
+    header_page_failed_ = true;
+  }
   if (!file_io::WriteAll(fd_, h, sizeof h, 1)) return Status::IOError(file_io::Errno(path_));
   return Status::OK();
 }

@@ -159,6 +159,10 @@ class DbfFile {
   Status ParseHeader();
   Status RequireWritable() const;
   Status WriteHeaderCount(uint32_t count);
+  // The first page of the file mapped for writing, when this object is alone
+  // with the file on a local file system; null otherwise.
+  char* HeaderPage();
+  void DropHeaderPage();
   // Copies `n` bytes of records at `offset` from the mapping when they lie
   // within the records counted; false: read them from the file.
   bool MappedRead(uint64_t offset, char* out, size_t n);
@@ -180,6 +184,9 @@ class DbfFile {
   std::vector<int> offsets_;       // offset of each visible field
   std::unique_ptr<FptFile> memo_;
   ReadMap map_;
+  char* header_page_ = nullptr;
+  size_t header_page_size_ = 0;
+  bool header_page_failed_ = false;
 };
 
 // ---- whole-file operations ----

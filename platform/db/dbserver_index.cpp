@@ -3,15 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/db/cdx_file.h"
@@ -22,6 +19,7 @@
 #include "platform/db/image_source.h"
 #include "platform/db/key.h"
 #include "platform/db/path_resolve.h"
+#include "platform/db/side_by_side.h"
 
 namespace db {
 
@@ -54,28 +52,6 @@ std::string LowerFileName(const std::string& path) {
     if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
   }
   return out;
-}
-
-// Runs job(0) .. job(jobs - 1) side by side on up to as many threads as the
-// machine has cores; the jobs must share nothing they change. A thread that
-// cannot be started leaves its share to the others.
-void SideBySide(size_t jobs, const std::function<void(size_t)>& job) {
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i = next++; i < jobs; i = next++) job(i);
-  };
-  const size_t helpers =
-      jobs == 0 ? 0 : std::min<size_t>(jobs, std::max(1u, std::thread::hardware_concurrency())) - 1;
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
 }
 
 // Sorts one set of entries by (key, recno), keys compared as unsigned bytes.
@@ -143,7 +119,9 @@ void SortEntrySet(std::vector<CdxFile::Entry>* set) {
 // Sorts every set of entries, the sets side by side: the sorts are most of a
 // rebuild's work.
 void SortEntrySets(std::vector<std::vector<CdxFile::Entry>>* sets) {
-  SideBySide(sets->size(), [sets](size_t i) { SortEntrySet(&(*sets)[i]); });
+  size_t items = 0;
+  for (const auto& set : *sets) items += set.size();
+  SideBySide(sets->size(), items, [sets](size_t i) { SortEntrySet(&(*sets)[i]); });
 }
 
 }  // namespace index_detail
@@ -268,18 +246,19 @@ bool DbServer::SetIndex(const std::string& path) {
 // Every entry of the given tags computed from the records (deleted ones
 // included, as the index keys them; not the blank ones of appends never
 // committed, which commits leave out of the tags too), in one pass that reads
-// runs of records at a time; (*entries)[i] belongs to orders[i]. Without a progress report
+// runs of records at a time; (*entries)[i] belongs to orders[i]. Without a
+// progress report, and when the work is worth threads (see side_by_side.h),
 // the keys of several tags are computed side by side (a compiled expression
 // may be evaluated by several threads at once; index keys bind no
 // variables).
 bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
                               std::vector<std::vector<CdxFileEntry>>* entries,
                               const std::function<void(uint32_t)>& progress, uint32_t every) {
-  const bool sideBySide = orders.size() > 1 && !progress;
-  const uint32_t kRun = sideBySide ? 4096 : 256;
   // The records on disk: a record appended alone with the file is not there
   // before its commit, which writes it and puts its keys in itself.
   const uint32_t count = dbf_->RecordCount();
+  const bool sideBySide = orders.size() > 1 && !progress && size_t{count} * orders.size() >= kSideBySideItems;
+  const uint32_t kRun = sideBySide ? 4096 : 256;
   entries->assign(orders.size(), {});
   for (auto& e : *entries) e.reserve(count);
   const size_t length = dbf_->record_length();
@@ -289,7 +268,7 @@ bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
     const db::Status s = dbf_->ReadRecords(first, n, &run);
     if (!s.ok()) return Fail(s);
     if (sideBySide) {
-      index_detail::SideBySide(orders.size(), [&](size_t o) {
+      SideBySide(orders.size(), size_t{count} * orders.size(), [&](size_t o) {
         for (uint32_t i = 0; i < n; ++i) {
           const std::string_view image = std::string_view(run).substr(i * length, length);
           if (NeverCommitted(image)) continue;
@@ -406,16 +385,26 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
     if (file->busy) return Fail(db::Status::Locked("index " + file->path + " being updated by another"));
   }
   // The keys of every tag of every file come from one pass over the records.
+  // A small table is rebuilt a tag at a time instead, each from a pass of its
+  // own: the memory one tag takes is used again by the next, where all tags
+  // at once would take fresh memory for every one (on a small table that
+  // costs more than the passes).
   std::vector<const Order*> all;
   for (const Order& o : orders_) all.push_back(&o);
+  const bool tagByTag = !progress && size_t{dbf_->RecordCount()} * all.size() < kSideBySideItems;
   std::vector<std::vector<CdxFileEntry>> computed;
-  if (!ComputeEntries(all, &computed, progress, every)) return false;
-  index_detail::SortEntrySets(&computed);
+  if (!tagByTag) {
+    if (!ComputeEntries(all, &computed, progress, every)) return false;
+    index_detail::SortEntrySets(&computed);
+  }
   for (auto& file : indexes_) {
     std::vector<CdxFile::TagInfo> tags = file->cdx->Tags();
     std::vector<std::vector<CdxFileEntry>> entries(tags.size());
+    std::vector<const Order*> orders(tags.size(), nullptr);
     for (size_t i = 0; i < all.size(); ++i) {
-      if (all[i]->file() == file->cdx.get()) entries[all[i]->tag()] = std::move(computed[i]);
+      if (all[i]->file() != file->cdx.get()) continue;
+      orders[all[i]->tag()] = all[i];
+      if (!tagByTag) entries[all[i]->tag()] = std::move(computed[i]);
     }
     std::unique_ptr<CdxFile> target;
     std::string tmp;
@@ -435,7 +424,16 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
       const db::Status s = cdx.SetUpdateMark(true);
       if (!s.ok()) return Fail(s);
     }
-    {
+    if (tagByTag) {
+      for (size_t t = 0; t < tags.size(); ++t) {
+        if (orders[t] == nullptr) return Fail(db::Status::Corrupt("tag " + tags[t].name + " of " + file->path));
+        std::vector<std::vector<CdxFileEntry>> one;
+        if (!ComputeEntries({orders[t]}, &one, {}, 0)) return false;
+        index_detail::SortEntrySet(&one[0]);
+        const db::Status s = cdx.BuildTag(tags[t], std::move(one[0]));
+        if (!s.ok()) return Fail(s);
+      }
+    } else {
       const db::Status s = cdx.BuildTags(tags, std::move(entries));
       if (!s.ok()) return Fail(s);
     }

@@ -3,6 +3,7 @@
 // commits during a walk is seen by the very next step, and records and index
 // pages it adds past what was mapped are read correctly.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +192,39 @@ TEST_P(MappedWalk, ATableCutShortUnderAWalkEndsItWithoutACrash) {
     EXPECT_LT(steps, 5000);
     EXPECT_TRUE(reader.Eof());
     std::filesystem::resize_file(path, size);  // whole again (zeros) for the next order
+  }
+}
+
+// Alone with the file (under the file lock, or open exclusively) a writer
+// puts the count of each record it appends through a mapping of the header:
+// another object counts the record as soon as its commit returns, and a
+// process killed after a commit leaves its record counted.
+TEST_P(MappedWalk, RecordsAppendedAloneWithTheFileAreCountedAsTheirCommitsReturn) {
+  const std::string path = MakeTable(dir_, 10);
+  {
+    DbServer reader, writer;
+    ASSERT_TRUE(reader.Open(path) && writer.Open(path) && writer.FLock());
+    for (uint32_t n = 11; n <= 13; ++n) {
+      ASSERT_TRUE(writer.Append() && writer.FieldPut("CODE", Code(n)) && writer.Commit());
+      EXPECT_EQ(reader.LastRec(), n);
+    }
+  }
+  uint32_t n = 13;
+  for (const bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "file lock");
+    ++n;
+    EXPECT_FALSE(InChild([&] {
+      DbServer& w = *new DbServer;
+      if (!w.Open(path, !exclusive) || (!exclusive && !w.FLock())) return true;
+      if (!w.Append() || !w.FieldPut("CODE", Code(n)) || !w.Commit()) return true;
+      ::raise(SIGKILL);
+      return true;
+    }));
+    DbServer reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.LastRec(), n);
+    ASSERT_TRUE(reader.GoTo(n));
+    EXPECT_EQ(std::get<std::string>(reader.FieldGet("CODE")), Code(n));
   }
 }
 

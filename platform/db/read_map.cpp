@@ -81,6 +81,11 @@ bool Guarded(const Copy& copy) {
 
 void SetMappedReadsEnabled(bool on) { g_mappedReads = on; }
 
+bool GuardedCopy(void* dst, const void* src, size_t n) {
+  std::call_once(g_installed, InstallHandler);
+  return Guarded([&] { std::memcpy(dst, src, n); });
+}
+
 ReadMap::~ReadMap() { Reset(); }
 
 void ReadMap::Attach(int fd) {

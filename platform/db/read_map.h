@@ -70,6 +70,11 @@ class ReadMap {
   size_t length_ = 0;  // of the mapping, which may reach past the file's end
 };
 
+// Copies n bytes from src to dst, a place in a writable shared mapping of a
+// file, watched for the file cut short under it as ReadMap's copies are:
+// false then (part of the bytes may have been copied).
+bool GuardedCopy(void* dst, const void* src, size_t n);
+
 // Whether storage files may be read through mappings at all (on by default;
 // off makes every ReadMap read the file, as on a network file system). For
 // the tests of the other path.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+#include "platform/rt/cp1252_vectors.h"
 
 namespace rt {
 namespace text_impl {
@@ -94,6 +97,9 @@ constexpr char32_t FromByte(unsigned char b) {
 // Local to this file (also in a shared library): the conversion's steps are
 // inlined into it.
 namespace {
+
+// What LimitCp1252Vectors allows.
+std::atomic<Cp1252Vectors> g_widest{Cp1252Vectors::kAvx512};
 
 // The UTF-8 form of every byte of the code page (1, 2 or 3 bytes), padded to
 // four so that a form is stored with one unaligned write.
@@ -251,6 +257,64 @@ __attribute__((target("ssse3"))) size_t FillVector(const char* p, size_t n, char
   return i;
 }
 
+// The forms of 0x80-0x9F as 32-bit lanes (first byte lowest, unused bytes 0).
+constexpr std::array<uint32_t, 32> MakeC1Lanes() {
+  std::array<uint32_t, 32> lanes{};
+  for (size_t k = 0; k < 32; ++k) {
+    const Utf8Form& f = kForms[0x80 + k];
+    for (uint32_t j = 0; j < f.len; ++j) lanes[k] |= static_cast<uint32_t>(static_cast<unsigned char>(f.bytes[j])) << (8 * j);
+  }
+  return lanes;
+}
+
+alignas(64) constexpr std::array<uint32_t, 32> kC1Lanes = MakeC1Lanes();
+
+// Sixteen bytes of any kind with AVX-512 (VBMI2), stored 64 bytes wide:
+// each byte's form is made in a 32-bit lane of its own (ASCII as it is,
+// Latin-1 by arithmetic, 0x80-0x9F from a 32-entry table held in two
+// registers; a lane's unused bytes 0), then those bytes are squeezed out by
+// one compress. The zero-masked forms over every lane stand for the plain
+// ones, which trip GCC 12's uninitialised-value warning inside its headers.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) inline char* FillSixteenWide(__m128i v, char* out) {
+  constexpr __mmask16 kAll = 0xFFFF;
+  const __m512i x80 = _mm512_set1_epi32(0x80);
+  const __m512i b = _mm512_maskz_cvtepu8_epi32(kAll, v);
+  // Latin-1: lead 0xC0 | b >> 6, continuation 0x80 | (b & 0x3F).
+  const __m512i pair =
+      _mm512_or_si512(_mm512_or_si512(_mm512_maskz_srli_epi32(kAll, b, 6), _mm512_set1_epi32(0x80C0)),
+                      _mm512_maskz_slli_epi32(kAll, _mm512_and_si512(b, _mm512_set1_epi32(0x3F)), 8));
+  const __mmask16 c1 = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(b, x80), _mm512_set1_epi32(0x20));
+  __m512i forms = _mm512_mask_mov_epi32(b, _mm512_cmpge_epu32_mask(b, x80), pair);
+  forms = _mm512_mask_mov_epi32(forms, c1,
+                                _mm512_permutex2var_epi32(_mm512_load_si512(kC1Lanes.data()), b,
+                                                          _mm512_load_si512(kC1Lanes.data() + 16)));
+  // The first byte of a lane is always part of its form (NUL included).
+  const uint64_t keep = _cvtmask64_u64(_mm512_test_epi8_mask(forms, forms)) | 0x1111111111111111ull;
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(_cvtu64_mask64(keep), forms));
+  return out + _mm_popcnt_u64(keep);
+}
+
+// As FillVector with AVX-512, sixteen bytes a round while the output has
+// room for a 64-byte store: plain ASCII is copied, the rest goes through
+// FillSixteenWide without a branch on what it holds (a branch on whether a
+// round holds 0x80-0x9F was a guess the processor missed often on accented
+// text, and cost more than it saved).
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) size_t FillAvx512(const char* p, size_t n, char** end, const char* limit) {
+  char* out = *end;
+  size_t i = 0;
+  for (; i + 16 <= n && limit - out >= 64; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(v) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+      out += 16;
+      continue;
+    }
+    out = FillSixteenWide(v, out);
+  }
+  *end = out;
+  return i;
+}
+
 // Which of the bytes 0x80-0x8F and 0x90-0x9F have a three-byte form (0xFF),
 // in the order of their low four bits.
 constexpr std::array<uint8_t, 16> ThreeByteFlags(size_t from) {
@@ -295,12 +359,17 @@ __attribute__((target("ssse3"))) size_t SizeVector(const char* p, size_t n, size
   return extra;
 }
 
-bool HasSsse3() {
-  static const bool has = [] {
+// The widest path this processor has, within what LimitCp1252Vectors allows.
+Cp1252Vectors Widest() {
+  static const Cp1252Vectors has = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")) {
+      return Cp1252Vectors::kAvx512;
+    }
+    return __builtin_cpu_supports("ssse3") ? Cp1252Vectors::kSsse3 : Cp1252Vectors::kNone;
   }();
-  return has;
+  return std::min(has, g_widest.load(std::memory_order_relaxed));
 }
 #endif
 
@@ -400,7 +469,7 @@ size_t Cp1252ToUtf8Size(const char* bytes, size_t n) {
   size_t size = n;
   size_t i = 0;
 #if defined(__x86_64__)
-  if (text_impl::HasSsse3()) size += text_impl::SizeVector(bytes, n, &i);
+  if (text_impl::Widest() >= Cp1252Vectors::kSsse3) size += text_impl::SizeVector(bytes, n, &i);
 #endif
   for (; i + 8 <= n; i += 8) {
     const uint64_t word = text_impl::Load8(bytes + i);
@@ -422,11 +491,18 @@ size_t Cp1252ToUtf8Into(const char* bytes, size_t n, char* out, size_t room) {
   const char* const limit = out + room;
   size_t done = 0;
 #if defined(__x86_64__)
-  if (text_impl::HasSsse3()) done = text_impl::FillVector(bytes, n, &out, limit);
+  const Cp1252Vectors widest = text_impl::Widest();
+  if (widest == Cp1252Vectors::kAvx512) {
+    done = text_impl::FillAvx512(bytes, n, &out, limit);
+  } else if (widest == Cp1252Vectors::kSsse3) {
+    done = text_impl::FillVector(bytes, n, &out, limit);
+  }
 #endif
   done += text_impl::FillWords(bytes + done, n - done, &out, limit);
   return static_cast<size_t>(text_impl::FillBytes(bytes + done, n - done, out) - start);
 }
+
+void LimitCp1252Vectors(Cp1252Vectors widest) { text_impl::g_widest = widest; }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
   const size_t size = Cp1252ToUtf8Size(bytes.data(), bytes.size());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/cp1252_vectors.h"
+
 namespace rt {
 namespace {
 
@@ -109,7 +111,7 @@ std::string Cp1252ByteByByte(std::string_view bytes) {
 // paths and at every start: the text, its measured length and the
 // conversion into a given buffer (of exactly that length, nothing written
 // past it, and of three bytes per byte) all agree with the byte-by-byte
-// result.
+// result, on each of the conversion's vector paths this processor has.
 TEST(Cp1252Test, LongMixedTextsGiveTheByteByByteResult) {
   const std::vector<std::string> alphabets = {
       "abc def\r\n",
@@ -138,20 +140,27 @@ TEST(Cp1252Test, LongMixedTextsGiveTheByteByByteResult) {
     texts.push_back(text);
   }
   texts.push_back(std::string(1000, 'q') + "\xE0" + std::string(999, 'q'));
-  for (const std::string& text : texts) {
-    for (size_t start = 0; start < 17; ++start) {
-      for (size_t n = 0; start + n <= text.size(); n += 1 + n / 16) {
-        const std::string_view bytes = std::string_view(text).substr(start, n);
-        const std::string want = Cp1252ByteByByte(bytes);
-        ASSERT_EQ(Cp1252ToUtf8(bytes), want) << start << " " << n;
-        ASSERT_EQ(Cp1252ToUtf8Size(bytes.data(), bytes.size()), want.size()) << start << " " << n;
-        // Guard bytes after the room given: none may be written.
-        std::string exact(want.size() + 64, '#');
-        ASSERT_EQ(Cp1252ToUtf8Into(bytes.data(), bytes.size(), exact.data(), want.size()), want.size());
-        ASSERT_EQ(exact, want + std::string(64, '#')) << start << " " << n;
-        std::string roomy(3 * n, '\0');
-        roomy.resize(Cp1252ToUtf8Into(bytes.data(), bytes.size(), roomy.data(), roomy.size()));
-        ASSERT_EQ(roomy, want);
+  struct Widest {
+    ~Widest() { LimitCp1252Vectors(Cp1252Vectors::kAvx512); }
+  } restored;
+  for (const Cp1252Vectors widest : {Cp1252Vectors::kAvx512, Cp1252Vectors::kSsse3, Cp1252Vectors::kNone}) {
+    SCOPED_TRACE(static_cast<int>(widest));
+    LimitCp1252Vectors(widest);
+    for (const std::string& text : texts) {
+      for (size_t start = 0; start < 17; ++start) {
+        for (size_t n = 0; start + n <= text.size(); n += 1 + n / 16) {
+          const std::string_view bytes = std::string_view(text).substr(start, n);
+          const std::string want = Cp1252ByteByByte(bytes);
+          ASSERT_EQ(Cp1252ToUtf8(bytes), want) << start << " " << n;
+          ASSERT_EQ(Cp1252ToUtf8Size(bytes.data(), bytes.size()), want.size()) << start << " " << n;
+          // Guard bytes after the room given: none may be written.
+          std::string exact(want.size() + 64, '#');
+          ASSERT_EQ(Cp1252ToUtf8Into(bytes.data(), bytes.size(), exact.data(), want.size()), want.size());
+          ASSERT_EQ(exact, want + std::string(64, '#')) << start << " " << n;
+          std::string roomy(3 * n, '\0');
+          roomy.resize(Cp1252ToUtf8Into(bytes.data(), bytes.size(), roomy.data(), roomy.size()));
+          ASSERT_EQ(roomy, want);
+        }
       }
     }
   }
