@@ -4,18 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <system_error>
-#include <thread>
 
 #include "platform/db/cdx_journal.h"
 #include "platform/db/cdx_page.h"
 #include "platform/db/cdx_tree.h"
+#include "platform/db/side_by_side.h"
 
 namespace db {
 
@@ -72,28 +70,6 @@ Status BumpFileCounter(cdx::PageIo* io) {
   if (!s.ok()) return s;
   cdx::WriteBe32(buf, cdx::ReadBe32(buf) + 1);
   return io->Write(cdx::kHeaderCounterOffset, buf, sizeof buf);
-}
-
-// Runs job(0) .. job(jobs - 1) side by side on up to as many threads as the
-// machine has cores; the jobs share nothing they change. A thread that
-// cannot be started leaves its share to the others.
-void SideBySide(size_t jobs, const std::function<void(size_t)>& job) {
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i = next++; i < jobs; i = next++) job(i);
-  };
-  const size_t helpers =
-      jobs == 0 ? 0 : std::min<size_t>(jobs, std::max(1u, std::thread::hardware_concurrency())) - 1;
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace cdx_file_detail
@@ -378,7 +354,9 @@ Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::ve
   // pages are given their places in the file.
   std::vector<cdx::Tree::Planned> plans(infos.size());
   std::vector<Status> planned(infos.size());
-  cdxf::SideBySide(infos.size(), [&](size_t t) {
+  size_t items = 0;
+  for (const std::vector<Entry>& set : entries) items += set.size();
+  SideBySide(infos.size(), items, [&](size_t t) {
     const auto less = [](const Entry& a, const Entry& b) {
       return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
     };
@@ -447,7 +425,7 @@ Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::ve
   }
   std::vector<std::string> bufs(infos.size());
   std::vector<Status> encoded(infos.size());
-  cdxf::SideBySide(infos.size(), [&](size_t t) {
+  SideBySide(infos.size(), items, [&](size_t t) {
     bufs[t].assign(plans[t].pages * cdx::kPageSize, '\0');
     encoded[t] = cdx::Tree::Encode(cdxf::FormatOf(infos[t].keyLen, infos[t].keyType), places[t], &plans[t],
                                    reinterpret_cast<uint8_t*>(bufs[t].data()), &roots[t]);
