@@ -1,5 +1,7 @@
 #include "data/creaindici.h"
 
+#include <vector>
+
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/rwvalini.h"
@@ -35,25 +37,24 @@ class FlagHold {
 };
 
 // Rebuilds the listed tags of one table; false when the table could not be
-// opened exclusively.
+// opened exclusively. The keys are computed tag after tag under the bar;
+// the index file is written once, with every tag.
 bool RebuildTable(const TableDef& def, const std::string& folder, PROGWIN& progress, int* tagsBuilt) {
   progress.SetCaption("Ricostruzione indice " + folder + std::string(def.file));
   DataTable table(def, folder, false);
   if (!table.IsOpen()) return false;
   const int count = static_cast<int>(table.LastRec());
+  // The bar moves on screen while a tag is built, and the window stays
+  // alive; repainting once per hundredth of the table keeps it cheap.
+  int shown = -1;
+  std::vector<db::OrderSpec> orders;
   for (const TagDef& tag : def.tags) {
-    PROGSET(progress, 10, count);
-    progress.SetMessage("Creazione ordine " + std::string(tag.name));
-    progress.ProcessEvents();
     db::OrderSpec order;
     order.tag = tag.name;
     order.key = tag.keyExpr;
     order.forCond = tag.forExpr;
     order.descending = !tag.ascending;
     order.every = 10;
-    // The bar moves on screen while a tag is built, and the window stays
-    // alive; repainting once per hundredth of the table keeps it cheap.
-    int shown = -1;
     order.progress = [&progress, &shown, count](uint32_t done) {
       PROGMOV(progress, 10);
       const int hundredth = count > 0 ? static_cast<int>(100.0 * done / count) : 100;
@@ -62,8 +63,14 @@ bool RebuildTable(const TableDef& def, const std::string& folder, PROGWIN& progr
         progress.ProcessEvents();
       }
     };
-    if (table.CreateOrder(order)) ++*tagsBuilt;
+    orders.push_back(std::move(order));
   }
+  *tagsBuilt += table.CreateOrders(orders, [&](size_t i) {
+    PROGSET(progress, 10, count);
+    progress.SetMessage("Creazione ordine " + std::string(def.tags[i].name));
+    progress.ProcessEvents();
+    shown = -1;
+  });
   return true;
 }
 

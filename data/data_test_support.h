@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data/creamydb.h"
 #include "data/retry_clock.h"
@@ -65,11 +66,12 @@ inline void MakeTables(const TableFolders& folders, std::initializer_list<const 
     ASSERT_EQ(CREAMYDB(folder, entries, true, {}), "");
     db::DbServer t;
     ASSERT_TRUE(t.OpenIn(folder, def->file, false)) << t.Status().ToString();
+    std::vector<db::OrderSpec> specs;
     for (const TagDef& tag : def->tags) {
-      ASSERT_TRUE(t.CreateOrder({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr),
-                                 !tag.ascending, "", {}, 1000}))
-          << t.Status().ToString();
+      specs.push_back({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr), !tag.ascending,
+                       "", {}, 1000});
     }
+    ASSERT_EQ(t.CreateOrders(specs), static_cast<int>(specs.size())) << t.Status().ToString();
   }
 }
 

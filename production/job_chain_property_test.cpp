@@ -4,7 +4,7 @@
 // into DDT and DDT into invoices (whole or in part, with rows typed
 // meanwhile), internal loads, deletions from the lists, batch issues,
 // work-sheet rows saved, changed and removed with their overtime spread over
-// the day, stock recomputations and, once a sequence, a new year whose
+// the day, stock recomputations and, in every sequence, a new year whose
 // steps after it work in the new year. Item codes are the item counter's
 // right-aligned numbers, letter codes and codes wider than 12 (two alike in
 // their first 12 characters), and one item is both on document lines and a
@@ -34,6 +34,7 @@
 #include "base/globals.h"
 #include "data/creaindici.h"
 #include "data/creamydb.h"
+#include "data/table_folders.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
 #include "documents/lines/elimov.h"
@@ -272,10 +273,8 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
   // After a new year: what the previous year's lines that stayed there
   // charged the job orders.
   std::optional<Figures> previousYear;
-  // One sequence in four makes a new year (it costs more than a whole
-  // sequence of steps), at the first step from this one that finds no form
-  // open, or at the end.
-  const bool makesNewYear = seed % 4 == 1;
+  // Every sequence makes a new year, at the first step from this one that
+  // finds no form open, or at the end.
   const int newYearAt = pick(std::max(1, steps));
   // Dates of the working year, today's when it is this year's.
   auto today = [] { return ConversionProtocolDate(shell::DEMODAY(), shell::Glob().workingYear); };
@@ -472,7 +471,7 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
         log.push_back(s.str());
         if (!recompute()) return false;
         continue;
-      } else if (makesNewYear && step >= newYearAt && !previousYear) {
+      } else if (step >= newYearAt && !previousYear) {
         s << "new year";
         log.push_back(s.str());
         if (!newYear()) return false;
@@ -623,7 +622,7 @@ bool JobChainPropertyTest::Sequence(uint32_t seed, int steps) {
     form->ABBANDONA();
     if (!check()) return false;
   }
-  if (makesNewYear && !previousYear) {
+  if (!previousYear) {
     log.push_back("new year at the end");
     if (!newYear()) return false;
   }
@@ -639,12 +638,21 @@ TEST_P(JobChainPropertyTest, TheJobOrdersAgreeWithTheirDocumentLinesAfterEverySt
   const long sequences = EnvNumber("ZUBO_JOBCHAIN_SEQUENCES", 200);
   const int steps = static_cast<int>(EnvNumber("ZUBO_JOBCHAIN_STEPS", 30));
   const long from = sequences * GetParam() / kShards, to = sequences * (GetParam() + 1) / kShards;
+  // Each sequence on data folders of its own: the ones the fixture made,
+  // kept aside once and copied back (the fixture's globals are put back by
+  // the sequence itself).
+  const fs::path kept = root_.file("fixture");
+  constexpr const char* kFolders[] = {"data", "prog", "2024"};
+  fs::create_directory(kept);
+  for (const char* folder : kFolders) fs::copy(root_.file(folder), kept / folder, fs::copy_options::recursive);
   for (long n = from; n < to; ++n) {
     if (n > from) {
-      // Each sequence on a data folder of its own.
-      TearDown();
-      for (const char* folder : {"data", "prog", "2024", "years"}) fs::remove_all(root_.file(folder));
-      SetUp();
+      for (const char* folder : kFolders) {
+        fs::remove_all(root_.file(folder));
+        fs::copy(kept / folder, root_.file(folder), fs::copy_options::recursive);
+      }
+      fs::remove_all(root_.file("years"));
+      data::SetTableFolders(folders_);
       boxes_.Clear();
     }
     if (!Sequence(first + static_cast<uint32_t>(n), steps)) break;

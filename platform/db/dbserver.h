@@ -190,6 +190,14 @@ class DbServer : public RecordSource, public DeletedSource {
   bool SetOrder(std::string_view tag);    // without regard to case
   int IndexOrd() const { return order_; }
   bool CreateOrder(const OrderSpec& spec);
+  // CreateOrder of several tags, as if one after the other, with each index
+  // file written once: the keys of each tag are computed in turn (`starting`
+  // is called with a spec's position before its keys, its `progress` while
+  // they are computed), then every tag of a file is laid out at once and the
+  // file's unused end cut once. A spec refused (bad tag name or expression)
+  // is left out and the others are built; Status() names the last refusal.
+  // Returns the number of tags built.
+  int CreateOrders(const std::vector<OrderSpec>& specs, const std::function<void(size_t spec)>& starting = {});
   // Adds the tags of a named index file to the orders.
   bool SetIndex(const std::string& path);
   // Rebuilds every tag of every open index from its stored expressions,

@@ -292,80 +292,127 @@ bool DbServer::ComputeEntries(const std::vector<const Order*>& orders,
   return true;
 }
 
-bool DbServer::CreateOrder(const OrderSpec& spec) {
+bool DbServer::CreateOrder(const OrderSpec& spec) { return CreateOrders({spec}) == 1; }
+
+int DbServer::CreateOrders(const std::vector<OrderSpec>& specs, const std::function<void(size_t)>& starting) {
   if (!dbf_) return Fail(db::Status::NotFound("table not open"));
   if (readOnly_) return Fail(db::Status::NotSupported("table opened read-only"));
-  if (spec.tag.empty() || spec.tag.size() > 10) {
-    return Fail(db::Status::InvalidArgument("bad tag name '" + spec.tag + "'"));
-  }
-  if (!FlushPending() || !FinishBatch()) return false;
-  std::string error;
-  std::optional<Expr> key = Expr::Compile(spec.key, this, nullptr, &error);
-  if (!key) return Fail(db::Status::InvalidArgument("key " + spec.key + ": " + error));
-  std::optional<Expr> forCond;
-  if (!spec.forCond.empty()) {
-    forCond = Expr::Compile(spec.forCond, this, nullptr, &error);
-    if (!forCond || forCond->ResultType() != 'L') {
-      return Fail(db::Status::InvalidArgument("FOR " + spec.forCond + ": " + error));
+  if (!FlushPending() || !FinishBatch()) return 0;
+  // A tag to build: its spec, its compiled expressions and how it is stored.
+  struct Planned {
+    size_t spec;
+    Order order;
+    CdxFile::TagInfo info;
+    std::string path;
+  };
+  std::vector<Planned> planned;
+  db::Status refused;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const OrderSpec& spec = specs[i];
+    if (spec.tag.empty() || spec.tag.size() > 10) {
+      refused = db::Status::InvalidArgument("bad tag name '" + spec.tag + "'");
+      continue;
     }
+    std::string error;
+    std::optional<Expr> key = Expr::Compile(spec.key, this, nullptr, &error);
+    if (!key) {
+      refused = db::Status::InvalidArgument("key " + spec.key + ": " + error);
+      continue;
+    }
+    std::optional<Expr> forCond;
+    if (!spec.forCond.empty()) {
+      forCond = Expr::Compile(spec.forCond, this, nullptr, &error);
+      if (!forCond || forCond->ResultType() != 'L') {
+        refused = db::Status::InvalidArgument("FOR " + spec.forCond + ": " + error);
+        continue;
+      }
+    }
+    const char type = key->ResultType();
+    const int keyLen = index_detail::KeyLenFor(*key);
+    CdxFile::TagInfo info;
+    info.name = spec.tag;
+    info.keyExpr = spec.key;
+    info.forExpr = spec.forCond;
+    info.descending = spec.descending;
+    info.keyLen = keyLen;
+    info.keyType = index_detail::CdxKeyType(type);
+    planned.push_back(Planned{i, Order(nullptr, 0, spec.tag, std::move(*key), std::move(forCond), spec.descending,
+                                       type, keyLen),
+                              std::move(info), {}});
   }
-  const char type = key->ResultType();
-  const int keyLen = index_detail::KeyLenFor(*key);
-  const Order order(nullptr, 0, spec.tag, *key, forCond, spec.descending, type, keyLen);
+  const auto done = [&](int built) {
+    if (refused.ok()) Ok();
+    else Fail(refused);
+    return built;
+  };
+  if (planned.empty()) return done(0);
 
   StructureLock guard(dbf_->fd());
   if (!guard.ok()) return Fail(guard.status());
   // An index left stale is repaired first: the mark this build clears must
   // be its own.
-  if (!SyncIndexes() || !IndexesWritable()) return false;
-  std::string path;
-  const bool structural = spec.indexFile.empty();
-  if (structural) {
-    const std::string wanted = ReplaceExtension(path_, ".cdx");
-    path = ResolvePath(wanted).value_or(wanted);
-  } else {
-    path = ResolvePath(spec.indexFile).value_or(index_detail::LowerFileName(spec.indexFile));
+  if (!SyncIndexes() || !IndexesWritable()) return 0;
+  std::vector<std::string> paths;  // the files written, in order of first mention
+  for (Planned& p : planned) {
+    const bool structural = specs[p.spec].indexFile.empty();
+    if (structural) {
+      const std::string wanted = ReplaceExtension(path_, ".cdx");
+      p.path = ResolvePath(wanted).value_or(wanted);
+    } else {
+      p.path = ResolvePath(specs[p.spec].indexFile).value_or(index_detail::LowerFileName(specs[p.spec].indexFile));
+    }
+    if (std::find(paths.begin(), paths.end(), p.path) != paths.end()) continue;
+    paths.push_back(p.path);
+    if (!AddIndexFile(p.path, structural, true)) {
+      // An index that cannot be read at all is replaced by a fresh one, when
+      // nobody else can be using it.
+      if (!status_.IsCorrupt() || shared_) return 0;
+      ::unlink(p.path.c_str());
+      if (!AddIndexFile(p.path, structural, true)) return 0;
+    }
+    if (structural) indexDamaged_ = false;
+    if (structural && !dbf_->has_structural_cdx()) {
+      const db::Status s = dbf_->SetStructuralCdxFlag(true);
+      if (!s.ok()) return Fail(s);
+    }
   }
-  if (!AddIndexFile(path, structural, true)) {
-    // An index that cannot be read at all is replaced by a fresh one, when
-    // nobody else can be using it.
-    if (!status_.IsCorrupt() || shared_) return false;
-    ::unlink(path.c_str());
-    if (!AddIndexFile(path, structural, true)) return false;
+  std::vector<std::vector<CdxFileEntry>> entries(planned.size());
+  for (size_t i = 0; i < planned.size(); ++i) {
+    const OrderSpec& spec = specs[planned[i].spec];
+    if (starting) starting(planned[i].spec);
+    std::vector<std::vector<CdxFileEntry>> computed;
+    if (!ComputeEntries({&planned[i].order}, &computed, spec.progress, spec.every)) return 0;
+    entries[i] = std::move(computed[0]);
   }
-  if (structural) indexDamaged_ = false;
-  if (structural && !dbf_->has_structural_cdx()) {
-    const db::Status s = dbf_->SetStructuralCdxFlag(true);
+  for (const std::string& path : paths) {
+    IndexFile* file = nullptr;
+    for (const auto& f : indexes_) {
+      if (f->path == path) file = f.get();
+    }
+    std::vector<CdxFile::TagInfo> infos;
+    std::vector<std::vector<CdxFileEntry>> sets;
+    for (size_t i = 0; i < planned.size(); ++i) {
+      if (planned[i].path != path) continue;
+      infos.push_back(planned[i].info);
+      sets.push_back(std::move(entries[i]));
+    }
+    // Tags written anew go over the pages of the ones they replace: the file
+    // carries the mark until they are whole, and readers that keep entries
+    // learn of it by the commit counter. No journal covers the build: one a
+    // dead writer left would no longer describe the file.
+    file->cdx->DropJournal();
+    db::Status s = file->cdx->SetUpdateMark(true);
+    if (s.ok()) s = file->cdx->BuildTags(infos, std::move(sets));
+    if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits, true);
+    // Alone with the file, what the new trees left unused at its end goes:
+    // tags created again leave a file as small as a fresh one.
+    if (s.ok() && !shared_) s = file->cdx->TrimUnused();
     if (!s.ok()) return Fail(s);
+    file->counter = file->cdx->ChangeCounter();
   }
-  std::vector<std::vector<CdxFileEntry>> entries;
-  if (!ComputeEntries({&order}, &entries, spec.progress, spec.every)) return false;
-  IndexFile* file = nullptr;
-  for (const auto& f : indexes_) {
-    if (f->path == path) file = f.get();
-  }
-  CdxFile::TagInfo info;
-  info.name = spec.tag;
-  info.keyExpr = spec.key;
-  info.forExpr = spec.forCond;
-  info.descending = spec.descending;
-  info.keyLen = keyLen;
-  info.keyType = index_detail::CdxKeyType(type);
-  // A tag written anew goes over the pages of the one it replaces: the file
-  // carries the mark until it is whole, and readers that keep entries learn
-  // of it by the commit counter. No journal covers the build: one a dead
-  // writer left would no longer describe the file.
-  file->cdx->DropJournal();
-  db::Status s = file->cdx->SetUpdateMark(true);
-  if (s.ok()) s = file->cdx->BuildTag(info, std::move(entries[0]));
-  if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits, true);
-  // Alone with the file, what the new tree left unused at its end goes:
-  // tags created again one after the other leave a file as small as a fresh one.
-  if (s.ok() && !shared_) s = file->cdx->TrimUnused();
-  if (!s.ok()) return Fail(s);
-  file->counter = file->cdx->ChangeCounter();
   const db::Status b = BuildOrders();
-  return b.ok() ? Ok() : Fail(b);
+  if (!b.ok()) return Fail(b);
+  return done(static_cast<int>(planned.size()));
 }
 
 bool DbServer::Reindex(const std::function<void(uint32_t)>& progress, uint32_t every) {

@@ -665,6 +665,53 @@ TEST_F(DbServerTest, NamedIndexFileForRunTimeTags) {
   EXPECT_EQ(other.RecNo(), 2u);  // Bianchi
 }
 
+// Several tags built at once are the tags built one after the other: a
+// replaced tag keeps its place, a refused spec is left out while the others
+// are built, each tag's keys come under its own progress, and building the
+// same tags again does not make the file grow.
+TEST(DbServerRebuild, CreateOrdersBuildsTheTagsAsOneAfterTheOther) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  for (const char* ext : {".tdz", ".cdx", ".fpt"}) {
+    std::filesystem::copy_file(dir.file(std::string("sample") + ext), dir.file(std::string("copy") + ext));
+  }
+  std::vector<OrderSpec> specs = {
+      {"BIG", "CODE", "QTY >= 7", false, "", {}, 3},
+      {"X", "NOSUCH", "", false, "", {}, 10},
+      {"qty", "QTY", "", true, "", {}, 10},
+      {"NAMEQ", "NAME+Str(QTY,8,2)", "", false, "", {}, 10},
+  };
+  DbServer one;
+  ASSERT_TRUE(one.Open(dir.file("copy.tdz"), false));
+  for (const OrderSpec& spec : specs) one.CreateOrder(spec);
+
+  DbServer t;
+  ASSERT_TRUE(t.Open(path, false));
+  std::vector<size_t> started;
+  std::vector<uint32_t> progress;
+  specs[0].progress = [&progress](uint32_t done) { progress.push_back(done); };
+  EXPECT_EQ(t.CreateOrders(specs, [&started](size_t i) { started.push_back(i); }), 3);
+  EXPECT_FALSE(t.Status().ok());
+  EXPECT_EQ(started, (std::vector<size_t>{0, 2, 3}));
+  EXPECT_EQ(progress, (std::vector<uint32_t>{3, 6, 8}));
+  EXPECT_EQ(t.OrderCount(), 7);
+  EXPECT_EQ(t.OrderNumber("QTY"), 2);
+  ASSERT_EQ(t.OrderCount(), one.OrderCount());
+  for (int n = 1; n <= t.OrderCount(); ++n) {
+    EXPECT_EQ(t.OrderName(n), one.OrderName(n));
+    ASSERT_TRUE(t.SetOrder(n) && one.SetOrder(n));
+    EXPECT_EQ(Walk(t), Walk(one)) << t.OrderName(n);
+  }
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+
+  const auto size = std::filesystem::file_size(dir.file("sample.cdx"));
+  specs.erase(specs.begin() + 1);
+  EXPECT_EQ(t.CreateOrders(specs), 3);
+  EXPECT_TRUE(t.Status().ok()) << t.Status().ToString();
+  EXPECT_EQ(std::filesystem::file_size(dir.file("sample.cdx")), size);
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+}
+
 TEST(DbServerRebuild, ReindexKeepsTagOrderAndMendsIndex) {
   testing_support::TempDir dir;
   const std::string path = MakeSample(dir);
