@@ -83,6 +83,10 @@ function(zubo_module name)
     endif()
     add_executable(${name}_tests ${tests})
     zubo_test_code(${name}_tests)
+    # A folder's tests keep batches of eight in the test tree too: their time is
+    # their own gtest instantiations, not shared headers, so one file would not
+    # compile faster, and an edited test file recompiles only its batch.
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
     zubo_moc(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock ${test_main} ${M_TEST_DEPS})
     zubo_gtest_groups(${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} TIMEOUT 300
