@@ -33,7 +33,7 @@ struct Handover {
   // The folders as the command line gave them, before mode "0".
   std::string passedMain, passedLocal;
   // The folder zubo+ runs from, where its program files are installed.
-  std::string installFolder;
+  std::string installFolder{};
 };
 
 // The main program's file, which marks its install folder.

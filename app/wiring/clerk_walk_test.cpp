@@ -956,7 +956,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       if (rt::RTrim(doc.NOME()) != "BIANCHI SRL") continue;
       const std::string key = rt::Left(causale, 3) + rt::AllTrim(doc.NUMDOC());
       sales[key] = doc.Text("STATO") + doc.Text("ST2");
-      if (key == "BVF2") EXPECT_EQ(doc.DATADOC(), rt::Date::Today()) << "the new invoice is stored without its date";
+      if (key == "BVF2") { EXPECT_EQ(doc.DATADOC(), rt::Date::Today()) << "the new invoice is stored without its date"; }
       if (!lines.SelectDocument(rt::Left(causale, 3), doc.NUMPROT())) continue;
       for (; !lines.Eof(); lines.Skip(1)) {
         ++rows[key];

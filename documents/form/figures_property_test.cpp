@@ -371,8 +371,9 @@ void FiguresPropertyTest::CheckDocument(const Doc& d, const std::string& label, 
   }
   // The lists' total and the form's.
   EXPECT_TRUE(Cent(InvoiceTotalOf(h), taxable + tax)) << InvoiceTotalOf(h) << " listed, " << taxable + tax;
-  if (fromForm || d.discount > 0)
+  if (fromForm || d.discount > 0) {
     EXPECT_TRUE(Cent(openedTotal_, taxable + tax)) << openedTotal_ << " shown by the form, " << taxable + tax;
+  }
   EXPECT_TRUE(Cent(p.importoS, taxable));
   EXPECT_TRUE(Cent(p.ivaS, tax));
   if (d.discount == 0) {

@@ -93,7 +93,7 @@ struct ChangeEntry {
   // Fulfilment (4) of an order row: the quantity the row still had on
   // order. What remains on order is never below 0, so a row fulfilled
   // beyond it releases only that much.
-  std::optional<double> onOrder;
+  std::optional<double> onOrder{};
 };
 
 // `side` and `kind`: letters 2 and 3 of the causale; `site` the document's

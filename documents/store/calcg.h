@@ -28,7 +28,7 @@ namespace documents {
 struct VatGroup {
   double rate = 0;
   double taxable = 0;
-  std::string code;  // the VAT code of a group by code; blank in a group by rate
+  std::string code{};  // the VAT code of a group by code; blank in a group by rate
   friend bool operator==(const VatGroup&, const VatGroup&) = default;
 };
 

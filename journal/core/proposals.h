@@ -25,7 +25,7 @@ namespace journal {
 struct VatRow {
   std::string code;
   double taxable = 0;
-  std::optional<double> vat;
+  std::optional<double> vat{};
 };
 
 // The key of the template lines that name a document's customer or

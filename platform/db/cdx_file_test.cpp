@@ -887,7 +887,7 @@ TEST(CdxFileTest, FreedPagesAndReplacedTreesAreUsedAgain) {
       }
     }
     if (round == 1) peak = FileSize(path);
-    if (round > 1) EXPECT_LE(FileSize(path), peak + 8 * cdx::kPageSize);
+    if (round > 1) { EXPECT_LE(FileSize(path), peak + 8 * cdx::kPageSize); }
   }
   ASSERT_TRUE(f->Check(0).ok());
   EXPECT_EQ(Forward(*f, 0), std::vector<Entry>(model.begin(), model.end()));

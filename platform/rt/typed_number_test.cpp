@@ -19,7 +19,7 @@ TEST(TypedNumberTest, PointIsDecimalUntilACommaMakesItGrouping) {
     SCOPED_TRACE(c.text);
     const std::optional<double> v = ReadTypedNumber(c.text);
     ASSERT_EQ(v.has_value(), c.value.has_value());
-    if (v) EXPECT_DOUBLE_EQ(*v, *c.value);
+    if (v) { EXPECT_DOUBLE_EQ(*v, *c.value); }
   }
   EXPECT_EQ(TypedNumberText("0.25"), "0,25");
   EXPECT_EQ(TypedNumberText("1.234,5"), "1.234,5");

@@ -204,7 +204,7 @@ TEST_F(JobOrderTest, OnlyTheOfferedStateTransitionsAreWritten) {
       table_->GoTo(a);
       EXPECT_EQ(SetJobState(*table_, choice), expected);
       table_->GoTo(a);
-      if (!expected) EXPECT_EQ(rt::AllTrim(table_->STATO()), from);
+      if (!expected) { EXPECT_EQ(rt::AllTrim(table_->STATO()), from); }
     }
   }
 }
