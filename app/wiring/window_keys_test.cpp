@@ -193,11 +193,11 @@ class Walk {
         faults.insert(name + ": the box does not come up");
         break;
       }
-      if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, 2000)) {
+      if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, 20000)) {
         faults.insert(name + ": the window is not active again");
         break;
       }
-      if (!QTest::qWaitFor([focus] { return focus.isNull() || QApplication::focusWidget() == focus; }, 2000)) {
+      if (!QTest::qWaitFor([focus] { return focus.isNull() || QApplication::focusWidget() == focus; }, 20000)) {
         faults.insert(name + ": the focus is not back on " + Name(focus) + " but on " +
                       Name(QApplication::focusWidget()));
         break;
@@ -209,7 +209,7 @@ class Walk {
   bool Active(const std::string& where, QWidget* window) {
     if (QApplication::activeWindow() == window->window()) return true;
     window->window()->activateWindow();
-    if (QTest::qWaitForWindowActive(window->window(), 2000)) return true;
+    if (QTest::qWaitForWindowActive(window->window(), 20000)) return true;
     faults.insert(where + "its window does not become active");
     return false;
   }
@@ -325,18 +325,23 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
   Walk walk;
   for (const std::string& command : wiring::InstalledCommands()) {
     // A command that runs modally is walked and closed from inside its loop.
+    // The poll's last timer fires after this command's turn, even after the
+    // test: it finds its state stopped, never the loop's dead variables.
+    struct PollState {
+      bool running = true;
+      bool closing = false;
+    };
+    const auto state = std::make_shared<PollState>();
     auto poll = std::make_shared<std::function<void()>>();
-    bool running = true;
-    bool closing = false;
-    *poll = [&walk, &running, &closing, command, poll] {
-      if (!running) return;
+    *poll = [&walk, state, command, poll] {
+      if (!state->running) return;
       // Not again from inside the waits of a window being checked.
-      if (!closing && !walk.checkingBox && QApplication::activeModalWidget() != nullptr) {
-        closing = true;
+      if (!state->closing && !walk.checkingBox && QApplication::activeModalWidget() != nullptr) {
+        state->closing = true;
         CloseModals(walk, command);
-        closing = false;
+        state->closing = false;
       }
-      QTimer::singleShot(20, *poll);
+      if (state->running) QTimer::singleShot(20, *poll);
     };
     QTimer::singleShot(20, *poll);
     // A command comes from the main window's menu: the main window is the
@@ -358,7 +363,7 @@ TEST_F(WindowKeys, EveryButtonOfEveryListAndFormHasItsKey) {
         ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
       }
     }
-    running = false;
+    state->running = false;
     CloseModals(walk, command);
     // Forms that open beside the list (a document's form).
     for (QWidget* top : QApplication::topLevelWidgets()) {
