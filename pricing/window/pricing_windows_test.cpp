@@ -347,17 +347,29 @@ TEST_F(AnaecoBankTest, BackFromTheBankPickerTheCardTakesTheKeys) {
   ASSERT_TRUE(pick->isEnabled());
   pick->setFocus();
   bool left = false;
+  bool keyed = false;
+  int ticks = 0;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || modal == &d || left) return;
-    left = true;
-    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : modal, Qt::Key_Escape);
+    // The clerk's Esc reaches the picker once it holds the keys; a picker
+    // that never takes them is closed after the common deadline, so that
+    // the test fails instead of waiting in its loop.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus->window() == modal) {
+      left = keyed = true;
+      QTest::keyClick(focus, Qt::Key_Escape);
+    } else if (++ticks > 1000) {
+      left = true;
+      modal->close();
+    }
   });
   poll.start(20);
   QTest::keyClick(pick, Qt::Key_Space);
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return left; }, "the bank picker left by Esc"));
   poll.stop();
+  EXPECT_TRUE(keyed) << "the bank picker never took the keys";
   EXPECT_TRUE(zubo::testwait::WaitFor(
       [&] { return QApplication::activeWindow() == &d && QApplication::focusWidget() == d.findChild<QLineEdit*>("CABI"); },
       "the card active with the focus on the bank's code"));
