@@ -65,6 +65,17 @@ class DocManTest : public FormTest {
     form->Open(Params(side, kind, recno));
     return form;
   }
+  // The stored DDT `ddt` turned by the form into an invoice and saved: the
+  // invoice header's record, 0 when the save was refused.
+  uint32_t InvoiceOf(uint32_t ddt) {
+    auto invoice = Open(ddt, "V", "D");
+    GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
+    EXPECT_EQ(invoice->State().CCAUS, "BVF");
+    invoice->State().NMODO = kModeEdit;
+    const std::string refused = invoice->SaveByKey();
+    EXPECT_EQ(refused, "");
+    return refused.empty() ? invoice->HeaderRecNo() : 0;
+  }
   // The stored sales invoice `recno` turned by the form into a credit note.
   std::unique_ptr<MoviformLogic> CreditNoteOf(uint32_t recno) {
     auto form = Open(recno, "V", "F");
@@ -221,13 +232,8 @@ TEST_F(DocManTest, ACreditNoteAbandonedInPartLeavesTheInvoiceAsItWas) {
   shell::Glob().settings.giacenzaMeno = true;
   AddItem("1", 20, 40);
   const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 5}});
-  auto invoice = Open(ddt, "V", "D");
-  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
-  ASSERT_EQ(invoice->State().CCAUS, "BVF");
-  invoice->State().NMODO = kModeEdit;
-  ASSERT_EQ(invoice->SaveByKey(), "");
-  const uint32_t inv = invoice->HeaderRecNo();
-  invoice.reset();
+  const uint32_t inv = InvoiceOf(ddt);
+  ASSERT_NE(inv, 0u);
 
   auto form = CreditNoteOf(inv);
   FormState& st = form->State();
@@ -378,12 +384,8 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
 TEST_F(DocManTest, ACreditNoteDoesNotListItsInvoicesAttachments) {
   AddItem("1", 100, 200);
   const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 2, 10}});
-  auto invoice = Open(ddt, "V", "D");
-  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
-  invoice->State().NMODO = kModeEdit;
-  ASSERT_EQ(invoice->SaveByKey(), "");
-  const uint32_t inv = invoice->HeaderRecNo();
-  invoice.reset();
+  const uint32_t inv = InvoiceOf(ddt);
+  ASSERT_NE(inv, 0u);
   MOVIDOC docs;
   docs.GoTo(inv);
   const std::string invoiceProtocol = docs.NUMPROT();
@@ -405,13 +407,8 @@ TEST_F(DocManTest, RowsRemovedFromACreditNoteStayInTheInvoice) {
   AddItem("1", 100, 200);
   AddItem("2", 150, 300);
   const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 6, 10}, {"2", 25, 4}, {"", 4, 30, "", "P", ""}});
-  auto invoice = Open(ddt, "V", "D");
-  GESTIONE(*invoice, Env(Choice(kActionToInvoice)));
-  ASSERT_EQ(invoice->State().CCAUS, "BVF");
-  invoice->State().NMODO = kModeEdit;
-  ASSERT_EQ(invoice->SaveByKey(), "");
-  const uint32_t inv = invoice->HeaderRecNo();
-  invoice.reset();
+  const uint32_t inv = InvoiceOf(ddt);
+  ASSERT_NE(inv, 0u);
   MOVIDOC docs;
   docs.GoTo(inv);
   const std::string invoiceProtocol = docs.NUMPROT();
