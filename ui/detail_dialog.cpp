@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <memory>
 #include <set>
 
 #include "platform/gui/function_keys.h"
@@ -157,9 +159,18 @@ void DetailDialog::done(int result) {
   QDialog::done(result);
   if (owner == nullptr) return;
   // Left to the window manager first; only when it gave the activation to
-  // no window does the owner take it.
-  QTimer::singleShot(150, owner, [owner] {
-    if (QApplication::activeWindow() == nullptr && owner->isVisible()) owner->activateWindow();
+  // no window does the owner take it. A window activated meanwhile (the
+  // manager's choice, or the next window the user opened) has the keys:
+  // a moment without an active window later on, as while a box over it
+  // closes, must not hand them to this owner.
+  const auto taken = std::make_shared<bool>(false);
+  const auto watch = std::make_shared<QMetaObject::Connection>();
+  *watch = connect(qApp, &QGuiApplication::focusWindowChanged, owner, [taken](QWindow* window) {
+    if (window != nullptr) *taken = true;
+  });
+  QTimer::singleShot(150, owner, [owner, taken, watch] {
+    QObject::disconnect(*watch);
+    if (!*taken && QApplication::activeWindow() == nullptr && owner->isVisible()) owner->activateWindow();
   });
 }
 

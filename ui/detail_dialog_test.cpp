@@ -283,5 +283,36 @@ TEST_F(DetailDialogTest, ClosingGivesTheKeyboardBackToItsOwner) {
   }
 }
 
+// The owner takes the keys back only when no window took them after the
+// form closed: a window opened meanwhile keeps them, also through a moment
+// without an active window (a box over it closing).
+TEST_F(DetailDialogTest, AWindowActivatedAfterTheFormClosedKeepsTheKeys) {
+  QWidget owner;
+  owner.show();
+  owner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  class Owned : public DetailDialog {
+   public:
+    explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
+    bool Save() override { return true; }
+  } dialog(&owner);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.ABBANDONA();
+  QWidget next;
+  next.show();
+  next.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+  QWidget box;
+  box.show();
+  box.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  box.hide();
+  // The owner's turn comes and goes while no window is active.
+  QTest::qWait(400);
+  EXPECT_NE(QApplication::activeWindow(), &owner);
+}
+
 }  // namespace detail_dialog_test
 }  // namespace ui
