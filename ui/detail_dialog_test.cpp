@@ -309,9 +309,10 @@ TEST_F(DetailDialogTest, AWindowActivatedAfterTheFormClosedKeepsTheKeys) {
   box.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
   box.hide();
-  // The owner's turn comes and goes while no window is active.
-  QTest::qWait(400);
-  EXPECT_NE(QApplication::activeWindow(), &owner);
+  // The owner's turn (150 ms after the close) comes while no window is
+  // active: within a second of it the owner must not have taken the keys.
+  EXPECT_FALSE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 1000))
+      << "the owner took the keys from the window activated after the form closed";
 }
 
 }  // namespace detail_dialog_test
