@@ -90,7 +90,9 @@ TEST_F(ComplexRowsTest, MoreThanTheComponentsAllowIsRefusedAndWritesNothing) {
   // 12 holds 50: 51 units need 51 of it.
   EXPECT_FALSE(form_->SALVARIGA(Code("10"), 51));
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
-            std::vector<std::string>{"L' articolo ARTICOLO 10 non è disponibile."});
+            std::vector<std::string>{"L' articolo ARTICOLO 10 non è disponibile."
+                  "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; "
+                  "la vendita senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\"."});
   EXPECT_EQ(Lines().size(), 1u);
   EXPECT_EQ(StockOf("11").giacenza, 100);
   EXPECT_EQ(StockOf("12").giacenza, 50);

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         StockCase{"sales invoice empties the stock and its value", "BVF", "R", {10, 40}, 10, 9, "", false, true,
                   {0, 0, 0, 0, 0}, {{"F:7", "1", 10, "X"}}, ""},
         StockCase{"sales DDT short of stock is refused", "BVD", "R", {2, 8}, 3, 9, "", false, false, {2, 8, 0, 0, 4},
-                  {}, "L' articolo ARTICOLO 1 non è disponibile."},
+                  {}, "L' articolo ARTICOLO 1 non è disponibile."
+                  "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; "
+                  "la vendita senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\"."},
         StockCase{"sales DDT short of stock with negative stock allowed", "BVD", "R", {2, 8}, 3, 9, "", true, true,
                   {-1, -4, 0, 0, 4}, {{"D:7", "1", 3, "X"}}, ""},
         StockCase{"sales order is never refused for stock and commits", "BVO", "R", {2, 8}, 3, 9, "", false, true,
@@ -183,7 +185,9 @@ TEST_F(RowSaveTest, TheSiteMustHoldTheQuantityToo) {
   f.csede = "NEGOZIO";
   EXPECT_FALSE(Save(f, "1", 2, 3).ok);
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "L' articolo ARTICOLO 1 non è disponibile\rnella sede NEGOZIO");
+  EXPECT_EQ(Errors()[0], "L' articolo ARTICOLO 1 non è disponibile\rnella sede NEGOZIO"
+                  "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; "
+                  "la vendita senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\".");
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 4}, {"NEGOZIO", 1}}));
 }
