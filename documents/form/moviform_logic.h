@@ -262,6 +262,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   uint32_t headerRecno_ = 0;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   bool saving_ = false;
+  bool savingForDueDates_ = false;  // the save runs for the due-date key, which makes them next
   bool closed_ = false;
   bool headerSuspended_ = false;
   std::set<std::string> permanentlyDisabled_;

@@ -360,7 +360,7 @@ void MoviformLogic::Finish() {
     h.GoTo(headerRecno_);
     st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));
     Events();
-  } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && AgendaEmpty()) {
+  } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && !savingForDueDates_ && AgendaEmpty()) {
     notice = notice.empty() ? std::string(kDueDatesByKey) : notice + "\r\r" + kDueDatesByKey;
   }
   if (!notice.empty()) shell::WARNING(notice);

@@ -343,8 +343,8 @@ TEST_F(SaveTest, AStoredNumberOrDateIsNeverOverwrittenByABlank) {
 }
 
 // With due dates not made at save, an invoice saved while the agenda is
-// empty says how they are made; F8 makes them and says what it made; the
-// next invoice says nothing more.
+// empty says how they are made; F8 makes them (its own save says nothing of
+// F8) and says what it made; the next invoice says nothing more.
 TEST_F(SaveTest, DueDatesNotMadeAtSaveAreSaidAndF8SaysWhatItMade) {
   AddItem("1", 10, 10);
   auto invoice = [this] {
@@ -364,6 +364,8 @@ TEST_F(SaveTest, DueDatesNotMadeAtSaveAreSaidAndF8SaysWhatItMade) {
   MoviformLogic form;
   form.Open(Params("V", "F", first));
   form.SCADENZE();
+  // The save that F8 runs first does not tell the clerk to press F8.
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
   MOVIDOC h({}, true, true);
   h.GoTo(first);
   const auto said = sink_.Texts(Event::Information);

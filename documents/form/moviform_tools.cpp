@@ -94,13 +94,19 @@ void MoviformLogic::SCADENZE() {
   if (st_.NMODO != kModeNew) st_.NMODO = kModeList;
   // The save finishes (and closes) a stored document; the due dates are
   // asked for the header it leaves.
-  if (!SALVA().empty()) return;
+  savingForDueDates_ = true;
+  const std::string refused = SALVA();
+  savingForDueDates_ = false;
+  if (!refused.empty()) return;
   if (headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
   st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(true));
   if (!st_.ASCADENZE.empty()) st_.look.disabled.insert("SCADENZE");
   // The key says what it made: the clerk sees no agenda from here.
   if (st_.ASCADENZE.empty()) {
-    shell::IMSG("Nessuna scadenza creata: il documento non ha un \"Pagamento\" con rate o il suo totale è zero.");
+    shell::IMSG(
+        "Nessuna scadenza creata: il documento non ha un \"Pagamento\" con rate o il suo totale è zero.\r"
+        "Il pagamento si sceglie nel campo \"Pagamento\" del documento; i pagamenti e le loro rate si definiscono "
+        "in Tabelle > Pagamenti.");
     return;
   }
   std::string text = "Scadenze del documento n° " + DOCANNO(*header_) + ":";

@@ -192,6 +192,22 @@ TEST_F(ToolsTest, TheDueDateButtonSavesAndCreatesTheDueDatesOnce) {
   EXPECT_EQ(todo->CountLive(), 1u);
 }
 
+// An invoice without a payment gets no due date from F8, and the clerk is
+// told where the payment is chosen and where payments are made.
+TEST_F(ToolsTest, TheDueDateButtonOnAnInvoiceWithoutPaymentSaysWhereItIsChosen) {
+  AddItem("1", 50, 500);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  form.SCADENZE();
+  const auto said = sink_.Texts(rt::RecordingSink::Event::Information);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Nessuna scadenza creata", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("Tabelle > Pagamenti"), std::string::npos) << said[0];
+  auto todo = data::OpenTable("TODO", {}, true, true);
+  EXPECT_EQ(todo->CountLive(), 0u);
+}
+
 TEST_F(ToolsTest, AttachmentsNeedTheDocumentStoredFirst) {
   int dialogs = 0;
   FormUi ui;
