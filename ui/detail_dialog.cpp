@@ -121,8 +121,10 @@ void DetailDialog::SALVA() {
     accept();
     return;
   }
-  QWidget* focus = QApplication::focusWidget();
-  if (typedIn != nullptr && (focus == nullptr || !isAncestorOf(focus))) typedIn->setFocus(Qt::OtherFocusReason);
+  // The field the refusal named has this dialog's focus, also while the
+  // dialog waits for its activation back after the refusal's box: only a
+  // refusal that named none gives the keys back to the field typed in.
+  if (typedIn != nullptr && focusWidget() == nullptr) typedIn->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DetailDialog::TakeTypedValue() {

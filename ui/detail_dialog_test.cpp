@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <tuple>
 
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/wait_for.h"
 #include "ui/form_look.h"
@@ -100,6 +102,43 @@ TEST_F(DetailDialogTest, ARefusedSaveNamesTheFieldFocusesItAndKeepsTheDialog) {
   EXPECT_EQ(result, QDialog::Accepted);
   EXPECT_EQ(dialog.saved, 1);
   EXPECT_EQ(dialog.code->text(), "ABC");
+}
+
+// A refusal shown in a real box and answered by its key: the keys are then
+// in the refused field, not in the field that had them when the save key
+// came (the window gets its activation back only after the box is gone).
+TEST_F(DetailDialogTest, AfterTheRefusalsBoxTheKeysAreInTheRefusedField) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  Sample dialog;
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.code->setFocus();
+  QTest::keyClicks(dialog.code, "abc");
+  bool answered = false;
+  auto answer = std::make_shared<std::function<void(int)>>();
+  *answer = [&answered, answer](int tries) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box == nullptr || !box->isVisible()) continue;
+      // The clerk's key reaches the box once it is the active window.
+      if (QApplication::activeWindow() == box) {
+        answered = true;
+        QTest::keyClick(box, Qt::Key_Return);
+        return;
+      }
+      box->activateWindow();
+    }
+    if (tries > 0) QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
+  };
+  QTimer::singleShot(0, [answer] { (*answer)(zubo::testwait::kDeadlineMs / 10); });
+  QTest::keyClick(dialog.code, Qt::Key_Return);  // Enter is SALVA
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::focusWidget() == dialog.name; }, 20000))
+      << "the keys are in " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                             : std::string("nothing"));
 }
 
 // A value typed and saved at once, without leaving the field: the save sees
