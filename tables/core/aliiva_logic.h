@@ -89,11 +89,11 @@ std::vector<std::string> GenericNatureCodes();
 // codes of a generic nature named; "" when neither.
 std::string NatureWarning(bool missing, const std::vector<std::string>& generic);
 
-// The warning of TESTNATIVA.
+// The warning of TESTNATIVA, with where the VAT codes are kept.
 inline constexpr std::string_view kMissingNatureWarning =
     "Alcuni articoli Iva con aliquota = 0 mancano della 'Natura'.\rLe fatture elettroniche contenenti tali "
     "articoli saranno scartate dallo 'SDI' !\r\rE' necessario eliminarli e reinserirli completandoli con la "
-    "relativa natura.";
+    "relativa natura (Tabelle > Aliquote IVA).";
 
 // The rate as a number when it is a valid rate (0 to 99.99); "," or "." before
 // the decimals.
