@@ -182,8 +182,13 @@ Status DbfFile::ParseHeader() {
 }
 
 int DbfFile::FieldIndex(std::string_view name) const {
+  // Every field put or read by name comes here: the length and the first
+  // letter rule out most fields before a whole comparison.
+  const char first = name.empty() ? '\0' : dbf_detail::AsciiUpper(name[0]);
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (dbf_detail::EqualNoCase(fields_[i].name, name)) return static_cast<int>(i);
+    const std::string& field = fields_[i].name;
+    if (field.size() != name.size() || (!name.empty() && dbf_detail::AsciiUpper(field[0]) != first)) continue;
+    if (dbf_detail::EqualNoCase(field, name)) return static_cast<int>(i);
   }
   return -1;
 }
