@@ -425,6 +425,9 @@ bool DbServer::ApplyDeferred() {
   deferred_.clear();
   deferredCount_ = 0;
   for (auto& [where, entries] : waiting) {
+    // The keys of a tag share most of their bytes: sorted here on the bytes
+    // that differ, far cheaper than whole comparisons.
+    index_detail::SortEntrySet(&entries);
     const db::Status s = where.first->InsertMany(where.second, std::move(entries));
     if (!s.ok()) return Fail(s);
   }
