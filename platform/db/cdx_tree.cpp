@@ -414,10 +414,9 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
     if (!s.ok()) return s;
     const Item leftMax = MaxOf(node, cur.off);
     const Item rightMax = MaxOf(right, rightOff);
-    // Both halves are what the file holds now: the next step of a bulk
-    // insert finds them decoded.
+    // The new page is what the file holds now: the next step of a bulk
+    // insert, which mostly goes on in it, finds it decoded.
     Remember(rightOff, std::make_shared<Node>(std::move(right)));
-    Keep(&cur);
     if (level == 0) {
       Node top;
       top.attr = kAttrRoot;
