@@ -575,7 +575,7 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
         node = &leaf.Mut();
         node->ItemsChangedFrom(idx);
         for (size_t k = 0; k < node->items.size(); ++k) {
-          keyBytes += stored(k == 0 ? nullptr : &node->items[k - 1], node->items[k]);
+          keyBytes += StoredKeyBytesAt(node->items, k, fmt_);
           maxRecno = std::max(maxRecno, node->items[k].recno);
         }
       }
@@ -583,7 +583,7 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
       const Item* prev = idx > 0 ? &mut[idx - 1] : nullptr;
       const Item* next = idx < mut.size() ? &mut[idx] : nullptr;
       const size_t grown = keyBytes + stored(prev, x) + (next != nullptr ? stored(&x, *next) : 0) -
-                           (next != nullptr ? stored(prev, *next) : 0);
+                           (next != nullptr ? StoredKeyBytesAt(mut, idx, fmt_) : 0);
       const uint32_t grownMax = std::max(maxRecno, x.recno);
       const bool atEnd = idx == mut.size() && node->right == kNoPage;
       if (tail > 0) {
