@@ -318,6 +318,7 @@ bool DbServer::Commit() {
       if (!w.ok()) return Fail(w);
     }
     std::vector<KeyChange> changes;
+    changes.reserve(orders_.size());
     KeyChanges(appendPending_ ? nullptr : &old, pending_, &changes);
     // Nothing is written into a tag known to be damaged, the record included.
     for (const KeyChange& c : changes) {
