@@ -243,6 +243,17 @@ size_t StoredKeyBytesAt(const std::vector<Item>& items, size_t i, const KeyForma
   return static_cast<size_t>(fmt.keyLen - (i == 0 ? 0 : it.dup) - trail);
 }
 
+std::pair<size_t, size_t> StoredKeyBytesBetween(const std::vector<Item>& items, size_t at, const std::string& key,
+                                                const KeyFormat& fmt) {
+  const int trail = TrailOf(key, fmt);
+  const int dup = at == 0 ? 0 : DupOf(items[at - 1].key, TrailOfItem(items[at - 1], fmt), key, trail);
+  const size_t own = static_cast<size_t>(fmt.keyLen - dup - trail);
+  if (at >= items.size()) return {own, 0};
+  const int nextTrail = TrailOfItem(items[at], fmt);
+  const int nextDup = DupOf(key, trail, items[at].key, nextTrail);
+  return {own, static_cast<size_t>(fmt.keyLen - nextDup - nextTrail)};
+}
+
 bool LeafFitsBytes(size_t count, size_t keyBytes, uint32_t maxRecno, const KeyFormat& fmt) {
   const auto layout = LayoutFor(maxRecno, fmt.keyLen);
   return count * static_cast<size_t>(layout.bytes) + keyBytes <= kLeafSpace;

@@ -556,9 +556,6 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     // page for every item).
     size_t keyBytes = 0;
     uint32_t maxRecno = 0;
-    const auto stored = [&](const Item* prev, const Item& it) {
-      return StoredKeyBytes(prev != nullptr ? &prev->key : nullptr, it.key, fmt_);
-    };
     // Items past the end of the last leaf, when it is full: they fill a page
     // of their own that the split cuts off at `tail` (as many as that page
     // takes, where one at a time would split the full leaf for the first and
@@ -580,14 +577,12 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
         }
       }
       auto& mut = node->items;
-      const Item* prev = idx > 0 ? &mut[idx - 1] : nullptr;
-      const Item* next = idx < mut.size() ? &mut[idx] : nullptr;
-      const size_t grown = keyBytes + stored(prev, x) + (next != nullptr ? stored(&x, *next) : 0) -
-                           (next != nullptr ? StoredKeyBytesAt(mut, idx, fmt_) : 0);
+      const auto [own, after] = StoredKeyBytesBetween(mut, idx, x.key, fmt_);
+      const size_t grown = keyBytes + own + after - (idx < mut.size() ? StoredKeyBytesAt(mut, idx, fmt_) : 0);
       const uint32_t grownMax = std::max(maxRecno, x.recno);
       const bool atEnd = idx == mut.size() && node->right == kNoPage;
       if (tail > 0) {
-        const size_t tailGrown = tailBytes + stored(prev, x);
+        const size_t tailGrown = tailBytes + own;
         if (!atEnd || !LeafFitsBytes(mut.size() - tail + 1, tailGrown, std::max(tailMax, x.recno), fmt_)) break;
         tailBytes = tailGrown;
         tailMax = std::max(tailMax, x.recno);
@@ -597,7 +592,7 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
         // The first item overfills the last leaf: the others follow it
         // into the page the split makes.
         tail = idx;
-        tailBytes = stored(nullptr, x);
+        tailBytes = StoredKeyBytes(nullptr, x.key, fmt_);
         tailMax = x.recno;
       }
       // The first item may overfill the leaf (it splits as a single insert
