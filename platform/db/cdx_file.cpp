@@ -365,11 +365,14 @@ Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::ve
     // by side) saves the sort.
     if (!std::is_sorted(set.begin(), set.end(), less)) std::sort(set.begin(), set.end(), less);
     set.erase(std::unique(set.begin(), set.end()), set.end());
-    std::vector<cdx::Item> items;
-    items.reserve(set.size());
-    for (Entry& e : set) items.push_back(cdx::Item{std::move(e.key), e.recno, 0});
+    planned[t] = cdx::Tree::Plan(
+        cdxf::FormatOf(infos[t].keyLen, infos[t].keyType), set.size(),
+        [&set](size_t i, std::string* key, uint32_t* recno) {
+          *key = std::move(set[i].key);
+          *recno = set[i].recno;
+        },
+        &plans[t]);
     set = std::vector<Entry>();
-    planned[t] = cdx::Tree::Plan(cdxf::FormatOf(infos[t].keyLen, infos[t].keyType), std::move(items), &plans[t]);
   });
   for (const Status& s : planned) {
     if (!s.ok()) return s;
@@ -576,12 +579,13 @@ Status CdxFile::InsertMany(int tag, std::vector<Entry> entries) {
   const auto less = [](const Entry& a, const Entry& b) {
     return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
   };
-  std::sort(entries.begin(), entries.end(), less);
+  // The keys of appended records mostly come in order already.
+  if (!std::is_sorted(entries.begin(), entries.end(), less)) std::sort(entries.begin(), entries.end(), less);
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
   std::vector<cdx::Item> items;
   items.reserve(entries.size());
   for (Entry& e : entries) items.push_back(cdx::Item{std::move(e.key), e.recno, 0});
-  return Noted(t, TagTree(t).InsertSorted(items));
+  return Noted(t, TagTree(t).InsertSorted(std::move(items)));
 }
 
 Status CdxFile::Erase(int tag, const Entry& entry) {

@@ -29,6 +29,7 @@ Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
 }
 
 Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
+  batchSizeKnown_ = false;
   if (journal_ != nullptr) {
     const Status s = journal_->SavePages(off, n);
     if (!s.ok()) return s;
@@ -47,10 +48,16 @@ Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
 }
 
 Status PageIo::FileSize(uint64_t* size) const {
+  if (batch_ && batchSizeKnown_) {
+    *size = batchSize_;
+    return Status::OK();
+  }
   struct stat st {};
   if (::fstat(fd_, &st) != 0)
     return Status::IOError(std::string("index stat: ") + std::strerror(errno));
   *size = static_cast<uint64_t>(st.st_size);
+  batchSize_ = *size;
+  batchSizeKnown_ = batch_;
   return Status::OK();
 }
 

@@ -55,7 +55,10 @@ class PageIo {
   // pages it is about to change.
   void SetJournal(Journal* journal) { journal_ = journal; }
 
-  void BeginBatch() { batch_ = true; }
+  void BeginBatch() {
+    batch_ = true;
+    batchSizeKnown_ = false;
+  }
   bool InBatch() const { return batch_; }
   // Writes the held pages and ends the batch (OK and nothing to do outside one).
   Status Flush();
@@ -78,6 +81,12 @@ class PageIo {
   // The file's size when last asked: an index file shrinks only through
   // Truncate (a rebuild that starts afresh writes a new file and renames it).
   mutable uint64_t mapKnown_ = 0;
+  // The file's size as asked once inside a batch: nobody else changes the
+  // file then (exclusive open or the file lock) and this object's writes
+  // are held until Flush, so every page allocation of the batch need not
+  // ask the file again. A write that reaches the file forgets it.
+  mutable uint64_t batchSize_ = 0;
+  mutable bool batchSizeKnown_ = false;
 };
 
 }  // namespace db::cdx

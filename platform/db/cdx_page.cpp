@@ -236,6 +236,24 @@ size_t StoredKeyBytes(const std::string* prev, const std::string& key, const Key
   return static_cast<size_t>(fmt.keyLen - dup - trail);
 }
 
+size_t StoredKeyBytesAt(const std::vector<Item>& items, size_t i, const KeyFormat& fmt) {
+  const Item& it = items[i];
+  const int trail = TrailOfItem(it, fmt);
+  if (i > 0 && it.dup < 0) it.dup = static_cast<int16_t>(DupOf(items[i - 1].key, TrailOfItem(items[i - 1], fmt), it.key, trail));
+  return static_cast<size_t>(fmt.keyLen - (i == 0 ? 0 : it.dup) - trail);
+}
+
+std::pair<size_t, size_t> StoredKeyBytesBetween(const std::vector<Item>& items, size_t at, const std::string& key,
+                                                const KeyFormat& fmt) {
+  const int trail = TrailOf(key, fmt);
+  const int dup = at == 0 ? 0 : DupOf(items[at - 1].key, TrailOfItem(items[at - 1], fmt), key, trail);
+  const size_t own = static_cast<size_t>(fmt.keyLen - dup - trail);
+  if (at >= items.size()) return {own, 0};
+  const int nextTrail = TrailOfItem(items[at], fmt);
+  const int nextDup = DupOf(key, trail, items[at].key, nextTrail);
+  return {own, static_cast<size_t>(fmt.keyLen - nextDup - nextTrail)};
+}
+
 bool LeafFitsBytes(size_t count, size_t keyBytes, uint32_t maxRecno, const KeyFormat& fmt) {
   const auto layout = LayoutFor(maxRecno, fmt.keyLen);
   return count * static_cast<size_t>(layout.bytes) + keyBytes <= kLeafSpace;

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/status.h"
@@ -105,6 +106,13 @@ bool InteriorFits(size_t count, const KeyFormat& fmt);
 // The bytes of `key` a leaf stores after `prev` (null: first of its page):
 // those neither shared with prev nor trailing fill bytes.
 size_t StoredKeyBytes(const std::string* prev, const std::string& key, const KeyFormat& fmt);
+// The same for items[i] of a leaf after items[i - 1], with the counts kept
+// in the items (as EncodeNode keeps them): worked out once per item.
+size_t StoredKeyBytesAt(const std::vector<Item>& items, size_t i, const KeyFormat& fmt);
+// What `key` stores in a leaf between items[at - 1] and items[at] (either
+// may be missing), and what items[at] then stores after it (0 without it).
+std::pair<size_t, size_t> StoredKeyBytesBetween(const std::vector<Item>& items, size_t at, const std::string& key,
+                                                const KeyFormat& fmt);
 // Whether `count` items storing `keyBytes` key bytes in all, the greatest
 // record number maxRecno, fit in one leaf (what LeafFits works out).
 bool LeafFitsBytes(size_t count, size_t keyBytes, uint32_t maxRecno, const KeyFormat& fmt);

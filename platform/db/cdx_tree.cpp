@@ -330,7 +330,7 @@ Status Tree::Gather(const Pred& pred, size_t max, bool forward, std::vector<Item
 // Writes path[level] and the levels above it as far as they changed:
 // an overfull page splits in two (a new root when the root splits), and a
 // page whose greatest entry changed updates its separator in the parent.
-Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const {
+Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, size_t tail) const {
   for (;;) {
     Step& cur = (*path)[level];
     Node& node = cur.Mut();
@@ -363,7 +363,9 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     };
     const bool appending = cur.idx + 1 == n && node.right == kNoPage;
     const bool prepending = cur.idx == 0 && node.left == kNoPage;
-    if (appending && fits(n - 1)) {
+    if (node.leaf() && tail > 0 && fits(tail)) {
+      cut = tail;
+    } else if (appending && fits(n - 1)) {
       cut = n - 1;
     } else if (prepending && fits(1)) {
       cut = 1;
@@ -389,7 +391,8 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     Node right;
     right.attr = static_cast<uint16_t>(node.attr & ~kAttrRoot);
     node.attr = right.attr;
-    right.items.assign(node.items.begin() + static_cast<std::ptrdiff_t>(cut), node.items.end());
+    right.items.assign(std::make_move_iterator(node.items.begin() + static_cast<std::ptrdiff_t>(cut)),
+                       std::make_move_iterator(node.items.end()));
     node.items.resize(cut);
     node.ItemsChangedFrom(cut);
     uint32_t rightOff = 0;
@@ -409,10 +412,15 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     s = WriteNode(rightOff, right);
     if (s.ok()) s = WriteNode(cur.off, node);
     if (!s.ok()) return s;
+    const Item leftMax = MaxOf(node, cur.off);
+    const Item rightMax = MaxOf(right, rightOff);
+    // The new page is what the file holds now: the next step of a bulk
+    // insert, which mostly goes on in it, finds it decoded.
+    Remember(rightOff, std::make_shared<Node>(std::move(right)));
     if (level == 0) {
       Node top;
       top.attr = kAttrRoot;
-      top.items = {MaxOf(node, cur.off), MaxOf(right, rightOff)};
+      top.items = {leftMax, rightMax};
       uint32_t topOff = 0;
       s = io_->AllocatePage(&topOff);
       if (s.ok()) s = WriteNode(topOff, top);
@@ -421,10 +429,11 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
     }
     Node& up = (*path)[level - 1].Mut();
     const size_t at = (*path)[level - 1].idx;
-    up.items[at] = MaxOf(node, cur.off);
-    up.items.insert(up.items.begin() + static_cast<std::ptrdiff_t>(at) + 1, MaxOf(right, rightOff));
+    up.items[at] = leftMax;
+    up.items.insert(up.items.begin() + static_cast<std::ptrdiff_t>(at) + 1, rightMax);
     // The entry the parent gained: where its own split, if any, cuts.
     (*path)[level - 1].idx = at + 1;
+    tail = 0;
     --level;
   }
 }
@@ -514,7 +523,7 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   return FinishChange(oldRoot, root, counter);
 }
 
-Status Tree::InsertSorted(const std::vector<Item>& sorted) const {
+Status Tree::InsertSorted(std::vector<Item> sorted) const {
   for (const Item& it : sorted) {
     if (it.key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
   }
@@ -547,11 +556,15 @@ Status Tree::InsertSorted(const std::vector<Item>& sorted) const {
     // page for every item).
     size_t keyBytes = 0;
     uint32_t maxRecno = 0;
-    const auto stored = [&](const Item* prev, const Item& it) {
-      return StoredKeyBytes(prev != nullptr ? &prev->key : nullptr, it.key, fmt_);
-    };
+    // Items past the end of the last leaf, when it is full: they fill a page
+    // of their own that the split cuts off at `tail` (as many as that page
+    // takes, where one at a time would split the full leaf for the first and
+    // come back for the rest).
+    size_t tail = 0;
+    size_t tailBytes = 0;
+    uint32_t tailMax = 0;
     for (const size_t start = i; i < sorted.size() && (i == start || fallsHere(sorted[i])); ++i) {
-      const Item& x = sorted[i];
+      Item& x = sorted[i];
       const auto& items = leaf.Get().items;
       while (idx < items.size() && CompareItem(items[idx].key, items[idx].recno, x.key, x.recno) < 0) ++idx;
       if (idx < items.size() && items[idx].recno == x.recno && items[idx].key == x.key) continue;
@@ -559,20 +572,32 @@ Status Tree::InsertSorted(const std::vector<Item>& sorted) const {
         node = &leaf.Mut();
         node->ItemsChangedFrom(idx);
         for (size_t k = 0; k < node->items.size(); ++k) {
-          keyBytes += stored(k == 0 ? nullptr : &node->items[k - 1], node->items[k]);
+          keyBytes += StoredKeyBytesAt(node->items, k, fmt_);
           maxRecno = std::max(maxRecno, node->items[k].recno);
         }
       }
       auto& mut = node->items;
-      const Item* prev = idx > 0 ? &mut[idx - 1] : nullptr;
-      const Item* next = idx < mut.size() ? &mut[idx] : nullptr;
-      const size_t grown = keyBytes + stored(prev, x) + (next != nullptr ? stored(&x, *next) : 0) -
-                           (next != nullptr ? stored(prev, *next) : 0);
+      const auto [own, after] = StoredKeyBytesBetween(mut, idx, x.key, fmt_);
+      const size_t grown = keyBytes + own + after - (idx < mut.size() ? StoredKeyBytesAt(mut, idx, fmt_) : 0);
       const uint32_t grownMax = std::max(maxRecno, x.recno);
+      const bool atEnd = idx == mut.size() && node->right == kNoPage;
+      if (tail > 0) {
+        const size_t tailGrown = tailBytes + own;
+        if (!atEnd || !LeafFitsBytes(mut.size() - tail + 1, tailGrown, std::max(tailMax, x.recno), fmt_)) break;
+        tailBytes = tailGrown;
+        tailMax = std::max(tailMax, x.recno);
+      } else if (added > 0 && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
+        break;
+      } else if (added == 0 && atEnd && !mut.empty() && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
+        // The first item overfills the last leaf: the others follow it
+        // into the page the split makes.
+        tail = idx;
+        tailBytes = StoredKeyBytes(nullptr, x.key, fmt_);
+        tailMax = x.recno;
+      }
       // The first item may overfill the leaf (it splits as a single insert
-      // does); the others go in only while it still fits.
-      if (added > 0 && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) break;
-      mut.insert(mut.begin() + static_cast<std::ptrdiff_t>(idx), Item{x.key, x.recno, 0});
+      // does); the others go in only while it (or the tail) still fits.
+      mut.insert(mut.begin() + static_cast<std::ptrdiff_t>(idx), Item{std::move(x.key), x.recno, 0});
       if (idx + 1 < mut.size()) mut[idx + 1].dup = -1;  // its predecessor changed
       keyBytes = grown;
       maxRecno = grownMax;
@@ -581,7 +606,7 @@ Status Tree::InsertSorted(const std::vector<Item>& sorted) const {
     }
     if (added == 0) continue;
     leaf.idx = idx - 1;  // the last item added: where an overfull leaf cuts
-    s = Propagate(&path, path.size() - 1, &root);
+    s = Propagate(&path, path.size() - 1, &root, tail);
     if (s.ok()) s = FinishChange(oldRoot, root, counter);
     if (!s.ok()) return s;
   }
@@ -696,18 +721,30 @@ Status Tree::Check(uint64_t* entries) const {
 }
 
 Status Tree::Plan(const KeyFormat& fmt, std::vector<Item> sorted, Planned* out) {
+  return Plan(
+      fmt, sorted.size(),
+      [&sorted](size_t i, std::string* key, uint32_t* recno) {
+        *key = std::move(sorted[i].key);
+        *recno = sorted[i].recno;
+      },
+      out);
+}
+
+Status Tree::Plan(const KeyFormat& fmt, size_t count, const Take& take, Planned* out) {
   // Leaves are filled to the brim, then each interior level over the one below.
   std::vector<std::vector<Node>>& levels = out->levels;
   levels.assign(1, {});
   LeafSizer sizer(fmt);
   levels[0].emplace_back();
-  for (Item& it : sorted) {
+  for (size_t i = 0; i < count; ++i) {
+    Item it;
+    take(i, &it.key, &it.recno);
     if (!sizer.TryAdd(it.key, it.recno)) {
       sizer.Clear();
       sizer.TryAdd(it.key, it.recno);
       levels[0].emplace_back();
     }
-    levels[0].back().items.push_back(Item{std::move(it.key), it.recno, 0});
+    levels[0].back().items.push_back(std::move(it));
   }
   out->perInterior = kInteriorSpace / (static_cast<size_t>(fmt.keyLen) + 8);
   size_t total = levels[0].size();
@@ -758,18 +795,24 @@ Status Tree::Pages(std::vector<uint32_t>* out) const {
   if (!s.ok()) return s;
   std::unordered_set<uint32_t> seen;
   std::vector<uint32_t> level{root};
+  Node node;
   for (int depth = 0; !level.empty(); ++depth) {
     if (depth >= kMaxDepth) return Status::Corrupt("index tree too deep");
     std::vector<uint32_t> below;
     for (const uint32_t off : level) {
       if (!seen.insert(off).second) return Status::Corrupt("index page in two places");
-      Node node;
-      s = ReadNode(off, &node);
+      if (off % kPageSize != 0 || off < kPageSize) return Status::Corrupt("index page pointer out of range");
+      uint8_t page[kPageSize];
+      s = io_->Read(off, page, kPageSize);
       if (!s.ok()) return s;
       out->push_back(off);
-      if (!node.leaf()) {
-        for (const Item& it : node.items) below.push_back(it.child);
-      }
+      // A leaf points nowhere: only interior pages are decoded (a rebuild
+      // that goes over every tag of a file reads every one of its pages).
+      const auto attr = static_cast<uint16_t>(page[0] | (page[1] << 8));
+      if (attr <= 7 && (attr & kAttrLeaf) != 0) continue;
+      s = DecodeNode(page, fmt_, &node);
+      if (!s.ok()) return s;
+      for (const Item& it : node.items) below.push_back(it.child);
     }
     level = std::move(below);
   }

@@ -61,7 +61,8 @@ class Tree {
   // left out: each leaf takes every item that falls into it while they fit,
   // and is written once for them (the items of a bulk append mostly fall
   // into the same leaves). The header's change counter moves once per leaf.
-  Status InsertSorted(const std::vector<Item>& sorted) const;
+  // The keys are moved out of `sorted`.
+  Status InsertSorted(std::vector<Item> sorted) const;
 
   // Validates the whole tree (see CdxFile::Check).
   Status Check(uint64_t* entries) const;
@@ -82,6 +83,11 @@ class Tree {
     size_t pages = 0;
   };
   static Status Plan(const KeyFormat& fmt, std::vector<Item> sorted, Planned* out);
+  // The same for `count` items handed over in order by take(i, &key,
+  // &recno): a caller keeping its entries in another shape moves each key
+  // straight into its leaf, without a second copy of the whole set.
+  using Take = std::function<void(size_t, std::string*, uint32_t*)>;
+  static Status Plan(const KeyFormat& fmt, size_t count, const Take& take, Planned* out);
   // `buf` holds out->pages pages, page i going to the file at offsets[i];
   // *root receives the root's offset.
   static Status Encode(const KeyFormat& fmt, const std::vector<uint32_t>& offsets, Planned* planned, uint8_t* buf,
@@ -135,7 +141,9 @@ class Tree {
   Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;
   // Collect (forward) or CollectBack.
   Status Gather(const Pred& pred, size_t max, bool forward, std::vector<Item>* out) const;
-  Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root) const;
+  // `tail`, when not 0, is where the leaf path[level] is cut should it split:
+  // items added past the end of the last leaf go to a page of their own.
+  Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root, size_t tail = 0) const;
   Status Unlink(const Node& node) const;
   Status CollapseRoot(uint32_t* root, std::vector<uint32_t>* freed) const;
   Status FinishChange(uint32_t oldRoot, uint32_t root, uint32_t counter) const;

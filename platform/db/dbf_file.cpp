@@ -51,14 +51,6 @@ int HeaderYear(uint8_t version, int year) {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace dbf_detail
 
 DbfFile::~DbfFile() { Close(); }
@@ -182,8 +174,15 @@ Status DbfFile::ParseHeader() {
 }
 
 int DbfFile::FieldIndex(std::string_view name) const {
+  // Every field put or read by name comes here. The names are kept in
+  // capitals (ParseHeader) and hold at most 11 characters: the name asked
+  // for is put in capitals once, then compared byte for byte.
+  char upper[16];
+  if (name.size() > sizeof upper) return -1;
+  for (size_t i = 0; i < name.size(); ++i) upper[i] = dbf_detail::AsciiUpper(name[i]);
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (dbf_detail::EqualNoCase(fields_[i].name, name)) return static_cast<int>(i);
+    const std::string& field = fields_[i].name;
+    if (field.size() == name.size() && std::memcmp(field.data(), upper, name.size()) == 0) return static_cast<int>(i);
   }
   return -1;
 }

@@ -318,6 +318,7 @@ bool DbServer::Commit() {
       if (!w.ok()) return Fail(w);
     }
     std::vector<KeyChange> changes;
+    changes.reserve(orders_.size());
     KeyChanges(appendPending_ ? nullptr : &old, pending_, &changes);
     // Nothing is written into a tag known to be damaged, the record included.
     for (const KeyChange& c : changes) {
@@ -425,6 +426,9 @@ bool DbServer::ApplyDeferred() {
   deferred_.clear();
   deferredCount_ = 0;
   for (auto& [where, entries] : waiting) {
+    // The keys of a tag share most of their bytes: sorted here on the bytes
+    // that differ, far cheaper than whole comparisons.
+    index_detail::SortEntrySet(&entries);
     const db::Status s = where.first->InsertMany(where.second, std::move(entries));
     if (!s.ok()) return Fail(s);
   }

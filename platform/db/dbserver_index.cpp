@@ -110,10 +110,22 @@ void SortEntrySet(std::vector<CdxFile::Entry>* set) {
     }
     return a.recno < b.recno;
   });
-  std::vector<CdxFile::Entry> sorted;
-  sorted.reserve(v.size());
-  for (const Sortable& s : order) sorted.push_back(std::move(v[s.index]));
-  v = std::move(sorted);
+  // The entries go to their places in the set itself, a cycle of the
+  // permutation at a time (a second set as large would be fresh memory).
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (order[i].index == i) continue;
+    CdxFile::Entry held = std::move(v[i]);
+    for (size_t at = i;;) {
+      const size_t from = order[at].index;
+      order[at].index = static_cast<uint32_t>(at);
+      if (from == i) {
+        v[at] = std::move(held);
+        break;
+      }
+      v[at] = std::move(v[from]);
+      at = from;
+    }
+  }
 }
 
 // Sorts every set of entries, the sets side by side: the sorts are most of a

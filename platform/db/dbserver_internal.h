@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/dbserver.h"
@@ -56,6 +57,12 @@ Value EmptyValueOf(const FieldSpec& spec);
 // tags. A committed blank record (deleted afterwards or not) looks the same;
 // its entries may be in the tags or not.
 bool NeverCommitted(std::string_view image);
+
+namespace index_detail {
+// Sorts entries by (key, recno), keys compared as unsigned bytes: the order
+// of a tag.
+void SortEntrySet(std::vector<CdxFile::Entry>* set);
+}  // namespace index_detail
 
 }  // namespace db
 

@@ -1,5 +1,6 @@
 #include "platform/db/field_codec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,12 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, 
       }
       const std::string* s = std::get_if<std::string>(&value);
       if (s == nullptr) return Status::InvalidArgument("not a text for " + field_codec_detail::TypeName(spec));
+      // Plain ASCII, most texts, is the same bytes in every code page.
+      if (std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        *out = field_codec_detail::Fit(spec.len > 0 ? s->substr(0, static_cast<size_t>(spec.len)) : std::string(),
+                                       width);
+        return Status::OK();
+      }
       // Cut in characters first: every character becomes one byte of the code page.
       *out = field_codec_detail::Fit(Utf8ToTableText(rt::Left(*s, spec.len), codePage), width);
       return Status::OK();
@@ -175,7 +182,10 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, 
       const int dec = spec.dec < 0 ? 0 : spec.dec;
       double rounded = rt::Round(*d, dec);
       if (rounded == 0) rounded = 0;  // no "-0.00"
-      const std::string text = rt::FormatFixed(rounded, dec);
+      // Already rounded: written as it is (rounding it again changes nothing).
+      char buf[420];
+      const auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, std::min(dec, 100));
+      const std::string text(buf, res.ptr);
       if (text.size() > width) {
         return Status::InvalidArgument(text + " does not fit " + spec.name + " N " + std::to_string(spec.len) + "." +
                                        std::to_string(spec.dec));
