@@ -121,19 +121,26 @@ class CreaindiciTest : public ::testing::Test {
   rt::ScopedMessageSink sinkGuard_{sink_};
 };
 
-// The tags index_dump (another reader of the format) finds in a .cdx.
-std::vector<std::string> DumpedTags(const std::string& cdx) {
-  std::vector<std::string> tags;
-  FILE* p = popen(("/usr/bin/index_dump --type=char '" + cdx + "' 2>&1").c_str(), "r");
+// The tags another reader of the format (the Perl XBase library, as its
+// index_dump uses it) finds in each of `cdxs`, sorted, by file. One Perl run
+// reads them all: a run per file cost most of the test's time.
+std::map<std::string, std::vector<std::string>> DumpedTags(const std::vector<std::string>& cdxs) {
+  std::string command =
+      "/usr/bin/perl -MXBase::Index -e 'for my $f (@ARGV) { my $i = XBase::Index->new($f, type => \"C\");"
+      " if (!$i) { print \"$f\\t\", XBase::Index->errstr, \"\\n\"; next } print \"$f\\t$_\\n\" for $i->tags }'";
+  for (const std::string& cdx : cdxs) command += " '" + cdx + "'";
+  std::map<std::string, std::vector<std::string>> tags;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (p == nullptr) return tags;
-  char line[256];
+  char line[512];
   while (fgets(line, sizeof line, p) != nullptr) {
     std::string s(line);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    tags.push_back(rt::Upper(s));
+    const size_t tab = s.find('\t');
+    tags[s.substr(0, tab)].push_back(tab == std::string::npos ? s : rt::Upper(s.substr(tab + 1)));
   }
   pclose(p);
-  std::sort(tags.begin(), tags.end());
+  for (auto& [file, list] : tags) std::sort(list.begin(), list.end());
   return tags;
 }
 
@@ -150,7 +157,8 @@ TEST_F(CreaindiciTest, AFreshYearGetsEveryTagInOrderAndTwentyTwoCounters) {
   EXPECT_TRUE(Errors().empty()) << Errors()[0];
   EXPECT_EQ(shell::TotloValue(), "") << "the flag is given back";
 
-  const bool haveDump = access("/usr/bin/index_dump", X_OK) == 0;
+  const bool haveDump = access("/usr/share/perl5/XBase/Index.pm", R_OK) == 0;
+  std::map<std::string, std::vector<std::string>> expected;  // sorted tags by .cdx file
   int tags = 0;
   for (const int group : {2, 3}) {
     for (const TableDef& def : STRUFILAPP(group)) {
@@ -163,11 +171,16 @@ TEST_F(CreaindiciTest, AFreshYearGetsEveryTagInOrderAndTwentyTwoCounters) {
         listed.push_back(rt::Upper(def.tags[i].name));
       }
       tags += static_cast<int>(def.tags.size());
-      if (haveDump && !def.tags.empty()) {
+      if (!def.tags.empty()) {
         std::sort(listed.begin(), listed.end());
-        EXPECT_EQ(DumpedTags(Year() + std::string(def.file) + ".cdx"), listed) << def.file;
+        expected[Year() + std::string(def.file) + ".cdx"] = listed;
       }
     }
+  }
+  if (haveDump) {
+    std::vector<std::string> files;
+    for (const auto& [file, listed] : expected) files.push_back(file);
+    EXPECT_EQ(DumpedTags(files), expected);
   }
   EXPECT_EQ(report.tagsBuilt, tags);
   EXPECT_EQ(std::count(captions.begin(), captions.end(), "Ricostruzione indice " + Year() + "movidoc"), 1);

@@ -18,6 +18,7 @@
 #include "items/core/items.h"
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
+#include "platform/testing/wait_for.h"
 
 namespace itemhistory {
 namespace {
@@ -39,13 +40,13 @@ TEST(ItemPrintsDialog, ButtonsAnswerTheirKeys) {
   QTest::keyClick(&d, Qt::Key_F8);  // no labels to pick in the list mode: nothing opens
   EXPECT_TRUE(d.isVisible());
   QTest::keyClick(&d, Qt::Key_F7);
-  QTRY_VERIFY(d.Confirmed());  // the key's click runs once the key's own dispatch is over
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return d.Confirmed(); }, "the dialog confirmed by F7"));  // the key's click runs once the key's own dispatch is over
   STAMPEITEMS e(nullptr, Code("5"), "Laser", {"Tutte le Categorie"}, {"Laser"}, 12);
   e.show();
   e.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
   QTest::keyClick(&e, Qt::Key_F4);
-  QTRY_VERIFY(!e.isVisible());
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !e.isVisible(); }, "the dialog closed by F4"));
   EXPECT_FALSE(e.Confirmed());
 }
 

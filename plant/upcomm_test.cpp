@@ -246,8 +246,9 @@ TEST_F(UpcommTest, TwoProcessesLoseNoChange) {
   constexpr int kProcesses = 2;
   constexpr int kChanges = 200;
   AddRow(kJob, "1");
+  data::testsupport::QuickPauseClock quickPauses;  // the lock waits are real, their pauses short
   const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int) {
-    data::SetRetryClock(nullptr);
+    data::SetRetryClock(&quickPauses);
     for (int i = 0; i < kChanges; ++i) {
       if (UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 1, 2) != UpcommResult::kBooked) return 1;
       if (UPCOMM("V", "D", kJob, "V", "", "1 Telaio", "", 1, 0) != UpcommResult::kBooked) return 2;

@@ -175,12 +175,12 @@ TEST_F(FlatListTest, TypedNumbersFollowTheProgramsOneRule) {
     QTableWidget* g = list.Grid();
     g->setCurrentCell(m1, c.column);
     g->setFocus();
-    QTRY_VERIFY(g->hasFocus());
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return g->hasFocus(); }, "the focus in the list"));
     // The first key opens the cell's editor; the others go to it.
     for (const char* k = c.keys; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
-    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, "the cell's editor"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_VERIFY(QApplication::focusWidget() == g);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return QApplication::focusWidget() == g; }, "the focus back in the list"));
     plant::DIST flat({}, true, true);
     ASSERT_TRUE(flat.Seek(db::Value(RootCode("P") + RootCode("M1"))));
     EXPECT_DOUBLE_EQ(flat.QTA(), c.qta);

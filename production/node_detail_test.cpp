@@ -10,6 +10,7 @@
 
 #include "plant/maccop.h"
 #include "plant/maccut.h"
+#include "platform/testing/wait_for.h"
 #include "production/core/bom_test_support.h"
 
 namespace production {
@@ -208,8 +209,11 @@ TEST_F(DetailDialogTest, AComponentKeepsAPositiveQuantityAndShowsItsItemsFilesUn
   Child<QLineEdit>(d, "CPARTNUM")->setText("PN-8");
   Child<QPlainTextEdit>(d, "CNOTE")->setPlainText("Zincata");
   EXPECT_EQ(Child<QPushButton>(d, "SALVA")->toolTip(), "F5 - Salva");
+  d.show();  // a window's keys reach it once it is shown and active
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   QTest::keyClick(&d, Qt::Key_F5);
-  QTRY_VERIFY(d.Result().has_value());  // the key's click runs once the key's own dispatch is over
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return d.Result().has_value(); }, "the saved values"));  // the key's click runs once the key's own dispatch is over
   EXPECT_DOUBLE_EQ(d.Result()->qta, 4);
   EXPECT_DOUBLE_EQ(d.Result()->cost, 2.75);
   EXPECT_EQ(d.Result()->pnum, "PN-8");
@@ -233,7 +237,7 @@ TEST_F(DetailDialogTest, TypedQuantitiesFollowTheProgramsOneRule) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     QLineEdit* box = Child<QLineEdit>(d, "SL_QTA");
     box->setFocus();
-    QTRY_VERIFY(box->hasFocus());
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return box->hasFocus(); }, "the focus in the quantity"));
     box->selectAll();
     QTest::keyClicks(box, keys);
     d.SALVA();

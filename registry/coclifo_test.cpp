@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "data/data_test_support.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/code_lock.h"
@@ -72,10 +73,12 @@ TEST_F(RegistryTest, RefusedFillOrHeldCodeLockLeavesNoRecord) {
 // Two processes append subjects as fast as they can: every code is unique.
 TEST_F(RegistryTest, TwoProcessesNeverDrawTheSameCode) {
   constexpr int kEach = 200;
+  // The two processes really wait for each other, with short pauses.
+  data::testsupport::QuickPauseClock quickPauses;
+  data::ScopedRetryClock realWaits(quickPauses);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   const char* who = child == 0 ? "FIGLIO " : "PADRE ";
-  data::SetRetryClock(nullptr);  // the two processes really wait for each other
   int failures = 0;
   {
     ANAGRAFI t;

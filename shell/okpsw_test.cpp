@@ -3,10 +3,12 @@
 #include "shell/okpsw.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include "platform/db/dbserver.h"
 #include "shell/oper.h"
 #include "shell/password.h"
+#include "shell/quick_password_hashes.h"
 #include "shell/shell_test_util.h"
 
 namespace okpsw_test {
@@ -30,6 +32,28 @@ TEST(Password, HashChecksAndIsNeverThePassword) {
   // A stored text that is no hash of ours never matches, not even itself.
   EXPECT_FALSE(shell::VerifyPassword("Segreta!1", "Segreta!1"));
   EXPECT_FALSE(shell::VerifyPassword("", ""));
+}
+
+// Tests hash at a small cost; the program keeps its own, and a hash stored
+// with the small cost is checked by the parameters it carries.
+TEST(Password, AQuickHashOfTheTestsVerifiesByItsOwnCostAndTheProgramKeepsItsCost) {
+  std::optional<std::string> quick;
+  {
+    shell::QuickPasswordHashes inTests;
+    quick = shell::HashPassword("Segreta!1");
+  }
+  ASSERT_TRUE(quick);
+  EXPECT_TRUE(shell::IsPasswordHash(*quick));
+  EXPECT_TRUE(shell::VerifyPassword(*quick, "Segreta!1"));
+  EXPECT_FALSE(shell::VerifyPassword(*quick, "segreta!1"));
+  EXPECT_NE(crypto_pwhash_str_needs_rehash(quick->c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE),
+            0);
+  const auto program = shell::HashPassword("Segreta!1");
+  ASSERT_TRUE(program);
+  EXPECT_EQ(crypto_pwhash_str_needs_rehash(program->c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE),
+            0);
 }
 
 class LoginTest : public shell::shelltest::ShellTest {

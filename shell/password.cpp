@@ -3,8 +3,10 @@
 #include <sodium.h>
 
 #include <array>
+#include <atomic>
 
 #include "platform/rt/text.h"
+#include "shell/quick_password_hashes.h"
 
 namespace shell {
 
@@ -17,13 +19,22 @@ bool SodiumReady() {
 
 constexpr std::string_view kPrefix = "$argon2id$";
 
+// How many QuickPasswordHashes live; set only by test code.
+std::atomic<int> quickHashes{0};
+
 }  // namespace
+
+QuickPasswordHashes::QuickPasswordHashes() { ++quickHashes; }
+
+QuickPasswordHashes::~QuickPasswordHashes() { --quickHashes; }
 
 std::optional<std::string> HashPassword(std::string_view password) {
   if (!SodiumReady()) return std::nullopt;
   std::array<char, crypto_pwhash_STRBYTES> out{};
-  if (crypto_pwhash_str(out.data(), password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  const bool quick = quickHashes > 0;
+  const unsigned long long ops = quick ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+  const size_t memory = quick ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+  if (crypto_pwhash_str(out.data(), password.data(), password.size(), ops, memory) != 0) {
     return std::nullopt;
   }
   return std::string(out.data());

@@ -12,6 +12,7 @@
 #include "data/table_folders.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
+#include "shell/quick_password_hashes.h"
 
 namespace shell::shelltest {
 
@@ -43,6 +44,9 @@ class ShellTest : public ::testing::Test {
   testing_support::TempDir program_;
   testing_support::TempDir data_;
   GlobalsGuard guard_;
+  // Operators made by these tests are hashed at the smallest cost: a login
+  // test checks who gets in, not how dear a hash is.
+  QuickPasswordHashes quickHashes_;
   rt::RecordingSink sink_{rt::RecordingSink::Unscripted::Abort};
   rt::ScopedMessageSink scoped_{sink_};
 };

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/testing/wait_for.h"
+
 namespace ui {
 namespace {
 
@@ -30,21 +32,21 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   combo->setFocus();
   QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
   QAbstractItemView* view = combo->view();
-  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return view->isVisible(); }, "the popup open"));
   ASSERT_TRUE(view->currentIndex().isValid());
   EXPECT_EQ(view->currentIndex().row(), 0);
   EXPECT_EQ(combo->currentIndex(), -1);  // nothing chosen by opening
   QTest::keyClick(view, Qt::Key_Down);
   QTest::keyClick(view, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));
   EXPECT_EQ(combo->currentIndex(), 1);
 
   // A combo with a choice opens on it.
   QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
-  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return view->isVisible(); }, "the popup open"));
   EXPECT_EQ(view->currentIndex().row(), 1);
   QTest::keyClick(view, Qt::Key_Escape);
-  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));
   EXPECT_TRUE(combo->hasFocus());
 }
 
@@ -68,9 +70,9 @@ TEST(ComboPopupKeys, EscOnAPopupClosesThePopupNotItsWindow) {
   combo->setFocus();
   QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
   QAbstractItemView* view = combo->view();
-  QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 5000);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return view->isVisible(); }, "the popup open"));
   QTest::keyClick(view, Qt::Key_Escape);
-  QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 5000);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));
   EXPECT_EQ(closings, 0) << "Esc on the popup ran the window's Esc";
   EXPECT_TRUE(combo->hasFocus());
   EXPECT_EQ(combo->currentIndex(), 0);

@@ -243,6 +243,7 @@ TEST_F(DetailDialogTest, EveryBarButtonHasAKeyNamedInItsTooltipThatClicksIt) {
     QTest::keyClick(dialog.name, Qt::Key_F7);
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     EXPECT_TRUE(dialog.clicked.empty());
+    dialog.done(QDialog::Rejected);  // none of the keys closes it
   });
 }
 

@@ -208,7 +208,8 @@ TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {
         frame->close();
       }
     });
-    QTimer::singleShot(zubo::testwait::kDeadlineMs, [] {
+    QObject deadline;  // the timer dies with the case, never closing a later case's window
+    QTimer::singleShot(zubo::testwait::kDeadlineMs, &deadline, [] {
       if (QWidget* left = QApplication::activeModalWidget()) left->close();
     });
     modal->ExecModal(nullptr);
@@ -260,7 +261,8 @@ TEST_F(ListWindowTest, AModalListShowsEveryColumnWhenTheScreenHasRoom) {
     shown = list->viewport()->width();
     if (QWidget* frame = QApplication::activeModalWidget()) frame->close();
   });
-  QTimer::singleShot(zubo::testwait::kDeadlineMs, [] {
+  QObject deadline;  // the timer dies with the case, never closing a later case's window
+  QTimer::singleShot(zubo::testwait::kDeadlineMs, &deadline, [] {
     if (QWidget* left = QApplication::activeModalWidget()) left->close();
   });
   window->ExecModal(nullptr);

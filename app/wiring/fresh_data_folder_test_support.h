@@ -18,6 +18,7 @@
 #include "platform/testing/tempdir.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
+#include "shell/quick_password_hashes.h"
 #include "shell/startup.h"
 
 namespace wiring::testsupport {
@@ -58,6 +59,8 @@ class FreshDataFolderTest : public ::testing::Test {
 
   testing_support::TempDir program_, data_;
   shell::GlobalsGuard globals_;
+  // An administrator's password typed in a walk is hashed at the smallest cost.
+  shell::QuickPasswordHashes quickHashes_;
   rt::RecordingSink sink_{rt::RecordingSink::Unscripted::UseDefault};
   rt::ScopedMessageSink scoped_{sink_};
 

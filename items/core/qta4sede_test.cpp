@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_test_support.h"
 #include "data/retry_clock.h"
 #include "items/core/items_test_support.h"
 #include "items/core/qtasede.h"
@@ -229,8 +230,9 @@ TEST_F(Qta4SedeTest, TwoProcessesLoseNoMovement) {
   constexpr int kMoves = 150;
   AddItem(code_, "I", "", 20);
   SetRows({{"", 10}, {"B", 10}});
+  data::testsupport::QuickPauseClock quickPauses;  // the lock waits are real, their pauses short
   const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int) {
-    data::SetRetryClock(nullptr);  // really wait for the other process
+    data::SetRetryClock(&quickPauses);  // really wait for the other process
     for (int i = 0; i < kMoves; ++i) {
       // Into B from the main site, then back half of it.
       if (!QTA4SEDE(code_, 2, "B", "") || !QTA4SEDE(code_, 1, "", "B")) return 1;
@@ -248,8 +250,9 @@ TEST_F(Qta4SedeTest, TwoProcessesSeedAnItemOnce) {
   constexpr int kProcesses = 2;
   constexpr int kItems = 40;
   for (int i = 0; i < kItems; ++i) AddItem(Code(std::to_string(100 + i)), "I", "", 10);
+  data::testsupport::QuickPauseClock quickPauses;  // the lock waits are real, their pauses short
   const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int) {
-    data::SetRetryClock(nullptr);
+    data::SetRetryClock(&quickPauses);
     for (int i = 0; i < kItems; ++i) {
       if (!QTA4SEDE(Code(std::to_string(100 + i)), 5, "B")) return 1;
     }

@@ -323,9 +323,15 @@ TEST_F(AnaecoBankTest, AnIbanOfAnUnknownBankLeadsToThePicker) {
   d.show();
   d.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-  TypeIban(d, {"IT36", "B010", "0503", "2000", "0000", "0012"});
-  Type(d.Iban(6), "345");
-  QTRY_VERIFY_WITH_TIMEOUT(!sink_.Texts(Event::Error).empty(), 5000);
+  // Box by box by keys, as a clerk types it: the first box names the country,
+  // whose last box is checked when the focus leaves it.
+  for (int n = 0; n < 9; ++n) d.Iban(n)->clear();
+  const char* boxes[] = {"IT36", "B010", "0503", "2000", "0000", "0012", "345"};
+  for (int n = 0; n < 7; ++n) {
+    d.Iban(n)->setFocus();
+    QTest::keyClicks(d.Iban(n), boxes[n]);
+  }
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !sink_.Texts(Event::Error).empty(); }, "the unknown bank's message"));
   EXPECT_EQ(sink_.Texts(Event::Error).back(),
             "L'IBAN indica la banca ABI 01005, CAB 03200, che non è nella tabella Banche.\rCon il pulsante \"...\" "
             "(Seleziona banca) la si sceglie o la si aggiunge.");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_test_support.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "platform/db/storage_test_util.h"
@@ -203,8 +204,9 @@ TEST_F(NodesTest, TwoWorkstationsShareOneProduct) {
   const char* kMaterials[] = {"M1", "M2", "M3"};
   for (const char* m : kMaterials) Item(m, "I");
   tree_.reset();
+  data::testsupport::QuickPauseClock quickPauses;  // the lock waits are real, their pauses short
   const std::vector<int> statuses = testing_support::RunTogether(kProcesses, [&](int index) {
-    data::SetRetryClock(nullptr);  // really wait for the other workstation
+    data::SetRetryClock(&quickPauses);  // really wait for the other workstation
     plant::DIST_V nodes;
     for (int i = 0; i < kNodes; ++i) {
       NodeChange added;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "data/data_test_support.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "plant/commpa.h"
@@ -453,12 +454,13 @@ TEST_F(WorkSheetTest, SheetNumbersAreNeverShared) {
 // and, in a folder without the counter, under the header table's lock.
 TEST_F(WorkSheetTest, TwoWorkstationsTypingOneNumberStoreOneHeader) {
   constexpr int kNumbers = 20;
+  data::testsupport::QuickPauseClock quickPauses;  // the lock waits are real, their pauses short
   for (const bool counters : {false, true}) {
     SCOPED_TRACE(counters ? "with the counter" : "without the counter");
     if (counters) MakeCounters(12);
     const int first = counters ? 1 + kNumbers : 1;
     const std::vector<int> statuses = testing_support::RunTogether(2, [&](int index) {
-      data::SetRetryClock(nullptr);
+      data::SetRetryClock(&quickPauses);
       plant::STATIN t;
       int written = 0;
       for (int n = first; n < first + kNumbers; ++n) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/testing/wait_for.h"
 #include "records/documents_test_support.h"
 #include "records/extrig.h"
 
@@ -123,7 +124,7 @@ TEST_F(RigaExtTest, DialogOnARowHeldElsewhereSaysSoAndCannotSave) {
   RIGAEXT dialog(nullptr, nullptr, {kRowKey, "C", "D"});
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  QTRY_COMPARE(sink_.Texts(Event::Warning).size(), size_t{1});
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return sink_.Texts(Event::Warning).size() == 1; }, "one warning"));
   EXPECT_NE(sink_.Texts(Event::Warning)[0].find("in uso"), std::string::npos);
   EXPECT_EQ(dialog.CEXTEND(), "altrui");
   EXPECT_FALSE(dialog.Button("SALVA")->isEnabled());

@@ -126,6 +126,7 @@ TEST_F(PagamentiLogicTest, TwoProcessesOnAnEmptyTableNeverDrawTheSameCode) {
   constexpr int kRounds = 20;
   constexpr int kProcesses = 2;
   constexpr int kTermsEach = 3;
+  data::testsupport::QuickPauseClock quickPauses;  // the lock waits are real, their pauses short
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     pag_.reset();
@@ -138,7 +139,7 @@ TEST_F(PagamentiLogicTest, TwoProcessesOnAnEmptyTableNeverDrawTheSameCode) {
     // Each child opens its table before the release, so the saves start together.
     std::optional<PAGAMEN> mine;
     const auto open = [&](int) {
-      data::SetRetryClock(nullptr);  // really wait for the other process
+      data::SetRetryClock(&quickPauses);  // really wait for the other process
       mine.emplace();
       return mine->IsOpen();
     };
