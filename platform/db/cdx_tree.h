@@ -24,12 +24,22 @@
 namespace db::cdx {
 
 // Decoded pages of one tree kept between calls, valid while the tag header's
-// change counter equals `counter`. Not thread-safe: one per owner.
+// change counter equals `counter`. A change of the counter by someone else
+// starts a new epoch instead of emptying the maps: pages of an older epoch
+// are never used, and are decoded over as their places are read again, so
+// that the cost of a foreign change does not grow with what was kept (a
+// walk of a big tree keeps thousands of pages). Not thread-safe: one per
+// owner.
 struct NodeCache {
+  struct Kept {
+    std::shared_ptr<const Node> node;
+    uint64_t epoch = 0;
+  };
   bool valid = false;
   uint32_t counter = 0;
-  std::unordered_map<uint32_t, std::shared_ptr<const Node>> interior;
-  std::unordered_map<uint32_t, std::shared_ptr<const Node>> leaves;
+  uint64_t epoch = 0;
+  std::unordered_map<uint32_t, Kept> interior;
+  std::unordered_map<uint32_t, Kept> leaves;
   std::shared_ptr<Node> spare;  // a page let go of, decoded over by the next read
 };
 
@@ -62,6 +72,11 @@ class Tree {
   // and is written once for them (the items of a bulk append mostly fall
   // into the same leaves). The header's change counter moves once per leaf.
   Status InsertSorted(const std::vector<Item>& sorted) const;
+  // Removes items sorted by (key, recno) without duplicates, those not there
+  // left out: each leaf loses every item that falls into it and is written
+  // once. A leaf that would be left empty keeps one of them, which then
+  // goes as Erase takes it (an emptied page leaves the tree there).
+  Status EraseSorted(const std::vector<Item>& sorted) const;
 
   // Validates the whole tree (see CdxFile::Check).
   Status Check(uint64_t* entries) const;
@@ -130,6 +145,11 @@ class Tree {
   // Descend from a root just read by Root() in the same call.
   Status DescendFrom(uint32_t root, const Pred& pred, std::vector<Pos>* path) const;
   Status PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* path) const;
+  // Whether x falls into the leaf at the end of `path`: at every level above,
+  // the descent would choose the same entry (x is not past its separator, or
+  // the entry is its page's last). For x not before the item the path was
+  // found for.
+  static bool FallsUnder(const std::vector<Step>& path, const Item& x);
   Status Advance(std::vector<Pos>* path, bool forward, WalkGuard* guard, bool* moved) const;
   Status FindPath(const Pred& pred, std::vector<Pos>* path, WalkGuard* guard) const;
   Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;
