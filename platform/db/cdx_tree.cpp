@@ -1,6 +1,5 @@
 #include "platform/db/cdx_tree.h"
 
-#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -58,23 +57,17 @@ Status Tree::WalkGuard::Visit(uint32_t from, uint32_t to) {
   return Status::OK();
 }
 
-Status Tree::ReadPage(uint32_t off, uint8_t* page) const {
+Status Tree::ReadNode(uint32_t off, Node* node) const {
   if (off % kPageSize != 0 || off < kPageSize)
     return Status::Corrupt("index page pointer out of range");
-  return io_->Read(off, page, kPageSize);
-}
-
-Status Tree::ReadNode(uint32_t off, Node* node) const {
   uint8_t page[kPageSize];
-  Status s = ReadPage(off, page);
+  Status s = io_->Read(off, page, kPageSize);
   if (!s.ok()) return s;
   return DecodeNode(page, fmt_, node);
 }
 
 // A page through the cache; only valid after Root() in the same call.
 Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
-  uint8_t page[kPageSize];
-  bool read = false;
   // A page of an older epoch, or a leaf the cache let go of, is decoded
   // over (its strings keep their memory) when nobody else holds it.
   std::shared_ptr<Node> fresh;
@@ -82,40 +75,25 @@ Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
     for (auto* map : {&cache_->interior, &cache_->leaves}) {
       const auto it = map->find(off);
       if (it == map->end()) continue;
-      NodeCache::Kept& kept = it->second;
-      if (kept.epoch == cache_->epoch) {
-        *node = kept.node;
+      if (it->second.epoch == cache_->epoch) {
+        *node = it->second.node;
         return Status::OK();
       }
-      if (!kept.page.empty()) {
-        if (!read) {
-          const Status s = ReadPage(off, page);
-          if (!s.ok()) return s;
-          read = true;
-        }
-        // Decoded from the bytes the file holds now: still the page.
-        if (std::memcmp(page, kept.page.data(), kPageSize) == 0) {
-          kept.epoch = cache_->epoch;
-          *node = kept.node;
-          return Status::OK();
-        }
-      }
       // Pages are only ever created non-const (make_shared<Node>).
-      if (kept.node.use_count() == 1) fresh = std::const_pointer_cast<Node>(std::move(kept.node));
+      if (it->second.node.use_count() == 1) fresh = std::const_pointer_cast<Node>(std::move(it->second.node));
       map->erase(it);
     }
     if (!fresh && cache_->spare) fresh = std::move(cache_->spare);
   }
   if (!fresh) fresh = std::make_shared<Node>();
-  Status s = read ? Status::OK() : ReadPage(off, page);
-  if (s.ok()) s = DecodeNode(page, fmt_, fresh.get());
+  Status s = ReadNode(off, fresh.get());
   if (!s.ok()) return s;
-  Remember(off, fresh, page);
+  Remember(off, fresh);
   *node = std::move(fresh);
   return Status::OK();
 }
 
-void Tree::Remember(uint32_t off, std::shared_ptr<const Node> node, const uint8_t* page) const {
+void Tree::Remember(uint32_t off, std::shared_ptr<const Node> node) const {
   if (cache_ == nullptr) return;
   auto& map = node->leaf() ? cache_->leaves : cache_->interior;
   if (map.size() >= (node->leaf() ? kMaxCachedLeaves : kMaxCachedInterior) && !map.contains(off)) {
@@ -125,14 +103,7 @@ void Tree::Remember(uint32_t off, std::shared_ptr<const Node> node, const uint8_
       cache_->spare = std::const_pointer_cast<Node>(std::move(victim->second.node));
     map.erase(victim);
   }
-  NodeCache::Kept& kept = map[off];
-  kept.node = std::move(node);
-  kept.epoch = cache_->epoch;
-  if (page != nullptr) {
-    kept.page.assign(page, page + kPageSize);
-  } else {
-    kept.page.clear();
-  }
+  map.insert_or_assign(off, NodeCache::Kept{std::move(node), cache_->epoch});
 }
 
 Node& Tree::Step::Mut() {
@@ -152,12 +123,12 @@ Node& Tree::Step::Mut() {
   return *own;
 }
 
-void Tree::Keep(Step* step, const uint8_t* page) const {
+void Tree::Keep(Step* step) const {
   if (step->own) {
     step->shared = std::make_shared<const Node>(std::move(*step->own));
     step->own.reset();
   }
-  Remember(step->off, step->shared, page);
+  Remember(step->off, step->shared);
 }
 
 Status Tree::WriteNode(uint32_t off, const Node& node) const {
@@ -373,7 +344,7 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root) co
       Status s = io_->Write(cur.off, page, kPageSize);
       if (!s.ok()) return s;
       if (node.leaf()) node.KeepImage(page);
-      Keep(&cur, page);
+      Keep(&cur);
       if (level == 0) return s;
       Step& parent = (*path)[level - 1];
       if (SameItem(parent.Get().items[parent.idx], max)) return Status::OK();

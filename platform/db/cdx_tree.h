@@ -25,17 +25,15 @@ namespace db::cdx {
 
 // Decoded pages of one tree kept between calls, valid while the tag header's
 // change counter equals `counter`. A change of the counter by someone else
-// starts a new epoch instead of emptying the maps: a page of an older epoch
-// is used again only when the file still holds the very bytes it was
-// decoded from (most pages of a big tree outlive a change of a few leaves),
-// else it is decoded over; so the cost of a foreign change does not grow
-// with what was kept (a walk of a big tree keeps thousands of pages). Not
-// thread-safe: one per owner.
+// starts a new epoch instead of emptying the maps: pages of an older epoch
+// are never used, and are decoded over as their places are read again, so
+// that the cost of a foreign change does not grow with what was kept (a
+// walk of a big tree keeps thousands of pages). Not thread-safe: one per
+// owner.
 struct NodeCache {
   struct Kept {
     std::shared_ptr<const Node> node;
     uint64_t epoch = 0;
-    std::vector<uint8_t> page;  // the bytes it was decoded from (empty: not known)
   };
   bool valid = false;
   uint32_t counter = 0;
@@ -135,15 +133,13 @@ class Tree {
   };
 
   Status Root(uint32_t* root, uint32_t* counter) const;
-  Status ReadPage(uint32_t off, uint8_t* page) const;
   Status ReadNode(uint32_t off, Node* node) const;
   Status Load(uint32_t off, std::shared_ptr<const Node>* node) const;
   Status WriteNode(uint32_t off, const Node& node) const;
   // Keeps a page of a change's path, just written, in the cache: it is what
   // the file holds now.
-  void Keep(Step* step, const uint8_t* page) const;
-  // `page`: the bytes the node is (null: not known).
-  void Remember(uint32_t off, std::shared_ptr<const Node> node, const uint8_t* page) const;
+  void Keep(Step* step) const;
+  void Remember(uint32_t off, std::shared_ptr<const Node> node) const;
   Status PageLimit(uint64_t* pages) const;
   Status Descend(const Pred& pred, std::vector<Pos>* path) const;
   // Descend from a root just read by Root() in the same call.
