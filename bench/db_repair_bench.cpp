@@ -19,6 +19,7 @@
 // the waits alone).
 // Runs in a temporary folder that it removes.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -214,10 +215,18 @@ class Waiter {
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
 
-  // The time of its next commit.
-  double Commit() { return Ask('c'); }
+  // The time of its next commit, the processor time it spent (the rest it
+  // waited for the disk or the processor), and the page faults it took
+  // meanwhile (first touches of mapped or fresh pages, dear on some virtual
+  // machines).
+  struct Answer {
+    double seconds = 0;
+    double cpu = 0;
+    double faults = 0;
+  };
+  Answer Commit() { return Ask('c'); }
   // Checks the index, then times a full rebuild (what a repair used to be).
-  double CheckAndRebuild() { return Ask('r'); }
+  double CheckAndRebuild() { return Ask('r').seconds; }
 
  private:
   static void Serve(const std::string& path, int in, int out) {
@@ -226,18 +235,28 @@ class Waiter {
     double qty = 0;
     char what = 0;
     while (::read(in, &what, 1) == 1) {
-      double took = 0;
+      Answer took;
+      const Answer before = Used();
       if (what == 'c') {
-        took = NextCommit(w, 1, ++qty);
+        took.seconds = NextCommit(w, 1, ++qty);
       } else {
         Check(w.CheckIndexes().ok(), w, "index check");
-        took = Seconds([&] { Check(w.Reindex(), w, "reindex"); });
+        took.seconds = Seconds([&] { Check(w.Reindex(), w, "reindex"); });
       }
+      const Answer after = Used();
+      took.cpu = after.cpu - before.cpu;
+      took.faults = after.faults - before.faults;
       if (::write(out, &took, sizeof took) != sizeof took) Die("pipe write");
     }
   }
-  double Ask(char what) {
-    double took = 0;
+  static Answer Used() {
+    struct rusage use {};
+    ::getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return Answer{0, seconds(use.ru_utime) + seconds(use.ru_stime), static_cast<double>(use.ru_minflt + use.ru_majflt)};
+  }
+  Answer Ask(char what) {
+    Answer took;
     if (::write(ask_, &what, 1) != 1 || ::read(answer_, &took, sizeof took) != sizeof took) Die("waiter gone");
     return took;
   }
@@ -249,6 +268,7 @@ class Waiter {
 
 struct Waits {
   std::vector<double> keyChange, batch;
+  std::vector<double> keyChangeCpu, batchCpu, keyChangeFaults, batchFaults;
   double rebuild = 0;
 };
 
@@ -285,7 +305,10 @@ std::vector<Waits> MeasureWaits(const std::string& folder, const std::vector<uin
           std::mt19937& rng = rngs[i];
           if (!KillWriter(paths[i], kind, 1 + static_cast<int>(rng() % Writes(kind)), rng()) || !Marked(paths[i]))
             continue;
-          (kind == kBatch ? waits[i].batch : waits[i].keyChange).push_back(waiters[i]->Commit());
+          const Waiter::Answer a = waiters[i]->Commit();
+          (kind == kBatch ? waits[i].batch : waits[i].keyChange).push_back(a.seconds);
+          (kind == kBatch ? waits[i].batchCpu : waits[i].keyChangeCpu).push_back(a.cpu);
+          (kind == kBatch ? waits[i].batchFaults : waits[i].keyChangeFaults).push_back(a.faults);
           break;
         }
       }
@@ -300,10 +323,12 @@ std::vector<Waits> MeasureWaits(const std::string& folder, const std::vector<uin
 }
 
 void PrintWaits(uint64_t records, const Waits& w) {
-  std::printf("  %9llu records: wait after a kill in a change of keys: median %.4f s, longest %.4f s (%zu kills); "
-              "in a file-locked batch: median %.4f s, longest %.4f s (%zu kills); a full rebuild: %.3f s\n",
-              static_cast<unsigned long long>(records), Median(w.keyChange), Longest(w.keyChange), w.keyChange.size(),
-              Median(w.batch), Longest(w.batch), w.batch.size(), w.rebuild);
+  std::printf("  %9llu records, %zu kills of each kind; medians: wait %.4f s (processor %.4f s, %.0f page faults) after "
+              "a kill in a change of keys, %.4f s (%.4f s, %.0f) in a file-locked batch; longest %.4f and %.4f s; "
+              "a full rebuild: %.3f s\n",
+              static_cast<unsigned long long>(records), w.keyChange.size(), Median(w.keyChange), Median(w.keyChangeCpu),
+              Median(w.keyChangeFaults), Median(w.batch), Median(w.batchCpu), Median(w.batchFaults), Longest(w.keyChange),
+              Longest(w.batch), w.rebuild);
 }
 
 void MeasureGrowth(const std::string& folder, int kills) {
@@ -360,9 +385,11 @@ int main(int argc, char** argv) {
   const Waits& big = waits[1];
   PrintWaits(10000, small);
   PrintWaits(large, big);
-  std::printf("  wait on %llu / on 10,000 records (medians): change of keys %.2f, file-locked batch %.2f (bound 2)\n",
+  std::printf("  wait on %llu / on 10,000 records (medians): change of keys %.2f, file-locked batch %.2f (bound 2); "
+              "processor time %.2f and %.2f\n",
               static_cast<unsigned long long>(large), Median(big.keyChange) / Median(small.keyChange),
-              Median(big.batch) / Median(small.batch));
+              Median(big.batch) / Median(small.batch), Median(big.keyChangeCpu) / Median(small.keyChangeCpu),
+              Median(big.batchCpu) / Median(small.batchCpu));
   if (kills > 0) {
     std::printf("db_repair_bench: the index file after kills of every kind of commit (7 tags)\n");
     MeasureGrowth(folder, kills);
