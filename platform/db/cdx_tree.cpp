@@ -34,7 +34,8 @@ Status Tree::Root(uint32_t* root, uint32_t* counter) const {
   *root = ReadLe32(buf + kHeaderRootOffset);
   *counter = ReadBe32(buf + kHeaderCounterOffset);
   if (cache_ != nullptr && (!cache_->valid || cache_->counter != *counter)) {
-    ++cache_->epoch;
+    cache_->interior.clear();
+    cache_->leaves.clear();
     cache_->valid = true;
     cache_->counter = *counter;
   }
@@ -68,23 +69,19 @@ Status Tree::ReadNode(uint32_t off, Node* node) const {
 
 // A page through the cache; only valid after Root() in the same call.
 Status Tree::Load(uint32_t off, std::shared_ptr<const Node>* node) const {
-  // A page of an older epoch, or a leaf the cache let go of, is decoded
-  // over (its strings keep their memory) when nobody else holds it.
-  std::shared_ptr<Node> fresh;
   if (cache_ != nullptr) {
-    for (auto* map : {&cache_->interior, &cache_->leaves}) {
+    for (const auto* map : {&cache_->interior, &cache_->leaves}) {
       const auto it = map->find(off);
-      if (it == map->end()) continue;
-      if (it->second.epoch == cache_->epoch) {
-        *node = it->second.node;
+      if (it != map->end()) {
+        *node = it->second;
         return Status::OK();
       }
-      // Pages are only ever created non-const (make_shared<Node>).
-      if (it->second.node.use_count() == 1) fresh = std::const_pointer_cast<Node>(std::move(it->second.node));
-      map->erase(it);
     }
-    if (!fresh && cache_->spare) fresh = std::move(cache_->spare);
   }
+  // A leaf the cache lets go of is decoded over (its strings keep their
+  // memory) when nobody else holds it.
+  std::shared_ptr<Node> fresh;
+  if (cache_ != nullptr && cache_->spare) fresh = std::move(cache_->spare);
   if (!fresh) fresh = std::make_shared<Node>();
   Status s = ReadNode(off, fresh.get());
   if (!s.ok()) return s;
@@ -99,11 +96,11 @@ void Tree::Remember(uint32_t off, std::shared_ptr<const Node> node) const {
   if (map.size() >= (node->leaf() ? kMaxCachedLeaves : kMaxCachedInterior) && !map.contains(off)) {
     const auto victim = map.begin();
     // Pages are only ever created non-const (make_shared<Node>).
-    if (victim->second.node.use_count() == 1)
-      cache_->spare = std::const_pointer_cast<Node>(std::move(victim->second.node));
+    if (victim->second.use_count() == 1)
+      cache_->spare = std::const_pointer_cast<Node>(std::move(victim->second));
     map.erase(victim);
   }
-  map.insert_or_assign(off, NodeCache::Kept{std::move(node), cache_->epoch});
+  map.insert_or_assign(off, std::move(node));
 }
 
 Node& Tree::Step::Mut() {

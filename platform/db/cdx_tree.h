@@ -24,22 +24,12 @@
 namespace db::cdx {
 
 // Decoded pages of one tree kept between calls, valid while the tag header's
-// change counter equals `counter`. A change of the counter by someone else
-// starts a new epoch instead of emptying the maps: pages of an older epoch
-// are never used, and are decoded over as their places are read again, so
-// that the cost of a foreign change does not grow with what was kept (a
-// walk of a big tree keeps thousands of pages). Not thread-safe: one per
-// owner.
+// change counter equals `counter`. Not thread-safe: one per owner.
 struct NodeCache {
-  struct Kept {
-    std::shared_ptr<const Node> node;
-    uint64_t epoch = 0;
-  };
   bool valid = false;
   uint32_t counter = 0;
-  uint64_t epoch = 0;
-  std::unordered_map<uint32_t, Kept> interior;
-  std::unordered_map<uint32_t, Kept> leaves;
+  std::unordered_map<uint32_t, std::shared_ptr<const Node>> interior;
+  std::unordered_map<uint32_t, std::shared_ptr<const Node>> leaves;
   std::shared_ptr<Node> spare;  // a page let go of, decoded over by the next read
 };
 
