@@ -4,7 +4,9 @@
 //    left) after kills in a change of keys and in a file-locked batch, on
 //    10,000 and on 1,000,000 records: the repair costs what the dead writer
 //    was committing, so the two should be alike (within 2x); the full
-//    rebuild a repair used to be is timed once per size beside them;
+//    rebuild a repair used to be is timed once per size beside them. The
+//    waiting writers are processes of their own, and the kills on the two
+//    tables take turns, so that both sizes meet the same load;
 // 2. after many kills of every kind of commit on 100,000 records (one in 50
 //    without the dead writer's journal, as a copy of the table's files would
 //    be: then every tag is rebuilt in place), the index file's size against
@@ -13,9 +15,11 @@
 // The kills come from a pwrite of this program's own (the engine is linked
 // in statically): a child writer dies before its k-th write.
 //
-// Usage: db_repair_bench [kills] [large]   (defaults 1000 and 1000000).
+// Usage: db_repair_bench [kills] [large]   (defaults 1000 and 1000000; 0 kills:
+// the waits alone).
 // Runs in a temporary folder that it removes.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -166,8 +170,105 @@ double NextCommit(db::DbServer& w, uint32_t recno, double qty) {
   });
 }
 
+// Runs fn in a child process and waits for it: the work's heap is not this
+// process's (fork copies nothing of it into the writers started later).
+void InChild(const std::function<void()>& fn) {
+  const pid_t pid = ::fork();
+  if (pid < 0) Die("fork");
+  if (pid == 0) {
+    fn();
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Die("a child failed");
+}
+
+// A writer that keeps the table open in a process of its own, as another
+// workstation would: the process that starts the killed writers is not the
+// one whose wait is timed (a fork makes every page of the parent's heap
+// fault again at its next write, a cost no real writer pays).
+class Waiter {
+ public:
+  explicit Waiter(const std::string& path) {
+    int down[2], up[2];
+    if (::pipe(down) != 0 || ::pipe(up) != 0) Die("pipe");
+    pid_ = ::fork();
+    if (pid_ < 0) Die("fork");
+    if (pid_ == 0) {
+      ::close(down[1]);
+      ::close(up[0]);
+      Serve(path, down[0], up[1]);
+      ::_exit(0);
+    }
+    ::close(down[0]);
+    ::close(up[1]);
+    ask_ = down[1];
+    answer_ = up[0];
+  }
+  ~Waiter() {
+    ::close(ask_);
+    ::close(answer_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  Waiter(const Waiter&) = delete;
+  Waiter& operator=(const Waiter&) = delete;
+
+  // The time of its next commit, the processor time it spent (the rest it
+  // waited for the disk or the processor), and the page faults it took
+  // meanwhile (first touches of mapped or fresh pages, dear on some virtual
+  // machines).
+  struct Answer {
+    double seconds = 0;
+    double cpu = 0;
+    double faults = 0;
+  };
+  Answer Commit() { return Ask('c'); }
+  // Checks the index, then times a full rebuild (what a repair used to be).
+  double CheckAndRebuild() { return Ask('r').seconds; }
+
+ private:
+  static void Serve(const std::string& path, int in, int out) {
+    db::DbServer w;
+    Check(w.Open(path), w, "open shared");
+    double qty = 0;
+    char what = 0;
+    while (::read(in, &what, 1) == 1) {
+      Answer took;
+      const Answer before = Used();
+      if (what == 'c') {
+        took.seconds = NextCommit(w, 1, ++qty);
+      } else {
+        Check(w.CheckIndexes().ok(), w, "index check");
+        took.seconds = Seconds([&] { Check(w.Reindex(), w, "reindex"); });
+      }
+      const Answer after = Used();
+      took.cpu = after.cpu - before.cpu;
+      took.faults = after.faults - before.faults;
+      if (::write(out, &took, sizeof took) != sizeof took) Die("pipe write");
+    }
+  }
+  static Answer Used() {
+    struct rusage use {};
+    ::getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return Answer{0, seconds(use.ru_utime) + seconds(use.ru_stime), static_cast<double>(use.ru_minflt + use.ru_majflt)};
+  }
+  Answer Ask(char what) {
+    Answer took;
+    if (::write(ask_, &what, 1) != 1 || ::read(answer_, &took, sizeof took) != sizeof took) Die("waiter gone");
+    return took;
+  }
+
+  pid_t pid_ = -1;
+  int ask_ = -1;
+  int answer_ = -1;
+};
+
 struct Waits {
   std::vector<double> keyChange, batch;
+  std::vector<double> keyChangeCpu, batchCpu, keyChangeFaults, batchFaults;
   double rebuild = 0;
 };
 
@@ -179,34 +280,55 @@ double Median(std::vector<double> v) {
 
 double Longest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
-Waits MeasureWaits(const std::string& folder, uint64_t records) {
-  std::printf("  %llu records: building the table ...\n", static_cast<unsigned long long>(records));
-  std::fflush(stdout);
-  const std::string path = MakeTable(folder, records);
-  Waits waits;
-  db::DbServer w;
-  Check(w.Open(path), w, "open shared");
-  std::mt19937 rng(49);
-  for (const Kind kind : {kKeyChange, kBatch}) {
-    std::vector<double>& out = kind == kBatch ? waits.batch : waits.keyChange;
-    // Kills that leave the index to repair, up to 15 of each kind.
-    for (int tries = 0; out.size() < 15 && tries < 200; ++tries) {
-      if (!KillWriter(path, kind, 1 + static_cast<int>(rng() % Writes(kind)), rng()) || !Marked(path)) continue;
-      out.push_back(NextCommit(w, 1, static_cast<double>(tries)));
+// Kills on the tables of every size take turns (a kill of each kind on one
+// table, then on the next), so that every size meets the same load of a
+// shared machine.
+std::vector<Waits> MeasureWaits(const std::string& folder, const std::vector<uint64_t>& sizes, int rounds) {
+  std::vector<std::string> paths;
+  for (const uint64_t records : sizes) {
+    const std::string sub = folder + std::to_string(records) + "/";
+    std::filesystem::create_directory(sub);
+    std::printf("  %llu records: building the table ...\n", static_cast<unsigned long long>(records));
+    std::fflush(stdout);
+    InChild([&] { MakeTable(sub, records); });
+    paths.push_back(sub + "righe.tdz");
+  }
+  std::vector<std::unique_ptr<Waiter>> waiters;
+  for (const std::string& path : paths) waiters.push_back(std::make_unique<Waiter>(path));
+  std::vector<Waits> waits(sizes.size());
+  std::vector<std::mt19937> rngs(sizes.size(), std::mt19937(49));
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      for (const Kind kind : {kKeyChange, kBatch}) {
+        // A kill that leaves the index to repair (most do).
+        for (int tries = 0; tries < 20; ++tries) {
+          std::mt19937& rng = rngs[i];
+          if (!KillWriter(paths[i], kind, 1 + static_cast<int>(rng() % Writes(kind)), rng()) || !Marked(paths[i]))
+            continue;
+          const Waiter::Answer a = waiters[i]->Commit();
+          (kind == kBatch ? waits[i].batch : waits[i].keyChange).push_back(a.seconds);
+          (kind == kBatch ? waits[i].batchCpu : waits[i].keyChangeCpu).push_back(a.cpu);
+          (kind == kBatch ? waits[i].batchFaults : waits[i].keyChangeFaults).push_back(a.faults);
+          break;
+        }
+      }
     }
   }
-  Check(w.CheckIndexes().ok(), w, "index check");
-  waits.rebuild = Seconds([&] { Check(w.Reindex(), w, "reindex"); });
+  for (size_t i = 0; i < sizes.size(); ++i) waits[i].rebuild = waiters[i]->CheckAndRebuild();
+  // The last started first: it holds copies of the pipes of those before.
+  while (!waiters.empty()) waiters.pop_back();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(folder);
   return waits;
 }
 
 void PrintWaits(uint64_t records, const Waits& w) {
-  std::printf("  %9llu records: wait after a kill in a change of keys: median %.4f s, longest %.4f s (%zu kills); "
-              "in a file-locked batch: median %.4f s, longest %.4f s (%zu kills); a full rebuild: %.3f s\n",
-              static_cast<unsigned long long>(records), Median(w.keyChange), Longest(w.keyChange), w.keyChange.size(),
-              Median(w.batch), Longest(w.batch), w.batch.size(), w.rebuild);
+  std::printf("  %9llu records, %zu kills of each kind; medians: wait %.4f s (processor %.4f s, %.0f page faults) after "
+              "a kill in a change of keys, %.4f s (%.4f s, %.0f) in a file-locked batch; longest %.4f and %.4f s; "
+              "a full rebuild: %.3f s\n",
+              static_cast<unsigned long long>(records), w.keyChange.size(), Median(w.keyChange), Median(w.keyChangeCpu),
+              Median(w.keyChangeFaults), Median(w.batch), Median(w.batchCpu), Median(w.batchFaults), Longest(w.keyChange),
+              Longest(w.batch), w.rebuild);
 }
 
 void MeasureGrowth(const std::string& folder, int kills) {
@@ -252,21 +374,26 @@ void MeasureGrowth(const std::string& folder, int kills) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int kills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+  const int kills = argc > 1 ? std::max(0, std::atoi(argv[1])) : 1000;
   const uint64_t large = argc > 2 ? std::max<uint64_t>(20000, std::strtoull(argv[2], nullptr, 10)) : 1000000;
   char tmpl[] = "/tmp/db_repair_bench-XXXXXX";
   if (::mkdtemp(tmpl) == nullptr) Die("temporary folder");
   const std::string folder = std::string(tmpl) + "/";
   std::printf("db_repair_bench: a writer's wait after another is killed (7 tags)\n");
-  const Waits small = MeasureWaits(folder, 10000);
+  const std::vector<Waits> waits = MeasureWaits(folder, {10000, large}, 25);
+  const Waits& small = waits[0];
+  const Waits& big = waits[1];
   PrintWaits(10000, small);
-  const Waits big = MeasureWaits(folder, large);
   PrintWaits(large, big);
-  std::printf("  wait on %llu / on 10,000 records (medians): change of keys %.2f, file-locked batch %.2f (bound 2)\n",
+  std::printf("  wait on %llu / on 10,000 records (medians): change of keys %.2f, file-locked batch %.2f (bound 2); "
+              "processor time %.2f and %.2f\n",
               static_cast<unsigned long long>(large), Median(big.keyChange) / Median(small.keyChange),
-              Median(big.batch) / Median(small.batch));
-  std::printf("db_repair_bench: the index file after kills of every kind of commit (7 tags)\n");
-  MeasureGrowth(folder, kills);
+              Median(big.batch) / Median(small.batch), Median(big.keyChangeCpu) / Median(small.keyChangeCpu),
+              Median(big.batchCpu) / Median(small.batchCpu));
+  if (kills > 0) {
+    std::printf("db_repair_bench: the index file after kills of every kind of commit (7 tags)\n");
+    MeasureGrowth(folder, kills);
+  }
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -571,6 +571,14 @@ Status CdxFile::Insert(int tag, const Entry& entry) {
 }
 
 Status CdxFile::InsertMany(int tag, std::vector<Entry> entries) {
+  return ChangeMany(tag, std::move(entries), true);
+}
+
+Status CdxFile::EraseMany(int tag, std::vector<Entry> entries) {
+  return ChangeMany(tag, std::move(entries), false);
+}
+
+Status CdxFile::ChangeMany(int tag, std::vector<Entry> entries, bool insert) {
   Status s = CheckTagArg(tag);
   if (!s.ok()) return s;
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
@@ -585,7 +593,8 @@ Status CdxFile::InsertMany(int tag, std::vector<Entry> entries) {
   std::vector<cdx::Item> items;
   items.reserve(entries.size());
   for (Entry& e : entries) items.push_back(cdx::Item{std::move(e.key), e.recno, 0});
-  return Noted(t, TagTree(t).InsertSorted(std::move(items)));
+  const cdx::Tree tree = TagTree(t);
+  return Noted(t, insert ? tree.InsertSorted(std::move(items)) : tree.EraseSorted(items));
 }
 
 Status CdxFile::Erase(int tag, const Entry& entry) {

@@ -224,6 +224,10 @@ class CdxFile {
   // there left out: a leaf that several of them fall into is written once.
   // The same result as Insert of each; on failure some may be in.
   Status InsertMany(int tag, std::vector<Entry> entries);
+  // Removes many entries (any order, duplicates allowed) at once, those not
+  // there left out: a leaf that several of them fall into is written once.
+  // The same result as Erase of each; on failure some may be gone.
+  Status EraseMany(int tag, std::vector<Entry> entries);
 
   // Navigation in physical (ascending key, then recno) order. Each returns OK
   // with *out empty when there is no such entry, or an error status (Corrupt,
@@ -274,6 +278,8 @@ class CdxFile {
   // file order: where a rebuild writes its trees. An error when a tree that
   // stays cannot be walked whole (then nothing is reused).
   Status UnusedPages(const std::vector<TagInfo>& rebuilt, std::vector<uint32_t>* out) const;
+  // InsertMany (insert) or EraseMany.
+  Status ChangeMany(int tag, std::vector<Entry> entries, bool insert);
   // Marks the tag damaged when s says its tree is.
   Status Noted(size_t t, Status s) const;
 

@@ -570,6 +570,97 @@ TEST(CdxFileTest, InsertManyMatchesModel) {
   }
 }
 
+// Many entries erased at once leave what erasing them one by one leaves: a
+// second file takes the same changes one entry at a time. Random picks
+// (leaves losing a few), runs in key order (whole leaves emptied, pages
+// leaving the tree, the root collapsing), many equal keys, entries not there
+// and repeats; each round puts some back so that leaves split again.
+TEST(CdxFileTest, EraseManyMatchesErasingOneByOne) {
+  enum Pick { kScattered, kRuns, kAll };
+  const struct {
+    Pick pick;
+    int keyLen;
+    int keySpace;  // distinct keys: small = many equal keys
+    size_t entries;
+    int rounds;
+    bool batch;
+  } cases[] = {
+      {kScattered, 10, 1000000, 6000, 6, false}, {kScattered, 3, 4, 4000, 5, true}, {kRuns, 12, 1000000, 8000, 6, true},
+      {kRuns, 240, 300, 1500, 4, false},         {kAll, 8, 50, 3000, 2, true},     {kScattered, 1, 3, 600, 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("pick " + std::to_string(c.pick) + " keyLen " + std::to_string(c.keyLen));
+    TempDir dir;
+    auto bulk = CreateIndex(dir.file("bulk.cdx"));
+    auto each = CreateIndex(dir.file("each.cdx"));
+    ASSERT_TRUE(bulk && each);
+    std::mt19937 rng(static_cast<unsigned>(c.pick * 1000 + c.keyLen));
+    const auto entry = [&](uint32_t recno) {
+      std::string k = std::to_string(rng() % static_cast<unsigned>(c.keySpace));
+      k.resize(static_cast<size_t>(c.keyLen), k.size() % 2 ? ' ' : 'x');
+      return Entry{k, recno};
+    };
+    std::vector<Entry> start;
+    for (uint32_t n = 1; n <= c.entries; ++n) start.push_back(entry(n));
+    for (CdxFile* f : {bulk.get(), each.get()}) ASSERT_TRUE(f->BuildTag(CharTag("E", c.keyLen), start).ok());
+    Model model(start.begin(), start.end());
+    uint32_t next = static_cast<uint32_t>(c.entries);
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      const std::vector<Entry> now(model.begin(), model.end());
+      std::vector<Entry> erase;
+      if (c.pick == kAll) {
+        erase = now;
+      } else if (c.pick == kRuns) {
+        // A few runs of neighbours in key order, long enough to empty leaves.
+        for (int run = 0; run < 3 && !now.empty(); ++run) {
+          const size_t from = rng() % now.size();
+          const size_t len = std::min(now.size() - from, static_cast<size_t>(50 + rng() % 400));
+          erase.insert(erase.end(), now.begin() + static_cast<long>(from), now.begin() + static_cast<long>(from + len));
+        }
+      } else {
+        for (const Entry& e : now) {
+          if (rng() % 5 == 0) erase.push_back(e);
+        }
+      }
+      // Entries not there and repeats change nothing.
+      erase.push_back(entry(next + 1000));
+      if (!erase.empty()) erase.push_back(erase.front());
+      std::shuffle(erase.begin(), erase.end(), rng);
+      if (c.batch) bulk->BeginBatch();
+      ASSERT_TRUE(bulk->EraseMany(0, erase).ok());
+      if (c.batch) {
+        ASSERT_TRUE(bulk->EndBatch().ok());
+      }
+      for (const Entry& e : erase) {
+        ASSERT_TRUE(each->Erase(0, e).ok());
+        model.erase(e);
+      }
+      const std::vector<Entry> want(model.begin(), model.end());
+      ASSERT_EQ(Forward(*each, 0), want);
+      for (CdxFile* f : {bulk.get(), each.get()}) {
+        uint64_t n = 0;
+        ASSERT_TRUE(f->Check(0, &n).ok());
+        ASSERT_EQ(n, want.size());
+      }
+      ASSERT_EQ(ByScan(*bulk, 0, 300), want);
+      ASSERT_EQ(Backward(*bulk, 0), want);
+      // Some come back and new ones arrive: leaves fill and split again.
+      std::vector<Entry> add(erase.begin(), erase.begin() + static_cast<long>(erase.size() / 2));
+      for (int i = 0; i < 300; ++i) add.push_back(entry(++next));
+      for (CdxFile* f : {bulk.get(), each.get()}) ASSERT_TRUE(f->InsertMany(0, add).ok());
+      model.insert(add.begin(), add.end());
+    }
+    const std::vector<Entry> want(model.begin(), model.end());
+    EXPECT_EQ(ByScan(*bulk, 0, 500), want);
+    EXPECT_EQ(ByScan(*each, 0, 500), want);
+    std::unique_ptr<CdxFile> reader;
+    ASSERT_TRUE(CdxFile::Open(dir.file("bulk.cdx"), true, &reader).ok());
+    EXPECT_EQ(ByScan(*reader, 0, 700), want);
+    EXPECT_TRUE(reader->Check(0).ok());
+  }
+}
+
 // Keys too long for more than two to an interior page, added in key order
 // (rising or falling, one at a time or many at once): the tree stays
 // shallow enough to take thousands of them, as a tag on a long text field

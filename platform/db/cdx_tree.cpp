@@ -1,5 +1,6 @@
 #include "platform/db/cdx_tree.h"
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -523,6 +524,15 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   return FinishChange(oldRoot, root, counter);
 }
 
+bool Tree::FallsUnder(const std::vector<Step>& path, const Item& x) {
+  for (size_t level = 0; level + 1 < path.size(); ++level) {
+    const auto& items = path[level].Get().items;
+    const size_t at = path[level].idx;
+    if (at + 1 < items.size() && CompareItem(x.key, x.recno, items[at].key, items[at].recno) > 0) return false;
+  }
+  return true;
+}
+
 Status Tree::InsertSorted(std::vector<Item> sorted) const {
   for (const Item& it : sorted) {
     if (it.key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
@@ -537,17 +547,6 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     s = PathForChange(
         root, [&](const Item& it) { return CompareItem(it.key, it.recno, first.key, first.recno) >= 0; }, &path);
     if (!s.ok()) return s;
-    // An item falls into this leaf when, at every level above, the descent
-    // would choose the same entry: it is not past that entry's separator, or
-    // the entry is its page's last.
-    const auto fallsHere = [&](const Item& x) {
-      for (size_t level = 0; level + 1 < path.size(); ++level) {
-        const auto& items = path[level].Get().items;
-        const size_t at = path[level].idx;
-        if (at + 1 < items.size() && CompareItem(x.key, x.recno, items[at].key, items[at].recno) > 0) return false;
-      }
-      return true;
-    };
     Step& leaf = path.back();
     size_t idx = leaf.idx;
     size_t added = 0;
@@ -563,7 +562,7 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     size_t tail = 0;
     size_t tailBytes = 0;
     uint32_t tailMax = 0;
-    for (const size_t start = i; i < sorted.size() && (i == start || fallsHere(sorted[i])); ++i) {
+    for (const size_t start = i; i < sorted.size() && (i == start || FallsUnder(path, sorted[i])); ++i) {
       Item& x = sorted[i];
       const auto& items = leaf.Get().items;
       while (idx < items.size() && CompareItem(items[idx].key, items[idx].recno, x.key, x.recno) < 0) ++idx;
@@ -609,6 +608,68 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     s = Propagate(&path, path.size() - 1, &root, tail);
     if (s.ok()) s = FinishChange(oldRoot, root, counter);
     if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
+Status Tree::EraseSorted(const std::vector<Item>& sorted) const {
+  for (const Item& it : sorted) {
+    if (it.key.size() != static_cast<size_t>(fmt_.keyLen)) return Status::InvalidArgument("key of the wrong length");
+  }
+  for (size_t i = 0; i < sorted.size();) {
+    uint32_t root = 0, counter = 0;
+    Status s = Root(&root, &counter);
+    if (!s.ok()) return s;
+    const uint32_t oldRoot = root;
+    const Item& first = sorted[i];
+    std::vector<Step> path;
+    s = PathForChange(
+        root, [&](const Item& it) { return CompareItem(it.key, it.recno, first.key, first.recno) >= 0; }, &path);
+    if (!s.ok()) return s;
+    Step& leaf = path.back();
+    // Positions in the leaf of the items that fall into it and are there.
+    std::vector<size_t> gone;
+    {
+      const auto& items = leaf.Get().items;
+      size_t idx = leaf.idx;
+      for (const size_t start = i; i < sorted.size() && (i == start || FallsUnder(path, sorted[i])); ++i) {
+        const Item& x = sorted[i];
+        while (idx < items.size() && CompareItem(items[idx].key, items[idx].recno, x.key, x.recno) < 0) ++idx;
+        if (idx < items.size() && items[idx].recno == x.recno && items[idx].key == x.key) gone.push_back(idx++);
+      }
+    }
+    if (gone.empty()) continue;
+    // The leaf is not emptied here: its last item goes through Erase.
+    std::optional<Item> last;
+    if (gone.size() == leaf.Get().items.size()) {
+      last = leaf.Get().items[gone.back()];
+      gone.pop_back();
+    }
+    if (!gone.empty()) {
+      Node& node = leaf.Mut();
+      node.ItemsChangedFrom(gone.front());
+      auto& mut = node.items;
+      size_t kept = gone.front();
+      for (size_t k = gone.front(), g = 0; k < mut.size(); ++k) {
+        if (g < gone.size() && gone[g] == k) {
+          ++g;
+          continue;
+        }
+        if (g > 0 && gone[g - 1] == k - 1) mut[k].dup = -1;  // its predecessor went
+        if (kept != k) mut[kept] = std::move(mut[k]);
+        ++kept;
+      }
+      mut.resize(kept);
+      leaf.idx = std::min(gone.front(), mut.size() - 1);
+      s = Propagate(&path, path.size() - 1, &root);
+      if (s.ok()) s = FinishChange(oldRoot, root, counter);
+      if (!s.ok()) return s;
+    }
+    if (last) {
+      bool changed = false;
+      s = Erase(last->key, last->recno, &changed);
+      if (!s.ok()) return s;
+    }
   }
   return Status::OK();
 }

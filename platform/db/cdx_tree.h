@@ -63,6 +63,11 @@ class Tree {
   // into the same leaves). The header's change counter moves once per leaf.
   // The keys are moved out of `sorted`.
   Status InsertSorted(std::vector<Item> sorted) const;
+  // Removes items sorted by (key, recno) without duplicates, those not there
+  // left out: each leaf loses every item that falls into it and is written
+  // once. A leaf that would be left empty keeps one of them, which then
+  // goes as Erase takes it (an emptied page leaves the tree there).
+  Status EraseSorted(const std::vector<Item>& sorted) const;
 
   // Validates the whole tree (see CdxFile::Check).
   Status Check(uint64_t* entries) const;
@@ -136,6 +141,11 @@ class Tree {
   // Descend from a root just read by Root() in the same call.
   Status DescendFrom(uint32_t root, const Pred& pred, std::vector<Pos>* path) const;
   Status PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* path) const;
+  // Whether x falls into the leaf at the end of `path`: at every level above,
+  // the descent would choose the same entry (x is not past its separator, or
+  // the entry is its page's last). For x not before the item the path was
+  // found for.
+  static bool FallsUnder(const std::vector<Step>& path, const Item& x);
   Status Advance(std::vector<Pos>* path, bool forward, WalkGuard* guard, bool* moved) const;
   Status FindPath(const Pred& pred, std::vector<Pos>* path, WalkGuard* guard) const;
   Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;

@@ -9,6 +9,7 @@
 // one found without is a writer that died (the index is stale).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/dbf_file.h"
@@ -69,6 +70,10 @@ bool DbServer::RollBackIndexes() {
     CdxFile::Intent intent;
     if (!cdx.RollBack(&intent).ok()) return false;
     for (uint32_t n = intent.records + 1; n <= count; ++n) intent.changed.try_emplace(n);
+    // The keys the index held go out of each tag and those the records hold
+    // now go in, each tag's in one pass in key order: a leaf is visited and
+    // re-encoded once for all the records that fall into it.
+    std::vector<std::vector<CdxFile::Entry>> gone(orders_.size()), come(orders_.size());
     std::string image;
     for (const auto& [recno, old] : intent.changed) {
       if (recno > count) continue;
@@ -76,11 +81,18 @@ bool DbServer::RollBackIndexes() {
       const ImageSource before(*dbf_, old ? *old : image, recno);
       const ImageSource now(*dbf_, image, recno);
       const bool keyed = !NeverCommitted(image);
-      for (const Order& o : orders_) {
+      for (size_t i = 0; i < orders_.size(); ++i) {
+        const Order& o = orders_[i];
         if (o.file() != &cdx) continue;
-        if (old && o.Includes(before) && !cdx.Erase(o.tag(), {o.KeyOf(before), recno}).ok()) return false;
-        if (keyed && o.Includes(now) && !cdx.Insert(o.tag(), {o.KeyOf(now), recno}).ok()) return false;
+        if (old && o.Includes(before)) gone[i].push_back({o.KeyOf(before), recno});
+        if (keyed && o.Includes(now)) come[i].push_back({o.KeyOf(now), recno});
       }
+    }
+    for (size_t i = 0; i < orders_.size(); ++i) {
+      const Order& o = orders_[i];
+      if (o.file() != &cdx) continue;
+      if (!cdx.EraseMany(o.tag(), std::move(gone[i])).ok() || !cdx.InsertMany(o.tag(), std::move(come[i])).ok())
+        return false;
     }
     return true;
   };
