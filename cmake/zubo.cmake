@@ -7,13 +7,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/gtest_groups.cmake)
 set(ZUBO_DISCOVERY_TIMEOUT 120)
 
 # zubo_test_code(<target>...): test code is built for a quick build. The
-# program's libraries that the tests link keep -O2 and full debug information;
-# the tests' own code gets -O1 and line tables (-g1: a failing test's backtrace
-# still names functions, files and lines), which halves its compile time and
-# shrinks its objects several times over.
+# program's libraries that the tests link keep their tree's optimisation; the
+# tests' own code gets -O0 and line tables (-g1: a failing test's backtrace
+# still names functions, files and lines). Test files are mostly gtest and
+# gmock instantiations, which -O1 spends a third of their compile time
+# optimising for code that runs once; the work the tests measure runs in the
+# libraries.
 function(zubo_test_code)
   foreach(t ${ARGN})
-    target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
   endforeach()
 endfunction()
 
