@@ -160,8 +160,8 @@ class Walk {
       // Shared with the answer's polls, which may outlive this call.
       const auto answered = std::make_shared<bool>(false);
       const auto shownBox = std::make_shared<bool>(true);
-      auto answer = std::make_shared<std::function<void(int)>>();
-      *answer = [answered, shownBox, key, answer](int tries) {
+      auto answer = std::make_shared<std::function<void(QDeadlineTimer)>>();
+      *answer = [answered, shownBox, key, answer](QDeadlineTimer deadline) {
         if (!*shownBox) return;
         QMessageBox* box = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -175,11 +175,11 @@ class Walk {
         if (box != nullptr) {
           *answered = true;
           QTest::keyClick(box, key);
-        } else if (tries > 0) {
-          QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
+        } else if (!deadline.hasExpired()) {
+          QTimer::singleShot(10, [answer, deadline] { (*answer)(deadline); });
         }
       };
-      QTimer::singleShot(0, [answer] { (*answer)(300); });
+      QTimer::singleShot(0, [answer] { (*answer)(QDeadlineTimer(zubo::testwait::kDeadlineMs)); });
       {
         const gui::BoxOwner owner(window);
         rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE", "Prova dei tasti");
