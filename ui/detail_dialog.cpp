@@ -170,9 +170,14 @@ void DetailDialog::done(int result) {
   *watch = connect(qApp, &QGuiApplication::focusWindowChanged, owner, [taken](QWindow* window) {
     if (window != nullptr) *taken = true;
   });
+  // A modal window shown over the owner (the next form, slower to build
+  // than this turn) has the keys too, even while its activation is still on
+  // its way.
   QTimer::singleShot(150, owner, [owner, taken, watch] {
     QObject::disconnect(*watch);
-    if (!*taken && QApplication::activeWindow() == nullptr && owner->isVisible()) owner->activateWindow();
+    if (*taken || QApplication::activeWindow() != nullptr || !owner->isVisible()) return;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == owner) owner->activateWindow();
   });
 }
 

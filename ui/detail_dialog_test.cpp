@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <tuple>
 
@@ -353,6 +354,39 @@ TEST_F(DetailDialogTest, AWindowActivatedAfterTheFormClosedKeepsTheKeys) {
   // active: within a second of it the owner must not have taken the keys.
   EXPECT_FALSE(QTest::qWaitFor([&owner] { return QApplication::activeWindow() == &owner; }, 1000))
       << "the owner took the keys from the window activated after the form closed";
+}
+
+// The next form may take longer to build than the owner's turn: shown, it
+// keeps the keys although the owner's turn came while its activation was
+// still on its way.
+TEST_F(DetailDialogTest, AFormBuiltAfterTheOwnersTurnKeepsTheKeys) {
+  QWidget owner;
+  owner.show();
+  owner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  class Owned : public DetailDialog {
+   public:
+    explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
+    bool Save() override { return true; }
+  } dialog(&owner);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return QApplication::activeWindow() == &dialog; }, "the form active"));
+  dialog.SALVA();
+  // The next form's building outlasts the owner's 150 ms turn: the turn is
+  // due when the form's loop starts, before its activation arrives.
+  QThread::msleep(200);
+  Owned next(&owner);
+  QWidget* active = nullptr;
+  QTimer::singleShot(0, [&] {
+    EXPECT_TRUE(zubo::testwait::WaitFor([&] { return QApplication::activeWindow() == &next; }, "the next form active"));
+    // The owner's request, had it been made, is queued behind the form's.
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+    active = QApplication::activeWindow();
+    next.done(QDialog::Rejected);
+  });
+  next.exec();
+  EXPECT_EQ(active, &next) << (active == nullptr ? "no window" : active->metaObject()->className()) << " is active";
 }
 
 }  // namespace detail_dialog_test

@@ -198,9 +198,14 @@ TEST_F(ListWindowTest, EscIsAbandonInTheAreaAndModally) {
     auto* modal = new Counting(Open());
     int* abandoned = &modal->abbandona;
     int seen = -1;
-    QTimer::singleShot(50, [&] {
+    QTimer::singleShot(0, [&] {
       QWidget* frame = QApplication::activeModalWidget();
       ASSERT_NE(frame, nullptr);
+      // The Esc is the frame's shortcut: live once the frame is active with
+      // the focus in it.
+      EXPECT_TRUE(zubo::testwait::WaitFor(
+          [frame] { return QApplication::activeWindow() == frame && frame->isAncestorOf(QApplication::focusWidget()); },
+          "the modal list active with the focus"));
       seen = *abandoned;
       if (how == 0) {
         QTest::keyClick(modal->entry_, Qt::Key_Escape);
@@ -255,7 +260,10 @@ TEST_F(ListWindowTest, AModalListShowsEveryColumnWhenTheScreenHasRoom) {
   window->Browser()->AddColumn(gui::DataColumn::Field("NAME", "Nome", 30));
   window->Browser()->AddColumn(gui::DataColumn::Field("GRP", "Gruppo", 20));
   int columns = 0, shown = 0;
-  QTimer::singleShot(50, [&] {
+  QTimer::singleShot(0, [&] {
+    EXPECT_TRUE(zubo::testwait::WaitFor(
+        [] { return QApplication::activeModalWidget() != nullptr && QApplication::activeModalWidget()->isActiveWindow(); },
+        "the modal list shown and active"));
     const gui::DataBrowser* list = window->Browser();
     for (int c = 0; c < list->model()->columnCount(); ++c) columns += list->columnWidth(c);
     shown = list->viewport()->width();

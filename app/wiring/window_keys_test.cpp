@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QMdiArea>
@@ -159,8 +160,8 @@ class Walk {
       // Shared with the answer's polls, which may outlive this call.
       const auto answered = std::make_shared<bool>(false);
       const auto shownBox = std::make_shared<bool>(true);
-      auto answer = std::make_shared<std::function<void(int)>>();
-      *answer = [answered, shownBox, key, answer](int tries) {
+      auto answer = std::make_shared<std::function<void(QDeadlineTimer)>>();
+      *answer = [answered, shownBox, key, answer](QDeadlineTimer deadline) {
         if (!*shownBox) return;
         QMessageBox* box = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -174,11 +175,11 @@ class Walk {
         if (box != nullptr) {
           *answered = true;
           QTest::keyClick(box, key);
-        } else if (tries > 0) {
-          QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
+        } else if (!deadline.hasExpired()) {
+          QTimer::singleShot(10, [answer, deadline] { (*answer)(deadline); });
         }
       };
-      QTimer::singleShot(0, [answer] { (*answer)(300); });
+      QTimer::singleShot(0, [answer] { (*answer)(QDeadlineTimer(zubo::testwait::kDeadlineMs)); });
       {
         const gui::BoxOwner owner(window);
         rt::Messages().Show(rt::MessageKind::Warning, "ATTENZIONE", "Prova dei tasti");
@@ -433,7 +434,18 @@ void CheckKeyedButtons(const std::string& where, QWidget* window, const std::vec
     if (!window->isVisible()) {
       window->show();
       window->activateWindow();
-      if (!QTest::qWaitForWindowActive(window)) ADD_FAILURE() << where << ": not shown again";
+    }
+    // Its keys are live once it is the active window and holds the focus; a
+    // dialog just shown may still await its activation.
+    if (!zubo::testwait::WaitFor(
+            [window] {
+              QWidget* focus = QApplication::focusWidget();
+              return QApplication::activeWindow() == window && focus != nullptr &&
+                     (focus == window || window->isAncestorOf(focus));
+            },
+            where + " " + name + ": the window active with the focus")) {
+      ADD_FAILURE() << where << " " << name << ": the window never holds the keys";
+      continue;
     }
     int clicks = 0;
     const QMetaObject::Connection counted = QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
@@ -517,17 +529,31 @@ TEST_F(WindowKeys, DialogsBuiltOutsideTheBasesKeyTheirButtons) {
     // the attachments' button opens a window of its own and is not pressed.
     for (const std::vector<const char*>& names :
          {std::vector<const char*>{"OPALLE", "SALVA"}, std::vector<const char*>{"ABBANDONA"}}) {
-      bool seen = false;
-      QTimer::singleShot(50, [&seen, names] {
+      // Polled from the dialog's loop until it is shown (its building may
+      // run the loop before); the poll's state outlives this run.
+      struct DetailPoll {
+        bool running = true;
+        bool seen = false;
+      };
+      const auto state = std::make_shared<DetailPoll>();
+      const QDeadlineTimer deadline(zubo::testwait::kDeadlineMs);
+      auto poll = std::make_shared<std::function<void()>>();
+      *poll = [state, poll, names, deadline] {
+        if (!state->running) return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        seen = true;
+        if (dialog == nullptr) {
+          if (!deadline.hasExpired()) QTimer::singleShot(10, *poll);
+          return;
+        }
+        state->seen = true;
         EXPECT_NE(KeyOf(dialog->findChild<QPushButton*>("ALALLE")->toolTip()), 0);
         CheckKeyedButtons("DETTI", dialog, names);
         if (dialog->isVisible()) dialog->reject();
-      });
+      };
+      QTimer::singleShot(0, *poll);
       production::RunNodeDetail(nullptr, *nodes, "1", false);
-      EXPECT_TRUE(seen);
+      state->running = false;
+      EXPECT_TRUE(state->seen) << "the node's detail dialog never shown";
     }
   }
 }
