@@ -177,6 +177,13 @@ Status Tree::DescendFrom(uint32_t off, const Pred& pred, std::vector<Pos>* path)
   return Status::Corrupt("index tree too deep");
 }
 
+Status Tree::PathToChange(const std::string& key, uint32_t recno, uint32_t* root, uint32_t* counter,
+                          std::vector<Step>* path) const {
+  Status s = Root(root, counter);
+  if (!s.ok()) return s;
+  return PathForChange(*root, [&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; }, path);
+}
+
 Status Tree::PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* path) const {
   std::vector<Pos> read;
   Status s = DescendFrom(root, pred, &read);
@@ -501,13 +508,10 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   if (key.size() != static_cast<size_t>(fmt_.keyLen))
     return Status::InvalidArgument("key of the wrong length");
   uint32_t root = 0, counter = 0;
-  Status s = Root(&root, &counter);
+  std::vector<Step> path;
+  Status s = PathToChange(key, recno, &root, &counter, &path);
   if (!s.ok()) return s;
   const uint32_t oldRoot = root;
-  std::vector<Step> path;
-  s = PathForChange(root, [&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
-                    &path);
-  if (!s.ok()) return s;
   Step& leaf = path.back();
   const auto& items = leaf.Get().items;
   if (leaf.idx < items.size() && items[leaf.idx].recno == recno && items[leaf.idx].key == key) {
@@ -539,14 +543,10 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
   }
   for (size_t i = 0; i < sorted.size();) {
     uint32_t root = 0, counter = 0;
-    Status s = Root(&root, &counter);
+    std::vector<Step> path;
+    Status s = PathToChange(sorted[i].key, sorted[i].recno, &root, &counter, &path);
     if (!s.ok()) return s;
     const uint32_t oldRoot = root;
-    const Item& first = sorted[i];
-    std::vector<Step> path;
-    s = PathForChange(
-        root, [&](const Item& it) { return CompareItem(it.key, it.recno, first.key, first.recno) >= 0; }, &path);
-    if (!s.ok()) return s;
     Step& leaf = path.back();
     size_t idx = leaf.idx;
     size_t added = 0;
@@ -618,14 +618,10 @@ Status Tree::EraseSorted(const std::vector<Item>& sorted) const {
   }
   for (size_t i = 0; i < sorted.size();) {
     uint32_t root = 0, counter = 0;
-    Status s = Root(&root, &counter);
+    std::vector<Step> path;
+    Status s = PathToChange(sorted[i].key, sorted[i].recno, &root, &counter, &path);
     if (!s.ok()) return s;
     const uint32_t oldRoot = root;
-    const Item& first = sorted[i];
-    std::vector<Step> path;
-    s = PathForChange(
-        root, [&](const Item& it) { return CompareItem(it.key, it.recno, first.key, first.recno) >= 0; }, &path);
-    if (!s.ok()) return s;
     Step& leaf = path.back();
     // Positions in the leaf of the items that fall into it and are there.
     std::vector<size_t> gone;
@@ -679,13 +675,10 @@ Status Tree::Erase(const std::string& key, uint32_t recno, bool* changed) const 
   if (key.size() != static_cast<size_t>(fmt_.keyLen))
     return Status::InvalidArgument("key of the wrong length");
   uint32_t root = 0, counter = 0;
-  Status s = Root(&root, &counter);
+  std::vector<Step> path;
+  Status s = PathToChange(key, recno, &root, &counter, &path);
   if (!s.ok()) return s;
   const uint32_t oldRoot = root;
-  std::vector<Step> path;
-  s = PathForChange(root, [&](const Item& it) { return CompareItem(it.key, it.recno, key, recno) >= 0; },
-                    &path);
-  if (!s.ok()) return s;
   Step& leaf = path.back();
   const auto& items = leaf.Get().items;
   if (leaf.idx >= items.size() || items[leaf.idx].recno != recno || items[leaf.idx].key != key) {

@@ -141,6 +141,10 @@ class Tree {
   // Descend from a root just read by Root() in the same call.
   Status DescendFrom(uint32_t root, const Pred& pred, std::vector<Pos>* path) const;
   Status PathForChange(uint32_t root, const Pred& pred, std::vector<Step>* path) const;
+  // The root and the header's change counter read now, and the path of a
+  // change down to where (key, recno) belongs.
+  Status PathToChange(const std::string& key, uint32_t recno, uint32_t* root, uint32_t* counter,
+                      std::vector<Step>* path) const;
   // Whether x falls into the leaf at the end of `path`: at every level above,
   // the descent would choose the same entry (x is not past its separator, or
   // the entry is its page's last). For x not before the item the path was
