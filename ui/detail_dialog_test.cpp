@@ -297,14 +297,16 @@ TEST(FormLookTest, AFixedWidthIsKept) {
   EXPECT_GE(city->minimumWidth(), FieldWidthFor(*city, 25));
 }
 
+// A form opened by another window, whose save always succeeds.
+class Owned : public DetailDialog {
+ public:
+  explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
+  bool Save() override { return true; }
+};
+
 // A form closed by its save or abandon gives the keyboard back to the window
 // that opened it, also where no window manager does.
 TEST_F(DetailDialogTest, ClosingGivesTheKeyboardBackToItsOwner) {
-  class Owned : public DetailDialog {
-   public:
-    explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
-    bool Save() override { return true; }
-  };
   for (const bool save : {true, false}) {
     QWidget owner;
     owner.show();
@@ -332,11 +334,7 @@ TEST_F(DetailDialogTest, AWindowActivatedAfterTheFormClosedKeepsTheKeys) {
   owner.show();
   owner.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-  class Owned : public DetailDialog {
-   public:
-    explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
-    bool Save() override { return true; }
-  } dialog(&owner);
+  Owned dialog(&owner);
   dialog.show();
   dialog.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -364,11 +362,7 @@ TEST_F(DetailDialogTest, AFormBuiltAfterTheOwnersTurnKeepsTheKeys) {
   owner.show();
   owner.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-  class Owned : public DetailDialog {
-   public:
-    explicit Owned(QWidget* owner) : DetailDialog("Dettaglio", owner) {}
-    bool Save() override { return true; }
-  } dialog(&owner);
+  Owned dialog(&owner);
   dialog.show();
   dialog.activateWindow();
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return QApplication::activeWindow() == &dialog; }, "the form active"));
