@@ -180,19 +180,29 @@ Status Journal::Append(const std::string& bytes) {
 }
 
 Status Journal::SavePages(uint64_t off, size_t n) {
+  std::vector<uint32_t> pages;
+  for (uint64_t page = off / kPageSize * kPageSize; page < off + n && page < startSize_; page += kPageSize)
+    pages.push_back(static_cast<uint32_t>(page));
+  return SavePages(pages, nullptr);
+}
+
+Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::function<bool(uint32_t, uint8_t*)>& mapped) {
   std::string entries;
   std::vector<uint32_t> saved;
   std::string image(kPageSize, '\0');
-  for (uint64_t page = off / kPageSize * kPageSize; page < off + n && page < startSize_; page += kPageSize) {
-    const auto at = static_cast<uint32_t>(page);
-    if (pages_.contains(at)) continue;
-    std::fill(image.begin(), image.end(), '\0');
-    for (size_t done = 0; done < kPageSize;) {
-      const ssize_t r = ::pread(indexFd_, image.data() + done, kPageSize - done, static_cast<off_t>(page + done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return jd::Errno("index read");
-      if (r == 0) break;
-      done += static_cast<size_t>(r);
+  auto* bytes = reinterpret_cast<uint8_t*>(image.data());
+  for (const uint32_t at : pages) {
+    if (at >= startSize_ || pages_.contains(at)) continue;
+    if (!mapped || !mapped(at, bytes)) {
+      // A page the file holds only in part is saved with zeros after its end.
+      std::fill(image.begin(), image.end(), '\0');
+      for (size_t done = 0; done < kPageSize;) {
+        const ssize_t r = ::pread(indexFd_, image.data() + done, kPageSize - done, static_cast<off_t>(at + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return jd::Errno("index read");
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+      }
     }
     jd::AddEntry(&entries, jd::kPage, at, image);
     saved.push_back(at);

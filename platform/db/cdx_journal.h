@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,10 @@ class Journal {
   // pages among them not saved yet that the file held when the journal
   // started.
   Status SavePages(uint64_t off, size_t n);
+  // The same for the given pages (rising offsets), all in one write;
+  // `mapped` copies a page from a mapping of the file when it can (false:
+  // it is read from the file).
+  Status SavePages(const std::vector<uint32_t>& pages, const std::function<bool(uint32_t, uint8_t*)>& mapped);
   // Called before a record is written: its number and the image the index
   // keys (nullptr: none). Records appended since the start need nothing:
   // the index held none of their keys then.
