@@ -3,11 +3,13 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/db/fs_kind.h"
 
@@ -20,6 +22,20 @@ std::atomic<bool> g_mappedReads{true};
 // Room left past the file's end when mapping, so that a growing file is
 // remapped rarely; only address space, nothing is read there.
 constexpr uint64_t kMinLength = 1u << 20;
+
+// A read of a part of the mapping not touched yet costs a page fault (which
+// maps the window of the file around it that the page cache holds); on some
+// virtual machines a fault costs as much as mapping a hundred pages at once.
+// Once reads have met kPopulateAfter windows of a file of at most
+// kMaxPopulated bytes, every page of it the page cache holds is mapped in one
+// call: an object that roams a big index (a repair, a long session) stops
+// paying a fault per window, one that reads a few pages never pays for more.
+constexpr uint64_t kWindow = 64u << 10;
+constexpr size_t kPopulateAfter = 128;
+constexpr uint64_t kMaxPopulated = 256u << 20;
+#ifndef MADV_POPULATE_READ
+constexpr int MADV_POPULATE_READ = 22;
+#endif
 
 // A mapped copy in progress on this thread: where a bus error jumps to.
 // Volatile, with signal fences around the copy: the compiler must neither
@@ -100,6 +116,9 @@ void ReadMap::Reset() {
   if (base_ != nullptr) ::munmap(const_cast<char*>(base_), length_);
   base_ = nullptr;
   length_ = 0;
+  touched_.clear();
+  windowsMet_ = 0;
+  populated_ = false;
 }
 
 void ReadMap::Detach() {
@@ -135,15 +154,48 @@ bool ReadMap::Cut() {
   return false;
 }
 
+void ReadMap::Touch(uint64_t off, size_t n, uint64_t known) {
+  if (populated_ || n == 0) return;
+  const uint64_t last = (off + n - 1) / kWindow;
+  if (touched_.size() <= last) touched_.resize(length_ / kWindow + 1);
+  for (uint64_t w = off / kWindow; w <= last && w < touched_.size(); ++w) {
+    if (!touched_[w]) {
+      touched_[w] = true;
+      ++windowsMet_;
+    }
+  }
+  if (windowsMet_ < kPopulateAfter || known > kMaxPopulated) return;
+  populated_ = true;
+  touched_.clear();
+  // Only what the page cache holds: mapping the rest would read it from the disk.
+  const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t length = std::min<uint64_t>((known + page - 1) / page * page, length_);
+  std::vector<unsigned char> held(length / page);
+  if (::mincore(const_cast<char*>(base_), length, held.data()) != 0) return;
+  for (size_t i = 0; i < held.size();) {
+    if ((held[i] & 1) == 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < held.size() && (held[end] & 1) != 0) ++end;
+    // A file cut short meanwhile makes this fail, never fault.
+    ::madvise(const_cast<char*>(base_) + i * page, (end - i) * page, MADV_POPULATE_READ);
+    i = end;
+  }
+}
+
 bool ReadMap::Read(uint64_t off, void* buf, size_t n, uint64_t known) {
   const char* p = Span(off, n, known);
   if (p == nullptr) return false;
+  Touch(off, n, known);
   return Guarded([&] { std::memcpy(buf, p, n); }) || Cut();
 }
 
 bool ReadMap::Visit(uint64_t off, size_t n, uint64_t known, const std::function<void(const char*)>& use) {
   const char* p = Span(off, n, known);
   if (p == nullptr) return false;
+  Touch(off, n, known);
   return Guarded([&] { use(p); }) || Cut();
 }
 

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace db {
 
@@ -64,10 +65,16 @@ class ReadMap {
   const char* Span(uint64_t off, size_t n, uint64_t known);
   // After a bus error: mapped reads end for this file; false.
   bool Cut();
+  // Notes the windows a read meets; past a number of them, maps at once
+  // every page of the file the page cache holds (see read_map.cpp).
+  void Touch(uint64_t off, size_t n, uint64_t known);
 
   int fd_ = -1;
   const char* base_ = nullptr;
   size_t length_ = 0;  // of the mapping, which may reach past the file's end
+  std::vector<bool> touched_;  // per window of the mapping
+  size_t windowsMet_ = 0;
+  bool populated_ = false;
 };
 
 // Copies n bytes from src to dst, a place in a writable shared mapping of a

@@ -96,5 +96,34 @@ TEST(ReadMapTest, AFileCutShortUnderTheMappingFailsTheReadOnly) {
   }
 }
 
+// Reads that roam a big file get its pages mapped at once past a number of
+// windows: every read still returns the file's bytes, and a file cut short
+// afterwards fails the read as before.
+TEST(ReadMapTest, ABigFileRoamedIsMappedWholeAndStillFollowsACut) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("roam.bin");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  if (!MappedReadsCoherentFor(fd)) {
+    ::close(fd);
+    GTEST_SKIP() << "the temporary folder is not on a local file system";
+  }
+  const std::string bytes = Pattern(16u << 20, 'a');
+  ASSERT_TRUE(file_io::WriteAll(fd, bytes.data(), bytes.size(), 0));
+  ReadMap map;
+  map.Attach(fd);
+  char buf[100];
+  for (int round = 0; round < 2; ++round) {
+    for (uint64_t off = 1000; off + sizeof buf < bytes.size(); off += 60000) {
+      ASSERT_TRUE(map.Read(off, buf, sizeof buf, bytes.size()));
+      ASSERT_EQ(std::string(buf, sizeof buf), bytes.substr(off, sizeof buf)) << off;
+    }
+  }
+  ASSERT_EQ(::ftruncate(fd, 4096), 0);
+  EXPECT_FALSE(map.Read(8u << 20, buf, sizeof buf, bytes.size()));
+  EXPECT_FALSE(map.enabled());
+  ::close(fd);
+}
+
 }  // namespace
 }  // namespace db
