@@ -343,7 +343,8 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
     Step& cur = (*path)[level];
     Node& node = cur.Mut();
     uint8_t page[kPageSize];
-    if (EncodeNode(node, fmt_, page)) {
+    // A leaf cut at `tail` is known not to fit: no encoding tried.
+    if (tail == 0 && EncodeNode(node, fmt_, page)) {
       const Item max = level == 0 ? Item{} : MaxOf(node, cur.off);
       Status s = io_->Write(cur.off, page, kPageSize);
       if (!s.ok()) return s;
@@ -562,6 +563,17 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     size_t tail = 0;
     size_t tailBytes = 0;
     uint32_t tailMax = 0;
+    // A run of items going in one after the other before older keys of a
+    // full leaf (keys added in order at the end of a group of equal
+    // prefixes, in the middle of the tree): they fill the leaf up to them,
+    // and the split cuts it after them (`head`: the items before the cut).
+    // Cut in the middle instead, the leaf would split at every few items
+    // and leave half-empty pages behind.
+    bool heading = false;
+    size_t head = 0;
+    size_t headBytes = 0;
+    uint32_t headMax = 0;
+    size_t afterLast = 0;  // the position after the last item added
     for (const size_t start = i; i < sorted.size() && (i == start || FallsUnder(path, sorted[i])); ++i) {
       Item& x = sorted[i];
       const auto& items = leaf.Get().items;
@@ -585,14 +597,38 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
         if (!atEnd || !LeafFitsBytes(mut.size() - tail + 1, tailGrown, std::max(tailMax, x.recno), fmt_)) break;
         tailBytes = tailGrown;
         tailMax = std::max(tailMax, x.recno);
-      } else if (added > 0 && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
-        break;
-      } else if (added == 0 && atEnd && !mut.empty() && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
-        // The first item overfills the last leaf: the others follow it
-        // into the page the split makes.
-        tail = idx;
-        tailBytes = StoredKeyBytes(nullptr, x.key, fmt_);
-        tailMax = x.recno;
+      } else if (heading) {
+        const size_t headGrown = headBytes + own;
+        if (idx != head || !LeafFitsBytes(head + 1, headGrown, std::max(headMax, x.recno), fmt_)) break;
+        headBytes = headGrown;
+        headMax = std::max(headMax, x.recno);
+      } else if (!mut.empty() && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
+        // The leaf is full. A run that goes on before older keys (this item
+        // right after the last one added, or the first item followed by the
+        // next one) fills the leaf up to itself.
+        const bool run = idx < mut.size() &&
+                         (added > 0 ? idx == afterLast
+                                    : i + 1 < sorted.size() && CompareItem(sorted[i + 1].key, sorted[i + 1].recno,
+                                                                           mut[idx].key, mut[idx].recno) < 0);
+        if (run) {
+          headBytes = own;
+          headMax = x.recno;
+          for (size_t k = 0; k < idx; ++k) {
+            headBytes += StoredKeyBytesAt(mut, k, fmt_);
+            headMax = std::max(headMax, mut[k].recno);
+          }
+        }
+        if (run && LeafFitsBytes(idx + 1, headBytes, headMax, fmt_)) {
+          heading = true;
+        } else if (added > 0) {
+          break;
+        } else if (atEnd) {
+          // The first item overfills the last leaf: the others follow it
+          // into the page the split makes.
+          tail = idx;
+          tailBytes = StoredKeyBytes(nullptr, x.key, fmt_);
+          tailMax = x.recno;
+        }
       }
       // The first item may overfill the leaf (it splits as a single insert
       // does); the others go in only while it (or the tail) still fits.
@@ -602,10 +638,12 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
       maxRecno = grownMax;
       ++added;
       ++idx;
+      afterLast = idx;
+      if (heading) head = idx;
     }
     if (added == 0) continue;
     leaf.idx = idx - 1;  // the last item added: where an overfull leaf cuts
-    s = Propagate(&path, path.size() - 1, &root, tail);
+    s = Propagate(&path, path.size() - 1, &root, tail > 0 ? tail : head);
     if (s.ok()) s = FinishChange(oldRoot, root, counter);
     if (!s.ok()) return s;
   }

@@ -155,8 +155,9 @@ class Tree {
   Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;
   // Collect (forward) or CollectBack.
   Status Gather(const Pred& pred, size_t max, bool forward, std::vector<Item>* out) const;
-  // `tail`, when not 0, is where the leaf path[level] is cut should it split:
-  // items added past the end of the last leaf go to a page of their own.
+  // `tail`, when not 0, is where the leaf path[level], known not to fit, is
+  // cut: items added past the end of the last leaf, or before the first of
+  // a leaf, go to a page of their own.
   Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root, size_t tail = 0) const;
   Status Unlink(const Node& node) const;
   Status CollapseRoot(uint32_t* root, std::vector<uint32_t>* freed) const;

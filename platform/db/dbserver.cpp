@@ -346,7 +346,7 @@ bool DbServer::Commit() {
     } else {
       s = dbf_->WriteRecord(recno_, pending_);
     }
-    if (!s.ok() || !ApplyKeyChanges(changes)) {
+    if (!s.ok() || !ApplyKeyChanges(&changes)) {
       // The mark stays on disk; outside a batch this object no longer
       // counts it as its own, so the index is stale for it too.
       if (!batch_) {
@@ -400,17 +400,17 @@ void DbServer::KeyChanges(const std::string* oldImage, const std::string& newIma
 // Called under the structure lock (or inside a batch). Inside a batch the
 // keys a commit only adds wait to go in many at a time; a commit that takes
 // a key out puts in what waits first, so that it finds every key it takes.
-bool DbServer::ApplyKeyChanges(const std::vector<KeyChange>& changes) {
+bool DbServer::ApplyKeyChanges(std::vector<KeyChange>* changes) {
   const bool defer =
-      batch_ && std::none_of(changes.begin(), changes.end(), [](const KeyChange& c) { return c.erase.has_value(); });
+      batch_ && std::none_of(changes->begin(), changes->end(), [](const KeyChange& c) { return c.erase.has_value(); });
   if (!defer && !ApplyDeferred()) return false;
-  for (const KeyChange& c : changes) {
+  for (KeyChange& c : *changes) {
     if (c.erase) {
       const db::Status s = c.order->file()->Erase(c.order->tag(), *c.erase);
       if (!s.ok()) return Fail(s);
     }
     if (c.insert && defer) {
-      deferred_[{c.order->file(), c.order->tag()}].push_back(*c.insert);
+      deferred_[{c.order->file(), c.order->tag()}].push_back(std::move(*c.insert));
       ++deferredCount_;
     } else if (c.insert) {
       const db::Status s = c.order->file()->Insert(c.order->tag(), *c.insert);

@@ -368,7 +368,8 @@ class DbServer : public RecordSource, public DeletedSource {
   bool PrepareWrite();
   void KeyChanges(const std::string* oldImage, const std::string& newImage,
                   std::vector<KeyChange>* changes) const;
-  bool ApplyKeyChanges(const std::vector<KeyChange>& changes);
+  // The keys to add are moved out of `changes`.
+  bool ApplyKeyChanges(std::vector<KeyChange>* changes);
   // Puts into the tags the keys a batch holds back.
   bool ApplyDeferred();
 

@@ -161,9 +161,10 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, 
       const std::string* s = std::get_if<std::string>(&value);
       if (s == nullptr) return Status::InvalidArgument("not a text for " + field_codec_detail::TypeName(spec));
       // Plain ASCII, most texts, is the same bytes in every code page.
+      // Written in place: the caller may hand the same buffer every time.
       if (std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        *out = field_codec_detail::Fit(spec.len > 0 ? s->substr(0, static_cast<size_t>(spec.len)) : std::string(),
-                                       width);
+        out->assign(*s, 0, std::min(s->size(), width));
+        out->resize(width, ' ');
         return Status::OK();
       }
       // Cut in characters first: every character becomes one byte of the code page.
@@ -180,6 +181,27 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, 
       if (d == nullptr) return Status::InvalidArgument("not a number for " + field_codec_detail::TypeName(spec));
       if (!std::isfinite(*d)) return Status::InvalidArgument("not a finite number for " + field_codec_detail::TypeName(spec));
       const int dec = spec.dec < 0 ? 0 : spec.dec;
+      if (std::fabs(*d) < 1e15 && *d == std::trunc(*d)) {
+        // A whole number, most quantities and rates: no rounding applies,
+        // and its fixed form is its digits and `dec` zeros.
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(*d));
+        const size_t n = static_cast<size_t>(r.ptr - digits);
+        const size_t zeros = static_cast<size_t>(std::min(dec, 100));
+        const size_t size = n + (zeros > 0 ? zeros + 1 : 0);
+        if (size > width) {
+          return Status::InvalidArgument(std::string(digits, n) + (zeros > 0 ? "." + std::string(zeros, '0') : "") +
+                                         " does not fit " + spec.name + " N " + std::to_string(spec.len) + "." +
+                                         std::to_string(spec.dec));
+        }
+        out->assign(width - size, ' ');
+        out->append(digits, n);
+        if (zeros > 0) {
+          out->push_back('.');
+          out->append(zeros, '0');
+        }
+        return Status::OK();
+      }
       double rounded = rt::Round(*d, dec);
       if (rounded == 0) rounded = 0;  // no "-0.00"
       // Already rounded: written as it is (rounding it again changes nothing).
