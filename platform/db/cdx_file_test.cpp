@@ -1043,5 +1043,44 @@ TEST(CdxFileTest, ChainLeadingIntoATreeIsDropped) {
   EXPECT_EQ(g->Tags().size(), 1u);
 }
 
+
+// Keys added in order inside the tree (at the end of each group of keys that
+// share a prefix, as a tag on a field blank in most records gets them) fill
+// the leaves they go into: the tag takes about the pages a fresh build of the
+// same entries takes, not twice as many half-empty ones.
+TEST(CdxFileTest, RunsAddedInsideTheTreeFillTheirLeaves) {
+  TempDir dir;
+  const std::string path = dir.file("runs.cdx");
+  auto f = CreateIndex(path);
+  ASSERT_TRUE(f->BuildTag(CharTag("R", 14), {}).ok());
+  Model model;
+  uint32_t recno = 0;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Entry> chunk;
+    for (int i = 0; i < 600; ++i) {
+      ++recno;
+      const char group = i % 10 == 9 ? 'C' : i % 10 == 8 ? 'B' : 'A';
+      char key[16];
+      std::snprintf(key, sizeof key, "%c%012u", group, recno);
+      chunk.push_back(Entry{Pad(key, 14), recno});
+    }
+    model.insert(chunk.begin(), chunk.end());
+    f->BeginBatch();
+    ASSERT_TRUE(f->InsertMany(0, chunk).ok());
+    ASSERT_TRUE(f->EndBatch().ok());
+    uint64_t n = 0;
+    ASSERT_TRUE(f->Check(0, &n).ok());
+    ASSERT_EQ(n, model.size());
+  }
+  const std::vector<Entry> want(model.begin(), model.end());
+  EXPECT_EQ(ByScan(*f, 0, 1000), want);
+  EXPECT_EQ(Backward(*f, 0), want);
+  const std::string freshPath = dir.file("fresh.cdx");
+  auto fresh = CreateIndex(freshPath);
+  ASSERT_TRUE(fresh->BuildTag(CharTag("R", 14), want).ok());
+  EXPECT_LE(FileSize(path), FileSize(freshPath) * 3 / 2);
+}
+
 }  // namespace cdx_file_test
 }  // namespace db
