@@ -317,8 +317,9 @@ bool DbServer::Commit() {
       const db::Status w = watcher(WatchedWrite(*dbf_, path_, recno_, appendPending_, old, pending_));
       if (!w.ok()) return Fail(w);
     }
-    std::vector<KeyChange> changes;
-    changes.reserve(orders_.size());
+    // Kept across commits (a bulk append makes thousands).
+    std::vector<KeyChange>& changes = changes_;
+    changes.clear();
     KeyChanges(appendPending_ ? nullptr : &old, pending_, &changes);
     // Nothing is written into a tag known to be damaged, the record included.
     for (const KeyChange& c : changes) {
@@ -442,11 +443,13 @@ bool DbServer::Append() {
   if (!FlushPending()) return false;
   ReleaseAutoLock();
   uint32_t n = 0;
-  const std::string blank = dbf_->BlankRecord();
   // On disk the new record is deleted until its commit writes it whole: a
-  // writer that dies before never leaves a blank live record.
-  std::string reserved = blank;
-  reserved[0] = '*';
+  // writer that dies before never leaves a blank live record. Its images are
+  // made in the buffers of the last one (a bulk append makes thousands):
+  // nothing is pending now, and the current image stays until it succeeds.
+  pending_.assign(dbf_->record_length(), ' ');
+  pending_[0] = '*';
+  const std::string& reserved = pending_;
   if (!shared_ || fileLocked_) {
     // Alone with the file nobody else appends: the number is the next one,
     // and the record reaches the file whole at its commit (a writer that
@@ -485,8 +488,8 @@ bool DbServer::Append() {
   // The keys go into the indexes at commit (or at the next move), once:
   // the blank keys would only be replaced.
   recno_ = n;
-  image_ = reserved;
-  pending_ = blank;
+  image_ = pending_;
+  pending_[0] = ' ';
   dirty_ = true;
   appendPending_ = true;
   eof_ = false;

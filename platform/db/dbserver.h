@@ -425,6 +425,7 @@ class DbServer : public RecordSource, public DeletedSource {
   // this object reads the index, takes a key out, or the batch ends.
   std::map<std::pair<CdxFile*, int>, std::vector<CdxFileEntry>> deferred_;
   size_t deferredCount_ = 0;
+  std::vector<KeyChange> changes_;  // Commit's key changes
   mutable std::vector<std::optional<Value>> cache_;
 
   // Entries of the controlling order read ahead of the current record by a
