@@ -574,11 +574,19 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     size_t headBytes = 0;
     uint32_t headMax = 0;
     size_t afterLast = 0;  // the position after the last item added
+    // The older keys after a run, set aside while it goes in (each item of
+    // the run would move them all one place on).
+    std::vector<Item> later;
     for (const size_t start = i; i < sorted.size() && (i == start || FallsUnder(path, sorted[i])); ++i) {
       Item& x = sorted[i];
       const auto& items = leaf.Get().items;
       while (idx < items.size() && CompareItem(items[idx].key, items[idx].recno, x.key, x.recno) < 0) ++idx;
       if (idx < items.size() && items[idx].recno == x.recno && items[idx].key == x.key) continue;
+      if (heading) {
+        const int c = CompareItem(x.key, x.recno, later.front().key, later.front().recno);
+        if (c == 0) continue;  // there already
+        if (c > 0) break;      // past the run's place
+      }
       if (node == nullptr) {
         node = &leaf.Mut();
         node->ItemsChangedFrom(idx);
@@ -599,7 +607,7 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
         tailMax = std::max(tailMax, x.recno);
       } else if (heading) {
         const size_t headGrown = headBytes + own;
-        if (idx != head || !LeafFitsBytes(head + 1, headGrown, std::max(headMax, x.recno), fmt_)) break;
+        if (!LeafFitsBytes(head + 1, headGrown, std::max(headMax, x.recno), fmt_)) break;
         headBytes = headGrown;
         headMax = std::max(headMax, x.recno);
       } else if (!mut.empty() && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
@@ -620,6 +628,9 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
         }
         if (run && LeafFitsBytes(idx + 1, headBytes, headMax, fmt_)) {
           heading = true;
+          later.assign(std::make_move_iterator(mut.begin() + static_cast<std::ptrdiff_t>(idx)),
+                       std::make_move_iterator(mut.end()));
+          mut.resize(idx);
         } else if (added > 0) {
           break;
         } else if (atEnd) {
@@ -640,6 +651,10 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
       ++idx;
       afterLast = idx;
       if (heading) head = idx;
+    }
+    if (heading) {
+      later.front().dup = -1;  // its predecessor changed
+      node->items.insert(node->items.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
     }
     if (added == 0) continue;
     leaf.idx = idx - 1;  // the last item added: where an overfull leaf cuts
