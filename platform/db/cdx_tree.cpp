@@ -366,9 +366,11 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
     // child that split, or before the key added. Cut in the middle, such
     // pages would keep one entry each, and every split would add a level.
     const auto fits = [&](size_t m) {
-      // An interior page overflows by one entry: any part of fewer fits.
+      // An interior page overflows by one entry: any part of fewer fits. The
+      // leading items of a leaf's last encoding fit: they were one page.
       return m >= 1 && m < n &&
-             (!node.leaf() || (LeafFits(node.items, 0, m, fmt_) && LeafFits(node.items, m, n, fmt_)));
+             (!node.leaf() ||
+              ((node.imageItems >= m || LeafFits(node.items, 0, m, fmt_)) && LeafFits(node.items, m, n, fmt_)));
     };
     const bool appending = cur.idx + 1 == n && node.right == kNoPage;
     const bool prepending = cur.idx == 0 && node.left == kNoPage;
@@ -411,11 +413,20 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
     right.right = node.right;
     node.right = rightOff;
     if (right.right != kNoPage) {
-      Node after;
-      s = ReadNode(right.right, &after);
+      // The page after now follows the new one: only its link changes, in
+      // place (decoding and encoding it all again would cost a page each).
+      // It must be a page of this level that this page was before.
+      if (right.right % kPageSize != 0 || right.right < kPageSize)
+        return Status::Corrupt("index page pointer out of range");
+      uint8_t after[kPageSize];
+      s = io_->Read(right.right, after, kPageSize);
       if (!s.ok()) return s;
-      after.left = rightOff;
-      s = WriteNode(right.right, after);
+      const uint16_t attr = static_cast<uint16_t>(after[0] | (after[1] << 8));
+      if (attr > 7 || ((attr & kAttrLeaf) != 0) != node.leaf() || ReadLe32(after + 4) != cur.off)
+        return Status::Corrupt("index sibling link disagrees");
+      WriteLe32(after + 4, rightOff);
+      Forget(right.right);
+      s = io_->Write(right.right, after, kPageSize);
       if (!s.ok()) return s;
     }
     s = WriteNode(rightOff, right);

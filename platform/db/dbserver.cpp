@@ -461,7 +461,9 @@ bool DbServer::Append() {
       const db::Status s = TryRecordLock(dbf_->fd(), n);
       if (!s.ok()) return Fail(s);
     }
-    locks_.insert(n);
+    // The newest record: it goes at the end of the locks (a bulk append
+    // under the file lock holds thousands).
+    locks_.insert(locks_.end(), n);
     lastRec_ = n;
     appendDeferred_ = true;
   } else {
@@ -482,7 +484,7 @@ bool DbServer::Append() {
     };
     const db::Status s = dbf_->AppendRecord(reserved, &n, lockIt);
     if (!s.ok()) return Fail(s);
-    locks_.insert(n);
+    locks_.insert(locks_.end(), n);
     lastRec_ = n;
   }
   // The keys go into the indexes at commit (or at the next move), once:
