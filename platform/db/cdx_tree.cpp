@@ -430,13 +430,20 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
       if (!s.ok()) return s;
     }
     s = WriteNode(rightOff, right);
-    if (s.ok()) s = WriteNode(cur.off, node);
     if (!s.ok()) return s;
+    uint8_t leftPage[kPageSize];
+    if (!EncodeNode(node, fmt_, leftPage)) return Status::Corrupt("index page overflow");
+    Forget(cur.off);
+    s = io_->Write(cur.off, leftPage, kPageSize);
+    if (!s.ok()) return s;
+    if (node.leaf()) node.KeepImage(leftPage);
     const Item leftMax = MaxOf(node, cur.off);
     const Item rightMax = MaxOf(right, rightOff);
-    // The new page is what the file holds now: the next step of a bulk
-    // insert, which mostly goes on in it, finds it decoded.
+    // Both halves are what the file holds now: the next step of a bulk
+    // insert, which mostly goes on in the new one, finds it decoded, and
+    // a later one finds the other.
     Remember(rightOff, std::make_shared<Node>(std::move(right)));
+    Keep(&cur);
     if (level == 0) {
       Node top;
       top.attr = kAttrRoot;
@@ -540,13 +547,22 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   return FinishChange(oldRoot, root, counter);
 }
 
-bool Tree::FallsUnder(const std::vector<Step>& path, const Item& x) {
+const Item* Tree::LeafBound(const std::vector<Step>& path) {
+  // The least separator on the way down that is not its page's last.
+  const Item* bound = nullptr;
   for (size_t level = 0; level + 1 < path.size(); ++level) {
     const auto& items = path[level].Get().items;
     const size_t at = path[level].idx;
-    if (at + 1 < items.size() && CompareItem(x.key, x.recno, items[at].key, items[at].recno) > 0) return false;
+    if (at + 1 < items.size() &&
+        (bound == nullptr || CompareItem(items[at].key, items[at].recno, bound->key, bound->recno) < 0))
+      bound = &items[at];
   }
-  return true;
+  return bound;
+}
+
+bool Tree::FallsUnder(const std::vector<Step>& path, const Item& x) {
+  const Item* bound = LeafBound(path);
+  return bound == nullptr || CompareItem(x.key, x.recno, bound->key, bound->recno) <= 0;
 }
 
 Status Tree::InsertSorted(std::vector<Item> sorted) const {
@@ -588,7 +604,12 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     // The older keys after a run, set aside while it goes in (each item of
     // the run would move them all one place on).
     std::vector<Item> later;
-    for (const size_t start = i; i < sorted.size() && (i == start || FallsUnder(path, sorted[i])); ++i) {
+    // Worked out once: only the leaf changes while items go in.
+    const Item* bound = LeafBound(path);
+    const auto fallsUnder = [bound](const Item& x) {
+      return bound == nullptr || CompareItem(x.key, x.recno, bound->key, bound->recno) <= 0;
+    };
+    for (const size_t start = i; i < sorted.size() && (i == start || fallsUnder(sorted[i])); ++i) {
       Item& x = sorted[i];
       const auto& items = leaf.Get().items;
       while (idx < items.size() && CompareItem(items[idx].key, items[idx].recno, x.key, x.recno) < 0) ++idx;

@@ -150,6 +150,8 @@ class Tree {
   // the entry is its page's last). For x not before the item the path was
   // found for.
   static bool FallsUnder(const std::vector<Step>& path, const Item& x);
+  // The item that what falls into that leaf is not past (null: none).
+  static const Item* LeafBound(const std::vector<Step>& path);
   Status Advance(std::vector<Pos>* path, bool forward, WalkGuard* guard, bool* moved) const;
   Status FindPath(const Pred& pred, std::vector<Pos>* path, WalkGuard* guard) const;
   Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;

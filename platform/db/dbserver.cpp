@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/db/cdx_file.h"
+#include "platform/db/cdx_page.h"
 #include "platform/db/dbf_file.h"
 #include "platform/db/dbserver_internal.h"
 #include "platform/db/field_codec.h"
@@ -428,8 +429,12 @@ bool DbServer::ApplyDeferred() {
   deferredCount_ = 0;
   for (auto& [where, entries] : waiting) {
     // The keys of a tag share most of their bytes: sorted here on the bytes
-    // that differ, far cheaper than whole comparisons.
-    index_detail::SortEntrySet(&entries);
+    // that differ, far cheaper than whole comparisons; those of a tag on a
+    // rising key come in order already.
+    const auto less = [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
+      return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), less)) index_detail::SortEntrySet(&entries);
     const db::Status s = where.first->InsertMany(where.second, std::move(entries));
     if (!s.ok()) return Fail(s);
   }
