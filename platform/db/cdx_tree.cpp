@@ -430,20 +430,13 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
       if (!s.ok()) return s;
     }
     s = WriteNode(rightOff, right);
+    if (s.ok()) s = WriteNode(cur.off, node);
     if (!s.ok()) return s;
-    uint8_t leftPage[kPageSize];
-    if (!EncodeNode(node, fmt_, leftPage)) return Status::Corrupt("index page overflow");
-    Forget(cur.off);
-    s = io_->Write(cur.off, leftPage, kPageSize);
-    if (!s.ok()) return s;
-    if (node.leaf()) node.KeepImage(leftPage);
     const Item leftMax = MaxOf(node, cur.off);
     const Item rightMax = MaxOf(right, rightOff);
-    // Both halves are what the file holds now: the next step of a bulk
-    // insert, which mostly goes on in the new one, finds it decoded, and
-    // a later one finds the other.
+    // The new page is what the file holds now: the next step of a bulk
+    // insert, which mostly goes on in it, finds it decoded.
     Remember(rightOff, std::make_shared<Node>(std::move(right)));
-    Keep(&cur);
     if (level == 0) {
       Node top;
       top.attr = kAttrRoot;
