@@ -66,6 +66,11 @@ bool PackName(std::string_view name, uint64_t out[2]) {
   return true;
 }
 
+size_t NameHash(const uint64_t words[2]) {
+  const uint64_t h = (words[0] ^ (words[1] * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(h >> 40);
+}
+
 }  // namespace dbf_detail
 
 DbfFile::~DbfFile() { Close(); }
@@ -79,6 +84,7 @@ void DbfFile::Close() {
   fd_ = -1;
   fields_.clear();
   name_words_.clear();
+  name_slots_.clear();
   offsets_.clear();
   record_count_ = 0;
   sole_ = false;
@@ -184,6 +190,21 @@ Status DbfFile::ParseHeader() {
   if (fields_.empty()) return Status::Corrupt("no fields: " + path_);
   name_words_.assign(2 * fields_.size(), 0);
   for (size_t i = 0; i < fields_.size(); ++i) dbf_detail::PackName(fields_[i].name, &name_words_[2 * i]);
+  // Open addressing over a table at least twice the fields; the first of two
+  // fields of one name keeps its place.
+  size_t slots = 16;
+  while (slots < 2 * fields_.size()) slots *= 2;
+  name_slots_.assign(slots, -1);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t at = dbf_detail::NameHash(&name_words_[2 * i]) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+      const int held = name_slots_[at];
+      if (held < 0) {
+        name_slots_[at] = static_cast<int>(i);
+        break;
+      }
+      if (name_words_[2 * held] == name_words_[2 * i] && name_words_[2 * held + 1] == name_words_[2 * i + 1]) break;
+    }
+  }
 
   const uint64_t room = (size - header_length_) / record_length_;
   truncated_ = headerCount > room;
@@ -193,16 +214,16 @@ Status DbfFile::ParseHeader() {
 
 int DbfFile::FieldIndex(std::string_view name) const {
   // Every field put or read by name comes here: the name asked for is put
-  // in capitals once, then compared two words at a time with the names kept
-  // so (ParseHeader).
+  // in capitals once, packed in two words and looked up in the table of the
+  // names kept so (ParseHeader).
   uint64_t asked[2];
-  if (!dbf_detail::PackName(name, asked)) return -1;
-  const uint64_t* words = name_words_.data();
-  const size_t count = name_words_.size() / 2;
-  for (size_t i = 0; i < count; ++i) {
-    if (words[2 * i] == asked[0] && words[2 * i + 1] == asked[1]) return static_cast<int>(i);
+  if (!dbf_detail::PackName(name, asked) || name_slots_.empty()) return -1;
+  const size_t mask = name_slots_.size() - 1;
+  for (size_t at = dbf_detail::NameHash(asked) & mask;; at = (at + 1) & mask) {
+    const int i = name_slots_[at];
+    if (i < 0) return -1;
+    if (name_words_[2 * i] == asked[0] && name_words_[2 * i + 1] == asked[1]) return i;
   }
-  return -1;
 }
 
 Status DbfFile::ReadRecordCount(uint32_t* count) {

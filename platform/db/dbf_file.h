@@ -184,6 +184,7 @@ class DbfFile {
   std::vector<FieldSpec> fields_;  // visible fields
   std::vector<int> offsets_;       // offset of each visible field
   std::vector<uint64_t> name_words_;  // each field's name, two words (FieldIndex)
+  std::vector<int> name_slots_;       // field numbers by name hash, -1 free
   std::unique_ptr<FptFile> memo_;
   ReadMap map_;
   char* header_page_ = nullptr;
