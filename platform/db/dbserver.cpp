@@ -412,7 +412,11 @@ bool DbServer::ApplyKeyChanges(std::vector<KeyChange>* changes) {
       if (!s.ok()) return Fail(s);
     }
     if (c.insert && defer) {
-      deferred_[{c.order->file(), c.order->tag()}].push_back(std::move(*c.insert));
+      auto& waiting = deferred_[{c.order->file(), c.order->tag()}];
+      // As many as a tag took last time: the batch's keys are not moved
+      // again and again as the list grows.
+      if (waiting.empty()) waiting.reserve(deferredLast_);
+      waiting.push_back(std::move(*c.insert));
       ++deferredCount_;
     } else if (c.insert) {
       const db::Status s = c.order->file()->Insert(c.order->tag(), *c.insert);
@@ -427,6 +431,8 @@ bool DbServer::ApplyDeferred() {
   auto waiting = std::move(deferred_);
   deferred_.clear();
   deferredCount_ = 0;
+  deferredLast_ = 0;
+  for (const auto& [where, entries] : waiting) deferredLast_ = std::max(deferredLast_, std::min<size_t>(entries.size(), 2048));
   for (auto& [where, entries] : waiting) {
     // The keys of a tag share most of their bytes: sorted here on the bytes
     // that differ, far cheaper than whole comparisons; those of a tag on a

@@ -425,6 +425,7 @@ class DbServer : public RecordSource, public DeletedSource {
   // this object reads the index, takes a key out, or the batch ends.
   std::map<std::pair<CdxFile*, int>, std::vector<CdxFileEntry>> deferred_;
   size_t deferredCount_ = 0;
+  size_t deferredLast_ = 0;  // the most keys a tag took at the last ApplyDeferred (capped)
   std::vector<KeyChange> changes_;  // Commit's key changes
   mutable std::vector<std::optional<Value>> cache_;
 
