@@ -679,7 +679,8 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     }
     if (heading) {
       later.front().dup = -1;  // its predecessor changed
-      node->items.insert(node->items.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+      node->items.insert(node->items.end(), std::make_move_iterator(later.begin()),
+                         std::make_move_iterator(later.end()));
     }
     if (added == 0) continue;
     leaf.idx = idx - 1;  // the last item added: where an overfull leaf cuts

@@ -432,7 +432,9 @@ bool DbServer::ApplyDeferred() {
   deferred_.clear();
   deferredCount_ = 0;
   deferredLast_ = 0;
-  for (const auto& [where, entries] : waiting) deferredLast_ = std::max(deferredLast_, std::min<size_t>(entries.size(), 2048));
+  for (const auto& [where, entries] : waiting) {
+    deferredLast_ = std::max(deferredLast_, std::min<size_t>(entries.size(), 2048));
+  }
   for (auto& [where, entries] : waiting) {
     // The keys of a tag share most of their bytes: sorted here on the bytes
     // that differ, far cheaper than whole comparisons; those of a tag on a

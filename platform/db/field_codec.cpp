@@ -81,7 +81,8 @@ std::optional<double> PlainNumber(std::string_view b) {
 // whole n below 2^50 gives the number back, so no rounding applies and the
 // form is n's digits with the point put in. Anything else: nullopt.
 std::optional<std::string> ExactFixed(double d, int dec) {
-  static constexpr double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (dec < 0 || dec > 15) return std::nullopt;
   const double scaled = d * kTen[dec];
   if (!(std::fabs(scaled) < 0x1p50)) return std::nullopt;
