@@ -478,7 +478,11 @@ Status DbfFile::PutValue(std::string* record, int i, const Value& value) {
     s = EncodeField(f, value, &bytes, code_page_);
   }
   if (!s.ok()) return s;
-  record->replace(offsets_[i], bytes.size(), bytes);
+  if (bytes.size() == static_cast<size_t>(f.len)) {
+    std::memcpy(record->data() + offsets_[i], bytes.data(), bytes.size());
+  } else {
+    record->replace(offsets_[i], bytes.size(), bytes);
+  }
   return Status::OK();
 }
 

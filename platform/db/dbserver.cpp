@@ -363,7 +363,8 @@ bool DbServer::Commit() {
     if ((changes.empty() || batch_) && !appendDeferred_ && !CountCommit()) return false;
     if (!changes.empty() && !EndIndexUpdate(false)) return false;
     KeepPosition(image_);
-    image_ = pending_;
+    // Nothing is pending any more: the buffers change places, no copy.
+    image_.swap(pending_);
     dirty_ = false;
     appendPending_ = false;
     appendDeferred_ = false;
