@@ -865,6 +865,42 @@ TEST(CdxFileTest, PrefixBounds) {
   EXPECT_FALSE(e);
 }
 
+// A split sets the page after it to follow the new page only where that page
+// says it follows the page split: a link that disagrees is damage, reported,
+// never written over.
+TEST(CdxFileTest, SplitChecksTheLinkOfThePageAfter) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "whole");
+    TempDir dir;
+    const std::string path = dir.file("link.cdx");
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 2000; ++r) entries.push_back(Entry{Pad(std::to_string(r), 10), r});
+    {
+      auto f = CreateIndex(path);
+      ASSERT_TRUE(f);
+      ASSERT_TRUE(f->BuildTag(CharTag("K", 10), entries).ok());
+    }
+    std::string bytes = testing_support::ReadFileBytes(path);
+    const uint32_t firstLeaf = 1536 + 1024;  // after the file header, the directory and the tag header
+    const uint32_t secondLeaf = cdx::ReadLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + firstLeaf + 8);
+    ASSERT_LT(secondLeaf + 8, bytes.size());
+    if (damaged) cdx::WriteLe32(reinterpret_cast<uint8_t*>(bytes.data()) + secondLeaf + 4, secondLeaf);
+    ASSERT_TRUE(testing_support::WriteFileBytes(path, bytes));
+    std::unique_ptr<CdxFile> f;
+    ASSERT_TRUE(CdxFile::Open(path, false, &f).ok());
+    // Keys that all go into the first (full) leaf, between its first two.
+    std::vector<Entry> more;
+    for (uint32_t r = 1; r <= 40; ++r) more.push_back(Entry{Pad("1", 10), 100000 + r});
+    const Status s = f->InsertMany(0, more);
+    if (damaged) {
+      EXPECT_TRUE(s.IsCorrupt()) << s.ToString();
+    } else {
+      ASSERT_TRUE(s.ok()) << s.ToString();
+      ASSERT_TRUE(f->Check(0).ok());
+    }
+  }
+}
+
 // Damaged files are reported, never read past their end or walked forever.
 TEST(CdxFileTest, CorruptFilesAreReported) {
   TempDir dir;
@@ -1041,6 +1077,45 @@ TEST(CdxFileTest, ChainLeadingIntoATreeIsDropped) {
   std::sort(entries.begin(), entries.end(), EntryLess());
   EXPECT_EQ(Forward(*g, 0), entries);
   EXPECT_EQ(g->Tags().size(), 1u);
+}
+
+
+// Keys added in order inside the tree (at the end of each group of keys that
+// share a prefix, as a tag on a field blank in most records gets them) fill
+// the leaves they go into: the tag takes about the pages a fresh build of the
+// same entries takes, not twice as many half-empty ones.
+TEST(CdxFileTest, RunsAddedInsideTheTreeFillTheirLeaves) {
+  TempDir dir;
+  const std::string path = dir.file("runs.cdx");
+  auto f = CreateIndex(path);
+  ASSERT_TRUE(f->BuildTag(CharTag("R", 14), {}).ok());
+  Model model;
+  uint32_t recno = 0;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Entry> chunk;
+    for (int i = 0; i < 600; ++i) {
+      ++recno;
+      const char group = i % 10 == 9 ? 'C' : i % 10 == 8 ? 'B' : 'A';
+      char key[16];
+      std::snprintf(key, sizeof key, "%c%012u", group, recno);
+      chunk.push_back(Entry{Pad(key, 14), recno});
+    }
+    model.insert(chunk.begin(), chunk.end());
+    f->BeginBatch();
+    ASSERT_TRUE(f->InsertMany(0, chunk).ok());
+    ASSERT_TRUE(f->EndBatch().ok());
+    uint64_t n = 0;
+    ASSERT_TRUE(f->Check(0, &n).ok());
+    ASSERT_EQ(n, model.size());
+  }
+  const std::vector<Entry> want(model.begin(), model.end());
+  EXPECT_EQ(ByScan(*f, 0, 1000), want);
+  EXPECT_EQ(Backward(*f, 0), want);
+  const std::string freshPath = dir.file("fresh.cdx");
+  auto fresh = CreateIndex(freshPath);
+  ASSERT_TRUE(fresh->BuildTag(CharTag("R", 14), want).ok());
+  EXPECT_LE(FileSize(path), FileSize(freshPath) * 3 / 2);
 }
 
 }  // namespace cdx_file_test

@@ -16,11 +16,7 @@ void WriteLe16(uint8_t* p, uint16_t v) {
 }
 
 // Bits needed to hold v (at least 1).
-int BitsFor(uint64_t v) {
-  int bits = 1;
-  while (bits < 64 && (v >> bits) != 0) ++bits;
-  return bits;
-}
+int BitsFor(uint64_t v) { return std::max(1, static_cast<int>(std::bit_width(v))); }
 
 // The packing of one leaf: entry size and bit widths.
 struct LeafLayout {

@@ -343,7 +343,8 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
     Step& cur = (*path)[level];
     Node& node = cur.Mut();
     uint8_t page[kPageSize];
-    if (EncodeNode(node, fmt_, page)) {
+    // A leaf cut at `tail` is known not to fit: no encoding tried.
+    if (tail == 0 && EncodeNode(node, fmt_, page)) {
       const Item max = level == 0 ? Item{} : MaxOf(node, cur.off);
       Status s = io_->Write(cur.off, page, kPageSize);
       if (!s.ok()) return s;
@@ -365,9 +366,11 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
     // child that split, or before the key added. Cut in the middle, such
     // pages would keep one entry each, and every split would add a level.
     const auto fits = [&](size_t m) {
-      // An interior page overflows by one entry: any part of fewer fits.
+      // An interior page overflows by one entry: any part of fewer fits. The
+      // leading items of a leaf's last encoding fit: they were one page.
       return m >= 1 && m < n &&
-             (!node.leaf() || (LeafFits(node.items, 0, m, fmt_) && LeafFits(node.items, m, n, fmt_)));
+             (!node.leaf() ||
+              ((node.imageItems >= m || LeafFits(node.items, 0, m, fmt_)) && LeafFits(node.items, m, n, fmt_)));
     };
     const bool appending = cur.idx + 1 == n && node.right == kNoPage;
     const bool prepending = cur.idx == 0 && node.left == kNoPage;
@@ -410,11 +413,20 @@ Status Tree::Propagate(std::vector<Step>* path, size_t level, uint32_t* root, si
     right.right = node.right;
     node.right = rightOff;
     if (right.right != kNoPage) {
-      Node after;
-      s = ReadNode(right.right, &after);
+      // The page after now follows the new one: only its link changes, in
+      // place (decoding and encoding it all again would cost a page each).
+      // It must be a page of this level that this page was before.
+      if (right.right % kPageSize != 0 || right.right < kPageSize)
+        return Status::Corrupt("index page pointer out of range");
+      uint8_t after[kPageSize];
+      s = io_->Read(right.right, after, kPageSize);
       if (!s.ok()) return s;
-      after.left = rightOff;
-      s = WriteNode(right.right, after);
+      const uint16_t attr = static_cast<uint16_t>(after[0] | (after[1] << 8));
+      if (attr > 7 || ((attr & kAttrLeaf) != 0) != node.leaf() || ReadLe32(after + 4) != cur.off)
+        return Status::Corrupt("index sibling link disagrees");
+      WriteLe32(after + 4, rightOff);
+      Forget(right.right);
+      s = io_->Write(right.right, after, kPageSize);
       if (!s.ok()) return s;
     }
     s = WriteNode(rightOff, right);
@@ -528,13 +540,22 @@ Status Tree::Insert(const std::string& key, uint32_t recno, bool* changed) const
   return FinishChange(oldRoot, root, counter);
 }
 
-bool Tree::FallsUnder(const std::vector<Step>& path, const Item& x) {
+const Item* Tree::LeafBound(const std::vector<Step>& path) {
+  // The least separator on the way down that is not its page's last.
+  const Item* bound = nullptr;
   for (size_t level = 0; level + 1 < path.size(); ++level) {
     const auto& items = path[level].Get().items;
     const size_t at = path[level].idx;
-    if (at + 1 < items.size() && CompareItem(x.key, x.recno, items[at].key, items[at].recno) > 0) return false;
+    if (at + 1 < items.size() &&
+        (bound == nullptr || CompareItem(items[at].key, items[at].recno, bound->key, bound->recno) < 0))
+      bound = &items[at];
   }
-  return true;
+  return bound;
+}
+
+bool Tree::FallsUnder(const std::vector<Step>& path, const Item& x) {
+  const Item* bound = LeafBound(path);
+  return bound == nullptr || CompareItem(x.key, x.recno, bound->key, bound->recno) <= 0;
 }
 
 Status Tree::InsertSorted(std::vector<Item> sorted) const {
@@ -562,11 +583,35 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
     size_t tail = 0;
     size_t tailBytes = 0;
     uint32_t tailMax = 0;
-    for (const size_t start = i; i < sorted.size() && (i == start || FallsUnder(path, sorted[i])); ++i) {
+    // A run of items going in one after the other before older keys of a
+    // full leaf (keys added in order at the end of a group of equal
+    // prefixes, in the middle of the tree): they fill the leaf up to them,
+    // and the split cuts it after them (`head`: the items before the cut).
+    // Cut in the middle instead, the leaf would split at every few items
+    // and leave half-empty pages behind.
+    bool heading = false;
+    size_t head = 0;
+    size_t headBytes = 0;
+    uint32_t headMax = 0;
+    size_t afterLast = 0;  // the position after the last item added
+    // The older keys after a run, set aside while it goes in (each item of
+    // the run would move them all one place on).
+    std::vector<Item> later;
+    // Worked out once: only the leaf changes while items go in.
+    const Item* bound = LeafBound(path);
+    const auto fallsUnder = [bound](const Item& x) {
+      return bound == nullptr || CompareItem(x.key, x.recno, bound->key, bound->recno) <= 0;
+    };
+    for (const size_t start = i; i < sorted.size() && (i == start || fallsUnder(sorted[i])); ++i) {
       Item& x = sorted[i];
       const auto& items = leaf.Get().items;
       while (idx < items.size() && CompareItem(items[idx].key, items[idx].recno, x.key, x.recno) < 0) ++idx;
       if (idx < items.size() && items[idx].recno == x.recno && items[idx].key == x.key) continue;
+      if (heading) {
+        const int c = CompareItem(x.key, x.recno, later.front().key, later.front().recno);
+        if (c == 0) continue;  // there already
+        if (c > 0) break;      // past the run's place
+      }
       if (node == nullptr) {
         node = &leaf.Mut();
         node->ItemsChangedFrom(idx);
@@ -585,14 +630,41 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
         if (!atEnd || !LeafFitsBytes(mut.size() - tail + 1, tailGrown, std::max(tailMax, x.recno), fmt_)) break;
         tailBytes = tailGrown;
         tailMax = std::max(tailMax, x.recno);
-      } else if (added > 0 && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
-        break;
-      } else if (added == 0 && atEnd && !mut.empty() && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
-        // The first item overfills the last leaf: the others follow it
-        // into the page the split makes.
-        tail = idx;
-        tailBytes = StoredKeyBytes(nullptr, x.key, fmt_);
-        tailMax = x.recno;
+      } else if (heading) {
+        const size_t headGrown = headBytes + own;
+        if (!LeafFitsBytes(head + 1, headGrown, std::max(headMax, x.recno), fmt_)) break;
+        headBytes = headGrown;
+        headMax = std::max(headMax, x.recno);
+      } else if (!mut.empty() && !LeafFitsBytes(mut.size() + 1, grown, grownMax, fmt_)) {
+        // The leaf is full. A run that goes on before older keys (this item
+        // right after the last one added, or the first item followed by the
+        // next one) fills the leaf up to itself.
+        const bool run = idx < mut.size() &&
+                         (added > 0 ? idx == afterLast
+                                    : i + 1 < sorted.size() && CompareItem(sorted[i + 1].key, sorted[i + 1].recno,
+                                                                           mut[idx].key, mut[idx].recno) < 0);
+        if (run) {
+          headBytes = own;
+          headMax = x.recno;
+          for (size_t k = 0; k < idx; ++k) {
+            headBytes += StoredKeyBytesAt(mut, k, fmt_);
+            headMax = std::max(headMax, mut[k].recno);
+          }
+        }
+        if (run && LeafFitsBytes(idx + 1, headBytes, headMax, fmt_)) {
+          heading = true;
+          later.assign(std::make_move_iterator(mut.begin() + static_cast<std::ptrdiff_t>(idx)),
+                       std::make_move_iterator(mut.end()));
+          mut.resize(idx);
+        } else if (added > 0) {
+          break;
+        } else if (atEnd) {
+          // The first item overfills the last leaf: the others follow it
+          // into the page the split makes.
+          tail = idx;
+          tailBytes = StoredKeyBytes(nullptr, x.key, fmt_);
+          tailMax = x.recno;
+        }
       }
       // The first item may overfill the leaf (it splits as a single insert
       // does); the others go in only while it (or the tail) still fits.
@@ -602,10 +674,17 @@ Status Tree::InsertSorted(std::vector<Item> sorted) const {
       maxRecno = grownMax;
       ++added;
       ++idx;
+      afterLast = idx;
+      if (heading) head = idx;
+    }
+    if (heading) {
+      later.front().dup = -1;  // its predecessor changed
+      node->items.insert(node->items.end(), std::make_move_iterator(later.begin()),
+                         std::make_move_iterator(later.end()));
     }
     if (added == 0) continue;
     leaf.idx = idx - 1;  // the last item added: where an overfull leaf cuts
-    s = Propagate(&path, path.size() - 1, &root, tail);
+    s = Propagate(&path, path.size() - 1, &root, tail > 0 ? tail : head);
     if (s.ok()) s = FinishChange(oldRoot, root, counter);
     if (!s.ok()) return s;
   }

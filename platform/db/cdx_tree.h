@@ -150,13 +150,16 @@ class Tree {
   // the entry is its page's last). For x not before the item the path was
   // found for.
   static bool FallsUnder(const std::vector<Step>& path, const Item& x);
+  // The item that what falls into that leaf is not past (null: none).
+  static const Item* LeafBound(const std::vector<Step>& path);
   Status Advance(std::vector<Pos>* path, bool forward, WalkGuard* guard, bool* moved) const;
   Status FindPath(const Pred& pred, std::vector<Pos>* path, WalkGuard* guard) const;
   Status StepBack(std::vector<Pos>* path, WalkGuard* guard, std::optional<Item>* out) const;
   // Collect (forward) or CollectBack.
   Status Gather(const Pred& pred, size_t max, bool forward, std::vector<Item>* out) const;
-  // `tail`, when not 0, is where the leaf path[level] is cut should it split:
-  // items added past the end of the last leaf go to a page of their own.
+  // `tail`, when not 0, is where the leaf path[level], known not to fit, is
+  // cut: items added past the end of the last leaf, or before the first of
+  // a leaf, go to a page of their own.
   Status Propagate(std::vector<Step>* path, size_t level, uint32_t* root, size_t tail = 0) const;
   Status Unlink(const Node& node) const;
   Status CollapseRoot(uint32_t* root, std::vector<uint32_t>* freed) const;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "platform/db/code_page.h"
@@ -51,6 +52,25 @@ int HeaderYear(uint8_t version, int year) {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A field name in capitals as two words, its length in the last byte: names
+// hold at most 11 characters; a longer one (up to 15) matches none.
+bool PackName(std::string_view name, uint64_t out[2]) {
+  if (name.empty() || name.size() > 15) return false;
+  char bytes[16] = {};
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  bytes[15] = static_cast<char>(name.size());
+  std::memcpy(out, bytes, sizeof bytes);
+  return true;
+}
+
+size_t NameHash(const uint64_t words[2]) {
+  const uint64_t h = (words[0] ^ (words[1] * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(h >> 40);
+}
+
 }  // namespace dbf_detail
 
 DbfFile::~DbfFile() { Close(); }
@@ -63,6 +83,8 @@ void DbfFile::Close() {
   if (fd_ >= 0) ::close(fd_);  // drops every OFD lock of this object
   fd_ = -1;
   fields_.clear();
+  name_words_.clear();
+  name_slots_.clear();
   offsets_.clear();
   record_count_ = 0;
   sole_ = false;
@@ -166,6 +188,23 @@ Status DbfFile::ParseHeader() {
     if (offset > record_length_) return Status::Corrupt("fields longer than the record: " + path_);
   }
   if (fields_.empty()) return Status::Corrupt("no fields: " + path_);
+  name_words_.assign(2 * fields_.size(), 0);
+  for (size_t i = 0; i < fields_.size(); ++i) dbf_detail::PackName(fields_[i].name, &name_words_[2 * i]);
+  // Open addressing over a table at least twice the fields; the first of two
+  // fields of one name keeps its place.
+  size_t slots = 16;
+  while (slots < 2 * fields_.size()) slots *= 2;
+  name_slots_.assign(slots, -1);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    for (size_t at = dbf_detail::NameHash(&name_words_[2 * i]) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+      const int held = name_slots_[at];
+      if (held < 0) {
+        name_slots_[at] = static_cast<int>(i);
+        break;
+      }
+      if (name_words_[2 * held] == name_words_[2 * i] && name_words_[2 * held + 1] == name_words_[2 * i + 1]) break;
+    }
+  }
 
   const uint64_t room = (size - header_length_) / record_length_;
   truncated_ = headerCount > room;
@@ -174,17 +213,17 @@ Status DbfFile::ParseHeader() {
 }
 
 int DbfFile::FieldIndex(std::string_view name) const {
-  // Every field put or read by name comes here. The names are kept in
-  // capitals (ParseHeader) and hold at most 11 characters: the name asked
-  // for is put in capitals once, then compared byte for byte.
-  char upper[16];
-  if (name.size() > sizeof upper) return -1;
-  for (size_t i = 0; i < name.size(); ++i) upper[i] = dbf_detail::AsciiUpper(name[i]);
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    const std::string& field = fields_[i].name;
-    if (field.size() == name.size() && std::memcmp(field.data(), upper, name.size()) == 0) return static_cast<int>(i);
+  // Every field put or read by name comes here: the name asked for is put
+  // in capitals once, packed in two words and looked up in the table of the
+  // names kept so (ParseHeader).
+  uint64_t asked[2];
+  if (!dbf_detail::PackName(name, asked) || name_slots_.empty()) return -1;
+  const size_t mask = name_slots_.size() - 1;
+  for (size_t at = dbf_detail::NameHash(asked) & mask;; at = (at + 1) & mask) {
+    const int i = name_slots_[at];
+    if (i < 0) return -1;
+    if (name_words_[2 * i] == asked[0] && name_words_[2 * i + 1] == asked[1]) return i;
   }
-  return -1;
 }
 
 Status DbfFile::ReadRecordCount(uint32_t* count) {
@@ -309,10 +348,17 @@ void DbfFile::DropHeaderPage() {
 }
 
 Status DbfFile::WriteHeaderCount(uint32_t count) {
-  const rt::Date today = rt::Date::Today();
-  const int year = dbf_detail::HeaderYear(version_, today.Year());
-  unsigned char h[7] = {static_cast<unsigned char>(year), static_cast<unsigned char>(today.Month()),
-                        static_cast<unsigned char>(today.Day()),
+  // The date of the last change, worked out once a second: a bulk append
+  // writes the count of every record.
+  const std::time_t now = std::time(nullptr);
+  if (now != stamp_second_) {
+    const rt::Date today = rt::Date::Today();
+    stamp_[0] = static_cast<unsigned char>(dbf_detail::HeaderYear(version_, today.Year()));
+    stamp_[1] = static_cast<unsigned char>(today.Month());
+    stamp_[2] = static_cast<unsigned char>(today.Day());
+    stamp_second_ = now;
+  }
+  unsigned char h[7] = {stamp_[0], stamp_[1], stamp_[2],
                         static_cast<unsigned char>(count),       static_cast<unsigned char>(count >> 8),
                         static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
   // Alone with the file, the count of every appended record goes through a
@@ -349,13 +395,15 @@ Status DbfFile::AppendRecord(std::string_view record, uint32_t* recno,
     s = reserve(n + 1);
     if (!s.ok()) return s;
   }
-  std::string buf(record);
-  buf += '\x1A';
+  // One buffer for every append (a bulk append writes thousands).
+  append_buf_.assign(record);
+  append_buf_ += '\x1A';
   const uint64_t offset = header_length_ + static_cast<uint64_t>(n) * record_length_;
   // The record (and the end-of-file mark) before the count: a reader that
   // sees the new count always finds the record, and a crash in between
   // leaves the old count, the table whole.
-  if (!file_io::WriteAll(fd_, buf.data(), buf.size(), offset)) return Status::IOError(file_io::Errno(path_));
+  if (!file_io::WriteAll(fd_, append_buf_.data(), append_buf_.size(), offset))
+    return Status::IOError(file_io::Errno(path_));
   s = WriteHeaderCount(n + 1);
   if (!s.ok()) return s;
   record_count_ = n + 1;
@@ -416,7 +464,8 @@ Status DbfFile::PutValue(std::string* record, int i, const Value& value) {
   if (i < 0 || i >= FieldCount()) return Status::InvalidArgument("field number " + std::to_string(i));
   if (record->size() != record_length_) return Status::InvalidArgument("record length");
   const FieldSpec& f = fields_[i];
-  std::string bytes;
+  // Encoded into a buffer kept across calls: every field put comes here.
+  std::string& bytes = encoded_;
   if (IsMemoType(f.type)) {
     if (memo_ == nullptr) return Status::IOError("no memo file: " + path_);
     const std::string* text = std::get_if<std::string>(&value);
@@ -429,7 +478,11 @@ Status DbfFile::PutValue(std::string* record, int i, const Value& value) {
     s = EncodeField(f, value, &bytes, code_page_);
   }
   if (!s.ok()) return s;
-  record->replace(offsets_[i], bytes.size(), bytes);
+  if (bytes.size() == static_cast<size_t>(f.len)) {
+    std::memcpy(record->data() + offsets_[i], bytes.data(), bytes.size());
+  } else {
+    record->replace(offsets_[i], bytes.size(), bytes);
+  }
   return Status::OK();
 }
 

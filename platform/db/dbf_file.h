@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,11 +183,18 @@ class DbfFile {
   uint32_t record_count_ = 0;
   std::vector<FieldSpec> fields_;  // visible fields
   std::vector<int> offsets_;       // offset of each visible field
+  std::vector<uint64_t> name_words_;  // each field's name, two words (FieldIndex)
+  std::vector<int> name_slots_;       // field numbers by name hash, -1 free
   std::unique_ptr<FptFile> memo_;
   ReadMap map_;
   char* header_page_ = nullptr;
   size_t header_page_size_ = 0;
   bool header_page_failed_ = false;
+  std::string encoded_;     // PutValue's field bytes
+  std::string append_buf_;  // AppendRecord's record and end mark
+  // The header's date bytes (year, month, day) as of stamp_second_.
+  std::time_t stamp_second_ = -1;
+  unsigned char stamp_[3] = {0, 0, 0};
 };
 
 // ---- whole-file operations ----

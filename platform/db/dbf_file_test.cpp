@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "platform/db/storage_test_util.h"
 #include "platform/testing/tempdir.h"
 
@@ -34,6 +38,31 @@ TEST(DbfFile, ReadsTheVisualFoxProFixture) {
   EXPECT_EQ(t.FieldIndex("_NullFlags"), -1);
   EXPECT_EQ(t.FieldIndex("missing"), -1);
   EXPECT_FALSE(t.has_memo());
+}
+
+// Every field of a wide table is found by its name in any case; names that
+// are not there, or only begin or end like one, are not.
+TEST(DbfFile, FieldsAreFoundByNameInAnyCase) {
+  TempDir dir;
+  const std::string path = dir.file("wide.tdz");
+  std::vector<FieldSpec> fields;
+  for (int i = 0; i < 70; ++i) fields.push_back({"F" + std::to_string(i), 'C', 2, 0});
+  for (const char* name : {"A", "AB", "ABC", "ABCDEFGHIJ", "A_1"}) fields.push_back({name, 'C', 1, 0});
+  const Status created = db::CreateTable(path, fields);
+  ASSERT_TRUE(created.ok()) << created.ToString();
+  DbfFile t;
+  ASSERT_TRUE(t.Open(path).ok());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string lower = fields[i].name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(t.FieldIndex(fields[i].name), static_cast<int>(i)) << fields[i].name;
+    EXPECT_EQ(t.FieldIndex(lower), static_cast<int>(i)) << lower;
+  }
+  for (const std::string& name : {std::string(), std::string("F70"), std::string("ABCD"), std::string("ABCDEFGHI"),
+                                 std::string("ABCDEFGHIJK"), std::string("F1 "), std::string("F1\0", 3),
+                                 std::string("a_"), std::string(40, 'A')}) {
+    EXPECT_EQ(t.FieldIndex(name), -1) << "[" << name << "]";
+  }
 }
 
 TEST(DbfFile, FixturesReadAsDbfreadReadsThem) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/db/cdx_file.h"
+#include "platform/db/cdx_page.h"
 #include "platform/db/dbf_file.h"
 #include "platform/db/dbserver_internal.h"
 #include "platform/db/field_codec.h"
@@ -317,8 +318,9 @@ bool DbServer::Commit() {
       const db::Status w = watcher(WatchedWrite(*dbf_, path_, recno_, appendPending_, old, pending_));
       if (!w.ok()) return Fail(w);
     }
-    std::vector<KeyChange> changes;
-    changes.reserve(orders_.size());
+    // Kept across commits (a bulk append makes thousands).
+    std::vector<KeyChange>& changes = changes_;
+    changes.clear();
     KeyChanges(appendPending_ ? nullptr : &old, pending_, &changes);
     // Nothing is written into a tag known to be damaged, the record included.
     for (const KeyChange& c : changes) {
@@ -346,7 +348,7 @@ bool DbServer::Commit() {
     } else {
       s = dbf_->WriteRecord(recno_, pending_);
     }
-    if (!s.ok() || !ApplyKeyChanges(changes)) {
+    if (!s.ok() || !ApplyKeyChanges(&changes)) {
       // The mark stays on disk; outside a batch this object no longer
       // counts it as its own, so the index is stale for it too.
       if (!batch_) {
@@ -361,7 +363,8 @@ bool DbServer::Commit() {
     if ((changes.empty() || batch_) && !appendDeferred_ && !CountCommit()) return false;
     if (!changes.empty() && !EndIndexUpdate(false)) return false;
     KeepPosition(image_);
-    image_ = pending_;
+    // Nothing is pending any more: the buffers change places, no copy.
+    image_.swap(pending_);
     dirty_ = false;
     appendPending_ = false;
     appendDeferred_ = false;
@@ -400,17 +403,21 @@ void DbServer::KeyChanges(const std::string* oldImage, const std::string& newIma
 // Called under the structure lock (or inside a batch). Inside a batch the
 // keys a commit only adds wait to go in many at a time; a commit that takes
 // a key out puts in what waits first, so that it finds every key it takes.
-bool DbServer::ApplyKeyChanges(const std::vector<KeyChange>& changes) {
+bool DbServer::ApplyKeyChanges(std::vector<KeyChange>* changes) {
   const bool defer =
-      batch_ && std::none_of(changes.begin(), changes.end(), [](const KeyChange& c) { return c.erase.has_value(); });
+      batch_ && std::none_of(changes->begin(), changes->end(), [](const KeyChange& c) { return c.erase.has_value(); });
   if (!defer && !ApplyDeferred()) return false;
-  for (const KeyChange& c : changes) {
+  for (KeyChange& c : *changes) {
     if (c.erase) {
       const db::Status s = c.order->file()->Erase(c.order->tag(), *c.erase);
       if (!s.ok()) return Fail(s);
     }
     if (c.insert && defer) {
-      deferred_[{c.order->file(), c.order->tag()}].push_back(*c.insert);
+      auto& waiting = deferred_[{c.order->file(), c.order->tag()}];
+      // As many as a tag took last time: the batch's keys are not moved
+      // again and again as the list grows.
+      if (waiting.empty()) waiting.reserve(deferredLast_);
+      waiting.push_back(std::move(*c.insert));
       ++deferredCount_;
     } else if (c.insert) {
       const db::Status s = c.order->file()->Insert(c.order->tag(), *c.insert);
@@ -425,10 +432,18 @@ bool DbServer::ApplyDeferred() {
   auto waiting = std::move(deferred_);
   deferred_.clear();
   deferredCount_ = 0;
+  deferredLast_ = 0;
+  for (const auto& [where, entries] : waiting) {
+    deferredLast_ = std::max(deferredLast_, std::min<size_t>(entries.size(), 2048));
+  }
   for (auto& [where, entries] : waiting) {
     // The keys of a tag share most of their bytes: sorted here on the bytes
-    // that differ, far cheaper than whole comparisons.
-    index_detail::SortEntrySet(&entries);
+    // that differ, far cheaper than whole comparisons; those of a tag on a
+    // rising key come in order already.
+    const auto less = [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
+      return cdx::CompareItem(a.key, a.recno, b.key, b.recno) < 0;
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), less)) index_detail::SortEntrySet(&entries);
     const db::Status s = where.first->InsertMany(where.second, std::move(entries));
     if (!s.ok()) return Fail(s);
   }
@@ -442,11 +457,13 @@ bool DbServer::Append() {
   if (!FlushPending()) return false;
   ReleaseAutoLock();
   uint32_t n = 0;
-  const std::string blank = dbf_->BlankRecord();
   // On disk the new record is deleted until its commit writes it whole: a
-  // writer that dies before never leaves a blank live record.
-  std::string reserved = blank;
-  reserved[0] = '*';
+  // writer that dies before never leaves a blank live record. Its images are
+  // made in the buffers of the last one (a bulk append makes thousands):
+  // nothing is pending now, and the current image stays until it succeeds.
+  pending_.assign(dbf_->record_length(), ' ');
+  pending_[0] = '*';
+  const std::string& reserved = pending_;
   if (!shared_ || fileLocked_) {
     // Alone with the file nobody else appends: the number is the next one,
     // and the record reaches the file whole at its commit (a writer that
@@ -458,7 +475,9 @@ bool DbServer::Append() {
       const db::Status s = TryRecordLock(dbf_->fd(), n);
       if (!s.ok()) return Fail(s);
     }
-    locks_.insert(n);
+    // The newest record: it goes at the end of the locks (a bulk append
+    // under the file lock holds thousands).
+    locks_.insert(locks_.end(), n);
     lastRec_ = n;
     appendDeferred_ = true;
   } else {
@@ -479,14 +498,14 @@ bool DbServer::Append() {
     };
     const db::Status s = dbf_->AppendRecord(reserved, &n, lockIt);
     if (!s.ok()) return Fail(s);
-    locks_.insert(n);
+    locks_.insert(locks_.end(), n);
     lastRec_ = n;
   }
   // The keys go into the indexes at commit (or at the next move), once:
   // the blank keys would only be replaced.
   recno_ = n;
-  image_ = reserved;
-  pending_ = blank;
+  image_ = pending_;
+  pending_[0] = ' ';
   dirty_ = true;
   appendPending_ = true;
   eof_ = false;

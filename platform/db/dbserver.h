@@ -368,7 +368,8 @@ class DbServer : public RecordSource, public DeletedSource {
   bool PrepareWrite();
   void KeyChanges(const std::string* oldImage, const std::string& newImage,
                   std::vector<KeyChange>* changes) const;
-  bool ApplyKeyChanges(const std::vector<KeyChange>& changes);
+  // The keys to add are moved out of `changes`.
+  bool ApplyKeyChanges(std::vector<KeyChange>* changes);
   // Puts into the tags the keys a batch holds back.
   bool ApplyDeferred();
 
@@ -424,6 +425,8 @@ class DbServer : public RecordSource, public DeletedSource {
   // this object reads the index, takes a key out, or the batch ends.
   std::map<std::pair<CdxFile*, int>, std::vector<CdxFileEntry>> deferred_;
   size_t deferredCount_ = 0;
+  size_t deferredLast_ = 0;  // the most keys a tag took at the last ApplyDeferred (capped)
+  std::vector<KeyChange> changes_;  // Commit's key changes
   mutable std::vector<std::optional<Value>> cache_;
 
   // Entries of the controlling order read ahead of the current record by a

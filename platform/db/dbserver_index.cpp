@@ -64,16 +64,32 @@ void SortEntrySet(std::vector<CdxFile::Entry>* set) {
   if (v.size() < 2) return;
   const size_t len = v[0].key.size();
   bool sameLength = true;
-  std::vector<unsigned char> differs(len, 0);
-  const auto* first = reinterpret_cast<const unsigned char*>(v[0].key.data());
+  // Eight columns at a time: the bytes of a word that differ from the first
+  // key's somewhere, then by column.
+  const size_t words = (len + 7) / 8;
+  std::vector<uint64_t> differWords(words, 0);
+  std::vector<uint64_t> firstWords(words, 0);
+  std::memcpy(firstWords.data(), v[0].key.data(), len);
   for (const CdxFile::Entry& e : v) {
     if (e.key.size() != len) {
       sameLength = false;
       break;
     }
-    const auto* k = reinterpret_cast<const unsigned char*>(e.key.data());
-    for (size_t p = 0; p < len; ++p) differs[p] |= static_cast<unsigned char>(k[p] ^ first[p]);
+    const char* k = e.key.data();
+    size_t p = 0;
+    for (size_t w = 0; p + 8 <= len; ++w, p += 8) {
+      uint64_t word;
+      std::memcpy(&word, k + p, sizeof word);
+      differWords[w] |= word ^ firstWords[w];
+    }
+    if (p < len) {
+      uint64_t word = 0;
+      std::memcpy(&word, k + p, len - p);
+      differWords[p / 8] |= word ^ firstWords[p / 8];
+    }
   }
+  std::vector<unsigned char> differs(words * 8, 0);
+  std::memcpy(differs.data(), differWords.data(), words * 8);
   if (!sameLength) {
     std::sort(v.begin(), v.end(), [](const CdxFile::Entry& a, const CdxFile::Entry& b) {
       const int c = a.key.compare(b.key);  // unsigned bytes, as the index orders

@@ -44,8 +44,31 @@ std::optional<Expr> Expr::Compile(std::string_view text, const RecordSource* fie
 
 Value Expr::Eval(const RecordSource& rec) const { return expr_eval::Evaluate(*root_, rec); }
 
+void Expr::AppendText(const RecordSource& rec, std::string* out) const {
+  if (root_->type == 'C') expr_eval::AppendText(*root_, rec, out);
+}
+
 bool Expr::EvalLogical(const RecordSource& rec) const {
   return root_->type == 'L' && expr_eval::Logical(*root_, rec);
+}
+
+namespace {
+
+bool JoinFields(const Expr::Node& n, std::vector<int>* fields) {
+  if (n.type != 'C') return false;
+  if (n.op == ExprOp::kField) {
+    fields->push_back(n.field);
+    return true;
+  }
+  return n.op == ExprOp::kConcat && JoinFields(*n.kids[0], fields) && JoinFields(*n.kids[1], fields);
+}
+
+}  // namespace
+
+std::vector<int> Expr::JoinedFields() const {
+  std::vector<int> fields;
+  if (!JoinFields(*root_, &fields)) fields.clear();
+  return fields;
 }
 
 char Expr::ResultType() const { return root_->type; }

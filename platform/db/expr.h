@@ -121,6 +121,14 @@ class Expr {
   // says.
   Value Eval(const RecordSource& rec) const;
 
+  // For a character expression: its text (what Eval gives) appended to *out,
+  // without a Value around it; nothing for other expressions.
+  void AppendText(const RecordSource& rec, std::string* out) const;
+
+  // The character fields whose texts the expression joins, when it is
+  // nothing else ("A+B+C", a field alone); empty otherwise.
+  std::vector<int> JoinedFields() const;
+
   // For FOR conditions and filters: the value when logical, false otherwise.
   bool EvalLogical(const RecordSource& rec) const;
 

@@ -76,6 +76,32 @@ std::optional<double> PlainNumber(std::string_view b) {
   return negative && v != 0 ? -v : v;
 }
 
+// The fixed form with `dec` decimals of a number that is a decimal of at
+// most `dec` decimals (most amounts, quantities and rates): n / 10^dec for a
+// whole n below 2^50 gives the number back, so no rounding applies and the
+// form is n's digits with the point put in. Anything else: nullopt.
+std::optional<std::string> ExactFixed(double d, int dec) {
+  static constexpr double kTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (dec < 0 || dec > 15) return std::nullopt;
+  const double scaled = d * kTen[dec];
+  if (!(std::fabs(scaled) < 0x1p50)) return std::nullopt;
+  const long long n = std::llround(scaled);
+  if (static_cast<double>(n) / kTen[dec] != d) return std::nullopt;
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, n < 0 ? -n : n);
+  std::string magnitude(digits, r.ptr);
+  const size_t places = static_cast<size_t>(dec);
+  if (magnitude.size() <= places) magnitude.insert(0, places + 1 - magnitude.size(), '0');
+  std::string text = n < 0 ? "-" : "";
+  text.append(magnitude, 0, magnitude.size() - places);
+  if (places > 0) {
+    text.push_back('.');
+    text.append(magnitude, magnitude.size() - places, places);
+  }
+  return text;
+}
+
 }  // namespace field_codec_detail
 
 
@@ -161,9 +187,10 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, 
       const std::string* s = std::get_if<std::string>(&value);
       if (s == nullptr) return Status::InvalidArgument("not a text for " + field_codec_detail::TypeName(spec));
       // Plain ASCII, most texts, is the same bytes in every code page.
+      // Written in place: the caller may hand the same buffer every time.
       if (std::all_of(s->begin(), s->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        *out = field_codec_detail::Fit(spec.len > 0 ? s->substr(0, static_cast<size_t>(spec.len)) : std::string(),
-                                       width);
+        out->assign(*s, 0, std::min(s->size(), width));
+        out->resize(width, ' ');
         return Status::OK();
       }
       // Cut in characters first: every character becomes one byte of the code page.
@@ -180,6 +207,15 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, 
       if (d == nullptr) return Status::InvalidArgument("not a number for " + field_codec_detail::TypeName(spec));
       if (!std::isfinite(*d)) return Status::InvalidArgument("not a finite number for " + field_codec_detail::TypeName(spec));
       const int dec = spec.dec < 0 ? 0 : spec.dec;
+      if (const std::optional<std::string> text = field_codec_detail::ExactFixed(*d, dec)) {
+        if (text->size() > width) {
+          return Status::InvalidArgument(*text + " does not fit " + spec.name + " N " + std::to_string(spec.len) +
+                                         "." + std::to_string(spec.dec));
+        }
+        out->assign(width - text->size(), ' ');
+        out->append(*text);
+        return Status::OK();
+      }
       double rounded = rt::Round(*d, dec);
       if (rounded == 0) rounded = 0;  // no "-0.00"
       // Already rounded: written as it is (rounding it again changes nothing).

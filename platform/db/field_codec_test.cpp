@@ -83,6 +83,33 @@ TEST(FieldCodec, OverflowMessageNamesTheField) {
   EXPECT_EQ(s.message().find('*'), std::string::npos);
 }
 
+// Stored numbers are what Str() writes for them in every width and scale:
+// decimals of as many places as the field keeps (most amounts), of more,
+// whole numbers, and doubles no decimal gives back exactly.
+TEST(FieldCodec, NumbersEncodeAsStrFormatsThem) {
+  std::mt19937_64 rng(11);
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.005, 2.675, -2.675, 0.1 + 0.2, 1.0 / 3, 1e-7, -1e-9,
+                                123456789012.5, 999.995, 4503599627370495.0, -4503599627370497.0};
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<double>(rng() % 8));
+    const double whole = static_cast<double>(static_cast<int64_t>(rng() % 2000000001) - 1000000000);
+    values.push_back(i % 3 == 0 ? whole / scale : whole / scale + static_cast<double>(rng() % 1000) / 7.0);
+  }
+  for (const double x : values) {
+    const int len = 1 + static_cast<int>(rng() % 20);
+    const int dec = len > 2 ? static_cast<int>(rng() % (len - 1)) : 0;
+    const std::string want = rt::Str(x, len, dec);
+    std::string out;
+    const db::Status s = db::EncodeField({"N", 'N', len, dec}, x, &out);
+    if (want.find('*') != std::string::npos) {
+      EXPECT_TRUE(s.IsInvalidArgument()) << x << " N " << len << "." << dec << ": " << out;
+    } else {
+      ASSERT_TRUE(s.ok()) << x << " N " << len << "." << dec << ": " << s.ToString();
+      ASSERT_EQ(out, want) << x << " N " << len << "." << dec;
+    }
+  }
+}
+
 TEST(FieldCodec, ForeignBinaryTypesAreReadOnly) {
   std::string out;
   EXPECT_TRUE(db::EncodeField({"I", 'I', 4, 0}, 1.0, &out).IsNotSupported());

@@ -5,6 +5,7 @@
 #define ZUBO_PLATFORM_DB_IMAGE_SOURCE_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/db/dbf_file.h"
@@ -32,8 +33,15 @@ class ImageSource : public RecordSource, public DeletedSource {
     if (f.type != 'C' || image_.size() != dbf_.record_length()) return false;
     const std::string_view bytes =
         image_.substr(static_cast<size_t>(dbf_.FieldOffset(index)), static_cast<size_t>(f.len));
-    for (const char c : bytes) {
-      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // Eight bytes at a time: every key of every commit reads its fields here.
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < bytes.size(); ++i) {
+      if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
     }
     out->append(bytes);
     return true;

@@ -105,6 +105,12 @@ std::string EncodeKey(const Value& v, char keyType, int keyLen) {
   return key;
 }
 
+std::string CharacterKey(std::string text, int keyLen) {
+  if (!key_codec::IsAscii(text)) text = rt::Utf8ToCp1252(text);
+  text.resize(static_cast<size_t>(std::clamp(keyLen, 1, kMaxKeyLen)), ' ');
+  return text;
+}
+
 std::string EncodeSeekValue(const Value& v, char keyType) {
   if (keyType != 'N' && keyType != 'D' && keyType != 'L') {
     std::string bytes;

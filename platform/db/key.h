@@ -37,6 +37,11 @@ std::string EncodeKey(const Value& v, char keyType, int keyLen);
 // hot path of appends and reindexing.
 void AppendKey(const Value& v, char keyType, int keyLen, std::string* out);
 
+// The key of a character value given as its UTF-8 text, made in the text's
+// own buffer (plain ASCII is its own Windows-1252 form): what EncodeKey gives
+// for that text and a 'C' key.
+std::string CharacterKey(std::string text, int keyLen);
+
 // The bytes to compare a seek or scope value with: for 'C' the Windows-1252
 // bytes of the text NOT padded (a seek or scope matches the keys that begin
 // with it; an empty text matches all), cut to kMaxKeyLen; for 'N', 'D', 'L'

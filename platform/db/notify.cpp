@@ -15,7 +15,7 @@ void Notifier::Detach(int id) {
 }
 
 void Notifier::Send(const Notification& n) {
-  if (Suspended()) return;
+  if (Suspended() || observers_.empty()) return;
   // A copy: observers may change the list while they run.
   const auto observers = observers_;
   for (const auto& [id, fn] : observers) {

@@ -1,5 +1,7 @@
 #include "platform/db/order.h"
 
+#include <algorithm>
+
 #include "platform/db/key.h"
 
 namespace db {
@@ -15,6 +17,31 @@ int ComparePrefix(std::string_view key, std::string_view bound) {
 }  // namespace order_detail
 
 std::string Order::KeyOf(const RecordSource& rec) const {
+  const size_t len = static_cast<size_t>(std::clamp(keyLen_, 1, kMaxKeyLen));
+  if (!joined_.empty()) {
+    // The key of most tags and of every commit: plain ASCII field bytes are
+    // their own text and their own key bytes.
+    std::string key;
+    key.reserve(std::max(len, static_cast<size_t>(key_.ResultWidth())));
+    bool plain = true;
+    for (const int field : joined_) {
+      if (!rec.AppendFieldText(field, &key)) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) {
+      key.resize(len, ' ');
+      return key;
+    }
+  }
+  if (keyType_ == 'C' && key_.ResultType() == 'C') {
+    // The key of every commit: the text is made in the key's own buffer.
+    std::string text;
+    text.reserve(std::max(len, static_cast<size_t>(key_.ResultWidth())));
+    key_.AppendText(rec, &text);
+    return CharacterKey(std::move(text), keyLen_);
+  }
   return EncodeKey(key_.Eval(rec), keyType_, keyLen_);
 }
 

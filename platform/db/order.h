@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/expr.h"
 #include "platform/db/field.h"
@@ -29,7 +30,8 @@ class Order {
   Order(CdxFile* file, int tag, std::string name, Expr key, std::optional<Expr> forCond,
         bool descending, char keyType, int keyLen)
       : file_(file), tag_(tag), name_(std::move(name)), key_(std::move(key)),
-        for_(std::move(forCond)), descending_(descending), keyType_(keyType), keyLen_(keyLen) {}
+        for_(std::move(forCond)), descending_(descending), keyType_(keyType), keyLen_(keyLen),
+        joined_(keyType == 'C' ? key_.JoinedFields() : std::vector<int>()) {}
 
   CdxFile* file() const { return file_; }
   int tag() const { return tag_; }
@@ -65,6 +67,9 @@ class Order {
   bool descending_;
   char keyType_;
   int keyLen_;
+  // A key that only joins character fields: their bytes, when plain ASCII,
+  // are the key as they stand (see KeyOf).
+  std::vector<int> joined_;
   ScopeBound top_;
   ScopeBound bottom_;
 };
