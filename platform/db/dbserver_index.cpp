@@ -66,7 +66,7 @@ void SortEntrySet(std::vector<CdxFile::Entry>* set) {
   bool sameLength = true;
   // Eight columns at a time: the bytes of a word that differ from the first
   // key's somewhere, then by column.
-  const size_t words = (len + 7) / 8;
+  const size_t words = len / 8 + 1;
   std::vector<uint64_t> differWords(words, 0);
   std::vector<uint64_t> firstWords(words, 0);
   std::memcpy(firstWords.data(), v[0].key.data(), len);
