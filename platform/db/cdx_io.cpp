@@ -227,8 +227,8 @@ Status PageIo::Truncate(uint64_t size) {
 Status PageIo::Flush() {
   batch_ = false;
   Status s;
-  // The journal gets what the file holds of every page about to change in
-  // one write, before the first of them is written.
+  // The journal gets what the file holds of every page about to change, in
+  // as few writes as it can, before the first of them is written.
   if (journal_ != nullptr && !held_.empty()) {
     std::vector<uint32_t> pages;
     pages.reserve(held_.size());

@@ -187,8 +187,20 @@ Status Journal::SavePages(uint64_t off, size_t n) {
 }
 
 Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::function<bool(uint32_t, uint8_t*)>& mapped) {
+  // Written in pieces of at most kPiece bytes: one write for the pages of a
+  // usual batch, and a buffer the allocator takes back and gives out again
+  // (a bigger one is mapped afresh, a page fault per page, every time).
+  constexpr size_t kPiece = 64 * 1024;
   std::string entries;
+  entries.reserve(kPiece);
   std::vector<uint32_t> saved;
+  const auto append = [&] {
+    const Status s = Append(entries);
+    if (s.ok()) pages_.insert(saved.begin(), saved.end());
+    entries.clear();
+    saved.clear();
+    return s;
+  };
   std::string image(kPageSize, '\0');
   auto* bytes = reinterpret_cast<uint8_t*>(image.data());
   for (const uint32_t at : pages) {
@@ -204,13 +216,14 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
         done += static_cast<size_t>(r);
       }
     }
+    if (entries.size() + jd::kEntryHead + kPageSize + jd::kChecksumBytes > kPiece) {
+      const Status s = append();
+      if (!s.ok()) return s;
+    }
     jd::AddEntry(&entries, jd::kPage, at, image);
     saved.push_back(at);
   }
-  if (entries.empty()) return Status::OK();
-  const Status s = Append(entries);
-  if (s.ok()) pages_.insert(saved.begin(), saved.end());
-  return s;
+  return entries.empty() ? Status::OK() : append();
 }
 
 Status Journal::NoteRecord(uint32_t recno, const std::string* oldImage) {

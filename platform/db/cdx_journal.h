@@ -63,7 +63,7 @@ class Journal {
   // pages among them not saved yet that the file held when the journal
   // started.
   Status SavePages(uint64_t off, size_t n);
-  // The same for the given pages (rising offsets), all in one write;
+  // The same for the given pages (rising offsets), in few writes;
   // `mapped` copies a page from a mapping of the file when it can (false:
   // it is read from the file).
   Status SavePages(const std::vector<uint32_t>& pages, const std::function<bool(uint32_t, uint8_t*)>& mapped);

@@ -1,0 +1,93 @@
+#include "platform/db/cdx_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/cdx_page.h"
+#include "platform/db/file_io.h"
+#include "platform/testing/tempdir.h"
+
+namespace db::cdx {
+namespace {
+
+off_t JournalSize(const std::string& indexPath) {
+  struct stat st {};
+  return ::stat(Journal::PathOf(indexPath).c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+std::vector<uint8_t> PageOf(uint32_t n, char fill) {
+  std::vector<uint8_t> page(kPageSize, static_cast<uint8_t>(fill));
+  std::memcpy(page.data(), &n, sizeof n);
+  return page;
+}
+
+// A batch of many pages goes into the journal in several writes: every page
+// saved comes back whole and as it was, pages past the size at the start are
+// not saved, and a journal cut in the middle of a later write gives back
+// exactly the entries written whole before the cut.
+TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("many.cdx");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  constexpr uint32_t kPages = 400;
+  for (uint32_t p = 0; p < kPages; ++p) {
+    const std::vector<uint8_t> page = PageOf(p, 'a');
+    ASSERT_TRUE(file_io::WriteAll(fd, page.data(), page.size(), uint64_t{p} * kPageSize));
+  }
+  std::unique_ptr<Journal> journal;
+  ASSERT_TRUE(Journal::Start(path, fd, 7, &journal).ok());
+  // Every other page through the mapping's stand-in, the rest read from the
+  // file; the last pages lie past the size the journal started with.
+  std::vector<uint32_t> offsets;
+  for (uint32_t p = 1; p < kPages + 20; ++p) offsets.push_back(p * kPageSize);
+  ASSERT_TRUE(journal
+                  ->SavePages(offsets,
+                              [](uint32_t off, uint8_t* image) {
+                                if (off / kPageSize % 2 == 0) return false;
+                                const std::vector<uint8_t> page = PageOf(off / kPageSize, 'a');
+                                std::memcpy(image, page.data(), page.size());
+                                return true;
+                              })
+                  .ok());
+  // Saved once: a second save of the same pages writes nothing.
+  const off_t size = JournalSize(path);
+  ASSERT_TRUE(journal->SavePages(offsets, nullptr).ok());
+  journal.reset();
+  for (uint32_t p = 0; p < kPages; ++p) {
+    const std::vector<uint8_t> page = PageOf(p, 'z');
+    ASSERT_TRUE(file_io::WriteAll(fd, page.data(), page.size(), uint64_t{p} * kPageSize));
+  }
+
+  Journal::Contents contents;
+  ASSERT_TRUE(Journal::Resume(path, fd, &contents, &journal).ok());
+  journal.reset();
+  EXPECT_EQ(contents.startSize, uint64_t{kPages} * kPageSize);
+  EXPECT_EQ(contents.startRecords, 7u);
+  ASSERT_EQ(contents.pages.size(), kPages - 1);
+  for (const auto& [off, image] : contents.pages) ASSERT_EQ(image, PageOf(off / kPageSize, 'a')) << off;
+  EXPECT_EQ(JournalSize(path), size);
+
+  // Cut inside an entry past the first write (more than 64 KB in).
+  ASSERT_EQ(::truncate(Journal::PathOf(path).c_str(), 100000), 0);
+  ASSERT_TRUE(Journal::Resume(path, fd, &contents, &journal).ok());
+  const size_t whole = (100000 - 48) / (9 + kPageSize + 8);
+  ASSERT_EQ(contents.pages.size(), whole);
+  uint32_t expected = kPageSize;
+  for (const auto& [off, image] : contents.pages) {
+    EXPECT_EQ(off, expected);
+    EXPECT_EQ(image, PageOf(off / kPageSize, 'a'));
+    expected += kPageSize;
+  }
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace db::cdx
