@@ -297,6 +297,14 @@ TEST(FormLookTest, AFixedWidthIsKept) {
   EXPECT_GE(city->minimumWidth(), FieldWidthFor(*city, 25));
 }
 
+// Shows a window and waits until it is the active one.
+::testing::AssertionResult ShowActive(QWidget& w) {
+  w.show();
+  w.activateWindow();
+  return zubo::testwait::WaitFor([&w] { return QApplication::activeWindow() == &w; },
+                                 std::string(w.metaObject()->className()) + " active");
+}
+
 // A form opened by another window, whose save always succeeds.
 class Owned : public DetailDialog {
  public:
@@ -309,13 +317,9 @@ class Owned : public DetailDialog {
 TEST_F(DetailDialogTest, ClosingGivesTheKeyboardBackToItsOwner) {
   for (const bool save : {true, false}) {
     QWidget owner;
-    owner.show();
-    owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    ASSERT_TRUE(ShowActive(owner));
     Owned dialog(&owner);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(ShowActive(dialog));
     if (save) {
       dialog.SALVA();
     } else {
@@ -331,22 +335,14 @@ TEST_F(DetailDialogTest, ClosingGivesTheKeyboardBackToItsOwner) {
 // without an active window (a box over it closing).
 TEST_F(DetailDialogTest, AWindowActivatedAfterTheFormClosedKeepsTheKeys) {
   QWidget owner;
-  owner.show();
-  owner.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  ASSERT_TRUE(ShowActive(owner));
   Owned dialog(&owner);
-  dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(ShowActive(dialog));
   dialog.ABBANDONA();
   QWidget next;
-  next.show();
-  next.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+  ASSERT_TRUE(ShowActive(next));
   QWidget box;
-  box.show();
-  box.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  ASSERT_TRUE(ShowActive(box));
   box.hide();
   // The owner's turn (150 ms after the close) comes while no window is
   // active: within a second of it the owner must not have taken the keys.
@@ -359,13 +355,9 @@ TEST_F(DetailDialogTest, AWindowActivatedAfterTheFormClosedKeepsTheKeys) {
 // still on its way.
 TEST_F(DetailDialogTest, AFormBuiltAfterTheOwnersTurnKeepsTheKeys) {
   QWidget owner;
-  owner.show();
-  owner.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  ASSERT_TRUE(ShowActive(owner));
   Owned dialog(&owner);
-  dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return QApplication::activeWindow() == &dialog; }, "the form active"));
+  ASSERT_TRUE(ShowActive(dialog));
   dialog.SALVA();
   // The next form's building outlasts the owner's 150 ms turn: the turn is
   // due when the form's loop starts, before its activation arrives.

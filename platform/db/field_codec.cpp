@@ -207,26 +207,24 @@ Status EncodeField(const FieldSpec& spec, const Value& value, std::string* out, 
       if (d == nullptr) return Status::InvalidArgument("not a number for " + field_codec_detail::TypeName(spec));
       if (!std::isfinite(*d)) return Status::InvalidArgument("not a finite number for " + field_codec_detail::TypeName(spec));
       const int dec = spec.dec < 0 ? 0 : spec.dec;
-      if (const std::optional<std::string> text = field_codec_detail::ExactFixed(*d, dec)) {
-        if (text->size() > width) {
-          return Status::InvalidArgument(*text + " does not fit " + spec.name + " N " + std::to_string(spec.len) +
-                                         "." + std::to_string(spec.dec));
-        }
-        out->assign(width - text->size(), ' ');
-        out->append(*text);
-        return Status::OK();
+      std::string text;
+      if (std::optional<std::string> exact = field_codec_detail::ExactFixed(*d, dec)) {
+        text = std::move(*exact);
+      } else {
+        double rounded = rt::Round(*d, dec);
+        if (rounded == 0) rounded = 0;  // no "-0.00"
+        // Already rounded: written as it is (rounding it again changes nothing).
+        char buf[420];
+        const auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, std::min(dec, 100));
+        text.assign(buf, res.ptr);
       }
-      double rounded = rt::Round(*d, dec);
-      if (rounded == 0) rounded = 0;  // no "-0.00"
-      // Already rounded: written as it is (rounding it again changes nothing).
-      char buf[420];
-      const auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, std::min(dec, 100));
-      const std::string text(buf, res.ptr);
       if (text.size() > width) {
         return Status::InvalidArgument(text + " does not fit " + spec.name + " N " + std::to_string(spec.len) + "." +
                                        std::to_string(spec.dec));
       }
-      *out = field_codec_detail::Fit(text, width, true);
+      // Written in place: the caller may hand the same buffer every time.
+      out->assign(width - text.size(), ' ');
+      out->append(text);
       return Status::OK();
     }
     case 'D': {
