@@ -6,7 +6,13 @@
 //    was committing, so the two should be alike (within 2x); the full
 //    rebuild a repair used to be is timed once per size beside them. The
 //    waiting writers are processes of their own, and the kills on the two
-//    tables take turns, so that both sizes meet the same load;
+//    tables take turns, so that both sizes meet the same load. The waits are
+//    measured twice: with writers that have read the table through every
+//    tag before (a workstation at work; the figure the bound is for), and
+//    with writers that opened it just before, for which every page of the
+//    files they read is their process's first read of it (on some virtual
+//    machines each such read of a memory page costs as much as several
+//    system calls, once per process; a big index has more pages to meet);
 // 2. after many kills of every kind of commit on 100,000 records (one in 50
 //    without the dead writer's journal, as a copy of the table's files would
 //    be: then every tag is rebuilt in place), the index file's size against
@@ -15,8 +21,8 @@
 // The kills come from a pwrite of this program's own (the engine is linked
 // in statically): a child writer dies before its k-th write.
 //
-// Usage: db_repair_bench [kills] [large]   (defaults 1000 and 1000000; 0 kills:
-// the waits alone).
+// Usage: db_repair_bench [kills] [large] [rounds]   (defaults 1000, 1000000
+// and 60 kills of each kind per size and pass; 0 kills: the waits alone).
 // Runs in a temporary folder that it removes.
 #include <signal.h>
 #include <sys/resource.h>
@@ -190,7 +196,8 @@ void InChild(const std::function<void()>& fn) {
 // fault again at its next write, a cost no real writer pays).
 class Waiter {
  public:
-  explicit Waiter(const std::string& path) {
+  // `reader`: the writer first reads the table through every tag.
+  Waiter(const std::string& path, bool reader) {
     int down[2], up[2];
     if (::pipe(down) != 0 || ::pipe(up) != 0) Die("pipe");
     pid_ = ::fork();
@@ -198,7 +205,7 @@ class Waiter {
     if (pid_ == 0) {
       ::close(down[1]);
       ::close(up[0]);
-      Serve(path, down[0], up[1]);
+      Serve(path, reader, down[0], up[1]);
       ::_exit(0);
     }
     ::close(down[0]);
@@ -227,11 +234,18 @@ class Waiter {
   Answer Commit() { return Ask('c'); }
   // Checks the index, then times a full rebuild (what a repair used to be).
   double CheckAndRebuild() { return Ask('r').seconds; }
+  // Checks the index.
+  void CheckOnly() { Ask('k'); }
 
  private:
-  static void Serve(const std::string& path, int in, int out) {
+  static void Serve(const std::string& path, bool reader, int in, int out) {
     db::DbServer w;
     Check(w.Open(path), w, "open shared");
+    for (int n = 1; reader && n <= w.OrderCount(); ++n) {
+      Check(w.SetOrder(n) && w.GoTop(), w, "walk");
+      while (!w.Eof() && w.Skip()) {
+      }
+    }
     double qty = 0;
     char what = 0;
     while (::read(in, &what, 1) == 1) {
@@ -241,7 +255,7 @@ class Waiter {
         took.seconds = NextCommit(w, 1, ++qty);
       } else {
         Check(w.CheckIndexes().ok(), w, "index check");
-        took.seconds = Seconds([&] { Check(w.Reindex(), w, "reindex"); });
+        if (what == 'r') took.seconds = Seconds([&] { Check(w.Reindex(), w, "reindex"); });
       }
       const Answer after = Used();
       took.cpu = after.cpu - before.cpu;
@@ -282,23 +296,16 @@ double Longest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_
 
 // Kills on the tables of every size take turns (a kill of each kind on one
 // table, then on the next), so that every size meets the same load of a
-// shared machine.
-std::vector<Waits> MeasureWaits(const std::string& folder, const std::vector<uint64_t>& sizes, int rounds) {
-  std::vector<std::string> paths;
-  for (const uint64_t records : sizes) {
-    const std::string sub = folder + std::to_string(records) + "/";
-    std::filesystem::create_directory(sub);
-    std::printf("  %llu records: building the table ...\n", static_cast<unsigned long long>(records));
-    std::fflush(stdout);
-    InChild([&] { MakeTable(sub, records); });
-    paths.push_back(sub + "righe.tdz");
-  }
+// shared machine. `readers`: see Waiter; `rebuild`: a full rebuild is timed
+// at the end.
+std::vector<Waits> MeasureWaits(const std::vector<std::string>& paths, int rounds, bool readers, bool rebuild,
+                                unsigned seed) {
   std::vector<std::unique_ptr<Waiter>> waiters;
-  for (const std::string& path : paths) waiters.push_back(std::make_unique<Waiter>(path));
-  std::vector<Waits> waits(sizes.size());
-  std::vector<std::mt19937> rngs(sizes.size(), std::mt19937(49));
+  for (const std::string& path : paths) waiters.push_back(std::make_unique<Waiter>(path, readers));
+  std::vector<Waits> waits(paths.size());
+  std::vector<std::mt19937> rngs(paths.size(), std::mt19937(seed));
   for (int round = 0; round < rounds; ++round) {
-    for (size_t i = 0; i < sizes.size(); ++i) {
+    for (size_t i = 0; i < paths.size(); ++i) {
       for (const Kind kind : {kKeyChange, kBatch}) {
         // A kill that leaves the index to repair (most do).
         for (int tries = 0; tries < 20; ++tries) {
@@ -314,21 +321,40 @@ std::vector<Waits> MeasureWaits(const std::string& folder, const std::vector<uin
       }
     }
   }
-  for (size_t i = 0; i < sizes.size(); ++i) waits[i].rebuild = waiters[i]->CheckAndRebuild();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (rebuild) {
+      waits[i].rebuild = waiters[i]->CheckAndRebuild();
+    } else {
+      waiters[i]->CheckOnly();
+    }
+  }
   // The last started first: it holds copies of the pipes of those before.
   while (!waiters.empty()) waiters.pop_back();
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directory(folder);
   return waits;
 }
 
 void PrintWaits(uint64_t records, const Waits& w) {
   std::printf("  %9llu records, %zu kills of each kind; medians: wait %.4f s (processor %.4f s, %.0f page faults) after "
-              "a kill in a change of keys, %.4f s (%.4f s, %.0f) in a file-locked batch; longest %.4f and %.4f s; "
-              "a full rebuild: %.3f s\n",
+              "a kill in a change of keys, %.4f s (%.4f s, %.0f) in a file-locked batch; longest %.4f and %.4f s",
               static_cast<unsigned long long>(records), w.keyChange.size(), Median(w.keyChange), Median(w.keyChangeCpu),
               Median(w.keyChangeFaults), Median(w.batch), Median(w.batchCpu), Median(w.batchFaults), Longest(w.keyChange),
-              Longest(w.batch), w.rebuild);
+              Longest(w.batch));
+  if (w.rebuild > 0) std::printf("; a full rebuild: %.3f s", w.rebuild);
+  std::printf("\n");
+}
+
+// The waits on both sizes and their ratios.
+void PrintPass(const char* who, uint64_t large, const std::vector<Waits>& waits, const char* bound) {
+  const Waits& small = waits[0];
+  const Waits& big = waits[1];
+  std::printf("  %s:\n", who);
+  PrintWaits(10000, small);
+  PrintWaits(large, big);
+  std::printf("  wait on %llu / on 10,000 records (medians): change of keys %.2f, file-locked batch %.2f%s; "
+              "processor time %.2f and %.2f\n",
+              static_cast<unsigned long long>(large), Median(big.keyChange) / Median(small.keyChange),
+              Median(big.batch) / Median(small.batch), bound, Median(big.keyChangeCpu) / Median(small.keyChangeCpu),
+              Median(big.batchCpu) / Median(small.batchCpu));
 }
 
 void MeasureGrowth(const std::string& folder, int kills) {
@@ -376,20 +402,27 @@ void MeasureGrowth(const std::string& folder, int kills) {
 int main(int argc, char** argv) {
   const int kills = argc > 1 ? std::max(0, std::atoi(argv[1])) : 1000;
   const uint64_t large = argc > 2 ? std::max<uint64_t>(20000, std::strtoull(argv[2], nullptr, 10)) : 1000000;
+  // A median of fewer waits moves by a tenth from run to run.
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 60;
   char tmpl[] = "/tmp/db_repair_bench-XXXXXX";
   if (::mkdtemp(tmpl) == nullptr) Die("temporary folder");
   const std::string folder = std::string(tmpl) + "/";
   std::printf("db_repair_bench: a writer's wait after another is killed (7 tags)\n");
-  const std::vector<Waits> waits = MeasureWaits(folder, {10000, large}, 25);
-  const Waits& small = waits[0];
-  const Waits& big = waits[1];
-  PrintWaits(10000, small);
-  PrintWaits(large, big);
-  std::printf("  wait on %llu / on 10,000 records (medians): change of keys %.2f, file-locked batch %.2f (bound 2); "
-              "processor time %.2f and %.2f\n",
-              static_cast<unsigned long long>(large), Median(big.keyChange) / Median(small.keyChange),
-              Median(big.batch) / Median(small.batch), Median(big.keyChangeCpu) / Median(small.keyChangeCpu),
-              Median(big.batchCpu) / Median(small.batchCpu));
+  std::vector<std::string> paths;
+  for (const uint64_t records : {uint64_t{10000}, large}) {
+    const std::string sub = folder + std::to_string(records) + "/";
+    std::filesystem::create_directory(sub);
+    std::printf("  %llu records: building the table ...\n", static_cast<unsigned long long>(records));
+    std::fflush(stdout);
+    InChild([&] { MakeTable(sub, records); });
+    paths.push_back(sub + "righe.tdz");
+  }
+  PrintPass("writers that have read the table through every tag before", large,
+            MeasureWaits(paths, rounds, true, false, 49), " (bound 2)");
+  PrintPass("writers that opened the table just before (their first reads of its pages included)", large,
+            MeasureWaits(paths, rounds, false, true, 50), "");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
   if (kills > 0) {
     std::printf("db_repair_bench: the index file after kills of every kind of commit (7 tags)\n");
     MeasureGrowth(folder, kills);
