@@ -19,18 +19,27 @@ std::string Pattern(size_t n, char seed) {
   return s;
 }
 
+// A new file opened for reading and writing; -1 when it cannot be opened,
+// kNotLocal (closed again) when it lies where reads may not go through a mapping.
+constexpr int kNotLocal = -2;
+int OpenMappable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0 && !MappedReadsCoherentFor(fd)) {
+    ::close(fd);
+    return kNotLocal;
+  }
+  return fd;
+}
+
 // Only bytes below the size the caller vouches for are read; the mapping
 // follows the file as it grows past the room it was made with, and a file
 // system or switch that forbids mappings leaves every read to the caller.
 TEST(ReadMapTest, ReadsOnlyKnownBytesAndFollowsGrowth) {
   testing_support::TempDir dir;
   const std::string path = dir.file("grow.bin");
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  if (!MappedReadsCoherentFor(fd)) {
-    ::close(fd);
-    GTEST_SKIP() << "the temporary folder is not on a local file system";
-  }
+  const int fd = OpenMappable(path);
+  ASSERT_NE(fd, -1);
+  if (fd == kNotLocal) GTEST_SKIP() << "the temporary folder is not on a local file system";
   const std::string first = Pattern(4000, 'a');
   ASSERT_TRUE(file_io::WriteAll(fd, first.data(), first.size(), 0));
 
@@ -75,12 +84,9 @@ TEST(ReadMapTest, AFileCutShortUnderTheMappingFailsTheReadOnly) {
   for (const bool gather : {false, true}) {
     SCOPED_TRACE(gather ? "gather" : "read");
     const std::string path = dir.file(gather ? "cut2.bin" : "cut1.bin");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    if (!MappedReadsCoherentFor(fd)) {
-      ::close(fd);
-      GTEST_SKIP() << "the temporary folder is not on a local file system";
-    }
+    const int fd = OpenMappable(path);
+    ASSERT_NE(fd, -1);
+    if (fd == kNotLocal) GTEST_SKIP() << "the temporary folder is not on a local file system";
     const std::string bytes = Pattern(64 * 1024, 'a');
     ASSERT_TRUE(file_io::WriteAll(fd, bytes.data(), bytes.size(), 0));
     ReadMap map;
@@ -102,12 +108,9 @@ TEST(ReadMapTest, AFileCutShortUnderTheMappingFailsTheReadOnly) {
 TEST(ReadMapTest, ABigFileRoamedIsMappedWholeAndStillFollowsACut) {
   testing_support::TempDir dir;
   const std::string path = dir.file("roam.bin");
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  if (!MappedReadsCoherentFor(fd)) {
-    ::close(fd);
-    GTEST_SKIP() << "the temporary folder is not on a local file system";
-  }
+  const int fd = OpenMappable(path);
+  ASSERT_NE(fd, -1);
+  if (fd == kNotLocal) GTEST_SKIP() << "the temporary folder is not on a local file system";
   const std::string bytes = Pattern(16u << 20, 'a');
   ASSERT_TRUE(file_io::WriteAll(fd, bytes.data(), bytes.size(), 0));
   ReadMap map;
