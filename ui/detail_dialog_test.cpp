@@ -124,7 +124,8 @@ TEST_F(DetailDialogTest, AfterTheRefusalsBoxTheKeysAreInTheRefusedField) {
       auto* box = qobject_cast<QMessageBox*>(top);
       if (box == nullptr || !box->isVisible()) continue;
       // The clerk's key reaches the box once it is the active window.
-      if (QApplication::activeWindow() == box) {
+      // A key at once would be typed ahead: the clerk reads the box first.
+      if (QApplication::activeWindow() == box && gui::QtMessageSink::TakesKeysNow()) {
         answered = true;
         QTest::keyClick(box, Qt::Key_Return);
         return;

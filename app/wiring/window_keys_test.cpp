@@ -172,6 +172,9 @@ class Walk {
           box->activateWindow();
           box = nullptr;
         }
+        // The clerk reads the box before answering: a key at once would be
+        // typed ahead.
+        if (box != nullptr && !gui::QtMessageSink::TakesKeysNow()) box = nullptr;
         if (box != nullptr) {
           *answered = true;
           QTest::keyClick(box, key);

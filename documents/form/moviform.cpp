@@ -75,10 +75,17 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
   FormUi ui;
+  // A save that ends the form may still show boxes (the due dates F8 makes,
+  // a conversion's notices) and return through the form's own handlers: the
+  // form goes once control is back in the event loop that ran the command,
+  // never inside the loop of a box over it nor under the code still running.
+  // A deferred deletion is delivered at exactly that level.
   ui.close = [this] {
-    QTimer::singleShot(0, this, [this] {
+    auto* ticket = new QObject;
+    connect(ticket, &QObject::destroyed, this, [this] {
       if (isVisible()) done(QDialog::Accepted);
     });
+    ticket->deleteLater();
   };
   ui.refreshGrid = [this] {
     if (model_) model_->Reload();

@@ -360,7 +360,8 @@ void MoviformLogic::Finish() {
     h.GoTo(headerRecno_);
     st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));
     Events();
-  } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && !savingForDueDates_ && AgendaEmpty()) {
+  } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && !savingForDueDates_ &&
+             duedates::DueDatesMissing(DueDatesArgs(false))) {
     notice = notice.empty() ? std::string(kDueDatesByKey) : notice + "\r\r" + kDueDatesByKey;
   }
   if (!notice.empty()) shell::WARNING(notice);

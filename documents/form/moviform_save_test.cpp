@@ -342,9 +342,10 @@ TEST_F(SaveTest, AStoredNumberOrDateIsNeverOverwrittenByABlank) {
   EXPECT_FALSE(h.DATADOC().IsEmpty());
 }
 
-// With due dates not made at save, an invoice saved while the agenda is
-// empty says how they are made; F8 makes them (its own save says nothing of
-// F8) and says what it made; the next invoice says nothing more.
+// With due dates not made at save, an invoice with a payment term saved
+// without its due dates says how they are made, at every save, whatever the
+// agenda already holds; F8 makes them (its own save says nothing of F8) and
+// says what it made; saved again with its due dates, it says nothing.
 TEST_F(SaveTest, DueDatesNotMadeAtSaveAreSaidAndF8SaysWhatItMade) {
   AddItem("1", 10, 10);
   auto invoice = [this] {
@@ -373,9 +374,20 @@ TEST_F(SaveTest, DueDatesNotMadeAtSaveAreSaidAndF8SaysWhatItMade) {
   EXPECT_EQ(said[0].rfind("Scadenze del documento n° " + DOCANNO(h) + ":\r- ", 0), 0u) << said[0];
   EXPECT_NE(said[0].find("€ 12,20"), std::string::npos) << said[0];
 
+  // The next invoice, saved into an agenda that is no longer empty, is told
+  // as the first was.
   sink_.Clear();
-  invoice();
-  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+  const uint32_t second = invoice();
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{kDueDatesByKey});
+
+  sink_.Clear();
+  for (const uint32_t recno : {first, second}) {
+    MoviformLogic again;
+    again.Open(Params("V", "F", recno));
+    again.State().NMODO = kModeEdit;
+    EXPECT_EQ(again.SaveByKey(), "");
+  }
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{kDueDatesByKey}) << "the second only";
 }
 
 TEST_F(SaveTest, TotalsRoundTheVatOfEachRateAndSkipRemovedRows) {

@@ -14,12 +14,14 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/movidetail.h"
 #include "items/item_list.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/number.h"
 #include "platform/testing/wait_for.h"
 
@@ -680,6 +682,70 @@ TEST_F(MoviformWindowTest, TheDocumentDateReachedByTabTakesTheDigitsTyped) {
   EXPECT_EQ(date->text(), "13/12/2026");
   sink_.AnswerNext(true);
   if (form) form->close();
+}
+
+// Answers every real box that comes up by Return, as a clerk who has read
+// it, and keeps their texts, until it is stopped.
+class BoxReader {
+ public:
+  BoxReader() : state_(std::make_shared<State>()) { Poll(state_); }
+  ~BoxReader() { state_->stopped = true; }
+  const QStringList& Texts() const { return state_->texts; }
+
+ private:
+  struct State {
+    bool stopped = false;
+    QStringList texts;
+  };
+  static void Poll(const std::shared_ptr<State>& state) {
+    if (state->stopped) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box == nullptr || !box->isVisible()) continue;
+      if (QApplication::activeWindow() != box) {
+        box->activateWindow();
+      } else if (gui::QtMessageSink::TakesKeysNow()) {
+        state->texts << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+      break;
+    }
+    QTimer::singleShot(10, [state] { Poll(state); });
+  }
+  std::shared_ptr<State> state_;
+};
+
+// F8 on a stored invoice first saves it, which ends the form, then says in a
+// real box over that form which due dates it made: the form waits for its
+// box and goes after it (it once went inside the box's loop and took the
+// box with it, the program ending on a double free).
+TEST_F(MoviformWindowTest, F8OnAStoredInvoiceSaysItsDueDatesInARealBoxThenCloses) {
+  shell::Glob().settings.scadenze = false;
+  AddItem("1", 10, 100);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(recno) && h.RLock());
+    h.COD_PAG("RD");
+    h.IMPORTO(20);
+    h.IVA(4.4);
+    h.Commit();
+    h.Unlock();
+  }
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  const BoxReader reader;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the invoice to close after its due dates' box"));
+  ASSERT_EQ(reader.Texts().size(), 1) << reader.Texts().join(" | ").toStdString();
+  EXPECT_TRUE(reader.Texts()[0].startsWith("Scadenze del documento")) << reader.Texts()[0].toStdString();
+  auto todo = data::OpenTable("TODO", {}, true, true);
+  int count = 0;
+  for (todo->GoTop(); !todo->Eof(); todo->Skip()) ++count;
+  EXPECT_EQ(count, 1);
 }
 
 }  // namespace

@@ -69,7 +69,41 @@ std::vector<tables::Instalment> Staying(const std::vector<std::pair<std::string,
   return out;
 }
 
+// The due dates the agenda holds for a document (its protocol key, number
+// and date), over the working year and the later years with a folder.
+std::vector<tables::Instalment> Found(bool journal, const std::string& key, const std::string& number,
+                                      const rt::Date& date) {
+  const shell::Globals& g = shell::Glob();
+  std::vector<tables::Instalment> rows;
+  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
+    std::unique_ptr<TODO> todo = OpenYear(year, true);
+    if (!todo->IsOpen()) continue;
+    todo->SetOrder(journal ? "PNPROT" : "NPROT");
+    todo->OrderScope(db::DbServer::kTop, key);
+    todo->OrderScope(db::DbServer::kBottom, key);
+    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
+      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
+      tables::Instalment row;
+      row.due = todo->DATA();
+      row.amount = todo->IMPORTO();
+      rows.push_back(row);
+    }
+    if (year.size() != 4) break;
+  }
+  return rows;
+}
+
 }  // namespace
+
+bool DueDatesMissing(const InscadArgs& args, const rt::Date& today) {
+  if (rt::Round(args.taxable + args.vat, 2) <= 0 || rt::AllTrim(args.paymentCode).empty()) return false;
+  const rt::Date date = args.date.IsEmpty() ? today : args.date;
+  const bool journal = args.origin == DueOrigin::kJournalEntry;
+  if (!Found(journal, ProtocolKey(args.protocol), DueDateNumber(args, shell::Glob().workingYear), date).empty()) {
+    return false;
+  }
+  return !tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat).empty();
+}
 
 std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear) {
   if (args.origin == DueOrigin::kDocument && rt::SubStr(args.causale, 2, 1) == "V") {
@@ -98,23 +132,9 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     }
   }
 
+  rows = Found(journal, key, number, date);
   double found = 0;
-  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
-    std::unique_ptr<TODO> todo = OpenYear(year, true);
-    if (!todo->IsOpen()) continue;
-    todo->SetOrder(journal ? "PNPROT" : "NPROT");
-    todo->OrderScope(db::DbServer::kTop, key);
-    todo->OrderScope(db::DbServer::kBottom, key);
-    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
-      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
-      tables::Instalment row;
-      row.due = todo->DATA();
-      row.amount = todo->IMPORTO();
-      found += row.amount;
-      rows.push_back(row);
-    }
-    if (year.size() != 4) break;
-  }
+  for (const tables::Instalment& row : rows) found += row.amount;
   if (!rows.empty()) {
     if (rt::Round(found, 2) != rt::Round(args.taxable + args.vat, 2)) {
       shell::WARNING(kTotalsDiffer);

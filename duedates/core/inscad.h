@@ -76,6 +76,10 @@ struct InscadArgs {
 // due date, amount, bank).
 std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today = rt::Date::Today());
 
+// Whether a document whose payment term has instalments, for a total above
+// zero, has none of its due dates in the agenda (as INSCAD looks them up).
+bool DueDatesMissing(const InscadArgs& args, const rt::Date& today = rt::Date::Today());
+
 // The due dates of a document paid from the document itself follow what
 // covers it (`paid`: its payments and credit notes in all, sign aside),
 // both ways: over its instalments (N_PROT, same document date) in the

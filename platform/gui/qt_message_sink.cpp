@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QUrl>
+#include <QWindow>
 
 namespace gui {
 
@@ -63,9 +66,119 @@ class FocusReturn {
   QPointer<QWidget> window_;
 };
 
+// Tells a key the clerk meant for a box from one typed ahead: a clerk who
+// types on while the program works (a row after choosing the customer, a
+// code after a quantity) has keys on the way when a box comes up, and the
+// first Return among them would answer it unread, the rest going into the
+// window below. Until a box has taken its first key, a key press that
+// follows the one before it by less than a typist's pause belongs to that
+// run and is dropped; the first key after a pause answers as ever.
+class TypeAhead final : public QObject {
+ public:
+  static constexpr qint64 kPauseMs = 300;
+
+  // Watches every key of the application from now on; once.
+  static void Install() {
+    static QPointer<TypeAhead> installed;
+    if (installed.isNull() && QCoreApplication::instance() != nullptr) {
+      installed = new TypeAhead(QCoreApplication::instance());
+      QCoreApplication::instance()->installEventFilter(installed);
+    }
+    if (!installed.isNull()) current_ = installed.data();
+  }
+
+  // The box now shown waits for a deliberate key; nullptr: none does.
+  static void Guard(QWidget* box) {
+    if (current_ != nullptr) {
+      current_->box_ = box;
+      current_->deaf_ = box != nullptr;
+    }
+  }
+  static bool TakesKeysNow() {
+    return current_ == nullptr || !current_->deaf_ || current_->SincePress() >= kPauseMs;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    // A key event travels from widget to parent: it is judged once.
+    if (event == judged_ && static_cast<QKeyEvent*>(event)->timestamp() == judgedStamp_) return dropped_;
+    judged_ = event;
+    judgedStamp_ = static_cast<QKeyEvent*>(event)->timestamp();
+    const qint64 gap = SincePress();
+    lastPress_ = clock_.elapsed();
+    dropped_ = false;
+    if (deaf_ && !box_.isNull() && InBox(watched)) {
+      if (gap < kPauseMs) {
+        dropped_ = true;
+      } else {
+        deaf_ = false;
+      }
+    }
+    return dropped_;
+  }
+
+ private:
+  explicit TypeAhead(QObject* parent) : QObject(parent) { clock_.start(); }
+  ~TypeAhead() override {
+    if (current_ == this) current_ = nullptr;
+  }
+  qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
+  bool InBox(QObject* watched) const {
+    if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == box_;
+    return box_->windowHandle() != nullptr && watched == box_->windowHandle();
+  }
+
+  static inline TypeAhead* current_ = nullptr;
+  QElapsedTimer clock_;
+  qint64 lastPress_ = -1;
+  QPointer<QWidget> box_;
+  bool deaf_ = false;
+  const QEvent* judged_ = nullptr;
+  quint64 judgedStamp_ = 0;
+  bool dropped_ = false;
+};
+
+// Runs a box modally and keeps it the sink's own: built on the heap and
+// watched, so that a window closing while the box runs (a form whose save
+// closes it, a timer) takes the box with it without a second deletion; the
+// answer is then the box's escape. The typed-ahead guard covers its run.
+class RunningBox {
+ public:
+  explicit RunningBox(QMessageBox* box) : box_(box) {}
+  ~RunningBox() { delete box_.data(); }
+  RunningBox(const RunningBox&) = delete;
+  RunningBox& operator=(const RunningBox&) = delete;
+
+  // The button the clerk chose; nullptr when the box went without an answer.
+  QAbstractButton* Exec() {
+    TypeAhead::Guard(box_);
+    box_->exec();
+    TypeAhead::Guard(nullptr);
+    return box_.isNull() ? nullptr : box_->clickedButton();
+  }
+  QMessageBox* operator->() const { return box_.data(); }
+
+ private:
+  QPointer<QMessageBox> box_;
+};
+
+// A file chooser run as the sink runs its boxes: on the heap and watched,
+// so that its owner's close takes it along without a second deletion.
+std::optional<std::string> RunChooser(QFileDialog* raw) {
+  const QPointer<QFileDialog> chooser(raw);
+  const bool accepted = chooser->exec() == QDialog::Accepted;
+  if (chooser.isNull()) return std::nullopt;
+  const QStringList files = chooser->selectedFiles();
+  delete chooser.data();
+  if (!accepted || files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  return files.front().toStdString();
+}
+
 }  // namespace sink_detail
 
 using sink_detail::FocusReturn;
+using sink_detail::RunningBox;
 using sink_detail::FromUtf8;
 
 BoxOwner::BoxOwner(QWidget* owner) : owner_(owner), outer_(sink_detail::Innermost()) {
@@ -93,50 +206,52 @@ QString QtMessageSink::NameFilter(std::string_view pattern) {
   return FromUtf8(pattern);
 }
 
+QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
+
+bool QtMessageSink::TakesKeysNow() { return sink_detail::TypeAhead::TakesKeysNow(); }
+
 void QtMessageSink::Show(rt::MessageKind kind, std::string_view title, std::string_view text) {
   const FocusReturn back;
-  QMessageBox box(sink_detail::IconOf(kind), FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
-                  sink_detail::Owner());
-  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-  box.setDefaultButton(ok);
-  box.setEscapeButton(ok);
-  box.exec();
+  RunningBox box(new QMessageBox(sink_detail::IconOf(kind), FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
+                                 sink_detail::Owner()));
+  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box->setDefaultButton(ok);
+  box->setEscapeButton(ok);
+  box.Exec();
 }
 
 bool QtMessageSink::Ask(std::string_view title, std::string_view text, bool defaultYes) {
   const FocusReturn back;
-  QMessageBox box(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
-                  sink_detail::Owner());
-  QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-  box.setDefaultButton(defaultYes ? yes : no);
-  box.setEscapeButton(no);
-  box.exec();
-  return box.clickedButton() == yes;
+  RunningBox box(new QMessageBox(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
+                                 sink_detail::Owner()));
+  QPushButton* yes = box->addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+  QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::NoRole);
+  box->setDefaultButton(defaultYes ? yes : no);
+  box->setEscapeButton(no);
+  return box.Exec() == yes;
 }
 
 rt::Answer QtMessageSink::AskYesNoCancel(std::string_view title, std::string_view text) {
   const FocusReturn back;
-  QMessageBox box(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
-                  sink_detail::Owner());
-  QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-  box.setDefaultButton(yes);
-  box.setEscapeButton(cancel);
-  box.exec();
-  if (box.clickedButton() == yes) return rt::Answer::Yes;
-  if (box.clickedButton() == no) return rt::Answer::No;
+  RunningBox box(new QMessageBox(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
+                                 sink_detail::Owner()));
+  QPushButton* yes = box->addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+  QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::NoRole);
+  QPushButton* cancel = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+  box->setDefaultButton(yes);
+  box->setEscapeButton(cancel);
+  QAbstractButton* chosen = box.Exec();
+  if (chosen == yes) return rt::Answer::Yes;
+  if (chosen == no) return rt::Answer::No;
   return rt::Answer::Cancel;
 }
 
 std::optional<std::string> QtMessageSink::ChooseOpenFile(std::string_view title, std::string_view folder,
                                                          std::string_view pattern) {
   const FocusReturn back;
-  const QString path =
-      QFileDialog::getOpenFileName(sink_detail::Owner(), FromUtf8(title), FromUtf8(folder), NameFilter(pattern));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+  auto* chooser = new QFileDialog(sink_detail::Owner(), FromUtf8(title), FromUtf8(folder), NameFilter(pattern));
+  chooser->setFileMode(QFileDialog::ExistingFile);
+  return sink_detail::RunChooser(chooser);
 }
 
 std::optional<std::string> QtMessageSink::ChooseSaveFile(std::string_view title, std::string_view folder,
@@ -148,9 +263,10 @@ std::optional<std::string> QtMessageSink::ChooseSaveFile(std::string_view title,
     if (!start.isEmpty() && !start.endsWith(QLatin1Char('/'))) start += QLatin1Char('/');
     start += FromUtf8(suggestedName);
   }
-  const QString path = QFileDialog::getSaveFileName(sink_detail::Owner(), FromUtf8(title), start, NameFilter(pattern));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+  auto* chooser = new QFileDialog(sink_detail::Owner(), FromUtf8(title), start, NameFilter(pattern));
+  chooser->setAcceptMode(QFileDialog::AcceptSave);
+  chooser->setFileMode(QFileDialog::AnyFile);
+  return sink_detail::RunChooser(chooser);
 }
 
 std::optional<std::string> QtMessageSink::ChoosePrinter(std::string_view title,

@@ -1,7 +1,9 @@
 // QtMessageSink: the program's message sink, with real dialogs. Boxes are
 // QMessageBoxes with the program's Italian buttons ("OK", "Sì", "No",
 // "Annulla"), owned by the window a BoxOwner names while it lives, else by the
-// active window; a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
+// active window, and safe from that window's closing while they run; keys
+// typed ahead before a box came up do not answer it (the first key after a
+// typist's pause does); a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
 // and the viewer is the desktop's (QDesktopServices). The program installs
 // one at start with rt::SetMessageSink.
 #ifndef ZUBO_PLATFORM_GUI_QT_MESSAGE_SINK_H_
@@ -37,6 +39,14 @@ class BoxOwner {
 
 class QtMessageSink final : public rt::MessageSink {
  public:
+  // Starts watching the application's keys (QApplication must exist), so
+  // that a box does not take keys typed ahead before it came up.
+  QtMessageSink();
+
+  // Whether a key pressed now would reach the box that is up: false while
+  // the clerk's run of keys typed ahead goes on.
+  static bool TakesKeysNow();
+
   void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override;
   bool Ask(std::string_view title, std::string_view text, bool defaultYes) override;
   rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -36,6 +37,22 @@ void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
     QTimer::singleShot(10, [poll] { (*poll)(); });
   };
   QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+// Presses `key` on `box` as a clerk who has read it: once the keys typed
+// before it came up are behind.
+void KeyWhenRead(QMessageBox* box, Qt::Key key) {
+  const QPointer<QMessageBox> target(box);
+  auto press = std::make_shared<std::function<void()>>();
+  *press = [target, key, press] {
+    if (target.isNull()) return;
+    if (!QtMessageSink::TakesKeysNow()) {
+      QTimer::singleShot(10, [press] { (*press)(); });
+      return;
+    }
+    QTest::keyClick(target, key);
+  };
+  (*press)();
 }
 
 QStringList ButtonTexts(QMessageBox* box) {
@@ -176,7 +193,7 @@ TEST(QtMessageSinkTest, AfterABoxTheWindowHasItsFocusBack) {
                         Case{"Esc, its own window", nullptr, Qt::Key_Escape},
                         Case{"Return, another window owns the box", &other, Qt::Key_Return}}) {
     const BoxOwner guard(c.owner);
-    WhenBoxOpens([&](QMessageBox* box) { QTest::keyClick(box, c.key); });
+    WhenBoxOpens([&](QMessageBox* box) { KeyWhenRead(box, c.key); });
     if (c.key == Qt::Key_Escape) {
       EXPECT_FALSE(sink.Ask("ATTENZIONE", "domanda", true)) << c.name;
     } else {
@@ -184,6 +201,54 @@ TEST(QtMessageSinkTest, AfterABoxTheWindowHasItsFocusBack) {
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000)) << c.name;
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }, 2000)) << c.name;
+  }
+}
+
+// A Return typed on while the program worked does not answer the box that
+// came up meanwhile (nor does the run of keys after it); the clerk's next
+// key after a pause does.
+TEST(QtMessageSinkTest, KeysTypedAheadDoNotAnswerABox) {
+  QtMessageSink sink;
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(edit);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  edit->setFocus();
+  bool stillUp = false;
+  WhenBoxOpens([&](QMessageBox* box) {
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "12");
+    QTest::keyClick(box, Qt::Key_Return);
+    stillUp = box->isVisible();
+    KeyWhenRead(box, Qt::Key_Return);
+  });
+  QTest::keyClicks(edit, "1003");
+  EXPECT_TRUE(sink.Ask("ATTENZIONE", "Sceso sotto la scorta minima", true));
+  EXPECT_TRUE(stillUp);
+  EXPECT_EQ(edit->text(), "1003");
+}
+
+// A box whose owner window is closed and deleted while it runs (a form
+// whose save closes it from a queued event) goes with the window: no
+// double deletion, the answer is the box's escape.
+TEST(QtMessageSinkTest, ABoxWhoseOwnerClosesWhileItRunsGoesWithIt) {
+  QtMessageSink sink;
+  for (int kind = 0; kind < 3; ++kind) {
+    QPointer<QWidget> window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    const BoxOwner guard(window);
+    WhenBoxOpens([window](QMessageBox* box) {
+      EXPECT_EQ(box->parentWidget(), window.data());
+      QTimer::singleShot(0, window, [window] { window->close(); });
+    });
+    if (kind == 0) sink.Show(rt::MessageKind::Information, "INFORMAZIONE", "Scadenze del documento");
+    if (kind == 1) EXPECT_FALSE(sink.Ask("ATTENZIONE", "domanda", true));
+    if (kind == 2) EXPECT_EQ(sink.AskYesNoCancel("ATTENZIONE", "domanda"), rt::Answer::Cancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << kind;
   }
 }
 
