@@ -27,6 +27,7 @@
 #include "records/window/docfile.h"
 #include "shell/help.h"
 #include "tables/core/picklists.h"
+#include "ui/after_command.h"
 #include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
@@ -452,7 +453,7 @@ bool ITEMFORMG::Save() {
     row.extendedDescription = true;
     opening_.receiver->SALVARIGA(logic_.Table(), row);
     // The list goes once the card has left this save (the card is its child).
-    if (list_) QTimer::singleShot(0, list_.data(), [list = list_] { if (list) list->CloseWindow(); });
+    if (list_) ui::AfterCommand(list_.data(), [list = list_] { if (list) list->CloseWindow(); });
   } else {
     EXPOITEM(logic_.Table());
   }

@@ -25,6 +25,7 @@
 #include "records/allegati.h"
 #include "records/window/docfile.h"
 #include "tables/core/picklists.h"
+#include "ui/after_command.h"
 #include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
@@ -380,7 +381,7 @@ bool ITEMFORMI::Save() {
   if (opening_.receiver != nullptr) {
     // The whole row, as the list itself hands it: quantity 1, price 0.
     opening_.receiver->SALVARIGA(logic_.Table(), RowRequest{});
-    if (list_) QTimer::singleShot(0, list_.data(), [list = list_] { if (list) list->CloseWindow(); });
+    if (list_) ui::AfterCommand(list_.data(), [list = list_] { if (list) list->CloseWindow(); });
   }
   return true;
 }

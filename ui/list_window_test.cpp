@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 #include <tuple>
 

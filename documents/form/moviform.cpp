@@ -28,6 +28,7 @@
 #include "records/allegati.h"
 #include "records/window/docfile.h"
 #include "records/window/rigaext.h"
+#include "ui/after_command.h"
 #include "ui/date_typing.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
@@ -76,16 +77,11 @@ MOVIFORM::MOVIFORM(QWidget* owner, const FormParams& params, MOVIDOC* header, st
   setAttribute(Qt::WA_DeleteOnClose);
   FormUi ui;
   // A save that ends the form may still show boxes (the due dates F8 makes,
-  // a conversion's notices) and return through the form's own handlers: the
-  // form goes once control is back in the event loop that ran the command,
-  // never inside the loop of a box over it nor under the code still running.
-  // A deferred deletion is delivered at exactly that level.
+  // a conversion's notices) and return through the form's own handlers.
   ui.close = [this] {
-    auto* ticket = new QObject;
-    connect(ticket, &QObject::destroyed, this, [this] {
+    ui::AfterCommand(this, [this] {
       if (isVisible()) done(QDialog::Accepted);
     });
-    ticket->deleteLater();
   };
   ui.refreshGrid = [this] {
     if (model_) model_->Reload();
