@@ -24,7 +24,13 @@ std::string GroupKey(std::string_view group) { return rt::PadL(rt::AllTrim(group
 struct Cover {
   double paid = 0;
   double credited = 0;
+  double creditedDue = 0;  // of the credit notes, what falls due (split payment: no VAT)
 };
+
+// What falls due of a stored document, by the decimals it was stored with.
+DueAmounts StoredDueAmounts(const MOVIDOC& headers) {
+  return DueAmountsOf(headers, RateGroups(headers.CAUSALE(), headers.NUMPROT(), StoredDecimals(headers)));
+}
 
 // A document's payments and, for an invoice, its credit notes, sign aside.
 Cover CoverOf(const MOVIDOC& headers) {
@@ -35,7 +41,7 @@ Cover CoverOf(const MOVIDOC& headers) {
   const std::string key = GroupKey(group);
   MOVIDOC t({}, true, true);
   if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return {};
-  double paid = 0, credited = 0;
+  double paid = 0, credited = 0, creditedDue = 0;
   t.Seek(db::Value(key));
   for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
     const std::string c = t.CAUSALE();
@@ -44,9 +50,11 @@ Cover CoverOf(const MOVIDOC& headers) {
       if (CausaleKind(c) == kind) paid += t.IMPORTO();
     } else if (kind == 'F' && CausaleKind(c) == 'N') {
       credited += std::fabs(InvoiceTotalOf(t));
+      const DueAmounts due = StoredDueAmounts(t);
+      creditedDue += std::fabs(due.taxable + due.vat);
     }
   }
-  return {rt::Round(std::fabs(paid), 2), rt::Round(credited, 2)};
+  return {rt::Round(std::fabs(paid), 2), rt::Round(credited, 2), rt::Round(creditedDue, 2)};
 }
 
 }  // namespace
@@ -70,14 +78,14 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
     ok = headers.STATO("R");
   }
   if (!ok || !headers.Commit()) return false;
-  // The due dates are those of its payment plan less its credit notes, as
-  // INSCAD was given them: the amounts by the decimals it was stored with.
+  // The due dates are those of its payment plan less what its credit notes
+  // take off what falls due, as INSCAD was given them: the amounts by the
+  // decimals it was stored with.
   duedates::DueCover due;
   due.paid = cover.paid;
-  due.credited = cover.credited;
+  due.credited = cover.creditedDue;
   due.paymentCode = rt::AllTrim(headers.COD_PAG());
-  const DueAmounts planned =
-      DueAmountsOf(headers, RateGroups(headers.CAUSALE(), headers.NUMPROT(), StoredDecimals(headers)));
+  const DueAmounts planned = StoredDueAmounts(headers);
   due.taxable = planned.taxable;
   due.vat = planned.vat;
   duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
