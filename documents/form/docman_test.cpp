@@ -420,6 +420,16 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
   ASSERT_EQ(form->SaveByKey(), "");
   form.reset();
   EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {162.67, "A"}, {0, "X"}})) << "610,00 less 244,00 is owed";
+  // F8 on the invoice finds them as its credit note left them.
+  {
+    auto again = Open(inv, "V", "F");
+    sink_.Clear();
+    again->SCADENZE();
+  }
+  std::string told;
+  for (const auto& e : sink_.Entries()) told += e.text + "|";
+  EXPECT_NE(told.find("già inserite nell'agenda !"), std::string::npos) << told;
+  EXPECT_EQ(told.find("NON coincide"), std::string::npos) << told;
 
   std::string creditProtocol;
   {

@@ -407,6 +407,7 @@ duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
   a.postToJournal = shell::Glob().settings.autoC;
   a.message = message;
   a.write = true;
+  a.credited = CreditedDue(h);
   return a;
 }
 

@@ -64,6 +64,8 @@ double CoveredAmount(const MOVIDOC& headers) {
   return rt::Round(c.paid + c.credited, 2);
 }
 
+double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
+
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
   const Cover cover = CoverOf(headers);
   const double covered = rt::Round(cover.paid + cover.credited, 2);

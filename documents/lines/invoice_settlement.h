@@ -20,6 +20,9 @@
 //   no lock on it.
 // - SettleGroupInvoices: every invoice of `side` in the group `group`, each
 //   as SettleInvoiceAt; the caller's tables never move.
+// - CreditedDue: what the credit notes of the invoice `headers` stands on
+//   take off what falls due of it (their totals; without VAT under split
+//   payment); 0 for another document.
 // - CreditedInvoice: the record of the invoice of its side in the group of
 //   the credit note `headers` stands on, whose due dates the credit note
 //   lowers; 0 when there is none (the credit note then falls due itself).
@@ -39,6 +42,7 @@ double CoveredAmount(const MOVIDOC& headers);
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date);
 bool SettleInvoiceAt(uint32_t recno, const rt::Date& date);
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date);
+double CreditedDue(const MOVIDOC& headers);
 uint32_t CreditedInvoice(const MOVIDOC& headers);
 
 }  // namespace documents

@@ -69,129 +69,6 @@ std::vector<tables::Instalment> Staying(const std::vector<std::pair<std::string,
   return out;
 }
 
-}  // namespace
-
-std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear) {
-  if (args.origin == DueOrigin::kDocument && rt::SubStr(args.causale, 2, 1) == "V") {
-    return rt::PadL(rt::AllTrim(args.number) + "/" + std::string(workingYear), kNdocWidth);
-  }
-  return args.number;
-}
-
-std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today) {
-  std::vector<tables::Instalment> rows;
-  if (rt::Round(args.taxable + args.vat, 2) <= 0) return rows;
-  const shell::Globals& g = shell::Glob();
-  const bool journal = args.origin == DueOrigin::kJournalEntry;
-  const std::string number = DueDateNumber(args, g.workingYear);
-  const rt::Date date = args.date.IsEmpty() ? today : args.date;
-  const std::string key = ProtocolKey(args.protocol);
-
-  // One workstation at a time scans and writes: two saves of the same
-  // document at the same moment never both find nothing and both write.
-  std::unique_ptr<TodoFileLock> lock;
-  if (const std::unique_ptr<TODO> working = OpenYear(g.workingYear, true); working->IsOpen()) {
-    lock = std::make_unique<TodoFileLock>(working->Path(), TodoLock::kInstalments);
-    if (!lock->Held()) {
-      shell::WARNING(kBusy);
-      return rows;
-    }
-  }
-
-  double found = 0;
-  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
-    std::unique_ptr<TODO> todo = OpenYear(year, true);
-    if (!todo->IsOpen()) continue;
-    todo->SetOrder(journal ? "PNPROT" : "NPROT");
-    todo->OrderScope(db::DbServer::kTop, key);
-    todo->OrderScope(db::DbServer::kBottom, key);
-    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
-      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
-      tables::Instalment row;
-      row.due = todo->DATA();
-      row.amount = todo->IMPORTO();
-      found += row.amount;
-      rows.push_back(row);
-    }
-    if (year.size() != 4) break;
-  }
-  if (!rows.empty()) {
-    if (rt::Round(found, 2) != rt::Round(args.taxable + args.vat, 2)) {
-      shell::WARNING(kTotalsDiffer);
-    } else if (args.message) {
-      shell::WARNING(kAlreadyThere);
-    }
-    return rows;
-  }
-
-  if (rt::AllTrim(args.paymentCode).empty()) return rows;
-  rows = tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat);
-  if (rows.empty() || !args.write) return rows;
-
-  // All or none: every year's table is opened before the first append, and
-  // an append that fails takes back the ones made before it.
-  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
-  auto tableOf = [&](const std::string& year) -> TODO* {
-    for (auto& [y, t] : tables) {
-      if (y == year) return t.get();
-    }
-    tables.emplace_back(year, OpenYear(year, false));
-    return tables.back().second.get();
-  };
-  struct Step {
-    std::string year;
-    TODO* todo;
-    const tables::Instalment* row;
-  };
-  std::vector<Step> plan;
-  for (const tables::Instalment& row : rows) {
-    std::string year = std::to_string(row.due.Year());
-    if (year != g.workingYear && !HasFolder(year)) year = g.workingYear;
-    TODO* todo = tableOf(year);
-    if (!todo->IsOpen() || !todo->OpenCheckPassed()) {
-      shell::WARNING(std::string(kNotWritten) + "l'agenda dell'anno " + year + " non si apre.");
-      return {};
-    }
-    plan.push_back({year, todo, &row});
-  }
-  // A written due date, or one whose take-back failed: its year and record.
-  std::vector<std::pair<std::string, uint32_t>> written;
-  for (const auto& [year, todo, row] : plan) {
-    TODO& t = *todo;
-    bool takenBack = true;
-    const data::WriteResult r = data::AppendRecord(t, [&](db::DbServer&) {
-      return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
-             (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row->riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
-             t.DATA(row->due) && t.IMPORTO(row->amount) && t.CAUSALE(args.causale) &&
-             t.PNOTAOK(args.postToJournal) && t.DESPAG(row->descrizione);
-    }, &takenBack);
-    if (r != data::WriteResult::kWritten) {
-      std::vector<std::pair<std::string, uint32_t>> maybe;
-      if (!takenBack) maybe.emplace_back(year, t.RecNo());
-      for (const auto& [doneYear, recno] : written) {
-        TODO* done = tableOf(doneYear);
-        if (!done->GoTo(recno) || data::DeleteRecord(*done) != data::WriteResult::kWritten) {
-          maybe.emplace_back(doneYear, recno);
-        }
-      }
-      const std::vector<tables::Instalment> stay = Staying(maybe, journal, key, date);
-      std::string left;
-      for (const tables::Instalment& s : stay) {
-        left += "\r" + rt::DTOC(s.due) + "  " + shell::NSTR(s.amount, 2, 2);
-      }
-      shell::WARNING(std::string(kNotWritten) + "la scrittura nell'agenda dell'anno " +
-                     std::to_string(row->due.Year()) + " non è riuscita." +
-                     (stay.empty() ? "" : "\rNon è stato possibile togliere dall'agenda queste scadenze del "
-                                          "documento, che vanno eliminate a mano:" + left));
-      return stay;
-    }
-    written.emplace_back(year, t.RecNo());
-  }
-  return rows;
-}
-
-namespace {
-
 struct Due {
   std::string year;
   uint32_t recno = 0;
@@ -241,6 +118,136 @@ Credited TakeOffCredit(const std::vector<Due>& dues, const std::vector<double>& 
 std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
 
 }  // namespace
+
+std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear) {
+  if (args.origin == DueOrigin::kDocument && rt::SubStr(args.causale, 2, 1) == "V") {
+    return rt::PadL(rt::AllTrim(args.number) + "/" + std::string(workingYear), kNdocWidth);
+  }
+  return args.number;
+}
+
+std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today) {
+  std::vector<tables::Instalment> rows;
+  if (rt::Round(args.taxable + args.vat, 2) <= 0) return rows;
+  const shell::Globals& g = shell::Glob();
+  const bool journal = args.origin == DueOrigin::kJournalEntry;
+  const std::string number = DueDateNumber(args, g.workingYear);
+  const rt::Date date = args.date.IsEmpty() ? today : args.date;
+  const std::string key = ProtocolKey(args.protocol);
+
+  // One workstation at a time scans and writes: two saves of the same
+  // document at the same moment never both find nothing and both write.
+  std::unique_ptr<TodoFileLock> lock;
+  if (const std::unique_ptr<TODO> working = OpenYear(g.workingYear, true); working->IsOpen()) {
+    lock = std::make_unique<TodoFileLock>(working->Path(), TodoLock::kInstalments);
+    if (!lock->Held()) {
+      shell::WARNING(kBusy);
+      return rows;
+    }
+  }
+
+  double found = 0;
+  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
+    std::unique_ptr<TODO> todo = OpenYear(year, true);
+    if (!todo->IsOpen()) continue;
+    todo->SetOrder(journal ? "PNPROT" : "NPROT");
+    todo->OrderScope(db::DbServer::kTop, key);
+    todo->OrderScope(db::DbServer::kBottom, key);
+    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
+      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
+      tables::Instalment row;
+      row.due = todo->DATA();
+      row.amount = todo->IMPORTO();
+      found += row.amount;
+      rows.push_back(row);
+    }
+    if (year.size() != 4) break;
+  }
+  const double total = rt::Round(args.taxable + args.vat, 2);
+  const double credited = rt::Round(std::min(std::fabs(args.credited), total), 2);
+  if (!rows.empty()) {
+    if (rt::Round(found, 2) != total && rt::Round(found, 2) != rt::Round(total - credited, 2)) {
+      shell::WARNING(kTotalsDiffer);
+    } else if (args.message) {
+      shell::WARNING(kAlreadyThere);
+    }
+    return rows;
+  }
+
+  if (rt::AllTrim(args.paymentCode).empty()) return rows;
+  rows = tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat);
+  if (credited > 0) {
+    std::vector<Due> plan(rows.size());
+    std::vector<double> amounts;
+    for (const tables::Instalment& row : rows) amounts.push_back(row.amount);
+    const Credited c = TakeOffCredit(plan, amounts, 0, credited);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].amount = c.amounts[i];
+  }
+  if (rows.empty() || !args.write) return rows;
+
+  // All or none: every year's table is opened before the first append, and
+  // an append that fails takes back the ones made before it.
+  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
+  auto tableOf = [&](const std::string& year) -> TODO* {
+    for (auto& [y, t] : tables) {
+      if (y == year) return t.get();
+    }
+    tables.emplace_back(year, OpenYear(year, false));
+    return tables.back().second.get();
+  };
+  struct Step {
+    std::string year;
+    TODO* todo;
+    const tables::Instalment* row;
+  };
+  std::vector<Step> plan;
+  for (const tables::Instalment& row : rows) {
+    std::string year = std::to_string(row.due.Year());
+    if (year != g.workingYear && !HasFolder(year)) year = g.workingYear;
+    TODO* todo = tableOf(year);
+    if (!todo->IsOpen() || !todo->OpenCheckPassed()) {
+      shell::WARNING(std::string(kNotWritten) + "l'agenda dell'anno " + year + " non si apre.");
+      return {};
+    }
+    plan.push_back({year, todo, &row});
+  }
+  // A written due date, or one whose take-back failed: its year and record.
+  std::vector<std::pair<std::string, uint32_t>> written;
+  for (const auto& [year, todo, row] : plan) {
+    TODO& t = *todo;
+    bool takenBack = true;
+    const data::WriteResult r = data::AppendRecord(t, [&](db::DbServer&) {
+      return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
+             (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row->riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
+             t.DATA(row->due) && t.IMPORTO(row->amount) && (row->amount > 0 || SettleCurrent(t, today, false)) &&
+             t.CAUSALE(args.causale) &&
+             t.PNOTAOK(args.postToJournal) && t.DESPAG(row->descrizione);
+    }, &takenBack);
+    if (r != data::WriteResult::kWritten) {
+      std::vector<std::pair<std::string, uint32_t>> maybe;
+      if (!takenBack) maybe.emplace_back(year, t.RecNo());
+      for (const auto& [doneYear, recno] : written) {
+        TODO* done = tableOf(doneYear);
+        if (!done->GoTo(recno) || data::DeleteRecord(*done) != data::WriteResult::kWritten) {
+          maybe.emplace_back(doneYear, recno);
+        }
+      }
+      const std::vector<tables::Instalment> stay = Staying(maybe, journal, key, date);
+      std::string left;
+      for (const tables::Instalment& s : stay) {
+        left += "\r" + rt::DTOC(s.due) + "  " + shell::NSTR(s.amount, 2, 2);
+      }
+      shell::WARNING(std::string(kNotWritten) + "la scrittura nell'agenda dell'anno " +
+                     std::to_string(row->due.Year()) + " non è riuscita." +
+                     (stay.empty() ? "" : "\rNon è stato possibile togliere dall'agenda queste scadenze del "
+                                          "documento, che vanno eliminate a mano:" + left));
+      return stay;
+    }
+    written.emplace_back(year, t.RecNo());
+  }
+  return rows;
+}
+
 
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date) {
   DueCover cover;

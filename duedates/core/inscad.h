@@ -17,9 +17,12 @@
 //   same protocol does not). When any is found nothing is written: the found
 //   rows come back (only their due date and amount filled), and the user is
 //   warned when their total differs from the document's (always), or when it
-//   agrees and `message` is set.
+//   agrees and `message` is set. They agree with the document's total, or
+//   with that total less `credited` (its credit notes lowered them).
 // - Otherwise the instalments of the payment term (tables::SCADPAG) for the
-//   document date are computed; an empty or unknown code gives none. With
+//   document date are computed; an empty or unknown code gives none;
+//   `credited` comes off them latest first, never below zero, and one it
+//   takes whole is written settled on `today`. With
 //   `write` each is appended to the TODO of the year it falls in when that
 //   year has a folder, else to the working year's, whole and committed
 //   (data::AppendRecord); the rows come back either way. Written all or
@@ -69,6 +72,7 @@ struct InscadArgs {
   bool postToJournal = false;  // PNOTAOK
   bool message = false;     // warn also when the existing due dates agree
   bool write = true;        // false: compute only
+  double credited = 0;      // what the document's credit notes take off what falls due
 };
 
 // The instalment rows found or computed (tables::Instalment: description,

@@ -369,6 +369,28 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
       << sink_.Entries()[0].text;
 }
 
+// Made after a credit note: its amount comes off the latest instalments,
+// one it takes whole written settled; found again, they agree with the
+// document less its credit notes.
+TEST_F(InscadTest, DueDatesMadeAfterACreditNoteLeaveItOut) {
+  InscadArgs sale = Sale("TRE", 382.98, 84.26);
+  sale.credited = 200;
+  const auto rows = INSCAD(sale, D(2024, 12, 1));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(rows[2].amount, 0);
+  const auto stored = Rows();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_DOUBLE_EQ(stored[0].importo, 155.74);
+  EXPECT_DOUBLE_EQ(stored[1].importo, 111.50);
+  EXPECT_DOUBLE_EQ(stored[2].importo, 0);
+  EXPECT_EQ(stored[1].ok, "A");
+  EXPECT_EQ(stored[2].ok, "X");
+  sale.message = true;
+  EXPECT_EQ(INSCAD(sale).size(), 3u);
+  ASSERT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_NE(sink_.Entries()[0].text.find("già inserite nell'agenda !"), std::string::npos);
+}
+
 // Amounts changed by hand stay while no credit note is there; due dates that
 // are not the plan's keep theirs and a credit note is named to the user.
 TEST_F(InscadTest, DueDatesNotThePlansKeepTheirAmounts) {
