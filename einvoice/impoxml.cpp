@@ -233,6 +233,8 @@ void Reader::Read(pugi::xml_node root) {
 void Reader::CheckMandatory(pugi::xml_node header, pugi::xml_node body) {
   const pugi::xml_node doc = Child(Child(body, "DatiGenerali"), "DatiGeneraliDocumento");
   const pugi::xml_node goods = Child(body, "DatiBeniServizi");
+  const pugi::xml_node transmission = Child(header, "DatiTrasmissione");
+  const pugi::xml_node sender = Child(transmission, "IdTrasmittente");
   auto has = [](pugi::xml_node parent, std::string_view name) {
     return !rt::AllTrim(Value(Child(parent, name))).empty();
   };
@@ -240,8 +242,13 @@ void Reader::CheckMandatory(pugi::xml_node header, pugi::xml_node body) {
     bool present;
     const char* path;
   } checks[] = {
-      {bool(Child(header, "DatiTrasmissione")), "FatturaElettronicaHeader/DatiTrasmissione"},
-      {has(Child(header, "DatiTrasmissione"), "CodiceDestinatario"),
+      {bool(transmission), "FatturaElettronicaHeader/DatiTrasmissione"},
+      {bool(sender), "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente"},
+      {has(sender, "IdPaese"), "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdPaese"},
+      {has(sender, "IdCodice"), "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice"},
+      {has(transmission, "ProgressivoInvio"), "FatturaElettronicaHeader/DatiTrasmissione/ProgressivoInvio"},
+      {has(transmission, "FormatoTrasmissione"), "FatturaElettronicaHeader/DatiTrasmissione/FormatoTrasmissione"},
+      {has(transmission, "CodiceDestinatario"),
        "FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario"},
       {bool(Child(header, "CedentePrestatore")), "FatturaElettronicaHeader/CedentePrestatore"},
       {bool(Child(Child(Child(header, "CedentePrestatore"), "DatiAnagrafici"), "IdFiscaleIVA")),

@@ -242,6 +242,10 @@ TEST(Impoxml, NamesTheFirstMandatoryElementMissing) {
       {"<Data>2024-05-06</Data>", "DatiGeneraliDocumento/Data"},
       {"<Divisa>EUR</Divisa>", "DatiGeneraliDocumento/Divisa"},
       {"<CodiceDestinatario>0000000</CodiceDestinatario>", "DatiTrasmissione/CodiceDestinatario"},
+      {"<ProgressivoInvio>7</ProgressivoInvio>", "DatiTrasmissione/ProgressivoInvio"},
+      {"<FormatoTrasmissione>FPR12</FormatoTrasmissione>", "DatiTrasmissione/FormatoTrasmissione"},
+      {"<IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice></IdTrasmittente>",
+       "DatiTrasmissione/IdTrasmittente"},
       {whole.substr(whole.find("<CessionarioCommittente>"),
                     whole.find("</CessionarioCommittente>") + 25 - whole.find("<CessionarioCommittente>")),
        "FatturaElettronicaHeader/CessionarioCommittente"},
@@ -260,6 +264,11 @@ TEST(Impoxml, NamesTheFirstMandatoryElementMissing) {
     EXPECT_TRUE(r.missing.ends_with(c.missing)) << r.missing;
   }
   EXPECT_TRUE(Read(rt::StrTran(whole, "<Numero>9</Numero>", "<Numero> </Numero>")).missing.ends_with("/Numero"));
+  // The sender's country and code, each on its own.
+  EXPECT_EQ(Read(rt::StrTran(whole, "<IdTrasmittente><IdPaese>IT</IdPaese>", "<IdTrasmittente>")).missing,
+            "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdPaese");
+  EXPECT_EQ(Read(rt::StrTran(whole, "<IdCodice>01234567890</IdCodice></IdTrasmittente>", "</IdTrasmittente>")).missing,
+            "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice");
 }
 
 // A text longer than the schema allows is refused before anything is

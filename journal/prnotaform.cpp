@@ -432,7 +432,8 @@ void PRNOTAFORM::OpenDocument() {
   const std::string side = rt::PadR(doc.causale, 3).substr(1, 1);
   subjectAccount_ = registry::CF2CONTO(doc.name, side);
   lines_.SetReasonType(tables.ReasonType(applied_));
-  ProposeFromDocument(lines_, {tables.Template(applied_), subjectAccount_, doc.name, doc.amount, opening_.vatRows});
+  ProposeFromDocument(lines_, {tables.Template(applied_), subjectAccount_, doc.name, doc.amount, opening_.vatRows,
+                               DocumentKey(doc.causale, master)});
   LoadAttachments({});
   RefreshDueSubject();
 }
@@ -510,7 +511,8 @@ void PRNOTAFORM::ApplyReason(const std::string& reason) {
     ProposeOpeningBalance(lines_, tables);
   } else if ((state_data_.mode == 'M' || state_data_.mode == 'S') && opening_.document) {
     const DocumentData& doc = *opening_.document;
-    ProposeFromDocument(lines_, {tables.Template(reason), subjectAccount_, doc.name, doc.amount, opening_.vatRows});
+    ProposeFromDocument(lines_, {tables.Template(reason), subjectAccount_, doc.name, doc.amount, opening_.vatRows,
+                                 DocumentKey(doc.causale, MasterFor(doc.causale))});
   } else {
     ProposeFromTemplate(lines_, tables.Template(reason));
   }

@@ -997,7 +997,8 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       ++receipts[number];
       EXPECT_EQ(rt::RTrim(todo.CAT()), "Ri.Ba.");
       EXPECT_EQ(rt::RTrim(todo.SOGGETTO()), "BIANCHI SRL");
-      EXPECT_DOUBLE_EQ(todo.IMPORTO(), 36.6);
+      // The new invoice's own is what its credit note of one row leaves.
+      EXPECT_DOUBLE_EQ(todo.IMPORTO(), number == "1/" + year ? 36.6 : 24.4) << number;
       // The first presented in the flow, then settled by the invoice's
       // payment; the new invoice's still open.
       EXPECT_EQ(rt::AllTrim(todo.Text("NFLUP")).empty(), number != "1/" + year) << number;

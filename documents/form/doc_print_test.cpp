@@ -540,9 +540,11 @@ TEST_F(DocPrintTest, PaintingTheGridNeverMovesTheRowsALoopWalks) {
 }
 
 // The grid shows a quantity with the settings' decimals, three included,
-// and never fewer than the stored quantity carries.
+// and never fewer than the stored quantity carries; a row's amount keeps the
+// decimals the document was stored with.
 TEST_F(DocPrintTest, GridShowsQuantitiesWithTheirDecimals) {
   const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"", 1.235, 10, "", "P"}, {"", 2, 10, "", "P"}});
+  shell::Glob().settings.quantityDecimals = 3;
   auto form = Open(recno);
   MovidetailModel grid(*form);
   grid.Reload();
@@ -558,8 +560,8 @@ TEST_F(DocPrintTest, GridShowsQuantitiesWithTheirDecimals) {
     EXPECT_EQ(shown(0), c.first) << c.decimals;
     EXPECT_EQ(shown(1), c.second) << c.decimals;
   }
-  shell::Glob().settings.quantityDecimals = 3;
   EXPECT_EQ(grid.index(0, MovidetailModel::kImponibile).data().toString().trimmed().toStdString(), "12,35");
+  shell::Glob().settings.quantityDecimals = 3;
   form->ABBANDONA();
 }
 

@@ -16,6 +16,7 @@
 #include "documents/print/newalle.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/store/savedoc.h"
+#include "duedates/core/todo.h"
 #include "items/core/qtasede.h"
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
@@ -372,6 +373,84 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
   EXPECT_EQ(state(other), "V") << "a credit note for the whole invoice settles it";
   ASSERT_TRUE(remove(full));
   EXPECT_EQ(state(other), "R");
+}
+
+// An invoice of 610,00 in three instalments (203,33 + 203,33 + 203,34) and
+// a credit note for 2 of its 5 pieces (244,00): the credit comes off the
+// latest due dates, which then add up to what is owed (366,00); F8 on the
+// credit note makes no due dates of its own and says why; its deletion
+// gives the instalments back whole.
+TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  AddItem("1", 15, 30);
+  Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
+                  {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 100}});
+  std::string protocol;
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+    ASSERT_TRUE(m.IMPORTO(500) && m.IVA(110) && m.COD_PAG("R36") && m.Commit());
+    m.Unlock();
+    protocol = m.NUMPROT();
+  }
+  const auto agenda = [](const std::string& prot) {
+    std::vector<std::pair<double, std::string>> out;
+    duedates::TODO todo({}, true, true);
+    todo.SetOrder("NPROT");
+    const std::string key = duedates::ProtocolKey(prot);
+    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip())
+      out.emplace_back(rt::Round(todo.IMPORTO(), 2), rt::AllTrim(todo.OK()));
+    return out;
+  };
+  using A = std::vector<std::pair<double, std::string>>;
+  {
+    auto form = Open(inv, "V", "F");
+    form->SCADENZE();
+  }
+  ASSERT_EQ(agenda(protocol), (A{{203.33, "A"}, {203.33, "A"}, {203.34, "A"}}));
+
+  auto form = CreditNoteOf(inv);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, 2));
+  const uint32_t credit = form->HeaderRecNo();
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  form.reset();
+  EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {162.67, "A"}, {0, "X"}})) << "610,00 less 244,00 is owed";
+  // F8 on the invoice finds them as its credit note left them.
+  {
+    auto again = Open(inv, "V", "F");
+    sink_.Clear();
+    again->SCADENZE();
+  }
+  std::string told;
+  for (const auto& e : sink_.Entries()) told += e.text + "|";
+  EXPECT_NE(told.find("già inserite nell'agenda !"), std::string::npos) << told;
+  EXPECT_EQ(told.find("NON coincide"), std::string::npos) << told;
+
+  std::string creditProtocol;
+  {
+    MOVIDOC m({}, true, true);
+    m.GoTo(credit);
+    creditProtocol = m.NUMPROT();
+    auto note = Open(credit, "V", "N");
+    sink_.Clear();
+    note->SCADENZE();
+  }
+  EXPECT_TRUE(agenda(creditProtocol).empty()) << "the credit note asks for nothing twice";
+  ASSERT_FALSE(sink_.Entries().empty());
+  EXPECT_NE(sink_.Entries().back().text.find("la nota di credito riduce le scadenze della fattura"), std::string::npos)
+      << sink_.Entries().back().text;
+  EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {162.67, "A"}, {0, "X"}}));
+
+  MOVIDOC docs;
+  docs.GoTo(credit);
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));
+  EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {203.33, "A"}, {203.34, "A"}}));
 }
 
 // A credit note made from an invoice of three rows, two of them removed

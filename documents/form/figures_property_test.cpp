@@ -3,7 +3,10 @@
 // PDF is drawn from, the e-invoice read back, its payment schedule and the
 // due dates in the agenda, the lists' and the form's totals hold the stored
 // document's figures to the cent, also where two VAT codes share a rate and
-// where the settings' decimals change between the save and the print.
+// where the settings' decimals change between the save and the print, or
+// before a re-save or F8 (the due dates, the journal entry, the grid); a
+// credit note for part of an invoice lowers its due dates to what is owed
+// and its deletion gives them back.
 // ZUBO_FIGURES_SEED and ZUBO_FIGURES_DOCUMENTS (per run) run other seeds
 // and more documents.
 #include <gtest/gtest.h>
@@ -18,7 +21,10 @@
 #include <sstream>
 
 #include "documents/form/doc_print.h"
+#include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/movidetail.h"
+#include "documents/lines/elimov.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/print/einvoice_hooks.h"
 #include "documents/print/progpa.h"
@@ -273,6 +279,15 @@ class FiguresPropertyTest : public FormTest {
   // decimals its header records, as in a document stored before they were.
   void CheckDocument(const Doc& d, const std::string& label, bool fromForm, bool forgetDecimals);
 
+  // Opened after the settings' decimals changed, saved again (F5, `f8`:
+  // its due dates asked for by F8): the due dates, the journal entry's VAT
+  // rows and the grid hold the stored document's figures. Then, for an
+  // invoice of three instalments, a credit note for about a third of it
+  // and its deletion: the due dates add up to what is owed after each.
+  void CheckStoredRoads(const Doc& d, const std::string& label, bool f8);
+  // The due dates' amounts of the document `protocol` in date order.
+  static std::vector<double> Agenda(const std::string& protocol);
+
   std::vector<Printed> printed_;
   int customers_ = 0;
   double openedTotal_ = 0;  // the form's total of the stored document, as it opens
@@ -448,6 +463,128 @@ void FiguresPropertyTest::Check(long seed, long documents) {
     const Doc d = Random(rng);
     CheckDocument(d, "seed " + std::to_string(seed) + ", document " + std::to_string(n), n % 10 == 0,
                   n % 7 == 3 && !d.settingsChanged);
+  }
+  EXPECT_GT(checked_, documents / 2);
+}
+
+std::vector<double> FiguresPropertyTest::Agenda(const std::string& protocol) {
+  std::vector<double> out;
+  duedates::TODO todo({}, true, true);
+  todo.SetOrder("NPROT");
+  const std::string key = duedates::ProtocolKey(protocol);
+  for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip()) out.push_back(todo.IMPORTO());
+  return out;
+}
+
+void FiguresPropertyTest::CheckStoredRoads(const Doc& d, const std::string& label, bool f8) {
+  shell::Glob().settings.scadenze = false;
+  const uint32_t recno = Save(d);
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTo(recno));
+  SCOPED_TRACE(label + " (" + rt::AllTrim(h.NUMDOC()) + ")");
+  // The stored document's figures, while the settings are still those it
+  // was stored with.
+  std::map<uint32_t, double> lineAmounts;
+  {
+    GIORMAG lines({}, true, true);
+    ASSERT_TRUE(lines.SelectDocument(h.CAUSALE(), h.NUMPROT()));
+    for (; !lines.Eof(); lines.Skip())
+      lineAmounts[lines.RecNo()] = pricing::LineAmount(lines.LISTUFF(), lines.QTA(), rt::AllTrim(lines.SCONTO()));
+  }
+  const DueAmounts stored = InvoiceAmounts(h.IMPORTO(), h.IVA(), h.SCONTO(), RateGroups(h.CAUSALE(), h.NUMPROT()));
+  if (rt::Round(stored.taxable + stored.vat, 2) <= 0) return;
+  const double payable = rt::Round(d.split ? stored.taxable : stored.taxable + stored.vat, 2);
+  ++checked_;
+
+  shell::Globals& g = shell::Glob();
+  g.settings.twoDeci = !d.twoDecimals;
+  g.settings.quantityDecimals = 0;
+  g.settings.scadenze = true;
+  auto form = std::make_unique<MoviformLogic>();
+  form->Open(Params("V", "F", recno));
+  {
+    MovidetailModel grid(*form);
+    grid.Reload();
+    ASSERT_EQ(grid.rowCount(), static_cast<int>(lineAmounts.size()));
+    for (int row = 0; row < grid.rowCount(); ++row) {
+      const std::string shown = grid.index(row, MovidetailModel::kImponibile).data().toString().toStdString();
+      EXPECT_EQ(shown, rt::FormatItalian(lineAmounts[grid.RecnoAt(row)], 2, false)) << "grid row " << row + 1;
+    }
+  }
+  if (f8) {
+    form->SCADENZE();
+  } else {
+    EXPECT_EQ(form->SALVA(), "");
+  }
+  double entryTaxable = 0, entryVat = 0;
+  for (const VatGroup& v : form->State().AIVE) {
+    entryTaxable += v.taxable;
+    entryVat += v.vat;
+  }
+  EXPECT_TRUE(Cent(entryTaxable, stored.taxable)) << entryTaxable << " in the entry, " << stored.taxable << " stored";
+  EXPECT_TRUE(Cent(entryVat, stored.vat)) << entryVat << " in the entry, " << stored.vat << " stored";
+  form.reset();
+  const std::string protocol = h.NUMPROT();
+  const std::vector<double> plan = Agenda(protocol);
+  double sum = 0;
+  for (double a : plan) sum += a;
+  EXPECT_TRUE(Cent(sum, payable)) << sum << " in the agenda, " << payable << " due";
+  g.settings.twoDeci = d.twoDecimals;
+  g.settings.quantityDecimals = 3;
+  if (plan.size() != 3 || HasFailure()) return;
+
+  // A credit note for about a third of each row.
+  auto note = std::make_unique<MoviformLogic>();
+  note->Open(Params("V", "F", recno));
+  DocManEnv env;
+  env.dialogs = [](const std::string&, const ActionRequest&) -> std::optional<ActionChoice> {
+    ActionChoice c;
+    c.LDIALOGOK = true;
+    c.NGESTIONE = kActionToClosing;
+    c.CDCAUSALE = "NOTA DI CREDITO";
+    return c;
+  };
+  GESTIONE(*note, env);
+  FormState& st = note->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  for (const RowEntry& r : std::vector<RowEntry>(st.ARIGHE)) {
+    const double third = rt::Round(r.qtyNow / 3, 3);
+    ASSERT_TRUE(note->EditQuantity(r.recno, third == 0 ? r.qtyNow : third));
+  }
+  const uint32_t credit = note->HeaderRecNo();
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(note->SaveByKey(), "");
+  note.reset();
+  MOVIDOC c({}, true, true);
+  ASSERT_TRUE(c.GoTo(credit));
+  const DueAmounts credited = DueAmountsOf(c, RateGroups(c.CAUSALE(), c.NUMPROT()));
+  const double owed = std::max(0.0, rt::Round(payable - (credited.taxable + credited.vat), 2));
+  sum = 0;
+  for (double a : Agenda(protocol)) {
+    EXPECT_GE(a, 0);
+    sum += a;
+  }
+  EXPECT_TRUE(Cent(sum, owed)) << sum << " in the agenda, " << owed << " owed after the credit note of "
+                               << credited.taxable + credited.vat;
+  MOVIDOC docs;
+  ASSERT_TRUE(docs.GoTo(credit));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));
+  EXPECT_EQ(Agenda(protocol), plan) << "the credit note's deletion gives the instalments back";
+}
+
+// Invoices stored with 5 price decimals and 3 quantity decimals, or with 2,
+// then opened after both changed.
+TEST_F(FiguresPropertyTest, AStoredInvoiceKeepsItsFiguresOnEveryRoadAfterTheDecimalsChanged) {
+  const long seed = EnvNumber("ZUBO_FIGURES_SEED", 20240611) + 2;
+  std::mt19937 rng(static_cast<unsigned>(seed));
+  const long documents = EnvNumber("ZUBO_FIGURES_DOCUMENTS", 500) / 10;
+  checked_ = 0;
+  for (long n = 0; n < documents && !HasFatalFailure(); ++n) {
+    Doc d = Random(rng);
+    d.creditNote = false;
+    d.payment = n % 3 == 0 ? "RIBA 30 GG" : "RIBA 30 60 90 GG";
+    CheckStoredRoads(d, "seed " + std::to_string(seed) + ", document " + std::to_string(n), n % 2 == 1);
   }
   EXPECT_GT(checked_, documents / 2);
 }

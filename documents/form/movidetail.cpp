@@ -16,11 +16,10 @@ namespace {
 
 QString DetailText(const std::string& s) { return QString::fromStdString(s); }
 
-// An amount the Italian way, with the comma; blank for zero unless asked.
+// An amount the Italian way, with the comma, rounded to its decimals as the
+// runtime rounds: a binary value just below a half cent shows the cent above.
 QString DetailAmount(double v, int decimals) {
-  QString s = QString::number(v, 'f', decimals);
-  s.replace('.', ',');
-  return s;
+  return QString::fromStdString(rt::FormatItalian(v, decimals, false));
 }
 
 double ReadNumber(const QString& text) { return rt::ValItalian(text.trimmed().toStdString()); }
@@ -90,6 +89,7 @@ QVariant MovidetailModel::data(const QModelIndex& index, int role) const {
   const KeptPosition kept(g);
   if (!g.GoTo(rows_[index.row()])) return {};
   const int priceDecimals = pricing::PriceDecimals();
+  const pricing::AmountDecimals rowDecimals = logic_.RowDecimals();
   if (role == Qt::DisplayRole || role == Qt::EditRole) {
     switch (index.column()) {
       case kCodice: return DetailText(rt::AllTrim(g.CODICE()));
@@ -98,8 +98,8 @@ QVariant MovidetailModel::data(const QModelIndex& index, int role) const {
       case kQta: return DetailAmount(g.QTA(), pricing::ShownQuantityDecimals(g.QTA()));
       case kListuff: return DetailAmount(g.LISTUFF(), priceDecimals);
       case kSconto: return DetailText(rt::AllTrim(g.SCONTO()));
-      case kImponibile: return DetailAmount(MoviformLogic::CALCIMPO(g), 2);
-      case kIva: return DetailAmount(MoviformLogic::CALCIVA(g), 2);
+      case kImponibile: return DetailAmount(MoviformLogic::CALCIMPO(g, rowDecimals), 2);
+      case kIva: return DetailAmount(MoviformLogic::CALCIVA(g, rowDecimals), 2);
       default: return {};
     }
   }

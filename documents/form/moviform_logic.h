@@ -208,8 +208,13 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // each group of the invoice's summary (InvoiceAmounts), as the lists'
   // InvoiceTotalOf takes it from the stored document.
   double InvoiceTotalShown() const;
-  static double CALCIMPO(const GIORMAG& line);
-  static double CALCIVA(const GIORMAG& line);
+  // A line's amount by the one rule of a stored row (pricing::LineAmount)
+  // with `decimals`, and its VAT to the cent.
+  static double CALCIMPO(const GIORMAG& line, pricing::AmountDecimals decimals);
+  static double CALCIVA(const GIORMAG& line, pricing::AmountDecimals decimals);
+  // The decimals the document's lines are priced with: those it was stored
+  // with, or today's for a new one or one priced again.
+  pricing::AmountDecimals RowDecimals() const;
 
  private:
   std::string SavePass();
@@ -260,6 +265,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   MOVIDOC* header_ = nullptr;
   std::unique_ptr<GIORMAG> lines_;
   uint32_t headerRecno_ = 0;
+  // The decimals of the stored document as it opened.
+  std::optional<pricing::AmountDecimals> openedDecimals_;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   bool saving_ = false;
   bool savingForDueDates_ = false;  // the save runs for the due-date key, which makes them next

@@ -427,7 +427,8 @@ void MoviformLogic::FillFromHeader() {
   c.CCBNOME = rt::RTrim(h.NOME());
   if (!rt::AllTrim(h.COD_PAG()).empty()) c.CCBPAGAMENTO = rt::RTrim(tables::COD2PAGBA(h.COD_PAG()).pagamento);
   st_.pricedWith = RecordedDecimals(h.DECIMALI());
-  st_.codeAmounts = RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h));
+  openedDecimals_ = StoredDecimals(h);
+  st_.codeAmounts = RateGroups(h.CAUSALE(), h.NUMPROT(), *openedDecimals_);
   c.CTOTALE = InvoiceTotalShown();
   // The per-site stock of the rows is booked at the document's own site,
   // the one its deletion reverses them at (TONOME), never at the

@@ -134,25 +134,28 @@ TEST_F(OpenTest, StateTextsAndKindTextsFollowSideKindAndState) {
   EXPECT_EQ(KindName("N"), "Nota di credito ");
 }
 
-TEST_F(OpenTest, GridAmountsRoundByTheDecimalSettings) {
-  AddDocument("BVD", "ROSSI SPA", {{"", 3, 10, "10+5"}, {"", 2.6, 10}, {"", 1, 10, "33.333"}, {"", 4, 0, "10"}});
+// A row's amount in the grid is the stored row's: the net price and the
+// quantity by the decimals given, the product to the cent (3 x 220,95 less
+// 50% with 5 price decimals is 331,43, never the 331,42499.. of binary).
+TEST_F(OpenTest, GridAmountsAreTheStoredRowsToTheCent) {
+  AddDocument("BVD", "ROSSI SPA",
+              {{"", 3, 10, "10+5"}, {"", 2.6, 10}, {"", 1, 10, "33.333"}, {"", 4, 0, "10"}, {"", 3, 220.95, "50"}});
   GIORMAG g({}, true, true);
-  auto& s = shell::Glob().settings;
-  s.twoDeci = true;
-  s.quantityDecimals = 1;
+  const pricing::AmountDecimals two{2, 1}, twoWhole{2, 0}, five{5, 3};
   g.GoTo(1);
-  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 25.65);
-  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIVA(g), 5.64);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, two), 25.65);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIVA(g, two), 5.64);
   g.GoTo(2);
-  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 26);
-  s.quantityDecimals = 0;
-  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 30);
-  s.twoDeci = false;
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, two), 26);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, twoWhole), 30);
   g.GoTo(3);
-  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 6.6667);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, five), 6.67);
   g.GoTo(4);
-  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g), 0);
-  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIVA(g), 0);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, two), 0);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIVA(g, two), 0);
+  g.GoTo(5);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, two), 331.44);
+  EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, five), 331.43);
 }
 
 }  // namespace

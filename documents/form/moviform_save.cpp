@@ -398,7 +398,7 @@ duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
   a.protocol = h.NUMPROT();
   a.number = h.NUMDOC();
   a.date = h.DATADOC();
-  const DueAmounts due = DueAmountsOf(h, RateGroups(h.CAUSALE(), h.NUMPROT()));
+  const DueAmounts due = DueAmountsOf(h, RateGroups(h.CAUSALE(), h.NUMPROT(), StoredDecimals(h)));
   a.taxable = due.taxable;
   a.vat = due.vat;
   const std::string causale = h.CAUSALE();
@@ -408,6 +408,7 @@ duedates::InscadArgs MoviformLogic::DueDatesArgs(bool message) const {
   a.postToJournal = shell::Glob().settings.autoC;
   a.message = message;
   a.write = true;
+  a.credited = CreditedDue(h);
   return a;
 }
 

@@ -7,6 +7,7 @@
 #include "data/lockr.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/invoice_settlement.h"
 #include "documents/lines/job_charge.h"
 #include "duedates/core/inscad.h"
 #include "platform/rt/number.h"
@@ -99,6 +100,15 @@ void MoviformLogic::SCADENZE() {
   savingForDueDates_ = false;
   if (!refused.empty()) return;
   if (headerRecno_ == 0 || !header_->GoTo(headerRecno_)) return;
+  // A credit note of an invoice lowers the invoice's due dates; due dates
+  // of its own would ask for the same amount twice.
+  if (const uint32_t invoice = CreditedInvoice(*header_); invoice != 0) {
+    MOVIDOC m({}, true, true);
+    const std::string number = m.GoTo(invoice) ? " n° " + DOCANNO(m) : std::string();
+    shell::IMSG("Nessuna scadenza creata: la nota di credito riduce le scadenze della fattura" + number +
+                ", che ne tengono conto.");
+    return;
+  }
   st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(true));
   if (!st_.ASCADENZE.empty()) st_.look.disabled.insert("SCADENZE");
   // The key says what it made: the clerk sees no agenda from here.

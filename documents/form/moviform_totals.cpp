@@ -4,6 +4,7 @@
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/calcg.h"
 #include "documents/store/kinds.h"
 #include "documents/store/savedoc.h"
@@ -115,16 +116,17 @@ double MoviformLogic::InvoiceTotalShown() const {
   return rt::Round(a.taxable + a.vat, 2);
 }
 
-double MoviformLogic::CALCIMPO(const GIORMAG& line) {
-  if (line.LISTUFF() == 0) return 0;
-  const double p = pricing::SCONTO2N(rt::AllTrim(line.SCONTO()));
-  const double net = pricing::RoundComputed(line.LISTUFF() * (100 - p) / 100, pricing::PriceDecimals());
-  return net * rt::Round(line.QTA(), shell::Glob().settings.quantityDecimals);
+double MoviformLogic::CALCIMPO(const GIORMAG& line, pricing::AmountDecimals decimals) {
+  return pricing::LineAmount(line.LISTUFF(), line.QTA(), rt::AllTrim(line.SCONTO()), decimals);
 }
 
-double MoviformLogic::CALCIVA(const GIORMAG& line) {
-  if (line.LISTUFF() == 0) return 0;
-  return pricing::RoundComputed(CALCIMPO(line) * line.ALI_IVA() / 100, pricing::PriceDecimals());
+double MoviformLogic::CALCIVA(const GIORMAG& line, pricing::AmountDecimals decimals) {
+  return pricing::RoundComputed(CALCIMPO(line, decimals) * line.ALI_IVA() / 100, 2);
+}
+
+pricing::AmountDecimals MoviformLogic::RowDecimals() const {
+  if (st_.pricedWith) return *st_.pricedWith;
+  return openedDecimals_.value_or(pricing::SettingsDecimals());
 }
 
 std::string MoviformLogic::EXMOVI() {
@@ -138,6 +140,9 @@ std::string MoviformLogic::EXMOVI() {
   const rt::Date date = h.DATAPROT();
   const std::string number = h.NUMDOC();
   const double headerDiscount = h.SCONTO();
+  // The entry's VAT rows price the lines as the document was stored, whatever
+  // the settings' decimals are today.
+  const pricing::AmountDecimals decimals = StoredDecimals(h);
   std::vector<documents::VatGroup> byCode;
   for (const RowEntry& r : st_.ARIGHE) {
     lines_->GoTo(r.recno);
@@ -203,7 +208,7 @@ std::string MoviformLogic::EXMOVI() {
       }
     }
     if (r.state == 0 || r.state == 2 || r.state == 4) {
-      const double amount = pricing::LineAmount(r.priceNow, lines_->QTA(), r.discNow);
+      const double amount = pricing::LineAmount(r.priceNow, lines_->QTA(), r.discNow, decimals);
       const std::string code = rt::AllTrim(lines_->COD_IVA());
       auto g = std::find_if(byCode.begin(), byCode.end(), [&](const documents::VatGroup& x) { return x.code == code; });
       if (g == byCode.end()) {

@@ -9,6 +9,7 @@
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "documents/store/savedoc.h"
 #include "duedates/core/inscad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -20,17 +21,27 @@ constexpr unsigned kLockSeconds = 5;
 
 std::string GroupKey(std::string_view group) { return rt::PadL(rt::AllTrim(group), 12); }
 
-}  // namespace
+struct Cover {
+  double paid = 0;
+  double credited = 0;
+  double creditedDue = 0;  // of the credit notes, what falls due (split payment: no VAT)
+};
 
-double CoveredAmount(const MOVIDOC& headers) {
+// What falls due of a stored document, by the decimals it was stored with.
+DueAmounts StoredDueAmounts(const MOVIDOC& headers) {
+  return DueAmountsOf(headers, RateGroups(headers.CAUSALE(), headers.NUMPROT(), StoredDecimals(headers)));
+}
+
+// A document's payments and, for an invoice, its credit notes, sign aside.
+Cover CoverOf(const MOVIDOC& headers) {
   const std::string causale = headers.CAUSALE();
   const char side = CausaleSide(causale);
   const char kind = CausaleKind(causale);
   const std::string group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();
   const std::string key = GroupKey(group);
   MOVIDOC t({}, true, true);
-  if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return 0;
-  double paid = 0, credited = 0;
+  if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return {};
+  double paid = 0, credited = 0, creditedDue = 0;
   t.Seek(db::Value(key));
   for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
     const std::string c = t.CAUSALE();
@@ -39,13 +50,25 @@ double CoveredAmount(const MOVIDOC& headers) {
       if (CausaleKind(c) == kind) paid += t.IMPORTO();
     } else if (kind == 'F' && CausaleKind(c) == 'N') {
       credited += std::fabs(InvoiceTotalOf(t));
+      const DueAmounts due = StoredDueAmounts(t);
+      creditedDue += std::fabs(due.taxable + due.vat);
     }
   }
-  return rt::Round(std::fabs(paid) + credited, 2);
+  return {rt::Round(std::fabs(paid), 2), rt::Round(credited, 2), rt::Round(creditedDue, 2)};
 }
 
+}  // namespace
+
+double CoveredAmount(const MOVIDOC& headers) {
+  const Cover c = CoverOf(headers);
+  return rt::Round(c.paid + c.credited, 2);
+}
+
+double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
+
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
-  const double covered = CoveredAmount(headers);
+  const Cover cover = CoverOf(headers);
+  const double covered = rt::Round(cover.paid + cover.credited, 2);
   const double total = InvoiceTotalOf(headers);
   // Nothing paid nor credited settles nothing, whatever the total.
   const bool settled = rt::Round(covered, 2) > 0 && rt::Round(covered - std::fabs(total), 2) >= 0;
@@ -57,7 +80,17 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
     ok = headers.STATO("R");
   }
   if (!ok || !headers.Commit()) return false;
-  duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), covered, date);
+  // The due dates are those of its payment plan less what its credit notes
+  // take off what falls due, as INSCAD was given them: the amounts by the
+  // decimals it was stored with.
+  duedates::DueCover due;
+  due.paid = cover.paid;
+  due.credited = cover.creditedDue;
+  due.paymentCode = rt::AllTrim(headers.COD_PAG());
+  const DueAmounts planned = StoredDueAmounts(headers);
+  due.taxable = planned.taxable;
+  due.vat = planned.vat;
+  duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
   return true;
 }
 
@@ -75,23 +108,37 @@ bool SettleInvoiceAt(uint32_t recno, const rt::Date& date) {
   return ok;
 }
 
+namespace {
+
+// The invoices of `side` in the group `key`, in record order.
+std::vector<uint32_t> GroupInvoices(const std::string& key, char side) {
+  std::vector<uint32_t> invoices;
+  MOVIDOC t({}, true, true);
+  if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return invoices;
+  t.Seek(db::Value(key));
+  for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
+    const std::string c = t.CAUSALE();
+    if (c.size() >= 3 && c[0] != 'P' && CausaleSide(c) == side && CausaleKind(c) == 'F') invoices.push_back(t.RecNo());
+  }
+  return invoices;
+}
+
+}  // namespace
+
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date) {
   const std::string key = GroupKey(group);
   if (rt::AllTrim(key).empty()) return true;
-  std::vector<uint32_t> invoices;
-  {
-    MOVIDOC t({}, true, true);
-    if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return false;
-    t.Seek(db::Value(key));
-    for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
-      const std::string c = t.CAUSALE();
-      if (c.size() >= 3 && c[0] != 'P' && CausaleSide(c) == side && CausaleKind(c) == 'F')
-        invoices.push_back(t.RecNo());
-    }
-  }
   bool all = true;
-  for (uint32_t recno : invoices) all = SettleInvoiceAt(recno, date) && all;
+  for (uint32_t recno : GroupInvoices(key, side)) all = SettleInvoiceAt(recno, date) && all;
   return all;
+}
+
+uint32_t CreditedInvoice(const MOVIDOC& headers) {
+  const std::string causale = headers.CAUSALE();
+  const std::string key = GroupKey(headers.IDENTIPROT());
+  if (causale.size() < 3 || CausaleKind(causale) != 'N' || rt::AllTrim(key).empty()) return 0;
+  const std::vector<uint32_t> invoices = GroupInvoices(key, CausaleSide(causale));
+  return invoices.empty() ? 0 : invoices.front();
 }
 
 }  // namespace documents

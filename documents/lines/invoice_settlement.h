@@ -11,13 +11,21 @@
 //   closed ("V", issued "P" when it was not) when something covers it and
 //   that reaches its total (InvoiceTotalOf), and set back to "R" when it was closed and no
 //   longer is; the header is committed (false when that fails; the caller
-//   tells). Its
-//   due dates follow what covers it both ways (SettlePaidDueDates, on `date`).
+//   tells). Its due dates follow what covers it both ways
+//   (SettlePaidDueDates, on `date`): their amounts are its payment plan's
+//   (COD_PAG, its amounts by the decimals it was stored with) less its
+//   credit notes, and its payments settle them.
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it.
 // - SettleGroupInvoices: every invoice of `side` in the group `group`, each
 //   as SettleInvoiceAt; the caller's tables never move.
+// - CreditedDue: what the credit notes of the invoice `headers` stands on
+//   take off what falls due of it (their totals; without VAT under split
+//   payment); 0 for another document.
+// - CreditedInvoice: the record of the invoice of its side in the group of
+//   the credit note `headers` stands on, whose due dates the credit note
+//   lowers; 0 when there is none (the credit note then falls due itself).
 #ifndef ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
 #define ZUBO_DOCUMENTS_LINES_INVOICE_SETTLEMENT_H_
 
@@ -34,6 +42,8 @@ double CoveredAmount(const MOVIDOC& headers);
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date);
 bool SettleInvoiceAt(uint32_t recno, const rt::Date& date);
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date);
+double CreditedDue(const MOVIDOC& headers);
+uint32_t CreditedInvoice(const MOVIDOC& headers);
 
 }  // namespace documents
 

@@ -93,6 +93,54 @@ std::vector<tables::Instalment> Found(bool journal, const std::string& key, cons
   return rows;
 }
 
+struct Due {
+  std::string year;
+  uint32_t recno = 0;
+  rt::Date data;
+  double amount = 0;
+  bool receipt = false;
+  bool settled = false;
+  bool presented = false;
+};
+
+// The amounts the due dates (in date order) keep under a credit of
+// `credited`: each its plan's (a presented one its own), less the credit
+// taken off latest first from what the payments, earliest first, leave
+// open. `untaken` is the credit no due date could take; `passed` the
+// presented due dates the credit went by while some was left.
+struct Credited {
+  std::vector<double> amounts;
+  double untaken = 0;
+  std::vector<size_t> passed;
+};
+
+Credited TakeOffCredit(const std::vector<Due>& dues, const std::vector<double>& plan, double paid, double credited) {
+  Credited out;
+  std::vector<double> open(dues.size());
+  double payments = paid;
+  for (size_t i = 0; i < dues.size(); ++i) {
+    out.amounts.push_back(dues[i].presented ? dues[i].amount : rt::Round(plan[i], 2));
+    const double covered = std::min(out.amounts[i], payments);
+    payments = rt::Round(payments - covered, 2);
+    open[i] = rt::Round(out.amounts[i] - covered, 2);
+  }
+  double credit = credited;
+  for (size_t i = dues.size(); i-- > 0 && credit > 0;) {
+    if (open[i] <= 0) continue;
+    if (dues[i].presented) {
+      out.passed.push_back(i);
+      continue;
+    }
+    const double taken = std::min(open[i], credit);
+    out.amounts[i] = rt::Round(out.amounts[i] - taken, 2);
+    credit = rt::Round(credit - taken, 2);
+  }
+  out.untaken = credit;
+  return out;
+}
+
+std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
+
 }  // namespace
 
 bool DueDatesMissing(const InscadArgs& args, const rt::Date& today) {
@@ -135,8 +183,10 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
   rows = Found(journal, key, number, date);
   double found = 0;
   for (const tables::Instalment& row : rows) found += row.amount;
+  const double total = rt::Round(args.taxable + args.vat, 2);
+  const double credited = rt::Round(std::min(std::fabs(args.credited), total), 2);
   if (!rows.empty()) {
-    if (rt::Round(found, 2) != rt::Round(args.taxable + args.vat, 2)) {
+    if (rt::Round(found, 2) != total && rt::Round(found, 2) != rt::Round(total - credited, 2)) {
       shell::WARNING(kTotalsDiffer);
     } else if (args.message) {
       shell::WARNING(kAlreadyThere);
@@ -146,6 +196,13 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 
   if (rt::AllTrim(args.paymentCode).empty()) return rows;
   rows = tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat);
+  if (credited > 0) {
+    std::vector<Due> plan(rows.size());
+    std::vector<double> amounts;
+    for (const tables::Instalment& row : rows) amounts.push_back(row.amount);
+    const Credited c = TakeOffCredit(plan, amounts, 0, credited);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].amount = c.amounts[i];
+  }
   if (rows.empty() || !args.write) return rows;
 
   // All or none: every year's table is opened before the first append, and
@@ -182,7 +239,8 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     const data::WriteResult r = data::AppendRecord(t, [&](db::DbServer&) {
       return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
              (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row->riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
-             t.DATA(row->due) && t.IMPORTO(row->amount) && t.CAUSALE(args.causale) &&
+             t.DATA(row->due) && t.IMPORTO(row->amount) && (row->amount > 0 || SettleCurrent(t, today, false)) &&
+             t.CAUSALE(args.causale) &&
              t.PNOTAOK(args.postToJournal) && t.DESPAG(row->descrizione);
     }, &takenBack);
     if (r != data::WriteResult::kWritten) {
@@ -210,18 +268,18 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
   return rows;
 }
 
+
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date) {
+  DueCover cover;
+  cover.paid = paid;
+  return SettlePaidDueDates(protocol, documentDate, cover, date);
+}
+
+int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
+                       const rt::Date& date) {
   const shell::Globals& g = shell::Glob();
   const std::string key = ProtocolKey(protocol);
-  struct Due {
-    std::string year;
-    uint32_t recno = 0;
-    rt::Date data;
-    double amount = 0;
-    bool receipt = false;
-  };
-  std::vector<Due> open, done;
-  double settled = 0;
+  std::vector<Due> dues;
   for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
     std::unique_ptr<TODO> todo = OpenYear(year, true);
     if (todo->IsOpen() && todo->SetOrder("NPROT")) {
@@ -229,21 +287,50 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       todo->OrderScope(db::DbServer::kBottom, key);
       for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
         if (todo->DATADOC() != documentDate) continue;
-        const Due due{year, todo->RecNo(), todo->DATA(), std::fabs(todo->IMPORTO()), rt::RTrim(todo->CAT()) == kRiBa};
-        if (todo->OK() == kSettled) {
-          settled += due.amount;
-          done.push_back(due);
-        } else {
-          open.push_back(due);
-        }
+        dues.push_back({year, todo->RecNo(), todo->DATA(), std::fabs(todo->IMPORTO()),
+                        rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled,
+                        !rt::AllTrim(todo->NFLUP()).empty()});
       }
     }
     if (year.size() != 4) break;
   }
-  const auto byDate = [](const Due& a, const Due& b) { return a.data < b.data; };
-  std::stable_sort(open.begin(), open.end(), byDate);
-  std::stable_sort(done.begin(), done.end(), byDate);
-  const double covered = rt::Round(std::fabs(paid), 2);
+  std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+  const double covered = rt::Round(std::fabs(cover.paid), 2);
+  const double credited = rt::Round(std::fabs(cover.credited), 2);
+
+  // The amounts the plan less the credit notes gives.
+  std::vector<double> amounts;
+  for (const Due& due : dues) amounts.push_back(due.amount);
+  std::string told;
+  if (!dues.empty() && !rt::AllTrim(cover.paymentCode).empty()) {
+    std::vector<double> plan;
+    for (const tables::Instalment& i : tables::SCADPAG(cover.paymentCode, documentDate, cover.taxable, cover.vat))
+      plan.push_back(i.amount);
+    if (plan.size() != dues.size()) {
+      if (credited > 0) {
+        told += "\rLe scadenze del documento non sono quelle del suo pagamento: le note di credito (" +
+                Euro(credited) + ") vanno tolte a mano dall'agenda.";
+      }
+    } else {
+      bool aboveThePlan = false;
+      for (size_t i = 0; i < dues.size(); ++i) {
+        aboveThePlan = aboveThePlan || (!dues[i].presented && rt::Round(dues[i].amount - plan[i], 2) > 0);
+      }
+      if (credited > 0 || !aboveThePlan) {
+        const Credited c = TakeOffCredit(dues, plan, covered, credited);
+        amounts = c.amounts;
+        for (size_t i : c.passed) {
+          told += "\rLa scadenza del " + rt::DTOC(dues[i].data, true) + " (" + Euro(dues[i].amount) +
+                  ") è già presentata in banca: la nota di credito non la riduce.";
+        }
+        if (c.untaken > 0) {
+          told += "\r" + Euro(c.untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
+                  "documento: vanno regolati a parte.";
+        }
+      }
+    }
+  }
+
   int count = 0;
   bool held = false;
   std::string tableYear;
@@ -259,29 +346,66 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     data::UNLOCKR(*todo);
     return ok;
   };
-  // A payment corrected downward: the latest settled due dates it no longer
-  // covers open again.
-  for (auto due = done.rbegin(); due != done.rend() && rt::Round(settled, 2) > covered; ++due) {
-    if (!change(*due, [](TODO& t) { return t.OK(kOpen) && t.DATA_OK(rt::Date()) && (rt::AllTrim(t.RBOK()) != "V" || t.RBOK("")); })) {
+  const auto reopen = [](TODO& t) {
+    return t.OK(kOpen) && t.DATA_OK(rt::Date()) && (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
+  };
+  // A due date the credit takes whole is settled by it; one it gives back
+  // opens again, for the payments to settle.
+  for (size_t i = 0; i < dues.size() && !held; ++i) {
+    Due& due = dues[i];
+    const double amount = amounts[i];
+    if (rt::Round(amount - due.amount, 2) == 0) continue;
+    const bool settle = amount <= 0 && !due.settled;
+    const bool open = due.amount <= 0 && amount > 0 && due.settled;
+    if (!change(due, [&](TODO& t) {
+          return t.IMPORTO(amount) && (!settle || SettleCurrent(t, date, false)) && (!open || reopen(t));
+        })) {
       held = true;
       break;
     }
-    settled -= due->amount;
+    due.amount = amount;
+    if (settle) due.settled = true;
+    if (open) due.settled = false;
     ++count;
   }
-  for (const Due& due : open) {
-    if (held || rt::Round(settled + due.amount, 2) > covered) break;
-    if (!change(due, [&](TODO& t) { return SettleCurrent(t, date, due.receipt); })) {
+
+  // The payments alone settle what the credit left; a due date the credit
+  // took whole is no payment's.
+  std::vector<Due*> open, done;
+  double settled = 0;
+  for (Due& due : dues) {
+    if (due.settled && due.amount <= 0) continue;
+    if (due.settled) {
+      settled += due.amount;
+      done.push_back(&due);
+    } else {
+      open.push_back(&due);
+    }
+  }
+  // A payment corrected downward: the latest settled due dates it no longer
+  // covers open again.
+  for (auto due = done.rbegin(); !held && due != done.rend() && rt::Round(settled, 2) > covered; ++due) {
+    if (!change(**due, reopen)) {
       held = true;
       break;
     }
-    settled += due.amount;
+    settled -= (*due)->amount;
+    ++count;
+  }
+  for (const Due* due : open) {
+    if (held || rt::Round(settled + due->amount, 2) > covered) break;
+    if (!change(*due, [&](TODO& t) { return SettleCurrent(t, date, due->receipt); })) {
+      held = true;
+      break;
+    }
+    settled += due->amount;
     ++count;
   }
   if (held) {
-    shell::WARNING("Una scadenza del documento è utilizzata da un altro operatore:\r"
-                   "non è stata aggiornata e va sistemata dall'agenda.");
+    told += "\rUna scadenza del documento è utilizzata da un altro operatore:\r"
+            "non è stata aggiornata e va sistemata dall'agenda.";
   }
+  if (!told.empty()) shell::WARNING(told.substr(1));
   return count;
 }
 

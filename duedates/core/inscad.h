@@ -17,9 +17,12 @@
 //   same protocol does not). When any is found nothing is written: the found
 //   rows come back (only their due date and amount filled), and the user is
 //   warned when their total differs from the document's (always), or when it
-//   agrees and `message` is set.
+//   agrees and `message` is set. They agree with the document's total, or
+//   with that total less `credited` (its credit notes lowered them).
 // - Otherwise the instalments of the payment term (tables::SCADPAG) for the
-//   document date are computed; an empty or unknown code gives none. With
+//   document date are computed; an empty or unknown code gives none;
+//   `credited` comes off them latest first, never below zero, and one it
+//   takes whole is written settled on `today`. With
 //   `write` each is appended to the TODO of the year it falls in when that
 //   year has a folder, else to the working year's, whole and committed
 //   (data::AppendRecord); the rows come back either way. Written all or
@@ -69,6 +72,7 @@ struct InscadArgs {
   bool postToJournal = false;  // PNOTAOK
   bool message = false;     // warn also when the existing due dates agree
   bool write = true;        // false: compute only
+  double credited = 0;      // what the document's credit notes take off what falls due
 };
 
 // The instalment rows found or computed (tables::Instalment: description,
@@ -80,15 +84,42 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 // zero, has none of its due dates in the agenda (as INSCAD looks them up).
 bool DueDatesMissing(const InscadArgs& args, const rt::Date& today = rt::Date::Today());
 
+// What covers a document paid from the document itself, and the payment
+// plan its due dates were made by.
+struct DueCover {
+  double paid = 0;          // its payments, sign aside
+  double credited = 0;      // the totals of its standing credit notes
+  std::string paymentCode;  // its PAGAMEN code; empty: the amounts stay as stored
+  double taxable = 0;       // what falls due by the plan, as INSCAD was given it
+  double vat = 0;
+};
+
 // The due dates of a document paid from the document itself follow what
-// covers it (`paid`: its payments and credit notes in all, sign aside),
-// both ways: over its instalments (N_PROT, same document date) in the
-// working year and the later years with a folder, the latest settled ones
-// that `paid` no longer covers open again (a payment corrected downward),
-// then the open ones, in date order, are settled as the agenda settles them
-// (SettleCurrent, on `date`) as far as `paid` covers them beyond the ones
-// settled. A due date held by another workstation stays as it is and the
-// user is told. Returns how many were changed.
+// covers it, both ways, over its instalments (N_PROT, same document date)
+// in the working year and the later years with a folder:
+// - Their amounts are the plan's (SCADPAG of the payment code, the document
+//   date and its amounts; the due dates taken in date order as its
+//   instalments) less what the credit notes cover, taken off latest first
+//   from what the payments (earliest first) leave open, never below zero;
+//   recomputed each time, so a credit note deleted gives back exactly. A
+//   due date presented to the bank (NFLUP) keeps its amount and the user is
+//   told when the credit passes it by; the part no due date can take is
+//   named. Without a credit note the plan's amounts come back only where
+//   none is above its plan's (what a credit leaves), so amounts changed by
+//   hand stay. Due dates that are not the plan's (another count) keep their
+//   amounts, and a credit note then is named to be taken off by hand.
+// - A due date the credit takes whole is settled on `date`; given back, it
+//   is opened again for the payments to settle.
+// - The payments alone then settle them (the credit never counts twice):
+//   the latest settled ones they no longer cover open again (a payment
+//   corrected downward), then the open ones, in date order, are settled as
+//   the agenda settles them (SettleCurrent, on `date`) as far as the
+//   payments cover them beyond the ones settled.
+// A due date held by another workstation stays as it is and the user is
+// told. Returns how many were changed.
+int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
+                       const rt::Date& date);
+// The same with `paid` as the payments and the amounts as stored.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, double paid, const rt::Date& date);
 
 // The form of NDOC a document's due dates carry (see the contract).

@@ -300,6 +300,128 @@ TEST_F(InscadTest, AnotherWorkstationCreatingDueDatesMakesThisOneWaitThenGiveUp)
   EXPECT_GE(clock_.ElapsedMs(), 4000);
 }
 
+// An invoice of 467,24 in three instalments (155,74 + 155,74 + 155,76):
+// its credit notes come off the latest due dates first, from what the
+// payments leave open, and come back exactly when they go; the payments
+// alone settle what is left.
+TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
+  InscadArgs sale = Sale("TRE", 382.98, 84.26);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  const auto amounts = [&] {
+    return All([](TODO& t) { return std::pair<double, std::string>(rt::Round(t.IMPORTO(), 2), t.OK()); });
+  };
+  using A = std::vector<std::pair<double, std::string>>;
+  const auto settle = [&](double paid, double credited) {
+    DueCover c;
+    c.paid = paid;
+    c.credited = credited;
+    c.paymentCode = "TRE";
+    c.taxable = sale.taxable;
+    c.vat = sale.vat;
+    return SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
+  };
+  struct Step {
+    const char* what;
+    double paid, credited;
+    A expected;
+    const char* told;
+  };
+  const Step steps[] = {
+      {"a partial credit note", 0, 149.94, {{155.74, "A"}, {155.74, "A"}, {5.82, "A"}}, nullptr},
+      {"a second one", 0, 200, {{155.74, "A"}, {111.50, "A"}, {0, "X"}}, nullptr},
+      {"the second deleted", 0, 149.94, {{155.74, "A"}, {155.74, "A"}, {5.82, "A"}}, nullptr},
+      {"a payment of the first", 155.74, 149.94, {{155.74, "X"}, {155.74, "A"}, {5.82, "A"}}, nullptr},
+      {"the rest paid", 317.30, 149.94, {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}}, nullptr},
+      {"the credit note deleted", 317.30, 0, {{155.74, "X"}, {155.74, "X"}, {155.76, "A"}}, nullptr},
+      {"paid whole, then credited", 467.24, 100, {{155.74, "X"}, {155.74, "X"}, {155.76, "X"}},
+       "€ 100,00 delle note di credito non riducono"},
+      {"payments taken back, credit above all", 0, 500, {{0, "X"}, {0, "X"}, {0, "X"}},
+       "€ 32,76 delle note di credito"},
+      {"nothing left", 0, 0, {{155.74, "A"}, {155.74, "A"}, {155.76, "A"}}, nullptr},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    sink_.Clear();
+    settle(s.paid, s.credited);
+    EXPECT_EQ(amounts(), s.expected);
+    if (s.told == nullptr) {
+      EXPECT_TRUE(sink_.Entries().empty());
+    } else {
+      ASSERT_EQ(sink_.Entries().size(), 1u);
+      EXPECT_NE(sink_.Entries()[0].text.find(s.told), std::string::npos) << sink_.Entries()[0].text;
+    }
+  }
+
+  // The last one presented to the bank keeps its amount; the user is told.
+  {
+    TODO t;
+    t.SetOrder("DATA");
+    t.GoBottom();
+    ASSERT_TRUE(t.RLock());
+    ASSERT_TRUE(t.NFLUP("7") && t.Commit());
+    t.Unlock();
+  }
+  sink_.Clear();
+  settle(0, 149.94);
+  EXPECT_EQ(amounts(), (A{{155.74, "A"}, {5.80, "A"}, {155.76, "A"}}));
+  ASSERT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_NE(sink_.Entries()[0].text.find("14/01/2025 (€ 155,76) è già presentata in banca"), std::string::npos)
+      << sink_.Entries()[0].text;
+}
+
+// Made after a credit note: its amount comes off the latest instalments,
+// one it takes whole written settled; found again, they agree with the
+// document less its credit notes.
+TEST_F(InscadTest, DueDatesMadeAfterACreditNoteLeaveItOut) {
+  InscadArgs sale = Sale("TRE", 382.98, 84.26);
+  sale.credited = 200;
+  const auto rows = INSCAD(sale, D(2024, 12, 1));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(rows[2].amount, 0);
+  const auto stored = Rows();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_DOUBLE_EQ(stored[0].importo, 155.74);
+  EXPECT_DOUBLE_EQ(stored[1].importo, 111.50);
+  EXPECT_DOUBLE_EQ(stored[2].importo, 0);
+  EXPECT_EQ(stored[1].ok, "A");
+  EXPECT_EQ(stored[2].ok, "X");
+  sale.message = true;
+  EXPECT_EQ(INSCAD(sale).size(), 3u);
+  ASSERT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_NE(sink_.Entries()[0].text.find("già inserite nell'agenda !"), std::string::npos);
+}
+
+// Amounts changed by hand stay while no credit note is there; due dates that
+// are not the plan's keep theirs and a credit note is named to the user.
+TEST_F(InscadTest, DueDatesNotThePlansKeepTheirAmounts) {
+  InscadArgs sale = Sale("TRE", 382.98, 84.26);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  {
+    TODO t;
+    t.SetOrder("DATA");
+    t.GoTop();
+    ASSERT_TRUE(t.RLock());
+    ASSERT_TRUE(t.IMPORTO(200) && t.Commit());
+    t.Unlock();
+  }
+  DueCover c;
+  c.paymentCode = "TRE";
+  c.taxable = sale.taxable;
+  c.vat = sale.vat;
+  SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
+  EXPECT_DOUBLE_EQ(Rows()[0].importo, 200);
+  EXPECT_TRUE(sink_.Entries().empty());
+
+  c.paymentCode = "BO";
+  c.credited = 50;
+  SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
+  const auto rows = Rows();
+  EXPECT_DOUBLE_EQ(rows[0].importo, 200);
+  EXPECT_DOUBLE_EQ(rows[2].importo, 155.76);
+  ASSERT_EQ(sink_.Entries().size(), 1u);
+  EXPECT_NE(sink_.Entries()[0].text.find("vanno tolte a mano"), std::string::npos);
+}
+
 TEST(ProtocolKeyTest, TrimsAndRightAligns) {
   EXPECT_EQ(ProtocolKey("123"), "         123");
   EXPECT_EQ(ProtocolKey("  123  "), "         123");

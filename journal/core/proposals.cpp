@@ -1,5 +1,7 @@
 #include "journal/core/proposals.h"
 
+#include <algorithm>
+
 #include "accounts/pnotad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -57,14 +59,33 @@ std::string Side(std::string_view da) { return rt::Upper(rt::AllTrim(da)) == "A"
 using proposals_internal::PutAmount;
 using proposals_internal::Side;
 
+namespace {
+
+// The template with the subject's line first: the first line the document's
+// key finds (as the reasons' index TC+DA+CONTO reads it), the others in
+// their order.
+std::vector<TemplateLine> SubjectFirst(const std::vector<TemplateLine>& templ, const std::string& key) {
+  std::vector<TemplateLine> out = templ;
+  if (key.empty()) return out;
+  const auto subject = std::find_if(out.begin(), out.end(), [&](const TemplateLine& t) {
+    const std::string indexed = rt::PadR(t.tc, 1) + rt::PadR(t.da, 1) + t.conto;
+    return indexed.compare(0, key.size(), key) == 0;
+  });
+  if (subject != out.end()) std::rotate(out.begin(), subject, subject + 1);
+  return out;
+}
+
+}  // namespace
+
 void ProposeFromDocument(EntryLines& lines, const DocumentProposal& p) {
-  const size_t n = p.templ.size();
+  const std::vector<TemplateLine> templ = SubjectFirst(p.templ, p.key);
+  const size_t n = templ.size();
   const size_t r = p.vatRows.size();
   double rest = p.amount;
   size_t i = 1;
   size_t j = 1;
   while (i <= n) {
-    const TemplateLine& t = p.templ[i - 1];
+    const TemplateLine& t = templ[i - 1];
     if (i == 1) {
       Line line;
       line.da = Side(t.da);

@@ -48,11 +48,15 @@ struct DocumentProposal {
   std::string subjectName;
   double amount = 0;
   std::vector<VatRow> vatRows;
+  std::string key{};                 // the document's key (DocumentKey); "" line 1 is the subject's
 };
-// Appends the lines of a document's entry: the subject line takes the whole
-// amount, the lines after it one VAT row each (the second-to-last every row
-// left), a line that finds no row left the amount not placed yet; the last
-// template line of a VAT reason becomes the VAT line.
+// Appends the lines of a document's entry: the subject line, the first
+// template line in line order whose kind, side and account begin with the
+// document's key (the line the reason was offered for; line 1 when none
+// does), leads and takes the whole amount on its side; the other lines keep
+// their order: one VAT row each (the second-to-last every row left), a line
+// that finds no row left the amount not placed yet; the last of them in a
+// VAT reason becomes the VAT line.
 void ProposeFromDocument(EntryLines& lines, const DocumentProposal& p);
 
 // Appends the template lines of a reason with zero amounts; its VAT

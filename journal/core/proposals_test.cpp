@@ -150,6 +150,59 @@ TEST_F(ProposalsTest, DocumentLinesFromTemplateAmountAndVatRows) {
   EXPECT_EQ(pickerOpened_, 0);
 }
 
+// The customer's line is the one the reason was offered for, wherever the
+// reasons window put it: first, second (deleted and added again: a new line
+// goes just before the VAT line) or after two revenue lines. It takes the
+// whole amount on its side; the revenue lines take the VAT rows in their
+// order, the last line is the VAT line.
+TEST_F(ProposalsTest, TheCustomersLineIsTheOneOfTheDocumentsKeyWhereverItStands) {
+  const TemplateLine customer{"", "", " 1", "CLIENTE", "D", ""};
+  const TemplateLine goods{"", "", "70. 1.    1", "RICAVI", "A", ""};
+  const TemplateLine services{"", "", "70. 1.    2", "SERVIZI", "A", ""};
+  const TemplateLine vat{"", "", " 3. 1.    1", "IVA", "A", "V"};
+  struct Templ {
+    const char* name;
+    std::vector<TemplateLine> lines;
+  };
+  const Templ templates[] = {{"customer first", {customer, goods, services, vat}},
+                             {"customer second", {goods, customer, services, vat}},
+                             {"customer after the revenue lines", {goods, services, customer, vat}}};
+  struct Rows {
+    const char* name;
+    std::vector<VatRow> rows;
+    double amount;
+    std::vector<Expect> want;
+  };
+  const Rows rowSets[] = {
+      {"one VAT row",
+       {{"22", 100}},
+       122,
+       {{" 1. 1.    1", "D", 122, 0, "", 0}, {"70. 1.    1", "A", 0, 100, "22", 22}, {"70. 1.    2", "A", 0, 122, "", 0}}},
+      {"two VAT rows",
+       {{"22", 100}, {"10", 50}},
+       177,
+       {{" 1. 1.    1", "D", 177, 0, "", 0}, {"70. 1.    1", "A", 0, 100, "22", 22}, {"70. 1.    2", "A", 0, 50, "10", 5}}},
+  };
+  for (const Templ& t : templates) {
+    for (const Rows& r : rowSets) {
+      EntryLines lines = Lines("V");
+      ProposeFromDocument(lines, {t.lines, " 1. 1.    1", "ROSSI SPA", r.amount, r.rows, DocumentKey("BVF", " 1")});
+      ExpectLines(lines, r.want, std::string(t.name) + ", " + r.name);
+      EXPECT_EQ(lines.Vat().kind, "V") << t.name;
+      EXPECT_EQ(lines.Vat().conto, " 3. 1.    1") << t.name;
+      EXPECT_EQ(lines.Vat().da, "A") << t.name;
+    }
+  }
+  // A supplier's line second in a purchase reason: on the credit side.
+  Account("60. 1.    1", "ACQUISTI MERCI", "C");
+  const std::vector<TemplateLine> purchase = {{"", "", "60. 1.    1", "ACQUISTI", "D", ""},
+                                              {"", "", " 2", "FORNITORE", "A", ""},
+                                              {"", "", " 3. 1.    1", "IVA", "D", "A"}};
+  EntryLines bought = Lines("A");
+  ProposeFromDocument(bought, {purchase, " 1. 1.    2", "BIANCHI SRL", 122, {{"22", 100}}, DocumentKey("BAF", " 2")});
+  ExpectLines(bought, {{" 1. 1.    2", "A", 0, 122, "", 0}, {"60. 1.    1", "D", 100, 0, "22", 22}}, "purchase");
+}
+
 TEST_F(ProposalsTest, DocumentProposalRulesOnAccountsAndVatCodes) {
   const std::vector<TemplateLine> sale = {{"", "", " 1", "CLIENTE", "D", ""},
                                           {"", "", "70. 1.    1", "RICAVI", "A", ""},
