@@ -11,6 +11,7 @@
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
 #include "platform/rt/number.h"
@@ -76,6 +77,14 @@ bool SeekReceipt(duedates::TODO& todo, const std::string& number) {
   return found;
 }
 
+// Whether the due date `todo` stands on has its unpaid outcome recorded: it
+// carries an outcome and waits for no other (no longer presented), or the
+// outcome it carries is of the presentation standing.
+bool UnpaidRecorded(const duedates::TODO& todo) {
+  if (rt::AllTrim(todo.NFLUE()).empty()) return false;
+  return rt::AllTrim(todo.RBOK()) != "G" || OutcomeOfPresentation(todo);
+}
+
 Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
   Matching m;
   todo.ClearFilter();
@@ -108,7 +117,7 @@ Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
       m.problems.push_back(label + "insoluta, ma la scadenza risulta già saldata");
       continue;
     }
-    if ((paid && settled) || (!paid && !rt::AllTrim(todo.NFLUE()).empty())) {
+    if ((paid && settled) || (!paid && UnpaidRecorded(todo))) {
       ++m.already;
       continue;
     }
@@ -176,6 +185,10 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
           if (!WriteFlowJournal(j)) return noteFailure;
         }
         duedates::CarryOutSettlement(plan, subject, date, false, today, todo.Folder());
+      } else {
+        // The payment reached the disk before a stop; its invoice may not
+        // have followed it.
+        duedates::SettleDocument(plan.protocol, date);
       }
     }
     d.protri = std::string(kPaymentWritten);

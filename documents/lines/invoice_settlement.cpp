@@ -44,7 +44,7 @@ double CoveredAmount(const MOVIDOC& headers) {
   return rt::Round(std::fabs(paid) + credited, 2);
 }
 
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow) {
   const double covered = CoveredAmount(headers);
   const double total = InvoiceTotalOf(headers);
   // Nothing paid nor credited settles nothing, whatever the total.
@@ -57,11 +57,11 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
     ok = headers.STATO("R");
   }
   if (!ok || !headers.Commit()) return false;
-  duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), covered, date);
+  if (dueDatesFollow) duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), covered, date);
   return true;
 }
 
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date) {
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow) {
   MOVIDOC t;
   if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return false;
   if (!data::LOCKR(t, kLockSeconds)) {
@@ -69,7 +69,7 @@ bool SettleInvoiceAt(uint32_t recno, const rt::Date& date) {
                    "\rIl suo stato non è stato aggiornato.");
     return false;
   }
-  const bool ok = SettleInvoice(t, date);
+  const bool ok = SettleInvoice(t, date, dueDatesFollow);
   if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
   data::UNLOCKR(t);
   return ok;

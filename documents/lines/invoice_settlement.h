@@ -12,7 +12,9 @@
 //   that reaches its total (InvoiceTotalOf), and set back to "R" when it was closed and no
 //   longer is; the header is committed (false when that fails; the caller
 //   tells). Its
-//   due dates follow what covers it both ways (SettlePaidDueDates, on `date`).
+//   due dates follow what covers it both ways (SettlePaidDueDates, on `date`),
+//   unless `dueDatesFollow` is false: after a due date's own settlement each
+//   of the others stays as it was left (by the agenda, by the bank's outcome).
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it.
@@ -31,8 +33,8 @@ namespace documents {
 class MOVIDOC;
 
 double CoveredAmount(const MOVIDOC& headers);
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date);
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date);
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow = true);
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow = true);
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date);
 
 }  // namespace documents

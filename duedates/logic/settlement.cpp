@@ -54,16 +54,16 @@ void Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
   request.protocol = plan.protocol;
   request.identity = plan.protocol;
   request.accounting = accounting;
+  bool held = false;
   std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
   if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(plan.protocol) && doc->Found()) {
     if (data::LOCKR(*doc, 5)) {
-      const double total = pricing::TOTSCN(doc->Num("IMPORTO") + doc->Num("IVA"), 1, doc->Num("SCONTO"));
-      bool ok = true;
-      if (rt::Round(plan.amount, 2) >= rt::Round(total, 2)) ok = doc->PutText("STATO", "V");
-      if (rt::AllTrim(doc->Text("IDENTIPROT")).empty()) ok = ok && doc->PutText("IDENTIPROT", doc->Text("NUMPROT"));
-      if (ok) doc->Commit();
+      if (rt::AllTrim(doc->Text("IDENTIPROT")).empty() && doc->PutText("IDENTIPROT", doc->Text("NUMPROT"))) {
+        doc->Commit();
+      }
       data::UNLOCKR(*doc);
     } else {
+      held = true;
       shell::WARNING(kDocumentInUse);
     }
     request.identity = doc->Text("IDENTIPROT");
@@ -72,7 +72,13 @@ void Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
     const db::Value d = doc->FieldGet("DATADOC");
     if (const auto* date = std::get_if<rt::Date>(&d)) request.documentDate = *date;
   }
-  if (!PAGFAT(request).has_value()) shell::WARNING(kNoPaymentService);
+  if (!PAGFAT(request).has_value()) {
+    shell::WARNING(kNoPaymentService);
+  } else if (!held) {
+    // Settled by what covers it now, this payment among the earlier ones,
+    // by the same rule as a payment typed on the document.
+    SettleDocument(plan.protocol, paymentDate);
+  }
 }
 
 void Order(const SettlementPlan& plan, std::string_view subject, const rt::Date& today, const std::string& folder) {
