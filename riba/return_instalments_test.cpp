@@ -4,11 +4,17 @@
 // it, and an unpaid receipt is presentable again however often it comes back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
+#include "platform/testing/failing_writes.h"
+#include "platform/testing/processes.h"
 #include "duedates/core/payment_service.h"
 #include "records/npro.h"
 #include "riba/flow_journal.h"
@@ -190,6 +196,76 @@ TEST_F(ReturnInstalmentsTest, ACompletionAddsThePaymentLeftWithoutAsking) {
   EXPECT_EQ(Payments(), (std::vector<double>{122, 122, 122}));
   EXPECT_EQ(InvoiceState(), "V");
   EXPECT_EQ(States(), "XR XR XR ");
+}
+
+// An invoice held by another workstation while its instalments are paid:
+// the payments are recorded all the same and the user is told that its
+// state was left; the outcome is no failure.
+TEST_F(ReturnInstalmentsTest, AHeldInvoiceKeepsItsStateAndThePaymentsAreRecorded) {
+  documents::MOVIDOC other;
+  ASSERT_TRUE(other.GoTo(invoice_) && other.RLock());
+  ASSERT_EQ(Record(File({Outcome(0, true), Outcome(1, true), Outcome(2, true)})), OutcomeResult::End::kRecorded);
+  other.Unlock();
+  EXPECT_EQ(Payments(), (std::vector<double>{122, 122, 122}));
+  EXPECT_EQ(States(), "XR XR XR ");
+  EXPECT_EQ(InvoiceState(), "R");
+  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_NE(warnings[0].find("stato non è stato aggiornato."), std::string::npos) << warnings[0];
+  EXPECT_EQ(sink_.Texts(Event::Information).size(), 1u);
+}
+
+// A disk that fails from any write of an outcome's recording on (a share
+// that dropped) ends it with one message, the first failure's, and no advice
+// to mend an index that is whole; when the disk works again the next opening
+// of the flows leaves the outcome whole, one payment per paid instalment, or
+// absent. Every fifth write fails in turn (every one with
+// ZUBO_DISK_FULL_EVERY_WRITE), each run in a child process.
+TEST_F(ReturnInstalmentsTest, AFailingDiskEndsTheOutcomeWithOneMessage) {
+  const uint64_t stride = std::getenv("ZUBO_DISK_FULL_EVERY_WRITE") != nullptr ? 1 : 5;
+  const ReturnFlowReading file = File({Outcome(0, true), Outcome(1, true), Outcome(2, false)});
+  const std::string kept = root_.file("kept");
+  std::filesystem::copy(folders_.year, kept, std::filesystem::copy_options::recursive);
+  const auto backToKept = [&] {
+    std::filesystem::remove_all(folders_.year);
+    std::filesystem::copy(kept, folders_.year, std::filesystem::copy_options::recursive);
+  };
+  testing_support::StopFailingWrites();
+  ASSERT_EQ(Record(file), OutcomeResult::End::kRecorded);
+  const uint64_t writes = testing_support::WritesSeen();
+  ASSERT_GT(writes, 10u);
+  for (uint64_t at = 1; at <= writes; at += stride) {
+    SCOPED_TRACE("write " + std::to_string(at) + " of " + std::to_string(writes));
+    backToKept();
+    sink_.Clear();
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      testing_support::FailWritesFrom(at, EIO);
+      const OutcomeResult::End end = Record(file);
+      int boxes = 0;
+      bool falseAdvice = false;
+      for (const rt::RecordingSink::Entry& e : sink_.Entries()) {
+        ++boxes;
+        falseAdvice = falseAdvice || e.text.find("MANUTENZIONE") != std::string::npos;
+        std::cerr << e.text << "\n";
+      }
+      // Writes that fail after the work is done (the lock notes) leave it recorded.
+      const bool told = end == OutcomeResult::End::kFailed || end == OutcomeResult::End::kRecorded;
+      return told && boxes == 1 && !falseAdvice ? 0 : 1;
+    });
+    EXPECT_EQ(status, std::vector<int>{0});
+    {
+      auto todo = data::OpenTable("TODO");
+      RepairFlowsOnOpening(*todo);
+    }
+    const std::vector<double> payments = Payments();
+    if (payments.empty()) {
+      EXPECT_EQ(States(), "AG AG AG ");
+    } else {
+      EXPECT_EQ(payments, (std::vector<double>{122, 122}));
+      EXPECT_EQ(States(), "XR XR AR ");
+    }
+    EXPECT_EQ(InvoiceState(), "R");
+  }
 }
 
 }  // namespace

@@ -179,15 +179,22 @@ void RegisterPaymentService(const JournalProposal& journal) {
     return state;
   });
   duedates::SetDocumentSettlement([](const std::string& protocol, const rt::Date& date) {
-    uint32_t recno = 0;
-    {
-      MOVIDOC t({}, true, true);
-      if (!t.IsOpen() || !t.SetOrder("PROTOCOLLO") || !t.Seek(db::Value(P12(protocol))) || !t.Found()) return true;
-      const char kind = CausaleKind(t.CAUSALE());
-      if (kind != 'F' && kind != 'N') return true;
-      recno = t.RecNo();
+    MOVIDOC t;
+    if (!t.IsOpen()) return false;  // the open check told the user
+    if (!t.SetOrder("PROTOCOLLO") || !t.Seek(db::Value(P12(protocol))) || !t.Found()) return true;
+    const char kind = CausaleKind(t.CAUSALE());
+    if (kind != 'F' && kind != 'N') return true;
+    // An invoice held by another workstation is told and no failure: its
+    // state follows at its next payment or credit note.
+    if (!data::LOCKR(t, kLockSeconds)) {
+      shell::WARNING(data::InUseMessage("La fattura del pagamento è utilizzata da un altro operatore.", t) +
+                     "\rIl suo stato non è stato aggiornato.");
+      return true;
     }
-    return SettleInvoiceAt(recno, date, false);
+    const bool ok = SettleInvoice(t, date, false);
+    data::UNLOCKR(t);
+    if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
+    return ok;
   });
 }
 

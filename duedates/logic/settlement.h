@@ -68,8 +68,10 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
                                  std::string_view shownCategory);
 
 // Writes the payment or the order in the tables of `folder` (the due
-// date's year folder).
-void CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
+// date's year folder). False when something to write was not written (the
+// user was told); a document held by another workstation is told and is no
+// failure.
+bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder);
 
 // The payment group `plan`'s payment goes into, as it stands in the tables of
