@@ -44,7 +44,8 @@ class ReturnInstalmentsTest : public testsupport::RibaTest {
     // flow 2400001.
     documents::MOVIDOC m;
     ASSERT_TRUE(m.Append() && m.NUMPROT(rt::PadL("101", 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
-                m.NUMDOC(rt::PadL("12", 15)) && m.NOME("Bianchi Mario") && m.IMPORTO(300) && m.IVA(66) &&
+                m.NUMDOC(rt::PadL("12", 15)) && m.DATADOC(Due().datadoc) && m.NOME("Bianchi Mario") &&
+                m.IMPORTO(300) && m.IVA(66) &&
                 m.Commit());
     m.Unlock();
     invoice_ = m.RecNo();
@@ -180,6 +181,23 @@ TEST_F(ReturnInstalmentsTest, InstalmentsPaidAcrossFilesAddUp) {
   EXPECT_EQ(Payments(), (std::vector<double>{122, 122}));
   EXPECT_EQ(InvoiceState(), "R");
   EXPECT_EQ(States(), "XR AR XR ");
+}
+
+// A credit note of one instalment's amount: two instalments paid cover the
+// invoice with it and settle it, and the third instalment, still presented,
+// waits for its own outcome.
+TEST_F(ReturnInstalmentsTest, PaymentsAndACreditNoteSettleTheInvoiceAndLeaveTheOtherInstalmentsAlone) {
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.Append() && m.NUMPROT(rt::PadL("102", 12)) && m.CAUSALE("BVN") && m.STATO("R") &&
+              m.IDENTIPROT(rt::PadL("101", 12)) && m.NOME("Bianchi Mario") && m.IMPORTO(100) && m.IVA(22) &&
+              m.Commit());
+  m.Unlock();
+  ASSERT_EQ(Record(File({Outcome(0, true)})), OutcomeResult::End::kRecorded);
+  EXPECT_EQ(InvoiceState(), "R");
+  ASSERT_EQ(Record(File({Outcome(1, true)})), OutcomeResult::End::kRecorded);
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_EQ(Payments(), (std::vector<double>{122, 122}));
+  EXPECT_EQ(States(), "XR XR AG ");
 }
 
 // An outcome stopped after the first payment is completed by the next
