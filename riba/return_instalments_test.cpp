@@ -63,7 +63,7 @@ class ReturnInstalmentsTest : public testsupport::RibaTest {
   }
   static rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
-  // A presentation flow in the register, as the flow issue leaves it.
+  // A presentation flow in the register, as issuing a flow leaves it.
   void Present(const std::string& flow) {
     RIBAFL reg;
     ASSERT_EQ(data::AppendRecord(reg,
