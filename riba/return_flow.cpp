@@ -1,7 +1,9 @@
 #include "riba/return_flow.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "base/msgbox.h"
 #include "platform/rt/messages.h"
@@ -57,56 +59,82 @@ std::string Malformed(std::string_view line) {
   return {};
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(at, end - at));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
+// The columns of a line that are ever read: a record has 120, and what a
+// longer line holds beyond them is never looked at, so it is not kept.
+constexpr size_t kKeptColumns = 128;
+
+// The next line of `in` (its line end, and a carriage return before it,
+// taken off), cut to kKeptColumns; false at the end of the file.
+bool NextLine(std::streambuf& in, std::string& line) {
+  line.clear();
+  int c = in.sbumpc();
+  if (c == std::char_traits<char>::eof()) return false;
+  for (; c != std::char_traits<char>::eof() && c != '\n'; c = in.sbumpc()) {
+    if (line.size() < kKeptColumns) line += static_cast<char>(c);
   }
-  return lines;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool BlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The end-of-file byte some systems put after the last line, alone on its line.
+bool EndOfFileMark(std::string_view line) {
+  return !line.empty() && line.back() == '\x1A' && BlankLine(line.substr(0, line.size() - 1));
 }
 
 bool SameCents(double a, double b) { return rt::Round(a - b, 2) == 0; }
 
-}  // namespace
+std::string Thousands(uintmax_t n) { return rt::FormatItalian(static_cast<double>(n), 0, true); }
 
-ReturnFlowReading ReadReturnFlow(const std::string& path, const ReturnFlowContext& context) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return ReadReturnFlowText(bytes.str(), context);
-}
-
-ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowContext& context) {
+// Reads the lines of `in` twice: first every line is checked for its form,
+// then, when all are well formed, the flow is read and its totals compared.
+ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context) {
   ReturnFlowReading r;
   r.opened = true;
   r.bankDescription = context.accountDescription;
-  const std::vector<std::string> lines = SplitLines(text);
+  std::string line;
 
   std::string bad;
   int badCount = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string why = Malformed(lines[i]);
+  for (int number = 1; NextLine(in, line); ++number) {
+    const std::string why = Malformed(line);
     if (why.empty()) continue;
-    if (++badCount <= 20) bad += "\rriga " + std::to_string(i + 1) + ": " + why;
+    if (++badCount <= 20) bad += "\rriga " + std::to_string(number) + ": " + why;
   }
   if (badCount > 0) {
     if (badCount > 20) bad += "\r... e altre " + std::to_string(badCount - 20) + " righe";
     r.fault = "Il file contiene righe non valide:" + bad;
     return r;
   }
+  if (in.pubseekpos(0, std::ios_base::in) != std::streampos(0)) {
+    r.opened = false;
+    return r;
+  }
 
+  // Each flow (header to trailer) is checked on its own: its lines, its
+  // receipts and its totals.
   Receipt current;
-  int closed = 0;
-  for (const std::string& line : lines) {
-    ++r.lines;
+  int lines = 0, closed = 0;
+  double reversed = 0, charges = 0;
+  bool afterTrailer = false;
+  for (int number = 1; NextLine(in, line); ++number) {
     const std::string type = Cols(line, 1, 3);
+    if (afterTrailer) {
+      // After a trailer only another whole flow counts; blank lines and a
+      // final end-of-file byte are no content.
+      if (BlankLine(line) || (EndOfFileMark(line) && in.sgetc() == std::char_traits<char>::eof())) continue;
+      if (type != " IB") {
+        r.fault = "Il file contiene dati dopo il record di coda \"EF\" (riga " + std::to_string(number) +
+                  ") che nessun flusso comprende.";
+        return r;
+      }
+      afterTrailer = r.trailer = false;
+      lines = closed = 0;
+      reversed = charges = 0;
+    }
+    ++r.lines;
+    ++lines;
     if (type == " IB") {
       if (rt::AllTrim(Cols(line, 4, 8)) != rt::AllTrim(context.abi)) {
         if (!context.acceptOtherBank || !context.acceptOtherBank()) {
@@ -140,41 +168,69 @@ ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowCont
       current.town = rt::AllTrim(Cols(line, 46, 70));
       current.bank = rt::AllTrim(Cols(line, 71, 120));
     } else if (type == " 51") {
-      const std::string number = rt::AllTrim(Cols(line, 11, 20));
-      current.number = number.empty() ? std::string() : rt::PadL(std::to_string(std::stoll(number)), 10);
+      const std::string number51 = rt::AllTrim(Cols(line, 11, 20));
+      current.number = number51.empty() ? std::string() : rt::PadL(std::to_string(std::stoll(number51)), 10);
       current.charges = Amount(Cols(line, 87, 91));
     } else if (type == " 70") {
+      if (r.receipts.size() >= static_cast<size_t>(kMaxReturnReceipts)) {
+        r.fault = "Il file contiene più di " + Thousands(kMaxReturnReceipts) +
+                  " Ri.Ba.: non è un flusso di ritorno che si possa importare.";
+        return r;
+      }
       ++closed;
       r.paid += current.amount;
       r.reversed += current.reversed;
       r.charges += current.charges;
+      reversed += current.reversed;
+      charges += current.charges;
       r.receipts.push_back(current);
     } else if (type == " 10") {
       const double total = Amount(Cols(line, 34, 46));
       if (Cols(line, 29, 33) == "16000") {
-        if (!SameCents(total, r.charges)) {
+        if (!SameCents(total, charges)) {
           r.fault =
               "Il riepilogo del totale spese o comissioni non coincide con la somma\rdelle spese o comissioni "
               "delle Ri.Ba. stornate !";
           return r;
         }
-      } else if (!SameCents(total, r.reversed)) {
+      } else if (!SameCents(total, reversed)) {
         r.fault = "Il riepilogo del totale stornato non coincide con la somma delle Ri.Ba. stornate !";
         return r;
       }
     } else if (type == " EF") {
-      r.trailer = true;
+      r.trailer = afterTrailer = true;
       if (static_cast<int>(rt::Val(Cols(line, 46, 52))) != closed) {
         r.fault = "Il n. di riba del flusso non corrisponde al totale !";
         return r;
       }
-      if (static_cast<int>(rt::Val(Cols(line, 83, 89))) != r.lines) {
+      if (static_cast<int>(rt::Val(Cols(line, 83, 89))) != lines) {
         r.fault = "Il n. di record del flusso non corrisponde al totale !";
         return r;
       }
     }
   }
   return r;
+}
+
+}  // namespace
+
+ReturnFlowReading ReadReturnFlow(const std::string& path, const ReturnFlowContext& context) {
+  std::filebuf in;
+  if (in.open(path, std::ios::in | std::ios::binary) == nullptr) return {};
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxReturnFlowBytes) {
+    ReturnFlowReading r;
+    r.opened = true;
+    r.tooLarge = size;
+    return r;
+  }
+  return ReadLines(in, context);
+}
+
+ReturnFlowReading ReadReturnFlowText(std::string_view text, const ReturnFlowContext& context) {
+  std::stringbuf in(std::string(text), std::ios::in);
+  return ReadLines(in, context);
 }
 
 ReturnFlowEnd ReadReturnFlowCommand(
@@ -190,6 +246,10 @@ ReturnFlowEnd ReadReturnFlowCommand(
   const ReturnFlowReading r = ReadReturnFlow(*path, context);
   if (!r.opened) {
     shell::ERROR("Impossibile aprire il file: " + *path + "!");
+  } else if (r.tooLarge > 0) {
+    shell::WARNING("Il file " + *path + " è di " + Thousands(r.tooLarge) + " byte: un flusso di ritorno delle Ri.Ba. " +
+                   "non supera i " + Thousands(kMaxReturnFlowBytes) + " byte (" + Thousands(kMaxReturnReceipts) +
+                   " Ri.Ba.).\rIl file non è stato letto: nessun dato è stato modificato.");
   } else if (r.refusedOtherBank) {
     // The user stopped on a file of another bank: nothing to say.
   } else if (!r.fault.empty()) {

@@ -4,6 +4,12 @@
 // lists every such line with its number and reason; otherwise the bank's
 // totals and counts are compared with those of the receipts read.
 //
+// A file larger than the largest return flow accepted (kMaxReturnReceipts
+// receipts) is refused before it is read; the others are read line by line,
+// keeping only the receipts. After a flow's trailer (" EF") only another
+// whole flow, checked on its own, counts: any other content refuses the
+// file, blank lines and a final end-of-file byte aside.
+//
 // Nothing of the system is changed by a reading: the command hands a file
 // that passed every check to the recording of its outcome
 // (return_outcome.h); outcomes can also be chosen by hand in the selection
@@ -11,6 +17,7 @@
 #ifndef ZUBO_RIBA_RETURN_FLOW_H_
 #define ZUBO_RIBA_RETURN_FLOW_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +27,12 @@
 #include "riba/cbi.h"
 
 namespace riba {
+
+// The most receipts a return flow may hold, and the largest file that can
+// hold them: seven records a receipt, and a header, totals and a trailer
+// with room to spare, of 120 columns and a line end each.
+constexpr int kMaxReturnReceipts = 50000;
+constexpr uintmax_t kMaxReturnFlowBytes = (uintmax_t{kMaxReturnReceipts} * 7 + 8) * 122;
 
 struct ReturnFlowReading {
   bool opened = false;          // false: the file could not be opened
@@ -32,6 +45,7 @@ struct ReturnFlowReading {
   double charges = 0;
   std::string fault;            // empty when every check passed
   bool trailer = false;         // an " EF" record was read: the file is whole
+  uintmax_t tooLarge = 0;       // the size of a file refused unread, 0 when read
 };
 
 struct ReturnFlowContext {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -161,6 +167,125 @@ TEST_F(ReturnFlowTest, MalformedLinesAreAllListedAndNothingIsConcluded) {
             "Il file contiene righe non valide:\rriga 2: importo non numerico\rriga 7: data di scadenza non valida"
             "\rriga 8: numero di ricevuta non numerico");
   EXPECT_TRUE(r.receipts.empty());
+}
+
+// Nothing after a flow's trailer counts unless a header and a trailer of its
+// own cover it; blank lines and a final end-of-file byte are no content.
+TEST_F(ReturnFlowTest, WhatFollowsATrailerCountsOnlyAsAWholeFlow) {
+  const std::string one = OneReceipt("0000000012345", "+", "00000");
+  const std::string flow = IbRecord() + one + EfRecord(1, 7);
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += one;
+  const struct {
+    const char* what;
+    std::string file;
+    const char* fault;  // "" when the file is read
+    size_t receipts;
+    bool trailer;
+  } cases[] = {
+      {"receipts after the trailer", flow + six, "dopo il record di coda \"EF\" (riga 8)", 0, true},
+      {"a receipt after blank lines", flow + "\r\n  \r\n" + one, "(riga 10)", 0, true},
+      {"text after the trailer", flow + "fine\r\n", "(riga 8)", 0, true},
+      {"something after the end-of-file byte", flow + "\x1A\r\n" + one, "(riga 8)", 0, true},
+      {"blank lines and the end-of-file byte", flow + "\r\n\r\n   \r\n\x1A", "", 1, true},
+      {"the end-of-file byte on its line", flow + "\x1A\r\n", "", 1, true},
+      {"a second whole flow", flow + "\r\n" + IbRecord() + one + one + EfRecord(2, 12), "", 3, true},
+      {"a second flow counted as one with the first", flow + IbRecord() + one + EfRecord(2, 14),
+       "Il n. di riba del flusso non corrisponde al totale !", 2, true},
+      {"a second flow without its trailer", flow + IbRecord() + one, "", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReturnFlowReading r = ReadReturnFlowText(c.file, Context());
+    if (*c.fault == '\0') {
+      EXPECT_EQ(r.fault, "");
+      EXPECT_EQ(r.receipts.size(), c.receipts);
+    } else {
+      EXPECT_NE(r.fault.find(c.fault), std::string::npos) << r.fault;
+    }
+    EXPECT_EQ(r.trailer, c.trailer);
+  }
+}
+
+// A file larger than the largest return flow is refused unread, naming its
+// size; nothing is shown as a list nor recorded.
+TEST_F(ReturnFlowTest, AFileLargerThanAnyReturnFlowIsRefusedUnread) {
+  using Event = rt::RecordingSink::Event;
+  const auto show = [](const ReturnFlowReading&) { FAIL() << "a list of a file not read"; };
+  const auto record = [](const ReturnFlowReading&, const std::string&) { FAIL() << "a file not read is recorded"; };
+  const std::string path = dir_.file("estratto.pdf");
+  for (const uintmax_t size : {kMaxReturnFlowBytes + 1, uintmax_t{100000000}}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(testing_support::WriteFileBytes(path, ""));
+    std::filesystem::resize_file(path, size);  // sparse: nothing written
+    sink_.Clear();
+    sink_.ChooseNext(path);
+    EXPECT_EQ(ReadReturnFlowCommand(Context(), show, record), ReturnFlowEnd::kDone);
+    ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+    const std::string text = sink_.Texts(Event::Warning)[0];
+    EXPECT_NE(text.find(rt::FormatItalian(static_cast<double>(size), 0, true) + " byte"), std::string::npos) << text;
+    EXPECT_NE(text.find("42.700.976 byte (50.000 Ri.Ba.)"), std::string::npos) << text;
+  }
+}
+
+// The memory a reading takes beyond what its process held, in KB, measured
+// in a child process: the test binary's own peak would hide it.
+long ReadingGrowthKb(const std::string& path, const ReturnFlowContext& context) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const ReturnFlowReading r = ReadReturnFlow(path, context);
+    getrusage(RUSAGE_SELF, &after);
+    const long grown = r.opened ? after.ru_maxrss - before.ru_maxrss : -1;
+    const bool sent = write(fds[1], &grown, sizeof grown) == sizeof grown;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  long grown = -1;
+  if (child < 0 || read(fds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  close(fds[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  return grown;
+}
+
+// A large file of short lines is read line by line in little memory, and so
+// is one long line, and the largest return flow accepted, its receipts with
+// every field full.
+TEST_F(ReturnFlowTest, ReadingALargeFileTakesLittleMemory) {
+  const std::string path = dir_.file("righe.txt");
+  const std::string fullReceipt =
+      Receipt14("0000000012345", "+") + Rec("20", {}) + Rec("30", {{11, std::string(60, 'N')}}) +
+      Rec("40", {{11, std::string(30, 'A')}, {41, "20100"}, {46, std::string(25, 'T')}, {71, std::string(50, 'B')}}) +
+      Rec("50", {}) + Rec("51", {{11, "0000000042"}, {87, "00100"}}) + Rec("70", {});
+  const struct {
+    const char* what;
+    std::string head, repeated, tail;
+    int times;
+  } files[] = {
+      {"16 MB of empty lines", "", std::string(1 << 20, '\n'), "", 16},
+      {"one line of 40 MB", "", std::string(1 << 20, 'x'), "", 40},
+      {"the most receipts", IbRecord(), fullReceipt, EfRecord(kMaxReturnReceipts, kMaxReturnReceipts * 7 + 2),
+       kMaxReturnReceipts},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << f.head;
+      for (int i = 0; i < f.times; ++i) out << f.repeated;
+      out << f.tail;
+      ASSERT_TRUE(out.good());
+    }
+    ASSERT_LE(std::filesystem::file_size(path), kMaxReturnFlowBytes);
+    const long grown = ReadingGrowthKb(path, Context());
+    ASSERT_GE(grown, 0);
+    EXPECT_LT(grown, 64 * 1024) << grown << " KB";
+  }
 }
 
 TEST_F(ReturnFlowTest, AFileOfAnotherBankIsReadOnlyWhenTheUserAccepts) {

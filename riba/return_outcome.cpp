@@ -11,8 +11,10 @@
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
+#include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_issue.h"
@@ -54,6 +56,57 @@ bool ReachedDisk(const std::string& noted, const duedates::PaymentGroupState& no
   return now.count != count || rt::Round(now.total - total, 2) != 0;
 }
 
+// The boxes of a payment's own steps, held back while it is written. A
+// payment that fails is told once, by the outcome: what a failing disk makes
+// those steps say besides (an index to mend, a setting that cannot be
+// written) is no advice to follow. A payment written shows what they held
+// (a document held by another workstation). Questions and choosers go on to
+// the user.
+class HeldBoxes final : public rt::MessageSink {
+ public:
+  HeldBoxes() : outer_(rt::Messages()), previous_(rt::SetMessageSink(this)) {}
+  ~HeldBoxes() override { rt::SetMessageSink(previous_); }
+  HeldBoxes(const HeldBoxes&) = delete;
+  HeldBoxes& operator=(const HeldBoxes&) = delete;
+
+  void ShowHeld() {
+    for (const Box& b : boxes_) outer_.Show(b.kind, b.title, b.text);
+    boxes_.clear();
+  }
+
+  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
+    boxes_.push_back({kind, std::string(title), std::string(text)});
+  }
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    return outer_.Ask(title, text, defaultYes);
+  }
+  rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override {
+    return outer_.AskYesNoCancel(title, text);
+  }
+  std::optional<std::string> ChooseOpenFile(std::string_view title, std::string_view folder,
+                                            std::string_view pattern) override {
+    return outer_.ChooseOpenFile(title, folder, pattern);
+  }
+  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view folder,
+                                            std::string_view suggestedName, std::string_view pattern) override {
+    return outer_.ChooseSaveFile(title, folder, suggestedName, pattern);
+  }
+  std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
+                                           std::string_view current) override {
+    return outer_.ChoosePrinter(title, printers, current);
+  }
+  bool OpenInViewer(std::string_view path) override { return outer_.OpenInViewer(path); }
+
+ private:
+  struct Box {
+    rt::MessageKind kind;
+    std::string title, text;
+  };
+  rt::MessageSink& outer_;
+  rt::MessageSink* previous_;
+  std::vector<Box> boxes_;
+};
+
 struct Matching {
   std::vector<std::string> problems;
   std::vector<FlowJournal::Due> dues;
@@ -74,6 +127,14 @@ bool SeekReceipt(duedates::TODO& todo, const std::string& number) {
   }
   todo.ClearScope();
   return found;
+}
+
+// Whether the due date `todo` stands on has its unpaid outcome recorded: it
+// carries an outcome and waits for no other (no longer presented), or the
+// outcome it carries is of the presentation standing.
+bool UnpaidRecorded(const duedates::TODO& todo) {
+  if (rt::AllTrim(todo.NFLUE()).empty()) return false;
+  return rt::AllTrim(todo.RBOK()) != "G" || OutcomeOfPresentation(todo);
 }
 
 Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
@@ -108,7 +169,7 @@ Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
       m.problems.push_back(label + "insoluta, ma la scadenza risulta già saldata");
       continue;
     }
-    if ((paid && settled) || (!paid && !rt::AllTrim(todo.NFLUE()).empty())) {
+    if ((paid && settled) || (!paid && UnpaidRecorded(todo))) {
       ++m.already;
       continue;
     }
@@ -169,14 +230,25 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
     }
     const std::string noteFailure = "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
     if (pay) {
+      HeldBoxes boxes;
+      bool written = false;
       const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan, todo.Folder());
       if (!group || !ReachedDisk(d.protri, *group)) {
         if (group) {
           d.protri = BeingWritten(*group);
           if (!WriteFlowJournal(j)) return noteFailure;
         }
-        duedates::CarryOutSettlement(plan, subject, date, false, today, todo.Folder());
+        written = duedates::CarryOutSettlement(plan, subject, date, false, today, todo.Folder());
+      } else {
+        // The payment reached the disk before a stop; its invoice may not
+        // have followed it.
+        written = duedates::SettleDocument(plan.protocol, date);
       }
+      if (!written) {
+        return "Impossibile registrare il pagamento della scadenza " + std::to_string(d.recno) + " (documento " +
+               rt::AllTrim(plan.protocol) + ")";
+      }
+      boxes.ShowHeld();
     }
     d.protri = std::string(kPaymentWritten);
     if (!WriteFlowJournal(j)) return noteFailure;

@@ -95,6 +95,12 @@ bool HeldByRecall(const db::DbServer& todo, const std::string& flow) {
   return presented.empty() || rt::Val(presented) <= rt::Val(flow);
 }
 
+bool OutcomeOfPresentation(const db::DbServer& todo) {
+  const std::string outcome = rt::AllTrim(TextOf(todo, "NFLUE"));
+  const std::string presented = rt::AllTrim(TextOf(todo, "NFLUP"));
+  return !outcome.empty() && (presented.empty() || rt::Val(outcome) > rt::Val(presented));
+}
+
 std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno)) return DueFailure(todo);

@@ -48,6 +48,12 @@ std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std:
 // recall took back (the recalled flow itself, or an earlier one), not a
 // presentation that took it again after the recall (flow numbers only grow).
 bool HeldByRecall(const db::DbServer& todo, const std::string& flow);
+// Whether the due date the table stands on has the outcome (NFLUE) of the
+// presentation standing: an outcome later than its presentation flow (NFLUP),
+// or one with no presentation standing. A receipt presented again after an
+// unpaid outcome keeps that outcome's older number until the new one comes
+// (flow numbers only grow).
+bool OutcomeOfPresentation(const db::DbServer& todo);
 // ReleaseRecalled: each due date of `dues` still held by `flow` loses both
 // flow numbers (NFLUP, NFLUR); an open one is set open ("A") and, when it
 // was left marked presented ("G"), recalled ("Z"), so that the next

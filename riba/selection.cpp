@@ -3,6 +3,7 @@
 #include "data/record_write.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "riba/riflux_logic.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -39,11 +40,13 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
     todo.OrderScope(db::DbServer::kBottom, db::Value(prefix + rt::DTOS(p.to)));
     const bool paga = p.paga;
     if (p.mode == "R") {
+      // A receipt presented again after an unpaid outcome keeps that
+      // outcome's number: it can be recalled until its new outcome comes.
       todo.SetFilter(
           [](const db::DbServer& t) {
-            return !FlagOf(t, "PAGA") && !Blank(TextOf(t, "NFLUP")) && Blank(TextOf(t, "NFLUE"));
+            return !FlagOf(t, "PAGA") && !Blank(TextOf(t, "NFLUP")) && !OutcomeOfPresentation(t);
           },
-          "PAGA=false .and. ! Empty(NFLUP) .and. Empty(NFLUE)");
+          "PAGA=false .and. ! Empty(NFLUP) .and. (Empty(NFLUE) .or. Val(NFLUE) < Val(NFLUP))");
     } else if (p.mode == "E") {
       todo.SetFilter(
           [paga](const db::DbServer& t) {

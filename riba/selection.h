@@ -10,7 +10,8 @@
 // - A new flow (or the payable side) takes the open due dates (OK "A") of
 //   category "Ri.Ba." whose due date lies in the period, both days included;
 //   mode "R" those of the receivable side with a presentation number and no
-//   outcome number; mode "E" those of the dialog's side presented ("G");
+//   outcome of that presentation (an unpaid receipt presented again keeps
+//   its older outcome number: OutcomeOfPresentation); mode "E" those of the dialog's side presented ("G");
 //   "P" and "N" those of the dialog's side not presented (or marked
 //   presented without a presentation number). A stored flow
 //   takes every due date that carries its number in the field of its mode.

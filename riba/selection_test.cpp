@@ -70,14 +70,19 @@ TEST_F(SelectionTest, RecallAndOutcomeTakeTheirOwnDueDates) {
   AddDue({.data = D(5, 3), .soggetto = "presented and recalled", .rbok = "Z", .nflup = "2400001", .nflur = "2400002"});
   AddDue({.data = D(5, 4), .soggetto = "with outcome", .rbok = "R", .nflup = "2400001", .nflue = "2400003"});
   AddDue({.data = D(5, 5), .soggetto = "never presented"});
+  // Unpaid in outcome 2400003, presented again in 2400004: its outcome is
+  // older than the presentation standing.
+  AddDue({.data = D(5, 6), .soggetto = "presented again", .rbok = "G", .nflup = "2400004", .nflue = "2400003"});
   const auto recall = Fill({D(5, 1), D(5, 31), false, "R", ""});
-  ASSERT_EQ(recall.size(), 2u);
+  ASSERT_EQ(recall.size(), 3u);
   EXPECT_EQ(recall[0].soggetto, "presented");
   EXPECT_EQ(recall[1].soggetto, "presented and recalled");
+  EXPECT_EQ(recall[2].soggetto, "presented again");
   EXPECT_EQ(recall[0].ok, " ");
   const auto outcome = Fill({D(5, 1), D(5, 31), false, "E", ""});
-  ASSERT_EQ(outcome.size(), 1u);
+  ASSERT_EQ(outcome.size(), 2u);
   EXPECT_EQ(outcome[0].soggetto, "presented");
+  EXPECT_EQ(outcome[1].soggetto, "presented again");
 }
 
 TEST_F(SelectionTest, StoredFlowListsEveryDueDateWithItsNumberAndLeavesTheTableAsItWas) {

@@ -66,7 +66,7 @@ double CoveredAmount(const MOVIDOC& headers) {
 
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow) {
   const Cover cover = CoverOf(headers);
   const double covered = rt::Round(cover.paid + cover.credited, 2);
   const double total = InvoiceTotalOf(headers);
@@ -83,6 +83,7 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
   // The due dates are those of its payment plan less what its credit notes
   // take off what falls due, as INSCAD was given them: the amounts by the
   // decimals it was stored with.
+  if (!dueDatesFollow) return true;
   duedates::DueCover due;
   due.paid = cover.paid;
   due.credited = cover.creditedDue;
@@ -94,7 +95,7 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date) {
   return true;
 }
 
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date) {
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow) {
   MOVIDOC t;
   if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return false;
   if (!data::LOCKR(t, kLockSeconds)) {
@@ -102,7 +103,7 @@ bool SettleInvoiceAt(uint32_t recno, const rt::Date& date) {
                    "\rIl suo stato non è stato aggiornato.");
     return false;
   }
-  const bool ok = SettleInvoice(t, date);
+  const bool ok = SettleInvoice(t, date, dueDatesFollow);
   if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
   data::UNLOCKR(t);
   return ok;

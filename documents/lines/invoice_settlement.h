@@ -14,7 +14,9 @@
 //   tells). Its due dates follow what covers it both ways
 //   (SettlePaidDueDates, on `date`): their amounts are its payment plan's
 //   (COD_PAG, its amounts by the decimals it was stored with) less its
-//   credit notes, and its payments settle them.
+//   credit notes, and its payments settle them; unless `dueDatesFollow` is
+//   false: after a due date's own settlement each of the others stays as it
+//   was left (by the agenda, by the bank's outcome).
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it.
@@ -39,8 +41,8 @@ namespace documents {
 class MOVIDOC;
 
 double CoveredAmount(const MOVIDOC& headers);
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date);
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date);
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow = true);
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow = true);
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date);
 double CreditedDue(const MOVIDOC& headers);
 uint32_t CreditedInvoice(const MOVIDOC& headers);

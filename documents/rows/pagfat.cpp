@@ -77,7 +77,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   if (!t.IsOpen()) return std::nullopt;  // the open check told the user
   const Group before = ReadGroup(t, p.identiprot, p.numprot);
   bool correct = false;
-  if (before.last != 0 && !rt::IsZero(before.total, 2)) {
+  if (!p.instalment && before.last != 0 && !rt::IsZero(before.total, 2)) {
     correct = shell::CONFERMA("Per questo documento risulta un " + word + " di € " +
                               rt::FormatItalian(before.total, 2, false) + ", registrato il " +
                               rt::DTOC(before.lastDate) + "." + "\r" + "Se confermi verrà modificato, altrimenti verrà " +
@@ -165,7 +165,7 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
 
 void RegisterPaymentService(const JournalProposal& journal) {
   duedates::SetPaymentService([journal](const duedates::PaymentRequest& q) -> double {
-    Payment p{q.side, q.kind, q.subject, q.amount, q.date, q.protocol, q.identity, q.number, q.documentDate};
+    Payment p{q.side, q.kind, q.subject, q.amount, q.date, q.protocol, q.identity, q.number, q.documentDate, true};
     const std::optional<PaymentResult> r = PAGFAT(p, q.accounting ? journal : JournalProposal());
     return r ? r->registered : 0;
   });
@@ -177,6 +177,24 @@ void RegisterPaymentService(const JournalProposal& journal) {
     state.count = g.count;
     state.total = g.total;
     return state;
+  });
+  duedates::SetDocumentSettlement([](const std::string& protocol, const rt::Date& date) {
+    MOVIDOC t;
+    if (!t.IsOpen()) return false;  // the open check told the user
+    if (!t.SetOrder("PROTOCOLLO") || !t.Seek(db::Value(P12(protocol))) || !t.Found()) return true;
+    const char kind = CausaleKind(t.CAUSALE());
+    if (kind != 'F' && kind != 'N') return true;
+    // An invoice held by another workstation is told and no failure: its
+    // state follows at its next payment or credit note.
+    if (!data::LOCKR(t, kLockSeconds)) {
+      shell::WARNING(data::InUseMessage("La fattura del pagamento è utilizzata da un altro operatore.", t) +
+                     "\rIl suo stato non è stato aggiornato.");
+      return true;
+    }
+    const bool ok = SettleInvoice(t, date, false);
+    data::UNLOCKR(t);
+    if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
+    return ok;
   });
 }
 

@@ -11,7 +11,9 @@
 //   has none (the group its first payment is given).
 // - When the group already holds payments (their sum is not zero, whatever
 //   its sign) the user chooses between correcting the last one (its amount
-//   replaced, its date kept) and adding a new one.
+//   replaced, its date kept) and adding a new one; a due date's settlement
+//   (`instalment`) always adds its own, asking nothing: each instalment
+//   settled is a payment of its own.
 // - Locks are tested: a payment record in use, or a counter that gives no
 //   protocol, writes nothing; the user is told and the result is nullopt.
 // - PayDocument locks the document header first, so a refusal writes
@@ -45,6 +47,7 @@ struct Payment {
   std::string identiprot;  // its IDENTIPROT (may be empty)
   std::string numdoc;      // its NUMDOC
   rt::Date datadoc;        // its DATADOC
+  bool instalment = false; // a due date's settlement: always a new payment
 };
 
 struct PaymentResult {
@@ -71,8 +74,11 @@ std::optional<PaymentResult> PAGFAT(const Payment& payment, const JournalProposa
 bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal = {},
                  MOVIDOC* header = nullptr);
 
-// The service the due dates call to settle a document, and the read of a
-// payment group they call to tell whether a payment was written.
+// The service the due dates call to pay a document (a payment of its own for
+// each due date settled), the read of a payment group they call to tell
+// whether a payment was written, and the settlement of an invoice by what
+// covers it that follows a due date's payment (its other due dates left as
+// they are).
 void RegisterPaymentService(const JournalProposal& journal = {});
 
 }  // namespace documents

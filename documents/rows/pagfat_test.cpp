@@ -6,6 +6,7 @@
 #include "data/record_write.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
+#include "duedates/logic/memo_editor.h"
 #include "platform/rt/number.h"
 
 namespace documents {
@@ -68,6 +69,23 @@ class PagfatTest : public testsupport::RowsTest {
   }
 
   rt::Date Day(int d) { return rt::Date::FromYmd(2024, 5, d); }
+
+  // Three open bank receipts of `amount` of the sales invoice "4", due at the
+  // end of June, July and August.
+  std::vector<uint32_t> AddInstalments(double amount) {
+    std::vector<uint32_t> dues;
+    for (int month : {6, 7, 8}) {
+      duedates::TODO t;
+      EXPECT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
+                  return t.OK(duedates::kOpen) && t.N_PROT(duedates::ProtocolKey("4")) &&
+                         t.DATA(rt::Date::FromYmd(2024, month, 30)) && t.IMPORTO(amount) && t.CAT("Ri.Ba.") &&
+                         t.SOGGETTO("CLIENTE") && t.CAUSALE("PVF");
+                }),
+                data::WriteResult::kWritten);
+      dues.push_back(t.RecNo());
+    }
+    return dues;
+  }
 };
 
 TEST_F(PagfatTest, InstalmentsThatCoverTheTotalCloseTheInvoice) {
@@ -127,17 +145,7 @@ TEST_F(PagfatTest, ThePaymentSettlesTheDueDatesItCoversInTheAgenda) {
 // latest due dates open again and the invoice is no longer paid.
 TEST_F(PagfatTest, APaymentCorrectedDownwardOpensWhatItNoLongerCovers) {
   const uint32_t inv = AddDocument("BVF", "4", 300, 66);
-  std::vector<uint32_t> dues;
-  for (int month : {6, 7, 8}) {
-    duedates::TODO t;
-    ASSERT_EQ(data::AppendRecord(t, [&](db::DbServer&) {
-                return t.OK(duedates::kOpen) && t.N_PROT(duedates::ProtocolKey("4")) &&
-                       t.DATA(rt::Date::FromYmd(2024, month, 30)) && t.IMPORTO(122) && t.CAT("Ri.Ba.") &&
-                       t.SOGGETTO("CLIENTE");
-              }),
-              data::WriteResult::kWritten);
-    dues.push_back(t.RecNo());
-  }
+  const std::vector<uint32_t> dues = AddInstalments(122);
   auto states = [&] {
     duedates::TODO t({}, true, true);
     std::string out;
@@ -159,6 +167,42 @@ TEST_F(PagfatTest, APaymentCorrectedDownwardOpensWhatItNoLongerCovers) {
   ASSERT_TRUE(PayDocument(inv, 366, Day(12)));
   EXPECT_EQ(State(inv), "V/P");
   EXPECT_EQ(states(), "XV@02/05/24 XV@12/05/24 XV@12/05/24 ");
+}
+
+// Each due date settled in the agenda is a payment of its own: the second
+// instalment adds to the first without a question, the instalments left
+// stay open, and the invoice closes when the payments cover its total.
+TEST_F(PagfatTest, EachInstalmentSettledInTheAgendaIsAPaymentOfItsOwn) {
+  RegisterPaymentService();
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22, 10);  // total 109.80
+  const std::vector<uint32_t> dues = AddInstalments(36.6);
+  auto settle = [&](size_t i, int day) {
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(dues[i]));
+    duedates::MemoEditor editor(t, 'K', Day(day), false, "2024");
+    editor.Values().dataOk = Day(day);
+    ASSERT_TRUE(editor.Save());
+  };
+  auto states = [&] {
+    duedates::TODO t({}, true, true);
+    std::string out;
+    for (uint32_t recno : dues) {
+      t.GoTo(recno);
+      out += t.OK();
+    }
+    return out;
+  };
+  settle(0, 2);
+  settle(1, 9);
+  EXPECT_EQ(State(inv), "R/");
+  EXPECT_EQ(states(), "XXA");
+  settle(2, 12);
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 36.6, "02/05/24"},
+                                               {"PVF", "INCASSO FATTURA", "4", 36.6, "09/05/24"},
+                                               {"PVF", "INCASSO FATTURA", "4", 36.6, "12/05/24"}}));
+  EXPECT_EQ(State(inv), "V/P");
+  EXPECT_EQ(states(), "XXX");
 }
 
 TEST_F(PagfatTest, ACorrectionReplacesTheAmountAndKeepsTheDate) {

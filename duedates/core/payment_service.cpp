@@ -15,6 +15,11 @@ PaymentGroupQuery& Query() {
   return query;
 }
 
+DocumentSettlement& Settlement() {
+  static DocumentSettlement settle;
+  return settle;
+}
+
 }  // namespace
 
 void SetPaymentService(PaymentService service) { Service() = std::move(service); }
@@ -29,6 +34,12 @@ void SetPaymentGroupQuery(PaymentGroupQuery query) { Query() = std::move(query);
 std::optional<PaymentGroupState> PaymentGroup(const std::string& identity, const std::string& protocol) {
   if (!Query()) return std::nullopt;
   return Query()(identity, protocol);
+}
+
+void SetDocumentSettlement(DocumentSettlement settle) { Settlement() = std::move(settle); }
+
+bool SettleDocument(const std::string& protocol, const rt::Date& date) {
+  return !Settlement() || Settlement()(protocol, date);
 }
 
 }  // namespace duedates

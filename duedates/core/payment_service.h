@@ -51,6 +51,17 @@ void SetPaymentGroupQuery(PaymentGroupQuery query);
 // nullopt when no query is registered.
 std::optional<PaymentGroupState> PaymentGroup(const std::string& identity, const std::string& protocol);
 
+// After a due date's payment: the document `protocol` settled by what covers
+// it now (an invoice closed when its payments and credit notes reach its
+// total), its other due dates left as they are. Registered by the document
+// form beside the payment service; false when the document could not be
+// updated (the user was told).
+using DocumentSettlement = std::function<bool(const std::string& protocol, const rt::Date& date)>;
+
+void SetDocumentSettlement(DocumentSettlement settle);
+// True when none is registered: there is nothing to settle by.
+bool SettleDocument(const std::string& protocol, const rt::Date& date);
+
 }  // namespace duedates
 
 #endif  // ZUBO_DUEDATES_CORE_PAYMENT_SERVICE_H_

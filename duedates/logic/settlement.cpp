@@ -23,6 +23,8 @@ constexpr const char* kItemFields[] = {"CODICE", "DESCRIZ", "UNITA", "QTA",  "LI
 constexpr char kManualOrder[] = "Assegnazione del protocollo fallita !\rIl documento deve essere creato manualmente.";
 constexpr char kDocumentInUse[] =
     "Il documento della scadenza è utilizzato da un altro operatore:\ril suo stato non è stato aggiornato.";
+constexpr char kNotGrouped[] =
+    "Il documento della scadenza non è stato aggiornato:\ril pagamento non è stato registrato.";
 constexpr char kNoPaymentService[] =
     "La registrazione del pagamento dalla scadenza non è ancora disponibile:\rregistrare il pagamento dal "
     "documento.";
@@ -43,7 +45,7 @@ const db::Value* Find(const std::vector<std::pair<std::string, db::Value>>& fiel
   return nullptr;
 }
 
-void Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
+bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
          const std::string& folder) {
   PaymentRequest request;
   request.side = plan.side;
@@ -54,16 +56,19 @@ void Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
   request.protocol = plan.protocol;
   request.identity = plan.protocol;
   request.accounting = accounting;
+  bool held = false;
   std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
   if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(plan.protocol) && doc->Found()) {
     if (data::LOCKR(*doc, 5)) {
-      const double total = pricing::TOTSCN(doc->Num("IMPORTO") + doc->Num("IVA"), 1, doc->Num("SCONTO"));
-      bool ok = true;
-      if (rt::Round(plan.amount, 2) >= rt::Round(total, 2)) ok = doc->PutText("STATO", "V");
-      if (rt::AllTrim(doc->Text("IDENTIPROT")).empty()) ok = ok && doc->PutText("IDENTIPROT", doc->Text("NUMPROT"));
-      if (ok) doc->Commit();
+      const bool grouped = !rt::AllTrim(doc->Text("IDENTIPROT")).empty() ||
+                           (doc->PutText("IDENTIPROT", doc->Text("NUMPROT")) && doc->Commit());
       data::UNLOCKR(*doc);
+      if (!grouped) {
+        shell::ERROR(kNotGrouped);
+        return false;
+      }
     } else {
+      held = true;
       shell::WARNING(kDocumentInUse);
     }
     request.identity = doc->Text("IDENTIPROT");
@@ -72,25 +77,33 @@ void Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
     const db::Value d = doc->FieldGet("DATADOC");
     if (const auto* date = std::get_if<rt::Date>(&d)) request.documentDate = *date;
   }
-  if (!PAGFAT(request).has_value()) shell::WARNING(kNoPaymentService);
+  const std::optional<double> registered = PAGFAT(request);
+  if (!registered) {
+    shell::WARNING(kNoPaymentService);
+    return false;
+  }
+  if (rt::IsZero(*registered, 2)) return false;  // PAGFAT told why
+  // Settled by what covers it now, this payment among the earlier ones, by
+  // the same rule as a payment typed on the document.
+  return held || SettleDocument(plan.protocol, paymentDate);
 }
 
-void Order(const SettlementPlan& plan, std::string_view subject, const rt::Date& today, const std::string& folder) {
+bool Order(const SettlementPlan& plan, std::string_view subject, const rt::Date& today, const std::string& folder) {
   const std::optional<std::string> protocol = documents::NPROT("1");
   if (!protocol) {
     shell::WARNING(kManualOrder);
-    return;
+    return false;
   }
   const std::optional<std::string> number = documents::NPROT("3");
   if (!number) {
     documents::NPROT("1", *protocol);
     shell::WARNING(kManualOrder);
-    return;
+    return false;
   }
   std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
   std::unique_ptr<data::DataTable> lines = data::OpenTable("GIORMAG", folder);
   std::unique_ptr<data::DataTable> ext = data::OpenTable("EXTRIG", folder);
-  if (!doc || !doc->IsOpen() || !lines || !lines->IsOpen() || !ext || !ext->IsOpen()) return;
+  if (!doc || !doc->IsOpen() || !lines || !lines->IsOpen() || !ext || !ext->IsOpen()) return false;
   const auto header = data::AppendRecord(*doc, [&](db::DbServer&) {
     return doc->PutText("NUMPROT", *protocol) && doc->FieldPut("DATAPROT", db::Value(today)) &&
            doc->PutText("NOME", subject) && doc->PutText("CAUSALE", "BVO") && doc->PutText("NUMDOC", *number) &&
@@ -98,25 +111,30 @@ void Order(const SettlementPlan& plan, std::string_view subject, const rt::Date&
            doc->PutText("COD_PAG", plan.codpag) && doc->PutNum("SCONTO", plan.sconto) &&
            doc->PutNum("IMPORTO", plan.taxable) && doc->PutNum("IVA", plan.vat);
   });
-  if (header != data::WriteResult::kWritten) return;
+  if (header != data::WriteResult::kWritten) return false;
+  bool written = true;
   int line = 0;
   for (const ItemCopy& item : plan.items) {
     ++line;
     const std::string nextrig = item.extension.empty() ? std::string() : *protocol + rt::PadL(std::to_string(line), 5);
-    data::AppendRecord(*lines, [&](db::DbServer&) {
-      bool ok = lines->PutText("OPROT", *protocol) && lines->PutText("M", "O") && lines->PutText("NEXTRIG", nextrig);
-      for (const char* f : kItemFields) {
-        if (const db::Value* v = Find(item.fields, f)) ok = ok && lines->FieldPut(f, *v);
-      }
-      return ok;
-    });
+    written = data::AppendRecord(*lines, [&](db::DbServer&) {
+                bool ok = lines->PutText("OPROT", *protocol) && lines->PutText("M", "O") &&
+                          lines->PutText("NEXTRIG", nextrig);
+                for (const char* f : kItemFields) {
+                  if (const db::Value* v = Find(item.fields, f)) ok = ok && lines->FieldPut(f, *v);
+                }
+                return ok;
+              }) == data::WriteResult::kWritten &&
+              written;
     if (nextrig.empty()) continue;
-    data::AppendRecord(*ext, [&](db::DbServer&) {
-      bool ok = ext->PutText("NRIGA", nextrig);
-      for (const auto& [name, value] : item.extension) ok = ok && ext->FieldPut(name, value);
-      return ok;
-    });
+    written = data::AppendRecord(*ext, [&](db::DbServer&) {
+                bool ok = ext->PutText("NRIGA", nextrig);
+                for (const auto& [name, value] : item.extension) ok = ok && ext->FieldPut(name, value);
+                return ok;
+              }) == data::WriteResult::kWritten &&
+              written;
   }
+  return written;
 }
 
 }  // namespace
@@ -166,10 +184,11 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
   return plan;
 }
 
-void CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
+bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder) {
-  if (plan.kind == SettlementPlan::Kind::kPayment) Pay(plan, subject, paymentDate, accounting, folder);
-  if (plan.kind == SettlementPlan::Kind::kOrder) Order(plan, subject, today, folder);
+  if (plan.kind == SettlementPlan::Kind::kPayment) return Pay(plan, subject, paymentDate, accounting, folder);
+  if (plan.kind == SettlementPlan::Kind::kOrder) return Order(plan, subject, today, folder);
+  return true;
 }
 
 std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan, const std::string& folder) {

@@ -11,11 +11,13 @@
 //   written: when either counter fails the protocol taken is given back,
 //   the user is told to make the order by hand and nothing is written.
 // - A due date without items, of a document (N_PROT) and with an amount
-//   above zero, pays that document: the document becomes "V" when the amount
-//   covers its total after the header discount; a document held by another
-//   workstation is left unchanged and the user is told; the payment itself
-//   goes through PAGFAT (payment_service.h), which alone turns a credit
-//   note's amount negative. A bank receipt paid this way is marked "V".
+//   above zero, pays that document: the payment goes through PAGFAT
+//   (payment_service.h), a payment of its own beside the earlier ones, which
+//   alone turns a credit note's amount negative. The document is then
+//   settled by what covers it (SettleDocument: an invoice by its payments
+//   and credit notes together, as a payment typed on it); a document held by
+//   another workstation is left unchanged and the user is told. A bank
+//   receipt paid this way is marked "V".
 // - Order lines are numbered by a plain integer, as many as the items
 //   (the items' row numbers have five places).
 #ifndef ZUBO_DUEDATES_LOGIC_SETTLEMENT_H_
@@ -66,8 +68,10 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
                                  std::string_view shownCategory);
 
 // Writes the payment or the order in the tables of `folder` (the due
-// date's year folder).
-void CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
+// date's year folder). False when something to write was not written (the
+// user was told); a document held by another workstation is told and is no
+// failure.
+bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder);
 
 // The payment group `plan`'s payment goes into, as it stands in the tables of

@@ -29,9 +29,14 @@ class SettlementTest : public testsupport::LogicTest {
       payments_.push_back(r);
       return r.amount;
     });
+    SetDocumentSettlement([this](const std::string& protocol, const rt::Date& date) {
+      settled_.emplace_back(protocol, date);
+      return true;
+    });
   }
   void TearDown() override {
     SetPaymentService({});
+    SetDocumentSettlement({});
     LogicTest::TearDown();
   }
   // Settles the due date at `recno` as the editor does.
@@ -64,6 +69,7 @@ class SettlementTest : public testsupport::LogicTest {
     return t->Text("STATO");
   }
   std::vector<PaymentRequest> payments_;
+  std::vector<std::pair<std::string, rt::Date>> settled_;  // the documents settled after a payment
 };
 
 TEST_F(SettlementTest, ItemsBecomeASalesOrderAndStayForTheNextOccurrence) {
@@ -134,7 +140,9 @@ TEST_F(SettlementTest, PayingTheWholeInvoiceClosesItAndPaysThroughTheService) {
   const uint32_t doc = AddInvoice("BVF", 1000, 220);
   const uint32_t due = AddInstalment(1220, "PVF", "Ri.Ba.");
   Settle(due);
-  EXPECT_EQ(State(doc), "V");
+  // The document's own rule settles it once the payment is written.
+  EXPECT_EQ(State(doc), "R");
+  EXPECT_EQ(settled_, (std::vector<std::pair<std::string, rt::Date>>{{"         500", kSettleDay}}));
   ASSERT_EQ(payments_.size(), 1u);
   const PaymentRequest& p = payments_[0];
   EXPECT_EQ(p.side, "V");
@@ -150,24 +158,17 @@ TEST_F(SettlementTest, PayingTheWholeInvoiceClosesItAndPaysThroughTheService) {
   EXPECT_EQ(All([](TODO& t) { return t.RBOK(); }), std::vector<std::string>{"V"});
 }
 
-TEST_F(SettlementTest, APartOrAHeaderDiscountedInvoice) {
-  struct Case {
-    double taxable, vat, sconto, paid;
-    const char* state;
-    const char* protocol;
-  };
-  const Case cases[] = {
-      {1000, 220, 0, 600, "R", "         501"},
-      // 1220 less 10 % is 1098: paying that closes it.
-      {1000, 220, 10, 1098, "V", "         502"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.paid);
-    const uint32_t doc = AddInvoice("BVF", c.taxable, c.vat, c.sconto, c.protocol);
-    Settle(AddInstalment(c.paid, "PVF", "", c.protocol));
-    EXPECT_EQ(State(doc), c.state);
+// The amount of one instalment never closes the document by itself, part
+// or whole: what covers it is the document's to weigh.
+TEST_F(SettlementTest, AnInstalmentLeavesTheDocumentsStateToItsOwnRule) {
+  for (const char* protocol : {"         501", "         502"}) {
+    const uint32_t doc = AddInvoice("BVF", 1000, 220, 10, protocol);
+    Settle(AddInstalment(protocol[11] == '1' ? 600 : 1098, "PVF", "", protocol));
+    EXPECT_EQ(State(doc), "R");
   }
   EXPECT_EQ(payments_.size(), 2u);
+  ASSERT_EQ(settled_.size(), 2u);
+  EXPECT_EQ(settled_[1].first, "         502");
 }
 
 TEST_F(SettlementTest, ACreditNoteIsPaidWithItsAmountAsSettled) {
@@ -197,6 +198,7 @@ TEST_F(SettlementTest, AHeldInvoiceKeepsItsStateAndTheUserIsTold) {
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   EXPECT_NE(sink_.Texts(Event::Warning)[0].find("non è stato aggiornato"), std::string::npos);
   EXPECT_EQ(payments_.size(), 1u);
+  EXPECT_TRUE(settled_.empty()) << "told once: no second wait on the held document";
 }
 
 TEST_F(SettlementTest, WithoutAPaymentServiceTheUserIsToldNothingWasRegistered) {
