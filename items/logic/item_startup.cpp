@@ -1,15 +1,21 @@
 #include "items/logic/item_startup.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
+#include "data/item_code_fields.h"
+#include "data/table_folders.h"
 #include "data/lockr.h"
 #include "items/core/barcode.h"
 #include "items/core/itcode.h"
 #include "items/core/item_settings.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
 #include "records/number_text.h"
@@ -22,13 +28,47 @@ constexpr int kCounterField = 15;
 
 int CounterWidthFor(int codeLength) { return std::min(codeLength, kCounterField); }
 
+// The item-code fields of one table, in the order of the list.
+struct TableFields {
+  std::string table;
+  std::vector<const data::CodeField*> fields;
+};
+
+std::vector<TableFields> ConvertedTables() {
+  std::vector<TableFields> tables;
+  for (const data::CodeField& f : data::ItemCodeFieldList()) {
+    if (f.use == data::CodeUse::kNotItemCode) continue;
+    if (tables.empty() || tables.back().table != f.table) tables.push_back({std::string(f.table), {}});
+    tables.back().fields.push_back(&f);
+  }
+  return tables;
+}
+
+// The stored text a field takes; the text itself when it stays.
+std::string Widened(const data::CodeField& f, const std::string& stored) {
+  if (f.use == data::CodeUse::kItemCode) return WidenedItemCode(stored);
+  if (stored.empty() || stored[0] != data::kItemReferenceKind) return stored;
+  return stored.substr(0, 1) + WidenedItemCode(stored.substr(1));
+}
+
+// Whether every field can hold its widened text: a year folder whose
+// structure upgrade has not run yet may keep a narrower field.
+bool WideEnough(const data::DataTable& t, const std::vector<const data::CodeField*>& fields) {
+  for (const data::CodeField* f : fields) {
+    const int pos = t.FieldPos(f->field);
+    const int needed = f->use == data::CodeUse::kItemReference ? 14 : 13;
+    if (pos == 0 || t.Field(pos - 1).len < needed) return false;
+  }
+  return true;
+}
+
 // Widens the item codes of the current record; false when its lock is refused.
-bool WidenRecord(data::DataTable& t, const std::vector<const char*>& fields, int& changed) {
-  std::vector<std::pair<const char*, std::string>> updates;
-  for (const char* field : fields) {
-    const std::string code = t.Text(field);
-    const std::string now = WidenedItemCode(code);
-    if (rt::RTrim(now) != rt::RTrim(code)) updates.emplace_back(field, now);
+bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& fields, int& changed) {
+  std::vector<std::pair<std::string_view, std::string>> updates;
+  for (const data::CodeField* f : fields) {
+    const std::string code = t.Text(f->field);
+    const std::string now = Widened(*f, code);
+    if (rt::RTrim(now) != rt::RTrim(code)) updates.emplace_back(f->field, now);
   }
   if (updates.empty()) return true;
   if (!data::LOCKR(t, 1)) return false;
@@ -40,6 +80,126 @@ bool WidenRecord(data::DataTable& t, const std::vector<const char*>& fields, int
   return ok;
 }
 
+// What is left of a folder's conversion, one line each: "TABLE recno" for a
+// record, "TABLE *" for a whole table, "*" for the whole folder. The file
+// stands while anything is left, so that a later start finishes the work.
+constexpr const char* kMarkerName = "convcod13.txt";
+constexpr const char* kWhole = "*";
+
+std::string MarkerPath(const std::string& folder) { return folder + kMarkerName; }
+
+std::optional<std::vector<std::string>> ReadMarker(const std::string& folder) {
+  std::ifstream in(MarkerPath(folder));
+  if (!in) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    line = rt::AllTrim(line);
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// False when the marker could not be written: the conversion then does not
+// start, since what it leaves could not be found again.
+bool WriteMarker(const std::string& folder, const std::vector<std::string>& lines) {
+  const std::string path = MarkerPath(folder);
+  if (lines.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return !ec;
+  }
+  const std::string temp = path + ".new";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  return !ec;
+}
+
+std::string Resolved(const std::string& folder) {
+  return folder.empty() ? data::CurrentTableFolders().year : folder;
+}
+
+// Converts the records of one table: every record when `records` is empty,
+// else those listed. What could not be done is added to `left`.
+void ConvertTable(const std::string& folder, const TableFields& tf, const std::vector<uint32_t>& records,
+                  WidenReport& report, std::vector<std::string>& left) {
+  const data::TableDef* def = data::FindTable(tf.table);
+  if (def == nullptr || !std::filesystem::exists(folder + std::string(def->file) + ".tdz")) return;
+  std::unique_ptr<data::DataTable> t = data::OpenTable(tf.table, folder);
+  if (!t || !t->IsOpen() || !WideEnough(*t, tf.fields)) {
+    left.push_back(tf.table + " " + kWhole);
+    report.refused.push_back(tf.table);
+    return;
+  }
+  t->SetOrder(0);
+  std::vector<uint32_t> all;
+  if (records.empty()) {
+    for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) all.push_back(r);
+  }
+  for (const uint32_t r : records.empty() ? all : records) {
+    if (!t->GoTo(r)) continue;
+    if (!WidenRecord(*t, tf.fields, report.changed)) {
+      left.push_back(tf.table + " " + std::to_string(r));
+      report.refused.push_back(tf.table + " " + std::to_string(r));
+    }
+  }
+}
+
+// Converts what `pending` names in `folder` and keeps the rest in its marker.
+WidenReport Convert(const std::string& folder, const std::vector<std::string>& pending) {
+  WidenReport report;
+  const bool whole = std::find(pending.begin(), pending.end(), kWhole) != pending.end();
+  std::vector<std::string> left;
+  for (const TableFields& tf : ConvertedTables()) {
+    std::vector<uint32_t> records;
+    bool wholeTable = whole;
+    for (const std::string& line : pending) {
+      const size_t blank = line.find(' ');
+      if (blank == std::string::npos || line.substr(0, blank) != tf.table) continue;
+      const std::string what = rt::AllTrim(line.substr(blank + 1));
+      if (what == kWhole) {
+        wholeTable = true;
+      } else if (const double r = rt::Val(what); r >= 1) {
+        records.push_back(static_cast<uint32_t>(r));
+      }
+    }
+    if (wholeTable) {
+      ConvertTable(folder, tf, {}, report, left);
+    } else if (!records.empty()) {
+      ConvertTable(folder, tf, records, report, left);
+    }
+  }
+  if (!WriteMarker(folder, left)) report.markerFailed = true;
+  return report;
+}
+
+// The working year's folder first, then every other year of the data folder.
+std::vector<std::string> YearFolders() {
+  const shell::Globals& g = shell::Glob();
+  std::vector<std::string> folders{data::CurrentTableFolders().year};
+  for (const std::string& year : g.yearList) {
+    if (year != g.workingYear) folders.push_back(g.dataFolder + year + "/");
+  }
+  return folders;
+}
+
+void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
+  std::string text;
+  for (const auto& [folder, report] : reports) {
+    if (report.markerFailed) {
+      text += "\r" + folder + ": impossibile registrare le conversioni da completare";
+    }
+    for (const std::string& where : report.refused) text += "\r" + where;
+  }
+  if (text.empty()) return;
+  shell::WARNING("Registrazioni in uso da un altro operatore, codici non convertiti:" + text +
+                 "\rLa conversione sarà completata al prossimo avvio.");
+}
+
 }  // namespace
 
 void CheckItemCodeLength() {
@@ -48,6 +208,12 @@ void CheckItemCodeLength() {
                    ") supera i " + std::to_string(kStoredCodeWidth) + " caratteri dell'archivio articoli.\r" +
                    "Verranno usati " + std::to_string(kStoredCodeWidth) + " caratteri.");
   }
+  // What an earlier conversion could not reach is converted first.
+  std::vector<std::pair<std::string, WidenReport>> reports;
+  for (const std::string& folder : YearFolders()) {
+    if (ItemCodeConversionPending(folder)) reports.emplace_back(folder, FinishItemCodeConversion(folder));
+  }
+  TellLeft(reports);
   const std::optional<int> width = documents::CounterWidth(documents::kItemCodeCounter);
   const int wanted = CounterWidthFor(ItemCodeLength());
   if (!width || *width == wanted) return;
@@ -58,25 +224,11 @@ void CheckItemCodeLength() {
         shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
                         "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
                         "allineati a destra.")) {
-      const WidenReport report = TESTARTCOD();
-      if (!report.refused.empty()) {
-        std::string text = "Registrazioni in uso da un altro operatore, codici non convertiti:";
-        for (const std::string& where : report.refused) text += "\r" + where;
-        shell::WARNING(text);
-      }
+      reports.clear();
+      for (const std::string& folder : YearFolders()) reports.emplace_back(folder, TESTARTCOD(folder));
+      TellLeft(reports);
     }
   }
-}
-
-const std::vector<ItemCodeField>& ItemCodeFields() {
-  static const std::vector<ItemCodeField> fields = {
-      {"ITEMS", "CODICE"},    {"QTASEDE", "CODICE"},  {"QSEDEAP", "CODICE"},  {"GIACM", "CODICE"},
-      {"GIORMAG", "CODICE"},  {"VCORRISP", "CODICE"}, {"CRECORR", "CODICE"},  {"TOACT", "CODICE"},
-      {"DIST", "CODICE"},     {"DIST", "COMPON"},     {"DIST_V", "CODICE"},   {"DIST_V", "COMPON"},
-      {"COMMVO", "CODICE"},   {"COMMPA", "CODICE"},   {"COMMPA", "COMPON"},   {"COMMPA_V", "CODICE"},
-      {"COMMPA_V", "COMPON"}, {"STDETT", "COMPON"},
-  };
-  return fields;
 }
 
 std::string WidenedItemCode(const std::string& code) {
@@ -87,23 +239,23 @@ std::string WidenedItemCode(const std::string& code) {
 }
 
 WidenReport TESTARTCOD(const std::string& folder) {
-  WidenReport report;
-  std::vector<std::pair<std::string, std::vector<const char*>>> tables;
-  for (const ItemCodeField& f : ItemCodeFields()) {
-    if (tables.empty() || tables.back().first != f.table) tables.push_back({f.table, {}});
-    tables.back().second.push_back(f.field);
+  const std::string where = Resolved(folder);
+  // The marker first: a conversion cut short is then finished later.
+  if (!WriteMarker(where, {kWhole})) {
+    WidenReport report;
+    report.markerFailed = true;
+    return report;
   }
-  for (const auto& [table, fields] : tables) {
-    std::unique_ptr<data::DataTable> t = data::OpenTable(table, folder);
-    if (!t || !t->IsOpen()) continue;
-    t->SetOrder(0);
-    for (t->GoTop(); !t->Eof(); t->Skip()) {
-      if (!WidenRecord(*t, fields, report.changed)) {
-        report.refused.push_back(table + " " + std::to_string(t->RecNo()));
-      }
-    }
-  }
-  return report;
+  return Convert(where, {kWhole});
+}
+
+bool ItemCodeConversionPending(const std::string& folder) { return ReadMarker(Resolved(folder)).has_value(); }
+
+WidenReport FinishItemCodeConversion(const std::string& folder) {
+  const std::string where = Resolved(folder);
+  const std::optional<std::vector<std::string>> pending = ReadMarker(where);
+  if (!pending) return {};
+  return Convert(where, *pending);
 }
 
 std::string LastItemCodeForCounter(bool report) {
