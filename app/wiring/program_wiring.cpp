@@ -67,6 +67,7 @@
 #include "pdf/window/table_print.h"
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
+#include "pricing/rule_items.h"
 #include "pricing/window/anaeco.h"
 #include "production/addizionali.h"
 #include "production/commmain.h"
@@ -441,6 +442,7 @@ void InstallSubsystems() {
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
   data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
+  data::RegisterUpgradeConversion("tsconti", [] { pricing::RestoreRuleItemCodes(); });
   years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});
