@@ -18,9 +18,9 @@ std::span<const CodeField> ItemCodeFieldList() {
       {"PAGAMEN", "CODSPE", CodeUse::kItemCode},
       {"ANAGRAFI", "CODSPE", CodeUse::kItemCode},
       {"TSCONTI", "ART", CodeUse::kItemCode},
-      // Attachments: "I" + code belongs to an item; other kinds to subjects
-      // and documents.
-      {"DOC", "RIF", CodeUse::kItemReference},
+      // Attachments: kind "I" belongs to an item; other kinds to subjects,
+      // documents and job orders.
+      {"DOC", "RIF", CodeUse::kOfItemKind},
       {"DIST", "CODICE", CodeUse::kItemCode},
       {"DIST", "COMPON", CodeUse::kItemCode},
       {"DIST_V", "CODICE", CodeUse::kItemCode},
@@ -31,7 +31,7 @@ std::span<const CodeField> ItemCodeFieldList() {
       {"COMMPA", "CODICE", CodeUse::kNotItemCode},
       {"COMMPA", "COMPON", CodeUse::kItemCode},
       {"COMMPA_V", "CODICE", CodeUse::kNotItemCode},
-      {"COMMPA_V", "COMPON", CodeUse::kItemCode},
+      {"COMMPA_V", "COMPON", CodeUse::kBelowRows},
       {"STDETT", "COMPON", CodeUse::kItemCode},
       // An account of the chart of accounts.
       {"PDC", "CODICE", CodeUse::kNotItemCode},

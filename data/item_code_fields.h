@@ -11,9 +11,12 @@
 namespace data {
 
 enum class CodeUse {
-  kItemCode,       // the field holds an item code
-  kItemReference,  // a kind letter, then a key: "I" + item code names an item
-  kNotItemCode,    // named like a code, but keys something else
+  kItemCode,    // the field holds an item code
+  kOfItemKind,  // an item code when the record's kind field (FILT) is "I"
+  // An item code, but for a job order's top-level node that stands for one
+  // of its composition rows (parent "0", the row's number).
+  kBelowRows,
+  kNotItemCode,  // named like a code, but keys something else
 };
 
 struct CodeField {
@@ -27,8 +30,9 @@ struct CodeField {
 // each use and are not listed.
 std::span<const CodeField> ItemCodeFieldList();
 
-// The kind letter of kItemReference texts that names an item.
-inline constexpr char kItemReferenceKind = 'I';
+// The kind field of kOfItemKind records and the kind that names an item.
+inline constexpr char kItemKindField[] = "FILT";
+inline constexpr char kItemKind[] = "I";
 
 // Whether a dictionary field name is one the item codes are stored under,
 // so that the list must say what it holds.

@@ -33,8 +33,7 @@ TEST(ItemCodeFields, ListedItemCodesHoldAThirteenCharacterCode) {
     const int pos = FieldIndex(*t, f.field);
     ASSERT_GE(pos, 0) << f.table << "." << f.field;
     if (f.use == CodeUse::kNotItemCode) continue;
-    const int needed = f.use == CodeUse::kItemReference ? 14 : 13;
-    EXPECT_GE(t->fields[pos].len, needed) << f.table << "." << f.field;
+    EXPECT_GE(t->fields[pos].len, 13) << f.table << "." << f.field;
     EXPECT_EQ(t->fields[pos].type, 'C') << f.table << "." << f.field;
   }
 }

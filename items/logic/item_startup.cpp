@@ -44,34 +44,84 @@ std::vector<TableFields> ConvertedTables() {
   return tables;
 }
 
-// The stored text a field takes; the text itself when it stays.
-std::string Widened(const data::CodeField& f, const std::string& stored) {
-  if (f.use == data::CodeUse::kItemCode) return WidenedItemCode(stored);
-  if (stored.empty() || stored[0] != data::kItemReferenceKind) return stored;
-  return stored.substr(0, 1) + WidenedItemCode(stored.substr(1));
-}
+// Which listed fields of a record hold an item code: the attachments of an
+// item and the nodes below a job order's composition rows.
+class ItemCodeCheck {
+ public:
+  explicit ItemCodeCheck(std::string folder) : folder_(std::move(folder)) {}
 
-// Whether every field can hold its widened text: a year folder whose
+  bool Holds(const data::CodeField& f, const data::DataTable& t) {
+    switch (f.use) {
+      case data::CodeUse::kItemCode:
+        return true;
+      case data::CodeUse::kOfItemKind:
+        return rt::AllTrim(t.Text(data::kItemKindField)) == data::kItemKind;
+      case data::CodeUse::kBelowRows:
+        return !RowNode(t);
+      case data::CodeUse::kNotItemCode:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // A top-level node of a job order's tree whose code is the number of one
+  // of the job order's composition rows (COMMVO, NPROT C 12 + COMP C 5).
+  bool RowNode(const data::DataTable& t) {
+    const std::string parent = rt::AllTrim(t.Text("PROPRI"));
+    if (!parent.empty() && parent != "0") return false;
+    if (!opened_) {
+      opened_ = true;
+      if (std::filesystem::exists(folder_ + "commvo.tdz")) {
+        rows_ = data::OpenTable("COMMVO", folder_, true, true);
+        rowsReadable_ = rows_ && rows_->IsOpen() && rows_->SetOrder("PROT");
+      } else {
+        rowsReadable_ = true;  // no rows at all
+      }
+    }
+    // Rows that cannot be read: the node is left rather than risk a row's key.
+    if (!rowsReadable_) return true;
+    return rows_ && rows_->Seek(db::Value(rt::PadR(rt::Left(t.Text("CODICE"), 12), 12) +
+                                          rt::PadR(rt::Left(t.Text("COMPON"), 5), 5)));
+  }
+
+  std::string folder_;
+  bool opened_ = false;
+  bool rowsReadable_ = false;
+  std::unique_ptr<data::DataTable> rows_;
+};
+
+// Whether every field can hold a 13-character code: a year folder whose
 // structure upgrade has not run yet may keep a narrower field.
 bool WideEnough(const data::DataTable& t, const std::vector<const data::CodeField*>& fields) {
   for (const data::CodeField* f : fields) {
     const int pos = t.FieldPos(f->field);
-    const int needed = f->use == data::CodeUse::kItemReference ? 14 : 13;
-    if (pos == 0 || t.Field(pos - 1).len < needed) return false;
+    if (pos == 0 || t.Field(pos - 1).len < 13) return false;
   }
   return true;
 }
 
 // Widens the item codes of the current record; false when its lock is refused.
-bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& fields, int& changed) {
-  std::vector<std::pair<std::string_view, std::string>> updates;
-  for (const data::CodeField* f : fields) {
-    const std::string code = t.Text(f->field);
-    const std::string now = Widened(*f, code);
-    if (rt::RTrim(now) != rt::RTrim(code)) updates.emplace_back(f->field, now);
-  }
-  if (updates.empty()) return true;
+bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& fields, ItemCodeCheck& check,
+                 int& changed) {
+  const auto updatesOf = [&] {
+    std::vector<std::pair<std::string_view, std::string>> updates;
+    for (const data::CodeField* f : fields) {
+      if (!check.Holds(*f, t)) continue;
+      const std::string code = t.Text(f->field);
+      const std::string now = WidenedItemCode(code);
+      if (rt::RTrim(now) != rt::RTrim(code)) updates.emplace_back(f->field, now);
+    }
+    return updates;
+  };
+  if (updatesOf().empty()) return true;
   if (!data::LOCKR(t, 1)) return false;
+  // Read again under the lock: another workstation may have written since.
+  const auto updates = updatesOf();
+  if (updates.empty()) {
+    data::UNLOCKR(t);
+    return true;
+  }
   bool ok = true;
   for (const auto& [field, code] : updates) ok = t.PutText(field, code) && ok;
   ok = ok && t.Commit();
@@ -136,13 +186,14 @@ void ConvertTable(const std::string& folder, const TableFields& tf, const std::v
     return;
   }
   t->SetOrder(0);
+  ItemCodeCheck check(folder);
   std::vector<uint32_t> all;
   if (records.empty()) {
     for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) all.push_back(r);
   }
   for (const uint32_t r : records.empty() ? all : records) {
     if (!t->GoTo(r)) continue;
-    if (!WidenRecord(*t, tf.fields, report.changed)) {
+    if (!WidenRecord(*t, tf.fields, check, report.changed)) {
       left.push_back(tf.table + " " + std::to_string(r));
       report.refused.push_back(tf.table + " " + std::to_string(r));
     }

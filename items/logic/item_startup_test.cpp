@@ -47,12 +47,8 @@ TEST_F(ItemStartupTest, LastCodeForTheCounterFitsIt) {
   EXPECT_EQ(LastItemCodeForCounter(false), std::string(14, ' ') + "1");
 }
 
-// The stored text of a listed field for an item code.
-std::string StoredAs(const data::CodeField& f, const std::string& code) {
-  return f.use == data::CodeUse::kItemReference ? "I" + code : code;
-}
-
-// Writes `code` into every item-code field of one new record per table.
+// Writes `code` into every item-code field of one new record per table
+// (an attachment of an item: kind "I").
 void FillCodes(const std::string& folder, const std::string& code) {
   std::string last;
   std::unique_ptr<data::DataTable> t;
@@ -67,7 +63,8 @@ void FillCodes(const std::string& folder, const std::string& code) {
       ASSERT_TRUE(t->Append());
       last = f.table;
     }
-    ASSERT_TRUE(t->PutText(f.field, StoredAs(f, code))) << f.table << "." << f.field;
+    if (f.use == data::CodeUse::kOfItemKind) ASSERT_TRUE(t->PutText(data::kItemKindField, data::kItemKind));
+    ASSERT_TRUE(t->PutText(f.field, code)) << f.table << "." << f.field;
   }
   ASSERT_TRUE(t->Commit());
 }
@@ -89,7 +86,7 @@ std::vector<std::string> Expected(const std::string& code, const std::string& he
   std::vector<std::string> out;
   for (const data::CodeField& f : data::ItemCodeFieldList()) {
     if (f.use == data::CodeUse::kNotItemCode) continue;
-    out.push_back(StoredAs(f, f.table == heldTable ? heldCode : code));
+    out.push_back(f.table == heldTable ? heldCode : code);
   }
   return out;
 }
@@ -99,8 +96,8 @@ std::string TextAt(const std::string& folder, const char* table, const char* fie
   return t && t->IsOpen() && t->GoTo(recno) ? rt::RTrim(t->Text(field)) : "?";
 }
 
-const char* const kConvertedTables[] = {"QSEDEAP", "GIACM", "VCORRISP", "CRECORR", "TOACT",  "PAGAMEN",  "TSCONTI",
-                                        "DIST",    "DIST_V", "COMMVO",  "COMMPA",  "COMMPA_V", "STDETT"};
+const char* const kConvertedTables[] = {"QSEDEAP", "GIACM",  "VCORRISP", "CRECORR", "TOACT",    "PAGAMEN", "TSCONTI",
+                                        "DIST",    "DIST_V", "COMMVO",   "COMMPA",  "COMMPA_V", "STDETT"};
 
 class WidenCodesTest : public ItemStartupTest {
  protected:
@@ -167,25 +164,39 @@ TEST_F(WidenCodesTest, EveryItemCodeIsConvertedOnceAndAHeldRecordLater) {
 }
 
 // The parts and the tree of a job order are keyed by its 12-character
-// number: a check digit there would part them from their job order.
-TEST_F(WidenCodesTest, JobOrderKeysAndOtherKindsOfReferenceAreKept) {
+// number, and its top-level nodes by the numbers of its composition rows: a
+// check digit or a new alignment there would part them from their job order.
+// Attachments are an item's only when their kind is "I".
+TEST_F(WidenCodesTest, OnlyItemCodesAreConverted) {
   const std::string job = "26         1";
-  for (const char* table : {"COMMPA", "COMMPA_V"}) {
-    std::unique_ptr<data::DataTable> t = data::OpenTable(table, folders_.year);
-    ASSERT_TRUE(t->Append() && t->PutText("CODICE", job) && t->PutText("COMPON", "           5") && t->Commit());
-  }
   {
+    std::unique_ptr<data::DataTable> rows = data::OpenTable("COMMVO", folders_.year);
+    ASSERT_TRUE(rows->Append() && rows->PutText("NPROT", job) && rows->PutText("COMP", "    1") && rows->Commit());
+    std::unique_ptr<data::DataTable> parts = data::OpenTable("COMMPA", folders_.year);
+    ASSERT_TRUE(parts->Append() && parts->PutText("CODICE", job) && parts->PutText("COMPON", "           5") &&
+                parts->Commit());
+    std::unique_ptr<data::DataTable> nodes = data::OpenTable("COMMPA_V", folders_.year);
+    for (const auto& [compon, parent] : {std::pair<std::string, std::string>{"    1", "           0"},
+                                         {"           5", "           1"},
+                                         {"           6", "           0"}}) {
+      ASSERT_TRUE(nodes->Append() && nodes->PutText("CODICE", job) && nodes->PutText("COMPON", compon) &&
+                  nodes->PutText("PROPRI", parent) && nodes->Commit());
+    }
     std::unique_ptr<data::DataTable> doc = data::OpenTable("DOC", folders_.year);
-    ASSERT_TRUE(doc->Append() && doc->PutText("RIF", "P" + job) && doc->Commit());
-    ASSERT_TRUE(doc->Append() && doc->PutText("RIF", "I           5") && doc->Commit());
+    for (const char* kind : {"V", "I"}) {
+      ASSERT_TRUE(doc->Append() && doc->PutText("FILT", kind) && doc->PutText("RIF", kind[0] == 'V' ? job : "5") &&
+                  doc->Commit());
+    }
   }
   EXPECT_TRUE(TESTARTCOD(folders_.year).refused.empty());
-  for (const char* table : {"COMMPA", "COMMPA_V"}) {
-    EXPECT_EQ(TextAt(folders_.year, table, "CODICE", 1), job) << table;
-    EXPECT_EQ(TextAt(folders_.year, table, "COMPON", 1), "            5") << table;
-  }
-  EXPECT_EQ(TextAt(folders_.year, "DOC", "RIF", 1), "P" + job);
-  EXPECT_EQ(TextAt(folders_.year, "DOC", "RIF", 2), "I            5");
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA", "CODICE", 1), job);
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA", "COMPON", 1), "            5");
+  for (uint32_t r = 1; r <= 3; ++r) EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "CODICE", r), job);
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "COMPON", 1), "    1") << "a composition row's node";
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "COMPON", 2), "            5");
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "COMPON", 3), "            6") << "an item at the top";
+  EXPECT_EQ(TextAt(folders_.year, "DOC", "RIF", 1), job);
+  EXPECT_EQ(TextAt(folders_.year, "DOC", "RIF", 2), "            5");
 }
 
 TEST_F(WidenCodesTest, EveryYearFolderIsConverted) {
