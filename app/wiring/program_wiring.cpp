@@ -396,6 +396,14 @@ void InstallDocumentManagement() {
   });
 }
 
+// The discount rules once their item field holds the whole code: the rules
+// stored with 12 characters get their whole code back, then an item-code
+// conversion that waited for the wider field converts them.
+void WidenDiscountRuleItems() {
+  pricing::RestoreRuleItemCodes();
+  items::FinishItemCodeConversion();
+}
+
 }  // namespace
 
 documents::form::DocPrintEnv ProgramDocPrintEnv() {
@@ -442,7 +450,7 @@ void InstallSubsystems() {
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
   data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
-  data::RegisterUpgradeConversion("tsconti", [] { pricing::RestoreRuleItemCodes(); });
+  data::RegisterUpgradeConversion("tsconti", WidenDiscountRuleItems);
   years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});

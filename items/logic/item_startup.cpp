@@ -180,9 +180,14 @@ void ConvertTable(const std::string& folder, const TableFields& tf, const std::v
   const data::TableDef* def = data::FindTable(tf.table);
   if (def == nullptr || !std::filesystem::exists(folder + std::string(def->file) + ".tdz")) return;
   std::unique_ptr<data::DataTable> t = data::OpenTable(tf.table, folder);
-  if (!t || !t->IsOpen() || !WideEnough(*t, tf.fields)) {
+  if (!t || !t->IsOpen()) {
     left.push_back(tf.table + " " + kWhole);
     report.refused.push_back(tf.table);
+    return;
+  }
+  if (!WideEnough(*t, tf.fields)) {
+    left.push_back(tf.table + " " + kWhole);
+    report.waiting.push_back(tf.table);
     return;
   }
   t->SetOrder(0);

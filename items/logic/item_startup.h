@@ -26,8 +26,11 @@ std::string WidenedItemCode(const std::string& code);
 struct WidenReport {
   int changed = 0;
   // "TABLE recno" of the records held elsewhere, "TABLE" of a table that
-  // could not be opened or whose fields are still too narrow.
+  // could not be opened.
   std::vector<std::string> refused;
+  // Tables whose fields are still narrower than 13: converted once the
+  // structure upgrade of their year has widened them.
+  std::vector<std::string> waiting;
   bool markerFailed = false;  // what is left could not be recorded
 };
 

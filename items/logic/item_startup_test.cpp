@@ -1,10 +1,11 @@
 #include "items/logic/item_startup.h"
 
+#include <filesystem>
+
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "data/item_code_fields.h"
-
-#include <filesystem>
+#include "data/updatedb.h"
 #include "items/core/items_test_support.h"
 #include "records/nprot.h"
 
@@ -246,12 +247,17 @@ TEST_F(WidenCodesTest, AFieldTooNarrowLeavesItsTableForLater) {
     ASSERT_TRUE(t.Append() && t.FieldPut("ART", db::Value(std::string("           5"))) && t.Commit());
   }
   const WidenReport report = TESTARTCOD(folders_.year);
-  EXPECT_EQ(report.refused, std::vector<std::string>{"TSCONTI"});
+  EXPECT_TRUE(report.refused.empty());
+  EXPECT_EQ(report.waiting, std::vector<std::string>{"TSCONTI"});
   EXPECT_TRUE(ItemCodeConversionPending(folders_.year));
-  db::DbServer t;
-  ASSERT_TRUE(t.OpenIn(folders_.year, "tsconti", true, true));
-  ASSERT_TRUE(t.GoTo(1));
-  EXPECT_EQ(std::get<std::string>(t.FieldGet("ART")), "           5");
+  EXPECT_EQ(TextAt(folders_.year, "TSCONTI", "ART", 1), "           5") << "a code cut to 12 would be lost";
+
+  // Once the year's upgrade widened it, the table is converted.
+  const data::TableDef* tables[] = {data::FindTable("TSCONTI")};
+  ASSERT_EQ(data::UpgradeFolder(folders_.year, tables, {}).upgraded, std::vector<std::string>{"tsconti"});
+  EXPECT_EQ(FinishItemCodeConversion(folders_.year).changed, 1);
+  EXPECT_EQ(TextAt(folders_.year, "TSCONTI", "ART", 1), "            5");
+  EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
 }
 
 TEST_F(WidenCodesTest, OnlyTheAdministratorIsAskedFrom12To13) {
