@@ -246,10 +246,12 @@ std::vector<std::string> YearFolders() {
 void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
   std::string text;
   for (const auto& [folder, report] : reports) {
-    if (report.markerFailed) {
-      text += "\r" + folder + ": impossibile registrare le conversioni da completare";
-    }
-    for (const std::string& where : report.refused) text += "\r" + where;
+    // Records of another year are named with their year.
+    const std::string year = folder == data::CurrentTableFolders().year
+                                 ? ""
+                                 : " (" + std::filesystem::path(folder).parent_path().filename().string() + ")";
+    if (report.markerFailed) text += "\rimpossibile annotare le registrazioni da completare" + year;
+    for (const std::string& where : report.refused) text += "\r" + where + year;
   }
   if (text.empty()) return;
   shell::WARNING("Registrazioni in uso da un altro operatore, codici non convertiti:" + text +

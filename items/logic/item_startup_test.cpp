@@ -222,7 +222,7 @@ TEST_F(WidenCodesTest, AHeldRecordIsConvertedAtTheNextStart) {
   CheckItemCodeLength();
   const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("GIORMAG 1"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("GIORMAG 1 (2023)"), std::string::npos) << warnings[0];
   EXPECT_EQ(TextAt(before, "GIORMAG", "CODICE", 1), "5");
   EXPECT_TRUE(ItemCodeConversionPending(before));
 
