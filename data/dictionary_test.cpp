@@ -221,7 +221,7 @@ TEST(Dictionary, EveryTableHasItsKnownShape) {
       {"CODTIP", 2, 176, 1},    {"CRECORR", 11, 186, 2},  {"GRUS", 1, 16, 1},
       {"ITEMS", 51, 824, 19},   {"PAGAMEN", 24, 222, 3},  {"PDC", 9, 137, 7},
       {"QSEDEAP", 3, 65, 3},    {"QTASEDE", 3, 65, 3},    {"TOACT", 17, 177, 1},
-      {"TODO_C", 1, 21, 1},     {"TSCONTI", 9, 181, 6},   {"TSTAG", 3, 42, 1},
+      {"TODO_C", 1, 21, 1},     {"TSCONTI", 9, 189, 6},   {"TSTAG", 3, 42, 1},
       {"COPA", 7, 165, 1},      {"DOC", 5, 318, 1},       {"EXTRIG", 15, 331, 1},
       {"GIACM", 9, 203, 1},     {"GIORMAG", 29, 338, 7},  {"LOCK", 3, 46, 2},
       {"MOVIDOC", 53, 966, 34}, {"PNOTAD", 14, 160, 5},   {"RIBAFL", 8, 114, 3},

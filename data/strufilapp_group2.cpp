@@ -768,7 +768,7 @@ constexpr FieldDef kFields[] = {
     {"SCONTO", 'C', 12},
     {"NSCONTO", 'N', 5, 2},
     {"CF", 'C', 1},
-    {"ART", 'C', 12},
+    {"ART", 'C', 20},
     {"DESART", 'C', 40},
 };
 constexpr TagDef kTags[] = {

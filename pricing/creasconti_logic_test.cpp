@@ -53,7 +53,7 @@ TEST_F(CreaScontiTest, NewRulesByKindWithExactKeys) {
   const RuleSelection item{"C", "ROSSI", "", "", "", "ABCDEFGHIJKLMNO", ItemLabel(" ABCDEFGHIJKLMNO ", "VITE  ")};
   EXPECT_EQ(SaveNewRule(rules, item, "5", Dialog()), RuleSave::kWritten);
   EXPECT_EQ(Rules(), (std::vector<std::string>{
-                         "C|ROSSI||||ABCDEFGHIJKL|[ABCDEFGHIJKLMNO] VITE|5",
+                         "C|ROSSI||||ABCDEFGHIJKLMNO|[ABCDEFGHIJKLMNO] VITE|5",
                          "C|ROSSI||VITI||||4",
                          "C|ROSSI||VITI|INOX|||7",
                          "F|ACME|ACME|VITI||||10+5",
@@ -128,7 +128,7 @@ TEST_F(CreaScontiTest, CoverageKeys) {
   EXPECT_EQ(CoverageOf({"C", "R", "", "CAT", "T", "", ""}).key, "I" + Pad("CAT", 25) + "T");
   EXPECT_EQ(CoverageOf({"F", "ACME", "", "", "", "", ""}).tag, "FORT");
   EXPECT_EQ(CoverageOf({"C", "R", "ACME", "CAT", "", "", ""}).key, Pad("ACME", 30) + "CAT");
-  EXPECT_EQ(CoverageOf({"C", "R", "ACME", "", "", "ABCDEFGHIJKLMNO", ""}).key, "ABCDEFGHIJKL");
+  EXPECT_EQ(CoverageOf({"C", "R", "ACME", "", "", "ABCDEFGHIJKLMNO", ""}).key, "ABCDEFGHIJKLMNO");
 }
 
 TEST_F(CreaScontiTest, ChangeAndRemoveTheCurrentRow) {

@@ -35,7 +35,8 @@ class RuleSearch {
     rules_.OrderScope(db::DbServer::kBottom, db::Value(key));
     rules_.GoTop();
     while (!itemRule && !rules_.Eof() && !Blank(rules_.ART())) rules_.Skip(1);
-    const bool hit = !rules_.Eof();
+    // A rule without an item is a general rule, never an item's own.
+    const bool hit = !rules_.Eof() && !(itemRule && Blank(rules_.ART()));
     rules_.ClearScope();
     if (!hit) return false;
     if (priority > found->priority) {
@@ -75,7 +76,7 @@ Discount SCONTO(std::string_view side, std::string_view name, std::string_view g
   for (int level = 1; level <= levels && found.priority < 0; ++level) {
     const std::string kind = level == 2 ? "G" : (sale ? "C" : "F");
     const std::string head = kind + Pad(rt::RTrim(level == 2 ? group : name), kNomeWidth);
-    if (!Blank(item)) search.Try("ART", head + art, 10, &found);
+    if (!Blank(art)) search.Try("ART", head + art, 10, &found);
     if (found.priority >= 0) break;
     if (hasSup && (hasCat || !hasTyp)) {
       search.Try("FORN", head + sup + cat + typ, 4 + (hasCat ? 2 : 0) + (hasTyp ? 1 : 0), &found) ||

@@ -192,10 +192,19 @@ TEST_F(FcostoTest, SupplierRulesNeverTheGroups) {
   EXPECT_EQ(SCONTO("A", "ACME", "", "ACME", "", "", "OTHER").sconto, "8");
 }
 
-TEST_F(FcostoTest, ItemRulesShareTheFirstTwelveCharacters) {
-  AddRule("C", "ROSSI", "", "", "", "ABCDEFGHIJKL", "7");
+// A rule names its item by the whole code: right-aligned codes of 13
+// characters begin with 12 blanks, so their first 12 characters name no item.
+TEST_F(FcostoTest, ItemRulesNameTheWholeCode) {
+  AddRule("C", "ROSSI", "", "", "", "ABCDEFGHIJKLMNO", "7");
   EXPECT_EQ(SCONTO("V", "ROSSI", "", "", "", "", "ABCDEFGHIJKLMNO").sconto, "7");
-  EXPECT_EQ(SCONTO("V", "ROSSI", "", "", "", "", "ABCDEFGHIJK").sconto, "");
+  EXPECT_EQ(SCONTO("V", "ROSSI", "", "", "", "", "ABCDEFGHIJKL").sconto, "");
+
+  const std::string five = std::string(12, ' ') + "5", six = std::string(12, ' ') + "6";
+  AddRule("C", "ROSSI", "", "", "", five, "10");
+  AddRule("C", "ROSSI", "", "VITI", "", "", "3");
+  EXPECT_EQ(SCONTO("V", "ROSSI", "", "", "DADI", "", five).sconto, "10");
+  EXPECT_EQ(SCONTO("V", "ROSSI", "", "", "DADI", "", six).sconto, "") << "a rule without an item is not item 6's own";
+  EXPECT_EQ(SCONTO("V", "ROSSI", "", "", "VITI", "", six).sconto, "3");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ inline constexpr long kNomeWidth = 30;
 inline constexpr long kFornitoreWidth = 30;
 inline constexpr long kCategoriaWidth = 25;
 inline constexpr long kTipoWidth = 25;
-inline constexpr long kArtWidth = 12;
+inline constexpr long kArtWidth = 20;  // the whole item code
 inline constexpr long kGruppoWidth = 15;
 
 // True for an empty or all-blank text.

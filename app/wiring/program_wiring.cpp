@@ -67,6 +67,7 @@
 #include "pdf/window/table_print.h"
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
+#include "pricing/rule_items.h"
 #include "pricing/window/anaeco.h"
 #include "production/addizionali.h"
 #include "production/commmain.h"
@@ -395,6 +396,14 @@ void InstallDocumentManagement() {
   });
 }
 
+// The discount rules once their item field holds the whole code: the rules
+// stored with 12 characters get their whole code back, then an item-code
+// conversion that waited for the wider field converts them.
+void WidenDiscountRuleItems() {
+  pricing::RestoreRuleItemCodes();
+  items::FinishItemCodeConversion();
+}
+
 }  // namespace
 
 documents::form::DocPrintEnv ProgramDocPrintEnv() {
@@ -441,6 +450,7 @@ void InstallSubsystems() {
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
   data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
+  data::RegisterUpgradeConversion("tsconti", WidenDiscountRuleItems);
   years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});

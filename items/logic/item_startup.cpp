@@ -1,15 +1,21 @@
 #include "items/logic/item_startup.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
+#include "data/item_code_fields.h"
+#include "data/table_folders.h"
 #include "data/lockr.h"
 #include "items/core/barcode.h"
 #include "items/core/itcode.h"
 #include "items/core/item_settings.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
 #include "records/number_text.h"
@@ -22,22 +28,234 @@ constexpr int kCounterField = 15;
 
 int CounterWidthFor(int codeLength) { return std::min(codeLength, kCounterField); }
 
-// Widens the item codes of the current record; false when its lock is refused.
-bool WidenRecord(data::DataTable& t, const std::vector<const char*>& fields, int& changed) {
-  std::vector<std::pair<const char*, std::string>> updates;
-  for (const char* field : fields) {
-    const std::string code = t.Text(field);
-    const std::string now = WidenedItemCode(code);
-    if (rt::RTrim(now) != rt::RTrim(code)) updates.emplace_back(field, now);
+// The item-code fields of one table, in the order of the list.
+struct TableFields {
+  std::string table;
+  std::vector<const data::CodeField*> fields;
+};
+
+std::vector<TableFields> ConvertedTables() {
+  std::vector<TableFields> tables;
+  for (const data::CodeField& f : data::ItemCodeFieldList()) {
+    if (f.use == data::CodeUse::kNotItemCode) continue;
+    if (tables.empty() || tables.back().table != f.table) tables.push_back({std::string(f.table), {}});
+    tables.back().fields.push_back(&f);
   }
-  if (updates.empty()) return true;
+  return tables;
+}
+
+// Which listed fields of a record hold an item code: the attachments of an
+// item and the nodes below a job order's composition rows.
+class ItemCodeCheck {
+ public:
+  explicit ItemCodeCheck(std::string folder) : folder_(std::move(folder)) {}
+
+  bool Holds(const data::CodeField& f, const data::DataTable& t) {
+    switch (f.use) {
+      case data::CodeUse::kItemCode:
+        return true;
+      case data::CodeUse::kOfItemKind:
+        return rt::AllTrim(t.Text(data::kItemKindField)) == data::kItemKind;
+      case data::CodeUse::kBelowRows:
+        return !RowNode(t);
+      case data::CodeUse::kNotItemCode:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // A top-level node of a job order's tree whose code is the number of one
+  // of the job order's composition rows (COMMVO, NPROT C 12 + COMP C 5).
+  bool RowNode(const data::DataTable& t) {
+    const std::string parent = rt::AllTrim(t.Text("PROPRI"));
+    if (!parent.empty() && parent != "0") return false;
+    if (!opened_) {
+      opened_ = true;
+      if (std::filesystem::exists(folder_ + "commvo.tdz")) {
+        rows_ = data::OpenTable("COMMVO", folder_, true, true);
+        rowsReadable_ = rows_ && rows_->IsOpen() && rows_->SetOrder("PROT");
+      } else {
+        rowsReadable_ = true;  // no rows at all
+      }
+    }
+    // Rows that cannot be read: the node is left rather than risk a row's key.
+    if (!rowsReadable_) return true;
+    return rows_ && rows_->Seek(db::Value(rt::PadR(rt::Left(t.Text("CODICE"), 12), 12) +
+                                          rt::PadR(rt::Left(t.Text("COMPON"), 5), 5)));
+  }
+
+  std::string folder_;
+  bool opened_ = false;
+  bool rowsReadable_ = false;
+  std::unique_ptr<data::DataTable> rows_;
+};
+
+// Whether every field can hold a 13-character code: a year folder whose
+// structure upgrade has not run yet may keep a narrower field.
+bool WideEnough(const data::DataTable& t, const std::vector<const data::CodeField*>& fields) {
+  for (const data::CodeField* f : fields) {
+    const int pos = t.FieldPos(f->field);
+    if (pos == 0 || t.Field(pos - 1).len < 13) return false;
+  }
+  return true;
+}
+
+// Widens the item codes of the current record; false when its lock is refused.
+bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& fields, ItemCodeCheck& check,
+                 int& changed) {
+  const auto updatesOf = [&] {
+    std::vector<std::pair<std::string_view, std::string>> updates;
+    for (const data::CodeField* f : fields) {
+      if (!check.Holds(*f, t)) continue;
+      const std::string code = t.Text(f->field);
+      const std::string now = WidenedItemCode(code);
+      if (rt::RTrim(now) != rt::RTrim(code)) updates.emplace_back(f->field, now);
+    }
+    return updates;
+  };
+  if (updatesOf().empty()) return true;
   if (!data::LOCKR(t, 1)) return false;
+  // Read again under the lock: another workstation may have written since.
+  const auto updates = updatesOf();
+  if (updates.empty()) {
+    data::UNLOCKR(t);
+    return true;
+  }
   bool ok = true;
   for (const auto& [field, code] : updates) ok = t.PutText(field, code) && ok;
   ok = ok && t.Commit();
   data::UNLOCKR(t);
   if (ok) ++changed;
   return ok;
+}
+
+// What is left of a folder's conversion, one line each: "TABLE recno" for a
+// record, "TABLE *" for a whole table, "*" for the whole folder. The file
+// stands while anything is left, so that a later start finishes the work.
+constexpr const char* kMarkerName = "convcod13.txt";
+constexpr const char* kWhole = "*";
+
+std::string MarkerPath(const std::string& folder) { return folder + kMarkerName; }
+
+std::optional<std::vector<std::string>> ReadMarker(const std::string& folder) {
+  std::ifstream in(MarkerPath(folder));
+  if (!in) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    line = rt::AllTrim(line);
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// False when the marker could not be written: the conversion then does not
+// start, since what it leaves could not be found again.
+bool WriteMarker(const std::string& folder, const std::vector<std::string>& lines) {
+  const std::string path = MarkerPath(folder);
+  if (lines.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return !ec;
+  }
+  const std::string temp = path + ".new";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  return !ec;
+}
+
+std::string Resolved(const std::string& folder) {
+  return folder.empty() ? data::CurrentTableFolders().year : folder;
+}
+
+// Converts the records of one table: every record when `records` is empty,
+// else those listed. What could not be done is added to `left`.
+void ConvertTable(const std::string& folder, const TableFields& tf, const std::vector<uint32_t>& records,
+                  WidenReport& report, std::vector<std::string>& left) {
+  const data::TableDef* def = data::FindTable(tf.table);
+  if (def == nullptr || !std::filesystem::exists(folder + std::string(def->file) + ".tdz")) return;
+  std::unique_ptr<data::DataTable> t = data::OpenTable(tf.table, folder);
+  if (!t || !t->IsOpen()) {
+    left.push_back(tf.table + " " + kWhole);
+    report.refused.push_back(tf.table);
+    return;
+  }
+  if (!WideEnough(*t, tf.fields)) {
+    left.push_back(tf.table + " " + kWhole);
+    report.waiting.push_back(tf.table);
+    return;
+  }
+  t->SetOrder(0);
+  ItemCodeCheck check(folder);
+  std::vector<uint32_t> all;
+  if (records.empty()) {
+    for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) all.push_back(r);
+  }
+  for (const uint32_t r : records.empty() ? all : records) {
+    if (!t->GoTo(r)) continue;
+    if (!WidenRecord(*t, tf.fields, check, report.changed)) {
+      left.push_back(tf.table + " " + std::to_string(r));
+      report.refused.push_back(tf.table + " " + std::to_string(r));
+    }
+  }
+}
+
+// Converts what `pending` names in `folder` and keeps the rest in its marker.
+WidenReport Convert(const std::string& folder, const std::vector<std::string>& pending) {
+  WidenReport report;
+  const bool whole = std::find(pending.begin(), pending.end(), kWhole) != pending.end();
+  std::vector<std::string> left;
+  for (const TableFields& tf : ConvertedTables()) {
+    std::vector<uint32_t> records;
+    bool wholeTable = whole;
+    for (const std::string& line : pending) {
+      const size_t blank = line.find(' ');
+      if (blank == std::string::npos || line.substr(0, blank) != tf.table) continue;
+      const std::string what = rt::AllTrim(line.substr(blank + 1));
+      if (what == kWhole) {
+        wholeTable = true;
+      } else if (const double r = rt::Val(what); r >= 1) {
+        records.push_back(static_cast<uint32_t>(r));
+      }
+    }
+    if (wholeTable) {
+      ConvertTable(folder, tf, {}, report, left);
+    } else if (!records.empty()) {
+      ConvertTable(folder, tf, records, report, left);
+    }
+  }
+  if (!WriteMarker(folder, left)) report.markerFailed = true;
+  return report;
+}
+
+// The working year's folder first, then every other year of the data folder.
+std::vector<std::string> YearFolders() {
+  const shell::Globals& g = shell::Glob();
+  std::vector<std::string> folders{data::CurrentTableFolders().year};
+  for (const std::string& year : g.yearList) {
+    if (year != g.workingYear) folders.push_back(g.dataFolder + year + "/");
+  }
+  return folders;
+}
+
+void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
+  std::string text;
+  for (const auto& [folder, report] : reports) {
+    // Records of another year are named with their year.
+    const std::string year = folder == data::CurrentTableFolders().year
+                                 ? ""
+                                 : " (" + std::filesystem::path(folder).parent_path().filename().string() + ")";
+    if (report.markerFailed) text += "\rimpossibile annotare le registrazioni da completare" + year;
+    for (const std::string& where : report.refused) text += "\r" + where + year;
+  }
+  if (text.empty()) return;
+  shell::WARNING("Registrazioni in uso da un altro operatore, codici non convertiti:" + text +
+                 "\rLa conversione sarà completata al prossimo avvio.");
 }
 
 }  // namespace
@@ -48,6 +266,12 @@ void CheckItemCodeLength() {
                    ") supera i " + std::to_string(kStoredCodeWidth) + " caratteri dell'archivio articoli.\r" +
                    "Verranno usati " + std::to_string(kStoredCodeWidth) + " caratteri.");
   }
+  // What an earlier conversion could not reach is converted first.
+  std::vector<std::pair<std::string, WidenReport>> reports;
+  for (const std::string& folder : YearFolders()) {
+    if (ItemCodeConversionPending(folder)) reports.emplace_back(folder, FinishItemCodeConversion(folder));
+  }
+  TellLeft(reports);
   const std::optional<int> width = documents::CounterWidth(documents::kItemCodeCounter);
   const int wanted = CounterWidthFor(ItemCodeLength());
   if (!width || *width == wanted) return;
@@ -58,25 +282,11 @@ void CheckItemCodeLength() {
         shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
                         "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
                         "allineati a destra.")) {
-      const WidenReport report = TESTARTCOD();
-      if (!report.refused.empty()) {
-        std::string text = "Registrazioni in uso da un altro operatore, codici non convertiti:";
-        for (const std::string& where : report.refused) text += "\r" + where;
-        shell::WARNING(text);
-      }
+      reports.clear();
+      for (const std::string& folder : YearFolders()) reports.emplace_back(folder, TESTARTCOD(folder));
+      TellLeft(reports);
     }
   }
-}
-
-const std::vector<ItemCodeField>& ItemCodeFields() {
-  static const std::vector<ItemCodeField> fields = {
-      {"ITEMS", "CODICE"},    {"QTASEDE", "CODICE"},  {"QSEDEAP", "CODICE"},  {"GIACM", "CODICE"},
-      {"GIORMAG", "CODICE"},  {"VCORRISP", "CODICE"}, {"CRECORR", "CODICE"},  {"TOACT", "CODICE"},
-      {"DIST", "CODICE"},     {"DIST", "COMPON"},     {"DIST_V", "CODICE"},   {"DIST_V", "COMPON"},
-      {"COMMVO", "CODICE"},   {"COMMPA", "CODICE"},   {"COMMPA", "COMPON"},   {"COMMPA_V", "CODICE"},
-      {"COMMPA_V", "COMPON"}, {"STDETT", "COMPON"},
-  };
-  return fields;
 }
 
 std::string WidenedItemCode(const std::string& code) {
@@ -87,23 +297,23 @@ std::string WidenedItemCode(const std::string& code) {
 }
 
 WidenReport TESTARTCOD(const std::string& folder) {
-  WidenReport report;
-  std::vector<std::pair<std::string, std::vector<const char*>>> tables;
-  for (const ItemCodeField& f : ItemCodeFields()) {
-    if (tables.empty() || tables.back().first != f.table) tables.push_back({f.table, {}});
-    tables.back().second.push_back(f.field);
+  const std::string where = Resolved(folder);
+  // The marker first: a conversion cut short is then finished later.
+  if (!WriteMarker(where, {kWhole})) {
+    WidenReport report;
+    report.markerFailed = true;
+    return report;
   }
-  for (const auto& [table, fields] : tables) {
-    std::unique_ptr<data::DataTable> t = data::OpenTable(table, folder);
-    if (!t || !t->IsOpen()) continue;
-    t->SetOrder(0);
-    for (t->GoTop(); !t->Eof(); t->Skip()) {
-      if (!WidenRecord(*t, fields, report.changed)) {
-        report.refused.push_back(table + " " + std::to_string(t->RecNo()));
-      }
-    }
-  }
-  return report;
+  return Convert(where, {kWhole});
+}
+
+bool ItemCodeConversionPending(const std::string& folder) { return ReadMarker(Resolved(folder)).has_value(); }
+
+WidenReport FinishItemCodeConversion(const std::string& folder) {
+  const std::string where = Resolved(folder);
+  const std::optional<std::vector<std::string>> pending = ReadMarker(where);
+  if (!pending) return {};
+  return Convert(where, *pending);
 }
 
 std::string LastItemCodeForCounter(bool report) {

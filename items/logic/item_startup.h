@@ -14,18 +14,9 @@ namespace items {
 // (and the user warned); when the width of counter 7 differs from the code
 // length, the user is asked and, on yes, the counter takes the new width.
 // From 12 to 13 the administrator is then asked whether the stored codes
-// are widened too (TESTARTCOD).
+// of every year folder are widened too (TESTARTCOD). First of all, what an
+// earlier conversion left is finished.
 void CheckItemCodeLength();
-
-// One field of a table that holds item codes.
-struct ItemCodeField {
-  const char* table;
-  const char* field;
-};
-
-// Every field of the working year's tables that holds an item code (the
-// print and work tables, rebuilt at each use, are not among them).
-const std::vector<ItemCodeField>& ItemCodeFields();
 
 // The code of 13 characters for a stored 12-character code: 12 characters
 // once trimmed get their EAN-13 check digit, a shorter code is right-aligned
@@ -34,13 +25,27 @@ std::string WidenedItemCode(const std::string& code);
 
 struct WidenReport {
   int changed = 0;
-  std::vector<std::string> refused;  // "table record" of the records held elsewhere
+  // "TABLE recno" of the records held elsewhere, "TABLE" of a table that
+  // could not be opened.
+  std::vector<std::string> refused;
+  // Tables whose fields are still narrower than 13: converted once the
+  // structure upgrade of their year has widened them.
+  std::vector<std::string> waiting;
+  bool markerFailed = false;  // what is left could not be recorded
 };
 
-// Rewrites every item code of ItemCodeFields() by WidenedItemCode, each
-// record under its lock (1 s); `folder` the year folder with "/" (empty:
-// the working year). Records held elsewhere are left and named.
+// Rewrites every stored item code of the year folder `folder` (with "/";
+// empty: the working year) by WidenedItemCode, the fields the dictionary's
+// item-code list names, each record under its lock (1 s). What could not be
+// converted is kept in a marker file of the folder until a later
+// FinishItemCodeConversion converts it; nothing is converted twice.
 WidenReport TESTARTCOD(const std::string& folder = {});
+
+// Whether the folder's conversion left something to do.
+bool ItemCodeConversionPending(const std::string& folder = {});
+
+// Converts what an earlier conversion left in `folder`; nothing when none.
+WidenReport FinishItemCodeConversion(const std::string& folder = {});
 
 // LCOIT as the counter rebuild stores it: the last code of the run, within
 // the counter's 15 characters.

@@ -1,7 +1,11 @@
 #include "items/logic/item_startup.h"
 
+#include <filesystem>
+
 #include "data/data_test_support.h"
 #include "data/datatable.h"
+#include "data/item_code_fields.h"
+#include "data/updatedb.h"
 #include "items/core/items_test_support.h"
 #include "records/nprot.h"
 
@@ -44,11 +48,13 @@ TEST_F(ItemStartupTest, LastCodeForTheCounterFitsIt) {
   EXPECT_EQ(LastItemCodeForCounter(false), std::string(14, ' ') + "1");
 }
 
-// Writes `code` into every item-code field of one new record per table.
+// Writes `code` into every item-code field of one new record per table
+// (an attachment of an item: kind "I").
 void FillCodes(const std::string& folder, const std::string& code) {
   std::string last;
   std::unique_ptr<data::DataTable> t;
-  for (const ItemCodeField& f : ItemCodeFields()) {
+  for (const data::CodeField& f : data::ItemCodeFieldList()) {
+    if (f.use == data::CodeUse::kNotItemCode) continue;
     if (f.table != last) {
       if (t) {
         ASSERT_TRUE(t->Commit());
@@ -58,14 +64,17 @@ void FillCodes(const std::string& folder, const std::string& code) {
       ASSERT_TRUE(t->Append());
       last = f.table;
     }
+    if (f.use == data::CodeUse::kOfItemKind) ASSERT_TRUE(t->PutText(data::kItemKindField, data::kItemKind));
     ASSERT_TRUE(t->PutText(f.field, code)) << f.table << "." << f.field;
   }
   ASSERT_TRUE(t->Commit());
 }
 
+// The trimmed texts of every listed item-code field at record `recno`.
 std::vector<std::string> CodesOf(const std::string& folder, uint32_t recno) {
   std::vector<std::string> out;
-  for (const ItemCodeField& f : ItemCodeFields()) {
+  for (const data::CodeField& f : data::ItemCodeFieldList()) {
+    if (f.use == data::CodeUse::kNotItemCode) continue;
     std::unique_ptr<data::DataTable> t = data::OpenTable(f.table, folder, true, true);
     t->SetOrder(0);
     out.push_back(t->GoTo(recno) ? rt::RTrim(t->Text(f.field)) : "?");
@@ -73,12 +82,48 @@ std::vector<std::string> CodesOf(const std::string& folder, uint32_t recno) {
   return out;
 }
 
+std::vector<std::string> Expected(const std::string& code, const std::string& heldTable = {},
+                                  const std::string& heldCode = {}) {
+  std::vector<std::string> out;
+  for (const data::CodeField& f : data::ItemCodeFieldList()) {
+    if (f.use == data::CodeUse::kNotItemCode) continue;
+    out.push_back(f.table == heldTable ? heldCode : code);
+  }
+  return out;
+}
+
+std::string TextAt(const std::string& folder, const char* table, const char* field, uint32_t recno) {
+  std::unique_ptr<data::DataTable> t = data::OpenTable(table, folder, true, true);
+  return t && t->IsOpen() && t->GoTo(recno) ? rt::RTrim(t->Text(field)) : "?";
+}
+
+const char* const kConvertedTables[] = {"QSEDEAP", "GIACM",  "VCORRISP", "CRECORR", "TOACT",    "PAGAMEN", "TSCONTI",
+                                        "DIST",    "DIST_V", "COMMVO",   "COMMPA",  "COMMPA_V", "STDETT"};
+
 class WidenCodesTest : public ItemStartupTest {
  protected:
   void SetUp() override {
     ItemStartupTest::SetUp();
-    data::testsupport::MakeTables(folders_, {"QSEDEAP", "GIACM", "VCORRISP", "CRECORR", "TOACT", "DIST", "DIST_V",
-                                             "COMMVO", "COMMPA", "COMMPA_V", "STDETT"});
+    for (const char* table : kConvertedTables) data::testsupport::MakeTables(folders_, {table});
+  }
+
+  // A year folder of the data folder beside the working year, holding
+  // every table the conversion reaches.
+  std::string MakeOtherYear(const std::string& year) {
+    const std::string folder = folders_.data + year + "/";
+    std::filesystem::create_directory(folder);
+    const data::TableFolders other{folders_.data, folders_.program, folder};
+    for (const char* table : kConvertedTables) data::testsupport::MakeTables(other, {table});
+    data::testsupport::MakeTables(other, {"ITEMS", "GIORMAG", "QTASEDE", "DOC", "ANAGRAFI"});
+    shell::Glob().yearList = {year, "2024"};
+    return folder;
+  }
+
+  void AnswerConversion() {
+    shell::Glob().settings.nbCod = 13;
+    shell::Glob().rightsLetter = "Z";
+    sink_.AnswerNext(true);
+    sink_.AnswerNext(true);
   }
 };
 
@@ -97,25 +142,122 @@ TEST_F(WidenCodesTest, CodeRules) {
   for (const auto& c : cases) EXPECT_EQ(rt::RTrim(WidenedItemCode(c.stored)), c.widened) << c.stored;
 }
 
-TEST_F(WidenCodesTest, EveryTableIsConvertedOnceAndHeldRecordsAreNamed) {
+TEST_F(WidenCodesTest, EveryItemCodeIsConvertedOnceAndAHeldRecordLater) {
   FillCodes(folders_.year, "800123456789");
   FillCodes(folders_.year, "A1");
-  const size_t n = ItemCodeFields().size();
   db::DbServer other;
   ASSERT_TRUE(other.OpenIn(folders_.year, "giacm", true));
   ASSERT_TRUE(other.GoTo(2) && other.RLock());
   const WidenReport report = TESTARTCOD(folders_.year);
   EXPECT_EQ(report.refused, std::vector<std::string>{"GIACM 2"});
-  EXPECT_EQ(CodesOf(folders_.year, 1), std::vector<std::string>(n, "8001234567897"));
-  std::vector<std::string> second(n, "           A1");
-  for (size_t i = 0; i < n; ++i) {
-    if (std::string(ItemCodeFields()[i].table) == "GIACM") second[i] = "A1";
-  }
-  EXPECT_EQ(CodesOf(folders_.year, 2), second);
+  EXPECT_TRUE(ItemCodeConversionPending(folders_.year));
+  EXPECT_EQ(CodesOf(folders_.year, 1), Expected("8001234567897"));
+  EXPECT_EQ(CodesOf(folders_.year, 2), Expected("           A1", "GIACM", "A1"));
+
+  EXPECT_TRUE(FinishItemCodeConversion(folders_.year).refused == std::vector<std::string>{"GIACM 2"});
   other.Close();
-  const WidenReport again = TESTARTCOD(folders_.year);
-  EXPECT_EQ(again.changed, 1) << "only the record held before";
-  EXPECT_TRUE(again.refused.empty());
+  const WidenReport finished = FinishItemCodeConversion(folders_.year);
+  EXPECT_EQ(finished.changed, 1) << "only the record held before";
+  EXPECT_TRUE(finished.refused.empty());
+  EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
+  EXPECT_EQ(CodesOf(folders_.year, 2), Expected("           A1"));
+  EXPECT_EQ(FinishItemCodeConversion(folders_.year).changed, 0);
+}
+
+// The parts and the tree of a job order are keyed by its 12-character
+// number, and its top-level nodes by the numbers of its composition rows: a
+// check digit or a new alignment there would part them from their job order.
+// Attachments are an item's only when their kind is "I".
+TEST_F(WidenCodesTest, OnlyItemCodesAreConverted) {
+  const std::string job = "26         1";
+  {
+    std::unique_ptr<data::DataTable> rows = data::OpenTable("COMMVO", folders_.year);
+    ASSERT_TRUE(rows->Append() && rows->PutText("NPROT", job) && rows->PutText("COMP", "    1") && rows->Commit());
+    std::unique_ptr<data::DataTable> parts = data::OpenTable("COMMPA", folders_.year);
+    ASSERT_TRUE(parts->Append() && parts->PutText("CODICE", job) && parts->PutText("COMPON", "           5") &&
+                parts->Commit());
+    std::unique_ptr<data::DataTable> nodes = data::OpenTable("COMMPA_V", folders_.year);
+    for (const auto& [compon, parent] : {std::pair<std::string, std::string>{"    1", "           0"},
+                                         {"           5", "           1"},
+                                         {"           6", "           0"}}) {
+      ASSERT_TRUE(nodes->Append() && nodes->PutText("CODICE", job) && nodes->PutText("COMPON", compon) &&
+                  nodes->PutText("PROPRI", parent) && nodes->Commit());
+    }
+    std::unique_ptr<data::DataTable> doc = data::OpenTable("DOC", folders_.year);
+    for (const char* kind : {"V", "I"}) {
+      ASSERT_TRUE(doc->Append() && doc->PutText("FILT", kind) && doc->PutText("RIF", kind[0] == 'V' ? job : "5") &&
+                  doc->Commit());
+    }
+  }
+  EXPECT_TRUE(TESTARTCOD(folders_.year).refused.empty());
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA", "CODICE", 1), job);
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA", "COMPON", 1), "            5");
+  for (uint32_t r = 1; r <= 3; ++r) EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "CODICE", r), job);
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "COMPON", 1), "    1") << "a composition row's node";
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "COMPON", 2), "            5");
+  EXPECT_EQ(TextAt(folders_.year, "COMMPA_V", "COMPON", 3), "            6") << "an item at the top";
+  EXPECT_EQ(TextAt(folders_.year, "DOC", "RIF", 1), job);
+  EXPECT_EQ(TextAt(folders_.year, "DOC", "RIF", 2), "            5");
+}
+
+TEST_F(WidenCodesTest, EveryYearFolderIsConverted) {
+  const std::string before = MakeOtherYear("2023");
+  FillCodes(before, "7");
+  FillCodes(folders_.year, "7");
+  AnswerConversion();
+  CheckItemCodeLength();
+  EXPECT_EQ(CodesOf(folders_.year, 1), Expected("            7"));
+  EXPECT_EQ(CodesOf(before, 1), Expected("            7"));
+  EXPECT_FALSE(ItemCodeConversionPending(before));
+}
+
+TEST_F(WidenCodesTest, AHeldRecordIsConvertedAtTheNextStart) {
+  const std::string before = MakeOtherYear("2023");
+  FillCodes(before, "5");
+  FillCodes(folders_.year, "5");
+  db::DbServer other;
+  ASSERT_TRUE(other.OpenIn(before, "giormag", true));
+  ASSERT_TRUE(other.GoTo(1) && other.RLock());
+  AnswerConversion();
+  CheckItemCodeLength();
+  const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("GIORMAG 1 (2023)"), std::string::npos) << warnings[0];
+  EXPECT_EQ(TextAt(before, "GIORMAG", "CODICE", 1), "5");
+  EXPECT_TRUE(ItemCodeConversionPending(before));
+
+  other.Close();
+  sink_.Clear();
+  CheckItemCodeLength();
+  EXPECT_TRUE(sink_.Entries().empty()) << "the length is recorded: nothing is asked";
+  EXPECT_EQ(CodesOf(before, 1), Expected("            5"));
+  EXPECT_FALSE(ItemCodeConversionPending(before));
+}
+
+// A year folder whose structure upgrade has not run yet keeps the discount
+// rules' item narrower than a 13-character code: the table waits whole.
+TEST_F(WidenCodesTest, AFieldTooNarrowLeavesItsTableForLater) {
+  std::filesystem::remove(folders_.year + "tsconti.tdz");
+  std::filesystem::remove(folders_.year + "tsconti.cdx");
+  ASSERT_TRUE(db::DbServer::Create(folders_.year + "tsconti.tdz", {{"NOME", 'C', 30}, {"CF", 'C', 1}, {"ART", 'C', 12}})
+                  .ok());
+  {
+    db::DbServer t;
+    ASSERT_TRUE(t.OpenIn(folders_.year, "tsconti", false));
+    ASSERT_TRUE(t.Append() && t.FieldPut("ART", db::Value(std::string("           5"))) && t.Commit());
+  }
+  const WidenReport report = TESTARTCOD(folders_.year);
+  EXPECT_TRUE(report.refused.empty());
+  EXPECT_EQ(report.waiting, std::vector<std::string>{"TSCONTI"});
+  EXPECT_TRUE(ItemCodeConversionPending(folders_.year));
+  EXPECT_EQ(TextAt(folders_.year, "TSCONTI", "ART", 1), "           5") << "a code cut to 12 would be lost";
+
+  // Once the year's upgrade widened it, the table is converted.
+  const data::TableDef* tables[] = {data::FindTable("TSCONTI")};
+  ASSERT_EQ(data::UpgradeFolder(folders_.year, tables, {}).upgraded, std::vector<std::string>{"tsconti"});
+  EXPECT_EQ(FinishItemCodeConversion(folders_.year).changed, 1);
+  EXPECT_EQ(TextAt(folders_.year, "TSCONTI", "ART", 1), "            5");
+  EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
 }
 
 TEST_F(WidenCodesTest, OnlyTheAdministratorIsAskedFrom12To13) {
@@ -124,14 +266,14 @@ TEST_F(WidenCodesTest, OnlyTheAdministratorIsAskedFrom12To13) {
   shell::Glob().rightsLetter = "M";
   sink_.AnswerNext(true);
   CheckItemCodeLength();
-  EXPECT_EQ(CodesOf(folders_.year, 1)[0], "123");
+  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "123");
 
   documents::SetCounterWidth(documents::kItemCodeCounter, 12);
   shell::Glob().rightsLetter = "Z";
   sink_.AnswerNext(true);
   sink_.AnswerNext(true);
   CheckItemCodeLength();
-  EXPECT_EQ(CodesOf(folders_.year, 1)[0], "          123");
+  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "          123");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "items/core/items.h"
 #include "items/core/qtasede.h"
 #include "items/core/sold_quantity.h"
+#include "items/logic/item_startup.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
@@ -136,6 +137,14 @@ class Run {
   Run(std::string year, data::PROGWIN& progress) : year_(std::move(year)), progress_(progress) {}
 
   InventarioOutcome Go() {
+    // Codes a cut-short item-code conversion left in their old form would
+    // otherwise be taken for items of their own.
+    if (items::ItemCodeConversionPending()) items::FinishItemCodeConversion();
+    if (items::ItemCodeConversionPending()) {
+      shell::WARNING("La giacenza di magazzino non è stata ricalcolata:\rla conversione dei codici articolo non è "
+                     "terminata, alcune registrazioni sono in uso da un altro operatore.\rRiprovare più tardi.");
+      return out_;
+    }
     items::ITEMS items;
     if (!items.IsOpen()) return out_;  // the open check told the user
     if (!items.FLock()) {

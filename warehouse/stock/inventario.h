@@ -25,6 +25,8 @@
 //   have rows, rows at 0 are removed, and so is a main-site row left alone
 //   (the item is then untracked, all its stock at the main site). Sites not
 //   registered are not written; their quantity is reported.
+// - An item-code conversion that left records in the old form is finished
+//   first; while it cannot be, nothing is recomputed and the user is told.
 // - Items the journal names but ITEMS lacks are created with the kind of
 //   their line and completed from the previous year's ITEMS when it exists.
 #ifndef ZUBO_WAREHOUSE_STOCK_INVENTARIO_H_

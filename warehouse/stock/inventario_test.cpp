@@ -10,6 +10,7 @@
 #include "data/progwin.h"
 #include "documents/lines/modqp.h"
 #include "items/core/qta4sede.h"
+#include "items/logic/item_startup.h"
 #include "warehouse/stock/stock_test_support.h"
 
 namespace warehouse {
@@ -352,6 +353,36 @@ TEST_F(InventarioTest, MissingItemsAreCreatedAndCompletedFromThePreviousYear) {
   EXPECT_DOUBLE_EQ(it.GIACENZA(), 4);
   ASSERT_TRUE(Item(it, "N3"));
   EXPECT_DOUBLE_EQ(it.GIACENZA(), -1);
+}
+
+// A line held by another workstation while the item codes were widened
+// keeps its old code: recomputing then would make a second item of it.
+TEST_F(InventarioTest, WhatTheCodeConversionLeftIsFinishedFirst) {
+  const std::string five = std::string(11, ' ') + "5";
+  AddItem(five);
+  LineSpec bought = L("X", 30, 1), sold = L("X", 3, 0, 1, 2);
+  bought.code = sold.code = five;
+  AddHeader("1", "BAD", D(2024, 2, 1));
+  AddLine("1", Chain::kDdt, bought);
+  AddHeader("2", "BVD", D(2024, 3, 1));
+  AddLine("2", Chain::kDdt, sold);
+  db::DbServer other;
+  ASSERT_TRUE(other.OpenIn(folders_.year, "giormag", true));
+  ASSERT_TRUE(other.GoTo(2) && other.RLock());
+  EXPECT_EQ(items::TESTARTCOD().refused, std::vector<std::string>{"GIORMAG 2"});
+
+  EXPECT_FALSE(INVENTARIO("2024").ran);
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_NE(Warnings().front().find("conversione dei codici"), std::string::npos);
+  items::ITEMS it({}, true, true);
+  EXPECT_FALSE(Item(it, five)) << "no item made of the old code";
+
+  other.Close();
+  const InventarioOutcome out = INVENTARIO("2024");
+  EXPECT_TRUE(out.ran);
+  EXPECT_TRUE(out.created.empty());
+  EXPECT_EQ(FiguresOf(" " + five).giacenza, 27);
+  EXPECT_FALSE(items::ItemCodeConversionPending());
 }
 
 TEST_F(InventarioTest, LockedItemTableChangesNothingAndSaysSo) {
