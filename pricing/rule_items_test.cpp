@@ -20,6 +20,9 @@ class RuleItemsTest : public testsupport::PricingTest {
  protected:
   void SetUp() override {
     PricingTest::SetUp();
+    // The index rebuild after the upgrade marks the shared INI: the test's own.
+    shell::Glob().dataFolder = folders_.data;
+    shell::Glob().programFolder = folders_.program;
     shell::Glob().settings.sconti = true;
     const data::TableDef& def = *data::FindTable("TSCONTI");
     std::vector<db::FieldSpec> old = data::FieldSpecs(def);

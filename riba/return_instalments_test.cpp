@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
 #include "platform/testing/failing_writes.h"
@@ -31,8 +32,12 @@ using Event = rt::RecordingSink::Event;
 
 class ReturnInstalmentsTest : public testsupport::RibaTest {
  protected:
+  shell::GlobalsGuard globals_;
   void SetUp() override {
     MakeYear({"TODO", "RIBAFL", "S_RIBA", "ANAGRAFI", "LOCK", "OPER", "MOVIDOC", "NPRO"});
+    // A failing disk's index rebuild marks the shared INI: the test's own.
+    shell::Glob().dataFolder = folders_.data;
+    shell::Glob().programFolder = folders_.program;
     documents::NPRO counters;
     ASSERT_TRUE(counters.IsOpen());
     for (int r = 1; r <= 22; ++r) {
