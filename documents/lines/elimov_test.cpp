@@ -16,6 +16,7 @@
 #include "documents/store/setcasca.h"
 #include "items/core/items.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "plant/upcomm.h"
 
 namespace documents {
@@ -343,6 +344,7 @@ TEST_F(ElimovTest, RefusalsChangeNothing) {
 TEST_F(ElimovTest, ADeletedDocumentTakesItsLinesBackFromTheJobOrder) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
   const std::string job = "26         1";
+  plant::testsupport::MakeJobOrders(folders_, {job});
   AddItem(Code("1"), "I", {10, 20});
   const uint32_t ddt = AddDoc(11, {.causale = "BAD", .comprot = job});
   const uint32_t item = AddLine("DPROT", 11, 1, Code("1"), 4, "C");

@@ -14,6 +14,7 @@
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "plant/statin.h"
 #include "plant/stdett.h"
 #include "plant/upcomm.h"
@@ -36,6 +37,7 @@ class WorkSheetTest : public documents::testsupport::YearTest {
  protected:
   void SetUp() override {
     MakeYear({"STATIN", "STDETT", "ADDLAV", "COMMPA", "COMMVO", "NPRO", "LOCK"});
+    plant::testsupport::MakeJobOrders(folders_, {"24         1", "24         2", "24         9", "25        13"});
     ForgetOvertimePercent();
   }
   void TearDown() override {
@@ -245,6 +247,45 @@ TEST_F(WorkSheetTest, AHeldJobOrderLeavesTheRowUnwritten) {
   EXPECT_EQ(rows.ORE(), "        1:00");
   EXPECT_EQ(LiveRows(), 1u);
   EXPECT_EQ(Parts(), RowSums());
+}
+
+// A job order deleted while its sheet window waits: a new sheet and a new
+// or changed row are refused, saying so, and write nothing; a row of it
+// removed takes nothing back from it.
+TEST_F(WorkSheetTest, ADeletedJobOrderTakesNoSheetAndNoRow) {
+  const RowSaveResult saved = Save(Step("24         1", "1", "TORNITURA", 1, 0));
+  ASSERT_EQ(saved.result, RowSave::kSaved);
+  const auto booked = Parts();
+  plant::testsupport::DeleteJobOrderHeader("24         1");
+  sink_.Clear();
+
+  plant::STATIN headers;
+  const SheetSaveResult sheet = SaveNewSheet(headers, {"24         1", "5", kDay, "ROSSI"});
+  EXPECT_EQ(sheet.result, SheetSave::kRefused);
+  ASSERT_TRUE(sheet.refusal);
+  EXPECT_EQ(sheet.refusal->message, kJobOrderGone);
+  EXPECT_EQ(plant::STATIN({}, true, true).CountLive(), 0u);
+
+  RowEntry changed = Step("24         1", "1", "TORNITURA", 3, 0);
+  changed.recno = saved.recno;
+  for (const RowEntry& e : {Step("24         1", "1", "TORNITURA", 3, 0), changed}) {
+    SCOPED_TRACE(e.recno);
+    const RowSaveResult r = Save(e);
+    EXPECT_EQ(r.result, RowSave::kRefused);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->message, kJobOrderGone);
+  }
+  EXPECT_EQ(LiveRows(), 1u);
+  plant::STDETT rows({}, true, true);
+  rows.GoTop();
+  EXPECT_EQ(rows.ORE(), "        1:00");
+  EXPECT_EQ(Parts(), booked);
+
+  plant::STDETT mine;
+  EXPECT_EQ(RemoveRow(mine, saved.recno), RowRemove::kRemoved);
+  EXPECT_EQ(LiveRows(), 0u);
+  EXPECT_EQ(Parts(), booked);
+  EXPECT_TRUE(sink_.Entries().empty());
 }
 
 // Saving an unchanged row, whatever its kind, books nothing.
