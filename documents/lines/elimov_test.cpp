@@ -159,9 +159,9 @@ TEST_F(ElimovTest, ASalesDdtGoesWithEverythingThatHangsOnIt) {
   AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(12)}, {"FILE", "b.pdf"}});
   // Lot codes of its lines go with them; another document's stay.
   data::testsupport::MakeTables(folders_, {"TCODE"});
-  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 1)}, {"TCODE", "LOTTO-1"}});
-  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 2)}, {"TCODE", "LOTTO-2"}});
-  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(12), 1)}, {"TCODE", "LOTTO-1"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 1)}, {"TCODE", "LOTTO-1"}, {"ANNO", "2024"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 2)}, {"TCODE", "LOTTO-2"}, {"ANNO", "2024"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(12), 1)}, {"TCODE", "LOTTO-1"}, {"ANNO", "2024"}});
 
   EXPECT_TRUE(Delete(ddt));
   EXPECT_EQ(Count("TCODE"), 1u);
