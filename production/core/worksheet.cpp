@@ -286,7 +286,10 @@ RowFigures RowFiguresOf(const db::DbServer& row) {
     f.qty = rt::Round(qta, 3);
     f.cost = rt::Round(rt::Round(qta * orest * costo, 2) + NumOf(row, "COSTO_A"), 2);
   } else {
-    const double standard = RowHours(TextOf(row, "ORE")) * orest;
+    // As the editor prices it: a quantity, where the step takes one,
+    // replaces the time.
+    const double qta = NumOf(row, "QTA");
+    const double standard = (rt::Round(qta, 3) != 0 ? qta : RowHours(TextOf(row, "ORE"))) * orest;
     f.qty = rt::Round(standard, 3);
     f.cost = rt::Round(rt::Round(standard * costo, 2) + NumOf(row, "COSTO_S") + NumOf(row, "COSTO_A"), 2);
   }

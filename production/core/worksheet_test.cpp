@@ -288,6 +288,36 @@ TEST_F(WorkSheetTest, ADeletedJobOrderTakesNoSheetAndNoRow) {
   EXPECT_TRUE(sink_.Entries().empty());
 }
 
+// A row that is not time-based prices its quantity, not its time, as the
+// editor shows it; the overtime its time makes adds to what it shows, and
+// the job order is booked exactly the figure shown.
+TEST_F(WorkSheetTest, ARowIsBookedAtTheFigureItShows) {
+  SetOvertimePercent(12.5);
+  RowEntry e = Step("24         1", "1", "MONTAGGIO", 10, 0);
+  e.h = false;
+  e.autoc = true;
+  e.qta = 5;
+  e.ccosto = 30;
+  e.oper = "ROSSI";
+  const std::optional<RowCosting> shown = CALCTLAV(e, 30);
+  ASSERT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(rt::Round(shown->totalCost, 2), 150);
+  const RowSaveResult r = Save(e, 30, {true, false});
+  ASSERT_EQ(r.result, RowSave::kSaved);
+  EXPECT_EQ(asked_, 1);
+  plant::STDETT rows({}, true, true);
+  ASSERT_TRUE(rows.GoTo(r.recno));
+  EXPECT_DOUBLE_EQ(rows.COSTO_S(), 7.5);  // 2 hours over the day's 8, at 12.5% of 30
+  e.recno = r.recno;
+  e.overtimeCost = rows.COSTO_S();
+  const std::optional<RowCosting> reopened = CALCTLAV(e, 30);
+  ASSERT_TRUE(reopened);
+  EXPECT_DOUBLE_EQ(rt::Round(reopened->totalCost, 2), 157.5);
+  EXPECT_DOUBLE_EQ(RowFiguresOf(rows).cost, 157.5);
+  EXPECT_EQ(Parts(), (std::map<std::string, std::pair<double, double>>{{"24         1|MONTAGGIO", {5, 157.5}}}));
+  EXPECT_EQ(SumSheet("24         1", rt::PadL("1", 12)).CostText(), "157.50");
+}
+
 // Saving an unchanged row, whatever its kind, books nothing.
 TEST_F(WorkSheetTest, AnUnchangedRowBooksNothingOnItsSave) {
   RowEntry notTimed = Step("24         1", "1", "PIEGATURA", 1, 30, 2);
