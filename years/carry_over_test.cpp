@@ -91,10 +91,14 @@ TEST_F(CarryOverTest, LotCodesFollowTheirCarriedLines) {
 }
 
 TEST_F(CarryOverTest, AnOrderWhoseNumberComesAgainKeepsItAndTheCounterMoves) {
+  data::testsupport::MakeTables(folders_, {"TCODE"});
   Header("1", "BVO", "R");
   Line("OPROT", "1", "00001", "A");
+  Add(folders_.year, "TCODE", {{"NRIGA", P("1") + "00001"}, {"TCODE", "L1"}, {"ANNO", "2023"}});
   EXPECT_TRUE(Run().Ok());
   EXPECT_EQ(Rows(folders_.year, "GIORMAG", {"OPROT", "NEXTRIG"}), (std::vector<std::string>{"1|100001"}));
+  // Its line is a line of the new year, its codes too.
+  EXPECT_EQ(Rows(folders_.year, "TCODE", {"NRIGA", "ANNO"}), (std::vector<std::string>{"100001|2024"}));
   EXPECT_EQ(rt::AllTrim(Counter(1)), "1");
 }
 
