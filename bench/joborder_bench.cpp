@@ -67,6 +67,14 @@ std::string MakeYear(const std::string& root, int nodes, int parts) {
     Index(t, symbol);
   }
   {
+    // Every charge holds its job order's header first.
+    db::DbServer t;
+    Create(t, year, "COMMESSE");
+    t.Append();
+    t.FieldPut("NPROT", db::Value(std::string(kJob)));
+    Index(t, "COMMESSE");
+  }
+  {
     db::DbServer t;
     Create(t, year, "COMMPA_V");
     for (const char* job : {kJob, "24         2"}) {

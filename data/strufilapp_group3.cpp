@@ -12,10 +12,11 @@ constexpr FieldDef kFields[] = {
     {"NRIGA", 'C', 17},
     {"TCODE", 'C', 20},
     {"QCODE", 'N', 5, 0},
+    {"ANNO", 'C', 4},
 };
 constexpr TagDef kTags[] = {
     {"TCODE", "TCODE", "", kDescending},
-    {"NRIGA", "NRIGA"},
+    {"NRIGA", "NRIGA+ANNO"},
 };
 constexpr TableDef kTable{
     .symbol = "TCODE",

@@ -1,8 +1,13 @@
 // TCODE: the lot and serial codes of document lines ("tcode.tdz" in the
 // year folder). One row ties a code to one line (NRIGA = the line's
-// NEXTRIG) and says how many units of it the code covers (QCODE). Tag
-// "TCODE" (descending) finds the rows of a code, tag "NRIGA" the rows of a
-// line; a freshly opened table stands on tag "TCODE".
+// NEXTRIG, ANNO = the year of the line) and says how many units of it the
+// code covers (QCODE). Tag "TCODE" (descending) finds the rows of a code,
+// tag "NRIGA" the rows of a line of one year; a freshly opened table stands
+// on tag "TCODE".
+//
+// Protocols, and so line keys, start again every year, and a new year
+// starts with a copy of the year before's rows: a row answers only for the
+// line of its own year. The table's year is the name of its folder.
 #ifndef ZUBO_PLANT_TCODE_H_
 #define ZUBO_PLANT_TCODE_H_
 
@@ -28,17 +33,37 @@ class TCODE : public data::DataTable {
   bool Code(std::string_view v) { return PutText("TCODE", v); }
   double QCODE() const { return Num("QCODE"); }
   bool QCODE(double v) { return PutNum("QCODE", v); }
+  std::string ANNO() const { return Text("ANNO"); }
+  bool ANNO(std::string_view v) { return PutText("ANNO", v); }
 
-  // Limits the table to the rows of one line on tag "NRIGA" and goes to the
-  // first of them.
-  bool ScopeLine(std::string_view nextrig) {
-    if (!SetOrder("NRIGA")) return false;
-    const db::Value key(std::string(nextrig).append(nextrig.size() < 17 ? 17 - nextrig.size() : 0, ' '));
-    OrderScope(kTop, key);
-    OrderScope(kBottom, key);
-    return GoTop();
-  }
+  // The year whose folder holds the table: the year of its lines.
+  std::string OwnYear() const;
+  // Ties the current (new) row to the line `nextrig` of the table's year.
+  bool Line(std::string_view nextrig) { return NRIGA(nextrig) && ANNO(OwnYear()); }
+
+  // Limits the table to the rows of one line of the table's year on tag
+  // "NRIGA" and goes to the first of them.
+  bool ScopeLine(std::string_view nextrig);
 };
+
+// A lot row and the year of the line it answers for.
+struct LotRow {
+  uint32_t recno = 0;
+  std::string nriga, code;
+  double qcode = 0;
+  std::string year;
+};
+// The rows of the lot table in `yearFolder` (all of them in file order, or
+// those whose code begins with `code` in the code tag's order), each with
+// its year. A row that names its year keeps it; a row stored before the
+// table named years is the year before's copy when that year's table holds
+// the same line key, code and units (as many times as it holds them), and
+// the year's own otherwise.
+std::vector<LotRow> LotRowsOf(const std::string& yearFolder, std::string_view code = {});
+
+// The structure upgrade's step for the working year's lot table: every row
+// that does not name its year is given it, by the rule of LotRowsOf.
+void GiveLotRowsTheirYears();
 
 // Whether the working year holds the lot-code table: a year folder without
 // it has no lot codes.

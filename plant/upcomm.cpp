@@ -5,6 +5,7 @@
 
 #include "data/lockr.h"
 #include "data/retry_clock.h"
+#include "plant/commesse.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
 #include "plant/commvo.h"
@@ -15,6 +16,7 @@ namespace plant {
 namespace {
 
 constexpr unsigned kLockSeconds = 5;
+constexpr unsigned kHoldSeconds = 10;
 constexpr int kRowsKeyWidth = 12;
 constexpr int kPartsKeyWidth = 20;
 constexpr int kRowNumberWidth = 5;
@@ -40,9 +42,24 @@ std::string CompositionRow(std::string_view descr) {
   return rt::PadL(rt::AllTrim(blank == std::string::npos ? text : text.substr(0, blank)), kRowNumberWidth);
 }
 
+JobHold HoldJobOrder(COMMESSE& table, std::string_view nprot) {
+  if (!table.IsOpen() || !table.SetOrder("PROT")) return JobHold::kUnavailable;
+  if (!table.Seek(db::Value(JobKey(nprot, kRowsKeyWidth))) || table.Eof()) return JobHold::kGone;
+  const uint32_t recno = table.RecNo();
+  if (!data::LOCKRR(table, kHoldSeconds, recno)) return JobHold::kLocked;
+  table.GoTo(recno);
+  return table.Deleted() ? JobHold::kGone : JobHold::kHeld;
+}
+
+std::string JobNumberText(std::string_view nprot) {
+  const std::string p = rt::PadR(nprot, kRowsKeyWidth);
+  return rt::AllTrim(p.substr(2)) + "/" + p.substr(0, 2);
+}
+
 JobBooking::JobBooking() = default;
 
 JobBooking::~JobBooking() {
+  if (jobs_) data::UNLOCKR(*jobs_);
   if (rows_) data::UNLOCKR(*rows_);
   if (parts_) data::UNLOCKR(*parts_);
 }
@@ -82,8 +99,34 @@ uint32_t JobBooking::Find(const Target& t) {
   return table.RecNo();
 }
 
+UpcommResult JobBooking::Hold(std::string_view comprot) {
+  if (rt::AllTrim(comprot).empty()) return UpcommResult::kSkipped;
+  const std::string job = JobKey(comprot, kRowsKeyWidth);
+  if (held_.contains(job)) return UpcommResult::kBooked;
+  if (gone_.contains(job)) return UpcommResult::kGone;
+  if (!jobs_) jobs_ = std::make_unique<COMMESSE>();
+  switch (HoldJobOrder(*jobs_, job)) {
+    case JobHold::kHeld:
+      held_.insert(job);
+      return UpcommResult::kBooked;
+    case JobHold::kGone:
+      gone_.insert(job);
+      return UpcommResult::kGone;
+    case JobHold::kLocked:
+      return UpcommResult::kLocked;
+    case JobHold::kUnavailable:
+      break;
+  }
+  return UpcommResult::kUnavailable;
+}
+
+bool JobBooking::TellGone(std::string_view comprot) {
+  const std::string job = JobKey(comprot, kRowsKeyWidth);
+  return gone_.contains(job) && told_.insert(job).second;
+}
+
 UpcommResult JobBooking::Reserve(const JobCharge& c) {
-  if (rt::AllTrim(c.comprot).empty()) return UpcommResult::kSkipped;
+  if (const UpcommResult r = Hold(c.comprot); r != UpcommResult::kBooked) return r;
   const Target t = TargetOf(c);
   if (const UpcommResult r = Open(t.composition); r != UpcommResult::kBooked) return r;
   data::DataTable& table = t.composition ? static_cast<data::DataTable&>(*rows_) : *parts_;

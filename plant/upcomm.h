@@ -20,6 +20,11 @@
 //   nothing; the caller tells the user and undoes its own change. Nothing is
 //   shown here (a table's open check reports its own failure).
 // - A composition row that does not exist is skipped: nothing is written.
+// - A booking holds the job order's header (HoldJobOrder) before it locks or
+//   writes anything of it, and keeps it held until it goes, so a deletion
+//   from another window either waits for the charge or has already taken
+//   the job order away: then nothing is written (kGone) and no part is made
+//   for a job order that no longer exists.
 // - COSTOE is the sum of the costs charged, also where QTAE passes through
 //   or stays at 0 (a return at another value, a work-sheet row that costs
 //   without a quantity), so every charge and its take-back cancel exactly.
@@ -28,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +41,7 @@
 
 namespace plant {
 
+class COMMESSE;
 class COMMPA;
 class COMMVO;
 
@@ -56,7 +63,18 @@ enum class UpcommResult {
   kSkipped,      // no job order, or no such composition row: nothing to write
   kLocked,       // a record held elsewhere: nothing written
   kUnavailable,  // a table could not be opened: nothing written
+  kGone,         // the job order was deleted: nothing written
 };
+
+// The job order's header, found by its number and locked (besides the
+// table's other locks) while something is written for it, so that a
+// deletion from another workstation or window either waits for the write or
+// has already happened; kGone then, and nothing must be written.
+enum class JobHold { kHeld, kGone, kLocked, kUnavailable };
+JobHold HoldJobOrder(COMMESSE& table, std::string_view nprot);
+
+// The number as shown: "15/22" for "22        15".
+std::string JobNumberText(std::string_view nprot);
 
 // A component's code as the parts list holds it: the item table's code with
 // its leading blanks (the item counter's codes are right-aligned numbers),
@@ -78,11 +96,16 @@ class JobBooking {
   JobBooking(const JobBooking&) = delete;
   JobBooking& operator=(const JobBooking&) = delete;
 
-  // Locks the record the charge will change (or, for a missing COMMPA row,
-  // the table); writes nothing.
+  // Holds the job order (once per booking); kGone when it was deleted.
+  UpcommResult Hold(std::string_view comprot);
+  // Holds the job order, then locks the record the charge will change (or,
+  // for a missing COMMPA row, the table); writes nothing.
   UpcommResult Reserve(const JobCharge& c);
   // Books a charge (reserving it first when needed).
   UpcommResult Book(const JobCharge& c);
+  // True the first time it is asked for a job order found gone, so that a
+  // save that charges it several times tells the clerk once.
+  bool TellGone(std::string_view comprot);
 
  private:
   struct Target {
@@ -95,6 +118,8 @@ class JobBooking {
   // The record number of the target, 0 when missing.
   uint32_t Find(const Target& t);
 
+  std::unique_ptr<COMMESSE> jobs_;
+  std::set<std::string> held_, gone_, told_;
   std::unique_ptr<COMMVO> rows_;
   std::unique_ptr<COMMPA> parts_;
   bool partsFileLocked_ = false;

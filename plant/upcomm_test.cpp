@@ -10,6 +10,7 @@
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
 #include "plant/commvo.h"
+#include "plant/job_test_support.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 
@@ -20,7 +21,10 @@ constexpr const char* kJob = "24         7";
 
 class UpcommTest : public data::testsupport::YearTest {
  protected:
-  void SetUp() override { MakeYear({"COMMVO", "COMMPA", "COMMPA_V", "LOCK"}); }
+  void SetUp() override {
+    MakeYear({"COMMVO", "COMMPA", "COMMPA_V", "LOCK"});
+    testsupport::MakeJobOrders(folders_, {kJob, "24         8"});
+  }
 
   void AddRow(std::string_view job, std::string_view comp, double qtaok = 0) {
     COMMVO t;
@@ -258,6 +262,23 @@ TEST_F(UpcommTest, TwoProcessesLoseNoChange) {
   EXPECT_EQ(statuses, std::vector<int>(kProcesses, 0));
   EXPECT_EQ(Parts(), (std::vector<Part>{{"MAT-1", "Lamiera", "I", "KG", 400, 800}}));
   EXPECT_EQ(QtaOk(kJob, "1"), 400);
+}
+
+// A job order deleted (or never stored) takes no charge: no part is made
+// for it, its composition rows stay, and a booking says it once.
+TEST_F(UpcommTest, AGoneJobOrderTakesNoCharge) {
+  AddRow(kJob, "1");
+  testsupport::DeleteJobOrderHeader(kJob);
+  EXPECT_EQ(UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50), UpcommResult::kGone);
+  EXPECT_EQ(UPCOMM("V", "D", kJob, "V", "", "1 Telaio", "", 1, 0), UpcommResult::kGone);
+  EXPECT_EQ(UPCOMM("A", "D", "24        99", "I", "MAT-1", "Lamiera", "KG", 5, 50), UpcommResult::kGone);
+  EXPECT_TRUE(Parts().empty());
+  EXPECT_EQ(QtaOk(kJob, "1"), 0);
+  JobBooking booking;
+  EXPECT_EQ(booking.Book({"A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50}), UpcommResult::kGone);
+  EXPECT_TRUE(booking.TellGone(kJob));
+  EXPECT_FALSE(booking.TellGone(kJob));
+  EXPECT_FALSE(booking.TellGone("24         8"));
 }
 
 TEST_F(UpcommTest, MaterialsListClassesAndRepeats) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -382,6 +383,55 @@ TEST_F(CommdettLoadsTest, ADocumentIsDeletedAndAnOrderCompiledFromTheLoadsTab) {
   EXPECT_EQ(rt::RTrim(orders->Table().COMPROT()), job_);
   EXPECT_EQ(orders->T_IMPORTO()->text(), "40,00");
   w.ABBANDONA();
+}
+
+// "Compila ordini" by keys: the quantity the clerk types is the one ordered,
+// whether the row was ticked before or after the typing.
+TEST_F(CommdettLoadsTest, TheOrderTakesTheQuantityTypedWhateverTheOrderOfTickingAndTyping) {
+  AddItem("7", 0, 0);
+  Add("COMMPA", {{"CODICE", T(plant::JobKey(job_, 20))}, {"COMPON", T(Code("7"))}, {"DESCRIZ", T("MATERIALE M")},
+                 {"TIPO", T("I")}, {"UM", T("PZ")}, {"QTA", N(10)}, {"COSTO_ULT", N(5)}});
+  for (const bool tickFirst : {true, false}) {
+    SCOPED_TRACE(tickFirst);
+    COMMDETT w(nullptr, *jobs_, recno_);
+    w.show();
+    w.Loads()->SubTabs()->setCurrentWidget(w.Loads()->Page(kOrders));
+    w.Loads()->CompileButton()->click();
+    documents::lists::COMPILAORD* dialog = nullptr;
+    for (auto* d : w.findChildren<documents::lists::COMPILAORD*>()) {
+      if (d->isVisible()) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->SelectRow(0);
+    const auto tick = [&] {
+      dialog->CBOK()->setFocus();
+      QTest::keyClick(dialog->CBOK(), Qt::Key_Space);
+    };
+    const auto type = [&] {
+      dialog->CQTA()->setFocus();
+      dialog->CQTA()->selectAll();
+      QTest::keyClicks(dialog->CQTA(), tickFirst ? "2" : "3");
+      QTest::keyClick(dialog->CQTA(), Qt::Key_Tab);
+    };
+    if (tickFirst) {
+      tick();
+      type();
+    } else {
+      type();
+      tick();
+    }
+    ASSERT_TRUE(dialog->Rows()[0].ticked);
+    QTest::keyClick(dialog, Qt::Key_F5);
+    w.ABBANDONA();
+  }
+  std::vector<double> ordered;
+  documents::GIORMAG g({}, true, true);
+  for (g.GoTop(); !g.Eof(); g.Skip()) {
+    if (!rt::AllTrim(g.OPROT()).empty()) ordered.push_back(g.QTA());
+  }
+  EXPECT_EQ(ordered, (std::vector<double>{2, 3}));
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 #include "base/msgbox.h"
 #include "items/core/item_settings.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
+#include "plant/commesse.h"
 #include "plant/dist_v.h"
 #include "platform/rt/number.h"
 #include "production/core/bom_nodes.h"
 #include "production/core/bom_reports.h"
+#include "production/core/job_order.h"
 #include "production/core/matricomp.h"
 #include "production/core/node_id.h"
 #include "production/node_detail.h"
@@ -112,6 +115,10 @@ void ESPLOSOTV::NUOVO(bool top) {
 }
 
 bool ESPLOSOTV::SALVARIGA(items::ITEMS& item, const items::RowRequest&) {
+  // A job order's tree changes only while the job order is held.
+  std::optional<plant::COMMESSE> jobs;
+  // The item list closes whatever the outcome: the user was told.
+  if (owner_.jobOrder && !HoldForChange(jobs.emplace(), owner_.code)) return true;
   const NodeChange c = AddNode(nodes_, {owner_.code, owner_.descr, radice_ ? std::string() : SelectedId()}, item);
   if (!c.changed) {
     if (c.locked) {
@@ -142,6 +149,8 @@ bool ESPLOSOTV::RIMUOVI(const std::string& component) {
     nodes_.ClearScope();
     if (nodes_.Seek(db::Value(RootCode(owner_.code) + id)) && IsRoot(nodes_.Text("PROPRI"))) return true;
   }
+  std::optional<plant::COMMESSE> jobs;
+  if (owner_.jobOrder && !HoldForChange(jobs.emplace(), owner_.code)) return false;
   const NodeChange c = RemoveNode(nodes_, owner_.code, id);
   if (!c.changed) {
     if (!c.message.empty()) shell::WARNING(c.message);
@@ -164,6 +173,8 @@ void ESPLOSOTV::DETTAGLIO() {
   }
   const std::optional<NodeDetail> detail = RunNodeDetail(this, nodes_, owner_.code, owner_.jobOrder);
   if (!detail) return;
+  std::optional<plant::COMMESSE> jobs;
+  if (owner_.jobOrder && !HoldForChange(jobs.emplace(), owner_.code)) return;
   const NodeChange c = SaveNodeDetail(nodes_, owner_.code, id, *detail);
   if (!c.changed) {
     shell::WARNING(c.message.empty() ? "Un altro operatore sta utilizzando il Componente!\rRiprovare la modifica più tardi"

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "plant/job_test_support.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/job_order.h"
 #include "production/node_detail.h"
 #include "production/prdett.h"
 
@@ -114,6 +116,33 @@ TEST_F(TreePaneTest, RemovingATopNodeOfAJobOrderFromTheTreeDoesNothing) {
   pane->Tree()->setCurrentItem(pane->Tree()->topLevelItem(1));
   EXPECT_TRUE(pane->RIMUOVI());
   EXPECT_EQ(Flat("P").count("M"), 1u);
+}
+
+// The tree of a job order deleted meanwhile takes no change: an insertion,
+// a removal and a detail are each refused, saying so.
+TEST_F(TreePaneTest, TheTreeOfADeletedJobOrderTakesNoChange) {
+  plant::testsupport::MakeJobOrders(folders_, {"P"});
+  plant::testsupport::DeleteJobOrderHeader("P");
+  auto pane = Pane(true);
+  QTreeWidget* t = pane->Tree();
+  const auto flat = Flat("P");
+  t->setCurrentItem(t->topLevelItem(0));
+  pane->NUOVO(false);
+  items::ITEMS it({}, true, true);
+  it.SetOrder("CODICE");
+  ASSERT_TRUE(it.Seek(db::Value(rt::PadR("M", 20))));
+  EXPECT_TRUE(pane->SALVARIGA(it, {}));
+  t->setCurrentItem(t->topLevelItem(0)->child(0));
+  EXPECT_FALSE(pane->RIMUOVI());
+  SetNodeDetailRunner([](const NodeDetailRequest& r) -> std::optional<NodeDetail> {
+    NodeDetail d = r.values;
+    d.qta = 4;
+    return d;
+  });
+  pane->DETTAGLIO();
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>(3, kJobOrderGone));
+  EXPECT_EQ(Flat("P"), flat);
+  EXPECT_EQ(t->topLevelItem(0)->childCount(), 2);
 }
 
 struct Answer {

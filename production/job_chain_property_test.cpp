@@ -95,6 +95,7 @@ class JobChainPropertyTest : public FormTest, public ::testing::WithParamInterfa
     production::SetOvertimePercent(50);
     Add("CAUSALTR", {{"DESCRIZ", T("RIENTRO DA COMMESSA")}, {"CAUSALE", T("_IC")}});
     for (const char* job : kJobs) {
+      Add("COMMESSE", {{"NPROT", T(job)}, {"STATO", T("G")}});
       for (const char* row : {"    1", "    2"}) Add("COMMVO", {{"NPROT", T(job)}, {"COMP", T(row)}});
     }
     for (const std::string& item : kItems) {

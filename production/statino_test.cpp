@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/globals.h"
+#include "plant/job_test_support.h"
 #include "plant/commpa_v.h"
 #include "plant/statin.h"
 #include "platform/db/storage_test_util.h"
@@ -33,6 +34,7 @@ class StatinoTest : public documents::testsupport::YearTest {
  protected:
   void SetUp() override {
     MakeYear({"STATIN", "STDETT", "ADDLAV", "COMMPA", "COMMPA_V", "COMMVO", "MACCOP", "MACCUT", "NPRO", "LOCK"});
+    plant::testsupport::MakeJobOrders(folders_, {kSheetJob, "24         2", "24         9"});
     shell::Glob().settings.oraSt = 20;
     shell::Glob().operatorName = "Io";
     ForgetOvertimePercent();

@@ -85,7 +85,7 @@ void SortByNumber(std::vector<Carried>& docs) {
 
 // Collects every carried document's rows before anything is renumbered.
 Plan Collect(data::DataTable& headers, data::DataTable* copa, data::DataTable& lines, data::DataTable* extrig,
-             data::DataTable* tcode) {
+             data::DataTable* tcode, const std::string& previousYear) {
   Plan plan;
   std::map<std::string, size_t> orderAt, movementAt;
   headers.SetOrder(0);
@@ -114,10 +114,14 @@ Plan Collect(data::DataTable& headers, data::DataTable* copa, data::DataTable& l
     extrig->SetOrder(0);
     for (extrig->GoTop(); !extrig->Eof(); extrig->Skip()) rowsByKey.emplace(extrig->Text("NRIGA"), extrig->RecNo());
   }
-  // The lot codes came over with the year's tables, under the old keys.
+  // The lot codes came over with the year's tables, under the old keys and
+  // years: those of the year before's lines follow the carried lines.
   if (tcode != nullptr) {
     tcode->SetOrder(0);
-    for (tcode->GoTop(); !tcode->Eof(); tcode->Skip()) lotsByKey.emplace(tcode->Text("NRIGA"), tcode->RecNo());
+    for (tcode->GoTop(); !tcode->Eof(); tcode->Skip()) {
+      const std::string year = rt::AllTrim(tcode->Text("ANNO"));
+      if (year == previousYear || year.empty()) lotsByKey.emplace(tcode->Text("NRIGA"), tcode->RecNo());
+    }
   }
   lines.SetOrder(0);
   for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
@@ -163,7 +167,7 @@ bool Update(data::DataTable& t, uint32_t recno, const std::vector<std::pair<std:
 // when the counter gave no number (nothing more can be numbered).
 bool Renumber(const Carried& doc, std::string_view lineField, const Plan& plan, data::DataTable& headers,
               data::DataTable* copa, data::DataTable& lines, data::DataTable* extrig, data::DataTable* tcode,
-              CarryReport& report) {
+              const std::string& previousYear, CarryReport& report) {
   const std::optional<std::string> taken = documents::NPROT("1");
   if (!taken) {
     report.problems.push_back("Protocollo non assegnato: il documento " + doc.oldNumber +
@@ -171,7 +175,17 @@ bool Renumber(const Carried& doc, std::string_view lineField, const Plan& plan, 
     return false;
   }
   const std::string number = rt::PadL(rt::AllTrim(*taken), 12);
-  if (rt::Val(number) == rt::Val(doc.oldNumber)) return true;
+  // A carried line is a line of the new year: its lot codes become the new
+  // year's, under its new key when it has one.
+  const std::string newYear = std::to_string(static_cast<int>(rt::Val(previousYear)) + 1);
+  if (rt::Val(number) == rt::Val(doc.oldNumber)) {
+    for (uint32_t recno : doc.lines) {
+      if (auto it = plan.lots.find(recno); tcode != nullptr && it != plan.lots.end()) {
+        for (uint32_t row : it->second) Update(*tcode, row, {{"ANNO", newYear}}, report);
+      }
+    }
+    return true;
+  }
   Update(headers, doc.header, {{"NUMPROT", number}}, report);
   if (copa != nullptr) {
     for (uint32_t recno : doc.copa) Update(*copa, recno, {{"NUMPROT", number}}, report);
@@ -187,7 +201,7 @@ bool Renumber(const Carried& doc, std::string_view lineField, const Plan& plan, 
         for (uint32_t row : it->second) Update(*extrig, row, {{"NRIGA", newKey}}, report);
       }
       if (auto it = plan.lots.find(recno); tcode != nullptr && it != plan.lots.end()) {
-        for (uint32_t row : it->second) Update(*tcode, row, {{"NRIGA", newKey}}, report);
+        for (uint32_t row : it->second) Update(*tcode, row, {{"NRIGA", newKey}, {"ANNO", newYear}}, report);
       }
     }
     Update(lines, recno, values, report);
@@ -233,7 +247,7 @@ void OpeningStock(const std::string& newFolder, documents::MOVIDOC& headers, doc
   YearFiguresFromZero(items, report);
 }
 
-void OrdersAndMovements(const std::string& previousFolder, const std::string& newFolder, const SayStep& say,
+void OrdersAndMovements(const std::string& previousYear, const std::string& previousFolder, const std::string& newFolder, const SayStep& say,
                         documents::MOVIDOC& headers, documents::GIORMAG& lines, CarryReport& report) {
   std::unique_ptr<data::DataTable> copa = Open("COPA", newFolder, report);
   std::unique_ptr<data::DataTable> extrig = Open("EXTRIG", newFolder, report);
@@ -271,14 +285,14 @@ void OrdersAndMovements(const std::string& previousFolder, const std::string& ne
       return keys.count(SourceText(src, "NRIGA")) > 0;
     }, report);
   }
-  const Plan plan = Collect(headers, copa.get(), lines, extrig.get(), tcode.get());
+  const Plan plan = Collect(headers, copa.get(), lines, extrig.get(), tcode.get(), previousYear);
   bool numbering = true;
   for (const Carried& doc : plan.orders) {
-    numbering = numbering && Renumber(doc, "OPROT", plan, headers, copa.get(), lines, extrig.get(), tcode.get(), report);
+    numbering = numbering && Renumber(doc, "OPROT", plan, headers, copa.get(), lines, extrig.get(), tcode.get(), previousYear, report);
   }
   Say(say, "Copia Movimenti Diversi dall' anno precedente.");
   for (const Carried& doc : plan.movements) {
-    numbering = numbering && Renumber(doc, "APROT", plan, headers, nullptr, lines, extrig.get(), tcode.get(), report);
+    numbering = numbering && Renumber(doc, "APROT", plan, headers, nullptr, lines, extrig.get(), tcode.get(), previousYear, report);
   }
 }
 
@@ -363,7 +377,7 @@ CarryReport INI_ANNO(const std::string& previousFolder, const std::string& newFo
     } else {
       Say(say, "Calcolo della giacenza iniziale.");
       OpeningStock(newFolder, headers, lines, report);
-      OrdersAndMovements(previousFolder, newFolder, say, headers, lines, report);
+      OrdersAndMovements(previousYear, previousFolder, newFolder, say, headers, lines, report);
     }
   }
   Say(say, "Copia scadenze inevase dall' anno precedente.");

@@ -81,17 +81,24 @@ TEST_F(CarryOverTest, LotCodesFollowTheirCarriedLines) {
   Header("50", "BVO", "R");
   Line("OPROT", "50", "00001", "ORD50");
   Header("95", "BVF", "R");
-  Add(folders_.year, "TCODE", {{"NRIGA", P("50") + "00001"}, {"TCODE", "L7"}});
-  Add(folders_.year, "TCODE", {{"NRIGA", P("95") + "00001"}, {"TCODE", "L8"}});
+  Add(folders_.year, "TCODE", {{"NRIGA", P("50") + "00001"}, {"TCODE", "L7"}, {"ANNO", "2023"}});
+  Add(folders_.year, "TCODE", {{"NRIGA", P("95") + "00001"}, {"TCODE", "L8"}, {"ANNO", "2023"}});
+  // A code of 2022's line under the same key is no code of the carried line.
+  Add(folders_.year, "TCODE", {{"NRIGA", P("50") + "00001"}, {"TCODE", "L6"}, {"ANNO", "2022"}});
   EXPECT_TRUE(Run().Ok());
-  EXPECT_EQ(Rows(folders_.year, "TCODE", {"NRIGA", "TCODE"}), (std::vector<std::string>{"100001|L7", "9500001|L8"}));
+  EXPECT_EQ(Rows(folders_.year, "TCODE", {"NRIGA", "TCODE", "ANNO"}),
+            (std::vector<std::string>{"100001|L7|2024", "9500001|L8|2023", "5000001|L6|2022"}));
 }
 
 TEST_F(CarryOverTest, AnOrderWhoseNumberComesAgainKeepsItAndTheCounterMoves) {
+  data::testsupport::MakeTables(folders_, {"TCODE"});
   Header("1", "BVO", "R");
   Line("OPROT", "1", "00001", "A");
+  Add(folders_.year, "TCODE", {{"NRIGA", P("1") + "00001"}, {"TCODE", "L1"}, {"ANNO", "2023"}});
   EXPECT_TRUE(Run().Ok());
   EXPECT_EQ(Rows(folders_.year, "GIORMAG", {"OPROT", "NEXTRIG"}), (std::vector<std::string>{"1|100001"}));
+  // Its line is a line of the new year, its codes too.
+  EXPECT_EQ(Rows(folders_.year, "TCODE", {"NRIGA", "ANNO"}), (std::vector<std::string>{"100001|2024"}));
   EXPECT_EQ(rt::AllTrim(Counter(1)), "1");
 }
 

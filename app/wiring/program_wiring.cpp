@@ -65,6 +65,7 @@
 #include "pdf/width_tables.h"
 #include "pdf/window/stampante_dialog.h"
 #include "pdf/window/table_print.h"
+#include "plant/tcode.h"
 #include "platform/print/cups_printers.h"
 #include "platform/rt/date.h"
 #include "pricing/rule_items.h"
@@ -451,6 +452,7 @@ void InstallSubsystems() {
   data::InstallTableServices();
   data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
   data::RegisterUpgradeConversion("tsconti", WidenDiscountRuleItems);
+  data::RegisterUpgradeConversion("tcode", plant::GiveLotRowsTheirYears);
   years::InstallYears();
   ui::SetHelpDisplay({[](std::string_view topic) { return shell::HelpPage(shell::Glob().installFolder, topic).has_value(); },
                       ShowHelpTopic});

@@ -9,6 +9,7 @@
 #include "items/core/items.h"
 #include "items/core/qta4sede.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "platform/rt/number.h"
 #include "records/documents_test_support.h"
 #include "records/extrig.h"
@@ -460,6 +461,7 @@ TEST_F(AutoDocRunTest, AnItemHeldElsewhereStopsAnOrderRunBeforeAnyWrite) {
 TEST_F(AutoDocRunTest, AJobOrdersOrderChargesItsJobOrderAndAHeldOneStopsTheRun) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO", "DOC", "COPA"});
   const std::string job = "26         1";
+  plant::testsupport::MakeJobOrders(folders_, {job});
   const auto orderOfTheJob = [&](int prot) {
     AddDoc({"BVO", prot, std::to_string(prot).c_str(), kFeb10, "ROSSI SPA"});
     AddLine("OPROT", prot, 1, "VITE", 2, 1.5);

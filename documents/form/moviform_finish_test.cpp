@@ -122,8 +122,8 @@ TEST_F(FinishTest, LotLabelsNeverCarryAnotherRowsLotCode) {
   AddItem("2", 10, 100);
   const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 10}, {"2", 1, 10}});
   const std::string key = RowKey(ProtocolKey("101"), 1);
-  Add("TCODE", {{"NRIGA", T(key)}, {"TCODE", T("LOTTO-A")}});
-  Add("TCODE", {{"NRIGA", T(key)}, {"TCODE", T("LOTTO-B")}});
+  Add("TCODE", {{"NRIGA", T(key)}, {"TCODE", T("LOTTO-A")}, {"ANNO", T("2024")}});
+  Add("TCODE", {{"NRIGA", T(key)}, {"TCODE", T("LOTTO-B")}, {"ANNO", T("2024")}});
   MoviformLogic form;
   form.Open(Params("V", "D", recno));
   const auto labels = STAMPA_LAB(form.Lines(), 1, 2);
@@ -140,9 +140,9 @@ TEST_F(FinishTest, ARemovedRowTakesItsLotCodesAndAnAbandonBringsThemBack) {
   AddItem("1", 10, 100);
   AddItem("2", 10, 100);
   const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 10}, {"2", 1, 10}});
-  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 1))}, {"TCODE", T("LOTTO-A")}});
-  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 1))}, {"TCODE", T("LOTTO-B")}});
-  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 2))}, {"TCODE", T("LOTTO-C")}});
+  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 1))}, {"TCODE", T("LOTTO-A")}, {"ANNO", T("2024")}});
+  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 1))}, {"TCODE", T("LOTTO-B")}, {"ANNO", T("2024")}});
+  Add("TCODE", {{"NRIGA", T(RowKey(ProtocolKey("101"), 2))}, {"TCODE", T("LOTTO-C")}, {"ANNO", T("2024")}});
   auto codes = [] {
     std::vector<std::string> out;
     plant::TCODE t({}, true, true);

@@ -13,6 +13,7 @@
 #include "documents/rows/doc_actions.h"
 #include "documents/lines/elimov.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "plant/commvo.h"
 #include "plant/upcomm.h"
 
@@ -37,6 +38,7 @@ class JobRowsTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
+    plant::testsupport::MakeJobOrders(folders_, {kJob, "26        10"});
     plant::COMMVO rows;
     ASSERT_TRUE(rows.Append());
     rows.NPROT(kJob);

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "documents/lines/giormag.h"
+#include "documents/lines/job_charge.h"
 #include "documents/lines/lines_test_support.h"
 #include "documents/lines/modqp.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
 #include "items/core/items.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "plant/upcomm.h"
 
 namespace documents {
@@ -158,9 +160,9 @@ TEST_F(ElimovTest, ASalesDdtGoesWithEverythingThatHangsOnIt) {
   AddRecord("DOC", {{"FILT", "P"}, {"RIF", Prot(12)}, {"FILE", "b.pdf"}});
   // Lot codes of its lines go with them; another document's stay.
   data::testsupport::MakeTables(folders_, {"TCODE"});
-  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 1)}, {"TCODE", "LOTTO-1"}});
-  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 2)}, {"TCODE", "LOTTO-2"}});
-  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(12), 1)}, {"TCODE", "LOTTO-1"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 1)}, {"TCODE", "LOTTO-1"}, {"ANNO", "2024"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(11), 2)}, {"TCODE", "LOTTO-2"}, {"ANNO", "2024"}});
+  AddRecord("TCODE", {{"NRIGA", RowKey(Prot(12), 1)}, {"TCODE", "LOTTO-1"}, {"ANNO", "2024"}});
 
   EXPECT_TRUE(Delete(ddt));
   EXPECT_EQ(Count("TCODE"), 1u);
@@ -343,6 +345,7 @@ TEST_F(ElimovTest, RefusalsChangeNothing) {
 TEST_F(ElimovTest, ADeletedDocumentTakesItsLinesBackFromTheJobOrder) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
   const std::string job = "26         1";
+  plant::testsupport::MakeJobOrders(folders_, {job});
   AddItem(Code("1"), "I", {10, 20});
   const uint32_t ddt = AddDoc(11, {.causale = "BAD", .comprot = job});
   const uint32_t item = AddLine("DPROT", 11, 1, Code("1"), 4, "C");
@@ -383,6 +386,34 @@ TEST_F(ElimovTest, ADeletedDocumentTakesItsLinesBackFromTheJobOrder) {
   EXPECT_TRUE(Delete(ddt));
   EXPECT_FALSE(Exists(ddt));
   EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{1, 7}, {0, 0}}));
+}
+
+// A document whose job order was deleted meanwhile is deleted: its lines
+// take nothing back from the job order that is gone, and the clerk is told
+// once which one it was.
+TEST_F(ElimovTest, ADocumentOfADeletedJobOrderGoesWithoutTakingAnythingBack) {
+  data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
+  const std::string job = "26         2";
+  plant::testsupport::MakeJobOrders(folders_, {job});
+  AddItem(Code("1"), "I", {10, 20});
+  const uint32_t ddt = AddDoc(11, {.causale = "BAD", .comprot = job});
+  for (const int row : {1, 2}) {
+    GIORMAG g;
+    g.GoTo(AddLine("DPROT", 11, row, Code("1"), 2, "C"));
+    g.RLock();
+    g.COMPROT(job);
+    g.DESCRIZ("ARTICOLO 1");
+    g.Commit();
+    g.Unlock();
+  }
+  ASSERT_EQ(plant::UPCOMM("A", "D", job, "I", Code("1"), "ARTICOLO 1", "PZ", 4, 20), plant::UpcommResult::kBooked);
+  plant::testsupport::DeleteJobOrderHeader(job);
+  EXPECT_TRUE(Delete(ddt));
+  EXPECT_FALSE(Exists(ddt));
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{JobGoneMessage(job)});
+  plant::COMMPA t({}, true, true);
+  t.GoTop();
+  EXPECT_EQ((std::pair{t.QTAE(), t.COSTOE()}), (std::pair{4.0, 20.0}));
 }
 
 TEST_F(ElimovTest, AReceiptDeletesOnlyItsHeaderAndReopensTheInvoices) {

@@ -148,6 +148,10 @@ COMPILAORD::COMPILAORD(QWidget* owner, std::string comprot, std::string descript
 
 void COMPILAORD::COMPILA() {
   const int keep = current_;
+  // Emptying and refilling the list moves its current cell; the row the
+  // clerk is on stays the dialog's current one, so what is typed next
+  // goes to it.
+  const QSignalBlocker block(list_);
   list_->setRowCount(0);
   for (size_t i = 0; i < rows_.size(); ++i) {
     const ProposalRow& r = rows_[i];
@@ -170,7 +174,6 @@ void COMPILAORD::COMPILA() {
     }
   }
   if (keep >= 0 && keep < list_->rowCount()) {
-    const QSignalBlocker block(list_);
     list_->setCurrentCell(keep, 0);
     list_->scrollToItem(list_->item(keep, 0));
   }

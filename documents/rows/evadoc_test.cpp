@@ -4,6 +4,7 @@
 
 #include "documents/rows/rows_test_support.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "plant/upcomm.h"
 
 namespace documents {
@@ -259,6 +260,7 @@ TEST_F(EvadocTest, PurchaseOrderReceivedBeyondItsQuantityLeavesNothingOrdered) {
 TEST_F(EvadocTest, AJobOrderRowChargesWhatTheDocumentTakes) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
   const std::string job = "26         4";
+  plant::testsupport::MakeJobOrders(folders_, {job});
   AddItem(Code("1"), "I", {0, 0, 10, 0});
   const uint32_t order = AddHeader({"1", "BAO", "V", "4", 40, 8.8});
   AddHeader({"2", "BAD", "R", "", 0, 0});

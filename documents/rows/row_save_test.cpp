@@ -4,7 +4,9 @@
 
 #include "documents/rows/rows_test_support.h"
 #include "items/core/barcode.h"
+#include "documents/lines/job_charge.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "plant/upcomm.h"
 #include "records/extrig.h"
 #include "registry/lookups.h"
@@ -230,6 +232,7 @@ TEST_F(RowSaveTest, ALockedItemIsRefusedBeforeAnythingIsWritten) {
 TEST_F(RowSaveTest, AJobOrderRowBooksItsQuantityAndNetAmount) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
   const std::string job = "26         3";
+  plant::testsupport::MakeJobOrders(folders_, {job});
   AddItem(Code("1"), "I", {20, 80});
   SetVat(Code("1"));
   auto parts = [] {
@@ -252,6 +255,24 @@ TEST_F(RowSaveTest, AJobOrderRowBooksItsQuantityAndNetAmount) {
   EXPECT_EQ(Lines().size(), 1u);
   EXPECT_EQ(TotalsOf(Code("1")).giacenza, 15);
   EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{5, 45}}));
+}
+
+// A job order deleted while the document is open takes no charge: the line
+// is written and the clerk told which job order is gone.
+TEST_F(RowSaveTest, ADeletedJobOrderTakesNoChargeAndIsNamed) {
+  data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
+  const std::string job = "26         3";
+  plant::testsupport::MakeJobOrders(folders_, {job});
+  AddItem(Code("1"), "I", {20, 80});
+  SetVat(Code("1"));
+  plant::testsupport::DeleteJobOrderHeader(job);
+  RowSaveForm f = Form("BVD", "7");
+  f.ccomprot = job;
+  ASSERT_TRUE(Save(f, "1", 5, 10, "10").written);
+  EXPECT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(plant::COMMPA({}, true, true).CountLive(), 0u);
+  EXPECT_EQ(Warnings(), std::vector<std::string>{JobGoneMessage(job)});
+  EXPECT_NE(JobGoneMessage(job).find("3/26"), std::string::npos);
 }
 
 TEST_F(RowSaveTest, RefusalsBeforeTheItemWriteNothing) {

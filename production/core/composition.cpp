@@ -172,15 +172,7 @@ bool SaveCompositionRow(plant::COMMVO& rows, std::string_view nprot, uint32_t& e
   // The job order stays locked while its row and node are written: deleted
   // meanwhile, it gets neither.
   plant::COMMESSE jobs;
-  const JobHold hold = HoldJobOrder(jobs, nprot);
-  if (hold != JobHold::kHeld) {
-    if (jobs.IsOpen()) data::UNLOCKR(jobs);
-    if (hold == JobHold::kGone) shell::ERROR(kJobOrderGone);
-    if (hold == JobHold::kLocked) {
-      shell::WARNING("La commessa è utilizzata da un altro operatore,\rriprovare più tardi.");
-    }
-    return false;
-  }
+  if (!HoldForChange(jobs, nprot)) return false;
   const bool saved = SaveHeldRow(rows, nprot, job, editing, r);
   data::UNLOCKR(jobs);
   return saved;
@@ -195,10 +187,15 @@ bool RemoveCompositionRow(plant::COMMVO& rows, uint32_t recno) {
   const std::string nprot = rows.NPROT();
   const std::string comp = rows.COMP();
   const std::string nextrig = rows.NEXTRIG();
+  plant::COMMESSE jobs;
+  if (!HoldForChange(jobs, nprot)) return false;
   plant::COMMPA_V nodes;
   plant::EXTCOM ext;
   documents::DOC docs;
-  if (!nodes.IsOpen() || !ext.IsOpen() || !docs.IsOpen()) return false;
+  if (!nodes.IsOpen() || !ext.IsOpen() || !docs.IsOpen()) {
+    data::UNLOCKR(jobs);
+    return false;
+  }
   const uint32_t node = composition_internal::FindNode(nodes, nprot, comp);
   std::string nodeId;
   if (node != 0 && nodes.GoTo(node)) nodeId = nodes.IDENTI();
@@ -239,7 +236,7 @@ bool RemoveCompositionRow(plant::COMMVO& rows, uint32_t recno) {
   } else {
     shell::WARNING(refusal);
   }
-  for (db::DbServer* t : std::initializer_list<db::DbServer*>{&rows, &nodes, &ext, &docs}) data::UNLOCKR(*t);
+  for (db::DbServer* t : std::initializer_list<db::DbServer*>{&rows, &nodes, &ext, &docs, &jobs}) data::UNLOCKR(*t);
   return locked;
 }
 

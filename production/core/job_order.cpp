@@ -27,7 +27,6 @@ constexpr unsigned kSaveLockSeconds = 10;
 constexpr unsigned kEditLockSeconds = 5;
 constexpr unsigned kDeleteLockSeconds = 10;
 constexpr int kJobNumberWidth = 10;
-constexpr int kJobWidth = 12;
 
 void Scope(db::DbServer& t, std::string_view order, std::string_view key) {
   t.SetOrder(order);
@@ -60,11 +59,6 @@ std::string ChargedBy(std::string_view nprot) {
 }
 
 }  // namespace
-
-std::string JobNumberText(std::string_view nprot) {
-  const std::string p = rt::PadR(nprot, kJobWidth);
-  return rt::AllTrim(p.substr(2)) + "/" + p.substr(0, 2);
-}
 
 std::string ProtocolSearchKey(std::string_view typed) {
   const std::string t(typed);
@@ -124,13 +118,13 @@ JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& npro
 
 const char* const kJobOrderGone = "La commessa è stata eliminata da un altro operatore:\rnon è stato salvato nulla.";
 
-JobHold HoldJobOrder(plant::COMMESSE& table, std::string_view nprot) {
-  if (!table.IsOpen() || !table.SetOrder("PROT")) return JobHold::kUnavailable;
-  if (!table.Seek(db::Value(plant::JobKey(nprot, kJobWidth))) || table.Eof()) return JobHold::kGone;
-  const uint32_t recno = table.RecNo();
-  if (!data::LOCKRR(table, kSaveLockSeconds, recno)) return JobHold::kLocked;
-  table.GoTo(recno);
-  return table.Deleted() ? JobHold::kGone : JobHold::kHeld;
+bool HoldForChange(plant::COMMESSE& jobs, std::string_view nprot) {
+  const JobHold hold = HoldJobOrder(jobs, nprot);
+  if (hold == JobHold::kHeld) return true;
+  if (jobs.IsOpen()) data::UNLOCKR(jobs);
+  if (hold == JobHold::kGone) shell::ERROR(kJobOrderGone);
+  if (hold == JobHold::kLocked) shell::WARNING("La commessa è utilizzata da un altro operatore,\rriprovare più tardi.");
+  return false;
 }
 
 bool UpdateJobAmount(plant::COMMESSE& table, uint32_t recno, double amount) {

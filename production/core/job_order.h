@@ -26,6 +26,7 @@
 
 #include "data/refusal.h"
 #include "plant/commesse.h"
+#include "plant/upcomm.h"
 #include "platform/rt/date.h"
 
 namespace production {
@@ -45,8 +46,7 @@ struct JobHeader {
   std::string note;
 };
 
-// The number as shown: "15/22" for "22        15".
-std::string JobNumberText(std::string_view nprot);
+using plant::JobNumberText;
 // The register's protocol search: "2213" seeks year "22", number 13.
 std::string ProtocolSearchKey(std::string_view typed);
 // Total after discount.
@@ -67,12 +67,14 @@ JobSave SaveJobHeader(plant::COMMESSE& table, uint32_t& recno, std::string& npro
 // another workstation.
 extern const char* const kJobOrderGone;
 
-// The job order's header, found by its number and locked (besides the
-// table's other locks) while something is written for it, so that a
-// deletion from another workstation either waits for the write or has
-// already happened; kGone then, and nothing must be written.
-enum class JobHold { kHeld, kGone, kLocked, kUnavailable };
-JobHold HoldJobOrder(plant::COMMESSE& table, std::string_view nprot);
+// Every write into a job order holds it first (see plant/upcomm.h).
+using plant::HoldJobOrder;
+using plant::JobHold;
+
+// Holds the job order for a change of its own (a composition row, a node of
+// its tree) until `jobs` is unlocked; false, and the clerk told, when it is
+// gone or held elsewhere (nothing of `jobs` is left locked then).
+bool HoldForChange(plant::COMMESSE& jobs, std::string_view nprot);
 
 // Stores the amount the composition rows give, only when it changed and the
 // job order is stored; a held record is told and skipped.

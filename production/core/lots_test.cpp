@@ -335,6 +335,7 @@ class TrackfindTest : public ::testing::Test {
       for (int unit = 0; unit < 2; ++unit) {
         ASSERT_TRUE(t.Append());
         t.NRIGA(nextrig);
+        t.ANNO(std::to_string(year));
         t.Code(code);
         t.QCODE(1);
         ASSERT_TRUE(t.Commit());
@@ -432,7 +433,7 @@ TEST_F(TrackfindTest, ACodeNamesOnlyTheLinesOfTheYearItWasEnteredIn) {
     t.SetOrder(0);
     for (t.GoTop(); !t.Eof(); t.Skip()) {
       if (t.NRIGA() != "        0102    1") continue;
-      ASSERT_TRUE(t.RLock() && t.NRIGA("        0007    1") && t.Commit());
+      ASSERT_TRUE(t.RLock() && t.NRIGA("        0007    1") && t.ANNO("2025") && t.Commit());
       t.Unlock();
     }
   }

@@ -1,8 +1,6 @@
 #include "production/core/trackfind.h"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
 #include <utility>
 
 #include "base/folders.h"
@@ -39,7 +37,13 @@ std::string MovementText(std::string_view causale, std::string_view dcausal, std
     text = rt::RTrim(dcausal);
     if (l1 != '_' && l1 != 'P') text += " DDT";
   }
-  return text + " n° " + rt::AllTrim(numdoc) + " del " + rt::DTOC(datadoc);
+  // A purchase keyed without the supplier's number and date says so; an
+  // empty number or date leaves no blank words behind.
+  const std::string number = rt::AllTrim(numdoc);
+  if (l1 == 'B' && number.empty() && datadoc.IsEmpty()) text += " (senza numero e data del fornitore)";
+  if (!number.empty()) text += " n° " + number;
+  if (!datadoc.IsEmpty()) text += " del " + rt::DTOC(datadoc);
+  return text;
 }
 
 TrackfindLogic::TrackfindLogic(std::string dataFolder, std::string workingYear, std::vector<std::string> years)
@@ -79,60 +83,27 @@ TrackfindLogic::Step TrackfindLogic::FIND(std::string_view typed) {
 TrackfindLogic::YearTables* TrackfindLogic::TablesOf(int year) {
   if (auto it = tables_.find(year); it != tables_.end()) return &it->second;
   const std::string folder = shell::YearFolderOf(dataFolder_, std::to_string(year));
-  YearTables t{data::OpenTable("GIORMAG", folder, true, true), data::OpenTable("MOVIDOC", folder, true, true),
-               std::make_unique<plant::TCODE>(folder, true, true), nullptr};
-  const std::string earlier = std::to_string(year - 1);
-  if (std::find(years_.begin(), years_.end(), earlier) != years_.end()) {
-    t.before = std::make_unique<plant::TCODE>(shell::YearFolderOf(dataFolder_, earlier), true, true);
-  }
+  YearTables t{data::OpenTable("GIORMAG", folder, true, true), data::OpenTable("MOVIDOC", folder, true, true)};
   if (!t.lines || !t.headers || !t.lines->IsOpen() || !t.headers->IsOpen() || !t.lines->SetOrder("NRIGA") ||
-      !t.headers->SetOrder("PROTOCOLLO") || !t.codes->IsOpen() || !t.codes->SetOrder("TCODE") ||
-      (t.before && (!t.before->IsOpen() || !t.before->SetOrder("TCODE")))) {
+      !t.headers->SetOrder("PROTOCOLLO")) {
     shell::ERROR("Impossibile aprire i movimenti dell'anno " + std::to_string(year) + ".");
     return nullptr;
   }
   return &tables_.emplace(year, std::move(t)).first->second;
 }
 
-namespace {
-
-// The rows of `table` whose code begins with `code`: (line key, code,
-// units) -> how many times.
-std::map<std::tuple<std::string, std::string, double>, int> CodeRows(plant::TCODE& table, const std::string& code) {
-  std::map<std::tuple<std::string, std::string, double>, int> out;
-  table.OrderScope(db::DbServer::kTop, db::Value(code));
-  table.OrderScope(db::DbServer::kBottom, db::Value(code));
-  for (table.GoTop(); !table.Eof(); table.Skip()) ++out[{table.NRIGA(), table.Code(), table.QCODE()}];
-  table.OrderScope(db::DbServer::kTop, db::Value(std::string()));
-  table.OrderScope(db::DbServer::kBottom, db::Value(std::string()));
-  return out;
-}
-
-}  // namespace
-
 void TrackfindLogic::Examine(int year) {
   YearTables* tables = TablesOf(year);
   if (tables == nullptr) return;
   data::DataTable* lines = tables->lines.get();
   data::DataTable* headers = tables->headers.get();
-  // The year's own rows: those its table holds beyond the copy of the year
-  // before, in the tag's (descending) order.
-  std::map<std::tuple<std::string, std::string, double>, int> carried;
-  if (tables->before) carried = CodeRows(*tables->before, searched_);
-  plant::TCODE& codes = *tables->codes;
-  codes.OrderScope(db::DbServer::kTop, db::Value(searched_));
-  codes.OrderScope(db::DbServer::kBottom, db::Value(searched_));
+  // The year's own rows, in the code tag's (descending) order: the rows its
+  // table holds for the lines of other years never answer for its lines.
+  const std::string name = std::to_string(year);
   std::vector<std::string> keys;
-  for (codes.GoTop(); !codes.Eof(); codes.Skip()) {
-    auto it = carried.find({codes.NRIGA(), codes.Code(), codes.QCODE()});
-    if (it != carried.end() && it->second > 0) {
-      --it->second;
-      continue;
-    }
-    keys.push_back(codes.NRIGA());
+  for (const plant::LotRow& r : plant::LotRowsOf(shell::YearFolderOf(dataFolder_, name), searched_)) {
+    if (r.year == name) keys.push_back(r.nriga);
   }
-  codes.OrderScope(db::DbServer::kTop, db::Value(std::string()));
-  codes.OrderScope(db::DbServer::kBottom, db::Value(std::string()));
   std::string previous;
   bool first = true;
   for (const std::string& key : keys) {

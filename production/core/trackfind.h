@@ -5,13 +5,12 @@
 // Contract:
 // - Protocols start again every year, so a code row is matched only with
 //   the line of the year it was entered in: each examined year's lot codes,
-//   lines and headers are opened in that year's own folder, once per dialog
-//   (a further search reads the tables already open), and the rows the
-//   year's table holds as a copy of the year before (same line key, code and
-//   units, counted as many times as they are there) are that year's, not
-//   this one's. A new year gives the carried documents' code rows their new
-//   line keys, so those count in the new year too. Nothing here changes the
-//   program-wide year folder or the tables' folders.
+//   lines and headers are read in that year's own folder (lines and headers
+//   opened once per dialog), and only the rows of the examined year's own
+//   lines count (plant::LotRowsOf). A new year gives the carried documents'
+//   code rows their new line keys and its own year, so those count in the
+//   new year too. Nothing here changes the program-wide year folder or the
+//   tables' folders.
 // - A step finds the rows whose code begins with the searched code through
 //   a seek on the code's tag (no scan of the table).
 // - Changing the code starts again at the working year with empty lists.
@@ -74,8 +73,6 @@ class TrackfindLogic {
   struct YearTables {
     std::unique_ptr<data::DataTable> lines;
     std::unique_ptr<data::DataTable> headers;
-    std::unique_ptr<plant::TCODE> codes;
-    std::unique_ptr<plant::TCODE> before;  // the year before's, null without one
   };
   // The lines and headers of `year`, opened in its folder; null when they
   // cannot be opened (told).

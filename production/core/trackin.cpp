@@ -69,7 +69,7 @@ void TrackinLogic::Recount() {
 bool TrackinLogic::Store(std::string_view nextrig, std::string_view code, int64_t units) {
   std::string refused;
   const data::WriteResult r = data::AppendRecord(*table_, [&](db::DbServer&) {
-    if (!table_->NRIGA(nextrig)) refused = "NRIGA";
+    if (!table_->Line(nextrig)) refused = "NRIGA";
     else if (!table_->Code(code)) refused = "TCODE";
     else if (!table_->QCODE(static_cast<double>(units))) refused = "QCODE";
     return refused.empty();

@@ -18,6 +18,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "production/core/charges.h"
+#include "production/core/job_order.h"
 #include "records/npro.h"
 #include "records/nprot.h"
 
@@ -78,7 +79,11 @@ void DropEmptyEntry(const plant::JobCharge& c) {
   data::DeleteRecord(parts);
 }
 
-bool Booked(plant::UpcommResult r) { return r == plant::UpcommResult::kBooked || r == plant::UpcommResult::kSkipped; }
+// A change into a job order deleted meanwhile is left out: a row of it may
+// still be rewritten or removed (a save into it is refused before).
+bool Booked(plant::UpcommResult r) {
+  return r == plant::UpcommResult::kBooked || r == plant::UpcommResult::kSkipped || r == plant::UpcommResult::kGone;
+}
 
 // The change of a row's figures, booked to its job order; nothing to book
 // is a success.
@@ -281,7 +286,10 @@ RowFigures RowFiguresOf(const db::DbServer& row) {
     f.qty = rt::Round(qta, 3);
     f.cost = rt::Round(rt::Round(qta * orest * costo, 2) + NumOf(row, "COSTO_A"), 2);
   } else {
-    const double standard = RowHours(TextOf(row, "ORE")) * orest;
+    // As the editor prices it: a quantity, where the step takes one,
+    // replaces the time.
+    const double qta = NumOf(row, "QTA");
+    const double standard = (rt::Round(qta, 3) != 0 ? qta : RowHours(TextOf(row, "ORE"))) * orest;
     f.qty = rt::Round(standard, 3);
     f.cost = rt::Round(rt::Round(standard * costo, 2) + NumOf(row, "COSTO_S") + NumOf(row, "COSTO_A"), 2);
   }
@@ -445,6 +453,24 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
     out.refusal = data::Refusal{"CRESP", kResponsibleMissing};
     return out;
   }
+  // The job order is held until the header is stored: deleted meanwhile,
+  // it gets no sheet (and the counter gives no number for it).
+  plant::JobBooking job;
+  switch (job.Hold(h.comprot)) {
+    case plant::UpcommResult::kBooked:
+    case plant::UpcommResult::kSkipped:
+      break;
+    case plant::UpcommResult::kGone:
+      out.result = SheetSave::kRefused;
+      out.refusal = data::Refusal{"CNUMDOC", kJobOrderGone};
+      return out;
+    case plant::UpcommResult::kLocked:
+      out.result = SheetSave::kRefused;
+      out.refusal = data::Refusal{"CNUMDOC", plant::kJobOrderInUse};
+      return out;
+    default:
+      return out;
+  }
   plant::STATIN numbers({}, true, true);
   if (!numbers.IsOpen() || !numbers.SetOrder("DOC")) return out;
   const auto used = [&numbers](const std::string& n) { return numbers.Seek(db::Value(n)) && !numbers.Eof(); };
@@ -593,7 +619,9 @@ RowSaveResult SaveRow(plant::STDETT& rows, const RowEntry& e, double s, double p
   auto booking = std::make_unique<plant::JobBooking>();
   const plant::JobCharge target{"A", "", e.comprot, "P", step ? plant::PartCode(e.compon) : std::string(),
                                 rt::RTrim(step ? e.stepText : e.expense), "N°", 0, 0};
-  if (!Booked(booking->Reserve(target))) {
+  const plant::UpcommResult reserved = booking->Reserve(target);
+  if (reserved == plant::UpcommResult::kGone) return refuse("SALVA", kJobOrderGone);
+  if (!Booked(reserved)) {
     out.result = RowSave::kLocked;
     out.refusal = data::Refusal{"SALVA", plant::kJobOrderInUse};
     return out;

@@ -53,10 +53,12 @@ std::string RowTimeText(std::string_view hoursText, std::string_view minutesText
 // Decimal hours of a stored ORE (0 when empty).
 double RowHours(std::string_view ore);
 
-// What a row adds to its job order: a row counting by quantity (an expense,
-// or a step that is not time-based and has no time) its QTA and QTA x OREST
-// x COSTO + COSTO_A; a row counting by time its standard hours (hours x
-// OREST, 3 decimals) and hours x OREST x COSTO + COSTO_S + COSTO_A.
+// What a row adds to its job order, the figure its editor shows: a row
+// counting by quantity (an expense, or a step that is not time-based and has
+// no time) its QTA and QTA x OREST x COSTO + COSTO_A; a row counting by time
+// its standard hours (N x OREST, 3 decimals) and N x OREST x COSTO + COSTO_S
+// + COSTO_A, where N is its QTA when it has one (a step that is not
+// time-based: the quantity replaces the time), else its hours.
 struct RowFigures {
   double qty = 0;
   double cost = 0;

@@ -14,6 +14,7 @@
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "plant/commpa.h"
+#include "plant/job_test_support.h"
 #include "plant/statin.h"
 #include "plant/stdett.h"
 #include "plant/upcomm.h"
@@ -36,6 +37,7 @@ class WorkSheetTest : public documents::testsupport::YearTest {
  protected:
   void SetUp() override {
     MakeYear({"STATIN", "STDETT", "ADDLAV", "COMMPA", "COMMVO", "NPRO", "LOCK"});
+    plant::testsupport::MakeJobOrders(folders_, {"24         1", "24         2", "24         9", "25        13"});
     ForgetOvertimePercent();
   }
   void TearDown() override {
@@ -245,6 +247,75 @@ TEST_F(WorkSheetTest, AHeldJobOrderLeavesTheRowUnwritten) {
   EXPECT_EQ(rows.ORE(), "        1:00");
   EXPECT_EQ(LiveRows(), 1u);
   EXPECT_EQ(Parts(), RowSums());
+}
+
+// A job order deleted while its sheet window waits: a new sheet and a new
+// or changed row are refused, saying so, and write nothing; a row of it
+// removed takes nothing back from it.
+TEST_F(WorkSheetTest, ADeletedJobOrderTakesNoSheetAndNoRow) {
+  const RowSaveResult saved = Save(Step("24         1", "1", "TORNITURA", 1, 0));
+  ASSERT_EQ(saved.result, RowSave::kSaved);
+  const auto booked = Parts();
+  plant::testsupport::DeleteJobOrderHeader("24         1");
+  sink_.Clear();
+
+  plant::STATIN headers;
+  const SheetSaveResult sheet = SaveNewSheet(headers, {"24         1", "5", kDay, "ROSSI"});
+  EXPECT_EQ(sheet.result, SheetSave::kRefused);
+  ASSERT_TRUE(sheet.refusal);
+  EXPECT_EQ(sheet.refusal->message, kJobOrderGone);
+  EXPECT_EQ(plant::STATIN({}, true, true).CountLive(), 0u);
+
+  RowEntry changed = Step("24         1", "1", "TORNITURA", 3, 0);
+  changed.recno = saved.recno;
+  for (const RowEntry& e : {Step("24         1", "1", "TORNITURA", 3, 0), changed}) {
+    SCOPED_TRACE(e.recno);
+    const RowSaveResult r = Save(e);
+    EXPECT_EQ(r.result, RowSave::kRefused);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->message, kJobOrderGone);
+  }
+  EXPECT_EQ(LiveRows(), 1u);
+  plant::STDETT rows({}, true, true);
+  rows.GoTop();
+  EXPECT_EQ(rows.ORE(), "        1:00");
+  EXPECT_EQ(Parts(), booked);
+
+  plant::STDETT mine;
+  EXPECT_EQ(RemoveRow(mine, saved.recno), RowRemove::kRemoved);
+  EXPECT_EQ(LiveRows(), 0u);
+  EXPECT_EQ(Parts(), booked);
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// A row that is not time-based prices its quantity, not its time, as the
+// editor shows it; the overtime its time makes adds to what it shows, and
+// the job order is booked exactly the figure shown.
+TEST_F(WorkSheetTest, ARowIsBookedAtTheFigureItShows) {
+  SetOvertimePercent(12.5);
+  RowEntry e = Step("24         1", "1", "MONTAGGIO", 10, 0);
+  e.h = false;
+  e.autoc = true;
+  e.qta = 5;
+  e.ccosto = 30;
+  e.oper = "ROSSI";
+  const std::optional<RowCosting> shown = CALCTLAV(e, 30);
+  ASSERT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(rt::Round(shown->totalCost, 2), 150);
+  const RowSaveResult r = Save(e, 30, {true, false});
+  ASSERT_EQ(r.result, RowSave::kSaved);
+  EXPECT_EQ(asked_, 1);
+  plant::STDETT rows({}, true, true);
+  ASSERT_TRUE(rows.GoTo(r.recno));
+  EXPECT_DOUBLE_EQ(rows.COSTO_S(), 7.5);  // 2 hours over the day's 8, at 12.5% of 30
+  e.recno = r.recno;
+  e.overtimeCost = rows.COSTO_S();
+  const std::optional<RowCosting> reopened = CALCTLAV(e, 30);
+  ASSERT_TRUE(reopened);
+  EXPECT_DOUBLE_EQ(rt::Round(reopened->totalCost, 2), 157.5);
+  EXPECT_DOUBLE_EQ(RowFiguresOf(rows).cost, 157.5);
+  EXPECT_EQ(Parts(), (std::map<std::string, std::pair<double, double>>{{"24         1|MONTAGGIO", {5, 157.5}}}));
+  EXPECT_EQ(SumSheet("24         1", rt::PadL("1", 12)).CostText(), "157.50");
 }
 
 // Saving an unchanged row, whatever its kind, books nothing.
