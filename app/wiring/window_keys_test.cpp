@@ -32,6 +32,8 @@
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
+#include "documents/form/moviform.h"
+#include "documents/lists/movimenti.h"
 #include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/label_pickers.h"
@@ -556,6 +558,129 @@ TEST_F(WindowKeys, DialogsBuiltOutsideTheBasesKeyTheirButtons) {
       EXPECT_TRUE(state->seen) << "the node's detail dialog never shown";
     }
   }
+}
+
+
+// The keys a clerk types go to the widget holding the keyboard: an open
+// list first, else the focused widget.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = QApplication::activePopupWidget();
+  if (target != nullptr && target->focusWidget() != nullptr) target = target->focusWidget();
+  if (target == nullptr) target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr) << "no widget holds the keys";
+  QTest::keyClick(target, key, modifiers);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+}
+
+std::string FocusName() {
+  QWidget* w = QApplication::focusWidget();
+  return w == nullptr ? std::string("nothing") : w->objectName().toStdString();
+}
+
+// Presses `key` until the field `name` has the focus, at most `times`.
+::testing::AssertionResult KeysReach(const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers, int times) {
+  std::string path = FocusName();
+  for (int i = 0; i < times && FocusName() != name; ++i) {
+    Press(key, modifiers);
+    path += " -> " + FocusName();
+  }
+  if (FocusName() == name) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " not reached: " << path;
+}
+
+// The sales list opened from the menu, in the main window's area.
+documents::lists::MOVIMENTI* OpenSales(shell::MAINWINDOW& main) {
+  main.Dispatch("_VENDITE");
+  if (!zubo::testwait::WaitForQueuedWork()) return nullptr;
+  for (QMdiSubWindow* sub : main.MdiArea()->subWindowList()) {
+    if (auto* list = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) return list;
+  }
+  return nullptr;
+}
+
+// The document form that holds the keys.
+documents::form::MOVIFORM* ActiveForm() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus == nullptr ? nullptr : qobject_cast<documents::form::MOVIFORM*>(focus->window());
+}
+
+// Alt+Down opens the focused combo's list on an item, and the list stays
+// open on it once the program has run what the opening queued.
+void OpenComboList(const std::string& where) {
+  auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+  ASSERT_NE(combo, nullptr) << where << ": the focus is on " << FocusName();
+  Press(Qt::Key_Down, Qt::AltModifier);
+  const QPointer<QAbstractItemView> view = combo->view();
+  ASSERT_TRUE(zubo::testwait::WaitFor([view] { return !view.isNull() && view->isVisible(); }, where + ": its list open"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_TRUE(view->isVisible()) << where << ": the list closes by itself";
+  EXPECT_TRUE(view->currentIndex().isValid()) << where << ": the list opens on no item";
+  EXPECT_EQ(QApplication::activePopupWidget(), view->window()) << where << ": the keys are not in the list";
+}
+
+class DocumentKeys : public WindowKeys {
+ protected:
+  void SetUp() override {
+    WindowKeys::SetUp();
+    for (const char* code : {"10", "22"}) {
+      tables::PAGAMEN terms;
+      ASSERT_TRUE(terms.Append() && terms.COD_PAG(code) && terms.PAGAMENTO(std::string("RIMESSA ") + code) &&
+                  terms.Commit());
+      terms.Unlock();
+      registry::ANAGRAFI subjects;
+      ASSERT_TRUE(subjects.Append() && subjects.NOME(std::string("ROSSI ") + code) && subjects.T1("X") &&
+                  subjects.CODPAG(code) && subjects.Commit());
+      subjects.Unlock();
+    }
+    main_.UpdateMenu();
+    main_.show();
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  }
+  void TearDown() override {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<ui::DetailDialog*>(top) != nullptr && top->isVisible()) static_cast<QDialog*>(top)->done(0);
+    }
+    main_.SetLoggedIn(false);
+    main_.close();
+    WindowKeys::TearDown();
+  }
+  shell::MAINWINDOW main_{false};
+};
+
+// A new invoice walked by keys: each combo opens by Alt+Down on an item that
+// Return takes, its own list is no exit from the field, and Shift+Tab goes
+// back over the payment to the customer.
+TEST_F(DocumentKeys, AnInvoicesCombosTakeTheKeysBothWays) {
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  Press(Qt::Key_F2);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F2 opens the invoice form"));
+  documents::form::MOVIFORM* form = ActiveForm();
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  auto* payment = form->findChild<QComboBox*>("CCBPAGAMENTO");
+
+  ASSERT_TRUE(KeysReach("CCBNOME", Qt::Key_Tab, Qt::NoModifier, 6));
+  OpenComboList("the customer");
+  Press(Qt::Key_Return);
+  EXPECT_EQ(name->currentText().toStdString(), "ROSSI 10") << "Return takes no customer";
+  EXPECT_EQ(FocusName(), "CCBNOME") << "taking a customer leaves the box";
+  // The customer's payment term is known, its discount not: leaving the
+  // box asks for the discount.
+  Press(Qt::Key_Tab);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return FocusName() == "CSCONTO"; }, "the discount asked for"));
+  EXPECT_EQ(payment->currentText().toStdString(), "RIMESSA 10");
+  ASSERT_TRUE(KeysReach("CCBPAGAMENTO", Qt::Key_Backtab, Qt::ShiftModifier, 2)) << "Shift+Tab from the discount";
+  OpenComboList("the payment");
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(payment->currentText().toStdString(), "RIMESSA 22") << "Down and Return take no other payment";
+  EXPECT_EQ(FocusName(), "CCBPAGAMENTO") << "taking a payment leaves the box";
+  // Leaving the payment forward asks for the discount; Shift+Tab from
+  // there goes back over the payment to the customer.
+  EXPECT_TRUE(KeysReach("CSCONTO", Qt::Key_Tab, Qt::NoModifier, 1)) << "Tab from the payment";
+  EXPECT_TRUE(KeysReach("CCBNOME", Qt::Key_Backtab, Qt::ShiftModifier, 3)) << "Shift+Tab from the discount";
+  EXPECT_EQ(payment->currentText().toStdString(), "RIMESSA 22");
 }
 
 }  // namespace

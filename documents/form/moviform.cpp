@@ -1,9 +1,11 @@
 #include "documents/form/moviform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -557,6 +559,17 @@ bool MOVIFORM::QueryAbandon() {
   return logic_->Closed();
 }
 
+namespace {
+
+// The focus leaves a combo for the combo's own list, which opens.
+bool OwnListOpening(QObject* watched, const QFocusEvent* event) {
+  if (event->reason() == Qt::PopupFocusReason) return true;
+  const auto* combo = qobject_cast<QComboBox*>(watched);
+  return combo != nullptr && combo->view() != nullptr && combo->view()->isVisible();
+}
+
+}  // namespace
+
 bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   const QString name = watched->objectName();
   if (event->type() == QEvent::KeyPress && name == "CCODICE") {
@@ -566,12 +579,20 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::FocusOut && !showing_ && !logic_->Closed() &&
+  // A combo's own list taking the keys is no exit from the combo: its
+  // action would refill the box under the open list, and send the focus
+  // away from it.
+  if (event->type() == QEvent::FocusOut && !OwnListOpening(watched, static_cast<QFocusEvent*>(event)) &&
+      !showing_ && !logic_->Closed() &&
       (name == "CCBNOME" || name == "CNUMDOC" || name == "CSCONTO" || name == "CCBPAGAMENTO" || name == "CCODICE")) {
     const std::string control = S(name);
     // Where the focus went as the field was left.
     const QPointer<QWidget> landed = QApplication::focusWidget();
-    QTimer::singleShot(0, this, [this, control, landed] {
+    // Shift+Tab or a click goes where the clerk sent it: the field the
+    // action would go to next lies ahead of the clerk.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool sentElsewhere = reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+    QTimer::singleShot(0, this, [this, control, landed, sentElsewhere] {
       // The focus taken by a box of the action under way is no exit: the
       // fields still show what they held before it, and taking them now
       // would write that over what the action has just set (the number
@@ -584,7 +605,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       // Keys typed ahead of the action have moved the focus on: the field
       // the action would go to next was passed already, and going there
       // would pull the clerk back over what was just typed.
-      const bool movedOn = QApplication::focusWidget() != landed;
+      const bool movedOn = sentElsewhere || QApplication::focusWidget() != landed;
       Run([this, control, movedOn] {
         logic_->EDITFOCUSCHANGE(control);
         if (movedOn) logic_->ClearFocusRequest();
