@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -34,6 +35,7 @@
 #include "data/datatable.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/movimenti.h"
+#include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/label_pickers.h"
@@ -681,6 +683,62 @@ TEST_F(DocumentKeys, AnInvoicesCombosTakeTheKeysBothWays) {
   EXPECT_TRUE(KeysReach("CSCONTO", Qt::Key_Tab, Qt::NoModifier, 1)) << "Tab from the payment";
   EXPECT_TRUE(KeysReach("CCBNOME", Qt::Key_Backtab, Qt::ShiftModifier, 3)) << "Shift+Tab from the discount";
   EXPECT_EQ(payment->currentText().toStdString(), "RIMESSA 22");
+}
+
+// The sales list opens with the keys in its name search box: the arrows and
+// page keys move its rows from there, as from the list; Esc on a document
+// the list opened gives the keys back to the list.
+TEST_F(DocumentKeys, TheSalesListMovesByKeysFromItsSearchBoxAndAfterAForm) {
+  for (int n = 1; n <= 3; ++n) {
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.Append());
+    headers.CAUSALE("BVF");
+    headers.NOME("ROSSI 10");
+    headers.NUMDOC(rt::PadL(std::to_string(n), documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 1, n));
+    headers.DATADOC(rt::Date::FromYmd(2024, 1, n));
+    headers.NUMPROT(documents::ProtocolKey(std::to_string(n)));
+    ASSERT_TRUE(headers.Commit());
+    headers.Unlock();
+  }
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  gui::DataBrowser* rows = list->Browser();
+  ASSERT_TRUE(zubo::testwait::WaitFor([rows] { return rows->model() != nullptr && rows->model()->rowCount() == 3; },
+                                      "the three invoices listed"));
+  ASSERT_EQ(FocusName(), "CNOME");
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row;
+  };
+  const Step steps[] = {{Qt::Key_Up, Qt::NoModifier, 1},         {Qt::Key_Up, Qt::NoModifier, 0},
+                        {Qt::Key_Down, Qt::NoModifier, 1},       {Qt::Key_End, Qt::ControlModifier, 2},
+                        {Qt::Key_Home, Qt::ControlModifier, 0},  {Qt::Key_PageDown, Qt::NoModifier, 2},
+                        {Qt::Key_PageUp, Qt::NoModifier, 0}};
+  for (const Step& step : steps) {
+    Press(step.key, step.modifiers);
+    EXPECT_EQ(rows->currentIndex().row(), step.row) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+    EXPECT_EQ(FocusName(), "CNOME") << "the search box keeps the keys";
+  }
+  EXPECT_EQ(rt::AllTrim(list->Table().NUMDOC()), "1") << "the table stands on the row shown";
+
+  // A stored invoice by F3, a new one by F2, each left by Esc.
+  for (const Qt::Key opening : {Qt::Key_F3, Qt::Key_F2}) {
+    const std::string what = opening == Qt::Key_F3 ? "the stored invoice" : "the new invoice";
+    const int before = rows->currentIndex().row();
+    Press(opening);
+    ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, what + " opened"));
+    const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull(); }, "Esc closes " + what));
+    ASSERT_TRUE(zubo::testwait::WaitFor(
+        [list] { return QApplication::focusWidget() != nullptr && list->isAncestorOf(QApplication::focusWidget()); },
+        "the list holds the keys again after " + what + " (focus on " + FocusName() + ")"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(rows->currentIndex().row(), std::min(before + 1, 2)) << "Down after " << what << " closed";
+    Press(Qt::Key_Up);
+  }
 }
 
 }  // namespace
