@@ -240,6 +240,16 @@ void BANCFORM::SELCONTO() {
   if (!account.empty()) pdc_->setText(QString::fromStdString(account));
 }
 
+void BANCFORM::ProposeBranch(const std::string& abi, const std::string& cab) {
+  if (card_.mode != 0 || abi.empty()) return;
+  card_.abi = abi;
+  card_.cab = cab;
+  AbiLeft(card_, table_);
+  Show();
+  // What is left to type is the bank's name, or its branch.
+  (des_->text().isEmpty() ? des_ : agenzia_)->setFocus(Qt::OtherFocusReason);
+}
+
 bool BANCFORM::Save() {
   Gather();
   if (const auto refusal = CheckBankCard(card_)) return Refuse(*refusal);
@@ -339,6 +349,7 @@ bool BANC::eventFilter(QObject* watched, QEvent* event) {
 void BANC::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
   BANCFORM card(parentWidget() != nullptr ? parentWidget() : this, *table_, mode, company_);
+  if (picker_ && mode == 0) card.ProposeBranch(proposedAbi_, proposedCab_);
   // A bank entered in the picker is the one the user was looking for.
   if (card.exec() == QDialog::Accepted && picker_ && mode == 0) ELISEL();
 }
