@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 
@@ -62,6 +64,18 @@ void Fill(QComboBox* box, const std::vector<std::string>& items, const std::stri
   // none would send the arrow keys back to that entry at every step.
   box->setCurrentIndex(box->findText(current));
   box->blockSignals(false);
+}
+
+// The document's kind, read whole from its start: a DDT's name or the
+// longest e-invoice type would otherwise show only its end.
+void ShowWhole(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+  box->setCursorPosition(0);
+  QStyleOptionFrame option;
+  option.initFrom(box);
+  const QFontMetrics fm(box->font());
+  const QSize inner(fm.horizontalAdvance(text) + 12, fm.height());
+  box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, box).width());
 }
 
 struct ToolButton {
@@ -419,7 +433,7 @@ void MOVIFORM::ShowState() {
   ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATAPROT"]), c.CDATAPROT);
   ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATADOC"]), c.CDATADOC);
   setText("CNUMDOC", Q(c.CNUMDOC));
-  setText("CCAUSALE", Q(c.CCAUSALE));
+  ShowWhole(static_cast<QLineEdit*>(controls_["CCAUSALE"]), Q(c.CCAUSALE));
   setText("CSCONTO", c.CSCONTO == 0 ? QString() : Amount(c.CSCONTO));
   setText("CTOTALE", Amount(c.CTOTALE));
   setText("CIMPORTO", Amount(c.CIMPORTO));

@@ -477,6 +477,27 @@ TEST_F(MoviformWindowTest, TheTotalsOfAnInvoiceOfMillionsShowWhole) {
   form->close();
 }
 
+// The document's kind is read whole beside its reason, whatever its length:
+// a DDT's name, an e-invoice type, the longest of them.
+TEST_F(MoviformWindowTest, TheKindOfADocumentShowsWhole) {
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ASSERT_TRUE(form);
+  auto* kind = form->findChild<QLineEdit*>("CCAUSALE");
+  auto* reason = form->findChild<QComboBox*>("CCBCAUSALE");
+  for (const char* text : {"DOCUMENTO DI TRASPORTO", "TD01 Fattura",
+                           "TD24 Fattura differita art.21, 4^ - a (stesso mese solare)"}) {
+    form->Logic().State().ctl.CCAUSALE = text;
+    form->ShowState();
+    const auto whole = [kind] { return kind->width() >= kind->fontMetrics().horizontalAdvance(kind->text()) + 10; };
+    EXPECT_TRUE(WaitFor(whole, std::string("the room for ") + text));
+    EXPECT_EQ(kind->text().toStdString(), text);
+    EXPECT_EQ(kind->cursorPosition(), 0) << text << ": the box shows its end";
+  }
+  EXPECT_GE(reason->width(), reason->fontMetrics().horizontalAdvance(reason->currentText()) + 10)
+      << "the reason shows only part of " << reason->currentText().toStdString();
+  form->close();
+}
+
 TEST_F(MoviformWindowTest, ARefusedSaveNamesTheFieldAndKeepsTheWindow) {
   QPointer<MOVIFORM> form = OpenNew("A", "D");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
