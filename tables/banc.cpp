@@ -309,6 +309,17 @@ bool BANC::Allowed(const std::string& name) const {
   return true;
 }
 
+void BANC::OnFunctionKey(int n) {
+  // A new bank is entered among all the banks: F2 on the firm's banks, where
+  // it has no button, says so instead of doing nothing.
+  if (n == 2 && !picker_ && company_) {
+    shell::IMSG("Le nuove banche si inseriscono nella pagina \"Tutte\" (Ctrl+Tab), col tasto F2.\r"
+                "Da lì il pulsante \"Aggiungi alle banche Aziendali\" ne fa una banca aziendale.");
+    return;
+  }
+  ui::ListWindow::OnFunctionKey(n);
+}
+
 void BANC::DELCOLCC(bool show) {
   Browser()->setColumnHidden(4, !show);
   Browser()->SetColumnWidthChars(2, show ? 42 : 45);

@@ -100,6 +100,7 @@ class BANC : public ui::ListWindow {
  protected:
   bool RunOwnOperation(const std::string& name) override;
   bool Allowed(const std::string& name) const override;
+  void OnFunctionKey(int n) override;
   bool OnSearch(const std::string& name, const QString& text) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
