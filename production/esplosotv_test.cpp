@@ -1,5 +1,7 @@
 #include "production/esplosotv.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "production/core/bom_test_support.h"
+#include "production/itemdiba.h"
 #include "production/node_detail.h"
 #include "production/prdett.h"
 
@@ -114,6 +117,32 @@ TEST_F(TreePaneTest, RemovingATopNodeOfAJobOrderFromTheTreeDoesNothing) {
   pane->Tree()->setCurrentItem(pane->Tree()->topLevelItem(1));
   EXPECT_TRUE(pane->RIMUOVI());
   EXPECT_EQ(Flat("P").count("M"), 1u);
+}
+
+// The bill's window opens with the keys in its tree: the arrows move the
+// current node, and F6 asks before it removes the node it names, the one
+// the arrows reached.
+TEST_F(TreePaneTest, F6AsksBeforeRemovingTheNodeTheArrowsReached) {
+  QPointer<ITEMDIBA> window = OpenItemDiba(nullptr, "P", "PRODOTTO P", {});
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* tree = window->findChild<QTreeWidget*>("TVITEM");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return QApplication::focusWidget() == tree; }, 20000))
+      << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+  QTest::keyClick(tree, Qt::Key_Down);
+  ASSERT_EQ(tree->currentItem(), tree->topLevelItem(1)) << "Down does not move to the second node";
+  sink_.AnswerNext(false);
+  QTest::keyClick(tree, Qt::Key_F6);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !sink_.Texts(Event::Question).empty(); }, 20000)) << "F6 asks nothing";
+  EXPECT_NE(sink_.Texts(Event::Question).back().find("(M) DESCR M"), std::string::npos)
+      << sink_.Texts(Event::Question).back();
+  EXPECT_EQ(tree->topLevelItemCount(), 2) << "No removes nothing";
+  sink_.AnswerNext(true);
+  QTest::keyClick(tree, Qt::Key_F6);
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->topLevelItemCount() == 1; }, 20000)) << "Yes removes the node";
+  EXPECT_NE(tree->topLevelItem(0)->text(0).indexOf("(S)"), -1) << "the other node stays";
+  window->ABBANDONA();
 }
 
 struct Answer {
