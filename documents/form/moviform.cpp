@@ -593,6 +593,15 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  // A header field left for another field of the form, by the mouse as by
+  // Tab, leaves what was typed in the state: a click into a row's cell and
+  // an edit there show the state again over the fields. A box of an
+  // operation under way takes the focus to another window: no exit.
+  if (event->type() == QEvent::FocusOut && !OwnListOpening(watched, static_cast<QFocusEvent*>(event)) &&
+      !showing_ && !running_ && !logic_->Closed() && !logic_->Saving() && controls_.value(name) == watched) {
+    QWidget* landed = QApplication::focusWidget();
+    if (landed != nullptr && landed != watched && isAncestorOf(landed)) TakeControls();
+  }
   // A combo's own list taking the keys is no exit from the combo: its
   // action would refill the box under the open list, and send the focus
   // away from it.

@@ -687,6 +687,45 @@ TEST_F(MoviformWindowTest, ANewOtherMovementTakesItsReasonByKeys) {
 // The document date of a purchase DDT reached by Tab takes the digits
 // typed: the form showing its blank date again must not move the caret to
 // the end of the mask, where every digit is refused.
+// A header date typed, then a click into a row's cell and an edit there:
+// the date keeps what was typed, as when the field is left by Tab.
+TEST_F(MoviformWindowTest, ADateTypedKeepsItsValueWhenTheMouseLeavesItForTheRows) {
+  AddItem("1001", 40, 400);
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ChooseCustomerByKeys();
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  code->setFocus();
+  QTest::keyClicks(code, "1001");
+  QTest::keyClick(code, Qt::Key_Return);
+  QTableView* grid = form->Grid();
+  ASSERT_TRUE(WaitFor([grid] { return grid->model()->rowCount() == 1; }, "the row entered"));
+  const rt::Date today = shell::DEMODAY();
+  const rt::Date typed = today.Day() > 1 ? today - 1 : today + 1;
+  const QString shown = QString::fromStdString(rt::DTOC(typed, true));
+  int quantity = 2;
+  for (const char* name : {"CDATAPROT", "CDATADOC"}) {
+    auto* date = form->findChild<QLineEdit*>(name);
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(4, date->height() / 2));
+    ASSERT_TRUE(WaitFor([date] { return QApplication::focusWidget() == date; }, std::string("the click into ") + name));
+    date->selectAll();
+    QTest::keyClicks(date, QString(shown).remove('/'));
+    ASSERT_EQ(date->text().toStdString(), shown.toStdString()) << name;
+    const QRect cell = grid->visualRect(grid->model()->index(0, MovidetailModel::kQta));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(WaitFor([grid] { return QApplication::focusWidget() == grid; }, "the click into the row"));
+    QTest::keyClicks(grid, QString::number(quantity));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([grid, quantity] {
+      return grid->model()->index(0, MovidetailModel::kQta).data().toString() == QString::number(quantity);
+    }, "the quantity edited"));
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(date->text().toStdString(), shown.toStdString()) << name << " went back after the edit in the row";
+    ++quantity;
+  }
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
 TEST_F(MoviformWindowTest, TheDocumentDateReachedByTabTakesTheDigitsTyped) {
   QPointer<MOVIFORM> form = OpenNew("A", "D");
   ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
