@@ -149,6 +149,12 @@ bool ESPLOSOTV::RIMUOVI(const std::string& component) {
     nodes_.ClearScope();
     if (nodes_.Seek(db::Value(RootCode(owner_.code) + id)) && IsRoot(nodes_.Text("PROPRI"))) return true;
   }
+  // The clerk's removal takes the node with all it holds: it is asked
+  // first, naming the node the tree shows as current.
+  if (component.empty()) {
+    const std::string label = tree_->currentItem()->text(0).toStdString();
+    if (!shell::CONFERMA("Eliminare il componente " + label + "\rcon tutti i componenti che contiene ?")) return true;
+  }
   std::optional<plant::COMMESSE> jobs;
   if (owner_.jobOrder && !HoldForChange(jobs.emplace(), owner_.code)) return false;
   const NodeChange c = RemoveNode(nodes_, owner_.code, id);

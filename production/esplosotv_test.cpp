@@ -1,5 +1,7 @@
 #include "production/esplosotv.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -10,6 +12,7 @@
 #include "plant/job_test_support.h"
 #include "production/core/bom_test_support.h"
 #include "production/core/job_order.h"
+#include "production/itemdiba.h"
 #include "production/node_detail.h"
 #include "production/prdett.h"
 
@@ -133,6 +136,7 @@ TEST_F(TreePaneTest, TheTreeOfADeletedJobOrderTakesNoChange) {
   ASSERT_TRUE(it.Seek(db::Value(rt::PadR("M", 20))));
   EXPECT_TRUE(pane->SALVARIGA(it, {}));
   t->setCurrentItem(t->topLevelItem(0)->child(0));
+  sink_.AnswerNext(true);
   EXPECT_FALSE(pane->RIMUOVI());
   SetNodeDetailRunner([](const NodeDetailRequest& r) -> std::optional<NodeDetail> {
     NodeDetail d = r.values;
@@ -143,6 +147,32 @@ TEST_F(TreePaneTest, TheTreeOfADeletedJobOrderTakesNoChange) {
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>(3, kJobOrderGone));
   EXPECT_EQ(Flat("P"), flat);
   EXPECT_EQ(t->topLevelItem(0)->childCount(), 2);
+}
+
+// The bill's window opens with the keys in its tree: the arrows move the
+// current node, and F6 asks before it removes the node it names, the one
+// the arrows reached.
+TEST_F(TreePaneTest, F6AsksBeforeRemovingTheNodeTheArrowsReached) {
+  QPointer<ITEMDIBA> window = OpenItemDiba(nullptr, "P", "PRODOTTO P", {});
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* tree = window->findChild<QTreeWidget*>("TVITEM");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return QApplication::focusWidget() == tree; }, 20000))
+      << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+  QTest::keyClick(tree, Qt::Key_Down);
+  ASSERT_EQ(tree->currentItem(), tree->topLevelItem(1)) << "Down does not move to the second node";
+  sink_.AnswerNext(false);
+  QTest::keyClick(tree, Qt::Key_F6);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !sink_.Texts(Event::Question).empty(); }, 20000)) << "F6 asks nothing";
+  EXPECT_NE(sink_.Texts(Event::Question).back().find("(M) DESCR M"), std::string::npos)
+      << sink_.Texts(Event::Question).back();
+  EXPECT_EQ(tree->topLevelItemCount(), 2) << "No removes nothing";
+  sink_.AnswerNext(true);
+  QTest::keyClick(tree, Qt::Key_F6);
+  ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->topLevelItemCount() == 1; }, 20000)) << "Yes removes the node";
+  EXPECT_NE(tree->topLevelItem(0)->text(0).indexOf("(S)"), -1) << "the other node stays";
+  window->ABBANDONA();
 }
 
 struct Answer {

@@ -257,6 +257,9 @@ ITEMDIBA::ITEMDIBA(std::string code, std::string descr, Closed closed, QWidget* 
   SETBUTTON(true);
   TabSelected(0);
   ui::InstallTabKeys(this);
+  // The keys start in the tree, so that the arrows move the node the
+  // commands act on, never on the first button of the bar.
+  tree_->Tree()->setFocus(Qt::OtherFocusReason);
   resize(760, 420);
 }
 

@@ -21,6 +21,7 @@
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
 #include "ui/button_keys.h"
+#include "ui/refused_keys.h"
 
 namespace riba {
 namespace {
@@ -112,8 +113,12 @@ RIBA::RIBA(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpening op
   ctscad_->setText(Q(shell::NSTR(opening_.total, 1, 2)));
   form->addRow(QString::fromUtf8("Totale"), ctscad_);
   cdes_ = MakeField(this, "CDES", !newFlow);
+  // The register's field holds 20 characters: one more typed is refused
+  // with a word beside the box, never dropped in silence.
   cdes_->setMaxLength(20);
+  ui::WatchRefusedKeys(cdes_);
   auto* ftflu = new QLabel(QString::fromUtf8("Flusso"), this);
+  ftflu->setBuddy(cdes_);
   form->addRow(ftflu, cdes_);
   layout->addLayout(form);
 

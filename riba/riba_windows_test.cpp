@@ -14,6 +14,7 @@
 #include "riba/riba_test_support.h"
 #include "riba/riflux.h"
 #include "riba/todo_fields.h"
+#include "ui/refused_keys.h"
 
 namespace riba {
 namespace {
@@ -90,6 +91,21 @@ TEST_F(RibaWindowsTest, SelectionTicksByKeyboardAndIssuesTheFlow) {
   EXPECT_EQ(DueText(1, "RBOK"), "G");
   EXPECT_EQ(DueText(2, "RBOK"), "Z");
   EXPECT_EQ(WorkRows(), 2u);  // the rows stay until the next selection
+}
+
+// The flow's description holds 20 characters, the width of its register
+// field: the 21st typed is refused with a word beside the box.
+TEST_F(RibaWindowsTest, TheFlowDescriptionSaysItsLimit) {
+  QPointer<RIBA> dialog = new RIBA(nullptr, *todo_, Opening(), env_, [] {});
+  dialog->show();
+  QLineEdit* description = dialog->Field("CDES");
+  description->setFocus();
+  QTest::keyClicks(description, "RIBA DICEMBRE CLIENT");
+  QTest::keyClicks(description, "I");
+  EXPECT_EQ(description->text(), "RIBA DICEMBRE CLIENT");
+  EXPECT_TRUE(ui::LastRefusedKeyNotice().contains("Flusso")) << ui::LastRefusedKeyNotice().toStdString();
+  EXPECT_TRUE(ui::LastRefusedKeyNotice().contains("al massimo 20 caratteri")) << ui::LastRefusedKeyNotice().toStdString();
+  delete dialog;
 }
 
 TEST_F(RibaWindowsTest, PayableSideAndStoredFlowShowWhatTheyMayDoAndAbandonEmptiesTheWorkTable) {

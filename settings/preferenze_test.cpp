@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -134,6 +135,28 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
   QLineEdit* enasarco = helped.findChild<QWidget*>("TP_AGE")->findChild<QLineEdit*>("CENAS");
   ASSERT_NE(enasarco, nullptr);
   EXPECT_TRUE(enasarco->text().trimmed().isEmpty()) << "the agents page opens empty";
+}
+
+// A desktop's keyboard map reports Ctrl+Shift+Tab both as Backtab and as Tab
+// with Shift, so that the press matches two of the window's keys and comes
+// to one of them as ambiguous: it still turns to the page before, once.
+TEST_F(PreferenzeTest, CtrlShiftTabMatchingTwoKeysTurnsBackOnce) {
+  PREFERENZE d(env_, nullptr);
+  QTabWidget* tabs = d.Tabs();
+  d.show();
+  tabs->setCurrentIndex(2);
+  int sent = 0;
+  for (QShortcut* shortcut : d.findChildren<QShortcut*>()) {
+    if (shortcut->key() != QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab) &&
+        shortcut->key() != QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)) {
+      continue;
+    }
+    QShortcutEvent press(shortcut->key(), 0, true);
+    QCoreApplication::sendEvent(shortcut, &press);
+    ++sent;
+    EXPECT_EQ(tabs->currentIndex(), 2 - sent) << shortcut->key().toString().toStdString();
+  }
+  EXPECT_EQ(sent, 2);
 }
 
 TEST_F(PreferenzeTest, SavingUnchangedChangesNoSettingAndLoadsBackTheSame) {

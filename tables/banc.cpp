@@ -240,6 +240,16 @@ void BANCFORM::SELCONTO() {
   if (!account.empty()) pdc_->setText(QString::fromStdString(account));
 }
 
+void BANCFORM::ProposeBranch(const std::string& abi, const std::string& cab) {
+  if (card_.mode != 0 || abi.empty()) return;
+  card_.abi = abi;
+  card_.cab = cab;
+  AbiLeft(card_, table_);
+  Show();
+  // What is left to type is the bank's name, or its branch.
+  (des_->text().isEmpty() ? des_ : agenzia_)->setFocus(Qt::OtherFocusReason);
+}
+
 bool BANCFORM::Save() {
   Gather();
   if (const auto refusal = CheckBankCard(card_)) return Refuse(*refusal);
@@ -299,6 +309,17 @@ bool BANC::Allowed(const std::string& name) const {
   return true;
 }
 
+void BANC::OnFunctionKey(int n) {
+  // A new bank is entered among all the banks: F2 on the firm's banks, where
+  // it has no button, says so instead of doing nothing.
+  if (n == 2 && !picker_ && company_) {
+    shell::IMSG("Le nuove banche si inseriscono nella pagina \"Tutte\" (Ctrl+Tab), col tasto F2.\r"
+                "Da lì il pulsante \"Aggiungi alle banche Aziendali\" ne fa una banca aziendale.");
+    return;
+  }
+  ui::ListWindow::OnFunctionKey(n);
+}
+
 void BANC::DELCOLCC(bool show) {
   Browser()->setColumnHidden(4, !show);
   Browser()->SetColumnWidthChars(2, show ? 42 : 45);
@@ -339,6 +360,7 @@ bool BANC::eventFilter(QObject* watched, QEvent* event) {
 void BANC::EDITFORM(int mode) {
   if (mode != 0 && table_->Eof()) return;
   BANCFORM card(parentWidget() != nullptr ? parentWidget() : this, *table_, mode, company_);
+  if (picker_ && mode == 0) card.ProposeBranch(proposedAbi_, proposedCab_);
   // A bank entered in the picker is the one the user was looking for.
   if (card.exec() == QDialog::Accepted && picker_ && mode == 0) ELISEL();
 }

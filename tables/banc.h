@@ -37,6 +37,9 @@ class BANCFORM : public ui::DetailDialog {
 
   // The IBAN of the relationship, read by the window after the card closed.
   const std::string& CODIBAN() const { return card_.codiban; }
+  // A new bank (mode 0) starts from the branch an IBAN names: its ABI and
+  // CAB filled in, the bank's name when another branch of it is known.
+  void ProposeBranch(const std::string& abi, const std::string& cab);
   QLineEdit* CIBAN(int k) const { return iban_[static_cast<size_t>(k - 1)]; }
   QLineEdit* Edit(const char* name) const;
   ui::VANTISSLE* CCASTEL() const { return cast_; }
@@ -79,6 +82,11 @@ class BANC : public ui::ListWindow {
   explicit BANC(bool picker = false, OkBank okBank = {}, QWidget* parent = nullptr);
 
   BANKT& Table() const { return *table_; }
+  // The branch a new bank of the picker starts from (the IBAN's).
+  void ProposeBranch(std::string abi, std::string cab) {
+    proposedAbi_ = std::move(abi);
+    proposedCab_ = std::move(cab);
+  }
   QTabBar* TBBANK() const { return tabs_; }
   QLineEdit* SearchBox(const std::string& name) const;
 
@@ -92,6 +100,7 @@ class BANC : public ui::ListWindow {
  protected:
   bool RunOwnOperation(const std::string& name) override;
   bool Allowed(const std::string& name) const override;
+  void OnFunctionKey(int n) override;
   bool OnSearch(const std::string& name, const QString& text) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -104,6 +113,8 @@ class BANC : public ui::ListWindow {
   QTabBar* tabs_;
   bool company_ = true;
   bool clearing_ = false;
+  std::string proposedAbi_;
+  std::string proposedCab_;
 };
 
 // The menu command _BANCHE: the window, modal over the main window.

@@ -11,6 +11,7 @@
 
 #include "platform/rt/text.h"
 #include "data/record_write.h"
+#include "platform/testing/wait_for.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace tables {
@@ -94,6 +95,27 @@ TEST_F(BancWindowTest, TheKeysOfATabbedWindowChangeTheTab) {
   EXPECT_EQ(window.TBBANK()->currentIndex(), 0);
   press(Qt::Key_PageUp, Qt::ControlModifier);
   EXPECT_EQ(window.TBBANK()->currentIndex(), 1);
+}
+
+// F2 on the firm's banks, where no bank is entered, says where banks are
+// made; on "Tutte" it opens the new bank's card.
+TEST_F(BancWindowTest, F2OnTheFirmsBanksSaysWhereBanksAreMade) {
+  BANC window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_EQ(window.TBBANK()->currentIndex(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Information).back().find("pagina \"Tutte\""), std::string::npos);
+  EXPECT_NE(sink_.Texts(Event::Information).back().find("Aggiungi alle banche Aziendali"), std::string::npos);
+
+  window.TBBANK()->setCurrentIndex(1);
+  const auto card = testsupport::WhenModal<BANCFORM>([](BANCFORM* c) { c->reject(); });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  EXPECT_TRUE(testsupport::WaitActedAndClosed(card));
+  EXPECT_EQ(sink_.Texts(Event::Information).size(), 1u);
 }
 
 TEST_F(BancWindowTest, LockedElsewhereAndPicker) {

@@ -1,11 +1,15 @@
 #include "ui/list_window.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -64,6 +68,45 @@ void GiveKeys(std::vector<ListWindow::ButtonSpec>& buttons) {
 }
 
 }  // namespace list_window_internal
+
+namespace {
+
+// The keys that move a list's current row pass from a search box to its
+// list: the box has no use for them, and a clerk who typed a name goes on
+// to the row by the arrows without leaving the box.
+class SearchBoxRowKeys : public QObject {
+ public:
+  SearchBoxRowKeys(QLineEdit* box, QAbstractItemView* list) : QObject(box), list_(list) {
+    box->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool rowKey =
+        (modifiers == Qt::NoModifier &&
+         (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+          key->key() == Qt::Key_PageDown)) ||
+        (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End));
+    if (!rowKey || list_.isNull() || !list_->isVisible()) return false;
+    // The box would take Ctrl+Home and Ctrl+End before a shortcut; the
+    // key press itself goes to the list.
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(list_, &copy);
+    return true;
+  }
+
+ private:
+  QPointer<QAbstractItemView> list_;
+};
+
+}  // namespace
 
 std::vector<ListWindow::ButtonSpec> ListWindow::StandardButtons() {
   return {{"AIUTO", "Aiuto", "", true},
@@ -293,6 +336,7 @@ QLineEdit* ListWindow::AddSearchBox(const std::string& name, int maxLength, bool
       ShowFieldNotice(edit, QString::fromUtf8("Nessuna corrispondenza per \"%1\"").arg(text.trimmed()));
     }
   });
+  new SearchBoxRowKeys(edit, browser_);
   (into != nullptr ? into : static_cast<QBoxLayout*>(below_))->addWidget(edit);
   return edit;
 }

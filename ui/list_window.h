@@ -30,7 +30,9 @@
 // - Boxes shown while an operation runs belong to this window.
 // - A type-ahead search box (AddSearchBox) calls OnSearch at every change
 //   typed; searches seek the beginning of a key, as a user types it. A
-//   search that finds nothing says so beside its box.
+//   search that finds nothing says so beside its box. The arrows, the page
+//   keys and Ctrl+Home/Ctrl+End typed in a search box move the browser's
+//   current row.
 // - On first show, fields are sized to their characters, the window to its
 //   caption (ui/form_look.h), and the focus is in the browser unless the
 //   window put it in a field of its own. A key a field refuses is said

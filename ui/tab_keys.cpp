@@ -56,6 +56,10 @@ void InstallTabKeys(QWidget* window) {
     auto* shortcut = new QShortcut(sequence, window);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window, [window, step = step] { Step(window, step); });
+    // A desktop's keyboard map reports Ctrl+Shift+Tab as both Backtab and
+    // Tab with Shift: two of these keys match one press, which Qt calls
+    // ambiguous and hands to one of them at a time. Both turn the same way.
+    QObject::connect(shortcut, &QShortcut::activatedAmbiguously, window, [window, step = step] { Step(window, step); });
   }
 }
 

@@ -106,6 +106,7 @@ TEST_F(BomCardTest, AComplexItemsCardShowsWhatItsComponentsAllowAndTheWindowHand
 
   // Material 3 goes: the stock of 2 alone allows 3 units.
   w->TreePage()->Tree()->setCurrentItem(w->TreePage()->Tree()->topLevelItem(1));
+  sink_.AnswerNext(true);  // the removal is asked first
   w->Button("RIMUOVI")->click();
   EXPECT_EQ(w->TreePage()->Tree()->topLevelItemCount(), 1);
   QTest::keyClick(w, Qt::Key_Escape);

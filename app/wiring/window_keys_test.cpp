@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -32,6 +33,9 @@
 #include "app/wiring/fresh_data_folder_test_support.h"
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
+#include "documents/form/moviform.h"
+#include "documents/lists/movimenti.h"
+#include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/label_pickers.h"
@@ -558,6 +562,185 @@ TEST_F(WindowKeys, DialogsBuiltOutsideTheBasesKeyTheirButtons) {
       state->running = false;
       EXPECT_TRUE(state->seen) << "the node's detail dialog never shown";
     }
+  }
+}
+
+
+// The keys a clerk types go to the widget holding the keyboard: an open
+// list first, else the focused widget.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = QApplication::activePopupWidget();
+  if (target != nullptr && target->focusWidget() != nullptr) target = target->focusWidget();
+  if (target == nullptr) target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr) << "no widget holds the keys";
+  QTest::keyClick(target, key, modifiers);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+}
+
+std::string FocusName() {
+  QWidget* w = QApplication::focusWidget();
+  return w == nullptr ? std::string("nothing") : w->objectName().toStdString();
+}
+
+// Presses `key` until the field `name` has the focus, at most `times`.
+::testing::AssertionResult KeysReach(const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers, int times) {
+  std::string path = FocusName();
+  for (int i = 0; i < times && FocusName() != name; ++i) {
+    Press(key, modifiers);
+    path += " -> " + FocusName();
+  }
+  if (FocusName() == name) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " not reached: " << path;
+}
+
+// The sales list opened from the menu, in the main window's area.
+documents::lists::MOVIMENTI* OpenSales(shell::MAINWINDOW& main) {
+  main.Dispatch("_VENDITE");
+  if (!zubo::testwait::WaitForQueuedWork()) return nullptr;
+  for (QMdiSubWindow* sub : main.MdiArea()->subWindowList()) {
+    if (auto* list = qobject_cast<documents::lists::MOVIMENTI*>(sub->widget())) return list;
+  }
+  return nullptr;
+}
+
+// The document form that holds the keys.
+documents::form::MOVIFORM* ActiveForm() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus == nullptr ? nullptr : qobject_cast<documents::form::MOVIFORM*>(focus->window());
+}
+
+// Alt+Down opens the focused combo's list on an item, and the list stays
+// open on it once the program has run what the opening queued.
+void OpenComboList(const std::string& where) {
+  auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+  ASSERT_NE(combo, nullptr) << where << ": the focus is on " << FocusName();
+  Press(Qt::Key_Down, Qt::AltModifier);
+  const QPointer<QAbstractItemView> view = combo->view();
+  ASSERT_TRUE(zubo::testwait::WaitFor([view] { return !view.isNull() && view->isVisible(); }, where + ": its list open"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_TRUE(view->isVisible()) << where << ": the list closes by itself";
+  EXPECT_TRUE(view->currentIndex().isValid()) << where << ": the list opens on no item";
+  EXPECT_EQ(QApplication::activePopupWidget(), view->window()) << where << ": the keys are not in the list";
+}
+
+class DocumentKeys : public WindowKeys {
+ protected:
+  void SetUp() override {
+    WindowKeys::SetUp();
+    for (const char* code : {"10", "22"}) {
+      tables::PAGAMEN terms;
+      ASSERT_TRUE(terms.Append() && terms.COD_PAG(code) && terms.PAGAMENTO(std::string("RIMESSA ") + code) &&
+                  terms.Commit());
+      terms.Unlock();
+      registry::ANAGRAFI subjects;
+      ASSERT_TRUE(subjects.Append() && subjects.NOME(std::string("ROSSI ") + code) && subjects.T1("X") &&
+                  subjects.CODPAG(code) && subjects.Commit());
+      subjects.Unlock();
+    }
+    main_.UpdateMenu();
+    main_.show();
+    main_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  }
+  void TearDown() override {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<ui::DetailDialog*>(top) != nullptr && top->isVisible()) static_cast<QDialog*>(top)->done(0);
+    }
+    main_.SetLoggedIn(false);
+    main_.close();
+    WindowKeys::TearDown();
+  }
+  shell::MAINWINDOW main_{false};
+};
+
+// A new invoice walked by keys: each combo opens by Alt+Down on an item that
+// Return takes, its own list is no exit from the field, and Shift+Tab goes
+// back over the payment to the customer.
+TEST_F(DocumentKeys, AnInvoicesCombosTakeTheKeysBothWays) {
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  Press(Qt::Key_F2);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F2 opens the invoice form"));
+  documents::form::MOVIFORM* form = ActiveForm();
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  auto* payment = form->findChild<QComboBox*>("CCBPAGAMENTO");
+
+  ASSERT_TRUE(KeysReach("CCBNOME", Qt::Key_Tab, Qt::NoModifier, 6));
+  OpenComboList("the customer");
+  Press(Qt::Key_Return);
+  EXPECT_EQ(name->currentText().toStdString(), "ROSSI 10") << "Return takes no customer";
+  EXPECT_EQ(FocusName(), "CCBNOME") << "taking a customer leaves the box";
+  // The customer's payment term is known, its discount not: leaving the
+  // box asks for the discount.
+  Press(Qt::Key_Tab);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return FocusName() == "CSCONTO"; }, "the discount asked for"));
+  EXPECT_EQ(payment->currentText().toStdString(), "RIMESSA 10");
+  ASSERT_TRUE(KeysReach("CCBPAGAMENTO", Qt::Key_Backtab, Qt::ShiftModifier, 2)) << "Shift+Tab from the discount";
+  OpenComboList("the payment");
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Return);
+  EXPECT_EQ(payment->currentText().toStdString(), "RIMESSA 22") << "Down and Return take no other payment";
+  EXPECT_EQ(FocusName(), "CCBPAGAMENTO") << "taking a payment leaves the box";
+  // Leaving the payment forward asks for the discount; Shift+Tab from
+  // there goes back over the payment to the customer.
+  EXPECT_TRUE(KeysReach("CSCONTO", Qt::Key_Tab, Qt::NoModifier, 1)) << "Tab from the payment";
+  EXPECT_TRUE(KeysReach("CCBNOME", Qt::Key_Backtab, Qt::ShiftModifier, 3)) << "Shift+Tab from the discount";
+  EXPECT_EQ(payment->currentText().toStdString(), "RIMESSA 22");
+}
+
+// The sales list opens with the keys in its name search box: the arrows and
+// page keys move its rows from there, as from the list; Esc on a document
+// the list opened gives the keys back to the list.
+TEST_F(DocumentKeys, TheSalesListMovesByKeysFromItsSearchBoxAndAfterAForm) {
+  for (int n = 1; n <= 3; ++n) {
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.Append());
+    headers.CAUSALE("BVF");
+    headers.NOME("ROSSI 10");
+    headers.NUMDOC(rt::PadL(std::to_string(n), documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 1, n));
+    headers.DATADOC(rt::Date::FromYmd(2024, 1, n));
+    headers.NUMPROT(documents::ProtocolKey(std::to_string(n)));
+    ASSERT_TRUE(headers.Commit());
+    headers.Unlock();
+  }
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  gui::DataBrowser* rows = list->Browser();
+  ASSERT_TRUE(zubo::testwait::WaitFor([rows] { return rows->model() != nullptr && rows->model()->rowCount() == 3; },
+                                      "the three invoices listed"));
+  ASSERT_EQ(FocusName(), "CNOME");
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row;
+  };
+  const Step steps[] = {{Qt::Key_Up, Qt::NoModifier, 1},         {Qt::Key_Up, Qt::NoModifier, 0},
+                        {Qt::Key_Down, Qt::NoModifier, 1},       {Qt::Key_End, Qt::ControlModifier, 2},
+                        {Qt::Key_Home, Qt::ControlModifier, 0},  {Qt::Key_PageDown, Qt::NoModifier, 2},
+                        {Qt::Key_PageUp, Qt::NoModifier, 0}};
+  for (const Step& step : steps) {
+    Press(step.key, step.modifiers);
+    EXPECT_EQ(rows->currentIndex().row(), step.row) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+    EXPECT_EQ(FocusName(), "CNOME") << "the search box keeps the keys";
+  }
+  EXPECT_EQ(rt::AllTrim(list->Table().NUMDOC()), "1") << "the table stands on the row shown";
+
+  // A stored invoice by F3, a new one by F2, each left by Esc.
+  for (const Qt::Key opening : {Qt::Key_F3, Qt::Key_F2}) {
+    const std::string what = opening == Qt::Key_F3 ? "the stored invoice" : "the new invoice";
+    const int before = rows->currentIndex().row();
+    Press(opening);
+    ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, what + " opened"));
+    const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull(); }, "Esc closes " + what));
+    ASSERT_TRUE(zubo::testwait::WaitFor(
+        [list] { return QApplication::focusWidget() != nullptr && list->isAncestorOf(QApplication::focusWidget()); },
+        "the list holds the keys again after " + what + " (focus on " + FocusName() + ")"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(rows->currentIndex().row(), std::min(before + 1, 2)) << "Down after " << what << " closed";
+    Press(Qt::Key_Up);
   }
 }
 

@@ -1,9 +1,11 @@
 #include "documents/form/moviform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 
@@ -61,6 +65,18 @@ void Fill(QComboBox* box, const std::vector<std::string>& items, const std::stri
   // none would send the arrow keys back to that entry at every step.
   box->setCurrentIndex(box->findText(current));
   box->blockSignals(false);
+}
+
+// The document's kind, read whole from its start: a DDT's name or the
+// longest e-invoice type would otherwise show only its end.
+void ShowWhole(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+  box->setCursorPosition(0);
+  QStyleOptionFrame option;
+  option.initFrom(box);
+  const QFontMetrics fm(box->font());
+  const QSize inner(fm.horizontalAdvance(text) + 12, fm.height());
+  box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, box).width());
 }
 
 struct ToolButton {
@@ -420,7 +436,7 @@ void MOVIFORM::ShowState() {
   ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATAPROT"]), c.CDATAPROT);
   ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATADOC"]), c.CDATADOC);
   setText("CNUMDOC", Q(c.CNUMDOC));
-  setText("CCAUSALE", Q(c.CCAUSALE));
+  ShowWhole(static_cast<QLineEdit*>(controls_["CCAUSALE"]), Q(c.CCAUSALE));
   setText("CSCONTO", c.CSCONTO == 0 ? QString() : Amount(c.CSCONTO));
   setText("CTOTALE", Amount(c.CTOTALE));
   setText("CIMPORTO", Amount(c.CIMPORTO));
@@ -560,6 +576,17 @@ bool MOVIFORM::QueryAbandon() {
   return logic_->Closed();
 }
 
+namespace {
+
+// The focus leaves a combo for the combo's own list, which opens.
+bool OwnListOpening(QObject* watched, const QFocusEvent* event) {
+  if (event->reason() == Qt::PopupFocusReason) return true;
+  const auto* combo = qobject_cast<QComboBox*>(watched);
+  return combo != nullptr && combo->view() != nullptr && combo->view()->isVisible();
+}
+
+}  // namespace
+
 bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   const QString name = watched->objectName();
   if (event->type() == QEvent::KeyPress && name == "CCODICE") {
@@ -569,12 +596,29 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::FocusOut && !showing_ && !logic_->Closed() &&
+  // A header field left for another field of the form, by the mouse as by
+  // Tab, leaves what was typed in the state: a click into a row's cell and
+  // an edit there show the state again over the fields. A box of an
+  // operation under way takes the focus to another window: no exit.
+  if (event->type() == QEvent::FocusOut && !OwnListOpening(watched, static_cast<QFocusEvent*>(event)) &&
+      !showing_ && !running_ && !logic_->Closed() && !logic_->Saving() && controls_.value(name) == watched) {
+    QWidget* landed = QApplication::focusWidget();
+    if (landed != nullptr && landed != watched && isAncestorOf(landed)) TakeControls();
+  }
+  // A combo's own list taking the keys is no exit from the combo: its
+  // action would refill the box under the open list, and send the focus
+  // away from it.
+  if (event->type() == QEvent::FocusOut && !OwnListOpening(watched, static_cast<QFocusEvent*>(event)) &&
+      !showing_ && !logic_->Closed() &&
       (name == "CCBNOME" || name == "CNUMDOC" || name == "CSCONTO" || name == "CCBPAGAMENTO" || name == "CCODICE")) {
     const std::string control = S(name);
     // Where the focus went as the field was left.
     const QPointer<QWidget> landed = QApplication::focusWidget();
-    QTimer::singleShot(0, this, [this, control, landed] {
+    // Shift+Tab or a click goes where the clerk sent it: the field the
+    // action would go to next lies ahead of the clerk.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool sentElsewhere = reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+    QTimer::singleShot(0, this, [this, control, landed, sentElsewhere] {
       // The focus taken by a box of the action under way is no exit: the
       // fields still show what they held before it, and taking them now
       // would write that over what the action has just set (the number
@@ -587,7 +631,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       // Keys typed ahead of the action have moved the focus on: the field
       // the action would go to next was passed already, and going there
       // would pull the clerk back over what was just typed.
-      const bool movedOn = QApplication::focusWidget() != landed;
+      const bool movedOn = sentElsewhere || QApplication::focusWidget() != landed;
       Run([this, control, movedOn] {
         logic_->EDITFOCUSCHANGE(control);
         if (movedOn) logic_->ClearFocusRequest();

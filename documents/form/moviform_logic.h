@@ -288,6 +288,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // later change, removal or abandon values the same quantity alike.
   std::map<uint32_t, double> valuing_;
   bool reasonShown_ = false;  // the refusal of the last pass was already shown
+  bool reasonsMissing_ = false;  // no movement reason made yet (other movements)
   std::string focus_;         // the control a refused pass asks the focus for
 };
 

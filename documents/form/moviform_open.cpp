@@ -95,6 +95,7 @@ void MoviformLogic::PREINIT(const FormParams& p) {
       if (p.opener == kOpenerOtherMovements) {
         st_.LDADIVERSI = p.flag6;
         for (causes.GoTop(); !causes.Eof(); causes.Skip()) st_.ACAUSALI.push_back(rt::RTrim(causes.DESCRIZ()));
+        reasonsMissing_ = st_.ACAUSALI.empty();
         st_.ACAUSALI.push_back("INVENTARIO");
       } else if (StartsWith(p.opener, "TCCOMM") && st_.CTIPODOC == "D" && st_.NMODO == kModeNew) {
         const bool load = p.opener == kOpenerJobLoad;
@@ -378,6 +379,12 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     lk.discountColumn = st_.LTMPSCO;
   }
   SETSCABO();
+  // The fixed "INVENTARIO" alone gives a movement no kind: the clerk is
+  // told where the reasons are made before typing anything.
+  if (ChoosesReason(p) && reasonsMissing_) {
+    shell::IMSG("Non è stata ancora creata alcuna causale di movimento.\rLe causali si creano in "
+                "Tabelle > Causali Movimento.");
+  }
   if (!st_.LMODIFICABILE) {
     ENDISBOTTOM(1);
     lk.readOnlyGrid = true;

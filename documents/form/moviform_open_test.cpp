@@ -108,6 +108,28 @@ TEST_F(OpenTest, AnOperatorKeptFromAmountsSeesNoneInOtherMovements) {
   EXPECT_TRUE(opening.State().LIMPORTI);
 }
 
+// A new other movement takes its reason from the movement reasons: while
+// none has been made, the form says where they are made.
+TEST_F(OpenTest, ANewOtherMovementWithoutReasonsSaysWhereTheyAreMade) {
+  using Event = rt::RecordingSink::Event;
+  FormParams p = Params("_", "_");
+  p.opener = kOpenerOtherMovements;
+  for (const bool made : {false, true}) {
+    if (made) Add("CAUSALTR", {{"DESCRIZ", T("TRASFERIMENTO")}, {"CAUSALE", T("MI_")}});
+    sink_.Clear();
+    MoviformLogic form;
+    form.Open(p);
+    const std::vector<std::string> told = sink_.Texts(Event::Information);
+    if (made) {
+      EXPECT_TRUE(told.empty()) << told.front();
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find("Tabelle > Causali Movimento"), std::string::npos) << told[0];
+    }
+    form.ABBANDONA();
+  }
+}
+
 TEST_F(OpenTest, StateTextsAndKindTextsFollowSideKindAndState) {
   struct Case {
     const char* side;

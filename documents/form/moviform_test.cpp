@@ -479,6 +479,27 @@ TEST_F(MoviformWindowTest, TheTotalsOfAnInvoiceOfMillionsShowWhole) {
   form->close();
 }
 
+// The document's kind is read whole beside its reason, whatever its length:
+// a DDT's name, an e-invoice type, the longest of them.
+TEST_F(MoviformWindowTest, TheKindOfADocumentShowsWhole) {
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ASSERT_TRUE(form);
+  auto* kind = form->findChild<QLineEdit*>("CCAUSALE");
+  auto* reason = form->findChild<QComboBox*>("CCBCAUSALE");
+  for (const char* text : {"DOCUMENTO DI TRASPORTO", "TD01 Fattura",
+                           "TD24 Fattura differita art.21, 4^ - a (stesso mese solare)"}) {
+    form->Logic().State().ctl.CCAUSALE = text;
+    form->ShowState();
+    const auto whole = [kind] { return kind->width() >= kind->fontMetrics().horizontalAdvance(kind->text()) + 10; };
+    EXPECT_TRUE(WaitFor(whole, std::string("the room for ") + text));
+    EXPECT_EQ(kind->text().toStdString(), text);
+    EXPECT_EQ(kind->cursorPosition(), 0) << text << ": the box shows its end";
+  }
+  EXPECT_GE(reason->width(), reason->fontMetrics().horizontalAdvance(reason->currentText()) + 10)
+      << "the reason shows only part of " << reason->currentText().toStdString();
+  form->close();
+}
+
 TEST_F(MoviformWindowTest, ARefusedSaveNamesTheFieldAndKeepsTheWindow) {
   QPointer<MOVIFORM> form = OpenNew("A", "D");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
@@ -668,6 +689,45 @@ TEST_F(MoviformWindowTest, ANewOtherMovementTakesItsReasonByKeys) {
 // The document date of a purchase DDT reached by Tab takes the digits
 // typed: the form showing its blank date again must not move the caret to
 // the end of the mask, where every digit is refused.
+// A header date typed, then a click into a row's cell and an edit there:
+// the date keeps what was typed, as when the field is left by Tab.
+TEST_F(MoviformWindowTest, ADateTypedKeepsItsValueWhenTheMouseLeavesItForTheRows) {
+  AddItem("1001", 40, 400);
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ChooseCustomerByKeys();
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  code->setFocus();
+  QTest::keyClicks(code, "1001");
+  QTest::keyClick(code, Qt::Key_Return);
+  QTableView* grid = form->Grid();
+  ASSERT_TRUE(WaitFor([grid] { return grid->model()->rowCount() == 1; }, "the row entered"));
+  const rt::Date today = shell::DEMODAY();
+  const rt::Date typed = today.Day() > 1 ? today - 1 : today + 1;
+  const QString shown = QString::fromStdString(rt::DTOC(typed, true));
+  int quantity = 2;
+  for (const char* name : {"CDATAPROT", "CDATADOC"}) {
+    auto* date = form->findChild<QLineEdit*>(name);
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(4, date->height() / 2));
+    ASSERT_TRUE(WaitFor([date] { return QApplication::focusWidget() == date; }, std::string("the click into ") + name));
+    date->selectAll();
+    QTest::keyClicks(date, QString(shown).remove('/'));
+    ASSERT_EQ(date->text().toStdString(), shown.toStdString()) << name;
+    const QRect cell = grid->visualRect(grid->model()->index(0, MovidetailModel::kQta));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(WaitFor([grid] { return QApplication::focusWidget() == grid; }, "the click into the row"));
+    QTest::keyClicks(grid, QString::number(quantity));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([grid, quantity] {
+      return grid->model()->index(0, MovidetailModel::kQta).data().toString() == QString::number(quantity);
+    }, "the quantity edited"));
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(date->text().toStdString(), shown.toStdString()) << name << " went back after the edit in the row";
+    ++quantity;
+  }
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
 TEST_F(MoviformWindowTest, TheDocumentDateReachedByTabTakesTheDigitsTyped) {
   QPointer<MOVIFORM> form = OpenNew("A", "D");
   ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");

@@ -145,14 +145,19 @@ MOVIMENTI::MOVIMENTI(std::string side, std::unique_ptr<MOVIDOC> table, QWidget* 
     const int n = tabs_->count();
     tabs_->setCurrentIndex((tabs_->currentIndex() + by + n) % n);
   };
+  // Ctrl+Shift+Tab matches two of these keys on a desktop (Backtab, and Tab
+  // with Shift): Qt hands such a press to one of them as ambiguous.
+  const auto turn = [this, step](const QKeySequence& keys, int by) {
+    auto* shortcut = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [step, by] { step(by); });
+    connect(shortcut, &QShortcut::activatedAmbiguously, this, [step, by] { step(by); });
+  };
   for (const QKeySequence& keys : {QKeySequence(QKeySequence::NextChild), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
-    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
-            [step] { step(1); });
+    turn(keys, 1);
   }
   for (const QKeySequence& keys : {QKeySequence(QKeySequence::PreviousChild), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
-    connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated, this,
-            [step] { step(-1); });
+    turn(keys, -1);
   }
 
   // The list opens on the Invoices page with the full column set.

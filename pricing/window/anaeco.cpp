@@ -409,6 +409,10 @@ void ANAECO::SELBANK() {
   auto* window = new tables::BANC(true, [this](const tables::BANKT& chosen) {
     OKBANK(rt::RTrim(chosen.ABI()), rt::RTrim(chosen.DES()), rt::RTrim(chosen.CAB()), rt::RTrim(chosen.AGENZIA()));
   });
+  // A bank added there is the one the IBAN names.
+  if (const tables::IbanParts parts = tables::TESTIBAN(IbanBoxes()); parts.ok && !parts.iban.empty()) {
+    window->ProposeBranch(parts.abi, parts.cab);
+  }
   window->ExecModal(this);
   // The picker and the bank card it may have opened are gone: the desktop
   // may hand the activation to neither, so the card takes it back, on the

@@ -24,7 +24,9 @@
 #include "pricing/window/listin0.h"
 #include "pricing/window/scontomod.h"
 #include "pricing/window/stampalistini.h"
+#include "tables/banc.h"
 #include "tables/core/bankt.h"
+#include "tables/tables_gui_test_support.h"
 
 namespace pricing {
 namespace {
@@ -379,6 +381,43 @@ TEST_F(AnaecoBankTest, BackFromTheBankPickerTheCardTakesTheKeys) {
   EXPECT_TRUE(zubo::testwait::WaitFor(
       [&] { return QApplication::activeWindow() == &d && QApplication::focusWidget() == d.findChild<QLineEdit*>("CABI"); },
       "the card active with the focus on the bank's code"));
+}
+
+// A bank the IBAN names but the table lacks, added from the picker by F2:
+// its card starts with the IBAN's ABI and CAB, and the bank saved there
+// comes back to the customer's conditions.
+TEST_F(AnaecoBankTest, ABankAddedFromThePickerStartsFromTheIbansBranch) {
+  ANAECO d(nullptr, *subject_);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  TypeIban(d, {"IT36", "B010", "0503", "2000", "0000", "0012", "345"});
+  QString abi;
+  QString cab;
+  std::string focus;
+  const auto card = tables::testsupport::WhenModal<tables::BANCFORM>([&](tables::BANCFORM* c) {
+    abi = c->Edit("CABI")->text();
+    cab = c->Edit("CCAB")->text();
+    focus = QApplication::focusWidget()->objectName().toStdString();
+    QTest::keyClicks(c->Edit("CDES"), "banca tre");
+    c->Button("SALVA")->click();
+  });
+  const auto picker = tables::testsupport::WhenModal<QDialog>(
+      [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2); });
+  auto* pick = d.findChild<QPushButton*>("SELBANK");
+  ASSERT_TRUE(pick->isEnabled());
+  pick->setFocus();
+  QTest::keyClick(pick, Qt::Key_Space);
+  // The card itself stays the active modal window.
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return *card && QApplication::activeModalWidget() == &d; },
+                                      "the new bank saved and the picker closed"));
+  EXPECT_TRUE(*picker);
+  EXPECT_EQ(abi.toStdString(), "01005");
+  EXPECT_EQ(cab.toStdString(), "03200");
+  EXPECT_EQ(focus, "CDES") << "the bank's name is what is left to type";
+  EXPECT_EQ(d.findChild<QLineEdit*>("CABI")->text().toStdString(), "01005");
+  EXPECT_EQ(d.findChild<QLineEdit*>("CCAB")->text().toStdString(), "03200");
+  EXPECT_EQ(d.findChild<QLineEdit*>("CDES")->text().toStdString(), "BANCA TRE");
 }
 
 TEST_F(AnaecoBankTest, TypedBranchIsLookedUpAndAMismatchedIbanIsRefused) {
