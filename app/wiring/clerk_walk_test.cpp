@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTest>
@@ -47,6 +48,7 @@
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
 #include "platform/db/dbserver.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
@@ -722,6 +724,24 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
 
       walk.Close("sales");
 
+      // Due dates are made by F8 from now on: the next invoice is saved
+      // without them into an agenda that holds the first one's.
+      walk.Menu(Qt::Key_Z, {Qt::Key_P});
+      walk.WaitFor([] { return Walk::FocusIn("settings::PREFERENZE"); }, "Servizi > Preferenze does not open");
+      walk.Key(Qt::Key_PageUp, Qt::ControlModifier);
+      walk.TabTo("CBAUTOSCA", 80);
+      walk.Key(Qt::Key_Space);
+      walk.Key(Qt::Key_F5);
+      walk.WaitFor([] { return !Walk::FocusIn("settings::PREFERENZE"); }, "F5 does not store the preferences");
+      walk.WaitFor([] { return !shell::Glob().settings.scadenze; }, "Space does not take \"Scadenze automatiche\" off");
+      // Counted on the GUI thread.
+      const auto dueDateHints = [&walk] {
+        int n = 0;
+        for (const auto& e : walk.Sink().Entries()) n += e.text.rfind("Le scadenze delle fatture non sono create", 0) == 0;
+        return n;
+      };
+      const int hintsBefore = walk.Ask(dueDateHints);
+
       walk.Step(15, "new invoice for a customer with earlier sales");
       // Choosing the customer copies its last sale (the DDT of step 9);
       // leaving the customer box again copies nothing more.
@@ -744,9 +764,40 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       }, "the invoice does not show the number its first save gave");
       walk.Key(Qt::Key_F5);
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the new invoice");
+      walk.WaitFor([&] { return dueDateHints() == hintsBefore + 1; },
+                   "the invoice saved without due dates into an agenda that holds some says nothing of F8");
       walk.Close("sales");
 
-      walk.Step(16, "credit note with rows removed");
+      walk.Step(16, "F8 on the stored invoice, its boxes real");
+      // The key the hint names saves the invoice, which ends its form, and
+      // says in a box over it which due dates it made: the clerk reads the
+      // box and closes it by Return, the form goes after it.
+      walk.Menu(Qt::Key_D, {Qt::Key_V});
+      walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      walk.Key(Qt::Key_End, Qt::ControlModifier);
+      walk.Key(Qt::Key_F3);
+      walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM") && Walk::WindowTitleHas("Fattura"); },
+                   "F3 does not open the new invoice");
+      {
+        // The real boxes watch the keys from the GUI thread.
+        std::unique_ptr<gui::QtMessageSink> boxes(walk.Ask([] { return new gui::QtMessageSink; }));
+        rt::MessageSink* recording = walk.Ask([&boxes] { return rt::SetMessageSink(boxes.get()); });
+        std::string said;
+        walk.Key(Qt::Key_F8);
+        walk.WaitFor([&said] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box != nullptr) said = box->text().toStdString();
+          return box != nullptr && gui::QtMessageSink::TakesKeysNow();
+        }, "F8 shows no box of the due dates it made");
+        walk.Key(Qt::Key_Return);
+        walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM") && QApplication::activeModalWidget() == nullptr; },
+                     "the invoice does not close after its due dates' box");
+        walk.Ask([recording] { return rt::SetMessageSink(recording); });
+        if (said.rfind("Scadenze del documento n° 2/", 0) != 0) throw Stop{"step 16: F8 said \"" + said + "\""};
+      }
+      walk.Close("sales");
+
+      walk.Step(17, "credit note with rows removed");
       walk.Menu(Qt::Key_D, {Qt::Key_V});
       walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
       // The new invoice, the last of its page, is not paid yet: its
@@ -770,7 +821,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the credit note");
       walk.Close("sales");
 
-      walk.Step(17, "PA invoice beside an invoice of the same number");
+      walk.Step(18, "PA invoice beside an invoice of the same number");
       // A public administration customer: its e-invoice channel "P.A." and
       // office code in its conditions.
       walk.NewSubject("Comune di Valdesempio");
@@ -808,7 +859,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return !Walk::FocusIs("CNUMDOC"); }, "Tab does not leave the number box");
       walk.Settle();
       if (walk.Ask([&walk] { return walk.Said("Documenti già registrati"); })) {
-        throw Stop{"step 17: the PA invoice 1-P is said to repeat invoice 1 of the other section" + walk.Messages()};
+        throw Stop{"step 18: the PA invoice 1-P is said to repeat invoice 1 of the other section" + walk.Messages()};
       }
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
