@@ -1,9 +1,14 @@
 #include "documents/form/docman.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -22,6 +27,7 @@
 #include "records/allegati.h"
 #include "records/npro.h"
 #include "records/nprot.h"
+#include "shell/guses.h"
 
 namespace documents::form {
 namespace {
@@ -828,6 +834,20 @@ class ConversionCrashTest : public DocManTest {
     std::function<void(MoviformLogic&)> edit;
   };
 
+  // The first row delivered in part leaves a residual order, or stays in
+  // part in the invoice a credit note is made from.
+  static void PartDelivered(MoviformLogic& form) {
+    ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2));
+  }
+  // One conversion of each kind, the order's with its own edit.
+  static std::vector<Case> Cases(std::function<void(MoviformLogic&)> orderEdit) {
+    return {
+        {"order to DDT", "BVO", "O", kActionToDdt, "", std::move(orderEdit)},
+        {"DDT to invoice", "BVD", "D", kActionToInvoice, "", nullptr},
+        {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO", PartDelivered},
+    };
+  }
+
   void Keep() {
     for (const char* folder : {"2024", "data"}) {
       std::filesystem::remove_all(root_.file(std::string("kept-") + folder));
@@ -900,6 +920,15 @@ class ConversionCrashTest : public DocManTest {
     return saved.empty() && !form->Closed() ? "open" : saved;
   }
 
+  // The identity of a session of this host whose program has ended.
+  static std::string DeadSession() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    const std::string mine = shell::SessionIdentity();
+    return mine.substr(0, mine.rfind(':') + 1) + std::to_string(pid);
+  }
+
   // Opens a document as the next start of the program does; what it
   // repaired must leave no note and no warning.
   void OpenAfterCrash(const Case& c, uint32_t source, const std::string& at) {
@@ -922,12 +951,7 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     sink_.AnswerNext(true);  // the new document belongs to the source's group
     ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   };
-  auto part = [](MoviformLogic& form) { ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2)); };
-  const std::vector<Case> cases = {
-      {"order to DDT", "BVO", "O", kActionToDdt, "", partAndTyped},
-      {"DDT to invoice", "BVD", "D", kActionToInvoice, "", nullptr},
-      {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO", part},
-  };
+  const std::vector<Case> cases = Cases(partAndTyped);
   AddItem("1", 20, 40);
   AddItem("2", 20, 40);
   std::vector<uint32_t> sources;
@@ -1012,6 +1036,7 @@ TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
     note.group = "101";
     note.headersBefore = h.LastRec();
     note.chainField = "DPROT";
+    note.owner = DeadSession();
     ASSERT_TRUE(WriteConversionNote(note));
     const ConversionWrites noted(source);
     ASSERT_TRUE(noted.Noting());
@@ -1052,6 +1077,68 @@ TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
     expectRepaired("repair killed at write " + std::to_string(n));
     if (HasFailure() || status == std::vector<int>{0}) break;
   }
+}
+
+// Two workstations on one data folder: one saves conversions of each kind
+// while the other opens a document again and again, each opening looking
+// for conversions to undo. A conversion whose program is at work is never
+// undone, whatever moment of its final save the opening meets: the books
+// end as the same conversions leave them with nobody else at work. 2-row
+// documents in CI; ZUBO_CONVERSION_RACE_ROWS and ZUBO_CONVERSION_RACES ask
+// for longer documents and more races.
+TEST_F(ConversionCrashTest, AConversionAtWorkIsNeverUndoneByAnotherWorkstationsOpening) {
+  const int races = static_cast<int>(testsupport::EnvNumber("ZUBO_CONVERSION_RACES", 50));
+  const int rows = static_cast<int>(testsupport::EnvNumber("ZUBO_CONVERSION_RACE_ROWS", 2));
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<Case> cases = Cases(PartDelivered);
+  AddItem("1", 100000, 200000);
+  AddItem("2", 100000, 200000);
+  // Each race converts a source of its own; the other workstation opens a
+  // document no conversion touches.
+  std::vector<std::pair<const Case*, uint32_t>> work;
+  for (int r = 0; r < races; ++r) {
+    for (const Case& c : cases) {
+      const std::string mark = c.causale == "BVO" ? "O" : "X";
+      std::vector<testsupport::LineSpec> lines;
+      for (int k = 0; k < rows; ++k) lines.push_back({k % 2 == 0 ? "1" : "2", 3, 5, "", "I", mark});
+      work.emplace_back(&c, AddDocument(c.causale, "ROSSI SPA", lines, "R", std::to_string(r + 1)));
+    }
+  }
+  const uint32_t watched = AddDocument("BVO", "BIANCHI SRL", {{"1", 1, 5, "", "I", "O"}});
+  for (const char* counter : {"VO", "VD", "VF"}) ASSERT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+  Keep();
+  auto convertAll = [&] {
+    int failed = 0;
+    for (const auto& [c, source] : work) failed += Convert(*c, source, true).empty() ? 0 : 1;
+    return failed;
+  };
+  ASSERT_EQ(convertAll(), 0) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const std::string alone = Snapshot();
+  BackToKept();
+  const std::string over = root_.file("converter-done");
+  const std::string converter = root_.file("converter-pid");
+  const std::vector<int> status = testing_support::RunTogether(2, [&](int index) {
+    if (index == 0) {
+      const int failed = convertAll();
+      std::ofstream(over).put('x');
+      return std::min(failed, 200);
+    }
+    // Until the converter is done: every conversion undone, or a repair
+    // that failed, counts against the test.
+    sink_.Clear();
+    pid_t pid = 0;
+    std::ifstream(converter) >> pid;
+    while (!std::filesystem::exists(over) && pid > 0 && ::kill(pid, 0) == 0) Open(watched, "V", "O").reset();
+    const auto told = [&](Event kind) {
+      int n = 0;
+      for (const std::string& t : sink_.Texts(kind)) n += t.find("Conversione interrotta") != std::string::npos;
+      return n;
+    };
+    return std::min(told(Event::Information) + told(Event::Warning), 200);
+  }, [&](int index) { return index != 0 || static_cast<bool>(std::ofstream(converter) << ::getpid()); });
+  EXPECT_EQ(status, (std::vector<int>{0, 0})) << "converter: conversions refused; opener: repairs told";
+  EXPECT_FALSE(NoteLeft());
+  EXPECT_EQ(Snapshot(), alone);
 }
 
 }  // namespace

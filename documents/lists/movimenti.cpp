@@ -16,7 +16,7 @@
 #include "base/msgbox.h"
 #include "base/setdiz.h"
 #include "documents/autodoc/autodoc.h"
-#include "documents/lines/elimov.h"
+#include "documents/form/conversion_note.h"
 #include "documents/lists/compilaord.h"
 #include "documents/lists/fattazubo.h"
 #include "documents/lists/impoloyv.h"
@@ -297,7 +297,7 @@ void MOVIMENTI::EDITFORM(int mode) {
 
 void MOVIMENTI::ELIMINA() {
   if (table_->Eof()) return;
-  if (!ELIMOV(*table_, ctdoc_, side_, cgendoc_)) {
+  if (!form::DeleteDocument(*table_, ctdoc_, side_, cgendoc_)) {
     Browser()->Refresh();
     return;
   }
