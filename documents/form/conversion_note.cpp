@@ -416,14 +416,17 @@ bool Same(const db::Value& a, const db::Value& b) {
 
 // Takes back the writes a conversion noted, the last first, field by
 // field. A field that holds what the write left gets back what it held
-// before; one that still holds that (never written, or already undone) is
-// left; one others changed since keeps their change, less the write's
-// difference for a figure (stock, statistics) when the write was told made,
-// whole when it was only announced (the program stopped before it); a text
-// stays as it is (a counter keeps its gap). A record the conversion appended that others changed since is
-// left to them. What each undo writes is noted first and written again by a
-// repair that runs after one cut short, so that a difference is given back
-// once: the last write first, each record ends as the first write found it.
+// before. When others changed it since, they keep their change: a figure
+// (stock, statistics) loses the write's difference if the write was made,
+// nothing if it was only announced (the program stopped before it); a text
+// stays as it is (a counter keeps its gap). A write announced and not told
+// made was made when one of its fields holds what it wrote (a record is
+// written whole or not at all); one whose every field others changed since
+// counts as never made. A record the conversion appended that others
+// changed since is left to them. What each undo writes is noted first and
+// written again by a repair that runs after one cut short, so that a
+// difference is given back once: the last write first, each record ends as
+// the first write found it.
 class WriteUndo {
  public:
   WriteUndo(ConversionNote& n, MOVIDOC& h, GIORMAG& lines) : n_(n), h_(h), lines_(lines) {}
@@ -467,6 +470,11 @@ class WriteUndo {
     if (!t.GoTo(w.write.recno)) return "un record non può essere letto";
     const bool deleted = t.Deleted();
     if (!w.hasTarget) {
+      // A record is written whole or not at all: a write announced and not
+      // told made was made when a field it changed holds what it wrote (the
+      // program stopped before it could tell).
+      bool made = w.made;
+      for (const db::RecordWrite::Change& c : w.write.changes) made = made || Same(t.FieldGet(c.field), c.after);
       std::vector<std::pair<std::string, db::Value>> values;
       bool changes = false;
       bool theirs = false;
@@ -477,11 +485,14 @@ class WriteUndo {
           changes = true;
           continue;
         }
-        if (Same(now, c.before)) continue;
+        // A write never made holds nothing of ours: a figure others moved
+        // since is all theirs. One made and brought back to what it found
+        // was brought back by others, who keep their move.
+        if (!made) {
+          theirs = theirs || !Same(now, c.before);
+          continue;
+        }
         theirs = true;
-        // A write announced and never told made holds nothing of ours: a
-        // figure others moved since is all theirs.
-        if (!w.made) continue;
         const double* before = std::get_if<double>(&c.before);
         const double* after = std::get_if<double>(&c.after);
         const double* current = std::get_if<double>(&now);

@@ -920,6 +920,27 @@ class ConversionCrashTest : public DocManTest {
     return saved.empty() && !form->Closed() ? "open" : saved;
   }
 
+  // Items 1 and 2 and a source of each case with a row of each, stored as
+  // the form stores them (totals included), each kind's counter at the
+  // number the fixture gave them; the folders kept so.
+  std::vector<uint32_t> StoredSources(const std::vector<Case>& cases) {
+    AddItem("1", 20, 40);
+    AddItem("2", 20, 40);
+    std::vector<uint32_t> sources;
+    for (const Case& c : cases) {
+      const std::string mark = c.causale == "BVO" ? "O" : "X";
+      sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}));
+    }
+    for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+      auto form = Open(sources[i], "V", cases[i].kind);
+      form->State().NMODO = kModeHeaderOnly;
+      if (form->SaveByKey() != "") return {};
+    }
+    Keep();
+    return sources;
+  }
+
   // The identity of a session of this host whose program has ended.
   static std::string DeadSession() {
     const pid_t pid = ::fork();
@@ -927,6 +948,19 @@ class ConversionCrashTest : public DocManTest {
     ::waitpid(pid, nullptr, 0);
     const std::string mine = shell::SessionIdentity();
     return mine.substr(0, mine.rfind(':') + 1) + std::to_string(pid);
+  }
+
+  // From the kept folders, the conversion in a child process killed just
+  // before its `n`-th write; true when it ended first (no write left).
+  bool KilledConverting(const Case& c, uint32_t source, uint64_t n, const std::string& at) {
+    BackToKept();
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      testing_support::KillAtWrite(n);
+      Convert(c, source, true);
+      return 0;
+    });
+    EXPECT_TRUE(status == std::vector<int>{0} || status == std::vector<int>{-1}) << at;
+    return status == std::vector<int>{0};
   }
 
   // Opens a document as the next start of the program does; what it
@@ -952,22 +986,8 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   };
   const std::vector<Case> cases = Cases(partAndTyped);
-  AddItem("1", 20, 40);
-  AddItem("2", 20, 40);
-  std::vector<uint32_t> sources;
-  for (const Case& c : cases) {
-    const std::string mark = c.causale == "BVO" ? "O" : "X";
-    sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}));
-  }
-  // The sources as the form stores them, totals included, each kind's
-  // counter at the number the fixture gave them.
-  for (const char* counter : {"VO", "VD", "VF"}) ASSERT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
-  for (size_t i = 0; i < cases.size(); ++i) {
-    auto form = Open(sources[i], "V", cases[i].kind);
-    form->State().NMODO = kModeHeaderOnly;
-    ASSERT_EQ(form->SaveByKey(), "");
-  }
-  Keep();
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
@@ -989,15 +1009,8 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
     int undone = 0, whole = 0;
     for (uint64_t n = 1;; n += step) {
-      BackToKept();
-      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
-        testing_support::KillAtWrite(n);
-        Convert(c, sources[i], true);
-        return 0;
-      });
       const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes);
-      const bool ended = status == std::vector<int>{0};
-      ASSERT_TRUE(ended || status == std::vector<int>{-1}) << at;
+      const bool ended = KilledConverting(c, sources[i], n, at);
       OpenAfterCrash(c, sources[i], at);
       const std::string now = Snapshot();
       if (now == before) {
@@ -1010,6 +1023,134 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     }
     EXPECT_GT(undone, 3);
     EXPECT_GE(whole, 1);
+  }
+}
+
+// After a conversion killed at any write, the next road is the lists'
+// deletion of its new document: the conversion left is undone first (or
+// stands whole, and the deletion takes the document away as it would any),
+// never a deletion over a half-made document that takes the source's rows
+// with it. A kill that falls between a write's note and the write, an item's
+// stock then moved by a sale on another workstation, gives back only what
+// was written: the sale stays whole.
+TEST_F(ConversionCrashTest, AConversionKilledThenDeletedFromTheListEndsAsBeforeOrAsADeletion) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  const std::vector<Case> cases = Cases(PartDelivered);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), cases.size());
+  // Another workstation's till sells 2 pieces of item `code`, at 10 each.
+  auto sell = [](const std::string& code) {
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
+                items::ITEMS it;
+                it.SetOrder("CODICE");
+                if (!it.Seek(db::Value(rt::PadR(Code(code), 20))) || !data::LOCKR(it, 1)) return 1;
+                const bool ok = it.GIACENZA(it.GIACENZA() - 2) && it.QTA_VEND(it.QTA_VEND() + 2) &&
+                                it.TOT_VEND(it.TOT_VEND() + 20) && it.Commit();
+                data::UNLOCKR(it);
+                return ok ? 0 : 1;
+              }),
+              std::vector<int>{0});
+  };
+  // The lists' deletion of header `recno`, every question answered yes;
+  // the warnings and errors it gave.
+  auto deleteFromList = [](uint32_t recno) {
+    rt::RecordingSink yes(rt::RecordingSink::Unscripted::UseDefault);
+    const rt::ScopedMessageSink scoped(yes);
+    MOVIDOC docs;
+    if (!docs.GoTo(recno) || docs.Deleted()) return std::string("no document");
+    const std::string causale = docs.CAUSALE();
+    DeleteDocument(docs, causale.substr(0, 1), causale.substr(1, 1), causale.substr(2, 1));
+    std::string told;
+    for (const Event kind : {Event::Warning, Event::Error}) {
+      for (const std::string& t : yes.Texts(kind)) told += t + "\n";
+    }
+    return told;
+  };
+  // The item whose stock an announced write left unmade touches, if any.
+  auto unmadeItemWrite = [](uint32_t source) -> std::string {
+    const std::optional<ConversionNote> n = ConversionNoteOf(source);
+    if (!n || n->writes.empty() || n->writes.back().made) return {};
+    const ConversionNote::Write& w = n->writes.back();
+    if (w.write.path.find("ITEMS") == std::string::npos && w.write.path.find("items") == std::string::npos) return {};
+    items::ITEMS it({}, true, true);
+    if (!it.GoTo(w.write.recno)) return {};
+    const std::string code = rt::AllTrim(it.CODICE());
+    for (const char* item : {"1", "2"}) {
+      if (code == rt::AllTrim(Code(item))) return item;
+    }
+    return {};
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    BackToKept();
+    const std::string before = Snapshot();
+    const uint32_t made = MOVIDOC({}, true, true).LastRec() + 1;  // the new document's header
+    std::map<std::string, std::string> beforeSold;
+    for (const char* item : {"1", "2"}) {
+      BackToKept();
+      sell(item);
+      beforeSold[item] = Snapshot();
+    }
+    BackToKept();
+    testing_support::StopFailingWrites();
+    ASSERT_EQ(Convert(c, sources[i], true), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+    const uint64_t writes = testing_support::WritesSeen();
+    EXPECT_EQ(deleteFromList(made), "");
+    const std::string deleted = Snapshot();
+    int undone = 0, whole = 0, sold = 0;
+    // Killed just before write `n`; the item writes its note held.
+    auto killAt = [&](uint64_t n, bool* ended) -> size_t {
+      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes);
+      *ended = KilledConverting(c, sources[i], n, at);
+      size_t itemWrites = 0;
+      if (const std::optional<ConversionNote> note = ConversionNoteOf(sources[i])) {
+        for (const ConversionNote::Write& w : note->writes) itemWrites += w.write.path.find("items") != std::string::npos;
+      }
+      const std::string item = unmadeItemWrite(sources[i]);
+      if (!item.empty()) sell(item);
+      // The road: the new document deleted from its list, or, when the
+      // conversion never made it, the batch issue, whose first work is the
+      // same undo.
+      const std::string told = deleteFromList(made);
+      if (told == "no document") RepairConversionsOnOpening();
+      EXPECT_FALSE(NoteLeft()) << at;
+      const std::string now = Snapshot();
+      if (!item.empty()) {
+        ++sold;
+        EXPECT_EQ(now, beforeSold[item]) << at << " then 2 of item " << item << " sold";
+      } else if (now == before) {
+        ++undone;
+      } else {
+        ++whole;
+        EXPECT_EQ(now, deleted) << at << " " << told;
+      }
+      return itemWrites;
+    };
+    // Every write in the long run; a sample spread over the work in CI, and
+    // every write of the stretch where the first item write was noted, until
+    // a kill falls between an item's write and its note.
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
+    uint64_t last = 0;
+    size_t lastItemWrites = 0;
+    bool itemsWritten = false;
+    for (uint64_t n = 1;; n += step) {
+      bool ended = false;
+      const size_t itemWrites = killAt(n, &ended);
+      if (HasFailure()) break;
+      if (itemWrites > lastItemWrites && sold == 0) {
+        itemsWritten = true;
+        bool endedBefore = false;
+        for (uint64_t m = last + 1; m < n && sold == 0 && !HasFailure(); ++m) killAt(m, &endedBefore);
+      }
+      last = n;
+      lastItemWrites = itemWrites;
+      if (ended) break;
+    }
+    EXPECT_GT(undone, 1);
+    EXPECT_GE(whole, 1);
+    if (itemsWritten) EXPECT_GE(sold, 1);
   }
 }
 

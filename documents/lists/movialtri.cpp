@@ -166,6 +166,7 @@ void MOVIALTRI::ELIMINA() {
 }
 
 void MOVIALTRI::AUTOGE() {
+  form::RepairConversionsOnOpening();  // the conversions stopped programs left, undone first
   AUTODOC(this, *table_, 'A', ' ', ListHandOff(), {}, AskMultige);
   QApplication::processEvents();
   SelectAll();

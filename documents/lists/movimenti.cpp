@@ -309,6 +309,9 @@ void MOVIMENTI::FATTURAZIONE(int mode) {
   const Tab tab = CurrentTab();
   if (mode == 0 && (tab == Tab::kOrders || tab == Tab::kDdt)) {
     const db::DbState kept = table_->SaveState();
+    // The batch issue works on stored documents only once the conversions
+    // stopped programs left are undone.
+    form::RepairConversionsOnOpening();
     AUTODOC(this, *table_, cgendoc_[0], side_[0], ListHandOff());
     QApplication::processEvents();
     FILTRA();
