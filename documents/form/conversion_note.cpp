@@ -420,9 +420,10 @@ bool Same(const db::Value& a, const db::Value& b) {
 // (stock, statistics) loses the write's difference if the write was made,
 // nothing if it was only announced (the program stopped before it); a text
 // stays as it is (a counter keeps its gap). A write announced and not told
-// made was made when one of its fields holds what it wrote (a record is
-// written whole or not at all); one whose every field others changed since
-// counts as never made. A record the conversion appended that others
+// made was made when more of its fields hold what it wrote than what it
+// found (a record is written whole or not at all); others that changed the
+// record since by exactly what the write would have written leave the two
+// alike, and the write counts as never made. A record the conversion appended that others
 // changed since is left to them. What each undo writes is noted first and
 // written again by a repair that runs after one cut short, so that a
 // difference is given back once: the last write first, each record ends as
@@ -471,10 +472,15 @@ class WriteUndo {
     const bool deleted = t.Deleted();
     if (!w.hasTarget) {
       // A record is written whole or not at all: a write announced and not
-      // told made was made when a field it changed holds what it wrote (the
-      // program stopped before it could tell).
-      bool made = w.made;
-      for (const db::RecordWrite::Change& c : w.write.changes) made = made || Same(t.FieldGet(c.field), c.after);
+      // told made (the program stopped around it) was made when more of the
+      // fields it changed hold what it wrote than what it found.
+      int wrote = 0, found = 0;
+      for (const db::RecordWrite::Change& c : w.write.changes) {
+        const db::Value now = t.FieldGet(c.field);
+        wrote += Same(now, c.after);
+        found += Same(now, c.before);
+      }
+      const bool made = w.made || wrote > found;
       std::vector<std::pair<std::string, db::Value>> values;
       bool changes = false;
       bool theirs = false;

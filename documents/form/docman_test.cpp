@@ -15,6 +15,7 @@
 
 #include "data/lockr.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
@@ -812,6 +813,57 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
 }
 
+// The boxes of a conversion's final save come once the form has let its
+// documents go: no clerk's answer holds them while another workstation
+// waits, and no note of the conversion is left by then.
+TEST_F(DocManTest, AConversionsFinalSaveShowsItsBoxesOnceItsDocumentsAreReleased) {
+  AddItem("1", 20, 40);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 5}});
+  // Each box tries the DDT's lock as another workstation would.
+  struct LockProbe final : rt::ForwardingSink {
+    LockProbe(rt::MessageSink& answers, uint32_t r) : ForwardingSink(answers), recno(r) {}
+    void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
+      MOVIDOC other;
+      const bool free = other.RLock(recno);
+      other.Unlock();
+      bool noted = false;
+      for (const auto& e : std::filesystem::directory_iterator(data::CurrentTableFolders().year))
+        noted = noted || e.path().extension() == ".jrn";
+      seen.push_back(std::string(free ? "free" : "held") + (noted ? " noted: " : ": ") + std::string(text));
+      Next().Show(kind, title, text);
+    }
+    uint32_t recno;
+    std::vector<std::string> seen;
+  } probe(sink_, ddt);
+  const rt::ScopedMessageSink scoped(probe);
+  ASSERT_NE(InvoiceOf(ddt), 0u);
+  ASSERT_EQ(probe.seen.size(), 1u) << ::testing::PrintToString(probe.seen);
+  EXPECT_EQ(probe.seen[0], std::string("free: ") + kDueDatesByKey);
+}
+
+// A document whose conversion is under way is not deleted from the list,
+// and the user is told which document it is.
+TEST_F(DocManTest, ADocumentOfAConversionUnderWayIsNotDeleted) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  ASSERT_EQ(form->State().CCAUS, "BVD");
+  const std::vector<Head> heads = Heads();
+  for (const uint32_t recno : {order, form->HeaderRecNo()}) {
+    sink_.Clear();
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(recno));
+    const std::string causale = docs.CAUSALE();
+    EXPECT_FALSE(DeleteDocument(docs, causale.substr(0, 1), causale.substr(1, 1), causale.substr(2, 1)));
+    const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << recno;
+    EXPECT_NE(warnings[0].find(" di ROSSI SPA fa parte di una conversione"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("non può essere eliminato"), std::string::npos) << warnings[0];
+  }
+  EXPECT_EQ(Heads(), heads);
+}
+
 // A conversion is all or nothing whatever stops the program, its final save
 // included. Each run starts from the same folders, in a child process that
 // the disk kills just before its n-th write; the next opening of a document
@@ -1039,14 +1091,16 @@ TEST_F(ConversionCrashTest, AConversionKilledThenDeletedFromTheListEndsAsBeforeO
   const std::vector<Case> cases = Cases(PartDelivered);
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), cases.size());
-  // Another workstation's till sells 2 pieces of item `code`, at 10 each.
+  // Another workstation's till sells 5 pieces of item `code`, at 10 each
+  // (no conversion here moves 5: the record tells a write made from one
+  // that was not).
   auto sell = [](const std::string& code) {
     ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
                 items::ITEMS it;
                 it.SetOrder("CODICE");
                 if (!it.Seek(db::Value(rt::PadR(Code(code), 20))) || !data::LOCKR(it, 1)) return 1;
-                const bool ok = it.GIACENZA(it.GIACENZA() - 2) && it.QTA_VEND(it.QTA_VEND() + 2) &&
-                                it.TOT_VEND(it.TOT_VEND() + 20) && it.Commit();
+                const bool ok = it.GIACENZA(it.GIACENZA() - 5) && it.QTA_VEND(it.QTA_VEND() + 5) &&
+                                it.TOT_VEND(it.TOT_VEND() + 50) && it.Commit();
                 data::UNLOCKR(it);
                 return ok ? 0 : 1;
               }),
@@ -1119,7 +1173,7 @@ TEST_F(ConversionCrashTest, AConversionKilledThenDeletedFromTheListEndsAsBeforeO
       const std::string now = Snapshot();
       if (!item.empty()) {
         ++sold;
-        EXPECT_EQ(now, beforeSold[item]) << at << " then 2 of item " << item << " sold";
+        EXPECT_EQ(now, beforeSold[item]) << at << " then 5 of item " << item << " sold";
       } else if (now == before) {
         ++undone;
       } else {

@@ -32,9 +32,9 @@ namespace {
 
 // While it lives, the boxes with one OK button are kept and shown by
 // Release (or at its end) instead; questions and choosers go through at once.
-class HeldBoxes final : public rt::MessageSink {
+class HeldBoxes final : public rt::ForwardingSink {
  public:
-  HeldBoxes() : previous_(&rt::Messages()), installed_(rt::SetMessageSink(this)) {}
+  HeldBoxes() : ForwardingSink(rt::Messages()), installed_(rt::SetMessageSink(this)) {}
   ~HeldBoxes() override { Release(); }
   HeldBoxes(const HeldBoxes&) = delete;
   HeldBoxes& operator=(const HeldBoxes&) = delete;
@@ -43,39 +43,19 @@ class HeldBoxes final : public rt::MessageSink {
     if (released_) return;
     released_ = true;
     rt::SetMessageSink(installed_);
-    for (const Box& b : held_) previous_->Show(b.kind, b.title, b.text);
+    for (const Box& b : held_) Next().Show(b.kind, b.title, b.text);
     held_.clear();
   }
 
   void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
     held_.push_back({kind, std::string(title), std::string(text)});
   }
-  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
-    return previous_->Ask(title, text, defaultYes);
-  }
-  rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override {
-    return previous_->AskYesNoCancel(title, text);
-  }
-  std::optional<std::string> ChooseOpenFile(std::string_view title, std::string_view folder,
-                                            std::string_view pattern) override {
-    return previous_->ChooseOpenFile(title, folder, pattern);
-  }
-  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view folder,
-                                            std::string_view suggestedName, std::string_view pattern) override {
-    return previous_->ChooseSaveFile(title, folder, suggestedName, pattern);
-  }
-  std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
-                                           std::string_view current) override {
-    return previous_->ChoosePrinter(title, printers, current);
-  }
-  bool OpenInViewer(std::string_view path) override { return previous_->OpenInViewer(path); }
 
  private:
   struct Box {
     rt::MessageKind kind;
     std::string title, text;
   };
-  rt::MessageSink* previous_;   // where the boxes go
   rt::MessageSink* installed_;  // what was installed (nullptr: the default)
   std::vector<Box> held_;
   bool released_ = false;
