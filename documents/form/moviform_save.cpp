@@ -413,8 +413,10 @@ void MoviformLogic::Finish() {
   boxes.Release();
   if (!notice.empty()) shell::WARNING(notice);
   if (noted.Failed()) {
+    // A conversion of a program still running is never undone: this one is
+    // once the program has ended.
     shell::WARNING("La nota della conversione non può essere scritta: la conversione non è completa e sarà annullata "
-                   "alla prossima apertura di un documento.");
+                   "alla prossima apertura di un documento dopo l'uscita dal programma.");
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
