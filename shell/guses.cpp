@@ -112,6 +112,20 @@ bool SessionRegistered() {
   return false;
 }
 
+std::string SessionIdentity() { return guses_detail::Mine(); }
+
+bool SessionAlive(const std::string& identity) {
+  using namespace guses_detail;
+  const Identity id = Parse(identity);
+  if (id.host == Host()) return id.process == 0 || Running(id.process);
+  db::DbServer table;
+  if (!Open(table, true)) return true;
+  for (table.GoTop(); !table.Eof(); table.Skip(1)) {
+    if (Text(table.FieldGet("NETN")) == identity) return true;
+  }
+  return false;
+}
+
 std::vector<SessionRow> Sessions(const std::string& dataFolder) {
   using namespace guses_detail;
   std::vector<SessionRow> rows;

@@ -33,6 +33,17 @@ bool GEGUSE(bool registerSession);
 // that a busy table (packed by the maintenance) never ends a session.
 bool SessionRegistered();
 
+// This session's identity as its row names it ("host:pid"), so that work it
+// leaves in a shared folder can name its owner.
+std::string SessionIdentity();
+
+// Whether the session `identity` (as SessionIdentity gives it) may still be
+// at work: on this host while its process runs; on another host while its
+// row stands in the run's data folder (that host's next login clears the
+// rows its stopped copies left). A table that cannot be read counts as
+// alive, so that busy work is never taken for abandoned work.
+bool SessionAlive(const std::string& identity);
+
 // Every session row, in record order.
 std::vector<SessionRow> Sessions(const std::string& dataFolder);
 

@@ -135,4 +135,27 @@ TEST_F(SessionTest, ConcurrentLoginsAllRegisterAndARestartReplacesItsRow) {
   EXPECT_EQ(Workstations(), (std::vector<std::string>{"pc2", "pc3", "pc4", "pc5"}));
 }
 
+// Whether work a session left may be at work still: on this workstation
+// while its process runs, on another while its row stands.
+TEST_F(SessionTest, ASessionIsAliveWhileItsProcessRunsHereOrItsRowStandsElsewhere) {
+  Glob().networkName = "pc1";
+  Glob().operatorName = "Mario";
+  const std::string me = shell::SessionIdentity();
+  EXPECT_EQ(me, "pc1:" + std::to_string(::getpid()));
+  EXPECT_TRUE(shell::SessionAlive(me));
+  // A copy here that ended, with or without its row.
+  const pid_t copy = Workstation("pc1", [] { return shell::GEGUSE(true); });
+  ASSERT_EQ(Wait(copy), 0);
+  EXPECT_FALSE(shell::SessionAlive("pc1:" + std::to_string(copy)));
+  // Another workstation: alive while its row stands, whatever its process
+  // number means here.
+  const pid_t other = Workstation("pc2", [] { return shell::GEGUSE(true); });
+  ASSERT_EQ(Wait(other), 0);
+  const std::string pc2 = "pc2:" + std::to_string(other);
+  EXPECT_TRUE(shell::SessionAlive(pc2));
+  EXPECT_FALSE(shell::SessionAlive("pc3:" + std::to_string(::getpid())));
+  ASSERT_EQ(Wait(Workstation("pc2", [] { return shell::GEGUSE(false); })), 0);
+  EXPECT_TRUE(shell::SessionAlive(pc2)) << "another copy's logout leaves this row";
+}
+
 }  // namespace guses_test

@@ -178,6 +178,7 @@ void BuildStartup(Startup& s, StartupUi& ui, StartupContext& c) {
     return Outcome::kGoOn;
   });
   s.Add("GEGUSE", Session);
+  s.AddWaiting("Conversioni interrotte", "documenti");
   s.AddWaiting("TESTERROR", "scambio dati");
   s.AddWaiting("UPGD", "aggiornamenti del programma");
   s.AddWaiting("TESTPCON", "contabilità");

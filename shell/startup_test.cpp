@@ -122,7 +122,8 @@ TEST_F(SequenceTest, AFreshDataFolderStartsWithTheCurrentYear) {
                                       "DIRSCAN", "DIRTEST", "SETPARA", "GEGUSE"}));
   EXPECT_EQ(startup_->Waiting(),
             (std::vector<std::string>{"POSTINIT: elenco stampanti (stampanti)",
-                                      "UPDATEDB (aggiornamento strutture archivi)", "TESTERROR (scambio dati)",
+                                      "UPDATEDB (aggiornamento strutture archivi)",
+                                      "Conversioni interrotte (documenti)", "TESTERROR (scambio dati)",
                                       "UPGD (aggiornamenti del programma)", "TESTPCON (contabilità)",
                                       "Tabelle larghezze font PDF (stampa PDF)", "TESTNATIVA (tabelle)",
                                       "NBCod (articoli)", "UNATANT (gestione anni)",
@@ -191,7 +192,7 @@ TEST_F(SequenceTest, AStepRegisteredByASubsystemRunsInItsPlace) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(startup_->EndedAt(), "TESTCORR");
   EXPECT_EQ(seen, (std::vector<std::string>{"UNATANT with session on", "TESTCORR"}));
-  EXPECT_EQ(startup_->Waiting().size(), 8u);
+  EXPECT_EQ(startup_->Waiting().size(), 9u);
 }
 
 TEST_F(SequenceTest, WithoutTheInvoiceLibraryTheUserIsToldAndTheStartEnds) {

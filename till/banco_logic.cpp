@@ -9,6 +9,7 @@
 #include "base/rwvalini.h"
 #include "base/setdiz.h"
 #include "data/lockr.h"
+#include "documents/form/conversion_note.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/fcosto.h"
@@ -53,6 +54,9 @@ std::string ClockText() {
 }
 
 BancoSale::BancoSale(std::string_view tillOperator, Hooks hooks) : hooks_(std::move(hooks)) {
+  // The till moves the stock of items a conversion a stopped program left
+  // may have moved too: that conversion is undone first.
+  documents::form::RepairConversionsOnOpening();
   table_ = std::make_unique<S_VCORR>();
   operator_ = Pad15(tillOperator);
   customers_ = registry::BOXANAGRAFICA(registry::PickerMode::kAll, registry::PickerOption::kNoSubject);

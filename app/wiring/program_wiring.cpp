@@ -18,6 +18,7 @@
 #include "base/msgbox.h"
 #include "data/creaindici.h"
 #include "data/updatedb.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/doc_print.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/docman.h"
@@ -139,6 +140,9 @@ void ChooseYear(QWidget* owner) {
   const data::YearHooks hooks = data::ShellYearHooks(
       [main] {
         if (main) main->SETCA(shell::CaptionText());
+        // The year opened is worked on only once the conversions its stopped
+        // programs left are undone.
+        documents::form::RepairConversionsOnOpening();
       },
       [main] {
         if (main) main->CloseAllChildren();
@@ -458,6 +462,12 @@ void InstallSubsystems() {
                       ShowHelpTopic});
   ui::SetTablePrinter(pdf::PrintTableList);
   shell::RegisterStartupStep("TESTPCON", CheckAccountSettings);
+  // Conversions that stopped programs left in the year are undone before
+  // any work on its documents.
+  shell::RegisterStartupStep("Conversioni interrotte", [] {
+    documents::form::RepairConversionsOnOpening();
+    return shell::Startup::Outcome::kGoOn;
+  });
   // The sales list warns when it opens of zero-rate VAT codes without their
   // nature, which the exchange system refuses.
   shell::RegisterStartupStep("TESTNATIVA", [] {

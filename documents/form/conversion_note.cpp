@@ -1,16 +1,22 @@
 #include "documents/form/conversion_note.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
 #include "base/msgbox.h"
 #include "data/table_folders.h"
 #include "documents/form/doc_texts.h"
+#include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/kinds.h"
 #include "pdf/output_file.h"
@@ -20,47 +26,75 @@
 #include "platform/rt/text.h"
 #include "records/npro.h"
 #include "records/nprot.h"
+#include "shell/guses.h"
 
 namespace documents::form {
 namespace {
 
 constexpr std::string_view kPrefix = "conversione";
 constexpr std::string_view kSuffix = ".jrn";
-constexpr std::string_view kFirstLine = "zubo+ conversione in corso 1";
-
-// Each record write of a conversion has a small note of its own beside the
-// conversion's, numbered in the order of the writes: a long save adds one
-// note a write instead of writing a growing one again each time.
-constexpr std::string_view kWriteFirstLine = "zubo+ scrittura di una conversione 1";
+constexpr std::string_view kFirstLine = "zubo+ conversione in corso 2";
 
 std::string NotePath(uint32_t source) {
   return data::CurrentTableFolders().year + std::string(kPrefix) + std::to_string(source) + std::string(kSuffix);
 }
 
-std::string WritePath(uint32_t source, uint32_t seq) {
-  return data::CurrentTableFolders().year + std::string(kPrefix) + std::to_string(source) + "-" +
-         std::to_string(seq) + std::string(kSuffix);
+// The conversions of this process whose note it appends to: the open note
+// and the number its last write took. A note is the work of one process,
+// so no other appends to it while that process lives.
+struct OpenNote {
+  int fd = -1;
+  pid_t process = 0;  // a child started by fork holds its parent's descriptor, not its own
+  uint32_t lastWrite = 0;
+};
+
+std::map<uint32_t, OpenNote>& OpenNotes() {
+  static std::map<uint32_t, OpenNote> notes;
+  return notes;
 }
 
-// The write notes of the conversion of `source`, by number.
-std::map<uint32_t, std::string> WriteFiles(uint32_t source) {
-  std::map<uint32_t, std::string> files;
-  const std::string start = std::string(kPrefix) + std::to_string(source) + "-";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(data::CurrentTableFolders().year, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(start) || !name.ends_with(kSuffix)) continue;
-    const std::string digits = name.substr(start.size(), name.size() - start.size() - kSuffix.size());
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    files[static_cast<uint32_t>(std::stoul(digits))] = entry.path().string();
+void ForgetOpenNote(uint32_t source) {
+  auto& notes = OpenNotes();
+  const auto it = notes.find(source);
+  if (it == notes.end()) return;
+  if (it->second.process == ::getpid()) ::close(it->second.fd);
+  notes.erase(it);
+}
+
+// Adds one whole line to the open file `fd` in a single write, so that a
+// process killed on the way leaves at most a last line cut short, which
+// the reader ignores.
+bool AppendLine(int fd, const std::string& line) {
+  const std::string text = line + "\n";
+  const ssize_t n = ::write(fd, text.data(), text.size());
+  return n == static_cast<ssize_t>(text.size());
+}
+
+std::optional<ConversionNote> Parse(const std::string& path);
+
+// The note of `source` open for appending in this process; nullptr when it
+// has none (the conversion is over).
+OpenNote* NoteToAppend(uint32_t source) {
+  auto& notes = OpenNotes();
+  if (auto it = notes.find(source); it != notes.end()) {
+    if (it->second.process == ::getpid()) return &it->second;
+    notes.erase(it);
   }
-  return files;
+  const std::string path = NotePath(source);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  OpenNote note{fd, ::getpid(), 0};
+  if (const std::optional<ConversionNote> n = Parse(path); n && !n->writes.empty()) note.lastWrite = n->writes.back().seq;
+  return &(notes[source] = note);
 }
 
-// The number the last write of each conversion took in this process.
-std::map<uint32_t, uint32_t>& LastWrite() {
-  static std::map<uint32_t, uint32_t> last;
-  return last;
+// Appends one entry to the note of `source` without keeping it open (a
+// repair's, whose note is not its own).
+bool AppendEntry(uint32_t source, const std::string& key, const std::string& value) {
+  const int fd = ::open(NotePath(source).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = AppendLine(fd, key + "=" + value);
+  return ::close(fd) == 0 && ok;
 }
 
 uint32_t Number(const std::string& text) { return static_cast<uint32_t>(rt::Val(text)); }
@@ -201,20 +235,58 @@ bool ParseTarget(const std::string& value, ConversionNote::Write& w) {
   return true;
 }
 
-bool WriteNotedWrite(uint32_t source, const ConversionNote::Write& w) {
-  pdf::NoteEntries e = {{"write", WriteLine(w.write)}};
-  if (w.hasTarget) e.emplace_back("target", TargetLine(w));
-  return pdf::WriteWorkNote(WritePath(source, w.seq), kWriteFirstLine, e);
+bool NoteTarget(uint32_t source, const ConversionNote::Write& w) {
+  return AppendEntry(source, "target", std::to_string(w.seq) + "\t" + TargetLine(w));
 }
 
-// nullopt when the note is not whole or not one of ours.
+// The entries of a note: those of its head, written whole ("end=" last),
+// then those appended since; nullopt when the head is not whole or not one
+// of ours. A last appended line cut short (no line end) is a write that
+// was never announced and counts for nothing.
+std::optional<std::pair<pdf::NoteEntries, pdf::NoteEntries>> ReadNote(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::pair<pdf::NoteEntries, pdf::NoteEntries> entries;
+  bool head = true, first = true;
+  size_t from = 0;
+  for (size_t eol; (eol = text.find('\n', from)) != std::string::npos; from = eol + 1) {
+    const std::string line = text.substr(from, eol - from);
+    if (first) {
+      if (line != kFirstLine) return std::nullopt;
+      first = false;
+      continue;
+    }
+    const size_t eq = line.find('=');
+    std::string key = line.substr(0, eq);
+    if (head && key == "end") {
+      head = false;
+      continue;
+    }
+    (head ? entries.first : entries.second).emplace_back(std::move(key), eq == std::string::npos ? "" : line.substr(eq + 1));
+  }
+  if (head) return std::nullopt;
+  return entries;
+}
+
+std::optional<uint32_t> Sequence(const std::string& value, std::string* rest) {
+  const size_t tab = value.find('\t');
+  const std::string digits = value.substr(0, tab);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  if (rest != nullptr) *rest = tab == std::string::npos ? std::string() : value.substr(tab + 1);
+  return static_cast<uint32_t>(std::stoul(digits));
+}
+
+// nullopt when the note is missing, not whole or not one of ours.
 std::optional<ConversionNote> Parse(const std::string& path) {
-  const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path, kFirstLine);
-  if (!entries) return std::nullopt;
+  const auto read = ReadNote(path);
+  if (!read) return std::nullopt;
+  const auto& [entries, appended] = *read;
   ConversionNote n;
-  for (const auto& [key, value] : *entries) {
+  for (const auto& [key, value] : entries) {
     if (key == "source") {
       n.source = Number(value);
+    } else if (key == "owner") {
+      n.owner = value;
     } else if (key == "stato") {
       n.stato = value;
     } else if (key == "identiprot") {
@@ -229,8 +301,6 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       n.group = value;
     } else if (key == "headers") {
       n.headersBefore = Number(value);
-    } else if (key == "made") {
-      n.made = Number(value);
     } else if (key == "chain") {
       n.chainField = value;
     } else if (key == "counter") {
@@ -244,6 +314,32 @@ std::optional<ConversionNote> Parse(const std::string& path) {
     }
   }
   if (n.source == 0 || n.causale.empty()) return std::nullopt;
+  std::map<uint32_t, size_t> at;  // a write's place in n.writes, by its number
+  for (const auto& [key, value] : appended) {
+    std::string rest;
+    if (key == "made") {
+      n.made = Number(value);
+      continue;
+    }
+    const std::optional<uint32_t> seq = Sequence(value, &rest);
+    if (!seq) return std::nullopt;
+    if (key == "write") {
+      std::optional<ConversionNote::Write> w = ParseWrite(rest);
+      if (!w) return std::nullopt;
+      w->seq = *seq;
+      at[*seq] = n.writes.size();
+      n.writes.push_back(std::move(*w));
+    } else if (key == "done" || key == "target") {
+      const auto it = at.find(*seq);
+      if (it == at.end()) return std::nullopt;
+      ConversionNote::Write& w = n.writes[it->second];
+      if (key == "done") {
+        w.made = true;
+      } else if (!ParseTarget(rest, w)) {
+        return std::nullopt;
+      }
+    }
+  }
   return n;
 }
 
@@ -320,13 +416,18 @@ bool Same(const db::Value& a, const db::Value& b) {
 
 // Takes back the writes a conversion noted, the last first, field by
 // field. A field that holds what the write left gets back what it held
-// before; one that still holds that (never written, or already undone) is
-// left; one others changed since keeps their change, a figure less the
-// write's difference (stock, statistics), a text as it is (a counter keeps
-// its gap). A record the conversion appended that others changed since is
-// left to them. What each undo writes is noted first and written again by a
-// repair that runs after one cut short, so that a difference is given back
-// once: the last write first, each record ends as the first write found it.
+// before. When others changed it since, they keep their change: a figure
+// (stock, statistics) loses the write's difference if the write was made,
+// nothing if it was only announced (the program stopped before it); a text
+// stays as it is (a counter keeps its gap). A write announced and not told
+// made was made when more of its fields hold what it wrote than what it
+// found (a record is written whole or not at all); others that changed the
+// record since by exactly what the write would have written leave the two
+// alike, and the write counts as never made. A record the conversion appended that others
+// changed since is left to them. What each undo writes is noted first and
+// written again by a repair that runs after one cut short, so that a
+// difference is given back once: the last write first, each record ends as
+// the first write found it.
 class WriteUndo {
  public:
   WriteUndo(ConversionNote& n, MOVIDOC& h, GIORMAG& lines) : n_(n), h_(h), lines_(lines) {}
@@ -370,6 +471,16 @@ class WriteUndo {
     if (!t.GoTo(w.write.recno)) return "un record non può essere letto";
     const bool deleted = t.Deleted();
     if (!w.hasTarget) {
+      // A record is written whole or not at all: a write announced and not
+      // told made (the program stopped around it) was made when more of the
+      // fields it changed hold what it wrote than what it found.
+      int wrote = 0, found = 0;
+      for (const db::RecordWrite::Change& c : w.write.changes) {
+        const db::Value now = t.FieldGet(c.field);
+        wrote += Same(now, c.after);
+        found += Same(now, c.before);
+      }
+      const bool made = w.made || wrote > found;
       std::vector<std::pair<std::string, db::Value>> values;
       bool changes = false;
       bool theirs = false;
@@ -380,7 +491,13 @@ class WriteUndo {
           changes = true;
           continue;
         }
-        if (Same(now, c.before)) continue;
+        // A write never made holds nothing of ours: a figure others moved
+        // since is all theirs. One made and brought back to what it found
+        // was brought back by others, who keep their move.
+        if (!made) {
+          theirs = theirs || !Same(now, c.before);
+          continue;
+        }
         theirs = true;
         const double* before = std::get_if<double>(&c.before);
         const double* after = std::get_if<double>(&c.after);
@@ -398,7 +515,7 @@ class WriteUndo {
       w.hasTarget = true;
       w.targetDeleted = deletedNow;
       w.target = std::move(values);
-      if (!WriteNotedWrite(n_.source, w)) return "la nota della conversione non può essere scritta";
+      if (!NoteTarget(n_.source, w)) return "la nota della conversione non può essere scritta";
     }
     for (const auto& [field, value] : w.target) {
       if (!t.FieldPut(field, value)) return "un record non può essere scritto";
@@ -413,24 +530,33 @@ class WriteUndo {
   std::map<std::string, std::unique_ptr<db::DbServer>> own_;
 };
 
-// Undoes one conversion. "" when undone; the reason otherwise, and
-// `held` when a form still holds its documents (not an error: the work
-// is under way there).
-std::string Undo(ConversionNote& n, bool& held) {
-  held = false;
+// Undoes the conversion of `source`. "" when undone; the reason otherwise.
+// `left` when it is not to be undone now: its note is gone since it was
+// listed (its work ended, or another workstation undid it), its program is
+// alive, or a form holds its documents.
+std::string Undo(uint32_t source, bool& left) {
+  left = true;
   MOVIDOC h;
   GIORMAG lines;
-  if (!h.IsOpen() || !lines.IsOpen()) return "archivi dei documenti non disponibili";
-  if (!h.RLock(n.source)) {
-    held = true;
+  if (!h.IsOpen() || !lines.IsOpen()) {
+    left = false;
+    return "archivi dei documenti non disponibili";
+  }
+  if (!h.RLock(source)) return {};
+  // Read again under the source's lock: what was listed before it may have
+  // ended or been undone since, or be another program's conversion now.
+  std::optional<ConversionNote> read = ConversionNoteOf(source);
+  if (!read || shell::SessionAlive(read->owner)) {
+    h.Unlock();
     return {};
   }
+  ConversionNote& n = *read;
   const uint32_t made = n.made != 0 ? n.made : FindMade(h, n);
   if (made != 0 && !h.RLock(made)) {
     h.Unlock();
-    held = true;
     return {};
   }
+  left = false;
   // What the saves and rows wrote first, the last write first; then the
   // new document, the numbers it took, the source's lines and header.
   std::string failure = WriteUndo(n, h, lines).Run();
@@ -453,89 +579,99 @@ std::string Undo(ConversionNote& n, bool& held) {
         !h.Commit())
       failure = "il documento di origine non può essere scritto";
   }
+  // The note goes while the source is still held, so that no other
+  // workstation undoes the conversion a second time.
+  if (failure.empty() && !RemoveConversionNote(source)) failure = "annullata, ma la sua nota non può essere rimossa";
   h.Unlock();
   return failure;
+}
+
+// The sources of the conversions noted in the year folder.
+std::vector<uint32_t> NotedSources() {
+  std::vector<uint32_t> sources;
+  const std::string& year = data::CurrentTableFolders().year;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(year, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
+    const std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    sources.push_back(static_cast<uint32_t>(std::stoul(digits)));
+  }
+  std::sort(sources.begin(), sources.end());
+  return sources;
 }
 
 }  // namespace
 
 bool WriteConversionNote(const ConversionNote& n) {
-  pdf::NoteEntries e = {{"source", std::to_string(n.source)}, {"stato", n.stato},
-                        {"identiprot", n.identiprot},         {"ordprot", n.ordprot},
-                        {"causale", n.causale},               {"channel", std::to_string(n.channel)},
-                        {"group", n.group},                   {"headers", std::to_string(n.headersBefore)},
-                        {"made", std::to_string(n.made)},     {"chain", n.chainField}};
+  pdf::NoteEntries e = {{"source", std::to_string(n.source)}, {"owner", n.owner},
+                        {"stato", n.stato},                   {"identiprot", n.identiprot},
+                        {"ordprot", n.ordprot},               {"causale", n.causale},
+                        {"channel", std::to_string(n.channel)}, {"group", n.group},
+                        {"headers", std::to_string(n.headersBefore)}, {"chain", n.chainField}};
   for (const ConversionNote::Counter& c : n.counters) e.emplace_back("counter", c.type + "\t" + c.before);
   for (const ConversionNote::Line& l : n.lines) e.emplace_back("line", std::to_string(l.recno) + "\t" + l.chainBefore);
+  ForgetOpenNote(n.source);
   return pdf::WriteWorkNote(NotePath(n.source), kFirstLine, e);
 }
 
 std::optional<ConversionNote> ConversionNoteOf(uint32_t source) {
   if (source == 0) return std::nullopt;
-  std::optional<ConversionNote> n = Parse(NotePath(source));
-  if (!n) return std::nullopt;
-  for (const auto& [seq, path] : WriteFiles(source)) {
-    const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path, kWriteFirstLine);
-    if (!entries) return std::nullopt;
-    std::optional<ConversionNote::Write> w;
-    for (const auto& [key, value] : *entries) {
-      if (key == "write") {
-        w = ParseWrite(value);
-        if (!w) return std::nullopt;
-      } else if (key == "target" && (!w || !ParseTarget(value, *w))) {
-        return std::nullopt;
-      }
-    }
-    if (!w) return std::nullopt;
-    w->seq = seq;
-    n->writes.push_back(std::move(*w));
-  }
-  return n;
+  return Parse(NotePath(source));
 }
 
 ConversionWrites::ConversionWrites(uint32_t source) : source_(source) {
-  if (source == 0 || !std::filesystem::exists(NotePath(source))) return;
-  const std::map<uint32_t, std::string> files = WriteFiles(source);
-  LastWrite()[source] = files.empty() ? 0 : files.rbegin()->first;
+  if (source == 0 || NoteToAppend(source) == nullptr) return;
   previous_ = db::SetWriteWatcher([this](const db::RecordWrite& w) { return Note(w); });
+  previousWritten_ = db::SetWrittenWatcher([this](const std::string& path, uint32_t recno) { Made(path, recno); });
   installed_ = true;
 }
 
 ConversionWrites::~ConversionWrites() {
-  if (installed_) db::SetWriteWatcher(std::move(previous_));
+  if (!installed_) return;
+  db::SetWriteWatcher(std::move(previous_));
+  db::SetWrittenWatcher(std::move(previousWritten_));
 }
 
 db::Status ConversionWrites::Note(const db::RecordWrite& w) {
+  announced_ = 0;
   const std::string name = SharedTableName(w.path);
   if (name.empty() || (w.changes.empty() && w.deletedBefore == w.deletedAfter)) return db::Status::OK();
-  if (!std::filesystem::exists(NotePath(source_))) return db::Status::OK();  // the conversion is over
+  OpenNote* note = NoteToAppend(source_);
+  if (note == nullptr) return db::Status::OK();  // the conversion is over
   ConversionNote::Write noted;
   noted.write = w;
   noted.write.path = name;
-  noted.seq = ++LastWrite()[source_];
-  if (WriteNotedWrite(source_, noted)) return db::Status::OK();
+  if (AppendLine(note->fd, "write=" + std::to_string(note->lastWrite + 1) + "\t" + WriteLine(noted.write))) {
+    announced_ = ++note->lastWrite;
+    announcedPath_ = w.path;
+    announcedRecno_ = w.recno;
+    return db::Status::OK();
+  }
   failed_ = true;
   return db::Status::IOError("conversion note not written");
 }
 
+void ConversionWrites::Made(const std::string& path, uint32_t recno) {
+  if (announced_ == 0 || path != announcedPath_ || recno != announcedRecno_) return;
+  OpenNote* note = NoteToAppend(source_);
+  // Not told made, the write counts as announced only: its undo gives back
+  // no more than the record shows of it.
+  if (note == nullptr || !AppendLine(note->fd, "done=" + std::to_string(announced_))) failed_ = true;
+  announced_ = 0;
+}
+
 bool NoteConversionMade(uint32_t source, uint32_t made) {
-  std::optional<ConversionNote> n = ConversionNoteOf(source);
-  if (!n) return false;
-  n->made = made;
-  return WriteConversionNote(*n);
+  OpenNote* note = NoteToAppend(source);
+  return note != nullptr && AppendLine(note->fd, "made=" + std::to_string(made));
 }
 
 bool RemoveConversionNote(uint32_t source) {
   if (source == 0) return true;
-  // The conversion's own note first: once it is gone its write notes count
-  // for nothing, and any left by a stop here go with the next conversion
-  // of the same document.
+  ForgetOpenNote(source);
   const std::string path = NotePath(source);
-  const bool gone = std::remove(path.c_str()) == 0 || errno == ENOENT;
-  if (gone) {
-    for (const auto& [seq, file] : WriteFiles(source)) std::remove(file.c_str());
-  }
-  return gone;
+  return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) {
@@ -567,35 +703,29 @@ ConversionRepair RepairPendingConversions() {
   ConversionRepair report;
   // A repair's own writes belong to no work under way.
   const db::UnwatchedWrites unwatched;
-  const std::string& year = data::CurrentTableFolders().year;
-  if (year.empty()) return report;
-  std::vector<ConversionNote> notes;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(year, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
-    const std::optional<ConversionNote> main = Parse(entry.path().string());
-    if (!main) continue;  // a write note, or a note not whole
-    std::optional<ConversionNote> n = ConversionNoteOf(main->source);
+  if (data::CurrentTableFolders().year.empty()) return report;
+  for (const uint32_t source : NotedSources()) {
+    const std::optional<ConversionNote> n = ConversionNoteOf(source);
     if (!n) {
-      report.failed.push_back("Conversione interrotta del documento n. " + std::to_string(main->source) +
+      // Gone since it was listed: its work ended meanwhile.
+      if (!std::filesystem::exists(NotePath(source))) continue;
+      report.failed.push_back("Conversione interrotta del documento n. " + std::to_string(source) +
                               ": non annullata, una sua nota non è leggibile.");
       continue;
     }
-    notes.push_back(std::move(*n));
-  }
-  for (ConversionNote& n : notes) {
-    bool held = false;
-    const std::string failure = Undo(n, held);
-    if (held) continue;
+    // The work of a program still running is under way, never undone.
+    if (shell::SessionAlive(n->owner)) continue;
+    bool left = false;
+    const std::string failure = Undo(source, left);
+    if (left) continue;
     MOVIDOC names({}, true, true);
-    const std::string what = "Conversione interrotta del documento " + SourceName(names, n.source);
-    if (!failure.empty()) {
-      report.failed.push_back(what + ": non annullata, " + failure + ".");
-    } else if (RemoveConversionNote(n.source)) {
+    const std::string what = "Conversione interrotta del documento " + SourceName(names, source);
+    if (failure.empty()) {
       report.done.push_back(what + ": annullata, il documento è tornato com'era.");
+    } else if (failure.starts_with("annullata")) {
+      report.failed.push_back(what + ": " + failure + ".");
     } else {
-      report.failed.push_back(what + ": annullata, ma la sua nota non può essere rimossa.");
+      report.failed.push_back(what + ": non annullata, " + failure + ".");
     }
   }
   return report;
@@ -610,6 +740,36 @@ void RepairConversionsOnOpening() {
   };
   if (!r.done.empty()) shell::IMSG(join(r.done));
   if (!r.failed.empty()) shell::WARNING(join(r.failed));
+}
+
+std::string ConversionPendingOn(uint32_t recno) {
+  if (recno == 0) return {};
+  for (const uint32_t source : NotedSources()) {
+    const std::optional<ConversionNote> n = ConversionNoteOf(source);
+    bool ours = source == recno || (n && n->made == recno);
+    if (!ours && n && n->made == 0 && recno > n->headersBefore) {
+      MOVIDOC h({}, true, true);
+      ours = h.IsOpen() && FindMade(h, *n) == recno;
+    }
+    if (!ours) continue;
+    MOVIDOC names({}, true, true);
+    return "Il documento " + SourceName(names, recno) +
+           " fa parte di una conversione non conclusa (in corso su una postazione, o interrotta e non ancora "
+           "annullata): non può essere eliminato ora.";
+  }
+  return {};
+}
+
+bool DeleteDocument(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind) {
+  const uint32_t recno = doc.RecNo();
+  RepairConversionsOnOpening();
+  if (const std::string pending = ConversionPendingOn(recno); !pending.empty()) {
+    shell::WARNING(pending);
+    return false;
+  }
+  // A document the repair took back (the new one of a conversion undone) is gone already.
+  if (!doc.GoTo(recno) || doc.Deleted()) return true;
+  return ELIMOV(doc, cls, side, kind);
 }
 
 }  // namespace documents::form

@@ -1,29 +1,40 @@
 // The note a document's conversion (order -> DDT, DDT -> invoice, invoice
 // -> credit note, a movement closed into another) leaves in the year folder
 // from its first write until the last write of the new document's final
-// save, or until the form is left ("conversione<source record>.jrn"). It is
-// written whole before the source is touched and holds what the source and
-// its lines were; the record of the new document is added once it exists,
-// and every record the conversion's saves and rows write (the fulfilment:
-// rows split, residual order, stock, statistics, due dates) is added before
-// it is written.
+// save, or until the form is left ("conversione<source record>.jrn"). One
+// file a conversion: its head, written whole before the source is touched,
+// names the program at work (its session, "host:pid") and holds what the
+// source and its lines were; then, appended in the order of the work, the
+// record of the new document once it exists and every record write of the
+// conversion's saves and rows (the fulfilment: rows split, residual order,
+// stock, statistics, due dates), each announced before it is written and
+// told made once it is in its file.
 //
-// A note that outlives its work (the program stopped while the conversion
-// was under way) is undone at the next opening of a document: the noted
-// writes are taken back, the source gets back its state, group and order
-// link, its lines their chain field, the new document's numbers go back to
-// their counters and its header is deleted, so that either both documents
-// stand done or the source stands as before and no new document exists. A
-// conversion is never started, and none of its writes made, when its note
-// cannot be written.
+// The note covers a program that stops (killed, or ended while the
+// conversion was pending): what it appended is in the file as soon as the
+// call returns, so nothing is synced. A crash of the machine itself may
+// lose its last entries, as the engine's index undo file may.
+//
+// A note whose program is no longer alive (shell::SessionAlive) is undone
+// before documents are worked on again (a document opened, a year opened,
+// a deletion from the lists, the batch issue, the till): the writes made are
+// taken back and an announced write never made gives back nothing, the
+// source gets back its state, group and order link, its lines their chain
+// field, the new document's numbers go back to their counters and its header
+// is deleted, so that either both documents stand done or the source stands
+// as before and no new document exists. A conversion whose program is alive
+// is never undone. A conversion is never started, and none of its writes
+// made, when its note cannot be written.
 #ifndef ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 #define ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "data/datatable.h"
 #include "documents/store/movidoc.h"
 #include "platform/db/write_watch.h"
 
@@ -31,6 +42,7 @@ namespace documents::form {
 
 struct ConversionNote {
   uint32_t source = 0;  // the source header's record
+  std::string owner;    // the session at work (shell::SessionIdentity)
   // The source header as it was.
   std::string stato, identiprot, ordprot;
   std::string causale;  // the new document's causale
@@ -56,6 +68,7 @@ struct ConversionNote {
   struct Write {
     uint32_t seq = 0;  // its number among the conversion's writes
     db::RecordWrite write;
+    bool made = false;  // told made; else only announced (perhaps never written)
     // What the repair writes to undo it, noted before it is written, so
     // that a repair cut short and run again writes the same values.
     bool hasTarget = false;
@@ -65,12 +78,12 @@ struct ConversionNote {
   std::vector<Write> writes;
 };
 
-// Writes the note of `note.source` whole, its noted writes apart (each has a
-// note of its own, written as it is made); false when it could not be written.
+// Writes the head of the note of `note.source` (its noted writes and its new
+// document apart, appended as they come); false when it could not be written.
 bool WriteConversionNote(const ConversionNote& note);
 
-// The note of the conversion of `source` with its noted writes, when one is
-// left whole.
+// The note of the conversion of `source` with its noted writes, when its
+// head is whole.
 std::optional<ConversionNote> ConversionNoteOf(uint32_t source);
 
 // Adds the new document's header to the note of `source`; false when the
@@ -81,10 +94,10 @@ bool NoteConversionMade(uint32_t source, uint32_t made);
 bool RemoveConversionNote(uint32_t source);
 
 // While it lives, every record this thread writes to the firm's tables is
-// added to the note of the conversion of `source` before it is written (a
-// write whose note cannot be written is refused), so that work cut short
-// is undone whole at the next opening. Nothing is noted when the
-// conversion has no note.
+// announced in the note of the conversion of `source` before it is written
+// (a write that cannot be announced is refused) and told made after, so
+// that work cut short is undone whole. Nothing is noted when the conversion
+// has no note.
 class ConversionWrites {
  public:
   explicit ConversionWrites(uint32_t source);
@@ -98,9 +111,15 @@ class ConversionWrites {
 
  private:
   db::Status Note(const db::RecordWrite& w);
+  void Made(const std::string& path, uint32_t recno);
 
   const uint32_t source_;
   db::WriteWatcher previous_;
+  db::WrittenWatcher previousWritten_;
+  // The write announced last, until it is told made.
+  uint32_t announced_ = 0;
+  std::string announcedPath_;
+  uint32_t announcedRecno_ = 0;
   bool installed_ = false;
   bool failed_ = false;
 };
@@ -118,15 +137,25 @@ struct ConversionRepair {
   std::vector<std::string> failed;  // what could not be undone (its note stays)
 };
 
-// Undoes every conversion left noted (what its saves and rows wrote first,
-// the last write first, then the conversion itself) whose documents no form of this or
-// another workstation holds.
+// Undoes every conversion left noted by a program no longer alive (what its
+// saves and rows wrote first, the last write first, then the conversion
+// itself) whose documents no form of this or another workstation holds.
 ConversionRepair RepairPendingConversions();
 
-// The same at the opening of a document: what was undone is told in an
-// information box, what could not be in a warning; nothing when nothing
-// was left.
+// The same before work on documents (a document or a year opened, the
+// batch issue, the till): what was undone is told in an information box,
+// what could not be in a warning; nothing when nothing was left.
 void RepairConversionsOnOpening();
+
+// The message that refuses deleting the header at `recno` while a
+// conversion it belongs to (as its source or its new document) is noted:
+// under way, or left by a stopped program and not undone yet; "" when none is.
+std::string ConversionPendingOn(uint32_t recno);
+
+// The lists' deletion of the document `doc` stands on (ELIMOV): the
+// conversions stopped programs left are undone first, and a document that
+// still belongs to a noted conversion is not deleted, the user told which.
+bool DeleteDocument(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind);
 
 }  // namespace documents::form
 

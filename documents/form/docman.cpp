@@ -12,6 +12,7 @@
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/text.h"
+#include "shell/guses.h"
 
 namespace documents::form {
 namespace {
@@ -174,6 +175,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   // conversion the program never finished is undone at the next opening.
   ConversionNote note;
   note.source = form.HeaderRecNo();
+  note.owner = shell::SessionIdentity();
   note.stato = h.STATO();
   note.identiprot = h.IDENTIPROT();
   note.ordprot = h.ORDPROT();

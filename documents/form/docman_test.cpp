@@ -1,15 +1,21 @@
 #include "documents/form/docman.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
 #include "data/lockr.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
@@ -23,6 +29,7 @@
 #include "records/allegati.h"
 #include "records/npro.h"
 #include "records/nprot.h"
+#include "shell/guses.h"
 
 namespace documents::form {
 namespace {
@@ -885,6 +892,68 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
 }
 
+// The boxes of a conversion's final save come once the form has let its
+// documents go: no clerk's answer holds them while another workstation
+// waits, and no note of the conversion is left by then.
+TEST_F(DocManTest, AConversionsFinalSaveShowsItsBoxesOnceItsDocumentsAreReleased) {
+  AddItem("1", 20, 40);
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 5}});
+  {
+    // A payment term with instalments: the invoice made is told how its
+    // due dates are made.
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(ddt) && h.RLock());
+    h.COD_PAG("RD");
+    h.IMPORTO(15);
+    h.IVA(3.3);
+    h.Commit();
+    h.Unlock();
+  }
+  // Each box tries the DDT's lock as another workstation would.
+  struct LockProbe final : rt::ForwardingSink {
+    LockProbe(rt::MessageSink& answers, uint32_t r) : ForwardingSink(answers), recno(r) {}
+    void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
+      MOVIDOC other;
+      const bool free = other.RLock(recno);
+      other.Unlock();
+      bool noted = false;
+      for (const auto& e : std::filesystem::directory_iterator(data::CurrentTableFolders().year))
+        noted = noted || e.path().extension() == ".jrn";
+      seen.push_back(std::string(free ? "free" : "held") + (noted ? " noted: " : ": ") + std::string(text));
+      Next().Show(kind, title, text);
+    }
+    uint32_t recno;
+    std::vector<std::string> seen;
+  } probe(sink_, ddt);
+  const rt::ScopedMessageSink scoped(probe);
+  ASSERT_NE(InvoiceOf(ddt), 0u);
+  ASSERT_EQ(probe.seen.size(), 1u) << ::testing::PrintToString(probe.seen);
+  EXPECT_EQ(probe.seen[0], std::string("free: ") + kDueDatesByKey);
+}
+
+// A document whose conversion is under way is not deleted from the list,
+// and the user is told which document it is.
+TEST_F(DocManTest, ADocumentOfAConversionUnderWayIsNotDeleted) {
+  AddItem("1", 20, 40);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  auto form = Open(order, "V", "O");
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  ASSERT_EQ(form->State().CCAUS, "BVD");
+  const std::vector<Head> heads = Heads();
+  for (const uint32_t recno : {order, form->HeaderRecNo()}) {
+    sink_.Clear();
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(recno));
+    const std::string causale = docs.CAUSALE();
+    EXPECT_FALSE(DeleteDocument(docs, causale.substr(0, 1), causale.substr(1, 1), causale.substr(2, 1)));
+    const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+    ASSERT_EQ(warnings.size(), 1u) << recno;
+    EXPECT_NE(warnings[0].find(" di ROSSI SPA fa parte di una conversione"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("non può essere eliminato"), std::string::npos) << warnings[0];
+  }
+  EXPECT_EQ(Heads(), heads);
+}
+
 // A conversion is all or nothing whatever stops the program, its final save
 // included. Each run starts from the same folders, in a child process that
 // the disk kills just before its n-th write; the next opening of a document
@@ -906,6 +975,20 @@ class ConversionCrashTest : public DocManTest {
     // What the clerk does in the new document before its final save.
     std::function<void(MoviformLogic&)> edit;
   };
+
+  // The first row delivered in part leaves a residual order, or stays in
+  // part in the invoice a credit note is made from.
+  static void PartDelivered(MoviformLogic& form) {
+    ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2));
+  }
+  // One conversion of each kind, the order's with its own edit.
+  static std::vector<Case> Cases(std::function<void(MoviformLogic&)> orderEdit) {
+    return {
+        {"order to DDT", "BVO", "O", kActionToDdt, "", std::move(orderEdit)},
+        {"DDT to invoice", "BVD", "D", kActionToInvoice, "", nullptr},
+        {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO", PartDelivered},
+    };
+  }
 
   void Keep() {
     for (const char* folder : {"2024", "data"}) {
@@ -979,6 +1062,49 @@ class ConversionCrashTest : public DocManTest {
     return saved.empty() && !form->Closed() ? "open" : saved;
   }
 
+  // Items 1 and 2 and a source of each case with a row of each, stored as
+  // the form stores them (totals included), each kind's counter at the
+  // number the fixture gave them; the folders kept so.
+  std::vector<uint32_t> StoredSources(const std::vector<Case>& cases) {
+    AddItem("1", 20, 40);
+    AddItem("2", 20, 40);
+    std::vector<uint32_t> sources;
+    for (const Case& c : cases) {
+      const std::string mark = c.causale == "BVO" ? "O" : "X";
+      sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}));
+    }
+    for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+      auto form = Open(sources[i], "V", cases[i].kind);
+      form->State().NMODO = kModeHeaderOnly;
+      if (form->SaveByKey() != "") return {};
+    }
+    Keep();
+    return sources;
+  }
+
+  // The identity of a session of this host whose program has ended.
+  static std::string DeadSession() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    const std::string mine = shell::SessionIdentity();
+    return mine.substr(0, mine.rfind(':') + 1) + std::to_string(pid);
+  }
+
+  // From the kept folders, the conversion in a child process killed just
+  // before its `n`-th write; true when it ended first (no write left).
+  bool KilledConverting(const Case& c, uint32_t source, uint64_t n, const std::string& at) {
+    BackToKept();
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      testing_support::KillAtWrite(n);
+      Convert(c, source, true);
+      return 0;
+    });
+    EXPECT_TRUE(status == std::vector<int>{0} || status == std::vector<int>{-1}) << at;
+    return status == std::vector<int>{0};
+  }
+
   // Opens a document as the next start of the program does; what it
   // repaired must leave no note and no warning.
   void OpenAfterCrash(const Case& c, uint32_t source, const std::string& at) {
@@ -1001,28 +1127,9 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     sink_.AnswerNext(true);  // the new document belongs to the source's group
     ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   };
-  auto part = [](MoviformLogic& form) { ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2)); };
-  const std::vector<Case> cases = {
-      {"order to DDT", "BVO", "O", kActionToDdt, "", partAndTyped},
-      {"DDT to invoice", "BVD", "D", kActionToInvoice, "", nullptr},
-      {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO", part},
-  };
-  AddItem("1", 20, 40);
-  AddItem("2", 20, 40);
-  std::vector<uint32_t> sources;
-  for (const Case& c : cases) {
-    const std::string mark = c.causale == "BVO" ? "O" : "X";
-    sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}));
-  }
-  // The sources as the form stores them, totals included, each kind's
-  // counter at the number the fixture gave them.
-  for (const char* counter : {"VO", "VD", "VF"}) ASSERT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
-  for (size_t i = 0; i < cases.size(); ++i) {
-    auto form = Open(sources[i], "V", cases[i].kind);
-    form->State().NMODO = kModeHeaderOnly;
-    ASSERT_EQ(form->SaveByKey(), "");
-  }
-  Keep();
+  const std::vector<Case> cases = Cases(partAndTyped);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
@@ -1044,15 +1151,8 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
     int undone = 0, whole = 0;
     for (uint64_t n = 1;; n += step) {
-      BackToKept();
-      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
-        testing_support::KillAtWrite(n);
-        Convert(c, sources[i], true);
-        return 0;
-      });
       const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes);
-      const bool ended = status == std::vector<int>{0};
-      ASSERT_TRUE(ended || status == std::vector<int>{-1}) << at;
+      const bool ended = KilledConverting(c, sources[i], n, at);
       OpenAfterCrash(c, sources[i], at);
       const std::string now = Snapshot();
       if (now == before) {
@@ -1065,6 +1165,136 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     }
     EXPECT_GT(undone, 3);
     EXPECT_GE(whole, 1);
+  }
+}
+
+// After a conversion killed at any write, the next road is the lists'
+// deletion of its new document: the conversion left is undone first (or
+// stands whole, and the deletion takes the document away as it would any),
+// never a deletion over a half-made document that takes the source's rows
+// with it. A kill that falls between a write's note and the write, an item's
+// stock then moved by a sale on another workstation, gives back only what
+// was written: the sale stays whole.
+TEST_F(ConversionCrashTest, AConversionKilledThenDeletedFromTheListEndsAsBeforeOrAsADeletion) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  const std::vector<Case> cases = Cases(PartDelivered);
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), cases.size());
+  // Another workstation's till sells 5 pieces of item `code`, at 10 each
+  // (no conversion here moves 5: the record tells a write made from one
+  // that was not).
+  auto sell = [](const std::string& code) {
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
+                items::ITEMS it;
+                it.SetOrder("CODICE");
+                if (!it.Seek(db::Value(rt::PadR(Code(code), 20))) || !data::LOCKR(it, 1)) return 1;
+                const bool ok = it.GIACENZA(it.GIACENZA() - 5) && it.QTA_VEND(it.QTA_VEND() + 5) &&
+                                it.TOT_VEND(it.TOT_VEND() + 50) && it.Commit();
+                data::UNLOCKR(it);
+                return ok ? 0 : 1;
+              }),
+              std::vector<int>{0});
+  };
+  // The lists' deletion of header `recno`, every question answered yes;
+  // the warnings and errors it gave.
+  auto deleteFromList = [](uint32_t recno) {
+    rt::RecordingSink yes(rt::RecordingSink::Unscripted::UseDefault);
+    const rt::ScopedMessageSink scoped(yes);
+    MOVIDOC docs;
+    if (!docs.GoTo(recno) || docs.Deleted()) return std::string("no document");
+    const std::string causale = docs.CAUSALE();
+    DeleteDocument(docs, causale.substr(0, 1), causale.substr(1, 1), causale.substr(2, 1));
+    std::string told;
+    for (const Event kind : {Event::Warning, Event::Error}) {
+      for (const std::string& t : yes.Texts(kind)) told += t + "\n";
+    }
+    return told;
+  };
+  // The item whose stock an announced write left unmade touches, if any.
+  auto unmadeItemWrite = [](uint32_t source) -> std::string {
+    const std::optional<ConversionNote> n = ConversionNoteOf(source);
+    if (!n || n->writes.empty() || n->writes.back().made) return {};
+    const ConversionNote::Write& w = n->writes.back();
+    if (w.write.path.find("ITEMS") == std::string::npos && w.write.path.find("items") == std::string::npos) return {};
+    items::ITEMS it({}, true, true);
+    if (!it.GoTo(w.write.recno)) return {};
+    const std::string code = rt::AllTrim(it.CODICE());
+    for (const char* item : {"1", "2"}) {
+      if (code == rt::AllTrim(Code(item))) return item;
+    }
+    return {};
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    BackToKept();
+    const std::string before = Snapshot();
+    const uint32_t made = MOVIDOC({}, true, true).LastRec() + 1;  // the new document's header
+    std::map<std::string, std::string> beforeSold;
+    for (const char* item : {"1", "2"}) {
+      BackToKept();
+      sell(item);
+      beforeSold[item] = Snapshot();
+    }
+    BackToKept();
+    testing_support::StopFailingWrites();
+    ASSERT_EQ(Convert(c, sources[i], true), "") << ::testing::PrintToString(sink_.Texts(Event::Error));
+    const uint64_t writes = testing_support::WritesSeen();
+    EXPECT_EQ(deleteFromList(made), "");
+    const std::string deleted = Snapshot();
+    int undone = 0, whole = 0, sold = 0;
+    // Killed just before write `n`; the item writes its note held.
+    auto killAt = [&](uint64_t n, bool* ended) -> size_t {
+      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes);
+      *ended = KilledConverting(c, sources[i], n, at);
+      size_t itemWrites = 0;
+      if (const std::optional<ConversionNote> note = ConversionNoteOf(sources[i])) {
+        for (const ConversionNote::Write& w : note->writes) itemWrites += w.write.path.find("items") != std::string::npos;
+      }
+      const std::string item = unmadeItemWrite(sources[i]);
+      if (!item.empty()) sell(item);
+      // The road: the new document deleted from its list, or, when the
+      // conversion never made it, the batch issue, whose first work is the
+      // same undo.
+      const std::string told = deleteFromList(made);
+      if (told == "no document") RepairConversionsOnOpening();
+      EXPECT_FALSE(NoteLeft()) << at;
+      const std::string now = Snapshot();
+      if (!item.empty()) {
+        ++sold;
+        EXPECT_EQ(now, beforeSold[item]) << at << " then 5 of item " << item << " sold";
+      } else if (now == before) {
+        ++undone;
+      } else {
+        ++whole;
+        EXPECT_EQ(now, deleted) << at << " " << told;
+      }
+      return itemWrites;
+    };
+    // Every write in the long run; a sample spread over the work in CI, and
+    // every write of the stretch where the first item write was noted, until
+    // a kill falls between an item's write and its note.
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, writes / 9);
+    uint64_t last = 0;
+    size_t lastItemWrites = 0;
+    bool itemsWritten = false;
+    for (uint64_t n = 1;; n += step) {
+      bool ended = false;
+      const size_t itemWrites = killAt(n, &ended);
+      if (HasFailure()) break;
+      if (itemWrites > lastItemWrites && sold == 0) {
+        itemsWritten = true;
+        bool endedBefore = false;
+        for (uint64_t m = last + 1; m < n && sold == 0 && !HasFailure(); ++m) killAt(m, &endedBefore);
+      }
+      last = n;
+      lastItemWrites = itemWrites;
+      if (ended) break;
+    }
+    EXPECT_GT(undone, 1);
+    EXPECT_GE(whole, 1);
+    if (itemsWritten) EXPECT_GE(sold, 1);
   }
 }
 
@@ -1091,6 +1321,7 @@ TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
     note.group = "101";
     note.headersBefore = h.LastRec();
     note.chainField = "DPROT";
+    note.owner = DeadSession();
     ASSERT_TRUE(WriteConversionNote(note));
     const ConversionWrites noted(source);
     ASSERT_TRUE(noted.Noting());
@@ -1131,6 +1362,68 @@ TEST_F(ConversionCrashTest, ARepairCutShortAndRunAgainGivesBackOnce) {
     expectRepaired("repair killed at write " + std::to_string(n));
     if (HasFailure() || status == std::vector<int>{0}) break;
   }
+}
+
+// Two workstations on one data folder: one saves conversions of each kind
+// while the other opens a document again and again, each opening looking
+// for conversions to undo. A conversion whose program is at work is never
+// undone, whatever moment of its final save the opening meets: the books
+// end as the same conversions leave them with nobody else at work. 2-row
+// documents in CI; ZUBO_CONVERSION_RACE_ROWS and ZUBO_CONVERSION_RACES ask
+// for longer documents and more races.
+TEST_F(ConversionCrashTest, AConversionAtWorkIsNeverUndoneByAnotherWorkstationsOpening) {
+  const int races = static_cast<int>(testsupport::EnvNumber("ZUBO_CONVERSION_RACES", 50));
+  const int rows = static_cast<int>(testsupport::EnvNumber("ZUBO_CONVERSION_RACE_ROWS", 2));
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<Case> cases = Cases(PartDelivered);
+  AddItem("1", 100000, 200000);
+  AddItem("2", 100000, 200000);
+  // Each race converts a source of its own; the other workstation opens a
+  // document no conversion touches.
+  std::vector<std::pair<const Case*, uint32_t>> work;
+  for (int r = 0; r < races; ++r) {
+    for (const Case& c : cases) {
+      const std::string mark = c.causale == "BVO" ? "O" : "X";
+      std::vector<testsupport::LineSpec> lines;
+      for (int k = 0; k < rows; ++k) lines.push_back({k % 2 == 0 ? "1" : "2", 3, 5, "", "I", mark});
+      work.emplace_back(&c, AddDocument(c.causale, "ROSSI SPA", lines, "R", std::to_string(r + 1)));
+    }
+  }
+  const uint32_t watched = AddDocument("BVO", "BIANCHI SRL", {{"1", 1, 5, "", "I", "O"}});
+  for (const char* counter : {"VO", "VD", "VF"}) ASSERT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
+  Keep();
+  auto convertAll = [&] {
+    int failed = 0;
+    for (const auto& [c, source] : work) failed += Convert(*c, source, true).empty() ? 0 : 1;
+    return failed;
+  };
+  ASSERT_EQ(convertAll(), 0) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const std::string alone = Snapshot();
+  BackToKept();
+  const std::string over = root_.file("converter-done");
+  const std::string converter = root_.file("converter-pid");
+  const std::vector<int> status = testing_support::RunTogether(2, [&](int index) {
+    if (index == 0) {
+      const int failed = convertAll();
+      std::ofstream(over).put('x');
+      return std::min(failed, 200);
+    }
+    // Until the converter is done: every conversion undone, or a repair
+    // that failed, counts against the test.
+    sink_.Clear();
+    pid_t pid = 0;
+    std::ifstream(converter) >> pid;
+    while (!std::filesystem::exists(over) && pid > 0 && ::kill(pid, 0) == 0) Open(watched, "V", "O").reset();
+    const auto told = [&](Event kind) {
+      int n = 0;
+      for (const std::string& t : sink_.Texts(kind)) n += t.find("Conversione interrotta") != std::string::npos;
+      return n;
+    };
+    return std::min(told(Event::Information) + told(Event::Warning), 200);
+  }, [&](int index) { return index != 0 || static_cast<bool>(std::ofstream(converter) << ::getpid()); });
+  EXPECT_EQ(status, (std::vector<int>{0, 0})) << "converter: conversions refused; opener: repairs told";
+  EXPECT_FALSE(NoteLeft());
+  EXPECT_EQ(Snapshot(), alone);
 }
 
 }  // namespace

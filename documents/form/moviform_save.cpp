@@ -19,6 +19,7 @@
 #include "duedates/core/inscad.h"
 #include "duedates/core/todo.h"
 #include "items/core/items.h"
+#include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
@@ -28,6 +29,37 @@
 namespace documents::form {
 
 namespace {
+
+// While it lives, the boxes with one OK button are kept and shown by
+// Release (or at its end) instead; questions and choosers go through at once.
+class HeldBoxes final : public rt::ForwardingSink {
+ public:
+  HeldBoxes() : ForwardingSink(rt::Messages()), installed_(rt::SetMessageSink(this)) {}
+  ~HeldBoxes() override { Release(); }
+  HeldBoxes(const HeldBoxes&) = delete;
+  HeldBoxes& operator=(const HeldBoxes&) = delete;
+
+  void Release() {
+    if (released_) return;
+    released_ = true;
+    rt::SetMessageSink(installed_);
+    for (const Box& b : held_) Next().Show(b.kind, b.title, b.text);
+    held_.clear();
+  }
+
+  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
+    held_.push_back({kind, std::string(title), std::string(text)});
+  }
+
+ private:
+  struct Box {
+    rt::MessageKind kind;
+    std::string title, text;
+  };
+  rt::MessageSink* installed_;  // what was installed (nullptr: the default)
+  std::vector<Box> held_;
+  bool released_ = false;
+};
 
 std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
@@ -328,6 +360,9 @@ void MoviformLogic::Finish() {
   // conversion keeps its note, write by write, until the last write of its
   // final save: cut short anywhere, it is undone whole.
   const ConversionWrites noted(st_.sourceRecno);
+  // The boxes of the final save wait for the form's locks to be released:
+  // no clerk's answer holds a document another workstation waits for.
+  HeldBoxes boxes;
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
@@ -364,20 +399,25 @@ void MoviformLogic::Finish() {
              duedates::DueDatesMissing(DueDatesArgs(false))) {
     notice = notice.empty() ? std::string(kDueDatesByKey) : notice + "\r\r" + kDueDatesByKey;
   }
-  if (!notice.empty()) shell::WARNING(notice);
-  UnlockAll();
   // A credit note lowers what the invoices of its group still owe: they are
-  // settled by what covers them now, once the form's locks are released.
+  // settled by what covers them now, inside the conversion, the invoices the
+  // form holds on its own header.
   if (st_.CTIPODOC == "N" && fulfil == "l") {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
-    SettleGroupInvoices(h.IDENTIPROT(), CausaleSide(st_.CCAUS), shell::DEMODAY());
+    SettleGroupInvoices(h.IDENTIPROT(), CausaleSide(st_.CCAUS), shell::DEMODAY(), &h);
   }
+  // The conversion is done: its note goes while the form still holds its
+  // documents, so that no repair ever takes it for abandoned work.
+  if (noted.Noting() && !noted.Failed()) RemoveConversionNote(st_.sourceRecno);
+  UnlockAll();
+  boxes.Release();
+  if (!notice.empty()) shell::WARNING(notice);
   if (noted.Failed()) {
+    // A conversion of a program still running is never undone: this one is
+    // once the program has ended.
     shell::WARNING("La nota della conversione non può essere scritta: la conversione non è completa e sarà annullata "
-                   "alla prossima apertura di un documento.");
-  } else if (noted.Noting()) {
-    RemoveConversionNote(st_.sourceRecno);
+                   "alla prossima apertura di un documento dopo l'uscita dal programma.");
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();

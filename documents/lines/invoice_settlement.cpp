@@ -126,11 +126,21 @@ std::vector<uint32_t> GroupInvoices(const std::string& key, char side) {
 
 }  // namespace
 
-bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date) {
+bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date, MOVIDOC* held) {
   const std::string key = GroupKey(group);
   if (rt::AllTrim(key).empty()) return true;
   bool all = true;
-  for (uint32_t recno : GroupInvoices(key, side)) all = SettleInvoiceAt(recno, date) && all;
+  const uint32_t stood = held != nullptr ? held->RecNo() : 0;
+  for (uint32_t recno : GroupInvoices(key, side)) {
+    if (held == nullptr || !held->IsLocked(recno)) {
+      all = SettleInvoiceAt(recno, date) && all;
+      continue;
+    }
+    const bool ok = held->GoTo(recno) && SettleInvoice(*held, date);
+    if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(held->NUMDOC()) + " non è stato aggiornato.");
+    all = ok && all;
+  }
+  if (held != nullptr) held->GoTo(stood);
   return all;
 }
 

@@ -21,7 +21,10 @@
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it.
 // - SettleGroupInvoices: every invoice of `side` in the group `group`, each
-//   as SettleInvoiceAt; the caller's tables never move.
+//   as SettleInvoiceAt; the caller's tables never move. An invoice whose
+//   lock the caller holds on `held` is settled on it (SettleInvoice), so that
+//   the caller settles the group before it releases its locks; `held` is
+//   left on the record it stood on.
 // - CreditedDue: what the credit notes of the invoice `headers` stands on
 //   take off what falls due of it (their totals; without VAT under split
 //   payment); 0 for another document.
@@ -43,7 +46,7 @@ class MOVIDOC;
 double CoveredAmount(const MOVIDOC& headers);
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow = true);
 bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow = true);
-bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date);
+bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date, MOVIDOC* held = nullptr);
 double CreditedDue(const MOVIDOC& headers);
 uint32_t CreditedInvoice(const MOVIDOC& headers);
 

@@ -11,7 +11,7 @@
 #include "base/globals.h"
 #include "base/setdiz.h"
 #include "documents/autodoc/autodoc.h"
-#include "documents/lines/elimov.h"
+#include "documents/form/conversion_note.h"
 #include "documents/lists/multige.h"
 #include "platform/rt/text.h"
 #include "ui/images.h"
@@ -158,7 +158,7 @@ void MOVIALTRI::ELIMINA() {
   const std::string causale = table_->CAUSALE();
   side_ = rt::SubStr(causale, 2, 1);
   kind_ = rt::SubStr(causale, 3, 1);
-  if (!ELIMOV(*table_, rt::SubStr(causale, 1, 1), side_, kind_)) return;
+  if (!form::DeleteDocument(*table_, rt::SubStr(causale, 1, 1), side_, kind_)) return;
   table_->Skip(-1);
   if (table_->Bof()) table_->GoTop();
   Browser()->Refresh();
@@ -166,6 +166,7 @@ void MOVIALTRI::ELIMINA() {
 }
 
 void MOVIALTRI::AUTOGE() {
+  form::RepairConversionsOnOpening();  // the conversions stopped programs left, undone first
   AUTODOC(this, *table_, 'A', ' ', ListHandOff(), {}, AskMultige);
   QApplication::processEvents();
   SelectAll();

@@ -16,7 +16,7 @@
 #include "base/msgbox.h"
 #include "base/setdiz.h"
 #include "documents/autodoc/autodoc.h"
-#include "documents/lines/elimov.h"
+#include "documents/form/conversion_note.h"
 #include "documents/lists/compilaord.h"
 #include "documents/lists/fattazubo.h"
 #include "documents/lists/impoloyv.h"
@@ -302,7 +302,7 @@ void MOVIMENTI::EDITFORM(int mode) {
 
 void MOVIMENTI::ELIMINA() {
   if (table_->Eof()) return;
-  if (!ELIMOV(*table_, ctdoc_, side_, cgendoc_)) {
+  if (!form::DeleteDocument(*table_, ctdoc_, side_, cgendoc_)) {
     Browser()->Refresh();
     return;
   }
@@ -314,6 +314,9 @@ void MOVIMENTI::FATTURAZIONE(int mode) {
   const Tab tab = CurrentTab();
   if (mode == 0 && (tab == Tab::kOrders || tab == Tab::kDdt)) {
     const db::DbState kept = table_->SaveState();
+    // The batch issue works on stored documents only once the conversions
+    // stopped programs left are undone.
+    form::RepairConversionsOnOpening();
     AUTODOC(this, *table_, cgendoc_[0], side_[0], ListHandOff());
     QApplication::processEvents();
     FILTRA();

@@ -348,6 +348,9 @@ bool DbServer::Commit() {
     } else {
       s = dbf_->WriteRecord(recno_, pending_);
     }
+    if (s.ok()) {
+      if (const WrittenWatcher& written = CurrentWrittenWatcher()) written(path_, recno_);
+    }
     if (!s.ok() || !ApplyKeyChanges(&changes)) {
       // The mark stays on disk; outside a batch this object no longer
       // counts it as its own, so the index is stale for it too.

@@ -39,17 +39,31 @@ WriteWatcher SetWriteWatcher(WriteWatcher watcher);
 // The thread's watcher (empty when none).
 const WriteWatcher& CurrentWriteWatcher();
 
+// Called once the record a write announced is in the table's file (before
+// its index keys move), so that work that notes its writes can tell a write
+// made from one only announced. Never called for a write that failed. It
+// runs under the table's structure lock: it must not use the table itself.
+using WrittenWatcher = std::function<void(const std::string& path, uint32_t recno)>;
+
+// Installs `watcher` for this thread ({} removes it); returns the one it replaces.
+WrittenWatcher SetWrittenWatcher(WrittenWatcher watcher);
+const WrittenWatcher& CurrentWrittenWatcher();
+
 // While it lives, this thread's writes pass unwatched (records that belong
 // to no work, such as the notes of who holds a lock).
 class UnwatchedWrites {
  public:
-  UnwatchedWrites() : saved_(SetWriteWatcher({})) {}
-  ~UnwatchedWrites() { SetWriteWatcher(std::move(saved_)); }
+  UnwatchedWrites() : saved_(SetWriteWatcher({})), savedWritten_(SetWrittenWatcher({})) {}
+  ~UnwatchedWrites() {
+    SetWriteWatcher(std::move(saved_));
+    SetWrittenWatcher(std::move(savedWritten_));
+  }
   UnwatchedWrites(const UnwatchedWrites&) = delete;
   UnwatchedWrites& operator=(const UnwatchedWrites&) = delete;
 
  private:
   WriteWatcher saved_;
+  WrittenWatcher savedWritten_;
 };
 
 }  // namespace db

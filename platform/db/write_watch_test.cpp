@@ -102,5 +102,22 @@ TEST_F(WriteWatchTest, ARefusedWriteLeavesTheRecordOtherThreadsAndPausesUnseen) 
   EXPECT_EQ(seen_.size(), 1u);
 }
 
+// The written watcher hears of a write made, never of one refused: work that
+// notes its writes tells the two apart by it.
+TEST_F(WriteWatchTest, AWriteMadeIsToldAfterItAndARefusedOneNever) {
+  std::vector<std::pair<std::string, uint32_t>> written;
+  SetWrittenWatcher([&](const std::string& path, uint32_t recno) { written.emplace_back(path, recno); });
+  ASSERT_TRUE(t_.GoTo(2) && t_.FieldPut("QTY", 7.5) && t_.Commit());
+  {
+    const UnwatchedWrites unwatched;
+    ASSERT_TRUE(t_.GoTo(4) && t_.FieldPut("QTY", 8.0) && t_.Commit());
+  }
+  refuse_ = true;
+  ASSERT_TRUE(t_.GoTo(3) && t_.FieldPut("QTY", 1.0));
+  EXPECT_FALSE(t_.Commit());
+  SetWrittenWatcher({});
+  EXPECT_EQ(written, (std::vector<std::pair<std::string, uint32_t>>{{t_.Path(), 2}}));
+}
+
 }  // namespace
 }  // namespace db::dbtest

@@ -86,6 +86,42 @@ class ScopedMessageSink {
   MessageSink* previous_;
 };
 
+// A sink that passes every call on to `next`: a sink that changes one kind
+// of call (boxes kept for later, boxes looked at as they come) derives from
+// it and overrides that call alone.
+class ForwardingSink : public MessageSink {
+ public:
+  explicit ForwardingSink(MessageSink& next) : next_(next) {}
+  void Show(MessageKind kind, std::string_view title, std::string_view text) override {
+    next_.Show(kind, title, text);
+  }
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    return next_.Ask(title, text, defaultYes);
+  }
+  Answer AskYesNoCancel(std::string_view title, std::string_view text) override {
+    return next_.AskYesNoCancel(title, text);
+  }
+  std::optional<std::string> ChooseOpenFile(std::string_view title, std::string_view folder,
+                                            std::string_view pattern) override {
+    return next_.ChooseOpenFile(title, folder, pattern);
+  }
+  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view folder,
+                                            std::string_view suggestedName, std::string_view pattern) override {
+    return next_.ChooseSaveFile(title, folder, suggestedName, pattern);
+  }
+  std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
+                                           std::string_view current) override {
+    return next_.ChoosePrinter(title, printers, current);
+  }
+  bool OpenInViewer(std::string_view path) override { return next_.OpenInViewer(path); }
+
+ protected:
+  MessageSink& Next() const { return next_; }
+
+ private:
+  MessageSink& next_;
+};
+
 // The non-interactive sink: one line per box on stderr.
 class StderrSink final : public MessageSink {
  public:
