@@ -224,6 +224,11 @@ struct FormState {
     return nullptr;
   }
   bool IsSalesInvoiceOrNote() const { return CLATO == "V" && (CTIPODOC == "F" || CTIPODOC == "N"); }
+  // An other movement of a job-order reason: its name box holds the job
+  // order, its destination box the site where the stock moves.
+  bool JobMovement() const {
+    return OMAINMOV == kOpenerOtherMovements && CLATO == "I" && (CTIPODOC == "C" || CTIPODOC == "S");
+  }
   // A document made from another starts without attachments: the source's
   // (its e-invoice file, its prints) stay the source's.
   void ForgetAttachments() {

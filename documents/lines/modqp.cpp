@@ -240,7 +240,10 @@ class Modqp {
       default:
         break;
     }
-    if (effect_ == 1 || (kind_ == 'O' && side_ == 'A') || side_ == 'I') {
+    // The entries count what leaves: a load, a purchase order and a
+    // transfer's receiving site take the opposite. A job-order unload of an
+    // internal movement takes goods out like any unload.
+    if (effect_ == 1 || (kind_ == 'O' && side_ == 'A') || (side_ == 'I' && effect_ != 2)) {
       q = -q;
       v = -v;
     }
