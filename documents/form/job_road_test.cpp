@@ -34,9 +34,9 @@ using zubo::testwait::WaitFor;
 using zubo::testwait::WaitForQueuedWork;
 using Event = rt::RecordingSink::Event;
 
-constexpr const char* kJob = "26         9";
-constexpr const char* kJobName = "TAVOLO ROSSI";
-constexpr const char* kSite = "SEDE NORD";
+constexpr const char* kRoadJob = "26         9";
+constexpr const char* kRoadJobName = "TAVOLO ROSSI";
+constexpr const char* kRoadSite = "SEDE NORD";
 
 // Quantity of an item per site name ("" the main site).
 using SiteCount = std::map<std::string, double>;
@@ -46,10 +46,10 @@ class JobRoadTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMVO"});
-    Add("ANAGRAFI", {{"NOME", T(kSite)}, {"T4", T("X")}});
+    Add("ANAGRAFI", {{"NOME", T(kRoadSite)}, {"T4", T("X")}});
     Add("CAUSALTR", {{"DESCRIZ", T("SCARICO A COMMESSA")}, {"CAUSALE", T("_IS")}});
     Add("CAUSALTR", {{"DESCRIZ", T("CARICO DA PRODUZIONE")}, {"CAUSALE", T("_IC")}});
-    Add("COMMESSE", {{"NPROT", T(kJob)}, {"DESCRIZ", T(kJobName)}, {"NOME", T("ROSSI SPA")}, {"STATO", T("R")}});
+    Add("COMMESSE", {{"NPROT", T(kRoadJob)}, {"DESCRIZ", T(kRoadJobName)}, {"NOME", T("ROSSI SPA")}, {"STATO", T("R")}});
     Add("COMMESSE", {{"NPROT", T("26        10")}, {"DESCRIZ", T("SEDIA CHIUSA")}, {"STATO", T("V")}});
     AddItem("1", 0, 0);  // the material
     AddItem("2", 0, 0);  // the finished product
@@ -88,7 +88,7 @@ class JobRoadTest : public FormTest {
   // and the job order's name (which is no site).
   static SiteCount Stored(const std::string& digits, const SiteCount& counted) {
     SiteCount out;
-    std::vector<std::string> sites = {"", kSite, kJobName};
+    std::vector<std::string> sites = {"", kRoadSite, kRoadJobName};
     for (const auto& [site, qty] : counted) sites.push_back(site);
     for (const std::string& site : sites) {
       const warehouse::SiteStock s = warehouse::TESTQ4SEDE(Code(digits), site);
@@ -141,14 +141,14 @@ class JobRoadTest : public FormTest {
     s.ctl.CDATADOC = s.ctl.CDATAPROT;
     s.ctl.CCBNOME = name;
     f->EDITFOCUSCHANGE("CCBNOME");
-    s.ctl.CCBDEST = kSite;
+    s.ctl.CCBDEST = kRoadSite;
     f->LISTBOXSELECT("CCBDEST");
     ASSERT_TRUE(f->SALVARIGA(Code(digits), qty, price));
     Finish(*f);
   }
   // An other movement of `reason` for the job order.
   void JobMovement(const char* reason, const std::string& digits, double qty) {
-    Enter(New("", "", kOpenerOtherMovements), reason, kJobName, digits, qty, 30);
+    Enter(New("", "", kOpenerOtherMovements), reason, kRoadJobName, digits, qty, 30);
   }
 };
 
@@ -170,12 +170,12 @@ TEST_F(JobRoadTest, StockFollowsTheLinesFromMaterialsToDelivery) {
   {
     MOVIDOC h({}, true, true);
     int charged = 0;
-    for (h.GoTop(); !h.Eof(); h.Skip()) charged += rt::AllTrim(h.COMPROT()) == rt::AllTrim(kJob);
+    for (h.GoTop(); !h.Eof(); h.Skip()) charged += rt::AllTrim(h.COMPROT()) == rt::AllTrim(kRoadJob);
     EXPECT_EQ(charged, 2) << "both movements charged to the job order";
   }
 
   // Delivered to the customer by the job order's DDT.
-  Enter(New("V", "D", kOpenerJobUnload, kJob), nullptr, "ROSSI SPA", "2", 5, 100);
+  Enter(New("V", "D", kOpenerJobUnload, kRoadJob), nullptr, "ROSSI SPA", "2", 5, 100);
   ExpectCounted("2", "product delivered");
   ExpectCounted("1", "product delivered");
   EXPECT_EQ(StockOf("2").giacenza, 0);
@@ -208,11 +208,11 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   QStringList names, sites;
   for (int i = 0; i < name->count(); ++i) names << name->itemText(i).trimmed();
   for (int i = 0; i < dest->count(); ++i) sites << dest->itemText(i).trimmed();
-  EXPECT_TRUE(names.contains(kJobName)) << names.join("|").toStdString();
+  EXPECT_TRUE(names.contains(kRoadJobName)) << names.join("|").toStdString();
   EXPECT_FALSE(names.contains("SEDIA CHIUSA")) << "a closed job order";
-  EXPECT_FALSE(names.contains(kSite)) << names.join("|").toStdString();
-  EXPECT_TRUE(sites.contains(kSite)) << sites.join("|").toStdString();
-  EXPECT_FALSE(sites.contains(kJobName)) << sites.join("|").toStdString();
+  EXPECT_FALSE(names.contains(kRoadSite)) << names.join("|").toStdString();
+  EXPECT_TRUE(sites.contains(kRoadSite)) << sites.join("|").toStdString();
+  EXPECT_FALSE(sites.contains(kRoadJobName)) << sites.join("|").toStdString();
   const auto label = [&](QWidget* box) {
     QLabel* l = nullptr;
     for (QLabel* each : form->findChildren<QLabel*>()) {
@@ -222,8 +222,8 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   };
   EXPECT_EQ(label(name), "Commessa");
   EXPECT_EQ(label(dest), "Destinazione");
-  choose("CCBNOME", kJobName);
-  choose("CCBDEST", kSite);
+  choose("CCBNOME", kRoadJobName);
+  choose("CCBDEST", kRoadSite);
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   ASSERT_NE(code, nullptr);
   code->setFocus();
@@ -235,9 +235,9 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
   MOVIDOC h({}, true, true);
   h.GoTop();
-  EXPECT_EQ(rt::RTrim(h.NOME()), kJobName);
-  EXPECT_EQ(rt::RTrim(h.TONOME()), kSite);
-  EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(kJob));
+  EXPECT_EQ(rt::RTrim(h.NOME()), kRoadJobName);
+  EXPECT_EQ(rt::RTrim(h.TONOME()), kRoadSite);
+  EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(kRoadJob));
   ExpectCounted("2", "loaded by keys");
   if (form) {
     sink_.AnswerNext(true);

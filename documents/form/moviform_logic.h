@@ -160,6 +160,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
 
   // Copies the rows of the customer's last sale into the document.
   void CopyLastSale();
+  // Stores a new document, then copies the last sale into it.
+  void CopyLastSaleNow();
 
   // Rows of an earlier order, or of an other movement closed into this
   // invoice.
@@ -292,7 +294,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // has none: the net price at its first quantity change, kept so that a
   // later change, removal or abandon values the same quantity alike.
   std::map<uint32_t, double> valuing_;
-  bool jobFromName_ = false;  // CCOMPROT was taken from the name box
+  bool jobFromName_ = false;
+  bool lastSalePending_ = false;  // the last sale waits for the document's site  // CCOMPROT was taken from the name box
   bool reasonShown_ = false;  // the refusal of the last pass was already shown
   std::string focus_;         // the control a refused pass asks the focus for
 };
