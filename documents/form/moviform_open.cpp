@@ -77,6 +77,7 @@ void MoviformLogic::PREINIT(const FormParams& p) {
   st_.OMAINMOV = p.opener;
   // A stored document's job-order field is blank-padded: blank is no job order.
   st_.CCOMPROT = rt::AllTrim(p.comprot).empty() ? std::string() : p.comprot;
+  st_.jobFromOpener = !st_.CCOMPROT.empty();
   st_.AEVASIONI = p.evasioni;
   st_.ARIGHEEVA = p.righeEva;
   st_.LTMPSCO = shell::Glob().settings.sconti;
