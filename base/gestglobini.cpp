@@ -108,6 +108,7 @@ const std::vector<Binding>& SharedBindings() {
       Text("MSede", "Prov", &S::prov),
       Text("MSede", "Tel", &S::tel),
       Text("MSede", "Mail", &S::mail),
+      Text("MSede", "SedeP", &S::sedeP),
       OneZero("Doc", "IFatFM", &S::iFatFM),
       Text("Doc", "CodAz", &S::codAz),
       Text("Doc", "Pec", &S::pec),

@@ -56,6 +56,7 @@ struct GlobalSettings {
 
   // Shared file, [MSede].
   std::string via, cap, citta, prov, tel, mail;
+  std::string sedeP;            // SedeP: the registered site that is the main one (empty: unnamed)
 
   // Shared file, [Doc].
   bool iFatFM = false;          // IFatFM "1"/"0"

@@ -321,11 +321,15 @@ TEST_F(ItemWindowTest, RawMaterialCardInManufacturingMode) {
 }
 
 TEST_F(ItemWindowTest, PerSiteStockFromTheCard) {
+  struct MainSite {
+    MainSite() { shell::Glob().settings.sedeP = "SEDE CENTRALE"; }
+    ~MainSite() { shell::Glob().settings.sedeP.clear(); }
+  } named;
   const uint32_t recno = AddItem(Code("1"), "I", "VITE", 9);
   AddItem(Code("2"), "I", "DADO", 3);
   {
     auto t = data::OpenTable("QTASEDE");
-    for (const auto& [site, qta] : {std::pair{"SEDE NORD", 4.0}, {"SEDE SUD", 2.0}}) {
+    for (const auto& [site, qta] : {std::pair{"SEDE NORD", 4.0}, {"SEDE SUD", 2.0}, {"", 3.0}}) {
       ASSERT_TRUE(t->Append());
       t->PutText("CODICE", Code("1"));
       t->PutText("SEDE", site);
@@ -345,7 +349,11 @@ TEST_F(ItemWindowTest, PerSiteStockFromTheCard) {
   auto* sites = card->findChild<ITEMSEDE*>();
   ASSERT_NE(sites, nullptr);
   EXPECT_EQ(sites->windowTitle(), "Ubicazione [1] VITE");
-  EXPECT_EQ(sites->Browser()->model()->rowCount(), 2);
+  ASSERT_EQ(sites->Browser()->model()->rowCount(), 3);
+  // The main site's row under the name the preferences give it.
+  QStringList shown;
+  for (int r = 0; r < 3; ++r) shown << sites->Browser()->model()->index(r, 0).data().toString().trimmed();
+  EXPECT_TRUE(shown.contains("SEDE CENTRALE")) << shown.join("|").toStdString();
   EXPECT_EQ(sites->Total()->text(), "9");  // the item's stock, never the rows' sum
   // An item whose stock is all in the main site: the warning, no window.
   EXPECT_EQ(OpenItemSites(&list, Code("2"), "DADO", 3), nullptr);

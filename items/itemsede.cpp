@@ -7,6 +7,7 @@
 
 #include "base/msgbox.h"
 #include "data/datatable.h"
+#include "items/core/qta4sede.h"
 #include "items/logic/item_sites.h"
 #include "platform/gui/data_column.h"
 #include "platform/rt/text.h"
@@ -21,7 +22,15 @@ ITEMSEDE::ITEMSEDE(const std::string& code, double giacenza, QWidget* parent)
   SetHelpTopic("Magazzini multipli");
   if (Server() != nullptr) empty_ = !ScopeItemSites(*Server(), code);
   Browser()->SetServer(Server());
-  Browser()->AddColumn(gui::DataColumn::Field("SEDE", "Sede / Magazzino", 49));
+  // The main site's row under the name the preferences give it.
+  Browser()->AddColumn(gui::DataColumn::Computed(
+      "SEDE",
+      [](const db::DbServer& r) {
+        const db::Value v = r.FieldGet("SEDE");
+        const auto* site = std::get_if<std::string>(&v);
+        return db::Value(warehouse::SiteShown(site != nullptr ? *site : std::string()));
+      },
+      "Sede / Magazzino", 49));
   Browser()->AddColumn(gui::DataColumn::Field("QTA", "Qtà", 11));
   auto* row = new QHBoxLayout;
   row->addStretch();

@@ -527,9 +527,11 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queu
   grid->addWidget(copies, 0, 3);
   grid->addWidget(exportRadio, 1, 0);
   grid->addWidget(folder, 1, 1, 1, 3);
-  group->addButton(print);
-  group->addButton(exportRadio);
   layout->addWidget(out);
+  // The way out is a choice of its own: a state and a print (or an export)
+  // are made together, each as it shows. One of the two ways, or neither
+  // (a pressed way is released by pressing it again).
+  for (QRadioButton* way : {print, exportRadio}) way->setAutoExclusive(false);
   print->setChecked(true);
   // Only the chosen way out's own fields take input.
   const auto follow = [=] {
@@ -537,7 +539,14 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queu
     copies->setEnabled(print->isChecked());
     folder->setEnabled(exportRadio->isChecked());
   };
-  connect(group, &QButtonGroup::buttonToggled, this, follow);
+  connect(print, &QRadioButton::toggled, this, [=](bool on) {
+    if (on) exportRadio->setChecked(false);
+    follow();
+  });
+  connect(exportRadio, &QRadioButton::toggled, this, [=](bool on) {
+    if (on) print->setChecked(false);
+    follow();
+  });
   follow();
 
   auto* row = new QHBoxLayout;
@@ -554,7 +563,14 @@ GESTCOMM::GESTCOMM(QWidget* owner, plant::COMMESSE& table, pdf::PrintQueue& queu
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ok, &QPushButton::clicked, this, [=, this, &table, &queue] {
     for (const auto& [b, choice] : buttons) {
-      if (b->isChecked() && !SetJobState(table, choice)) return;
+      if (!b->isChecked()) continue;
+      if (!SetJobState(table, choice)) return;
+      // The state is made: should the print fail, confirming again only
+      // retries the print.
+      group->setExclusive(false);
+      b->setChecked(false);
+      group->setExclusive(true);
+      b->setEnabled(false);
     }
     if (!table.Eof() && (print->isChecked() || exportRadio->isChecked())) {
       const std::string nprot = table.NPROT();

@@ -154,9 +154,9 @@ class COMMDETT : public ui::DetailDialog {
   bool jobTabButtons_ = false;  // the bar's buttons are set for a loads or unloads tab
 };
 
-// The state dialog of the current job order: a new state, or its summary
-// printed ("Stampa su", the printer and copies chosen) or exported as a PDF
-// file ("Esporta nella cartella"). Prints go to `queue`.
+// The state dialog of the current job order: a new state, and with it (or
+// alone) its summary printed ("Stampa su", the printer and copies chosen) or
+// exported as a PDF file ("Esporta nella cartella"). Prints go to `queue`.
 class GESTCOMM : public QDialog {
   Q_OBJECT
 

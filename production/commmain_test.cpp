@@ -307,5 +307,50 @@ TEST_F(GestcommTest, ExportsTheSummaryIntoTheFolderChosen) {
   EXPECT_EQ(JobSummaryFileName("26         7"), "Commessa_7-26.pdf");
 }
 
+// A state and the way out are two choices: "Confermata" pressed with
+// "Stampa su" (pressed at opening) confirms the job order and prints its
+// summary; "Stampa su" pressed again is released, and the state alone is
+// made.
+TEST_F(GestcommTest, TheStateChosenIsMadeWithThePrintChosen) {
+  const auto press = [](QDialog& d, const QString& text) {
+    for (QRadioButton* b : d.findChildren<QRadioButton*>()) {
+      if (b->text().remove('&') != text) continue;
+      b->setFocus();
+      QTest::keyClick(b, Qt::Key_Space);
+      return b;
+    }
+    ADD_FAILURE() << text.toStdString();
+    return static_cast<QRadioButton*>(nullptr);
+  };
+  const auto state = [this] {
+    plant::COMMESSE t({}, true, true);
+    t.SetOrder("PROT");
+    return t.Seek(db::Value(Table().NPROT())) ? rt::AllTrim(t.STATO()) : std::string("?");
+  };
+  ASSERT_NE(state(), "R");
+  {
+    std::unique_ptr<GESTCOMM> d = Open();
+    press(*d, "Confermata");
+    EXPECT_TRUE(d->findChild<QRadioButton*>("RB_STAMPA")->isChecked());
+    QTest::keyClick(d.get(), Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !d->isVisible(); }, "the dialog closes"));
+  }
+  EXPECT_EQ(state(), "R");
+  ASSERT_EQ(queue_.jobs.size(), 1u);
+  EXPECT_NE(queue_.jobs[0].find("MAGAZZINO|"), std::string::npos) << queue_.jobs[0];
+  {
+    std::unique_ptr<GESTCOMM> d = Open();
+    press(*d, "Chiusa");
+    QRadioButton* print = press(*d, "Stampa su");
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isChecked());
+    EXPECT_FALSE(d->findChild<QComboBox*>("CBPRINTERS")->isEnabled());
+    QTest::keyClick(d.get(), Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !d->isVisible(); }, "the dialog closes"));
+  }
+  EXPECT_EQ(state(), "V");
+  EXPECT_EQ(queue_.jobs.size(), 1u);
+}
+
 }  // namespace
 }  // namespace production

@@ -142,6 +142,19 @@ void NodeDetailDialog::FullRecompute() {
   Totals(measure);
 }
 
+void NodeDetailDialog::TimeChanged() {
+  const double time = Duration();
+  if (r_.timed || rt::IsZero(time - lastTime_, 6)) return;
+  lastTime_ = time;
+  // The standard hours of a unit are its time at the standard hours that
+  // an hour of the step's operator, machine and tool counts for (1 without
+  // them), as a change of those computes them.
+  SetBox(unitHours_, CALC_OREST(resources_[0]->currentText().toStdString(), resources_[1]->currentText().toStdString(),
+                                resources_[2]->currentText().toStdString())
+                             .total *
+                         time);
+}
+
 void NodeDetailDialog::BuildStep(QFormLayout* form) {
   const auto edit = [this](const char* name, bool readOnly = false) {
     auto* e = new QLineEdit(this);
@@ -214,6 +227,7 @@ void NodeDetailDialog::BuildStep(QFormLayout* form) {
   const std::string durata = rt::PadL(rt::AllTrim(r_.values.durata), 12);
   hours_->setText(Q(rt::AllTrim(durata.substr(0, 9))));
   minutes_->setText(Q(rt::AllTrim(durata.substr(10, 2))));
+  lastTime_ = Duration();
   SetBox(unitHours_, r_.values.orest);
   SetBox(unitCost_, r_.values.orest * r_.rate);
   if (r_.timed) {
@@ -294,6 +308,10 @@ void NodeDetailDialog::Left(QObject* box) {
     } else {
       minutes_->setText(m.rightJustified(2, '0'));
     }
+    TimeChanged();
+    FullRecompute();
+  } else if (box == hours_ && !r_.timed) {
+    TimeChanged();
     FullRecompute();
   } else if (box == unitHours_ && !unitHours_->text().trimmed().isEmpty()) {
     FullRecompute();
@@ -360,6 +378,13 @@ void NodeDetailDialog::SALVA() {
       return;
     }
     v.orest = Box(unitHours_);
+    // A step of no standard hours would cost nothing in the bill and in the
+    // job order: refused, with the reason.
+    if (rt::IsZero(rt::Round(v.orest, 3), 6)) {
+      shell::ERROR("Le ore standard della lavorazione sono 0:\rindicare il tempo per unità o le ore standard !");
+      unitHours_->setFocus();
+      return;
+    }
     v.cost = r_.timed ? HourCost() : Box(unitCost_);
     std::optional<std::string>* chosen[] = {&v.op, &v.machine, &v.tool};
     for (int i = 0; i < 3; ++i) {

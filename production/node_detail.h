@@ -69,10 +69,13 @@ class NodeDetailDialog : public QDialog {
   double Duration() const;  // D: the hours of the time boxes
   void Totals(double measure);  // T and K from U, C and the quantity or time
   void FullRecompute();
+  // The time per unit changed: the unit standard hours follow it.
+  void TimeChanged();
 
   NodeDetailRequest r_;
   std::optional<NodeDetail> result_;
   char recalc_ = '?';
+  double lastTime_ = 0;  // the time per unit the standard hours follow
   QLineEdit* qta_ = nullptr;     // SL_QTA
   QLineEdit* hours_ = nullptr;   // CORE
   QLineEdit* minutes_ = nullptr; // CMINUTI

@@ -1,5 +1,6 @@
 #include "production/node_detail.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -123,9 +124,12 @@ TEST_F(DetailDialogTest, AStepByQuantityChecksItsBoxesAndRecomputesOnLeavingThem
     Type(d, "CMINUTI", m.typed);
     EXPECT_EQ(Text(d, "CMINUTI"), m.shown) << m.typed;
   }
-  // The hours alone recompute nothing; the unit hours do.
+  // The time per unit gives the unit standard hours: 1 h 05', an hour of
+  // work counting for one standard hour without an operator, machine or tool.
   Type(d, "CORE", "1");
-  EXPECT_NEAR(Value(d, "CORET"), 3, 1e-9);
+  EXPECT_NEAR(Value(d, "COREU"), 1.083, 1e-9);
+  EXPECT_NEAR(Value(d, "CCOSTOU"), 32.49, 1e-9);
+  // Typed unit hours hold until the time changes again.
   Type(d, "COREU", "2");
   EXPECT_NEAR(Value(d, "CCOSTOU"), 60, 1e-9);
   EXPECT_NEAR(Value(d, "CORET"), 4, 1e-9);
@@ -141,6 +145,51 @@ TEST_F(DetailDialogTest, AStepByQuantityChecksItsBoxesAndRecomputesOnLeavingThem
   EXPECT_DOUBLE_EQ(d.Result()->qta, -1);
   EXPECT_EQ(d.Result()->durata, "        1:05");
   EXPECT_DOUBLE_EQ(d.Result()->cost, 60);
+}
+
+// Minutes count: a time per unit of 0 h 12' is 0,2 hours of work, as many
+// standard hours as the step's operator and machine make of it; a step left
+// with no standard hours is refused with the reason, as it would cost
+// nothing.
+TEST_F(DetailDialogTest, TheTimePerUnitGivesTheStandardHours) {
+  NodeDetailRequest r = Step(false);
+  r.values.orest = 0;
+  r.values.durata = "";
+  NodeDetailDialog d(nullptr, r);
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  // By keys: 0 h 12', then Tab out of the minutes.
+  QLineEdit* hours = Child<QLineEdit>(d, "CORE");
+  hours->setFocus();
+  QTest::keyClicks(hours, "0");
+  QTest::keyClick(hours, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), Child<QLineEdit>(d, "CMINUTI"));
+  QTest::keyClicks(QApplication::focusWidget(), "12");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_NEAR(Value(d, "COREU"), 0.2, 1e-9);
+  EXPECT_NEAR(Value(d, "CCOSTOU"), 6, 1e-9);  // at 30 an hour
+  EXPECT_NEAR(Value(d, "CCOSTOT"), 12, 1e-9);  // x 2
+  sink_.AnswerNext(true);
+  QComboBox* op = Child<QComboBox>(d, "CB_OPERATORE");
+  op->setCurrentIndex(op->findText("MARIO"));
+  d.ResourceChosen();
+  EXPECT_NEAR(Value(d, "COREU"), 0.3, 1e-9);  // 1,5 standard hours an hour
+  Type(d, "CMINUTI", "20");
+  EXPECT_NEAR(Value(d, "COREU"), 0.5, 1e-9);
+  Type(d, "CMINUTI", "0");
+  EXPECT_NEAR(Value(d, "COREU"), 0, 1e-9);
+  Type(d, "CORE", "0");
+  Type(d, "SL_QTA", "2");
+  d.SALVA();
+  EXPECT_FALSE(d.Result());
+  ASSERT_EQ(sink_.Texts(Event::Error).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Error)[0].rfind("Le ore standard della lavorazione sono 0", 0), 0u);
+  Type(d, "CMINUTI", "12");
+  d.SALVA();
+  ASSERT_TRUE(d.Result());
+  EXPECT_NEAR(d.Result()->orest, 0.3, 1e-9);
+  EXPECT_EQ(d.Result()->durata, "        0:12");
 }
 
 TEST_F(DetailDialogTest, ResourcesRecalculateTheStepAfterOneQuestion) {

@@ -125,8 +125,7 @@ TEST_F(PreferenzeTest, OpensOnAziendaWithSevenPagesAndNoCloseBox) {
   EXPECT_EQ(Find<QLineEdit>(d, "CPIVAN")->text(), "IT");
   EXPECT_EQ(Find<QLineEdit>(d, "CPIVA_U")->text(), "01234567890");
   EXPECT_EQ(Find<QLineEdit>(d, "CCORAST")->text(), "25,5");
-  // The main-site list keeps no choice and says so.
-  EXPECT_TRUE(Find<QComboBox>(d, "CB_SEDEP")->toolTip().contains("non viene memorizzata"));
+  EXPECT_TRUE(Find<QComboBox>(d, "CB_SEDEP")->toolTip().contains("principale"));
   std::string topic;
   env_.showHelp = [&topic](std::string_view t) { topic = t; };
   PREFERENZE helped(env_, nullptr);
@@ -277,7 +276,7 @@ TEST_F(PreferenzeTest, EveryPageRoundTripsFieldByField) {
       shown[valueKey(c)] = c->isChecked() ? "1" : "0";
     }
     for (QComboBox* c : d.findChildren<QComboBox*>()) {
-      if (!c->isEnabled() || c->count() < 2 || c->objectName() == "CB_SEDEP") continue;
+      if (!c->isEnabled() || c->count() < 2) continue;
       c->setCurrentIndex((c->currentIndex() + 1) % c->count());
       shown[valueKey(c)] = c->currentText();
     }
@@ -604,6 +603,37 @@ TEST_F(PreferenzeTest, TheMenuCommandChecksTheExclusiveFlagOnEitherMenu) {
   };
   EXPECT_FALSE(OpenPreferences(env_, nullptr));
   EXPECT_TRUE(asked);
+}
+
+// The main site is chosen by keys among the sites, kept in the shared
+// settings and shown again; the blank entry leaves it unnamed.
+TEST_F(PreferenzeTest, TheMainSiteChosenIsKept) {
+  env_.siteNames = [] { return std::vector<std::string>{"SEDE SUD  ", "SEDE NORD "}; };
+  const auto choose = [&](const QString& text) {
+    PREFERENZE d(env_, nullptr);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QComboBox* box = Find<QComboBox>(d, "CB_SEDEP");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), text);
+    QTest::keyClick(box, Qt::Key_F5);
+    (void)QTest::qWaitFor([&d] { return d.result() == QDialog::Accepted; }, 20000);
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+  };
+  choose("SEDE NORD");
+  Glob().settings = {};
+  ASSERT_TRUE(shell::GESTGLOBINI(true));
+  EXPECT_EQ(Glob().settings.sedeP, "SEDE NORD");
+  {
+    PREFERENZE again(env_, nullptr);
+    EXPECT_EQ(Find<QComboBox>(again, "CB_SEDEP")->currentText(), "SEDE NORD");
+  }
+  choose("");
+  ASSERT_TRUE(shell::GESTGLOBINI(true));
+  EXPECT_EQ(Glob().settings.sedeP, "");
 }
 
 }  // namespace preferenze_test

@@ -97,9 +97,10 @@ TP_AZ::TP_AZ(const PreferencesEnv& env, QWidget* owner) : PreferencePage(owner) 
   csiau_ = Edit("CSIAU");
   cb_sedep_ = new QComboBox(this);
   cb_sedep_->setObjectName("CB_SEDEP");
-  // The list only shows the sites; no setting keeps a choice, and the clerk
-  // is told so instead of trusting a choice that is lost.
-  cb_sedep_->setToolTip(QString::fromUtf8("Elenco delle sedi: la scelta non viene memorizzata"));
+  // The site chosen is the main one: the till sells from it, and a document
+  // at it books the same stock as one without a site.
+  cb_sedep_->setToolTip(QString::fromUtf8("Sede o magazzino principale: vi si muove la merce del banco e dei "
+                                          "documenti senza sede"));
 
   auto* frame = new QGroupBox("Azienda", this);
   frame->setObjectName("GB_AZIENDA");
@@ -148,8 +149,10 @@ TP_AZ::TP_AZ(const PreferencesEnv& env, QWidget* owner) : PreferencePage(owner) 
   outer->addWidget(frame);
 
   FillVatCombo(*ccbiva_, VatEntries());
-  for (const std::string& s : sites_) cb_sedep_->addItem(Q(s));
+  for (const std::string& s : sites_) cb_sedep_->addItem(Q(rt::AllTrim(s)));
   cb_sedep_->model()->sort(0);
+  // The blank entry leaves the main site unnamed.
+  cb_sedep_->insertItem(0, QString());
   cb_sedep_->setCurrentIndex(-1);
   connect(cbpers_, &QCheckBox::clicked, this, [this] { BUTTONCLICK(); });
   POSTINIT(env);
@@ -171,6 +174,10 @@ void TP_AZ::POSTINIT(const PreferencesEnv& env) {
   crefisu_->setText(Q(s.reFisc));
   ShowFiscalCode();
   caltrire_->setText(Q(shell::RWVALINI(false, true, {{"MSede", "AltriR", {}}})[0]));
+  // A main site no longer among the sites is shown all the same, so that
+  // saving the page keeps it.
+  if (!s.sedeP.empty() && cb_sedep_->findText(Q(s.sedeP)) < 0) cb_sedep_->addItem(Q(s.sedeP));
+  cb_sedep_->setCurrentIndex(cb_sedep_->findText(Q(s.sedeP)));
   SelectVatCode(*ccbiva_, s.iva);
   const FiscalData f = GESTFISCINI(true);
   cbpers_->setChecked(f.naturalPerson);
@@ -256,6 +263,7 @@ void TP_AZ::SALVA() {
   s.sia = S(csiau_->text());
   s.cfu = ccf_u_->isModified() ? rt::Upper(rt::AllTrim(S(ccf_u_->text()))) : S(ccf_u_->text());
   s.reFisc = S(crefisu_->text());
+  s.sedeP = rt::AllTrim(S(cb_sedep_->currentText()));
   shell::RWVALINI(true, true, {{"MSede", "AltriR", rt::AllTrim(S(caltrire_->text()))}});
   s.iva = SelectedVatCode(*ccbiva_);
   FiscalData f;

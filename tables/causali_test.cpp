@@ -45,9 +45,8 @@ TEST_F(CausaliWindowTest, NewReasonFromTheRadioButtonsThenChangeIt) {
   ASSERT_TRUE(again.ButtonEnabled("MODIFICA"));
   testsupport::WhenModal<CAUSALIFORM>([](CAUSALIFORM* form) {
     EXPECT_FALSE(form->Description()->isEnabled());
-    // A stored "I" with a stock effect shows as "Interno".
-    EXPECT_TRUE(form->findChild<QRadioButton*>("RB_INTERNO")->isChecked());
-    form->findChild<QRadioButton*>("RB_COMM")->click();
+    // A stored "I" with a stock effect is a job-order reason and shows so.
+    EXPECT_TRUE(form->findChild<QRadioButton*>("RB_COMM")->isChecked());
     form->findChild<QRadioButton*>("RB_CARICO")->click();
     form->Button("SALVA")->click();
   });

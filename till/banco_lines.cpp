@@ -183,10 +183,14 @@ bool BancoSale::AddLine(items::ITEMS& item, double qty) {
 
   std::string underStock;
   if (Goods(kind)) {
+    const double before = item.GIACENZA();
     item.GIACENZA(item.GIACENZA() - qty);
     item.VALORE(item.VALORE() - lineCost * qty);
     item.Commit();
-    if (item.GIACENZA_M() > item.GIACENZA() && !(s.giacenzaMeno && item.GIACENZA() <= 0)) {
+    // Said when this sale takes the stock below the minimum, not again for
+    // every unit of a stock already below it.
+    if (qty > 0 && before >= item.GIACENZA_M() && item.GIACENZA_M() > item.GIACENZA() &&
+        !(s.giacenzaMeno && item.GIACENZA() <= 0)) {
       underStock += "\rL'articolo " + description + " è sceso sotto le " + NumText(item.GIACENZA_M()) + " unità.";
     }
   }
@@ -308,7 +312,10 @@ void BancoSale::M_QTA(uint32_t recno, double qty) {
     t.GIACENZA(0);
   } else {
     t.GIACENZA(t.GIACENZA() - change);
-    if (Goods(kind) && available - change < item.GIACENZA_M() && !(s.giacenzaMeno && available - change <= 0)) {
+    // Said when a larger quantity takes the stock below the minimum; a
+    // smaller one, or a stock already below it, says nothing.
+    if (Goods(kind) && change > 0 && item.GIACENZA() >= item.GIACENZA_M() &&
+        available - change < item.GIACENZA_M() && !(s.giacenzaMeno && available - change <= 0)) {
       underStock = "L' articolo " + description + " è sceso sotto\rla scorta minima di " +
                    NumText(item.GIACENZA_M()) + " unità.";
     }

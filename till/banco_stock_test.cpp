@@ -82,5 +82,40 @@ TEST_F(BancoStockTest, SalesChangesReturnsAndRemovalsBookWhatTheRecomputationReb
   for (const auto& [digits, f] : booked) EXPECT_EQ(FiguresOf(digits), f) << "recomputed " << digits;
 }
 
+// The minimum stock is said once, by the sale that takes the stock below
+// it: not again as more of the item is sold or its quantity changes, never
+// when a smaller quantity brings stock back.
+TEST_F(BancoStockTest, UnderTheMinimumIsSaidByTheSaleThatCrossesIt) {
+  for (const char* digits : {"1", "2"}) {
+    Loaded(digits, 10, 2, 4);
+    items::ITEMS t;
+    ASSERT_TRUE(items::FindCode(t, Code(digits)) && t.RLock());
+    t.GIACENZA_M(8);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  }
+  const auto said = [this] {
+    size_t n = 0;
+    for (const std::string& w : sink_.Texts(rt::RecordingSink::Event::Warning)) n += w.find("sotto") != std::string::npos;
+    return n;
+  };
+  auto s = NewTill();
+  ASSERT_TRUE(s->SALVARIGA(Code("1"), 1));  // 9
+  EXPECT_EQ(said(), 0u);
+  ASSERT_TRUE(s->SALVARIGA(Code("1"), 2));  // 7: below
+  EXPECT_EQ(said(), 1u);
+  ASSERT_TRUE(s->SALVARIGA(Code("1"), 1));  // 6
+  s->EditQuantity(s->Lines()[0].recno, 5);  // 5
+  s->EditQuantity(s->Lines()[0].recno, 2);  // back to 8
+  EXPECT_EQ(said(), 1u);
+  ASSERT_TRUE(s->SALVARIGA(Code("2"), 1));  // 9
+  s->EditQuantity(s->Lines()[1].recno, 4);  // 6: below
+  EXPECT_EQ(said(), 2u);
+  s->EditQuantity(s->Lines()[1].recno, 5);  // 5
+  EXPECT_EQ(said(), 2u);
+  EXPECT_EQ(ItemNum("1", "GIACENZA"), 8);
+  EXPECT_EQ(ItemNum("2", "GIACENZA"), 5);
+}
+
 }  // namespace
 }  // namespace till

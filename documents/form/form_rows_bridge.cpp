@@ -40,7 +40,9 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
   f.nfase = st.NMODO == kModeNew ? 0 : 3;
   f.cnumprot = st.CNUMPROT;
   f.csede = st.CDESTSTOCK;
-  f.ccbnome = st.ctl.CCBNOME;
+  // An internal movement names its other site in the name box; a job-order
+  // movement names its job order there, its stock moving at its own site.
+  f.ccbnome = st.JobMovement() ? st.CDESTSTOCK : st.ctl.CCBNOME;
   f.nome = st.ctl.CCBNOME;
   f.identiprot = st.CIDENTIPROT;
   f.otherMovements = st.OMAINMOV == kOpenerOtherMovements;
@@ -61,6 +63,8 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
     f.nfase = s.NMODO == kModeNew ? 0 : 3;
     f.cnumprot = s.CNUMPROT;
     f.identiprot = s.CIDENTIPROT;
+    // The first save of a job-order movement takes its job order.
+    f.ccomprot = s.CCOMPROT;
     return text;
   };
   f.clearCode = [&st] { st.ctl.CCODICE.clear(); };

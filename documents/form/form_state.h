@@ -157,6 +157,7 @@ struct FormState {
   std::string CSTATO;
   std::string OMAINMOV;     // the opener's name
   std::string CCOMPROT;
+  bool jobFromOpener = false;  // CCOMPROT was given by the window that opened the form
   std::string CTONOME;
   std::string CGIORNOPROT;
 
@@ -224,6 +225,13 @@ struct FormState {
     return nullptr;
   }
   bool IsSalesInvoiceOrNote() const { return CLATO == "V" && (CTIPODOC == "F" || CTIPODOC == "N"); }
+  // An other movement of a job-order reason entered from the other
+  // movements' list without a job order: its name box holds the job order
+  // chosen, its destination box the site where the stock moves.
+  bool JobMovement() const {
+    return OMAINMOV == kOpenerOtherMovements && !jobFromOpener && CLATO == "I" &&
+           (CTIPODOC == "C" || CTIPODOC == "S");
+  }
   // A document made from another starts without attachments: the source's
   // (its e-invoice file, its prints) stay the source's.
   void ForgetAttachments() {

@@ -94,18 +94,19 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
     if (newChoice || noVat) {
       bool focusPayment = false;
       ApplySubject(name, &focusPayment);
-      // A credit note returns what the customer gives back: the last sale is
-      // not copied into it.
-      if (newChoice && st_.CCLASSE == "B" && st_.CLATO == "V" && st_.CTIPODOC != "N") {
-        // The rows of the customer's last sale need the document stored.
-        const std::string focus = focus_;
-        const std::string error = st_.NMODO == kModeNew ? SALVA() : std::string();
-        if (error.empty()) {
-          focus_ = focus;
-          CopyLastSale();
+      // A credit note returns what the customer gives back, and a job
+      // order's delivery delivers the job order: the last sale is copied
+      // into neither.
+      lastSalePending_ = false;
+      if (newChoice && st_.CCLASSE == "B" && st_.CLATO == "V" && st_.CTIPODOC != "N" &&
+          rt::AllTrim(st_.CCOMPROT).empty()) {
+        // Copied rows take their stock from the document's site: a document
+        // that moves stock and has yet to be given its site copies them once
+        // it is.
+        if (st_.NCASCA != 0 && rt::AllTrim(c.CCBDEST).empty() && FirmHasSites()) {
+          lastSalePending_ = true;
         } else {
-          st_.CNOMEPREC.clear();  // nothing copied: the next exit tries again
-          if (error != kRefusedDuplicate && !reasonShown_) shell::ERROR(error);
+          CopyLastSaleNow();
         }
       }
       ENDISBOTTOM(0);
@@ -168,6 +169,23 @@ void MoviformLogic::LISTBOXSELECT(std::string_view control) {
   // The stock site is the document's own site (the destination combo); the
   // name combo of an internal movement is its other end.
   if (!booked) st_.CDESTSTOCK = rt::RTrim(c.CCBDEST);
+  if (control == "CCBDEST" && lastSalePending_ && !rt::AllTrim(c.CCBDEST).empty()) {
+    lastSalePending_ = false;
+    CopyLastSaleNow();
+  }
+}
+
+void MoviformLogic::CopyLastSaleNow() {
+  // The rows of the customer's last sale need the document stored.
+  const std::string focus = focus_;
+  const std::string error = st_.NMODO == kModeNew ? SALVA() : std::string();
+  if (error.empty()) {
+    focus_ = focus;
+    CopyLastSale();
+  } else {
+    st_.CNOMEPREC.clear();  // nothing copied: the next exit tries again
+    if (error != kRefusedDuplicate && !reasonShown_) shell::ERROR(error);
+  }
 }
 
 }  // namespace documents::form

@@ -57,6 +57,14 @@ inline constexpr char kRefusedDuplicate[] = "1";
 // The text SALVA returns to a call made while a pass runs.
 inline constexpr char kSaveRunning[] = "Salvataggio in corso.";
 
+// The job orders a movement may be charged to (neither closed nor
+// cancelled): protocol and description, in protocol order.
+struct JobOrderName {
+  std::string nprot;
+  std::string descr;
+};
+std::vector<JobOrderName> OpenJobOrders();
+
 class MoviformLogic : public FormHost, public items::ItemReceiver {
  public:
   // `header` is the opener's header table object (the form's server); when
@@ -152,6 +160,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
 
   // Copies the rows of the customer's last sale into the document.
   void CopyLastSale();
+  // Stores a new document, then copies the last sale into it.
+  void CopyLastSaleNow();
 
   // Rows of an earlier order, or of an other movement closed into this
   // invoice.
@@ -227,6 +237,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void ApplySubject(std::string_view name, bool* focusPayment);
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;
+  bool JobMovement() const { return st_.JobMovement(); }
+  // Takes the job order the name box names; false when no open job order
+  // bears that description. Rows already charged keep theirs.
+  bool TakeJobOrder();
   // MODQP on the snapshot with the document's letters and sites.
   bool Stock(std::vector<ChangeEntry>& changes);
   // Appends a row filled by `fill` with the next row key; with `book` it
@@ -287,6 +301,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // has none: the net price at its first quantity change, kept so that a
   // later change, removal or abandon values the same quantity alike.
   std::map<uint32_t, double> valuing_;
+  bool jobFromName_ = false;
+  bool lastSalePending_ = false;  // the last sale waits for the document's site  // CCOMPROT was taken from the name box
   bool reasonShown_ = false;  // the refusal of the last pass was already shown
   bool reasonsMissing_ = false;  // no movement reason made yet (other movements)
   std::string focus_;         // the control a refused pass asks the focus for

@@ -77,6 +77,7 @@ void MoviformLogic::PREINIT(const FormParams& p) {
   st_.OMAINMOV = p.opener;
   // A stored document's job-order field is blank-padded: blank is no job order.
   st_.CCOMPROT = rt::AllTrim(p.comprot).empty() ? std::string() : p.comprot;
+  st_.jobFromOpener = !st_.CCOMPROT.empty();
   st_.AEVASIONI = p.evasioni;
   st_.ARIGHEEVA = p.righeEva;
   st_.LTMPSCO = shell::Glob().settings.sconti;
@@ -152,7 +153,10 @@ void MoviformLogic::SETCAPTION() {
   // Labels by side.
   std::string sideWord;
   lk.disabled.erase("CCBNOME");
-  if (lato == "I" && kind != "_") {
+  if (JobMovement()) {
+    lk.ftNome = shell::Term(160);
+    lk.ftDest = shell::Term(kind == "C" ? 158 : 159);
+  } else if (lato == "I" && kind != "_") {
     lk.ftNome = shell::Term(kind == "C" ? 158 : 159);
     lk.ftDest = shell::Term(160);
   } else if (lato == "I") {
@@ -223,7 +227,19 @@ void MoviformLogic::NEWBOXANA() {
     st_.CTIPODOC = rt::SubStr(st_.CCAUS, 3, 1);
     st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerModeOf(st_.CLATO));
     st_.ctl.CCBNOME.clear();
-    if (st_.OMAINMOV == kOpenerOtherMovements) {
+    // A job order taken from the name box goes with the reason that asked
+    // for it.
+    if (jobFromName_) {
+      st_.CCOMPROT.clear();
+      jobFromName_ = false;
+    }
+    if (JobMovement()) {
+      // The job order is chosen in the name box; the stock moves at the
+      // site of the destination box, as for every other movement.
+      st_.ANOMI.clear();
+      for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(j.descr);
+      st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
+    } else if (st_.OMAINMOV == kOpenerOtherMovements) {
       st_.ADESTINAZ = registry::BOXANAGRAFICA(st_.CCOMPROT.empty() ? registry::PickerMode::kSites
                                                                     : registry::PickerMode::kAll);
     }
@@ -256,7 +272,10 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   const bool quote = st_.NMODO < kModeList && kind == "O";
   bool storedQuote = false;
   if (st_.NMODO != kModeNew && p.recno != 0 && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
-  if (st_.CLATO == "I") {
+  if (JobMovement()) {
+    st_.ANOMI.clear();
+    for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(j.descr);
+  } else if (st_.CLATO == "I") {
     st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
   } else {
     const bool others = kind == "O" && (quote || storedQuote);
@@ -303,6 +322,9 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
       st_.LBLOCCATO = true;
     }
     FillFromHeader();
+    // A stored job-order movement stays charged to its job order.
+    if (JobMovement() && st_.CCOMPROT.empty() && !rt::AllTrim(header_->COMPROT()).empty())
+      st_.CCOMPROT = header_->COMPROT();
     const bool grouped = !rt::AllTrim(header_->IDENTIPROT()).empty() && header_->NUMPROT() > header_->IDENTIPROT() &&
                          st_.CCLASSE != "B";
     if (!LoadRows() && lockMessage.empty()) {

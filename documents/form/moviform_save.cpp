@@ -117,8 +117,13 @@ std::string MoviformLogic::CheckHeader() {
   const bool purchaseQuote = kind == "O" && lato == "A" && st_.CSTATO == "G";
   if (rt::AllTrim(c.CCBNOME).empty() && lato != "_" && !purchaseQuote) {
     focus_ = "CCBNOME";
+    if (JobMovement()) return "Inserire la commessa !";
     if (lato == "I") return "Inserire la provenienza !";
     return std::string("Inserire il ") + (lato == "A" ? "Fornitore" : "Cliente");
+  }
+  if (JobMovement() && !TakeJobOrder()) {
+    focus_ = "CCBNOME";
+    return "La commessa \"" + rt::RTrim(c.CCBNOME) + "\" non esiste o è chiusa !";
   }
   // 3: the site of a document that moves stock.
   if (rt::AllTrim(c.CCBDEST).empty() && kind != "O" && st_.LRICALC && (kind != "_" || lato == "I") &&
@@ -126,11 +131,12 @@ std::string MoviformLogic::CheckHeader() {
     if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
       if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
       focus_ = "CCBDEST";
-      return std::string("Inserire la ") + (lato == "A" || lato == "I" ? "destinazione !" : "provenienza !");
+      const bool destination = JobMovement() ? kind == "C" : lato == "A" || lato == "I";
+      return std::string("Inserire la ") + (destination ? "destinazione !" : "provenienza !");
     }
   }
   // 4: origin and destination.
-  if (!rt::AllTrim(c.CCBNOME).empty() && rt::AllTrim(c.CCBNOME) == rt::AllTrim(c.CCBDEST)) {
+  if (!JobMovement() && !rt::AllTrim(c.CCBNOME).empty() && rt::AllTrim(c.CCBNOME) == rt::AllTrim(c.CCBDEST)) {
     focus_ = "CCBDEST";
     return "La destinazione non può coincidere\rcon la provenienza !";
   }

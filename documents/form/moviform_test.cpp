@@ -201,12 +201,12 @@ TEST_F(MoviformWindowTest, TheLastSaleIsCopiedOnceAndItsBoxKeepsTheNumber) {
 // A box shown while a typed code is being saved takes the focus from the
 // code field: the focus leaving it must not enter the code a second time.
 TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
-  const uint32_t item = AddItem("1", 5, 10);
+  const uint32_t item = AddItem("1", 10, 20);
   {
     items::ITEMS it;
     it.GoTo(item);
     ASSERT_TRUE(it.RLock());
-    it.GIACENZA_M(10);  // every sale warns that it is under the minimum
+    it.GIACENZA_M(10);  // the sale takes it under the minimum, which is said
     ASSERT_TRUE(it.Commit());
     it.Unlock();
   }
@@ -253,7 +253,7 @@ TEST_F(MoviformWindowTest, ACodeEnteredWithReturnIsOneRowWhateverBoxAppears) {
   EXPECT_GE(boxes.shown, 1);
   GIORMAG g({}, true, true);
   EXPECT_EQ(g.CountLive(), 1u);
-  EXPECT_EQ(StockOf("1").giacenza, 4);
+  EXPECT_EQ(StockOf("1").giacenza, 9);
   sink_.AnswerNext(true);  // leaving the new DDT abandons its row
   if (form) form->close();
 }

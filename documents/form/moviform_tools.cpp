@@ -10,6 +10,7 @@
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/job_charge.h"
 #include "duedates/core/inscad.h"
+#include "plant/commesse.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/allegati.h"
@@ -213,6 +214,38 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
   // Back to due dates, which only an invoice makes.
   if (st_.CTIPODOC != "F") st_.look.disabled.insert("SCADENZE");
   return true;
+}
+
+std::vector<JobOrderName> OpenJobOrders() {
+  std::vector<JobOrderName> out;
+  plant::COMMESSE jobs({}, true, true);
+  if (!jobs.IsOpen()) return out;
+  for (jobs.GoTop(); !jobs.Eof(); jobs.Skip()) {
+    const std::string state = rt::AllTrim(jobs.STATO());
+    if (state == "V" || state == "Z") continue;
+    out.push_back({jobs.NPROT(), rt::RTrim(jobs.DESCRIZ())});
+  }
+  return out;
+}
+
+bool MoviformLogic::TakeJobOrder() {
+  // Rows already booked were charged to the job order they were entered
+  // with: the movement stays that job order's.
+  if (!st_.CCOMPROT.empty() && SiteHeldByStock()) {
+    for (const JobOrderName& j : OpenJobOrders()) {
+      if (rt::AllTrim(j.nprot) == rt::AllTrim(st_.CCOMPROT)) st_.ctl.CCBNOME = j.descr;
+    }
+    return true;
+  }
+  const std::string name = rt::RTrim(st_.ctl.CCBNOME);
+  for (const JobOrderName& j : OpenJobOrders()) {
+    if (j.descr == name) {
+      st_.CCOMPROT = j.nprot;
+      jobFromName_ = true;
+      return true;
+    }
+  }
+  return false;
 }
 
 void MoviformLogic::SELCOM(std::string_view protocol, std::string_view description) {

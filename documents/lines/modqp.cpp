@@ -240,7 +240,10 @@ class Modqp {
       default:
         break;
     }
-    if (effect_ == 1 || (kind_ == 'O' && side_ == 'A') || side_ == 'I') {
+    // The entries count what leaves: a load, a purchase order and a
+    // transfer's receiving site take the opposite. A job-order unload of an
+    // internal movement takes goods out like any unload.
+    if (effect_ == 1 || (kind_ == 'O' && side_ == 'A') || (side_ == 'I' && effect_ != 2)) {
       q = -q;
       v = -v;
     }
@@ -410,9 +413,18 @@ class Modqp {
     items_.Commit();
     const double g = items_.GIACENZA();
     const double min = items_.GIACENZA_M();
-    if (min > g && !(negativeAllowed_ && g <= 0)) {
+    if (MovesStock() && FellBelow(c, g - q, g, min)) {
       underStock_ = "L' articolo " + e.descr + " è sceso sotto" + "\r" + "la scorta minima di " + Figure(min) + " unità.";
     }
+  }
+
+  // Whether this change takes the stock below the minimum: a sale or an
+  // unload that crosses it. A load, a removed row or an abandon never does,
+  // and a stock already below is not said again at every change of the row.
+  bool FellBelow(const ChangeEntry& c, double before, double after, double min) const {
+    if (c.op == kOpRemove || c.op == kOpAbandon || !(after < before)) return false;
+    const double b = rt::Round(before, kQtyDecimals), a = rt::Round(after, kQtyDecimals);
+    return b >= min && min > a && !(negativeAllowed_ && a <= 0);
   }
 
   void ComplexStock(const Effect& e, const ChangeEntry& c) {
@@ -420,7 +432,7 @@ class Modqp {
     const double s = Allowed(e);
     items_.GoTo(e.recno);
     const double min = items_.GIACENZA_M();
-    if (min > s + q && !(negativeAllowed_ && s <= 0)) {
+    if (FellBelow(c, s, s + q, min)) {
       underStock_ = "\rL' articolo " + e.descr + " è sceso sotto le " + Figure(min) + " unità.";
     }
     for (const Component& comp : e.comps) {
@@ -433,7 +445,7 @@ class Modqp {
       items_.Commit();
       const double g = items_.GIACENZA();
       const double cmin = items_.GIACENZA_M();
-      if (cmin > g && !(negativeAllowed_ && g <= 0)) {
+      if (FellBelow(c, g - moved, g, cmin)) {
         underStock_ += "\rIl componente " + comp.descr + " è sceso sotto le " + Figure(cmin) + " unità.";
       }
     }

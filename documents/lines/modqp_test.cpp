@@ -150,6 +150,12 @@ const StockCase kCases[] = {
      true, {6, 12, 0, 0, 2}, {}, ""},
     {"load movement", "_", "C", 1, "", "", "I", {10, 20}, {}, Row(0, 0, 3, 0), Change(kOpChange, 4, "X"), false,
      true, {14, 32, 0, 0, 2.286}, {}, ""},
+    // Job-order movements: an unload takes goods out onto the job order, a
+    // load brings them back.
+    {"job-order unload movement", "I", "S", 2, "", "", "I", {10, 20}, {}, Row(0, 0, 0, 2), Change(kOpChange, 4, "X"),
+     false, true, {6, 12, 0, 0, 2}, {}, ""},
+    {"job-order load movement", "I", "C", 1, "", "", "I", {10, 20}, {}, Row(0, 0, 3, 0), Change(kOpChange, 4, "X"),
+     false, true, {14, 32, 0, 0, 2.286}, {}, ""},
     // Orders: committed (sales) and ordered (purchase) quantities.
     {"sales order: open line raised 5 to 8", "V", "O", 0, "", "", "I", {10, 20, 0, 5}, {}, Row(5, 5, 9, 2),
      Change(kOpChange, 8, "O"), false, true, {10, 20, 0, 8, 2}, {}, ""},
@@ -404,6 +410,65 @@ TEST_F(ModqpTest, OnlyTheLastUnderStockItemIsNamed) {
   EXPECT_TRUE(MODQP(changes, rows, "V", "D", "", "", 2));
   EXPECT_EQ(sink_.Texts(Event::Warning),
             std::vector<std::string>{"L' articolo SECONDO è sceso sotto\rla scorta minima di 8 unità."});
+}
+
+// The minimum stock is said when a sale or an unload takes the stock below
+// it, once: not again at each change of a row already below, never on a
+// load, a removed row or an abandon.
+TEST_F(ModqpTest, UnderTheMinimumIsSaidWhenASaleTakesTheStockBelow) {
+  const char* const kSaid = "L' articolo ARTICOLO 1 è sceso sotto\rla scorta minima di 8 unità.";
+  struct Case {
+    const char* name;
+    const char* side;
+    const char* kind;
+    int effect;
+    double stock;
+    ChangeEntry change;
+    double qtyNow;  // the row's quantity before the change
+    const char* said;
+  };
+  const auto change = [](int op, double qty) {
+    ChangeEntry c;
+    c.row = 1;
+    c.op = op;
+    c.qty = qty;
+    c.mark = "X";
+    return c;
+  };
+  const Case cases[] = {
+      {"a sale from 10 to 7", "V", "D", 2, 10, change(kOpChange, 3), 0, kSaid},
+      {"a sale from exactly the minimum", "V", "D", 2, 8, change(kOpChange, 1), 0, kSaid},
+      {"a job-order unload from 10 to 6", "I", "S", 2, 10, change(kOpChange, 4), 0, kSaid},
+      {"a row already below raised by one", "V", "D", 2, 7, change(kOpChange, 4), 3, ""},
+      {"a row already below lowered by one", "V", "D", 2, 7, change(kOpChange, 2), 3, ""},
+      {"a load below the minimum", "A", "D", 1, 5, change(kOpChange, 1), 0, ""},
+      {"a sale row removed", "V", "D", 2, 5, change(kOpRemove, -2), 2, ""},
+      {"a load row removed, the stock going below", "A", "D", 1, 10, change(kOpRemove, -4), 4, ""},
+      {"a load abandoned, the stock going below", "A", "D", 1, 10, change(kOpAbandon, 0), 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.Clear();
+    const std::string code = Code("1");
+    {
+      items::ITEMS it;
+      it.SetOrder("CODICE");
+      if (it.Seek(db::Value(rt::PadR(code, 20))) && !it.Eof()) {
+        ASSERT_TRUE(it.RLock() && it.Delete() && it.Commit());
+        it.Unlock();
+      }
+    }
+    AddItem(code, "I", {c.stock, c.stock * 2}, 8);
+    RowEntry row = RowOf(1, code, c.qtyNow);
+    row.qtyOpen = c.change.op == kOpAbandon ? 0 : c.qtyNow;  // an abandon undoes the whole row
+    row.unitCost = 2;
+    row.priceNow = row.priceOpen = 2;
+    std::vector<RowEntry> rows{row};
+    std::vector<ChangeEntry> changes{c.change};
+    ASSERT_TRUE(MODQP(changes, rows, c.side, c.kind, "", "", c.effect));
+    const std::vector<std::string> said = sink_.Texts(Event::Warning);
+    EXPECT_EQ(said.empty() ? std::string() : said.back(), c.said);
+  }
 }
 
 class ModqpComplexTest : public ModqpTest {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "items/core/items.h"
@@ -80,11 +81,22 @@ class Writer {
 
 }  // namespace
 
+std::string SiteKey(std::string_view site) {
+  const std::string name = rt::RTrim(site);
+  const std::string main = rt::AllTrim(shell::Glob().settings.sedeP);
+  return !main.empty() && rt::AllTrim(name) == main ? std::string() : name;
+}
+
+std::string SiteShown(std::string_view key) {
+  const std::string name = rt::RTrim(key);
+  return name.empty() ? rt::AllTrim(shell::Glob().settings.sedeP) : name;
+}
+
 SiteStock TESTQ4SEDE(std::string_view code, std::string_view site) {
   QTASEDE t({}, true, true);
   if (!ScopeItem(t, code)) return {true, 0};
   std::vector<Row> rows = ReadRows(t);
-  const std::string wanted = rt::RTrim(site);
+  const std::string wanted = SiteKey(site);
   if (rows.empty() && wanted.empty()) return {true, 0};
   const Row* row = Find(rows, wanted);
   return {false, row != nullptr ? row->qty : 0};
@@ -96,7 +108,7 @@ SiteBatch::~SiteBatch() { data::UNLOCKR(*t_); }
 
 bool SiteBatch::Lock(std::string_view code, std::string_view site, std::string_view giving) {
   // Seeding happens when a site other than the main one takes part.
-  const bool seeds = !rt::RTrim(site).empty() || !rt::RTrim(giving).empty();
+  const bool seeds = !SiteKey(site).empty() || !SiteKey(giving).empty();
   // Rows another caller appends while this one waits are locked in turn;
   // the read that finds every row held is the one the writes rely on.
   for (;;) {
@@ -127,19 +139,20 @@ bool SiteBatch::LockTable() {
 }
 
 bool SiteBatch::Move(std::string_view code, double qty, std::string_view site, std::string_view giving) {
-  const std::string giver = rt::RTrim(giving);
-  return Book(code, qty, site, giver.empty() ? std::nullopt : std::optional<std::string>(giver));
+  // A giver named is a transfer, the named main site included.
+  if (rt::AllTrim(giving).empty()) return Book(code, qty, site, std::nullopt);
+  return Book(code, qty, site, SiteKey(giving));
 }
 
 bool SiteBatch::Transfer(std::string_view code, double qty, std::string_view to, std::string_view from) {
-  return Book(code, qty, to, rt::RTrim(from));
+  return Book(code, qty, to, SiteKey(from));
 }
 
 bool SiteBatch::Book(std::string_view code, double qty, std::string_view site, const std::optional<std::string>& giver) {
-  const std::string receiving = rt::RTrim(site);
+  const std::string receiving = SiteKey(site);
   // Goods moved within one site move nothing.
   if (giver && *giver == receiving) return true;
-  if (!Lock(code, site, giver.value_or(""))) return false;
+  if (!Lock(code, receiving, giver.value_or(""))) return false;
   QTASEDE& t = *t_;
   std::vector<Row> rows = ReadRows(t);
   const std::string itemCode = rt::PadR(rt::RTrim(code), kCodeWidth);

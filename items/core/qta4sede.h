@@ -42,6 +42,14 @@ struct SiteStock {
   double qty = 0;
 };
 
+// The main site is the blank row, whether a movement names it blank or by
+// the name the preferences give it ([MSede] SedeP): the till, which sells
+// from the main site, and a document at the named main site book the same
+// stock. SiteKey is the row's name of a site, SiteShown the name a report
+// shows for a row (the main site's name for the blank row).
+std::string SiteKey(std::string_view site);
+std::string SiteShown(std::string_view key);
+
 SiteStock TESTQ4SEDE(std::string_view code, std::string_view site);
 
 // Adds `qty` (signed) at `site` and, when `giving` is not blank, takes it from

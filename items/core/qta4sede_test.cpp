@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/data_test_support.h"
 #include "data/retry_clock.h"
+#include "items/core/items.h"
 #include "items/core/items_test_support.h"
 #include "items/core/qtasede.h"
 #include "platform/rt/number.h"
@@ -175,6 +177,36 @@ TEST_F(Qta4SedeTest, ATransferOutOfTheMainSiteLowersItAndComesBackUntracked) {
     ASSERT_TRUE(b.Transfer(code_, 3, "", "C"));
   }
   EXPECT_EQ(RowsOf(code_), Rows{});
+}
+
+// The main site named in the preferences is the main row: a load at it and
+// a sale at the till, which sells from the main site, book the same stock,
+// and no unnamed site goes below zero.
+TEST_F(Qta4SedeTest, TheNamedMainSiteIsTheMainRow) {
+  struct MainSite {
+    MainSite() { shell::Glob().settings.sedeP = "SEDE NORD"; }
+    ~MainSite() { shell::Glob().settings.sedeP.clear(); }
+  } named;
+  AddItem(code_, "I", "", 0);
+  const auto stock = [&](double giacenza) {
+    items::ITEMS t;
+    t.SetOrder("CODICE");
+    ASSERT_TRUE(t.Seek(db::Value(rt::PadR(code_, 20))) && t.RLock());
+    t.GIACENZA(giacenza);
+    ASSERT_TRUE(t.Commit());
+    t.Unlock();
+  };
+  ASSERT_TRUE(QTA4SEDE(code_, 10, "SEDE NORD "));
+  stock(10);
+  ASSERT_TRUE(QTA4SEDE(code_, -3, ""));
+  stock(7);
+  EXPECT_EQ(RowsOf(code_), Rows{});
+  EXPECT_TRUE(TESTQ4SEDE(code_, "SEDE NORD").untracked);
+  ASSERT_TRUE(QTA4SEDE(code_, 2, "SEDE SUD", "SEDE NORD"));
+  EXPECT_EQ(RowsOf(code_), (Rows{{"", 5}, {"SEDE SUD", 2}}));
+  EXPECT_EQ(TESTQ4SEDE(code_, "SEDE NORD").qty, 5);
+  EXPECT_EQ(SiteShown(""), "SEDE NORD");
+  EXPECT_EQ(SiteShown("SEDE SUD "), "SEDE SUD");
 }
 
 TEST_F(Qta4SedeTest, AnItemMissingFromTheItemTableSeedsNothing) {

@@ -53,6 +53,11 @@ ReasonChoice SplitCausale(std::string_view causale) {
             : code[1] == 'C' ? OtherParty::kCommessa : OtherParty::kNone;
   c.stock = code[2] == '_' ? StockEffect::kInvariata : code[2] == 'C' ? StockEffect::kCarico
             : code[2] == 'S' ? StockEffect::kScarico : StockEffect::kNone;
+  // An internal reason never moves stock: a stored "I" with a stock effect
+  // was saved through "Commessa", and shows so, so that saving it unchanged
+  // passes the checks.
+  if (c.party == OtherParty::kInterno && (c.stock == StockEffect::kCarico || c.stock == StockEffect::kScarico))
+    c.party = OtherParty::kCommessa;
   return c;
 }
 

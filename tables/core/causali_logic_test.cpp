@@ -43,7 +43,9 @@ TEST(CausaleCodeTest, ComposeSplitAndCheck) {
     EXPECT_EQ(ComposeCausale(c.choice), c.code);
     EXPECT_EQ(CheckCombination(c.choice), c.message);
   }
-  EXPECT_EQ(SplitCausale("_IS"), (ReasonChoice{D::kNessuno, P::kInterno, S::kScarico}));
+  EXPECT_EQ(SplitCausale("_IS"), (ReasonChoice{D::kNessuno, P::kCommessa, S::kScarico}));
+  EXPECT_EQ(SplitCausale("_IC"), (ReasonChoice{D::kNessuno, P::kCommessa, S::kCarico}));
+  EXPECT_EQ(SplitCausale("_I_"), (ReasonChoice{D::kNessuno, P::kInterno, S::kInvariata}));
   EXPECT_EQ(SplitCausale("RC_"), (ReasonChoice{D::kRicevuto, P::kCommessa, S::kInvariata}));
   EXPECT_EQ(SplitCausale("XYZ"), (ReasonChoice{D::kNone, P::kNone, S::kNone}));
 }

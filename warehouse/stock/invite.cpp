@@ -1,6 +1,7 @@
 #include "warehouse/stock/invite.h"
 
 #include "items/core/items.h"
+#include "items/core/qta4sede.h"
 #include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -55,7 +56,7 @@ bool WriteTakings(items::ITEMS& it, const ItemTotals& t) {
 }  // namespace
 
 void AddToSite(SiteList& list, std::string_view site, double qty) {
-  const std::string name = rt::RTrim(site);
+  const std::string name = SiteKey(site);
   for (auto& [s, q] : list) {
     if (s == name) {
       q += qty;

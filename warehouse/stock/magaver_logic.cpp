@@ -64,9 +64,10 @@ SiteBooks ReadSiteBooks() {
 // its row there when the item is tracked, else its whole GIACENZA at the
 // main site and nothing elsewhere.
 double BookAt(const SiteBooks& sites, const std::string& code, const std::string& site, double giacenza) {
+  const std::string key = SiteKey(site);
   const auto found = sites.find(code);
-  if (found == sites.end()) return site.empty() ? giacenza : 0;
-  const auto row = found->second.find(site);
+  if (found == sites.end()) return key.empty() ? giacenza : 0;
+  const auto row = found->second.find(key);
   return row != found->second.end() ? row->second : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "base/nstr.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
+#include "items/core/qta4sede.h"
 #include "items/core/qtasede.h"
 #include "pdf/propfile.h"
 #include "platform/rt/number.h"
@@ -121,7 +122,7 @@ bool PRGIAC::STPDF(const std::string& file, const std::string& title, db::DbServ
         for (sites->GoTop(); !sites->Eof(); sites->Skip()) {
           if (rt::IsZero(sites->QTA(), 3)) continue;
           Cell(35, 4, "");
-          Cell(65, 4, sites->SEDE());
+          Cell(65, 4, SiteShown(sites->SEDE()));
           Cell(5, 4, ">", 0, 0, "R");
           Cell(20, 4, rt::FormatFixed(sites->QTA(), qtyDecimals), 0, 1, "R");
         }

@@ -7,6 +7,7 @@
 #include "items/core/item_settings.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
+#include "items/core/qta4sede.h"
 #include "items/core/qtasede.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -60,10 +61,11 @@ bool PrintStock(const ReportEnv& env, const StockRequest& r, bool preview) {
       double residue = it.GIACENZA();
       Scope(sites, rt::PadR(rt::RTrim(it.CODICE()), 20));
       for (; !sites.Eof(); sites.Skip()) {
-        if (filter.empty() || rt::RTrim(sites.SEDE()) == filter) AddRow(rows, it, sites.SEDE(), sites.QTA());
+        if (filter.empty() || rt::RTrim(sites.SEDE()) == SiteKey(filter))
+          AddRow(rows, it, SiteShown(sites.SEDE()), sites.QTA());
         residue -= sites.QTA();
       }
-      if (filter.empty() && rt::Round(residue, 3) > 0) AddRow(rows, it, "", residue);
+      if (filter.empty() && rt::Round(residue, 3) > 0) AddRow(rows, it, SiteShown(""), residue);
     }
     if (!rows.CreateOrder({"SedeCat", "SEDE+COD_M+COD_T+DESCRIZ", "", false, "", {}, 1000}) ||
         !rows.SetOrder("SedeCat")) {

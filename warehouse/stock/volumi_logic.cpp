@@ -9,6 +9,7 @@
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
+#include "items/core/qta4sede.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
 #include "warehouse/stock/prvol.h"
@@ -114,8 +115,9 @@ void FillVolumes(S_STAT1& table, const VolumeRequest& r) {
             ((r.breakdown == Breakdown::kCustomers || r.breakdown == Breakdown::kCategories) && side != 'V')) {
           continue;
         }
-        const std::string site = r.bySite ? rt::RTrim(headers.TONOME()) : "";
-        if (!r.site.empty() && rt::RTrim(r.site) != site) continue;
+        // The main site, named or blank on the documents, under one name.
+        const std::string site = r.bySite ? SiteShown(SiteKey(headers.TONOME())) : "";
+        if (!r.site.empty() && SiteShown(SiteKey(r.site)) != site) continue;
         const std::string code = rt::AllTrim(lines.CODICE()).empty() ? std::string(20, ' ') : rt::RTrim(lines.CODICE());
         Sums& s = record(code, headers.NOME(), site);
         const double qta = lines.QTA();
@@ -130,8 +132,9 @@ void FillVolumes(S_STAT1& table, const VolumeRequest& r) {
       }
     }
   }
-  // The till sells at the main site: its takings count only when all sites do.
-  if (r.breakdown != Breakdown::kPurchases && rt::RTrim(r.site).empty()) {
+  // The till sells at the main site: its takings count when all sites do,
+  // or the main site by the name the preferences give it.
+  if (r.breakdown != Breakdown::kPurchases && SiteKey(r.site).empty()) {
     data::DataTable takings(*data::FindTable("VCORRISP"), {}, true, true);
     if (takings.IsOpen() && takings.SetOrder("CODICE")) {
       for (takings.GoTop(); !takings.Eof(); takings.Skip()) {
@@ -158,7 +161,7 @@ void FillVolumes(S_STAT1& table, const VolumeRequest& r) {
           loose.push_back(std::move(s));
           continue;
         }
-        Sums& s = record(code, kRetail, "");
+        Sums& s = record(code, kRetail, r.bySite ? SiteShown("") : "");
         s.qtaVend += qta;
         s.totVend += value;
       }

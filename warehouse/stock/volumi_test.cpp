@@ -134,6 +134,21 @@ TEST_F(VolumiTest, SitesSplitAndAChosenSiteLeavesTheTillOut) {
   EXPECT_EQ(Fill(Breakdown::kTotal, true, "SEDE A"), (std::vector<VolumeRow>{{"A1", "ROSSI", "SEDE A", 10, 20, 0, 0}}));
 }
 
+// The main site named in the preferences gathers the documents without a
+// site and the till's takings under its name, and choosing it takes them.
+TEST_F(VolumiTest, TheNamedMainSiteGathersTheDocumentsWithoutSiteAndTheTill) {
+  struct MainSite {
+    MainSite() { shell::Glob().settings.sedeP = "SEDE A"; }
+    ~MainSite() { shell::Glob().settings.sedeP.clear(); }
+  } named;
+  // One site: the purchase, the DDT without a site and the till's sale of A1
+  // on one row.
+  const std::vector<VolumeRow> all = {{"A1", "ROSSI", "SEDE A", 10, 20, 2.8, 3.8},
+                                      {"", "* Vendita al Dettaglio *", "", 0, 0, 1, 0}};
+  EXPECT_EQ(Fill(Breakdown::kTotal, true), all);
+  EXPECT_EQ(Fill(Breakdown::kTotal, true, "SEDE A"), all);
+}
+
 TEST_F(VolumiTest, ThePeriodMustLieInTheWorkingYearUpToToday) {
   const rt::Date today = D(2024, 6, 30);
   struct Case {

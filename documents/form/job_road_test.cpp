@@ -1,0 +1,249 @@
+// The production road through the warehouse: materials bought, taken out of
+// stock onto a job order, the finished product loaded from the job order
+// and delivered to the customer. After every step the stock of each item,
+// in total and per site, is what a count of the stored lines gives.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "documents/form/form_test_support.h"
+#include "documents/form/moviform.h"
+#include "items/core/qta4sede.h"
+#include "plant/commesse.h"
+#include "plant/commpa.h"
+#include "plant/commvo.h"
+#include "platform/testing/wait_for.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Code;
+using testsupport::FormTest;
+using testsupport::T;
+using zubo::testwait::WaitFor;
+using zubo::testwait::WaitForQueuedWork;
+using Event = rt::RecordingSink::Event;
+
+constexpr const char* kRoadJob = "26         9";
+constexpr const char* kRoadJobName = "TAVOLO ROSSI";
+constexpr const char* kRoadSite = "SEDE NORD";
+
+// Quantity of an item per site name ("" the main site).
+using SiteCount = std::map<std::string, double>;
+
+class JobRoadTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMVO"});
+    Add("ANAGRAFI", {{"NOME", T(kRoadSite)}, {"T4", T("X")}});
+    Add("CAUSALTR", {{"DESCRIZ", T("SCARICO A COMMESSA")}, {"CAUSALE", T("_IS")}});
+    Add("CAUSALTR", {{"DESCRIZ", T("CARICO DA PRODUZIONE")}, {"CAUSALE", T("_IC")}});
+    Add("COMMESSE", {{"NPROT", T(kRoadJob)}, {"DESCRIZ", T(kRoadJobName)}, {"NOME", T("ROSSI SPA")}, {"STATO", T("R")}});
+    Add("COMMESSE", {{"NPROT", T("26        10")}, {"DESCRIZ", T("SEDIA CHIUSA")}, {"STATO", T("V")}});
+    AddItem("1", 0, 0);  // the material
+    AddItem("2", 0, 0);  // the finished product
+  }
+
+  // The stock of `digits` per site by the count of the stored lines that
+  // move stock: loads add, unloads take away, at the header's site.
+  static SiteCount Counted(const std::string& digits) {
+    SiteCount out;
+    MOVIDOC h({}, true, true);
+    h.SetOrder("PROTOCOLLO");
+    GIORMAG g({}, true, true);
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      const std::string m = rt::AllTrim(g.M());
+      if (rt::AllTrim(g.CODICE()) != digits || (m != "X" && m != "C")) continue;
+      std::string protocol;
+      for (const char* f : {"NPROT", "FPROT", "DPROT", "APROT", "OPROT"}) {
+        const db::Value v = g.FieldGet(f);
+        const auto* s = std::get_if<std::string>(&v);
+        if (s != nullptr && !rt::AllTrim(*s).empty()) {
+          protocol = *s;
+          break;
+        }
+      }
+      EXPECT_TRUE(h.Seek(db::Value(protocol)) && !h.Eof()) << protocol;
+      const std::string c = rt::PadR(h.CAUSALE(), 3);
+      const bool load = c[2] == 'C' || (c[1] == 'A' && (c[2] == 'D' || c[2] == 'F'));
+      const bool unload = c[2] == 'S' || (c[1] == 'V' && (c[2] == 'D' || c[2] == 'F'));
+      const double q = load ? g.QTA() : unload ? -g.QTA() : 0;
+      out[rt::RTrim(h.TONOME())] += q;
+    }
+    return out;
+  }
+
+  // What the items and the per-site table say, at the sites of the count
+  // and the job order's name (which is no site).
+  static SiteCount Stored(const std::string& digits, const SiteCount& counted) {
+    SiteCount out;
+    std::vector<std::string> sites = {"", kRoadSite, kRoadJobName};
+    for (const auto& [site, qty] : counted) sites.push_back(site);
+    for (const std::string& site : sites) {
+      const warehouse::SiteStock s = warehouse::TESTQ4SEDE(Code(digits), site);
+      const double qty = s.untracked ? StockOf(digits).giacenza : s.qty;
+      if (qty != 0 || counted.count(site) != 0) out[site] = qty;
+    }
+    return out;
+  }
+
+  static void ExpectCounted(const std::string& digits, const char* step) {
+    SCOPED_TRACE(std::string(step) + ", item " + digits);
+    SiteCount counted = Counted(digits);
+    double total = 0;
+    for (auto it = counted.begin(); it != counted.end();) {
+      total += it->second;
+      it = it->second == 0 ? counted.erase(it) : std::next(it);
+    }
+    EXPECT_EQ(StockOf(digits).giacenza, total);
+    EXPECT_EQ(Stored(digits, counted), counted);
+  }
+
+  // A new document of the logic, opened as the clerk's window opens it.
+  std::unique_ptr<MoviformLogic> New(const std::string& side, const std::string& kind, const char* opener,
+                                     const std::string& comprot = {}) {
+    auto f = std::make_unique<MoviformLogic>(FormUi{});
+    FormParams p = Params(side, kind);
+    p.opener = opener;
+    p.comprot = comprot;
+    f->Open(p);
+    return f;
+  }
+
+  // Saves until the form closes (the first pass stores, the second finishes).
+  void Finish(MoviformLogic& f) {
+    for (int pass = 0; pass < 3 && !f.Closed(); ++pass) EXPECT_EQ(f.SALVA(), "");
+    EXPECT_TRUE(f.Closed());
+  }
+
+  // A document whose name box is given `name` and whose destination box
+  // the site, with one row of `qty` of `digits` at `price`, saved to the end.
+  // `reason` is the reason of an other movement.
+  void Enter(std::unique_ptr<MoviformLogic> f, const char* reason, const char* name, const std::string& digits,
+             double qty, double price) {
+    FormState& s = f->State();
+    if (reason != nullptr) {
+      s.ctl.CCBCAUSALE = reason;
+      f->LISTBOXSELECT("CCBCAUSALE");
+    }
+    s.ctl.CNUMDOC = "7";
+    s.ctl.CDATADOC = s.ctl.CDATAPROT;
+    s.ctl.CCBNOME = name;
+    f->EDITFOCUSCHANGE("CCBNOME");
+    s.ctl.CCBDEST = kRoadSite;
+    f->LISTBOXSELECT("CCBDEST");
+    ASSERT_TRUE(f->SALVARIGA(Code(digits), qty, price));
+    Finish(*f);
+  }
+  // An other movement of `reason` for the job order.
+  void JobMovement(const char* reason, const std::string& digits, double qty) {
+    Enter(New("", "", kOpenerOtherMovements), reason, kRoadJobName, digits, qty, 30);
+  }
+};
+
+TEST_F(JobRoadTest, StockFollowsTheLinesFromMaterialsToDelivery) {
+  // The materials bought for the job order.
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  ExpectCounted("1", "materials bought");
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+
+  // Taken out of stock onto the job order.
+  JobMovement("SCARICO A COMMESSA", "1", 10);
+  ExpectCounted("1", "materials to the job order");
+  EXPECT_EQ(StockOf("1").giacenza, 0);
+
+  // The finished product loaded from the job order.
+  JobMovement("CARICO DA PRODUZIONE", "2", 5);
+  ExpectCounted("2", "product loaded");
+  EXPECT_EQ(StockOf("2").giacenza, 5);
+  {
+    MOVIDOC h({}, true, true);
+    int charged = 0;
+    for (h.GoTop(); !h.Eof(); h.Skip()) charged += rt::AllTrim(h.COMPROT()) == rt::AllTrim(kRoadJob);
+    EXPECT_EQ(charged, 2) << "both movements charged to the job order";
+  }
+
+  // Delivered to the customer by the job order's DDT.
+  Enter(New("V", "D", kOpenerJobUnload, kRoadJob), nullptr, "ROSSI SPA", "2", 5, 100);
+  ExpectCounted("2", "product delivered");
+  ExpectCounted("1", "product delivered");
+  EXPECT_EQ(StockOf("2").giacenza, 0);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// The window of a new other movement, by keys: a job-order reason names the
+// job order in the name box, which lists the open job orders (not the
+// sites), and the site in the destination box; the load is stored at that
+// site and charged to the job order.
+TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
+  FormParams p = Params("", "");
+  p.opener = kOpenerOtherMovements;
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  const auto choose = [&](const char* name, const QString& text) {
+    auto* box = form->findChild<QComboBox*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << name << " " << text.toStdString();
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+    ASSERT_TRUE(WaitForQueuedWork());
+  };
+  choose("CCBCAUSALE", "CARICO DA PRODUZIONE");
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  auto* dest = form->findChild<QComboBox*>("CCBDEST");
+  ASSERT_TRUE(name != nullptr && dest != nullptr);
+  QStringList names, sites;
+  for (int i = 0; i < name->count(); ++i) names << name->itemText(i).trimmed();
+  for (int i = 0; i < dest->count(); ++i) sites << dest->itemText(i).trimmed();
+  EXPECT_TRUE(names.contains(kRoadJobName)) << names.join("|").toStdString();
+  EXPECT_FALSE(names.contains("SEDIA CHIUSA")) << "a closed job order";
+  EXPECT_FALSE(names.contains(kRoadSite)) << names.join("|").toStdString();
+  EXPECT_TRUE(sites.contains(kRoadSite)) << sites.join("|").toStdString();
+  EXPECT_FALSE(sites.contains(kRoadJobName)) << sites.join("|").toStdString();
+  const auto label = [&](QWidget* box) {
+    QLabel* l = nullptr;
+    for (QLabel* each : form->findChildren<QLabel*>()) {
+      if (each->buddy() == box) l = each;
+    }
+    return l != nullptr ? l->text().remove('&').toStdString() : std::string();
+  };
+  EXPECT_EQ(label(name), "Commessa");
+  EXPECT_EQ(label(dest), "Destinazione");
+  choose("CCBNOME", kRoadJobName);
+  choose("CCBDEST", kRoadSite);
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  QTest::keyClicks(code, "2");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return StockOf("2").giacenza == 1; }, "the product loaded"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  MOVIDOC h({}, true, true);
+  h.GoTop();
+  EXPECT_EQ(rt::RTrim(h.NOME()), kRoadJobName);
+  EXPECT_EQ(rt::RTrim(h.TONOME()), kRoadSite);
+  EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(kRoadJob));
+  ExpectCounted("2", "loaded by keys");
+  if (form) {
+    sink_.AnswerNext(true);
+    form->close();
+  }
+}
+
+}  // namespace
+}  // namespace documents::form

@@ -1,0 +1,105 @@
+// The copy of the customer's last sale into a new sales document waits for
+// the document's site, where the copied rows take their stock from, and a
+// job order's delivery copies nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "documents/form/form_test_support.h"
+#include "items/core/qta4sede.h"
+#include "plant/commvo.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Code;
+using testsupport::FormTest;
+using testsupport::N;
+using testsupport::T;
+using Event = rt::RecordingSink::Event;
+
+constexpr const char* kSaleSite = "SEDE NORD";
+
+class LastSaleTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMVO"});
+    Add("ANAGRAFI", {{"NOME", T(kSaleSite)}, {"T4", T("X")}});
+    // All of item 1 lies at the site, none at the main site.
+    AddItem("1", 10, 100);
+    Add("QTASEDE", {{"CODICE", T(Code("1"))}, {"SEDE", T(kSaleSite)}, {"QTA", N(10)}});
+    // ROSSI SPA's last sale: 2 of item 1.
+    AddDocument("BVD", "ROSSI SPA", {{"1", 2, 15, "", "I", "X"}});
+  }
+
+  std::unique_ptr<MoviformLogic> NewDdt(const std::string& comprot = {}) {
+    auto f = std::make_unique<MoviformLogic>(FormUi{});
+    FormParams p = Params("V", "D");
+    p.comprot = comprot;
+    f->Open(p);
+    f->State().ctl.CCBNOME = "ROSSI SPA";
+    f->EDITFOCUSCHANGE("CCBNOME");
+    return f;
+  }
+
+  static double AtSite() { return warehouse::TESTQ4SEDE(Code("1"), kSaleSite).qty; }
+};
+
+TEST_F(LastSaleTest, TheCopyWaitsForTheSiteAndTakesItsStockThere) {
+  auto f = NewDdt();
+  EXPECT_TRUE(f->State().ARIGHE.empty()) << "nothing copied before the site is known";
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  f->State().ctl.CCBDEST = kSaleSite;
+  f->LISTBOXSELECT("CCBDEST");
+  ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+  EXPECT_EQ(StockOf("1").giacenza, 8);
+  EXPECT_EQ(AtSite(), 8);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  // Another site chosen later copies nothing more.
+  f->State().ctl.CCBDEST = kSaleSite;
+  f->LISTBOXSELECT("CCBDEST");
+  EXPECT_EQ(f->State().ARIGHE.size(), 1u);
+  sink_.AnswerNext(true);
+  f->ABBANDONA();
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+}
+
+TEST_F(LastSaleTest, AJobOrdersDeliveryCopiesNothing) {
+  constexpr const char* kSaleJob = "26         9";
+  Add("COMMESSE", {{"NPROT", T(kSaleJob)}, {"DESCRIZ", T("TAVOLO")}, {"STATO", T("R")}});
+  {
+    plant::COMMVO rows;
+    ASSERT_TRUE(rows.Append());
+    rows.NPROT(kSaleJob);
+    rows.COMP("    1");
+    ASSERT_TRUE(rows.Commit());
+    rows.Unlock();
+  }
+  // The customer's last delivery of the job order: its item, a composition
+  // row of 5.
+  AddDocument("BVD", "ROSSI SPA", {{"", 5, 100, "", "V", "C"}});
+  {
+    GIORMAG g;
+    g.GoBottom();
+    ASSERT_TRUE(g.RLock());
+    g.DESCRIZ("1 TELAIO");
+    g.COMPROT(kSaleJob);
+    ASSERT_TRUE(g.Commit());
+    g.Unlock();
+  }
+  auto f = NewDdt(kSaleJob);
+  f->State().ctl.CCBDEST = kSaleSite;
+  f->LISTBOXSELECT("CCBDEST");
+  EXPECT_TRUE(f->State().ARIGHE.empty());
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+  plant::COMMVO rows({}, true, true);
+  rows.GoTop();
+  EXPECT_EQ(rows.QTAOK(), 0);
+  GIORMAG g({}, true, true);
+  EXPECT_EQ(g.CountLive(), 2u) << "only the lines of the earlier sales";
+}
+
+}  // namespace
+}  // namespace documents::form
