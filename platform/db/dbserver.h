@@ -384,6 +384,18 @@ class DbServer : public RecordSource, public DeletedSource {
   // At the start of a movement: an index left stale by a writer that died
   // is repaired before anything is walked (see the contract).
   void MendStaleIndex();
+  // Whether an index file carries the mark of a writer that is gone (under
+  // the structure lock, or for a mark a batch would hold: see file_lock.h).
+  bool DeadWriterMark() const;
+  // Repairs a dead writer's index through an object of its own that may
+  // write, leaving this one's orders and positions as they are.
+  void MendThroughAnother();
+  // Takes the structure read lock of a walk (shared opens); a mark found
+  // under it whose writer is gone is mended before anything is read.
+  void TakeWalkLock(std::optional<StructureReadLock>* lock);
+  // Fails with a status that says so when the index carries a dead writer's
+  // mark that nobody here could mend (no write rights on the files).
+  bool StaleRefused(const Order& o);
   bool BeginIndexUpdate();
   bool EndIndexUpdate(bool finish);
   bool FinishBatch();
@@ -480,6 +492,11 @@ class DbServer : public RecordSource, public DeletedSource {
   std::optional<StructureReadLock> walkLock_;
   bool indexDamaged_ = false;  // the structural index could not be opened
   bool opening_ = false;       // Open's first movement: a stale index is reported, not mended
+  // The walk's lock found a dead writer's mark that could not be mended:
+  // the index is not walked (its pages may be half written).
+  bool staleUnmended_ = false;
+  // The index states under which a repair through another object failed.
+  std::vector<CdxFile::State> unmendable_;
 
   FilterPtr filter_;
   std::vector<std::unique_ptr<Relation>> relations_;

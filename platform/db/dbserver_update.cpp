@@ -7,6 +7,7 @@
 // the update lock while it keeps pages in memory; a mark found with the
 // update lock held elsewhere is a writer at work (its index changes wait),
 // one found without is a writer that died (the index is stale).
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +54,16 @@ bool DbServer::IndexesWritable() {
     repair = repair || file->stale;
     damaged = damaged || file->damaged;
   }
-  for (const Order& o : orders_) damaged = damaged || o.file()->TagDamaged(o.tag());
-  if (!repair && !damaged) return true;
+  const auto noted = [this] {
+    return std::any_of(orders_.begin(), orders_.end(), [](const Order& o) { return o.file()->TagDamaged(o.tag()); });
+  };
+  if (!repair && !damaged && !noted()) return true;
   runCount_ = 0;
-  if (!damaged && RollBackIndexes()) return true;
+  // A tree found torn while a dead writer's mark is on its file is what
+  // that writer left half written: its journal puts the pages back (which
+  // moves the counters the damage was noted under). Damage left after that,
+  // or told through the header, needs the rebuild.
+  if (repair && !damaged && RollBackIndexes() && !noted()) return true;
   return RebuildIndexes();
 }
 
@@ -125,7 +132,6 @@ bool DbServer::MendIndex() {
     if (!SyncIndexes()) return false;
     bool damaged = false;
     for (const auto& file : indexes_) damaged = damaged || file->damaged;
-    for (const Order& o : orders_) damaged = damaged || o.file()->TagDamaged(o.tag());
     if (IndexStale() && !damaged) RollBackIndexes();
   }
   StructureReadLock guard(dbf_->fd());
@@ -134,25 +140,62 @@ bool DbServer::MendIndex() {
   return Ok();
 }
 
-void DbServer::MendStaleIndex() {
-  if (opening_ || batch_ || indexes_.empty()) return;
+bool DbServer::DeadWriterMark() const {
   bool marked = false;
   for (const auto& file : indexes_) {
     CdxFile::State state;
     marked = marked || (file->cdx->ReadState(&state).ok() && state.marked && !file->marked);
   }
   // A mark whose writer holds the update lock is a batch at work.
-  if (!marked || IsUpdateLockedElsewhere(dbf_->fd())) return;
+  return marked && !IsUpdateLockedElsewhere(dbf_->fd());
+}
+
+void DbServer::MendStaleIndex() {
+  if (opening_ || batch_ || indexes_.empty() || !DeadWriterMark()) return;
   if (readOnly_) {
-    // Repaired through an object that may write, when the files can be
-    // written; its first movement does it.
-    DbServer mender;
-    if (mender.Open(path_)) mender.GoTop();
+    // A single commit keeps its mark only while it holds the structure
+    // lock: one still there once the lock is had is a dead writer's.
+    {
+      std::optional<StructureReadLock> guard;
+      if (shared_) guard.emplace(dbf_->fd());
+      if (!DeadWriterMark()) return;
+    }
+    MendThroughAnother();
     return;
   }
   StructureLock guard(dbf_->fd());
   if (!guard.ok() || !SyncIndexes()) return;
   if (IndexStale()) IndexesWritable();
+}
+
+void DbServer::MendThroughAnother() {
+  // A mark this object could not have mended before stays unmended until
+  // the index changes: the attempt is not made again at every step.
+  std::vector<CdxFile::State> states(indexes_.size());
+  for (size_t i = 0; i < indexes_.size(); ++i) indexes_[i]->cdx->ReadState(&states[i]);
+  if (!unmendable_.empty() && states == unmendable_) return;
+  DbServer mender;
+  if (mender.Open(path_)) {
+    StructureLock guard(mender.dbf_->fd());
+    if (guard.ok() && mender.SyncIndexes() && mender.IndexStale()) mender.IndexesWritable();
+  }
+  unmendable_.clear();
+  if (DeadWriterMark()) unmendable_ = std::move(states);
+}
+
+void DbServer::TakeWalkLock(std::optional<StructureReadLock>* lock) {
+  lock->emplace(dbf_->fd());
+  if (opening_ || batch_ || indexes_.empty() || !DeadWriterMark()) {
+    staleUnmended_ = false;
+    return;
+  }
+  // The writer died while this step waited for the lock: its half-written
+  // pages are put back before any is read. Through an object of its own,
+  // so that the walk's orders and positions here stay as they are.
+  lock->reset();
+  MendThroughAnother();
+  lock->emplace(dbf_->fd());
+  staleUnmended_ = DeadWriterMark();
 }
 
 void DbServer::NoteDamage(const Order& o) {
