@@ -248,6 +248,58 @@ TEST(DbServerRepair, ReadersMendWhatADeadWriterLeftBeforeAnyWrite) {
   }
 }
 
+// Runs `walk` in a child that may read the table's folder and not write it
+// (as a user other than root when the tests run as root).
+template <typename Fn>
+int WithoutWriteRights(const std::string& folder, Fn walk) {
+  const bool root = ::geteuid() == 0;
+  if (!root && ::chmod(folder.c_str(), 0555) != 0) return -2;
+  const int result = RunInChild([&] {
+    if (root) {
+      if (::chmod(folder.c_str(), 0755) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+    }
+    // The files themselves are not writable either.
+    if (::access((folder + "/sample.cdx").c_str(), W_OK) == 0) return 101;
+    return walk();
+  });
+  if (!root) ::chmod(folder.c_str(), 0755);
+  return result;
+}
+
+// A reader on a workstation without write rights to the data folder meets
+// the index a dead writer left: it cannot mend it, and says so (an error
+// naming the stale index) rather than walk it; it never reports a short
+// walk as whole, and record order still reads every record. Once a
+// workstation that may write has repaired it, its walks are whole.
+TEST(DbServerRepair, AReaderThatCannotWriteNeverTakesAStaleIndexForAWholeOne) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const std::string folder = path.substr(0, path.rfind('/'));
+  DieInABatch(path, 50);
+  const auto walks = [&](bool staleAllowed) {
+    DbServer t;
+    if (!t.Open(path, true, true)) return 1;
+    if (Walk(t).size() != SampleRows().size() + 50) return 2;  // record order
+    for (const char* tag : {"NAME", "QTY", "CODE", "DCODE", "CAUS"}) {
+      if (!t.SetOrder(tag)) return 3;
+      const size_t walked = WalkAll(t).size();
+      if (t.Status().ok() && walked != SampleRows().size() + 50) return 4;  // short, and said whole
+      if (!t.Status().ok() && !(staleAllowed && t.Status().IsStaleIndex())) return 5;
+      if (!t.Status().ok() && t.Status().message().find("may write") == std::string::npos) return 6;
+      if (std::string(tag) == "CODE" && t.Seek(std::string("K49")) != !staleAllowed) return 7;
+    }
+    return 0;
+  };
+  EXPECT_EQ(WithoutWriteRights(folder, [&] { return walks(true); }), 0);
+  {
+    DbServer writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.GoTop());
+    EXPECT_TRUE(writer.CheckIndexes().ok()) << writer.CheckIndexes().ToString();
+  }
+  EXPECT_EQ(WithoutWriteRights(folder, [&] { return walks(false); }), 0);
+}
+
 // Writes bytes of record `recno` straight into the table file (from byte
 // `at` of the record), as a write cut short by a power cut leaves them.
 void WriteRecordBytes(const std::string& path, uint32_t recno, size_t at, const std::string& bytes) {
