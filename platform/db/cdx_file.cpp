@@ -234,6 +234,12 @@ Status CdxFile::SetDamageMark(bool on) {
 
 Status CdxFile::SetCommitCounter(uint32_t commits, bool clearMark) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  // Under the mark the journal's run follows the counter first: a journal
+  // whose counter is not the index's is no run of it.
+  if (!clearMark && journal_ && journal_->Running()) {
+    const Status s = journal_->SetCommits(commits);
+    if (!s.ok()) return s;
+  }
   uint8_t buf[8] = {};
   cdx::WriteBe32(buf + 4, commits);
   return clearMark ? io_->WriteThrough(cdx::kHeaderUpdateMarkOffset, buf, sizeof buf)

@@ -202,8 +202,9 @@ class CdxFile {
   // Notes a record about to be written and the image the index keys of it
   // (nullptr: none).
   Status JournalRecord(uint32_t recno, const std::string* oldImage);
-  // Ends the journal and removes its side file: once the mark is cleared,
-  // and before any write the journal does not cover (a rebuild).
+  // Ends the journal's run (its side file stays, marked empty, for the
+  // next): once the mark is cleared, and before any write the journal does
+  // not cover (a rebuild: then also a run another writer left).
   void DropJournal();
   // What a writer that died under the mark was committing.
   struct Intent {

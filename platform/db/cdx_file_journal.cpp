@@ -14,12 +14,16 @@ namespace db {
 Status CdxFile::StartJournal(uint32_t records) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   io_->SetJournal(nullptr);
-  journal_.reset();
-  Status s = cdx::Journal::Start(path_, fd_, records, &journal_);
+  State state;
+  Status s = ReadState(&state);
+  // The side file is opened once and used run after run.
+  if (s.ok() && !journal_) s = cdx::Journal::Open(path_, fd_, &journal_);
+  if (s.ok()) s = journal_->Start(records, state.commits);
   if (s.ok()) {
     io_->SetJournal(journal_.get());
     return s;
   }
+  journal_.reset();
   // A folder where no file can be made: the changes go on without a
   // journal (a repair then rebuilds every tag), unless an old journal stays
   // there that a repair would take for this one.
@@ -28,21 +32,28 @@ Status CdxFile::StartJournal(uint32_t records) {
 }
 
 Status CdxFile::JournalRecord(uint32_t recno, const std::string* oldImage) {
-  return journal_ ? journal_->NoteRecord(recno, oldImage) : Status::OK();
+  return journal_ && journal_->Running() ? journal_->NoteRecord(recno, oldImage) : Status::OK();
 }
 
 void CdxFile::DropJournal() {
   if (readOnly_) return;
   io_->SetJournal(nullptr);
-  journal_.reset();
-  cdx::Journal::Remove(path_);
+  if (journal_ && journal_->Running()) {
+    if (journal_->End().ok()) return;
+    journal_.reset();
+  }
+  // A run another writer left (this object has none going).
+  cdx::Journal::Clear(path_);
 }
 
 Status CdxFile::RollBack(Intent* out) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  State state;
+  Status s = ReadState(&state);
+  if (!s.ok()) return s;
   cdx::Journal::Contents contents;
   std::unique_ptr<cdx::Journal> journal;
-  Status s = cdx::Journal::Resume(path_, fd_, &contents, &journal);
+  s = cdx::Journal::Resume(path_, fd_, state.commits, &contents, &journal);
   if (!s.ok()) return s;
   std::vector<uint32_t> counters(tags_.size());
   for (size_t t = 0; t < tags_.size(); ++t) counters[t] = CounterOf(t);

@@ -31,7 +31,8 @@ Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
 Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
   batchSizeKnown_ = false;
   if (journal_ != nullptr) {
-    const Status s = journal_->SavePages(off, n);
+    const Status s =
+        journal_->SavePages(off, n, [this](uint32_t page, uint8_t* image) { return MappedRead(page, image, kPageSize); });
     if (!s.ok()) return s;
   }
   // Long runs go out in pieces: the page cache takes a write's length as the

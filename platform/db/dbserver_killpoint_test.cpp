@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/db/cdx_file.h"
+#include "platform/db/cdx_journal.h"
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
 #include "platform/rt/text.h"
@@ -326,8 +327,23 @@ std::string CopyTable(const testing_support::TempDir& from, const testing_suppor
   return to.file("sample.tdz");
 }
 
+// Whether the index's side file holds a run of the index as it is (what a
+// repair would take).
+bool RunLeft(const std::string& cdxPath) {
+  std::unique_ptr<CdxFile> f;
+  CdxFile::State state;
+  if (!CdxFile::Open(cdxPath, true, &f).ok() || !f->ReadState(&state).ok()) return false;
+  const int fd = ::open(cdxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  cdx::Journal::Contents contents;
+  std::unique_ptr<cdx::Journal> journal;
+  const bool left = cdx::Journal::Resume(cdxPath, fd, state.commits, &contents, &journal).ok();
+  journal.reset();
+  ::close(fd);
+  return left;
+}
+
 // What the first movement after a death writes to repair the index; the
-// index is then whole, its journal gone.
+// index is then whole, its journal's run ended.
 long long RepairBytes(const std::string& path) {
   DbServer mender;
   EXPECT_TRUE(mender.Open(path)) << mender.Status().ToString();
@@ -339,7 +355,7 @@ long long RepairBytes(const std::string& path) {
   // The journal goes with the mark (one a writer left before setting its
   // mark, with the next commit that changes keys).
   EXPECT_TRUE(mender.GoTo(1) && mender.FieldPut("CODE", std::string("Z1")) && mender.Commit());
-  EXPECT_FALSE(Exists(path.substr(0, path.size() - 4) + ".cdx.undo"));
+  EXPECT_FALSE(RunLeft(path.substr(0, path.size() - 4) + ".cdx"));
   return bytes;
 }
 
@@ -480,15 +496,21 @@ TEST(DbServerKillPoint, KilledInsideItsPageWritesTheIndexIsStaleNotDamaged) {
       if (!kind.exclusive) {
         EXPECT_TRUE(walkStatus.ok()) << walkStatus.ToString();
         EXPECT_FALSE(reader.IndexDamaged());
-        if (blocked) EXPECT_EQ(walked.size(), reader.CountLive());
+        if (blocked) {
+          EXPECT_EQ(walked.size(), reader.CountLive());
+        }
       }
       waited += blocked ? 1 : 0;
       // The read-only process first on every other kill, before anyone else
       // has repaired the index.
       const bool readOnlyFirst = kind.exclusive || at % 2 == 0;
-      if (readOnlyFirst) EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, true, committed); }), 0);
+      if (readOnlyFirst) {
+        EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, true, committed); }), 0);
+      }
       EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, false, committed); }), 0);
-      if (!readOnlyFirst) EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, true, committed); }), 0);
+      if (!readOnlyFirst) {
+        EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, true, committed); }), 0);
+      }
       {
         std::unique_ptr<CdxFile> f;
         ASSERT_TRUE(CdxFile::Open(cdx, true, &f).ok());
@@ -526,7 +548,7 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
     testing_support::TempDir probe;
     reported.clear();
     ASSERT_NO_FATAL_FAILURE(RunKilled(CopyTable(base, probe, false), batch, at, true, &reported, &killed));
-    killed = killed && reported.find("FL9") != std::string::npos && Exists(probe.file("sample.cdx.undo"));
+    killed = killed && reported.find("FL9") != std::string::npos && RunLeft(probe.file("sample.cdx"));
   }
   ASSERT_TRUE(killed) << "no kill after the batch's last commit";
   struct Case {
@@ -567,6 +589,71 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
   }
 }
 
+
+// Whether the index carries a "being updated" mark.
+bool Marked(const std::string& cdxPath) {
+  std::unique_ptr<CdxFile> f;
+  bool marked = false;
+  uint32_t counter = 0;
+  return CdxFile::Open(cdxPath, true, &f).ok() && f->ReadState(&counter, &marked).ok() && marked;
+}
+
+// Kills a writer running `kind` on the table in `dir` after the last write
+// that leaves its mark on (every page of its commit written).
+void KillBeforeTheMarkGoes(const testing_support::TempDir& dir, const Kind& kind) {
+  int last = 0;
+  for (int at = 1; at <= KillRounds(); ++at) {
+    testing_support::TempDir probe;
+    std::string reported;
+    bool killed = false;
+    ASSERT_NO_FATAL_FAILURE(RunKilled(CopyTable(dir, probe, true), kind, at, true, &reported, &killed));
+    if (!killed) break;
+    if (Marked(probe.file("sample.cdx"))) last = at;
+  }
+  ASSERT_GT(last, 0);
+  std::string reported;
+  bool killed = false;
+  ASSERT_NO_FATAL_FAILURE(RunKilled(dir.file("sample.tdz"), kind, last, true, &reported, &killed));
+  ASSERT_TRUE(killed);
+  ASSERT_TRUE(Marked(dir.file("sample.cdx")));
+}
+
+// The side file of an earlier death of a writer, put back beside the index
+// after later commits (a restore, a disk that lost the latest writes): a run
+// of the index as it was then, not now. The repair does not take it; the
+// tags are rebuilt and agree with the records.
+TEST(DbServerKillPoint, AJournalOfAnEarlierMarkIsNotTaken) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const Kind first{"key change", false, [](DbServer& t, int) {
+                     return t.GoTo(3) && t.FieldPut("CODE", std::string("KC1")) && t.Commit();
+                   }};
+  const Kind second{"another key change", false, [](DbServer& t, int) {
+                      return t.GoTo(5) && t.FieldPut("CODE", std::string("KC2")) && t.Commit();
+                    }};
+  ASSERT_NO_FATAL_FAILURE(KillBeforeTheMarkGoes(dir, first));
+  const std::string older = testing_support::ReadFileBytes(dir.file("sample.cdx.undo"));
+  {
+    DbServer w;
+    ASSERT_TRUE(w.Open(path));
+    ASSERT_TRUE(w.GoTop());
+    ASSERT_TRUE(w.CheckIndexes().ok()) << w.CheckIndexes().ToString();
+    for (uint32_t n = 1; n <= 8; ++n) {
+      if (n == 3 || n == 5) continue;
+      ASSERT_TRUE(w.GoTo(n) && w.FieldPut("CODE", "N" + std::to_string(n)) && w.Commit()) << w.Status().ToString();
+      w.Unlock();
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(KillBeforeTheMarkGoes(dir, second));
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir.file("sample.cdx.undo"), older));
+  DbServer mender;
+  ASSERT_TRUE(mender.Open(path));
+  ASSERT_TRUE(mender.GoTop());
+  EXPECT_FALSE(mender.IndexStale());
+  EXPECT_TRUE(mender.CheckIndexes().ok()) << mender.CheckIndexes().ToString();
+  ASSERT_TRUE(mender.SetOrder("CODE"));
+  for (const std::string code : {"KC1", "KC2", "N1", "N8"}) EXPECT_TRUE(mender.Seek(code)) << code;
+}
 
 // Fifty writers killed at random writes of every kind of shared commit on
 // 5,000 records with 7 tags, each death repaired by the next commit of a

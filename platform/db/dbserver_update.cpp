@@ -98,8 +98,18 @@ bool DbServer::RollBackIndexes() {
     for (size_t i = 0; i < orders_.size(); ++i) {
       const Order& o = orders_[i];
       if (o.file() != &cdx) continue;
-      if (!cdx.EraseMany(o.tag(), std::move(gone[i])).ok() || !cdx.InsertMany(o.tag(), std::move(come[i])).ok())
+      if (!cdx.EraseMany(o.tag(), std::move(gone[i])).ok() || !cdx.InsertMany(o.tag(), come[i]).ok())
         return false;
+      // A journal that does not hold what its writer wrote (cut or damaged
+      // by a power cut or a disk error) may leave a tree torn: the tag's
+      // bounds and the keys just put in must be reached, else the rebuild
+      // does the repair.
+      std::optional<CdxFile::Entry> edge;
+      if (!cdx.First(o.tag(), &edge).ok() || !cdx.Last(o.tag(), &edge).ok()) return false;
+      for (const CdxFile::Entry& e : come[i]) {
+        bool found = false;
+        if (!cdx.Find(o.tag(), e, &found).ok() || !found) return false;
+      }
     }
     return true;
   };
