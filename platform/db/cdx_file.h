@@ -197,8 +197,10 @@ class CdxFile {
 
   // ---- the undo journal of a run of changes (cdx_journal.h) ----
   // Starts it, before the mark is set: `records` is the table's record
-  // count then.
+  // count then (or more). Its header reaches the side file with the first
+  // record noted, or at JournalStarted, which is called before the mark.
   Status StartJournal(uint32_t records);
+  Status JournalStarted();
   // Notes a record about to be written and the image the index keys of it
   // (nullptr: none).
   Status JournalRecord(uint32_t recno, const std::string* oldImage);

@@ -16,9 +16,18 @@ Status CdxFile::StartJournal(uint32_t records) {
   io_->SetJournal(nullptr);
   State state;
   Status s = ReadState(&state);
+  uint64_t size = 0;
+  if (s.ok()) s = io_->Size(&size);
   // The side file is opened once and used run after run.
   if (s.ok() && !journal_) s = cdx::Journal::Open(path_, fd_, &journal_);
-  if (s.ok()) s = journal_->Start(records, state.commits);
+  if (s.ok()) s = journal_->Start(records, state.commits, size);
+  // The file header's page changes first (the mark): saved with the
+  // journal's header.
+  // (Nothing is held in memory at a run's start: what is read is the file's.)
+  if (s.ok()) {
+    s = journal_->SavePages(0, cdx::kPageSize,
+                            [this](uint32_t off, uint8_t* image) { return io_->Read(off, image, cdx::kPageSize).ok(); });
+  }
   if (s.ok()) {
     io_->SetJournal(journal_.get());
     return s;
@@ -30,6 +39,8 @@ Status CdxFile::StartJournal(uint32_t records) {
   cdx::Journal::Remove(path_);
   return ::access(cdx::Journal::PathOf(path_).c_str(), F_OK) == 0 ? s : Status::OK();
 }
+
+Status CdxFile::JournalStarted() { return journal_ && journal_->Running() ? journal_->WriteStart() : Status::OK(); }
 
 Status CdxFile::JournalRecord(uint32_t recno, const std::string* oldImage) {
   return journal_ && journal_->Running() ? journal_->NoteRecord(recno, oldImage) : Status::OK();

@@ -31,17 +31,34 @@ constexpr char kNoImage = 'N';
 // A record image is at most 64 KB; anything longer is not an entry of ours.
 constexpr uint32_t kMaxPayload = 65536 + 1;
 
-// FNV-1a, started from `seed` (a run's entries: the run's number).
+// A checksum started from `seed` (a run's entries: the run's number), eight
+// bytes at a time in four lanes: the journal seals a page image or more at
+// every commit, and a byte at a time that was a fifth of a commit's work.
 uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
-  uint64_t h = 14695981039346656037ull;
-  for (int i = 0; i < 8; ++i) {
-    h ^= static_cast<uint8_t>(seed >> (8 * i));
-    h *= 1099511628211ull;
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const auto mix = [](uint64_t lane, uint64_t word) {
+    lane = (lane ^ word) * kMul;
+    return lane ^ (lane >> 29);
+  };
+  uint64_t lanes[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
+                       seed ^ 0x082EFA98EC4E6C89ull};
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, p + i + 8 * k, sizeof word);
+      lanes[k] = mix(lanes[k], word);
+    }
   }
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 1099511628211ull;
-  }
+  for (; i < n; ++i) lanes[0] = mix(lanes[0], static_cast<uint8_t>(p[i]));
+  uint64_t h = n;
+  for (const uint64_t lane : lanes) h = mix(h, lane);
+  // The last bits spread over the whole word.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
   return h;
 }
 
@@ -137,7 +154,9 @@ Status Journal::Open(const std::string& indexPath, int indexFd, std::unique_ptr<
   return Status::OK();
 }
 
-Status Journal::WriteHeader(bool live) {
+Status Journal::WriteHeader(bool live) { return jd::WriteAll(fd_, 0, HeaderBytes(live)); }
+
+std::string Journal::HeaderBytes(bool live) const {
   std::string header(jd::kMagic, sizeof jd::kMagic);
   jd::Put(&header, dev_, 8);
   jd::Put(&header, ino_, 8);
@@ -148,14 +167,10 @@ Status Journal::WriteHeader(bool live) {
   jd::Put(&header, live ? 1 : 0, 4);
   jd::Put(&header, 0, 4);
   jd::Seal(&header, 0, 0);
-  return jd::WriteAll(fd_, 0, header);
+  return header;
 }
 
-Status Journal::Start(uint32_t records, uint32_t commits) {
-  running_ = false;
-  uint64_t dev = 0, ino = 0, size = 0;
-  Status s = jd::FileId(indexFd_, &dev, &ino, &size);
-  if (!s.ok()) return s;
+Status Journal::Start(uint32_t records, uint32_t commits, uint64_t size) {
   startSize_ = size;
   startRecords_ = records;
   commits_ = commits;
@@ -164,16 +179,30 @@ Status Journal::Start(uint32_t records, uint32_t commits) {
   run_ = jd::NextRun() ^ (uint64_t{commits} * 0xFF51AFD7ED558CCDull);
   pages_.clear();
   records_.clear();
-  s = WriteHeader(true);
-  if (!s.ok()) return s;
   end_ = jd::kHeaderBytes;
+  held_.clear();
+  headerPending_ = true;
   running_ = true;
   return Status::OK();
+}
+
+Status Journal::WriteStart() {
+  if (!running_ || !headerPending_) return Status::OK();
+  // The header and the entries made before it, in one write.
+  std::string all = HeaderBytes(true);
+  all += held_;
+  const Status s = jd::WriteAll(fd_, 0, all);
+  if (!s.ok()) return s;
+  headerPending_ = false;
+  held_.clear();
+  end_ = all.size();
+  return s;
 }
 
 Status Journal::SetCommits(uint32_t commits) {
   if (!running_ || commits == commits_) return Status::OK();
   commits_ = commits;
+  if (headerPending_) return Status::OK();
   return WriteHeader(true);
 }
 
@@ -182,6 +211,12 @@ Status Journal::End() {
   running_ = false;
   pages_.clear();
   records_.clear();
+  // A run whose header never reached the file left nothing to mark empty.
+  if (headerPending_) {
+    headerPending_ = false;
+    held_.clear();
+    return Status::OK();
+  }
   return WriteHeader(false);
 }
 
@@ -256,6 +291,11 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, uint32_t commi
 }
 
 Status Journal::Append(const std::string& bytes) {
+  if (headerPending_) {
+    // Written with the header, before anything the run covers is written.
+    held_ += bytes;
+    return Status::OK();
+  }
   const Status s = jd::WriteAll(fd_, end_, bytes);
   if (s.ok()) end_ += bytes.size();
   return s;

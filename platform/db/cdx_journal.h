@@ -57,10 +57,14 @@ class Journal {
   // Opens (creates when missing) the side file of the index open as
   // indexFd, to be used run after run; nothing of it counts before Start.
   static Status Open(const std::string& indexPath, int indexFd, std::unique_ptr<Journal>* out);
-  // Starts a run: the header written anew with the index's size, the
-  // table's record count `records` and the index's commit counter
-  // `commits`, now.
-  Status Start(uint32_t records, uint32_t commits);
+  // Starts a run: its header (the index's size, the table's record count
+  // `records` and the index's commit counter `commits`, now) and the
+  // entries made before WriteStart go to the file at WriteStart, in one
+  // write, which comes before any write the run covers.
+  // `size` is the index file's size now.
+  Status Start(uint32_t records, uint32_t commits, uint64_t size);
+  // Writes the run's header and the entries it holds, when not done yet.
+  Status WriteStart();
   // The index's commit counter moves during the run (a batch): the header
   // follows it, before the index does.
   Status SetCommits(uint32_t commits);
@@ -94,12 +98,15 @@ class Journal {
  private:
   Journal(int fd, int indexFd);
   Status Append(const std::string& bytes);
-  // Writes the header of the run (live or empty).
+  // The header of the run (live or empty), and writing it.
+  std::string HeaderBytes(bool live) const;
   Status WriteHeader(bool live);
 
   int fd_;
   int indexFd_;
   bool running_ = false;
+  bool headerPending_ = false;
+  std::string held_;  // entries made before the header was written
   uint64_t end_ = 0;
   uint64_t dev_ = 0;
   uint64_t ino_ = 0;

@@ -44,7 +44,8 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
   }
   std::unique_ptr<Journal> journal;
   ASSERT_TRUE(Journal::Open(path, fd, &journal).ok());
-  ASSERT_TRUE(journal->Start(7, 3).ok());
+  ASSERT_TRUE(journal->Start(7, 3, uint64_t{kPages} * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
   // Every other page through the mapping's stand-in, the rest read from the
   // file; the last pages lie past the size the journal started with.
   std::vector<uint32_t> offsets;
@@ -106,7 +107,8 @@ TEST(CdxJournalTest, ARunIsToldFromEarlierRunsOfTheSameIndex) {
   }
   std::unique_ptr<Journal> journal;
   ASSERT_TRUE(Journal::Open(path, fd, &journal).ok());
-  ASSERT_TRUE(journal->Start(7, 3).ok());
+  ASSERT_TRUE(journal->Start(7, 3, 40 * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
   for (uint32_t p = 1; p <= 30; ++p) ASSERT_TRUE(journal->SavePages(p * kPageSize, kPageSize, nullptr).ok());
   ASSERT_TRUE(journal->End().ok());
   std::unique_ptr<Journal> resumed;
@@ -114,7 +116,8 @@ TEST(CdxJournalTest, ARunIsToldFromEarlierRunsOfTheSameIndex) {
   EXPECT_TRUE(Journal::Resume(path, fd, 3, &contents, &resumed).IsNotFound()) << "an ended run";
   // The next run saves the same pages first (its entries land where the
   // earlier run's did) and fewer of them.
-  ASSERT_TRUE(journal->Start(7, 4).ok());
+  ASSERT_TRUE(journal->Start(7, 4, 40 * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
   ASSERT_TRUE(journal->NoteRecord(2, nullptr).ok());
   for (uint32_t p = 1; p <= 3; ++p) ASSERT_TRUE(journal->SavePages(p * kPageSize, kPageSize, nullptr).ok());
   ASSERT_TRUE(Journal::Resume(path, fd, 4, &contents, &resumed).ok());
@@ -130,7 +133,8 @@ TEST(CdxJournalTest, ARunIsToldFromEarlierRunsOfTheSameIndex) {
   // A copy of a live run, put back after later runs: the index moved on.
   const std::string copy = testing_support::ReadFileBytes(Journal::PathOf(path));
   ASSERT_TRUE(journal->End().ok());
-  ASSERT_TRUE(journal->Start(7, 6).ok());
+  ASSERT_TRUE(journal->Start(7, 6, 40 * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
   ASSERT_TRUE(journal->End().ok());
   testing_support::WriteFileBytes(Journal::PathOf(path), copy);
   EXPECT_TRUE(Journal::Resume(path, fd, 7, &contents, &resumed).IsNotFound());

@@ -396,7 +396,11 @@ class DbServer : public RecordSource, public DeletedSource {
   // Fails with a status that says so when the index carries a dead writer's
   // mark that nobody here could mend (no write rights on the files).
   bool StaleRefused(const Order& o);
-  bool BeginIndexUpdate();
+  // Sets the mark (and starts the journal) unless a batch holds it already;
+  // `recno` (when not 0) is the record about to be written with the image
+  // the index keys (nullptr: none), noted in the journal before the mark:
+  // *noted says whether it was.
+  bool BeginIndexUpdate(uint32_t recno = 0, const std::string* oldImage = nullptr, bool* noted = nullptr);
   bool EndIndexUpdate(bool finish);
   bool FinishBatch();
   bool CountCommit();

@@ -216,7 +216,8 @@ void DbServer::NoteDamage(const Order& o) {
   if (!readOnly_) o.file()->SetDamageMark(true);
 }
 
-bool DbServer::BeginIndexUpdate() {
+bool DbServer::BeginIndexUpdate(uint32_t recno, const std::string* oldImage, bool* noted) {
+  if (noted != nullptr) *noted = false;
   if (batch_) return true;
   const bool batch = !shared_ || fileLocked_;
   if (batch && shared_) {
@@ -224,16 +225,22 @@ bool DbServer::BeginIndexUpdate() {
     if (!s.ok()) return Fail(s);
     updateLock_ = true;
   }
-  const uint32_t records = dbf_->RecordCount();
+  // No smaller than the count on disk: every record the commits change up
+  // to it is noted in the journal, those past it re-keyed by a repair.
+  const uint32_t records = dbf_->RecordCountBound();
   for (const auto& file : indexes_) {
     // The journal first: every page written under the mark is in it.
     db::Status s = file->cdx->StartJournal(records);
+    // The record goes with the journal's header, in one write.
+    if (s.ok() && recno != 0) s = file->cdx->JournalRecord(recno, oldImage);
+    if (s.ok()) s = file->cdx->JournalStarted();
     if (s.ok()) s = file->cdx->SetUpdateMark(true);
     if (!s.ok()) return Fail(s);
     file->marked = true;
     if (batch) file->cdx->BeginBatch();
   }
   batch_ = batch;
+  if (noted != nullptr) *noted = recno != 0;
   return true;
 }
 
