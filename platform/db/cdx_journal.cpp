@@ -63,7 +63,9 @@ uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
 }
 
 void Put(std::string* out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(v >> (8 * i)));
+  char b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>(v >> (8 * i));
+  out->append(b, static_cast<size_t>(bytes));
 }
 
 uint64_t Get(std::string_view in, size_t at, int bytes) {
@@ -314,8 +316,9 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
   // usual batch, and a buffer the allocator takes back and gives out again
   // (a bigger one is mapped afresh, a page fault per page, every time).
   constexpr size_t kPiece = 64 * 1024;
+  constexpr size_t kEntry = jd::kEntryHead + kPageSize + jd::kChecksumBytes;
   std::string entries;
-  entries.reserve(kPiece);
+  entries.reserve(std::min(kPiece, pages.size() * kEntry));
   std::vector<uint32_t> saved;
   const auto append = [&] {
     const Status s = Append(entries);
@@ -324,26 +327,31 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
     saved.clear();
     return s;
   };
-  std::string image(kPageSize, '\0');
-  auto* bytes = reinterpret_cast<uint8_t*>(image.data());
   for (const uint32_t at : pages) {
     if (at >= startSize_ || pages_.contains(at)) continue;
-    if (!mapped || !mapped(at, bytes)) {
+    if (entries.size() + kEntry > kPiece) {
+      const Status s = append();
+      if (!s.ok()) return s;
+    }
+    // The entry's head, then the page copied straight into its place.
+    const size_t from = entries.size();
+    entries.push_back(jd::kPage);
+    jd::Put(&entries, at, 4);
+    jd::Put(&entries, kPageSize, 4);
+    entries.resize(from + jd::kEntryHead + kPageSize);
+    char* image = entries.data() + from + jd::kEntryHead;
+    if (!mapped || !mapped(at, reinterpret_cast<uint8_t*>(image))) {
       // A page the file holds only in part is saved with zeros after its end.
-      std::fill(image.begin(), image.end(), '\0');
+      std::fill(image, image + kPageSize, '\0');
       for (size_t done = 0; done < kPageSize;) {
-        const ssize_t r = ::pread(indexFd_, image.data() + done, kPageSize - done, static_cast<off_t>(at + done));
+        const ssize_t r = ::pread(indexFd_, image + done, kPageSize - done, static_cast<off_t>(at + done));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return jd::Errno("index read");
         if (r == 0) break;
         done += static_cast<size_t>(r);
       }
     }
-    if (entries.size() + jd::kEntryHead + kPageSize + jd::kChecksumBytes > kPiece) {
-      const Status s = append();
-      if (!s.ok()) return s;
-    }
-    jd::AddEntry(&entries, run_, jd::kPage, at, image);
+    jd::Seal(&entries, from, run_);
     saved.push_back(at);
   }
   return entries.empty() ? Status::OK() : append();
