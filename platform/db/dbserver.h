@@ -18,7 +18,10 @@
 //   known damaged, by this object and, through a mark in the index header,
 //   by every writer: SetOrder refuses it here, and nothing is written into
 //   it before the index is repaired (see below) or rebuilt (Reindex,
-//   CreateOrder). Every walk ends.
+//   CreateOrder). Every walk ends. A tree met torn while the index carries
+//   the mark of a writer that died (see below) is that writer's half-written
+//   state, not damage: it is repaired from the writer's journal, and no
+//   damage is noted or told.
 // - Every step sees the commits others made before it. What a walk reads
 //   from the files (under the structure lock) it may keep for the steps that
 //   follow (a run of records, index entries read ahead and their records)
@@ -49,17 +52,25 @@
 //   the index stale (a mark whose writer is gone) or known damaged, or that
 //   moves and finds it stale, repairs it before its write or walk, under the
 //   structure lock, with the table shared: nobody closes it or opens it
-//   exclusively. A writer keeps, while its mark is set, a journal beside
-//   each index file ("<index>.undo", removed as the mark is cleared): the
-//   index pages it changes as they were before, and the records it commits
-//   with the images the index keyed. A stale index with its journal is
+//   exclusively. A step that waited for the structure lock looks again once
+//   it has it (the writer may have died meanwhile) and has the index
+//   repaired before it reads any of it. A writer keeps, while its mark is
+//   set, a journal beside each index file ("<index>.undo", kept from one
+//   commit to the next and marked empty as the mark is cleared): the index
+//   pages it changes as they were before, and the records it commits with
+//   the images the index keyed. A stale index with its journal is
 //   repaired by what the dead writer was committing: its pages put back and
 //   only those records re-keyed, so the wait does not grow with the table.
 //   A tag known damaged, a journal missing (a copy of the table's files
-//   alone) or not of this file, or a tree found damaged meanwhile: every tag
+//   alone), not of this file or not of this mark (its header carries the
+//   index's commit counter), a tree found damaged meanwhile, or tags whose
+//   bounds or re-keyed entries cannot be reached after it: every tag
 //   is rebuilt in place (over the pages of the tags it replaces: the file
 //   does not grow) from the records. An object open read-only
-//   repairs through an object of its own that may write. A record appended
+//   repairs through an object of its own that may write; where the files
+//   cannot be written (no write rights), its walks in an order fail with a
+//   StaleIndex status that says so, until a workstation that may write has
+//   repaired the index (record order reads as ever). A record appended
 //   alone with the file and not yet committed is not on disk: the repair
 //   leaves it to its commit, which writes it and puts its keys in. The others block on that lock meanwhile (their writes then
 //   go on, none refused), and their next step reads the repaired tags. The
