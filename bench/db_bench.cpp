@@ -2,18 +2,20 @@
 // tags): bulk append with every tag (under the file lock, 1,000 records at a
 // time; SQLite in 1,000-row transactions), full reindex (SQLite: CREATE
 // INDEX of the same keys), random exact seeks, one ordered range scan under
-// a scope, shared key updates committed one by one (SQLite: one transaction
-// each). Prints the time of each step and its ratio to SQLite. Each side runs
-// in a fresh process of its own.
+// a scope, shared key updates committed one by one and shared appends
+// committed one by one (SQLite: one transaction each). Prints the time of
+// each step and its ratio to SQLite. Each side runs in a fresh process of its
+// own.
 //
 // Usage: db_bench [records] [engine]   (default 1000000; seeks and updates
-// are min(100000, records); "engine" runs the engine's side alone, for
+// are min(100000, records), appends committed alone min(20000, records); "engine" runs the engine's side alone, for
 // counting its system calls with strace -c). Runs in a temporary folder that
 // it removes.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,12 +110,34 @@ Line MakeLine(uint64_t i) {
 // ---- the table engine ----
 
 struct EngineTimes {
-  double append = 0, reindex = 0, seek = 0, scan = 0, update = 0;
+  double append = 0, reindex = 0, seek = 0, scan = 0, update = 0, single = 0;
   uint64_t scanned = 0;
 };
 
 void Check(bool ok, const db::DbServer& t, const char* what) {
   if (!ok) Die(std::string(what) + ": " + t.Status().ToString());
+}
+
+// Appends commit by commit, each alone.
+uint64_t SingleAppends(uint64_t records) { return std::min<uint64_t>(20000, records); }
+
+// The fields of line l into the record being appended.
+void PutLine(db::DbServer& t, const Line& l) {
+  static const char* const chainNames[5] = {"APROT", "OPROT", "DPROT", "FPROT", "NPROT"};
+  for (int c = 0; c < 5; ++c) {
+    if (!l.chain[c].empty()) t.FieldPut(chainNames[c], l.chain[c]);
+  }
+  t.FieldPut("CODICE", l.codice);
+  t.FieldPut("DESCRIZ", l.descriz);
+  t.FieldPut("UNITA", std::string("PZ"));
+  t.FieldPut("QTA", l.qta);
+  t.FieldPut("LISTUFF", l.listuff);
+  t.FieldPut("COD_IVA", std::string("22"));
+  t.FieldPut("ALI_IVA", 22.0);
+  t.FieldPut("M", std::string("X"));
+  t.FieldPut("TIPO", std::string("I"));
+  t.FieldPut("NEXTRIG", l.nextrig);
+  t.FieldPut("O", l.o);
 }
 
 EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seeks) {
@@ -133,28 +157,13 @@ EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seek
   db::DbServer t;
   Check(t.Open(path), t, "open shared");
   t.SetConcurrency(db::DbServer::Concurrency::kNone);
-  const char* chainNames[5] = {"APROT", "OPROT", "DPROT", "FPROT", "NPROT"};
   // Bulk work holds the file lock, 1,000 records at a time (SQLite: one
   // transaction per 1,000 rows); the index is written when the lock ends.
   times.append = Seconds([&] {
     for (uint64_t i = 0; i < records; ++i) {
       if (i % 1000 == 0) Check(t.FLock(), t, "file lock");
-      const Line l = MakeLine(i);
       Check(t.Append(), t, "append");
-      for (int c = 0; c < 5; ++c) {
-        if (!l.chain[c].empty()) t.FieldPut(chainNames[c], l.chain[c]);
-      }
-      t.FieldPut("CODICE", l.codice);
-      t.FieldPut("DESCRIZ", l.descriz);
-      t.FieldPut("UNITA", std::string("PZ"));
-      t.FieldPut("QTA", l.qta);
-      t.FieldPut("LISTUFF", l.listuff);
-      t.FieldPut("COD_IVA", std::string("22"));
-      t.FieldPut("ALI_IVA", 22.0);
-      t.FieldPut("M", std::string("X"));
-      t.FieldPut("TIPO", std::string("I"));
-      t.FieldPut("NEXTRIG", l.nextrig);
-      t.FieldPut("O", l.o);
+      PutLine(t, MakeLine(i));
       Check(t.Commit(), t, "commit");
       if (i % 1000 == 999 || i + 1 == records) t.Unlock();
     }
@@ -194,6 +203,15 @@ EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seek
       Check(t.GoTo(recno), t, "goto");
       Check(t.RLock(), t, "lock");
       Check(t.FieldPut("CODICE", ItemCode(k * 31)), t, "put");
+      Check(t.Commit(), t, "commit");
+      t.Unlock();
+    }
+  });
+  // Shared appends, each committed and seen by every other process at once.
+  times.single = Seconds([&] {
+    for (uint64_t i = records; i < records + SingleAppends(records); ++i) {
+      Check(t.Append(), t, "append");
+      PutLine(t, MakeLine(i));
       Check(t.Commit(), t, "commit");
       t.Unlock();
     }
@@ -242,25 +260,28 @@ EngineTimes RunSqlite(const std::string& folder, uint64_t records, uint64_t seek
   auto text = [&](int col, const std::string& s) {
     sqlite3_bind_text(ins, col, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   };
+  auto insertLine = [&](uint64_t i) {
+    const Line l = MakeLine(i);
+    sqlite3_reset(ins);
+    sqlite3_clear_bindings(ins);
+    for (int c = 0; c < 5; ++c) text(2 + c, l.chain[c]);
+    text(8, l.codice);
+    text(9, l.descriz);
+    text(10, "PZ");
+    sqlite3_bind_double(ins, 14, l.qta);
+    sqlite3_bind_double(ins, 15, l.listuff);
+    text(20, "22");
+    sqlite3_bind_double(ins, 21, 22.0);
+    text(24, "X");
+    text(25, "I");
+    text(27, l.nextrig);
+    text(29, l.o);
+    if (sqlite3_step(ins) != SQLITE_DONE) Die("sqlite insert");
+  };
   times.append = Seconds([&] {
     Exec(db, "BEGIN");
     for (uint64_t i = 0; i < records; ++i) {
-      const Line l = MakeLine(i);
-      sqlite3_reset(ins);
-      sqlite3_clear_bindings(ins);
-      for (int c = 0; c < 5; ++c) text(2 + c, l.chain[c]);
-      text(8, l.codice);
-      text(9, l.descriz);
-      text(10, "PZ");
-      sqlite3_bind_double(ins, 14, l.qta);
-      sqlite3_bind_double(ins, 15, l.listuff);
-      text(20, "22");
-      sqlite3_bind_double(ins, 21, 22.0);
-      text(24, "X");
-      text(25, "I");
-      text(27, l.nextrig);
-      text(29, l.o);
-      if (sqlite3_step(ins) != SQLITE_DONE) Die("sqlite insert");
+      insertLine(i);
       if (i % 1000 == 999) {
         Exec(db, "COMMIT");
         Exec(db, "BEGIN");
@@ -268,7 +289,6 @@ EngineTimes RunSqlite(const std::string& folder, uint64_t records, uint64_t seek
     }
     Exec(db, "COMMIT");
   });
-  sqlite3_finalize(ins);
   times.reindex = Seconds([&] {
     for (const Tag& tag : Tags()) Exec(db, std::string("DROP INDEX ix_") + tag.name);
     CreateIndexes(db);
@@ -313,6 +333,11 @@ EngineTimes RunSqlite(const std::string& folder, uint64_t records, uint64_t seek
     }
   });
   sqlite3_finalize(upd);
+  // Each insert its own transaction.
+  times.single = Seconds([&] {
+    for (uint64_t i = records; i < records + SingleAppends(records); ++i) insertLine(i);
+  });
+  sqlite3_finalize(ins);
   sqlite3_close(db);
   return times;
 }
@@ -372,5 +397,6 @@ int main(int argc, char** argv) {
   row("random exact seeks", ours.seek, lite.seek);
   row("range scan under a scope", ours.scan, lite.scan);
   row("key updates, each committed", ours.update, lite.update);
+  row("appends, each committed", ours.single, lite.single);
   return 0;
 }

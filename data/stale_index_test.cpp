@@ -1,10 +1,12 @@
 #include "data/stale_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "base/globals.h"
@@ -14,6 +16,8 @@
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "data/table_folders.h"
+#include "platform/db/cdx_file.h"
+#include "platform/db/cdx_journal.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
@@ -119,7 +123,19 @@ TEST_F(StaleIndexTest, TheDeadWritersJournalRepairsItAtOnce) {
   EXPECT_TRUE(m.OpenCheckPassed());
   EXPECT_FALSE(m.IndexStale());
   EXPECT_EQ(shown, 0);
-  EXPECT_FALSE(std::filesystem::exists(Year() + "movidoc.cdx.undo"));
+  // The journal's run ended with the repair (its side file stays, empty).
+  {
+    std::unique_ptr<db::CdxFile> index;
+    db::CdxFile::State state;
+    ASSERT_TRUE(db::CdxFile::Open(Year() + "movidoc.cdx", true, &index).ok() && index->ReadState(&state).ok());
+    const int fd = ::open((Year() + "movidoc.cdx").c_str(), O_RDONLY | O_CLOEXEC);
+    db::cdx::Journal::Contents contents;
+    std::unique_ptr<db::cdx::Journal> journal;
+    EXPECT_TRUE(
+        db::cdx::Journal::Resume(Year() + "movidoc.cdx", fd, state.commits, &contents, &journal).IsNotFound());
+    journal.reset();
+    ::close(fd);
+  }
   EXPECT_TRUE(m.CheckIndexes().ok()) << m.CheckIndexes().ToString();
   EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Error).empty());
   EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty());

@@ -234,6 +234,12 @@ Status CdxFile::SetDamageMark(bool on) {
 
 Status CdxFile::SetCommitCounter(uint32_t commits, bool clearMark) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  // Under the mark the journal's run follows the counter first: a journal
+  // whose counter is not the index's is no run of it.
+  if (!clearMark && journal_ && journal_->Running()) {
+    const Status s = journal_->SetCommits(commits);
+    if (!s.ok()) return s;
+  }
   uint8_t buf[8] = {};
   cdx::WriteBe32(buf + 4, commits);
   return clearMark ? io_->WriteThrough(cdx::kHeaderUpdateMarkOffset, buf, sizeof buf)
@@ -260,7 +266,16 @@ uint32_t CdxFile::CounterOf(size_t t) const {
 }
 
 bool CdxFile::TagDamaged(int tag) const {
-  return CheckTagArg(tag).ok() && damaged_.contains(headerOffsets_[static_cast<size_t>(tag)]);
+  if (!CheckTagArg(tag).ok()) return false;
+  const size_t t = static_cast<size_t>(tag);
+  const auto it = damaged_.find(headerOffsets_[t]);
+  if (it == damaged_.end()) return false;
+  // A repair from the journal, or a rebuild, by this object or any other,
+  // moves the tag's counter without touching the directory's: the note goes
+  // as soon as the counter is not the one it was found under.
+  if (it->second == CounterOf(t)) return true;
+  damaged_.erase(it);
+  return false;
 }
 
 void CdxFile::MarkDamaged(int tag) const {
@@ -320,13 +335,14 @@ Status ToEntry(Status s, const std::optional<cdx::Item>& item, std::optional<Cdx
 
 }  // namespace cdx_file_detail
 
-Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries) {
+Status CdxFile::BuildTag(const TagInfo& info, std::vector<Entry> entries, const std::vector<TagInfo>& rebuiltNext) {
   std::vector<std::vector<Entry>> sets;
   sets.push_back(std::move(entries));
-  return BuildTags({info}, std::move(sets));
+  return BuildTags({info}, std::move(sets), rebuiltNext);
 }
 
-Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries) {
+Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries,
+                          const std::vector<TagInfo>& rebuiltNext) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   if (entries.size() != infos.size()) return Status::InvalidArgument("entries for every tag");
   Status ended = io_->Flush();
@@ -381,7 +397,9 @@ Status CdxFile::BuildTags(const std::vector<TagInfo>& infos, std::vector<std::ve
   // take the new pages first (the rest go to the chain of unused pages);
   // then the end of the file. A new tag's header goes at the end.
   std::vector<uint32_t> unused;
-  const bool reuse = UnusedPages(infos, &unused).ok();
+  std::vector<TagInfo> replaced = infos;
+  replaced.insert(replaced.end(), rebuiltNext.begin(), rebuiltNext.end());
+  const bool reuse = UnusedPages(replaced, &unused).ok();
   size_t taken = 0;
   std::vector<uint32_t> headers(infos.size()), roots(infos.size());
   std::vector<std::vector<uint32_t>> places(infos.size());

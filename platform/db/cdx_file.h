@@ -120,8 +120,8 @@ class CdxFile {
   // the tag), or a caller said so with MarkDamaged. Insert and Erase refuse a
   // damaged tag (Corrupt): nothing is written into it until it is rebuilt. The
   // mark lasts while the tag keeps the change counter it had when it was found
-  // damaged, so a rebuild (here or by another process, seen at Reload) clears
-  // it.
+  // damaged, so a rebuild or a repair from the journal (here or by another
+  // process) clears it.
   bool TagDamaged(int tag) const;
   void MarkDamaged(int tag) const;
 
@@ -132,11 +132,16 @@ class CdxFile {
   // record number; duplicates of (key, recno) collapse). A tag of the same
   // name is replaced in place and keeps its position; else the tag goes last.
   // InvalidArgument for a bad name, key length or key of the wrong length.
-  Status BuildTag(const TagInfo& info, std::vector<Entry> entries);
+  // `rebuiltNext`: tags the caller writes anew right after (a rebuild a tag
+  // at a time): the pages of their trees may be taken too, and a tree of
+  // theirs that cannot be walked (damaged) does not keep the others' pages
+  // from being used again.
+  Status BuildTag(const TagInfo& info, std::vector<Entry> entries, const std::vector<TagInfo>& rebuiltNext = {});
   // BuildTag of several tags at once (entries[i] for infos[i]), as if one
   // after the other, their trees laid out and encoded side by side: the work
   // of a rebuild.
-  Status BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries);
+  Status BuildTags(const std::vector<TagInfo>& infos, std::vector<std::vector<Entry>> entries,
+                   const std::vector<TagInfo>& rebuiltNext = {});
 
   // Gives the unused pages at the end of the file back to the file system
   // (the file shrinks): for an index nobody else has open, after its tags
@@ -192,13 +197,16 @@ class CdxFile {
 
   // ---- the undo journal of a run of changes (cdx_journal.h) ----
   // Starts it, before the mark is set: `records` is the table's record
-  // count then.
+  // count then (or more). Its header reaches the side file with the first
+  // record noted, or at JournalStarted, which is called before the mark.
   Status StartJournal(uint32_t records);
+  Status JournalStarted();
   // Notes a record about to be written and the image the index keys of it
   // (nullptr: none).
   Status JournalRecord(uint32_t recno, const std::string* oldImage);
-  // Ends the journal and removes its side file: once the mark is cleared,
-  // and before any write the journal does not cover (a rebuild).
+  // Ends the journal's run (its side file stays, marked empty, for the
+  // next): once the mark is cleared, and before any write the journal does
+  // not cover (a rebuild: then also a run another writer left).
   void DropJournal();
   // What a writer that died under the mark was committing.
   struct Intent {

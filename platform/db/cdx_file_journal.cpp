@@ -14,12 +14,25 @@ namespace db {
 Status CdxFile::StartJournal(uint32_t records) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
   io_->SetJournal(nullptr);
-  journal_.reset();
-  Status s = cdx::Journal::Start(path_, fd_, records, &journal_);
+  State state;
+  Status s = ReadState(&state);
+  uint64_t size = 0;
+  if (s.ok()) s = io_->Size(&size);
+  // The side file is opened once and used run after run.
+  if (s.ok() && !journal_) s = cdx::Journal::Open(path_, fd_, &journal_);
+  if (s.ok()) s = journal_->Start(records, state.commits, size);
+  // The file header's page changes first (the mark): saved with the
+  // journal's header.
+  // (Nothing is held in memory at a run's start: what is read is the file's.)
+  if (s.ok()) {
+    s = journal_->SavePages(0, cdx::kPageSize,
+                            [this](uint32_t off, uint8_t* image) { return io_->Read(off, image, cdx::kPageSize).ok(); });
+  }
   if (s.ok()) {
     io_->SetJournal(journal_.get());
     return s;
   }
+  journal_.reset();
   // A folder where no file can be made: the changes go on without a
   // journal (a repair then rebuilds every tag), unless an old journal stays
   // there that a repair would take for this one.
@@ -27,22 +40,31 @@ Status CdxFile::StartJournal(uint32_t records) {
   return ::access(cdx::Journal::PathOf(path_).c_str(), F_OK) == 0 ? s : Status::OK();
 }
 
+Status CdxFile::JournalStarted() { return journal_ && journal_->Running() ? journal_->WriteStart() : Status::OK(); }
+
 Status CdxFile::JournalRecord(uint32_t recno, const std::string* oldImage) {
-  return journal_ ? journal_->NoteRecord(recno, oldImage) : Status::OK();
+  return journal_ && journal_->Running() ? journal_->NoteRecord(recno, oldImage) : Status::OK();
 }
 
 void CdxFile::DropJournal() {
   if (readOnly_) return;
   io_->SetJournal(nullptr);
-  journal_.reset();
-  cdx::Journal::Remove(path_);
+  if (journal_ && journal_->Running()) {
+    if (journal_->End().ok()) return;
+    journal_.reset();
+  }
+  // A run another writer left (this object has none going).
+  cdx::Journal::Clear(path_);
 }
 
 Status CdxFile::RollBack(Intent* out) {
   if (readOnly_) return Status::InvalidArgument("index opened read-only");
+  State state;
+  Status s = ReadState(&state);
+  if (!s.ok()) return s;
   cdx::Journal::Contents contents;
   std::unique_ptr<cdx::Journal> journal;
-  Status s = cdx::Journal::Resume(path_, fd_, &contents, &journal);
+  s = cdx::Journal::Resume(path_, fd_, state.commits, &contents, &journal);
   if (!s.ok()) return s;
   std::vector<uint32_t> counters(tags_.size());
   for (size_t t = 0; t < tags_.size(); ++t) counters[t] = CounterOf(t);

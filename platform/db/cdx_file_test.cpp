@@ -817,6 +817,41 @@ TEST(CdxFileTest, BatchHoldsWritesUntilEnded) {
   EXPECT_EQ(last, (Entry{"ZZZZZZ", 9999}));
 }
 
+// A tag found damaged by one object is mended by another from the journal a
+// dead writer left (which moves no counter of the tag directory): the note
+// goes with it, and the first object may walk the tag again.
+TEST(CdxFileTest, ADamageNoteGoesWhenAnotherObjectMendsTheTag) {
+  TempDir dir;
+  const std::string path = dir.file("mended.cdx");
+  auto writer = CreateIndex(path);
+  ASSERT_TRUE(writer);
+  std::vector<Entry> entries;
+  for (uint32_t r = 1; r <= 300; ++r) entries.push_back(Entry{Pad(std::to_string(r), 6), r});
+  ASSERT_TRUE(writer->BuildTag(CharTag("K", 6), entries).ok());
+  std::unique_ptr<CdxFile> reader;
+  ASSERT_TRUE(CdxFile::Open(path, true, &reader).ok());
+  const uint32_t directory = reader->ChangeCounter();
+  // A writer that changes the tag under its mark and dies.
+  ASSERT_TRUE(writer->StartJournal(300).ok());
+  ASSERT_TRUE(writer->SetUpdateMark(true).ok());
+  for (uint32_t r = 301; r <= 340; ++r) ASSERT_TRUE(writer->Insert(0, Entry{Pad(std::to_string(r), 6), r}).ok());
+  reader->MarkDamaged(0);
+  ASSERT_TRUE(reader->TagDamaged(0));
+  std::unique_ptr<CdxFile> mender;
+  ASSERT_TRUE(CdxFile::Open(path, false, &mender).ok());
+  CdxFile::Intent intent;
+  ASSERT_TRUE(mender->RollBack(&intent).ok());
+  ASSERT_TRUE(mender->SetCommitCounter(1, true).ok());
+  mender->DropJournal();
+  EXPECT_EQ(reader->ChangeCounter(), directory);
+  EXPECT_FALSE(reader->TagDamaged(0));
+  EXPECT_EQ(Forward(*reader, 0), Sorted(entries));
+  // Found damaged again, the note holds while the tag stays as it is.
+  reader->MarkDamaged(0);
+  EXPECT_TRUE(reader->TagDamaged(0));
+  EXPECT_TRUE(reader->TagDamaged(0));
+}
+
 TEST(CdxFileTest, PrefixBounds) {
   TempDir dir;
   auto f = CreateIndex(dir.file("prefix.cdx"));

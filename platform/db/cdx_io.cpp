@@ -29,9 +29,12 @@ Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
 }
 
 Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
-  batchSizeKnown_ = false;
+  // Only a write past the size known makes the file grow.
+  if (off + n > batchSize_) batchSizeKnown_ = false;
   if (journal_ != nullptr) {
-    const Status s = journal_->SavePages(off, n);
+    Status s =
+        journal_->SavePages(off, n, [this](uint32_t page, uint8_t* image) { return MappedRead(page, image, kPageSize); });
+    if (s.ok()) s = journal_->WriteStart();
     if (!s.ok()) return s;
   }
   // Long runs go out in pieces: the page cache takes a write's length as the
@@ -114,7 +117,7 @@ Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
     if (it == held_.end()) {
       Page p{};
       // A partly written page keeps the rest of what the file holds.
-      if (len < kPageSize) {
+      if (len < kPageSize && !MappedRead(page, p.data(), kPageSize)) {
         uint64_t fileSize = 0;
         Status s = FileSize(&fileSize);
         if (s.ok() && page < fileSize) {

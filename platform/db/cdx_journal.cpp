@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <random>
 #include <cstring>
 #include <string_view>
 
@@ -16,8 +18,10 @@ namespace db::cdx {
 namespace journal_detail {
 
 constexpr char kMagic[8] = {'Z', 'U', 'B', 'O', 'U', 'N', 'D', 'O'};
-// magic, device, inode, index size, record count, 4 spare bytes, checksum.
-constexpr size_t kHeaderBytes = 48;
+// magic, device, inode, index size, record count, the index's commit
+// counter, the run's number, live (1) or empty (0), 4 spare bytes, checksum.
+constexpr size_t kHeaderBytes = 64;
+constexpr size_t kSealedHeader = kHeaderBytes - 8;
 // kind, number, payload length; the payload; the checksum.
 constexpr size_t kEntryHead = 9;
 constexpr size_t kChecksumBytes = 8;
@@ -27,17 +31,41 @@ constexpr char kNoImage = 'N';
 // A record image is at most 64 KB; anything longer is not an entry of ours.
 constexpr uint32_t kMaxPayload = 65536 + 1;
 
-uint64_t Checksum(std::string_view bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 1099511628211ull;
+// A checksum started from `seed` (a run's entries: the run's number), eight
+// bytes at a time in four lanes: the journal seals a page image or more at
+// every commit, and a byte at a time that was a fifth of a commit's work.
+uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const auto mix = [](uint64_t lane, uint64_t word) {
+    lane = (lane ^ word) * kMul;
+    return lane ^ (lane >> 29);
+  };
+  uint64_t lanes[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
+                       seed ^ 0x082EFA98EC4E6C89ull};
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, p + i + 8 * k, sizeof word);
+      lanes[k] = mix(lanes[k], word);
+    }
   }
+  for (; i < n; ++i) lanes[0] = mix(lanes[0], static_cast<uint8_t>(p[i]));
+  uint64_t h = n;
+  for (const uint64_t lane : lanes) h = mix(h, lane);
+  // The last bits spread over the whole word.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
   return h;
 }
 
 void Put(std::string* out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(v >> (8 * i)));
+  char b[8];
+  for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>(v >> (8 * i));
+  out->append(b, static_cast<size_t>(bytes));
 }
 
 uint64_t Get(std::string_view in, size_t at, int bytes) {
@@ -46,17 +74,28 @@ uint64_t Get(std::string_view in, size_t at, int bytes) {
   return v;
 }
 
-void Seal(std::string* bytes, size_t from) {
-  Put(bytes, Checksum(std::string_view(*bytes).substr(from)), kChecksumBytes);
+void Seal(std::string* bytes, size_t from, uint64_t seed) {
+  Put(bytes, Checksum(std::string_view(*bytes).substr(from), seed), kChecksumBytes);
 }
 
-void AddEntry(std::string* out, char kind, uint32_t number, std::string_view payload) {
+void AddEntry(std::string* out, uint64_t seal, char kind, uint32_t number, std::string_view payload) {
   const size_t from = out->size();
   out->push_back(kind);
   Put(out, number, 4);
   Put(out, payload.size(), 4);
   out->append(payload);
-  Seal(out, from);
+  Seal(out, from, seal);
+}
+
+// A number of its own for every run of this process, from a start drawn at
+// random.
+uint64_t NextRun() {
+  static const uint64_t base = [] {
+    std::random_device rd;
+    return (uint64_t{rd()} << 32) ^ rd();
+  }();
+  static std::atomic<uint64_t> count{0};
+  return base ^ ((count.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull);
 }
 
 Status Errno(const std::string& what) { return Status::IOError(what + ": " + std::strerror(errno)); }
@@ -85,8 +124,7 @@ Status WriteAll(int fd, uint64_t off, std::string_view bytes) {
 
 namespace jd = journal_detail;
 
-Journal::Journal(int fd, int indexFd, uint64_t end, uint64_t startSize, uint32_t startRecords)
-    : fd_(fd), indexFd_(indexFd), end_(end), startSize_(startSize), startRecords_(startRecords) {}
+Journal::Journal(int fd, int indexFd) : fd_(fd), indexFd_(indexFd) {}
 
 Journal::~Journal() { ::close(fd_); }
 
@@ -94,37 +132,104 @@ std::string Journal::PathOf(const std::string& indexPath) { return indexPath + "
 
 void Journal::Remove(const std::string& indexPath) { ::unlink(PathOf(indexPath).c_str()); }
 
-Status Journal::Start(const std::string& indexPath, int indexFd, uint32_t records,
-                      std::unique_ptr<Journal>* out) {
+void Journal::Clear(const std::string& indexPath) {
+  const int fd = ::open(PathOf(indexPath).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Without its magic the header is nobody's.
+  const char none[sizeof jd::kMagic] = {};
+  (void)!::pwrite(fd, none, sizeof none, 0);
+  ::close(fd);
+}
+
+Status Journal::Open(const std::string& indexPath, int indexFd, std::unique_ptr<Journal>* out) {
   out->reset();
   uint64_t dev = 0, ino = 0, size = 0;
   Status s = jd::FileId(indexFd, &dev, &ino, &size);
   if (!s.ok()) return s;
   const std::string path = PathOf(indexPath);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return jd::Errno(path);
-  std::string header(jd::kMagic, sizeof jd::kMagic);
-  jd::Put(&header, dev, 8);
-  jd::Put(&header, ino, 8);
-  jd::Put(&header, size, 8);
-  jd::Put(&header, records, 4);
-  jd::Put(&header, 0, 4);
-  jd::Seal(&header, 0);
-  std::unique_ptr<Journal> j(new Journal(fd, indexFd, 0, size, records));
-  s = j->Append(header);
-  if (!s.ok()) return s;
+  std::unique_ptr<Journal> j(new Journal(fd, indexFd));
+  j->dev_ = dev;
+  j->ino_ = ino;
   *out = std::move(j);
   return Status::OK();
 }
 
-Status Journal::Resume(const std::string& indexPath, int indexFd, Contents* contents,
+Status Journal::WriteHeader(bool live) { return jd::WriteAll(fd_, 0, HeaderBytes(live)); }
+
+std::string Journal::HeaderBytes(bool live) const {
+  std::string header(jd::kMagic, sizeof jd::kMagic);
+  jd::Put(&header, dev_, 8);
+  jd::Put(&header, ino_, 8);
+  jd::Put(&header, startSize_, 8);
+  jd::Put(&header, startRecords_, 4);
+  jd::Put(&header, commits_, 4);
+  jd::Put(&header, run_, 8);
+  jd::Put(&header, live ? 1 : 0, 4);
+  jd::Put(&header, 0, 4);
+  jd::Seal(&header, 0, 0);
+  return header;
+}
+
+Status Journal::Start(uint32_t records, uint32_t commits, uint64_t size) {
+  startSize_ = size;
+  startRecords_ = records;
+  commits_ = commits;
+  // Runs of an index start under commit counters of their own: mixed in,
+  // no two of its runs seal their entries alike, whoever made them.
+  run_ = jd::NextRun() ^ (uint64_t{commits} * 0xFF51AFD7ED558CCDull);
+  pages_.clear();
+  records_.clear();
+  end_ = jd::kHeaderBytes;
+  held_.clear();
+  headerPending_ = true;
+  running_ = true;
+  return Status::OK();
+}
+
+Status Journal::WriteStart() {
+  if (!running_ || !headerPending_) return Status::OK();
+  // The header and the entries made before it, in one write.
+  std::string all = HeaderBytes(true);
+  all += held_;
+  const Status s = jd::WriteAll(fd_, 0, all);
+  if (!s.ok()) return s;
+  headerPending_ = false;
+  held_.clear();
+  end_ = all.size();
+  return s;
+}
+
+Status Journal::SetCommits(uint32_t commits) {
+  if (!running_ || commits == commits_) return Status::OK();
+  commits_ = commits;
+  if (headerPending_) return Status::OK();
+  return WriteHeader(true);
+}
+
+Status Journal::End() {
+  if (!running_) return Status::OK();
+  running_ = false;
+  pages_.clear();
+  records_.clear();
+  // A run whose header never reached the file left nothing to mark empty.
+  if (headerPending_) {
+    headerPending_ = false;
+    held_.clear();
+    return Status::OK();
+  }
+  return WriteHeader(false);
+}
+
+Status Journal::Resume(const std::string& indexPath, int indexFd, uint32_t commits, Contents* contents,
                        std::unique_ptr<Journal>* out) {
   out->reset();
   *contents = Contents{};
   const std::string path = PathOf(indexPath);
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? Status::NotFound(path) : jd::Errno(path);
-  std::unique_ptr<Journal> j(new Journal(fd, indexFd, 0, 0, 0));
+  std::unique_ptr<Journal> j(new Journal(fd, indexFd));
   std::string bytes;
   char buf[65536];
   for (;;) {
@@ -140,11 +245,21 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, Contents* cont
   const std::string_view all(bytes);
   const bool ours = all.size() >= jd::kHeaderBytes &&
                     all.substr(0, sizeof jd::kMagic) == std::string_view(jd::kMagic, sizeof jd::kMagic) &&
-                    jd::Get(all, 40, 8) == jd::Checksum(all.substr(0, 40)) && jd::Get(all, 8, 8) == dev &&
-                    jd::Get(all, 16, 8) == ino;
+                    jd::Get(all, jd::kSealedHeader, 8) == jd::Checksum(all.substr(0, jd::kSealedHeader)) &&
+                    jd::Get(all, 8, 8) == dev && jd::Get(all, 16, 8) == ino;
   if (!ours) return Status::NotFound(path + " is not the journal of this index");
+  // A run that ended, or one of an earlier mark: the index has moved on.
+  // One counter ahead is the run whose writer died between moving the
+  // journal's counter and the index's (an earlier run is always behind).
+  const uint64_t held = jd::Get(all, 36, 4);
+  if (jd::Get(all, 48, 4) != 1 || (held != commits && held != uint64_t{commits} + 1))
+    return Status::NotFound(path + " holds no run of the index as it is");
+  j->dev_ = dev;
+  j->ino_ = ino;
   j->startSize_ = contents->startSize = jd::Get(all, 24, 8);
   j->startRecords_ = contents->startRecords = static_cast<uint32_t>(jd::Get(all, 32, 4));
+  j->commits_ = commits;
+  j->run_ = jd::Get(all, 40, 8);
   size_t at = jd::kHeaderBytes;
   while (at + jd::kEntryHead + jd::kChecksumBytes <= all.size()) {
     const char kind = all[at];
@@ -152,7 +267,9 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, Contents* cont
     const auto length = static_cast<uint32_t>(jd::Get(all, at + 5, 4));
     if (length > jd::kMaxPayload || at + jd::kEntryHead + length + jd::kChecksumBytes > all.size()) break;
     const std::string_view payload = all.substr(at + jd::kEntryHead, length);
-    if (jd::Get(all, at + jd::kEntryHead + length, 8) != jd::Checksum(all.substr(at, jd::kEntryHead + length))) break;
+    if (jd::Get(all, at + jd::kEntryHead + length, 8) !=
+        jd::Checksum(all.substr(at, jd::kEntryHead + length), j->run_))
+      break;
     if (kind == jd::kPage && length == kPageSize) {
       contents->pages.try_emplace(number, payload.begin(), payload.end());
       j->pages_.insert(number);
@@ -167,23 +284,31 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, Contents* cont
     }
     at += jd::kEntryHead + length + jd::kChecksumBytes;
   }
-  // What follows the last whole entry is a write its writer did not finish.
+  // What follows the last whole entry is a write its writer did not finish,
+  // or what an earlier run left.
   j->end_ = at;
+  j->running_ = true;
   *out = std::move(j);
   return Status::OK();
 }
 
 Status Journal::Append(const std::string& bytes) {
+  if (headerPending_) {
+    // Written with the header, before anything the run covers is written.
+    held_ += bytes;
+    return Status::OK();
+  }
   const Status s = jd::WriteAll(fd_, end_, bytes);
   if (s.ok()) end_ += bytes.size();
   return s;
 }
 
-Status Journal::SavePages(uint64_t off, size_t n) {
+Status Journal::SavePages(uint64_t off, size_t n, const std::function<bool(uint32_t, uint8_t*)>& mapped) {
   std::vector<uint32_t> pages;
-  for (uint64_t page = off / kPageSize * kPageSize; page < off + n && page < startSize_; page += kPageSize)
-    pages.push_back(static_cast<uint32_t>(page));
-  return SavePages(pages, nullptr);
+  for (uint64_t page = off / kPageSize * kPageSize; page < off + n && page < startSize_; page += kPageSize) {
+    if (!pages_.contains(static_cast<uint32_t>(page))) pages.push_back(static_cast<uint32_t>(page));
+  }
+  return pages.empty() ? Status::OK() : SavePages(pages, mapped);
 }
 
 Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::function<bool(uint32_t, uint8_t*)>& mapped) {
@@ -191,8 +316,9 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
   // usual batch, and a buffer the allocator takes back and gives out again
   // (a bigger one is mapped afresh, a page fault per page, every time).
   constexpr size_t kPiece = 64 * 1024;
+  constexpr size_t kEntry = jd::kEntryHead + kPageSize + jd::kChecksumBytes;
   std::string entries;
-  entries.reserve(kPiece);
+  entries.reserve(std::min(kPiece, pages.size() * kEntry));
   std::vector<uint32_t> saved;
   const auto append = [&] {
     const Status s = Append(entries);
@@ -201,26 +327,31 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
     saved.clear();
     return s;
   };
-  std::string image(kPageSize, '\0');
-  auto* bytes = reinterpret_cast<uint8_t*>(image.data());
   for (const uint32_t at : pages) {
     if (at >= startSize_ || pages_.contains(at)) continue;
-    if (!mapped || !mapped(at, bytes)) {
+    if (entries.size() + kEntry > kPiece) {
+      const Status s = append();
+      if (!s.ok()) return s;
+    }
+    // The entry's head, then the page copied straight into its place.
+    const size_t from = entries.size();
+    entries.push_back(jd::kPage);
+    jd::Put(&entries, at, 4);
+    jd::Put(&entries, kPageSize, 4);
+    entries.resize(from + jd::kEntryHead + kPageSize);
+    char* image = entries.data() + from + jd::kEntryHead;
+    if (!mapped || !mapped(at, reinterpret_cast<uint8_t*>(image))) {
       // A page the file holds only in part is saved with zeros after its end.
-      std::fill(image.begin(), image.end(), '\0');
+      std::fill(image, image + kPageSize, '\0');
       for (size_t done = 0; done < kPageSize;) {
-        const ssize_t r = ::pread(indexFd_, image.data() + done, kPageSize - done, static_cast<off_t>(at + done));
+        const ssize_t r = ::pread(indexFd_, image + done, kPageSize - done, static_cast<off_t>(at + done));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return jd::Errno("index read");
         if (r == 0) break;
         done += static_cast<size_t>(r);
       }
     }
-    if (entries.size() + jd::kEntryHead + kPageSize + jd::kChecksumBytes > kPiece) {
-      const Status s = append();
-      if (!s.ok()) return s;
-    }
-    jd::AddEntry(&entries, jd::kPage, at, image);
+    jd::Seal(&entries, from, run_);
     saved.push_back(at);
   }
   return entries.empty() ? Status::OK() : append();
@@ -230,9 +361,9 @@ Status Journal::NoteRecord(uint32_t recno, const std::string* oldImage) {
   if (recno > startRecords_ || records_.contains(recno)) return Status::OK();
   std::string entry;
   if (oldImage != nullptr) {
-    jd::AddEntry(&entry, jd::kRecord, recno, *oldImage);
+    jd::AddEntry(&entry, run_, jd::kRecord, recno, *oldImage);
   } else {
-    jd::AddEntry(&entry, jd::kNoImage, recno, {});
+    jd::AddEntry(&entry, run_, jd::kNoImage, recno, {});
   }
   const Status s = Append(entry);
   if (s.ok()) records_.insert(recno);

@@ -1,20 +1,25 @@
 // The undo journal of a compound-index file: a side file "<index>.undo"
-// beside it, kept only while a writer holds the index's "being updated"
-// mark. Before any page of the index changes on disk the journal gets the
-// page as it was when the mark was set, and before a record of the table
-// changes, the record's number and its image as the index keys it. A writer
-// that dies leaves both: the next writer puts the pages back (the trees are
-// then whole, as at the mark) and re-keys only the records named, instead of
-// rebuilding every tag from every record.
+// beside it, which a writer fills while it holds the index's "being
+// updated" mark. Before any page of the index changes on disk the journal
+// gets the page as it was when the mark was set, and before a record of the
+// table changes, the record's number and its image as the index keys it. A
+// writer that dies leaves both: the next writer puts the pages back (the
+// trees are then whole, as at the mark) and re-keys only the records named,
+// instead of rebuilding every tag from every record.
 //
-// The side file says which index file it belongs to (device and inode) and
-// every entry carries a checksum: a journal of another file, of a copy, or
-// cut short by the death of its writer is told apart (only its whole
-// entries count; a page is written after its entry). Without a journal (a
-// copy of the table's files alone, a mark set by a rebuild) the index is
-// rebuilt whole, as before. Nothing is forced to the disk: the journal
-// covers a process that dies, not a power cut, like the order of writes of
-// the rest of the engine.
+// The side file stays from one run of changes to the next (made, cut and
+// removed at every commit it would cost more than the commit): a run writes
+// its header anew and marks it empty when it ends. The header says which
+// index file it belongs to (device and inode) and the index's commit counter
+// at the mark (kept up while a batch moves it), and every entry is sealed by
+// a checksum seeded with the run's number: a journal of another file, of a copy,
+// of an earlier run of the same index, what an earlier run left further on
+// in the file, or one cut short by the death of its writer is told apart
+// (only the run's whole entries count; a page is written after its entry).
+// Without a journal of the run (a copy of the table's files alone, a mark
+// set by a rebuild) the index is rebuilt whole. Nothing is forced to the
+// disk: the journal covers a process that dies, not a power cut, like the
+// order of writes of the rest of the engine.
 #pragma once
 
 #include <cstddef>
@@ -49,23 +54,41 @@ class Journal {
   Journal& operator=(const Journal&) = delete;
 
   static std::string PathOf(const std::string& indexPath);
-  // A new journal for the index file open as indexFd (any old one goes).
-  static Status Start(const std::string& indexPath, int indexFd, uint32_t records,
-                      std::unique_ptr<Journal>* out);
-  // Reads the journal a writer left and goes on appending to it after its
-  // last whole entry; NotFound when there is no journal of this very file.
-  static Status Resume(const std::string& indexPath, int indexFd, Contents* contents,
+  // Opens (creates when missing) the side file of the index open as
+  // indexFd, to be used run after run; nothing of it counts before Start.
+  static Status Open(const std::string& indexPath, int indexFd, std::unique_ptr<Journal>* out);
+  // Starts a run: its header (the index's size, the table's record count
+  // `records` and the index's commit counter `commits`, now) and the
+  // entries made before WriteStart go to the file at WriteStart, in one
+  // write, which comes before any write the run covers.
+  // `size` is the index file's size now.
+  Status Start(uint32_t records, uint32_t commits, uint64_t size);
+  // Writes the run's header and the entries it holds, when not done yet.
+  Status WriteStart();
+  // The index's commit counter moves during the run (a batch): the header
+  // follows it, before the index does.
+  Status SetCommits(uint32_t commits);
+  // Ends the run: the header says empty.
+  Status End();
+  bool Running() const { return running_; }
+  // Reads the run a writer left and goes on appending to it after its last
+  // whole entry; NotFound when there is no run of this very file under its
+  // commit counter `commits` (or the next, which the run's header takes
+  // first).
+  static Status Resume(const std::string& indexPath, int indexFd, uint32_t commits, Contents* contents,
                        std::unique_ptr<Journal>* out);
+  // Makes a side file that is there hold no run (nothing when there is
+  // none): before changes that no run of it describes (a rebuild).
+  static void Clear(const std::string& indexPath);
   // Removes the side file (nothing when there is none).
   static void Remove(const std::string& indexPath);
 
   // Called before bytes off..off+n of the index file are written: saves the
-  // pages among them not saved yet that the file held when the journal
-  // started.
-  Status SavePages(uint64_t off, size_t n);
-  // The same for the given pages (rising offsets), in few writes;
-  // `mapped` copies a page from a mapping of the file when it can (false:
-  // it is read from the file).
+  // pages among them not saved yet that the file held when the run
+  // started. The same for the given pages (rising offsets), in few writes.
+  // `mapped` copies a page from a mapping of the file when it can (false or
+  // none: it is read from the file).
+  Status SavePages(uint64_t off, size_t n, const std::function<bool(uint32_t, uint8_t*)>& mapped);
   Status SavePages(const std::vector<uint32_t>& pages, const std::function<bool(uint32_t, uint8_t*)>& mapped);
   // Called before a record is written: its number and the image the index
   // keys (nullptr: none). Records appended since the start need nothing:
@@ -73,14 +96,25 @@ class Journal {
   Status NoteRecord(uint32_t recno, const std::string* oldImage);
 
  private:
-  Journal(int fd, int indexFd, uint64_t end, uint64_t startSize, uint32_t startRecords);
+  Journal(int fd, int indexFd);
   Status Append(const std::string& bytes);
+  // The header of the run (live or empty), and writing it.
+  std::string HeaderBytes(bool live) const;
+  Status WriteHeader(bool live);
 
   int fd_;
   int indexFd_;
-  uint64_t end_;
-  uint64_t startSize_;
-  uint32_t startRecords_;
+  bool running_ = false;
+  bool headerPending_ = false;
+  std::string held_;  // entries made before the header was written
+  uint64_t end_ = 0;
+  uint64_t dev_ = 0;
+  uint64_t ino_ = 0;
+  uint64_t startSize_ = 0;
+  uint32_t startRecords_ = 0;
+  uint32_t commits_ = 0;
+  // The run's number, which seals its entries.
+  uint64_t run_ = 0;
   std::set<uint32_t> pages_;
   std::set<uint32_t> records_;
 };

@@ -43,7 +43,9 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
     ASSERT_TRUE(file_io::WriteAll(fd, page.data(), page.size(), uint64_t{p} * kPageSize));
   }
   std::unique_ptr<Journal> journal;
-  ASSERT_TRUE(Journal::Start(path, fd, 7, &journal).ok());
+  ASSERT_TRUE(Journal::Open(path, fd, &journal).ok());
+  ASSERT_TRUE(journal->Start(7, 3, uint64_t{kPages} * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
   // Every other page through the mapping's stand-in, the rest read from the
   // file; the last pages lie past the size the journal started with.
   std::vector<uint32_t> offsets;
@@ -67,7 +69,7 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
   }
 
   Journal::Contents contents;
-  ASSERT_TRUE(Journal::Resume(path, fd, &contents, &journal).ok());
+  ASSERT_TRUE(Journal::Resume(path, fd, 3, &contents, &journal).ok());
   journal.reset();
   EXPECT_EQ(contents.startSize, uint64_t{kPages} * kPageSize);
   EXPECT_EQ(contents.startRecords, 7u);
@@ -77,8 +79,8 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
 
   // Cut inside an entry past the first write (more than 64 KB in).
   ASSERT_EQ(::truncate(Journal::PathOf(path).c_str(), 100000), 0);
-  ASSERT_TRUE(Journal::Resume(path, fd, &contents, &journal).ok());
-  const size_t whole = (100000 - 48) / (9 + kPageSize + 8);
+  ASSERT_TRUE(Journal::Resume(path, fd, 3, &contents, &journal).ok());
+  const size_t whole = (100000 - 64) / (9 + kPageSize + 8);
   ASSERT_EQ(contents.pages.size(), whole);
   uint32_t expected = kPageSize;
   for (const auto& [off, image] : contents.pages) {
@@ -86,6 +88,56 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
     EXPECT_EQ(image, PageOf(off / kPageSize, 'a'));
     expected += kPageSize;
   }
+  ::close(fd);
+}
+
+// The side file serves run after run: a run is only what was written since
+// its start, never what an earlier run left further on (its entries lie where
+// the new run's would), a run that ended is nobody's, and a run is the index's
+// only under the commit counter it carries, which follows the index while
+// the run goes on.
+TEST(CdxJournalTest, ARunIsToldFromEarlierRunsOfTheSameIndex) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("runs.cdx");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  for (uint32_t p = 0; p < 40; ++p) {
+    const std::vector<uint8_t> page = PageOf(p, 'a');
+    ASSERT_TRUE(file_io::WriteAll(fd, page.data(), page.size(), uint64_t{p} * kPageSize));
+  }
+  std::unique_ptr<Journal> journal;
+  ASSERT_TRUE(Journal::Open(path, fd, &journal).ok());
+  ASSERT_TRUE(journal->Start(7, 3, 40 * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
+  for (uint32_t p = 1; p <= 30; ++p) ASSERT_TRUE(journal->SavePages(p * kPageSize, kPageSize, nullptr).ok());
+  ASSERT_TRUE(journal->End().ok());
+  std::unique_ptr<Journal> resumed;
+  Journal::Contents contents;
+  EXPECT_TRUE(Journal::Resume(path, fd, 3, &contents, &resumed).IsNotFound()) << "an ended run";
+  // The next run saves the same pages first (its entries land where the
+  // earlier run's did) and fewer of them.
+  ASSERT_TRUE(journal->Start(7, 4, 40 * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
+  ASSERT_TRUE(journal->NoteRecord(2, nullptr).ok());
+  for (uint32_t p = 1; p <= 3; ++p) ASSERT_TRUE(journal->SavePages(p * kPageSize, kPageSize, nullptr).ok());
+  ASSERT_TRUE(Journal::Resume(path, fd, 4, &contents, &resumed).ok());
+  EXPECT_EQ(contents.pages.size(), 3u);
+  EXPECT_EQ(contents.records.size(), 1u);
+  EXPECT_TRUE(Journal::Resume(path, fd, 2, &contents, &resumed).IsNotFound()) << "not this index's run";
+  EXPECT_TRUE(Journal::Resume(path, fd, 5, &contents, &resumed).IsNotFound()) << "the index moved on";
+  // A batch moves the counter: the run follows, one step ahead of the index.
+  ASSERT_TRUE(journal->SetCommits(5).ok());
+  ASSERT_TRUE(Journal::Resume(path, fd, 4, &contents, &resumed).ok());
+  ASSERT_TRUE(Journal::Resume(path, fd, 5, &contents, &resumed).ok());
+  EXPECT_EQ(contents.pages.size(), 3u);
+  // A copy of a live run, put back after later runs: the index moved on.
+  const std::string copy = testing_support::ReadFileBytes(Journal::PathOf(path));
+  ASSERT_TRUE(journal->End().ok());
+  ASSERT_TRUE(journal->Start(7, 6, 40 * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
+  ASSERT_TRUE(journal->End().ok());
+  testing_support::WriteFileBytes(Journal::PathOf(path), copy);
+  EXPECT_TRUE(Journal::Resume(path, fd, 7, &contents, &resumed).IsNotFound());
   ::close(fd);
 }
 

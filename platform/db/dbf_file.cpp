@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -254,6 +255,15 @@ uint32_t DbfFile::RecordCount() {
   if (exclusive_ || sole_) return record_count_;  // nobody else can append
   uint32_t n = 0;
   return ReadRecordCount(&n).ok() ? n : record_count_;
+}
+
+uint32_t DbfFile::RecordCountBound() {
+  if (exclusive_ || sole_) return record_count_;
+  unsigned char c[4];
+  if (map_.Read(4, c, sizeof c, header_length_) || file_io::ReadAll(fd_, c, sizeof c, 4)) {
+    return std::max(record_count_, dbf_detail::Le32(c));
+  }
+  return RecordCount();
 }
 
 std::string DbfFile::BlankRecord() const { return std::string(record_length_, ' '); }

@@ -108,6 +108,10 @@ class DbfFile {
   // here and kept in memory, and appends take no structure lock.
   Status SetSoleAppender(bool on);
   Status ReadRecordCount(uint32_t* count);
+  // A count no smaller than the records on disk now: the header's (not
+  // limited by the file's size), from the mapping when there is one. For
+  // work that must cover every record a writer may write, at every commit.
+  uint32_t RecordCountBound();
 
   // A record of blanks (not deleted).
   std::string BlankRecord() const;

@@ -329,11 +329,22 @@ bool DbServer::Commit() {
     // The mark goes on before the record changes: a writer that dies
     // between the record and its keys leaves a stale index, never a quiet
     // one.
-    if (!changes.empty() && !BeginIndexUpdate()) return false;
-    // The journal learns which record changes before it does.
+    // A single commit holds its index pages as a batch does: each is
+    // written once, when every key is in, after the journal got their old
+    // images in one write.
+    if (!changes.empty() && !batch_) {
+      for (const auto& file : indexes_) file->cdx->BeginBatch();
+    }
+    const std::string* oldImage = appendPending_ ? nullptr : &old;
+    bool noted = false;
+    if (!changes.empty() && !BeginIndexUpdate(recno_, oldImage, &noted)) {
+      for (const auto& file : indexes_) file->cdx->EndBatch();
+      return false;
+    }
+    // The journal learns which record changes before it does (a run that
+    // starts here noted it already).
     for (const auto& file : indexes_) {
-      const db::Status j = changes.empty() ? db::Status::OK()
-                                           : file->cdx->JournalRecord(recno_, appendPending_ ? nullptr : &old);
+      const db::Status j = changes.empty() || noted ? db::Status::OK() : file->cdx->JournalRecord(recno_, oldImage);
       if (!j.ok()) return Fail(j);
     }
     runCount_ = 0;
@@ -353,9 +364,13 @@ bool DbServer::Commit() {
     }
     if (!s.ok() || !ApplyKeyChanges(&changes)) {
       // The mark stays on disk; outside a batch this object no longer
-      // counts it as its own, so the index is stale for it too.
+      // counts it as its own, so the index is stale for it too (what it
+      // holds is written now, under the lock, covered by the journal).
       if (!batch_) {
-        for (const auto& file : indexes_) file->marked = false;
+        for (const auto& file : indexes_) {
+          file->cdx->EndBatch();
+          file->marked = false;
+        }
       }
       return s.ok() ? false : Fail(s);
     }

@@ -18,7 +18,10 @@
 //   known damaged, by this object and, through a mark in the index header,
 //   by every writer: SetOrder refuses it here, and nothing is written into
 //   it before the index is repaired (see below) or rebuilt (Reindex,
-//   CreateOrder). Every walk ends.
+//   CreateOrder). Every walk ends. A tree met torn while the index carries
+//   the mark of a writer that died (see below) is that writer's half-written
+//   state, not damage: it is repaired from the writer's journal, and no
+//   damage is noted or told.
 // - Every step sees the commits others made before it. What a walk reads
 //   from the files (under the structure lock) it may keep for the steps that
 //   follow (a run of records, index entries read ahead and their records)
@@ -49,17 +52,25 @@
 //   the index stale (a mark whose writer is gone) or known damaged, or that
 //   moves and finds it stale, repairs it before its write or walk, under the
 //   structure lock, with the table shared: nobody closes it or opens it
-//   exclusively. A writer keeps, while its mark is set, a journal beside
-//   each index file ("<index>.undo", removed as the mark is cleared): the
-//   index pages it changes as they were before, and the records it commits
-//   with the images the index keyed. A stale index with its journal is
+//   exclusively. A step that waited for the structure lock looks again once
+//   it has it (the writer may have died meanwhile) and has the index
+//   repaired before it reads any of it. A writer keeps, while its mark is
+//   set, a journal beside each index file ("<index>.undo", kept from one
+//   commit to the next and marked empty as the mark is cleared): the index
+//   pages it changes as they were before, and the records it commits with
+//   the images the index keyed. A stale index with its journal is
 //   repaired by what the dead writer was committing: its pages put back and
 //   only those records re-keyed, so the wait does not grow with the table.
 //   A tag known damaged, a journal missing (a copy of the table's files
-//   alone) or not of this file, or a tree found damaged meanwhile: every tag
+//   alone), not of this file or not of this mark (its header carries the
+//   index's commit counter), a tree found damaged meanwhile, or tags whose
+//   bounds or re-keyed entries cannot be reached after it: every tag
 //   is rebuilt in place (over the pages of the tags it replaces: the file
 //   does not grow) from the records. An object open read-only
-//   repairs through an object of its own that may write. A record appended
+//   repairs through an object of its own that may write; where the files
+//   cannot be written (no write rights), its walks in an order fail with a
+//   StaleIndex status that says so, until a workstation that may write has
+//   repaired the index (record order reads as ever). A record appended
 //   alone with the file and not yet committed is not on disk: the repair
 //   leaves it to its commit, which writes it and puts its keys in. The others block on that lock meanwhile (their writes then
 //   go on, none refused), and their next step reads the repaired tags. The
@@ -384,7 +395,23 @@ class DbServer : public RecordSource, public DeletedSource {
   // At the start of a movement: an index left stale by a writer that died
   // is repaired before anything is walked (see the contract).
   void MendStaleIndex();
-  bool BeginIndexUpdate();
+  // Whether an index file carries the mark of a writer that is gone (under
+  // the structure lock, or for a mark a batch would hold: see file_lock.h).
+  bool DeadWriterMark() const;
+  // Repairs a dead writer's index through an object of its own that may
+  // write, leaving this one's orders and positions as they are.
+  void MendThroughAnother();
+  // Takes the structure read lock of a walk (shared opens); a mark found
+  // under it whose writer is gone is mended before anything is read.
+  void TakeWalkLock(std::optional<StructureReadLock>* lock);
+  // Fails with a status that says so when the index carries a dead writer's
+  // mark that nobody here could mend (no write rights on the files).
+  bool StaleRefused(const Order& o);
+  // Sets the mark (and starts the journal) unless a batch holds it already;
+  // `recno` (when not 0) is the record about to be written with the image
+  // the index keys (nullptr: none), noted in the journal before the mark:
+  // *noted says whether it was.
+  bool BeginIndexUpdate(uint32_t recno = 0, const std::string* oldImage = nullptr, bool* noted = nullptr);
   bool EndIndexUpdate(bool finish);
   bool FinishBatch();
   bool CountCommit();
@@ -480,6 +507,11 @@ class DbServer : public RecordSource, public DeletedSource {
   std::optional<StructureReadLock> walkLock_;
   bool indexDamaged_ = false;  // the structural index could not be opened
   bool opening_ = false;       // Open's first movement: a stale index is reported, not mended
+  // The walk's lock found a dead writer's mark that could not be mended:
+  // the index is not walked (its pages may be half written).
+  bool staleUnmended_ = false;
+  // The index states under which a repair through another object failed.
+  std::vector<CdxFile::State> unmendable_;
 
   FilterPtr filter_;
   std::vector<std::unique_ptr<Relation>> relations_;

@@ -505,7 +505,9 @@ bool DbServer::RebuildIndexes(const std::function<void(uint32_t)>& progress, uin
         std::vector<std::vector<CdxFileEntry>> one;
         if (!ComputeEntries({orders[t]}, &one, {}, 0)) return false;
         index_detail::SortEntrySet(&one[0]);
-        const db::Status s = cdx.BuildTag(tags[t], std::move(one[0]));
+        // The tags still to come are written anew too: a damaged one among
+        // them keeps no page of the others from being used again.
+        const db::Status s = cdx.BuildTag(tags[t], std::move(one[0]), {tags.begin() + static_cast<std::ptrdiff_t>(t) + 1, tags.end()});
         if (!s.ok()) return Fail(s);
       }
     } else {

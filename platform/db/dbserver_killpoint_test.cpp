@@ -20,13 +20,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/db/cdx_file.h"
+#include "platform/db/cdx_journal.h"
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
 #include "platform/rt/text.h"
@@ -38,15 +44,25 @@ namespace db::dbtest::killpoint {
 // that write rather than before it.
 int armed = 0;
 bool afterWrite = false;
-// Bytes written so far by this process.
+// Bytes written so far by this process, and writes.
 long long written = 0;
+int writes = 0;
+// When set, the armed write first says so on holdReady and waits for a
+// byte on holdGo (the writer then holds what it holds at that write).
+int holdReady = -1;
+int holdGo = -1;
 
 }  // namespace db::dbtest::killpoint
 
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
   using namespace db::dbtest::killpoint;
   written += static_cast<long long>(n);
+  ++writes;
   if (armed > 0 && --armed == 0) {
+    if (holdReady >= 0) {
+      char c = 'r';
+      if (::write(holdReady, &c, 1) == 1) (void)!::read(holdGo, &c, 1);
+    }
     if (!afterWrite) ::raise(SIGKILL);
     ::syscall(SYS_pwrite64, fd, buf, n, off);
     ::raise(SIGKILL);
@@ -120,28 +136,48 @@ int KillRounds() {
 
 // Runs `kind` in a child armed to die at its write `at` (before or after
 // it); *reported gets what the child reported done, *killed whether it died.
-void RunKilled(const std::string& path, const Kind& kind, int at, bool after, std::string* reported,
-               bool* killed) {
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
+// With `whileHeld`, the child holds at that write (with whatever locks it
+// has) until whileHeld has run in this process, then dies.
+void RunHeld(const std::string& path, const Kind& kind, int at, bool after, const std::function<void()>& whileHeld,
+             std::string* reported, bool* killed) {
+  int done[2], ready[2], go[2];
+  ASSERT_EQ(::pipe(done), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::close(pipeFds[0]);
+    ::close(done[0]);
+    ::close(ready[0]);
+    ::close(go[1]);
     DbServer& t = *new DbServer;
     if (!t.Open(path, !kind.exclusive)) ::_exit(2);
+    if (whileHeld) {
+      holdReady = ready[1];
+      holdGo = go[0];
+    }
     armed = at;
+    writes = 0;
     afterWrite = after;
     // Closing writes what an exclusive open kept in memory: killed too.
-    bool ok = kind.run(t, pipeFds[1]);
+    bool ok = kind.run(t, done[1]);
     t.Close();
-    ok = ok && Report(pipeFds[1], "closed");
+    ok = ok && Report(done[1], "closed");
     armed = 0;
     ::_exit(ok ? 0 : 3);
   }
-  ::close(pipeFds[1]);
+  ::close(done[1]);
+  ::close(ready[1]);
+  ::close(go[0]);
+  char c = 0;
+  if (::read(ready[0], &c, 1) == 1) {
+    whileHeld();
+    EXPECT_EQ(::write(go[1], &c, 1), 1);
+  }
+  ::close(ready[0]);
+  ::close(go[1]);
   char buf[256];
-  for (ssize_t r; (r = ::read(pipeFds[0], buf, sizeof buf)) > 0;) reported->append(buf, static_cast<size_t>(r));
-  ::close(pipeFds[0]);
+  for (ssize_t r; (r = ::read(done[0], buf, sizeof buf)) > 0;) reported->append(buf, static_cast<size_t>(r));
+  ::close(done[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   if (WIFEXITED(status)) {
@@ -151,6 +187,48 @@ void RunKilled(const std::string& path, const Kind& kind, int at, bool after, st
     ASSERT_TRUE(WIFSIGNALED(status));
     *killed = true;
   }
+}
+
+void RunKilled(const std::string& path, const Kind& kind, int at, bool after, std::string* reported,
+               bool* killed) {
+  RunHeld(path, kind, at, after, {}, reported, killed);
+}
+
+// Whether a lock request on the file waits (a line "-> OFDLCK" of
+// /proc/locks naming its inode).
+bool LockAwaited(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> OFDLCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Every tag's walk of a table opened anew, as codes: 0 when each ends
+// without an error and meets the same records as the others, and the
+// committed codes are found.
+int WalkEveryTag(const std::string& path, bool readOnly, const std::set<std::string>& committed) {
+  DbServer t;
+  if (!t.Open(path, true, readOnly)) return 10;
+  if (t.Status().IsCorrupt() || t.IndexDamaged()) return 11;
+  std::vector<uint32_t> first;
+  for (const char* tag : {"CODE", "NAME", "QTY", "DCODE", "CAUS"}) {
+    if (!t.SetOrder(tag)) return 12;
+    std::vector<uint32_t> walked;
+    for (t.GoTop(); !t.Eof() && walked.size() < 50000; t.Skip(1)) walked.push_back(t.RecNo());
+    if (!t.Status().ok()) return 13;
+    std::sort(walked.begin(), walked.end());
+    if (first.empty()) first = walked;
+    if (walked != first || walked.size() != t.CountLive()) return 14;
+  }
+  if (!t.SetOrder("CODE")) return 12;
+  for (const std::string& code : committed) {
+    if (!t.Seek(code)) return 15;
+  }
+  return t.IndexDamaged() ? 16 : 0;
 }
 
 TEST(DbServerKillPoint, EveryWriteOfEveryCommitKind) {
@@ -249,8 +327,23 @@ std::string CopyTable(const testing_support::TempDir& from, const testing_suppor
   return to.file("sample.tdz");
 }
 
+// Whether the index's side file holds a run of the index as it is (what a
+// repair would take).
+bool RunLeft(const std::string& cdxPath) {
+  std::unique_ptr<CdxFile> f;
+  CdxFile::State state;
+  if (!CdxFile::Open(cdxPath, true, &f).ok() || !f->ReadState(&state).ok()) return false;
+  const int fd = ::open(cdxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  cdx::Journal::Contents contents;
+  std::unique_ptr<cdx::Journal> journal;
+  const bool left = cdx::Journal::Resume(cdxPath, fd, state.commits, &contents, &journal).ok();
+  journal.reset();
+  ::close(fd);
+  return left;
+}
+
 // What the first movement after a death writes to repair the index; the
-// index is then whole, its journal gone.
+// index is then whole, its journal's run ended.
 long long RepairBytes(const std::string& path) {
   DbServer mender;
   EXPECT_TRUE(mender.Open(path)) << mender.Status().ToString();
@@ -262,7 +355,7 @@ long long RepairBytes(const std::string& path) {
   // The journal goes with the mark (one a writer left before setting its
   // mark, with the next commit that changes keys).
   EXPECT_TRUE(mender.GoTo(1) && mender.FieldPut("CODE", std::string("Z1")) && mender.Commit());
-  EXPECT_FALSE(Exists(path.substr(0, path.size() - 4) + ".cdx.undo"));
+  EXPECT_FALSE(RunLeft(path.substr(0, path.size() - 4) + ".cdx"));
   return bytes;
 }
 
@@ -304,6 +397,140 @@ TEST(DbServerKillPoint, RepairAfterAKillCostsWhatTheWriterWasCommitting) {
               static_cast<unsigned long long>(indexSize));
 }
 
+// A writer killed inside the page writes of a batch under its file lock, or
+// of its exclusive open (pages written in file order, those added at the
+// end last): the index it leaves is stale, not damaged. A reader whose
+// step was waiting for the structure lock when it died, a read-only process
+// right after, and an open by a new process: none reports damage, the
+// index is repaired from the journal (no tag rebuilt, no damage mark in its
+// header), and every walk is whole.
+// 300 appends under the file lock or open exclusively, each reported: their
+// keys split leaves, so the batch's pages include pages added at the end.
+// "@n" reports the writes made before the batch's pages are written.
+Kind LargeBatch(bool exclusive) {
+  return {exclusive ? "large exclusive" : "large file lock batch", exclusive, [exclusive](DbServer& t, int done) {
+            if (!exclusive && !t.FLock()) return false;
+            for (int i = 0; i < 300; ++i) {
+              if (!AppendOne(t, done, "L" + std::to_string(i * 37 % 300))) return false;
+            }
+            if (!Report(done, "@" + std::to_string(writes))) return false;
+            if (!exclusive) t.Unlock();
+            return true;
+          }};
+}
+
+TEST(DbServerKillPoint, KilledInsideItsPageWritesTheIndexIsStaleNotDamaged) {
+  testing_support::TempDir base;
+  MakeLarger(base);
+  int rounds = 0, waited = 0;
+  for (const Kind& kind : {LargeBatch(false), LargeBatch(true)}) {
+    const std::string name = kind.name;
+    // A run without a kill counts the writes before the pages'.
+    int from = 0;
+    {
+      testing_support::TempDir probe;
+      std::string reported;
+      bool killed = false;
+      ASSERT_NO_FATAL_FAILURE(RunKilled(CopyTable(base, probe, false), kind, 0, true, &reported, &killed));
+      ASSERT_FALSE(killed);
+      const size_t at = reported.find('@');
+      ASSERT_NE(at, std::string::npos);
+      from = std::atoi(reported.c_str() + at + 1) + 1;
+    }
+    bool finished = false;
+    for (int at = from; !finished && at <= from + 400; ++at) {
+      SCOPED_TRACE(name + ", after write " + std::to_string(at));
+      testing_support::TempDir dir;
+      const std::string path = CopyTable(base, dir, false);
+      const std::string cdx = dir.file("sample.cdx");
+      uint32_t directory = 0;
+      {
+        std::unique_ptr<CdxFile> f;
+        ASSERT_TRUE(CdxFile::Open(cdx, true, &f).ok());
+        directory = f->ChangeCounter();
+      }
+      // A reader of its own, stepping while the writer dies (shared only).
+      DbServer reader;
+      if (!kind.exclusive) {
+        ASSERT_TRUE(reader.Open(path));
+        ASSERT_TRUE(reader.SetOrder("CODE"));
+        ASSERT_TRUE(reader.GoTop());
+      }
+      std::vector<uint32_t> walked;
+      db::Status walkStatus;
+      bool blocked = false;
+      std::atomic<bool> over{false};
+      std::thread walker;
+      const auto whileHeld = [&] {
+        if (kind.exclusive) return;
+        walker = std::thread([&] {
+          for (reader.GoTop(); !reader.Eof() && walked.size() < 50000; reader.Skip(1)) {
+            walked.push_back(reader.RecNo());
+          }
+          walkStatus = reader.Status();
+          over = true;
+        });
+        // The walk either waits for the lock the writer holds, or (a write
+        // made without it) goes through before the writer dies.
+        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!over && !(blocked = LockAwaited(path)) && std::chrono::steady_clock::now() < cap) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      };
+      std::string reported;
+      bool killed = false;
+      ASSERT_NO_FATAL_FAILURE(RunHeld(path, kind, at, true, whileHeld, &reported, &killed));
+      // The writer is gone: a walk that waited for its lock goes on.
+      if (walker.joinable()) walker.join();
+      finished = !killed;
+      if (!killed) continue;
+      ++rounds;
+      std::set<std::string> committed;
+      std::istringstream lines(reported);
+      for (std::string code; std::getline(lines, code);) {
+        if (code != "closed" && code[0] != '@') committed.insert(code);
+      }
+      // The reader's walk ends without an error; one that waited for the
+      // dead writer's lock read the index once repaired, every record in it
+      // (one that went through before saw the index as it was).
+      if (!kind.exclusive) {
+        EXPECT_TRUE(walkStatus.ok()) << walkStatus.ToString();
+        EXPECT_FALSE(reader.IndexDamaged());
+        if (blocked) {
+          EXPECT_EQ(walked.size(), reader.CountLive());
+        }
+      }
+      waited += blocked ? 1 : 0;
+      // The read-only process first on every other kill, before anyone else
+      // has repaired the index.
+      const bool readOnlyFirst = kind.exclusive || at % 2 == 0;
+      if (readOnlyFirst) {
+        EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, true, committed); }), 0);
+      }
+      EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, false, committed); }), 0);
+      if (!readOnlyFirst) {
+        EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, true, committed); }), 0);
+      }
+      {
+        std::unique_ptr<CdxFile> f;
+        ASSERT_TRUE(CdxFile::Open(cdx, true, &f).ok());
+        CdxFile::State state;
+        ASSERT_TRUE(f->ReadState(&state).ok());
+        EXPECT_FALSE(state.damaged) << "damage written into the index header";
+        EXPECT_FALSE(state.marked);
+        EXPECT_EQ(f->ChangeCounter(), directory) << "the tags were rebuilt";
+      }
+      DbServer late;
+      ASSERT_TRUE(late.Open(path));
+      EXPECT_TRUE(late.CheckIndexes().ok()) << late.CheckIndexes().ToString();
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_TRUE(finished) << name << ": more writes than the rounds allowed";
+  }
+  EXPECT_GT(rounds, 0);
+  std::printf("kills inside the page writes: %d, readers waiting for the lock at the death: %d\n", rounds, waited);
+}
+
 // A copy of the table's files without the journal, a journal of another
 // file, or a tag known damaged: every tag is rebuilt from the records, and
 // nothing the dead writer committed is lost.
@@ -321,7 +548,7 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
     testing_support::TempDir probe;
     reported.clear();
     ASSERT_NO_FATAL_FAILURE(RunKilled(CopyTable(base, probe, false), batch, at, true, &reported, &killed));
-    killed = killed && reported.find("FL9") != std::string::npos && Exists(probe.file("sample.cdx.undo"));
+    killed = killed && reported.find("FL9") != std::string::npos && RunLeft(probe.file("sample.cdx"));
   }
   ASSERT_TRUE(killed) << "no kill after the batch's last commit";
   struct Case {
@@ -362,6 +589,71 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
   }
 }
 
+
+// Whether the index carries a "being updated" mark.
+bool Marked(const std::string& cdxPath) {
+  std::unique_ptr<CdxFile> f;
+  bool marked = false;
+  uint32_t counter = 0;
+  return CdxFile::Open(cdxPath, true, &f).ok() && f->ReadState(&counter, &marked).ok() && marked;
+}
+
+// Kills a writer running `kind` on the table in `dir` after the last write
+// that leaves its mark on (every page of its commit written).
+void KillBeforeTheMarkGoes(const testing_support::TempDir& dir, const Kind& kind) {
+  int last = 0;
+  for (int at = 1; at <= KillRounds(); ++at) {
+    testing_support::TempDir probe;
+    std::string reported;
+    bool killed = false;
+    ASSERT_NO_FATAL_FAILURE(RunKilled(CopyTable(dir, probe, true), kind, at, true, &reported, &killed));
+    if (!killed) break;
+    if (Marked(probe.file("sample.cdx"))) last = at;
+  }
+  ASSERT_GT(last, 0);
+  std::string reported;
+  bool killed = false;
+  ASSERT_NO_FATAL_FAILURE(RunKilled(dir.file("sample.tdz"), kind, last, true, &reported, &killed));
+  ASSERT_TRUE(killed);
+  ASSERT_TRUE(Marked(dir.file("sample.cdx")));
+}
+
+// The side file of an earlier death of a writer, put back beside the index
+// after later commits (a restore, a disk that lost the latest writes): a run
+// of the index as it was then, not now. The repair does not take it; the
+// tags are rebuilt and agree with the records.
+TEST(DbServerKillPoint, AJournalOfAnEarlierMarkIsNotTaken) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const Kind first{"key change", false, [](DbServer& t, int) {
+                     return t.GoTo(3) && t.FieldPut("CODE", std::string("KC1")) && t.Commit();
+                   }};
+  const Kind second{"another key change", false, [](DbServer& t, int) {
+                      return t.GoTo(5) && t.FieldPut("CODE", std::string("KC2")) && t.Commit();
+                    }};
+  ASSERT_NO_FATAL_FAILURE(KillBeforeTheMarkGoes(dir, first));
+  const std::string older = testing_support::ReadFileBytes(dir.file("sample.cdx.undo"));
+  {
+    DbServer w;
+    ASSERT_TRUE(w.Open(path));
+    ASSERT_TRUE(w.GoTop());
+    ASSERT_TRUE(w.CheckIndexes().ok()) << w.CheckIndexes().ToString();
+    for (uint32_t n = 1; n <= 8; ++n) {
+      if (n == 3 || n == 5) continue;
+      ASSERT_TRUE(w.GoTo(n) && w.FieldPut("CODE", "N" + std::to_string(n)) && w.Commit()) << w.Status().ToString();
+      w.Unlock();
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(KillBeforeTheMarkGoes(dir, second));
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir.file("sample.cdx.undo"), older));
+  DbServer mender;
+  ASSERT_TRUE(mender.Open(path));
+  ASSERT_TRUE(mender.GoTop());
+  EXPECT_FALSE(mender.IndexStale());
+  EXPECT_TRUE(mender.CheckIndexes().ok()) << mender.CheckIndexes().ToString();
+  ASSERT_TRUE(mender.SetOrder("CODE"));
+  for (const std::string code : {"KC1", "KC2", "N1", "N8"}) EXPECT_TRUE(mender.Seek(code)) << code;
+}
 
 // Fifty writers killed at random writes of every kind of shared commit on
 // 5,000 records with 7 tags, each death repaired by the next commit of a

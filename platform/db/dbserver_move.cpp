@@ -55,7 +55,16 @@ class WalkLock {
 
 
 void DbServer::NeedLock() {
-  if (lazyWalk_ && shared_ && !walkLock_) walkLock_.emplace(dbf_->fd());
+  if (lazyWalk_ && shared_ && !walkLock_) TakeWalkLock(&walkLock_);
+}
+
+bool DbServer::StaleRefused(const Order& o) {
+  if (!staleUnmended_) return false;
+  ahead_ = ReadAhead{};
+  Fail(db::Status::StaleIndex("index of " + path_ + " (tag " + o.name() +
+                              ") left half updated by a writer that stopped: it is repaired by the next "
+                              "workstation that may write to the table"));
+  return true;
 }
 
 bool DbServer::ReadNow() {
@@ -236,6 +245,7 @@ bool DbServer::LoadInRun(uint32_t recno, bool forward) {
 // The first (logically) entry of the controlling order's range.
 std::optional<DbServer::CdxFileEntry> DbServer::RangeEdge(const Order& o, bool first) {
   NeedLock();
+  if (StaleRefused(o)) return std::nullopt;
   std::optional<CdxFileEntry> e;
   // Logically first of an ascending tag = physically first, and the other
   // way round for a descending one.
@@ -257,6 +267,7 @@ std::optional<DbServer::CdxFileEntry> DbServer::RangeEdge(const Order& o, bool f
 
 std::optional<DbServer::CdxFileEntry> DbServer::Step(const Order& o, const CdxFileEntry& from, bool forward) {
   NeedLock();
+  if (StaleRefused(o)) return std::nullopt;
   std::optional<CdxFileEntry> e;
   const bool physicalNext = forward != o.descending();
   const db::Status s = physicalNext ? o.file()->Next(o.tag(), from, &e)
@@ -283,8 +294,14 @@ DbServer::CdxFileEntry DbServer::Position(const Order& o) const {
 
 bool DbServer::IndexFail(const Order& o, const db::Status& s) {
   if (!s.IsCorrupt()) return Fail(s);
-  NoteDamage(o);
   ahead_ = ReadAhead{};
+  // Under the walk's lock: a tree torn while a dead writer's mark is on the
+  // index is the state its journal mends, not damage to tell every writer.
+  if (DeadWriterMark()) {
+    return Fail(db::Status::StaleIndex("index of " + path_ + " (tag " + o.name() +
+                                       ") left half updated by a writer that stopped: " + s.message()));
+  }
+  NoteDamage(o);
   return Fail(db::Status::Corrupt("damaged index: tag " + o.name() + " of " + path_ +
                                   " (rebuild the index): " + s.message()));
 }
@@ -315,6 +332,9 @@ bool DbServer::IndexDamaged() const {
 db::Status DbServer::CheckIndexesAtOpen() {
   if (indexDamaged_) return status_;
   StructureReadLock guard(dbf_->fd());
+  // A dead writer's mark: the index is stale (its journal mends it), and
+  // what its half-written pages look like is no damage.
+  if (DeadWriterMark()) return db::Status::OK();
   std::string names;
   db::Status first;
   for (const Order& o : orders_) {
@@ -437,6 +457,7 @@ std::optional<DbServer::CdxFileEntry> DbServer::NextAhead(const Order& o) {
   constexpr size_t kRun = 64;
   if (ahead_.next == ahead_.run.size()) {
     NeedLock();
+    if (StaleRefused(o)) return std::nullopt;
     ahead_.next = 0;
     ahead_.loaded = {0, 0};
     ahead_.records.clear();
@@ -459,7 +480,8 @@ bool DbServer::GoEdge(bool top) {
   if (!BeginMove()) return false;
   bof_ = false;
   {
-    move_detail::WalkLock guard(dbf_->fd(), shared_);
+    std::optional<StructureReadLock> guard;
+    if (shared_) TakeWalkLock(&guard);
     SyncIndexes();
     if (const Order* o = Current()) {
       OrderWalk(*o, RangeEdge(*o, top), top);
@@ -578,19 +600,22 @@ bool DbServer::Seek(const Value& v, bool soft, bool last) {
     return Fail(db::Status::NotSupported("seek without a controlling order"));
   }
   {
-    move_detail::WalkLock guard(dbf_->fd(), shared_);
+    std::optional<StructureReadLock> guard;
+    if (shared_) TakeWalkLock(&guard);
     SyncIndexes();
     o = Current();
     const std::string bytes = o->SeekBytes(v);
     // The logical first and last entries that could begin with the value.
     auto lower = [&] {
       std::optional<CdxFileEntry> e;
+      if (StaleRefused(*o)) return e;
       const db::Status s = o->file()->LowerBound(o->tag(), bytes, &e);
       if (!s.ok()) IndexFail(*o, s);
       return e;
     };
     auto upper = [&] {
       std::optional<CdxFileEntry> e;
+      if (StaleRefused(*o)) return e;
       const db::Status s = o->file()->PrefixUpperBound(o->tag(), bytes, &e);
       if (!s.ok()) IndexFail(*o, s);
       return e;

@@ -24,6 +24,9 @@
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
 #include "platform/db/cdx_file.h"
+#include "platform/db/cdx_io.h"
+#include "platform/db/cdx_page.h"
+#include "platform/db/cdx_tree.h"
 #include "platform/db/file_lock.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
@@ -245,6 +248,58 @@ TEST(DbServerRepair, ReadersMendWhatADeadWriterLeftBeforeAnyWrite) {
   }
 }
 
+// Runs `walk` in a child that may read the table's folder and not write it
+// (as a user other than root when the tests run as root).
+template <typename Fn>
+int WithoutWriteRights(const std::string& folder, Fn walk) {
+  const bool root = ::geteuid() == 0;
+  if (!root && ::chmod(folder.c_str(), 0555) != 0) return -2;
+  const int result = RunInChild([&] {
+    if (root) {
+      if (::chmod(folder.c_str(), 0755) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+    }
+    // The files themselves are not writable either.
+    if (::access((folder + "/sample.cdx").c_str(), W_OK) == 0) return 101;
+    return walk();
+  });
+  if (!root) ::chmod(folder.c_str(), 0755);
+  return result;
+}
+
+// A reader on a workstation without write rights to the data folder meets
+// the index a dead writer left: it cannot mend it, and says so (an error
+// naming the stale index) rather than walk it; it never reports a short
+// walk as whole, and record order still reads every record. Once a
+// workstation that may write has repaired it, its walks are whole.
+TEST(DbServerRepair, AReaderThatCannotWriteNeverTakesAStaleIndexForAWholeOne) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const std::string folder = path.substr(0, path.rfind('/'));
+  DieInABatch(path, 50);
+  const auto walks = [&](bool staleAllowed) {
+    DbServer t;
+    if (!t.Open(path, true, true)) return 1;
+    if (Walk(t).size() != SampleRows().size() + 50) return 2;  // record order
+    for (const char* tag : {"NAME", "QTY", "CODE", "DCODE", "CAUS"}) {
+      if (!t.SetOrder(tag)) return 3;
+      const size_t walked = WalkAll(t).size();
+      if (t.Status().ok() && walked != SampleRows().size() + 50) return 4;  // short, and said whole
+      if (!t.Status().ok() && !(staleAllowed && t.Status().IsStaleIndex())) return 5;
+      if (!t.Status().ok() && t.Status().message().find("may write") == std::string::npos) return 6;
+      if (std::string(tag) == "CODE" && t.Seek(std::string("K49")) != !staleAllowed) return 7;
+    }
+    return 0;
+  };
+  EXPECT_EQ(WithoutWriteRights(folder, [&] { return walks(true); }), 0);
+  {
+    DbServer writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.GoTop());
+    EXPECT_TRUE(writer.CheckIndexes().ok()) << writer.CheckIndexes().ToString();
+  }
+  EXPECT_EQ(WithoutWriteRights(folder, [&] { return walks(false); }), 0);
+}
+
 // Writes bytes of record `recno` straight into the table file (from byte
 // `at` of the record), as a write cut short by a power cut leaves them.
 void WriteRecordBytes(const std::string& path, uint32_t recno, size_t at, const std::string& bytes) {
@@ -382,6 +437,75 @@ TEST(DbServerRepair, RepairsAndRebuildsKeepTheIndexFileBounded) {
   AddSampleTags(alone);
   EXPECT_LE(SizeOf(cdx), reindexed);
   EXPECT_TRUE(alone.CheckIndexes().ok()) << alone.CheckIndexes().ToString();
+}
+
+// Junk over one page of a tag's tree (not its root): the tree can no longer
+// be walked whole.
+void DamageTree(const std::string& cdxPath, const std::string& tag) {
+  const int fd = ::open(cdxPath.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::vector<uint32_t> pages;
+  {
+    cdx::PageIo io(fd);
+    uint8_t head[cdx::kHeaderSize];
+    cdx::Header dir;
+    ASSERT_TRUE(io.Read(0, head, sizeof head).ok());
+    ASSERT_TRUE(cdx::DecodeHeader(head, &dir).ok());
+    std::vector<cdx::Item> tags;
+    ASSERT_TRUE(cdx::Tree(&io, 0, cdx::KeyFormat{dir.keyLen, ' ', true})
+                    .Collect([](const cdx::Item&) { return true; }, SIZE_MAX, &tags)
+                    .ok());
+    const auto it = std::find_if(tags.begin(), tags.end(),
+                                 [&](const cdx::Item& i) { return rt::RTrim(i.key) == tag; });
+    ASSERT_NE(it, tags.end());
+    cdx::Header h;
+    ASSERT_TRUE(io.Read(it->recno, head, sizeof head).ok());
+    ASSERT_TRUE(cdx::DecodeHeader(head, &h).ok());
+    ASSERT_TRUE(cdx::Tree(&io, it->recno, cdx::KeyFormat{h.keyLen, ' ', true}).Pages(&pages).ok());
+    std::erase(pages, h.root);
+  }
+  ASSERT_FALSE(pages.empty());
+  const std::string junk(cdx::kPageSize, '\x7f');
+  ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), pages.back()), static_cast<ssize_t>(junk.size()));
+  ::close(fd);
+}
+
+// A table small enough to be rebuilt a tag at a time, with its last tag
+// damaged before every rebuild: the pages of the trees being rebuilt are
+// used again all the same, and the index stays under twice a fresh one.
+TEST(DbServerRepair, RebuildsOverADamagedTagUseThePagesAgain) {
+  testing_support::TempDir dir;
+  const std::string path = MakeSample(dir);
+  const std::string cdx = dir.file("sample.cdx");
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, false));
+    ASSERT_TRUE(t.CreateOrder({"NAMEC", "Upper(NAME)+CAUSALE", "", false, "", {}, 10}));
+    ASSERT_TRUE(t.CreateOrder({"QCODE", "Str(QTY,8,2)+CODE", "", true, "", {}, 10}));
+    for (int i = 0; i < 20000; ++i) {
+      ASSERT_TRUE(t.Append() && t.FieldPut("CODE", "C" + std::to_string(i * 7 % 20000)) &&
+                  t.FieldPut("NAME", "N" + std::to_string(i % 97)) && t.FieldPut("QTY", static_cast<double>(i)));
+    }
+    ASSERT_TRUE(t.Commit());
+  }
+  DbServer shared;
+  ASSERT_TRUE(shared.Open(path));
+  ASSERT_EQ(shared.OrderCount(), 7);
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_NO_FATAL_FAILURE(DamageTree(cdx, "QCODE"));
+    ASSERT_TRUE(shared.Reindex()) << shared.Status().ToString();
+  }
+  EXPECT_TRUE(shared.CheckIndexes().ok()) << shared.CheckIndexes().ToString();
+  shared.Close();
+  const uint64_t grown = SizeOf(cdx);
+  DbServer alone;
+  ASSERT_TRUE(alone.Open(path, false));
+  ASSERT_TRUE(alone.Reindex());
+  alone.Close();
+  const uint64_t fresh = SizeOf(cdx);
+  EXPECT_LT(grown, 2 * fresh) << "fresh " << fresh;
+  std::printf("after ten rebuilds: %llu bytes, fresh %llu\n", static_cast<unsigned long long>(grown),
+              static_cast<unsigned long long>(fresh));
 }
 
 // ---- soak: four processes write and walk while a fifth is killed ----

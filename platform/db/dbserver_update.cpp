@@ -7,6 +7,7 @@
 // the update lock while it keeps pages in memory; a mark found with the
 // update lock held elsewhere is a writer at work (its index changes wait),
 // one found without is a writer that died (the index is stale).
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +54,16 @@ bool DbServer::IndexesWritable() {
     repair = repair || file->stale;
     damaged = damaged || file->damaged;
   }
-  for (const Order& o : orders_) damaged = damaged || o.file()->TagDamaged(o.tag());
-  if (!repair && !damaged) return true;
+  const auto noted = [this] {
+    return std::any_of(orders_.begin(), orders_.end(), [](const Order& o) { return o.file()->TagDamaged(o.tag()); });
+  };
+  if (!repair && !damaged && !noted()) return true;
   runCount_ = 0;
-  if (!damaged && RollBackIndexes()) return true;
+  // A tree found torn while a dead writer's mark is on its file is what
+  // that writer left half written: its journal puts the pages back (which
+  // moves the counters the damage was noted under). Damage left after that,
+  // or told through the header, needs the rebuild.
+  if (repair && !damaged && RollBackIndexes() && !noted()) return true;
   return RebuildIndexes();
 }
 
@@ -91,8 +98,18 @@ bool DbServer::RollBackIndexes() {
     for (size_t i = 0; i < orders_.size(); ++i) {
       const Order& o = orders_[i];
       if (o.file() != &cdx) continue;
-      if (!cdx.EraseMany(o.tag(), std::move(gone[i])).ok() || !cdx.InsertMany(o.tag(), std::move(come[i])).ok())
+      if (!cdx.EraseMany(o.tag(), std::move(gone[i])).ok() || !cdx.InsertMany(o.tag(), come[i]).ok())
         return false;
+      // A journal that does not hold what its writer wrote (cut or damaged
+      // by a power cut or a disk error) may leave a tree torn: the tag's
+      // bounds and the keys just put in must be reached, else the rebuild
+      // does the repair.
+      std::optional<CdxFile::Entry> edge;
+      if (!cdx.First(o.tag(), &edge).ok() || !cdx.Last(o.tag(), &edge).ok()) return false;
+      for (const CdxFile::Entry& e : come[i]) {
+        bool found = false;
+        if (!cdx.Find(o.tag(), e, &found).ok() || !found) return false;
+      }
     }
     return true;
   };
@@ -125,7 +142,6 @@ bool DbServer::MendIndex() {
     if (!SyncIndexes()) return false;
     bool damaged = false;
     for (const auto& file : indexes_) damaged = damaged || file->damaged;
-    for (const Order& o : orders_) damaged = damaged || o.file()->TagDamaged(o.tag());
     if (IndexStale() && !damaged) RollBackIndexes();
   }
   StructureReadLock guard(dbf_->fd());
@@ -134,25 +150,62 @@ bool DbServer::MendIndex() {
   return Ok();
 }
 
-void DbServer::MendStaleIndex() {
-  if (opening_ || batch_ || indexes_.empty()) return;
+bool DbServer::DeadWriterMark() const {
   bool marked = false;
   for (const auto& file : indexes_) {
     CdxFile::State state;
     marked = marked || (file->cdx->ReadState(&state).ok() && state.marked && !file->marked);
   }
   // A mark whose writer holds the update lock is a batch at work.
-  if (!marked || IsUpdateLockedElsewhere(dbf_->fd())) return;
+  return marked && !IsUpdateLockedElsewhere(dbf_->fd());
+}
+
+void DbServer::MendStaleIndex() {
+  if (opening_ || batch_ || indexes_.empty() || !DeadWriterMark()) return;
   if (readOnly_) {
-    // Repaired through an object that may write, when the files can be
-    // written; its first movement does it.
-    DbServer mender;
-    if (mender.Open(path_)) mender.GoTop();
+    // A single commit keeps its mark only while it holds the structure
+    // lock: one still there once the lock is had is a dead writer's.
+    {
+      std::optional<StructureReadLock> guard;
+      if (shared_) guard.emplace(dbf_->fd());
+      if (!DeadWriterMark()) return;
+    }
+    MendThroughAnother();
     return;
   }
   StructureLock guard(dbf_->fd());
   if (!guard.ok() || !SyncIndexes()) return;
   if (IndexStale()) IndexesWritable();
+}
+
+void DbServer::MendThroughAnother() {
+  // A mark this object could not have mended before stays unmended until
+  // the index changes: the attempt is not made again at every step.
+  std::vector<CdxFile::State> states(indexes_.size());
+  for (size_t i = 0; i < indexes_.size(); ++i) indexes_[i]->cdx->ReadState(&states[i]);
+  if (!unmendable_.empty() && states == unmendable_) return;
+  DbServer mender;
+  if (mender.Open(path_)) {
+    StructureLock guard(mender.dbf_->fd());
+    if (guard.ok() && mender.SyncIndexes() && mender.IndexStale()) mender.IndexesWritable();
+  }
+  unmendable_.clear();
+  if (DeadWriterMark()) unmendable_ = std::move(states);
+}
+
+void DbServer::TakeWalkLock(std::optional<StructureReadLock>* lock) {
+  lock->emplace(dbf_->fd());
+  if (opening_ || batch_ || indexes_.empty() || !DeadWriterMark()) {
+    staleUnmended_ = false;
+    return;
+  }
+  // The writer died while this step waited for the lock: its half-written
+  // pages are put back before any is read. Through an object of its own,
+  // so that the walk's orders and positions here stay as they are.
+  lock->reset();
+  MendThroughAnother();
+  lock->emplace(dbf_->fd());
+  staleUnmended_ = DeadWriterMark();
 }
 
 void DbServer::NoteDamage(const Order& o) {
@@ -163,7 +216,8 @@ void DbServer::NoteDamage(const Order& o) {
   if (!readOnly_) o.file()->SetDamageMark(true);
 }
 
-bool DbServer::BeginIndexUpdate() {
+bool DbServer::BeginIndexUpdate(uint32_t recno, const std::string* oldImage, bool* noted) {
+  if (noted != nullptr) *noted = false;
   if (batch_) return true;
   const bool batch = !shared_ || fileLocked_;
   if (batch && shared_) {
@@ -171,16 +225,22 @@ bool DbServer::BeginIndexUpdate() {
     if (!s.ok()) return Fail(s);
     updateLock_ = true;
   }
-  const uint32_t records = dbf_->RecordCount();
+  // No smaller than the count on disk: every record the commits change up
+  // to it is noted in the journal, those past it re-keyed by a repair.
+  const uint32_t records = dbf_->RecordCountBound();
   for (const auto& file : indexes_) {
     // The journal first: every page written under the mark is in it.
     db::Status s = file->cdx->StartJournal(records);
+    // The record goes with the journal's header, in one write.
+    if (s.ok() && recno != 0) s = file->cdx->JournalRecord(recno, oldImage);
+    if (s.ok()) s = file->cdx->JournalStarted();
     if (s.ok()) s = file->cdx->SetUpdateMark(true);
     if (!s.ok()) return Fail(s);
     file->marked = true;
     if (batch) file->cdx->BeginBatch();
   }
   batch_ = batch;
+  if (noted != nullptr) *noted = recno != 0;
   return true;
 }
 
