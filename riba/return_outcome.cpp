@@ -62,47 +62,27 @@ bool ReachedDisk(const std::string& noted, const duedates::PaymentGroupState& no
 // written) is no advice to follow. A payment written shows what they held
 // (a document held by another workstation). Questions and choosers go on to
 // the user.
-class HeldBoxes final : public rt::MessageSink {
+class HeldBoxes final : public rt::ForwardingSink {
  public:
-  HeldBoxes() : outer_(rt::Messages()), previous_(rt::SetMessageSink(this)) {}
+  HeldBoxes() : ForwardingSink(rt::Messages()), previous_(rt::SetMessageSink(this)) {}
   ~HeldBoxes() override { rt::SetMessageSink(previous_); }
   HeldBoxes(const HeldBoxes&) = delete;
   HeldBoxes& operator=(const HeldBoxes&) = delete;
 
   void ShowHeld() {
-    for (const Box& b : boxes_) outer_.Show(b.kind, b.title, b.text);
+    for (const Box& b : boxes_) Next().Show(b.kind, b.title, b.text);
     boxes_.clear();
   }
 
   void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
     boxes_.push_back({kind, std::string(title), std::string(text)});
   }
-  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
-    return outer_.Ask(title, text, defaultYes);
-  }
-  rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override {
-    return outer_.AskYesNoCancel(title, text);
-  }
-  std::optional<std::string> ChooseOpenFile(std::string_view title, std::string_view folder,
-                                            std::string_view pattern) override {
-    return outer_.ChooseOpenFile(title, folder, pattern);
-  }
-  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view folder,
-                                            std::string_view suggestedName, std::string_view pattern) override {
-    return outer_.ChooseSaveFile(title, folder, suggestedName, pattern);
-  }
-  std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
-                                           std::string_view current) override {
-    return outer_.ChoosePrinter(title, printers, current);
-  }
-  bool OpenInViewer(std::string_view path) override { return outer_.OpenInViewer(path); }
 
  private:
   struct Box {
     rt::MessageKind kind;
     std::string title, text;
   };
-  rt::MessageSink& outer_;
   rt::MessageSink* previous_;
   std::vector<Box> boxes_;
 };

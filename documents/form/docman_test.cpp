@@ -898,17 +898,9 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
 TEST_F(DocManTest, AConversionsFinalSaveShowsItsBoxesOnceItsDocumentsAreReleased) {
   AddItem("1", 20, 40);
   const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 3, 5}});
-  {
-    // A payment term with instalments: the invoice made is told how its
-    // due dates are made.
-    MOVIDOC h;
-    ASSERT_TRUE(h.GoTo(ddt) && h.RLock());
-    h.COD_PAG("RD");
-    h.IMPORTO(15);
-    h.IVA(3.3);
-    h.Commit();
-    h.Unlock();
-  }
+  // A payment term with instalments: the invoice made is told how its due
+  // dates are made.
+  SetPaymentAndTotals(ddt, "RD", 15, 3.3);
   // Each box tries the DDT's lock as another workstation would.
   struct LockProbe final : rt::ForwardingSink {
     LockProbe(rt::MessageSink& answers, uint32_t r) : ForwardingSink(answers), recno(r) {}

@@ -113,6 +113,15 @@ class FormTest : public documents::testsupport::StoreTest {
             rt::Round(it.QTA_ORD(), 3), rt::Round(it.QTA_VEND(), 3), rt::Round(it.TOT_VEND(), 2)};
   }
 
+  // Gives the stored header `recno` a payment term and its totals, as a
+  // save of the form leaves them.
+  static void SetPaymentAndTotals(uint32_t recno, const std::string& payment, double amount, double vat) {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(recno) && h.RLock());
+    ASSERT_TRUE(h.COD_PAG(payment) && h.IMPORTO(amount) && h.IVA(vat) && h.Commit());
+    h.Unlock();
+  }
+
   // A stored document with its lines; the record number of its header.
   uint32_t AddDocument(const std::string& causale, const std::string& name, const std::vector<LineSpec>& lines,
                        const std::string& stato = "R", const std::string& numdoc = "1") {

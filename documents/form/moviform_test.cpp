@@ -68,11 +68,11 @@ class MoviformWindowTest : public FormTest {
 // The boxes of the program as a desktop shows them: a real modal box that
 // takes the focus from the form, closed by Return as a clerk does; the
 // recording sink keeps what was said and answers the questions.
-class ModalBoxSink final : public rt::MessageSink {
+class ModalBoxSink final : public rt::ForwardingSink {
  public:
-  explicit ModalBoxSink(rt::RecordingSink& inner) : inner_(inner) {}
+  explicit ModalBoxSink(rt::RecordingSink& inner) : ForwardingSink(inner) {}
   void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
-    inner_.Show(kind, title, text);
+    Next().Show(kind, title, text);
     QMessageBox box(QMessageBox::Information, QString(), QString::fromUtf8(text.data(), static_cast<int>(text.size())),
                     QMessageBox::Ok);
     QTimer clerk;
@@ -83,30 +83,7 @@ class ModalBoxSink final : public rt::MessageSink {
     });
     clerk.start(20);
     box.exec();
-
   }
-  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
-    return inner_.Ask(title, text, defaultYes);
-  }
-  rt::Answer AskYesNoCancel(std::string_view title, std::string_view text) override {
-    return inner_.AskYesNoCancel(title, text);
-  }
-  std::optional<std::string> ChooseOpenFile(std::string_view title, std::string_view folder,
-                                            std::string_view pattern) override {
-    return inner_.ChooseOpenFile(title, folder, pattern);
-  }
-  std::optional<std::string> ChooseSaveFile(std::string_view title, std::string_view folder,
-                                            std::string_view suggestedName, std::string_view pattern) override {
-    return inner_.ChooseSaveFile(title, folder, suggestedName, pattern);
-  }
-  std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
-                                           std::string_view current) override {
-    return inner_.ChoosePrinter(title, printers, current);
-  }
-  bool OpenInViewer(std::string_view path) override { return inner_.OpenInViewer(path); }
-
- private:
-  rt::RecordingSink& inner_;
 };
 
 // Keys typed while the exits of the customer and payment boxes are still
@@ -783,15 +760,7 @@ TEST_F(MoviformWindowTest, F8OnAStoredInvoiceSaysItsDueDatesInARealBoxThenCloses
   shell::Glob().settings.scadenze = false;
   AddItem("1", 10, 100);
   const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
-  {
-    MOVIDOC h;
-    ASSERT_TRUE(h.GoTo(recno) && h.RLock());
-    h.COD_PAG("RD");
-    h.IMPORTO(20);
-    h.IVA(4.4);
-    h.Commit();
-    h.Unlock();
-  }
+  SetPaymentAndTotals(recno, "RD", 20, 4.4);
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
   QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
