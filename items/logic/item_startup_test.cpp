@@ -164,6 +164,31 @@ TEST_F(WidenCodesTest, EveryItemCodeIsConvertedOnceAndAHeldRecordLater) {
   EXPECT_EQ(FinishItemCodeConversion(folders_.year).changed, 0);
 }
 
+// A pack between two starts moves the records: the noted number then names
+// another record, here one written since with a 12-character code of the
+// new length, which a check digit would turn into another item.
+TEST_F(WidenCodesTest, AfterAPackTheRecordAtTheNotedNumberIsLeft) {
+  {
+    std::unique_ptr<data::DataTable> t = data::OpenTable("GIACM", folders_.year);
+    for (const char* code : {"A0", "A1", "A2"}) ASSERT_TRUE(t->Append() && t->PutText("CODICE", code) && t->Commit());
+  }
+  db::DbServer other;
+  ASSERT_TRUE(other.OpenIn(folders_.year, "giacm", true));
+  ASSERT_TRUE(other.GoTo(3) && other.RLock());
+  EXPECT_EQ(TESTARTCOD(folders_.year).refused, std::vector<std::string>{"GIACM 3"});
+  other.Close();
+  {
+    std::unique_ptr<data::DataTable> t = data::OpenTable("GIACM", folders_.year, false);
+    ASSERT_TRUE(t && t->IsOpen());
+    ASSERT_TRUE(t->GoTo(1) && t->Delete() && t->Pack());
+    ASSERT_TRUE(t->Append() && t->PutText("CODICE", "800123456789") && t->Commit());
+    ASSERT_EQ(t->RecNo(), 3u);
+  }
+  EXPECT_EQ(FinishItemCodeConversion(folders_.year).changed, 0);
+  EXPECT_EQ(TextAt(folders_.year, "GIACM", "CODICE", 3), "800123456789");
+  EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
+}
+
 // The parts and the tree of a job order are keyed by its 12-character
 // number, and its top-level nodes by the numbers of its composition rows: a
 // check digit or a new alignment there would part them from their job order.
