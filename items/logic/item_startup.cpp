@@ -14,6 +14,7 @@
 #include "data/lockr.h"
 #include "items/core/barcode.h"
 #include "items/core/itcode.h"
+#include "items/core/lookups.h"
 #include "items/core/item_settings.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -287,11 +288,54 @@ std::vector<std::string> YearFolders() {
   return folders;
 }
 
+// This workstation's open sales (S_VCORR, in its program folder) keep the
+// codes they were rung up with. A line is converted when its code no longer
+// names an item of the working year and its 13-character form does: a line
+// converted, or rung up after the change, names an item and is left, so the
+// check can run at every start and converts each line once. A line held, or
+// whose item the year's marker still waits for, is converted at a later start.
+WidenReport WidenOpenSaleCodes() {
+  WidenReport report;
+  const data::TableDef* def = data::FindTable("S_VCORR");
+  if (def == nullptr || !std::filesystem::exists(data::DefaultFolder(*def) + std::string(def->file) + ".tdz")) {
+    return report;
+  }
+  ITEMS items({}, true, true);
+  if (!items.IsOpen()) return report;
+  std::unique_ptr<data::DataTable> t = data::OpenTable("S_VCORR");
+  if (!t || !t->IsOpen()) {
+    report.refused.push_back("S_VCORR");
+    return report;
+  }
+  t->SetOrder(0);
+  const auto widened = [&]() -> std::optional<std::string> {
+    const std::string code = t->Text("CODICE");
+    if (rt::AllTrim(code).empty() || FindCode(items, code)) return std::nullopt;
+    const std::string now = WidenedItemCode(code);
+    if (rt::RTrim(now) == rt::RTrim(code) || !FindCode(items, now)) return std::nullopt;
+    return now;
+  };
+  for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) {
+    if (!t->GoTo(r) || !widened()) continue;
+    if (!data::LOCKR(*t, 1)) {
+      report.refused.push_back("S_VCORR " + std::to_string(r));
+      continue;
+    }
+    // Read again under the lock: the till may have written since.
+    if (const std::optional<std::string> now = widened(); now && t->PutText("CODICE", *now) && t->Commit()) {
+      ++report.changed;
+    }
+    data::UNLOCKR(*t);
+  }
+  return report;
+}
+
+// Each folder's report; an empty folder names this workstation's own tables.
 void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
   std::string text;
   for (const auto& [folder, report] : reports) {
     // Records of another year are named with their year.
-    const std::string year = folder == data::CurrentTableFolders().year
+    const std::string year = folder.empty() || folder == data::CurrentTableFolders().year
                                  ? ""
                                  : " (" + std::filesystem::path(folder).parent_path().filename().string() + ")";
     if (report.markerFailed) text += "\rimpossibile annotare le registrazioni da completare" + year;
@@ -300,6 +344,25 @@ void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
   if (text.empty()) return;
   shell::WARNING("Registrazioni in uso da un altro operatore, codici non convertiti:" + text +
                  "\rLa conversione sarà completata al prossimo avvio.");
+}
+
+// The question of counter 7's width and, from 12 to 13, of the conversion.
+void AskForTheCounterWidth() {
+  const std::optional<int> width = documents::CounterWidth(documents::kItemCodeCounter);
+  const int wanted = CounterWidthFor(ItemCodeLength());
+  if (!width || *width == wanted) return;
+  if (shell::CONFERMA("La lunghezza del codice articolo è cambiata da " + std::to_string(*width) + " a " +
+                      std::to_string(wanted) + " caratteri.\rAggiornare la numerazione automatica dei codici ?")) {
+    documents::SetCounterWidth(documents::kItemCodeCounter, wanted);
+    if (*width == 12 && wanted == 13 && shell::Glob().rightsLetter == "Z" &&
+        shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
+                        "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
+                        "allineati a destra.")) {
+      std::vector<std::pair<std::string, WidenReport>> reports;
+      for (const std::string& folder : YearFolders()) reports.emplace_back(folder, TESTARTCOD(folder));
+      TellLeft(reports);
+    }
+  }
 }
 
 }  // namespace
@@ -316,21 +379,8 @@ void CheckItemCodeLength() {
     if (ItemCodeConversionPending(folder)) reports.emplace_back(folder, FinishItemCodeConversion(folder));
   }
   TellLeft(reports);
-  const std::optional<int> width = documents::CounterWidth(documents::kItemCodeCounter);
-  const int wanted = CounterWidthFor(ItemCodeLength());
-  if (!width || *width == wanted) return;
-  if (shell::CONFERMA("La lunghezza del codice articolo è cambiata da " + std::to_string(*width) + " a " +
-                      std::to_string(wanted) + " caratteri.\rAggiornare la numerazione automatica dei codici ?")) {
-    documents::SetCounterWidth(documents::kItemCodeCounter, wanted);
-    if (*width == 12 && wanted == 13 && shell::Glob().rightsLetter == "Z" &&
-        shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
-                        "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
-                        "allineati a destra.")) {
-      reports.clear();
-      for (const std::string& folder : YearFolders()) reports.emplace_back(folder, TESTARTCOD(folder));
-      TellLeft(reports);
-    }
-  }
+  AskForTheCounterWidth();
+  if (documents::CounterWidth(documents::kItemCodeCounter) == 13) TellLeft({{"", WidenOpenSaleCodes()}});
 }
 
 std::string WidenedItemCode(const std::string& code) {

@@ -259,6 +259,57 @@ TEST_F(WidenCodesTest, AHeldRecordIsConvertedAtTheNextStart) {
   EXPECT_FALSE(ItemCodeConversionPending(before));
 }
 
+// The open sales of each workstation's program folder follow the items:
+// converted at that workstation's own start once the data folder is at 13,
+// a held line at a later start, a line rung up with a new code never.
+TEST_F(WidenCodesTest, EachWorkstationsOpenSalesFollowTheItems) {
+  for (const char* code : {"           5", "800123456789", "           7"}) AddItem(code);
+  const auto lines = [](const std::string& program, std::initializer_list<const char*> codes) {
+    data::testsupport::MakeTables({"", program, ""}, {"S_VCORR"});
+    std::unique_ptr<data::DataTable> t = data::OpenTable("S_VCORR", program);
+    for (const char* code : codes) ASSERT_TRUE(t->Append() && t->PutText("CODICE", code) && t->Commit());
+  };
+  const auto codes = [](const std::string& program) {
+    std::vector<std::string> out;
+    std::unique_ptr<data::DataTable> t = data::OpenTable("S_VCORR", program, true, true);
+    for (uint32_t r = 1; t->GoTo(r); ++r) out.push_back(rt::RTrim(t->Text("CODICE")));
+    return out;
+  };
+  // Workstation A: the administrator's, one line held by another program.
+  lines(folders_.program, {"           5", "800123456789", "", "           7"});
+  db::DbServer other;
+  ASSERT_TRUE(other.OpenIn(folders_.program, "s_vcorr", true));
+  ASSERT_TRUE(other.GoTo(4) && other.RLock());
+  AnswerConversion();
+  CheckItemCodeLength();
+  EXPECT_EQ(codes(folders_.program),
+            (std::vector<std::string>{"            5", "8001234567897", "", "           7"}));
+  const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\rS_VCORR 4\r"), std::string::npos) << warnings[0];
+  other.Close();
+
+  // Workstation B starts next, not as the administrator: nothing is asked.
+  // A line rung up since with a 12-character item of the new length keeps it.
+  AddItem("900123456789");
+  const std::string b = folders_.data + "b/";
+  std::filesystem::create_directory(b);
+  lines(b, {"           7", "900123456789"});
+  data::SetTableFolders({folders_.data, b, folders_.year});
+  shell::Glob().rightsLetter = "M";
+  sink_.Clear();
+  CheckItemCodeLength();
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(codes(b), (std::vector<std::string>{"            7", "900123456789"}));
+
+  // A again: the held line is converted, nothing else changes.
+  data::SetTableFolders(folders_);
+  CheckItemCodeLength();
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(codes(folders_.program),
+            (std::vector<std::string>{"            5", "8001234567897", "", "            7"}));
+}
+
 // A year folder whose structure upgrade has not run yet keeps the discount
 // rules' item narrower than a 13-character code: the table waits whole.
 TEST_F(WidenCodesTest, AFieldTooNarrowLeavesItsTableForLater) {
