@@ -14,6 +14,7 @@
 #include "data/lockr.h"
 #include "items/core/barcode.h"
 #include "items/core/itcode.h"
+#include "items/core/lookups.h"
 #include "items/core/item_settings.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -101,11 +102,30 @@ bool WideEnough(const data::DataTable& t, const std::vector<const data::CodeFiel
   return true;
 }
 
+// A record an earlier run could not convert, with the codes its fields held
+// then. After a pack its number may name another record, one written since
+// with a code already of 13: such a record is not the one noted and is left.
+struct NotedRecord {
+  uint32_t recno = 0;
+  std::vector<std::pair<std::string, std::string>> codes;  // field, code (right-trimmed)
+};
+
+bool StillHolds(const data::DataTable& t, const NotedRecord& noted) {
+  // A note without its codes cannot tell the record apart: it is not touched.
+  if (noted.codes.empty()) return false;
+  for (const auto& [field, code] : noted.codes) {
+    if (t.FieldPos(field) == 0 || rt::RTrim(t.Text(field)) != code) return false;
+  }
+  return true;
+}
+
 // Widens the item codes of the current record; false when its lock is refused.
+// With `noted`, only while the record still holds the noted codes.
 bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& fields, ItemCodeCheck& check,
-                 int& changed) {
+                 const NotedRecord* noted, int& changed) {
   const auto updatesOf = [&] {
     std::vector<std::pair<std::string_view, std::string>> updates;
+    if (noted != nullptr && !StillHolds(t, *noted)) return updates;
     for (const data::CodeField* f : fields) {
       if (!check.Holds(*f, t)) continue;
       const std::string code = t.Text(f->field);
@@ -130,9 +150,10 @@ bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& 
   return ok;
 }
 
-// What is left of a folder's conversion, one line each: "TABLE recno" for a
-// record, "TABLE *" for a whole table, "*" for the whole folder. The file
-// stands while anything is left, so that a later start finishes the work.
+// What is left of a folder's conversion, one line each: "TABLE recno" and,
+// after a tab each, "FIELD=code" for a record, "TABLE *" for a whole table,
+// "*" for the whole folder. The file stands while anything is left, so that
+// a later start finishes the work.
 constexpr const char* kMarkerName = "convcod13.txt";
 constexpr const char* kWhole = "*";
 
@@ -173,9 +194,33 @@ std::string Resolved(const std::string& folder) {
   return folder.empty() ? data::CurrentTableFolders().year : folder;
 }
 
+// The marker line of a record left for later: its number and the codes of
+// its listed fields as they are now.
+std::string NoteLine(const data::DataTable& t, const TableFields& tf, uint32_t recno) {
+  std::string line = tf.table + " " + std::to_string(recno);
+  for (const data::CodeField* f : tf.fields) line += "\t" + std::string(f->field) + "=" + rt::RTrim(t.Text(f->field));
+  return line;
+}
+
+NotedRecord ParseNote(const std::string& what) {
+  NotedRecord noted;
+  size_t start = 0;
+  for (size_t end = 0; end != std::string::npos; start = end + 1) {
+    end = what.find('\t', start);
+    const std::string part = what.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (start == 0) {
+      const double r = rt::Val(part);
+      noted.recno = r >= 1 ? static_cast<uint32_t>(r) : 0;
+    } else if (const size_t equals = part.find('='); equals != std::string::npos) {
+      noted.codes.emplace_back(part.substr(0, equals), rt::RTrim(part.substr(equals + 1)));
+    }
+  }
+  return noted;
+}
+
 // Converts the records of one table: every record when `records` is empty,
-// else those listed. What could not be done is added to `left`.
-void ConvertTable(const std::string& folder, const TableFields& tf, const std::vector<uint32_t>& records,
+// else those noted. What could not be done is added to `left`.
+void ConvertTable(const std::string& folder, const TableFields& tf, const std::vector<NotedRecord>& records,
                   WidenReport& report, std::vector<std::string>& left) {
   const data::TableDef* def = data::FindTable(tf.table);
   if (def == nullptr || !std::filesystem::exists(folder + std::string(def->file) + ".tdz")) return;
@@ -192,17 +237,17 @@ void ConvertTable(const std::string& folder, const TableFields& tf, const std::v
   }
   t->SetOrder(0);
   ItemCodeCheck check(folder);
-  std::vector<uint32_t> all;
-  if (records.empty()) {
-    for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) all.push_back(r);
-  }
-  for (const uint32_t r : records.empty() ? all : records) {
-    if (!t->GoTo(r)) continue;
-    if (!WidenRecord(*t, tf.fields, check, report.changed)) {
-      left.push_back(tf.table + " " + std::to_string(r));
+  const auto convert = [&](uint32_t r, const NotedRecord* noted) {
+    if (!t->GoTo(r)) return;
+    if (!WidenRecord(*t, tf.fields, check, noted, report.changed)) {
+      left.push_back(NoteLine(*t, tf, r));
       report.refused.push_back(tf.table + " " + std::to_string(r));
     }
+  };
+  if (records.empty()) {
+    for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) convert(r, nullptr);
   }
+  for (const NotedRecord& noted : records) convert(noted.recno, &noted);
 }
 
 // Converts what `pending` names in `folder` and keeps the rest in its marker.
@@ -211,7 +256,7 @@ WidenReport Convert(const std::string& folder, const std::vector<std::string>& p
   const bool whole = std::find(pending.begin(), pending.end(), kWhole) != pending.end();
   std::vector<std::string> left;
   for (const TableFields& tf : ConvertedTables()) {
-    std::vector<uint32_t> records;
+    std::vector<NotedRecord> records;
     bool wholeTable = whole;
     for (const std::string& line : pending) {
       const size_t blank = line.find(' ');
@@ -219,8 +264,8 @@ WidenReport Convert(const std::string& folder, const std::vector<std::string>& p
       const std::string what = rt::AllTrim(line.substr(blank + 1));
       if (what == kWhole) {
         wholeTable = true;
-      } else if (const double r = rt::Val(what); r >= 1) {
-        records.push_back(static_cast<uint32_t>(r));
+      } else if (NotedRecord noted = ParseNote(what); noted.recno >= 1) {
+        records.push_back(std::move(noted));
       }
     }
     if (wholeTable) {
@@ -243,11 +288,54 @@ std::vector<std::string> YearFolders() {
   return folders;
 }
 
+// This workstation's open sales (S_VCORR, in its program folder) keep the
+// codes they were rung up with. A line is converted when its code no longer
+// names an item of the working year and its 13-character form does: a line
+// converted, or rung up after the change, names an item and is left, so the
+// check can run at every start and converts each line once. A line held, or
+// whose item the year's marker still waits for, is converted at a later start.
+WidenReport WidenOpenSaleCodes() {
+  WidenReport report;
+  const data::TableDef* def = data::FindTable("S_VCORR");
+  if (def == nullptr || !std::filesystem::exists(data::DefaultFolder(*def) + std::string(def->file) + ".tdz")) {
+    return report;
+  }
+  ITEMS items({}, true, true);
+  if (!items.IsOpen()) return report;
+  std::unique_ptr<data::DataTable> t = data::OpenTable("S_VCORR");
+  if (!t || !t->IsOpen()) {
+    report.refused.push_back("S_VCORR");
+    return report;
+  }
+  t->SetOrder(0);
+  const auto widened = [&]() -> std::optional<std::string> {
+    const std::string code = t->Text("CODICE");
+    if (rt::AllTrim(code).empty() || FindCode(items, code)) return std::nullopt;
+    const std::string now = WidenedItemCode(code);
+    if (rt::RTrim(now) == rt::RTrim(code) || !FindCode(items, now)) return std::nullopt;
+    return now;
+  };
+  for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) {
+    if (!t->GoTo(r) || !widened()) continue;
+    if (!data::LOCKR(*t, 1)) {
+      report.refused.push_back("S_VCORR " + std::to_string(r));
+      continue;
+    }
+    // Read again under the lock: the till may have written since.
+    if (const std::optional<std::string> now = widened(); now && t->PutText("CODICE", *now) && t->Commit()) {
+      ++report.changed;
+    }
+    data::UNLOCKR(*t);
+  }
+  return report;
+}
+
+// Each folder's report; an empty folder names this workstation's own tables.
 void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
   std::string text;
   for (const auto& [folder, report] : reports) {
     // Records of another year are named with their year.
-    const std::string year = folder == data::CurrentTableFolders().year
+    const std::string year = folder.empty() || folder == data::CurrentTableFolders().year
                                  ? ""
                                  : " (" + std::filesystem::path(folder).parent_path().filename().string() + ")";
     if (report.markerFailed) text += "\rimpossibile annotare le registrazioni da completare" + year;
@@ -256,6 +344,25 @@ void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
   if (text.empty()) return;
   shell::WARNING("Registrazioni in uso da un altro operatore, codici non convertiti:" + text +
                  "\rLa conversione sarà completata al prossimo avvio.");
+}
+
+// The question of counter 7's width and, from 12 to 13, of the conversion.
+void AskForTheCounterWidth() {
+  const std::optional<int> width = documents::CounterWidth(documents::kItemCodeCounter);
+  const int wanted = CounterWidthFor(ItemCodeLength());
+  if (!width || *width == wanted) return;
+  if (shell::CONFERMA("La lunghezza del codice articolo è cambiata da " + std::to_string(*width) + " a " +
+                      std::to_string(wanted) + " caratteri.\rAggiornare la numerazione automatica dei codici ?")) {
+    documents::SetCounterWidth(documents::kItemCodeCounter, wanted);
+    if (*width == 12 && wanted == 13 && shell::Glob().rightsLetter == "Z" &&
+        shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
+                        "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
+                        "allineati a destra.")) {
+      std::vector<std::pair<std::string, WidenReport>> reports;
+      for (const std::string& folder : YearFolders()) reports.emplace_back(folder, TESTARTCOD(folder));
+      TellLeft(reports);
+    }
+  }
 }
 
 }  // namespace
@@ -272,21 +379,8 @@ void CheckItemCodeLength() {
     if (ItemCodeConversionPending(folder)) reports.emplace_back(folder, FinishItemCodeConversion(folder));
   }
   TellLeft(reports);
-  const std::optional<int> width = documents::CounterWidth(documents::kItemCodeCounter);
-  const int wanted = CounterWidthFor(ItemCodeLength());
-  if (!width || *width == wanted) return;
-  if (shell::CONFERMA("La lunghezza del codice articolo è cambiata da " + std::to_string(*width) + " a " +
-                      std::to_string(wanted) + " caratteri.\rAggiornare la numerazione automatica dei codici ?")) {
-    documents::SetCounterWidth(documents::kItemCodeCounter, wanted);
-    if (*width == 12 && wanted == 13 && shell::Glob().rightsLetter == "Z" &&
-        shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
-                        "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
-                        "allineati a destra.")) {
-      reports.clear();
-      for (const std::string& folder : YearFolders()) reports.emplace_back(folder, TESTARTCOD(folder));
-      TellLeft(reports);
-    }
-  }
+  AskForTheCounterWidth();
+  if (documents::CounterWidth(documents::kItemCodeCounter) == 13) TellLeft({{"", WidenOpenSaleCodes()}});
 }
 
 std::string WidenedItemCode(const std::string& code) {

@@ -15,7 +15,9 @@ namespace items {
 // length, the user is asked and, on yes, the counter takes the new width.
 // From 12 to 13 the administrator is then asked whether the stored codes
 // of every year folder are widened too (TESTARTCOD). First of all, what an
-// earlier conversion left is finished.
+// earlier conversion left is finished; last, once the counter is at 13, the
+// lines of this workstation's open sales that still name an item by its old
+// code are given its new one.
 void CheckItemCodeLength();
 
 // The code of 13 characters for a stored 12-character code: 12 characters

@@ -164,6 +164,31 @@ TEST_F(WidenCodesTest, EveryItemCodeIsConvertedOnceAndAHeldRecordLater) {
   EXPECT_EQ(FinishItemCodeConversion(folders_.year).changed, 0);
 }
 
+// A pack between two starts moves the records: the noted number then names
+// another record, here one written since with a 12-character code of the
+// new length, which a check digit would turn into another item.
+TEST_F(WidenCodesTest, AfterAPackTheRecordAtTheNotedNumberIsLeft) {
+  {
+    std::unique_ptr<data::DataTable> t = data::OpenTable("GIACM", folders_.year);
+    for (const char* code : {"A0", "A1", "A2"}) ASSERT_TRUE(t->Append() && t->PutText("CODICE", code) && t->Commit());
+  }
+  db::DbServer other;
+  ASSERT_TRUE(other.OpenIn(folders_.year, "giacm", true));
+  ASSERT_TRUE(other.GoTo(3) && other.RLock());
+  EXPECT_EQ(TESTARTCOD(folders_.year).refused, std::vector<std::string>{"GIACM 3"});
+  other.Close();
+  {
+    std::unique_ptr<data::DataTable> t = data::OpenTable("GIACM", folders_.year, false);
+    ASSERT_TRUE(t && t->IsOpen());
+    ASSERT_TRUE(t->GoTo(1) && t->Delete() && t->Pack());
+    ASSERT_TRUE(t->Append() && t->PutText("CODICE", "800123456789") && t->Commit());
+    ASSERT_EQ(t->RecNo(), 3u);
+  }
+  EXPECT_EQ(FinishItemCodeConversion(folders_.year).changed, 0);
+  EXPECT_EQ(TextAt(folders_.year, "GIACM", "CODICE", 3), "800123456789");
+  EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
+}
+
 // The parts and the tree of a job order are keyed by its 12-character
 // number, and its top-level nodes by the numbers of its composition rows: a
 // check digit or a new alignment there would part them from their job order.
@@ -232,6 +257,57 @@ TEST_F(WidenCodesTest, AHeldRecordIsConvertedAtTheNextStart) {
   EXPECT_TRUE(sink_.Entries().empty()) << "the length is recorded: nothing is asked";
   EXPECT_EQ(CodesOf(before, 1), Expected("            5"));
   EXPECT_FALSE(ItemCodeConversionPending(before));
+}
+
+// The open sales of each workstation's program folder follow the items:
+// converted at that workstation's own start once the data folder is at 13,
+// a held line at a later start, a line rung up with a new code never.
+TEST_F(WidenCodesTest, EachWorkstationsOpenSalesFollowTheItems) {
+  for (const char* code : {"           5", "800123456789", "           7"}) AddItem(code);
+  const auto lines = [](const std::string& program, std::initializer_list<const char*> codes) {
+    data::testsupport::MakeTables({"", program, ""}, {"S_VCORR"});
+    std::unique_ptr<data::DataTable> t = data::OpenTable("S_VCORR", program);
+    for (const char* code : codes) ASSERT_TRUE(t->Append() && t->PutText("CODICE", code) && t->Commit());
+  };
+  const auto codes = [](const std::string& program) {
+    std::vector<std::string> out;
+    std::unique_ptr<data::DataTable> t = data::OpenTable("S_VCORR", program, true, true);
+    for (uint32_t r = 1; t->GoTo(r); ++r) out.push_back(rt::RTrim(t->Text("CODICE")));
+    return out;
+  };
+  // Workstation A: the administrator's, one line held by another program.
+  lines(folders_.program, {"           5", "800123456789", "", "           7"});
+  db::DbServer other;
+  ASSERT_TRUE(other.OpenIn(folders_.program, "s_vcorr", true));
+  ASSERT_TRUE(other.GoTo(4) && other.RLock());
+  AnswerConversion();
+  CheckItemCodeLength();
+  EXPECT_EQ(codes(folders_.program),
+            (std::vector<std::string>{"            5", "8001234567897", "", "           7"}));
+  const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\rS_VCORR 4\r"), std::string::npos) << warnings[0];
+  other.Close();
+
+  // Workstation B starts next, not as the administrator: nothing is asked.
+  // A line rung up since with a 12-character item of the new length keeps it.
+  AddItem("900123456789");
+  const std::string b = folders_.data + "b/";
+  std::filesystem::create_directory(b);
+  lines(b, {"           7", "900123456789"});
+  data::SetTableFolders({folders_.data, b, folders_.year});
+  shell::Glob().rightsLetter = "M";
+  sink_.Clear();
+  CheckItemCodeLength();
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(codes(b), (std::vector<std::string>{"            7", "900123456789"}));
+
+  // A again: the held line is converted, nothing else changes.
+  data::SetTableFolders(folders_);
+  CheckItemCodeLength();
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(codes(folders_.program),
+            (std::vector<std::string>{"            5", "8001234567897", "", "            7"}));
 }
 
 // A year folder whose structure upgrade has not run yet keeps the discount
