@@ -14,8 +14,8 @@
 
 #include "base/msgbox.h"
 #include "data/datatable.h"
+#include "documents/form/conversion_note.h"
 #include "documents/form/moviform.h"
-#include "documents/lines/elimov.h"
 #include "documents/lists/compilaord.h"
 #include "documents/store/movidoc.h"
 #include "plant/upcomm.h"
@@ -238,7 +238,9 @@ void JobDocumentsTab::RIMUOVI() {
   if (page == nullptr || page->Table().Eof()) return;
   documents::MOVIDOC& t = page->Table();
   const std::string c = rt::PadR(t.CAUSALE(), 3);
-  if (documents::ELIMOV(t, c.substr(0, 1), c.substr(1, 1), c.substr(2, 1))) FILTRA();
+  // As from the documents' lists: a conversion a stopped program left is
+  // undone first, and a document still part of one is not deleted.
+  if (documents::form::DeleteDocument(t, c.substr(0, 1), c.substr(1, 1), c.substr(2, 1))) FILTRA();
 }
 
 void JobDocumentsTab::COMPILAO() {

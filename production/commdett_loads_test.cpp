@@ -15,10 +15,14 @@
 
 #include "data/data_test_support.h"
 #include "data/datatable.h"
+#include "documents/form/conversion_note.h"
+#include "documents/form/dead_conversion_test_support.h"
+#include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/compilaord.h"
 #include "documents/lines/giormag.h"
+#include "documents/rows/doc_actions.h"
 #include "pricing/sconto.h"
 #include "plant/commesse.h"
 #include "plant/commpa.h"
@@ -27,6 +31,7 @@
 #include "platform/gui/data_browser.h"
 #include "platform/gui/data_browser_model.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "production/commmain.h"
 #include "production/core/job_docs.h"
 
@@ -382,6 +387,84 @@ TEST_F(CommdettLoadsTest, ADocumentIsDeletedAndAnOrderCompiledFromTheLoadsTab) {
   ASSERT_EQ(Rows(orders->List()), 1);
   EXPECT_EQ(rt::RTrim(orders->Table().COMPROT()), job_);
   EXPECT_EQ(orders->T_IMPORTO()->text(), "40,00");
+  w.ABBANDONA();
+}
+
+// The remove button of the unloads tab meets the DDT of a job order's
+// conversion not concluded. Left half made by a stopped program, the
+// conversion is undone first, which takes the DDT away: the order stands as
+// before with its lines, never a deletion that takes the order's lines with
+// the DDT's. Under way on a workstation, the DDT stays and the user is told
+// which document it is.
+TEST_F(CommdettLoadsTest, TheDdtOfAConversionNotConcludedIsUndoneOrKeptNeverDeletedFromTheTab) {
+  AddItem("1", 20, 40);
+  auto jobOrder = [this] {
+    const uint32_t recno = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+    documents::MOVIDOC h;
+    EXPECT_TRUE(h.GoTo(recno) && h.RLock() && h.COMPROT(job_) && h.Commit());
+    h.Unlock();
+    return recno;
+  };
+  // The order turned into a DDT from the job order's window.
+  auto toDdt = [this](uint32_t order) {
+    auto form = std::make_unique<documents::form::MoviformLogic>();
+    documents::form::FormParams p = Params("V", "O", order);
+    p.opener = documents::form::kOpenerJobUnload;
+    p.comprot = job_;
+    form->Open(p);
+    documents::form::DocManEnv env;
+    env.dialogs = [](const std::string&, const documents::form::ActionRequest&) {
+      documents::form::ActionChoice c;
+      c.LDIALOGOK = true;
+      c.NGESTIONE = documents::kActionToDdt;
+      return std::optional<documents::form::ActionChoice>(c);
+    };
+    documents::form::GESTIONE(*form, env);
+    EXPECT_EQ(form->State().CCAUS, "BVD");
+    return form;
+  };
+  // Every question answered yes; the information and warnings told.
+  auto remove = [](COMMDETT& w) {
+    rt::RecordingSink yes(rt::RecordingSink::Unscripted::UseDefault);
+    for (int i = 0; i < 3; ++i) yes.AnswerNext(true);
+    const rt::ScopedMessageSink scoped(yes);
+    w.RIMUOVI();
+    return std::pair{yes.Texts(Event::Information), yes.Texts(Event::Warning)};
+  };
+  COMMDETT w(nullptr, *jobs_, recno_);
+  w.Tabs()->setCurrentWidget(w.Unloads());
+  w.Unloads()->SubTabs()->setCurrentWidget(w.Unloads()->Page(kTransport));
+  JobDocsPage* transport = w.Unloads()->Page(kTransport);
+
+  const uint32_t stopped = jobOrder();
+  const std::string before = documents::form::testsupport::ConversionBooks();
+  ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return toDdt(stopped) != nullptr ? 0 : 1; }),
+            std::vector<int>{0});
+  ASSERT_TRUE(documents::form::ConversionNoteOf(stopped));
+  w.Unloads()->FILTRA();
+  ASSERT_EQ(Rows(transport->List()), 1) << "the half-made DDT";
+  {
+    const auto [told, warnings] = remove(w);
+    EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    if (!told.empty()) EXPECT_NE(told[0].find("Conversione interrotta"), std::string::npos) << told[0];
+    EXPECT_FALSE(documents::form::ConversionNoteOf(stopped));
+    EXPECT_EQ(documents::form::testsupport::ConversionBooks(), before);
+    EXPECT_EQ(Rows(transport->List()), 0);
+  }
+
+  const uint32_t underWay = jobOrder();
+  auto form = toDdt(underWay);
+  const std::string held = documents::form::testsupport::ConversionBooks();
+  w.Unloads()->FILTRA();
+  ASSERT_EQ(Rows(transport->List()), 1) << "the DDT at work";
+  const auto [told, warnings] = remove(w);
+  ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find(" di ROSSI SPA fa parte di una conversione"), std::string::npos) << warnings[0];
+  EXPECT_EQ(documents::form::testsupport::ConversionBooks(), held);
+  EXPECT_EQ(Rows(transport->List()), 1);
+  sink_.AnswerNext(true);  // the conversion abandoned
+  form->ABBANDONA();
   w.ABBANDONA();
 }
 

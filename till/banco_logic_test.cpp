@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "documents/form/conversion_note.h"
+#include "documents/form/dead_conversion_test_support.h"
 #include "items/core/qta4sede.h"
 #include "platform/rt/number.h"
 #include "records/npro.h"
@@ -62,6 +64,25 @@ TEST_F(BancoTest, NewTillTakesTheLoggedOperatorAndASecondTheNextFreeOne) {
   BancoSale third("", {});
   EXPECT_TRUE(third.Closed());
   EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// The till moves the stock of items a conversion may have moved too: the
+// conversions stopped programs left are undone when it opens, before its
+// first sale, and the books read from disk are back as they were.
+TEST_F(BancoTest, TheTillOpensOnceTheConversionsOfStoppedProgramsAreUndone) {
+  data::testsupport::MakeTables(folders_, {"MOVIDOC", "GIORMAG"});
+  std::string before;
+  const uint32_t order = documents::form::testsupport::LeaveDeadConversion(&before);
+  ASSERT_FALSE(HasFailure());
+  sink_.Clear();
+  auto s = NewTill();
+  ASSERT_FALSE(s->Closed());
+  EXPECT_EQ(documents::form::testsupport::ConversionBooks(), before);
+  EXPECT_FALSE(documents::form::ConversionNoteOf(order));
+  const std::vector<std::string> told = sink_.Texts(Event::Information);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("Conversione interrotta"), std::string::npos) << told[0];
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << ::testing::PrintToString(sink_.Texts(Event::Warning));
 }
 
 TEST_F(BancoTest, ChoosingAnOperatorWhoHasASaleKeepsOperatorMode) {

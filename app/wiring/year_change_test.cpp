@@ -19,6 +19,8 @@
 #include "base/setdiz.h"
 #include "base/totlo.h"
 #include "data/table_folders.h"
+#include "documents/form/conversion_note.h"
+#include "documents/form/dead_conversion_test_support.h"
 #include "platform/db/dbserver.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
@@ -85,6 +87,43 @@ TEST_F(YearChange, TheWindowsOfTheYearLeftAreClosedFirst) {
   db::DbServer probe;
   EXPECT_TRUE(probe.Open(leftTable, false)) << "a table of the year left is still open";
   probe.Close();
+
+  main.SetLoggedIn(false);
+  main.close();
+}
+
+// The year chosen is worked on only once the conversions its stopped
+// programs left are undone: the books of that year are back as they were
+// before the conversion, read from disk, before any window opens on them.
+TEST_F(YearChange, TheYearChosenHasTheConversionsOfStoppedProgramsUndone) {
+  ASSERT_NO_FATAL_FAILURE(LogInWithYears({"2023", "2024"}));  // the later one is the working year
+  shell::Globals& g = shell::Glob();
+  const data::TableFolders working = data::CurrentTableFolders();
+  data::SetTableFolders({g.dataFolder, g.programFolder, shell::YearFolderOf(g.dataFolder, "2023")});
+  std::string before;
+  const uint32_t order = documents::form::testsupport::LeaveDeadConversion(&before);
+  ASSERT_FALSE(HasFailure());
+  data::SetTableFolders(working);
+
+  shell::MAINWINDOW main(false);
+  main.UpdateMenu();
+  main.show();
+  sink_.Clear();
+  WhenYearDialog([](data::SelannoDialog* dialog) {
+    dialog->Years()->setCurrentIndex(dialog->Years()->findText("2023"));
+    QTest::mouseClick(dialog->Confirm(), Qt::LeftButton);
+  });
+  for (QAction* action : main.ActionsOf("SELANNO")) {
+    action->trigger();
+    break;
+  }
+  ASSERT_EQ(g.workingYear, "2023");
+  EXPECT_EQ(documents::form::testsupport::ConversionBooks(), before);
+  EXPECT_FALSE(documents::form::ConversionNoteOf(order));
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Information);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_NE(told[0].find("Conversione interrotta"), std::string::npos) << told[0];
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Warning).empty());
 
   main.SetLoggedIn(false);
   main.close();
