@@ -33,6 +33,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -232,6 +233,41 @@ class Walk {
     Key(Qt::Key_F5);
     Key(Qt::Key_F5);
     WaitFor([] { return !FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the " + what);
+  }
+
+  // The program's real boxes, from now until the guard ends: the clerk
+  // reads each (AnswerBox) and answers it by a key.
+  class RealBoxes {
+   public:
+    explicit RealBoxes(Walk& walk) : walk_(walk) {
+      // The real sink watches the keys from the GUI thread.
+      boxes_.reset(walk_.Ask([] { return new gui::QtMessageSink; }));
+      previous_ = walk_.Ask([this] { return rt::SetMessageSink(boxes_.get()); });
+    }
+    ~RealBoxes() {
+      walk_.Ask([this] { return rt::SetMessageSink(previous_); });
+    }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+
+   private:
+    Walk& walk_;
+    std::unique_ptr<gui::QtMessageSink> boxes_;
+    rt::MessageSink* previous_ = nullptr;
+  };
+  // Waits for a real box, reads it as a clerk does (the keys typed before
+  // are behind), answers it by Return and waits for it to go; its text.
+  std::string AnswerBox(const std::string& what) {
+    std::string said;
+    WaitFor([&said] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box != nullptr) said = box->text().toStdString();
+      return box != nullptr && gui::QtMessageSink::TakesKeysNow();
+    }, what);
+    Key(Qt::Key_Return);
+    WaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr; },
+            "Return does not close the box \"" + said + "\"");
+    return said;
   }
 
   // Closes whatever modal window the walk left open, the innermost first,
@@ -779,27 +815,21 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return Walk::FocusIn("documents::form::MOVIFORM") && Walk::WindowTitleHas("Fattura"); },
                    "F3 does not open the new invoice");
       {
-        // The real boxes watch the keys from the GUI thread.
-        std::unique_ptr<gui::QtMessageSink> boxes(walk.Ask([] { return new gui::QtMessageSink; }));
-        rt::MessageSink* recording = walk.Ask([&boxes] { return rt::SetMessageSink(boxes.get()); });
-        std::string said;
+        const Walk::RealBoxes boxes(walk);
         walk.Key(Qt::Key_F8);
-        walk.WaitFor([&said] {
-          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-          if (box != nullptr) said = box->text().toStdString();
-          return box != nullptr && gui::QtMessageSink::TakesKeysNow();
-        }, "F8 shows no box of the due dates it made");
-        walk.Key(Qt::Key_Return);
+        const std::string said = walk.AnswerBox("F8 shows no box of the due dates it made");
         walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM") && QApplication::activeModalWidget() == nullptr; },
                      "the invoice does not close after its due dates' box");
-        walk.Ask([recording] { return rt::SetMessageSink(recording); });
         if (said.rfind("Scadenze del documento n° 2/", 0) != 0) throw Stop{"step 16: F8 said \"" + said + "\""};
       }
       walk.Close("sales");
 
-      walk.Step(17, "credit note with rows removed");
+      walk.Step(17, "credit note with rows removed, its boxes real");
       walk.Menu(Qt::Key_D, {Qt::Key_V});
       walk.WaitFor([] { return Walk::FocusIn("documents::lists::MOVIMENTI"); }, "Documenti > Vendite does not open");
+      // F10 on the stored invoice, the conversion and its save, the
+      // removals' questions: every box a real one over the form.
+      std::optional<Walk::RealBoxes> creditBoxes(std::in_place, walk);
       // The new invoice, the last of its page, is not paid yet: its
       // "Gestione documento" makes a credit note over its three rows; two are removed by F6 (the question's default taken),
       // the one left is given back by F5.
@@ -812,13 +842,17 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       for (int left : {2, 1}) {
         walk.Key(Qt::Key_Up);
         walk.Key(Qt::Key_F6);
+        const std::string asked = walk.AnswerBox("F6 asks nothing before taking the row out of the credit note");
+        if (asked.find("La voce sarà tolta dalla Nota di Credito e resterà nella fattura") == std::string::npos) {
+          throw Stop{"step 17: F6 asked \"" + asked + "\""};
+        }
         walk.WaitFor([left] { return Walk::ListRows() == left; }, "F6 does not take the row out of the credit note");
       }
-      walk.WaitFor([&walk] { return walk.Said("La voce sarà tolta dalla Nota di Credito e resterà nella fattura"); },
-                   "the removal does not say that the invoice keeps the row");
       walk.Key(Qt::Key_F5);
       walk.Key(Qt::Key_F5);
-      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM"); }, "F5 does not store the credit note");
+      walk.WaitFor([] { return !Walk::FocusIn("documents::form::MOVIFORM") && QApplication::activeModalWidget() == nullptr; },
+                   "F5 does not store the credit note");
+      creditBoxes.reset();
       walk.Close("sales");
 
       walk.Step(18, "PA invoice beside an invoice of the same number");
