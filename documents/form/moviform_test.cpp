@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "documents/form/form_dialogs.h"
@@ -22,6 +24,7 @@
 #include "documents/form/movidetail.h"
 #include "items/item_list.h"
 #include "platform/gui/qt_message_sink.h"
+#include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
 #include "platform/testing/wait_for.h"
 
@@ -62,6 +65,25 @@ class MoviformWindowTest : public FormTest {
   static int Headers() {
     MOVIDOC h({}, true, true);
     return static_cast<int>(h.CountLive());
+  }
+  // A stored invoice of 24,40 with a payment term and no due dates yet
+  // (none made at the save), open in its form.
+  void OpenStoredInvoiceWithATerm(QPointer<MOVIFORM>* form) {
+    shell::Glob().settings.scadenze = false;
+    AddItem("1", 10, 100);
+    const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+    {
+      MOVIDOC h;
+      ASSERT_TRUE(h.GoTo(recno) && h.RLock());
+      h.COD_PAG("RD");
+      h.IMPORTO(20);
+      h.IVA(4.4);
+      h.Commit();
+      h.Unlock();
+    }
+    *form = EDITFORM(nullptr, Params("V", "F", recno));
+    (*form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(*form));
   }
 };
 
@@ -780,23 +802,10 @@ class BoxReader {
 // box and goes after it (it once went inside the box's loop and took the
 // box with it, the program ending on a double free).
 TEST_F(MoviformWindowTest, F8OnAStoredInvoiceSaysItsDueDatesInARealBoxThenCloses) {
-  shell::Glob().settings.scadenze = false;
-  AddItem("1", 10, 100);
-  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
-  {
-    MOVIDOC h;
-    ASSERT_TRUE(h.GoTo(recno) && h.RLock());
-    h.COD_PAG("RD");
-    h.IMPORTO(20);
-    h.IVA(4.4);
-    h.Commit();
-    h.Unlock();
-  }
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
-  QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QPointer<MOVIFORM> form;
+  ASSERT_NO_FATAL_FAILURE(OpenStoredInvoiceWithATerm(&form));
   const BoxReader reader;
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
   ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the invoice to close after its due dates' box"));
@@ -806,6 +815,44 @@ TEST_F(MoviformWindowTest, F8OnAStoredInvoiceSaysItsDueDatesInARealBoxThenCloses
   int count = 0;
   for (todo->GoTop(); !todo->Eof(); todo->Skip()) ++count;
   EXPECT_EQ(count, 1);
+}
+
+// A clerk who opens a stored invoice and types F8 and Return in one run (F3
+// F8 Return from the list) has not read the box F8 brings up: the Return,
+// typed 30 ms after F8 while the save still ran, leaves the box up, and the
+// box waits for a key after a pause.
+TEST_F(MoviformWindowTest, AReturnTypedRightBehindF8DoesNotAnswerTheDueDatesBox) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form;
+  ASSERT_NO_FATAL_FAILURE(OpenStoredInvoiceWithATerm(&form));
+  constexpr ulong kF8 = 1000000;
+  std::optional<BoxReader> reader;
+  QString typedInto;
+  bool stillUp = false;
+  QTimer typing;
+  QObject::connect(&typing, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || reader.has_value()) return;
+    typedInto = box->text();
+    gui::guitest::PressAt(box, Qt::Key_Return, kF8 + 30);
+    stillUp = box->isVisible();
+    reader.emplace();
+  });
+  typing.start(5);
+  // The clerk's key before the run, a pause before F8 (the program too has
+  // had the time to take it).
+  QElapsedTimer pause;
+  pause.start();
+  gui::guitest::PressAt(QApplication::focusWidget(), Qt::Key_End, kF8 - 1000);
+  ASSERT_TRUE(WaitFor([&] { return pause.elapsed() > 600; }, "twice a typist's pause"));
+  gui::guitest::PressAt(QApplication::focusWidget(), Qt::Key_F8, kF8);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the invoice to close after its due dates' box"));
+  typing.stop();
+  EXPECT_TRUE(typedInto.startsWith("Scadenze del documento")) << typedInto.toStdString();
+  EXPECT_TRUE(stillUp) << "the Return typed right behind F8 answered the due dates' box unread";
+  ASSERT_TRUE(reader.has_value());
+  EXPECT_EQ(reader->Texts().join(" | ").toStdString(), typedInto.toStdString());
 }
 
 }  // namespace
