@@ -19,9 +19,11 @@
 #include <optional>
 #include <string>
 
+#include "documents/form/docman.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/movidetail.h"
+#include "documents/rows/doc_actions.h"
 #include "items/item_list.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/gui/timed_keys_test_util.h"
@@ -853,6 +855,39 @@ TEST_F(MoviformWindowTest, AReturnTypedRightBehindF8DoesNotAnswerTheDueDatesBox)
   EXPECT_TRUE(stillUp) << "the Return typed right behind F8 answered the due dates' box unread";
   ASSERT_TRUE(reader.has_value());
   EXPECT_EQ(reader->Texts().join(" | ").toStdString(), typedInto.toStdString());
+}
+
+// An invoice turned into a credit note where it stands: the longer name of
+// its kind widens the form, which is moved back inside the screen as far as
+// its left edge allows instead of hiding its right side (the total, the
+// exit) past the screen's edge.
+TEST_F(MoviformWindowTest, AFormWidenedByItsNewKindStaysInsideTheScreen) {
+  AddItem("1", 10, 100);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  const QRect area = form->screen()->availableGeometry();
+  const int width = form->frameGeometry().width();
+  form->move(std::max(area.left() + 40, area.right() + 1 - width), form->frameGeometry().top());
+  ASSERT_TRUE(WaitFor([&] { return form->frameGeometry().left() >= area.left() + 40; }, "the form moved right"));
+  ActionChoice credit;
+  credit.LDIALOGOK = true;
+  credit.NGESTIONE = kActionToClosing;
+  credit.CDCAUSALE = "NOTA DI CREDITO";
+  DocManEnv env;
+  env.dialogs = [credit](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(credit); };
+  GESTIONE(form->Logic(), env);
+  form->ShowState();
+  ASSERT_TRUE(form->windowTitle().contains("Nota di credito")) << form->windowTitle().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return form->frameGeometry().width() > width; }, "the credit note's kind to widen the form"));
+  const QRect now = form->frameGeometry();
+  EXPECT_TRUE(now.right() <= area.right() || now.left() == area.left())
+      << "the form reaches " << now.left() << ".." << now.right() << " of a screen " << area.left() << ".."
+      << area.right();
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(true);
+  if (form) form->close();
 }
 
 }  // namespace
