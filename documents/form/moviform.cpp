@@ -14,10 +14,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
 #include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
@@ -498,6 +501,22 @@ void MOVIFORM::ShowState() {
   for (int col : {MovidetailModel::kListuff, MovidetailModel::kImponibile, MovidetailModel::kIva})
     grid_->setColumnHidden(col, !lk.amountColumns);
   showing_ = false;
+}
+
+void MOVIFORM::resizeEvent(QResizeEvent* event) {
+  ui::DetailDialog::resizeEvent(event);
+  // A kind of a longer name (an invoice turned into a credit note) widens
+  // the form where it stands: widened past the screen's edge, it moves back
+  // inside, as far as its left edge allows, so that its total and its exit
+  // stay in sight.
+  if (!isVisible() || !event->oldSize().isValid() || event->size().width() <= event->oldSize().width()) return;
+  const QScreen* shown = screen();
+  if (shown == nullptr) return;
+  const QRect area = shown->availableGeometry();
+  const QRect frame = frameGeometry();
+  if (frame.right() <= area.right()) return;
+  const int x = std::max(area.left(), area.right() + 1 - frame.width());
+  if (x < frame.left()) move(x, frame.top());
 }
 
 void MOVIFORM::Focus(const std::string& control) {

@@ -49,6 +49,7 @@ class MOVIFORM : public ui::DetailDialog {
   bool Save() override;
   bool QueryAbandon() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void EnterCode();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,13 +16,17 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "documents/form/docman.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/movidetail.h"
+#include "documents/rows/doc_actions.h"
 #include "items/item_list.h"
 #include "platform/gui/qt_message_sink.h"
+#include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
 #include "platform/testing/wait_for.h"
 
@@ -62,6 +67,17 @@ class MoviformWindowTest : public FormTest {
   static int Headers() {
     MOVIDOC h({}, true, true);
     return static_cast<int>(h.CountLive());
+  }
+  // A stored invoice of 24,40 with a payment term and no due dates yet
+  // (none made at the save), open in its form.
+  void OpenStoredInvoiceWithATerm(QPointer<MOVIFORM>* form) {
+    shell::Glob().settings.scadenze = false;
+    AddItem("1", 10, 100);
+    const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+    ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(recno, "RD", 20, 4.4));
+    *form = EDITFORM(nullptr, Params("V", "F", recno));
+    (*form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(*form));
   }
 };
 
@@ -757,15 +773,10 @@ class BoxReader {
 // box and goes after it (it once went inside the box's loop and took the
 // box with it, the program ending on a double free).
 TEST_F(MoviformWindowTest, F8OnAStoredInvoiceSaysItsDueDatesInARealBoxThenCloses) {
-  shell::Glob().settings.scadenze = false;
-  AddItem("1", 10, 100);
-  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
-  SetPaymentAndTotals(recno, "RD", 20, 4.4);
   gui::QtMessageSink boxes;
   const rt::ScopedMessageSink shown(boxes);
-  QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QPointer<MOVIFORM> form;
+  ASSERT_NO_FATAL_FAILURE(OpenStoredInvoiceWithATerm(&form));
   const BoxReader reader;
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
   ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the invoice to close after its due dates' box"));
@@ -775,6 +786,80 @@ TEST_F(MoviformWindowTest, F8OnAStoredInvoiceSaysItsDueDatesInARealBoxThenCloses
   int count = 0;
   for (todo->GoTop(); !todo->Eof(); todo->Skip()) ++count;
   EXPECT_EQ(count, 1);
+}
+
+// A clerk who opens a stored invoice and types F8 and Return in one run (F3
+// F8 Return from the list) has not read the box F8 brings up: the Return,
+// typed 30 ms after F8 while the save still ran, leaves the box up, and the
+// box waits for a key after a pause.
+TEST_F(MoviformWindowTest, AReturnTypedRightBehindF8DoesNotAnswerTheDueDatesBox) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  QPointer<MOVIFORM> form;
+  ASSERT_NO_FATAL_FAILURE(OpenStoredInvoiceWithATerm(&form));
+  constexpr ulong kF8 = 1000000;
+  std::optional<BoxReader> reader;
+  QString typedInto;
+  bool stillUp = false;
+  QTimer typing;
+  QObject::connect(&typing, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || reader.has_value()) return;
+    typedInto = box->text();
+    gui::guitest::PressAt(box, Qt::Key_Return, kF8 + 30);
+    stillUp = box->isVisible();
+    reader.emplace();
+  });
+  typing.start(5);
+  // The clerk's key before the run, then a pause before F8. The pause is
+  // the input under test, not a wait for a result: it is real as well as in
+  // the press times, since a guard that reads only when keys arrive would
+  // take the Return right behind F8 (which comes only as a shortcut) for a
+  // key after a pause.
+  QElapsedTimer pause;
+  pause.start();
+  gui::guitest::PressAt(QApplication::focusWidget(), Qt::Key_End, kF8 - 1000);
+  ASSERT_TRUE(WaitFor([&] { return pause.elapsed() > 600; }, "twice a typist's pause"));
+  gui::guitest::PressAt(QApplication::focusWidget(), Qt::Key_F8, kF8);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the invoice to close after its due dates' box"));
+  typing.stop();
+  EXPECT_TRUE(typedInto.startsWith("Scadenze del documento")) << typedInto.toStdString();
+  EXPECT_TRUE(stillUp) << "the Return typed right behind F8 answered the due dates' box unread";
+  ASSERT_TRUE(reader.has_value());
+  EXPECT_EQ(reader->Texts().join(" | ").toStdString(), typedInto.toStdString());
+}
+
+// An invoice turned into a credit note where it stands: the longer name of
+// its kind widens the form, which is moved back inside the screen as far as
+// its left edge allows instead of hiding its right side (the total, the
+// exit) past the screen's edge.
+TEST_F(MoviformWindowTest, AFormWidenedByItsNewKindStaysInsideTheScreen) {
+  AddItem("1", 10, 100);
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  const QRect area = form->screen()->availableGeometry();
+  const int width = form->frameGeometry().width();
+  form->move(std::max(area.left() + 40, area.right() + 1 - width), form->frameGeometry().top());
+  ASSERT_TRUE(WaitFor([&] { return form->frameGeometry().left() >= area.left() + 40; }, "the form moved right"));
+  ActionChoice credit;
+  credit.LDIALOGOK = true;
+  credit.NGESTIONE = kActionToClosing;
+  credit.CDCAUSALE = "NOTA DI CREDITO";
+  DocManEnv env;
+  env.dialogs = [credit](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(credit); };
+  GESTIONE(form->Logic(), env);
+  form->ShowState();
+  ASSERT_TRUE(form->windowTitle().contains("Nota di credito")) << form->windowTitle().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return form->frameGeometry().width() > width; }, "the credit note's kind to widen the form"));
+  const QRect now = form->frameGeometry();
+  EXPECT_TRUE(now.right() <= area.right() || now.left() == area.left())
+      << "the form reaches " << now.left() << ".." << now.right() << " of a screen " << area.left() << ".."
+      << area.right();
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(true);
+  if (form) form->close();
 }
 
 }  // namespace

@@ -68,11 +68,19 @@ class FocusReturn {
 
 // Tells a key the clerk meant for a box from one typed ahead: a clerk who
 // types on while the program works (a row after choosing the customer, a
-// code after a quantity) has keys on the way when a box comes up, and the
-// first Return among them would answer it unread, the rest going into the
-// window below. Until a box has taken its first key, a key press that
-// follows the one before it by less than a typist's pause belongs to that
-// run and is dropped; the first key after a pause answers as ever.
+// code after a quantity, Return right behind the F8 that saves) has keys on
+// the way when a box comes up, and the first Return among them would answer
+// it unread, the rest going into the window below. Until a box has taken its
+// first key, a key press that follows the one before it by less than a
+// typist's pause belongs to that run and is dropped; the first key after a
+// pause answers as ever.
+//
+// Every press counts, those of a shortcut too: F8 or F5 never arrive as a
+// key press, only as the shortcut override offered before it. The gap is
+// measured between the times the window system gave the presses, when it
+// gave them: the program may take a second to get to a key typed 30 ms
+// after the one before, and that key is still typed ahead. Keys made by the
+// program itself carry no time; theirs is when the program took them.
 class TypeAhead final : public QObject {
  public:
   static constexpr qint64 kPauseMs = 300;
@@ -100,13 +108,43 @@ class TypeAhead final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    // A key event travels from widget to parent: it is judged once.
-    if (event == judged_ && static_cast<QKeyEvent*>(event)->timestamp() == judgedStamp_) return dropped_;
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+      if (key->key() == judgedKey_) released_ = true;
+      return false;
+    }
+    // A press comes as its shortcut override, then (unless a shortcut took
+    // it) as the key press, each travelling from widget to parent: it is
+    // judged once.
+    if (!SamePress(event, *key)) Judge(watched, event, *key);
+    return press && dropped_;
+  }
+
+ private:
+  explicit TypeAhead(QObject* parent) : QObject(parent) { clock_.start(); }
+  ~TypeAhead() override {
+    if (current_ == this) current_ = nullptr;
+  }
+  // The window system's presses differ by their time; the program's own,
+  // timeless, by the release between two presses of a key.
+  bool SamePress(const QEvent* event, const QKeyEvent& key) const {
+    if (key.key() != judgedKey_) return false;
+    if (key.timestamp() != 0) return key.timestamp() == judgedStamp_;
+    return judgedStamp_ == 0 && (event == judged_ || !released_);
+  }
+  void Judge(QObject* watched, const QEvent* event, const QKeyEvent& key) {
+    const qint64 now = clock_.elapsed();
+    qint64 gap = lastPress_ < 0 ? kPauseMs : now - lastPress_;
+    if (key.timestamp() != 0 && judgedStamp_ != 0 && key.timestamp() >= judgedStamp_) {
+      gap = static_cast<qint64>(key.timestamp() - judgedStamp_);
+    }
     judged_ = event;
-    judgedStamp_ = static_cast<QKeyEvent*>(event)->timestamp();
-    const qint64 gap = SincePress();
-    lastPress_ = clock_.elapsed();
+    judgedKey_ = key.key();
+    judgedStamp_ = key.timestamp();
+    released_ = false;
+    lastPress_ = now;
     dropped_ = false;
     if (deaf_ && !box_.isNull() && InBox(watched)) {
       if (gap < kPauseMs) {
@@ -115,13 +153,6 @@ class TypeAhead final : public QObject {
         deaf_ = false;
       }
     }
-    return dropped_;
-  }
-
- private:
-  explicit TypeAhead(QObject* parent) : QObject(parent) { clock_.start(); }
-  ~TypeAhead() override {
-    if (current_ == this) current_ = nullptr;
   }
   qint64 SincePress() const { return lastPress_ < 0 ? kPauseMs : clock_.elapsed() - lastPress_; }
   bool InBox(QObject* watched) const {
@@ -135,7 +166,9 @@ class TypeAhead final : public QObject {
   QPointer<QWidget> box_;
   bool deaf_ = false;
   const QEvent* judged_ = nullptr;
+  int judgedKey_ = 0;
   quint64 judgedStamp_ = 0;
+  bool released_ = true;
   bool dropped_ = false;
 };
 

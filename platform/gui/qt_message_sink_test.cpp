@@ -11,11 +11,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <functional>
 
+#include "platform/gui/timed_keys_test_util.h"
+
 namespace gui {
 namespace {
+
+using guitest::PressAt;
 
 // Waits for the next message box to open, hands it to `act`, which must close
 // it; polls because the box opens inside the sink's call.
@@ -54,6 +59,19 @@ void KeyWhenRead(QMessageBox* box, Qt::Key key) {
   };
   (*press)();
 }
+
+// An active window whose one field has the focus.
+struct EditWindow : QWidget {
+  EditWindow() : edit(new QLineEdit(this)) { (new QVBoxLayout(this))->addWidget(edit); }
+  bool Shown() {
+    show();
+    activateWindow();
+    if (!QTest::qWaitForWindowActive(this)) return false;
+    edit->setFocus();
+    return true;
+  }
+  QLineEdit* edit;
+};
 
 QStringList ButtonTexts(QMessageBox* box) {
   QStringList texts;
@@ -209,14 +227,9 @@ TEST(QtMessageSinkTest, AfterABoxTheWindowHasItsFocusBack) {
 // key after a pause does.
 TEST(QtMessageSinkTest, KeysTypedAheadDoNotAnswerABox) {
   QtMessageSink sink;
-  QWidget window;
-  auto* edit = new QLineEdit(&window);
-  auto* layout = new QVBoxLayout(&window);
-  layout->addWidget(edit);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  edit->setFocus();
+  EditWindow window;
+  ASSERT_TRUE(window.Shown());
+  QLineEdit* edit = window.edit;
   bool stillUp = false;
   WhenBoxOpens([&](QMessageBox* box) {
     QTest::keyClick(box, Qt::Key_Return);
@@ -229,6 +242,54 @@ TEST(QtMessageSinkTest, KeysTypedAheadDoNotAnswerABox) {
   EXPECT_TRUE(sink.Ask("ATTENZIONE", "Sceso sotto la scorta minima", true));
   EXPECT_TRUE(stillUp);
   EXPECT_EQ(edit->text(), "1003");
+}
+
+// Return typed 30 ms after the key that brings a box up is typed ahead,
+// whether that key was a shortcut (F8, which never comes as a key press) or
+// the program took longer than a typist's pause to show the box; a Return
+// pressed two seconds later answers it.
+TEST(QtMessageSinkTest, AReturnTypedRightBehindTheKeyThatShowsABoxDoesNotAnswerIt) {
+  QtMessageSink sink;
+  EditWindow window;
+  ASSERT_TRUE(window.Shown());
+  QLineEdit* edit = window.edit;
+  int shown = 0;
+  QShortcut f8(QKeySequence(Qt::Key_F8), &window);
+  QObject::connect(&f8, &QShortcut::activated, &window, [&] {
+    ++shown;
+    sink.Show(rt::MessageKind::Information, "Informazione", "Scadenze del documento");
+  });
+  struct Case {
+    const char* name;
+    bool shortcut;  // else a digit typed, then the program busy past a pause
+  };
+  ulong stamp = 1000000;
+  for (const Case c : {Case{"F8", true}, Case{"slow work", false}}) {
+    bool stillUp = false;
+    bool answered = false;
+    WhenBoxOpens([&](QMessageBox* box) {
+      // The box is up before a typist's pause has gone by since the key
+      // that brought it: wait for the program to have been as slow as that.
+      if (!c.shortcut) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return QtMessageSink::TakesKeysNow(); }, 5000)) << c.name;
+      }
+      PressAt(box, Qt::Key_Return, stamp + 30);
+      stillUp = box->isVisible();
+      PressAt(box, Qt::Key_Return, stamp + 2000);
+      answered = !box->isVisible();
+      if (!answered) box->reject();  // the test fails, it does not hang
+    });
+    if (c.shortcut) {
+      PressAt(edit, Qt::Key_F8, stamp);
+    } else {
+      PressAt(edit, Qt::Key_1, stamp);
+      sink.Show(rt::MessageKind::Warning, "ATTENZIONE", "testo");
+    }
+    EXPECT_TRUE(stillUp) << c.name << ": the Return typed ahead answered the box";
+    EXPECT_TRUE(answered) << c.name;
+    stamp += 10000;
+  }
+  EXPECT_EQ(shown, 1);
 }
 
 // A box whose owner window is closed and deleted while it runs (a form
