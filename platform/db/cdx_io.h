@@ -54,6 +54,10 @@ class PageIo {
   // Every write to the file first gives the journal (when one is set) the
   // pages it is about to change.
   void SetJournal(Journal* journal) { journal_ = journal; }
+  // Four-byte fields that a repair from the journal writes anew whatever
+  // they hold (the tags' change counters): a held page that differs from
+  // the file only there needs no image in the journal.
+  void SetRewrittenFields(std::vector<uint32_t> offsets);
 
   void BeginBatch() {
     batch_ = true;
@@ -66,14 +70,19 @@ class PageIo {
  private:
   using Page = std::array<uint8_t, kPageSize>;
   Status ReadFile(uint64_t off, void* buf, size_t n) const;
-  Status WriteFile(uint64_t off, const void* buf, size_t n) const;
+  // `journaled`: the journal already has what it needs of these pages.
+  Status WriteFile(uint64_t off, const void* buf, size_t n, bool journaled = false) const;
   Status FileSize(uint64_t* size) const;
   // Copies from the mapping when the bytes lie inside the file; false: read
   // them from the file.
   bool MappedRead(uint64_t off, void* buf, size_t n) const;
+  // Whether the held page at `off` differs from what the file holds only in
+  // rewritten fields.
+  bool OnlyRewrittenChanged(uint64_t off, const uint8_t* held) const;
 
   int fd_;
   Journal* journal_ = nullptr;
+  std::vector<uint32_t> rewritten_;  // sorted
   bool batch_ = false;
   std::map<uint64_t, Page> held_;  // by page offset
   uint64_t heldEnd_ = 0;           // end of the furthest held page

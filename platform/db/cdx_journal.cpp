@@ -33,12 +33,15 @@ constexpr uint32_t kMaxPayload = 65536 + 1;
 
 // A checksum started from `seed` (a run's entries: the run's number), eight
 // bytes at a time in four lanes: the journal seals a page image or more at
-// every commit, and a byte at a time that was a fifth of a commit's work.
+// every commit. Each step folds the whole 128-bit product of a lane and a
+// word, which the compiler keeps in plain multiplies (the vector form it
+// made of a 64-bit multiply with a shift cost three times as long, a
+// tenth of a commit that changes keys).
 uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
   const auto mix = [](uint64_t lane, uint64_t word) {
-    lane = (lane ^ word) * kMul;
-    return lane ^ (lane >> 29);
+    const unsigned __int128 product = static_cast<unsigned __int128>(lane ^ word) * kMul;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
   };
   uint64_t lanes[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
                        seed ^ 0x082EFA98EC4E6C89ull};
@@ -52,7 +55,18 @@ uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
       lanes[k] = mix(lanes[k], word);
     }
   }
-  for (; i < n; ++i) lanes[0] = mix(lanes[0], static_cast<uint8_t>(p[i]));
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    lanes[0] = mix(lanes[0], word);
+  }
+  if (i < n) {
+    // The last bytes in one word (the length, mixed in below, tells them
+    // from zeros).
+    uint64_t word = 0;
+    std::memcpy(&word, p + i, n - i);
+    lanes[1] = mix(lanes[1], word);
+  }
   uint64_t h = n;
   for (const uint64_t lane : lanes) h = mix(h, lane);
   // The last bits spread over the whole word.
@@ -62,9 +76,13 @@ uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
   return h;
 }
 
+void PutAt(char* at, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>(v >> (8 * i));
+}
+
 void Put(std::string* out, uint64_t v, int bytes) {
   char b[8];
-  for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>(v >> (8 * i));
+  PutAt(b, v, bytes);
   out->append(b, static_cast<size_t>(bytes));
 }
 
@@ -333,13 +351,15 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
       const Status s = append();
       if (!s.ok()) return s;
     }
-    // The entry's head, then the page copied straight into its place.
+    // The entry's head, then the page copied straight into its place, then
+    // its seal.
     const size_t from = entries.size();
-    entries.push_back(jd::kPage);
-    jd::Put(&entries, at, 4);
-    jd::Put(&entries, kPageSize, 4);
-    entries.resize(from + jd::kEntryHead + kPageSize);
-    char* image = entries.data() + from + jd::kEntryHead;
+    entries.resize(from + kEntry);
+    char* entry = entries.data() + from;
+    entry[0] = jd::kPage;
+    jd::PutAt(entry + 1, at, 4);
+    jd::PutAt(entry + 5, kPageSize, 4);
+    char* image = entry + jd::kEntryHead;
     if (!mapped || !mapped(at, reinterpret_cast<uint8_t*>(image))) {
       // A page the file holds only in part is saved with zeros after its end.
       std::fill(image, image + kPageSize, '\0');
@@ -351,7 +371,8 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
         done += static_cast<size_t>(r);
       }
     }
-    jd::Seal(&entries, from, run_);
+    const size_t sealed = jd::kEntryHead + kPageSize;
+    jd::PutAt(entry + sealed, jd::Checksum(std::string_view(entry, sealed), run_), jd::kChecksumBytes);
     saved.push_back(at);
   }
   return entries.empty() ? Status::OK() : append();
