@@ -852,6 +852,34 @@ TEST(CdxFileTest, ADamageNoteGoesWhenAnotherObjectMendsTheTag) {
   EXPECT_TRUE(reader->TagDamaged(0));
 }
 
+// The journal keeps no image of a tag header whose change counter alone
+// moved. A later flush of the same run that moves the root saves the header
+// as the file holds it then: the repair still puts back the tree of the mark.
+TEST(CdxFileTest, ARepairPutsBackARootMovedAfterACounterOnlyFlush) {
+  TempDir dir;
+  const std::string path = dir.file("root.cdx");
+  auto writer = CreateIndex(path);
+  ASSERT_TRUE(writer);
+  std::vector<Entry> entries;
+  for (uint32_t r = 1; r <= 300; ++r) entries.push_back(Entry{Pad(std::to_string(r), 6), r});
+  ASSERT_TRUE(writer->BuildTag(CharTag("K", 6), entries).ok());
+  ASSERT_TRUE(writer->StartJournal(300).ok());
+  ASSERT_TRUE(writer->SetUpdateMark(true).ok());
+  writer->BeginBatch();
+  ASSERT_TRUE(writer->Insert(0, Entry{Pad("150", 6), 301}).ok());
+  ASSERT_TRUE(writer->EndBatch().ok());
+  writer->BeginBatch();
+  for (uint32_t r = 302; r <= 6000; ++r) ASSERT_TRUE(writer->Insert(0, Entry{Pad(std::to_string(r), 6), r}).ok());
+  ASSERT_TRUE(writer->EndBatch().ok());
+  writer.reset();  // dies under the mark (its journal's run stays live)
+  std::unique_ptr<CdxFile> mender;
+  ASSERT_TRUE(CdxFile::Open(path, false, &mender).ok());
+  CdxFile::Intent intent;
+  ASSERT_TRUE(mender->RollBack(&intent).ok());
+  EXPECT_EQ(Forward(*mender, 0), Sorted(entries));
+  EXPECT_TRUE(mender->Check(0).ok());
+}
+
 TEST(CdxFileTest, PrefixBounds) {
   TempDir dir;
   auto f = CreateIndex(dir.file("prefix.cdx"));
