@@ -817,17 +817,24 @@ TEST(CdxFileTest, BatchHoldsWritesUntilEnded) {
   EXPECT_EQ(last, (Entry{"ZZZZZZ", 9999}));
 }
 
+// An index whose one tag K holds the numbers 1..count as keys of 6.
+std::unique_ptr<CdxFile> IndexOfNumbers(const std::string& path, uint32_t count, std::vector<Entry>* entries) {
+  auto f = CreateIndex(path);
+  entries->clear();
+  for (uint32_t r = 1; r <= count; ++r) entries->push_back(Entry{Pad(std::to_string(r), 6), r});
+  if (f && !f->BuildTag(CharTag("K", 6), *entries).ok()) f.reset();
+  return f;
+}
+
 // A tag found damaged by one object is mended by another from the journal a
 // dead writer left (which moves no counter of the tag directory): the note
 // goes with it, and the first object may walk the tag again.
 TEST(CdxFileTest, ADamageNoteGoesWhenAnotherObjectMendsTheTag) {
   TempDir dir;
   const std::string path = dir.file("mended.cdx");
-  auto writer = CreateIndex(path);
-  ASSERT_TRUE(writer);
   std::vector<Entry> entries;
-  for (uint32_t r = 1; r <= 300; ++r) entries.push_back(Entry{Pad(std::to_string(r), 6), r});
-  ASSERT_TRUE(writer->BuildTag(CharTag("K", 6), entries).ok());
+  auto writer = IndexOfNumbers(path, 300, &entries);
+  ASSERT_TRUE(writer);
   std::unique_ptr<CdxFile> reader;
   ASSERT_TRUE(CdxFile::Open(path, true, &reader).ok());
   const uint32_t directory = reader->ChangeCounter();
@@ -858,11 +865,9 @@ TEST(CdxFileTest, ADamageNoteGoesWhenAnotherObjectMendsTheTag) {
 TEST(CdxFileTest, ARepairPutsBackARootMovedAfterACounterOnlyFlush) {
   TempDir dir;
   const std::string path = dir.file("root.cdx");
-  auto writer = CreateIndex(path);
-  ASSERT_TRUE(writer);
   std::vector<Entry> entries;
-  for (uint32_t r = 1; r <= 300; ++r) entries.push_back(Entry{Pad(std::to_string(r), 6), r});
-  ASSERT_TRUE(writer->BuildTag(CharTag("K", 6), entries).ok());
+  auto writer = IndexOfNumbers(path, 300, &entries);
+  ASSERT_TRUE(writer);
   ASSERT_TRUE(writer->StartJournal(300).ok());
   ASSERT_TRUE(writer->SetUpdateMark(true).ok());
   writer->BeginBatch();
