@@ -1,6 +1,7 @@
 #include "platform/db/cdx_journal.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "platform/db/cdx_page.h"
+#include "platform/db/fs_kind.h"
 
 namespace db::cdx {
 
@@ -31,44 +33,41 @@ constexpr char kNoImage = 'N';
 // A record image is at most 64 KB; anything longer is not an entry of ours.
 constexpr uint32_t kMaxPayload = 65536 + 1;
 
-// A checksum started from `seed` (a run's entries: the run's number), eight
-// bytes at a time in four lanes: the journal seals a page image or more at
-// every commit. Each step folds the whole 128-bit product of a lane and a
-// word, which the compiler keeps in plain multiplies (the vector form it
-// made of a 64-bit multiply with a shift cost three times as long, a
-// tenth of a commit that changes keys).
+// A checksum started from `seed` (a run's entries: the run's number): the
+// journal seals a page image or more at every commit. Sixteen bytes go into
+// each plain 128-bit multiply, folded, in two lanes (the vector form the
+// compiler made of a 64-bit multiply with a shift, eight bytes a step, cost
+// four times as long: a tenth of a commit that changes keys).
 uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  const auto mix = [](uint64_t lane, uint64_t word) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(lane ^ word) * kMul;
+  const auto mum = [](uint64_t a, uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
     return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
   };
-  uint64_t lanes[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
-                       seed ^ 0x082EFA98EC4E6C89ull};
+  constexpr uint64_t kOdd = 0xE7037ED1A0B428DBull;
+  constexpr uint64_t kEnd = 0x8EBC6AF09C88C6E3ull;
+  uint64_t lanes[2] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull};
   const char* p = bytes.data();
   const size_t n = bytes.size();
+  // Each step adds to its lane: what the lane held is never lost.
+  const auto step = [&](uint64_t* lane, size_t at) {
+    uint64_t a, b;
+    std::memcpy(&a, p + at, sizeof a);
+    std::memcpy(&b, p + at + 8, sizeof b);
+    *lane += mum(a ^ *lane, b ^ kOdd);
+  };
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
-    for (int k = 0; k < 4; ++k) {
-      uint64_t word;
-      std::memcpy(&word, p + i + 8 * k, sizeof word);
-      lanes[k] = mix(lanes[k], word);
-    }
+    step(&lanes[0], i);
+    step(&lanes[1], i + 16);
   }
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, sizeof word);
-    lanes[0] = mix(lanes[0], word);
-  }
-  if (i < n) {
-    // The last bytes in one word (the length, mixed in below, tells them
-    // from zeros).
-    uint64_t word = 0;
-    std::memcpy(&word, p + i, n - i);
-    lanes[1] = mix(lanes[1], word);
-  }
-  uint64_t h = n;
-  for (const uint64_t lane : lanes) h = mix(h, lane);
+  for (; i + 16 <= n; i += 16) step(&lanes[0], i);
+  // The last bytes (the length, mixed in with them, tells them from zeros).
+  uint64_t a = 0, b = 0;
+  const size_t rest = n - i;
+  if (rest > 0) std::memcpy(&a, p + i, std::min<size_t>(rest, 8));
+  if (rest > 8) std::memcpy(&b, p + i + 8, rest - 8);
+  uint64_t h = mum(a ^ lanes[0], b ^ n ^ kEnd);
+  h += mum(h ^ kEnd, lanes[1] ^ kOdd);
   // The last bits spread over the whole word.
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
@@ -142,9 +141,40 @@ Status WriteAll(int fd, uint64_t off, std::string_view bytes) {
 
 namespace jd = journal_detail;
 
-Journal::Journal(int fd, int indexFd) : fd_(fd), indexFd_(indexFd) {}
+Journal::Journal(int fd, int indexFd) : fd_(fd), indexFd_(indexFd) {
+  // On a local file system the journal is written through a shared mapping:
+  // what is copied there is in the page cache at once, as a write would put
+  // it, and outlives the process the same way, without a system call at
+  // every commit.
+  if (!MappedReadsCoherentFor(fd_)) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return;
+  void* map = ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (map == MAP_FAILED) return;
+  map_ = static_cast<char*>(map);
+  mapped_ = static_cast<uint64_t>(st.st_size);
+}
 
-Journal::~Journal() { ::close(fd_); }
+Journal::~Journal() {
+  if (map_ != nullptr) ::munmap(map_, kMapBytes);
+  ::close(fd_);
+}
+
+Status Journal::Store(uint64_t off, std::string_view bytes) {
+  if (map_ != nullptr && off + bytes.size() <= kMapBytes) {
+    if (off + bytes.size() > mapped_) {
+      // The blocks are taken before the bytes are copied: a full disk is
+      // an error here, never a fault in the copy. The file only grows.
+      const uint64_t size = std::min<uint64_t>(kMapBytes, (off + bytes.size() + kGrowBytes - 1) / kGrowBytes * kGrowBytes);
+      if (::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) mapped_ = size;
+    }
+    if (off + bytes.size() <= mapped_) {
+      std::memcpy(map_ + off, bytes.data(), bytes.size());
+      return Status::OK();
+    }
+  }
+  return jd::WriteAll(fd_, off, bytes);
+}
 
 std::string Journal::PathOf(const std::string& indexPath) { return indexPath + ".undo"; }
 
@@ -174,7 +204,7 @@ Status Journal::Open(const std::string& indexPath, int indexFd, std::unique_ptr<
   return Status::OK();
 }
 
-Status Journal::WriteHeader(bool live) { return jd::WriteAll(fd_, 0, HeaderBytes(live)); }
+Status Journal::WriteHeader(bool live) { return Store(0, HeaderBytes(live)); }
 
 std::string Journal::HeaderBytes(bool live) const {
   std::string header(jd::kMagic, sizeof jd::kMagic);
@@ -211,7 +241,7 @@ Status Journal::WriteStart() {
   // The header and the entries made before it, in one write.
   std::string all = HeaderBytes(true);
   all += held_;
-  const Status s = jd::WriteAll(fd_, 0, all);
+  const Status s = Store(0, all);
   if (!s.ok()) return s;
   headerPending_ = false;
   held_.clear();
@@ -316,7 +346,7 @@ Status Journal::Append(const std::string& bytes) {
     held_ += bytes;
     return Status::OK();
   }
-  const Status s = jd::WriteAll(fd_, end_, bytes);
+  const Status s = Store(end_, bytes);
   if (s.ok()) end_ += bytes.size();
   return s;
 }

@@ -30,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/status.h"
@@ -98,12 +99,22 @@ class Journal {
  private:
   Journal(int fd, int indexFd);
   Status Append(const std::string& bytes);
+  // Writes bytes at `off` of the side file.
+  Status Store(uint64_t off, std::string_view bytes);
   // The header of the run (live or empty), and writing it.
   std::string HeaderBytes(bool live) const;
   Status WriteHeader(bool live);
 
+  // The part of the side file written through a mapping, and the steps in
+  // which the file grows under it (further on, and where the file system
+  // does not share one page cache between mappings and writes, it is
+  // written by pwrite).
+  static constexpr uint64_t kMapBytes = 16ull << 20;
+  static constexpr uint64_t kGrowBytes = 64 * 1024;
   int fd_;
   int indexFd_;
+  char* map_ = nullptr;
+  uint64_t mapped_ = 0;  // the side file's size as known: the mapping is used up to it
   bool running_ = false;
   bool headerPending_ = false;
   std::string held_;  // entries made before the header was written
