@@ -115,18 +115,22 @@ Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
     const size_t len = std::min(n, static_cast<size_t>(kPageSize) - at);
     auto it = held_.find(page);
     if (it == held_.end()) {
-      Page p{};
+      it = Hold(page);
+      Page& p = it->second;
       // A partly written page keeps the rest of what the file holds.
       if (len < kPageSize && !MappedRead(page, p.data(), kPageSize)) {
+        p.fill(0);
         uint64_t fileSize = 0;
         Status s = FileSize(&fileSize);
         if (s.ok() && page < fileSize) {
           s = ReadFile(page, p.data(),
                        static_cast<size_t>(std::min<uint64_t>(kPageSize, fileSize - page)));
         }
-        if (!s.ok()) return s;
+        if (!s.ok()) {
+          Release(it);
+          return s;
+        }
       }
-      it = held_.emplace(page, p).first;
     }
     std::memcpy(it->second.data() + at, in, len);
     heldEnd_ = std::max(heldEnd_, page + kPageSize);
@@ -135,6 +139,24 @@ Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
     n -= len;
   }
   return Status::OK();
+}
+
+PageIo::HeldMap::iterator PageIo::Hold(uint64_t page) {
+  if (spare_.empty()) return held_.try_emplace(page).first;
+  // A node an earlier flush gave back: no allocation for each page of each
+  // commit.
+  HeldMap::node_type node = std::move(spare_.back());
+  spare_.pop_back();
+  node.key() = page;
+  return held_.insert(std::move(node)).position;
+}
+
+void PageIo::Release(HeldMap::iterator it) {
+  if (spare_.size() < kSpareNodes) {
+    spare_.push_back(held_.extract(it));
+  } else {
+    held_.erase(it);
+  }
 }
 
 Status PageIo::WriteThrough(uint64_t off, const void* buf, size_t n) {
@@ -276,7 +298,7 @@ Status PageIo::Flush() {
     run.insert(run.end(), page.begin(), page.end());
   }
   if (!run.empty() && s.ok()) s = WriteFile(runStart, run.data(), run.size(), true);
-  held_.clear();
+  while (!held_.empty()) Release(held_.begin());
   heldEnd_ = 0;
   return s;
 }

@@ -227,7 +227,7 @@ Status Journal::Start(uint32_t records, uint32_t commits, uint64_t size) {
   // Runs of an index start under commit counters of their own: mixed in,
   // no two of its runs seal their entries alike, whoever made them.
   run_ = jd::NextRun() ^ (uint64_t{commits} * 0xFF51AFD7ED558CCDull);
-  pages_.clear();
+  ForgetSaved();
   records_.clear();
   end_ = jd::kHeaderBytes;
   held_.clear();
@@ -259,7 +259,7 @@ Status Journal::SetCommits(uint32_t commits) {
 Status Journal::End() {
   if (!running_) return Status::OK();
   running_ = false;
-  pages_.clear();
+  ForgetSaved();
   records_.clear();
   // A run whose header never reached the file left nothing to mark empty.
   if (headerPending_) {
@@ -320,7 +320,7 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, uint32_t commi
       break;
     if (kind == jd::kPage && length == kPageSize) {
       contents->pages.try_emplace(number, payload.begin(), payload.end());
-      j->pages_.insert(number);
+      j->NoteSaved(number);
     } else if (kind == jd::kRecord) {
       contents->records.try_emplace(number, std::string(payload));
       j->records_.insert(number);
@@ -354,7 +354,7 @@ Status Journal::Append(const std::string& bytes) {
 Status Journal::SavePages(uint64_t off, size_t n, const std::function<bool(uint32_t, uint8_t*)>& mapped) {
   std::vector<uint32_t> pages;
   for (uint64_t page = off / kPageSize * kPageSize; page < off + n && page < startSize_; page += kPageSize) {
-    if (!pages_.contains(static_cast<uint32_t>(page))) pages.push_back(static_cast<uint32_t>(page));
+    if (!Saved(static_cast<uint32_t>(page))) pages.push_back(static_cast<uint32_t>(page));
   }
   return pages.empty() ? Status::OK() : SavePages(pages, mapped);
 }
@@ -370,13 +370,15 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
   std::vector<uint32_t> saved;
   const auto append = [&] {
     const Status s = Append(entries);
-    if (s.ok()) pages_.insert(saved.begin(), saved.end());
+    if (s.ok()) {
+      for (const uint32_t page : saved) NoteSaved(page);
+    }
     entries.clear();
     saved.clear();
     return s;
   };
   for (const uint32_t at : pages) {
-    if (at >= startSize_ || pages_.contains(at)) continue;
+    if (at >= startSize_ || Saved(at)) continue;
     if (entries.size() + kEntry > kPiece) {
       const Status s = append();
       if (!s.ok()) return s;
@@ -406,6 +408,26 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
     saved.push_back(at);
   }
   return entries.empty() ? Status::OK() : append();
+}
+
+bool Journal::Saved(uint32_t page) const {
+  const size_t bit = page / kPageSize;
+  return bit / 64 < savedBits_.size() && (savedBits_[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+void Journal::NoteSaved(uint32_t page) {
+  const size_t bit = page / kPageSize;
+  if (bit / 64 >= savedBits_.size()) savedBits_.resize(bit / 64 + 1);
+  savedBits_[bit / 64] |= uint64_t{1} << (bit % 64);
+  savedList_.push_back(page);
+}
+
+void Journal::ForgetSaved() {
+  for (const uint32_t page : savedList_) {
+    const size_t bit = page / kPageSize;
+    savedBits_[bit / 64] &= ~(uint64_t{1} << (bit % 64));
+  }
+  savedList_.clear();
 }
 
 Status Journal::NoteRecord(uint32_t recno, const std::string* oldImage) {

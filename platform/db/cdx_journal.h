@@ -104,6 +104,9 @@ class Journal {
   // The header of the run (live or empty), and writing it.
   std::string HeaderBytes(bool live) const;
   Status WriteHeader(bool live);
+  bool Saved(uint32_t page) const;
+  void NoteSaved(uint32_t page);
+  void ForgetSaved();
 
   // The part of the side file written through a mapping, and the steps in
   // which the file grows under it (further on, and where the file system
@@ -126,7 +129,11 @@ class Journal {
   uint32_t commits_ = 0;
   // The run's number, which seals its entries.
   uint64_t run_ = 0;
-  std::set<uint32_t> pages_;
+  // The pages saved in this run: a bit for each page of the index (kept from
+  // run to run, a set's nodes cost more than a commit's other work), and the
+  // list of those set, to clear them at the next run.
+  std::vector<uint64_t> savedBits_;
+  std::vector<uint32_t> savedList_;
   std::set<uint32_t> records_;
 };
 
