@@ -14,6 +14,7 @@
 
 #include "platform/db/cdx_page.h"
 #include "platform/db/fs_kind.h"
+#include "platform/db/read_map.h"
 
 namespace db::cdx {
 
@@ -168,9 +169,11 @@ Status Journal::Store(uint64_t off, std::string_view bytes) {
       const uint64_t size = std::min<uint64_t>(kMapBytes, (off + bytes.size() + kGrowBytes - 1) / kGrowBytes * kGrowBytes);
       if (::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) mapped_ = size;
     }
+    // A file cut short under the mapping (by another program) fails the
+    // copy: it is grown again at the next store, and this one is written.
     if (off + bytes.size() <= mapped_) {
-      std::memcpy(map_ + off, bytes.data(), bytes.size());
-      return Status::OK();
+      if (GuardedCopy(map_ + off, bytes.data(), bytes.size())) return Status::OK();
+      mapped_ = 0;
     }
   }
   return jd::WriteAll(fd_, off, bytes);
