@@ -19,7 +19,9 @@
 // Without a journal of the run (a copy of the table's files alone, a mark
 // set by a rebuild) the index is rebuilt whole. Nothing is forced to the
 // disk: the journal covers a process that dies, not a power cut, like the
-// order of writes of the rest of the engine.
+// order of writes of the rest of the engine. On a local file system the
+// side file is written through a shared mapping (the page cache holds what
+// was copied, as it would a write, without a system call per commit).
 #pragma once
 
 #include <cstddef>
