@@ -182,6 +182,10 @@ Status CdxFile::ReadDirectory() {
   damaged_ = std::move(damaged);
   tags_ = std::move(tags);
   headerOffsets_ = std::move(offsets);
+  // A repair from the journal writes every tag's counter anew.
+  std::vector<uint32_t> counterFields;
+  for (const uint32_t header : headerOffsets_) counterFields.push_back(header + cdx::kHeaderCounterOffset);
+  io_->SetRewrittenFields(std::move(counterFields));
   caches_.clear();
   for (size_t i = 0; i < tags_.size(); ++i) caches_.push_back(std::make_unique<cdx::NodeCache>());
   return Status::OK();

@@ -87,6 +87,8 @@ Status CdxFile::RollBack(Intent* out) {
     s = io_->FreePage(static_cast<uint32_t>(page));
     if (!s.ok()) return s;
   }
+  // Every tag's counter is written anew (the journal holds no image of a
+  // tag header whose counter alone changed), past any a reader has seen.
   for (size_t t = 0; t < tags_.size(); ++t) {
     uint8_t buf[4];
     cdx::WriteBe32(buf, counters[t] + 1);

@@ -817,17 +817,24 @@ TEST(CdxFileTest, BatchHoldsWritesUntilEnded) {
   EXPECT_EQ(last, (Entry{"ZZZZZZ", 9999}));
 }
 
+// An index whose one tag K holds the numbers 1..count as keys of 6.
+std::unique_ptr<CdxFile> IndexOfNumbers(const std::string& path, uint32_t count, std::vector<Entry>* entries) {
+  auto f = CreateIndex(path);
+  entries->clear();
+  for (uint32_t r = 1; r <= count; ++r) entries->push_back(Entry{Pad(std::to_string(r), 6), r});
+  if (f && !f->BuildTag(CharTag("K", 6), *entries).ok()) f.reset();
+  return f;
+}
+
 // A tag found damaged by one object is mended by another from the journal a
 // dead writer left (which moves no counter of the tag directory): the note
 // goes with it, and the first object may walk the tag again.
 TEST(CdxFileTest, ADamageNoteGoesWhenAnotherObjectMendsTheTag) {
   TempDir dir;
   const std::string path = dir.file("mended.cdx");
-  auto writer = CreateIndex(path);
-  ASSERT_TRUE(writer);
   std::vector<Entry> entries;
-  for (uint32_t r = 1; r <= 300; ++r) entries.push_back(Entry{Pad(std::to_string(r), 6), r});
-  ASSERT_TRUE(writer->BuildTag(CharTag("K", 6), entries).ok());
+  auto writer = IndexOfNumbers(path, 300, &entries);
+  ASSERT_TRUE(writer);
   std::unique_ptr<CdxFile> reader;
   ASSERT_TRUE(CdxFile::Open(path, true, &reader).ok());
   const uint32_t directory = reader->ChangeCounter();
@@ -850,6 +857,32 @@ TEST(CdxFileTest, ADamageNoteGoesWhenAnotherObjectMendsTheTag) {
   reader->MarkDamaged(0);
   EXPECT_TRUE(reader->TagDamaged(0));
   EXPECT_TRUE(reader->TagDamaged(0));
+}
+
+// The journal keeps no image of a tag header whose change counter alone
+// moved. A later flush of the same run that moves the root saves the header
+// as the file holds it then: the repair still puts back the tree of the mark.
+TEST(CdxFileTest, ARepairPutsBackARootMovedAfterACounterOnlyFlush) {
+  TempDir dir;
+  const std::string path = dir.file("root.cdx");
+  std::vector<Entry> entries;
+  auto writer = IndexOfNumbers(path, 300, &entries);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->StartJournal(300).ok());
+  ASSERT_TRUE(writer->SetUpdateMark(true).ok());
+  writer->BeginBatch();
+  ASSERT_TRUE(writer->Insert(0, Entry{Pad("150", 6), 301}).ok());
+  ASSERT_TRUE(writer->EndBatch().ok());
+  writer->BeginBatch();
+  for (uint32_t r = 302; r <= 6000; ++r) ASSERT_TRUE(writer->Insert(0, Entry{Pad(std::to_string(r), 6), r}).ok());
+  ASSERT_TRUE(writer->EndBatch().ok());
+  writer.reset();  // dies under the mark (its journal's run stays live)
+  std::unique_ptr<CdxFile> mender;
+  ASSERT_TRUE(CdxFile::Open(path, false, &mender).ok());
+  CdxFile::Intent intent;
+  ASSERT_TRUE(mender->RollBack(&intent).ok());
+  EXPECT_EQ(Forward(*mender, 0), Sorted(entries));
+  EXPECT_TRUE(mender->Check(0).ok());
 }
 
 TEST(CdxFileTest, PrefixBounds) {

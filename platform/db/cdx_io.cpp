@@ -28,10 +28,10 @@ Status PageIo::ReadFile(uint64_t off, void* buf, size_t n) const {
   return Status::OK();
 }
 
-Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n) const {
+Status PageIo::WriteFile(uint64_t off, const void* buf, size_t n, bool journaled) const {
   // Only a write past the size known makes the file grow.
   if (off + n > batchSize_) batchSizeKnown_ = false;
-  if (journal_ != nullptr) {
+  if (journal_ != nullptr && !journaled) {
     Status s =
         journal_->SavePages(off, n, [this](uint32_t page, uint8_t* image) { return MappedRead(page, image, kPageSize); });
     if (s.ok()) s = journal_->WriteStart();
@@ -115,18 +115,22 @@ Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
     const size_t len = std::min(n, static_cast<size_t>(kPageSize) - at);
     auto it = held_.find(page);
     if (it == held_.end()) {
-      Page p{};
+      it = Hold(page);
+      Page& p = it->second;
       // A partly written page keeps the rest of what the file holds.
       if (len < kPageSize && !MappedRead(page, p.data(), kPageSize)) {
+        p.fill(0);
         uint64_t fileSize = 0;
         Status s = FileSize(&fileSize);
         if (s.ok() && page < fileSize) {
           s = ReadFile(page, p.data(),
                        static_cast<size_t>(std::min<uint64_t>(kPageSize, fileSize - page)));
         }
-        if (!s.ok()) return s;
+        if (!s.ok()) {
+          Release(it);
+          return s;
+        }
       }
-      it = held_.emplace(page, p).first;
     }
     std::memcpy(it->second.data() + at, in, len);
     heldEnd_ = std::max(heldEnd_, page + kPageSize);
@@ -135,6 +139,24 @@ Status PageIo::Write(uint64_t off, const void* buf, size_t n) {
     n -= len;
   }
   return Status::OK();
+}
+
+PageIo::HeldMap::iterator PageIo::Hold(uint64_t page) {
+  if (spare_.empty()) return held_.try_emplace(page).first;
+  // A node an earlier flush gave back: no allocation for each page of each
+  // commit.
+  HeldMap::node_type node = std::move(spare_.back());
+  spare_.pop_back();
+  node.key() = page;
+  return held_.insert(std::move(node)).position;
+}
+
+void PageIo::Release(HeldMap::iterator it) {
+  if (spare_.size() < kSpareNodes) {
+    spare_.push_back(held_.extract(it));
+  } else {
+    held_.erase(it);
+  }
 }
 
 Status PageIo::WriteThrough(uint64_t off, const void* buf, size_t n) {
@@ -227,6 +249,27 @@ Status PageIo::Truncate(uint64_t size) {
   return Status::OK();
 }
 
+void PageIo::SetRewrittenFields(std::vector<uint32_t> offsets) {
+  std::sort(offsets.begin(), offsets.end());
+  rewritten_ = std::move(offsets);
+}
+
+bool PageIo::OnlyRewrittenChanged(uint64_t off, const uint8_t* held) const {
+  constexpr size_t kField = 4;
+  auto field = std::lower_bound(rewritten_.begin(), rewritten_.end(), off);
+  if (field == rewritten_.end() || *field + kField > off + kPageSize) return false;
+  Page file;
+  if (!MappedRead(off, file.data(), kPageSize)) return false;
+  size_t from = 0;
+  for (; field != rewritten_.end() && *field + kField <= off + kPageSize; ++field) {
+    const size_t at = static_cast<size_t>(*field - off);
+    if (at < from) continue;
+    if (std::memcmp(held + from, file.data() + from, at - from) != 0) return false;
+    from = at + kField;
+  }
+  return std::memcmp(held + from, file.data() + from, kPageSize - from) == 0;
+}
+
 Status PageIo::Flush() {
   batch_ = false;
   Status s;
@@ -235,22 +278,27 @@ Status PageIo::Flush() {
   if (journal_ != nullptr && !held_.empty()) {
     std::vector<uint32_t> pages;
     pages.reserve(held_.size());
-    for (const auto& held : held_) pages.push_back(static_cast<uint32_t>(held.first));
+    for (const auto& [off, page] : held_) {
+      // A tag header whose change counter alone moved (every commit moves
+      // it) costs the journal nothing.
+      if (!OnlyRewrittenChanged(off, page.data())) pages.push_back(static_cast<uint32_t>(off));
+    }
     s = journal_->SavePages(pages, [this](uint32_t off, uint8_t* image) { return MappedRead(off, image, kPageSize); });
+    if (s.ok()) s = journal_->WriteStart();
   }
   // Runs of adjacent pages go out in one write each.
   std::vector<uint8_t> run;
   uint64_t runStart = 0;
   for (const auto& [off, page] : held_) {
     if (!run.empty() && runStart + run.size() != off) {
-      if (s.ok()) s = WriteFile(runStart, run.data(), run.size());
+      if (s.ok()) s = WriteFile(runStart, run.data(), run.size(), true);
       run.clear();
     }
     if (run.empty()) runStart = off;
     run.insert(run.end(), page.begin(), page.end());
   }
-  if (!run.empty() && s.ok()) s = WriteFile(runStart, run.data(), run.size());
-  held_.clear();
+  if (!run.empty() && s.ok()) s = WriteFile(runStart, run.data(), run.size(), true);
+  while (!held_.empty()) Release(held_.begin());
   heldEnd_ = 0;
   return s;
 }

@@ -54,6 +54,10 @@ class PageIo {
   // Every write to the file first gives the journal (when one is set) the
   // pages it is about to change.
   void SetJournal(Journal* journal) { journal_ = journal; }
+  // Four-byte fields that a repair from the journal writes anew whatever
+  // they hold (the tags' change counters): a held page that differs from
+  // the file only there needs no image in the journal.
+  void SetRewrittenFields(std::vector<uint32_t> offsets);
 
   void BeginBatch() {
     batch_ = true;
@@ -65,17 +69,29 @@ class PageIo {
 
  private:
   using Page = std::array<uint8_t, kPageSize>;
+  using HeldMap = std::map<uint64_t, Page>;
+  // Nodes of held pages kept for the next batch: those of a commit.
+  static constexpr size_t kSpareNodes = 64;
   Status ReadFile(uint64_t off, void* buf, size_t n) const;
-  Status WriteFile(uint64_t off, const void* buf, size_t n) const;
+  // `journaled`: the journal already has what it needs of these pages.
+  Status WriteFile(uint64_t off, const void* buf, size_t n, bool journaled = false) const;
   Status FileSize(uint64_t* size) const;
   // Copies from the mapping when the bytes lie inside the file; false: read
   // them from the file.
   bool MappedRead(uint64_t off, void* buf, size_t n) const;
+  // A held page for `page` (its bytes not set yet), and giving one back.
+  HeldMap::iterator Hold(uint64_t page);
+  void Release(HeldMap::iterator it);
+  // Whether the held page at `off` differs from what the file holds only in
+  // rewritten fields.
+  bool OnlyRewrittenChanged(uint64_t off, const uint8_t* held) const;
 
   int fd_;
   Journal* journal_ = nullptr;
+  std::vector<uint32_t> rewritten_;  // sorted
   bool batch_ = false;
-  std::map<uint64_t, Page> held_;  // by page offset
+  HeldMap held_;  // by page offset
+  std::vector<HeldMap::node_type> spare_;
   uint64_t heldEnd_ = 0;           // end of the furthest held page
   mutable ReadMap map_;
   // The file's size when last asked: an index file shrinks only through

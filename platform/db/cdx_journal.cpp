@@ -1,6 +1,7 @@
 #include "platform/db/cdx_journal.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <string_view>
 
 #include "platform/db/cdx_page.h"
+#include "platform/db/fs_kind.h"
+#include "platform/db/read_map.h"
 
 namespace db::cdx {
 
@@ -31,30 +34,41 @@ constexpr char kNoImage = 'N';
 // A record image is at most 64 KB; anything longer is not an entry of ours.
 constexpr uint32_t kMaxPayload = 65536 + 1;
 
-// A checksum started from `seed` (a run's entries: the run's number), eight
-// bytes at a time in four lanes: the journal seals a page image or more at
-// every commit, and a byte at a time that was a fifth of a commit's work.
+// A checksum started from `seed` (a run's entries: the run's number): the
+// journal seals a page image or more at every commit. Sixteen bytes go into
+// each plain 128-bit multiply, folded, in two lanes (the vector form the
+// compiler made of a 64-bit multiply with a shift, eight bytes a step, cost
+// four times as long: a tenth of a commit that changes keys).
 uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  const auto mix = [](uint64_t lane, uint64_t word) {
-    lane = (lane ^ word) * kMul;
-    return lane ^ (lane >> 29);
+  const auto mum = [](uint64_t a, uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
   };
-  uint64_t lanes[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
-                       seed ^ 0x082EFA98EC4E6C89ull};
+  constexpr uint64_t kOdd = 0xE7037ED1A0B428DBull;
+  constexpr uint64_t kEnd = 0x8EBC6AF09C88C6E3ull;
+  uint64_t lanes[2] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull};
   const char* p = bytes.data();
   const size_t n = bytes.size();
+  // Each step adds to its lane: what the lane held is never lost.
+  const auto step = [&](uint64_t* lane, size_t at) {
+    uint64_t a, b;
+    std::memcpy(&a, p + at, sizeof a);
+    std::memcpy(&b, p + at + 8, sizeof b);
+    *lane += mum(a ^ *lane, b ^ kOdd);
+  };
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
-    for (int k = 0; k < 4; ++k) {
-      uint64_t word;
-      std::memcpy(&word, p + i + 8 * k, sizeof word);
-      lanes[k] = mix(lanes[k], word);
-    }
+    step(&lanes[0], i);
+    step(&lanes[1], i + 16);
   }
-  for (; i < n; ++i) lanes[0] = mix(lanes[0], static_cast<uint8_t>(p[i]));
-  uint64_t h = n;
-  for (const uint64_t lane : lanes) h = mix(h, lane);
+  for (; i + 16 <= n; i += 16) step(&lanes[0], i);
+  // The last bytes (the length, mixed in with them, tells them from zeros).
+  uint64_t a = 0, b = 0;
+  const size_t rest = n - i;
+  if (rest > 0) std::memcpy(&a, p + i, std::min<size_t>(rest, 8));
+  if (rest > 8) std::memcpy(&b, p + i + 8, rest - 8);
+  uint64_t h = mum(a ^ lanes[0], b ^ n ^ kEnd);
+  h += mum(h ^ kEnd, lanes[1] ^ kOdd);
   // The last bits spread over the whole word.
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
@@ -62,9 +76,13 @@ uint64_t Checksum(std::string_view bytes, uint64_t seed = 0) {
   return h;
 }
 
+void PutAt(char* at, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>(v >> (8 * i));
+}
+
 void Put(std::string* out, uint64_t v, int bytes) {
   char b[8];
-  for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>(v >> (8 * i));
+  PutAt(b, v, bytes);
   out->append(b, static_cast<size_t>(bytes));
 }
 
@@ -124,9 +142,42 @@ Status WriteAll(int fd, uint64_t off, std::string_view bytes) {
 
 namespace jd = journal_detail;
 
-Journal::Journal(int fd, int indexFd) : fd_(fd), indexFd_(indexFd) {}
+Journal::Journal(int fd, int indexFd) : fd_(fd), indexFd_(indexFd) {
+  // On a local file system the journal is written through a shared mapping:
+  // what is copied there is in the page cache at once, as a write would put
+  // it, and outlives the process the same way, without a system call at
+  // every commit.
+  if (!MappedReadsCoherentFor(fd_)) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return;
+  void* map = ::mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (map == MAP_FAILED) return;
+  map_ = static_cast<char*>(map);
+  mapped_ = static_cast<uint64_t>(st.st_size);
+}
 
-Journal::~Journal() { ::close(fd_); }
+Journal::~Journal() {
+  if (map_ != nullptr) ::munmap(map_, kMapBytes);
+  ::close(fd_);
+}
+
+Status Journal::Store(uint64_t off, std::string_view bytes) {
+  if (map_ != nullptr && off + bytes.size() <= kMapBytes) {
+    if (off + bytes.size() > mapped_) {
+      // The blocks are taken before the bytes are copied: a full disk is
+      // an error here, never a fault in the copy. The file only grows.
+      const uint64_t size = std::min<uint64_t>(kMapBytes, (off + bytes.size() + kGrowBytes - 1) / kGrowBytes * kGrowBytes);
+      if (::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) mapped_ = size;
+    }
+    // A file cut short under the mapping (by another program) fails the
+    // copy: it is grown again at the next store, and this one is written.
+    if (off + bytes.size() <= mapped_) {
+      if (GuardedCopy(map_ + off, bytes.data(), bytes.size())) return Status::OK();
+      mapped_ = 0;
+    }
+  }
+  return jd::WriteAll(fd_, off, bytes);
+}
 
 std::string Journal::PathOf(const std::string& indexPath) { return indexPath + ".undo"; }
 
@@ -156,7 +207,7 @@ Status Journal::Open(const std::string& indexPath, int indexFd, std::unique_ptr<
   return Status::OK();
 }
 
-Status Journal::WriteHeader(bool live) { return jd::WriteAll(fd_, 0, HeaderBytes(live)); }
+Status Journal::WriteHeader(bool live) { return Store(0, HeaderBytes(live)); }
 
 std::string Journal::HeaderBytes(bool live) const {
   std::string header(jd::kMagic, sizeof jd::kMagic);
@@ -179,7 +230,7 @@ Status Journal::Start(uint32_t records, uint32_t commits, uint64_t size) {
   // Runs of an index start under commit counters of their own: mixed in,
   // no two of its runs seal their entries alike, whoever made them.
   run_ = jd::NextRun() ^ (uint64_t{commits} * 0xFF51AFD7ED558CCDull);
-  pages_.clear();
+  ForgetSaved();
   records_.clear();
   end_ = jd::kHeaderBytes;
   held_.clear();
@@ -193,7 +244,7 @@ Status Journal::WriteStart() {
   // The header and the entries made before it, in one write.
   std::string all = HeaderBytes(true);
   all += held_;
-  const Status s = jd::WriteAll(fd_, 0, all);
+  const Status s = Store(0, all);
   if (!s.ok()) return s;
   headerPending_ = false;
   held_.clear();
@@ -211,7 +262,7 @@ Status Journal::SetCommits(uint32_t commits) {
 Status Journal::End() {
   if (!running_) return Status::OK();
   running_ = false;
-  pages_.clear();
+  ForgetSaved();
   records_.clear();
   // A run whose header never reached the file left nothing to mark empty.
   if (headerPending_) {
@@ -272,7 +323,7 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, uint32_t commi
       break;
     if (kind == jd::kPage && length == kPageSize) {
       contents->pages.try_emplace(number, payload.begin(), payload.end());
-      j->pages_.insert(number);
+      j->NoteSaved(number);
     } else if (kind == jd::kRecord) {
       contents->records.try_emplace(number, std::string(payload));
       j->records_.insert(number);
@@ -298,7 +349,7 @@ Status Journal::Append(const std::string& bytes) {
     held_ += bytes;
     return Status::OK();
   }
-  const Status s = jd::WriteAll(fd_, end_, bytes);
+  const Status s = Store(end_, bytes);
   if (s.ok()) end_ += bytes.size();
   return s;
 }
@@ -306,7 +357,7 @@ Status Journal::Append(const std::string& bytes) {
 Status Journal::SavePages(uint64_t off, size_t n, const std::function<bool(uint32_t, uint8_t*)>& mapped) {
   std::vector<uint32_t> pages;
   for (uint64_t page = off / kPageSize * kPageSize; page < off + n && page < startSize_; page += kPageSize) {
-    if (!pages_.contains(static_cast<uint32_t>(page))) pages.push_back(static_cast<uint32_t>(page));
+    if (!Saved(static_cast<uint32_t>(page))) pages.push_back(static_cast<uint32_t>(page));
   }
   return pages.empty() ? Status::OK() : SavePages(pages, mapped);
 }
@@ -322,24 +373,28 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
   std::vector<uint32_t> saved;
   const auto append = [&] {
     const Status s = Append(entries);
-    if (s.ok()) pages_.insert(saved.begin(), saved.end());
+    if (s.ok()) {
+      for (const uint32_t page : saved) NoteSaved(page);
+    }
     entries.clear();
     saved.clear();
     return s;
   };
   for (const uint32_t at : pages) {
-    if (at >= startSize_ || pages_.contains(at)) continue;
+    if (at >= startSize_ || Saved(at)) continue;
     if (entries.size() + kEntry > kPiece) {
       const Status s = append();
       if (!s.ok()) return s;
     }
-    // The entry's head, then the page copied straight into its place.
+    // The entry's head, then the page copied straight into its place, then
+    // its seal.
     const size_t from = entries.size();
-    entries.push_back(jd::kPage);
-    jd::Put(&entries, at, 4);
-    jd::Put(&entries, kPageSize, 4);
-    entries.resize(from + jd::kEntryHead + kPageSize);
-    char* image = entries.data() + from + jd::kEntryHead;
+    entries.resize(from + kEntry);
+    char* entry = entries.data() + from;
+    entry[0] = jd::kPage;
+    jd::PutAt(entry + 1, at, 4);
+    jd::PutAt(entry + 5, kPageSize, 4);
+    char* image = entry + jd::kEntryHead;
     if (!mapped || !mapped(at, reinterpret_cast<uint8_t*>(image))) {
       // A page the file holds only in part is saved with zeros after its end.
       std::fill(image, image + kPageSize, '\0');
@@ -351,10 +406,31 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
         done += static_cast<size_t>(r);
       }
     }
-    jd::Seal(&entries, from, run_);
+    const size_t sealed = jd::kEntryHead + kPageSize;
+    jd::PutAt(entry + sealed, jd::Checksum(std::string_view(entry, sealed), run_), jd::kChecksumBytes);
     saved.push_back(at);
   }
   return entries.empty() ? Status::OK() : append();
+}
+
+bool Journal::Saved(uint32_t page) const {
+  const size_t bit = page / kPageSize;
+  return bit / 64 < savedBits_.size() && (savedBits_[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+void Journal::NoteSaved(uint32_t page) {
+  const size_t bit = page / kPageSize;
+  if (bit / 64 >= savedBits_.size()) savedBits_.resize(bit / 64 + 1);
+  savedBits_[bit / 64] |= uint64_t{1} << (bit % 64);
+  savedList_.push_back(page);
+}
+
+void Journal::ForgetSaved() {
+  for (const uint32_t page : savedList_) {
+    const size_t bit = page / kPageSize;
+    savedBits_[bit / 64] &= ~(uint64_t{1} << (bit % 64));
+  }
+  savedList_.clear();
 }
 
 Status Journal::NoteRecord(uint32_t recno, const std::string* oldImage) {

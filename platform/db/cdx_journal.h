@@ -19,7 +19,9 @@
 // Without a journal of the run (a copy of the table's files alone, a mark
 // set by a rebuild) the index is rebuilt whole. Nothing is forced to the
 // disk: the journal covers a process that dies, not a power cut, like the
-// order of writes of the rest of the engine.
+// order of writes of the rest of the engine. On a local file system the
+// side file is written through a shared mapping (the page cache holds what
+// was copied, as it would a write, without a system call per commit).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +32,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/status.h"
@@ -98,12 +101,25 @@ class Journal {
  private:
   Journal(int fd, int indexFd);
   Status Append(const std::string& bytes);
+  // Writes bytes at `off` of the side file.
+  Status Store(uint64_t off, std::string_view bytes);
   // The header of the run (live or empty), and writing it.
   std::string HeaderBytes(bool live) const;
   Status WriteHeader(bool live);
+  bool Saved(uint32_t page) const;
+  void NoteSaved(uint32_t page);
+  void ForgetSaved();
 
+  // The part of the side file written through a mapping, and the steps in
+  // which the file grows under it (further on, and where the file system
+  // does not share one page cache between mappings and writes, it is
+  // written by pwrite).
+  static constexpr uint64_t kMapBytes = 16ull << 20;
+  static constexpr uint64_t kGrowBytes = 64 * 1024;
   int fd_;
   int indexFd_;
+  char* map_ = nullptr;
+  uint64_t mapped_ = 0;  // the side file's size as known: the mapping is used up to it
   bool running_ = false;
   bool headerPending_ = false;
   std::string held_;  // entries made before the header was written
@@ -115,7 +131,11 @@ class Journal {
   uint32_t commits_ = 0;
   // The run's number, which seals its entries.
   uint64_t run_ = 0;
-  std::set<uint32_t> pages_;
+  // The pages saved in this run: a bit for each page of the index (kept from
+  // run to run, a set's nodes cost more than a commit's other work), and the
+  // list of those set, to clear them at the next run.
+  std::vector<uint64_t> savedBits_;
+  std::vector<uint32_t> savedList_;
   std::set<uint32_t> records_;
 };
 

@@ -28,6 +28,17 @@ std::vector<uint8_t> PageOf(uint32_t n, char fill) {
   return page;
 }
 
+// An index file of `pages` pages, each PageOf(its number, 'a'), open for
+// writing (-1: it could not be made).
+int IndexOfPages(const std::string& path, uint32_t pages) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  for (uint32_t p = 0; fd >= 0 && p < pages; ++p) {
+    const std::vector<uint8_t> page = PageOf(p, 'a');
+    if (!file_io::WriteAll(fd, page.data(), page.size(), uint64_t{p} * kPageSize)) return -1;
+  }
+  return fd;
+}
+
 // A batch of many pages goes into the journal in several writes: every page
 // saved comes back whole and as it was, pages past the size at the start are
 // not saved, and a journal cut in the middle of a later write gives back
@@ -35,13 +46,9 @@ std::vector<uint8_t> PageOf(uint32_t n, char fill) {
 TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
   testing_support::TempDir dir;
   const std::string path = dir.file("many.cdx");
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
   constexpr uint32_t kPages = 400;
-  for (uint32_t p = 0; p < kPages; ++p) {
-    const std::vector<uint8_t> page = PageOf(p, 'a');
-    ASSERT_TRUE(file_io::WriteAll(fd, page.data(), page.size(), uint64_t{p} * kPageSize));
-  }
+  const int fd = IndexOfPages(path, kPages);
+  ASSERT_GE(fd, 0);
   std::unique_ptr<Journal> journal;
   ASSERT_TRUE(Journal::Open(path, fd, &journal).ok());
   ASSERT_TRUE(journal->Start(7, 3, uint64_t{kPages} * kPageSize).ok());
@@ -91,6 +98,42 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
   ::close(fd);
 }
 
+// Another program cuts the side file short under a writer that copies its
+// entries through a mapping: the writer neither faults nor fails, and its
+// next run is whole.
+TEST(CdxJournalTest, ASideFileCutShortUnderTheWriterIsWrittenAgain) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("cut.cdx");
+  constexpr uint32_t kPages = 40;
+  const int fd = IndexOfPages(path, kPages);
+  ASSERT_GE(fd, 0);
+  const auto fromFile = [](uint32_t off, uint8_t* image) {
+    const std::vector<uint8_t> page = PageOf(off / kPageSize, 'a');
+    std::memcpy(image, page.data(), page.size());
+    return true;
+  };
+  std::unique_ptr<Journal> journal;
+  ASSERT_TRUE(Journal::Open(path, fd, &journal).ok());
+  ASSERT_TRUE(journal->Start(7, 3, uint64_t{kPages} * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
+  ASSERT_TRUE(journal->SavePages({kPageSize, 2 * kPageSize}, fromFile).ok());
+  ASSERT_EQ(::truncate(Journal::PathOf(path).c_str(), 0), 0);
+  ASSERT_TRUE(journal->SavePages({3 * kPageSize, 4 * kPageSize}, fromFile).ok());
+  ASSERT_TRUE(journal->End().ok());
+  ASSERT_EQ(::truncate(Journal::PathOf(path).c_str(), 0), 0);
+  ASSERT_TRUE(journal->Start(7, 4, uint64_t{kPages} * kPageSize).ok());
+  ASSERT_TRUE(journal->WriteStart().ok());
+  ASSERT_TRUE(journal->SavePages({5 * kPageSize, 6 * kPageSize}, fromFile).ok());
+  journal.reset();
+  Journal::Contents contents;
+  ASSERT_TRUE(Journal::Resume(path, fd, 4, &contents, &journal).ok());
+  ASSERT_EQ(contents.pages.size(), 2u);
+  for (const auto& [off, image] : contents.pages) EXPECT_EQ(image, PageOf(off / kPageSize, 'a')) << off;
+  EXPECT_TRUE(contents.pages.contains(5 * kPageSize));
+  EXPECT_TRUE(contents.pages.contains(6 * kPageSize));
+  ::close(fd);
+}
+
 // The side file serves run after run: a run is only what was written since
 // its start, never what an earlier run left further on (its entries lie where
 // the new run's would), a run that ended is nobody's, and a run is the index's
@@ -99,12 +142,8 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
 TEST(CdxJournalTest, ARunIsToldFromEarlierRunsOfTheSameIndex) {
   testing_support::TempDir dir;
   const std::string path = dir.file("runs.cdx");
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = IndexOfPages(path, 40);
   ASSERT_GE(fd, 0);
-  for (uint32_t p = 0; p < 40; ++p) {
-    const std::vector<uint8_t> page = PageOf(p, 'a');
-    ASSERT_TRUE(file_io::WriteAll(fd, page.data(), page.size(), uint64_t{p} * kPageSize));
-  }
   std::unique_ptr<Journal> journal;
   ASSERT_TRUE(Journal::Open(path, fd, &journal).ok());
   ASSERT_TRUE(journal->Start(7, 3, 40 * kPageSize).ok());
