@@ -245,5 +245,29 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   }
 }
 
+// A load typed rows first: the first row asks for the site before anything
+// is booked (a row booked at no site left a site that could no longer be
+// chosen, and every save refused, the rows lost with the abandon); chosen
+// then, the row and the save go through.
+TEST_F(JobRoadTest, ALoadAsksForItsSiteBeforeItsFirstRow) {
+  auto f = New("", "", kOpenerOtherMovements);
+  FormState& s = f->State();
+  s.ctl.CCBCAUSALE = "CARICO DA PRODUZIONE";
+  f->LISTBOXSELECT("CCBCAUSALE");
+  s.ctl.CCBNOME = kRoadJobName;
+  f->EDITFOCUSCHANGE("CCBNOME");
+  EXPECT_FALSE(f->SALVARIGA(Code("2"), 5, 30));
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la destinazione !"});
+  EXPECT_EQ(f->FocusRequest(), "CCBDEST");
+  EXPECT_EQ(StockOf("2").giacenza, 0);
+  s.ctl.CCBDEST = kRoadSite;
+  f->LISTBOXSELECT("CCBDEST");
+  EXPECT_EQ(s.ctl.CCBDEST, kRoadSite);
+  ASSERT_TRUE(f->SALVARIGA(Code("2"), 5, 30));
+  Finish(*f);
+  ExpectCounted("2", "product loaded");
+  EXPECT_EQ(StockOf("2").giacenza, 5);
+}
+
 }  // namespace
 }  // namespace documents::form

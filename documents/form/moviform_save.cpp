@@ -125,8 +125,11 @@ std::string MoviformLogic::CheckHeader() {
     focus_ = "CCBNOME";
     return "La commessa \"" + rt::RTrim(c.CCBNOME) + "\" non esiste o è chiusa !";
   }
-  // 3: the site of a document that moves stock.
-  if (rt::AllTrim(c.CCBDEST).empty() && kind != "O" && st_.LRICALC && (kind != "_" || lato == "I") &&
+  // 3: the site of a document that moves stock. A load or an unload moves
+  // stock by what it is: its site is asked at its first save already, before
+  // its rows are booked at no site (the site could not be chosen after them).
+  const bool movesStock = st_.LRICALC || kind == "C" || kind == "S";
+  if (rt::AllTrim(c.CCBDEST).empty() && kind != "O" && movesStock && (kind != "_" || lato == "I") &&
       st_.CNUMPROT != OpeningStockKey() && FirmHasSites()) {
     if (((kind == "D" || kind == "F") && st_.NMODO == kModeNew) || kind == "C" || kind == "S") {
       if (st_.ADESTINAZ.size() <= 1) st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
