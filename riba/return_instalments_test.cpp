@@ -269,11 +269,15 @@ TEST_F(ReturnInstalmentsTest, AFailingDiskEndsTheOutcomeWithOneMessage) {
       for (const rt::RecordingSink::Entry& e : sink_.Entries()) {
         ++boxes;
         falseAdvice = falseAdvice || e.text.find("MANUTENZIONE") != std::string::npos;
-        std::cerr << e.text << "\n";
       }
       // Writes that fail after the work is done (the lock notes) leave it recorded.
       const bool told = end == OutcomeResult::End::kFailed || end == OutcomeResult::End::kRecorded;
-      return told && boxes == 1 && !falseAdvice ? 0 : 1;
+      const bool sound = told && boxes == 1 && !falseAdvice;
+      // The child's boxes are named in the output where it failed.
+      if (!sound) {
+        for (const rt::RecordingSink::Entry& e : sink_.Entries()) std::cerr << e.text << "\n";
+      }
+      return sound ? 0 : 1;
     });
     EXPECT_EQ(status, std::vector<int>{0});
     {
