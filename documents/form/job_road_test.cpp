@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "documents/form/form_test_support.h"
+#include "documents/form/form_window_test_support.h"
 #include "documents/form/moviform.h"
 #include "items/core/qta4sede.h"
 #include "plant/commesse.h"
@@ -192,16 +193,7 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-  const auto choose = [&](const char* name, const QString& text) {
-    auto* box = form->findChild<QComboBox*>(name);
-    ASSERT_NE(box, nullptr) << name;
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << name << " " << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
-    ASSERT_TRUE(WaitForQueuedWork());
-  };
-  choose("CCBCAUSALE", "CARICO DA PRODUZIONE");
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBCAUSALE", "CARICO DA PRODUZIONE"));
   auto* name = form->findChild<QComboBox*>("CCBNOME");
   auto* dest = form->findChild<QComboBox*>("CCBDEST");
   ASSERT_TRUE(name != nullptr && dest != nullptr);
@@ -222,8 +214,8 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   };
   EXPECT_EQ(label(name), "Commessa");
   EXPECT_EQ(label(dest), "Destinazione");
-  choose("CCBNOME", kRoadJobName);
-  choose("CCBDEST", kRoadSite);
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", kRoadJobName));
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBDEST", kRoadSite));
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   ASSERT_NE(code, nullptr);
   code->setFocus();

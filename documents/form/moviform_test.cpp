@@ -22,6 +22,7 @@
 #include "documents/form/docman.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/form_window_test_support.h"
 #include "documents/form/movidetail.h"
 #include "documents/rows/doc_actions.h"
 #include "items/item_list.h"
@@ -263,17 +264,8 @@ TEST_F(MoviformWindowTest, ARefusedTransferRowLeavesTheCodeFieldEmpty) {
   QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-  const auto choose = [&](const char* name, const QString& text) {
-    auto* box = form->findChild<QComboBox*>(name);
-    ASSERT_NE(box, nullptr) << name;
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << name << " " << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
-    ASSERT_TRUE(WaitForQueuedWork());
-  };
-  choose("CCBCAUSALE", "TRASFERIMENTO");
-  choose("CCBNOME", "SEDE");
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBCAUSALE", "TRASFERIMENTO"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", "SEDE"));
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   ASSERT_NE(code, nullptr);
   code->setFocus();
