@@ -1,12 +1,10 @@
 #include "data/lockr.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "base/globals.h"
@@ -23,60 +21,25 @@ namespace lockr_test {
 
 using testing_support::TempDir;
 
-// Another workstation: a child process that locks some records of a table,
-// says so through a pipe and holds them until it is let go (its locks go with
-// it), or until the test ends.
+// Another workstation: a child process that locks some records of a table
+// and holds them until it is let go (its locks go with it), or until the test
+// ends.
 class Holder {
  public:
-  Holder(const std::string& path, std::initializer_list<uint32_t> records) {
-    int ready[2];
-    int hold[2];
-    if (pipe(ready) != 0) return;
-    if (pipe(hold) != 0) {
-      close(ready[0]);
-      close(ready[1]);
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(hold[1]);
-      db::DbServer t;
-      bool ok = t.Open(path);
-      for (const uint32_t r : records) ok = ok && t.RLock(r);
-      const char c = ok ? '1' : '0';
-      if (write(ready[1], &c, 1) != 1) _exit(2);
-      // Held until the test lets go or ends: the write end then closes.
-      char none = 0;
-      while (read(hold[0], &none, 1) < 0 && errno == EINTR) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(hold[0]);
-    hold_ = hold[1];
-    char c = 0;
-    ready_ = pid_ > 0 && read(ready[0], &c, 1) == 1 && c == '1';
-    close(ready[0]);
-  }
-  ~Holder() { LetGo(); }
-  bool ready() const { return ready_; }
+  Holder(const std::string& path, std::initializer_list<uint32_t> records)
+      : process_([&path, records]() -> std::shared_ptr<void> {
+          auto t = std::make_shared<db::DbServer>();
+          bool ok = t->Open(path);
+          for (const uint32_t r : records) ok = ok && t->RLock(r);
+          return ok ? t : nullptr;
+        }) {}
+  bool ready() const { return process_.ready(); }
 
   // Ends the hold and waits until the process has gone with its locks.
-  void LetGo() {
-    if (hold_ >= 0) close(hold_);
-    hold_ = -1;
-    if (pid_ > 0) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
+  void LetGo() { process_.LetGo(); }
 
  private:
-  pid_t pid_ = -1;
-  int hold_ = -1;
-  bool ready_ = false;
+  testing_support::HoldingProcess process_;
 };
 
 // The lock helpers' clock: time passes only in their pauses, and at a chosen

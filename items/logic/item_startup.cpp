@@ -120,9 +120,10 @@ bool StillHolds(const data::DataTable& t, const NotedRecord& noted) {
 }
 
 // Widens the item codes of the current record; false when its lock is refused.
-// With `noted`, only while the record still holds the noted codes.
+// With `noted`, only while the record still holds the noted codes. The lock
+// is waited for (1 s) when `wait`, else tried once.
 bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& fields, ItemCodeCheck& check,
-                 const NotedRecord* noted, int& changed) {
+                 const NotedRecord* noted, bool wait, int& changed) {
   const auto updatesOf = [&] {
     std::vector<std::pair<std::string_view, std::string>> updates;
     if (noted != nullptr && !StillHolds(t, *noted)) return updates;
@@ -135,7 +136,7 @@ bool WidenRecord(data::DataTable& t, const std::vector<const data::CodeField*>& 
     return updates;
   };
   if (updatesOf().empty()) return true;
-  if (!data::LOCKR(t, 1)) return false;
+  if (!(wait ? data::LOCKR(t, 1) : t.RLock())) return false;
   // Read again under the lock: another workstation may have written since.
   const auto updates = updatesOf();
   if (updates.empty()) {
@@ -237,17 +238,35 @@ void ConvertTable(const std::string& folder, const TableFields& tf, const std::v
   }
   t->SetOrder(0);
   ItemCodeCheck check(folder);
+  // One wait per table: after the first refusal the other records are tried
+  // once each, and a table another workstation holds whole (its file lock)
+  // is left whole for the next start, named once, rather than waited for
+  // record by record.
+  const size_t leftBefore = left.size();
+  const size_t refusedBefore = report.refused.size();
+  bool waited = false;
+  bool heldWhole = false;
   const auto convert = [&](uint32_t r, const NotedRecord* noted) {
-    if (!t->GoTo(r)) return;
-    if (!WidenRecord(*t, tf.fields, check, noted, report.changed)) {
-      left.push_back(NoteLine(*t, tf, r));
-      report.refused.push_back(tf.table + " " + std::to_string(r));
+    if (heldWhole || !t->GoTo(r)) return;
+    if (WidenRecord(*t, tf.fields, check, noted, !waited, report.changed)) return;
+    waited = true;
+    if (t->FileLockedElsewhere()) {
+      heldWhole = true;
+      return;
     }
+    left.push_back(NoteLine(*t, tf, r));
+    report.refused.push_back(tf.table + " " + std::to_string(r));
   };
   if (records.empty()) {
     for (uint32_t r = 1, last = t->LastRec(); r <= last; ++r) convert(r, nullptr);
   }
   for (const NotedRecord& noted : records) convert(noted.recno, &noted);
+  if (heldWhole) {
+    left.resize(leftBefore);
+    report.refused.resize(refusedBefore);
+    left.push_back(tf.table + " " + kWhole);
+    report.refused.push_back(tf.table);
+  }
 }
 
 // Converts what `pending` names in `folder` and keeps the rest in its marker.
@@ -330,18 +349,24 @@ WidenReport WidenOpenSaleCodes() {
   return report;
 }
 
+// The lines a box lists at most; the rest are counted.
+constexpr size_t kListedLines = 20;
+
 // Each folder's report; an empty folder names this workstation's own tables.
 void TellLeft(const std::vector<std::pair<std::string, WidenReport>>& reports) {
-  std::string text;
+  std::vector<std::string> lines;
   for (const auto& [folder, report] : reports) {
     // Records of another year are named with their year.
     const std::string year = folder.empty() || folder == data::CurrentTableFolders().year
                                  ? ""
                                  : " (" + std::filesystem::path(folder).parent_path().filename().string() + ")";
-    if (report.markerFailed) text += "\rimpossibile annotare le registrazioni da completare" + year;
-    for (const std::string& where : report.refused) text += "\r" + where + year;
+    if (report.markerFailed) lines.push_back("impossibile annotare le registrazioni da completare" + year);
+    for (const std::string& where : report.refused) lines.push_back(where + year);
   }
-  if (text.empty()) return;
+  if (lines.empty()) return;
+  std::string text;
+  for (size_t i = 0; i < lines.size() && i < kListedLines; ++i) text += "\r" + lines[i];
+  if (lines.size() > kListedLines) text += "\r... e altre " + std::to_string(lines.size() - kListedLines);
   shell::WARNING("Registrazioni in uso da un altro operatore, codici non convertiti:" + text +
                  "\rLa conversione sarà completata al prossimo avvio.");
 }
@@ -351,10 +376,19 @@ void AskForTheCounterWidth() {
   const std::optional<int> width = documents::CounterWidth(documents::kItemCodeCounter);
   const int wanted = CounterWidthFor(ItemCodeLength());
   if (!width || *width == wanted) return;
-  if (shell::CONFERMA("La lunghezza del codice articolo è cambiata da " + std::to_string(*width) + " a " +
-                      std::to_string(wanted) + " caratteri.\rAggiornare la numerazione automatica dei codici ?")) {
+  const std::string change = "La lunghezza del codice articolo è cambiata da " + std::to_string(*width) + " a " +
+                             std::to_string(wanted) + " caratteri.";
+  const bool widening = *width == 12 && wanted == 13;
+  // The stored codes are widened with the counter, and only the
+  // administrator converts them: a counter at 13 over codes of 12 would
+  // find no item by its code, so another user's start leaves it as it is.
+  if (widening && shell::Glob().rightsLetter != "Z") {
+    shell::WARNING(change + "\rL'amministratore deve avviare il programma per convertire i codici articolo.");
+    return;
+  }
+  if (shell::CONFERMA(change + "\rAggiornare la numerazione automatica dei codici ?")) {
     documents::SetCounterWidth(documents::kItemCodeCounter, wanted);
-    if (*width == 12 && wanted == 13 && shell::Glob().rightsLetter == "Z" &&
+    if (widening &&
         shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
                         "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
                         "allineati a destra.")) {

@@ -28,7 +28,7 @@ std::string WidenedItemCode(const std::string& code);
 struct WidenReport {
   int changed = 0;
   // "TABLE recno" of the records held elsewhere, "TABLE" of a table that
-  // could not be opened.
+  // could not be opened or that another workstation held whole.
   std::vector<std::string> refused;
   // Tables whose fields are still narrower than 13: converted once the
   // structure upgrade of their year has widened them.
@@ -38,9 +38,11 @@ struct WidenReport {
 
 // Rewrites every stored item code of the year folder `folder` (with "/";
 // empty: the working year) by WidenedItemCode, the fields the dictionary's
-// item-code list names, each record under its lock (1 s). What could not be
-// converted is kept in a marker file of the folder until a later
-// FinishItemCodeConversion converts it; nothing is converted twice.
+// item-code list names, each record under its lock: a table's first refused
+// record is waited for (1 s), the others are tried once, and a table held
+// whole elsewhere (a file lock) is left whole. What could not be converted is
+// kept in a marker file of the folder until a later FinishItemCodeConversion
+// converts it; nothing is converted twice.
 WidenReport TESTARTCOD(const std::string& folder = {});
 
 // Whether the folder's conversion left something to do.

@@ -1,12 +1,17 @@
 #include "items/logic/item_startup.h"
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "data/item_code_fields.h"
 #include "data/updatedb.h"
+#include "items/core/itcode.h"
 #include "items/core/items_test_support.h"
+#include "items/core/lookups.h"
+#include "platform/testing/processes.h"
 #include "records/nprot.h"
 
 namespace items {
@@ -23,10 +28,12 @@ TEST_F(ItemStartupTest, SameWidthAsksNothing) {
 
 TEST_F(ItemStartupTest, ChangedWidthIsAskedAndWritten) {
   shell::Glob().settings.nbCod = 13;
+  shell::Glob().rightsLetter = "Z";
   sink_.AnswerNext(false);
   CheckItemCodeLength();
   EXPECT_EQ(documents::CounterWidth(7), 12);
   sink_.AnswerNext(true);
+  sink_.AnswerNext(false);  // the stored codes are left
   CheckItemCodeLength();
   EXPECT_EQ(documents::CounterWidth(7), 13);
   EXPECT_EQ(Counter(7), std::string(12, ' ') + "0");
@@ -336,20 +343,97 @@ TEST_F(WidenCodesTest, AFieldTooNarrowLeavesItsTableForLater) {
   EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
 }
 
-TEST_F(WidenCodesTest, OnlyTheAdministratorIsAskedFrom12To13) {
-  AddItem("123");
+// Two workstations: a clerk starts first after the length went from 12 to
+// 13, then the administrator. The clerk's start leaves the counter (and so
+// every code) as it is and says who must start, at every start; the
+// administrator's converts, and items are then found by a typed number and
+// by a scanned EAN-13.
+TEST_F(WidenCodesTest, TheClerksStartLeavesTheWideningToTheAdministrator) {
+  AddItem("         123");
+  AddItem("800123456789");
   shell::Glob().settings.nbCod = 13;
-  shell::Glob().rightsLetter = "M";
-  sink_.AnswerNext(true);
-  CheckItemCodeLength();
-  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "123");
+  enum Fault { kAsked = 1, kNotTold = 2, kCounterChanged = 4 };
+  const std::vector<int> clerk = testing_support::RunTogether(1, [this](int) {
+    shell::Glob().rightsLetter = "M";
+    sink_.AnswerNext(true);
+    sink_.AnswerNext(true);
+    int faults = 0;
+    for (int start = 0; start < 2; ++start) {
+      sink_.Clear();
+      CheckItemCodeLength();
+      const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
+      if (!sink_.Texts(RecordingSink::Event::Question).empty()) faults |= kAsked;
+      if (warnings.size() != 1 || warnings[0].find("amministratore") == std::string::npos) faults |= kNotTold;
+    }
+    if (documents::CounterWidth(documents::kItemCodeCounter) != 12) faults |= kCounterChanged;
+    return faults;
+  });
+  ASSERT_EQ(clerk, std::vector<int>{0}) << "1: asked, 2: not told, 4: counter changed";
+  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "         123");
 
-  documents::SetCounterWidth(documents::kItemCodeCounter, 12);
   shell::Glob().rightsLetter = "Z";
   sink_.AnswerNext(true);
   sink_.AnswerNext(true);
   CheckItemCodeLength();
-  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "          123");
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 2u);
+  EXPECT_EQ(documents::CounterWidth(documents::kItemCodeCounter), 13);
+  ITEMS items({}, true, true);
+  EXPECT_TRUE(FindCode(items, ITCODE("123"))) << "typed";
+  EXPECT_TRUE(FindCode(items, ITCODE("8001234567897"))) << "scanned";
+}
+
+// The stock recomputation of another workstation holds the items of a year
+// under its file lock: the start does not wait for it record by record, and
+// names the table once; the next start converts it whole.
+TEST_F(WidenCodesTest, ATableHeldWholeIsLeftWholeAtOnce) {
+  for (int i = 1; i <= 30; ++i) AddItem(std::to_string(i));
+  auto other = std::make_unique<testing_support::HoldingProcess>([this]() -> std::shared_ptr<void> {
+    auto t = std::make_shared<db::DbServer>();
+    return t->OpenIn(folders_.year, "items", true) && t->FLock() ? t : nullptr;
+  });
+  ASSERT_TRUE(other->ready());
+  AnswerConversion();
+  const auto begun = std::chrono::steady_clock::now();
+  CheckItemCodeLength();
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+  EXPECT_LE(clock_.ElapsedMs(), 1000) << "one wait";
+  const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\rITEMS\r"), std::string::npos) << warnings[0];
+  EXPECT_EQ(warnings[0].find("ITEMS 1"), std::string::npos) << warnings[0];
+  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "1");
+
+  other.reset();
+  sink_.Clear();
+  CheckItemCodeLength();
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 30), "           30");
+  EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
+}
+
+// Records held one by one: one wait for the table, a try for each other
+// record, and the box lists twenty of them and counts the rest.
+TEST_F(WidenCodesTest, RecordsHeldOneByOneAreListedUpToTwenty) {
+  for (int i = 1; i <= 26; ++i) AddItem(std::to_string(i));
+  testing_support::HoldingProcess other([this]() -> std::shared_ptr<void> {
+    auto t = std::make_shared<db::DbServer>();
+    bool ok = t->OpenIn(folders_.year, "items", true);
+    for (uint32_t r = 2; r <= 26; ++r) ok = ok && t->RLock(r);
+    return ok ? t : nullptr;
+  });
+  ASSERT_TRUE(other.ready());
+  AnswerConversion();
+  CheckItemCodeLength();
+  EXPECT_LE(clock_.ElapsedMs(), 1000) << "one wait";
+  const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\rITEMS 21\r... e altre 5\r"), std::string::npos) << warnings[0];
+  EXPECT_EQ(warnings[0].find("ITEMS 22"), std::string::npos) << warnings[0];
+  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "            1");
+  other.LetGo();
+  CheckItemCodeLength();
+  EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 26), "           26");
+  EXPECT_FALSE(ItemCodeConversionPending(folders_.year));
 }
 
 }  // namespace

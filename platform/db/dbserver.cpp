@@ -750,6 +750,8 @@ bool DbServer::FLock() {
 
 bool DbServer::IsLocked(uint32_t recno) const { return fileLocked_ || locks_.count(recno) > 0; }
 
+bool DbServer::FileLockedElsewhere() const { return dbf_ && !fileLocked_ && IsFileLockedElsewhere(dbf_->fd()); }
+
 void DbServer::ReleaseAutoLock() {
   if (!autoLock_) return;
   if (!fileLocked_) UnlockRecord(dbf_->fd(), *autoLock_);

@@ -290,6 +290,9 @@ class DbServer : public RecordSource, public DeletedSource {
   // index as it was and their key changes are refused (Locked).
   bool FLock();
   bool IsLocked(uint32_t recno) const;
+  // Whether another object holds the file lock (its record locks do not
+  // count): a caller refused a record learns whether the table is held whole.
+  bool FileLockedElsewhere() const;
   const std::set<uint32_t>& Locks() const { return locks_; }
   void SetConcurrency(Concurrency c) { concurrency_ = c; }
   Concurrency GetConcurrency() const { return concurrency_; }

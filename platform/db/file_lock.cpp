@@ -97,6 +97,8 @@ Status TryFileLock(int fd) {
   return file_lock_detail::TryLock(fd, F_WRLCK, kRecordLockBase, kOpenMarker - kRecordLockBase, "file lock");
 }
 
+bool IsFileLockedElsewhere(int fd) { return file_lock_detail::LockedElsewhere(fd, kRecordLockBase); }
+
 Status UnlockFile(int fd) {
   return file_lock_detail::Unlock(fd, kRecordLockBase, kOpenMarker - kRecordLockBase, "file unlock");
 }

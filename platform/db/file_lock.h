@@ -54,6 +54,10 @@ bool IsRecordLockedElsewhere(int fd, uint32_t recno);
 // record locks included.
 Status TryFileLock(int fd);
 Status UnlockFile(int fd);
+// True when a descriptor other than fd holds the file lock; a record lock
+// elsewhere does not count (no record lock takes the range's first byte).
+// False also when the query fails.
+bool IsFileLockedElsewhere(int fd);
 
 // The update lock, and whether a descriptor other than fd holds it (false
 // also when the query fails).

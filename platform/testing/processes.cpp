@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 namespace testing_support {
@@ -50,6 +51,49 @@ std::vector<int> RunTogether(int processes, const std::function<int(int index)>&
   }
   if (!started) return {};
   return statuses;
+}
+
+HoldingProcess::HoldingProcess(const std::function<std::shared_ptr<void>()>& take) {
+  int ready[2];
+  int hold[2];
+  if (pipe(ready) != 0) return;
+  if (pipe(hold) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(hold[1]);
+    const std::shared_ptr<void> held = take();
+    const char c = held ? '1' : '0';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    // Held until the test lets go or ends: the write end then closes.
+    char none = 0;
+    while (read(hold[0], &none, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+  hold_ = hold[1];
+  char c = 0;
+  ready_ = pid_ > 0 && read(ready[0], &c, 1) == 1 && c == '1';
+  close(ready[0]);
+}
+
+HoldingProcess::~HoldingProcess() { LetGo(); }
+
+void HoldingProcess::LetGo() {
+  if (hold_ >= 0) close(hold_);
+  hold_ = -1;
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  ready_ = false;
 }
 
 }  // namespace testing_support

@@ -2,7 +2,10 @@
 // workstations working on one data folder at once.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace testing_support {
@@ -17,5 +20,27 @@ namespace testing_support {
 // result ends the child with 254.
 std::vector<int> RunTogether(int processes, const std::function<int(int index)>& child,
                              const std::function<bool(int index)>& prepare = {});
+
+// Another workstation holding something while the test goes on: a child
+// process runs `take`, which opens and locks what it holds and returns it
+// (null when it failed); the child keeps it until LetGo or the object's end,
+// when it exits and its locks go with it.
+class HoldingProcess {
+ public:
+  explicit HoldingProcess(const std::function<std::shared_ptr<void>()>& take);
+  ~HoldingProcess();
+  HoldingProcess(const HoldingProcess&) = delete;
+  HoldingProcess& operator=(const HoldingProcess&) = delete;
+
+  // The child holds what it took.
+  bool ready() const { return ready_; }
+  // Ends the hold and waits until the child has gone.
+  void LetGo();
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  bool ready_ = false;
+};
 
 }  // namespace testing_support
