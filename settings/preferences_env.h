@@ -40,6 +40,10 @@ struct PreferencesEnv {
   // This workstation's session is still registered (false ends the program
   // in the check itself).
   std::function<bool()> sessionCheck;
+  // Moves the stock per site when the main site is named anew (the name
+  // before and the name now, blank: unnamed), so that every site keeps its
+  // stock; false when it could not (nothing moved).
+  std::function<bool(const std::string& before, const std::string& now)> mainSiteRenamed;
 };
 
 }  // namespace settings

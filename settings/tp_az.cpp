@@ -13,6 +13,7 @@
 #include "base/checkiva.h"
 #include "base/checkmail.h"
 #include "base/globals.h"
+#include "base/msgbox.h"
 #include "base/rwvalini.h"
 #include "platform/rt/text.h"
 #include "settings/gestfiscini.h"
@@ -46,7 +47,7 @@ QLineEdit* TP_AZ::Edit(const char* name) {
   return e;
 }
 
-TP_AZ::TP_AZ(const PreferencesEnv& env, QWidget* owner) : PreferencePage(owner) {
+TP_AZ::TP_AZ(const PreferencesEnv& env, QWidget* owner) : PreferencePage(owner), mainSiteRenamed_(env.mainSiteRenamed) {
   setObjectName("TP_AZ");
   // PREINIT: the sites, before the controls.
   if (env.siteNames) sites_ = env.siteNames();
@@ -263,7 +264,7 @@ void TP_AZ::SALVA() {
   s.sia = S(csiau_->text());
   s.cfu = ccf_u_->isModified() ? rt::Upper(rt::AllTrim(S(ccf_u_->text()))) : S(ccf_u_->text());
   s.reFisc = S(crefisu_->text());
-  s.sedeP = rt::AllTrim(S(cb_sedep_->currentText()));
+  SaveMainSite(rt::AllTrim(S(cb_sedep_->currentText())));
   shell::RWVALINI(true, true, {{"MSede", "AltriR", rt::AllTrim(S(caltrire_->text()))}});
   s.iva = SelectedVatCode(*ccbiva_);
   FiscalData f;
@@ -274,6 +275,23 @@ void TP_AZ::SALVA() {
   f.shareCapital = rt::AllTrim(S(ccapsoc_->text()));
   f.soleShareholder = cdunin_->isChecked();
   GESTFISCINI(false, f);
+}
+
+// The stock of the main site is kept in rows without a name: naming it
+// anew moves those rows first, so that every site keeps its stock; the name
+// stays as it was when they could not be moved.
+void TP_AZ::SaveMainSite(const std::string& site) {
+  std::string& main = shell::Glob().settings.sedeP;
+  if (site == rt::AllTrim(main)) return;
+  if (mainSiteRenamed_ && !mainSiteRenamed_(main, site)) {
+    shell::ERROR("Impossibile spostare le giacenze della sede principale:\rarticoli in uso da un altro "
+                 "operatore, riprovare più tardi.\rLa sede principale resta " +
+                 (rt::AllTrim(main).empty() ? std::string("non indicata.") : "\"" + rt::AllTrim(main) + "\"."));
+    return;
+  }
+  main = site;
+  shell::IMSG("La sede principale è ora " + (site.empty() ? std::string("non indicata") : "\"" + site + "\"") +
+              ".\rLe altre postazioni la useranno dal loro prossimo avvio del programma.");
 }
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 // checked before anything is stored.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,11 @@ class TP_AZ : public PreferencePage {
   void POSTINIT(const PreferencesEnv& env);
   void BUTTONCLICK();
   void ShowFiscalCode();
+  void SaveMainSite(const std::string& site);
   QLineEdit* Edit(const char* name);
 
   std::vector<std::string> sites_;
+  std::function<bool(const std::string&, const std::string&)> mainSiteRenamed_;
   QLineEdit *crsoc_, *ccogno_, *cnome_, *cindirizzo_, *ccap_, *ccitta_, *cprov_, *cpivan_, *cpiva_u_, *ccf_u_,
       *ctel_, *caltrire_, *cmail_, *creap_, *crean_, *ccapsoc_, *crefisu_, *csiau_;
   QCheckBox *cbpers_, *cdunin_;

@@ -49,6 +49,7 @@
 #include "exchange/fattfilco.h"
 #include "exchange/wux_send.h"
 #include "items/core/lookups.h"
+#include "items/core/qta4sede.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/itlabel.h"
 #include "itemhistory/stampeitems.h"
@@ -427,6 +428,9 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
   env.companyVat = shell::Glob().companyVat;
   env.showHelp = ShowHelpTopic;
   env.siteNames = [] { return registry::BOXANAGRAFICA(registry::PickerMode::kSites); };
+  env.mainSiteRenamed = [](const std::string& before, const std::string& now) {
+    return warehouse::RenameMainSite(before, now);
+  };
   env.discountsMenu = [main](bool) {
     if (main) main->UpdateMenu();
   };

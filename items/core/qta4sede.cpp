@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ class Writer {
     return Stored() != 0 || Drop();
   }
   bool Remove(const Row& row) { return t_.GoTo(row.recno) && Drop(); }
+  bool Rename(const Row& row, std::string_view site) {
+    return t_.GoTo(row.recno) && t_.SEDE(site) && t_.Commit();
+  }
 
  private:
   double Stored() const { return rt::Round(t_.QTA(), kQtaDecimals); }
@@ -79,7 +83,67 @@ class Writer {
   std::string code_;
 };
 
+// One item's rows when the main site is named `newName` where it was
+// `oldName`, all of them locked: the main row takes the old name (joining a
+// row of that name), then the new name's row becomes the main row (joining
+// it), so that every site keeps its stock under the name it is read by.
+bool RenameItemSites(QTASEDE& t, std::string_view code, const std::string& oldName, const std::string& newName) {
+  if (!ScopeItem(t, code)) return false;
+  std::vector<Row> rows = ReadRows(t);
+  Writer w(t, rt::PadR(rt::RTrim(code), kCodeWidth));
+  bool ok = true;
+  const Row* main = Find(rows, "");
+  if (main != nullptr && !oldName.empty()) {
+    const Row* old = Find(rows, oldName);
+    ok = old != nullptr ? w.Set(*old, old->qty + main->qty) && w.Remove(*main) : w.Rename(*main, oldName);
+    main = nullptr;
+  }
+  const Row* named = newName.empty() ? nullptr : Find(rows, newName);
+  if (ok && named != nullptr) {
+    ok = main != nullptr ? w.Set(*main, main->qty + named->qty) && w.Remove(*named) : w.Rename(*named, "");
+  }
+  // A main row left alone goes: the item is untracked again.
+  if (ok && ScopeItem(t, code)) {
+    rows = ReadRows(t);
+    if (rows.size() == 1 && rows.front().site.empty()) ok = w.Remove(rows.front());
+  }
+  return ok;
+}
+
 }  // namespace
+
+bool RenameMainSite(std::string_view before, std::string_view now) {
+  const std::string oldName = rt::AllTrim(before);
+  const std::string newName = rt::AllTrim(now);
+  if (oldName == newName) return true;
+  QTASEDE t;
+  if (!t.IsOpen()) return false;
+  // The rows that change: main rows, rows of either name. Rows another
+  // workstation appends meanwhile are locked in turn; the scan that finds
+  // every such row held is the one the changes rely on.
+  const auto changes = [&](const std::string& site) {
+    return site.empty() || (!oldName.empty() && site == oldName) || (!newName.empty() && site == newName);
+  };
+  std::set<std::string> codes;
+  for (bool locked = true; locked;) {
+    locked = false;
+    t.SetOrder(0);
+    for (uint32_t r = 1, last = t.LastRec(); r <= last; ++r) {
+      if (!t.GoTo(r) || t.Deleted() || !changes(rt::AllTrim(t.SEDE()))) continue;
+      codes.insert(rt::RTrim(t.CODICE()));
+      if (t.IsLocked(r)) continue;
+      if (!data::LOCKRR(t, kLockSeconds, r)) {
+        data::UNLOCKR(t);
+        return false;
+      }
+      locked = true;
+    }
+  }
+  bool ok = true;
+  for (const std::string& code : codes) ok = RenameItemSites(t, code, oldName, newName) && ok;
+  data::UNLOCKR(t);
+  return ok;
+}
 
 std::string SiteKey(std::string_view site) {
   const std::string name = rt::RTrim(site);

@@ -50,6 +50,14 @@ struct SiteStock {
 std::string SiteKey(std::string_view site);
 std::string SiteShown(std::string_view key);
 
+// The main site named `now` where it was named `before` (either blank:
+// unnamed), every site keeping its stock: the main row of each item takes
+// the old name, and the rows of the site now named become the main rows,
+// each joining a row already there. Every row that changes is locked, as a
+// stock movement locks it (5 s retry each), before anything is written;
+// false when one is refused (nothing changed) or a write failed.
+bool RenameMainSite(std::string_view before, std::string_view now);
+
 SiteStock TESTQ4SEDE(std::string_view code, std::string_view site);
 
 // Adds `qty` (signed) at `site` and, when `giving` is not blank, takes it from
