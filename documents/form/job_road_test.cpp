@@ -37,6 +37,7 @@ using Event = rt::RecordingSink::Event;
 
 constexpr const char* kRoadJob = "26         9";
 constexpr const char* kRoadJobName = "TAVOLO ROSSI";
+constexpr const char* kRoadJobEntry = "9/26 TAVOLO ROSSI";
 constexpr const char* kRoadSite = "SEDE NORD";
 
 // Quantity of an item per site name ("" the main site).
@@ -200,8 +201,8 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   QStringList names, sites;
   for (int i = 0; i < name->count(); ++i) names << name->itemText(i).trimmed();
   for (int i = 0; i < dest->count(); ++i) sites << dest->itemText(i).trimmed();
-  EXPECT_TRUE(names.contains(kRoadJobName)) << names.join("|").toStdString();
-  EXPECT_FALSE(names.contains("SEDIA CHIUSA")) << "a closed job order";
+  EXPECT_TRUE(names.contains(kRoadJobEntry)) << names.join("|").toStdString();
+  EXPECT_FALSE(names.contains("10/26 SEDIA CHIUSA")) << "a closed job order";
   EXPECT_FALSE(names.contains(kRoadSite)) << names.join("|").toStdString();
   EXPECT_TRUE(sites.contains(kRoadSite)) << sites.join("|").toStdString();
   EXPECT_FALSE(sites.contains(kRoadJobName)) << sites.join("|").toStdString();
@@ -214,7 +215,7 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
   };
   EXPECT_EQ(label(name), "Commessa");
   EXPECT_EQ(label(dest), "Destinazione");
-  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", kRoadJobName));
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", kRoadJobEntry));
   ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBDEST", kRoadSite));
   auto* code = form->findChild<QLineEdit*>("CCODICE");
   ASSERT_NE(code, nullptr);
@@ -235,6 +236,62 @@ TEST_F(JobRoadTest, AJobOrderReasonOffersTheJobOrdersByKeys) {
     sink_.AnswerNext(true);
     form->close();
   }
+}
+
+// A repeat order for two customers: two open job orders of one
+// description. The name box tells them apart by number, and the unload is
+// charged to the one picked, by keys, the stock taken at its site.
+TEST_F(JobRoadTest, TwoJobOrdersOfOneDescriptionAreToldApartByKeys) {
+  Add("COMMESSE", {{"NPROT", T("26        11")}, {"DESCRIZ", T("TAVOLO")}, {"NOME", T("ROSSI SPA")}, {"STATO", T("R")}});
+  Add("COMMESSE", {{"NPROT", T("26        12")}, {"DESCRIZ", T("TAVOLO")}, {"NOME", T("BIANCHI SRL")}, {"STATO", T("R")}});
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  FormParams p = Params("", "");
+  p.opener = kOpenerOtherMovements;
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBCAUSALE", "SCARICO A COMMESSA"));
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  ASSERT_NE(name, nullptr);
+  QStringList names;
+  for (int i = 0; i < name->count(); ++i) names << name->itemText(i).trimmed();
+  EXPECT_TRUE(names.contains("11/26 TAVOLO") && names.contains("12/26 TAVOLO")) << names.join("|").toStdString();
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", "12/26 TAVOLO"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBDEST", kRoadSite));
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return StockOf("1").giacenza == 9; }, "the material taken"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  MOVIDOC h({}, true, true);
+  h.SetOrder(0);
+  ASSERT_TRUE(h.GoTo(h.LastRec()));
+  EXPECT_EQ(rt::AllTrim(h.COMPROT()), "26        12");
+  EXPECT_EQ(rt::RTrim(h.NOME()), "TAVOLO") << "stored by description, as the lists show it";
+  EXPECT_EQ(rt::RTrim(h.TONOME()), kRoadSite);
+  plant::COMMPA parts({}, true, true);
+  std::vector<std::string> charged;
+  for (parts.GoTop(); !parts.Eof(); parts.Skip()) charged.push_back(rt::AllTrim(parts.CODICE()));
+  EXPECT_EQ(charged, std::vector<std::string>{"26        12"});
+  ExpectCounted("1", "material to the second job order");
+  if (form) {
+    sink_.AnswerNext(true);
+    form->close();
+  }
+}
+
+// The entry keeps the number whole and elides a long description to the
+// width of a subject's name.
+TEST(JobOrderEntryTest, NumberFirstLongDescriptionElided) {
+  const std::string longer(60, 'X');
+  EXPECT_EQ(JobOrderEntry({"26         9", "TAVOLO ROSSI"}), "9/26 TAVOLO ROSSI");
+  const std::string elided = JobOrderEntry({"26      1234", longer});
+  EXPECT_EQ(elided.size(), 30u);
+  EXPECT_EQ(elided, "1234/26 " + std::string(19, 'X') + "...");
 }
 
 // A load typed rows first: the first row asks for the site before anything

@@ -64,6 +64,13 @@ struct JobOrderName {
   std::string descr;
 };
 std::vector<JobOrderName> OpenJobOrders();
+// The open job order of number `nprot` (blanks aside); none when it is
+// closed, cancelled or gone.
+std::optional<JobOrderName> OpenJobOrder(std::string_view nprot);
+// A job order as the name box lists it: its number, then its description,
+// elided to the width of the box's other entries, so that two job orders of
+// one description are told apart.
+std::string JobOrderEntry(const JobOrderName& job);
 
 class MoviformLogic : public FormHost, public items::ItemReceiver {
  public:
@@ -238,8 +245,9 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;
   bool JobMovement() const { return st_.JobMovement(); }
-  // Takes the job order the name box names; false when no open job order
-  // bears that description. Rows already charged keep theirs.
+  // Takes the job order the name box names (its entry, or a description no
+  // other open job order bears); false when none. Rows already charged keep
+  // theirs.
   bool TakeJobOrder();
   // MODQP on the snapshot with the document's letters and sites.
   bool Stock(std::vector<ChangeEntry>& changes);

@@ -237,7 +237,7 @@ void MoviformLogic::NEWBOXANA() {
       // The job order is chosen in the name box; the stock moves at the
       // site of the destination box, as for every other movement.
       st_.ANOMI.clear();
-      for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(j.descr);
+      for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(JobOrderEntry(j));
       st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
     } else if (st_.OMAINMOV == kOpenerOtherMovements) {
       st_.ADESTINAZ = registry::BOXANAGRAFICA(st_.CCOMPROT.empty() ? registry::PickerMode::kSites
@@ -274,7 +274,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   if (st_.NMODO != kModeNew && p.recno != 0 && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
   if (JobMovement()) {
     st_.ANOMI.clear();
-    for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(j.descr);
+    for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(JobOrderEntry(j));
   } else if (st_.CLATO == "I") {
     st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
   } else {
@@ -325,6 +325,10 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     // A stored job-order movement stays charged to its job order.
     if (JobMovement() && st_.CCOMPROT.empty() && !rt::AllTrim(header_->COMPROT()).empty())
       st_.CCOMPROT = header_->COMPROT();
+    // Its name box shows the job order's entry, as when it was chosen.
+    if (JobMovement() && !st_.CCOMPROT.empty()) {
+      if (const std::optional<JobOrderName> j = OpenJobOrder(st_.CCOMPROT)) st_.ctl.CCBNOME = JobOrderEntry(*j);
+    }
     const bool grouped = !rt::AllTrim(header_->IDENTIPROT()).empty() && header_->NUMPROT() > header_->IDENTIPROT() &&
                          st_.CCLASSE != "B";
     if (!LoadRows() && lockMessage.empty()) {

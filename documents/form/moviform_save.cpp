@@ -310,7 +310,11 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   if (st_.pricedWith) h.DECIMALI(DecimalsText(*st_.pricedWith));
   h.NOTE(c.CNOTE);
   h.SCONTO(c.CSCONTO);
-  h.NOME(c.CCBNOME);
+  // A job-order movement is named by its job order's description, as the
+  // lists show it; the box's entry adds the number.
+  std::optional<JobOrderName> job;
+  if (JobMovement()) job = OpenJobOrder(st_.CCOMPROT);
+  h.NOME(job ? job->descr : c.CCBNOME);
   // A stored document's site stays where its booked stock lies, whatever
   // the site box was given meanwhile (the box's event restores it too).
   if (SiteHeldByStock()) c.CCBDEST = st_.CDESTSTOCK;

@@ -228,24 +228,50 @@ std::vector<JobOrderName> OpenJobOrders() {
   return out;
 }
 
+std::optional<JobOrderName> OpenJobOrder(std::string_view nprot) {
+  for (JobOrderName& j : OpenJobOrders()) {
+    if (rt::AllTrim(j.nprot) == rt::AllTrim(nprot)) return std::move(j);
+  }
+  return std::nullopt;
+}
+
+std::string JobOrderEntry(const JobOrderName& job) {
+  // As wide as a subject's name, the box's other content.
+  constexpr size_t kWidth = 30;
+  constexpr std::string_view kElided = "...";
+  const std::string number = plant::JobNumberText(job.nprot);
+  const std::string descr = rt::AllTrim(job.descr);
+  const size_t room = kWidth > number.size() + 1 ? kWidth - number.size() - 1 : 0;
+  if (rt::Len(descr) <= room) return number + " " + descr;
+  const long kept = room > kElided.size() ? static_cast<long>(room - kElided.size()) : 0;
+  return number + " " + rt::RTrim(rt::Left(descr, kept)) + std::string(kElided);
+}
+
 bool MoviformLogic::TakeJobOrder() {
   // Rows already booked were charged to the job order they were entered
   // with: the movement stays that job order's.
   if (!st_.CCOMPROT.empty() && SiteHeldByStock()) {
-    for (const JobOrderName& j : OpenJobOrders()) {
-      if (rt::AllTrim(j.nprot) == rt::AllTrim(st_.CCOMPROT)) st_.ctl.CCBNOME = j.descr;
-    }
+    if (const std::optional<JobOrderName> j = OpenJobOrder(st_.CCOMPROT)) st_.ctl.CCBNOME = JobOrderEntry(*j);
     return true;
   }
+  // The entry chosen names its job order by number; a description alone
+  // (typed, or stored before) only when no other open job order bears it.
   const std::string name = rt::RTrim(st_.ctl.CCBNOME);
-  for (const JobOrderName& j : OpenJobOrders()) {
-    if (j.descr == name) {
-      st_.CCOMPROT = j.nprot;
-      jobFromName_ = true;
-      return true;
+  std::optional<JobOrderName> chosen;
+  int described = 0;
+  for (JobOrderName& j : OpenJobOrders()) {
+    if (JobOrderEntry(j) == name) {
+      chosen = std::move(j);
+      described = 1;
+      break;
     }
+    if (j.descr == name && ++described == 1) chosen = std::move(j);
   }
-  return false;
+  if (!chosen || described != 1) return false;
+  st_.CCOMPROT = chosen->nprot;
+  st_.ctl.CCBNOME = JobOrderEntry(*chosen);
+  jobFromName_ = true;
+  return true;
 }
 
 void MoviformLogic::SELCOM(std::string_view protocol, std::string_view description) {
