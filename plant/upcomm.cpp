@@ -56,7 +56,7 @@ std::string JobNumberText(std::string_view nprot) {
   return rt::AllTrim(p.substr(2)) + "/" + p.substr(0, 2);
 }
 
-JobBooking::JobBooking() = default;
+JobBooking::JobBooking(std::set<std::string>* told) : told_(told != nullptr ? told : &ownTold_) {}
 
 JobBooking::~JobBooking() {
   if (jobs_) data::UNLOCKR(*jobs_);
@@ -122,7 +122,7 @@ UpcommResult JobBooking::Hold(std::string_view comprot) {
 
 bool JobBooking::TellGone(std::string_view comprot) {
   const std::string job = JobKey(comprot, kRowsKeyWidth);
-  return gone_.contains(job) && told_.insert(job).second;
+  return gone_.contains(job) && told_->insert(job).second;
 }
 
 UpcommResult JobBooking::Reserve(const JobCharge& c) {

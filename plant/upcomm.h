@@ -91,7 +91,10 @@ std::string CompositionRow(std::string_view descr);
 // are released when the object goes.
 class JobBooking {
  public:
-  JobBooking();
+  // `told`: the job orders already told gone to the clerk, shared by the
+  // bookings of one document so that it tells each once; none: this
+  // booking's own.
+  explicit JobBooking(std::set<std::string>* told = nullptr);
   ~JobBooking();
   JobBooking(const JobBooking&) = delete;
   JobBooking& operator=(const JobBooking&) = delete;
@@ -103,8 +106,9 @@ class JobBooking {
   UpcommResult Reserve(const JobCharge& c);
   // Books a charge (reserving it first when needed).
   UpcommResult Book(const JobCharge& c);
-  // True the first time it is asked for a job order found gone, so that a
-  // save that charges it several times tells the clerk once.
+  // True the first time it is asked for a job order found gone (by this
+  // booking, or by those sharing its told set), so that a save, or a
+  // document, that charges it several times tells the clerk once.
   bool TellGone(std::string_view comprot);
 
  private:
@@ -119,7 +123,8 @@ class JobBooking {
   uint32_t Find(const Target& t);
 
   std::unique_ptr<COMMESSE> jobs_;
-  std::set<std::string> held_, gone_, told_;
+  std::set<std::string> held_, gone_, ownTold_;
+  std::set<std::string>* told_;
   std::unique_ptr<COMMVO> rows_;
   std::unique_ptr<COMMPA> parts_;
   bool partsFileLocked_ = false;

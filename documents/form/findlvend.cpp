@@ -176,7 +176,7 @@ void MoviformLogic::CopyLastSale() {
     bool booked = written && !added.empty();
     // A job order's document charges the row to the job order too, its
     // record held before the stock moves.
-    plant::JobBooking job;
+    plant::JobBooking job(&st_.toldGoneJobs);
     std::optional<plant::JobCharge> charge;
     if (booked && ChargesJobOrder(st_.CCOMPROT, mark)) {
       const SourceRow& s = source[i];

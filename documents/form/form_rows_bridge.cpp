@@ -46,6 +46,8 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
   f.nome = st.ctl.CCBNOME;
   f.identiprot = st.CIDENTIPROT;
   f.otherMovements = st.OMAINMOV == kOpenerOtherMovements;
+  f.saidBelowMinimum = &st.saidBelowMinimum;
+  f.toldGoneJobs = &st.toldGoneJobs;
   f.cnriga = st.CULTRIGA;
   f.cmodprec = st.CULTCOD;
   f.nprezprec = st.FULTPREZZO;

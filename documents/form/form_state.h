@@ -130,6 +130,10 @@ struct FormLook {
 };
 
 struct FormState {
+  // What the clerk was told once for this document: the items said below
+  // their minimum stock, the job orders said gone.
+  std::set<std::string> saidBelowMinimum;
+  std::set<std::string> toldGoneJobs;
   // Lists of the combos.
   std::vector<std::string> ACAUSALI;
   std::vector<std::string> ANOMI;

@@ -63,7 +63,7 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
   bool booked = true;
   // A job order's document charges the row to the job order too, its
   // record held before the stock moves.
-  plant::JobBooking job;
+  plant::JobBooking job(&st_.toldGoneJobs);
   const std::optional<plant::JobCharge> charge = JobChargeOf(e, qty, qty * JobNet(e.priceNow, e.discNow));
   if (charge) booked = ReserveJobCharge(job, *charge);
   if (booked && !mark.empty() && !rt::AllTrim(e.code).empty()) {

@@ -19,6 +19,7 @@
 #include "documents/form/form_test_support.h"
 #include "documents/form/form_window_test_support.h"
 #include "documents/form/moviform.h"
+#include "documents/lines/job_charge.h"
 #include "items/core/qta4sede.h"
 #include "plant/commesse.h"
 #include "plant/commpa.h"
@@ -292,6 +293,30 @@ TEST(JobOrderEntryTest, NumberFirstLongDescriptionElided) {
   const std::string elided = JobOrderEntry({"26      1234", longer});
   EXPECT_EQ(elided.size(), 30u);
   EXPECT_EQ(elided, "1234/26 " + std::string(19, 'X') + "...");
+}
+
+// The job order is deleted while its delivery is typed: the rows are
+// written without its charge, and the clerk is told once for the document,
+// not at every row.
+TEST_F(JobRoadTest, AJobOrderGoneIsToldOncePerDocument) {
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "2", 10, 4);
+  auto f = New("V", "D", kOpenerJobUnload, kRoadJob);
+  FormState& s = f->State();
+  s.ctl.CNUMDOC = "8";
+  s.ctl.CDATADOC = s.ctl.CDATAPROT;
+  s.ctl.CCBNOME = "ROSSI SPA";
+  f->EDITFOCUSCHANGE("CCBNOME");
+  s.ctl.CCBDEST = kRoadSite;
+  f->LISTBOXSELECT("CCBDEST");
+  {
+    plant::COMMESSE jobs;
+    ASSERT_TRUE(jobs.SetOrder("PROT") && jobs.Seek(db::Value(std::string(kRoadJob))));
+    ASSERT_TRUE(jobs.RLock() && jobs.Delete() && jobs.Commit());
+  }
+  for (int row = 0; row < 3; ++row) ASSERT_TRUE(f->SALVARIGA(Code("2"), 1, 100));
+  Finish(*f);
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{JobGoneMessage(kRoadJob)});
+  EXPECT_EQ(StockOf("2").giacenza, 7);
 }
 
 // A load typed rows first: the first row asks for the site before anything

@@ -66,6 +66,41 @@ TEST_F(LastSaleTest, TheCopyWaitsForTheSiteAndTakesItsStockThere) {
   EXPECT_EQ(StockOf("1").giacenza, 10);
 }
 
+// The copy takes item 1 below its minimum and says so; the clerk removes
+// the copied row and types it, which crosses the minimum again: the
+// document says it once.
+TEST_F(LastSaleTest, TheMinimumIsSaidOncePerDocument) {
+  {
+    items::ITEMS it;
+    ASSERT_TRUE(it.GoTo(1) && it.RLock() && it.GIACENZA_M(9) && it.Commit());
+  }
+  const auto saidBelow = [this] {
+    int n = 0;
+    for (const std::string& w : sink_.Texts(Event::Warning)) n += w.find("scorta minima") != std::string::npos;
+    return n;
+  };
+  auto f = NewDdt();
+  f->State().ctl.CCBDEST = kSaleSite;
+  f->LISTBOXSELECT("CCBDEST");
+  ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+  EXPECT_EQ(saidBelow(), 1);
+  sink_.AnswerNext(true);
+  f->RIMUOVI(f->State().ARIGHE[0].recno);
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+  ASSERT_TRUE(f->SALVARIGA(Code("1"), 2));
+  EXPECT_EQ(StockOf("1").giacenza, 8);
+  EXPECT_EQ(saidBelow(), 1) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  // Another document says it again.
+  sink_.AnswerNext(true);
+  f->ABBANDONA();
+  auto next = NewDdt();
+  next->State().ctl.CCBDEST = kSaleSite;
+  next->LISTBOXSELECT("CCBDEST");
+  EXPECT_EQ(saidBelow(), 2);
+  sink_.AnswerNext(true);
+  next->ABBANDONA();
+}
+
 TEST_F(LastSaleTest, AJobOrdersDeliveryCopiesNothing) {
   constexpr const char* kSaleJob = "26         9";
   Add("COMMESSE", {{"NPROT", T(kSaleJob)}, {"DESCRIZ", T("TAVOLO")}, {"STATO", T("R")}});

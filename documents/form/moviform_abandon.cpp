@@ -66,7 +66,7 @@ void MoviformLogic::ABBANDONA() {
   // edits charged, to its opening quantity and net amount.
   EXTRIG ext;
   std::optional<plant::TCODE> lots;  // opened when a removed row took lot codes
-  plant::JobBooking job;
+  plant::JobBooking job(&st_.toldGoneJobs);
   std::map<uint32_t, plant::JobCharge> charges;
   bool locked = true;
   // A conversion writes its rows' edits to the source's lines without

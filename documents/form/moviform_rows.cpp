@@ -50,7 +50,8 @@ bool MoviformLogic::Stock(std::vector<ChangeEntry>& changes) {
       }
     }
   }
-  const bool ok = MODQP(changes, rows, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA);
+  const bool ok =
+      MODQP(changes, rows, st_.CLATO, st_.CTIPODOC, st_.CDESTSTOCK, SiteName(), st_.NCASCA, &st_.saidBelowMinimum);
   if (!ok) {
     for (uint32_t r : fixed) valuing_.erase(r);
     return false;
@@ -133,7 +134,7 @@ void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
   // The job order's record is held before the stock moves.
   const double change = quantity - r->qtyNow;
   const std::optional<plant::JobCharge> charge = JobChargeOf(*r, change, change * JobNet(r->priceNow, r->discNow));
-  plant::JobBooking job;
+  plant::JobBooking job(&st_.toldGoneJobs);
   if (st_.CTIPODOC == "O" && st_.CSTATO == "V") {
     shell::ERROR(kFulfilledOrder);
   } else if (quantity != 0 && (!charge || ReserveJobCharge(job, *charge))) {
@@ -188,7 +189,7 @@ void MoviformLogic::M_PREZZO(uint32_t recno, double price, std::string_view disc
   bool applied = true;
   const std::optional<plant::JobCharge> charge =
       JobChargeOf(*r, 0, r->qtyNow * (JobNet(price, disc) - JobNet(r->priceNow, r->discNow)));
-  plant::JobBooking job;
+  plant::JobBooking job(&st_.toldGoneJobs);
   if (st_.CTIPODOC == "O" && st_.CSTATO == "V") {
     shell::ERROR(kFulfilledOrder);
     applied = false;
@@ -383,7 +384,7 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
   const double lineQty = lines_->QTA();
   const std::optional<plant::JobCharge> charge =
       JobChargeOf(*r, -lineQty, -lineQty * JobNet(lines_->LISTUFF(), lines_->SCONTO()));
-  plant::JobBooking job;
+  plant::JobBooking job(&st_.toldGoneJobs);
   if (locked && charge) locked = ReserveJobCharge(job, *charge);
   lines_->GoTo(recno);
   bool removed = false;
@@ -515,7 +516,7 @@ bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
   }
   // A row of a job order ("C") is charged to it as any of its rows: the job
   // order's record is held before the row is written.
-  plant::JobBooking job;
+  plant::JobBooking job(&st_.toldGoneJobs);
   std::optional<plant::JobCharge> charge;
   if (!rt::AllTrim(row.comprot).empty()) {
     charge = plant::JobCharge{st_.CLATO, st_.CTIPODOC, row.comprot, tipo, row.code, descr, "", row.quantity,

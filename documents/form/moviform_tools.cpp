@@ -177,7 +177,7 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
   // locked first: all or nothing, so the job order agrees with the document.
   const std::string previous = st_.CCOMPROT;
   st_.CCOMPROT = std::string(nprot);
-  plant::JobBooking job;
+  plant::JobBooking job(&st_.toldGoneJobs);
   std::vector<std::pair<uint32_t, plant::JobCharge>> charges;
   bool held = false;
   for (const RowEntry& r : st_.ARIGHE) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -100,7 +101,7 @@ std::vector<Component> ComponentRows(const RowEntry& complex, const std::vector<
 class Modqp {
  public:
   Modqp(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side, std::string_view kind,
-        std::string_view site, std::string_view counterSite, int effect)
+        std::string_view site, std::string_view counterSite, int effect, std::set<std::string>* saidBelow)
       : changes_(changes),
         rows_(rows),
         side_(Letter(side)),
@@ -108,7 +109,8 @@ class Modqp {
         site_(rt::RTrim(site)),
         counterSite_(rt::RTrim(counterSite)),
         effect_(effect),
-        negativeAllowed_(shell::Glob().settings.giacenzaMeno) {}
+        negativeAllowed_(shell::Glob().settings.giacenzaMeno),
+        saidBelow_(saidBelow) {}
 
   bool Run() {
     if (!items_.IsOpen() || !items_.SetOrder("CODICE")) return false;  // the open check told the user
@@ -413,7 +415,7 @@ class Modqp {
     items_.Commit();
     const double g = items_.GIACENZA();
     const double min = items_.GIACENZA_M();
-    if (MovesStock() && FellBelow(c, g - q, g, min)) {
+    if (MovesStock() && FellBelow(c, g - q, g, min) && FirstSaid(e.code)) {
       underStock_ = "L' articolo " + e.descr + " è sceso sotto" + "\r" + "la scorta minima di " + Figure(min) + " unità.";
     }
   }
@@ -427,12 +429,19 @@ class Modqp {
     return b >= min && min > a && !(negativeAllowed_ && a <= 0);
   }
 
+  // Whether an item's crossing of its minimum is said: once per document
+  // when the caller keeps what was said (a row removed and typed again, or
+  // copied and then typed, crosses again).
+  bool FirstSaid(const std::string& code) {
+    return saidBelow_ == nullptr || saidBelow_->insert(rt::RTrim(code)).second;
+  }
+
   void ComplexStock(const Effect& e, const ChangeEntry& c) {
     const double q = c.dq;
     const double s = Allowed(e);
     items_.GoTo(e.recno);
     const double min = items_.GIACENZA_M();
-    if (FellBelow(c, s, s + q, min)) {
+    if (FellBelow(c, s, s + q, min) && FirstSaid(e.code)) {
       underStock_ = "\rL' articolo " + e.descr + " è sceso sotto le " + Figure(min) + " unità.";
     }
     for (const Component& comp : e.comps) {
@@ -445,7 +454,7 @@ class Modqp {
       items_.Commit();
       const double g = items_.GIACENZA();
       const double cmin = items_.GIACENZA_M();
-      if (FellBelow(c, g - moved, g, cmin)) {
+      if (FellBelow(c, g - moved, g, cmin) && FirstSaid(comp.code)) {
         underStock_ += "\rIl componente " + comp.descr + " è sceso sotto le " + Figure(cmin) + " unità.";
       }
     }
@@ -459,6 +468,7 @@ class Modqp {
   const std::string counterSite_;
   const int effect_;
   const bool negativeAllowed_;
+  std::set<std::string>* const saidBelow_;
   items::ITEMS items_;
   std::vector<Effect> effects_;
   std::string lockMessage_;
@@ -490,9 +500,10 @@ std::string ModqpHint(int op) {
 }
 
 bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side,
-           std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect) {
+           std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect,
+           std::set<std::string>* saidBelowMinimum) {
   if (changes.empty()) return true;  // nothing to open, lock or tell
-  return Modqp(changes, rows, side, kind, site, counterSite, stockEffect).Run();
+  return Modqp(changes, rows, side, kind, site, counterSite, stockEffect, saidBelowMinimum).Run();
 }
 
 }  // namespace documents

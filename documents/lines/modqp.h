@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,9 +99,12 @@ struct ChangeEntry {
 
 // `side` and `kind`: letters 2 and 3 of the causale; `site` the document's
 // site (blank: main) for every entry that names none, `counterSite` the other end of an internal movement;
-// `stockEffect` 1 load, 2 unload, 0 none (SETCASCA). True when applied.
+// `stockEffect` 1 load, 2 unload, 0 none (SETCASCA). `saidBelowMinimum`, when
+// given, holds the items already said below their minimum in the document:
+// they are not said again, and those said now are added. True when applied.
 bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side,
-           std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect);
+           std::string_view kind, std::string_view site, std::string_view counterSite, int stockEffect,
+           std::set<std::string>* saidBelowMinimum = nullptr);
 
 // The hint closing the lock-failure warning for an operation code.
 std::string ModqpHint(int op);

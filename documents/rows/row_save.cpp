@@ -302,7 +302,7 @@ class RowSave {
 
     // The job order's record is locked before the stock moves: a job order
     // held elsewhere refuses the row with nothing written.
-    plant::JobBooking job;
+    plant::JobBooking job(form_.toldGoneJobs);
     const bool charges = ChargesJobOrder(form_.ccomprot, mark);
     const plant::JobCharge charge{std::string(1, side_), std::string(1, kind_), form_.ccomprot, lineKind.tipo,
                                   itemCode, descr, table.UNITA(), absQty,
@@ -392,7 +392,7 @@ class RowSave {
     rows.insert(rows.end(), parts.begin(), parts.end());
     std::vector<ChangeEntry> changes{ChangeEntry{kPendingRow, absQty, 0, "", kOpChange, 0, 0, mark, {}, true}};
     return MODQP(changes, rows, std::string(1, side_), std::string(1, kind_), form_.csede, CounterSite(),
-                 form_.ncasca);
+                 form_.ncasca, form_.saidBelowMinimum);
   }
 
   void UndoStock(RowEntry entry, const std::vector<RowEntry>& parts, const std::string& mark) {

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -83,6 +84,11 @@ struct RowSaveForm {
   std::string identiprot;    // header IDENTIPROT
   std::string currentFprot;  // FPROT of the row the row window stands on
   bool otherMovements = false;  // opened from the other-movements list
+  // What the document told the clerk once (items below their minimum, job
+  // orders gone), kept by the form for the whole document; none: each row
+  // tells its own.
+  std::set<std::string>* saidBelowMinimum = nullptr;
+  std::set<std::string>* toldGoneJobs = nullptr;
 
   // Written by the row save.
   std::string cnriga;          // last row number used (5 characters)
