@@ -2,7 +2,7 @@
 // ("qtasede.tdz"), one row per item code and site name (blank for the main
 // site). Orders: CODICE (selected on opening), CODSEDE (CODICE+SEDE), SEDE.
 // An item without rows is not tracked per site: all its stock is at the
-// main site. Rows are changed only through QTA4SEDE.
+// main site. Rows are changed only through QTA4SEDE (and RenameMainSite).
 #ifndef ZUBO_ITEMS_CORE_QTASEDE_H_
 #define ZUBO_ITEMS_CORE_QTASEDE_H_
 
