@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "app/wiring/program_wiring.h"
 #include "base/gestglobini.h"
@@ -37,9 +38,14 @@ class MainSiteTest : public items::testsupport::ItemsTest {
       }
     }
     AddItem(kCode, "I", "TAVOLO", 14);
+    // Item 2 has stock at the unnamed main site and at SEDE.
+    AddItem("2", "I", "SEDIA", 5);
     warehouse::QTASEDE rows;
-    for (const auto& [site, qty] : SiteRows{{"SEDE", 10}, {"MAGAZZINO B", 4}}) {
-      ASSERT_TRUE(rows.Append() && rows.CODICE(kCode) && rows.SEDE(site) && rows.QTA(qty) && rows.Commit());
+    for (const auto& [code, site, qty] : {std::tuple<const char*, const char*, double>{kCode, "SEDE", 10},
+                                          {kCode, "MAGAZZINO B", 4},
+                                          {"2", "", 3},
+                                          {"2", "SEDE", 2}}) {
+      ASSERT_TRUE(rows.Append() && rows.CODICE(code) && rows.SEDE(site) && rows.QTA(qty) && rows.Commit());
     }
     ASSERT_TRUE(shell::GESTGLOBINI(false));
   }
@@ -63,21 +69,21 @@ class MainSiteTest : public items::testsupport::ItemsTest {
   }
 
   // The item's rows as the table on disk holds them, by site name.
-  static SiteRows OnDisk() {
+  static SiteRows OnDisk(const char* code = kCode) {
     SiteRows out;
     warehouse::QTASEDE t({}, true, true);
     t.SetOrder(0);
     for (uint32_t r = 1; r <= t.LastRec(); ++r) {
-      if (t.GoTo(r) && !t.Deleted() && rt::RTrim(t.CODICE()) == kCode) out[rt::RTrim(t.SEDE())] += t.QTA();
+      if (t.GoTo(r) && !t.Deleted() && rt::RTrim(t.CODICE()) == code) out[rt::RTrim(t.SEDE())] += t.QTA();
     }
     return out;
   }
 
   // What the stock checks of a sale read at a site: the row, or the item's
   // stock when it is untracked and the site is the main one.
-  double AtSite(const char* site) {
-    const warehouse::SiteStock s = warehouse::TESTQ4SEDE(kCode, site);
-    return s.untracked ? StockOf(kCode) : s.qty;
+  static double AtSite(const char* site, const char* code = kCode) {
+    const warehouse::SiteStock s = warehouse::TESTQ4SEDE(code, site);
+    return s.untracked ? StockOf(code) : s.qty;
   }
   static double StockOf(const char* code) {
     items::ITEMS t({}, true, true);
@@ -93,6 +99,9 @@ TEST_F(MainSiteTest, NamingAndRenamingTheMainSiteKeepsEverySitesStock) {
   EXPECT_EQ(OnDisk(), (SiteRows{{"", 10}, {"MAGAZZINO B", 4}}));
   EXPECT_EQ(AtSite("SEDE"), 10) << "the sale of 6 at SEDE is covered";
   EXPECT_EQ(AtSite("MAGAZZINO B"), 4);
+  // Joined to the main row, item 2 lies whole at the main site: untracked.
+  EXPECT_EQ(OnDisk("2"), SiteRows{});
+  EXPECT_EQ(AtSite("SEDE", "2"), 5);
   const auto said = sink_.Texts(Event::Information);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find("Le altre postazioni"), std::string::npos) << said[0];
@@ -119,7 +128,7 @@ TEST_F(MainSiteTest, RowsHeldElsewhereKeepTheOldName) {
   {
     testing_support::HoldingProcess other([this]() -> std::shared_ptr<void> {
       auto t = std::make_shared<db::DbServer>();
-      return t->OpenIn(folders_.year, "qtasede", true) && t->RLock(2) ? t : nullptr;
+      return t->OpenIn(folders_.year, "qtasede", true) && t->RLock(1) ? t : nullptr;  // item 1 at SEDE
     });
     ASSERT_TRUE(other.ready());
     ChooseMainSite("SEDE");
