@@ -301,9 +301,9 @@ TEST_F(InscadTest, AnotherWorkstationCreatingDueDatesMakesThisOneWaitThenGiveUp)
 }
 
 // An invoice of 467,24 in three instalments (155,74 + 155,74 + 155,76):
-// its credit notes come off the latest due dates first, from what the
-// payments leave open, and come back exactly when they go; the payments
-// alone settle what is left.
+// its credit notes come off the latest open due dates first and come back
+// where they were taken when they go (to a paid one as a new open due
+// date); the payments alone settle what is left.
 TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
   InscadArgs sale = Sale("TRE", 382.98, 84.26);
   ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
@@ -332,12 +332,15 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
       {"the second deleted", 0, 149.94, {{155.74, "A"}, {155.74, "A"}, {5.82, "A"}}, nullptr},
       {"a payment of the first", 155.74, 149.94, {{155.74, "X"}, {155.74, "A"}, {5.82, "A"}}, nullptr},
       {"the rest paid", 317.30, 149.94, {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}}, nullptr},
-      {"the credit note deleted", 317.30, 0, {{155.74, "X"}, {155.74, "X"}, {155.76, "A"}}, nullptr},
-      {"paid whole, then credited", 467.24, 100, {{155.74, "X"}, {155.74, "X"}, {155.76, "X"}},
+      {"the credit note deleted", 317.30, 0,
+       {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}, {149.94, "A"}},
+       "quanto le note di credito le avevano tolto (€ 149,94) torna in una nuova scadenza"},
+      {"the rest paid", 467.24, 0, {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}, {149.94, "X"}}, nullptr},
+      {"then credited", 467.24, 100, {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}, {149.94, "X"}},
        "€ 100,00 delle note di credito non riducono"},
-      {"payments taken back, credit above all", 0, 500, {{0, "X"}, {0, "X"}, {0, "X"}},
+      {"payments taken back, credit above all", 0, 500, {{0, "X"}, {0, "X"}, {0, "X"}, {0, "X"}},
        "€ 32,76 delle note di credito"},
-      {"nothing left", 0, 0, {{155.74, "A"}, {155.74, "A"}, {155.76, "A"}}, nullptr},
+      {"nothing left", 0, 0, {{155.74, "A"}, {155.74, "A"}, {155.76, "A"}, {0, "X"}}, nullptr},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -356,14 +359,15 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
   {
     TODO t;
     t.SetOrder("DATA");
-    t.GoBottom();
+    for (t.GoBottom(); t.IMPORTO() <= 0; t.Skip(-1)) {
+    }
     ASSERT_TRUE(t.RLock());
     ASSERT_TRUE(t.NFLUP("7") && t.Commit());
     t.Unlock();
   }
   sink_.Clear();
   settle(0, 149.94);
-  EXPECT_EQ(amounts(), (A{{155.74, "A"}, {5.80, "A"}, {155.76, "A"}}));
+  EXPECT_EQ(amounts(), (A{{155.74, "A"}, {5.80, "A"}, {155.76, "A"}, {0, "X"}}));
   ASSERT_EQ(sink_.Entries().size(), 1u);
   EXPECT_NE(sink_.Entries()[0].text.find("14/01/2025 (€ 155,76) è già presentata in banca"), std::string::npos)
       << sink_.Entries()[0].text;
