@@ -661,6 +661,40 @@ TEST_F(CreditSequenceTest, SequencesAndTheirMirrorsLeaveWhatIsOwed) {
   }
 }
 
+// Saving the invoice again finds its due dates: they agree with its total
+// less what its credit notes took off them (not off the paid or presented
+// ones), so nothing is said; a total changed since is still told.
+TEST_F(CreditSequenceTest, FoundAgainTheyAgreeWithWhatTheCreditTookOff) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    double taxable;  // of the invoice saved again
+    bool told;
+  };
+  const Case cases[] = {
+      {"a partial credit note", {{Op::kCredit, 157.83}}, 403.15, false},
+      {"the first paid, a credit note for the whole", {{Op::kPayFirst}, {Op::kCredit, 491.84}}, 403.15, false},
+      {"the last presented, a credit note for the whole", {{Op::kPresentLast}, {Op::kCredit, 491.84}}, 403.15,
+       false},
+      {"the first paid, a credit note, a total changed since", {{Op::kPayFirst}, {Op::kCredit, 157.83}}, 503.15,
+       true},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.what);
+    Start(std::to_string(200 + n), 403.15, 88.69);
+    for (const Step& s : c.steps) RunAndCheck(s);
+    InscadArgs again = sale_;
+    again.taxable = c.taxable;
+    again.credited = credited_;
+    sink_.Clear();
+    EXPECT_EQ(INSCAD(again).size(), Dues().size());
+    size_t told = 0;
+    for (const auto& e : sink_.Entries()) told += e.text.find("NON coincide") != std::string::npos;
+    EXPECT_EQ(told, c.told ? 1u : 0u);
+  }
+}
+
 TEST_F(CreditSequenceTest, RandomSequencesLeaveWhatIsOwed) {
   constexpr unsigned kSeed = 73001;
   constexpr int kSequences = 300;
