@@ -525,6 +525,35 @@ TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
   EXPECT_EQ(differences(true), 0);
 }
 
+// A credit note asked for on an invoice its payments closed is refused
+// with the reason; no credit note is made.
+TEST_F(DocManTest, ACreditNoteOfAnInvoiceClosedByPaymentsSaysWhyNot) {
+  AddItem("1", 15, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}});
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+    ASSERT_TRUE(m.IMPORTO(50) && m.IVA(11) && m.Commit());
+    m.Unlock();
+  }
+  {
+    auto form = Open(inv, "V", "F");
+    ActionChoice pay = Choice(kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.NIMPOPAG = 61;
+    pay.DPAGA = Day(4, 2);
+    GESTIONE(*form, Env(pay));
+  }
+  ASSERT_EQ(Heads().at(0).stato, "V");
+  const size_t documents = Heads().size();
+  sink_.Clear();
+  auto form = CreditNoteOf(inv);
+  EXPECT_EQ(form->State().CCAUS, "BVF");
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{"Fattura già incassata"});
+  form.reset();
+  EXPECT_EQ(Heads().size(), documents);
+}
+
 // A credit note made from an invoice of three rows, two of them removed
 // before it is saved: the removal asks with the credit note's words, the
 // invoice and its DDT keep their three lines, the removed rows move no
