@@ -475,14 +475,14 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     if (held) break;
     const Due& from = dues[i];
     TODO& t = tableOf(from.year);
-    const bool found = t.IsOpen() && t.GoTo(from.recno);
-    const std::string subject = t.SOGGETTO(), number = t.NDOC(), protocol = t.N_PROT(), cat = t.CAT();
+    const bool there = t.IsOpen() && t.GoTo(from.recno);
+    const std::string subject = t.SOGGETTO(), number = t.NDOC(), nprot = t.N_PROT(), cat = t.CAT();
     const std::string causale = t.CAUSALE(), despag = t.DESPAG();
     const bool payable = t.PAGA(), post = t.PNOTAOK();
     const double given = amount;
-    if (!found || data::AppendRecord(t, [&](db::DbServer&) {
+    if (!there || data::AppendRecord(t, [&](db::DbServer&) {
           return t.OK(kOpen) && t.SOGGETTO(subject) && t.NDOC(number) && t.DATADOC(documentDate) &&
-                 t.N_PROT(protocol) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) && t.IMPORTO(given) &&
+                 t.N_PROT(nprot) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) && t.IMPORTO(given) &&
                  t.CAUSALE(causale) && t.PNOTAOK(post) && t.DESPAG(despag);
         }) != data::WriteResult::kWritten) {
       told += "\rLa nuova scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(given) +

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/core/todo_lock.h"
@@ -491,12 +495,7 @@ class CreditSequenceTest : public InscadTest {
     const size_t at = text.find(" delle note di credito non riducono");
     if (at == std::string::npos) return 0;
     const size_t from = text.rfind("€ ", at) + std::string("€ ").size();
-    std::string figure;
-    for (char c : text.substr(from, at - from)) {
-      if (c == ',') figure += '.';
-      else if (c != '.') figure += c;
-    }
-    return rt::Val(figure);
+    return rt::ValItalian(text.substr(from, at - from));
   }
 
   // Runs one step; false when it finds nothing to act on.
@@ -693,6 +692,26 @@ TEST_F(CreditSequenceTest, FoundAgainTheyAgreeWithWhatTheCreditTookOff) {
     for (const auto& e : sink_.Entries()) told += e.text.find("NON coincide") != std::string::npos;
     EXPECT_EQ(told, c.told ? 1u : 0u);
   }
+}
+
+// The new due date that gives a deleted credit note back to a paid one
+// cannot be written (the disk is full): the clerk is told, nothing else
+// changes; the next settlement, the disk free again, writes it.
+TEST_F(CreditSequenceTest, AGivenBackDueDateNotWrittenIsWrittenTheNextTime) {
+  Start("300", 382.98, 84.26);
+  RunAndCheck({Op::kCredit, 149.94});
+  RunAndCheck({Op::kPayLast});
+  const Shown paid = Amounts();
+  const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+    testing_support::FailWritesFrom(1, ENOSPC);
+    Run({Op::kCredit, 0});
+    if (Amounts() != paid) return 1;
+    return told_.find("non è stata scritta: va inserita dall'agenda") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(status, std::vector<int>{0});
+  EXPECT_EQ(Amounts(), paid);
+  RunAndCheck({Op::kCredit, 0});
+  EXPECT_EQ(Amounts(), (Shown{{155.74, "A"}, {155.74, "A"}, {5.82, "X"}, {149.94, "A"}}));
 }
 
 TEST_F(CreditSequenceTest, RandomSequencesLeaveWhatIsOwed) {
