@@ -418,20 +418,23 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       }
       thePlans = thePlans && dated;
     }
+    double standing = 0;
     for (const Due& due : dues) {
       bool planned = false;
       for (const tables::Instalment& i : plan) planned = planned || i.due == due.data;
       thePlans = thePlans && planned;
+      standing += due.amount;
     }
-    if (!thePlans) {
+    // Due dates above the document's total (a copy, amounts raised by hand)
+    // tell nothing of what the credit notes took.
+    const double total = rt::Round(cover.taxable + cover.vat, 2);
+    if (!thePlans || rt::Round(standing - total, 2) > 0) {
       if (credited > 0) {
         told += "\rLe scadenze del documento non sono quelle del suo pagamento: le note di credito (" +
                 Euro(credited) + ") vanno tolte a mano dall'agenda.";
       }
     } else {
-      double standing = 0;
-      for (const Due& due : dues) standing += due.amount;
-      const double taken = std::max(0.0, rt::Round(cover.taxable + cover.vat - standing, 2));
+      const double taken = rt::Round(total - standing, 2);
       if (credited > taken) {
         std::vector<size_t> passed;
         const double untaken = TakeOff(dues, amounts, rt::Round(credited - taken, 2), passed);

@@ -111,8 +111,8 @@ struct DueCover {
 //   is paid or presented, as a new open due date of that amount on its
 //   date (named to the user). A paid or presented due date keeps its
 //   amount, its payment and its state. Due dates that are not on the
-//   plan's dates keep their amounts, and a credit note then is named to
-//   be taken off by hand.
+//   plan's dates, or add up to more than the document, keep their amounts,
+//   and a credit note then is named to be taken off by hand.
 // - A due date the credit takes whole is settled on `date`; given back, it
 //   is opened again for the payments to settle.
 // - The payments alone then settle them (the credit never counts twice):

@@ -422,14 +422,20 @@ TEST_F(InscadTest, DueDatesNotThePlansKeepTheirAmounts) {
   EXPECT_DOUBLE_EQ(Rows()[0].importo, 200);
   EXPECT_TRUE(sink_.Entries().empty());
 
-  c.paymentCode = "BO";
-  c.credited = 50;
-  SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
-  const auto rows = Rows();
-  EXPECT_DOUBLE_EQ(rows[0].importo, 200);
-  EXPECT_DOUBLE_EQ(rows[2].importo, 155.76);
-  ASSERT_EQ(sink_.Entries().size(), 1u);
-  EXPECT_NE(sink_.Entries()[0].text.find("vanno tolte a mano"), std::string::npos);
+  // Above the document's total they tell nothing of what a credit took; on
+  // another plan's dates neither.
+  for (const char* code : {"TRE", "BO"}) {
+    SCOPED_TRACE(code);
+    sink_.Clear();
+    c.paymentCode = code;
+    c.credited = 50;
+    SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
+    const auto rows = Rows();
+    EXPECT_DOUBLE_EQ(rows[0].importo, 200);
+    EXPECT_DOUBLE_EQ(rows[2].importo, 155.76);
+    ASSERT_EQ(sink_.Entries().size(), 1u);
+    EXPECT_NE(sink_.Entries()[0].text.find("vanno tolte a mano"), std::string::npos);
+  }
 }
 
 // An invoice's due dates through what happens to it as a firm's office
