@@ -460,6 +460,100 @@ TEST_F(DocManTest, ACreditNoteLowersItsInvoicesLatestDueDates) {
   EXPECT_EQ(agenda(protocol), (A{{203.33, "A"}, {203.33, "A"}, {203.34, "A"}}));
 }
 
+// The same invoice, its first instalment paid from the document, then a
+// credit note for the whole: the paid due date keeps its payment, the
+// others are taken whole and the part left is named. F5 and F8 on the
+// invoice then find its due dates as they should be and say nothing of a
+// difference; a due date changed by hand is told once per key.
+TEST_F(DocManTest, AnInvoicePaidInPartAndCreditedWholeFindsItsDueDatesInOrder) {
+  shell::Glob().settings.giacenzaMeno = true;
+  shell::Glob().settings.scadenze = true;
+  AddItem("1", 15, 30);
+  Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("R36")}, {"PAGAMENTO", T("RIBA 30 60 90 GG")},
+                  {"S01", T("30")}, {"S02", T("60")}, {"S03", T("90")}});
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 100}});
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+    ASSERT_TRUE(m.IMPORTO(500) && m.IVA(110) && m.COD_PAG("R36") && m.Commit());
+    m.Unlock();
+  }
+  Open(inv, "V", "F")->SCADENZE();
+  const auto differences = [&](bool byF8) {
+    sink_.Clear();
+    auto form = Open(inv, "V", "F");
+    if (byF8) {
+      form->SCADENZE();
+    } else {
+      form->State().NMODO = kModeEdit;
+      form->SaveByKey();
+    }
+    int n = 0;
+    for (const auto& e : sink_.Entries()) n += e.text.find("NON coincide") != std::string::npos;
+    return n;
+  };
+  const auto setLast = [](double amount) {
+    duedates::TODO todo;
+    todo.SetOrder("DATA");
+    todo.GoBottom();
+    ASSERT_TRUE(todo.RLock());
+    ASSERT_TRUE(todo.IMPORTO(amount) && todo.Commit());
+    todo.Unlock();
+  };
+  setLast(200);
+  EXPECT_EQ(differences(false), 1);
+  EXPECT_EQ(differences(true), 1);
+  setLast(203.34);
+
+  {
+    auto form = Open(inv, "V", "F");
+    ActionChoice pay = Choice(kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.NIMPOPAG = 203.33;
+    pay.DPAGA = Day(4, 2);
+    GESTIONE(*form, Env(pay));
+  }
+  auto note = CreditNoteOf(inv);
+  note->State().NMODO = kModeEdit;
+  sink_.Clear();
+  ASSERT_EQ(note->SaveByKey(), "");
+  note.reset();
+  std::string told;
+  for (const auto& e : sink_.Entries()) told += e.text + "|";
+  EXPECT_NE(told.find("€ 203,33 delle note di credito non riducono"), std::string::npos) << told;
+  EXPECT_EQ(differences(false), 0);
+  EXPECT_EQ(differences(true), 0);
+}
+
+// A credit note asked for on an invoice its payments closed is refused
+// with the reason; no credit note is made.
+TEST_F(DocManTest, ACreditNoteOfAnInvoiceClosedByPaymentsSaysWhyNot) {
+  AddItem("1", 15, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}});
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+    ASSERT_TRUE(m.IMPORTO(50) && m.IVA(11) && m.Commit());
+    m.Unlock();
+  }
+  {
+    auto form = Open(inv, "V", "F");
+    ActionChoice pay = Choice(kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.NIMPOPAG = 61;
+    pay.DPAGA = Day(4, 2);
+    GESTIONE(*form, Env(pay));
+  }
+  ASSERT_EQ(Heads().at(0).stato, "V");
+  const size_t documents = Heads().size();
+  sink_.Clear();
+  auto form = CreditNoteOf(inv);
+  EXPECT_EQ(form->State().CCAUS, "BVF");
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{"Fattura già incassata"});
+  form.reset();
+  EXPECT_EQ(Heads().size(), documents);
+}
+
 // A credit note made from an invoice of three rows, two of them removed
 // before it is saved: the removal asks with the credit note's words, the
 // invoice and its DDT keep their three lines, the removed rows move no

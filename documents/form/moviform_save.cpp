@@ -403,7 +403,9 @@ void MoviformLogic::Finish() {
       Events();
     }
   }
-  if (shell::Glob().settings.scadenze && st_.CTIPODOC == "F") {
+  // F8 saves first and then asks for the due dates itself: one look, one
+  // warning.
+  if (shell::Glob().settings.scadenze && st_.CTIPODOC == "F" && !savingForDueDates_) {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
     st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));

@@ -12,9 +12,9 @@
 //   that reaches its total (InvoiceTotalOf), and set back to "R" when it was closed and no
 //   longer is; the header is committed (false when that fails; the caller
 //   tells). Its due dates follow what covers it both ways
-//   (SettlePaidDueDates, on `date`): their amounts are its payment plan's
-//   (COD_PAG, its amounts by the decimals it was stored with) less its
-//   credit notes, and its payments settle them; unless `dueDatesFollow` is
+//   (SettlePaidDueDates, on `date`): what its credit notes changed comes
+//   off them or back to them, within its payment plan (COD_PAG, its amounts
+//   by the decimals it was stored with), and its payments settle them; unless `dueDatesFollow` is
 //   false: after a due date's own settlement each of the others stays as it
 //   was left (by the agenda, by the bank's outcome).
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its

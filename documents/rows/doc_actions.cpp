@@ -113,7 +113,9 @@ std::string ConversionCheck(std::string_view causale, std::string_view stato, st
     return std::string("Inserire la ") + (side == 'A' ? "Destinazione" : "Provenienza");
   }
   if (rt::AllTrim(stato) == "V") {
-    if (code == kActionToClosing) return "";
+    // A credit note of an invoice its payments closed is refused with the
+    // reason; other closing conversions of a closed document stop quietly.
+    if (code == kActionToClosing && kind != 'F') return "";
     switch (kind) {
       case 'O':
         return "Ordine già evaso";

@@ -68,7 +68,7 @@ std::string ExchangeFileName(std::string_view tonome, const rt::Date& day, long 
 
 // The first check of a conversion that fails: its message, or "" when the
 // conversion may go on. `stop` is set when it must stop (a closed document
-// converted with code 4 stops without a message). `siteNeeded`: the
+// other than an invoice converted with code 4 stops without a message). `siteNeeded`: the
 // conversion asks for a site when none is chosen (not for a document whose
 // rows already moved stock at its own site).
 std::string ConversionCheck(std::string_view causale, std::string_view stato, std::string_view name,

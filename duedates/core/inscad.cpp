@@ -69,30 +69,7 @@ std::vector<tables::Instalment> Staying(const std::vector<std::pair<std::string,
   return out;
 }
 
-// The due dates the agenda holds for a document (its protocol key, number
-// and date), over the working year and the later years with a folder.
-std::vector<tables::Instalment> Found(bool journal, const std::string& key, const std::string& number,
-                                      const rt::Date& date) {
-  const shell::Globals& g = shell::Glob();
-  std::vector<tables::Instalment> rows;
-  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
-    std::unique_ptr<TODO> todo = OpenYear(year, true);
-    if (!todo->IsOpen()) continue;
-    todo->SetOrder(journal ? "PNPROT" : "NPROT");
-    todo->OrderScope(db::DbServer::kTop, key);
-    todo->OrderScope(db::DbServer::kBottom, key);
-    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
-      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
-      tables::Instalment row;
-      row.due = todo->DATA();
-      row.amount = todo->IMPORTO();
-      rows.push_back(row);
-    }
-    if (year.size() != 4) break;
-  }
-  return rows;
-}
-
+// A due date of a document as the agenda holds it.
 struct Due {
   std::string year;
   uint32_t recno = 0;
@@ -101,42 +78,110 @@ struct Due {
   bool receipt = false;
   bool settled = false;
   bool presented = false;
+  // Settled by a credit note that took it whole: no payment is in it.
+  bool TakenWhole() const { return settled && amount <= 0; }
+  // Its amount is no longer the credit notes' to change: paid, or in the
+  // bank's hands.
+  bool Kept() const { return presented || (settled && amount > 0); }
 };
 
-// The amounts the due dates (in date order) keep under a credit of
-// `credited`: each its plan's (a presented one its own), less the credit
-// taken off latest first from what the payments, earliest first, leave
-// open. `untaken` is the credit no due date could take; `passed` the
-// presented due dates the credit went by while some was left.
-struct Credited {
-  std::vector<double> amounts;
-  double untaken = 0;
-  std::vector<size_t> passed;
-};
-
-Credited TakeOffCredit(const std::vector<Due>& dues, const std::vector<double>& plan, double paid, double credited) {
-  Credited out;
-  std::vector<double> open(dues.size());
-  double payments = paid;
-  for (size_t i = 0; i < dues.size(); ++i) {
-    out.amounts.push_back(dues[i].presented ? dues[i].amount : rt::Round(plan[i], 2));
-    const double covered = std::min(out.amounts[i], payments);
-    payments = rt::Round(payments - covered, 2);
-    open[i] = rt::Round(out.amounts[i] - covered, 2);
+// The due dates the agenda holds for a document (its protocol key, number
+// and date), over the working year and the later years with a folder.
+std::vector<Due> Found(bool journal, const std::string& key, const std::string& number, const rt::Date& date) {
+  const shell::Globals& g = shell::Glob();
+  std::vector<Due> rows;
+  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
+    std::unique_ptr<TODO> todo = OpenYear(year, true);
+    if (!todo->IsOpen()) continue;
+    todo->SetOrder(journal ? "PNPROT" : "NPROT");
+    todo->OrderScope(db::DbServer::kTop, key);
+    todo->OrderScope(db::DbServer::kBottom, key);
+    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
+      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
+      rows.push_back({year, todo->RecNo(), todo->DATA(), todo->IMPORTO(), rt::RTrim(todo->CAT()) == kRiBa,
+                      todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty()});
+    }
+    if (year.size() != 4) break;
   }
-  double credit = credited;
+  return rows;
+}
+
+// Takes `credit` off `amounts` (those of `dues`, in date order) latest
+// first, from the due dates neither settled nor presented, never below zero.
+// The presented ones it goes by while some is left are added to `passed`;
+// what no due date can take comes back.
+double TakeOff(const std::vector<Due>& dues, std::vector<double>& amounts, double credit,
+               std::vector<size_t>& passed) {
   for (size_t i = dues.size(); i-- > 0 && credit > 0;) {
-    if (open[i] <= 0) continue;
+    if (dues[i].settled || amounts[i] <= 0) continue;
     if (dues[i].presented) {
-      out.passed.push_back(i);
+      passed.push_back(i);
       continue;
     }
-    const double taken = std::min(open[i], credit);
-    out.amounts[i] = rt::Round(out.amounts[i] - taken, 2);
+    const double taken = std::min(amounts[i], credit);
+    amounts[i] = rt::Round(amounts[i] - taken, 2);
     credit = rt::Round(credit - taken, 2);
   }
-  out.untaken = credit;
-  return out;
+  return credit;
+}
+
+// Gives `credit`, taken off earlier, back to the due dates it came from,
+// as far as each date's instalment of the plan (`caps`, by due date) lacks
+// it: first the open one a credit lowered last (the latest open one), then
+// those it took whole (earliest first), then, latest first, the paid or
+// presented ones, whose part comes back as a new open due date of their
+// date (added to `added`: index, amount), then the other open ones.
+void GiveBack(const std::vector<Due>& dues, std::vector<double>& amounts, const std::vector<double>& caps,
+              double credit, std::vector<std::pair<size_t, double>>& added) {
+  const auto lacking = [&](size_t i) {
+    double onDate = 0;
+    for (size_t j = 0; j < dues.size(); ++j) {
+      if (dues[j].data == dues[i].data) onDate += amounts[j];
+    }
+    for (const auto& [j, amount] : added) {
+      if (dues[j].data == dues[i].data) onDate += amount;
+    }
+    return rt::Round(caps[i] - onDate, 2);
+  };
+  const auto openOne = [&](size_t i) { return !dues[i].settled && !dues[i].presented && amounts[i] > 0; };
+  std::vector<size_t> order;
+  for (size_t i = dues.size(); i-- > 0;) {
+    if (openOne(i)) {
+      order.push_back(i);
+      break;
+    }
+  }
+  for (size_t i = 0; i < dues.size(); ++i) {
+    if (dues[i].TakenWhole() && !dues[i].presented) order.push_back(i);
+  }
+  for (size_t i = dues.size(); i-- > 0;) {
+    if (dues[i].Kept()) order.push_back(i);
+  }
+  for (size_t i = dues.size(); i-- > 0;) {
+    if (openOne(i) && std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+  }
+  for (size_t i : order) {
+    if (credit <= 0) break;
+    const double given = std::min(credit, lacking(i));
+    if (given <= 0) continue;
+    if (dues[i].Kept()) {
+      added.emplace_back(i, given);
+    } else {
+      amounts[i] = rt::Round(amounts[i] + given, 2);
+    }
+    credit = rt::Round(credit - given, 2);
+  }
+}
+
+// What the credit notes (`credited`) take off due dates found with amounts
+// `dues`, for a document of `total`: all of it, but for what the paid and
+// presented ones, which keep their amounts, leave no room for.
+double TakenByCredit(const std::vector<Due>& dues, double total, double credited) {
+  double kept = 0;
+  for (const Due& due : dues) {
+    if (due.Kept()) kept += due.amount;
+  }
+  return std::max(0.0, std::min(credited, rt::Round(total - kept, 2)));
 }
 
 std::string Euro(double amount) { return "€ " + rt::FormatItalian(amount, 2, true); }
@@ -180,13 +225,22 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     }
   }
 
-  rows = Found(journal, key, number, date);
-  double found = 0;
-  for (const tables::Instalment& row : rows) found += row.amount;
+  const std::vector<Due> found = Found(journal, key, number, date);
   const double total = rt::Round(args.taxable + args.vat, 2);
   const double credited = rt::Round(std::min(std::fabs(args.credited), total), 2);
-  if (!rows.empty()) {
-    if (rt::Round(found, 2) != total && rt::Round(found, 2) != rt::Round(total - credited, 2)) {
+  if (!found.empty()) {
+    double sum = 0;
+    for (const Due& due : found) {
+      sum += due.amount;
+      tables::Instalment row;
+      row.due = due.data;
+      row.amount = due.amount;
+      rows.push_back(row);
+    }
+    // Paid and presented due dates keep their amounts: the credit notes
+    // come off the others only.
+    const double owed = rt::Round(total - TakenByCredit(found, total, credited), 2);
+    if (rt::Round(sum, 2) != total && rt::Round(sum, 2) != owed) {
       shell::WARNING(kTotalsDiffer);
     } else if (args.message) {
       shell::WARNING(kAlreadyThere);
@@ -200,8 +254,9 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     std::vector<Due> plan(rows.size());
     std::vector<double> amounts;
     for (const tables::Instalment& row : rows) amounts.push_back(row.amount);
-    const Credited c = TakeOffCredit(plan, amounts, 0, credited);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].amount = c.amounts[i];
+    std::vector<size_t> passed;
+    TakeOff(plan, amounts, credited, passed);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].amount = amounts[i];
   }
   if (rows.empty() || !args.write) return rows;
 
@@ -297,58 +352,106 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
   const double covered = rt::Round(std::fabs(cover.paid), 2);
   const double credited = rt::Round(std::fabs(cover.credited), 2);
-
-  // The amounts the plan less the credit notes gives.
-  std::vector<double> amounts;
-  for (const Due& due : dues) amounts.push_back(due.amount);
   std::string told;
-  if (!dues.empty() && !rt::AllTrim(cover.paymentCode).empty()) {
-    std::vector<double> plan;
-    for (const tables::Instalment& i : tables::SCADPAG(cover.paymentCode, documentDate, cover.taxable, cover.vat))
-      plan.push_back(i.amount);
-    if (plan.size() != dues.size()) {
-      if (credited > 0) {
-        told += "\rLe scadenze del documento non sono quelle del suo pagamento: le note di credito (" +
-                Euro(credited) + ") vanno tolte a mano dall'agenda.";
-      }
-    } else {
-      bool aboveThePlan = false;
-      for (size_t i = 0; i < dues.size(); ++i) {
-        aboveThePlan = aboveThePlan || (!dues[i].presented && rt::Round(dues[i].amount - plan[i], 2) > 0);
-      }
-      if (credited > 0 || !aboveThePlan) {
-        const Credited c = TakeOffCredit(dues, plan, covered, credited);
-        amounts = c.amounts;
-        for (size_t i : c.passed) {
-          told += "\rLa scadenza del " + rt::DTOC(dues[i].data, true) + " (" + Euro(dues[i].amount) +
-                  ") è già presentata in banca: la nota di credito non la riduce.";
-        }
-        if (c.untaken > 0) {
-          told += "\r" + Euro(c.untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
-                  "documento: vanno regolati a parte.";
-        }
-      }
-    }
-  }
 
   int count = 0;
   bool held = false;
   std::string tableYear;
   std::unique_ptr<TODO> todo;
+  const auto tableOf = [&](const std::string& year) -> TODO& {
+    if (!todo || tableYear != year) {
+      todo = OpenYear(year, false);
+      tableYear = year;
+    }
+    return *todo;
+  };
   // Writes one due date under its lock; false when it is held or the write fails.
   auto change = [&](const Due& due, const std::function<bool(TODO&)>& fields) {
-    if (!todo || tableYear != due.year) {
-      todo = OpenYear(due.year, false);
-      tableYear = due.year;
-    }
-    if (!todo->IsOpen() || !todo->GoTo(due.recno) || !data::LOCKR(*todo, 5)) return false;
-    const bool ok = fields(*todo) && todo->Commit();
-    data::UNLOCKR(*todo);
+    TODO& t = tableOf(due.year);
+    if (!t.IsOpen() || !t.GoTo(due.recno) || !data::LOCKR(t, 5)) return false;
+    const bool ok = fields(t) && t.Commit();
+    data::UNLOCKR(t);
     return ok;
   };
   const auto reopen = [](TODO& t) {
     return t.OK(kOpen) && t.DATA_OK(rt::Date()) && (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
   };
+  // A payment corrected downward: the latest settled due dates it no longer
+  // covers open again, before the credit notes look for open ones. A due
+  // date the credit took whole is no payment's.
+  double settled = 0;
+  for (const Due& due : dues) {
+    if (due.settled && due.amount > 0) settled += due.amount;
+  }
+  for (size_t i = dues.size(); i-- > 0 && !held && rt::Round(settled, 2) > covered;) {
+    Due& due = dues[i];
+    if (!due.settled || due.amount <= 0) continue;
+    if (!change(due, reopen)) {
+      held = true;
+      break;
+    }
+    due.settled = false;
+    settled -= due.amount;
+    ++count;
+  }
+
+  // The credit notes change the due dates as they stand by what changed in
+  // them since: what they took so far is what the due dates lack of the
+  // document's total; more is taken off the latest open ones, less is given
+  // back where it was taken. Paid and presented due dates keep their amounts.
+  std::vector<double> amounts;
+  for (const Due& due : dues) amounts.push_back(due.amount);
+  std::vector<std::pair<size_t, double>> added;
+  if (!held && !dues.empty() && !rt::AllTrim(cover.paymentCode).empty()) {
+    const std::vector<tables::Instalment> plan =
+        tables::SCADPAG(cover.paymentCode, documentDate, cover.taxable, cover.vat);
+    // Each due date's cap: its date's instalment of the plan (the due dates
+    // on one date share it).
+    std::vector<double> caps(dues.size(), 0);
+    bool thePlans = !plan.empty();
+    for (const tables::Instalment& i : plan) {
+      bool dated = false;
+      for (size_t d = 0; d < dues.size(); ++d) {
+        if (dues[d].data != i.due) continue;
+        caps[d] = rt::Round(caps[d] + i.amount, 2);
+        dated = true;
+      }
+      thePlans = thePlans && dated;
+    }
+    double standing = 0;
+    for (const Due& due : dues) {
+      bool planned = false;
+      for (const tables::Instalment& i : plan) planned = planned || i.due == due.data;
+      thePlans = thePlans && planned;
+      standing += due.amount;
+    }
+    // Due dates above the document's total (a copy, amounts raised by hand)
+    // tell nothing of what the credit notes took.
+    const double total = rt::Round(cover.taxable + cover.vat, 2);
+    if (!thePlans || rt::Round(standing - total, 2) > 0) {
+      if (credited > 0) {
+        told += "\rLe scadenze del documento non sono quelle del suo pagamento: le note di credito (" +
+                Euro(credited) + ") vanno tolte a mano dall'agenda.";
+      }
+    } else {
+      const double taken = rt::Round(total - standing, 2);
+      if (credited > taken) {
+        std::vector<size_t> passed;
+        const double untaken = TakeOff(dues, amounts, rt::Round(credited - taken, 2), passed);
+        for (size_t i : passed) {
+          told += "\rLa scadenza del " + rt::DTOC(dues[i].data, true) + " (" + Euro(dues[i].amount) +
+                  ") è già presentata in banca: la nota di credito non la riduce.";
+        }
+        if (untaken > 0) {
+          told += "\r" + Euro(untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
+                  "documento: vanno regolati a parte.";
+        }
+      } else if (credited < taken) {
+        GiveBack(dues, amounts, caps, rt::Round(taken - credited, 2), added);
+      }
+    }
+  }
+
   // A due date the credit takes whole is settled by it; one it gives back
   // opens again, for the payments to settle.
   for (size_t i = 0; i < dues.size() && !held; ++i) {
@@ -356,7 +459,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     const double amount = amounts[i];
     if (rt::Round(amount - due.amount, 2) == 0) continue;
     const bool settle = amount <= 0 && !due.settled;
-    const bool open = due.amount <= 0 && amount > 0 && due.settled;
+    const bool open = due.TakenWhole() && amount > 0;
     if (!change(due, [&](TODO& t) {
           return t.IMPORTO(amount) && (!settle || SettleCurrent(t, date, false)) && (!open || reopen(t));
         })) {
@@ -368,37 +471,47 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     if (open) due.settled = false;
     ++count;
   }
-
-  // The payments alone settle what the credit left; a due date the credit
-  // took whole is no payment's.
-  std::vector<Due*> open, done;
-  double settled = 0;
-  for (Due& due : dues) {
-    if (due.settled && due.amount <= 0) continue;
-    if (due.settled) {
-      settled += due.amount;
-      done.push_back(&due);
-    } else {
-      open.push_back(&due);
-    }
-  }
-  // A payment corrected downward: the latest settled due dates it no longer
-  // covers open again.
-  for (auto due = done.rbegin(); !held && due != done.rend() && rt::Round(settled, 2) > covered; ++due) {
-    if (!change(**due, reopen)) {
-      held = true;
+  // What comes back to a paid or presented due date is a new open one of its
+  // date: the one there keeps its amount, its payment and its state.
+  std::vector<Due> made;
+  for (const auto& [i, amount] : added) {
+    if (held) break;
+    const Due& from = dues[i];
+    TODO& t = tableOf(from.year);
+    const bool there = t.IsOpen() && t.GoTo(from.recno);
+    const std::string subject = t.SOGGETTO(), number = t.NDOC(), nprot = t.N_PROT(), cat = t.CAT();
+    const std::string causale = t.CAUSALE(), despag = t.DESPAG();
+    const bool payable = t.PAGA(), post = t.PNOTAOK();
+    const double given = amount;
+    if (!there || data::AppendRecord(t, [&](db::DbServer&) {
+          return t.OK(kOpen) && t.SOGGETTO(subject) && t.NDOC(number) && t.DATADOC(documentDate) &&
+                 t.N_PROT(nprot) && t.CAT(cat) && t.PAGA(payable) && t.DATA(from.data) && t.IMPORTO(given) &&
+                 t.CAUSALE(causale) && t.PNOTAOK(post) && t.DESPAG(despag);
+        }) != data::WriteResult::kWritten) {
+      told += "\rLa nuova scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(given) +
+              ") non è stata scritta: va inserita dall'agenda.";
       break;
     }
-    settled -= (*due)->amount;
+    made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
+    told += "\rLa scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(from.amount) + ") è già " +
+            (from.presented ? "presentata in banca" : "saldata") + ": quanto le note di credito le avevano tolto (" +
+            Euro(given) + ") torna in una nuova scadenza aperta alla stessa data.";
     ++count;
   }
-  for (const Due* due : open) {
-    if (held || rt::Round(settled + due->amount, 2) > covered) break;
-    if (!change(*due, [&](TODO& t) { return SettleCurrent(t, date, due->receipt); })) {
+  for (Due& due : made) dues.push_back(std::move(due));
+  std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+
+  // The payments alone settle what the credit left, in date order, as far
+  // as they cover them beyond the ones settled.
+  for (const Due& due : dues) {
+    if (held) break;
+    if (due.settled) continue;
+    if (rt::Round(settled + due.amount, 2) > covered) break;
+    if (!change(due, [&](TODO& t) { return SettleCurrent(t, date, due.receipt); })) {
       held = true;
       break;
     }
-    settled += due->amount;
+    settled += due.amount;
     ++count;
   }
   if (held) {

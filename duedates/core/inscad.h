@@ -18,7 +18,9 @@
 //   rows come back (only their due date and amount filled), and the user is
 //   warned when their total differs from the document's (always), or when it
 //   agrees and `message` is set. They agree with the document's total, or
-//   with that total less `credited` (its credit notes lowered them).
+//   with that total less what `credited` (its credit notes) takes off them:
+//   all of it, but for what the paid and presented ones, which keep their
+//   amounts, leave no room for.
 // - Otherwise the instalments of the payment term (tables::SCADPAG) for the
 //   document date are computed; an empty or unknown code gives none;
 //   `credited` comes off them latest first, never below zero, and one it
@@ -97,17 +99,20 @@ struct DueCover {
 // The due dates of a document paid from the document itself follow what
 // covers it, both ways, over its instalments (N_PROT, same document date)
 // in the working year and the later years with a folder:
-// - Their amounts are the plan's (SCADPAG of the payment code, the document
-//   date and its amounts; the due dates taken in date order as its
-//   instalments) less what the credit notes cover, taken off latest first
-//   from what the payments (earliest first) leave open, never below zero;
-//   recomputed each time, so a credit note deleted gives back exactly. A
-//   due date presented to the bank (NFLUP) keeps its amount and the user is
-//   told when the credit passes it by; the part no due date can take is
-//   named. Without a credit note the plan's amounts come back only where
-//   none is above its plan's (what a credit leaves), so amounts changed by
-//   hand stay. Due dates that are not the plan's (another count) keep their
-//   amounts, and a credit note then is named to be taken off by hand.
+// - The credit notes change the due dates as they stand, amounts set by
+//   hand included: what they took so far is what the due dates (settled
+//   and open) lack of the document's total (taxable + VAT). More credit is
+//   taken off the latest due dates that are neither settled nor presented,
+//   never below zero; a presented one it passes by is named, and so is the
+//   part no due date can take. Less credit is given back where it was
+//   taken, as far as each date's instalment of the plan (SCADPAG of the
+//   payment code, the document date and its amounts) lacks it: to the
+//   latest open one, to those it took whole, and, where the one it lowered
+//   is paid or presented, as a new open due date of that amount on its
+//   date (named to the user). A paid or presented due date keeps its
+//   amount, its payment and its state. Due dates that are not on the
+//   plan's dates, or add up to more than the document, keep their amounts,
+//   and a credit note then is named to be taken off by hand.
 // - A due date the credit takes whole is settled on `date`; given back, it
 //   is opened again for the payments to settle.
 // - The payments alone then settle them (the credit never counts twice):

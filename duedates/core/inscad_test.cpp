@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/core/todo_lock.h"
@@ -301,9 +307,9 @@ TEST_F(InscadTest, AnotherWorkstationCreatingDueDatesMakesThisOneWaitThenGiveUp)
 }
 
 // An invoice of 467,24 in three instalments (155,74 + 155,74 + 155,76):
-// its credit notes come off the latest due dates first, from what the
-// payments leave open, and come back exactly when they go; the payments
-// alone settle what is left.
+// its credit notes come off the latest open due dates first and come back
+// where they were taken when they go (to a paid one as a new open due
+// date); the payments alone settle what is left.
 TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
   InscadArgs sale = Sale("TRE", 382.98, 84.26);
   ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
@@ -332,12 +338,15 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
       {"the second deleted", 0, 149.94, {{155.74, "A"}, {155.74, "A"}, {5.82, "A"}}, nullptr},
       {"a payment of the first", 155.74, 149.94, {{155.74, "X"}, {155.74, "A"}, {5.82, "A"}}, nullptr},
       {"the rest paid", 317.30, 149.94, {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}}, nullptr},
-      {"the credit note deleted", 317.30, 0, {{155.74, "X"}, {155.74, "X"}, {155.76, "A"}}, nullptr},
-      {"paid whole, then credited", 467.24, 100, {{155.74, "X"}, {155.74, "X"}, {155.76, "X"}},
+      {"the credit note deleted", 317.30, 0,
+       {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}, {149.94, "A"}},
+       "quanto le note di credito le avevano tolto (€ 149,94) torna in una nuova scadenza"},
+      {"the rest paid", 467.24, 0, {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}, {149.94, "X"}}, nullptr},
+      {"then credited", 467.24, 100, {{155.74, "X"}, {155.74, "X"}, {5.82, "X"}, {149.94, "X"}},
        "€ 100,00 delle note di credito non riducono"},
-      {"payments taken back, credit above all", 0, 500, {{0, "X"}, {0, "X"}, {0, "X"}},
+      {"payments taken back, credit above all", 0, 500, {{0, "X"}, {0, "X"}, {0, "X"}, {0, "X"}},
        "€ 32,76 delle note di credito"},
-      {"nothing left", 0, 0, {{155.74, "A"}, {155.74, "A"}, {155.76, "A"}}, nullptr},
+      {"nothing left", 0, 0, {{155.74, "A"}, {155.74, "A"}, {155.76, "A"}, {0, "X"}}, nullptr},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -356,14 +365,15 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
   {
     TODO t;
     t.SetOrder("DATA");
-    t.GoBottom();
+    for (t.GoBottom(); t.IMPORTO() <= 0; t.Skip(-1)) {
+    }
     ASSERT_TRUE(t.RLock());
     ASSERT_TRUE(t.NFLUP("7") && t.Commit());
     t.Unlock();
   }
   sink_.Clear();
   settle(0, 149.94);
-  EXPECT_EQ(amounts(), (A{{155.74, "A"}, {5.80, "A"}, {155.76, "A"}}));
+  EXPECT_EQ(amounts(), (A{{155.74, "A"}, {5.80, "A"}, {155.76, "A"}, {0, "X"}}));
   ASSERT_EQ(sink_.Entries().size(), 1u);
   EXPECT_NE(sink_.Entries()[0].text.find("14/01/2025 (€ 155,76) è già presentata in banca"), std::string::npos)
       << sink_.Entries()[0].text;
@@ -412,14 +422,344 @@ TEST_F(InscadTest, DueDatesNotThePlansKeepTheirAmounts) {
   EXPECT_DOUBLE_EQ(Rows()[0].importo, 200);
   EXPECT_TRUE(sink_.Entries().empty());
 
-  c.paymentCode = "BO";
-  c.credited = 50;
-  SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
-  const auto rows = Rows();
-  EXPECT_DOUBLE_EQ(rows[0].importo, 200);
-  EXPECT_DOUBLE_EQ(rows[2].importo, 155.76);
-  ASSERT_EQ(sink_.Entries().size(), 1u);
-  EXPECT_NE(sink_.Entries()[0].text.find("vanno tolte a mano"), std::string::npos);
+  // Above the document's total they tell nothing of what a credit took; on
+  // another plan's dates neither.
+  for (const char* code : {"TRE", "BO"}) {
+    SCOPED_TRACE(code);
+    sink_.Clear();
+    c.paymentCode = code;
+    c.credited = 50;
+    SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
+    const auto rows = Rows();
+    EXPECT_DOUBLE_EQ(rows[0].importo, 200);
+    EXPECT_DOUBLE_EQ(rows[2].importo, 155.76);
+    ASSERT_EQ(sink_.Entries().size(), 1u);
+    EXPECT_NE(sink_.Entries()[0].text.find("vanno tolte a mano"), std::string::npos);
+  }
+}
+
+// An invoice's due dates through what happens to it as a firm's office
+// lives it: its credit notes saved, edited or deleted (the standing total
+// of its credit notes changes), an instalment paid at the agenda (the due
+// date settled and its payment registered; the others left alone), one
+// presented to the bank, the amounts split by hand. After every step, read
+// back from disk: the due dates add up to what is owed (the total less the
+// credit notes, but for the part a message names as taken by no due date),
+// none is negative, the settled ones hold exactly the payments, the open
+// ones what is owed less what was paid, and a credit note's change leaves
+// every paid or presented due date as it was.
+class CreditSequenceTest : public InscadTest {
+ protected:
+  enum class Op { kCredit, kPayFirst, kPayLast, kPresentFirst, kPresentLast, kSplit };
+  struct Step {
+    Op op;
+    double value = 0;            // kCredit: the credit notes' standing total
+    std::vector<double> split{};  // kSplit: the amounts by hand, in date order
+  };
+  struct Due {
+    uint32_t recno;
+    rt::Date data;
+    double amount;
+    std::string ok;
+    std::string nflup;
+    bool operator==(const Due&) const = default;
+    bool Open() const { return ok == "A"; }
+    bool Presented() const { return !rt::AllTrim(nflup).empty(); }
+  };
+
+  void Start(const std::string& protocol, double taxable, double vat) {
+    sale_ = Sale("TRE", taxable, vat);
+    sale_.protocol = protocol;
+    ASSERT_EQ(INSCAD(sale_, D(2024, 11, 15)).size(), 3u);
+    paid_ = credited_ = untaken_ = 0;
+    told_.clear();
+  }
+  std::vector<Due> Dues() const {
+    TODO t({}, true, true);
+    t.SetOrder("NPROT");
+    const std::string key = ProtocolKey(sale_.protocol);
+    t.OrderScope(db::DbServer::kTop, key);
+    t.OrderScope(db::DbServer::kBottom, key);
+    std::vector<Due> out;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      out.push_back({t.RecNo(), t.DATA(), rt::Round(t.IMPORTO(), 2), rt::AllTrim(t.OK()), t.NFLUP()});
+    }
+    std::sort(out.begin(), out.end(), [](const Due& a, const Due& b) {
+      return a.data != b.data ? a.data < b.data : a.recno < b.recno;
+    });
+    return out;
+  }
+  // Changes the due date at `recno` as the agenda or the bank would.
+  static void Write(uint32_t recno, const std::function<bool(TODO&)>& fields) {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(recno) && t.RLock());
+    ASSERT_TRUE(fields(t) && t.Commit());
+    t.Unlock();
+  }
+  // The amount in "€ 1.234,56 delle note di credito non riducono", or 0.
+  static double Untaken(const std::string& text) {
+    const size_t at = text.find(" delle note di credito non riducono");
+    if (at == std::string::npos) return 0;
+    const size_t from = text.rfind("€ ", at) + std::string("€ ").size();
+    return rt::ValItalian(text.substr(from, at - from));
+  }
+
+  // Runs one step; false when it finds nothing to act on.
+  bool Run(const Step& s) {
+    std::vector<Due> dues = Dues();
+    const auto pick = [&](bool last, bool presentable) -> const Due* {
+      const Due* found = nullptr;
+      for (const Due& d : dues) {
+        if (!d.Open() || d.amount <= 0 || (presentable && d.Presented())) continue;
+        if (found == nullptr || last) found = &d;
+      }
+      return found;
+    };
+    switch (s.op) {
+      case Op::kCredit: {
+        credited_ = s.value;
+        DueCover c;
+        c.paid = paid_;
+        c.credited = credited_;
+        c.paymentCode = "TRE";
+        c.taxable = sale_.taxable;
+        c.vat = sale_.vat;
+        sink_.Clear();
+        SettlePaidDueDates(sale_.protocol, sale_.date, c, D(2024, 12, 1));
+        told_.clear();
+        for (const auto& e : sink_.Entries()) told_ += e.text + "\n";
+        untaken_ = Untaken(told_);
+        return true;
+      }
+      case Op::kPayFirst:
+      case Op::kPayLast: {
+        const Due* d = pick(s.op == Op::kPayLast, false);
+        if (d == nullptr) return false;
+        Write(d->recno, [](TODO& t) { return SettleCurrent(t, D(2024, 12, 20), false); });
+        paid_ = rt::Round(paid_ + d->amount, 2);
+        return true;
+      }
+      case Op::kPresentFirst:
+      case Op::kPresentLast: {
+        const Due* d = pick(s.op == Op::kPresentLast, true);
+        if (d == nullptr) return false;
+        Write(d->recno, [](TODO& t) { return t.NFLUP("7"); });
+        return true;
+      }
+      case Op::kSplit:
+        for (size_t i = 0; i < dues.size() && i < s.split.size(); ++i) {
+          Write(dues[i].recno, [&](TODO& t) { return t.IMPORTO(s.split[i]); });
+        }
+        return true;
+    }
+    return false;
+  }
+
+  // Runs `s` and checks what every step must leave.
+  void RunAndCheck(const Step& s) {
+    const std::vector<Due> before = Dues();
+    if (!Run(s)) return;
+    const std::vector<Due> after = Dues();
+    const double total = rt::Round(sale_.taxable + sale_.vat, 2);
+    const double owed = rt::Round(total - credited_ + untaken_, 2);
+    double all = 0, open = 0, settled = 0;
+    for (const Due& d : after) {
+      EXPECT_GE(d.amount, 0);
+      all += d.amount;
+      (d.Open() ? open : settled) += d.amount;
+    }
+    EXPECT_NEAR(all, owed, 0.001) << told_;
+    EXPECT_NEAR(settled, paid_, 0.001) << "the settled due dates hold the payments";
+    EXPECT_NEAR(open, rt::Round(owed - paid_, 2), 0.001) << told_;
+    if (untaken_ > 0) {
+      for (const Due& d : after) {
+        EXPECT_FALSE(d.Open() && !d.Presented() && d.amount > 0) << "credit said to be untaken while open";
+      }
+    }
+    if (s.op != Op::kCredit) return;
+    // A credit note's change leaves a paid or presented due date as it was.
+    for (const Due& b : before) {
+      if (!(b.Presented() || (!b.Open() && b.amount > 0))) continue;
+      const auto a = std::find_if(after.begin(), after.end(), [&](const Due& d) { return d.recno == b.recno; });
+      ASSERT_NE(a, after.end());
+      EXPECT_EQ(*a, b) << "due date " << b.recno << " changed";
+    }
+  }
+
+  using Shown = std::vector<std::pair<double, std::string>>;
+  Shown Amounts() const {
+    Shown out;
+    for (const Due& d : Dues()) out.emplace_back(d.amount, d.ok);
+    return out;
+  }
+
+  InscadArgs sale_;
+  double paid_ = 0, credited_ = 0, untaken_ = 0;
+  std::string told_;
+};
+
+TEST_F(CreditSequenceTest, SequencesAndTheirMirrorsLeaveWhatIsOwed) {
+  struct Case {
+    const char* what;
+    double taxable, vat;
+    std::vector<Step> steps;
+    Shown expected;      // in date order
+    const char* told;    // in the last step's message, or nullptr for none
+  };
+  const Op kCredit = Op::kCredit;
+  const Case cases[] = {
+      {"the last paid, then a credit note",
+       403.15, 88.69, {{Op::kPayLast}, {kCredit, 157.83}},
+       {{163.94, "A"}, {6.11, "A"}, {163.96, "X"}}, nullptr},
+      {"the first paid, then a credit note",
+       403.15, 88.69, {{Op::kPayFirst}, {kCredit, 157.83}},
+       {{163.94, "X"}, {163.94, "A"}, {6.13, "A"}}, nullptr},
+      {"the last paid, the first presented, a credit above what is open",
+       403.15, 88.69, {{Op::kPayLast}, {Op::kPresentFirst}, {kCredit, 400}},
+       {{163.94, "A"}, {0, "X"}, {163.96, "X"}}, "€ 236,06 delle note di credito non riducono"},
+      {"a credit note, its last due date paid, the credit note deleted",
+       382.98, 84.26, {{kCredit, 149.94}, {Op::kPayLast}, {kCredit, 0}},
+       {{155.74, "A"}, {155.74, "A"}, {5.82, "X"}, {149.94, "A"}}, "è già saldata"},
+      {"a credit note, the first due date paid, the credit note deleted",
+       382.98, 84.26, {{kCredit, 149.94}, {Op::kPayFirst}, {kCredit, 0}},
+       {{155.74, "X"}, {155.74, "A"}, {155.76, "A"}}, nullptr},
+      {"a credit note, its last due date presented, the credit note deleted",
+       403.15, 88.69, {{kCredit, 157.83}, {Op::kPresentLast}, {kCredit, 0}},
+       {{163.94, "A"}, {163.94, "A"}, {6.13, "A"}, {157.83, "A"}}, "è già presentata in banca"},
+      {"the last presented, then a credit note, then deleted",
+       403.15, 88.69, {{Op::kPresentLast}, {kCredit, 157.83}, {kCredit, 0}},
+       {{163.94, "A"}, {163.94, "A"}, {163.96, "A"}}, nullptr},
+      {"split by hand, a credit note, deleted",
+       403.15, 88.69, {{Op::kSplit, 0, {200, 127.88, 163.96}}, {kCredit, 157.83}, {kCredit, 0}},
+       {{200, "A"}, {127.88, "A"}, {163.96, "A"}}, nullptr},
+      {"split by hand, a credit note, edited, deleted",
+       403.15, 88.69,
+       {{Op::kSplit, 0, {200, 127.88, 163.96}}, {kCredit, 157.83}, {kCredit, 100}, {kCredit, 0}},
+       {{200, "A"}, {127.88, "A"}, {163.96, "A"}}, nullptr},
+      {"split by hand, a credit note, the middle one paid",
+       403.15, 88.69, {{Op::kSplit, 0, {200, 127.88, 163.96}}, {kCredit, 157.83}, {Op::kPayFirst}},
+       {{200, "X"}, {127.88, "A"}, {6.13, "A"}}, nullptr},
+      {"the first paid, a credit note for the whole, deleted",
+       403.15, 88.69, {{Op::kPayFirst}, {kCredit, 491.84}, {kCredit, 0}},
+       {{163.94, "X"}, {163.94, "A"}, {163.96, "A"}}, nullptr},
+      {"two credit notes, the lowered one paid, the first deleted",
+       403.15, 88.69, {{kCredit, 100}, {kCredit, 250}, {Op::kPayLast}, {kCredit, 150}},
+       {{163.94, "A"}, {77.90, "X"}, {100, "A"}}, nullptr},
+      {"a credit note, the lowered one paid, a second one, the first deleted",
+       403.15, 88.69, {{kCredit, 100}, {Op::kPayLast}, {kCredit, 250}, {kCredit, 150}},
+       {{163.94, "A"}, {113.94, "A"}, {63.96, "X"}}, nullptr},
+      {"two credit notes, a payment of the first, the second deleted",
+       403.15, 88.69, {{kCredit, 100}, {kCredit, 250}, {Op::kPayFirst}, {kCredit, 100}},
+       {{163.94, "X"}, {163.94, "A"}, {63.96, "A"}}, nullptr},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.what);
+    Start(std::to_string(100 + n), c.taxable, c.vat);
+    for (const Step& s : c.steps) RunAndCheck(s);
+    EXPECT_EQ(Amounts(), c.expected);
+    if (c.told == nullptr) {
+      EXPECT_EQ(told_, "");
+    } else {
+      EXPECT_NE(told_.find(c.told), std::string::npos) << told_;
+    }
+  }
+}
+
+// Saving the invoice again finds its due dates: they agree with its total
+// less what its credit notes took off them (not off the paid or presented
+// ones), so nothing is said; a total changed since is still told.
+TEST_F(CreditSequenceTest, FoundAgainTheyAgreeWithWhatTheCreditTookOff) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    double taxable;  // of the invoice saved again
+    bool told;
+  };
+  const Case cases[] = {
+      {"a partial credit note", {{Op::kCredit, 157.83}}, 403.15, false},
+      {"the first paid, a credit note for the whole", {{Op::kPayFirst}, {Op::kCredit, 491.84}}, 403.15, false},
+      {"the last presented, a credit note for the whole", {{Op::kPresentLast}, {Op::kCredit, 491.84}}, 403.15,
+       false},
+      {"the first paid, a credit note, a total changed since", {{Op::kPayFirst}, {Op::kCredit, 157.83}}, 503.15,
+       true},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.what);
+    Start(std::to_string(200 + n), 403.15, 88.69);
+    for (const Step& s : c.steps) RunAndCheck(s);
+    InscadArgs again = sale_;
+    again.taxable = c.taxable;
+    again.credited = credited_;
+    sink_.Clear();
+    EXPECT_EQ(INSCAD(again).size(), Dues().size());
+    size_t told = 0;
+    for (const auto& e : sink_.Entries()) told += e.text.find("NON coincide") != std::string::npos;
+    EXPECT_EQ(told, c.told ? 1u : 0u);
+  }
+}
+
+// The new due date that gives a deleted credit note back to a paid one
+// cannot be written (the disk is full): the clerk is told, nothing else
+// changes; the next settlement, the disk free again, writes it.
+TEST_F(CreditSequenceTest, AGivenBackDueDateNotWrittenIsWrittenTheNextTime) {
+  Start("300", 382.98, 84.26);
+  RunAndCheck({Op::kCredit, 149.94});
+  RunAndCheck({Op::kPayLast});
+  const Shown paid = Amounts();
+  const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+    testing_support::FailWritesFrom(1, ENOSPC);
+    Run({Op::kCredit, 0});
+    if (Amounts() != paid) return 1;
+    return told_.find("non è stata scritta: va inserita dall'agenda") != std::string::npos ? 0 : 2;
+  });
+  EXPECT_EQ(status, std::vector<int>{0});
+  EXPECT_EQ(Amounts(), paid);
+  RunAndCheck({Op::kCredit, 0});
+  EXPECT_EQ(Amounts(), (Shown{{155.74, "A"}, {155.74, "A"}, {5.82, "X"}, {149.94, "A"}}));
+}
+
+TEST_F(CreditSequenceTest, RandomSequencesLeaveWhatIsOwed) {
+  constexpr unsigned kSeed = 73001;
+  constexpr int kSequences = 300;
+  const char* more = std::getenv("ZUBO_SEQUENCE_SEEDS");
+  const int sequences = more != nullptr ? std::max(1, std::atoi(more)) : kSequences;
+  for (int n = 0; n < sequences; ++n) {
+    const unsigned seed = kSeed + n;
+    std::mt19937 rng(seed);
+    const auto pick = [&](int below) { return static_cast<int>(rng() % static_cast<unsigned>(below)); };
+    const bool odd = pick(2) == 0;
+    const double taxable = odd ? 382.98 : 403.15, vat = odd ? 84.26 : 88.69;
+    const double total = rt::Round(taxable + vat, 2);
+    Start(std::to_string(1000 + n), taxable, vat);
+    std::string log;
+    if (pick(4) == 0) {
+      const double first = rt::Round(total / 3 + pick(5000) / 100.0 - 25, 2);
+      const double second = rt::Round(total / 3 - pick(5000) / 100.0 + 25, 2);
+      const Step split{Op::kSplit, 0, {first, second, rt::Round(total - first - second, 2)}};
+      log += "split ";
+      RunAndCheck(split);
+    }
+    const int steps = 4 + pick(6);
+    for (int i = 0; i < steps && !HasFailure(); ++i) {
+      Step s{static_cast<Op>(pick(5))};
+      if (s.op == Op::kCredit) {
+        const int kind = pick(4);
+        s.value = kind == 0 ? 0 : kind == 1 ? rt::Round(total * (1 + pick(30) / 100.0), 2)
+                                            : rt::Round(pick(static_cast<int>(total * 100)) / 100.0, 2);
+        log += "credit " + rt::FormatItalian(s.value, 2, false) + " ";
+      } else {
+        const char* names[] = {"", "pay-first ", "pay-last ", "present-first ", "present-last "};
+        log += names[static_cast<int>(s.op)];
+      }
+      RunAndCheck(s);
+    }
+    if (HasFailure()) {
+      ADD_FAILURE() << "failing seed " << seed << ": " << log;
+      return;
+    }
+  }
 }
 
 TEST(ProtocolKeyTest, TrimsAndRightAligns) {

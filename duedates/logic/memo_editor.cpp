@@ -10,6 +10,7 @@
 #include "duedates/core/scrifact.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
+#include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
@@ -134,10 +135,25 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const std::string despag = todo_.DESPAG();
   const std::string causale = todo_.CAUSALE();
   const std::string rifact = todo_.RIFACT();
+  const std::string rbok = todo_.RBOK();
   const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) && todo_.Commit();
   data::UNLOCKR(todo_);
   if (!settled) return true;
-  CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder());
+  bool paid = false;
+  CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid);
+  if (plan.kind == SettlementPlan::Kind::kPayment && !paid) {
+    // A due date is settled only with its payment: without it (the clerk
+    // was told why) it stays open, to be settled again.
+    const bool reopened = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK(kOpen) &&
+                          todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) && todo_.Commit();
+    data::UNLOCKR(todo_);
+    if (!reopened) {
+      shell::ERROR("La scadenza del " + rt::DTOC(todo_.DATA(), true) +
+                   " è rimasta saldata senza il suo pagamento: va riaperta dall'agenda.");
+    }
+    todo_.GoTo(recno_);
+    return true;
+  }
   if (next) {
     const MemoValues& v = values_;
     const data::WriteResult r = data::AppendRecord(todo_, [&](db::DbServer&) {

@@ -15,7 +15,10 @@
 //   for a bank receipt paid by hand) on the due date; a recurring one is
 //   followed by a new open occurrence on its next date, which takes the
 //   settled amount and shares the items. A stored period that is none of
-//   the four gives no next occurrence, and the user is told.
+//   the four gives no next occurrence, and the user is told. A due date
+//   whose settlement is a payment stays settled only with its payment: one
+//   not registered (the payment told why) leaves it open as it was, with no
+//   next occurrence.
 // - The items button writes a new memo first, then draws the due date's
 //   items reference (scrifact.h) under the due date's lock, which it keeps
 //   while the items editor is open: one workstation at a time changes a due

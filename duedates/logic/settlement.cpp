@@ -46,7 +46,7 @@ const db::Value* Find(const std::vector<std::pair<std::string, db::Value>>& fiel
 }
 
 bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
-         const std::string& folder) {
+         const std::string& folder, bool& paid) {
   PaymentRequest request;
   request.side = plan.side;
   request.kind = plan.kindLetter;
@@ -83,6 +83,7 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
     return false;
   }
   if (rt::IsZero(*registered, 2)) return false;  // PAGFAT told why
+  paid = true;
   // Settled by what covers it now, this payment among the earlier ones, by
   // the same rule as a payment typed on the document.
   return held || SettleDocument(plan.protocol, paymentDate);
@@ -185,8 +186,14 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 }
 
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
-                        bool accounting, const rt::Date& today, const std::string& folder) {
-  if (plan.kind == SettlementPlan::Kind::kPayment) return Pay(plan, subject, paymentDate, accounting, folder);
+                        bool accounting, const rt::Date& today, const std::string& folder, bool* paid) {
+  bool registered = false;
+  if (paid != nullptr) *paid = false;
+  if (plan.kind == SettlementPlan::Kind::kPayment) {
+    const bool done = Pay(plan, subject, paymentDate, accounting, folder, registered);
+    if (paid != nullptr) *paid = registered;
+    return done;
+  }
   if (plan.kind == SettlementPlan::Kind::kOrder) return Order(plan, subject, today, folder);
   return true;
 }

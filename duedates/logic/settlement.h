@@ -70,9 +70,10 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 // Writes the payment or the order in the tables of `folder` (the due
 // date's year folder). False when something to write was not written (the
 // user was told); a document held by another workstation is told and is no
-// failure.
+// failure. `paid`, when given, tells whether the payment was registered
+// (false for a plan that pays nothing), whatever became of its document.
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
-                        bool accounting, const rt::Date& today, const std::string& folder);
+                        bool accounting, const rt::Date& today, const std::string& folder, bool* paid = nullptr);
 
 // The payment group `plan`'s payment goes into, as it stands in the tables of
 // `folder` now: read before carrying the payment out and again afterwards,

@@ -209,6 +209,33 @@ TEST_F(SettlementTest, WithoutAPaymentServiceTheUserIsToldNothingWasRegistered) 
   EXPECT_NE(sink_.Texts(Event::Warning)[0].find("non è ancora disponibile"), std::string::npos);
 }
 
+// A payment that does not reach the disk (the payment service told why and
+// registered nothing) leaves the due date open, a bank receipt unmarked,
+// with no box of the settlement's own; settled again once the disk is
+// back, it is paid once.
+TEST_F(SettlementTest, ADueDateWhosePaymentFailedStaysOpenAndSettlesLater) {
+  AddInvoice("BVF", 100, 22);
+  const uint32_t due = AddInstalment(122, "PVF", "Ri.Ba.");
+  SetPaymentService([](const PaymentRequest&) { return 0.0; });
+  Settle(due);
+  const auto state = [this] {
+    return All([](TODO& t) {
+      return rt::AllTrim(t.OK()) + "/" + rt::AllTrim(rt::DTOS(t.DATA_OK())) + "/" + rt::AllTrim(t.RBOK());
+    });
+  };
+  EXPECT_EQ(state(), std::vector<std::string>{"A//"});
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_TRUE(settled_.empty());
+
+  SetPaymentService([this](const PaymentRequest& r) {
+    payments_.push_back(r);
+    return r.amount;
+  });
+  Settle(due);
+  EXPECT_EQ(state(), std::vector<std::string>{"X/" + rt::DTOS(kSettleDay) + "/V"});
+  EXPECT_EQ(payments_.size(), 1u);
+}
+
 TEST(ItemNetTest, RoundsTheRowToTheCent) {
   shell::GlobalsGuard guard;
   shell::Glob().settings.twoDeci = true;
