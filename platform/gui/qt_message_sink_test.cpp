@@ -271,8 +271,12 @@ TEST(QtMessageSinkTest, ABoxWhoseOwnerClosesWhileItRunsGoesWithIt) {
       QTimer::singleShot(0, window, [window] { window->close(); });
     });
     if (kind == 0) sink.Show(rt::MessageKind::Information, "INFORMAZIONE", "Scadenze del documento");
-    if (kind == 1) EXPECT_FALSE(sink.Ask("ATTENZIONE", "domanda", true));
-    if (kind == 2) EXPECT_EQ(sink.AskYesNoCancel("ATTENZIONE", "domanda"), rt::Answer::Cancel);
+    if (kind == 1) {
+      EXPECT_FALSE(sink.Ask("ATTENZIONE", "domanda", true));
+    }
+    if (kind == 2) {
+      EXPECT_EQ(sink.AskYesNoCancel("ATTENZIONE", "domanda"), rt::Answer::Cancel);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << kind;
   }
 }
