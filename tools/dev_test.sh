@@ -68,4 +68,51 @@ SHIM
 chmod +x "$WORK/shims/localedef"
 env -u ZUBO_DEV_SKIP_INSTALL "$WORK/root/dev" build > "$WORK/out" 2>&1 || fail "build with every package present: $(cat "$WORK/out")"
 [ ! -e "$WORK/apt.log" ] || fail "apt called with every package present: $(cat "$WORK/apt.log") $(cat "$WORK/out")"
-echo "dev run: ok"
+
+# ./dev test fails, naming them, when the tests leave files in the source
+# tree or change its files; the developer's own edits made before the run,
+# and the ignored build trees and var/, are none of its business. The source
+# tree is a git work tree here as in a clone; the test stand-in does what
+# TEST_ACTION says.
+mkdir -p "$WORK/root/tools"
+printf 'import sys\nsys.exit(0)\n' > "$WORK/root/tools/check_house"
+printf '/build*/\n/var/\n' > "$WORK/root/.gitignore"
+echo "read me" > "$WORK/root/README.md"
+cat > "$WORK/shims/ctest" <<'SHIM'
+#!/usr/bin/env bash
+cd "$TEST_ROOT"
+eval "$TEST_ACTION"
+SHIM
+chmod +x "$WORK/shims/ctest"
+git -C "$WORK/root" init -q
+git -C "$WORK/root" add -A
+git -C "$WORK/root" -c user.name=t -c user.email=t@example.invalid commit -q -m start
+export TEST_ROOT="$WORK/root" ZUBO_TEST_BUILD_DIR="$WORK/root/build-test"
+mkdir -p "$WORK/root/build-test" && touch "$WORK/root/build-test/build.ninja"
+dev_test() { TEST_ACTION=$1 "$WORK/root/dev" test > "$WORK/out" 2>&1; }
+
+dev_test "true" || fail "a run that changed nothing failed: $(cat "$WORK/out")"
+dev_test "mkdir -p build-test/x var/data && touch build-test/x/y var/data/z" ||
+  fail "files in the ignored build tree or var/ were taken for the tests' litter: $(cat "$WORK/out")"
+dev_test "touch 'zubo.ini' 'riba/zubo.ini.lock' 2> /dev/null || { mkdir riba; touch zubo.ini riba/zubo.ini.lock; }; echo more >> README.md" &&
+  fail "a run that left files in the source tree passed"
+for name in zubo.ini riba/zubo.ini.lock README.md; do
+  grep -q "^  $name\$" "$WORK/out" || fail "$name not named: $(cat "$WORK/out")"
+done
+grep -q "source tree changed" "$WORK/out" || fail "no word on what went wrong: $(cat "$WORK/out")"
+rm -rf "$WORK/root/zubo.ini" "$WORK/root/riba"
+git -C "$WORK/root" checkout -q README.md
+
+# The developer's own edits, made before the run, are left alone; a test
+# that changes an edited file again is named.
+echo "mine" >> "$WORK/root/README.md"
+echo "draft" > "$WORK/root/notes.txt"
+dev_test "true" || fail "the developer's own edits were taken for the tests' litter: $(cat "$WORK/out")"
+dev_test "echo again >> notes.txt" && fail "a test that changed an edited file passed"
+grep -q "^  notes.txt\$" "$WORK/out" || fail "notes.txt not named: $(cat "$WORK/out")"
+rm "$WORK/root/notes.txt"
+git -C "$WORK/root" checkout -q README.md
+
+# A failing test run still fails when it left the tree clean.
+dev_test "exit 3" && fail "a failing test run passed"
+echo "dev run and dev test: ok"

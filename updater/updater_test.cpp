@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +20,7 @@
 #include "base/rwvalini.h"
 #include "online/ftpconn.h"
 #include "online/upgd.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/net/ftp_test_server.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
@@ -29,6 +34,7 @@ namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::BrokenDownloads;
 using testing_support::FtpTestServer;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -193,6 +199,14 @@ class Procedure : public ::testing::Test {
     crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sk_);
     WriteFileBytes(path + ".sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
   }
+  // Starts the update server on loopback with its account in the data
+  // folder; false when it did not start.
+  bool Serve(BrokenDownloads broken = {}) {
+    server_ = std::make_unique<FtpTestServer>(root_.file("srv"), "utente", "segreta", broken);
+    if (!server_->Started()) return false;
+    Account(server_->Host());
+    return true;
+  }
   void Account(const std::string& host) {
     WriteFileBytes(online::FtpParFile(h_.mainFolder),
                    "[ftp]\r\nip=" + host + "\r\nusr=utente\r\npsw=segreta\r\ntls=0\r\n");
@@ -200,6 +214,11 @@ class Procedure : public ::testing::Test {
   UpdateOutcome RunOnce() {
     UpdateProcedure p(h_, root_.file("inst/"), view_);
     return p.Run();
+  }
+  // A run while `folder` of the tree cannot be written.
+  UpdateOutcome RunOnceWithReadOnly(const std::string& folder) {
+    ReadOnlyFolder readOnly(root_, folder);
+    return RunOnce();
   }
   std::string Lic(const std::string& folder) {
     return RWVALINI(h_, false, folder == "data", {{"Directories", "Lic", ""}})[0];
@@ -229,6 +248,7 @@ class Procedure : public ::testing::Test {
   unsigned char sk_[crypto_sign_SECRETKEYBYTES];
   Handover h_;
   RecordingView view_;
+  std::unique_ptr<FtpTestServer> server_;
 };
 
 TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
@@ -239,9 +259,7 @@ TEST_F(Procedure, InstallsTheNextSignedReleaseAndRecordsIt) {
   WriteFileBytes(h_.mainFolder + "zubo+", "vecchio");
   Publish("zubo+", "nuovo programma");
   Publish("manuale.txt", "guida");
-  FtpTestServer server(root_.file("srv"), "utente", "segreta");
-  ASSERT_TRUE(server.Started());
-  Account(server.Host());
+  ASSERT_TRUE(Serve());
 
   const UpdateOutcome out = RunOnce();
   EXPECT_EQ(out.text, "Aggiornamento ricevuto regolarmente.\r\rRiavviare il programma per terminare il processo.");
@@ -295,9 +313,7 @@ TEST_F(Procedure, AnUnsignedOrAlteredFileIsNeverInstalled) {
   WriteFileBytes(root_.file("srv/vn6ldd9/z000200/zubo+"), "alterato");
   WriteFileBytes(root_.file("srv/vn6ldd9/z000200/libinvpdf.so"), "senza firma");
   Publish("../fuori", "fuori");
-  FtpTestServer server(root_.file("srv"), "utente", "segreta");
-  ASSERT_TRUE(server.Started());
-  Account(server.Host());
+  ASSERT_TRUE(Serve());
 
   const int64_t before = clock_.ElapsedMs();
   const UpdateOutcome out = RunOnce();
@@ -333,9 +349,7 @@ TEST_F(Procedure, OneUnsignedFileLeavesEveryOldFileInPlace) {
   Publish("zubo+", "nuovo");
   Publish("manuale.txt", "guida");
   WriteFileBytes(root_.file("srv/vn6ldd9/z000200/libinvpdf.so"), "senza firma");
-  FtpTestServer server(root_.file("srv"), "utente", "segreta");
-  ASSERT_TRUE(server.Started());
-  Account(server.Host());
+  ASSERT_TRUE(Serve());
 
   const UpdateOutcome out = RunOnce();
   EXPECT_EQ(out.errors, 1);
@@ -359,15 +373,9 @@ TEST_F(Procedure, AReadOnlyInstallFolderInstallsAndRecordsNothing) {
   WriteFileBytes(h_.mainFolder + "zubo+", "vecchio");
   WriteFileBytes(root_.file("inst/zubo+"), "vecchio");
   Publish("zubo+", "nuovo");
-  FtpTestServer server(root_.file("srv"), "utente", "segreta");
-  ASSERT_TRUE(server.Started());
-  Account(server.Host());
+  ASSERT_TRUE(Serve());
 
-  UpdateOutcome out;
-  {
-    ReadOnlyFolder readOnly(root_, "inst");
-    out = RunOnce();
-  }
+  const UpdateOutcome out = RunOnceWithReadOnly("inst");
   EXPECT_EQ(out.errors, 1);
   EXPECT_FALSE(out.recorded);
   EXPECT_NE(out.text.find("La cartella del programma " + root_.file("inst/") + " non e' scrivibile"),
@@ -392,9 +400,7 @@ TEST_F(Procedure, FailuresBeforeAnyFileChangeNothing) {
 
   // A release folder missing on the server.
   fs::remove_all(root_.file("srv/vn6ldd9/z000200"));
-  FtpTestServer server(root_.file("srv"), "utente", "segreta");
-  ASSERT_TRUE(server.Started());
-  Account(server.Host());
+  ASSERT_TRUE(Serve());
   out = RunOnce();
   EXPECT_EQ(out.text, "Aggiornamento respinto dal Server FTP");
   EXPECT_EQ(Lic("prog"), "");
@@ -434,6 +440,81 @@ TEST_F(Procedure, LocalCopyTakesOnlyTheProgramsFiles) {
   }
   EXPECT_EQ(Lic("prog"), "000250");
   EXPECT_EQ(Lic("data"), "000250");
+}
+
+// A local file that cannot be made is told in the transfer log with the
+// remote name, the same for every attempt.
+TEST_F(Procedure, ALocalFileThatCannotBeMadeIsLoggedAsNotReceived) {
+  WriteFileBytes(h_.tempFolder + "upz000200.uuu", "doc\\;manuale.txt\r\n");
+  fs::create_directories(h_.mainFolder + "doc");
+  Publish("manuale.txt", "guida");
+  ASSERT_TRUE(Serve());
+
+  const UpdateOutcome out = RunOnceWithReadOnly("data/doc");
+  EXPECT_EQ(out.errors, 1);
+  EXPECT_FALSE(out.recorded);
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "doc/manuale.txt"));
+  const std::string log = ServerLogs();
+  EXPECT_NE(log.find(" - 10 - 10.00\rmanuale.txt  [File 'manuale.txt' niet received]"), std::string::npos) << log;
+  EXPECT_TRUE(sink_.Entries().empty()) << "nothing was received: no box";
+}
+
+// Every message box that comes up, as it showed, closed by its first button.
+class BoxCloser {
+ public:
+  struct Seen {
+    QString title, text;
+    QMessageBox::Icon icon;
+    QWidget* parent;
+  };
+  BoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || !box->isVisible() || box->buttons().isEmpty()) continue;
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget()});
+        box->buttons().front()->click();
+      }
+    });
+    timer_.start(20);
+  }
+  std::vector<Seen> seen;
+
+ private:
+  QTimer timer_;
+};
+
+// A download that breaks off in the middle of the file tells the transfer's
+// error at once in the "Warning" box, which belongs to no window; the next
+// attempt fetches the whole file and the release is installed.
+TEST_F(Procedure, ADownloadBrokenOffMidFileShowsTheWarningBoxAndIsFetchedAgain) {
+  WriteFileBytes(h_.tempFolder + "upz000200.uuu", ";zubo+\r\n");
+  WriteFileBytes(h_.mainFolder + "zubo+", "vecchio");
+  WriteFileBytes(root_.file("inst/zubo+"), "vecchio");
+  std::string program;
+  for (int i = 0; i < 10000; ++i) program += static_cast<char>('a' + i % 26);
+  Publish("zubo+", program);
+  ASSERT_TRUE(Serve(BrokenDownloads{3000, 1}));
+
+  gui::QtMessageSink boxes;
+  rt::ScopedMessageSink boxesGuard(boxes);
+  BoxCloser closer;
+  UPG dialog(h_, root_.file("inst/"));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Finished(); }, 60000));
+  ASSERT_EQ(closer.seen.size(), 1u);
+  const BoxCloser::Seen& box = closer.seen[0];
+  EXPECT_EQ(box.title, "Warning");
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_NE(box.text.toStdString().find("7000 bytes remaining"), std::string::npos) << box.text.toStdString();
+  EXPECT_EQ(box.parent, nullptr);
+
+  EXPECT_EQ(dialog.Outcome().errors, 0) << dialog.Outcome().text;
+  EXPECT_TRUE(dialog.Outcome().recorded);
+  EXPECT_EQ(ReadFileBytes(root_.file("inst/zubo+")), program);
+  EXPECT_FALSE(fs::exists(h_.mainFolder + "zubo+.upd.part"));
+  EXPECT_NE(ServerLogs().find("Aggiornamento file: zubo+ - "), std::string::npos);
+  EXPECT_NE(ServerLogs().find(" - 2 - 1.00\r\n"), std::string::npos) << ServerLogs();
 }
 
 TEST_F(Procedure, TheWindowShowsTheBytesOfATransfer) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/rt/text.h"
+#include "updater/mc_textbox.h"
 
 namespace updater {
 
@@ -63,9 +63,7 @@ void UPG::Show(const std::string& text) {
   ft1_->setText(shown);
 }
 
-void UPG::Breathe() {
-  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-}
+void UPG::Breathe() { MC_APPEXECWHILEEVENT(); }
 
 void UPG::Received(std::int64_t bytes, std::int64_t size) {
   const auto kb = [](std::int64_t n) { return static_cast<int>((n + 1023) / 1024); };

@@ -15,6 +15,8 @@
 #include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "updater/mc_stringmerge.h"
+#include "updater/mc_textbox.h"
 #include "updater/updlog.h"
 
 namespace updater {
@@ -96,10 +98,15 @@ std::string UpdateProcedure::Fetch(net::FtpConnection& ftp, const Entry& e, int*
     });
     got = ftp.GetFile(e.name, fetched, false);
     ftp.SetProgress({});
+    // A transfer that broke off after its first bytes is told at once, in a
+    // box of no window; one that never began is only logged.
+    if (!got && ftp.Received() > 0) MC_WARNINGBOX(ftp.ErrorMsg());
     view_.Breathe();
     if (got) break;
     clock.Pause(1000);
   }
+  if (!got && ftp.Error() == net::FtpConnection::kLocalFileNotMade)
+    return MC_STRINGMERGE1("File '%1' niet received", e.name);
   if (!got) return ftp.ErrorMsg();
   const bool verified = ftp.GetFile(e.name + ".sig", signature, false) &&
                         online::VerifySignature(fetched, signature, installFolder_ + kUpdateKeyName);

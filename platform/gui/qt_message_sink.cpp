@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWindow>
+#include <utility>
+#include <vector>
 
 namespace gui {
 
@@ -28,16 +30,30 @@ QWidget* Owner() {
   return QApplication::activeWindow();
 }
 
-QMessageBox::Icon IconOf(rt::MessageKind kind) {
-  switch (kind) {
-    case rt::MessageKind::Error:
-      return QMessageBox::Critical;
-    case rt::MessageKind::Warning:
+QMessageBox::Icon IconOf(rt::BoxIcon icon) {
+  switch (icon) {
+    case rt::BoxIcon::Question:
+      return QMessageBox::Question;
+    case rt::BoxIcon::Exclamation:
       return QMessageBox::Warning;
-    case rt::MessageKind::Information:
+    case rt::BoxIcon::Stop:
+      return QMessageBox::Critical;
+    case rt::BoxIcon::Information:
       break;
   }
   return QMessageBox::Information;
+}
+
+rt::BoxIcon IconOf(rt::MessageKind kind) {
+  switch (kind) {
+    case rt::MessageKind::Error:
+      return rt::BoxIcon::Stop;
+    case rt::MessageKind::Warning:
+      return rt::BoxIcon::Exclamation;
+    case rt::MessageKind::Information:
+      break;
+  }
+  return rt::BoxIcon::Information;
 }
 
 // Gives the window the user worked in its activation and its focused field
@@ -208,10 +224,46 @@ std::optional<std::string> RunChooser(QFileDialog* raw) {
   return files.front().toStdString();
 }
 
+// Every box of the sink: the program's Italian captions, the default
+// button Enter presses, and Esc (or the box going without an answer) taken
+// as its last button: "OK", "No" or "Annulla".
+rt::BoxButton RunBox(const rt::BoxRequest& request) {
+  const FocusReturn back;
+  QWidget* owner = request.ownerless ? nullptr : Owner();
+  RunningBox box(new QMessageBox(IconOf(request.icon), FromUtf8(request.title),
+                                 QtMessageSink::DisplayText(request.text), QMessageBox::NoButton, owner));
+  std::vector<std::pair<QPushButton*, rt::BoxButton>> buttons;
+  const auto add = [&](const QString& caption, QMessageBox::ButtonRole role, rt::BoxButton id) {
+    buttons.emplace_back(box->addButton(caption, role), id);
+  };
+  switch (request.buttons) {
+    case rt::BoxButtons::Ok:
+      add(QStringLiteral("OK"), QMessageBox::AcceptRole, rt::BoxButton::Ok);
+      break;
+    case rt::BoxButtons::YesNo:
+      add(QStringLiteral("Sì"), QMessageBox::YesRole, rt::BoxButton::Yes);
+      add(QStringLiteral("No"), QMessageBox::NoRole, rt::BoxButton::No);
+      break;
+    case rt::BoxButtons::YesNoCancel:
+      add(QStringLiteral("Sì"), QMessageBox::YesRole, rt::BoxButton::Yes);
+      add(QStringLiteral("No"), QMessageBox::NoRole, rt::BoxButton::No);
+      add(QStringLiteral("Annulla"), QMessageBox::RejectRole, rt::BoxButton::Cancel);
+      break;
+  }
+  for (const auto& [button, id] : buttons) {
+    if (id == request.defaultButton) box->setDefaultButton(button);
+  }
+  box->setEscapeButton(buttons.back().first);
+  const QAbstractButton* chosen = box.Exec();
+  for (const auto& [button, id] : buttons) {
+    if (button == chosen) return id;
+  }
+  return buttons.back().second;
+}
+
 }  // namespace sink_detail
 
 using sink_detail::FocusReturn;
-using sink_detail::RunningBox;
 using sink_detail::FromUtf8;
 
 BoxOwner::BoxOwner(QWidget* owner) : owner_(owner), outer_(sink_detail::Innermost()) {
@@ -244,40 +296,27 @@ QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
 bool QtMessageSink::TakesKeysNow() { return sink_detail::TypeAhead::TakesKeysNow(); }
 
 void QtMessageSink::Show(rt::MessageKind kind, std::string_view title, std::string_view text) {
-  const FocusReturn back;
-  RunningBox box(new QMessageBox(sink_detail::IconOf(kind), FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
-                                 sink_detail::Owner()));
-  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-  box->setDefaultButton(ok);
-  box->setEscapeButton(ok);
-  box.Exec();
+  sink_detail::RunBox({title, text, sink_detail::IconOf(kind), rt::BoxButtons::Ok, rt::BoxButton::Ok});
 }
 
 bool QtMessageSink::Ask(std::string_view title, std::string_view text, bool defaultYes) {
-  const FocusReturn back;
-  RunningBox box(new QMessageBox(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
-                                 sink_detail::Owner()));
-  QPushButton* yes = box->addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
-  QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::NoRole);
-  box->setDefaultButton(defaultYes ? yes : no);
-  box->setEscapeButton(no);
-  return box.Exec() == yes;
+  return sink_detail::RunBox({title, text, rt::BoxIcon::Question, rt::BoxButtons::YesNo,
+                              defaultYes ? rt::BoxButton::Yes : rt::BoxButton::No}) == rt::BoxButton::Yes;
 }
 
 rt::Answer QtMessageSink::AskYesNoCancel(std::string_view title, std::string_view text) {
-  const FocusReturn back;
-  RunningBox box(new QMessageBox(QMessageBox::Question, FromUtf8(title), DisplayText(text), QMessageBox::NoButton,
-                                 sink_detail::Owner()));
-  QPushButton* yes = box->addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
-  QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::NoRole);
-  QPushButton* cancel = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-  box->setDefaultButton(yes);
-  box->setEscapeButton(cancel);
-  QAbstractButton* chosen = box.Exec();
-  if (chosen == yes) return rt::Answer::Yes;
-  if (chosen == no) return rt::Answer::No;
-  return rt::Answer::Cancel;
+  switch (sink_detail::RunBox(
+      {title, text, rt::BoxIcon::Question, rt::BoxButtons::YesNoCancel, rt::BoxButton::Yes})) {
+    case rt::BoxButton::Yes:
+      return rt::Answer::Yes;
+    case rt::BoxButton::No:
+      return rt::Answer::No;
+    default:
+      return rt::Answer::Cancel;
+  }
 }
+
+rt::BoxButton QtMessageSink::TextBox(const rt::BoxRequest& box) { return sink_detail::RunBox(box); }
 
 std::optional<std::string> QtMessageSink::ChooseOpenFile(std::string_view title, std::string_view folder,
                                                          std::string_view pattern) {

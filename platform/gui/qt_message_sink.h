@@ -1,7 +1,7 @@
 // QtMessageSink: the program's message sink, with real dialogs. Boxes are
 // QMessageBoxes with the program's Italian buttons ("OK", "Sì", "No",
 // "Annulla"), owned by the window a BoxOwner names while it lives, else by the
-// active window, and safe from that window's closing while they run; keys
+// active window (an ownerless TextBox by none), and safe from that window's closing while they run; keys
 // typed ahead before a box came up do not answer it (the first key after a
 // typist's pause does); a CR in a text (alone or before LF) is a new line. File choosers are QFileDialogs, the printer chooser a list,
 // and the viewer is the desktop's (QDesktopServices). The program installs
@@ -58,6 +58,9 @@ class QtMessageSink final : public rt::MessageSink {
   std::optional<std::string> ChoosePrinter(std::string_view title, const std::vector<std::string>& printers,
                                            std::string_view current) override;
   bool OpenInViewer(std::string_view path) override;
+  // The box with the icon and buttons asked; an ownerless box has no parent
+  // window even while a BoxOwner names one.
+  rt::BoxButton TextBox(const rt::BoxRequest& box) override;
 
   // The text of a message as the box shows it: CR LF and lone CR become LF.
   static QString DisplayText(std::string_view text);

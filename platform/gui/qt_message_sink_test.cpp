@@ -15,34 +15,16 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/gui/message_box_test_util.h"
 #include "platform/gui/timed_keys_test_util.h"
 
 namespace gui {
 namespace {
 
+using guitest::ButtonTexts;
+using guitest::Click;
 using guitest::PressAt;
-
-// Waits for the next message box to open, hands it to `act`, which must close
-// it; polls because the box opens inside the sink's call.
-constexpr int kDeadlineMs = 20000;
-void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
-  QDeadlineTimer deadline(kDeadlineMs);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll, deadline] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-        act(box);
-        return;
-      }
-    }
-    if (deadline.hasExpired()) {
-      ADD_FAILURE() << "waited " << kDeadlineMs << " ms for the message box to open";
-      return;
-    }
-    QTimer::singleShot(10, [poll] { (*poll)(); });
-  };
-  QTimer::singleShot(0, [poll] { (*poll)(); });
-}
+using guitest::WhenBoxOpens;
 
 // Presses `key` on `box` as a clerk who has read it: once the keys typed
 // before it came up are behind.
@@ -72,24 +54,6 @@ struct EditWindow : QWidget {
   }
   QLineEdit* edit;
 };
-
-QStringList ButtonTexts(QMessageBox* box) {
-  QStringList texts;
-  for (QAbstractButton* b : box->buttons()) texts << b->text();
-  texts.sort();
-  return texts;
-}
-
-void Click(QMessageBox* box, const QString& text) {
-  for (QAbstractButton* b : box->buttons()) {
-    if (b->text() == text) {
-      b->click();
-      return;
-    }
-  }
-  ADD_FAILURE() << "no button " << text.toStdString();
-  box->reject();
-}
 
 TEST(QtMessageSinkTest, QuestionsHaveItalianButtonsAndAnswerByTheButton) {
   QtMessageSink sink;
@@ -307,8 +271,12 @@ TEST(QtMessageSinkTest, ABoxWhoseOwnerClosesWhileItRunsGoesWithIt) {
       QTimer::singleShot(0, window, [window] { window->close(); });
     });
     if (kind == 0) sink.Show(rt::MessageKind::Information, "INFORMAZIONE", "Scadenze del documento");
-    if (kind == 1) EXPECT_FALSE(sink.Ask("ATTENZIONE", "domanda", true));
-    if (kind == 2) EXPECT_EQ(sink.AskYesNoCancel("ATTENZIONE", "domanda"), rt::Answer::Cancel);
+    if (kind == 1) {
+      EXPECT_FALSE(sink.Ask("ATTENZIONE", "domanda", true));
+    }
+    if (kind == 2) {
+      EXPECT_EQ(sink.AskYesNoCancel("ATTENZIONE", "domanda"), rt::Answer::Cancel);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << kind;
   }
 }

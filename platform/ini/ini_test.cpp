@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/ini/ini_file.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 
 namespace ini_file_test {
@@ -228,17 +229,25 @@ TEST(IniFileWrite, FailureIsReportedNotThrown) {
   EXPECT_THAT(inMissingFolder.Error(), testing::HasSubstr("zubo.ini"));
   EXPECT_EQ(inMissingFolder.GetString("A", "x"), "");
 
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  // A file in a folder the process may read and not write; root, whom
+  // permissions do not bind, tries it as another user.
   const std::string folder = dir.file("ro");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   ASSERT_TRUE(WriteFileBytes(folder + "/zubo.ini", "[A]\r\nx=1\r\n"));
   ASSERT_TRUE(WriteFileBytes(folder + "/zubo.ini.lock", ""));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-  IniFile readOnly(folder + "/zubo.ini");
-  EXPECT_FALSE(readOnly.WriteString("A", "x", "2"));
-  EXPECT_NE(readOnly.Error(), "");
-  EXPECT_EQ(readOnly.GetString("A", "x"), "1");
+  const int failed = testing_support::RunUnprivileged([&folder] {
+    if (::access(folder.c_str(), W_OK) == 0) return 10;  // the folder must not be writable
+    IniFile readOnly(folder + "/zubo.ini");
+    if (readOnly.WriteString("A", "x", "2")) return 1;
+    if (readOnly.Error().empty()) return 2;
+    if (readOnly.GetString("A", "x") != "1") return 3;
+    return 0;
+  });
   ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(failed, 0) << "1: written, 2: no error told, 3: the old value not read back, 10: folder writable";
+  EXPECT_EQ(ReadFileBytes(folder + "/zubo.ini"), "[A]\r\nx=1\r\n");
 }
 
 TEST(IniFileWrite, NewFilesAreNotWorldWritableAndRewritesKeepTheMode) {

@@ -21,10 +21,18 @@ size_t ToString(char* data, size_t size, size_t n, void* out) {
   return size * n;
 }
 
+// The local file of a download and the bytes written to it.
+struct Download {
+  std::ofstream& file;
+  std::int64_t& received;
+};
+
 size_t ToFile(char* data, size_t size, size_t n, void* out) {
-  auto* f = static_cast<std::ofstream*>(out);
-  f->write(data, static_cast<std::streamsize>(size * n));
-  return *f ? size * n : 0;
+  auto* d = static_cast<Download*>(out);
+  d->file.write(data, static_cast<std::streamsize>(size * n));
+  if (!d->file) return 0;
+  d->received += static_cast<std::int64_t>(size * n);
+  return size * n;
 }
 
 int ToProgress(void* hook, curl_off_t size, curl_off_t received, curl_off_t, curl_off_t) {
@@ -198,6 +206,7 @@ std::vector<FtpEntry> FtpConnection::Directory(const std::string& mask) {
 }
 
 bool FtpConnection::GetFile(const std::string& remote, const std::string& localPath, bool failIfExists) {
+  received_ = 0;
   if (!connected_) return false;
   std::error_code ec;
   if (failIfExists && std::filesystem::exists(localPath, ec)) {
@@ -210,14 +219,15 @@ bool FtpConnection::GetFile(const std::string& remote, const std::string& localP
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) {
-      error_ = -3;
+      error_ = kLocalFileNotMade;
       errorMsg_ = "Impossibile creare il file " + localPath;
       return false;
     }
+    Download download{out, received_};
     Reset();
     curl_easy_setopt(curl_->handle, CURLOPT_URL, Url(remote).c_str());
     curl_easy_setopt(curl_->handle, CURLOPT_WRITEFUNCTION, ToFile);
-    curl_easy_setopt(curl_->handle, CURLOPT_WRITEDATA, &out);
+    curl_easy_setopt(curl_->handle, CURLOPT_WRITEDATA, &download);
     if (progress_) {
       curl_easy_setopt(curl_->handle, CURLOPT_NOPROGRESS, 0L);
       curl_easy_setopt(curl_->handle, CURLOPT_XFERINFOFUNCTION, ToProgress);
@@ -231,7 +241,7 @@ bool FtpConnection::GetFile(const std::string& remote, const std::string& localP
   if (!ok || ec) {
     std::filesystem::remove(tmp, ec);
     if (error_ == 0) {
-      error_ = -3;
+      error_ = -5;
       errorMsg_ = "Impossibile scrivere il file " + localPath;
     }
     return false;

@@ -16,7 +16,9 @@
 // - GetFile writes to a temporary name beside the local path and renames it
 //   when complete, so a broken download never leaves a partial file. While
 //   it runs, the progress hook (when set) hears the bytes received so far
-//   and the file's size (0 while the server has not told it).
+//   and the file's size (0 while the server has not told it). Received()
+//   tells how many bytes the last download got before it ended or broke
+//   off; a local file that cannot be made is the error kLocalFileNotMade.
 #ifndef ZUBO_PLATFORM_NET_FTP_H_
 #define ZUBO_PLATFORM_NET_FTP_H_
 
@@ -51,7 +53,11 @@ class FtpConnection {
   void Close();
   bool IsConnected() const { return connected_; }
 
+  // Error() of a download whose local file could not be made.
+  static constexpr int kLocalFileNotMade = -3;
+
   int Error() const { return error_; }
+  std::int64_t Received() const { return received_; }
   const std::string& ErrorMsg() const { return errorMsg_; }
 
   using Progress = std::function<void(std::int64_t received, std::int64_t size)>;
@@ -74,6 +80,7 @@ class FtpConnection {
   long timeout_ = 20;
   int error_ = 0;
   std::string errorMsg_;
+  std::int64_t received_ = 0;
   Progress progress_;
 };
 

@@ -41,18 +41,74 @@ inline bool Accepts(int port) {
   return ok;
 }
 
+// A server whose first `times` downloads break off after `bytes` bytes: the
+// data connection closes with the rest of the file unsent.
+struct BrokenDownloads {
+  long long bytes = 0;
+  int times = 0;
+};
+
+// The server of BrokenDownloads: pyftpdlib with a file system whose files,
+// opened for a download, fail to read past the cut.
+inline constexpr const char* kBreakingServer = R"py(
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+port, root, user, password, cut_bytes, cut_times = sys.argv[1:7]
+cut = {"bytes": int(cut_bytes), "left": int(cut_times)}
+
+class Breaking:
+    def __init__(self, f, left):
+        self.f, self.left, self.name, self.closed = f, left, f.name, False
+    def read(self, size=-1):
+        if self.left <= 0:
+            raise OSError("download broken off on purpose")
+        data = self.f.read(self.left if size < 0 else min(size, self.left))
+        self.left -= len(data)
+        return data
+    def seek(self, *args):
+        return self.f.seek(*args)
+    def close(self):
+        self.closed = True
+        self.f.close()
+
+class CuttingFS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        if "r" in mode and cut["left"] > 0:
+            cut["left"] -= 1
+            return Breaking(f, cut["bytes"])
+        return f
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmwMT")
+FTPHandler.authorizer = authorizer
+FTPHandler.abstracted_fs = CuttingFS
+FTPServer(("127.0.0.1", int(port)), FTPHandler).serve_forever()
+)py";
+
 class FtpTestServer {
  public:
   // Serves `root` (writable) to user/password; Started() tells whether it runs.
-  FtpTestServer(const std::string& root, const std::string& user, const std::string& password)
+  FtpTestServer(const std::string& root, const std::string& user, const std::string& password,
+                BrokenDownloads broken = {})
       : port_(FreePort()) {
     pid_ = ::fork();
     if (pid_ == 0) {
       const std::string port = std::to_string(port_);
       if (FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
       if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
-      ::execl("/usr/bin/python3", "python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", port.c_str(), "-w", "-d",
-               root.c_str(), "-u", user.c_str(), "-P", password.c_str(), static_cast<char*>(nullptr));
+      if (broken.times > 0) {
+        const std::string bytes = std::to_string(broken.bytes), times = std::to_string(broken.times);
+        ::execl("/usr/bin/python3", "python3", "-c", kBreakingServer, port.c_str(), root.c_str(), user.c_str(),
+                password.c_str(), bytes.c_str(), times.c_str(), static_cast<char*>(nullptr));
+      } else {
+        ::execl("/usr/bin/python3", "python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", port.c_str(), "-w", "-d",
+                root.c_str(), "-u", user.c_str(), "-P", password.c_str(), static_cast<char*>(nullptr));
+      }
       ::_exit(127);
     }
     // Polled until it answers, 20 s at most on a busy machine.

@@ -59,6 +59,27 @@ MessageSink& Messages() {
 
 MessageSink* SetMessageSink(MessageSink* sink) { return messages_detail::g_installed.exchange(sink); }
 
+BoxButton MessageSink::TextBox(const BoxRequest& box) {
+  switch (box.buttons) {
+    case BoxButtons::YesNo:
+      return Ask(box.title, box.text, box.defaultButton == BoxButton::Yes) ? BoxButton::Yes : BoxButton::No;
+    case BoxButtons::YesNoCancel:
+      switch (AskYesNoCancel(box.title, box.text)) {
+        case Answer::Yes: return BoxButton::Yes;
+        case Answer::No: return BoxButton::No;
+        case Answer::Cancel: break;
+      }
+      return BoxButton::Cancel;
+    case BoxButtons::Ok:
+      break;
+  }
+  const MessageKind kind = box.icon == BoxIcon::Stop          ? MessageKind::Error
+                           : box.icon == BoxIcon::Exclamation ? MessageKind::Warning
+                                                              : MessageKind::Information;
+  Show(kind, box.title, box.text);
+  return BoxButton::Ok;
+}
+
 // ---- StderrSink ----
 
 void StderrSink::Show(MessageKind kind, std::string_view title, std::string_view text) {

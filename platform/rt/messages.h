@@ -29,11 +29,36 @@ enum class MessageKind { Error, Warning, Information };
 // Answer of a question with Yes, No and Cancel.
 enum class Answer { Yes, No, Cancel };
 
+// A box whose icon and buttons the caller chooses, as a program that names
+// the window system's own message-box styles asks for it.
+enum class BoxIcon { Question, Exclamation, Information, Stop };
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
+// The button pressed, numbered as the window system of the stored data's
+// programs numbers them.
+enum class BoxButton { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+struct BoxRequest {
+  std::string_view title;
+  std::string_view text;
+  BoxIcon icon = BoxIcon::Information;
+  BoxButtons buttons = BoxButtons::Ok;
+  // One of `buttons`; Enter presses it.
+  BoxButton defaultButton = BoxButton::Ok;
+  // True: the box belongs to no window, whatever window is active.
+  bool ownerless = false;
+};
+
 // Texts may hold "\r" (alone or followed by "\n") as line breaks; a sink
 // shows each as a new line.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
+
+  // A modal box as `box` asks. A sink without boxes of its own shows it as
+  // its closest call: Show for an OK box (the stop sign as an error, the
+  // exclamation mark as a warning, any other icon as information), Ask for
+  // Yes/No, AskYesNoCancel for Yes/No/Cancel.
+  virtual BoxButton TextBox(const BoxRequest& box);
 
   // A modal box with one OK button; returns when the user has closed it.
   virtual void Show(MessageKind kind, std::string_view title, std::string_view text) = 0;
@@ -114,6 +139,7 @@ class ForwardingSink : public MessageSink {
     return next_.ChoosePrinter(title, printers, current);
   }
   bool OpenInViewer(std::string_view path) override { return next_.OpenInViewer(path); }
+  BoxButton TextBox(const BoxRequest& box) override { return next_.TextBox(box); }
 
  protected:
   MessageSink& Next() const { return next_; }

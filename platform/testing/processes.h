@@ -43,4 +43,12 @@ class HoldingProcess {
   bool ready_ = false;
 };
 
+// Runs `child` in a forked process as a user whom permission bits bind:
+// when the tests run as root (as CI runs them), the child first becomes the
+// unprivileged user "nobody" (uid and gid 65534, no supplementary groups),
+// so a folder it may not write is one it cannot write. The folders it works
+// in must let others in. Gives the child's exit status (0-255; 253 when it
+// could not give up root), -1 when it did not exit normally.
+int RunUnprivileged(const std::function<int()>& child);
+
 }  // namespace testing_support

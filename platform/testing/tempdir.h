@@ -22,6 +22,27 @@ class TempDir {
   std::string path_;
 };
 
+// The test program's current folder for its whole run: a temporary folder
+// of its own, so that a file a test writes by a relative name never lands
+// where the program was started (the source tree under CTest, or wherever a
+// developer runs it). Gone again, with the old current folder back, at
+// scope exit. A death test's child stays in its parent's.
+class ScratchCurrentFolder {
+ public:
+  ScratchCurrentFolder(int argc, char** argv);
+  ~ScratchCurrentFolder();
+  ScratchCurrentFolder(const ScratchCurrentFolder&) = delete;
+  ScratchCurrentFolder& operator=(const ScratchCurrentFolder&) = delete;
+
+  // True when the tests left nothing in it; else names what they left on
+  // stderr and gives false, which fails the run.
+  bool LeftEmpty() const;
+
+ private:
+  std::string started_;
+  std::string path_;
+};
+
 // The folder of the shared test fixtures, with a trailing "/".
 std::string FixturesDir();
 
