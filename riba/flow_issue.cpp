@@ -123,7 +123,7 @@ bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbo
 // the receipt number it gets.
 std::optional<FlowJournal> NoteFor(db::DbServer& todo, const FlowRequest& request, const std::string& flow,
                                    const std::string& file, const std::vector<Receipt>& receipts) {
-  FlowJournal j{FlowJournal::Kind::kIssue, flow, request.mode, file, {}, "", 0};
+  FlowJournal j{FlowJournal::Kind::kIssue, flow, request.mode, file, {}, "", 0, ""};
   for (const Receipt& r : receipts) {
     if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return std::nullopt;
     const std::string protri = TextOf(todo, "PROTRI");

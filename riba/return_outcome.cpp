@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/rt/text.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
+#include "riba/return_files.h"
 #include "riba/riflux_logic.h"
 
 namespace riba {
@@ -32,6 +34,8 @@ constexpr std::string_view kPaymentWritten = "X";
 constexpr char kPaymentBeingWritten = 'W';
 // The state of a bank receipt whose outcome is recorded.
 constexpr std::string_view kOutcomeState = "R";
+// The receipts a file made before their standing presentation speaks of.
+constexpr std::string_view kToldAfter = " Ri.Ba. presentate di nuovo dopo la creazione del file, lasciate come sono:";
 
 std::string ReturnDueFailure(const db::DbServer& todo) {
   return "Impossibile aggiornare la scadenza " + std::to_string(todo.RecNo()) + ": " +
@@ -89,6 +93,7 @@ class HeldBoxes final : public rt::ForwardingSink {
 
 struct Matching {
   std::vector<std::string> problems;
+  std::vector<std::string> told;  // receipts presented again after the file was made
   std::vector<FlowJournal::Due> dues;
   int already = 0;
   int paid = 0, unpaid = 0;
@@ -117,8 +122,34 @@ bool UnpaidRecorded(const duedates::TODO& todo) {
   return rt::AllTrim(todo.RBOK()) != "G" || OutcomeOfPresentation(todo);
 }
 
-Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
+// The day of each presentation flow, read from the register once.
+class PresentationDays {
+ public:
+  explicit PresentationDays(RIBAFL& register_) : register_(register_) {}
+  rt::Date Of(const std::string& flow) {
+    const auto [at, fresh] = days_.try_emplace(flow);
+    if (fresh && FindFlow(register_, flow)) at->second = register_.DATAFLU();
+    return at->second;
+  }
+
+ private:
+  RIBAFL& register_;
+  std::map<std::string, rt::Date> days_;
+};
+
+// The first twenty lines of a list, then how many more there are: a box
+// never grows past the screen, whatever the file holds.
+std::string Listed(const std::vector<std::string>& lines) {
+  constexpr size_t kShown = 20;
+  std::string out;
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i) out += "\r" + lines[i];
+  if (lines.size() > kShown) out += "\r... e altre " + std::to_string(lines.size() - kShown) + " Ri.Ba.";
+  return out;
+}
+
+Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading& reading) {
   Matching m;
+  PresentationDays days(register_);
   todo.ClearFilter();
   todo.SetOrder("PROTRI");
   std::set<std::string> seen;
@@ -152,6 +183,18 @@ Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
     if ((paid && settled) || (!paid && UnpaidRecorded(todo))) {
       ++m.already;
       continue;
+    }
+    // A file made before the due date's standing presentation speaks of an
+    // earlier one: what it says is told, never applied. On the day of the
+    // presentation the file's own identity decides (RecordReturnFlow).
+    const std::string presented = rt::AllTrim(todo.NFLUP());
+    if (!r.created.IsEmpty() && !presented.empty()) {
+      const rt::Date day = days.Of(presented);
+      if (!day.IsEmpty() && r.created < day) {
+        m.told.push_back(label + "presentata di nuovo il " + rt::DTOC(day) + " (flusso " + presented +
+                         "), dopo la creazione del file (" + rt::DTOC(r.created) + ")");
+        continue;
+      }
     }
     m.dues.push_back({todo.RecNo(), std::string(paid ? kPaid : kUnpaid), "", "", ""});
     (paid ? m.paid : m.unpaid) += 1;
@@ -246,7 +289,34 @@ void TellRecorded(const OutcomeResult& r) {
             "): scadenze riaperte, di nuovo presentabili";
   }
   if (r.already > 0) text += "\r" + std::to_string(r.already) + " Ri.Ba. già registrate in precedenza, lasciate come sono";
+  if (!r.told.empty()) text += "\r" + std::to_string(r.told.size()) + std::string(kToldAfter) + Listed(r.told);
   shell::IMSG(text);
+}
+
+// Whether the return file `identity` names was recorded, by a list that
+// could be read or by an outcome still noted; its outcome flow is put in
+// `flow`. nullopt when the list cannot be read.
+std::optional<bool> AlreadyRecorded(const std::string& identity, std::string& flow) {
+  const std::optional<std::vector<RecordedReturnFile>> files = RecordedReturnFiles();
+  if (!files) return std::nullopt;
+  for (const RecordedReturnFile& f : *files) {
+    if (f.identity != identity) continue;
+    flow = f.flow;
+    return true;
+  }
+  for (const FlowJournal& j : PendingFlowJournals()) {
+    if (j.kind != FlowJournal::Kind::kOutcome || j.identity != identity) continue;
+    flow = j.flow;
+    return true;
+  }
+  return false;
+}
+
+// The return file of an outcome noted in `j` joins the list of those
+// recorded (return_files.h); "" when it is there.
+std::string KeepReturnFile(const FlowJournal& j) {
+  if (j.identity.empty() || KeepRecordedReturnFile({j.flow, j.identity, j.file})) return {};
+  return "Impossibile annotare il file di ritorno tra quelli registrati";
 }
 
 }  // namespace
@@ -255,7 +325,8 @@ std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::D
   duedates::TODO todo;
   if (!todo.IsOpen()) return "le scadenze non si aprono";
   FlowJournal work = j;
-  std::string failure = RegisterOutcome(register_, todo, work, today);
+  std::string failure = KeepReturnFile(work);
+  if (failure.empty()) failure = RegisterOutcome(register_, todo, work, today);
   if (failure.empty()) failure = ApplyDues(todo, work, today);
   return failure;
 }
@@ -277,20 +348,43 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   // An outcome left half-recorded is completed first: the receipts it
   // reached then read as recorded.
   ShowRepairReport(RepairPendingFlows(register_, todo));
-  const Matching m = Match(todo, reading);
+  // A file recorded once changes nothing again, whatever it is named and
+  // whatever happened to its receipts since (presented again, say).
+  if (!reading.identity.empty()) {
+    std::string recordedBy;
+    const std::optional<bool> recorded = AlreadyRecorded(reading.identity, recordedBy);
+    if (!recorded || *recorded) {
+      register_.Unlock();
+      if (recorded) {
+        shell::IMSG("Gli esiti di questo flusso sono già registrati con il n. " + rt::AllTrim(recordedBy) +
+                    ": nessun dato è stato modificato.");
+      } else {
+        shell::ERROR("Impossibile leggere l'elenco dei file di ritorno già registrati (" + std::string(kRecordedReturnFilesName) +
+                     " nella cartella dell'anno): nessun dato è stato modificato.");
+        result.end = OutcomeResult::End::kFailed;
+      }
+      return result;
+    }
+  }
+  const Matching m = Match(todo, register_, reading);
   result.already = m.already;
+  result.told = m.told;
   if (!m.problems.empty()) {
     register_.Unlock();
-    std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "
-                       "presentata:";
-    for (const std::string& p : m.problems) text += "\r" + p;
+    const std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "
+                             "presentata:" + Listed(m.problems);
     shell::WARNING(text + "\rNessun dato è stato modificato.");
     result.end = OutcomeResult::End::kRefused;
     return result;
   }
   if (m.dues.empty()) {
     register_.Unlock();
-    shell::IMSG("Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato.");
+    if (m.told.empty()) {
+      shell::IMSG("Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato.");
+    } else {
+      shell::IMSG("Nessun esito del flusso è stato registrato:\r" + std::to_string(m.told.size()) + std::string(kToldAfter) +
+                  Listed(m.told));
+    }
     return result;
   }
   for (const FlowJournal::Due& d : m.dues) {
@@ -314,12 +408,23 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     result.end = OutcomeResult::End::kFailed;
     return result;
   }
-  FlowJournal j{FlowJournal::Kind::kOutcome, *flow, "E", "", m.dues, reading.bankDescription, reading.charges};
+  FlowJournal j{FlowJournal::Kind::kOutcome, *flow, "E", "", m.dues, reading.bankDescription, reading.charges,
+                reading.identity};
   // The register names the flow by the file it came in; a line break would cut the note.
   for (const char c : std::filesystem::path(file).filename().string()) j.file += c == '\n' || c == '\r' ? ' ' : c;
   if (!WriteFlowJournal(j)) {
     release();
     shell::ERROR("Impossibile annotare l'operazione nella cartella dell'anno: nessun dato è stato modificato.");
+    result.end = OutcomeResult::End::kFailed;
+    return result;
+  }
+  // The file is known as recorded before its first change: from then on
+  // the note completes its outcome, and nothing else applies it again.
+  if (!KeepReturnFile(j).empty()) {
+    RemoveFlowJournal(j.flow);
+    release();
+    shell::ERROR("Impossibile annotare il file di ritorno tra quelli registrati (" + std::string(kRecordedReturnFilesName) +
+                 " nella cartella dell'anno): nessun dato è stato modificato.");
     result.end = OutcomeResult::End::kFailed;
     return result;
   }
