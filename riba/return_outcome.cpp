@@ -15,11 +15,11 @@
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
-#include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
+#include "riba/held_boxes.h"
 #include "riba/return_files.h"
 #include "riba/riflux_logic.h"
 
@@ -60,37 +60,6 @@ bool ReachedDisk(const std::string& noted, const duedates::PaymentGroupState& no
   return now.count != count || rt::Round(now.total - total, 2) != 0;
 }
 
-// The boxes of a payment's own steps, held back while it is written. A
-// payment that fails is told once, by the outcome: what a failing disk makes
-// those steps say besides (an index to mend, a setting that cannot be
-// written) is no advice to follow. A payment written shows what they held
-// (a document held by another workstation). Questions and choosers go on to
-// the user.
-class HeldBoxes final : public rt::ForwardingSink {
- public:
-  HeldBoxes() : ForwardingSink(rt::Messages()), previous_(rt::SetMessageSink(this)) {}
-  ~HeldBoxes() override { rt::SetMessageSink(previous_); }
-  HeldBoxes(const HeldBoxes&) = delete;
-  HeldBoxes& operator=(const HeldBoxes&) = delete;
-
-  void ShowHeld() {
-    for (const Box& b : boxes_) Next().Show(b.kind, b.title, b.text);
-    boxes_.clear();
-  }
-
-  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
-    boxes_.push_back({kind, std::string(title), std::string(text)});
-  }
-
- private:
-  struct Box {
-    rt::MessageKind kind;
-    std::string title, text;
-  };
-  rt::MessageSink* previous_;
-  std::vector<Box> boxes_;
-};
-
 struct Matching {
   std::vector<std::string> problems;
   std::vector<std::string> told;  // receipts presented again after the file was made
@@ -128,7 +97,7 @@ class PresentationDays {
   explicit PresentationDays(RIBAFL& register_) : register_(register_) {}
   rt::Date Of(const std::string& flow) {
     const auto [at, fresh] = days_.try_emplace(flow);
-    if (fresh && FindFlow(register_, flow)) at->second = register_.DATAFLU();
+    if (fresh && FindFlow(register_, flow).value_or(false)) at->second = register_.DATAFLU();
     return at->second;
   }
 
@@ -205,7 +174,9 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
 
 // The outcome flow's record of the register, appended unless it is there.
 std::string RegisterOutcome(RIBAFL& register_, duedates::TODO& todo, const FlowJournal& j, const rt::Date& today) {
-  if (FindFlow(register_, j.flow)) return {};
+  const std::optional<bool> found = FindFlow(register_, j.flow);
+  if (found == true) return {};
+  if (!found) return "Impossibile leggere il registro dei flussi: " + data::StatusText(register_.Status());
   double unpaid = 0;
   for (const FlowJournal::Due& d : j.dues) {
     if (d.rbok == kUnpaid && todo.GoTo(d.recno)) unpaid += std::fabs(todo.IMPORTO());
@@ -253,6 +224,12 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
     }
     const std::string noteFailure = "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
     if (pay) {
+      // The boxes of a payment's own steps are held back while it is
+      // written. A payment that fails is told once, by the outcome: what a
+      // failing disk makes those steps say besides (an index to mend, a
+      // setting that cannot be written) is no advice to follow. A payment
+      // written shows what they held (a document held by another
+      // workstation).
       HeldBoxes boxes;
       bool written = false;
       const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan, todo.Folder());
