@@ -415,5 +415,39 @@ TEST_F(ReturnOutcomeTest, TheRefusalNamesTheFirstTwentyReceiptsAndCountsTheOther
   }
 }
 
+// An outcome stopped before its file joined the list of those recorded is
+// completed with it: the file read again is known.
+TEST_F(ReturnOutcomeTest, AnOutcomeCompletedAtTheOpeningKnowsItsFile) {
+  ASSERT_TRUE(WriteFlowJournal({FlowJournal::Kind::kOutcome, "2400002", "E", "esito.txt",
+                                {{unpaid_, "I", "", "", ""}}, "Banca Due Ag. 1", 2.5, "c0ffee"}));
+  auto todo = data::OpenTable("TODO");
+  RepairFlowsOnOpening(*todo);
+  EXPECT_FALSE(NoteLeft());
+  EXPECT_EQ(DueText(unpaid_, "NFLUE"), "2400002");
+  ReturnFlowReading again = Reading({Unpaid("2400000002", 50)});
+  again.identity = "c0ffee";
+  sink_.Clear();
+  EXPECT_EQ(RecordReturnFlow(again, "copia.txt", "2024", D(3, 20)).end, OutcomeResult::End::kNothingNew);
+  EXPECT_EQ(sink_.Texts(Event::Information),
+            (std::vector<std::string>{
+                "Gli esiti di questo flusso sono già registrati con il n. 2400002: nessun dato è stato modificato."}));
+  EXPECT_EQ(OutcomeFlows().size(), 1u);
+}
+
+// A list of the files recorded that cannot be read says nothing of a file:
+// nothing is recorded, and the user is told which file to look at.
+TEST_F(ReturnOutcomeTest, AListOfRecordedFilesThatCannotBeReadChangesNothing) {
+  ASSERT_TRUE(testing_support::WriteFileBytes(folders_.year + "ribaesiti.txt", "non un elenco\n"));
+  ReturnFlowReading reading = Reading({Paid("2400000001", 100), Unpaid("2400000002", 50)});
+  reading.identity = "c0ffee";
+  EXPECT_EQ(RecordReturnFlow(reading, "esito.txt", "2024", D(3, 20)).end, OutcomeResult::End::kFailed);
+  ASSERT_EQ(sink_.Texts(Event::Error).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Error)[0].find("ribaesiti.txt"), std::string::npos);
+  EXPECT_EQ(DueText(paid_, "OK"), "A");
+  EXPECT_TRUE(payments_.empty());
+  EXPECT_TRUE(OutcomeFlows().empty());
+  EXPECT_FALSE(NoteLeft());
+}
+
 }  // namespace
 }  // namespace riba
