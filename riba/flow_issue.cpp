@@ -199,10 +199,10 @@ std::string TakeBack(std::unique_ptr<RIBAFL>& register_, db::DbServer& todo, con
   }
   if (!data::RetryFor(15, [&] { return register_->FLock(); })) return "il registro dei flussi è in uso";
   // Without the lock for a moment, another workstation may have taken the
-  // flow back at its opening: its note is gone then.
+  // flow back at its opening: its note is gone then, and so is the flow.
   bool noted = false;
   for (const FlowJournal& j : PendingFlowJournals()) noted = noted || SameWork(j, note);
-  if (!noted) return {};
+  if (!noted) return FindFlow(*register_, note.flow) == false ? "" : "la nota del flusso non si trova più";
   std::string left = UndoFlowIssue(*register_, todo, note);
   if (left.empty() && !RemoveFlowJournal(note.flow)) left = "la nota del flusso non si può togliere";
   return left;

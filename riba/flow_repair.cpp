@@ -75,10 +75,13 @@ std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJourn
   }
   // A record that reached the table more than once (a write tried again)
   // goes every time.
-  for (;;) {
+  for (uint32_t deleted = 0;; deleted = register_.RecNo()) {
     const std::optional<bool> found = FindFlow(register_, j.flow);
     if (found == false) break;
-    if (!found || !register_.Delete() || !register_.Commit()) return RegisterFailure(register_);
+    // A record found again after its deletion was not deleted.
+    if (!found || register_.RecNo() == deleted || !register_.Delete() || !register_.Commit()) {
+      return RegisterFailure(register_);
+    }
   }
   if (!j.file.empty() && std::remove(j.file.c_str()) != 0 && errno != ENOENT) {
     return "il file " + j.file + " non si può togliere";
