@@ -875,6 +875,15 @@ TEST_F(FlowCrashTest, ADiskThatFillsBeforeTheRegisterIsCommittedNeverLeavesAFlow
         std::set<std::string> indexed;
         for (const auto& [number, flow] : LiveFlows()) indexed.insert(number);
         EXPECT_EQ(FlowsOnDisk(), indexed);
+        // A flow taken back leaves its description free: the next attempt
+        // goes through (tried with the small flow, for the time it takes).
+        if (indexed.empty() && receipts == 5) {
+          sink_.Clear();
+          EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+          EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+          ExpectWholeOrAbsent(what + ", issued again");
+          EXPECT_EQ(LiveFlows().size(), 1u);
+        }
         return FailedParts() > failedBefore ? 1 : 0;
       });
       if (status == std::vector<int>{77}) continue;
