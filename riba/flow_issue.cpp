@@ -444,7 +444,8 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
       result.cbiFile.clear();
       release();
       if (left.empty()) {
-        shell::ERROR(why + "\rIl flusso non è stato memorizzato" + (writesFile ? " e il suo file è stato tolto." : "."));
+        shell::ERROR(why + "\rIl flusso non è stato memorizzato" +
+                     (writesFile ? " e il suo file è stato tolto." : "."));
       } else {
         shell::ERROR(why + "\rATTENZIONE: non è stato possibile annullare quanto già scritto (" + left +
                      "): il flusso " + flowNumber +

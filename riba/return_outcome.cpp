@@ -336,8 +336,8 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
         shell::IMSG("Gli esiti di questo flusso sono già registrati con il n. " + rt::AllTrim(recordedBy) +
                     ": nessun dato è stato modificato.");
       } else {
-        shell::ERROR("Impossibile leggere l'elenco dei file di ritorno già registrati (" + std::string(kRecordedReturnFilesName) +
-                     " nella cartella dell'anno): nessun dato è stato modificato.");
+        shell::ERROR("Impossibile leggere l'elenco dei file di ritorno già registrati (" +
+                     std::string(kRecordedReturnFilesName) + " nella cartella dell'anno): nessun dato è stato modificato.");
         result.end = OutcomeResult::End::kFailed;
       }
       return result;
@@ -359,8 +359,8 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     if (m.told.empty()) {
       shell::IMSG("Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato.");
     } else {
-      shell::IMSG("Nessun esito del flusso è stato registrato:\r" + std::to_string(m.told.size()) + std::string(kToldAfter) +
-                  Listed(m.told));
+      shell::IMSG("Nessun esito del flusso è stato registrato:\r" + std::to_string(m.told.size()) +
+                  std::string(kToldAfter) + Listed(m.told));
     }
     return result;
   }
@@ -400,8 +400,8 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   if (!KeepReturnFile(j).empty()) {
     RemoveFlowJournal(j.flow);
     release();
-    shell::ERROR("Impossibile annotare il file di ritorno tra quelli registrati (" + std::string(kRecordedReturnFilesName) +
-                 " nella cartella dell'anno): nessun dato è stato modificato.");
+    shell::ERROR("Impossibile annotare il file di ritorno tra quelli registrati (" +
+                 std::string(kRecordedReturnFilesName) + " nella cartella dell'anno): nessun dato è stato modificato.");
     result.end = OutcomeResult::End::kFailed;
     return result;
   }
