@@ -66,6 +66,7 @@ struct Receipt {
   double charges = 0;
   std::string reason;
   std::string sign;
+  rt::Date created;  // the creation date of the return flow that holds it (empty when not given)
 
   // "Town (PR)", the town as the list shows it.
   std::string TownText() const;

@@ -11,6 +11,7 @@
 #include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
+#include "data/okdb.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
 #include "pdf/output_file.h"
@@ -19,6 +20,7 @@
 #include "registry/anagrafi.h"
 #include "riba/flow_journal.h"
 #include "riba/flow_repair.h"
+#include "riba/held_boxes.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -123,7 +125,7 @@ bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbo
 // the receipt number it gets.
 std::optional<FlowJournal> NoteFor(db::DbServer& todo, const FlowRequest& request, const std::string& flow,
                                    const std::string& file, const std::vector<Receipt>& receipts) {
-  FlowJournal j{FlowJournal::Kind::kIssue, flow, request.mode, file, {}, "", 0};
+  FlowJournal j{FlowJournal::Kind::kIssue, flow, request.mode, file, {}, "", 0, ""};
   for (const Receipt& r : receipts) {
     if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return std::nullopt;
     const std::string protri = TextOf(todo, "PROTRI");
@@ -133,16 +135,10 @@ std::optional<FlowJournal> NoteFor(db::DbServer& todo, const FlowRequest& reques
   return j;
 }
 
-struct RecordFailure {
-  std::string why;   // empty: the flow is recorded
-  std::string left;  // what could not be taken back; empty: all was
-};
-
 // Appends the register record of a flow whose file (if any) exists and
-// marks its due dates. All or nothing: on a failure what was written is
-// taken back (UndoFlowIssue) and the reason returned. What cannot be taken
-// back stays noted for the next opening.
-RecordFailure RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowRequest& request, const FlowEnv& env,
+// marks its due dates; the reason of the first write that fails, "" when
+// all are written.
+std::string RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowRequest& request, const FlowEnv& env,
                        const FlowJournal& note, double total) {
   const bool appended = register_.Append();
   const bool written = appended && register_.DATAFLU(env.today) && register_.NFLUX(note.flow) &&
@@ -150,28 +146,66 @@ RecordFailure RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowReques
                        register_.TFLUX(request.mode) &&
                        register_.BAPP(rt::Left(rt::AllTrim(request.bankText), 50)) &&
                        register_.IMPORTO(rt::Round(total, 2)) && register_.Commit();
-  std::string why;
-  if (!written) {
-    why = "Impossibile registrare il flusso: " + data::StatusText(register_.Status());
-  } else {
-    Step(FlowStep::kRegistered);
-    const std::string state = request.mode == "P" ? "G" : request.mode == "R" ? "Z" : "R";
-    for (const FlowJournal::Due& d : note.dues) {
-      Step(FlowStep::kMarking);
-      if (todo.GoTo(d.recno) && todo.RecNo() == d.recno && PutMark(todo, request.mode, state, note.flow, d.protri)) {
-        continue;
-      }
-      todo.GoTo(d.recno);
-      why = "Impossibile segnare la scadenza del " + rt::DTOC(DayOf(todo, "DATA")) + " di " +
-            rt::AllTrim(TextOf(todo, "SOGGETTO")) + ": " + data::StatusText(todo.Status());
-      break;
+  if (!written) return "Impossibile registrare il flusso: " + data::StatusText(register_.Status());
+  Step(FlowStep::kRegistered);
+  const std::string state = request.mode == "P" ? "G" : request.mode == "R" ? "Z" : "R";
+  for (const FlowJournal::Due& d : note.dues) {
+    Step(FlowStep::kMarking);
+    if (todo.GoTo(d.recno) && todo.RecNo() == d.recno && PutMark(todo, request.mode, state, note.flow, d.protri)) {
+      continue;
+    }
+    // Why the write failed, before the move to name the due date says otherwise.
+    std::string status = data::StatusText(todo.Status());
+    todo.GoTo(d.recno);
+    if (status.empty()) status = data::StatusText(todo.Status());
+    return "Impossibile segnare la scadenza del " + rt::DTOC(DayOf(todo, "DATA")) + " di " +
+           rt::AllTrim(TextOf(todo, "SOGGETTO")) + ": " + status;
+  }
+  return {};
+}
+
+// Whether `pending` is the note of this run's work (another workstation's
+// note under the same number is another work).
+bool SameWork(const FlowJournal& pending, const FlowJournal& note) {
+  if (pending.kind != note.kind || pending.flow != note.flow || pending.file != note.file ||
+      pending.dues.size() != note.dues.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < note.dues.size(); ++i) {
+    if (pending.dues[i].recno != note.dues[i].recno) return false;
+  }
+  return true;
+}
+
+// Takes back a flow whose recording failed (UndoFlowIssue) through a
+// register opened afresh: the object whose commit failed may hold the
+// change it could not write, which it tries again at its next step, and an
+// index that does not show what reached the table. The note goes only once
+// nothing of the flow stands; what could not be taken back is returned ("":
+// all was). The register, open again, holds its file lock when it could be had.
+std::string TakeBack(std::unique_ptr<RIBAFL>& register_, db::DbServer& todo, const FlowJournal& note) {
+  register_.reset();
+  {
+    // What the open meets on a failing disk (an index it cannot mend, a
+    // setting it cannot write) is told only when the register cannot be
+    // opened: the flow's own message says what is left to do.
+    HeldBoxes boxes;
+    data::QuietCheckScope quiet;
+    register_ = std::make_unique<RIBAFL>();
+    if (!register_->IsOpen()) {
+      boxes.ShowHeld();
+      return "il registro dei flussi non si apre (" + data::StatusText(register_->Status()) + ")";
     }
   }
-  if (why.empty()) return {};
-  Step(FlowStep::kUndoing);
-  std::string left = UndoFlowIssue(register_, todo, note);
+  if (!data::RetryFor(15, [&] { return register_->FLock(); })) return "il registro dei flussi è in uso";
+  // Without the lock for a moment, another workstation may have taken the
+  // flow back at its opening: its note is gone then, and so is the flow.
+  bool noted = false;
+  for (const FlowJournal& j : PendingFlowJournals()) noted = noted || SameWork(j, note);
+  if (!noted) return FindFlow(*register_, note.flow) == false ? "" : "la nota del flusso non si trova più";
+  std::string left = UndoFlowIssue(*register_, todo, note);
   if (left.empty() && !RemoveFlowJournal(note.flow)) left = "la nota del flusso non si può togliere";
-  return {why, left};
+  return left;
 }
 
 }  // namespace
@@ -403,16 +437,18 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     Step(FlowStep::kFileWritten);
   }
   if (flags.store) {
-    const RecordFailure failure = RecordFlow(*register_, todo, request, env, *note, total);
-    if (!failure.why.empty()) {
+    const std::string why = RecordFlow(*register_, todo, request, env, *note, total);
+    if (!why.empty()) {
+      Step(FlowStep::kUndoing);
+      const std::string left = TakeBack(register_, todo, *note);
       result.cbiFile.clear();
       release();
-      if (failure.left.empty()) {
-        shell::ERROR(failure.why + "\rIl flusso non è stato memorizzato" +
+      if (left.empty()) {
+        shell::ERROR(why + "\rIl flusso non è stato memorizzato" +
                      (writesFile ? " e il suo file è stato tolto." : "."));
       } else {
-        shell::ERROR(failure.why + "\rATTENZIONE: non è stato possibile annullare quanto già scritto (" +
-                     failure.left + "): il flusso " + flowNumber +
+        shell::ERROR(why + "\rATTENZIONE: non è stato possibile annullare quanto già scritto (" + left +
+                     "): il flusso " + flowNumber +
                      " sarà annullato alla prossima apertura dei flussi Ri.Ba." +
                      (writesFile ? "\rNon inviare alla banca il file " + file + "." : ""));
       }

@@ -24,8 +24,11 @@
 //    stays open.
 // 5. Then the register record is appended and the due dates marked, all or
 //    nothing: a failure takes back what was written (the marks first) and
-//    removes the file. What cannot be taken back stays noted and is undone
-//    at the next opening; so is the work of a process killed at any point.
+//    removes the file, through a register opened afresh that finds the
+//    flow's records by their numbers (a commit that failed may have left
+//    its record in the table and not in the index). What cannot be taken
+//    back stays noted, the file with it, and is undone at the next opening;
+//    so is the work of a process killed at any point.
 #ifndef ZUBO_RIBA_FLOW_ISSUE_H_
 #define ZUBO_RIBA_FLOW_ISSUE_H_
 

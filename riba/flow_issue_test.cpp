@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -17,6 +23,7 @@
 #include "platform/rt/number.h"
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
+#include "platform/testing/tempdir.h"
 #include "riba/flow_repair.h"
 #include "riba/riflux_logic.h"
 #include "riba/riba_test_support.h"
@@ -637,6 +644,18 @@ class FlowCrashTest : public FlowIssueTest {
     }
   }
 
+  // The live flows of the register read in record order, by a road that
+  // does not go through its index.
+  std::set<std::string> FlowsOnDisk() {
+    std::set<std::string> out;
+    RIBAFL reg({}, true, true);
+    reg.SetOrder(0);
+    for (uint32_t n = 1; n <= reg.LastRec(); ++n) {
+      if (reg.GoTo(n) && !reg.Deleted()) out.insert(rt::AllTrim(reg.NFLUX()));
+    }
+    return out;
+  }
+
   // How many due dates of the run carry `flow` as their recall.
   size_t RecalledBy(const std::string& flow) {
     size_t n = 0;
@@ -751,6 +770,128 @@ TEST_F(FlowCrashTest, AFailingDiskFromAnyStepEndsWithAMessageAndNothingHalfDone)
     ExpectWholeOrAbsent(what);
     EXPECT_TRUE(LiveFlows().empty()) << what;
   }
+}
+
+// Makes the folder `dir` a file system of `bytes` of its own (a tmpfs in a
+// mount namespace of this process), holding what it held: a disk that can
+// really fill. False where the system gives no such namespace.
+bool DiskOfItsOwn(std::string dir, size_t bytes) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+    std::cerr << "unshare: " << std::strerror(errno) << "\n";
+    return false;
+  }
+  const auto put = [](const char* file, const std::string& text) {
+    return testing_support::WriteFileBytes(file, text);
+  };
+  if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+      mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return false;
+  }
+  const std::string side = dir + ".side";
+  std::error_code ec;
+  std::filesystem::remove_all(side, ec);
+  std::filesystem::copy(dir, side, std::filesystem::copy_options::recursive, ec);
+  if (ec || mount("zubo", dir.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0) return false;
+  std::filesystem::copy(side, dir, std::filesystem::copy_options::recursive, ec);
+  const bool copied = !ec;
+  std::filesystem::remove_all(side, ec);
+  return copied;
+}
+
+// The failures the running test has met: a child process checks its own
+// against those it inherited.
+int FailedParts() {
+  const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  int failed = 0;
+  for (int i = 0; i < result->total_part_count(); ++i) failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+  return failed;
+}
+
+// Fills the disk of `path` with that file but for `room` bytes.
+void FillDisk(const std::string& path, off_t room) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const std::string chunk(1 << 20, 'x');
+  for (size_t n = chunk.size(); fd >= 0 && n > 0;) {
+    if (::write(fd, chunk.data(), n) <= 0) n /= 2;
+  }
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0) (void)!::ftruncate(fd, std::max<off_t>(0, st.st_size - room));
+  if (fd >= 0) ::close(fd);
+}
+
+// The data disk fills once the flow's file is written, but for a few pages
+// or none, with flows of several sizes (the room left in each file
+// differs): the register's commit may fail with the record in the table and
+// its keys not. The register never
+// holds a flow without its file; at once, or at the next opening once the
+// disk has room again, nothing of the flow stands or the whole flow does.
+// The disk either stays full or has room again when the failure is taken
+// back. Each run on a file system of its own, in a child process.
+TEST_F(FlowCrashTest, ADiskThatFillsBeforeTheRegisterIsCommittedNeverLeavesAFlowWithoutItsFile) {
+  int ran = 0;
+  for (const size_t receipts : {5, 60, 600}) {
+    while (dues_.size() < receipts) {
+      const int i = static_cast<int>(dues_.size());
+      dues_.push_back(AddDue({.data = D(3, 1 + i % 28), .importo = 10.0 + i}));
+    }
+    for (const off_t room : {0, 4096, 65536})
+    for (const bool roomAgain : {false, true}) {
+      const std::string what = std::to_string(receipts) + " receipts, " + std::to_string(room) + " bytes left" +
+                               (roomAgain ? ", room again for the undo" : ", the disk still full");
+      SCOPED_TRACE(what);
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        alarm(120);
+        const int failedBefore = FailedParts();
+        if (!DiskOfItsOwn(root_.path(), 64 << 20)) return 77;
+        const std::string filler = root_.file("riempitivo");
+        const std::vector<int> issued = testing_support::RunTogether(1, [&](int) {
+          SetFlowStepHook([&](FlowStep step) {
+            if (step == FlowStep::kFileWritten) FillDisk(filler, room);
+            if (step == FlowStep::kUndoing && roomAgain) std::filesystem::remove(filler);
+          });
+          const FlowResult r = Issue(Request(), NewFlow(), D(3, 1), D(3, 31));
+          for (const rt::RecordingSink::Entry& e : sink_.Entries()) std::cerr << e.text << "\n";
+          return r.end == FlowEnd::kClosed ? 10 : r.end == FlowEnd::kStays && r.cbiFile.empty() ? 0 : 1;
+        });
+        EXPECT_TRUE(issued == std::vector<int>{0} || issued == std::vector<int>{10});
+        std::filesystem::remove(filler);
+        // Before any repair: a flow the register holds has its file.
+        for (const std::string& flow : FlowsOnDisk()) {
+          EXPECT_TRUE(std::filesystem::exists(root_.file("export/Marzo.cbi")))
+              << "flow " << flow << " registered without its file";
+        }
+        sink_.Clear();
+        {
+          auto todo = OpenTodo();
+          RepairFlowsOnOpening(*todo);
+        }
+        EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+        EXPECT_FALSE(NotesLeft());
+        ExpectWholeOrAbsent(what);
+        std::set<std::string> indexed;
+        for (const auto& [number, flow] : LiveFlows()) indexed.insert(number);
+        EXPECT_EQ(FlowsOnDisk(), indexed);
+        // A flow taken back leaves its description free: the next attempt
+        // goes through (tried with the small flow, for the time it takes).
+        if (indexed.empty() && receipts == 5) {
+          sink_.Clear();
+          EXPECT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+          EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
+          ExpectWholeOrAbsent(what + ", issued again");
+          EXPECT_EQ(LiveFlows().size(), 1u);
+        }
+        return FailedParts() > failedBefore ? 1 : 0;
+      });
+      if (status == std::vector<int>{77}) continue;
+      ++ran;
+      EXPECT_EQ(status, std::vector<int>{0});
+    }
+  }
+  if (ran == 0) GTEST_SKIP() << "no mount namespace of its own here: no disk can be filled";
 }
 
 TEST(FlowFileNameTest, TheDescriptionNeverLeavesTheExportFolder) {

@@ -72,6 +72,8 @@ std::optional<FlowJournal> Parse(const std::string& path) {
       j.bank = value;
     } else if (key == "charges") {
       j.charges = rt::Val(value);
+    } else if (key == "identity") {
+      j.identity = value;
     } else if (key == "due") {
       const std::vector<std::string> v = Split(value, ';');
       if (v.size() != 5) return std::nullopt;
@@ -89,6 +91,7 @@ bool WriteFlowJournal(const FlowJournal& journal) {
   if (!journal.file.empty()) e.emplace_back("file", journal.file);
   if (!journal.bank.empty()) e.emplace_back("bank", journal.bank);
   if (journal.charges != 0) e.emplace_back("charges", rt::AllTrim(rt::Str(journal.charges, 15, 2)));
+  if (!journal.identity.empty()) e.emplace_back("identity", journal.identity);
   for (const FlowJournal::Due& d : journal.dues) {
     e.emplace_back("due", std::to_string(d.recno) + ";" + d.rbok + ";" + d.flowBefore + ";" + d.protriBefore + ";" +
                               d.protri);

@@ -32,6 +32,7 @@ struct FlowJournal {
   std::vector<Due> dues;
   std::string bank;    // an outcome's bank description
   double charges = 0;  // an outcome's bank charges
+  std::string identity;  // an outcome's return file identity (return_files.h); empty when none
 };
 
 // Writes the note of `journal.flow` whole under its name; false when it

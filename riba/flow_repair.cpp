@@ -23,7 +23,8 @@ std::string RegisterFailure(const RIBAFL& register_) {
 // The failure, "" when the recall is complete.
 std::string CompleteRecall(RIBAFL& register_, db::DbServer& todo, const FlowJournal& j,
                            const std::vector<uint32_t>& dues) {
-  if (FindFlow(register_, j.flow) && register_.TFLUX() != "R" && (!register_.TFLUX("R") || !register_.Commit())) {
+  const std::optional<bool> found = FindFlow(register_, j.flow);
+  if (!found || (*found && register_.TFLUX() != "R" && (!register_.TFLUX("R") || !register_.Commit()))) {
     return RegisterFailure(register_);
   }
   return MarkRecalled(todo, j.flow, dues);
@@ -31,7 +32,8 @@ std::string CompleteRecall(RIBAFL& register_, db::DbServer& todo, const FlowJour
 
 std::string CompleteDeletion(RIBAFL& register_, db::DbServer& todo, const FlowJournal& j,
                              const std::vector<uint32_t>& dues) {
-  if (FindFlow(register_, j.flow) && (!register_.Delete() || !register_.Commit())) return RegisterFailure(register_);
+  const std::optional<bool> found = FindFlow(register_, j.flow);
+  if (!found || (*found && (!register_.Delete() || !register_.Commit()))) return RegisterFailure(register_);
   return ReleaseRecalled(todo, j.flow, dues);
 }
 
@@ -49,13 +51,12 @@ std::string DueFailure(const db::DbServer& todo, uint32_t recno) {
 
 }  // namespace
 
-bool FindFlow(RIBAFL& register_, const std::string& flow) {
-  register_.ClearScope();
-  register_.ClearFilter();
-  register_.SetOrder("NUM");
-  for (bool found = register_.Seek(db::Value(flow)); found && !register_.Eof(); register_.Skip(1)) {
-    if (rt::AllTrim(register_.NFLUX()) != rt::AllTrim(flow)) break;
-    if (!register_.Deleted()) return true;
+std::optional<bool> FindFlow(RIBAFL& register_, const std::string& flow) {
+  if (!register_.IsOpen()) return std::nullopt;
+  // Newest first: the flows looked for are mostly the last ones.
+  for (uint32_t n = register_.LastRec(); n > 0; --n) {
+    if (!register_.GoTo(n)) return std::nullopt;
+    if (!register_.Deleted() && rt::AllTrim(register_.NFLUX()) == rt::AllTrim(flow)) return true;
   }
   return false;
 }
@@ -72,7 +73,16 @@ std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJourn
                     todo.FieldPut("PROTRI", db::Value(d->protriBefore)) && todo.Commit();
     if (!ok) return DueFailure(todo, d->recno);
   }
-  if (FindFlow(register_, j.flow) && (!register_.Delete() || !register_.Commit())) return RegisterFailure(register_);
+  // A record that reached the table more than once (a write tried again)
+  // goes every time.
+  for (uint32_t deleted = 0;; deleted = register_.RecNo()) {
+    const std::optional<bool> found = FindFlow(register_, j.flow);
+    if (found == false) break;
+    // A record found again after its deletion was not deleted.
+    if (!found || register_.RecNo() == deleted || !register_.Delete() || !register_.Commit()) {
+      return RegisterFailure(register_);
+    }
+  }
   if (!j.file.empty() && std::remove(j.file.c_str()) != 0 && errno != ENOENT) {
     return "il file " + j.file + " non si può togliere";
   }
@@ -103,7 +113,7 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
         done = "La registrazione dell'esito " + flow + ", rimasta a metà, è stata completata.";
         break;
       case FlowJournal::Kind::kIssue: {
-        bool whole = FindFlow(register_, j.flow);
+        bool whole = FindFlow(register_, j.flow).value_or(false);
         for (size_t i = 0; whole && i < j.dues.size(); ++i) whole = MarkedBy(todo, j, j.dues[i]).value_or(false);
         if (whole) break;
         failure = UndoFlowIssue(register_, todo, j);

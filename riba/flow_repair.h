@@ -12,6 +12,7 @@
 #ifndef ZUBO_RIBA_FLOW_REPAIR_H_
 #define ZUBO_RIBA_FLOW_REPAIR_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,17 @@ struct RepairReport {
   std::vector<std::string> failed;  // what could not be repaired (its note stays)
 };
 
-// Goes to the live register record of `flow`; false when there is none.
-bool FindFlow(RIBAFL& register_, const std::string& flow);
+// Goes to the live register record of `flow`, found by its record number
+// (an index that a failed write left behind may not show a record that
+// reached the table): true there, false when the register holds none,
+// nullopt when the register cannot be read.
+std::optional<bool> FindFlow(RIBAFL& register_, const std::string& flow);
 
 // Undoes the issue of a flow as its note gives it: the marks first, newest
-// first, then the register record, then the file; the first step that fails
-// ends the work and its reason is returned ("" when all is undone). Nothing
-// is removed while a mark of the flow remains.
+// first, then every register record of the flow (found by record number, as
+// FindFlow finds them), then the file; the first step that fails ends the
+// work and its reason is returned ("" when nothing of the flow stands).
+// Nothing is removed while a mark or a record of the flow remains.
 std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJournal& journal);
 
 // Repairs every flow left noted. The caller holds the register's file lock.

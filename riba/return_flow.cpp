@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
+
+#include <QCryptographicHash>
 
 #include "base/msgbox.h"
 #include "platform/rt/messages.h"
@@ -87,6 +90,72 @@ bool SameCents(double a, double b) { return rt::Round(a - b, 2) == 0; }
 
 std::string Thousands(uintmax_t n) { return rt::FormatItalian(static_cast<double>(n), 0, true); }
 
+// The creation date of a header or trailer (columns 14-19, DDMMYY); empty
+// when the bank left it blank or it is no date.
+rt::Date CreationDate(std::string_view line) {
+  const std::string date = Cols(line, 14, 19);
+  return Digits(date) ? ShortDate(date) : rt::Date();
+}
+
+// The bank (columns 4-8) and the firm's SIA code (columns 9-13) a header or
+// a trailer names.
+struct Parties {
+  std::string bank, firm;
+};
+
+Parties PartiesOf(std::string_view line) { return {Cols(line, 4, 8), Cols(line, 9, 13)}; }
+
+enum class PartiesCheck { kPassed, kRefusedBank, kFault };
+
+// The check of a flow's bank and firm: a file of another bank is read only
+// when the user accepts it (its bank's description then names the file); a
+// file of another firm is a fault.
+PartiesCheck CheckParties(const Parties& p, const ReturnFlowContext& context, ReturnFlowReading& r) {
+  if (rt::AllTrim(p.bank) != rt::AllTrim(context.abi)) {
+    if (!context.acceptOtherBank || !context.acceptOtherBank()) {
+      r.refusedOtherBank = true;
+      return PartiesCheck::kRefusedBank;
+    }
+    r.bankDescription = context.bankByAbi ? context.bankByAbi(p.bank) : std::string();
+  }
+  // The presentation file carries the SIA code in capitals, and the bank
+  // sends it back so: a setting typed in small letters is the same code.
+  if (rt::Upper(p.firm) != rt::PadR(rt::Upper(rt::AllTrim(context.sia)), 5)) {
+    r.fault = "Il 'Codice SIA': " + p.firm + " non è coerente !";
+    return PartiesCheck::kFault;
+  }
+  return PartiesCheck::kPassed;
+}
+
+// Why a trailer disagrees with its flow's header; empty when it does not (a
+// field it leaves blank names nothing).
+std::string Disagreement(const Parties& header, const Parties& trailer, int line) {
+  std::string why;
+  if (!rt::AllTrim(trailer.bank).empty() && trailer.bank != header.bank) {
+    why = "la banca " + rt::AllTrim(trailer.bank) + " invece di " + rt::AllTrim(header.bank);
+  } else if (!rt::AllTrim(trailer.firm).empty() && rt::Upper(trailer.firm) != rt::Upper(header.firm)) {
+    why = "il 'Codice SIA' " + rt::AllTrim(trailer.firm) + " invece di " + rt::AllTrim(header.firm);
+  }
+  if (why.empty()) return why;
+  return "Il record di coda \"EF\" (riga " + std::to_string(line) + ") non corrisponde all'intestazione \"IB\" " +
+         "del suo flusso: indica " + why + " !";
+}
+
+// The digest of the records of a file: what it says, whatever its name,
+// its line ends or the blank lines around its records.
+class Identity {
+ public:
+  void Add(std::string_view line) {
+    if (BlankLine(line) || EndOfFileMark(line)) return;
+    hash_.addData(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    hash_.addData(QByteArrayView("\n", 1));
+  }
+  std::string Hex() const { return hash_.result().toHex().toStdString(); }
+
+ private:
+  QCryptographicHash hash_{QCryptographicHash::Sha256};
+};
+
 // Reads the lines of `in` twice: first every line is checked for its form,
 // then, when all are well formed, the flow is read and its totals compared.
 ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context) {
@@ -97,7 +166,9 @@ ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context
 
   std::string bad;
   int badCount = 0;
+  Identity identity;
   for (int number = 1; NextLine(in, line); ++number) {
+    identity.Add(line);
     const std::string why = Malformed(line);
     if (why.empty()) continue;
     if (++badCount <= 20) bad += "\rriga " + std::to_string(number) + ": " + why;
@@ -107,6 +178,7 @@ ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context
     r.fault = "Il file contiene righe non valide:" + bad;
     return r;
   }
+  r.identity = identity.Hex();
   if (in.pubseekpos(0, std::ios_base::in) != std::streampos(0)) {
     r.opened = false;
     return r;
@@ -118,6 +190,10 @@ ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context
   int lines = 0, closed = 0;
   double reversed = 0, charges = 0;
   bool afterTrailer = false;
+  // The flow being read: its header, when it has one, and its first receipt.
+  std::optional<Parties> header;
+  rt::Date created;
+  size_t firstReceipt = 0;
   for (int number = 1; NextLine(in, line); ++number) {
     const std::string type = Cols(line, 1, 3);
     if (afterTrailer) {
@@ -132,28 +208,22 @@ ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context
       afterTrailer = r.trailer = false;
       lines = closed = 0;
       reversed = charges = 0;
+      header.reset();
+      created = rt::Date();
+      firstReceipt = r.receipts.size();
     }
     ++r.lines;
     ++lines;
     if (type == " IB") {
-      if (rt::AllTrim(Cols(line, 4, 8)) != rt::AllTrim(context.abi)) {
-        if (!context.acceptOtherBank || !context.acceptOtherBank()) {
-          r.refusedOtherBank = true;
-          return r;
-        }
-        r.bankDescription = context.bankByAbi ? context.bankByAbi(Cols(line, 4, 8)) : std::string();
-      }
-      // The presentation file carries the SIA code in capitals, and the bank
-      // sends it back so: a setting typed in small letters is the same code.
-      if (rt::Upper(Cols(line, 9, 13)) != rt::PadR(rt::Upper(rt::AllTrim(context.sia)), 5)) {
-        r.fault = "Il 'Codice SIA': " + Cols(line, 9, 13) + " non è coerente !";
-        return r;
-      }
+      header = PartiesOf(line);
+      created = CreationDate(line);
+      if (CheckParties(*header, context, r) != PartiesCheck::kPassed) return r;
     } else if (type == " 14") {
       current = Receipt();
       current.due = ShortDate(Cols(line, 23, 28));
       current.reason = Cols(line, 29, 33);
       current.sign = Cols(line, 47, 47);
+      current.created = created;
       const double amount = Amount(Cols(line, 34, 46));
       if (current.sign == "+") {
         current.amount = amount;
@@ -199,6 +269,15 @@ ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context
       }
     } else if (type == " EF") {
       r.trailer = afterTrailer = true;
+      if (header) {
+        r.fault = Disagreement(*header, PartiesOf(line), number);
+        if (!r.fault.empty()) return r;
+      } else {
+        // A flow without its header names its firm and bank in its trailer
+        // alone, and its creation date too.
+        if (CheckParties(PartiesOf(line), context, r) != PartiesCheck::kPassed) return r;
+        for (size_t i = firstReceipt; i < r.receipts.size(); ++i) r.receipts[i].created = CreationDate(line);
+      }
       if (static_cast<int>(rt::Val(Cols(line, 46, 52))) != closed) {
         r.fault = "Il n. di riba del flusso non corrisponde al totale !";
         return r;
@@ -215,16 +294,26 @@ ReturnFlowReading ReadLines(std::streambuf& in, const ReturnFlowContext& context
 }  // namespace
 
 ReturnFlowReading ReadReturnFlow(const std::string& path, const ReturnFlowContext& context) {
-  std::filebuf in;
-  if (in.open(path, std::ios::in | std::ios::binary) == nullptr) return {};
   std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return {};
+  ReturnFlowReading r;
+  // A device or a pipe has no end that can be told beforehand (some none at
+  // all), and opening a pipe waits for its writer: only a file is opened.
+  if (!std::filesystem::is_regular_file(status)) {
+    r.opened = true;
+    r.notAFile = true;
+    return r;
+  }
   const uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > kMaxReturnFlowBytes) {
-    ReturnFlowReading r;
+  if (error) return {};
+  if (size > kMaxReturnFlowBytes) {
     r.opened = true;
     r.tooLarge = size;
     return r;
   }
+  std::filebuf in;
+  if (in.open(path, std::ios::in | std::ios::binary) == nullptr) return {};
   return ReadLines(in, context);
 }
 
@@ -250,6 +339,9 @@ ReturnFlowEnd ReadReturnFlowCommand(
     shell::WARNING("Il file " + *path + " è di " + Thousands(r.tooLarge) + " byte: un flusso di ritorno delle Ri.Ba. " +
                    "non supera i " + Thousands(kMaxReturnFlowBytes) + " byte (" + Thousands(kMaxReturnReceipts) +
                    " Ri.Ba.).\rIl file non è stato letto: nessun dato è stato modificato.");
+  } else if (r.notAFile) {
+    shell::WARNING("Il file " + *path + " non è un file ordinario (è una cartella, una periferica o un canale): non "
+                   "è un flusso di ritorno delle Ri.Ba.\rIl file non è stato letto: nessun dato è stato modificato.");
   } else if (r.refusedOtherBank) {
     // The user stopped on a file of another bank: nothing to say.
   } else if (!r.fault.empty()) {

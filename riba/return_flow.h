@@ -10,6 +10,14 @@
 // whole flow, checked on its own, counts: any other content refuses the
 // file, blank lines and a final end-of-file byte aside.
 //
+// The firm and the bank a flow names are checked in its header (" IB"); a
+// flow without a header is checked so in its trailer (" EF"), and a flow
+// with both is refused when its trailer names another firm or bank than its
+// header (a field the trailer leaves blank names nothing).
+//
+// Only a regular file is read: a device, a pipe or a folder is refused
+// unread, as its size (or its end) is not known.
+//
 // Nothing of the system is changed by a reading: the command hands a file
 // that passed every check to the recording of its outcome
 // (return_outcome.h); outcomes can also be chosen by hand in the selection
@@ -46,6 +54,10 @@ struct ReturnFlowReading {
   std::string fault;            // empty when every check passed
   bool trailer = false;         // an " EF" record was read: the file is whole
   uintmax_t tooLarge = 0;       // the size of a file refused unread, 0 when read
+  bool notAFile = false;        // not a regular file: refused unread
+  // The file's own identity: a digest of its records (line ends and blank
+  // lines aside), the same for a renamed file or a copy of it.
+  std::string identity;
 };
 
 struct ReturnFlowContext {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,18 +15,16 @@
 
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
+#include "riba/riba_test_support.h"
 
 namespace riba {
 namespace {
 
-// A record of 120 columns with `fields` placed at their columns (from 1).
-std::string Rec(std::string type, const std::map<size_t, std::string>& fields) {
-  std::string r = " " + type;
-  r.resize(120, ' ');
-  for (const auto& [column, value] : fields) r.replace(column - 1, value.size(), value);
-  return r + "\r\n";
-}
+using testsupport::EfRecord;
+using testsupport::IbRecord;
+using testsupport::Rec;
 
 std::string Receipt14(const std::string& cents, const std::string& sign, const std::string& date = "050324") {
   return Rec("14", {{4, "0000001"}, {23, date}, {29, "30000"}, {34, cents}, {47, sign}});
@@ -35,17 +34,6 @@ std::string OneReceipt(const std::string& cents, const std::string& sign, const 
   return Receipt14(cents, sign) + Rec("30", {{11, "Bianchi"}, {41, "Mario"}}) +
          Rec("40", {{11, "Via Roma 1"}, {41, "20100"}, {46, "Milano"}, {71, "Banca Uno"}}) +
          Rec("51", {{11, "0000000042"}, {87, charges}}) + Rec("70", {});
-}
-
-std::string IbRecord(const std::string& abi = "03069", const std::string& sia = "A1B2C") {
-  return Rec("IB", {{4, abi}, {9, sia}});
-}
-
-std::string EfRecord(int receipts, int records) {
-  char r[8], n[8];
-  std::snprintf(r, sizeof r, "%07d", receipts);
-  std::snprintf(n, sizeof n, "%07d", records);
-  return Rec("EF", {{46, r}, {83, n}});
 }
 
 class ReturnFlowTest : public ::testing::Test {
@@ -336,6 +324,106 @@ TEST_F(ReturnFlowTest, TheCommandTellsEveryOutcome) {
   EXPECT_EQ(shown, 1);
   // Only a file that passed every check reaches the recording of its outcome.
   EXPECT_EQ(recorded, (std::vector<std::string>{dir_.file("good.txt")}));
+}
+
+// A flow without its header names its firm and bank in its trailer, and is
+// checked there as a header is; a flow with both is refused when its trailer
+// names another firm or bank (a field it leaves blank names nothing).
+TEST_F(ReturnFlowTest, TheTrailerNamesTheFirmAndTheBankOfAFlowWithoutItsHeader) {
+  const std::string one = OneReceipt("0000000012345", "+", "00000");
+  const struct {
+    const char* what;
+    std::string file;
+    bool accept;
+    const char* fault;  // "" when the file is read
+    int asked;
+    const char* bank;   // the bank description of a file read
+  } cases[] = {
+      {"no header, the firm's trailer", one + EfRecord(1, 6, "03069", "A1B2C"), true, "", 0, "Banca Due Ag. 1"},
+      {"no header, another firm's trailer", one + EfRecord(1, 6, "03069", "ZZZZZ"), true,
+       "Il 'Codice SIA': ZZZZZ non è coerente !", 0, ""},
+      {"no header, a trailer naming no firm", one + EfRecord(1, 6, "03069"), true, "Il 'Codice SIA':", 0, ""},
+      {"no header, another bank accepted", one + EfRecord(1, 6, "05034", "A1B2C"), true, "", 1, "Banca Uno"},
+      {"header and trailer agree", IbRecord() + one + EfRecord(1, 7, "03069", "A1B2C"), true, "", 0,
+       "Banca Due Ag. 1"},
+      {"a trailer of another bank", IbRecord() + one + EfRecord(1, 7, "05034", "A1B2C"), true,
+       "Il record di coda \"EF\" (riga 7) non corrisponde all'intestazione \"IB\" del suo flusso: indica la banca "
+       "05034 invece di 03069 !",
+       0, ""},
+      {"a trailer of another firm", IbRecord() + one + EfRecord(1, 7, "03069", "ZZZZZ"), true,
+       "indica il 'Codice SIA' ZZZZZ invece di A1B2C !", 0, ""},
+      {"the second flow's trailer of another firm",
+       IbRecord() + one + EfRecord(1, 7) + IbRecord() + one + EfRecord(1, 7, "", "ZZZZZ"), true, "(riga 14)", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked_ = 0;
+    accept_ = c.accept;
+    const ReturnFlowReading r = ReadReturnFlowText(c.file, Context());
+    EXPECT_EQ(asked_, c.asked);
+    if (*c.fault == '\0') {
+      EXPECT_EQ(r.fault, "");
+      EXPECT_EQ(r.receipts.size(), 1u);
+      EXPECT_EQ(r.bankDescription, c.bank);
+    } else {
+      EXPECT_NE(r.fault.find(c.fault), std::string::npos) << r.fault;
+    }
+  }
+  accept_ = false;
+  const ReturnFlowReading refused = ReadReturnFlowText(one + EfRecord(1, 6, "05034", "A1B2C"), Context());
+  EXPECT_TRUE(refused.refusedOtherBank);
+  EXPECT_EQ(refused.fault, "");
+}
+
+// The creation date of a receipt's flow comes from its header, or from its
+// trailer when it has none; the file's identity is what its records say,
+// whatever its line ends and blank lines.
+TEST_F(ReturnFlowTest, EachReceiptKnowsWhenItsFlowWasMadeAndTheFileIsKnownByItsRecords) {
+  const std::string one = OneReceipt("0000000012345", "+", "00000");
+  const std::string trailer = Rec("EF", {{4, "03069"}, {9, "A1B2C"}, {14, "090324"}, {46, "0000001"}, {83, "0000006"}});
+  const ReturnFlowReading withHeader =
+      ReadReturnFlowText(IbRecord("03069", "A1B2C", "080324", "ESITO1") + one + EfRecord(1, 7), Context());
+  ASSERT_EQ(withHeader.receipts.size(), 1u);
+  EXPECT_EQ(withHeader.receipts[0].created, rt::Date::FromYmd(2024, 3, 8));
+  const ReturnFlowReading withoutHeader = ReadReturnFlowText(one + trailer, Context());
+  ASSERT_EQ(withoutHeader.receipts.size(), 1u);
+  EXPECT_EQ(withoutHeader.receipts[0].created, rt::Date::FromYmd(2024, 3, 9));
+  EXPECT_TRUE(ReadReturnFlowText(IbRecord() + one + EfRecord(1, 7), Context()).receipts[0].created.IsEmpty());
+
+  const std::string file = IbRecord("03069", "A1B2C", "080324", "ESITO1") + one + EfRecord(1, 7);
+  std::string unixLines = file;
+  for (size_t at; (at = unixLines.find("\r\n")) != std::string::npos;) unixLines.erase(at, 1);
+  const std::string identity = ReadReturnFlowText(file, Context()).identity;
+  EXPECT_EQ(identity.size(), 64u);
+  EXPECT_EQ(ReadReturnFlowText(unixLines + "\n\x1A", Context()).identity, identity);
+  EXPECT_NE(ReadReturnFlowText(IbRecord("03069", "A1B2C", "080324", "ESITO2") + one + EfRecord(1, 7), Context())
+                .identity,
+            identity);
+}
+
+// Only a regular file is read: a device that never ends, a pipe that waits
+// for its writer and a folder are refused at once, unread.
+TEST_F(ReturnFlowTest, OnlyARegularFileIsRead) {
+  using Event = rt::RecordingSink::Event;
+  const std::string fifo = dir_.file("canale");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fifo, dir_.path()}) {
+    SCOPED_TRACE(path);
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      alarm(10);
+      sink_.Clear();
+      sink_.ChooseNext(path);
+      int calls = 0;
+      ReadReturnFlowCommand(
+          Context(), [&](const ReturnFlowReading&) { ++calls; },
+          [&](const ReturnFlowReading&, const std::string&) { ++calls; });
+      const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+      const bool told = warnings.size() == 1 && warnings[0].find("non è un file ordinario") != std::string::npos;
+      // The chooser and the one warning, nothing else.
+      return told && calls == 0 && sink_.Entries().size() == 2 ? 0 : 1;
+    });
+    EXPECT_EQ(status, std::vector<int>{0});
+  }
 }
 
 }  // namespace

@@ -99,11 +99,13 @@ class ReturnInstalmentsTest : public testsupport::RibaTest {
     (paid ? r.amount : r.reversed) = 122;
     return r;
   }
+  // A return file: its identity follows what it says, as a file's does.
   static ReturnFlowReading File(std::vector<Receipt> receipts) {
     ReturnFlowReading r;
     r.opened = r.trailer = true;
     r.bankDescription = "Banca Due Ag. 1";
     r.receipts = std::move(receipts);
+    for (const Receipt& x : r.receipts) r.identity += rt::AllTrim(x.number) + x.sign;
     return r;
   }
   OutcomeResult::End Record(const ReturnFlowReading& file) {

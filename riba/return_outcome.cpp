@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -14,11 +15,12 @@
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
-#include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
+#include "riba/held_boxes.h"
+#include "riba/return_files.h"
 #include "riba/riflux_logic.h"
 
 namespace riba {
@@ -32,6 +34,8 @@ constexpr std::string_view kPaymentWritten = "X";
 constexpr char kPaymentBeingWritten = 'W';
 // The state of a bank receipt whose outcome is recorded.
 constexpr std::string_view kOutcomeState = "R";
+// The receipts a file made before their standing presentation speaks of.
+constexpr std::string_view kToldAfter = " Ri.Ba. presentate di nuovo dopo la creazione del file, lasciate come sono:";
 
 std::string ReturnDueFailure(const db::DbServer& todo) {
   return "Impossibile aggiornare la scadenza " + std::to_string(todo.RecNo()) + ": " +
@@ -56,39 +60,9 @@ bool ReachedDisk(const std::string& noted, const duedates::PaymentGroupState& no
   return now.count != count || rt::Round(now.total - total, 2) != 0;
 }
 
-// The boxes of a payment's own steps, held back while it is written. A
-// payment that fails is told once, by the outcome: what a failing disk makes
-// those steps say besides (an index to mend, a setting that cannot be
-// written) is no advice to follow. A payment written shows what they held
-// (a document held by another workstation). Questions and choosers go on to
-// the user.
-class HeldBoxes final : public rt::ForwardingSink {
- public:
-  HeldBoxes() : ForwardingSink(rt::Messages()), previous_(rt::SetMessageSink(this)) {}
-  ~HeldBoxes() override { rt::SetMessageSink(previous_); }
-  HeldBoxes(const HeldBoxes&) = delete;
-  HeldBoxes& operator=(const HeldBoxes&) = delete;
-
-  void ShowHeld() {
-    for (const Box& b : boxes_) Next().Show(b.kind, b.title, b.text);
-    boxes_.clear();
-  }
-
-  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
-    boxes_.push_back({kind, std::string(title), std::string(text)});
-  }
-
- private:
-  struct Box {
-    rt::MessageKind kind;
-    std::string title, text;
-  };
-  rt::MessageSink* previous_;
-  std::vector<Box> boxes_;
-};
-
 struct Matching {
   std::vector<std::string> problems;
+  std::vector<std::string> told;  // receipts presented again after the file was made
   std::vector<FlowJournal::Due> dues;
   int already = 0;
   int paid = 0, unpaid = 0;
@@ -117,8 +91,34 @@ bool UnpaidRecorded(const duedates::TODO& todo) {
   return rt::AllTrim(todo.RBOK()) != "G" || OutcomeOfPresentation(todo);
 }
 
-Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
+// The day of each presentation flow, read from the register once.
+class PresentationDays {
+ public:
+  explicit PresentationDays(RIBAFL& register_) : register_(register_) {}
+  rt::Date Of(const std::string& flow) {
+    const auto [at, fresh] = days_.try_emplace(flow);
+    if (fresh && FindFlow(register_, flow).value_or(false)) at->second = register_.DATAFLU();
+    return at->second;
+  }
+
+ private:
+  RIBAFL& register_;
+  std::map<std::string, rt::Date> days_;
+};
+
+// The first twenty lines of a list, then how many more there are: a box
+// never grows past the screen, whatever the file holds.
+std::string Listed(const std::vector<std::string>& lines) {
+  constexpr size_t kShown = 20;
+  std::string out;
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i) out += "\r" + lines[i];
+  if (lines.size() > kShown) out += "\r... e altre " + std::to_string(lines.size() - kShown) + " Ri.Ba.";
+  return out;
+}
+
+Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading& reading) {
   Matching m;
+  PresentationDays days(register_);
   todo.ClearFilter();
   todo.SetOrder("PROTRI");
   std::set<std::string> seen;
@@ -153,6 +153,18 @@ Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
       ++m.already;
       continue;
     }
+    // A file made before the due date's standing presentation speaks of an
+    // earlier one: what it says is told, never applied. On the day of the
+    // presentation the file's own identity decides (RecordReturnFlow).
+    const std::string presented = rt::AllTrim(todo.NFLUP());
+    if (!r.created.IsEmpty() && !presented.empty()) {
+      const rt::Date day = days.Of(presented);
+      if (!day.IsEmpty() && r.created < day) {
+        m.told.push_back(label + "presentata di nuovo il " + rt::DTOC(day) + " (flusso " + presented +
+                         "), dopo la creazione del file (" + rt::DTOC(r.created) + ")");
+        continue;
+      }
+    }
     m.dues.push_back({todo.RecNo(), std::string(paid ? kPaid : kUnpaid), "", "", ""});
     (paid ? m.paid : m.unpaid) += 1;
     (paid ? m.paidTotal : m.unpaidTotal) += amount;
@@ -162,7 +174,9 @@ Matching Match(duedates::TODO& todo, const ReturnFlowReading& reading) {
 
 // The outcome flow's record of the register, appended unless it is there.
 std::string RegisterOutcome(RIBAFL& register_, duedates::TODO& todo, const FlowJournal& j, const rt::Date& today) {
-  if (FindFlow(register_, j.flow)) return {};
+  const std::optional<bool> found = FindFlow(register_, j.flow);
+  if (found == true) return {};
+  if (!found) return "Impossibile leggere il registro dei flussi: " + data::StatusText(register_.Status());
   double unpaid = 0;
   for (const FlowJournal::Due& d : j.dues) {
     if (d.rbok == kUnpaid && todo.GoTo(d.recno)) unpaid += std::fabs(todo.IMPORTO());
@@ -210,6 +224,12 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
     }
     const std::string noteFailure = "Impossibile annotare il pagamento della scadenza " + std::to_string(d.recno);
     if (pay) {
+      // The boxes of a payment's own steps are held back while it is
+      // written. A payment that fails is told once, by the outcome: what a
+      // failing disk makes those steps say besides (an index to mend, a
+      // setting that cannot be written) is no advice to follow. A payment
+      // written shows what they held (a document held by another
+      // workstation).
       HeldBoxes boxes;
       bool written = false;
       const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan, todo.Folder());
@@ -246,7 +266,34 @@ void TellRecorded(const OutcomeResult& r) {
             "): scadenze riaperte, di nuovo presentabili";
   }
   if (r.already > 0) text += "\r" + std::to_string(r.already) + " Ri.Ba. già registrate in precedenza, lasciate come sono";
+  if (!r.told.empty()) text += "\r" + std::to_string(r.told.size()) + std::string(kToldAfter) + Listed(r.told);
   shell::IMSG(text);
+}
+
+// Whether the return file `identity` names was recorded, by a list that
+// could be read or by an outcome still noted; its outcome flow is put in
+// `flow`. nullopt when the list cannot be read.
+std::optional<bool> AlreadyRecorded(const std::string& identity, std::string& flow) {
+  const std::optional<std::vector<RecordedReturnFile>> files = RecordedReturnFiles();
+  if (!files) return std::nullopt;
+  for (const RecordedReturnFile& f : *files) {
+    if (f.identity != identity) continue;
+    flow = f.flow;
+    return true;
+  }
+  for (const FlowJournal& j : PendingFlowJournals()) {
+    if (j.kind != FlowJournal::Kind::kOutcome || j.identity != identity) continue;
+    flow = j.flow;
+    return true;
+  }
+  return false;
+}
+
+// The return file of an outcome noted in `j` joins the list of those
+// recorded (return_files.h); "" when it is there.
+std::string KeepReturnFile(const FlowJournal& j) {
+  if (j.identity.empty() || KeepRecordedReturnFile({j.flow, j.identity, j.file})) return {};
+  return "Impossibile annotare il file di ritorno tra quelli registrati";
 }
 
 }  // namespace
@@ -255,7 +302,8 @@ std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::D
   duedates::TODO todo;
   if (!todo.IsOpen()) return "le scadenze non si aprono";
   FlowJournal work = j;
-  std::string failure = RegisterOutcome(register_, todo, work, today);
+  std::string failure = KeepReturnFile(work);
+  if (failure.empty()) failure = RegisterOutcome(register_, todo, work, today);
   if (failure.empty()) failure = ApplyDues(todo, work, today);
   return failure;
 }
@@ -277,20 +325,43 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   // An outcome left half-recorded is completed first: the receipts it
   // reached then read as recorded.
   ShowRepairReport(RepairPendingFlows(register_, todo));
-  const Matching m = Match(todo, reading);
+  // A file recorded once changes nothing again, whatever it is named and
+  // whatever happened to its receipts since (presented again, say).
+  if (!reading.identity.empty()) {
+    std::string recordedBy;
+    const std::optional<bool> recorded = AlreadyRecorded(reading.identity, recordedBy);
+    if (!recorded || *recorded) {
+      register_.Unlock();
+      if (recorded) {
+        shell::IMSG("Gli esiti di questo flusso sono già registrati con il n. " + rt::AllTrim(recordedBy) +
+                    ": nessun dato è stato modificato.");
+      } else {
+        shell::ERROR("Impossibile leggere l'elenco dei file di ritorno già registrati (" +
+                     std::string(kRecordedReturnFilesName) + " nella cartella dell'anno): nessun dato è stato modificato.");
+        result.end = OutcomeResult::End::kFailed;
+      }
+      return result;
+    }
+  }
+  const Matching m = Match(todo, register_, reading);
   result.already = m.already;
+  result.told = m.told;
   if (!m.problems.empty()) {
     register_.Unlock();
-    std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "
-                       "presentata:";
-    for (const std::string& p : m.problems) text += "\r" + p;
+    const std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "
+                             "presentata:" + Listed(m.problems);
     shell::WARNING(text + "\rNessun dato è stato modificato.");
     result.end = OutcomeResult::End::kRefused;
     return result;
   }
   if (m.dues.empty()) {
     register_.Unlock();
-    shell::IMSG("Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato.");
+    if (m.told.empty()) {
+      shell::IMSG("Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato.");
+    } else {
+      shell::IMSG("Nessun esito del flusso è stato registrato:\r" + std::to_string(m.told.size()) +
+                  std::string(kToldAfter) + Listed(m.told));
+    }
     return result;
   }
   for (const FlowJournal::Due& d : m.dues) {
@@ -314,12 +385,23 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     result.end = OutcomeResult::End::kFailed;
     return result;
   }
-  FlowJournal j{FlowJournal::Kind::kOutcome, *flow, "E", "", m.dues, reading.bankDescription, reading.charges};
+  FlowJournal j{FlowJournal::Kind::kOutcome, *flow, "E", "", m.dues, reading.bankDescription, reading.charges,
+                reading.identity};
   // The register names the flow by the file it came in; a line break would cut the note.
   for (const char c : std::filesystem::path(file).filename().string()) j.file += c == '\n' || c == '\r' ? ' ' : c;
   if (!WriteFlowJournal(j)) {
     release();
     shell::ERROR("Impossibile annotare l'operazione nella cartella dell'anno: nessun dato è stato modificato.");
+    result.end = OutcomeResult::End::kFailed;
+    return result;
+  }
+  // The file is known as recorded before its first change: from then on
+  // the note completes its outcome, and nothing else applies it again.
+  if (!KeepReturnFile(j).empty()) {
+    RemoveFlowJournal(j.flow);
+    release();
+    shell::ERROR("Impossibile annotare il file di ritorno tra quelli registrati (" +
+                 std::string(kRecordedReturnFilesName) + " nella cartella dell'anno): nessun dato è stato modificato.");
     result.end = OutcomeResult::End::kFailed;
     return result;
   }

@@ -7,9 +7,13 @@
 //   amount must be the due date's. When one receipt has no such due date
 //   (no number, none found, another amount, twice in the file), nothing is
 //   changed and the user is told which receipts.
+// - A return file whose outcome was recorded (known by its identity, however
+//   it is named: return_files.h) changes nothing when it is read again.
 // - A receipt whose outcome is already recorded (a paid one whose due date
-//   is settled, an unpaid one marked with an outcome flow) is left: the same
-//   file read again changes nothing.
+//   is settled, an unpaid one marked with an outcome flow) is left. So is one
+//   whose due date was presented again after the file was made (its flow's
+//   creation date before the day of the due date's standing presentation):
+//   the user is told of it, and nothing of it is applied.
 // - The others are recorded as one outcome flow ("E") of the register,
 //   under the register's file lock and the locks of all their due dates
 //   (one held: nothing changes). Each due date gets the flow's number in
@@ -24,6 +28,7 @@
 #define ZUBO_RIBA_RETURN_OUTCOME_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/rt/date.h"
 #include "riba/flow_journal.h"
@@ -38,6 +43,7 @@ struct OutcomeResult {
   std::string flow;  // the outcome flow registered
   int paid = 0, unpaid = 0, already = 0;
   double paidTotal = 0, unpaidTotal = 0;
+  std::vector<std::string> told;  // receipts presented again after the file was made: left
 };
 
 // Records the outcome of `reading` (read from `file`) and tells the user

@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "duedates/core/payment_service.h"
+#include "platform/testing/tempdir.h"
 #include "riba/flow_repair.h"
 #include "riba/riba_test_support.h"
+#include "riba/selection.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -90,6 +92,76 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
       if (e.path().extension() == ".jrn") return true;
     }
     return false;
+  }
+
+  // The bank's return file of presentation 2400001, made on `created`
+  // (DDMMYY) under the support name `support`: the first receipt paid, the
+  // second unpaid.
+  std::string WriteReturnFile(const std::string& name, const std::string& created, const std::string& support) {
+    using testsupport::Rec;
+    const auto receipt = [](const std::string& number, const std::string& cents, const std::string& sign,
+                            const std::string& charges) {
+      return Rec("14", {{4, "0000001"}, {23, "050324"}, {29, "30000"}, {34, cents}, {47, sign}}) +
+             Rec("30", {{11, "Cliente"}}) + Rec("51", {{11, number}, {87, charges}}) + Rec("70", {});
+    };
+    const std::string path = root_.file(name);
+    EXPECT_TRUE(testing_support::WriteFileBytes(
+        path, testsupport::IbRecord("03069", "A1B2C", created, support) +
+                  receipt("2400000001", "0000000010000", "+", "00000") +
+                  receipt("2400000002", "0000000005000", "-", "00250") + testsupport::EfRecord(2, 10)));
+    return path;
+  }
+  // Reads the file at `path` as the command does and records its outcome.
+  OutcomeResult::End ReadAndRecord(const std::string& path) {
+    ReturnFlowContext context;
+    context.abi = "03069";
+    context.accountDescription = "Banca Due Ag. 1";
+    context.sia = "A1B2C";
+    const ReturnFlowReading reading = ReadReturnFlow(path, context);
+    EXPECT_EQ(reading.fault, "");
+    EXPECT_FALSE(reading.identity.empty());
+    return RecordReturnFlow(reading, path, "2024", D(3, 20)).end;
+  }
+  // The unpaid receipt's due date presented again in `flow` on `day`.
+  void PresentUnpaidAgain(const std::string& flow, const rt::Date& day) {
+    RIBAFL reg;
+    ASSERT_EQ(data::AppendRecord(reg,
+                                 [&](db::DbServer& t) {
+                                   auto& r = static_cast<RIBAFL&>(t);
+                                   return r.NFLUX(flow) && r.TFLUX("P") && r.DATAFLU(day) && r.BAPP("Banca Due") &&
+                                          r.NOMFLU(flow);
+                                 }),
+              data::WriteResult::kWritten);
+    auto todo = data::OpenTable("TODO");
+    ASSERT_TRUE(todo->GoTo(unpaid_));
+    ASSERT_EQ(data::UpdateRecord(*todo,
+                                 [&](db::DbServer& t) {
+                                   return t.FieldPut("RBOK", db::Value("G")) && t.FieldPut("NFLUP", db::Value(flow));
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  // What an outcome can change: both due dates, the payments, every record
+  // of the register (in record order) and whether the next presentation
+  // offers the unpaid receipt.
+  std::string Everything() {
+    std::string out;
+    for (const uint32_t recno : {paid_, unpaid_}) {
+      for (const char* field : {"OK", "RBOK", "NFLUP", "NFLUR", "NFLUE", "PROTRI"}) out += DueText(recno, field) + "|";
+    }
+    out += " payments " + std::to_string(payments_.size()) + " register";
+    RIBAFL reg({}, true, true);
+    reg.SetOrder(0);
+    for (uint32_t n = 1; n <= reg.LastRec(); ++n) {
+      reg.GoTo(n);
+      out += " " + reg.NFLUX() + reg.TFLUX() + (reg.Deleted() ? "*" : "");
+    }
+    EXPECT_TRUE(EmptyWorkTable());
+    auto todo = data::OpenTable("TODO");
+    S_RIBA work;
+    FillWorkTable(*todo, work, {D(3, 1), D(3, 31), false, "P", ""});
+    bool offered = false;
+    for (work.GoTop(); !work.Eof(); work.Skip()) offered = offered || work.NREC() == unpaid_;
+    return out + (offered ? " offered" : " not offered");
   }
 
   uint32_t paid_ = 0, unpaid_ = 0;
@@ -274,6 +346,107 @@ TEST_F(ReturnOutcomeTest, APaymentStoppedWhileBeingWrittenIsRegisteredOnce) {
     EXPECT_DOUBLE_EQ(payments_.back().amount, 100);
     EXPECT_EQ(DueText(paid_, "OK"), "X");
   }
+}
+
+// A return file recorded once changes nothing when it is picked again, after
+// its unpaid receipt was presented again: as it was, renamed or copied. A
+// file made before that presentation is told, never applied; one made on the
+// day of the presentation is a file of its own, and applies.
+TEST_F(ReturnOutcomeTest, AReturnFileRecordedOnceChangesNothingAgainWhateverItsName) {
+  const std::string esito = WriteReturnFile("esito1.txt", "020324", "ESITO1");
+  ASSERT_EQ(ReadAndRecord(esito), OutcomeResult::End::kRecorded);
+  PresentUnpaidAgain("2400003", D(3, 10));
+  const std::string before = Everything();
+  EXPECT_NE(before.find("A|G|2400003||2400002|2400000002|"), std::string::npos) << before;
+  EXPECT_NE(before.find(" not offered"), std::string::npos) << before;
+
+  std::filesystem::create_directory(root_.file("altra"));
+  const std::string renamed = root_.file("esito-marzo.cbi");
+  const std::string copy = root_.file("altra/esito1.txt");
+  std::filesystem::copy_file(esito, copy);
+  for (const std::string& path : {esito, renamed, copy}) {
+    SCOPED_TRACE(path);
+    if (path == renamed) std::filesystem::rename(esito, renamed);
+    sink_.Clear();
+    EXPECT_EQ(ReadAndRecord(path), OutcomeResult::End::kNothingNew);
+    EXPECT_EQ(sink_.Texts(Event::Information),
+              (std::vector<std::string>{
+                  "Gli esiti di questo flusso sono già registrati con il n. 2400002: nessun dato è stato modificato."}));
+    EXPECT_EQ(Everything(), before);
+  }
+
+  // Another file of the bank, made before the new presentation: told.
+  sink_.Clear();
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-vecchio.txt", "050324", "ESITO9")), OutcomeResult::End::kNothingNew);
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Information)[0].find("1 Ri.Ba. presentate di nuovo dopo la creazione del file, "
+                                                    "lasciate come sono:\rRi.Ba. n. 2400000002"),
+            std::string::npos)
+      << sink_.Texts(Event::Information)[0];
+  EXPECT_NE(sink_.Texts(Event::Information)[0].find("presentata di nuovo il 10/03/24 (flusso 2400003)"),
+            std::string::npos);
+  EXPECT_EQ(Everything(), before);
+
+  // A file of its own made on the day of the presentation speaks of it.
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito2.txt", "100324", "ESITO2")), OutcomeResult::End::kRecorded);
+  EXPECT_EQ(DueText(unpaid_, "NFLUE"), "2400004");
+  EXPECT_EQ(DueText(unpaid_, "NFLUP"), "");
+  EXPECT_EQ(payments_.size(), 1u);
+}
+
+// However many receipts do not match, the box names the first twenty and
+// says how many more there are.
+TEST_F(ReturnOutcomeTest, TheRefusalNamesTheFirstTwentyReceiptsAndCountsTheOthers) {
+  for (const int odd : {20, 21, 300}) {
+    SCOPED_TRACE(odd);
+    std::vector<Receipt> receipts;
+    for (int i = 0; i < odd; ++i) receipts.push_back(Paid(std::to_string(2400001000 + i), 10));
+    sink_.Clear();
+    EXPECT_EQ(RecordReturnFlow(Reading(receipts), "esito.txt", "2024", D(3, 20)).end, OutcomeResult::End::kRefused);
+    ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    const std::string text = sink_.Texts(Event::Warning)[0];
+    size_t named = 0;
+    for (size_t at = 0; (at = text.find("\rRi.Ba. n. ", at)) != std::string::npos; ++at) ++named;
+    EXPECT_EQ(named, 20u);
+    const std::string more = odd > 20 ? "\r... e altre " + std::to_string(odd - 20) + " Ri.Ba." : "";
+    EXPECT_TRUE(text.ends_with("n. 2400001019 di Bianchi Mario del 05/03/24 (€ 10,00): nessuna scadenza presentata "
+                               "con questo numero" + more + "\rNessun dato è stato modificato."))
+        << text;
+  }
+}
+
+// An outcome stopped before its file joined the list of those recorded is
+// completed with it: the file read again is known.
+TEST_F(ReturnOutcomeTest, AnOutcomeCompletedAtTheOpeningKnowsItsFile) {
+  ASSERT_TRUE(WriteFlowJournal({FlowJournal::Kind::kOutcome, "2400002", "E", "esito.txt",
+                                {{unpaid_, "I", "", "", ""}}, "Banca Due Ag. 1", 2.5, "c0ffee"}));
+  auto todo = data::OpenTable("TODO");
+  RepairFlowsOnOpening(*todo);
+  EXPECT_FALSE(NoteLeft());
+  EXPECT_EQ(DueText(unpaid_, "NFLUE"), "2400002");
+  ReturnFlowReading again = Reading({Unpaid("2400000002", 50)});
+  again.identity = "c0ffee";
+  sink_.Clear();
+  EXPECT_EQ(RecordReturnFlow(again, "copia.txt", "2024", D(3, 20)).end, OutcomeResult::End::kNothingNew);
+  EXPECT_EQ(sink_.Texts(Event::Information),
+            (std::vector<std::string>{
+                "Gli esiti di questo flusso sono già registrati con il n. 2400002: nessun dato è stato modificato."}));
+  EXPECT_EQ(OutcomeFlows().size(), 1u);
+}
+
+// A list of the files recorded that cannot be read says nothing of a file:
+// nothing is recorded, and the user is told which file to look at.
+TEST_F(ReturnOutcomeTest, AListOfRecordedFilesThatCannotBeReadChangesNothing) {
+  ASSERT_TRUE(testing_support::WriteFileBytes(folders_.year + "ribaesiti.txt", "non un elenco\n"));
+  ReturnFlowReading reading = Reading({Paid("2400000001", 100), Unpaid("2400000002", 50)});
+  reading.identity = "c0ffee";
+  EXPECT_EQ(RecordReturnFlow(reading, "esito.txt", "2024", D(3, 20)).end, OutcomeResult::End::kFailed);
+  ASSERT_EQ(sink_.Texts(Event::Error).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Error)[0].find("ribaesiti.txt"), std::string::npos);
+  EXPECT_EQ(DueText(paid_, "OK"), "A");
+  EXPECT_TRUE(payments_.empty());
+  EXPECT_TRUE(OutcomeFlows().empty());
+  EXPECT_FALSE(NoteLeft());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,31 @@ struct Due {
   std::string nprot;  // the document's protocol (N_PROT)
   std::string causale = "PVF";
 };
+
+// A CBI record of 120 columns with `fields` placed at their columns (from
+// 1), and its line end.
+inline std::string Rec(std::string type, const std::map<size_t, std::string>& fields) {
+  std::string r = " " + type;
+  r.resize(120, ' ');
+  for (const auto& [column, value] : fields) r.replace(column - 1, value.size(), value);
+  return r + "\r\n";
+}
+
+// The header of a bank's return flow: the bank (its ABI code), the firm
+// (its SIA code), the creation date (DDMMYY) and the support name.
+inline std::string IbRecord(const std::string& abi = "03069", const std::string& sia = "A1B2C",
+                            const std::string& created = "", const std::string& support = "") {
+  return Rec("IB", {{4, abi}, {9, sia}, {14, created}, {20, support}});
+}
+
+// Its trailer, with its counts; the bank and the firm blank unless given.
+inline std::string EfRecord(int receipts, int records, const std::string& abi = "", const std::string& sia = "") {
+  const auto seven = [](int v) {
+    const std::string digits = std::to_string(v);
+    return std::string(digits.size() < 7 ? 7 - digits.size() : 0, '0') + digits;
+  };
+  return Rec("EF", {{4, abi}, {9, sia}, {46, seven(receipts)}, {83, seven(records)}});
+}
 
 class RibaTest : public data::testsupport::YearTest {
  protected:

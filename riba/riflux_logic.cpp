@@ -49,7 +49,7 @@ RegisterChange Change(RIBAFL& register_, db::DbServer& todo, const std::vector<u
     return RegisterChange::kLocked;
   }
   const std::string flow = register_.NFLUX();
-  FlowJournal journal{kind, flow, "", "", {}, "", 0};
+  FlowJournal journal{kind, flow, "", "", {}, "", 0, ""};
   for (const uint32_t recno : dues) journal.dues.push_back({recno, "", "", "", ""});
   std::string failure;
   bool noted = WriteFlowJournal(journal);
