@@ -71,10 +71,11 @@ bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bo
   return ok;
 }
 
-void UNLOCKR(db::DbServer& table) {
+bool UNLOCKR(db::DbServer& table) {
   const std::set<uint32_t> before = table.Locks();
-  table.Unlock();
+  const bool written = table.Unlock();
   lockr_internal::Note(table, before);
+  return written;
 }
 
 std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno) {

@@ -722,11 +722,14 @@ bool DbServer::LockRecord(uint32_t recno) {
   return Ok();
 }
 
-void DbServer::Unlock() {
-  if (!dbf_) return;
-  FlushPending();
+bool DbServer::Unlock() {
+  if (!dbf_) return true;
+  // A write that fails here is told; the locks go all the same (the mark a
+  // failed end of a batch leaves is mended by the next writer, whoever).
+  db::Status failed;
+  if (!FlushPending()) failed = status_;
   // What the file lock kept in memory is written while it still holds.
-  if (fileLocked_) FinishBatch();
+  if (fileLocked_ && !FinishBatch() && failed.ok()) failed = status_;
   if (fileLocked_) {
     dbf_->SetSoleAppender(false);
     UnlockFile(dbf_->fd());
@@ -736,6 +739,7 @@ void DbServer::Unlock() {
   locks_.clear();
   autoLock_.reset();
   fileLocked_ = false;
+  return failed.ok() || Fail(failed);
 }
 
 bool DbServer::FLock() {

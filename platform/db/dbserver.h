@@ -281,9 +281,14 @@ class DbServer : public RecordSource, public DeletedSource {
   // ---- locks ----
   bool RLock();
   bool RLock(uint32_t recno);
-  // Every record lock and the file lock; what the file lock kept in memory
-  // (index pages) is written first.
-  void Unlock();
+  // Every record lock and the file lock; a pending change is committed and
+  // what the file lock kept in memory (index pages) is written first. The
+  // locks go in any case; false (the reason in Status()) when one of those
+  // writes failed: the pending change is not committed, or the batch's keys
+  // are not all in the tags (the index carries the mark of a writer that
+  // failed, and the next object to write or walk repairs it: every commit
+  // that returned true is then found by every tag).
+  bool Unlock();
   // The file lock: no other object can lock or append a record. Bulk work
   // under it keeps the index changes of its commits in memory and writes
   // them once, at Unlock (or Close); until then other objects walk the
