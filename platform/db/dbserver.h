@@ -263,6 +263,22 @@ class DbServer : public RecordSource, public DeletedSource {
   // Adds a blank record and makes it current, locked by this object until
   // Unlock (other locks stay); its keys enter the indexes at commit.
   bool Append();
+  // Writes the pending change and its keys. False leaves the reason in
+  // Status() and the change pending (the next Commit or movement tries it
+  // again); on disk:
+  // - refused before any write (Locked, a tag known damaged, a watcher's
+  //   refusal, an index another writer holds): nothing changed;
+  // - failed before the record's write (the journal or the mark could not
+  //   be written): the record is as it was; the index may carry the "being
+  //   updated" mark, its tags as they were;
+  // - failed at or after the record's write (the record itself, its keys,
+  //   the end of the index update): the record may hold the new image (an
+  //   append counted) while the tags hold the old keys or part of the new
+  //   ones. The index then carries the mark, which this object no longer
+  //   counts as its own: the next step of any object (this one included)
+  //   repairs it before anything else, and every tag then keys the record
+  //   as the record on disk says. What was committed is told by reading the
+  //   record back, never by a seek before that step.
   bool Commit();
   bool Delete();
   bool Recall();
@@ -418,6 +434,13 @@ class DbServer : public RecordSource, public DeletedSource {
   // *noted says whether it was.
   bool BeginIndexUpdate(uint32_t recno = 0, const std::string* oldImage = nullptr, bool* noted = nullptr);
   bool EndIndexUpdate(bool finish);
+  // After a failed update of the index: what a batch holds is dropped, and
+  // the mark stays on disk, no longer this object's. Its next step, as any
+  // other object's, finds the index stale and repairs it (the journal covers
+  // every page written under the mark) before anything else: a new run of
+  // changes never starts over one left unrepaired. Returns false (the
+  // caller's status stays).
+  bool AbandonIndexUpdate();
   bool FinishBatch();
   bool CountCommit();
   bool SetDeletedFlag(bool deleted);

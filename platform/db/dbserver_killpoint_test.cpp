@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <atomic>
@@ -54,8 +55,47 @@ int holdGo = -1;
 
 }  // namespace db::dbtest::killpoint
 
+namespace db::dbtest::write_faults {
+namespace {
+
+int failAt = 0;
+int failError = 0;
+int counted = 0;
+std::function<void()> afterWrite;
+
+// Whether the write counted now is the one to fail (errno set).
+bool FailsNow() {
+  ++counted;
+  if (failAt <= 0 || --failAt > 0) return false;
+  errno = failError;
+  return true;
+}
+
+}  // namespace
+
+void FailOnce(int nth, int error) {
+  failAt = nth;
+  failError = error;
+  counted = 0;
+}
+
+int Counted() { return counted; }
+
+void SetAfterWrite(std::function<void()> call) { afterWrite = std::move(call); }
+
+}  // namespace db::dbtest::write_faults
+
+extern "C" int fallocate(int fd, int mode, off_t off, off_t len) {
+  if (db::dbtest::write_faults::FailsNow()) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fallocate, fd, mode, off, len));
+}
+
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
   using namespace db::dbtest::killpoint;
+  if (db::dbtest::write_faults::FailsNow()) return -1;
   written += static_cast<long long>(n);
   ++writes;
   if (armed > 0 && --armed == 0) {
@@ -67,7 +107,9 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
     ::syscall(SYS_pwrite64, fd, buf, n, off);
     ::raise(SIGKILL);
   }
-  return ::syscall(SYS_pwrite64, fd, buf, n, off);
+  const ssize_t r = ::syscall(SYS_pwrite64, fd, buf, n, off);
+  if (r >= 0 && db::dbtest::write_faults::afterWrite) db::dbtest::write_faults::afterWrite();
+  return r;
 }
 
 namespace db::dbtest::killpoint {
