@@ -63,7 +63,8 @@
 //   only those records re-keyed, so the wait does not grow with the table.
 //   A tag known damaged, a journal missing (a copy of the table's files
 //   alone), not of this file or not of this mark (its header carries the
-//   index's commit counter), a tree found damaged meanwhile, or tags whose
+//   index's commit counter), cut short inside the entries it counts, a
+//   tree found damaged meanwhile, or tags whose
 //   bounds or re-keyed entries cannot be reached after it: every tag
 //   is rebuilt in place (over the pages of the tags it replaces: the file
 //   does not grow) from the records. An object open read-only

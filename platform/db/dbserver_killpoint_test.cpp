@@ -574,8 +574,8 @@ TEST(DbServerKillPoint, KilledInsideItsPageWritesTheIndexIsStaleNotDamaged) {
 }
 
 // A copy of the table's files without the journal, a journal of another
-// file, or a tag known damaged: every tag is rebuilt from the records, and
-// nothing the dead writer committed is lost.
+// file, one cut inside its run, or a tag known damaged: every tag is rebuilt
+// from the records, and nothing the dead writer committed is lost.
 TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
   testing_support::TempDir base;
   MakeLarger(base);
@@ -597,9 +597,11 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
     const char* name;
     bool journal;
     bool damaged;
+    off_t cut = 0;  // the side file cut to so many bytes
   };
   for (const Case& c : {Case{"journal", true, false}, Case{"copy without its journal", false, false},
-                        Case{"damaged tag", true, true}}) {
+                        Case{"damaged tag", true, true}, Case{"journal cut in its first entry", true, false, 64 + 20},
+                        Case{"journal cut in its second entry", true, false, 64 + 9 + 512 + 8 + 30}}) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir run;
     const std::string path = CopyTable(base, run, false);
@@ -609,6 +611,9 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
     // A copy of the four files: the journal names the index it was kept for.
     const std::string copied = CopyTable(run, copy, true);
     if (!c.journal) ::unlink(run.file("sample.cdx.undo").c_str());
+    if (c.cut > 0) {
+      ASSERT_EQ(::truncate(run.file("sample.cdx.undo").c_str(), c.cut), 0);
+    }
     if (c.damaged) {
       const int fd = ::open(run.file("sample.cdx").c_str(), O_WRONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
@@ -616,7 +621,7 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
       ::close(fd);
     }
     const long long bytes = RepairBytes(path);
-    if (c.journal && !c.damaged) {
+    if (c.journal && !c.damaged && c.cut == 0) {
       EXPECT_LT(bytes, static_cast<long long>(indexSize / 8));
     } else {
       EXPECT_GT(bytes, static_cast<long long>(indexSize / 2));
