@@ -421,8 +421,9 @@ class DbServer : public RecordSource, public DeletedSource {
   // the structure lock, or for a mark a batch would hold: see file_lock.h).
   bool DeadWriterMark() const;
   // Repairs a dead writer's index through an object of its own that may
-  // write, leaving this one's orders and positions as they are.
-  void MendThroughAnother();
+  // write, leaving this one's orders and positions as they are; whether it
+  // repaired a mark it found.
+  bool MendThroughAnother();
   // Takes the structure read lock of a walk (shared opens); a mark found
   // under it whose writer is gone is mended before anything is read.
   void TakeWalkLock(std::optional<StructureReadLock>* lock);

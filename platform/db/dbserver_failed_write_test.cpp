@@ -4,12 +4,15 @@
 // failure is told, and whatever it left is repaired before anything else:
 // every tag holds every record as the records say, for this object and at
 // the next open.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -170,6 +173,44 @@ TEST(DbServerFailedWrite, AFailedEndOfABatchIsToldAndItsCommitsStay) {
                   EXPECT_TRUE(other.FLock()) << where << ": " << other.Status().ToString();
                   other.Unlock();
                 });
+}
+
+// Writers that leave their mark one after the other, each just after the
+// index was mended from the one before, while a reader that may write walks
+// in an order: the reader mends each in turn (waiting for the lock again in
+// between) and its walk is whole, never refused as stale.
+TEST(DbServerFailedWrite, AWalkMendsEachWriterThatStoppedBehindItsLastMend) {
+  testing_support::TempDir dir;
+  const std::string path = CopyOfSample(dir);
+  const int fd = ::open(dir.file("sample.cdx").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  DbServer reader;
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_TRUE(reader.SetOrder("CODE"));
+  // The first writer's mark, left as a writer that stopped leaves it.
+  ASSERT_EQ(::pwrite(fd, "ZUPD", 4, 16), 4);
+  int deaths = 2;
+  bool inside = false;
+  write_faults::SetAfterWrite([&] {
+    char mark[4] = {};
+    if (inside || deaths == 0 || ::pread(fd, mark, sizeof mark, 16) != 4 || std::memcmp(mark, "ZUPD", 4) == 0)
+      return;
+    // A mend has just cleared the mark: another writer sets it and stops.
+    inside = true;
+    --deaths;
+    EXPECT_EQ(::pwrite(fd, "ZUPD", 4, 16), 4);
+    inside = false;
+  });
+  std::vector<uint32_t> walked;
+  for (reader.GoTop(); !reader.Eof() && walked.size() <= kRecords; reader.Skip(1)) walked.push_back(reader.RecNo());
+  const db::Status after = reader.Status();
+  write_faults::SetAfterWrite({});
+  ::close(fd);
+  EXPECT_EQ(deaths, 0);
+  EXPECT_TRUE(after.ok()) << after.ToString();
+  EXPECT_EQ(walked.size(), static_cast<size_t>(kRecords));
+  EXPECT_FALSE(reader.IndexStale());
+  EXPECT_TRUE(reader.CheckIndexes().ok()) << reader.CheckIndexes().ToString();
 }
 
 }  // namespace

@@ -178,19 +178,22 @@ void DbServer::MendStaleIndex() {
   if (IndexStale()) IndexesWritable();
 }
 
-void DbServer::MendThroughAnother() {
+bool DbServer::MendThroughAnother() {
   // A mark this object could not have mended before stays unmended until
   // the index changes: the attempt is not made again at every step.
   std::vector<CdxFile::State> states(indexes_.size());
   for (size_t i = 0; i < indexes_.size(); ++i) indexes_[i]->cdx->ReadState(&states[i]);
-  if (!unmendable_.empty() && states == unmendable_) return;
+  if (!unmendable_.empty() && states == unmendable_) return false;
   DbServer mender;
+  bool mended = false;
   if (mender.Open(path_)) {
     StructureLock guard(mender.dbf_->fd());
-    if (guard.ok() && mender.SyncIndexes() && mender.IndexStale()) mender.IndexesWritable();
+    mended = guard.ok() && mender.SyncIndexes() && mender.IndexStale() && mender.IndexesWritable();
   }
   unmendable_.clear();
-  if (DeadWriterMark()) unmendable_ = std::move(states);
+  // A mark found after a mend is another writer's, gone since.
+  if (!mended && DeadWriterMark()) unmendable_ = std::move(states);
+  return mended;
 }
 
 void DbServer::TakeWalkLock(std::optional<StructureReadLock>* lock) {
@@ -201,11 +204,17 @@ void DbServer::TakeWalkLock(std::optional<StructureReadLock>* lock) {
   }
   // The writer died while this step waited for the lock: its half-written
   // pages are put back before any is read. Through an object of its own,
-  // so that the walk's orders and positions here stay as they are.
-  lock->reset();
-  MendThroughAnother();
-  lock->emplace(dbf_->fd());
-  staleUnmended_ = DeadWriterMark();
+  // so that the walk's orders and positions here stay as they are. Another
+  // writer may die while this step waits for the lock again: its mark is
+  // mended as well, for as long as each mend repairs what it finds; only a
+  // mark that cannot be mended (no right to write) leaves the walk refused.
+  for (;;) {
+    lock->reset();
+    const bool mended = MendThroughAnother();
+    lock->emplace(dbf_->fd());
+    staleUnmended_ = DeadWriterMark();
+    if (!staleUnmended_ || !mended) return;
+  }
 }
 
 void DbServer::NoteDamage(const Order& o) {
