@@ -40,6 +40,9 @@ bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bo
 // reason in the table's Status()) when what the locks held back could not
 // be written (see DbServer::Unlock): the locks are released all the same.
 bool UNLOCKR(db::DbServer& table);
+// What to tell the clerk when releasing the locks of `table` found a write
+// that failed (UNLOCKR or DbServer::Unlock returned false).
+std::string UnlockFailureText(const db::DbServer& table);
 
 // The operator noted as holding `recno` of the table file `fileName`
 // ("anagrafi.tdz", without regard to case); nullopt when nobody is noted.
