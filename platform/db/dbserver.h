@@ -44,10 +44,14 @@
 // - Index updates are crash-consistent: a commit that changes keys sets the
 //   index's "being updated" mark before it writes the record and clears it
 //   after the tags, so a writer that dies in between leaves a mark that the
-//   next open reports (StaleIndex). Open exclusively or under this object's
-//   file lock, the index pages (and the mark) stay in memory across commits
-//   and are written once, when the file lock ends or the table closes;
-//   others see the index as it was before until then.
+//   next open reports (StaleIndex). A write that fails inside an index
+//   update leaves the mark as a writer that died does: the object no
+//   longer counts it as its own, and its next step, like any other
+//   object's, repairs the index before anything else (see Commit). Open
+//   exclusively or under this object's file lock, the index pages (and the
+//   mark) stay in memory across commits and are written once, when the file
+//   lock ends or the table closes; others see the index as it was before
+//   until then.
 // - Repair: the next object (in any process) that needs to write and finds
 //   the index stale (a mark whose writer is gone) or known damaged, or that
 //   moves and finds it stale, repairs it before its write or walk, under the
@@ -268,7 +272,9 @@ class DbServer : public RecordSource, public DeletedSource {
   // Status() and the change pending (the next Commit or movement tries it
   // again); on disk:
   // - refused before any write (Locked, a tag known damaged, a watcher's
-  //   refusal, an index another writer holds): nothing changed;
+  //   refusal, an index another writer holds, a repair of the index that
+  //   failed): the record and the tags as they were (an index left marked
+  //   stays so);
   // - failed before the record's write (the journal or the mark could not
   //   be written): the record is as it was; the index may carry the "being
   //   updated" mark, its tags as they were;
@@ -280,6 +286,10 @@ class DbServer : public RecordSource, public DeletedSource {
   //   repairs it before anything else, and every tag then keys the record
   //   as the record on disk says. What was committed is told by reading the
   //   record back, never by a seek before that step.
+  // Under the file lock or open exclusively, a commit that fails once its
+  // index update began also ends the batch: the keys of the batch's earlier
+  // commits (each of which returned true) are not in the tags until that
+  // repair puts them in.
   bool Commit();
   bool Delete();
   bool Recall();
