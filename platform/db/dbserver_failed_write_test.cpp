@@ -84,6 +84,16 @@ void GoOnAndCheck(DbServer& t, const std::string& path, const std::string& where
   EXPECT_TRUE(again.Seek(Value(std::string("NEXT"))) && again.RecNo() == 17) << where;
 }
 
+// The writes `work` makes on a fresh copy of the sample.
+int WritesOf(const Work& work) {
+  testing_support::TempDir dir;
+  DbServer t;
+  EXPECT_TRUE(t.Open(CopyOfSample(dir)));
+  write_faults::FailOnce(0, 0);
+  EXPECT_TRUE(work(t)) << t.Status().ToString();
+  return write_faults::Counted();
+}
+
 // Runs `work` once to count its writes, then once for each of them on a
 // fresh copy, that write failing (EIO; a growth of a file: ENOSPC), after
 // `before` ran unfailed on the same object; `after` checks what the work
@@ -141,6 +151,26 @@ TEST(DbServerFailedWrite, ASingleCommitThatFailedIsRepairedBeforeTheNextOne) {
                 [](DbServer& t) { return ChangeKeys(t, 300, "SECOND"); },
                 [](DbServer& t, bool, const std::string& where) {
                   EXPECT_TRUE(t.GoTo(3)) << where << ": " << t.Status().ToString();
+                });
+}
+
+// The repair of what a failed commit left (its pages written, the mark
+// not cleared: the last write failed) fails at each of its writes in turn:
+// the next step repairs again.
+TEST(DbServerFailedWrite, ARepairThatFailedIsMadeAgainByTheNextStep) {
+  const Work change = [](DbServer& t) { return ChangeKeys(t, 200, "CHG"); };
+  const int last = WritesOf(change);
+  const Work failed = [&](DbServer& t) {
+    write_faults::FailOnce(last, EIO);
+    const bool ok = change(t);
+    write_faults::FailOnce(0, 0);
+    return !ok;
+  };
+  FailEachWrite("repair", failed, [](DbServer& t) { return t.GoTo(3); },
+                [](DbServer& t, bool, const std::string& where) {
+                  EXPECT_TRUE(t.GoTo(4)) << where << ": " << t.Status().ToString();
+                  EXPECT_TRUE(t.GoTo(200));
+                  EXPECT_EQ(Text(t.FieldGet("CODE")), "CHG   ") << where;
                 });
 }
 
