@@ -32,7 +32,7 @@ AddResult AppendAccount(PDC& pdc, const NewAccount& a) {
     result = written == data::WriteResult::kWritten ? AddResult::kAdded : AddResult::kFailed;
   }
   const uint32_t recno = pdc.RecNo();
-  pdc.Unlock();
+  if (!pdc.Unlock() && result == AddResult::kAdded) result = AddResult::kFailed;
   if (result == AddResult::kAdded) pdc.GoTo(recno);
   return result;
 }

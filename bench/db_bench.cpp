@@ -165,7 +165,7 @@ EngineTimes RunEngine(const std::string& folder, uint64_t records, uint64_t seek
       Check(t.Append(), t, "append");
       PutLine(t, MakeLine(i));
       Check(t.Commit(), t, "commit");
-      if (i % 1000 == 999 || i + 1 == records) t.Unlock();
+      if (i % 1000 == 999 || i + 1 == records) Check(t.Unlock(), t, "unlock");
     }
   });
   t.Close();

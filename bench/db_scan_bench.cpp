@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
         t.FieldPut("QTA", static_cast<double>(i % 100 + 1));
         t.FieldPut("NEXTRIG", rt::Str(static_cast<double>(900000 + i / 10), 12) + rt::Str(static_cast<double>(i % 10 + 1), 5));
         Check(t.Commit(), t, "commit");
-        if (!bulk || i % 1000 == 999 || i + 1 == records) t.Unlock();
+        if (!bulk || i % 1000 == 999 || i + 1 == records) Check(t.Unlock(), t, "unlock");
       }
     });
     std::printf("%llu records appended: %.3f s\n", static_cast<unsigned long long>(records), secs);

@@ -1,11 +1,13 @@
 #include "data/lockr.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <set>
 
 #include "data/lock_notes.h"
 #include "data/retry_clock.h"
+#include "data/status_text.h"
 #include "platform/rt/text.h"
 
 namespace data {
@@ -71,10 +73,16 @@ bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bo
   return ok;
 }
 
-void UNLOCKR(db::DbServer& table) {
+bool UNLOCKR(db::DbServer& table) {
   const std::set<uint32_t> before = table.Locks();
-  table.Unlock();
+  const bool written = table.Unlock();
   lockr_internal::Note(table, before);
+  return written;
+}
+
+std::string UnlockFailureText(const db::DbServer& table) {
+  return "Errore nella scrittura dell'archivio " + std::filesystem::path(table.Path()).filename().string() + ":\r" +
+         StatusText(table.Status());
 }
 
 std::optional<std::string> LockHolder(std::string_view fileName, uint32_t recno) {

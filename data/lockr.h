@@ -36,8 +36,13 @@ bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds = 0);
 // cancelled through it.
 bool LOCKMR(db::DbServer& table, unsigned timeoutSeconds, const std::function<bool(uint32_t locked)>& goOn);
 
-// Releases every lock of the table and removes their notes.
-void UNLOCKR(db::DbServer& table);
+// Releases every lock of the table and removes their notes. False (the
+// reason in the table's Status()) when what the locks held back could not
+// be written (see DbServer::Unlock): the locks are released all the same.
+bool UNLOCKR(db::DbServer& table);
+// What to tell the clerk when releasing the locks of `table` found a write
+// that failed (UNLOCKR or DbServer::Unlock returned false).
+std::string UnlockFailureText(const db::DbServer& table);
 
 // The operator noted as holding `recno` of the table file `fileName`
 // ("anagrafi.tdz", without regard to case); nullopt when nobody is noted.

@@ -258,5 +258,37 @@ TEST_F(LockNotes, FailingWritesNeverHoldTheLocksForever) {
   EXPECT_TRUE(after.ready()) << "the locks went with the process";
 }
 
+// A file lock whose held index changes cannot be written (the disk fills
+// as its batch ends): UNLOCKR says so, with a text for the clerk naming the
+// file, and gives the lock up all the same. Each append that returned true
+// stays, found by its key once the next object has repaired the index.
+TEST_F(LockrTest, AFileLockWhoseHeldWritesFailIsToldAndGivenUp) {
+  {
+    db::DbServer t;
+    ASSERT_TRUE(t.Open(path_, false));
+    db::dbtest::AddSampleTags(t);
+  }
+  const std::vector<int> ends = testing_support::RunTogether(1, [&](int) {
+    db::DbServer t;
+    if (!t.Open(path_) || !t.FLock()) return 2;
+    for (int i = 0; i < 50; ++i) {
+      if (!t.Append() || !t.FieldPut("CODE", "F" + std::to_string(i)) || !t.Commit()) return 3;
+    }
+    testing_support::FailWritesFrom(1, ENOSPC);
+    const bool released = UNLOCKR(t);
+    testing_support::StopFailingWrites();
+    if (released || t.Status().ok()) return 4;
+    if (UnlockFailureText(t).find("sample.tdz") == std::string::npos) return 5;
+    db::DbServer other;
+    return other.Open(path_) && other.FLock() ? 0 : 6;
+  });
+  EXPECT_EQ(ends, std::vector<int>{0});
+  db::DbServer t;
+  ASSERT_TRUE(t.Open(path_));
+  ASSERT_TRUE(t.SetOrder("CODE"));
+  for (const char* code : {"F0", "F25", "F49"}) EXPECT_TRUE(t.Seek(db::Value(std::string(code)))) << code;
+  EXPECT_TRUE(t.CheckIndexes().ok()) << t.CheckIndexes().ToString();
+}
+
 }  // namespace lockr_test
 }  // namespace data

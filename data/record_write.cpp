@@ -23,8 +23,10 @@ WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill, bool* take
   if (takenBack) *takenBack = true;
   if (!table.Append()) return WriteResult::kFailed;
   if (fill(table) && table.Commit()) {
-    data::UNLOCKR(table);
-    return WriteResult::kWritten;
+    if (data::UNLOCKR(table)) return WriteResult::kWritten;
+    // Committed, but what the file lock held back was not written.
+    if (takenBack) *takenBack = false;
+    return WriteResult::kFailed;
   }
   // The record is still this object's own: take it away again. A commit
   // that failed may have left part of it on disk, and the take-back can
@@ -45,7 +47,7 @@ WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill) {
     result = WriteResult::kFailed;
   }
   if (!table.Commit()) result = WriteResult::kFailed;
-  data::UNLOCKR(table);
+  if (!data::UNLOCKR(table)) result = WriteResult::kFailed;
   return result;
 }
 
@@ -53,8 +55,7 @@ WriteResult DeleteRecord(db::DbServer& table) {
   if (table.Eof()) return WriteResult::kFailed;
   if (!data::LOCKR(table, 5)) return WriteResult::kLocked;
   const bool ok = table.Delete() && table.Commit();
-  data::UNLOCKR(table);
-  return ok ? WriteResult::kWritten : WriteResult::kFailed;
+  return data::UNLOCKR(table) && ok ? WriteResult::kWritten : WriteResult::kFailed;
 }
 
 }  // namespace data

@@ -14,6 +14,9 @@
 //   fields already changed are put back before the commit.
 // - Every record lock these take is released before they return; the
 //   table's other locks are released too (LOCKR keeps one lock per table).
+//   When releasing them finds a write that failed (what the table's file
+//   lock held back, see UNLOCKR), the result is kFailed, and an appended
+//   record that was committed stays (`takenBack` false).
 // - `fill` writes the fields of the current record and returns false when a
 //   value is refused.
 #ifndef ZUBO_DATA_RECORD_WRITE_H_

@@ -354,10 +354,14 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
 
   // Locks and numbers of a flow to store.
   std::string flowNumber;
+  // The text for the clerk when a write the locks held back failed (empty:
+  // none).
   const auto release = [&] {
-    if (register_ && flags.store) register_->Unlock();
-    data::UNLOCKR(todo);
+    std::string failed;
+    if (register_ && flags.store && !register_->Unlock()) failed = data::UnlockFailureText(*register_);
+    if (!data::UNLOCKR(todo) && failed.empty()) failed = data::UnlockFailureText(todo);
     todo.RestoreState(todoState);
+    return failed;
   };
   if (flags.store) {
     for (const Receipt& r : result.receipts) {
@@ -458,7 +462,10 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     // A note that cannot be removed is harmless: the next opening finds the
     // flow whole and only removes it.
     RemoveFlowJournal(flowNumber);
-    release();
+    if (const std::string failed = release(); !failed.empty()) {
+      shell::ERROR(failed);
+      return result;
+    }
   }
   if (flags.print && env.printList) {
     env.printList(result.receipts, request, request.selectionShown ? request.selectionTotal : request.periodTotal);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/msgbox.h"
+#include "data/lockr.h"
 #include "data/status_text.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -148,8 +149,8 @@ void RepairFlowsOnOpening(db::DbServer& todo) {
   if (PendingFlowJournals().empty()) return;
   RIBAFL register_;
   if (!register_.IsOpen() || !register_.FLock()) return;
-  const RepairReport report = RepairPendingFlows(register_, todo);
-  register_.Unlock();
+  RepairReport report = RepairPendingFlows(register_, todo);
+  if (!register_.Unlock()) report.failed.push_back(data::UnlockFailureText(register_));
   ShowRepairReport(report);
 }
 

@@ -374,9 +374,13 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     result.end = OutcomeResult::End::kHeld;
     return result;
   }
-  const auto release = [&] {
-    data::UNLOCKR(todo);
-    register_.Unlock();
+  // False when a write the locks held back failed (its text in *failure).
+  const auto release = [&](std::string* failure = nullptr) {
+    const bool dues = data::UNLOCKR(todo);
+    const bool flows = register_.Unlock();
+    if (failure != nullptr && failure->empty() && !(dues && flows))
+      *failure = data::UnlockFailureText(dues ? static_cast<db::DbServer&>(register_) : todo);
+    return dues && flows;
   };
   const std::optional<std::string> flow = NextFlowNumber(register_, workingYear);
   if (!flow) {
@@ -408,7 +412,7 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   std::string failure = RegisterOutcome(register_, todo, j, today);
   if (failure.empty()) failure = ApplyDues(todo, j, today);
   if (failure.empty() && !RemoveFlowJournal(j.flow)) failure = "Impossibile togliere la nota dell'operazione.";
-  release();
+  release(&failure);
   if (!failure.empty()) {
     shell::ERROR(failure + "\rL'esito del flusso " + *flow +
                  " sarà completato alla prossima apertura dei flussi Ri.Ba.");

@@ -153,8 +153,9 @@ bool BancoSale::INCASSA() {
            a.VALORE(0) && a.PREZZO(0) && a.ALI_IVA(0) && a.NOPAG(0) && a.VENDITORE(operator_) &&
            a.PAGAMENTO(payment) && a.NOME(rt::Left(buyer.name, 30)) && a.TR("X") && a.CF(rt::Left(buyer.cf, 16));
   });
-  archive.Unlock();
+  const bool released = archive.Unlock();
   if (closing == 0) shell::ERROR("Impossibile registrare la chiusura della vendita " + rt::AllTrim(*number) + ".");
+  if (closing != 0 && !released) shell::ERROR(data::UnlockFailureText(archive));
   ResetAfterClose();
   return true;
 }

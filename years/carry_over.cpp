@@ -222,7 +222,7 @@ void YearFiguresFromZero(items::ITEMS& items, CarryReport& report) {
     if (items.QTA_VEND() == 0 && items.TOT_VEND() == 0 && items.QTA_ACQ() == 0 && items.TOT_ACQ() == 0) continue;
     ok = items.QTA_VEND(0) && items.TOT_VEND(0) && items.QTA_ACQ(0) && items.TOT_ACQ(0) && items.Commit() && ok;
   }
-  items.Unlock();
+  ok = items.Unlock() && ok;
   if (!ok) report.problems.push_back("Venduto e acquistato dell'anno azzerati solo in parte.");
 }
 
@@ -239,6 +239,7 @@ void OpeningStock(const std::string& newFolder, documents::MOVIDOC& headers, doc
     report.problems.push_back("Giacenza iniziale non calcolata: archivio documenti in uso da un altro operatore.");
     return;
   }
+  // (GINIZ writes what the file locks held back.)
   if (!warehouse::GINIZ(items, headers, lines, true)) {
     report.problems.push_back("Giacenza iniziale scritta solo in parte.");
   }

@@ -93,6 +93,13 @@ void CdxFile::BeginBatch() {
 
 Status CdxFile::EndBatch() { return io_->Flush(); }
 
+void CdxFile::DropBatch() {
+  io_->Drop();
+  for (const auto& cache : caches_) {
+    if (cache) cache->valid = false;
+  }
+}
+
 Status CdxFile::Open(const std::string& path, bool readOnly, std::unique_ptr<CdxFile>* out) {
   out->reset();
   const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);

@@ -161,6 +161,10 @@ class CdxFile {
   // the destructor ends a batch left open. No effect on a read-only index.
   void BeginBatch();
   Status EndBatch();
+  // Ends a batch without writing what it holds (after a failed update: the
+  // file keeps what reached it, under the mark); the pages this object kept
+  // decoded are read again.
+  void DropBatch();
 
   // The "being updated" mark of the file, kept in reserved bytes of the
   // file header that other readers of the format ignore. A writer sets it on

@@ -298,9 +298,14 @@ Status PageIo::Flush() {
     run.insert(run.end(), page.begin(), page.end());
   }
   if (!run.empty() && s.ok()) s = WriteFile(runStart, run.data(), run.size(), true);
+  Drop();
+  return s;
+}
+
+void PageIo::Drop() {
+  batch_ = false;
   while (!held_.empty()) Release(held_.begin());
   heldEnd_ = 0;
-  return s;
 }
 
 }  // namespace db::cdx

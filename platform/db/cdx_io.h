@@ -66,6 +66,8 @@ class PageIo {
   bool InBatch() const { return batch_; }
   // Writes the held pages and ends the batch (OK and nothing to do outside one).
   Status Flush();
+  // Ends the batch and forgets the held pages, unwritten.
+  void Drop();
 
  private:
   using Page = std::array<uint8_t, kPageSize>;

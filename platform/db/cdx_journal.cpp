@@ -20,9 +20,12 @@ namespace db::cdx {
 
 namespace journal_detail {
 
-constexpr char kMagic[8] = {'Z', 'U', 'B', 'O', 'U', 'N', 'D', 'O'};
+// (The side files of earlier versions, whose runs did not state their
+// length, begin "ZUBOUNDO": not taken.)
+constexpr char kMagic[8] = {'Z', 'U', 'B', 'O', 'U', 'N', 'D', '2'};
 // magic, device, inode, index size, record count, the index's commit
-// counter, the run's number, live (1) or empty (0), 4 spare bytes, checksum.
+// counter, the run's number, live (1) or empty (0), the run's entries,
+// checksum.
 constexpr size_t kHeaderBytes = 64;
 constexpr size_t kSealedHeader = kHeaderBytes - 8;
 // kind, number, payload length; the payload; the checksum.
@@ -218,7 +221,7 @@ std::string Journal::HeaderBytes(bool live) const {
   jd::Put(&header, commits_, 4);
   jd::Put(&header, run_, 8);
   jd::Put(&header, live ? 1 : 0, 4);
-  jd::Put(&header, 0, 4);
+  jd::Put(&header, entries_, 4);
   jd::Seal(&header, 0, 0);
   return header;
 }
@@ -233,6 +236,7 @@ Status Journal::Start(uint32_t records, uint32_t commits, uint64_t size) {
   ForgetSaved();
   records_.clear();
   end_ = jd::kHeaderBytes;
+  entries_ = 0;
   held_.clear();
   headerPending_ = true;
   running_ = true;
@@ -311,16 +315,24 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, uint32_t commi
   j->startRecords_ = contents->startRecords = static_cast<uint32_t>(jd::Get(all, 32, 4));
   j->commits_ = commits;
   j->run_ = jd::Get(all, 40, 8);
+  // The run says how many entries it holds: each of them must be there,
+  // whole and sealed, or the run is not what its writer wrote (a file cut
+  // by a power cut, or by another program) and is not taken. Entries
+  // further on are what a write its writer did not finish left, or an
+  // earlier run: the pages they cover were never written.
+  const auto entries = static_cast<uint32_t>(jd::Get(all, 52, 4));
+  const Status cut = Status::Corrupt(path + " holds less than its run");
   size_t at = jd::kHeaderBytes;
-  while (at + jd::kEntryHead + jd::kChecksumBytes <= all.size()) {
+  for (uint32_t e = 0; e < entries; ++e) {
+    if (at + jd::kEntryHead + jd::kChecksumBytes > all.size()) return cut;
     const char kind = all[at];
     const auto number = static_cast<uint32_t>(jd::Get(all, at + 1, 4));
     const auto length = static_cast<uint32_t>(jd::Get(all, at + 5, 4));
-    if (length > jd::kMaxPayload || at + jd::kEntryHead + length + jd::kChecksumBytes > all.size()) break;
+    if (length > jd::kMaxPayload || at + jd::kEntryHead + length + jd::kChecksumBytes > all.size()) return cut;
     const std::string_view payload = all.substr(at + jd::kEntryHead, length);
     if (jd::Get(all, at + jd::kEntryHead + length, 8) !=
         jd::Checksum(all.substr(at, jd::kEntryHead + length), j->run_))
-      break;
+      return cut;
     if (kind == jd::kPage && length == kPageSize) {
       contents->pages.try_emplace(number, payload.begin(), payload.end());
       j->NoteSaved(number);
@@ -331,27 +343,30 @@ Status Journal::Resume(const std::string& indexPath, int indexFd, uint32_t commi
       contents->records.try_emplace(number, std::nullopt);
       j->records_.insert(number);
     } else {
-      break;
+      return cut;
     }
     at += jd::kEntryHead + length + jd::kChecksumBytes;
   }
-  // What follows the last whole entry is a write its writer did not finish,
-  // or what an earlier run left.
+  j->entries_ = entries;
   j->end_ = at;
   j->running_ = true;
   *out = std::move(j);
   return Status::OK();
 }
 
-Status Journal::Append(const std::string& bytes) {
+Status Journal::Append(const std::string& bytes, uint32_t entries) {
   if (headerPending_) {
     // Written with the header, before anything the run covers is written.
     held_ += bytes;
+    entries_ += entries;
     return Status::OK();
   }
-  const Status s = Store(end_, bytes);
-  if (s.ok()) end_ += bytes.size();
-  return s;
+  Status s = Store(end_, bytes);
+  if (!s.ok()) return s;
+  end_ += bytes.size();
+  // The header counts the entries once they are there.
+  entries_ += entries;
+  return WriteHeader(true);
 }
 
 Status Journal::SavePages(uint64_t off, size_t n, const std::function<bool(uint32_t, uint8_t*)>& mapped) {
@@ -372,7 +387,7 @@ Status Journal::SavePages(const std::vector<uint32_t>& pages, const std::functio
   entries.reserve(std::min(kPiece, pages.size() * kEntry));
   std::vector<uint32_t> saved;
   const auto append = [&] {
-    const Status s = Append(entries);
+    const Status s = Append(entries, static_cast<uint32_t>(saved.size()));
     if (s.ok()) {
       for (const uint32_t page : saved) NoteSaved(page);
     }
@@ -441,7 +456,7 @@ Status Journal::NoteRecord(uint32_t recno, const std::string* oldImage) {
   } else {
     jd::AddEntry(&entry, run_, jd::kNoImage, recno, {});
   }
-  const Status s = Append(entry);
+  const Status s = Append(entry, 1);
   if (s.ok()) records_.insert(recno);
   return s;
 }

@@ -14,8 +14,11 @@
 // at the mark (kept up while a batch moves it), and every entry is sealed by
 // a checksum seeded with the run's number: a journal of another file, of a copy,
 // of an earlier run of the same index, what an earlier run left further on
-// in the file, or one cut short by the death of its writer is told apart
-// (only the run's whole entries count; a page is written after its entry).
+// in the file, or one cut short by the death of its writer is told apart.
+// The header counts the run's entries, written after them: a writer that
+// dies while it appends leaves the count of those before (a page is written
+// after its entry is counted), and a run with fewer whole entries than it
+// counts (the side file cut, by a power cut or another program) is not taken.
 // Without a journal of the run (a copy of the table's files alone, a mark
 // set by a rebuild) the index is rebuilt whole. Nothing is forced to the
 // disk: the journal covers a process that dies, not a power cut, like the
@@ -74,10 +77,11 @@ class Journal {
   // Ends the run: the header says empty.
   Status End();
   bool Running() const { return running_; }
-  // Reads the run a writer left and goes on appending to it after its last
-  // whole entry; NotFound when there is no run of this very file under its
-  // commit counter `commits` (or the next, which the run's header takes
-  // first).
+  // Reads the run a writer left and goes on appending to it after the
+  // entries it counts; NotFound when there is no run of this very file
+  // under its commit counter `commits` (or the next, which the run's header
+  // takes first), Corrupt when the run holds fewer whole entries than it
+  // counts.
   static Status Resume(const std::string& indexPath, int indexFd, uint32_t commits, Contents* contents,
                        std::unique_ptr<Journal>* out);
   // Makes a side file that is there hold no run (nothing when there is
@@ -100,7 +104,8 @@ class Journal {
 
  private:
   Journal(int fd, int indexFd);
-  Status Append(const std::string& bytes);
+  // `entries`: how many entries `bytes` holds.
+  Status Append(const std::string& bytes, uint32_t entries);
   // Writes bytes at `off` of the side file.
   Status Store(uint64_t off, std::string_view bytes);
   // The header of the run (live or empty), and writing it.
@@ -124,6 +129,7 @@ class Journal {
   bool headerPending_ = false;
   std::string held_;  // entries made before the header was written
   uint64_t end_ = 0;
+  uint32_t entries_ = 0;  // the run's entries, held ones included
   uint64_t dev_ = 0;
   uint64_t ino_ = 0;
   uint64_t startSize_ = 0;

@@ -40,9 +40,9 @@ int IndexOfPages(const std::string& path, uint32_t pages) {
 }
 
 // A batch of many pages goes into the journal in several writes: every page
-// saved comes back whole and as it was, pages past the size at the start are
-// not saved, and a journal cut in the middle of a later write gives back
-// exactly the entries written whole before the cut.
+// saved comes back whole and as it was, and pages past the size at the start
+// are not saved. A side file cut inside the entries its run counts (by a
+// power cut, or another program) is not taken, wherever the cut falls.
 TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
   testing_support::TempDir dir;
   const std::string path = dir.file("many.cdx");
@@ -84,16 +84,13 @@ TEST(CdxJournalTest, ManyPagesSavedInPiecesComeBackWhole) {
   for (const auto& [off, image] : contents.pages) ASSERT_EQ(image, PageOf(off / kPageSize, 'a')) << off;
   EXPECT_EQ(JournalSize(path), size);
 
-  // Cut inside an entry past the first write (more than 64 KB in).
-  ASSERT_EQ(::truncate(Journal::PathOf(path).c_str(), 100000), 0);
-  ASSERT_TRUE(Journal::Resume(path, fd, 3, &contents, &journal).ok());
-  const size_t whole = (100000 - 64) / (9 + kPageSize + 8);
-  ASSERT_EQ(contents.pages.size(), whole);
-  uint32_t expected = kPageSize;
-  for (const auto& [off, image] : contents.pages) {
-    EXPECT_EQ(off, expected);
-    EXPECT_EQ(image, PageOf(off / kPageSize, 'a'));
-    expected += kPageSize;
+  // Cut inside an entry past the first write (more than 64 KB in), between
+  // two entries, inside the first one.
+  constexpr off_t kEntry = 9 + kPageSize + 8;
+  for (const off_t cut : {off_t{100000}, 64 + 3 * kEntry, off_t{64 + 20}}) {
+    ASSERT_EQ(::truncate(Journal::PathOf(path).c_str(), cut), 0);
+    EXPECT_TRUE(Journal::Resume(path, fd, 3, &contents, &journal).IsCorrupt()) << cut;
+    EXPECT_FALSE(journal) << cut;
   }
   ::close(fd);
 }

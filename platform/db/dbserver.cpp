@@ -337,15 +337,15 @@ bool DbServer::Commit() {
     }
     const std::string* oldImage = appendPending_ ? nullptr : &old;
     bool noted = false;
-    if (!changes.empty() && !BeginIndexUpdate(recno_, oldImage, &noted)) {
-      for (const auto& file : indexes_) file->cdx->EndBatch();
-      return false;
-    }
+    if (!changes.empty() && !BeginIndexUpdate(recno_, oldImage, &noted)) return AbandonIndexUpdate();
     // The journal learns which record changes before it does (a run that
     // starts here noted it already).
     for (const auto& file : indexes_) {
       const db::Status j = changes.empty() || noted ? db::Status::OK() : file->cdx->JournalRecord(recno_, oldImage);
-      if (!j.ok()) return Fail(j);
+      if (!j.ok()) {
+        Fail(j);
+        return AbandonIndexUpdate();
+      }
     }
     runCount_ = 0;
     ahead_ = ReadAhead{};
@@ -363,16 +363,11 @@ bool DbServer::Commit() {
       if (const WrittenWatcher& written = CurrentWrittenWatcher()) written(path_, recno_);
     }
     if (!s.ok() || !ApplyKeyChanges(&changes)) {
-      // The mark stays on disk; outside a batch this object no longer
-      // counts it as its own, so the index is stale for it too (what it
-      // holds is written now, under the lock, covered by the journal).
-      if (!batch_) {
-        for (const auto& file : indexes_) {
-          file->cdx->EndBatch();
-          file->marked = false;
-        }
-      }
-      return s.ok() ? false : Fail(s);
+      if (!s.ok()) Fail(s);
+      // The record may be on disk with the keys of the tags stale: the mark
+      // stays, and the repair puts the keys as the record says.
+      if (!changes.empty()) AbandonIndexUpdate();
+      return false;
     }
     // Readers that keep records or entries learn of the commit by the commit
     // counter: moved as the mark is cleared, else on its own (a batch keeps
@@ -605,7 +600,8 @@ bool DbServer::AppendFrom(const std::string& path,
   {
     StructureLock guard(dbf_->fd());
     if (!guard.ok()) return Fail(guard.status());
-    if (!SyncIndexes() || !IndexesWritable() || !BeginIndexUpdate()) return false;
+    if (!SyncIndexes() || !IndexesWritable()) return false;
+    if (!BeginIndexUpdate()) return AbandonIndexUpdate();
     runCount_ = 0;
     ahead_ = ReadAhead{};
     s = db::AppendFrom(*dbf_, src, keep, &appended);
@@ -613,12 +609,18 @@ bool DbServer::AppendFrom(const std::string& path,
     std::string image;
     for (const uint32_t n : appended) {
       const db::Status r = dbf_->ReadRecord(n, &image);
-      if (!r.ok()) return Fail(r);
+      if (!r.ok()) {
+        Fail(r);
+        return AbandonIndexUpdate();
+      }
       const ImageSource rec(*dbf_, image, n);
       for (const Order& o : orders_) {
         if (!o.Includes(rec)) continue;
         const db::Status i = o.file()->Insert(o.tag(), CdxFile::Entry{o.KeyOf(rec), n});
-        if (!i.ok()) return Fail(i);
+        if (!i.ok()) {
+          Fail(i);
+          return AbandonIndexUpdate();
+        }
       }
     }
     if (!EndIndexUpdate(false)) return false;
@@ -722,11 +724,14 @@ bool DbServer::LockRecord(uint32_t recno) {
   return Ok();
 }
 
-void DbServer::Unlock() {
-  if (!dbf_) return;
-  FlushPending();
+bool DbServer::Unlock() {
+  if (!dbf_) return true;
+  // A write that fails here is told; the locks go all the same (the mark a
+  // failed end of a batch leaves is mended by the next writer, whoever).
+  db::Status failed;
+  if (!FlushPending()) failed = status_;
   // What the file lock kept in memory is written while it still holds.
-  if (fileLocked_) FinishBatch();
+  if (fileLocked_ && !FinishBatch() && failed.ok()) failed = status_;
   if (fileLocked_) {
     dbf_->SetSoleAppender(false);
     UnlockFile(dbf_->fd());
@@ -736,6 +741,7 @@ void DbServer::Unlock() {
   locks_.clear();
   autoLock_.reset();
   fileLocked_ = false;
+  return failed.ok() || Fail(failed);
 }
 
 bool DbServer::FLock() {

@@ -44,10 +44,14 @@
 // - Index updates are crash-consistent: a commit that changes keys sets the
 //   index's "being updated" mark before it writes the record and clears it
 //   after the tags, so a writer that dies in between leaves a mark that the
-//   next open reports (StaleIndex). Open exclusively or under this object's
-//   file lock, the index pages (and the mark) stay in memory across commits
-//   and are written once, when the file lock ends or the table closes;
-//   others see the index as it was before until then.
+//   next open reports (StaleIndex). A write that fails inside an index
+//   update leaves the mark as a writer that died does: the object no
+//   longer counts it as its own, and its next step, like any other
+//   object's, repairs the index before anything else (see Commit). Open
+//   exclusively or under this object's file lock, the index pages (and the
+//   mark) stay in memory across commits and are written once, when the file
+//   lock ends or the table closes; others see the index as it was before
+//   until then.
 // - Repair: the next object (in any process) that needs to write and finds
 //   the index stale (a mark whose writer is gone) or known damaged, or that
 //   moves and finds it stale, repairs it before its write or walk, under the
@@ -63,7 +67,8 @@
 //   only those records re-keyed, so the wait does not grow with the table.
 //   A tag known damaged, a journal missing (a copy of the table's files
 //   alone), not of this file or not of this mark (its header carries the
-//   index's commit counter), a tree found damaged meanwhile, or tags whose
+//   index's commit counter), cut short inside the entries it counts, a
+//   tree found damaged meanwhile, or tags whose
 //   bounds or re-keyed entries cannot be reached after it: every tag
 //   is rebuilt in place (over the pages of the tags it replaces: the file
 //   does not grow) from the records. An object open read-only
@@ -263,6 +268,28 @@ class DbServer : public RecordSource, public DeletedSource {
   // Adds a blank record and makes it current, locked by this object until
   // Unlock (other locks stay); its keys enter the indexes at commit.
   bool Append();
+  // Writes the pending change and its keys. False leaves the reason in
+  // Status() and the change pending (the next Commit or movement tries it
+  // again); on disk:
+  // - refused before any write (Locked, a tag known damaged, a watcher's
+  //   refusal, an index another writer holds, a repair of the index that
+  //   failed): the record and the tags as they were (an index left marked
+  //   stays so);
+  // - failed before the record's write (the journal or the mark could not
+  //   be written): the record is as it was; the index may carry the "being
+  //   updated" mark, its tags as they were;
+  // - failed at or after the record's write (the record itself, its keys,
+  //   the end of the index update): the record may hold the new image (an
+  //   append counted) while the tags hold the old keys or part of the new
+  //   ones. The index then carries the mark, which this object no longer
+  //   counts as its own: the next step of any object (this one included)
+  //   repairs it before anything else, and every tag then keys the record
+  //   as the record on disk says. What was committed is told by reading the
+  //   record back, never by a seek before that step.
+  // Under the file lock or open exclusively, a commit that fails once its
+  // index update began also ends the batch: the keys of the batch's earlier
+  // commits (each of which returned true) are not in the tags until that
+  // repair puts them in.
   bool Commit();
   bool Delete();
   bool Recall();
@@ -281,9 +308,14 @@ class DbServer : public RecordSource, public DeletedSource {
   // ---- locks ----
   bool RLock();
   bool RLock(uint32_t recno);
-  // Every record lock and the file lock; what the file lock kept in memory
-  // (index pages) is written first.
-  void Unlock();
+  // Every record lock and the file lock; a pending change is committed and
+  // what the file lock kept in memory (index pages) is written first. The
+  // locks go in any case; false (the reason in Status()) when one of those
+  // writes failed: the pending change is not committed, or the batch's keys
+  // are not all in the tags (the index carries the mark of a writer that
+  // failed, and the next object to write or walk repairs it: every commit
+  // that returned true is then found by every tag).
+  bool Unlock();
   // The file lock: no other object can lock or append a record. Bulk work
   // under it keeps the index changes of its commits in memory and writes
   // them once, at Unlock (or Close); until then other objects walk the
@@ -402,8 +434,9 @@ class DbServer : public RecordSource, public DeletedSource {
   // the structure lock, or for a mark a batch would hold: see file_lock.h).
   bool DeadWriterMark() const;
   // Repairs a dead writer's index through an object of its own that may
-  // write, leaving this one's orders and positions as they are.
-  void MendThroughAnother();
+  // write, leaving this one's orders and positions as they are; whether it
+  // repaired a mark it found.
+  bool MendThroughAnother();
   // Takes the structure read lock of a walk (shared opens); a mark found
   // under it whose writer is gone is mended before anything is read.
   void TakeWalkLock(std::optional<StructureReadLock>* lock);
@@ -416,6 +449,13 @@ class DbServer : public RecordSource, public DeletedSource {
   // *noted says whether it was.
   bool BeginIndexUpdate(uint32_t recno = 0, const std::string* oldImage = nullptr, bool* noted = nullptr);
   bool EndIndexUpdate(bool finish);
+  // After a failed update of the index: what a batch holds is dropped, and
+  // the mark stays on disk, no longer this object's. Its next step, as any
+  // other object's, finds the index stale and repairs it (the journal covers
+  // every page written under the mark) before anything else: a new run of
+  // changes never starts over one left unrepaired. Returns false (the
+  // caller's status stays).
+  bool AbandonIndexUpdate();
   bool FinishBatch();
   bool CountCommit();
   bool SetDeletedFlag(bool deleted);

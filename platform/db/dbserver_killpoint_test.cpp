@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <atomic>
@@ -54,8 +55,47 @@ int holdGo = -1;
 
 }  // namespace db::dbtest::killpoint
 
+namespace db::dbtest::write_faults {
+namespace {
+
+int failAt = 0;
+int failError = 0;
+int counted = 0;
+std::function<void()> afterWrite;
+
+// Whether the write counted now is the one to fail (errno set).
+bool FailsNow() {
+  ++counted;
+  if (failAt <= 0 || --failAt > 0) return false;
+  errno = failError;
+  return true;
+}
+
+}  // namespace
+
+void FailOnce(int nth, int error) {
+  failAt = nth;
+  failError = error;
+  counted = 0;
+}
+
+int Counted() { return counted; }
+
+void SetAfterWrite(std::function<void()> call) { afterWrite = std::move(call); }
+
+}  // namespace db::dbtest::write_faults
+
+extern "C" int fallocate(int fd, int mode, off_t off, off_t len) {
+  if (db::dbtest::write_faults::FailsNow()) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fallocate, fd, mode, off, len));
+}
+
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
   using namespace db::dbtest::killpoint;
+  if (db::dbtest::write_faults::FailsNow()) return -1;
   written += static_cast<long long>(n);
   ++writes;
   if (armed > 0 && --armed == 0) {
@@ -67,7 +107,9 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
     ::syscall(SYS_pwrite64, fd, buf, n, off);
     ::raise(SIGKILL);
   }
-  return ::syscall(SYS_pwrite64, fd, buf, n, off);
+  const ssize_t r = ::syscall(SYS_pwrite64, fd, buf, n, off);
+  if (r >= 0 && db::dbtest::write_faults::afterWrite) db::dbtest::write_faults::afterWrite();
+  return r;
 }
 
 namespace db::dbtest::killpoint {
@@ -532,8 +574,8 @@ TEST(DbServerKillPoint, KilledInsideItsPageWritesTheIndexIsStaleNotDamaged) {
 }
 
 // A copy of the table's files without the journal, a journal of another
-// file, or a tag known damaged: every tag is rebuilt from the records, and
-// nothing the dead writer committed is lost.
+// file, one cut inside its run, or a tag known damaged: every tag is rebuilt
+// from the records, and nothing the dead writer committed is lost.
 TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
   testing_support::TempDir base;
   MakeLarger(base);
@@ -555,9 +597,11 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
     const char* name;
     bool journal;
     bool damaged;
+    off_t cut = 0;  // the side file cut to so many bytes
   };
   for (const Case& c : {Case{"journal", true, false}, Case{"copy without its journal", false, false},
-                        Case{"damaged tag", true, true}}) {
+                        Case{"damaged tag", true, true}, Case{"journal cut in its first entry", true, false, 64 + 20},
+                        Case{"journal cut in its second entry", true, false, 64 + 9 + 512 + 8 + 30}}) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir run;
     const std::string path = CopyTable(base, run, false);
@@ -567,6 +611,9 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
     // A copy of the four files: the journal names the index it was kept for.
     const std::string copied = CopyTable(run, copy, true);
     if (!c.journal) ::unlink(run.file("sample.cdx.undo").c_str());
+    if (c.cut > 0) {
+      ASSERT_EQ(::truncate(run.file("sample.cdx.undo").c_str(), c.cut), 0);
+    }
     if (c.damaged) {
       const int fd = ::open(run.file("sample.cdx").c_str(), O_WRONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
@@ -574,7 +621,7 @@ TEST(DbServerKillPoint, WithoutItsJournalOrWithADamagedTreeTheIndexIsRebuilt) {
       ::close(fd);
     }
     const long long bytes = RepairBytes(path);
-    if (c.journal && !c.damaged) {
+    if (c.journal && !c.damaged && c.cut == 0) {
       EXPECT_LT(bytes, static_cast<long long>(indexSize / 8));
     } else {
       EXPECT_GT(bytes, static_cast<long long>(indexSize / 2));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,18 @@ int RunInChild(Fn child) {
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+
+// The write calls of the test program (its own pwrite and fallocate, see
+// dbserver_killpoint_test.cpp), in this process.
+namespace write_faults {
+// The `nth` write from now (a pwrite, or the growth of a file by fallocate)
+// fails once, with `error` (a growth: ENOSPC); 0: none. Counting starts over.
+void FailOnce(int nth, int error);
+// The writes counted since the last FailOnce.
+int Counted();
+// Called after every pwrite that succeeded ({}: none).
+void SetAfterWrite(std::function<void()> call);
+}  // namespace write_faults
 
 inline std::string Text(const Value& v) {
   const auto* s = std::get_if<std::string>(&v);

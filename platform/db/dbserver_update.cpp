@@ -178,19 +178,22 @@ void DbServer::MendStaleIndex() {
   if (IndexStale()) IndexesWritable();
 }
 
-void DbServer::MendThroughAnother() {
+bool DbServer::MendThroughAnother() {
   // A mark this object could not have mended before stays unmended until
   // the index changes: the attempt is not made again at every step.
   std::vector<CdxFile::State> states(indexes_.size());
   for (size_t i = 0; i < indexes_.size(); ++i) indexes_[i]->cdx->ReadState(&states[i]);
-  if (!unmendable_.empty() && states == unmendable_) return;
+  if (!unmendable_.empty() && states == unmendable_) return false;
   DbServer mender;
+  bool mended = false;
   if (mender.Open(path_)) {
     StructureLock guard(mender.dbf_->fd());
-    if (guard.ok() && mender.SyncIndexes() && mender.IndexStale()) mender.IndexesWritable();
+    mended = guard.ok() && mender.SyncIndexes() && mender.IndexStale() && mender.IndexesWritable();
   }
   unmendable_.clear();
-  if (DeadWriterMark()) unmendable_ = std::move(states);
+  // A mark found after a mend is another writer's, gone since.
+  if (!mended && DeadWriterMark()) unmendable_ = std::move(states);
+  return mended;
 }
 
 void DbServer::TakeWalkLock(std::optional<StructureReadLock>* lock) {
@@ -201,11 +204,17 @@ void DbServer::TakeWalkLock(std::optional<StructureReadLock>* lock) {
   }
   // The writer died while this step waited for the lock: its half-written
   // pages are put back before any is read. Through an object of its own,
-  // so that the walk's orders and positions here stay as they are.
-  lock->reset();
-  MendThroughAnother();
-  lock->emplace(dbf_->fd());
-  staleUnmended_ = DeadWriterMark();
+  // so that the walk's orders and positions here stay as they are. Another
+  // writer may die while this step waits for the lock again: its mark is
+  // mended as well, for as long as each mend repairs what it finds; only a
+  // mark that cannot be mended (no right to write) leaves the walk refused.
+  for (;;) {
+    lock->reset();
+    const bool mended = MendThroughAnother();
+    lock->emplace(dbf_->fd());
+    staleUnmended_ = DeadWriterMark();
+    if (!staleUnmended_ || !mended) return;
+  }
 }
 
 void DbServer::NoteDamage(const Order& o) {
@@ -235,7 +244,12 @@ bool DbServer::BeginIndexUpdate(uint32_t recno, const std::string* oldImage, boo
     if (s.ok() && recno != 0) s = file->cdx->JournalRecord(recno, oldImage);
     if (s.ok()) s = file->cdx->JournalStarted();
     if (s.ok()) s = file->cdx->SetUpdateMark(true);
-    if (!s.ok()) return Fail(s);
+    // A file marked already (the mark goes first in the write) is left
+    // marked: it is repaired before anything else.
+    if (!s.ok()) {
+      Fail(s);
+      return AbandonIndexUpdate();
+    }
     file->marked = true;
     if (batch) file->cdx->BeginBatch();
   }
@@ -248,7 +262,8 @@ bool DbServer::BeginIndexUpdate(uint32_t recno, const std::string* oldImage, boo
 // one the held pages are written when they grow too many (the mark stays),
 // and everything is written and the mark cleared when `finish`.
 bool DbServer::EndIndexUpdate(bool finish) {
-  if (deferredCount_ > (batch_ && !finish ? update_detail::kMaxDeferred : 0) && !ApplyDeferred()) return false;
+  if (deferredCount_ > (batch_ && !finish ? update_detail::kMaxDeferred : 0) && !ApplyDeferred())
+    return AbandonIndexUpdate();
   if (batch_ && !finish) {
     bool flush = false;
     for (const auto& file : indexes_) flush = flush || file->cdx->HeldPages() > update_detail::kMaxHeldPages;
@@ -259,7 +274,10 @@ bool DbServer::EndIndexUpdate(bool finish) {
       db::Status s = file->cdx->EndBatch();
       // Pages of the index changed: readers drop what they keep.
       if (s.ok()) s = file->cdx->SetCommitCounter(++file->commits);
-      if (!s.ok()) return Fail(s);
+      if (!s.ok()) {
+        Fail(s);
+        return AbandonIndexUpdate();
+      }
       file->cdx->BeginBatch();
     }
     return true;
@@ -268,19 +286,41 @@ bool DbServer::EndIndexUpdate(bool finish) {
   for (const auto& file : indexes_) {
     if (!file->marked) continue;
     db::Status s = file->cdx->EndBatch();
-    // A file whose pages could not all be written keeps its mark. The
-    // commit counter moves in the write that clears it: readers that keep
-    // records or entries see the commit at their next step.
+    // The commit counter moves in the write that clears the mark: readers
+    // that keep records or entries see the commit at their next step.
     if (s.ok()) s = file->cdx->SetCommitCounter(file->commits + 1, true);
-    if (s.ok()) ++file->commits;
-    if (s.ok()) file->marked = false;
-    if (s.ok()) file->cdx->DropJournal();
-    if (!s.ok() && failed.ok()) failed = s;
+    if (!s.ok()) {
+      // The file keeps its mark (see AbandonIndexUpdate).
+      file->cdx->DropBatch();
+      file->marked = false;
+      if (failed.ok()) failed = s;
+      continue;
+    }
+    ++file->commits;
+    file->marked = false;
+    file->cdx->DropJournal();
+  }
+  if (!failed.ok()) {
+    Fail(failed);
+    return AbandonIndexUpdate();
   }
   if (updateLock_) UnlockUpdate(dbf_->fd());
   updateLock_ = false;
   batch_ = false;
-  return failed.ok() || Fail(failed);
+  return true;
+}
+
+bool DbServer::AbandonIndexUpdate() {
+  for (const auto& file : indexes_) {
+    file->cdx->DropBatch();
+    file->marked = false;
+  }
+  deferred_.clear();
+  deferredCount_ = 0;
+  if (updateLock_) UnlockUpdate(dbf_->fd());
+  updateLock_ = false;
+  batch_ = false;
+  return false;
 }
 
 // Moves the commit counter of every index file after a commit that changed

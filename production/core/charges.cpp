@@ -72,8 +72,7 @@ bool EnsureOvertimeCharge(plant::ADDLAV& table) {
   if (!ok) {
     ok = table.Append() && table.ADDIZ(kOvertimeCharge) && table.PERC(true) && table.VALORE(1) && table.Commit();
   }
-  table.Unlock();
-  return ok;
+  return table.Unlock() && ok;
 }
 
 ChargeSaveResult SaveCharge(plant::ADDLAV& table, std::string_view name, bool perc, double value,
@@ -115,7 +114,7 @@ ChargeSaveResult SaveCharge(plant::ADDLAV& table, std::string_view name, bool pe
     } else {
       written = data::AppendRecord(table, fill);
     }
-    table.Unlock();
+    if (!table.Unlock() && written == data::WriteResult::kWritten) written = data::WriteResult::kFailed;
   }
   data::UNLOCKR(table);
   if (written == data::WriteResult::kLocked) {

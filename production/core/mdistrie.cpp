@@ -213,10 +213,14 @@ RollDown MDISTRIE(data::DataTable& nodes, data::DataTable& flat, std::string_vie
     nodes.PutNum("QTAL", rt::Round(MULTROOT(nodes, code).multiplier, kFlatDecimals));
     nodes.Commit();
   }
-  data::UNLOCKR(flat);
-  data::UNLOCKR(nodes);
+  const bool flatWritten = data::UNLOCKR(flat);
+  const bool nodesWritten = data::UNLOCKR(nodes);
   nodes.SetOrder("IDENTI");
   nodes.GoTo(rows[0].recno);
+  if (!flatWritten || !nodesWritten) {
+    out.refusal = data::UnlockFailureText(flatWritten ? nodes : flat);
+    return out;
+  }
   out.written = true;
   return out;
 }

@@ -125,8 +125,11 @@ bool TrackinLogic::NUOVO(std::string_view typed) {
     shell::ERROR("I codici assegnati coprono già tutta la quantità della riga (" + std::to_string(quantity_) + ").");
     return false;
   }
-  const bool written = Store(nextrig_, stored, units);
-  data::UNLOCKR(*table_);
+  bool written = Store(nextrig_, stored, units);
+  if (!data::UNLOCKR(*table_) && written) {
+    shell::ERROR(data::UnlockFailureText(*table_));
+    written = false;
+  }
   if (!written) {
     table_->ScopeLine(nextrig_);
     Recount();

@@ -426,11 +426,13 @@ class SheetNumberLock {
     fileLocked_ = data::RetryFor(kNumberLockSeconds, [this] { return headers_.FLock(); });
     return fileLocked_;
   }
-  void Release() {
-    if (counter_) data::UNLOCKR(*counter_);
+  // False when a write the locks held back failed.
+  bool Release() {
+    bool written = !counter_ || data::UNLOCKR(*counter_);
     counter_.reset();
-    if (fileLocked_) headers_.Unlock();
+    if (fileLocked_) written = headers_.Unlock() && written;
     fileLocked_ = false;
+    return written;
   }
   data::Refusal Refused() const {
     const std::string text = counter_ ? data::InUseMessage(kNumbersInUse, *counter_) : std::string(kNumbersInUse);
@@ -527,9 +529,13 @@ SheetSaveResult SaveNewSheet(plant::STATIN& table, const SheetHeader& h) {
     return table.COMPROT(rt::PadR(rt::AllTrim(h.comprot), kSheetNumberWidth)) && table.NUMDOC(out.numdoc) &&
            table.RESPON(rt::Left(respon, 30)) && table.DATAPROT(date) && table.ORE(0) && table.COSTO(0);
   });
-  lock.Release();
+  const bool released = lock.Release();
   if (written != data::WriteResult::kWritten) {
     if (counted) documents::NPROT(kSheetCounter, *counted);
+    out.result = SheetSave::kFailed;
+    return out;
+  }
+  if (!released) {
     out.result = SheetSave::kFailed;
     return out;
   }

@@ -46,7 +46,7 @@ data::WriteResult AppendNumbered(PAGAMEN& table, std::string* code, const data::
   if (!data::RetryFor(kLockSeconds, [&table] { return table.FLock(); })) return data::WriteResult::kLocked;
   *code = shell::CODICE1(LastInvoiceCode(table), 4);
   const data::WriteResult result = data::AppendRecord(table, fill);
-  data::UNLOCKR(table);
+  if (!data::UNLOCKR(table) && result == data::WriteResult::kWritten) return data::WriteResult::kFailed;
   return result;
 }
 

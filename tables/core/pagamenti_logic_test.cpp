@@ -13,7 +13,9 @@
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "data/retry_clock.h"
+#include "platform/db/write_watch.h"
 #include "platform/rt/text.h"
+#include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
 #include "tables/core/bankt.h"
 #include "data/record_write.h"
@@ -167,6 +169,28 @@ TEST_F(PagamentiLogicTest, TwoProcessesOnAnEmptyTableNeverDrawTheSameCode) {
     for (int n = 1; n <= kProcesses * kTermsEach; ++n) expected.insert(rt::PadL(std::to_string(n), 4));
     EXPECT_EQ(codes, expected);
   }
+}
+
+// The disk fills as the file lock of a new invoice term ends (its index
+// changes, held until then, cannot be written): the save is told failed,
+// not done. The term's record went in with its commit; once the disk works
+// again it is found by its description (the index repaired first).
+TEST_F(PagamentiLogicTest, AFileLockThatCannotWriteWhatItHeldIsAFailedSave) {
+  const std::vector<int> ends = testing_support::RunTogether(1, [&](int) {
+    // Every write after the term's record fails.
+    db::SetWrittenWatcher([](const std::string&, uint32_t) { testing_support::FailWritesFrom(1, ENOSPC); });
+    const TermSave saved = SavePaymentTerm(*pag_, NewForm("F", "RATE"));
+    db::SetWrittenWatcher({});
+    testing_support::StopFailingWrites();
+    if (saved != TermSave::kFailed) return 2;
+    if (sink_.Texts(Event::Error) != std::vector<std::string>{"Impossibile salvare la forma di pagamento !"}) return 3;
+    PAGAMEN after;
+    if (!after.SetOrder("Pagamento")) return 4;
+    int found = 0;
+    for (after.GoTop(); !after.Eof(); after.Skip(1)) found += rt::RTrim(after.PAGAMENTO()) == "RATE" ? 1 : 0;
+    return found == 1 && after.CheckIndexes().ok() ? 0 : 5;
+  });
+  EXPECT_EQ(ends, std::vector<int>{0});
 }
 
 TEST_F(PagamentiLogicTest, BankChoiceByPositionAndExpenses) {

@@ -89,7 +89,7 @@ bool GINIZ(items::ITEMS& it, documents::MOVIDOC& headers, documents::GIORMAG& li
     value += it.VALORE();
     vat += it.VALORE() * it.ALI_IVA() / 100;
   }
-  lines.Unlock();
+  ok = lines.Unlock() && ok;
   if (headers.GoTo(header) && !headers.Eof()) {
     if (written == 0) {
       ok = headers.Delete() && headers.Commit() && ok;
@@ -97,7 +97,7 @@ bool GINIZ(items::ITEMS& it, documents::MOVIDOC& headers, documents::GIORMAG& li
       ok = headers.IMPORTO(value) && headers.IVA(vat) && headers.Commit() && ok;
     }
   }
-  headers.Unlock();
+  ok = headers.Unlock() && ok;
   bar.Destroy();
   return ok;
 }

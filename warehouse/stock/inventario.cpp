@@ -164,9 +164,10 @@ class Run {
     if (sites_) CleanSites();
     CompleteCreated();
     opening_.reset();
+    if (sites_) Failed(sites_->Unlock());
     sites_.reset();
     progress_.Destroy();
-    items.Unlock();
+    Failed(items.Unlock());
     items.Close();
     Report();
     return out_;
