@@ -854,5 +854,53 @@ TEST_F(MoviformWindowTest, AFormWidenedByItsNewKindStaysInsideTheScreen) {
   if (form) form->close();
 }
 
+// A clerk who sets the payment and the discount by hand, then goes back to
+// the customer with Shift+Tab to check it and leaves it forward again, keeps
+// both, on a document not yet stored (the firm has sites: the customer's
+// choice does not store it); choosing another customer brings that one's
+// conditions.
+TEST_F(MoviformWindowTest, TheSameCustomerLeftAgainKeepsThePaymentAndDiscountSetByHand) {
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ASSERT_TRUE(form);
+  ChooseCustomerByKeys();
+  auto* payment = form->findChild<QComboBox*>("CCBPAGAMENTO");
+  auto* discount = form->findChild<QLineEdit*>("CSCONTO");
+  ASSERT_EQ(payment->currentText(), "RIBA 30 GG");
+  ASSERT_EQ(QApplication::focusWidget(), discount);
+  QTest::keyClicks(discount, "5");
+  payment->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBPAGAMENTO", "RIMESSA DIRETTA"));
+  QTest::keyClick(payment, Qt::Key_Backtab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_NO_FATAL_FAILURE(LeftCustomer());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(Headers(), 0) << "the document was stored: the case under test is one not yet stored";
+  EXPECT_EQ(payment->currentText(), "RIMESSA DIRETTA");
+  EXPECT_EQ(discount->text(), "5,00");
+  EXPECT_EQ(form->Logic().State().ctl.CSCONTO, 5);
+  // Another customer is a new choice: its own conditions (no payment term,
+  // no discount) replace the ones set by hand.
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  // The payment box's exit sends the focus on to the discount: the clerk
+  // comes back to the customer from there.
+  name->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitForQueuedWork());
+  name->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_EQ(QApplication::focusWidget(), name);
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", "BIANCHI SRL"));
+  QTest::keyClick(name, Qt::Key_Tab);
+  ASSERT_NO_FATAL_FAILURE(LeftCustomer());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Logic().State().ctl.CCBNOME, "BIANCHI SRL");
+  EXPECT_EQ(payment->currentText(), "");
+  EXPECT_EQ(discount->text(), "");
+  if (form) form->close();
+}
+
 }  // namespace
 }  // namespace documents::form
