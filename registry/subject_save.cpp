@@ -1,6 +1,8 @@
 #include "registry/subject_save.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/checkcf.h"

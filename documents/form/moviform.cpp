@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"

@@ -1,9 +1,13 @@
 #include "tables/core/banche_logic.h"
 
+#include <string>
+#include <vector>
+
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/iban.h"
