@@ -14,6 +14,8 @@ void WARNING(std::string_view text, std::string_view caption) {
 
 bool CONFERMA(std::string_view text) { return rt::Messages().Ask(kCaptionAttenzione, text, true); }
 
+bool ConfirmDefaultNo(std::string_view text) { return rt::Messages().Ask(kCaptionAttenzione, text, false); }
+
 void IMSG(std::string_view text) { rt::Messages().Show(rt::MessageKind::Information, kCaptionInformazione, text); }
 
 }  // namespace shell

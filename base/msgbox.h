@@ -22,6 +22,10 @@ void WARNING(std::string_view text, std::string_view caption = kCaptionAttenzion
 // Modal Yes/No question, Yes being the default button; true only for Yes.
 bool CONFERMA(std::string_view text);
 
+// The same question with No as the default button: Return typed on is no
+// consent.
+bool ConfirmDefaultNo(std::string_view text);
+
 // Information box captioned "Informazione" with an OK button.
 void IMSG(std::string_view text);
 

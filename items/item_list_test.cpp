@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "items/itemformi.h"
 #include <QRadioButton>
 #include "base/setdiz.h"
+#include "data/datatable.h"
 #include "platform/testing/wait_for.h"
 #include "ui/vantissle.h"
 
@@ -63,6 +65,7 @@ TEST_F(ItemWindowTest, NewItemEnteredByKeyboardIsStoredAndShown) {
   QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);  // leaving the description opens the card
   ASSERT_TRUE(card->Button("SALVA")->isEnabled());
   card->Amount("CLISTINO1")->SetValue(rt::Value(1.25));
+  sink_.AnswerNext(true);  // stored without a VAT code
   QTest::keyClick(card, Qt::Key_F5);
   EXPECT_TRUE(zubo::testwait::WaitFor([] { return ITEMS({}, true, true).CountLive() == 1u; }, "the item stored by F5"));
   ITEMS stored({}, true, true);
@@ -411,6 +414,86 @@ TEST_F(ItemWindowTest, TheProductsThatUseARawMaterial) {
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
             std::vector<std::string>{"L'articolo non è componente di nessuna distinta base !"});
   SetBomHooks({});
+}
+
+// A new card's Tab order is the same whatever happens around it: the card
+// losing the keys to another window while the description is typed (a box,
+// the list behind, the window manager) leaves nothing; the first Tab out of
+// the description then opens the card and goes to the extended
+// description, the next to the model.
+TEST_F(ItemWindowTest, TheTabsOfANewCardGoTheSameWayWhenTheCardLosesTheKeysMeanwhile) {
+  for (const bool away : {false, true}) {
+    SCOPED_TRACE(away ? "keys taken away meanwhile" : "straight on");
+    ITEM list({});
+    list.show();
+    list.Button("NUOVO")->click();
+    ITEMFORMG* card = Card(list);
+    ASSERT_NE(card, nullptr);
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    card->Edit("CDESCRIZ")->setFocus();
+    QTest::keyClicks(card->Edit("CDESCRIZ"), "vite m6");
+    if (away) {
+      QWidget other;
+      other.show();
+      other.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+      card->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), card->Edit("CDESCRIZ"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDESEST");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
+    card->close();
+  }
+}
+
+// Return in any field saves the card: a new item without its VAT code is
+// stored only when the clerk says so (No is the default), the focus then
+// on the VAT box; chosen there, the next Return stores it with its code.
+TEST_F(ItemWindowTest, ANewItemWithoutAVatCodeIsStoredOnlyWhenTheClerkSaysSo) {
+  {
+    auto iva = data::OpenTable("IVA");
+    ASSERT_TRUE(iva->Append() && iva->PutText("COD_IVA", "22") && iva->PutNum("ALIQUOTA", 22) &&
+                iva->PutText("DESCRIZ", "IVA 22 %") && iva->Commit());
+    iva->Unlock();
+  }
+  ITEM list({});
+  list.show();
+  list.Button("NUOVO")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  QPointer<ITEMFORMG> open(card);
+  card->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+  card->Edit("CDESCRIZ")->setFocus();
+  QTest::keyClicks(card->Edit("CDESCRIZ"), "vite m6");
+  QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), card->Edit("CMOD"));
+  sink_.AnswerNext(false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("codice I.V.A."), std::string::npos) << asked[0];
+  EXPECT_EQ(ITEMS({}, true, true).CountLive(), 0u);
+  ASSERT_TRUE(open);
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), card->Box("CCBIVA"));
+  card->Box("CCBIVA")->setCurrentText("IVA 22 %");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ITEMS({}, true, true).CountLive() == 1u; }, "the item stored"));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question).size(), 1u);
+  ITEMS stored({}, true, true);
+  stored.GoTop();
+  EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "VITE M6");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "registry/subject_save.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/checkcf.h"
@@ -35,6 +37,60 @@ bool PutFields(ANAGRAFI& t, const SubjectFields& f, KindFlags flags) {
   return ok;
 }
 
+// The fields a form changes after the first save, each with its caption
+// and its writer.
+struct FieldOf {
+  const char* caption;
+  std::string SubjectFields::*value;
+  bool (*put)(ANAGRAFI&, const std::string&);
+};
+const FieldOf kFields[] = {
+    {"Nazione", &SubjectFields::piva_n, [](ANAGRAFI& t, const std::string& v) { return t.PIVA_N(v); }},
+    {"Partita IVA", &SubjectFields::piva, [](ANAGRAFI& t, const std::string& v) { return t.PIVA(v); }},
+    {"Cod. Fiscale", &SubjectFields::cf, [](ANAGRAFI& t, const std::string& v) { return t.CF(v); }},
+    {"Ragione sociale", &SubjectFields::ragsoc, [](ANAGRAFI& t, const std::string& v) { return t.RAGSOC(v); }},
+    {"Indirizzo", &SubjectFields::indirizzo, [](ANAGRAFI& t, const std::string& v) { return t.INDIRIZZO(v); }},
+    {"Cap", &SubjectFields::cap, [](ANAGRAFI& t, const std::string& v) { return t.CAP(v); }},
+    {"Città", &SubjectFields::citta, [](ANAGRAFI& t, const std::string& v) { return t.CITTA(v); }},
+    {"Provincia", &SubjectFields::prov, [](ANAGRAFI& t, const std::string& v) { return t.PROV(rt::LTrim(v)); }},
+    {"Note", &SubjectFields::note, [](ANAGRAFI& t, const std::string& v) { return t.NOTE(v); }},
+};
+
+// A field as the form loads it (LoadFields' trimming).
+std::string Loaded(const SubjectFields& f, std::string SubjectFields::*value) {
+  return value == &SubjectFields::piva ? rt::AllTrim(f.*value) : rt::RTrim(f.*value);
+}
+
+// Puts only the fields and flags changed since `base`. The captions of the
+// fields changed here and in the record, each its own way, go to
+// `clashes`, and then nothing is put.
+bool PutChanged(ANAGRAFI& t, const SubjectFields& f, KindFlags flags, const SubjectBase& base,
+                std::vector<std::string>* clashes) {
+  if (flags.None()) flags.other = true;
+  const SubjectFields now = LoadFields(t);
+  for (const FieldOf& field : kFields) {
+    const std::string mine = Loaded(f, field.value), was = Loaded(base.fields, field.value);
+    const std::string stored = Loaded(now, field.value);
+    if (mine != was && stored != was && stored != mine) clashes->push_back(field.caption);
+  }
+  if (!clashes->empty()) return true;
+  bool ok = true;
+  for (const FieldOf& field : kFields) {
+    if (ok && Loaded(f, field.value) != Loaded(base.fields, field.value)) ok = field.put(t, f.*(field.value));
+  }
+  const std::pair<bool KindFlags::*, bool (ANAGRAFI::*)(std::string_view)> kinds[] = {
+      {&KindFlags::customer, &ANAGRAFI::T1}, {&KindFlags::supplier, &ANAGRAFI::T2},
+      {&KindFlags::other, &ANAGRAFI::T3},    {&KindFlags::site, &ANAGRAFI::T4},
+      {&KindFlags::carrier, &ANAGRAFI::T6}};
+  for (const auto& [flag, put] : kinds) {
+    if (ok && flags.*flag != base.flags.*flag) ok = (t.*put)(Flag(flags.*flag));
+  }
+  const shell::GlobalSettings& s = shell::Glob().settings;
+  if (ok && rt::AllTrim(t.COD_IVA()).empty()) ok = t.COD_IVA(s.iva);
+  if (ok && rt::AllTrim(t.LISTINO()).empty()) ok = t.LISTINO(s.listino);
+  return ok;
+}
+
 std::vector<db::Value> Snapshot(const db::DbServer& t) {
   std::vector<db::Value> values;
   for (int pos = 1; pos <= t.FieldCount(); ++pos) values.push_back(t.FieldGet(pos));
@@ -50,6 +106,16 @@ void Failed(const ANAGRAFI& table) {
 }
 
 }  // namespace
+
+SubjectFields Rebased(const SubjectFields& mine, const SubjectFields& base, const SubjectFields& now) {
+  SubjectFields shown = now;
+  for (const FieldOf& field : kFields) {
+    if (Loaded(mine, field.value) != Loaded(base, field.value) &&
+        Loaded(now, field.value) == Loaded(base, field.value))
+      shown.*(field.value) = mine.*(field.value);
+  }
+  return shown;
+}
 
 SubjectFields LoadFields(const ANAGRAFI& t) {
   return {rt::RTrim(t.NOME()),  rt::RTrim(t.PIVA_N()),    rt::AllTrim(t.PIVA()), rt::RTrim(t.CF()),
@@ -88,7 +154,8 @@ std::optional<std::string> TypedProvince(std::string_view province, std::string_
   return rt::Upper(typed);
 }
 
-SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const KindFlags& flags, bool stored) {
+SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const KindFlags& flags, bool stored,
+                        SubjectBase* base) {
   if (!stored) {
     // The new record must stay reachable whatever the list's kind.
     table.ClearScope();
@@ -113,16 +180,32 @@ SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const Kind
       return SaveOutcome::kInUse;
     }
     const std::vector<db::Value> before = Snapshot(table);
-    if (!PutFields(table, fields, flags)) {
+    std::vector<std::string> clashes;
+    if (!(base != nullptr ? PutChanged(table, fields, flags, *base, &clashes) : PutFields(table, fields, flags))) {
       PutBack(table, before);
       table.Commit();
       Failed(table);
       return SaveOutcome::kFailed;
     }
+    if (!clashes.empty()) {
+      base->fields = LoadFields(table);
+      base->flags = LoadFlags(table);
+      std::string names;
+      for (const std::string& c : clashes) names += (names.empty() ? "" : ", ") + c;
+      shell::WARNING("Il soggetto è stato modificato da un altro operatore mentre era aperto qui.\r" +
+                     std::string(clashes.size() == 1 ? "Il campo " : "I campi ") + names +
+                     (clashes.size() == 1 ? " ora mostra il dato salvato" : " ora mostrano i dati salvati") +
+                     ": controllare e salvare di nuovo.");
+      return SaveOutcome::kChangedElsewhere;
+    }
     if (!table.Commit()) {
       Failed(table);
       return SaveOutcome::kFailed;
     }
+  }
+  if (base != nullptr) {
+    base->fields = LoadFields(table);
+    base->flags = LoadFlags(table);
   }
   if (Env().subAccounts) Env().subAccounts(table);
   return SaveOutcome::kSaved;

@@ -10,7 +10,8 @@
 //   a failure leaves no record, blank or half-written, behind. The record is
 //   then locked for the form until it closes.
 // - A later save locks the record first (5 s); without the lock the user is
-//   told and nothing is written. NOME is written only by the first save: the
+//   told and nothing is written. Given what the form loaded, it writes only
+//   what the form changed (see SaveSubject). NOME is written only by the first save: the
 //   name is the key the subject's contacts and documents carry.
 // - Subjects of no kind are stored as other subjects; an empty VAT code
 //   and price list take the defaults of the settings ("Iva", "Listino").
@@ -64,11 +65,32 @@ bool FiscalCodeValid(std::string_view cf, std::string_view country);
 // was typed.
 std::optional<std::string> TypedProvince(std::string_view province, std::string_view country);
 
-enum class SaveOutcome { kSaved, kInUse, kFailed };
+// What a form holds of a stored subject as it loaded it or last saved it.
+struct SubjectBase {
+  SubjectFields fields;
+  KindFlags flags;
+};
+
+// What a form shows once `now` is what the record holds: a field the form
+// changed since `base` (`mine` differs from it) keeps the form's value
+// unless the record changed too; every other field shows the record's.
+SubjectFields Rebased(const SubjectFields& mine, const SubjectFields& base, const SubjectFields& now);
+
+enum class SaveOutcome { kSaved, kInUse, kFailed, kChangedElsewhere };
 
 // SALVA: `stored` false for a subject not yet stored. Shows its own
 // messages. The table is left on the subject, locked, when kSaved.
-SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const KindFlags& flags, bool stored);
+//
+// With `base` (what the form loaded or last saved), a later save writes
+// only the fields and kind flags the form changed since, so that what
+// another workstation stored meanwhile in the other fields stays. A field
+// both changed, each its own way, is no one's to choose: nothing is
+// written, the user is told which fields, and the result is
+// kChangedElsewhere with `base` now the stored record (the form shows
+// Rebased values; a next save goes through). A save makes `base` what was
+// saved.
+SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const KindFlags& flags, bool stored,
+                        SubjectBase* base = nullptr);
 
 }  // namespace registry
 

@@ -253,7 +253,9 @@ void BANCFORM::ProposeBranch(const std::string& abi, const std::string& cab) {
 bool BANCFORM::Save() {
   Gather();
   if (const auto refusal = CheckBankCard(card_)) return Refuse(*refusal);
-  return SaveBankCard(card_, table_) == BankSave::kWritten;
+  const BankSave saved = SaveBankCard(card_, table_);
+  if (saved == BankSave::kChangedElsewhere) Show();
+  return saved == BankSave::kWritten;
 }
 
 BANC::BANC(bool picker, OkBank okBank, QWidget* parent)

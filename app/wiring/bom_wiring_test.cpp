@@ -127,6 +127,7 @@ TEST_F(BomCardTest, ANewComplexItemIsStoredBeforeItsWindowOpens) {
   QTest::keyClicks(card->Edit("CDESCRIZ"), "telaio");
   QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
   ASSERT_TRUE(card->Button("DISTINTA")->isEnabled());
+  sink_.AnswerNext(true);  // stored without a VAT code
   card->Button("DISTINTA")->click();
   items::ITEMS stored({}, true, true);
   stored.SetOrder("CODICE");

@@ -79,6 +79,7 @@ TEST_F(QuickItemTest, ChosenKindOpensItsCardWhoseSaveHandsTheItemToTheAsker) {
   card->Edit("CDESCRIZ")->setFocus();
   QTest::keyClicks(card->Edit("CDESCRIZ"), "bullone");
   QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
+  sink_.AnswerNext(true);  // stored without a VAT code
   QTest::keyClick(card, Qt::Key_F5);
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !receiver.codes.empty(); }, "the new item handed to the till"));
   ASSERT_EQ(receiver.codes, std::vector<std::string>{"4242"});

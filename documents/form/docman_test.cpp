@@ -1254,6 +1254,69 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
   }
 }
 
+// A conversion left by Esc (an order's DDT with a row typed, an invoice's
+// credit note with a row changed) takes back its writes as it ends; killed
+// at any write of that abandon, the next opening finishes the undo: the
+// books end as before the conversion, never given back twice (stock never
+// taken returned, the invoice's row grown).
+TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonEndsAsBefore) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  auto partAndTyped = [this](MoviformLogic& form) {
+    ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2));
+    sink_.AnswerNext(true);  // the new document belongs to the source's group
+    ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  };
+  std::vector<Case> cases = Cases(partAndTyped);
+  cases.erase(cases.begin() + 1);  // a DDT's invoice left is kept: no conversion to abandon
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), cases.size());
+  // The conversion and the clerk's edits, then Esc and its questions
+  // answered Yes (an order's delivery asks whether its changed document
+  // goes too; a credit note's rows are the invoice's, taken back whole
+  // without a second question); the writes made before the abandon.
+  auto convertAndAbandon = [this](const Case& c, uint32_t source, uint64_t* before) {
+    auto form = Open(source, "V", c.kind);
+    ActionChoice choice = Choice(c.action);
+    choice.CDCAUSALE = c.closing;
+    GESTIONE(*form, Env(choice));
+    if (c.edit) c.edit(*form);
+    if (before != nullptr) *before = testing_support::WritesSeen();
+    sink_.AnswerNext(true);
+    if (c.closing.empty()) sink_.AnswerNext(true);
+    form->ABBANDONA();
+    return form->Closed();
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    BackToKept();
+    const std::string before = Snapshot();
+    testing_support::StopFailingWrites();
+    uint64_t converted = 0;
+    ASSERT_TRUE(convertAndAbandon(c, sources[i], &converted));
+    const uint64_t writes = testing_support::WritesSeen();
+    ASSERT_EQ(sink_.PendingAnswers(), 0u) << ::testing::PrintToString(sink_.Texts(Event::Question));
+    ASSERT_FALSE(NoteLeft());
+    ASSERT_EQ(Snapshot(), before) << "abandoned whole";
+    ASSERT_GT(writes, converted + 2);
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, (writes - converted) / 12);
+    for (uint64_t n = converted + 1; n <= writes && !HasFailure(); n += step) {
+      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes) +
+                             " (the abandon's from " + std::to_string(converted + 1) + ")";
+      BackToKept();
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        testing_support::KillAtWrite(n);
+        convertAndAbandon(c, sources[i], nullptr);
+        return 0;
+      });
+      ASSERT_EQ(status, std::vector<int>{-1}) << at << ": the program was not killed";
+      OpenAfterCrash(c, sources[i], at);
+      EXPECT_EQ(Snapshot(), before) << at;
+    }
+  }
+}
+
 // After a conversion killed at any write, the next road is the lists'
 // deletion of its new document: the conversion left is undone first (or
 // stands whole, and the deletion takes the document away as it would any),

@@ -16,11 +16,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
@@ -37,6 +39,7 @@
 #include "records/window/rigaext.h"
 #include "ui/after_command.h"
 #include "ui/date_typing.h"
+#include "ui/form_look.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
 #include "ui/row_entry.h"
@@ -70,17 +73,43 @@ void Fill(QComboBox* box, const std::vector<std::string>& items, const std::stri
   box->blockSignals(false);
 }
 
-// The document's kind, read whole from its start: a DDT's name or the
-// longest e-invoice type would otherwise show only its end.
-void ShowWhole(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-  box->setCursorPosition(0);
+// The width a line edit needs to show `text` whole, frame included.
+int WholeWidth(const QLineEdit& box, const QString& text) {
+  QStyleOptionFrame option;
+  option.initFrom(&box);
+  const QFontMetrics fm(box.font());
+  const QSize inner(fm.horizontalAdvance(text) + 12, fm.height());
+  return box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, &box).width();
+}
+
+// The document's kind as its box has room for it: whole from its start, or
+// its start cut with "…" and the whole text in the tooltip (the longest
+// e-invoice types run past any screen).
+void ShowKind(QLineEdit* box) {
+  const QString whole = box->property("wholeText").toString();
   QStyleOptionFrame option;
   option.initFrom(box);
-  const QFontMetrics fm(box->font());
-  const QSize inner(fm.horizontalAdvance(text) + 12, fm.height());
-  box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, box).width());
+  option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+  const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+  // The line edit's own padding around its text: 2 pixels a side.
+  const int room = inside.width() - box->textMargins().left() - box->textMargins().right() - 2 * 2 - 1;
+  const QString shown = WholeWidth(*box, whole) <= box->width() ? whole
+                                                                 : box->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+  if (box->text() != shown) box->setText(shown);
+  box->setCursorPosition(0);
+  box->setToolTip(shown == whole ? QString() : whole);
 }
+
+void SetKind(QLineEdit* box, const QString& text) {
+  if (box->property("wholeText").toString() == text && box->property("wholeText").isValid()) return;
+  box->setProperty("wholeText", text);
+  ShowKind(box);
+}
+
+// The boxes whose text may be cut to keep the form inside the screen, the
+// whole text then in their tooltip: the kind, the names, the payment, the
+// reasons, the attachments.
+constexpr const char* kCuttableBoxes[] = {"CCAUSALE", "CCBNOME", "CCBPAGAMENTO", "CCBCAUSALE", "CCBDEST", "CBALLE"};
 
 struct ToolButton {
   const char* name;
@@ -439,7 +468,7 @@ void MOVIFORM::ShowState() {
   ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATAPROT"]), c.CDATAPROT);
   ui::ShowDateLine(static_cast<QLineEdit*>(controls_["CDATADOC"]), c.CDATADOC);
   setText("CNUMDOC", Q(c.CNUMDOC));
-  ShowWhole(static_cast<QLineEdit*>(controls_["CCAUSALE"]), Q(c.CCAUSALE));
+  SetKind(static_cast<QLineEdit*>(controls_["CCAUSALE"]), Q(c.CCAUSALE));
   setText("CSCONTO", c.CSCONTO == 0 ? QString() : Amount(c.CSCONTO));
   setText("CTOTALE", Amount(c.CTOTALE));
   setText("CIMPORTO", Amount(c.CIMPORTO));
@@ -500,7 +529,86 @@ void MOVIFORM::ShowState() {
   grid_->setColumnHidden(MovidetailModel::kSconto, !lk.discountColumn || !lk.amountColumns);
   for (int col : {MovidetailModel::kListuff, MovidetailModel::kImponibile, MovidetailModel::kIva})
     grid_->setColumnHidden(col, !lk.amountColumns);
+  for (const char* name : {"CCBNOME", "CCBPAGAMENTO", "CCBCAUSALE", "CCBDEST", "CBALLE"}) {
+    auto* box = static_cast<QComboBox*>(controls_[name]);
+    box->setToolTip(box->currentText());
+  }
+  FitToScreen();
   showing_ = false;
+}
+
+void MOVIFORM::FitToScreen() {
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (shown == nullptr || layout() == nullptr) return;
+  // The title bar's and borders' width: known once the window shows, a
+  // window manager's usual before.
+  const int frame = std::max(frameGeometry().width() - geometry().width(), 16);
+  const int room = shown->availableGeometry().width() - frame;
+  struct Box {
+    QWidget* widget;
+    int natural;
+    bool spent;
+  };
+  std::vector<Box> boxes;
+  QString fitted = QString::number(room);
+  for (const char* name : kCuttableBoxes) {
+    QWidget* w = controls_.value(name);
+    if (w == nullptr || w->isHidden()) continue;
+    auto* line = qobject_cast<QLineEdit*>(w);
+    const int natural = line != nullptr ? WholeWidth(*line, line->property("wholeText").toString())
+                                        : w->minimumSizeHint().width();
+    boxes.push_back({w, natural, false});
+    fitted += QString(" %1=%2").arg(name).arg(natural);
+  }
+  // The same boxes with the same texts on the same screen are fitted
+  // already: nothing of the layout is touched.
+  if (fitted == fitted_) return;
+  fitted_ = fitted;
+  for (const Box& b : boxes) b.widget->setMinimumWidth(b.natural);
+  const auto excess = [this, room] {
+    Form()->invalidate();
+    layout()->invalidate();
+    return layout()->minimumSize().width() - room;
+  };
+  // Each box keeps the start of a dozen capitals at least.
+  const int floor = fontMetrics().horizontalAdvance(QString(12, QLatin1Char('N')));
+  // The widest box gives up width first; one whose columns another field
+  // holds as wide gains nothing and keeps its own.
+  int over = excess();
+  while (over > 0) {
+    Box* widest = nullptr;
+    for (Box& b : boxes) {
+      if (!b.spent && b.widget->minimumWidth() > floor &&
+          (widest == nullptr || b.widget->minimumWidth() > widest->widget->minimumWidth()))
+        widest = &b;
+    }
+    if (widest == nullptr) break;
+    const int was = widest->widget->minimumWidth();
+    widest->widget->setMinimumWidth(std::max(floor, was - over));
+    const int now = excess();
+    if (now >= over) {
+      widest->widget->setMinimumWidth(was);
+      widest->spent = true;
+      continue;
+    }
+    over = now;
+  }
+  // Fitted, the form is kept whole inside the screen; on a screen too
+  // small for its fields it keeps their size.
+  if (isVisible() && over <= 0) ui::FitInScreen(this);
+}
+
+void MOVIFORM::showEvent(QShowEvent* event) {
+  ui::DetailDialog::showEvent(event);
+  // The fields just sized to their content, then again once the window
+  // manager's frame is known.
+  fitted_.clear();
+  FitToScreen();
+  QTimer::singleShot(0, this, [this] {
+    if (logic_->Closed()) return;
+    fitted_.clear();
+    FitToScreen();
+  });
 }
 
 void MOVIFORM::resizeEvent(QResizeEvent* event) {
@@ -508,7 +616,8 @@ void MOVIFORM::resizeEvent(QResizeEvent* event) {
   // A kind of a longer name (an invoice turned into a credit note) widens
   // the form where it stands: widened past the screen's edge, it moves back
   // inside, as far as its left edge allows, so that its total and its exit
-  // stay in sight.
+  // stay in sight. (Resizing it here would fight its layout on a screen
+  // too small for the form.)
   if (!isVisible() || !event->oldSize().isValid() || event->size().width() <= event->oldSize().width()) return;
   const QScreen* shown = screen();
   if (shown == nullptr) return;
@@ -608,6 +717,7 @@ bool OwnListOpening(QObject* watched, const QFocusEvent* event) {
 
 bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   const QString name = watched->objectName();
+  if (event->type() == QEvent::Resize && name == "CCAUSALE") ShowKind(static_cast<QLineEdit*>(watched));
   if (event->type() == QEvent::KeyPress && name == "CCODICE") {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -50,6 +50,7 @@ class MOVIFORM : public ui::DetailDialog {
   bool QueryAbandon() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void EnterCode();
@@ -65,6 +66,12 @@ class MOVIFORM : public ui::DetailDialog {
   bool running_ = false;
   // The public-administration references of a sale (PACOD).
   void RIFPA();
+  // Keeps the form no wider than its screen: the boxes whose text may be
+  // cut give up width, the widest first, down to a dozen characters each;
+  // a form shown past the screen's edge is moved inside.
+  void FitToScreen();
+  // The room and boxes the form was last fitted to.
+  QString fitted_;
 
   std::unique_ptr<MoviformLogic> logic_;
   MovidetailModel* model_ = nullptr;

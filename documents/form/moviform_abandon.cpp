@@ -114,6 +114,11 @@ void MoviformLogic::ABBANDONA() {
     if (lots) data::UNLOCKR(*lots);
     return stayOpen();
   }
+  // The undo of a conversion is the conversion's own work, noted as its
+  // writes are: a program stopped in the middle of it leaves a note whose
+  // repair takes these restores back first and then the conversion, so
+  // that nothing is given back twice.
+  const ConversionWrites noted(converting ? st_.sourceRecno : 0);
   lines_->SuspendNotification();
   // Rows typed, removed or repriced while a conversion was pending moved
   // their stock then, as any row change does: they give it back too.
@@ -205,7 +210,13 @@ void MoviformLogic::ABBANDONA() {
   }
   if (importPending_) DropPendingImport();
   // Undone whole: nothing of the conversion is left to undo at an opening.
-  if (converting) RemoveConversionNote(st_.sourceRecno);
+  // A restore the note could not take was refused: the note stays, and the
+  // next start of the program undoes the conversion whole.
+  if (converting && !noted.Failed()) RemoveConversionNote(st_.sourceRecno);
+  if (noted.Failed()) {
+    shell::WARNING("L'abbandono della conversione non è stato completato: il documento sarà riportato com'era "
+                   "al prossimo avvio del programma.");
+  }
   UnlockAll();
   Close();
 }

@@ -86,19 +86,18 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
     if ((st_.NMODO == kModeList || st_.NMODO == kModeEdit) && stored &&
         !rt::AllTrim(header_->IDENTIPROT()).empty() && rt::RTrim(header_->NOME()) != name)
       held = "Il documento è correlato ad altri documenti.\rModificare il soggetto potrebbe creare incongruenze !";
-    const bool noVat = stored ? rt::AllTrim(header_->CODIVA()).empty() : true;
-    // The last sale is copied once per choice of customer: leaving the box
-    // again (its conditions re-read for a customer without VAT regime)
-    // copies nothing more.
+    // The customer's conditions come with a new choice of customer only:
+    // the same customer left again (Shift+Tab back to check it) keeps the
+    // payment and discount the clerk set since, stored or not.
     const bool newChoice = name != rt::RTrim(st_.CNOMEPREC);
-    if (newChoice || noVat) {
+    if (newChoice) {
       bool focusPayment = false;
       ApplySubject(name, &focusPayment);
       // A credit note returns what the customer gives back, and a job
       // order's delivery delivers the job order: the last sale is copied
       // into neither.
       lastSalePending_ = false;
-      if (newChoice && st_.CCLASSE == "B" && st_.CLATO == "V" && st_.CTIPODOC != "N" &&
+      if (st_.CCLASSE == "B" && st_.CLATO == "V" && st_.CTIPODOC != "N" &&
           rt::AllTrim(st_.CCOMPROT).empty()) {
         // Copied rows take their stock from the document's site: a document
         // that moves stock and has yet to be given its site copies them once

@@ -5,9 +5,11 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -821,20 +823,165 @@ TEST_F(MoviformWindowTest, AReturnTypedRightBehindF8DoesNotAnswerTheDueDatesBox)
   EXPECT_EQ(reader->Texts().join(" | ").toStdString(), typedInto.toStdString());
 }
 
-// An invoice turned into a credit note where it stands: the longer name of
-// its kind widens the form, which is moved back inside the screen as far as
-// its left edge allows instead of hiding its right side (the total, the
-// exit) past the screen's edge.
+// A clerk's screen: 1280x1024 with a window manager's frames. The tests of
+// the form's size run in a child process of their own on such a screen
+// (the offscreen platform's screen is 800x600 unless told otherwise).
+constexpr QSize kClerksScreen(1280, 1024);
+
+bool OnAClerksScreen() { return QGuiApplication::primaryScreen()->size() == kClerksScreen; }
+
+// Runs the current test again in a child process whose screen is a
+// clerk's, and fails with the child's output when the child fails.
+void RunOnAClerksScreen(const std::string& folder) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString config = QString::fromStdString(folder + "screen.json");
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "clerk", "x": 0, "y": 0,
+      "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                 .arg(kClerksScreen.width())
+                 .arg(kClerksScreen.height())
+                 .toUtf8());
+  file.close();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+  ASSERT_TRUE(child.waitForFinished(240000));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// What of the form lies off the screen or is cut by the form's own edge:
+// empty when the whole form, every control it shows at its full minimum
+// size, is in sight.
+std::string OutOfSight(MOVIFORM& form) {
+  std::string out;
+  const QRect area = form.screen()->availableGeometry();
+  const QRect frame = form.frameGeometry();
+  if (!area.contains(frame)) {
+    out += "the form " + std::to_string(frame.left()) + ".." + std::to_string(frame.right()) + " x " +
+           std::to_string(frame.top()) + ".." + std::to_string(frame.bottom()) + " past the screen's " +
+           std::to_string(area.right()) + " x " + std::to_string(area.bottom()) + "; ";
+  }
+  if (form.layout()->minimumSize().width() > form.width()) {
+    out += "the form is " + std::to_string(form.width()) + " wide, its fields need " +
+           std::to_string(form.layout()->minimumSize().width()) + "; ";
+  }
+  for (const char* name : {"SC_STATO", "CTOTALE", "CIMPORTO", "CIVA", "SALVA", "ABBANDONA"}) {
+    auto* w = form.findChild<QWidget*>(name);
+    if (w == nullptr || !w->isVisible()) continue;
+    const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!area.contains(at) || !form.rect().contains(QRect(w->mapTo(&form, QPoint(0, 0)), w->size())))
+      out += std::string(name) + " out of sight; ";
+  }
+  // What holds the form so wide.
+  if (!out.empty()) {
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->objectName().isEmpty() || w->parentWidget() != &form) continue;
+      out += "\n  " + w->objectName().toStdString() + " min " + std::to_string(w->minimumWidth()) + " hint " +
+             std::to_string(w->minimumSizeHint().width()) + " w " + std::to_string(w->width());
+    }
+  }
+  return out;
+}
+
+// Every kind of document opens whole on a clerk's screen, the longest kind
+// texts (an invoice made from a DDT, the longest e-invoice type) and a
+// customer and payment of the longest names among them: a long text is cut
+// with its whole in the tooltip, and the form never grows past the screen.
+TEST_F(MoviformWindowTest, EveryKindOfFormOpensWholeOnAClerksScreen) {
+  if (!OnAClerksScreen()) return RunOnAClerksScreen(root_.file(""));
+  Add("ANAGRAFI", {{"NOME", T("SOCIETA COOPERATIVA AGRICOLA MERIDIO")}, {"T1", T("X")}, {"T2", T("X")}});
+  Add("PAGAMEN", {{"CORR", T(" ")},
+                  {"COD_PAG", T("LUNGO")},
+                  {"PAGAMENTO", T("RIMESSA DIRETTA VISTA FATTURA FINE MESE 30 60 90 ")},
+                  {"S01", T("0")}});
+  AddItem("1", 10, 100);
+  struct Kind {
+    const char* name;
+    const char* side;
+    const char* kind;
+    const char* causale;  // a stored document of this causale, when not empty
+    const char* codfat;
+  };
+  const Kind kinds[] = {
+      {"new TD01 invoice", "V", "F", "", ""},
+      {"new TD04 credit note", "V", "N", "", ""},
+      {"stored TD24 invoice", "V", "F", "BVF", "TD24"},
+      {"stored TD24 credit note", "V", "N", "BVN", "TD24"},
+      {"stored TD20 invoice", "V", "F", "BVF", "TD20"},
+      {"new sales DDT", "V", "D", "", ""},
+      {"new sales order", "V", "O", "", ""},
+      {"new purchase DDT", "A", "D", "", ""},
+      {"new purchase invoice", "A", "F", "", ""},
+      {"new purchase order", "A", "O", "", ""},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    uint32_t recno = 0;
+    if (*k.causale != 0) {
+      recno = AddDocument(k.causale, "ROSSI SPA", {{"1", 2, 10}});
+      MOVIDOC h;
+      ASSERT_TRUE(h.GoTo(recno) && h.RLock());
+      ASSERT_TRUE(h.PutText("CODFAT", k.codfat) && h.Commit());
+      h.Unlock();
+    }
+    QPointer<MOVIFORM> form = EDITFORM(nullptr, Params(k.side, k.kind, recno));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(WaitForQueuedWork());
+    auto* name = form->findChild<QComboBox*>("CCBNOME");
+    ASSERT_NE(name, nullptr);
+    const int longest = name->findText("SOCIETA COOPERATIVA AGRICOLA MERIDIO");
+    if (longest >= 0) name->setCurrentIndex(longest);
+    auto* payment = form->findChild<QComboBox*>("CCBPAGAMENTO");
+    if (const int at = payment->findText("RIMESSA DIRETTA VISTA FATTURA FINE MESE 30 60 90"); at >= 0)
+      payment->setCurrentIndex(at);
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(OutOfSight(*form), "");
+    // The kind's whole text is at hand where the box cuts it.
+    auto* kind = form->findChild<QLineEdit*>("CCAUSALE");
+    if (kind != nullptr && kind->isVisible()) {
+      const QString whole = QString::fromStdString(form->Logic().State().ctl.CCAUSALE);
+      EXPECT_TRUE(kind->text() == whole || kind->toolTip() == whole)
+          << kind->text().toStdString() << " | " << kind->toolTip().toStdString();
+      if (*k.codfat != 0) {
+        EXPECT_TRUE(whole.startsWith(k.codfat)) << whole.toStdString();
+      }
+    }
+    if (recno == 0) {
+      form->close();
+    } else {
+      QTest::keyClick(form, Qt::Key_F4);
+    }
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the form closed"));
+  }
+}
+
+// An invoice made from a DDT turned into a credit note where it stands:
+// the form stays whole inside the screen, its state, total and exits in
+// sight.
 TEST_F(MoviformWindowTest, AFormWidenedByItsNewKindStaysInsideTheScreen) {
+  if (!OnAClerksScreen()) return RunOnAClerksScreen(root_.file(""));
   AddItem("1", 10, 100);
   const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}});
+  {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(recno) && h.RLock());
+    ASSERT_TRUE(h.PutText("CODFAT", "TD24") && h.Commit());
+    h.Unlock();
+  }
   QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", "F", recno));
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-  const QRect area = form->screen()->availableGeometry();
-  const int width = form->frameGeometry().width();
-  form->move(std::max(area.left() + 40, area.right() + 1 - width), form->frameGeometry().top());
-  ASSERT_TRUE(WaitFor([&] { return form->frameGeometry().left() >= area.left() + 40; }, "the form moved right"));
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_EQ(OutOfSight(*form), "");
   ActionChoice credit;
   credit.LDIALOGOK = true;
   credit.NGESTIONE = kActionToClosing;
@@ -844,13 +991,58 @@ TEST_F(MoviformWindowTest, AFormWidenedByItsNewKindStaysInsideTheScreen) {
   GESTIONE(form->Logic(), env);
   form->ShowState();
   ASSERT_TRUE(form->windowTitle().contains("Nota di credito")) << form->windowTitle().toStdString();
-  ASSERT_TRUE(WaitFor([&] { return form->frameGeometry().width() > width; }, "the credit note's kind to widen the form"));
-  const QRect now = form->frameGeometry();
-  EXPECT_TRUE(now.right() <= area.right() || now.left() == area.left())
-      << "the form reaches " << now.left() << ".." << now.right() << " of a screen " << area.left() << ".."
-      << area.right();
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(OutOfSight(*form), "");
   sink_.AnswerNext(true);
   sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
+// A clerk who sets the payment and the discount by hand, then goes back to
+// the customer with Shift+Tab to check it and leaves it forward again, keeps
+// both, on a document not yet stored (the firm has sites: the customer's
+// choice does not store it); choosing another customer brings that one's
+// conditions.
+TEST_F(MoviformWindowTest, TheSameCustomerLeftAgainKeepsThePaymentAndDiscountSetByHand) {
+  Add("ANAGRAFI", {{"NOME", T("SEDE")}, {"T4", T("X")}});
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ASSERT_TRUE(form);
+  ChooseCustomerByKeys();
+  auto* payment = form->findChild<QComboBox*>("CCBPAGAMENTO");
+  auto* discount = form->findChild<QLineEdit*>("CSCONTO");
+  ASSERT_EQ(payment->currentText(), "RIBA 30 GG");
+  ASSERT_EQ(QApplication::focusWidget(), discount);
+  QTest::keyClicks(discount, "5");
+  payment->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBPAGAMENTO", "RIMESSA DIRETTA"));
+  QTest::keyClick(payment, Qt::Key_Backtab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_NO_FATAL_FAILURE(LeftCustomer());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(Headers(), 0) << "the document was stored: the case under test is one not yet stored";
+  EXPECT_EQ(payment->currentText(), "RIMESSA DIRETTA");
+  EXPECT_EQ(discount->text(), "5,00");
+  EXPECT_EQ(form->Logic().State().ctl.CSCONTO, 5);
+  // Another customer is a new choice: its own conditions (no payment term,
+  // no discount) replace the ones set by hand.
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  // The payment box's exit sends the focus on to the discount: the clerk
+  // comes back to the customer from there.
+  name->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitForQueuedWork());
+  name->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_EQ(QApplication::focusWidget(), name);
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", "BIANCHI SRL"));
+  QTest::keyClick(name, Qt::Key_Tab);
+  ASSERT_NO_FATAL_FAILURE(LeftCustomer());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Logic().State().ctl.CCBNOME, "BIANCHI SRL");
+  EXPECT_EQ(payment->currentText(), "");
+  EXPECT_EQ(discount->text(), "");
   if (form) form->close();
 }
 

@@ -187,18 +187,9 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
     lastVat_ = rt::AllTrim(table_.PIVA());
     loadedCf_ = rt::RTrim(table_.CF());
     SETCAPT();
-    const SubjectFields f = LoadFields(table_);
-    cnome->setText(ToQ(f.nome));
-    cpivaN->setText(ToQ(f.piva_n));
-    cpiva->setText(ToQ(f.piva));
-    ccf->setText(ToQ(f.cf));
-    cragsoc->setText(ToQ(f.ragsoc));
-    cindirizzo->setText(ToQ(f.indirizzo));
-    ccap->setText(ToQ(f.cap));
-    ccitta->setText(ToQ(f.citta));
-    cprov->setText(ToQ(f.prov));
-    cnote->setText(ToQ(f.note));
-    flags_ = LoadFlags(table_);
+    base_ = {LoadFields(table_), LoadFlags(table_)};
+    ShowFields(base_.fields);
+    flags_ = base_.flags;
     SET_BUTTON();
     storedName_ = table_.NOME();
     contacts_->ScopeTo(storedName_);
@@ -432,6 +423,16 @@ SubjectFields ANAGRAFICAFORM::Fields() const {
           S(Edit("CINDIRIZZO")), S(Edit("CCAP")),    S(Edit("CCITTA")), S(Edit("CPROV")), S(Edit("CNOTE"))};
 }
 
+void ANAGRAFICAFORM::ShowFields(const SubjectFields& f) {
+  const std::pair<const char*, const std::string*> shown[] = {
+      {"CNOME", &f.nome},      {"CPIVA_N", &f.piva_n},        {"CPIVA", &f.piva}, {"CCF", &f.cf},
+      {"CRAGSOC", &f.ragsoc},  {"CINDIRIZZO", &f.indirizzo}, {"CCAP", &f.cap},   {"CCITTA", &f.citta},
+      {"CPROV", &f.prov},      {"CNOTE", &f.note}};
+  for (const auto& [name, value] : shown) {
+    if (Edit(name)->text() != ToQ(*value)) Edit(name)->setText(ToQ(*value));
+  }
+}
+
 bool ANAGRAFICAFORM::Store() {
   if (saveState_ < 2 && !nameAccepted_) {
     armed_ = false;
@@ -453,7 +454,22 @@ bool ANAGRAFICAFORM::Store() {
     }
     prov->setText(ToQ(*province));
   }
-  if (SaveSubject(table_, Fields(), flags_, saveState_ == 2) != SaveOutcome::kSaved) return false;
+  const SubjectBase loaded = base_;
+  const SubjectFields typed = Fields();
+  const SaveOutcome saved = SaveSubject(table_, typed, flags_, saveState_ == 2, &base_);
+  if (saved == SaveOutcome::kChangedElsewhere) {
+    // What another workstation stored meanwhile shows; what was typed here
+    // in the fields it left alone stays, to be saved again.
+    ShowFields(Rebased(typed, loaded.fields, base_.fields));
+    for (bool KindFlags::*flag : {&KindFlags::customer, &KindFlags::supplier, &KindFlags::other, &KindFlags::site,
+                                   &KindFlags::agent, &KindFlags::carrier}) {
+      if (flags_.*flag == loaded.flags.*flag) flags_.*flag = base_.flags.*flag;
+    }
+    SET_BUTTON();
+    SetKindBoxes();
+    return false;
+  }
+  if (saved != SaveOutcome::kSaved) return false;
   storedAny_ = true;
   storedName_ = table_.NOME();
   EXPOCLI(table_, kind_ == Kind::kCustomers);

@@ -93,6 +93,7 @@ class ANAGRAFICAFORM : public ui::DetailDialog {
   const char* FirstFieldAfterName() const;
   void Ask(int kind, const std::string& question);
   SubjectFields Fields() const;
+  void ShowFields(const SubjectFields& f);
   // The save of SALVA; true when the subject was stored.
   bool Store();
   // Stores a new subject on the way to a dialog; true when it is stored.
@@ -105,6 +106,9 @@ class ANAGRAFICAFORM : public ui::DetailDialog {
   Kind kind_;
   int saveState_;
   KindFlags flags_;
+  // The stored subject as the form loaded it or last saved it: a save
+  // writes only what was changed since.
+  SubjectBase base_;
   bool armed_ = false;
   bool nameAccepted_ = false;
   std::string vatCountry_;

@@ -5,6 +5,8 @@
 #include "registry/window/anagraficaform.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,6 +69,101 @@ TEST_F(FormTest, ASubjectHeldElsewhereLoadsButDoesNotSave) {
   ASSERT_TRUE(theirs.FindNome("ROSSI"));
   EXPECT_EQ(rt::RTrim(theirs.CITTA()), "ROMA");
   EXPECT_TRUE(mine.Locks().empty());
+}
+
+// Two workstations on one data folder open the same customer; the second
+// is told it cannot change it. The first types a note and saves, closing
+// its form; the second then changes only the address and saves: the note
+// stays, read back from disk. Where both changed the same field, the second
+// is told, its form shows the stored value and nothing is written; its next
+// save goes through.
+TEST_F(FormTest, ASaveWritesOnlyWhatItsFormChangedAndTellsOfAFieldChangedElsewhere) {
+  AddSubject("ROSSI", {{"T1", "X"}, {"INDIRIZZO", "VIA ROMA 1"}, {"CITTA", "MILANO"}});
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The first workstation: its form loads and holds the customer, then
+    // saves its note.
+    ANAGRAFI theirs;
+    if (!theirs.FindNome("ROSSI") || !data::LOCKR(theirs)) ::_exit(2);
+    SubjectBase base{LoadFields(theirs), LoadFlags(theirs)};
+    char byte = '1';
+    if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(3);
+    SubjectFields typed = base.fields;
+    typed.note = "PAGA SEMPRE IN RITARDO";
+    const bool saved = SaveSubject(theirs, typed, base.flags, true, &base) == SaveOutcome::kSaved;
+    data::UNLOCKR(theirs);
+    ::_exit(saved ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ANAGRAFI mine;
+  ASSERT_TRUE(mine.FindNome("ROSSI"));
+  ANAGRAFICAFORM form(nullptr, mine, Kind::kCustomers, 2);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche."});
+  ASSERT_EQ(::write(go[1], &byte, 1), 1);
+  int status = -1;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ShowAt(form, "CINDIRIZZO");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("VIA GARIBALDI 7");
+  Press(Qt::Key_F5);
+  ASSERT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kSaved);
+  {
+    ANAGRAFI disk;
+    ASSERT_TRUE(disk.FindNome("ROSSI"));
+    EXPECT_EQ(rt::RTrim(disk.NOTE()), "PAGA SEMPRE IN RITARDO");
+    EXPECT_EQ(rt::RTrim(disk.INDIRIZZO()), "VIA GARIBALDI 7");
+    EXPECT_EQ(rt::RTrim(disk.CITTA()), "MILANO");
+    EXPECT_EQ(disk.T1(), "X");
+  }
+
+  // The same field changed on both: told, shown, nothing written.
+  ANAGRAFI again;
+  ASSERT_TRUE(again.FindNome("ROSSI"));
+  ANAGRAFICAFORM second(nullptr, again, Kind::kCustomers, 2);
+  {
+    ANAGRAFI theirs;
+    ASSERT_TRUE(theirs.FindNome("ROSSI"));
+    data::UNLOCKR(again);
+    ASSERT_TRUE(data::LOCKR(theirs));
+    ASSERT_TRUE(theirs.INDIRIZZO("VIA VERDI 3") && theirs.CITTA("TORINO") && theirs.Commit());
+    data::UNLOCKR(theirs);
+  }
+  sink_.Clear();
+  ShowAt(second, "CINDIRIZZO");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Type("VIA MAZZINI 9");
+  second.Edit("CCAP")->setFocus();
+  Type("20100");
+  Press(Qt::Key_F5);
+  EXPECT_EQ(second.Closed(), ANAGRAFICAFORM::Close::kOpen);
+  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("modificato da un altro operatore"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("Indirizzo"), std::string::npos) << warnings[0];
+  EXPECT_EQ(second.Edit("CINDIRIZZO")->text(), "VIA VERDI 3");
+  EXPECT_EQ(second.Edit("CCITTA")->text(), "TORINO");
+  EXPECT_EQ(second.Edit("CCAP")->text(), "20100");
+  {
+    ANAGRAFI disk;
+    ASSERT_TRUE(disk.FindNome("ROSSI"));
+    EXPECT_EQ(rt::RTrim(disk.INDIRIZZO()), "VIA VERDI 3");
+    EXPECT_EQ(rt::RTrim(disk.CAP()), "");
+  }
+  Press(Qt::Key_F5);
+  EXPECT_EQ(second.Closed(), ANAGRAFICAFORM::Close::kSaved);
+  ANAGRAFI disk;
+  ASSERT_TRUE(disk.FindNome("ROSSI"));
+  EXPECT_EQ(rt::RTrim(disk.INDIRIZZO()), "VIA VERDI 3");
+  EXPECT_EQ(rt::RTrim(disk.CITTA()), "TORINO");
+  EXPECT_EQ(rt::RTrim(disk.CAP()), "20100");
+  EXPECT_EQ(rt::RTrim(disk.NOTE()), "PAGA SEMPRE IN RITARDO");
 }
 
 TEST_F(FormTest, ANewSiteStartsWithTheCompanyTakesItsAddressAndAnAgentShowsItsBox) {

@@ -1,9 +1,13 @@
 #include "tables/core/banche_logic.h"
 
+#include <string>
+#include <vector>
+
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "tables/core/code_seek.h"
 #include "tables/core/iban.h"
@@ -29,6 +33,42 @@ bool AbiCabMatch(const BankCard& card, const IbanParts& parts) {
   return abiOk && cabOk;
 }
 
+// A field of the bank card that a later save writes only when the card
+// changed it.
+struct CardField {
+  const char* field;
+  const char* caption;
+  std::string BankCard::*typed;
+  std::string BankCard::Stored::*loaded;
+};
+constexpr CardField kCardFields[] = {
+    {"DES", "Banca", &BankCard::des, &BankCard::Stored::des},
+    {"BIC", "BIC", &BankCard::bic, &BankCard::Stored::bic},
+    {"ABI", "ABI", &BankCard::abi, &BankCard::Stored::abi},
+    {"CAB", "CAB", &BankCard::cab, &BankCard::Stored::cab},
+    {"AGENZIA", "Agenzia", &BankCard::agenzia, &BankCard::Stored::agenzia},
+    {"PDC", "Piano dei Conti", &BankCard::pdc, &BankCard::Stored::pdc},
+    {"NOTE", "Note", &BankCard::note, &BankCard::Stored::note},
+    {"IBAN", "IBAN", &BankCard::codiban, &BankCard::Stored::codiban},
+    {"CC", "Conto corrente", &BankCard::cc, &BankCard::Stored::cc},
+};
+
+BankCard::Stored StoredOf(const BANKT& table) {
+  BankCard::Stored s;
+  s.loaded = true;
+  s.codiban = rt::RTrim(table.IBAN());
+  s.bic = rt::RTrim(table.BIC());
+  s.abi = rt::RTrim(table.ABI());
+  s.des = rt::RTrim(table.DES());
+  s.cab = rt::RTrim(table.CAB());
+  s.agenzia = rt::RTrim(table.AGENZIA());
+  s.pdc = rt::RTrim(table.PDC());
+  s.note = rt::RTrim(table.NOTE());
+  s.cc = rt::RTrim(table.CC());
+  s.cast = table.CAST();
+  return s;
+}
+
 }  // namespace banche_internal
 
 std::string DuplicateBankMessage(const BANKT& found) {
@@ -39,6 +79,7 @@ std::string DuplicateBankMessage(const BANKT& found) {
 void LoadBankCard(BankCard& card, const BANKT& table) {
   card.salvabile = true;
   if (card.mode == 0) return;
+  card.stored = banche_internal::StoredOf(table);
   card.codiban = rt::RTrim(table.IBAN());
   card.bic = rt::RTrim(table.BIC());
   card.abi = rt::RTrim(table.ABI());
@@ -143,8 +184,58 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
     if (writeCast) ok = ok && table.CAST(card.cast);
     return ok;
   };
-  const data::WriteResult written =
-      card.mode == 0 || card.mode == 1 ? data::AppendRecord(table, fill) : data::UpdateRecord(table, fill);
+  // A stored bank: only what the card changed, checked against the record
+  // under its lock.
+  const bool changedOnly = (card.mode == 2 || card.mode == 3) && card.stored.loaded;
+  if (relationship) card.cc = rt::AllTrim(card.cc);
+  const auto byCard = [&](const banche_internal::CardField& f) {
+    return (relationship || (f.typed != &BankCard::codiban && f.typed != &BankCard::cc)) &&
+           rt::RTrim(card.*f.typed) != card.stored.*f.loaded;
+  };
+  std::vector<std::string> clashes;
+  const auto fillChanged = [&](db::DbServer&) {
+    for (const banche_internal::CardField& f : banche_internal::kCardFields) {
+      const std::string now = rt::RTrim(table.Text(f.field));
+      if (byCard(f) && now != card.stored.*f.loaded && now != rt::RTrim(card.*f.typed))
+        clashes.push_back(f.caption);
+    }
+    const bool castTyped = writeCast && !rt::IsZero(card.cast - card.stored.cast, 6);
+    if (castTyped && !rt::IsZero(table.CAST() - card.stored.cast, 6) && !rt::IsZero(table.CAST() - card.cast, 6))
+      clashes.push_back("Castelletto");
+    if (!clashes.empty()) return false;
+    bool ok = true;
+    for (const banche_internal::CardField& f : banche_internal::kCardFields) {
+      if (ok && byCard(f)) ok = table.PutText(f.field, card.*f.typed);
+    }
+    if (ok && relationship && rt::AllTrim(table.BAZ()) != "X") ok = table.BAZ("X");
+    if (ok && castTyped) ok = table.CAST(card.cast);
+    return ok;
+  };
+  const data::WriteResult written = card.mode == 0 || card.mode == 1 ? data::AppendRecord(table, fill)
+                                    : changedOnly                    ? data::UpdateRecord(table, fillChanged)
+                                                                     : data::UpdateRecord(table, fill);
+  if (!clashes.empty()) {
+    // What the other workstation stored shows, but in the fields only this
+    // card changed.
+    const BankCard::Stored now = banche_internal::StoredOf(table);
+    for (const banche_internal::CardField& f : banche_internal::kCardFields) {
+      if (!byCard(f) || now.*f.loaded != card.stored.*f.loaded) card.*f.typed = now.*f.loaded;
+    }
+    if (!writeCast || rt::IsZero(card.cast - card.stored.cast, 6) || !rt::IsZero(now.cast - card.stored.cast, 6))
+      card.cast = now.cast;
+    if (relationship && card.codiban == now.codiban && !now.codiban.empty()) {
+      const std::vector<std::string> boxes = IbanBoxes(now.codiban);
+      for (size_t k = 0; k < card.ibanBoxes.size(); ++k) card.ibanBoxes[k] = boxes[k];
+    }
+    card.stored = now;
+    std::string names;
+    for (const std::string& c : clashes) names += (names.empty() ? "" : ", ") + c;
+    shell::WARNING("La banca è stata modificata da un altro operatore mentre era aperta qui.\r" +
+                   std::string(clashes.size() == 1 ? "Il campo " : "I campi ") + names +
+                   (clashes.size() == 1 ? " ora mostra il dato salvato" : " ora mostrano i dati salvati") +
+                   ": controllare e salvare di nuovo.");
+    return BankSave::kChangedElsewhere;
+  }
   if (written == data::WriteResult::kLocked) {
     shell::WARNING(data::InUseMessage(banche_internal::kLockWarning, table));
     return BankSave::kLocked;

@@ -39,6 +39,15 @@ struct BankCard {
   std::array<std::string, 9> ibanBoxes;
   std::string bic, abi, des, cab, agenzia, pdc, note, cc;
   double cast = 0;
+
+  // The stored record as the card loaded it (modes 2 and 3): a save writes
+  // only the fields the card changed since, so that what another
+  // workstation stored meanwhile in the others stays.
+  struct Stored {
+    bool loaded = false;
+    std::string codiban, bic, abi, des, cab, agenzia, pdc, note, cc;
+    double cast = 0;
+  } stored;
 };
 
 // Fills the card from the current record for modes 1-3 (mode 0 starts empty).
@@ -56,9 +65,13 @@ void CabLeft(const BankCard& card, BANKT& table);
 // CCAB) hold digits only. nullopt when the card may be saved.
 std::optional<data::Refusal> CheckBankCard(const BankCard& card);
 
-enum class BankSave { kWritten, kRefused, kLocked, kFailed };
+enum class BankSave { kWritten, kRefused, kLocked, kFailed, kChangedElsewhere };
 // kWritten closes the card; the others keep it open with what was typed.
 // Runs CheckBankCard first (its refusal shown as an error box).
+// kChangedElsewhere: a field the card changed was changed another way by
+// another workstation since the card loaded it; nothing is written, the
+// user is told which fields, and the card now holds the stored values but
+// for the fields only it changed (a next save goes through).
 BankSave SaveBankCard(BankCard& card, BANKT& table);
 
 // The banks window: the company banks ("Aziendali") or every bank ("Tutte")

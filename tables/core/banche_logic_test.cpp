@@ -137,6 +137,55 @@ TEST_F(BancheLogicTest, LockedElsewhereNothingWritten) {
   EXPECT_EQ(bank.CountLive(), 1u);
 }
 
+// Two workstations change one bank: a card that loaded it writes only what
+// it changed, so that the other's note stays; where both changed the same
+// field, nothing is written, the clerk is told, the card holds the stored
+// value, and its next save goes through.
+TEST_F(BancheLogicTest, ASaveWritesOnlyWhatTheCardChangedAndTellsOfAFieldChangedElsewhere) {
+  BANKT bank, theirs;
+  bank.GoTop();
+  theirs.GoTop();
+  BankCard card;
+  card.mode = 2;
+  LoadBankCard(card, bank);
+  const auto store = [&theirs](const char* field, const char* value) {
+    ASSERT_EQ(data::UpdateRecord(theirs, [&](db::DbServer&) { return theirs.PutText(field, value); }),
+              data::WriteResult::kWritten);
+  };
+  store("NOTE", "CONTO ESTERO");
+  card.pdc = "0601001";
+  ASSERT_EQ(SaveBankCard(card, bank), BankSave::kWritten);
+  BANKT disk;
+  disk.GoTop();
+  EXPECT_EQ(rt::RTrim(disk.NOTE()), "CONTO ESTERO");
+  EXPECT_EQ(rt::RTrim(disk.PDC()), "0601001");
+
+  BankCard again;
+  again.mode = 2;
+  bank.GoTop();
+  LoadBankCard(again, bank);
+  store("NOTE", "CHIUSO IL VENERDI");
+  store("AGENZIA", "FILIALE C");
+  again.note = "SOLO BONIFICI";
+  again.bic = "BPMOIT22";
+  EXPECT_EQ(SaveBankCard(again, bank), BankSave::kChangedElsewhere);
+  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Il campo Note ora mostra il dato salvato"), std::string::npos) << warnings[0];
+  EXPECT_EQ(again.note, "CHIUSO IL VENERDI");
+  EXPECT_EQ(again.agenzia, "FILIALE C");
+  EXPECT_EQ(again.bic, "BPMOIT22");
+  disk.GoTop();
+  EXPECT_EQ(rt::RTrim(disk.NOTE()), "CHIUSO IL VENERDI");
+  EXPECT_EQ(rt::RTrim(disk.BIC()), "");
+  EXPECT_EQ(SaveBankCard(again, bank), BankSave::kWritten);
+  disk.GoTop();
+  EXPECT_EQ(rt::RTrim(disk.NOTE()), "CHIUSO IL VENERDI");
+  EXPECT_EQ(rt::RTrim(disk.AGENZIA()), "FILIALE C");
+  EXPECT_EQ(rt::RTrim(disk.BIC()), "BPMOIT22");
+  EXPECT_EQ(rt::RTrim(disk.PDC()), "0601001");
+}
+
 TEST_F(BancheLogicTest, FilterSearchRemoveDelete) {
   BANKT bank;
   EXPECT_FALSE(FilterBanks(bank, true));
