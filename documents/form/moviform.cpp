@@ -373,6 +373,10 @@ void MOVIFORM::Build() {
   ui::InstallRowEntry(grid_, codice);
   auto* ums = ui::MakeImageButton(this, "UMS", ui::Icon("RECICLE"), QString::fromUtf8("Unità di misura derivata"));
   f->addWidget(ums, 5, 3);
+  // The status line: says how rows are added while the code is off.
+  auto* statusLine = new QLabel(this);
+  statusLine->setObjectName("FTMSG");
+  f->addWidget(statusLine, 5, 4, 1, 4);
   controls_.insert("UMS", ums);
   connect(ums, &QPushButton::clicked, this, [this] {
     const uint32_t row = CurrentRow();
@@ -490,6 +494,11 @@ void MOVIFORM::ShowState() {
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
+  if (QWidget* code = controls_.value("CCODICE"); code != nullptr) {
+    const QString hint = code->isEnabled() ? QString() : Q(lk.codeHint);
+    code->setToolTip(hint);
+    if (auto* statusLine = findChild<QLabel*>("FTMSG"); statusLine != nullptr) statusLine->setText(hint);
+  }
   // The due-dates button is dressed as the job-order picker on a document
   // that may take one; the key stays named in its tooltip.
   if (auto* dueDates = qobject_cast<QAbstractButton*>(controls_["SCADENZE"]); dueDates != nullptr) {
@@ -611,7 +620,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && name == "CCODICE") {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      EnterCode();
+      EnterCode(true);
       return true;
     }
   }
@@ -644,7 +653,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       // and date of a document its first save gave).
       if (logic_->Closed() || running_) return;
       if (control == "CCODICE") {
-        EnterCode();
+        EnterCode(false);
         return;
       }
       // Keys typed ahead of the action have moved the focus on: the field
@@ -663,19 +672,22 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
 // One code entry at a time: a box the row's save shows moves the focus, and
 // the focus leaving the field while the code is being entered must not
 // enter it a second time.
-void MOVIFORM::EnterCode() {
+void MOVIFORM::EnterCode(bool byReturn) {
   if (enteringCode_) return;
   enteringCode_ = true;
   const int before = model_->rowCount();
   Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
   // The row just entered is the grid's current one, its quantity the cell
-  // to type next, while the focus stays on the code for a scanner.
+  // to type next: a code ended by Return takes the focus there, so what is
+  // typed goes to the cell that shows highlighted (Return on through the
+  // row's cells comes back to the code).
   if (!logic_->Closed() && model_->rowCount() > before) {
     int added = 0;
     for (int i = 1; i < model_->rowCount(); ++i) {
       if (model_->RecnoAt(i) > model_->RecnoAt(added)) added = i;
     }
     grid_->setCurrentIndex(model_->index(added, MovidetailModel::kQta));
+    if (byReturn && isActiveWindow()) grid_->setFocus(Qt::OtherFocusReason);
   }
   enteringCode_ = false;
 }

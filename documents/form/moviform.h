@@ -52,7 +52,8 @@ class MOVIFORM : public ui::DetailDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void EnterCode();
+  // `byReturn`: ended by Return, the focus goes on to the row's quantity.
+  void EnterCode(bool byReturn);
   bool enteringCode_ = false;
   void Build();
   void TakeControls();

@@ -2,6 +2,8 @@
 // header record, the change of VAT regime, the duplicate-number check, and
 // the finishing of a stored document (statistics, journal proposal, due
 // dates) that closes the form.
+#include <algorithm>
+
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -97,8 +99,15 @@ std::string MoviformLogic::SALVA() {
 }
 
 std::string MoviformLogic::SaveByKey() {
+  // A key pressed while a pass runs leaves the pass's question as it was.
+  const bool outer = !saving_;
+  if (outer) askIfEmpty_ = true;
   const std::string result = SALVA();
-  if (!result.empty() && result != kRefusedDuplicate && result != kSaveRunning && !reasonShown_) shell::ERROR(result);
+  if (outer) askIfEmpty_ = false;
+  if (!result.empty() && result != kRefusedDuplicate && result != kRefusedEmpty && result != kSaveRunning &&
+      !reasonShown_) {
+    shell::ERROR(result);
+  }
   return result;
 }
 
@@ -182,6 +191,15 @@ std::string MoviformLogic::SavePass() {
         rt::Val(PreparedNumber(typed, st_.CLATO)) == 0) {
       focus_ = "CNUMDOC";
       return "Alcuni caratteri non sono ammessi nel n. documento !";
+    }
+    // A new document saved by the clerk without a row would take its
+    // numbers for nothing: asked first (rows a conversion or the pending
+    // expenses bring come with the save itself).
+    if (askIfEmpty_ && !st_.LDAORDINE && !st_.LDADIVERSI && st_.ASPESE.empty() &&
+        std::none_of(st_.ARIGHE.begin(), st_.ARIGHE.end(),
+                     [](const RowEntry& r) { return r.state != 1 && r.state != 3; }) &&
+        !shell::CONFERMA("Il documento non contiene righe.\r\rConfermi il salvataggio ?")) {
+      return kRefusedEmpty;
     }
     if (!typed.empty()) {
       // The duplicate question comes before any number is taken, so that a
