@@ -12,6 +12,7 @@
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_rows_bridge.h"
+#include "documents/form/held_boxes.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/rate_groups.h"
@@ -31,37 +32,6 @@
 namespace documents::form {
 
 namespace {
-
-// While it lives, the boxes with one OK button are kept and shown by
-// Release (or at its end) instead; questions and choosers go through at once.
-class HeldBoxes final : public rt::ForwardingSink {
- public:
-  HeldBoxes() : ForwardingSink(rt::Messages()), installed_(rt::SetMessageSink(this)) {}
-  ~HeldBoxes() override { Release(); }
-  HeldBoxes(const HeldBoxes&) = delete;
-  HeldBoxes& operator=(const HeldBoxes&) = delete;
-
-  void Release() {
-    if (released_) return;
-    released_ = true;
-    rt::SetMessageSink(installed_);
-    for (const Box& b : held_) Next().Show(b.kind, b.title, b.text);
-    held_.clear();
-  }
-
-  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
-    held_.push_back({kind, std::string(title), std::string(text)});
-  }
-
- private:
-  struct Box {
-    rt::MessageKind kind;
-    std::string title, text;
-  };
-  rt::MessageSink* installed_;  // what was installed (nullptr: the default)
-  std::vector<Box> held_;
-  bool released_ = false;
-};
 
 std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
