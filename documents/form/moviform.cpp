@@ -198,6 +198,8 @@ MOVIFORM::~MOVIFORM() {
 
 namespace {
 constexpr char kHelpTopic[] = "Movimenti Dettaglio";
+// How the code box is used by keys.
+constexpr char kCodeTip[] = "Codice dell'articolo: Invio aggiunge la riga, Maiusc+Tab ne modifica la quantità";
 }  // namespace
 
 void MOVIFORM::Build() {
@@ -496,7 +498,7 @@ void MOVIFORM::ShowState() {
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
   if (QWidget* code = controls_.value("CCODICE"); code != nullptr) {
     const QString hint = code->isEnabled() ? QString() : Q(lk.codeHint);
-    code->setToolTip(hint);
+    code->setToolTip(code->isEnabled() ? QString::fromUtf8(kCodeTip) : hint);
     if (auto* statusLine = findChild<QLabel*>("FTMSG"); statusLine != nullptr) statusLine->setText(hint);
   }
   // The due-dates button is dressed as the job-order picker on a document
@@ -620,7 +622,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && name == "CCODICE") {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      EnterCode(true);
+      EnterCode();
       return true;
     }
   }
@@ -653,7 +655,7 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
       // and date of a document its first save gave).
       if (logic_->Closed() || running_) return;
       if (control == "CCODICE") {
-        EnterCode(false);
+        EnterCode();
         return;
       }
       // Keys typed ahead of the action have moved the focus on: the field
@@ -672,22 +674,24 @@ bool MOVIFORM::eventFilter(QObject* watched, QEvent* event) {
 // One code entry at a time: a box the row's save shows moves the focus, and
 // the focus leaving the field while the code is being entered must not
 // enter it a second time.
-void MOVIFORM::EnterCode(bool byReturn) {
+void MOVIFORM::EnterCode() {
   if (enteringCode_) return;
   enteringCode_ = true;
   const int before = model_->rowCount();
   Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
   // The row just entered is the grid's current one, its quantity the cell
-  // to type next: a code ended by Return takes the focus there, so what is
-  // typed goes to the cell that shows highlighted (Return on through the
-  // row's cells comes back to the code).
+  // Shift+Tab goes to, while the focus stays on the code for the next code
+  // (a scanner's too). Nothing in the grid shows highlighted meanwhile: what
+  // is typed goes to the code box, and only the box with the focus may look
+  // as if it took it.
   if (!logic_->Closed() && model_->rowCount() > before) {
     int added = 0;
     for (int i = 1; i < model_->rowCount(); ++i) {
       if (model_->RecnoAt(i) > model_->RecnoAt(added)) added = i;
     }
-    grid_->setCurrentIndex(model_->index(added, MovidetailModel::kQta));
-    if (byReturn && isActiveWindow()) grid_->setFocus(Qt::OtherFocusReason);
+    grid_->clearSelection();
+    grid_->selectionModel()->setCurrentIndex(model_->index(added, MovidetailModel::kQta),
+                                             QItemSelectionModel::NoUpdate);
   }
   enteringCode_ = false;
 }

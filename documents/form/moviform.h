@@ -52,8 +52,7 @@ class MOVIFORM : public ui::DetailDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // `byReturn`: ended by Return, the focus goes on to the row's quantity.
-  void EnterCode(bool byReturn);
+  void EnterCode();
   bool enteringCode_ = false;
   void Build();
   void TakeControls();

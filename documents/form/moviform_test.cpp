@@ -574,9 +574,10 @@ TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
 }
 
 // A row entered by keys alone: the first code reached by Tab from the header
-// and ended by Return makes a row and takes the focus to its quantity, the
-// cell shown highlighted, so what is typed next goes there; Return walks its
-// cells, each typed in turn, then on to the next code.
+// and ended by Return makes a row while the focus stays for the next code,
+// nothing else highlighted;
+// Shift+Tab goes back to that row's quantity, and Return walks its cells,
+// each typed in turn, then on to the next code.
 TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
   shell::Glob().settings.sconti = true;
   AddItem("1001", 40, 400);
@@ -598,37 +599,46 @@ TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
   };
   const auto at = [grid](int row, int column) { return grid->currentIndex() == grid->model()->index(row, column); };
   const auto onCode = [] { return QApplication::focusWidget()->objectName() == "CCODICE"; };
-  const auto onQuantity = [&](int row) {
-    return grid->model()->rowCount() == row + 1 && QApplication::focusWidget() == grid && at(row, MovidetailModel::kQta);
-  };
-  type("1001", Qt::Key_Return, [&] { return onQuantity(0); }, "the first row, the focus on its quantity");
+  type("1001", Qt::Key_Return, [&] { return grid->model()->rowCount() == 1 && onCode(); },
+       "the first row, the focus on the code");
   ASSERT_EQ(grid->model()->rowCount(), 1);
-  // Its quantity, then its price and its discount, each ended by Return or
-  // Tab, then the next code.
-  type("3", Qt::Key_Return, [&] { return at(0, MovidetailModel::kListuff); }, "Return on to the price");
-  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kListuff));
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  // Typing goes to the code box: no cell of the grid shows highlighted, and
+  // the box says how the quantity is reached.
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
+  EXPECT_NE(QApplication::focusWidget()->toolTip().indexOf("Maiusc+Tab"), -1);
+  type("1002", Qt::Key_Return, [&] { return grid->model()->rowCount() == 2; }, "the second row");
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  // Back to the row just entered: its quantity, then its price and its
+  // discount, each ended by Return or Tab, then the next code.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == grid; }, "Shift+Tab back to the grid"));
+  ASSERT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kQta));
+  type("3", Qt::Key_Return, [&] { return at(1, MovidetailModel::kListuff); }, "Return on to the price");
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kListuff));
   ASSERT_NE(grid->indexWidget(grid->currentIndex()), nullptr);
-  type("12", Qt::Key_Tab, [&] { return at(0, MovidetailModel::kSconto); }, "Tab on to the discount");
-  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kSconto));
+  type("12", Qt::Key_Tab, [&] { return at(1, MovidetailModel::kSconto); }, "Tab on to the discount");
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kSconto));
   type("10", Qt::Key_Return, onCode, "Return on to the next code");
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
-  type("1002", Qt::Key_Return, [&] { return onQuantity(1); }, "the second row, the focus on its quantity");
-  ASSERT_EQ(grid->model()->rowCount(), 2);
   ASSERT_TRUE(form && form->isVisible());
   // Return on a cell not being typed in opens it, and Shift+Tab goes back.
-  grid->setCurrentIndex(grid->model()->index(1, MovidetailModel::kListuff));
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, MovidetailModel::kListuff));
   QTest::keyClick(grid, Qt::Key_Return);
   ASSERT_TRUE(WaitFor([&] { return grid->indexWidget(grid->currentIndex()) != nullptr; }, "Return to open the cell"));
-  type("7", Qt::Key_Backtab, [&] { return at(1, MovidetailModel::kQta); }, "Shift+Tab back to the quantity");
-  EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, MovidetailModel::kQta));
+  type("7", Qt::Key_Backtab, [&] { return at(0, MovidetailModel::kQta); }, "Shift+Tab back to the quantity");
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kQta));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(WaitForQueuedWork());
   ASSERT_TRUE(form && form->isVisible());
   const auto cell = [grid](int row, int column) { return grid->model()->index(row, column).data().toString(); };
-  EXPECT_EQ(cell(0, MovidetailModel::kQta).trimmed(), "3");
-  EXPECT_EQ(cell(0, MovidetailModel::kListuff).trimmed(), "12,00");
-  EXPECT_EQ(cell(0, MovidetailModel::kSconto).trimmed(), "10");
-  EXPECT_EQ(cell(1, MovidetailModel::kListuff).trimmed(), "7,00");
+  EXPECT_EQ(cell(1, MovidetailModel::kQta).trimmed(), "3");
+  EXPECT_EQ(cell(1, MovidetailModel::kListuff).trimmed(), "12,00");
+  EXPECT_EQ(cell(1, MovidetailModel::kSconto).trimmed(), "10");
+  EXPECT_EQ(cell(0, MovidetailModel::kListuff).trimmed(), "7,00");
   EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
   sink_.AnswerNext(true);
   if (form) form->close();
