@@ -27,6 +27,21 @@ constexpr const char* kRootParent = "           0        ";
 
 bool InternalLoad(const JobCharge& c) { return c.side == "I" && c.kind == "C"; }
 
+// A product or sub-assembly the job order makes: a node of its tree that
+// brings its own bill ("B" or "C"), and so has no part of its own.
+bool MadeByJobOrder(const JobCharge& c) {
+  const std::string code = PartCode(c.code);
+  if (rt::AllTrim(code).empty()) return false;
+  COMMPA_V nodes({}, true, true);
+  if (!nodes.IsOpen() || !nodes.SetOrder("COCOMP")) return false;
+  const std::string key = JobKey(c.comprot, kPartsKeyWidth) + rt::PadR(code, kPartsKeyWidth);
+  for (nodes.Seek(db::Value(key)); !nodes.Eof() && nodes.CODICE() + nodes.COMPON() == key; nodes.Skip()) {
+    const std::string kind = rt::AllTrim(nodes.TIPO());
+    if (kind == "B" || kind == "C") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string PartCode(std::string_view code) { return rt::RTrim(rt::Left(code, kPartsKeyWidth)); }
@@ -67,6 +82,10 @@ JobBooking::~JobBooking() {
 JobBooking::Target JobBooking::TargetOf(const JobCharge& c) {
   Target t;
   t.composition = c.tipo == "V";
+  if (!t.composition && c.side == "V") {
+    t.output = true;
+    return t;
+  }
   if (t.composition) {
     t.order = "PROT";
     t.key = JobKey(c.comprot, kRowsKeyWidth) + CompositionRow(c.descr);
@@ -128,6 +147,7 @@ bool JobBooking::TellGone(std::string_view comprot) {
 UpcommResult JobBooking::Reserve(const JobCharge& c) {
   if (const UpcommResult r = Hold(c.comprot); r != UpcommResult::kBooked) return r;
   const Target t = TargetOf(c);
+  if (t.output) return UpcommResult::kSkipped;
   if (const UpcommResult r = Open(t.composition); r != UpcommResult::kBooked) return r;
   data::DataTable& table = t.composition ? static_cast<data::DataTable&>(*rows_) : *parts_;
   const uint32_t recno = Find(t);
@@ -146,9 +166,14 @@ UpcommResult JobBooking::Reserve(const JobCharge& c) {
 UpcommResult JobBooking::Book(const JobCharge& c) {
   if (const UpcommResult r = Reserve(c); r != UpcommResult::kBooked) return r;
   const Target t = TargetOf(c);
-  const double sign = InternalLoad(c) ? -1 : 1;
+  if (t.output) return UpcommResult::kSkipped;
+  // What the job order made, loaded into stock, counts as produced and
+  // costs nothing more; anything else loaded back is material returned,
+  // and its value leaves the spend with it.
+  const bool produced = InternalLoad(c) && !t.composition && MadeByJobOrder(c);
+  const double sign = InternalLoad(c) && !produced ? -1 : 1;
   const double qty = sign * c.qty;
-  const double cost = sign * c.cost;
+  const double cost = produced ? 0 : sign * c.cost;
   uint32_t recno = Find(t);
   if (t.composition) {
     if (recno == 0) return UpcommResult::kSkipped;

@@ -10,9 +10,17 @@
 //   COMMPA); a component code counts whole, as the item table stores it
 //   (PartCode), so a right-aligned numeric code and one wider than 12 find
 //   the part the bill of materials copied.
-// - An internal load ("I" + "C") returns material from the job order: quantity
-//   and cost are both taken off, so deleting it (the same letters, the change
-//   negated) puts back exactly what it took.
+// - The effective cost is what the job order spent: materials taken, work,
+//   charges, less material given back. What it makes is no spend:
+//   - an internal load ("I" + "C") of a product or sub-assembly of its tree
+//     (a node of kind "B" or "C") counts its quantity as produced on that
+//     code's part and leaves the cost alone;
+//   - any other internal load returns material: quantity and cost are both
+//     taken off;
+//   - a sale ("V") is what it delivers: a composition-row line counts on its
+//     row, any other sale line writes nothing (kSkipped).
+//   Deleting a line passes the same letters with the change negated, so it
+//   puts back exactly what the line did.
 // - Every record is locked (5 s) before it is read, so the value added to is
 //   the one stored; a missing COMMPA row is appended under the table's file
 //   lock after a second look-up, so two workstations never make two rows.
@@ -114,6 +122,7 @@ class JobBooking {
  private:
   struct Target {
     bool composition = false;
+    bool output = false;  // a sale: nothing of the spend
     std::string key;  // seek key in its order
     std::string order;
   };

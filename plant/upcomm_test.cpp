@@ -57,6 +57,9 @@ class UpcommTest : public data::testsupport::YearTest {
     COMMPA parts;
     for (parts.GoTop(); !parts.Eof(); parts.Skip()) ASSERT_TRUE(parts.Delete() && parts.Commit());
     parts.Unlock();
+    COMMPA_V nodes;
+    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+    nodes.Unlock();
   }
 
   static double QtaOk(std::string_view job, std::string_view comp) {
@@ -164,6 +167,26 @@ TEST_F(UpcommTest, ChargesAddChangesToTheRightRecord) {
        {{"MAT-1", "Lamiera", "I", "KG", 10, 100}},
        2,
        0},
+      {"a sale is no spend: a line by code writes nothing, its change and removal neither",
+       {{"V", "D", kJob, "I", "PROD", "Staffa", "PZ", 3, 135},
+        {"V", "D", kJob, "I", "PROD", "Staffa", "", 0, 15},
+        {"V", "F", kJob, "S", "", "Trasporto", "", 1, 40},
+        {"V", "D", kJob, "I", "PROD", "", "", -3, -150}},
+       {},
+       2,
+       0},
+      {"the job order's product loaded counts as produced at no cost; its deletion takes it back",
+       {{"A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 10, 100},
+        {"I", "C", kJob, "I", "PROD", "Staffa", "PZ", 5, 222.5},
+        {"I", "C", kJob, "I", "SUB", "Telaio", "PZ", 2, 40}},
+       {{"MAT-1", "Lamiera", "I", "KG", 10, 100}, {"PROD", "Staffa", "I", "PZ", 5, 0}, {"SUB", "Telaio", "I", "PZ", 2, 0}},
+       2,
+       0},
+      {"a product load and its deletion cancel",
+       {{"I", "C", kJob, "I", "PROD", "Staffa", "PZ", 5, 222.5}, {"I", "C", kJob, "I", "PROD", "", "", -5, -222.5}},
+       {{"PROD", "Staffa", "I", "PZ", 0, 0}},
+       2,
+       0},
       {"a work-sheet step: hours and cost",
        {{"A", "", kJob, "P", "FRES", "Fresatura", "N°", 3, 90}},
        {{"FRES", "Fresatura", "P", "N°", 3, 90}},
@@ -188,6 +211,12 @@ TEST_F(UpcommTest, ChargesAddChangesToTheRightRecord) {
     AddRow(kJob, "1", 2);
     AddRow(kJob, "12");
     AddRow("24         8", "1");
+    // The product and a sub-assembly the job order makes, under row 1; a
+    // material of the tree stays a material.
+    AddNode("    1", "0", "1", "B", "Voce 1");
+    AddNode("PROD", "1", "2", "B", "Staffa");
+    AddNode("SUB", "2", "3", "C", "Telaio");
+    AddNode("MAT-1", "3", "4", "I", "Lamiera");
     for (const JobCharge& ch : c.charges) {
       const UpcommResult r = UPCOMM(ch);
       EXPECT_TRUE(r == UpcommResult::kBooked || r == UpcommResult::kSkipped);
@@ -233,7 +262,7 @@ TEST_F(UpcommTest, BookingReservesEveryRecordFirst) {
   COMMVO other;
   other.GoTop();
   ASSERT_TRUE(other.RLock());
-  const std::vector<JobCharge> charges = {{"V", "D", kJob, "I", "MAT-1", "Lamiera", "", -5, -50},
+  const std::vector<JobCharge> charges = {{"A", "D", kJob, "I", "MAT-1", "Lamiera", "", -5, -50},
                                           {"V", "D", kJob, "V", "", "1 Telaio", "", -1, 0}};
   {
     JobBooking booking;

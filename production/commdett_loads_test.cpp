@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -326,7 +327,8 @@ TEST_F(CommdettLoadsTest, TheSummaryAndTheListsFollowTheDocumentsOfTheJobOrder) 
   }
   w.Tabs()->setCurrentWidget(w.Unloads());
   w.Unloads()->SubTabs()->setCurrentWidget(w.Unloads()->Page(kTransport));
-  ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 2);
+  // The internal load back is no delivery: the sales DDT alone.
+  ExpectPageAgreesWithTheLines(w.Unloads()->Page(kTransport), 1);
   w.ABBANDONA();
 }
 
@@ -505,6 +507,9 @@ TEST_F(CommdettLoadsTest, TheOrderTakesTheQuantityTypedWhateverTheOrderOfTicking
       type();
       tick();
     }
+    // The item names no supplier: the order waits for one, chosen by keys.
+    dialog->CBFORN()->setFocus();
+    QTest::keyClicks(dialog->CBFORN(), "VERDI");
     ASSERT_TRUE(dialog->Rows()[0].ticked);
     QTest::keyClick(dialog, Qt::Key_F5);
     w.ABBANDONA();

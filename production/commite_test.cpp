@@ -85,10 +85,11 @@ TEST_F(CommiteTest, ASalesDocumentAddsCompositionRowsAndItems) {
   again.Tabs()->setCurrentIndex(2);
   ASSERT_EQ(again.List()->topLevelItemCount(), 1);
   again.SELEZIONA();
+  EXPECT_EQ(rt::AllTrim(form_->State().ARIGHE.back().code), "1");
+  // Material delivered to the customer is no spend of the job order.
   plant::COMMPA parts({}, true, true);
   parts.GoTop();
-  EXPECT_EQ(rt::AllTrim(parts.COMPON()), "1");
-  EXPECT_EQ(parts.QTAE(), 1);
+  EXPECT_TRUE(parts.Eof());
 }
 
 // The picker by keys: each button names its key, Return on the list takes

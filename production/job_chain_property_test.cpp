@@ -87,7 +87,8 @@ class JobChainPropertyTest : public FormTest, public ::testing::WithParamInterfa
   void SetUp() override {
     FormTest::SetUp();
     data::testsupport::MakeTables(folders_,
-                                  {"COMMPA", "COMMVO", "COMMESSE", "STATIN", "STDETT", "ADDLAV", "QSEDEAP", "VCORRISP"});
+                                  {"COMMPA", "COMMPA_V", "COMMVO", "COMMESSE", "STATIN", "STDETT", "ADDLAV",
+                                   "QSEDEAP", "VCORRISP"});
     shell::Glob().settings.nbCod = kCodeLength;
     // Stock may go below zero, so that no row is refused for a shortage and
     // every item starts from nothing: its stock is what the lines moved.
@@ -134,8 +135,8 @@ class JobChainPropertyTest : public FormTest, public ::testing::WithParamInterfa
   // The count from the lines and work-sheet rows on disk, by the booking
   // rule: a line of a job order whose stock mark charges it adds its
   // quantity and its quantity at the net price to the part of its whole code
-  // (without code, of its kind and description); an internal load takes them
-  // off; a composition-row line adds its quantity to the delivered quantity
+  // (without code, of its kind and description), a sale's line nothing; an
+  // internal load takes them off; a composition-row line adds its quantity to the delivered quantity
   // of the row it names; a work-sheet row adds its figures to the part of its
   // step's code, or of its description. `folder` is the year folder whose
   // lines are counted (the working year's when empty); the work-sheet rows
@@ -173,6 +174,14 @@ class JobChainPropertyTest : public FormTest, public ::testing::WithParamInterfa
         continue;
       }
       const std::string causale = causali[rt::AllTrim(lines.APROT())];
+      // A sale's line is no spend (a DDT's line keeps its DDT's protocol
+      // when it goes on to an invoice: both are sales).
+      bool sale = false;
+      for (const char* f : {"DPROT", "FPROT", "NPROT", "OPROT"}) {
+        const std::string c = causali[rt::AllTrim(lines.Text(f))];
+        sale = sale || (c.size() == 3 && c[1] == 'V');
+      }
+      if (sale) continue;
       const double sign = causale.size() == 3 && causale[1] == 'I' && causale[2] == 'C' ? -1 : 1;
       const std::string code = plant::PartCode(lines.CODICE());
       const std::string key = rt::AllTrim(code).empty() ? rt::PadR(tipo, 1) + rt::RTrim(lines.DESCRIZ()) : code;

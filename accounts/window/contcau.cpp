@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "accounts/reasons_logic.h"
@@ -97,6 +98,13 @@ CONTCAU::CONTCAU(QWidget* parent, Picker picker)
   toggleda_ = new QPushButton("Dare", this);
   toggleda_->setObjectName("TOGGLEDA");
   toggleda_->setAutoDefault(false);
+  toggleda_->setToolTip(QString::fromUtf8("Inverte Dare/Avere del conto (Spazio o Invio)"));
+  // Return and Enter press it as Space does: the side is set by keys.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* press = new QShortcut(QKeySequence(key), toggleda_);
+    press->setContext(Qt::WidgetShortcut);
+    connect(press, &QShortcut::activated, toggleda_, &QPushButton::click);
+  }
   auto* foot = new QHBoxLayout;
   foot->addWidget(contosu_);
   foot->addWidget(contogiu_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +101,48 @@ TEST_F(ContcauTest, TheNewReasonDialogShowsItsCodeFieldWhole) {
   QLineEdit* code = dialog.Causale();
   EXPECT_GE(dialog.contentsRect().right(), code->geometry().right());
   EXPECT_GE(code->width(), code->minimumWidth());
+}
+
+}  // namespace
+}  // namespace accounts
+namespace accounts {
+namespace {
+
+// The side of a line by keys: Tab from the lines reaches the side button,
+// and Space, Return or Enter there turns the line's side, read back from
+// the table each time.
+TEST_F(ContcauTest, TheSideButtonAnswersTheKeys) {
+  CONTCAU w(nullptr, [&](QWidget*) { return AccountChoice{" 5. 1.   12", "ROSSI SPA"}; });
+  w.show();
+  auto acted = tables::testsupport::WhenModal<NEWCAU>([](NEWCAU* d) {
+    QTest::keyClicks(d->Causale(), "Vendita");
+    d->Tipo()->setCurrentText("Vendite");
+    d->SALVA();
+  });
+  w.NUOVO();
+  ASSERT_TRUE(*acted);
+  w.UpdateButtons();
+  w.ADDRIGA();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Browser()->setFocus();
+  for (int i = 0; i < 20 && QApplication::focusWidget() != w.SideButton(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), w.SideButton());
+  // The line the window stands on, as stored.
+  const uint32_t line = w.Lines().RecNo();
+  const auto side = [line] {
+    CAUCON lines({}, true, true);
+    lines.GoTo(line);
+    return lines.DA();
+  };
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    const std::string before = side();
+    QTest::keyClick(w.SideButton(), key);
+    EXPECT_EQ(side(), before == "D" ? "A" : "D") << key;
+    EXPECT_EQ(w.SideButton()->text().toStdString(), side() == "D" ? "Avere" : "Dare") << key;
+  }
 }
 
 }  // namespace

@@ -454,8 +454,8 @@ TEST_F(AutoDocRunTest, AnItemHeldElsewhereStopsAnOrderRunBeforeAnyWrite) {
   EXPECT_EQ(Stock("VITE").first, 10);
 }
 
-// The line of a job order's order issued by the batch charges the job order
-// as a typed line would; a later deletion of the new DDT takes exactly that
+// The line of a job order's purchase order issued by the batch charges the
+// job order as a typed line would; a later deletion of the new DDT takes exactly that
 // back. With the job order's record held elsewhere the run stops before
 // anything is written.
 TEST_F(AutoDocRunTest, AJobOrdersOrderChargesItsJobOrderAndAHeldOneStopsTheRun) {
@@ -463,7 +463,7 @@ TEST_F(AutoDocRunTest, AJobOrdersOrderChargesItsJobOrderAndAHeldOneStopsTheRun) 
   const std::string job = "26         1";
   plant::testsupport::MakeJobOrders(folders_, {job});
   const auto orderOfTheJob = [&](int prot) {
-    AddDoc({"BVO", prot, std::to_string(prot).c_str(), kFeb10, "ROSSI SPA"});
+    AddDoc({"BAO", prot, std::to_string(prot).c_str(), kFeb10, "ROSSI SPA"});
     AddLine("OPROT", prot, 1, "VITE", 2, 1.5);
     GIORMAG g;
     ASSERT_TRUE(g.GoTo(g.LastRec()) && g.RLock());
@@ -478,7 +478,8 @@ TEST_F(AutoDocRunTest, AJobOrdersOrderChargesItsJobOrderAndAHeldOneStopsTheRun) 
   };
   orderOfTheJob(1);
   AutoDocOptions o = Invoicing('O');
-  o.newCausale = "BVD";
+  o.side = 'A';
+  o.newCausale = "BAD";
   const AutoDocOutcome out = Run(o);
   ASSERT_EQ(out.status, Status::kCreated) << out.message;
   EXPECT_EQ(charged(), (std::pair<double, double>{2, 3}));
@@ -489,7 +490,7 @@ TEST_F(AutoDocRunTest, AJobOrdersOrderChargesItsJobOrderAndAHeldOneStopsTheRun) 
     h.SetOrder("PROTOCOLLO");
     ASSERT_TRUE(h.Seek(db::Value(out.created[0].numprot)) && h.Found());
     sink_.AnswerNext(true);
-    EXPECT_TRUE(ELIMOV(h, "B", "V", "D")) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+    EXPECT_TRUE(ELIMOV(h, "B", "A", "D")) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
   }
   EXPECT_EQ(charged(), (std::pair<double, double>{0, 0}));
 

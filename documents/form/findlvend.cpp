@@ -1,13 +1,17 @@
 // The copy of the customer's last sale into a new sales document: the
 // customer's newest sales DDT of the most recent year that has one, else
-// the newest sales invoice, searched back through the year folders. The
-// copied rows are rows of this document like typed ones: each moves the
-// stock through the stock routine and joins the snapshot as added, so that
-// abandoning the document takes them back.
+// the newest sales invoice, searched back through the year folders. A job
+// order's document is no sale to copy: what it delivered was the job
+// order's. The copied rows are rows of this document like typed ones: each
+// moves the stock through the stock routine and joins the snapshot as
+// added, so that abandoning the document takes them back. The boxes of the
+// copy wait until its rows are shown; a row the stock refuses is named in
+// the copy's own message, with the reason, never in a box of its own.
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/strhelp.h"
 #include "data/lockr.h"
+#include "documents/form/held_boxes.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
@@ -49,6 +53,7 @@ std::optional<Found> FindLastSale(const std::string& name, const std::string& ow
       std::string invoice;
       for (bool ok = h.GoBottom(); ok && !h.Eof() && !h.Bof(); ok = h.Skip(-1)) {
         if (first && h.NUMPROT() == ownProtocol) continue;
+        if (!rt::AllTrim(h.COMPROT()).empty()) continue;
         const std::string c = h.CAUSALE();
         // The newest invoice met is the candidate; a DDT wins over any.
         if (c == "BVF" && invoice.empty()) invoice = h.NUMPROT();
@@ -103,6 +108,8 @@ void MoviformLogic::CopyLastSale() {
   auto costOf = [&](const SourceRow& s) {
     return items::FindCode(itemTable, s.code) ? pricing::FCOSTO(itemTable, name, st_.CLATO).cost : 0.0;
   };
+  HeldBoxes boxes;
+  std::vector<std::string> refused;  // a row left out, and why
   lines_->SuspendNotification();
   size_t i = 0;
   while (i < source.size()) {
@@ -174,6 +181,7 @@ void MoviformLogic::CopyLastSale() {
     // The group moves the stock as a typed row would; a refusal takes the
     // group's rows out again.
     bool booked = written && !added.empty();
+    const size_t boxesBefore = boxes.Held();
     // A job order's document charges the row to the job order too, its
     // record held before the stock moves.
     plant::JobBooking job(&st_.toldGoneJobs);
@@ -199,6 +207,9 @@ void MoviformLogic::CopyLastSale() {
       for (size_t k = 0; k < added.size(); ++k) st_.ARIGHE[added[k]].qtyNow = source[i + k].qty;
       st_.CULTRIGA = counter;
     } else {
+      std::string why;
+      for (const std::string& t : boxes.Take(boxesBefore)) why += (why.empty() ? "" : " ") + rt::StrTran(t, "\r", " ");
+      refused.push_back(rt::AllTrim(source[i].descr) + (why.empty() ? std::string() : ": " + why));
       for (auto it = added.rbegin(); it != added.rend(); ++it) {
         RowEntry& e = st_.ARIGHE[*it];
         if (lines_->GoTo(e.recno)) {
@@ -221,14 +232,22 @@ void MoviformLogic::CopyLastSale() {
   lines_->ResetNotification();
   if (ui_.refreshGrid) ui_.refreshGrid();
   RICALCOLA();
-  // Rows the user did not type are said, not slipped in.
+  // Rows the user did not type are said, not slipped in; rows left out
+  // are said with them.
   size_t copied = 0;
   for (const RowEntry& e : st_.ARIGHE) copied += e.state == 2 ? 1 : 0;
+  const std::string sale = std::string(found->field == "DPROT" ? "D.D.T." : "Fattura") + " protocollo " +
+                           rt::AllTrim(found->protocol);
+  std::string text;
   if (copied > 0) {
-    shell::IMSG("Sono state copiate le righe dell'ultima vendita al cliente (" +
-                std::string(found->field == "DPROT" ? "D.D.T." : "Fattura") + " protocollo " +
-                rt::AllTrim(found->protocol) + ").");
+    text = "Sono state copiate le righe dell'ultima vendita al cliente (" + sale + ").";
+    if (!refused.empty()) text += "\rNon sono state copiate:";
+  } else if (!refused.empty()) {
+    text = "Le righe dell'ultima vendita al cliente (" + sale + ") non sono state copiate:";
   }
+  for (const std::string& r : refused) text += "\r- " + r;
+  boxes.Release();
+  if (!text.empty()) shell::IMSG(text);
 }
 
 }  // namespace documents::form

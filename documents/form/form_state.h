@@ -118,6 +118,7 @@ struct FormLook {
   std::string ftNome;                   // label of CCBNOME
   std::string ftDest;                   // label of CCBDEST
   std::string importTooltip;            // IMPORTAORD
+  std::string codeHint;                 // how rows are added while CCODICE is off
   std::string fatxTooltip;              // FATX
   std::string scadenzeTooltip = "Crea scadenze";
   std::string scadenzeImage = "SCADENZE";

@@ -48,7 +48,7 @@ class JobRoadTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMVO"});
+    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMPA_V", "COMMVO"});
     Add("ANAGRAFI", {{"NOME", T(kRoadSite)}, {"T4", T("X")}});
     Add("CAUSALTR", {{"DESCRIZ", T("SCARICO A COMMESSA")}, {"CAUSALE", T("_IS")}});
     Add("CAUSALTR", {{"DESCRIZ", T("CARICO DA PRODUZIONE")}, {"CAUSALE", T("_IC")}});
@@ -341,6 +341,52 @@ TEST_F(JobRoadTest, ALoadAsksForItsSiteBeforeItsFirstRow) {
   Finish(*f);
   ExpectCounted("2", "product loaded");
   EXPECT_EQ(StockOf("2").giacenza, 5);
+}
+
+// The job order's DDT, by keys: its code box is off and says, in its
+// tooltip and in the status line, how rows are added; saved without rows it
+// asks first, and a "no" stores nothing and takes no number.
+TEST_F(JobRoadTest, AJobOrdersDdtSaysHowRowsComeAndAsksBeforeSavingNone) {
+  FormParams p = Params("V", "D");
+  p.opener = kOpenerJobUnload;
+  p.comprot = kRoadJob;
+  QPointer<MOVIFORM> form = EDITFORM(nullptr, p);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  auto* status = form->findChild<QLabel*>("FTMSG");
+  ASSERT_TRUE(code != nullptr && status != nullptr);
+  EXPECT_FALSE(code->isEnabled());
+  EXPECT_EQ(code->toolTip().toStdString(), "Le righe si aggiungono con F2 - Inserisci voce.");
+  EXPECT_EQ(status->text(), code->toolTip());
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBNOME", "ROSSI SPA"));
+  ASSERT_NO_FATAL_FAILURE(testsupport::Choose(form, "CCBDEST", kRoadSite));
+  const auto headers = [] {
+    MOVIDOC h({}, true, true);
+    int n = 0;
+    for (h.GoTop(); !h.Eof(); h.Skip()) ++n;
+    return n;
+  };
+  sink_.AnswerNext(false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{"Il documento non contiene righe.\r\rConfermi il salvataggio ?"});
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  ASSERT_TRUE(form && form->isVisible());
+  EXPECT_EQ(headers(), 0) << "nothing stored";
+  EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text(), "") << "no number taken";
+  // Asked again, and stored on a "yes".
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_EQ(headers(), 1);
+  if (form) {
+    sink_.AnswerNext(true);
+    form->close();
+  }
 }
 
 }  // namespace

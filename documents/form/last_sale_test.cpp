@@ -1,6 +1,7 @@
 // The copy of the customer's last sale into a new sales document waits for
-// the document's site, where the copied rows take their stock from, and a
-// job order's delivery copies nothing.
+// the document's site, where the copied rows take their stock from; a job
+// order's delivery copies nothing and is never the sale copied; a row the
+// stock refuses is named in the copy's message, never in a box of its own.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -134,6 +135,68 @@ TEST_F(LastSaleTest, AJobOrdersDeliveryCopiesNothing) {
   EXPECT_EQ(rows.QTAOK(), 0);
   GIORMAG g({}, true, true);
   EXPECT_EQ(g.CountLive(), 2u) << "only the lines of the earlier sales";
+}
+
+// The customer's newest sale is a job order's delivery of its product: the
+// copy takes the sale before it, and never speaks of the job order's rows.
+TEST_F(LastSaleTest, AJobOrdersDeliveryIsNeverTheLastSaleCopied) {
+  AddItem("2", 2, 20);  // the job order's product, 2 left
+  Add("QTASEDE", {{"CODICE", T(Code("2"))}, {"SEDE", T(kSaleSite)}, {"QTA", N(2)}});
+  const uint32_t delivery = AddDocument("BVD", "ROSSI SPA", {{"2", 3, 45, "", "I", "C"}});
+  {
+    MOVIDOC h;
+    h.GoTo(delivery);
+    ASSERT_TRUE(h.RLock());
+    h.COMPROT("26         9");
+    ASSERT_TRUE(h.Commit());
+    h.Unlock();
+  }
+  auto f = NewDdt();
+  f->State().ctl.CCBDEST = kSaleSite;
+  f->LISTBOXSELECT("CCBDEST");
+  ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+  EXPECT_EQ(rt::AllTrim(f->State().ARIGHE[0].code), "1");
+  EXPECT_EQ(StockOf("2").giacenza, 2);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const std::vector<std::string> said = sink_.Texts(Event::Information);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "Sono state copiate le righe dell'ultima vendita al cliente (D.D.T. protocollo 101).");
+}
+
+// A row of the last sale the stock cannot give is left out and said in the
+// copy's message with its reason, after the rows that came are shown; with
+// no row copied the message says so.
+TEST_F(LastSaleTest, ARowTheStockRefusesIsNamedInTheCopysMessage) {
+  AddItem("3", 0, 0);
+  for (const bool alone : {false, true}) {
+    SCOPED_TRACE(alone ? "no row copied" : "one row copied");
+    std::vector<testsupport::LineSpec> lines = {{"3", 2, 15, "", "I", "X"}};
+    if (!alone) lines.insert(lines.begin(), {"1", 2, 15, "", "I", "X"});
+    AddDocument("BVD", "ROSSI SPA", lines);
+    sink_.Clear();
+    bool shownFirst = false;
+    FormUi ui;
+    ui.refreshGrid = [&] { shownFirst = shownFirst || sink_.Entries().empty(); };
+    auto f = std::make_unique<MoviformLogic>(std::move(ui));
+    f->Open(Params("V", "D"));
+    f->State().ctl.CCBNOME = "ROSSI SPA";
+    f->EDITFOCUSCHANGE("CCBNOME");
+    f->State().ctl.CCBDEST = kSaleSite;
+    f->LISTBOXSELECT("CCBDEST");
+    EXPECT_EQ(f->State().ARIGHE.size(), alone ? 0u : 1u);
+    EXPECT_EQ(StockOf("3").giacenza, 0);
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    EXPECT_TRUE(shownFirst) << "no box before the copied rows are shown";
+    const std::string protocol = alone ? "103" : "102";
+    const std::string refused = "\r- ARTICOLO 3: La giacenza di ARTICOLO 3 ammonta a 0 unità.";
+    EXPECT_EQ(sink_.Texts(Event::Information),
+              std::vector<std::string>{alone ? "Le righe dell'ultima vendita al cliente (D.D.T. protocollo " + protocol +
+                                                   ") non sono state copiate:" + refused
+                                             : "Sono state copiate le righe dell'ultima vendita al cliente (D.D.T. "
+                                               "protocollo " + protocol + ").\rNon sono state copiate:" + refused});
+    sink_.AnswerNext(true);
+    f->ABBANDONA();
+  }
 }
 
 }  // namespace

@@ -227,6 +227,8 @@ MOVIFORM::~MOVIFORM() {
 
 namespace {
 constexpr char kHelpTopic[] = "Movimenti Dettaglio";
+// How the code box is used by keys.
+constexpr char kCodeTip[] = "Codice dell'articolo: Invio aggiunge la riga, Maiusc+Tab ne modifica la quantità";
 }  // namespace
 
 void MOVIFORM::Build() {
@@ -402,6 +404,10 @@ void MOVIFORM::Build() {
   ui::InstallRowEntry(grid_, codice);
   auto* ums = ui::MakeImageButton(this, "UMS", ui::Icon("RECICLE"), QString::fromUtf8("Unità di misura derivata"));
   f->addWidget(ums, 5, 3);
+  // The status line: says how rows are added while the code is off.
+  auto* statusLine = new QLabel(this);
+  statusLine->setObjectName("FTMSG");
+  f->addWidget(statusLine, 5, 4, 1, 4);
   controls_.insert("UMS", ums);
   connect(ums, &QPushButton::clicked, this, [this] {
     const uint32_t row = CurrentRow();
@@ -519,6 +525,11 @@ void MOVIFORM::ShowState() {
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));
+  if (QWidget* code = controls_.value("CCODICE"); code != nullptr) {
+    const QString hint = code->isEnabled() ? QString() : Q(lk.codeHint);
+    code->setToolTip(code->isEnabled() ? QString::fromUtf8(kCodeTip) : hint);
+    if (auto* statusLine = findChild<QLabel*>("FTMSG"); statusLine != nullptr) statusLine->setText(hint);
+  }
   // The due-dates button is dressed as the job-order picker on a document
   // that may take one; the key stays named in its tooltip.
   if (auto* dueDates = qobject_cast<QAbstractButton*>(controls_["SCADENZE"]); dueDates != nullptr) {
@@ -779,13 +790,18 @@ void MOVIFORM::EnterCode() {
   const int before = model_->rowCount();
   Run([this] { logic_->EDITFOCUSCHANGE("CCODICE"); });
   // The row just entered is the grid's current one, its quantity the cell
-  // to type next, while the focus stays on the code for a scanner.
+  // Shift+Tab goes to, while the focus stays on the code for the next code
+  // (a scanner's too). Nothing in the grid shows highlighted meanwhile: what
+  // is typed goes to the code box, and only the box with the focus may look
+  // as if it took it.
   if (!logic_->Closed() && model_->rowCount() > before) {
     int added = 0;
     for (int i = 1; i < model_->rowCount(); ++i) {
       if (model_->RecnoAt(i) > model_->RecnoAt(added)) added = i;
     }
-    grid_->setCurrentIndex(model_->index(added, MovidetailModel::kQta));
+    grid_->clearSelection();
+    grid_->selectionModel()->setCurrentIndex(model_->index(added, MovidetailModel::kQta),
+                                             QItemSelectionModel::NoUpdate);
   }
   enteringCode_ = false;
 }

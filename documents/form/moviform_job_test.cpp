@@ -67,19 +67,22 @@ class JobRowsTest : public FormTest {
     g.Unlock();
   }
 
-  // A stored sales DDT of the job order: 5 of item 1 at 10.00 and 2 of item
-  // 2 at 4.00 less 10 %, already charged to it.
-  uint32_t JobDdt() {
-    const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}, {"2", 2, 4, "10", "I", "C"}});
+  // A stored DDT of the job order, a purchase (side "A") or a sale ("V"):
+  // 5 of item 1 at 10.00 and 2 of item 2 at 4.00 less 10 %, already charged
+  // to it (a sale charges nothing: it is what the job order delivers).
+  uint32_t JobDdt(const std::string& side = "A") {
+    const uint32_t recno = AddDocument("B" + side + "D", side == "A" ? "VERDI FORNITURE" : "ROSSI SPA",
+                                       {{"1", 5, 10, "", "I", "C"}, {"2", 2, 4, "10", "I", "C"}});
     GiveTheJob(recno);
-    EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
-    EXPECT_EQ(plant::UPCOMM("V", "D", kJob, "I", Code("2"), "ARTICOLO 2", "PZ", 2, 7.2), plant::UpcommResult::kBooked);
+    const plant::UpcommResult booked = side == "A" ? plant::UpcommResult::kBooked : plant::UpcommResult::kSkipped;
+    EXPECT_EQ(plant::UPCOMM(side, "D", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), booked);
+    EXPECT_EQ(plant::UPCOMM(side, "D", kJob, "I", Code("2"), "ARTICOLO 2", "PZ", 2, 7.2), booked);
     return recno;
   }
 
-  std::unique_ptr<MoviformLogic> Open(uint32_t recno) {
+  std::unique_ptr<MoviformLogic> Open(uint32_t recno, const std::string& side = "A") {
     auto form = std::make_unique<MoviformLogic>(FormUi{});
-    FormParams p = Params("V", "D", recno);
+    FormParams p = Params(side, "D", recno);
     p.comprot = kJob;
     form->Open(p);
     return form;
@@ -117,6 +120,7 @@ TEST_F(JobRowsTest, EveryEditChargesItsChange) {
     std::function<void(MoviformLogic&)> edit;
     std::vector<Part> parts;
     double qtaOk;
+    std::string side = "A";
   };
   auto line = [](MoviformLogic& f, size_t i) { return f.State().ARIGHE[i].recno; };
   const std::vector<Case> cases = {
@@ -137,31 +141,41 @@ TEST_F(JobRowsTest, EveryEditChargesItsChange) {
          f.RIMUOVI(line(f, 1));
        },
        {{"1", 5, 50}, {"2", 0, 0}}, 0},
-      {"a composition row added and one removed",
+      {"a sale: a composition row added and one removed count as delivered; its item rows charge nothing",
        [&](MoviformLogic& f) {
          ASSERT_TRUE(f.SALVAFUORI(Voice("1 TELAIO", 3)));
          ASSERT_TRUE(f.SALVAFUORI(Voice("1 TELAIO", 2)));
          sink_.AnswerNext(true);
          f.RIMUOVI(f.State().ARIGHE.back().recno);
+         ASSERT_TRUE(f.SALVARIGA(Code("3"), 5, 2));
+         EXPECT_TRUE(f.EditQuantity(line(f, 0), 8));
+         EXPECT_TRUE(f.EditPrice(line(f, 1), 5, "20"));
        },
-       {{"1", 5, 50}, {"2", 2, 7.2}}, 3},
+       {}, 3, "V"},
       {"an abandon after mixed edits returns to the opening values",
        [&](MoviformLogic& f) {
          ASSERT_TRUE(f.SALVARIGA(Code("3"), 5, 2));
          EXPECT_TRUE(f.EditQuantity(line(f, 0), 8));
          EXPECT_TRUE(f.EditPrice(line(f, 0), 12, "3+2"));
-         ASSERT_TRUE(f.SALVAFUORI(Voice("1 TELAIO", 3)));
          sink_.AnswerNext(true);
          f.RIMUOVI(line(f, 1));
          sink_.AnswerNext(true);
          f.ABBANDONA();
        },
        {{"1", 5, 50}, {"2", 2, 7.2}, {"3", 0, 0}}, 0},
+      {"an abandon of a sale gives back the delivered composition rows",
+       [&](MoviformLogic& f) {
+         ASSERT_TRUE(f.SALVAFUORI(Voice("1 TELAIO", 3)));
+         EXPECT_TRUE(f.EditQuantity(line(f, 0), 8));
+         sink_.AnswerNext(true);
+         f.ABBANDONA();
+       },
+       {}, 0, "V"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const uint32_t recno = JobDdt();
-    auto form = Open(recno);
+    const uint32_t recno = JobDdt(c.side);
+    auto form = Open(recno, c.side);
     ASSERT_TRUE(form->State().LMODIFICABILE);
     c.edit(*form);
     EXPECT_EQ(Parts(), c.parts);
@@ -205,12 +219,12 @@ TEST_F(JobRowsTest, AHeldJobOrderRefusesTheEdit) {
   EXPECT_EQ(Parts(), (std::vector<Part>{{"1", 5, 50}, {"2", 2, 7.2}}));
 }
 
-// A stored sales DDT without a job order, opened from the lists: its
+// A stored purchase DDT without a job order, opened from the lists: its
 // due-dates button offers the job orders; the one chosen is the document's,
 // the rows it holds are charged to it, later rows carry it, and deleting the
 // document takes its lines out of the job order again.
 TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
-  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}});
+  const uint32_t recno = AddDocument("BAD", "VERDI FORNITURE", {{"1", 5, 10}});
   auto open = [&](const std::function<void()>& opened) {
     FormUi ui;
     ui.pickJobOrder = [opened](const std::function<void(const std::string&, const std::string&)>& chosen) {
@@ -218,7 +232,7 @@ TEST_F(JobRowsTest, AStoredDocumentIsGivenAJobOrder) {
       chosen(kJob, "LOTTO NOVE");
     };
     auto form = std::make_unique<MoviformLogic>(std::move(ui));
-    form->Open(Params("V", "D", recno));
+    form->Open(Params("A", "D", recno));
     return form;
   };
   {
@@ -389,13 +403,13 @@ TEST_F(JobRowsTest, ARowTypedDuringAConversionChargesEachChangeOfItsQuantity) {
 // abandoned: the removed row comes back as it was, without the job order,
 // and the job order keeps only the row that carries it.
 TEST_F(JobRowsTest, AnAbandonAfterAJobOrderWasChosenLeavesOnlyTheRowsThatCarryIt) {
-  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}, {"2", 2, 4}});
+  const uint32_t recno = AddDocument("BAD", "VERDI FORNITURE", {{"1", 5, 10}, {"2", 2, 4}});
   FormUi ui;
   ui.pickJobOrder = [](const std::function<void(const std::string&, const std::string&)>& chosen) {
     chosen(kJob, "LOTTO NOVE");
   };
   auto form = std::make_unique<MoviformLogic>(std::move(ui));
-  form->Open(Params("V", "D", recno));
+  form->Open(Params("A", "D", recno));
   const uint32_t removed = form->State().ARIGHE[1].recno;
   sink_.AnswerNext(true);
   form->RIMUOVI(removed);
@@ -415,7 +429,7 @@ TEST_F(JobRowsTest, AnAbandonAfterAJobOrderWasChosenLeavesOnlyTheRowsThatCarryIt
 // another job order for the DDT is refused with nothing written, choosing
 // the same one charges nothing twice.
 TEST_F(JobRowsTest, RowsThatCarryAJobOrderAreNotChargedAgain) {
-  const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10, "", "I", "C"}});
+  const uint32_t recno = AddDocument("BAD", "VERDI FORNITURE", {{"1", 5, 10, "", "I", "C"}});
   {
     GIORMAG g;
     g.GoTop();
@@ -424,7 +438,7 @@ TEST_F(JobRowsTest, RowsThatCarryAJobOrderAreNotChargedAgain) {
     ASSERT_TRUE(g.Commit());
     g.Unlock();
   }
-  ASSERT_EQ(plant::UPCOMM("V", "F", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
+  ASSERT_EQ(plant::UPCOMM("A", "F", kJob, "I", Code("1"), "ARTICOLO 1", "PZ", 5, 50), plant::UpcommResult::kBooked);
   for (const std::string& chosen : {std::string("26        10"), std::string(kJob)}) {
     SCOPED_TRACE(chosen);
     FormUi ui;
@@ -432,7 +446,7 @@ TEST_F(JobRowsTest, RowsThatCarryAJobOrderAreNotChargedAgain) {
       pick(chosen, "LOTTO");
     };
     auto form = std::make_unique<MoviformLogic>(std::move(ui));
-    form->Open(Params("V", "D", recno));
+    form->Open(Params("A", "D", recno));
     form->SCADENZE();
     EXPECT_EQ(form->State().CCOMPROT, chosen == kJob ? kJob : "");
     EXPECT_EQ(sink_.Texts(Event::Error).size(), chosen == kJob ? 0u : 1u);

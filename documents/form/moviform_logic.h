@@ -54,6 +54,9 @@ namespace documents::form {
 
 // The text SALVA returns when the user refused a duplicate number.
 inline constexpr char kRefusedDuplicate[] = "1";
+// The text SALVA returns when the user kept a new document without rows from
+// being saved (asked on a save by the clerk, SaveByKey).
+inline constexpr char kRefusedEmpty[] = "2";
 // The text SALVA returns to a call made while a pass runs.
 inline constexpr char kSaveRunning[] = "Salvataggio in corso.";
 
@@ -291,6 +294,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::optional<pricing::AmountDecimals> openedDecimals_;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   bool saving_ = false;
+  bool askIfEmpty_ = false;  // a save by the clerk: a new document without rows is asked about
   bool savingForDueDates_ = false;  // the save runs for the due-date key, which makes them next
   bool closed_ = false;
   bool headerSuspended_ = false;

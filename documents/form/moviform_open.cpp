@@ -264,7 +264,10 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     lk.hidden.insert("IMPORTAORD");
   }
   lk.disabled.insert("SCADENZE");
-  if (p.opener != kOpenerDocuments && p.opener != kOpenerOtherMovements && st_.CLATO == "V") Disable("CCODICE");
+  if (p.opener != kOpenerDocuments && p.opener != kOpenerOtherMovements && st_.CLATO == "V") {
+    Disable("CCODICE");
+    lk.codeHint = "Le righe si aggiungono con F2 - Inserisci voce.";
+  }
   std::string order = kind + "PROT";
   if (kind == "O" || kind == "N") Disable("TCODE");
   if (kind != "O" && kind != "D" && kind != "F" && kind != "N") order = "APROT";

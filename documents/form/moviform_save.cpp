@@ -2,6 +2,8 @@
 // header record, the change of VAT regime, the duplicate-number check, and
 // the finishing of a stored document (statistics, journal proposal, due
 // dates) that closes the form.
+#include <algorithm>
+
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -10,6 +12,7 @@
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_rows_bridge.h"
+#include "documents/form/held_boxes.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/rate_groups.h"
@@ -29,37 +32,6 @@
 namespace documents::form {
 
 namespace {
-
-// While it lives, the boxes with one OK button are kept and shown by
-// Release (or at its end) instead; questions and choosers go through at once.
-class HeldBoxes final : public rt::ForwardingSink {
- public:
-  HeldBoxes() : ForwardingSink(rt::Messages()), installed_(rt::SetMessageSink(this)) {}
-  ~HeldBoxes() override { Release(); }
-  HeldBoxes(const HeldBoxes&) = delete;
-  HeldBoxes& operator=(const HeldBoxes&) = delete;
-
-  void Release() {
-    if (released_) return;
-    released_ = true;
-    rt::SetMessageSink(installed_);
-    for (const Box& b : held_) Next().Show(b.kind, b.title, b.text);
-    held_.clear();
-  }
-
-  void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override {
-    held_.push_back({kind, std::string(title), std::string(text)});
-  }
-
- private:
-  struct Box {
-    rt::MessageKind kind;
-    std::string title, text;
-  };
-  rt::MessageSink* installed_;  // what was installed (nullptr: the default)
-  std::vector<Box> held_;
-  bool released_ = false;
-};
 
 std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
@@ -97,8 +69,15 @@ std::string MoviformLogic::SALVA() {
 }
 
 std::string MoviformLogic::SaveByKey() {
+  // A key pressed while a pass runs leaves the pass's question as it was.
+  const bool outer = !saving_;
+  if (outer) askIfEmpty_ = true;
   const std::string result = SALVA();
-  if (!result.empty() && result != kRefusedDuplicate && result != kSaveRunning && !reasonShown_) shell::ERROR(result);
+  if (outer) askIfEmpty_ = false;
+  if (!result.empty() && result != kRefusedDuplicate && result != kRefusedEmpty && result != kSaveRunning &&
+      !reasonShown_) {
+    shell::ERROR(result);
+  }
   return result;
 }
 
@@ -182,6 +161,15 @@ std::string MoviformLogic::SavePass() {
         rt::Val(PreparedNumber(typed, st_.CLATO)) == 0) {
       focus_ = "CNUMDOC";
       return "Alcuni caratteri non sono ammessi nel n. documento !";
+    }
+    // A new document saved by the clerk without a row would take its
+    // numbers for nothing: asked first (rows a conversion or the pending
+    // expenses bring come with the save itself).
+    if (askIfEmpty_ && !st_.LDAORDINE && !st_.LDADIVERSI && st_.ASPESE.empty() &&
+        std::none_of(st_.ARIGHE.begin(), st_.ARIGHE.end(),
+                     [](const RowEntry& r) { return r.state != 1 && r.state != 3; }) &&
+        !shell::CONFERMA("Il documento non contiene righe.\r\rConfermi il salvataggio ?")) {
+      return kRefusedEmpty;
     }
     if (!typed.empty()) {
       // The duplicate question comes before any number is taken, so that a

@@ -211,13 +211,14 @@ TEST_F(SaveTest, ASecondSaveStartedWhileAPassRunsDoesNothing) {
   auto form = NewForm("V", "D", ui);
   self = form.get();
   form->State().ctl.CCBNOME = "ROSSI SPA";
+  sink_.AnswerNext(true);  // saved without rows: asked once
   EXPECT_EQ(form->SaveByKey(), "");
   ASSERT_FALSE(nested.empty());
   for (const std::string& r : nested) EXPECT_EQ(r, kSaveRunning);
   EXPECT_EQ(HeaderCount(), 1);
   EXPECT_EQ(Count(1), "1");
   EXPECT_EQ(Count(4), "1");
-  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(sink_.Entries().size(), 1u);
 }
 
 // A close asked for while the save pass lets window events run (Esc typed

@@ -576,7 +576,8 @@ TEST_F(MoviformWindowTest, TheItemPickerClosesAloneAndWithItsForm) {
 }
 
 // A row entered by keys alone: the first code reached by Tab from the header
-// and ended by Return makes a row while the focus stays for the next code;
+// and ended by Return makes a row while the focus stays for the next code,
+// nothing else highlighted;
 // Shift+Tab goes back to that row's quantity, and Return walks its cells,
 // each typed in turn, then on to the next code.
 TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
@@ -604,6 +605,11 @@ TEST_F(MoviformWindowTest, ReturnWalksTheCellsOfARowFromItsCodeOn) {
        "the first row, the focus on the code");
   ASSERT_EQ(grid->model()->rowCount(), 1);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCODICE");
+  // Typing goes to the code box: no cell of the grid shows highlighted, and
+  // the box says how the quantity is reached.
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
+  EXPECT_NE(QApplication::focusWidget()->toolTip().indexOf("Maiusc+Tab"), -1);
   type("1002", Qt::Key_Return, [&] { return grid->model()->rowCount() == 2; }, "the second row");
   ASSERT_EQ(grid->model()->rowCount(), 2);
   // Back to the row just entered: its quantity, then its price and its

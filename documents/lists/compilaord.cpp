@@ -7,14 +7,17 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "base/msgbox.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/boxanagrafica.h"
@@ -33,6 +36,36 @@ QColor StateColor(const std::string& state) {
   if (state == "G") return Qt::yellow;
   return {};
 }
+
+// The grid's columns the clerk types into: quantity, cost, supplier.
+constexpr int kQtyColumn = 5;
+constexpr int kCostColumn = 6;
+constexpr int kSupplierColumn = 7;
+
+// Quantities and costs show in the row's chosen unit.
+double RowFactor(const ProposalRow& r) { return r.lu2 ? r.uc : 1; }
+
+// The supplier cell is edited with the list of suppliers, typed into.
+class SupplierDelegate : public QStyledItemDelegate {
+ public:
+  SupplierDelegate(QObject* parent, const QComboBox* names) : QStyledItemDelegate(parent), names_(names) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* box = new QComboBox(parent);
+    box->setObjectName("CBFORNCELL");
+    for (int i = 0; i < names_->count(); ++i) box->addItem(names_->itemText(i));
+    return box;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* box = static_cast<QComboBox*>(editor);
+    box->setCurrentIndex(box->findText(index.data().toString(), Qt::MatchStartsWith));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+  }
+
+ private:
+  const QComboBox* names_;
+};
 
 QLineEdit* Figure(QWidget* parent, const char* name, bool readOnly) {
   auto* e = new QLineEdit(parent);
@@ -119,7 +152,13 @@ COMPILAORD::COMPILAORD(QWidget* owner, std::string comprot, std::string descript
   list_->setObjectName("LVITEMO");
   list_->setHorizontalHeaderLabels({"", "       Codice", "                                Descrizione", "Ordine  ",
                                     "Data", "Q.tà    ", "Costo        ", "           Fornitore"});
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // By keys: the grid is one stop of the tab chain, Space ticks the row,
+  // typing edits the quantity, cost or supplier cell.
+  list_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::DoubleClicked);
+  list_->setTabKeyNavigation(false);
+  list_->setItemDelegateForColumn(kSupplierColumn, new SupplierDelegate(list_, supplier_));
+  list_->installEventFilter(this);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->verticalHeader()->hide();
@@ -134,6 +173,7 @@ COMPILAORD::COMPILAORD(QWidget* owner, std::string comprot, std::string descript
     current_ = row;
     LoadRow();
   });
+  connect(list_, &QTableWidget::itemChanged, this, &COMPILAORD::CellEdited);
   connect(qty_, &QLineEdit::editingFinished, this, &COMPILAORD::QuantityEdited);
   connect(cost_, &QLineEdit::editingFinished, this, &COMPILAORD::CostEdited);
   connect(supplier_, &QComboBox::activated, this, &COMPILAORD::SupplierChosen);
@@ -144,6 +184,38 @@ COMPILAORD::COMPILAORD(QWidget* owner, std::string comprot, std::string descript
   new QShortcut(QKeySequence(Qt::Key_F5), this, [this] { SALVA(); });
   new QShortcut(QKeySequence(Qt::Key_F4), this, [this] { ABBANDONA(); });
   for (QWidget* w : std::initializer_list<QWidget*>{ok_, qty_, cost_, supplier_, unit_}) w->setEnabled(false);
+  if (list_->rowCount() > 0) SelectRow(0);
+  list_->setFocus();
+}
+
+bool COMPILAORD::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && current_ >= 0) {
+    ok_->setChecked(!ok_->isChecked());
+    Ticked();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void COMPILAORD::CellEdited(QTableWidgetItem* item) {
+  if (current_ < 0 || item->row() != current_ || !Editable()) return;
+  ProposalRow& r = rows_[static_cast<size_t>(current_)];
+  const std::string text = item->text().toStdString();
+  const double f = RowFactor(r);
+  if (item->column() == kQtyColumn) {
+    r.qtaOrder = rt::ValItalian(text) / f;
+  } else if (item->column() == kCostColumn) {
+    r.costoOrder = rt::ValItalian(text) * f;
+  } else if (item->column() == kSupplierColumn && supplier_->findText(item->text()) >= 0 && text != kNoSupplier) {
+    r.fornOrder = text;
+  }
+  // The row's cells and the boxes show what the row now holds.
+  const QSignalBlocker block(list_);
+  list_->item(current_, kQtyColumn)->setText(Number(r.qtaOrder * f, 2));
+  list_->item(current_, kCostColumn)->setText(Number(r.costoOrder / f, 2));
+  list_->item(current_, kSupplierColumn)->setText(OrdText(rt::AllTrim(r.fornOrder)));
+  LoadRow();
 }
 
 void COMPILAORD::COMPILA() {
@@ -162,11 +234,13 @@ void COMPILAORD::COMPILA() {
                              OrdText(rt::AllTrim(r.descriz)),
                              OrdText(rt::LTrim(r.numdoc)),
                              r.datadoc.IsEmpty() ? QString() : OrdText(rt::DTOC(r.datadoc)),
-                             Number(r.qta, 2),
-                             Number(r.costo, 2),
-                             OrdText(rt::AllTrim(r.fornitore))};
+                             Number(r.qtaOrder * RowFactor(r), 2),
+                             Number(r.costoOrder / RowFactor(r), 2),
+                             OrdText(rt::AllTrim(r.fornOrder))};
+    const bool editable = r.stato == "A" || r.stato == "G";
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
+      if (!editable || c < kQtyColumn) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
       if (c == 0 || c == 4) item->setTextAlignment(Qt::AlignCenter);
       if (c == 1 || c == 3 || c == 5 || c == 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       if (c == 0 && StateColor(r.stato).isValid()) item->setBackground(StateColor(r.stato));
@@ -228,6 +302,7 @@ void COMPILAORD::QuantityEdited() {
   const double typed = rt::ValItalian(qty_->text().toStdString());
   if (rt::Round(typed, 5) == rt::Round(r.qtaOrder * f, 5)) return;
   r.qtaOrder = typed / f;
+  COMPILA();
   list_->setFocus();
 }
 
@@ -238,6 +313,7 @@ void COMPILAORD::CostEdited() {
   const double typed = rt::ValItalian(cost_->text().toStdString());
   if (rt::Round(typed, 5) == rt::Round(r.costoOrder / f, 5)) return;
   r.costoOrder = typed * f;
+  COMPILA();
   list_->setFocus();
 }
 
@@ -246,6 +322,7 @@ void COMPILAORD::SupplierChosen() {
   const std::string chosen = supplier_->currentText().toStdString();
   if (chosen == kNoSupplier) return;
   rows_[static_cast<size_t>(current_)].fornOrder = chosen;
+  COMPILA();
   list_->setFocus();
 }
 
@@ -258,6 +335,7 @@ void COMPILAORD::UnitChosen() {
   qty_->setText(Number(r.qtaOrder * f, 3));
   cost_->setText(Number(r.costoOrder / f, 5));
   if (Editable()) r.lu2 = second;
+  COMPILA();
   list_->setFocus();
 }
 
@@ -272,10 +350,19 @@ void COMPILAORD::SALVA() {
   // An edit not yet left counts.
   QuantityEdited();
   CostEdited();
+  if (const std::vector<size_t> missing = RowsWithoutSupplier(rows_); !missing.empty()) {
+    // The rows are named and the first waits for its supplier; nothing is
+    // written until each has one.
+    shell::ERROR(NoSupplierMessage(rows_, missing));
+    SelectRow(static_cast<int>(missing.front()));
+    list_->setCurrentCell(static_cast<int>(missing.front()), kSupplierColumn);
+    list_->setFocus();
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  NUOVIORD(rows_, comprot_, description_);
+  const bool written = NUOVIORD(rows_, comprot_, description_);
   QApplication::restoreOverrideCursor();
-  accept();
+  if (written) accept();
 }
 
 void COMPILAORD::ABBANDONA() { QDialog::reject(); }

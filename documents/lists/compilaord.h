@@ -9,7 +9,11 @@
 //   row's factor and converted back when edited.
 // - Only rows of a new order ("A") or of a draft order ("G") can have
 //   quantity, cost and supplier edited; every row can be ticked.
-// - The list shows the proposal as made; the edits live in the rows.
+// - The list shows what each row will order (quantity and cost in the
+//   row's unit, supplier), edits included; it works by keys: Space ticks
+//   the current row, typing edits its quantity, cost or supplier cell.
+// - A ticked new-order row without a supplier keeps the dialog open at
+//   the save: the rows are named and nothing is written.
 #ifndef ZUBO_DOCUMENTS_LISTS_COMPILAORD_H_
 #define ZUBO_DOCUMENTS_LISTS_COMPILAORD_H_
 
@@ -24,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace documents::lists {
 
@@ -52,7 +57,11 @@ class COMPILAORD : public QDialog {
   void ABBANDONA();
   void reject() override { ABBANDONA(); }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void CellEdited(QTableWidgetItem* item);
   void COMPILA();
   void LoadRow();
   void ShowFigures(double f);

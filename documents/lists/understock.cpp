@@ -108,7 +108,29 @@ std::vector<ProposalRow> UnderStockRows() {
   return rows;
 }
 
-void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const std::string& description) {
+std::vector<size_t> RowsWithoutSupplier(const std::vector<ProposalRow>& rows) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ProposalRow& r = rows[i];
+    const bool noSupplier = rt::AllTrim(SupplierOr(r.fornOrder)) == rt::AllTrim(kNoSupplier);
+    if (r.ticked && r.qtaOrder > 0 && r.stato == "A" && noSupplier) {
+      out.push_back(i);
+    }
+  }
+  return out;
+}
+
+std::string NoSupplierMessage(const std::vector<ProposalRow>& rows, const std::vector<size_t>& missing) {
+  std::string text = "Indicare il fornitore degli articoli da ordinare:";
+  for (const size_t i : missing) text += "\r- " + rt::AllTrim(rows[i].codice) + " " + rt::AllTrim(rows[i].descriz);
+  return text + "\r\rNessun ordine è stato scritto.";
+}
+
+bool NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const std::string& description) {
+  if (const std::vector<size_t> missing = RowsWithoutSupplier(rows); !missing.empty()) {
+    shell::ERROR(NoSupplierMessage(rows, missing));
+    return false;
+  }
   std::stable_sort(rows.begin(), rows.end(), [](const ProposalRow& a, const ProposalRow& b) {
     if (a.stato != b.stato) return a.stato < b.stato;
     return a.stato == "A" && a.fornOrder < b.fornOrder;
@@ -118,7 +140,7 @@ void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const 
   registry::ANAGRAFI suppliers({}, true, true);
   if (!headers.IsOpen() || !lines.IsOpen()) {
     shell::ERROR("Impossibile aprire gli archivi dei documenti: nessun ordine è stato scritto.");
-    return;
+    return false;
   }
   headers.SetOrder("PROTOCOLLO");
   lines.SetOrder("OPROT");
@@ -138,10 +160,9 @@ void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const 
         filling = true;
         supplier = r.fornOrder;
         skipping = false;
-        const std::string nome = supplier == kNoSupplier ? std::string() : supplier;
         std::string codPag, note, codIva;
         double sconto = 0;
-        if (!nome.empty() && suppliers.IsOpen() && suppliers.Seek(db::Value("X" + registry::NomeKey(nome)))) {
+        if (suppliers.IsOpen() && suppliers.Seek(db::Value("X" + registry::NomeKey(supplier)))) {
           codPag = suppliers.CODPAG();
           sconto = suppliers.SCONTO();
           note = suppliers.NOTE();
@@ -153,8 +174,7 @@ void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const 
         const std::optional<Taken> number = protocol ? Take("2", kDocNumberWidth) : std::nullopt;
         if (!number) {
           if (protocol) NPROT("1", protocol->raw);
-          problems.push_back("l'ordine a " + (nome.empty() ? std::string("fornitore non indicato") : rt::RTrim(nome)) +
-                             " non è stato scritto: numerazione non disponibile");
+          problems.push_back("l'ordine a " + rt::RTrim(supplier) + " non è stato scritto: numerazione non disponibile");
           skipping = true;
           continue;
         }
@@ -162,12 +182,11 @@ void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const 
         const data::WriteResult w = data::AppendRecord(headers, [&](db::DbServer&) {
           return headers.NUMPROT(numprot) && headers.COMPROT(comprot) && headers.CAUSALE("BAO") &&
                  headers.DATAPROT(today) && headers.NUMDOC(number->field) && headers.DATADOC(today) &&
-                 headers.NOME(nome) && headers.TONOME(description) && headers.STATO("G") &&
+                 headers.NOME(supplier) && headers.TONOME(description) && headers.STATO("G") &&
                  headers.COD_PAG(codPag) && headers.SCONTO(sconto) && headers.NOTE(note) && headers.CODIVA(codIva);
         });
         if (w != data::WriteResult::kWritten) {
-          problems.push_back("l'ordine a " + (nome.empty() ? std::string("fornitore non indicato") : rt::RTrim(nome)) +
-                             " non è stato scritto");
+          problems.push_back("l'ordine a " + rt::RTrim(supplier) + " non è stato scritto");
           skipping = true;
           continue;
         }
@@ -234,6 +253,7 @@ void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const 
     for (const std::string& p : problems) text += "\r- " + p;
     shell::WARNING(text);
   }
+  return true;
 }
 
 }  // namespace documents::lists

@@ -17,6 +17,7 @@
 #ifndef ZUBO_DOCUMENTS_LISTS_UNDERSTOCK_H_
 #define ZUBO_DOCUMENTS_LISTS_UNDERSTOCK_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,17 @@ ProposalRow OrderLineRow(ProposalRow row, const GIORMAG& line, const MOVIDOC& or
 // supplier or the no-supplier text, a factor of 0 read as 1).
 ProposalRow NewOrderRow(ProposalRow row, const items::ITEMS& item);
 
+// The ticked rows of a new order that name no supplier: an order is never
+// written without one.
+std::vector<size_t> RowsWithoutSupplier(const std::vector<ProposalRow>& rows);
+// The message that names those rows and asks for their supplier.
+std::string NoSupplierMessage(const std::vector<ProposalRow>& rows, const std::vector<size_t>& missing);
+
 // Writes the ticked rows (they are reordered). `comprot` and `description`
-// of the job order the proposal was made for, empty otherwise.
-void NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const std::string& description);
+// of the job order the proposal was made for, empty otherwise. While a
+// ticked row lacks its supplier nothing is written: the clerk is told which
+// rows and false is returned.
+bool NUOVIORD(std::vector<ProposalRow>& rows, const std::string& comprot, const std::string& description);
 
 // A job-order protocol YYnnnn as nnnn/YY.
 std::string PROPRA(const std::string& protocol);

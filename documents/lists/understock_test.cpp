@@ -1,9 +1,11 @@
 #include "documents/lists/understock.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include "documents/lines/giormag.h"
 #include "documents/lists/compilaord.h"
@@ -130,7 +132,22 @@ TEST_F(UnderStockTest, WritesOneOrderPerSupplierAndUpdatesDraftLines) {
   confirmed.stato = "R";
   rows.push_back(confirmed);
 
-  NUOVIORD(rows, "", "");
+  // A ticked row without a supplier: named, and nothing written.
+  EXPECT_FALSE(NUOVIORD(rows, "", ""));
+  ASSERT_EQ(sink_.Texts(rt::RecordingSink::Event::Error).size(), 1u);
+  EXPECT_NE(sink_.Texts(rt::RecordingSink::Event::Error)[0].find("- N1"), std::string::npos);
+  EXPECT_EQ(rt::AllTrim(Counter(1)), "1");
+  {
+    GIORMAG g({}, true, true);
+    g.GoTop();
+    EXPECT_EQ(g.QTA(), 4) << "the draft order unchanged";
+  }
+  sink_.Clear();
+  // Given its supplier, every ticked row is written.
+  for (ProposalRow& r : rows) {
+    if (r.codice == "N1") r.fornOrder = "ALFA";
+  }
+  EXPECT_TRUE(NUOVIORD(rows, "", ""));
   EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries()[0].text;
   MOVIDOC h({}, true, true);
   h.SetOrder("PROTOCOLLO");
@@ -141,11 +158,11 @@ TEST_F(UnderStockTest, WritesOneOrderPerSupplierAndUpdatesDraftLines) {
                      rt::AllTrim(h.COD_PAG()) + rt::AllTrim(h.CODIVA()));
   }
   // The draft order updated from 4 x 10 to 6 x 10; then, in supplier order,
-  // the placeholder's order (no name), ALFA's and BETA's.
-  EXPECT_EQ(orders, (std::vector<std::string>{"1/1 FORN G  60.00  13.20 ", "2/1  G   1.00   0.22 ",
-                                              "3/2 ALFA G  25.00   5.50 RB30E15", "4/3 BETA G   3.00   0.66 "}));
-  EXPECT_EQ(rt::AllTrim(Counter(1)), "4");
-  EXPECT_EQ(rt::AllTrim(Counter(2)), "3");
+  // ALFA's and BETA's.
+  EXPECT_EQ(orders, (std::vector<std::string>{"1/1 FORN G  60.00  13.20 ", "2/1 ALFA G  26.00   5.72 RB30E15",
+                                              "3/2 BETA G   3.00   0.66 "}));
+  EXPECT_EQ(rt::AllTrim(Counter(1)), "3");
+  EXPECT_EQ(rt::AllTrim(Counter(2)), "2");
 }
 
 TEST_F(UnderStockTest, ADraftOrderHeldElsewhereOrALineGoneIsReported) {
@@ -201,10 +218,94 @@ TEST_F(UnderStockTest, TheDialogEditsInTheShownUnitAndKeepsTheBaseUnit) {
   d.CBOK()->click();
   EXPECT_TRUE(d.Rows()[0].ticked);
   EXPECT_EQ(d.List()->item(0, 0)->text(), "X");
-  EXPECT_EQ(d.List()->item(0, 5)->text(), "2,00");  // the proposal, not the edit
+  EXPECT_EQ(d.List()->item(0, 5)->text(), "36,00");  // what will be ordered, in the shown unit
+  EXPECT_EQ(d.List()->item(0, 6)->text(), "2,00");
   d.SelectRow(1);
   EXPECT_FALSE(d.CQTA()->isEnabled());
   EXPECT_TRUE(d.CBOK()->isEnabled());
+}
+
+// The proposal by keys: the grid has the focus on its first row, Space
+// ticks, typing edits the quantity, cost and supplier cells, which show
+// what will be ordered; a save with a ticked row lacking its supplier
+// names it and writes nothing, and once given, the order is on disk.
+TEST_F(UnderStockTest, TheProposalWorksByKeysAndNeverOrdersWithoutASupplier) {
+  {
+    registry::ANAGRAFI a;
+    for (const char* name : {"ALFA", "BETA"}) {
+      ASSERT_TRUE(a.Append());
+      a.NOME(name);
+      a.T2("X");
+      ASSERT_TRUE(a.Commit());
+    }
+    a.Unlock();
+  }
+  Item("1002", "I", 0, 20);          // no preferred supplier
+  Item("1003", "I", 0, 5, "ALFA");
+  COMPILAORD d(nullptr, "", "", UnderStockRows());
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  d.activateWindow();
+  QTableWidget* grid = d.List();
+  ASSERT_EQ(grid->rowCount(), 2);
+  ASSERT_EQ(grid->item(0, 1)->text(), "1002");
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentRow(), 0);
+  // Space ticks both rows.
+  QTest::keyClick(grid, Qt::Key_Space);
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(grid->item(0, 0)->text(), "X");
+  EXPECT_EQ(grid->item(1, 0)->text(), "X");
+  // Typing edits the cell under the cursor: 1003 x 5 at 1,50.
+  const auto type = [&](int row, int column, const char* text) {
+    grid->setCurrentCell(row, column);
+    grid->setFocus();
+    // The first key opens the cell's editor, the others go to it.
+    for (const char* c = text; *c != '\0'; ++c) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*c)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  type(1, 6, "1,5");
+  EXPECT_EQ(grid->item(1, 6)->text(), "1,50");
+  EXPECT_DOUBLE_EQ(d.Rows()[1].costoOrder, 1.5);
+  type(0, 6, "4");
+  EXPECT_EQ(grid->item(0, 5)->text(), "20,00");
+  EXPECT_EQ(grid->item(0, 6)->text(), "4,00");
+  EXPECT_EQ(grid->item(1, 7)->text(), "ALFA");
+
+  // The save refuses while 1002 has no supplier.
+  QTest::keyClick(grid, Qt::Key_F5);
+  EXPECT_TRUE(d.isVisible());
+  const std::vector<std::string> errors = sink_.Texts(rt::RecordingSink::Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("- 1002 ARTICOLO 1002"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0].find("1003"), std::string::npos) << errors[0];
+  EXPECT_EQ(grid->currentRow(), 0);
+  EXPECT_EQ(grid->currentColumn(), 7);
+  {
+    MOVIDOC h({}, true, true);
+    h.GoTop();
+    EXPECT_TRUE(h.Eof()) << "nothing written";
+  }
+  // Its supplier typed into the cell, the save writes both orders.
+  type(0, 7, "B");
+  EXPECT_EQ(grid->item(0, 7)->text(), "BETA");
+  QTest::keyClick(grid, Qt::Key_F5);
+  EXPECT_FALSE(d.isVisible());
+  MOVIDOC h({}, true, true);
+  h.SetOrder("PROTOCOLLO");
+  GIORMAG g({}, true, true);
+  g.SetOrder("OPROT");
+  std::vector<std::string> orders;
+  for (h.GoTop(); !h.Eof(); h.Skip(1)) {
+    std::string o = rt::AllTrim(h.NOME());
+    for (g.Seek(db::Value(h.NUMPROT()), true); !g.Eof() && g.OPROT() == h.NUMPROT(); g.Skip(1)) {
+      o += " " + rt::AllTrim(g.CODICE()) + " x " + rt::Str(g.QTA(), 4, 0) + " @ " + rt::Str(g.COSTO_C(), 5, 2);
+    }
+    orders.push_back(o);
+  }
+  EXPECT_EQ(orders, (std::vector<std::string>{"ALFA 1003 x    5 @  1.50", "BETA 1002 x   20 @  4.00"}));
 }
 
 }  // namespace

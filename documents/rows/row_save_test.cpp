@@ -226,9 +226,9 @@ TEST_F(RowSaveTest, ALockedItemIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(TotalsOf(Code("1")), (Totals{5, 10, 0, 0, 2}));
 }
 
-// A row of a job order's document books its quantity and net amount on the
-// job order; a job order held elsewhere refuses the row before the stock
-// moves.
+// A row of a job order's purchase document books its quantity and net
+// amount on the job order; a job order held elsewhere refuses the row before
+// the stock moves.
 TEST_F(RowSaveTest, AJobOrderRowBooksItsQuantityAndNetAmount) {
   data::testsupport::MakeTables(folders_, {"COMMPA", "COMMVO"});
   const std::string job = "26         3";
@@ -241,7 +241,7 @@ TEST_F(RowSaveTest, AJobOrderRowBooksItsQuantityAndNetAmount) {
     for (t.GoTop(); !t.Eof(); t.Skip()) out.emplace_back(t.QTAE(), t.COSTOE());
     return out;
   };
-  RowSaveForm f = Form("BVD", "7");
+  RowSaveForm f = Form("BAD", "7");
   f.ccomprot = job;
   ASSERT_TRUE(Save(f, "1", 5, 10, "10").written);
   EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{5, 45}}));
@@ -253,7 +253,7 @@ TEST_F(RowSaveTest, AJobOrderRowBooksItsQuantityAndNetAmount) {
   other.Unlock();
   EXPECT_EQ(Warnings(), std::vector<std::string>{plant::kJobOrderInUse});
   EXPECT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 15);
+  EXPECT_EQ(TotalsOf(Code("1")).giacenza, 25);
   EXPECT_EQ(parts(), (std::vector<std::pair<double, double>>{{5, 45}}));
 }
 

@@ -37,7 +37,9 @@ bool PassesLoadFilter(std::string_view causale) {
 
 bool PassesUnloadFilter(std::string_view causale) {
   const char cls = Letter(causale, 0), side = Letter(causale, 1), kind = Letter(causale, 2);
-  return (side == 'V' && kind == 'D') || cls == 'S' || (kind == 'S' && side != 'I') || causale == "_IC";
+  // An internal load ("_IC") is stock coming back from the job order (its
+  // product, or material not used): no delivery, so it is not listed here.
+  return (side == 'V' && kind == 'D') || cls == 'S' || (kind == 'S' && side != 'I');
 }
 
 void ScopeJobDocuments(db::DbServer& headers, std::string_view comprot, char side, char kind) {

@@ -35,8 +35,8 @@ inline constexpr char kInvoices = 'F';
 
 // The transport sub-tab of the loads tab: received DDTs, movements with a
 // received DDT, loads that are not internal, internal unloads to the job
-// order ("_IS"). Of the unloads tab: its mirror ("VD", "S", unloads not
-// internal, "_IC").
+// order ("_IS"). Of the unloads tab, the deliveries: issued DDTs,
+// movements with an issued DDT, unloads that are not internal.
 bool PassesLoadFilter(std::string_view causale);
 bool PassesUnloadFilter(std::string_view causale);
 

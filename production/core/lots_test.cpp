@@ -418,6 +418,29 @@ TEST_F(TrackfindTest, PrefixesInvoicesAndGapsInTheYears) {
   EXPECT_EQ(find.Caption(), "Movimenti rinvenuti fino all' anno 2026");
 }
 
+// A lot of last year: the first press finds nothing in the working year and
+// says that the next press looks in the year before, which finds it; a year
+// with nothing and none before it says only that.
+TEST_F(TrackfindTest, AYearWithNothingSaysTheNextPressSearchesTheYearBefore) {
+  Movement(2025, "        0003", "BAD", "A1", "L5");
+  TrackfindLogic find(data_, "2026", {"2025", "2026"});
+  EXPECT_EQ(find.FIND("L5"), TrackfindLogic::Step::kSearched);
+  EXPECT_TRUE(find.Found().empty());
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Information),
+            std::vector<std::string>{"Nessun movimento con il codice L5 nell'anno 2026.\rPremere di nuovo \"Ricerca "
+                                     "codice\" (Invio) per cercare nell'anno 2025."});
+  EXPECT_EQ(find.FIND("L5"), TrackfindLogic::Step::kSearched);
+  EXPECT_EQ(Listed(find), (std::vector<std::string>{"A1 ACQUISTO DDT n° 0003 del 03/05/25 5"}));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Information).size(), 1u) << "a year that finds says nothing";
+  sink_.inner.Clear();
+  EXPECT_EQ(find.FIND("ZZ"), TrackfindLogic::Step::kSearched);
+  EXPECT_EQ(find.FIND("ZZ"), TrackfindLogic::Step::kSearched);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Information),
+            (std::vector<std::string>{"Nessun movimento con il codice ZZ nell'anno 2026.\rPremere di nuovo \"Ricerca "
+                                      "codice\" (Invio) per cercare nell'anno 2025.",
+                                      "Nessun movimento con il codice ZZ nell'anno 2025."}));
+}
+
 // Protocols start again every year: the code rows of 2024's line 0101/1,
 // copied into the later years' tables, never name 2025's line 0101/1 (another
 // customer, another item). An order carried into 2025 under a new number

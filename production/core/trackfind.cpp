@@ -73,10 +73,20 @@ TrackfindLogic::Step TrackfindLogic::FIND(std::string_view typed) {
   }
   caption_ = "Ricerca oggetti nei movimenti dell'anno " + name;
   const int examined = year_;
+  const size_t before = found_.size();
   Examine(examined);
   year_ = examined - 1;
   if (!items_.empty()) current_ = items_.front().second;
   caption_ = "Movimenti rinvenuti fino all' anno " + name;
+  // A year that gives nothing says so, and where the next press looks: the
+  // lot may well lie in the year before.
+  if (found_.size() == before) {
+    const std::string earlier = std::to_string(year_);
+    const bool more = std::find(years_.begin(), years_.end(), earlier) != years_.end();
+    shell::IMSG("Nessun movimento con il codice " + code + " nell'anno " + name +
+                (more ? ".\rPremere di nuovo \"Ricerca codice\" (Invio) per cercare nell'anno " + earlier + "."
+                      : "."));
+  }
   return Step::kSearched;
 }
 

@@ -13,6 +13,8 @@
 //   tables' folders.
 // - A step finds the rows whose code begins with the searched code through
 //   a seek on the code's tag (no scan of the table).
+// - A step whose year gives no row tells the user so, and which year the
+//   next step examines when there is one.
 // - Changing the code starts again at the working year with empty lists.
 //   After the "no earlier year" warning the next step starts the walk anew
 //   from the working year, and the rows found so far are emptied first, so

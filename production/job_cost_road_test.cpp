@@ -1,0 +1,163 @@
+// A job order's road as the workshop walks it: its materials bought on its
+// own DDT, two work sheets, its finished product loaded into stock and
+// delivered to the customer, then its summary printed. After every step the
+// effective cost is what the job order spent, summed from the stored lines
+// and rows by hand; what it makes and delivers never changes it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "documents/form/form_test_support.h"
+#include "plant/commpa.h"
+#include "plant/commvo.h"
+#include "plant/stdett.h"
+#include "platform/testing/tempdir.h"
+#include "pdf/test_images.h"
+#include "pdf/test_support.h"
+#include "production/core/job_docs.h"
+#include "production/core/job_figures.h"
+#include "production/core/job_summary_out.h"
+#include "production/core/worksheet.h"
+
+namespace documents::form {
+namespace {
+
+using testsupport::Code;
+using testsupport::FormTest;
+using testsupport::N;
+using testsupport::T;
+
+constexpr const char* kCostJob = "26        12";
+constexpr const char* kCostJobName = "STAFFE BIANCHI";
+constexpr double kHourCost = 21;
+
+class JobCostRoadTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMPA_V", "COMMVO", "STATIN", "STDETT", "ADDLAV"});
+    Add("ANAGRAFI", {{"NOME", T("SEDE NORD")}, {"T4", T("X")}});
+    Add("CAUSALTR", {{"DESCRIZ", T("CARICO DA PRODUZIONE")}, {"CAUSALE", T("_IC")}});
+    Add("COMMESSE", {{"NPROT", T(kCostJob)}, {"DESCRIZ", T(kCostJobName)}, {"NOME", T("ROSSI SPA")}, {"STATO", T("R")}});
+    AddItem("1", 0, 0);       // the sheet metal
+    AddItem("2", 0, 0, "B");  // the bracket the job order makes
+    // Row 1: 5 brackets; the bracket's bill: 10 of metal, 7,5 hours of
+    // milling. Presumed 10 x 7,25 + 7,5 x 20 = 222,50.
+    Add("COMMVO", {{"NPROT", T(kCostJob)}, {"COMP", T("    1")}, {"VOCE", T("STAFFA")}, {"QTA", N(5)}});
+    const auto node = [](const std::string& compon, const char* parent, const char* id, const char* kind) {
+      Add("COMMPA_V", {{"CODICE", T(rt::PadR(kCostJob, 20))},
+                       {"COMPON", T(compon)},
+                       {"PROPRI", T(rt::PadR(rt::PadL(parent, 12), 20))},
+                       {"IDENTI", T(rt::PadR(rt::PadL(id, 12), 20))},
+                       {"TIPO", T(kind)}});
+    };
+    node("    1", "0", "1", "B");
+    node(Code("2"), "1", "2", "B");
+    node(Code("1"), "2", "3", "I");
+    node("FRES", "2", "4", "P");
+    Add("COMMPA", {{"CODICE", T(kCostJob)}, {"COMPON", T(Code("1"))}, {"DESCRIZ", T("LAMIERA")}, {"TIPO", T("I")},
+                   {"QTA", N(10)}, {"COSTO_ULT", N(7.25)}});
+    Add("COMMPA", {{"CODICE", T(kCostJob)}, {"COMPON", T("FRES")}, {"DESCRIZ", T("FRESATURA")}, {"TIPO", T("P")},
+                   {"QTA", N(7.5)}, {"COSTO_ULT", N(20)}});
+  }
+
+  // A document saved to the end with one row.
+  void Enter(const std::string& side, const std::string& kind, const char* opener, const char* reason,
+             const char* name, const std::string& digits, double qty, double price) {
+    MoviformLogic f{FormUi{}};
+    FormParams p = Params(side, kind);
+    p.opener = opener;
+    if (reason == nullptr) p.comprot = kCostJob;
+    f.Open(p);
+    FormState& s = f.State();
+    if (reason != nullptr) {
+      s.ctl.CCBCAUSALE = reason;
+      f.LISTBOXSELECT("CCBCAUSALE");
+    }
+    s.ctl.CNUMDOC = "3";
+    s.ctl.CDATADOC = s.ctl.CDATAPROT;
+    s.ctl.CCBNOME = name;
+    f.EDITFOCUSCHANGE("CCBNOME");
+    s.ctl.CCBDEST = "SEDE NORD";
+    f.LISTBOXSELECT("CCBDEST");
+    ASSERT_TRUE(f.SALVARIGA(Code(digits), qty, price));
+    for (int pass = 0; pass < 3 && !f.Closed(); ++pass) EXPECT_EQ(f.SALVA(), "");
+    ASSERT_TRUE(f.Closed());
+  }
+
+  // A milling row of a work sheet, `hours` and `minutes` at the hour cost.
+  static void Sheet(const char* number, const char* hours, const char* minutes) {
+    plant::STDETT rows;
+    production::RowEntry e;
+    e.comprot = kCostJob;
+    e.numdoc = rt::PadL(number, 12);
+    e.date = rt::Date::Today();
+    e.object = "STAFFA";
+    e.stepText = "FRESATURA";
+    e.compon = "FRES";
+    e.oper = e.macch = e.uten = e.charge = production::kNoChoice;
+    e.h = true;
+    e.hoursText = hours;
+    e.minutesText = minutes;
+    e.ccosto = kHourCost;
+    const production::RowSaveResult r = production::SaveRow(
+        rows, e, kHourCost, 0, [](const rt::Date&, std::string_view, double) { return production::OvertimeChoice{}; });
+    ASSERT_EQ(r.result, production::RowSave::kSaved);
+  }
+
+  static double Effective() { return rt::Round(production::SummaryTotalsOf(kCostJob).effective, 2); }
+  static double Part(const std::string& compon, bool cost) {
+    plant::COMMPA parts({}, true, true);
+    parts.SetOrder("CODICE");
+    if (!parts.Seek(db::Value(rt::PadR(kCostJob, 20) + rt::PadR(compon, 20))) || parts.Eof()) return -1;
+    return cost ? parts.COSTOE() : parts.QTAE();
+  }
+};
+
+TEST_F(JobCostRoadTest, TheEffectiveCostIsWhatTheJobOrderSpent) {
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  EXPECT_EQ(Effective(), 72.50) << "the materials bought";
+
+  Sheet("1", "7", "30");
+  Sheet("2", "2", "45");
+  EXPECT_EQ(Effective(), 287.75) << "materials and two work sheets (157,50 + 57,75)";
+
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 44.50);
+  EXPECT_EQ(Effective(), 287.75) << "the product loaded into stock";
+  EXPECT_EQ(Part(Code("2"), false), 5) << "counted as produced";
+  EXPECT_EQ(Part(Code("2"), true), 0);
+
+  Enter("V", "D", kOpenerJobUnload, nullptr, "ROSSI SPA", "2", 3, 45);
+  EXPECT_EQ(Effective(), 287.75) << "the product delivered";
+  EXPECT_EQ(Part(Code("2"), false), 5);
+  EXPECT_EQ(StockOf("2").giacenza, 2);
+
+  // The deliveries list holds the delivery alone.
+  MOVIDOC heads({}, true, true);
+  production::ScopeJobDocuments(heads, kCostJob, 'V', production::kTransport);
+  int deliveries = 0;
+  for (; !heads.Eof(); heads.Skip()) {
+    EXPECT_EQ(heads.CAUSALE(), "BVD");
+    ++deliveries;
+  }
+  EXPECT_EQ(deliveries, 1);
+
+  // The summary compares the spend with the presumed figure.
+  production::ReportEnv env;
+  env.fontFolder = pdf_test::InstallFolder();
+  env.programFolder = folders_.program;
+  env.today = rt::Date::FromYmd(2026, 5, 4);
+  ASSERT_TRUE(testing_support::WriteFileBytes(folders_.program + "kvx.jdz", pdf_test::MakeJpeg(3)));
+  env.logo = folders_.program + "kvx.jdz";
+  const std::string file = production::DrawJobSummary(kCostJob, kCostJobName, env);
+  ASSERT_FALSE(file.empty()) << ::testing::PrintToString(sink_.Entries().empty() ? "" : sink_.Entries()[0].text);
+  const std::string text = pdf_test::PdfText(file);
+  for (const char* expected : {"Totale costi presunti : € 222,50", "Totale costi effettivi : € 287,75",
+                               "Maggior costo commessa : € 65,25000"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+}
+
+}  // namespace
+}  // namespace documents::form
