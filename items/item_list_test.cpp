@@ -496,5 +496,81 @@ TEST_F(ItemWindowTest, ANewItemWithoutAVatCodeIsStoredOnlyWhenTheClerkSaysSo) {
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "VITE M6");
 }
 
+// The raw-material card of the manufacturing mode stores a new item as the
+// general card does. Its Tabs go the same way whether or not the card lost
+// the keys to another window while the description was typed; Return in
+// any field saves it, and a new item without its VAT code is stored only
+// when the clerk says so (No the default), the focus then on the VAT box;
+// chosen there, the next Return stores it with its code.
+TEST_F(ItemWindowTest, ANewRawMaterialTabsTheSameWayAndGoesWithoutAVatCodeOnlyWhenTheClerkSaysSo) {
+  shell::Glob().settings.produzione = true;
+  {
+    auto iva = data::OpenTable("IVA");
+    ASSERT_TRUE(iva->Append() && iva->PutText("COD_IVA", "22") && iva->PutNum("ALIQUOTA", 22) &&
+                iva->PutText("DESCRIZ", "IVA 22 %") && iva->Commit());
+    iva->Unlock();
+  }
+  ITEM list({});
+  list.show();
+  const auto newCard = [&list]() -> ITEMFORMI* {
+    list.Button("NUOVO")->click();
+    ITEMFORMI* card = list.findChild<ITEMFORMI*>();
+    if (card == nullptr) return nullptr;
+    card->activateWindow();
+    if (!QTest::qWaitForWindowActive(card)) return nullptr;
+    card->Edit("CDESCRIZ")->setFocus();
+    QTest::keyClicks(card->Edit("CDESCRIZ"), "filo rame");
+    return card;
+  };
+  for (const bool away : {false, true}) {
+    SCOPED_TRACE(away ? "keys taken away meanwhile" : "straight on");
+    ITEMFORMI* card = newCard();
+    ASSERT_NE(card, nullptr);
+    if (away) {
+      QWidget other;
+      other.show();
+      other.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+      card->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), card->Edit("CDESCRIZ"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDESEST");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
+    delete card;
+  }
+
+  QPointer<ITEMFORMI> card(newCard());
+  ASSERT_TRUE(card);
+  QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), card->Edit("CMOD"));
+  sink_.AnswerNext(false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("codice I.V.A."), std::string::npos) << asked[0];
+  EXPECT_EQ(ITEMS({}, true, true).CountLive(), 0u);
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card->isVisible());
+  auto* vat = card->findChild<QComboBox*>("CCBIVA");
+  EXPECT_EQ(QApplication::focusWidget(), vat);
+  vat->setCurrentText("IVA 22 %");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ITEMS({}, true, true).CountLive() == 1u; }, "the item stored"));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question).size(), 1u);
+  ITEMS stored({}, true, true);
+  stored.GoTop();
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "FILO RAME");
+  EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
+  EXPECT_DOUBLE_EQ(stored.ALI_IVA(), 22);
+}
+
 }  // namespace
 }  // namespace items
