@@ -43,6 +43,31 @@ class ItemWindowTest : public testsupport::ItemsTest {
     shell::SETDIZ();
   }
   ITEMFORMG* Card(ITEM& list) { return list.findChild<ITEMFORMG*>(); }
+  // Types `text` into the description of a new card, the card losing the
+  // keys to another window meanwhile when `away`; the first Tab out of the
+  // description then opens the card and goes to the extended description,
+  // the next to the model.
+  static void DescribeAndTabTwice(QWidget* card, QLineEdit* description, const char* text, bool away) {
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    description->setFocus();
+    QTest::keyClicks(description, text);
+    if (away) {
+      QWidget other;
+      other.show();
+      other.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+      card->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), description);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDESEST");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
+  }
   int Columns(ITEM& list) { return list.Browser()->model()->columnCount(); }
 };
 
@@ -429,25 +454,7 @@ TEST_F(ItemWindowTest, TheTabsOfANewCardGoTheSameWayWhenTheCardLosesTheKeysMeanw
     list.Button("NUOVO")->click();
     ITEMFORMG* card = Card(list);
     ASSERT_NE(card, nullptr);
-    card->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
-    card->Edit("CDESCRIZ")->setFocus();
-    QTest::keyClicks(card->Edit("CDESCRIZ"), "vite m6");
-    if (away) {
-      QWidget other;
-      other.show();
-      other.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-      card->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(card));
-    }
-    ASSERT_EQ(QApplication::focusWidget(), card->Edit("CDESCRIZ"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDESEST");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
+    DescribeAndTabTwice(card, card->Edit("CDESCRIZ"), "vite m6", away);
     card->close();
   }
 }
@@ -512,43 +519,21 @@ TEST_F(ItemWindowTest, ANewRawMaterialTabsTheSameWayAndGoesWithoutAVatCodeOnlyWh
   }
   ITEM list({});
   list.show();
-  const auto newCard = [&list]() -> ITEMFORMI* {
+  const auto newCard = [&list] {
     list.Button("NUOVO")->click();
-    ITEMFORMI* card = list.findChild<ITEMFORMI*>();
-    if (card == nullptr) return nullptr;
-    card->activateWindow();
-    if (!QTest::qWaitForWindowActive(card)) return nullptr;
-    card->Edit("CDESCRIZ")->setFocus();
-    QTest::keyClicks(card->Edit("CDESCRIZ"), "filo rame");
-    return card;
+    return list.findChild<ITEMFORMI*>();
   };
   for (const bool away : {false, true}) {
     SCOPED_TRACE(away ? "keys taken away meanwhile" : "straight on");
     ITEMFORMI* card = newCard();
     ASSERT_NE(card, nullptr);
-    if (away) {
-      QWidget other;
-      other.show();
-      other.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-      card->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(card));
-    }
-    ASSERT_EQ(QApplication::focusWidget(), card->Edit("CDESCRIZ"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDESEST");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
+    DescribeAndTabTwice(card, card->Edit("CDESCRIZ"), "filo rame", away);
     delete card;
   }
 
   QPointer<ITEMFORMI> card(newCard());
   ASSERT_TRUE(card);
-  QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  DescribeAndTabTwice(card, card->Edit("CDESCRIZ"), "filo rame", false);
   ASSERT_EQ(QApplication::focusWidget(), card->Edit("CMOD"));
   sink_.AnswerNext(false);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
