@@ -2,21 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <variant>
 
 #include "platform/rt/text.h"
 
 namespace data {
 
+namespace {
+
+// A field that reads as no value is the same as an empty one of its kind.
+bool EmptyValue(const db::Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return rt::RTrim(*s).empty();
+  if (const auto* n = std::get_if<double>(&v)) return *n == 0;
+  if (const auto* d = std::get_if<rt::Date>(&v)) return d->IsEmpty();
+  if (const auto* b = std::get_if<bool>(&v)) return !*b;
+  return true;
+}
+
+}  // namespace
+
 bool SameValue(const db::Value& a, const db::Value& b) {
-  // An empty field may read as no value or as blanks.
-  const auto text = [](const db::Value& v) -> std::optional<std::string> {
-    if (const auto* s = std::get_if<std::string>(&v)) return rt::RTrim(*s);
-    if (std::holds_alternative<std::monostate>(v)) return std::string();
-    return std::nullopt;
-  };
-  if (const auto ta = text(a), tb = text(b); ta || tb) return ta == tb;
+  if (std::holds_alternative<std::monostate>(a)) return EmptyValue(b);
+  if (std::holds_alternative<std::monostate>(b)) return EmptyValue(a);
+  const auto* textA = std::get_if<std::string>(&a);
+  const auto* textB = std::get_if<std::string>(&b);
+  if (textA != nullptr && textB != nullptr) return rt::RTrim(*textA) == rt::RTrim(*textB);
   const auto* numberA = std::get_if<double>(&a);
   const auto* numberB = std::get_if<double>(&b);
   if (numberA != nullptr && numberB != nullptr) return std::fabs(*numberA - *numberB) < 5e-7;

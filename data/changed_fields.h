@@ -8,7 +8,8 @@
 //   nothing, tells the user (ChangedElsewhereWarning) and shows the stored
 //   value; a next save goes through.
 // - Texts compare without their trailing blanks (as the fields pad them),
-//   numbers to six decimals.
+//   numbers to six decimals; a field that reads as no value is the same as
+//   an empty text, 0, false or no date.
 #ifndef ZUBO_DATA_CHANGED_FIELDS_H_
 #define ZUBO_DATA_CHANGED_FIELDS_H_
 
