@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/rt/text.h"
@@ -38,8 +40,10 @@ std::optional<data::Refusal> CheckShare(std::string_view typed, double* share) {
   return std::nullopt;
 }
 
+CecoLoaded LoadCostCentre(const CECO& table) { return {table.SPEGE(), rt::RTrim(table.RESP())}; }
+
 CecoSave SaveCostCentre(CECO& table, std::string_view mode, std::string_view des, double spege,
-                        std::string_view resp) {
+                        std::string_view resp, CecoLoaded* loaded) {
   const std::string name = rt::RTrim(des);
   if (rt::AllTrim(name).empty()) return CecoSave::kEmpty;
   const bool insert = mode != "M";
@@ -63,7 +67,23 @@ CecoSave SaveCostCentre(CECO& table, std::string_view mode, std::string_view des
   const auto fill = [&](db::DbServer&) {
     return (!insert || table.DES(name)) && table.SPEGE(spege) && table.RESP(resp);
   };
-  const data::WriteResult written = insert ? data::AppendRecord(table, fill) : data::UpdateRecord(table, fill);
+  std::vector<std::string> clashes;
+  const auto fillChanged = [&](db::DbServer&) {
+    const std::vector<data::FieldEdit> edits = {
+        {"SPEGE", "Spese generali", !data::SameValue(spege, loaded->spege), loaded->spege, spege},
+        {"RESP", "Responsabile", rt::RTrim(resp) != loaded->resp, loaded->resp, std::string(resp)}};
+    clashes = data::ChangedElsewhere(table, edits);
+    return clashes.empty() && data::PutChanged(table, edits);
+  };
+  const data::WriteResult written = insert             ? data::AppendRecord(table, fill)
+                                    : loaded != nullptr ? data::UpdateRecord(table, fillChanged)
+                                                        : data::UpdateRecord(table, fill);
+  if (!clashes.empty()) {
+    *loaded = LoadCostCentre(table);
+    shell::WARNING(data::ChangedElsewhereWarning(
+        "Il Centro di Costo è stato modificato da un altro operatore mentre era aperto qui.", clashes));
+    return CecoSave::kChangedElsewhere;
+  }
   if (written == data::WriteResult::kLocked) {
     shell::WARNING(data::InUseMessage("Il Centro di Costo è in uso da un altro operatore:\rriprovare più tardi.", table));
     return CecoSave::kInUse;
@@ -72,6 +92,7 @@ CecoSave SaveCostCentre(CECO& table, std::string_view mode, std::string_view des
     shell::ERROR("Errore nella scrittura del Centro di Costo !");
     return CecoSave::kFailed;
   }
+  if (loaded != nullptr) *loaded = LoadCostCentre(table);
   if (TotalTenths(table) > 1000) {
     shell::WARNING("Il totale dela ripartizione spese generali supera il 100 % !");
     return CecoSave::kOver100;

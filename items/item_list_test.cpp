@@ -43,6 +43,31 @@ class ItemWindowTest : public testsupport::ItemsTest {
     shell::SETDIZ();
   }
   ITEMFORMG* Card(ITEM& list) { return list.findChild<ITEMFORMG*>(); }
+  // Types `text` into the description of a new card, the card losing the
+  // keys to another window meanwhile when `away`; the first Tab out of the
+  // description then opens the card and goes to the extended description,
+  // the next to the model.
+  static void DescribeAndTabTwice(QWidget* card, QLineEdit* description, const char* text, bool away) {
+    card->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    description->setFocus();
+    QTest::keyClicks(description, text);
+    if (away) {
+      QWidget other;
+      other.show();
+      other.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+      card->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), description);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDESEST");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
+  }
   int Columns(ITEM& list) { return list.Browser()->model()->columnCount(); }
 };
 
@@ -429,25 +454,7 @@ TEST_F(ItemWindowTest, TheTabsOfANewCardGoTheSameWayWhenTheCardLosesTheKeysMeanw
     list.Button("NUOVO")->click();
     ITEMFORMG* card = Card(list);
     ASSERT_NE(card, nullptr);
-    card->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
-    card->Edit("CDESCRIZ")->setFocus();
-    QTest::keyClicks(card->Edit("CDESCRIZ"), "vite m6");
-    if (away) {
-      QWidget other;
-      other.show();
-      other.activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-      card->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(card));
-    }
-    ASSERT_EQ(QApplication::focusWidget(), card->Edit("CDESCRIZ"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CDESEST");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
+    DescribeAndTabTwice(card, card->Edit("CDESCRIZ"), "vite m6", away);
     card->close();
   }
 }
@@ -494,6 +501,60 @@ TEST_F(ItemWindowTest, ANewItemWithoutAVatCodeIsStoredOnlyWhenTheClerkSaysSo) {
   stored.GoTop();
   EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "VITE M6");
+}
+
+// The raw-material card of the manufacturing mode stores a new item as the
+// general card does. Its Tabs go the same way whether or not the card lost
+// the keys to another window while the description was typed; Return in
+// any field saves it, and a new item without its VAT code is stored only
+// when the clerk says so (No the default), the focus then on the VAT box;
+// chosen there, the next Return stores it with its code.
+TEST_F(ItemWindowTest, ANewRawMaterialTabsTheSameWayAndGoesWithoutAVatCodeOnlyWhenTheClerkSaysSo) {
+  shell::Glob().settings.produzione = true;
+  {
+    auto iva = data::OpenTable("IVA");
+    ASSERT_TRUE(iva->Append() && iva->PutText("COD_IVA", "22") && iva->PutNum("ALIQUOTA", 22) &&
+                iva->PutText("DESCRIZ", "IVA 22 %") && iva->Commit());
+    iva->Unlock();
+  }
+  ITEM list({});
+  list.show();
+  const auto newCard = [&list] {
+    list.Button("NUOVO")->click();
+    return list.findChild<ITEMFORMI*>();
+  };
+  for (const bool away : {false, true}) {
+    SCOPED_TRACE(away ? "keys taken away meanwhile" : "straight on");
+    ITEMFORMI* card = newCard();
+    ASSERT_NE(card, nullptr);
+    DescribeAndTabTwice(card, card->Edit("CDESCRIZ"), "filo rame", away);
+    delete card;
+  }
+
+  QPointer<ITEMFORMI> card(newCard());
+  ASSERT_TRUE(card);
+  DescribeAndTabTwice(card, card->Edit("CDESCRIZ"), "filo rame", false);
+  ASSERT_EQ(QApplication::focusWidget(), card->Edit("CMOD"));
+  sink_.AnswerNext(false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("codice I.V.A."), std::string::npos) << asked[0];
+  EXPECT_EQ(ITEMS({}, true, true).CountLive(), 0u);
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card->isVisible());
+  auto* vat = card->findChild<QComboBox*>("CCBIVA");
+  EXPECT_EQ(QApplication::focusWidget(), vat);
+  vat->setCurrentText("IVA 22 %");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ITEMS({}, true, true).CountLive() == 1u; }, "the item stored"));
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question).size(), 1u);
+  ITEMS stored({}, true, true);
+  stored.GoTop();
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "FILO RAME");
+  EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
+  EXPECT_DOUBLE_EQ(stored.ALI_IVA(), 22);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -419,10 +418,7 @@ bool ITEMFORMG::eventFilter(QObject* watched, QEvent* event) {
   // pop up over the list once the card has gone. Nor is a field left when
   // the card loses the keys to another window (a box, the list behind, the
   // window manager): the clerk's next Tab leaves it from where it stood.
-  if (event->type() == QEvent::FocusOut && !Closing()) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) LeftField(watched);
-  }
+  if (card_support::LeavesField(event) && !Closing()) LeftField(watched);
   return ui::DetailDialog::eventFilter(watched, event);
 }
 
@@ -448,13 +444,7 @@ void ITEMFORMG::LeftField(QObject* field) {
 
 bool ITEMFORMG::Save() {
   if (rt::AllTrim(description_->text().toStdString()).empty()) return Refuse("CDESCRIZ", "Inserire la descrizione");
-  // Return saves from any field: a new item is not stored without its VAT
-  // code unless the clerk says so.
-  if (logic_.IsNew() && rt::AllTrim(vat_->currentText().toStdString()).empty() &&
-      !shell::ConfirmDefaultNo("Non è stato indicato il codice I.V.A. dell'articolo.\rSalvarlo senza codice I.V.A. ?")) {
-    vat_->setFocus(Qt::OtherFocusReason);
-    return false;
-  }
+  if (!card_support::VatCodeAgreed(logic_.IsNew(), vat_)) return false;
   const CardSave result = logic_.SALVA(Values());
   if (result != CardSave::kWritten) return false;
   shownMinimum_ = minimum_->text();

@@ -342,7 +342,9 @@ void ITEMFORMI::VITEMPA() {
 }
 
 bool ITEMFORMI::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::FocusOut || Closing()) return ui::DetailDialog::eventFilter(watched, event);
+  // A card being closed checks nothing, nor is a field left when the card
+  // loses the keys to another window.
+  if (!card_support::LeavesField(event) || Closing()) return ui::DetailDialog::eventFilter(watched, event);
   if (watched == code_ && code_->isEnabled() && !rt::AllTrim(code_->text().toStdString()).empty()) {
     bool duplicate = false;
     code_->setText(Q(rt::AllTrim(logic_.CheckCode(code_->text().toStdString(), &duplicate))));
@@ -375,6 +377,7 @@ bool ITEMFORMI::Save() {
   if (rt::Round(Factor(), 4) == 0 && !rt::AllTrim(unit2_->text().toStdString()).empty()) {
     return Refuse("CUCONV", "Inserire il fattore di conversione tra le 2 unità di misura");
   }
+  if (!card_support::VatCodeAgreed(logic_.IsNew(), vat_)) return false;
   if (logic_.SALVA(Values()) != CardSave::kWritten) return false;
   code_->setText(Q(rt::AllTrim(logic_.StoredCode())));
   if (list_) list_->AGGIORNAB(logic_.RecNo());

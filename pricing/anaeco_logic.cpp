@@ -1,7 +1,13 @@
 #include "pricing/anaeco_logic.h"
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/globals.h"
-#include "base/globals.h"
+#include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "items/core/lookups.h"
 #include "platform/rt/text.h"
@@ -15,6 +21,87 @@
 namespace pricing {
 namespace {
 
+// One condition of the dialog: the name the clerk knows it by, the
+// record's fields it is stored in, and how it is taken from other values.
+struct ConditionEntry {
+  const char* caption;
+  std::array<const char*, 2> fields;
+  void (*take)(Conditions& to, const Conditions& from);
+};
+const ConditionEntry kEntries[] = {
+    {"Regime IVA", {"COD_IVA"}, [](Conditions& t, const Conditions& f) { t.vatDescription = f.vatDescription; }},
+    {"Pagamento concordato", {"CODPAG"}, [](Conditions& t, const Conditions& f) { t.payment = f.payment; }},
+    {"Listino", {"LISTINO"}, [](Conditions& t, const Conditions& f) { t.listino = f.listino; }},
+    {"Sconto", {"SCONTO"}, [](Conditions& t, const Conditions& f) { t.sconto = f.sconto; }},
+    {"Gruppo di sconto", {"GRUPPO"}, [](Conditions& t, const Conditions& f) { t.group = f.group; }},
+    {"Fattura compatta", {"FCOMP"}, [](Conditions& t, const Conditions& f) { t.compactInvoice = f.compactInvoice; }},
+    {"Fattura Elettronica", {"FATEL"}, [](Conditions& t, const Conditions& f) { t.einvoice.fatel = f.einvoice.fatel; }},
+    {"Cod. Invio", {"CODPA"}, [](Conditions& t, const Conditions& f) { t.einvoice.codpa = f.einvoice.codpa; }},
+    {"Split payment", {"SPAY"}, [](Conditions& t, const Conditions& f) { t.einvoice.spay = f.einvoice.spay; }},
+    {"P.E.C.", {"PEC"}, [](Conditions& t, const Conditions& f) { t.einvoice.pec = f.einvoice.pec; }},
+    {"IBAN", {"IBAN"}, [](Conditions& t, const Conditions& f) { t.iban = f.iban; }},
+    {"BIC", {"BIC"}, [](Conditions& t, const Conditions& f) { t.bic = f.bic; }},
+    {"ABI", {"BANKABI"}, [](Conditions& t, const Conditions& f) { t.abi = f.abi; }},
+    {"Banca", {"BANCA"}, [](Conditions& t, const Conditions& f) { t.bank = f.bank; }},
+    {"CAB", {"BANKCAB"}, [](Conditions& t, const Conditions& f) { t.cab = f.cab; }},
+    {"Agenzia", {"BANKAGE"}, [](Conditions& t, const Conditions& f) { t.agency = f.agency; }},
+    {"Trasportatore", {"VETTORE"}, [](Conditions& t, const Conditions& f) { t.carrier = f.carrier; }},
+    {"Spese", {"CODSPE", "SPESE"}, [](Conditions& t, const Conditions& f) { t.charge = f.charge; }},
+};
+
+std::string CaptionOf(std::string_view field) {
+  for (const ConditionEntry& entry : kEntries) {
+    for (const char* f : entry.fields) {
+      if (f != nullptr && field == f) return entry.caption;
+    }
+  }
+  return std::string(field);
+}
+
+// The record's fields as the conditions `c` store them, in the order they
+// are written.
+std::vector<std::pair<std::string, db::Value>> Written(const Conditions& c, std::string_view rights) {
+  std::string chargeCode, chargeText;
+  if (!Blank(c.charge) && c.charge != tables::kNessuna) {
+    const items::FoundItem item = items::FINDITEM("P" + c.charge);
+    if (!item.code.empty()) {
+      chargeCode = item.code;
+      chargeText = item.description;
+    }
+  }
+  std::string listino = rt::AllTrim(c.listino);
+  if (listino.empty()) listino = shell::Glob().settings.listino;
+  const std::string group = c.group == kNoGroup || Blank(c.group) ? "" : rt::RTrim(c.group).substr(0, kGruppoWidth);
+  const std::string carrier = c.carrier == kNoCarrier ? "" : c.carrier;
+
+  std::vector<std::pair<std::string, db::Value>> w;
+  w.emplace_back("COD_IVA", db::Value(Blank(c.vatDescription) ? "" : tables::IVA2CODEALI(c.vatDescription).cod_iva));
+  w.emplace_back("CODPAG", db::Value(Blank(c.payment) ? "" : tables::PAGADES2COD(c.payment)));
+  if (rights != "A") {
+    w.emplace_back("LISTINO", db::Value(listino.substr(0, 1)));
+    w.emplace_back("SCONTO", db::Value(c.sconto));
+    w.emplace_back("GRUPPO", db::Value(group));
+  }
+  w.emplace_back("FCOMP", db::Value(c.compactInvoice));
+  w.emplace_back("FATEL", db::Value(static_cast<double>(c.einvoice.fatel)));
+  w.emplace_back("CODPA", db::Value(c.einvoice.codpa.substr(0, 15)));
+  w.emplace_back("SPAY", db::Value(c.einvoice.spay));
+  w.emplace_back("PEC", db::Value(c.einvoice.pec.substr(0, 40)));
+  w.emplace_back("IBAN", db::Value(c.iban));
+  w.emplace_back("BIC", db::Value(c.bic));
+  w.emplace_back("BANKABI", db::Value(c.abi));
+  w.emplace_back("BANCA", db::Value(c.bank));
+  w.emplace_back("BANKCAB", db::Value(c.cab));
+  w.emplace_back("BANKAGE", db::Value(c.agency));
+  w.emplace_back("VETTORE", db::Value(carrier));
+  w.emplace_back("CODSPE", db::Value(chargeCode));
+  w.emplace_back("SPESE", db::Value(chargeText));
+  return w;
+}
+
+std::map<std::string, db::Value> ToMap(const std::vector<std::pair<std::string, db::Value>>& values) {
+  return {values.begin(), values.end()};
+}
 
 }  // namespace
 
@@ -148,57 +235,66 @@ std::optional<data::Refusal> AgreeBankWithIban(Conditions& c) {
                                      parts.abi + ", CAB " + parts.cab + ")."};
 }
 
-data::WriteResult SaveConditions(registry::ANAGRAFI& s, const Conditions& c, std::string_view rights) {
-  if (!data::LOCKR(s, 5)) return data::WriteResult::kLocked;
-  std::string chargeCode, chargeText;
-  if (!Blank(c.charge) && c.charge != tables::kNessuna) {
-    const items::FoundItem item = items::FINDITEM("P" + c.charge);
-    if (!item.code.empty()) {
-      chargeCode = item.code;
-      chargeText = item.description;
+ConditionsSave SaveConditions(registry::ANAGRAFI& s, const Conditions& c, std::string_view rights,
+                              ConditionsBase* base) {
+  if (!data::LOCKR(s, 5)) return ConditionsSave::kLocked;
+  const std::vector<std::pair<std::string, db::Value>> mine = Written(c, rights);
+  std::map<std::string, db::Value> was;
+  if (base != nullptr) was = ToMap(Written(base->shown, rights));
+  std::vector<data::FieldEdit> edits;
+  for (const auto& [field, value] : mine) {
+    const bool changed = base == nullptr || !data::SameValue(value, was[field]);
+    edits.push_back({field, CaptionOf(field), changed, base != nullptr ? base->stored[field] : db::Value(), value});
+  }
+  if (base != nullptr) {
+    const std::vector<std::string> clashes = data::ChangedElsewhere(s, edits);
+    if (!clashes.empty()) {
+      shell::WARNING(data::ChangedElsewhereWarning(
+          "Le condizioni del soggetto sono state modificate da un altro operatore mentre erano aperte qui.",
+          clashes));
+      return ConditionsSave::kChangedElsewhere;
     }
   }
-  std::string listino = rt::AllTrim(c.listino);
-  if (listino.empty()) listino = shell::Glob().settings.listino;
-  const std::string group = c.group == kNoGroup || Blank(c.group) ? "" : rt::RTrim(c.group).substr(0, kGruppoWidth);
-  const std::string carrier = c.carrier == kNoCarrier ? "" : c.carrier;
-
   // Put back what was changed when a value is refused, so the record stays
   // as it was.
   std::vector<std::pair<std::string, db::Value>> old;
-  bool ok = true;
-  auto put = [&](const char* field, db::Value v) {
-    if (!ok) return;
-    old.emplace_back(field, s.FieldGet(field));
-    ok = s.FieldPut(field, v);
-  };
-  put("COD_IVA", db::Value(Blank(c.vatDescription) ? "" : tables::IVA2CODEALI(c.vatDescription).cod_iva));
-  put("CODPAG", db::Value(Blank(c.payment) ? "" : tables::PAGADES2COD(c.payment)));
-  if (rights != "A") {
-    put("LISTINO", db::Value(listino.substr(0, 1)));
-    put("SCONTO", db::Value(c.sconto));
-    put("GRUPPO", db::Value(group));
-  }
-  put("FCOMP", db::Value(c.compactInvoice));
-  put("FATEL", db::Value(static_cast<double>(c.einvoice.fatel)));
-  put("CODPA", db::Value(c.einvoice.codpa.substr(0, 15)));
-  put("SPAY", db::Value(c.einvoice.spay));
-  put("PEC", db::Value(c.einvoice.pec.substr(0, 40)));
-  put("IBAN", db::Value(c.iban));
-  put("BIC", db::Value(c.bic));
-  put("BANKABI", db::Value(c.abi));
-  put("BANCA", db::Value(c.bank));
-  put("BANKCAB", db::Value(c.cab));
-  put("BANKAGE", db::Value(c.agency));
-  put("VETTORE", db::Value(carrier));
-  put("CODSPE", db::Value(chargeCode));
-  put("SPESE", db::Value(chargeText));
-  if (!ok) {
+  if (!data::PutChanged(s, edits, &old)) {
     for (auto it = old.rbegin(); it != old.rend(); ++it) s.FieldPut(it->first, it->second);
     s.Commit();
-    return data::WriteResult::kFailed;
+    return ConditionsSave::kFailed;
   }
-  return s.Commit() ? data::WriteResult::kWritten : data::WriteResult::kFailed;
+  if (!s.Commit()) return ConditionsSave::kFailed;
+  if (base != nullptr) base->stored = StoredConditions(s);
+  return ConditionsSave::kWritten;
+}
+
+std::map<std::string, db::Value> StoredConditions(const registry::ANAGRAFI& s) {
+  std::map<std::string, db::Value> stored;
+  for (const ConditionEntry& entry : kEntries) {
+    for (const char* field : entry.fields) {
+      if (field != nullptr) stored[field] = s.FieldGet(field);
+    }
+  }
+  return stored;
+}
+
+Conditions RebasedConditions(const Conditions& typed, const ConditionsBase& base, const registry::ANAGRAFI& s,
+                             std::string_view rights) {
+  Conditions shown = LoadConditions(s);
+  const std::map<std::string, db::Value> mine = ToMap(Written(typed, rights));
+  const std::map<std::string, db::Value> was = ToMap(Written(base.shown, rights));
+  for (const ConditionEntry& entry : kEntries) {
+    bool here = false, there = false;
+    for (const char* field : entry.fields) {
+      if (field == nullptr) continue;
+      const auto typedValue = mine.find(field);
+      if (typedValue != mine.end() && !data::SameValue(typedValue->second, was.at(field))) here = true;
+      const auto loaded = base.stored.find(field);
+      if (loaded == base.stored.end() || !data::SameValue(s.FieldGet(field), loaded->second)) there = true;
+    }
+    if (here && !there) entry.take(shown, typed);
+  }
+  return shown;
 }
 
 data::WriteResult ApplyRowEdit(TSCONTI& rows, std::string_view outcome, std::string_view chain) {

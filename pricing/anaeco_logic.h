@@ -1,6 +1,6 @@
 // The commercial conditions of a subject, without widgets: the e-invoice
 // channel and its boxes, the IBAN boxes, the checks and the locked write of
-// the conditions dialog, and the change of one discount row.
+// the conditions dialog (of only what it changed), and the change of one discount row.
 //
 // Contract:
 // - The e-invoice channel is a position in "Nessuna", "P.A.", "B2B", "B2C",
@@ -22,6 +22,7 @@
 #define ZUBO_PRICING_ANAECO_LOGIC_H_
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,9 +94,34 @@ std::optional<data::Refusal> CheckConditions(const Conditions& c);
 // IBAN of another.
 std::optional<data::Refusal> AgreeBankWithIban(Conditions& c);
 
+// What the dialog holds of the stored conditions as it loaded or last saved
+// them: its own values then, and the record's fields.
+struct ConditionsBase {
+  Conditions shown;
+  std::map<std::string, db::Value> stored;
+};
+// The record's fields of the conditions as they stand.
+std::map<std::string, db::Value> StoredConditions(const registry::ANAGRAFI& subject);
+
+enum class ConditionsSave { kWritten, kLocked, kFailed, kChangedElsewhere };
+
 // The locked write; `rights` the operator's letter ("A" keeps list,
 // discount and group as stored).
-data::WriteResult SaveConditions(registry::ANAGRAFI& subject, const Conditions& c, std::string_view rights);
+//
+// With `base`, only the conditions the dialog changed since are written, so
+// that what another workstation stored meanwhile in the others stays. A
+// condition both changed, each its own way: nothing is written, the user
+// is told which, and the result is kChangedElsewhere (the dialog then shows
+// RebasedConditions; a next save goes through). After kWritten `base`
+// holds the stored record's fields.
+ConditionsSave SaveConditions(registry::ANAGRAFI& subject, const Conditions& c, std::string_view rights,
+                              ConditionsBase* base = nullptr);
+
+// What the dialog shows once the record holds what `subject` holds now: the
+// stored conditions but for those the dialog changed (`typed` against
+// `base`) and the record did not.
+Conditions RebasedConditions(const Conditions& typed, const ConditionsBase& base, const registry::ANAGRAFI& subject,
+                             std::string_view rights);
 
 // ---- discount rows ----
 // Outcome "S": the row's chain and percentage; "E": the row deleted; else

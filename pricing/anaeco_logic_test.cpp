@@ -108,7 +108,7 @@ TEST_F(AnaecoTest, SaveStoresTheShownValuesUnderTheLock) {
   c.einvoice = NormaliseEInvoice(true, 4, "IT", "", "", false);
   c.iban = "IT60X0542811101000000123456";
   ASSERT_FALSE(CheckConditions(c).has_value());
-  EXPECT_EQ(SaveConditions(*table_, c, "M"), data::WriteResult::kWritten);
+  EXPECT_EQ(SaveConditions(*table_, c, "M"), ConditionsSave::kWritten);
   registry::ANAGRAFI r({}, true, true);
   r.GoTo(subject_);
   EXPECT_EQ(rt::RTrim(r.COD_IVA()), "22");
@@ -131,7 +131,7 @@ TEST_F(AnaecoTest, CounterSalePaymentIsRefusedAndVanishedChargeStoresEmpty) {
   EXPECT_EQ(refusal->field, "CCBPAGAMENTO");
   c.payment = "RIBA 30 GG";
   c.charge = "SPESE SPARITE";
-  EXPECT_EQ(SaveConditions(*table_, c, "M"), data::WriteResult::kWritten);
+  EXPECT_EQ(SaveConditions(*table_, c, "M"), ConditionsSave::kWritten);
   registry::ANAGRAFI r({}, true, true);
   r.GoTo(subject_);
   EXPECT_EQ(rt::RTrim(r.SPESE()), "");
@@ -145,10 +145,10 @@ TEST_F(AnaecoTest, HeldElsewhereWritesNothingAndRightsAKeepListAndGroup) {
   ASSERT_TRUE(other.RLock());
   Conditions c = LoadConditions(*table_);
   c.listino = "3";
-  EXPECT_EQ(SaveConditions(*table_, c, "M"), data::WriteResult::kLocked);
+  EXPECT_EQ(SaveConditions(*table_, c, "M"), ConditionsSave::kLocked);
   other.Unlock();
   c.group = "GRP";
-  EXPECT_EQ(SaveConditions(*table_, c, "A"), data::WriteResult::kWritten);
+  EXPECT_EQ(SaveConditions(*table_, c, "A"), ConditionsSave::kWritten);
   registry::ANAGRAFI r({}, true, true);
   r.GoTo(subject_);
   EXPECT_EQ(rt::RTrim(r.LISTINO()), "");

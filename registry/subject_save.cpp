@@ -9,6 +9,7 @@
 #include "base/checkiva.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "data/riposerv.h"
 #include "data/status_text.h"
@@ -190,12 +191,8 @@ SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const Kind
     if (!clashes.empty()) {
       base->fields = LoadFields(table);
       base->flags = LoadFlags(table);
-      std::string names;
-      for (const std::string& c : clashes) names += (names.empty() ? "" : ", ") + c;
-      shell::WARNING("Il soggetto è stato modificato da un altro operatore mentre era aperto qui.\r" +
-                     std::string(clashes.size() == 1 ? "Il campo " : "I campi ") + names +
-                     (clashes.size() == 1 ? " ora mostra il dato salvato" : " ora mostrano i dati salvati") +
-                     ": controllare e salvare di nuovo.");
+      shell::WARNING(data::ChangedElsewhereWarning(
+          "Il soggetto è stato modificato da un altro operatore mentre era aperto qui.", clashes));
       return SaveOutcome::kChangedElsewhere;
     }
     if (!table.Commit()) {

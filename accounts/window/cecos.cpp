@@ -51,8 +51,9 @@ CECOSFORM::CECOSFORM(QWidget* owner, CECO& table, std::string mode)
     des_->setEnabled(false);
     if (!table_.Eof()) {
       des_->setText(Q(rt::RTrim(table_.DES())));
-      spege_->setText(ShareText(table_.SPEGE()));
-      resp_->setText(Q(rt::RTrim(table_.RESP())));
+      loaded_ = LoadCostCentre(table_);
+      spege_->setText(ShareText(loaded_->spege));
+      resp_->setText(Q(loaded_->resp));
     }
     spege_->setFocus();
   } else {
@@ -64,8 +65,16 @@ CECOSFORM::CECOSFORM(QWidget* owner, CECO& table, std::string mode)
 bool CECOSFORM::Save() {
   double share = 0;
   if (const auto refusal = CheckShare(spege_->text().toStdString(), &share)) return Refuse(*refusal);
-  return SaveCostCentre(table_, mode_, des_->text().toStdString(), share, resp_->text().toStdString()) ==
-         CecoSave::kSaved;
+  const std::optional<CecoLoaded> before = loaded_;
+  const CecoSave saved = SaveCostCentre(table_, mode_, des_->text().toStdString(), share,
+                                        resp_->text().toStdString(), loaded_ ? &*loaded_ : nullptr);
+  if (saved == CecoSave::kChangedElsewhere) {
+    // What another workstation stored shows; what was typed here in the
+    // field it left alone stays, to be saved again.
+    if (loaded_->spege != before->spege) spege_->setText(ShareText(loaded_->spege));
+    if (loaded_->resp != before->resp) resp_->setText(Q(loaded_->resp));
+  }
+  return saved == CecoSave::kSaved;
 }
 
 CECOS::CECOS(std::unique_ptr<CECO> table, QWidget* parent)

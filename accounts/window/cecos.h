@@ -6,9 +6,11 @@
 #define ZUBO_ACCOUNTS_WINDOW_CECOS_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "accounts/ceco.h"
+#include "accounts/cecos_logic.h"
 #include "ui/detail_dialog.h"
 #include "ui/list_window.h"
 
@@ -36,6 +38,7 @@ class CECOSFORM : public ui::DetailDialog {
   QLineEdit* des_;
   QLineEdit* spege_;
   QLineEdit* resp_;
+  std::optional<CecoLoaded> loaded_;  // a stored centre as loaded or last saved
 };
 
 class CECOS : public ui::ListWindow {

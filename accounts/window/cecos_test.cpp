@@ -7,7 +7,10 @@
 #include <QTest>
 
 #include "accounts/accounts_test_support.h"
+#include "accounts/cecos_logic.h"
 #include "accounts/cecosto.h"
+#include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
 #include "tables/tables_gui_test_support.h"
 
@@ -56,6 +59,58 @@ TEST_F(CecosWindowTest, ACentreIsTypedSavedChangedAndDeleted) {
   sink_.AnswerNext(true);
   w.ELIMINA();
   EXPECT_TRUE(CECOSTO().empty());
+}
+
+// Two workstations change one centre. Another saves a person while this
+// dialog is open; the dialog then changes only the share: both stay, read
+// back from disk. Where both changed the share, each its own way, the clerk
+// is told, the dialog shows the stored share and keeps the person typed
+// here, nothing is written; its next save goes through.
+TEST_F(CecosWindowTest, ASaveWritesOnlyWhatTheDialogChangedAndTellsOfAFieldChangedElsewhere) {
+  CECO table;
+  ASSERT_EQ(SaveCostCentre(table, "S", "MAGAZZINO", 10, "ROSSI"), CecoSave::kSaved);
+  // The other workstation, in its own process, through its own dialog's save.
+  const auto elsewhere = [](std::optional<double> spege, std::optional<std::string> resp) {
+    return testing_support::RunTogether(1, [&](int) {
+             CECO theirs;
+             theirs.GoTop();
+             CecoLoaded loaded = LoadCostCentre(theirs);
+             return SaveCostCentre(theirs, "M", "MAGAZZINO", spege.value_or(loaded.spege),
+                                   resp.value_or(loaded.resp), &loaded) == CecoSave::kSaved
+                        ? 0
+                        : 1;
+           }) == std::vector<int>{0};
+  };
+  const auto disk = [] {
+    CECO t;
+    t.GoTop();
+    return std::pair{t.SPEGE(), rt::RTrim(t.RESP())};
+  };
+  {
+    table.GoTop();
+    CECOSFORM form(nullptr, table, "M");
+    ASSERT_TRUE(elsewhere(std::nullopt, "BIANCHI"));
+    form.Spege()->setText("25");
+    form.SALVA();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(disk(), std::pair(25.0, std::string("BIANCHI")));
+  }
+  table.GoTop();
+  CECOSFORM form(nullptr, table, "M");
+  ASSERT_TRUE(elsewhere(30, std::nullopt));
+  form.Spege()->setText("40");
+  form.Resp()->setText("NERI");
+  form.SALVA();
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  const std::vector<std::string> warnings = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Il campo Spese generali ora mostra il dato salvato"), std::string::npos) << warnings[0];
+  EXPECT_EQ(form.Spege()->text(), "30,0");
+  EXPECT_EQ(form.Resp()->text(), "NERI");
+  EXPECT_EQ(disk(), std::pair(30.0, std::string("BIANCHI")));
+  form.SALVA();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(disk(), std::pair(30.0, std::string("NERI")));
 }
 
 }  // namespace

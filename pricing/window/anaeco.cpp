@@ -232,14 +232,6 @@ ANAECO::ANAECO(QWidget* owner, registry::ANAGRAFI& subject)
     channel_->setCurrentIndex(-1);
     splitPayment_->setEnabled(false);
     compact_->hide();
-  } else {
-    const int position = c.einvoice.fatel >= 1 && c.einvoice.fatel <= 5 ? c.einvoice.fatel : 1;
-    channel_->setCurrentIndex(position - 1);
-    GFATEL(position);
-    splitPayment_->setChecked(c.einvoice.spay == "S");
-    code_->setText(Q(c.einvoice.codpa));
-    pec_->setText(Q(c.einvoice.pec));
-    compact_->setChecked(c.compactInvoice);
   }
   if (carrier) {
     for (QWidget* w : std::initializer_list<QWidget*>{carrierBox, carrier_, chargeBox, charge_}) w->setEnabled(false);
@@ -280,14 +272,29 @@ ANAECO::ANAECO(QWidget* owner, registry::ANAGRAFI& subject)
     listino_->setEnabled(false);
     sconto_->setEnabled(false);
     listino_->setCurrentIndex(-1);
-  } else {
-    Show(listino_, c.listino);
-    sconto_->setText(c.sconto == 0 ? QString() : Q(rt::FormatFixed(c.sconto, 2)));
   }
   if (rights_ == "A" || rights_ == "V") Button("SALVA")->setEnabled(false);
   // Without a current row there is nothing to edit.
   modifica->setEnabled(rights_ != "A" && rights_ != "V" && discounts && rowTable_ && !rowTable_->Eof());
 
+  ShowConditions(c);
+  base_ = {Values(), StoredConditions(subject)};
+}
+
+void ANAECO::ShowConditions(const Conditions& c) {
+  if (customer_) {
+    const int position = c.einvoice.fatel >= 1 && c.einvoice.fatel <= 5 ? c.einvoice.fatel : 1;
+    channel_->setCurrentIndex(position - 1);
+    GFATEL(position);
+    splitPayment_->setChecked(c.einvoice.spay == "S");
+    code_->setText(Q(c.einvoice.codpa));
+    pec_->setText(Q(c.einvoice.pec));
+    compact_->setChecked(c.compactInvoice);
+  }
+  if (rights_ != "A") {
+    Show(listino_, c.listino);
+    sconto_->setText(c.sconto == 0 ? QString() : Q(rt::FormatFixed(c.sconto, 2)));
+  }
   Show(vat_, c.vatDescription);
   Show(payment_, c.payment);
   Show(carrier_, c.carrier);
@@ -479,13 +486,22 @@ bool ANAECO::Save() {
   if (const auto refusal = AgreeBankWithIban(c)) return Refuse(*refusal);
   if (!c.einvoice.warning.empty() && !shell::CONFERMA(EInvoiceQuestion(c.einvoice.warning))) return false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const data::WriteResult r = SaveConditions(subject_, c, rights_);
+  const ConditionsBase loaded = base_;
+  const ConditionsSave r = SaveConditions(subject_, c, rights_, &base_);
   QApplication::restoreOverrideCursor();
-  if (r == data::WriteResult::kLocked) {
+  if (r == ConditionsSave::kLocked) {
     shell::WARNING("Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.");
     return false;
   }
-  if (r != data::WriteResult::kWritten) {
+  if (r == ConditionsSave::kChangedElsewhere) {
+    // What another workstation stored shows; what was typed here in the
+    // conditions it left alone stays, to be saved again.
+    ShowConditions(LoadConditions(subject_));
+    base_ = {Values(), StoredConditions(subject_)};
+    ShowConditions(RebasedConditions(c, loaded, subject_, rights_));
+    return false;
+  }
+  if (r != ConditionsSave::kWritten) {
     shell::ERROR("Impossibile salvare le condizioni del soggetto.");
     return false;
   }

@@ -8,8 +8,10 @@
 //
 // Contract: SALVA tests the IBAN, refuses a payment that is no invoice
 // payment term and an IBAN that disagrees with the ABI and CAB (an IBAN
-// alone fills them), asks about a missing e-invoice code or PEC, then writes the
-// record under its lock (kept for the card) and closes; any refusal keeps
+// alone fills them), asks about a missing e-invoice code or PEC, then writes
+// what it changed of the record under its lock (kept for the card) and
+// closes; a condition another workstation changed meanwhile another way is
+// told and shown as stored, nothing written; any refusal keeps
 // the dialog open with what was typed. Rights "A" and "V" only see.
 #ifndef ZUBO_PRICING_WINDOW_ANAECO_H_
 #define ZUBO_PRICING_WINDOW_ANAECO_H_
@@ -65,6 +67,8 @@ class ANAECO : public ui::DetailDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Fills the controls with `c`.
+  void ShowConditions(const Conditions& c);
   void BranchTyped();
   void OnIbanEdited(int n);
   int LastBox() const;
@@ -97,6 +101,7 @@ class ANAECO : public ui::DetailDialog {
   QComboBox* group_;
   std::unique_ptr<TSCONTI> rowTable_;
   gui::DataBrowser* rows_ = nullptr;
+  ConditionsBase base_;  // the stored conditions as loaded or last saved
 };
 
 // What the subject's card calls: the dialog, modal over the card.

@@ -13,7 +13,11 @@
 #include <tuple>
 
 #include "base/setdiz.h"
+#include "data/lockr.h"
 #include "data/record_write.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
 #include "pricing/gruppi_logic.h"
 #include "pricing/pricing_test_support.h"
@@ -26,6 +30,7 @@
 #include "pricing/window/stampalistini.h"
 #include "tables/banc.h"
 #include "tables/core/bankt.h"
+#include "tables/core/pagamen.h"
 #include "tables/tables_gui_test_support.h"
 
 namespace pricing {
@@ -268,6 +273,78 @@ TEST_F(AnaecoWindowTest, MissingCodeIsAskedAndRightsVOnlySee) {
   ANAECO seen(nullptr, *subject_);
   EXPECT_FALSE(seen.findChild<QPushButton*>("SALVA")->isEnabled());
   EXPECT_FALSE(seen.findChild<QPushButton*>("MODIFICA")->isEnabled());
+}
+
+// Two workstations change one customer's conditions. Another stores a
+// payment while this dialog is open; the dialog then changes only the BIC:
+// both stay, read back from disk. Where both changed the payment, each its
+// own way, the clerk is told, the dialog shows what is stored (the other's
+// discount too) but keeps the BIC typed here, nothing is written; its next
+// save goes through.
+TEST_F(AnaecoWindowTest, ASaveWritesOnlyTheConditionsTheDialogChanged) {
+  Add<tables::PAGAMEN>({{"COD_PAG", Value("RB30")}, {"PAGAMENTO", Value("RIBA 30 GG")}});
+  Add<tables::PAGAMEN>({{"COD_PAG", Value("BB30")}, {"PAGAMENTO", Value("BONIFICO 30 GG")}});
+  Add<tables::PAGAMEN>({{"COD_PAG", Value("RD")}, {"PAGAMENTO", Value("RIMESSA DIRETTA")}});
+  ASSERT_EQ(data::UpdateRecord(*subject_, [&](db::DbServer&) { return subject_->CODPAG("RB30"); }),
+            data::WriteResult::kWritten);
+  // The other workstation, in its own process, through its own dialog's save.
+  const auto elsewhere = [this](const char* payment, double sconto) {
+    return testing_support::RunTogether(1, [&](int) {
+             registry::ANAGRAFI theirs;
+             theirs.GoTo(rec_);
+             ConditionsBase base{LoadConditions(theirs), StoredConditions(theirs)};
+             Conditions c = base.shown;
+             c.payment = payment;
+             c.sconto = sconto;
+             const ConditionsSave saved = SaveConditions(theirs, c, "M", &base);
+             return saved == ConditionsSave::kWritten && data::UNLOCKR(theirs) ? 0 : 1;
+           }) == std::vector<int>{0};
+  };
+  const auto disk = [this](const char* field) {
+    registry::ANAGRAFI r({}, true, true);
+    r.GoTo(rec_);
+    return rt::RTrim(r.Text(field));
+  };
+  const auto bic = [](ANAECO& d) { return d.findChild<QLineEdit*>("CBIC"); };
+  {
+    ANAECO dialog(nullptr, *subject_);
+    dialog.show();
+    ASSERT_TRUE(elsewhere("BONIFICO 30 GG", 0));
+    bic(dialog)->setFocus();
+    QTest::keyClicks(bic(dialog), "bcititmm");
+    dialog.SALVA();
+    EXPECT_FALSE(dialog.isVisible());
+    data::UNLOCKR(*subject_);
+    EXPECT_EQ(disk("CODPAG"), "BB30");
+    EXPECT_EQ(disk("BIC"), "BCITITMM");
+  }
+  subject_->GoTo(rec_);
+  ANAECO dialog(nullptr, *subject_);
+  dialog.show();
+  ASSERT_TRUE(elsewhere("RIBA 30 GG", 5));
+  dialog.Payment()->setCurrentIndex(dialog.Payment()->findText("RIMESSA DIRETTA"));
+  bic(dialog)->clear();
+  QTest::keyClicks(bic(dialog), "uncritmm");
+  sink_.Clear();
+  dialog.SALVA();
+  EXPECT_TRUE(dialog.isVisible());
+  const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Il campo Pagamento concordato ora mostra il dato salvato"), std::string::npos)
+      << warnings[0];
+  EXPECT_EQ(dialog.Payment()->currentText(), "RIBA 30 GG");
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("CSCONTO")->text(), QString::fromStdString(rt::FormatFixed(5, 2)));
+  EXPECT_EQ(bic(dialog)->text(), "UNCRITMM");
+  EXPECT_EQ(disk("CODPAG"), "RB30");
+  EXPECT_EQ(disk("BIC"), "BCITITMM");
+  dialog.SALVA();
+  EXPECT_FALSE(dialog.isVisible());
+  data::UNLOCKR(*subject_);
+  EXPECT_EQ(disk("CODPAG"), "RB30");
+  EXPECT_EQ(disk("BIC"), "UNCRITMM");
+  registry::ANAGRAFI r({}, true, true);
+  r.GoTo(rec_);
+  EXPECT_DOUBLE_EQ(r.Num("SCONTO"), 5);
 }
 
 // The customer's bank and IBAN agree before anything is stored: ABI and CAB

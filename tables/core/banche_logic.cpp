@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
@@ -228,12 +229,8 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
       for (size_t k = 0; k < card.ibanBoxes.size(); ++k) card.ibanBoxes[k] = boxes[k];
     }
     card.stored = now;
-    std::string names;
-    for (const std::string& c : clashes) names += (names.empty() ? "" : ", ") + c;
-    shell::WARNING("La banca è stata modificata da un altro operatore mentre era aperta qui.\r" +
-                   std::string(clashes.size() == 1 ? "Il campo " : "I campi ") + names +
-                   (clashes.size() == 1 ? " ora mostra il dato salvato" : " ora mostrano i dati salvati") +
-                   ": controllare e salvare di nuovo.");
+    shell::WARNING(data::ChangedElsewhereWarning(
+        "La banca è stata modificata da un altro operatore mentre era aperta qui.", clashes));
     return BankSave::kChangedElsewhere;
   }
   if (written == data::WriteResult::kLocked) {
