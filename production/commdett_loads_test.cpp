@@ -449,7 +449,9 @@ TEST_F(CommdettLoadsTest, TheDdtOfAConversionNotConcludedIsUndoneOrKeptNeverDele
     const auto [told, warnings] = remove(w);
     EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
     EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
-    if (!told.empty()) EXPECT_NE(told[0].find("Conversione interrotta"), std::string::npos) << told[0];
+    if (!told.empty()) {
+      EXPECT_NE(told[0].find("Conversione interrotta"), std::string::npos) << told[0];
+    }
     EXPECT_FALSE(documents::form::ConversionNoteOf(stopped));
     EXPECT_EQ(documents::form::testsupport::ConversionBooks(), before);
     EXPECT_EQ(Rows(transport->List()), 0);

@@ -1443,7 +1443,9 @@ TEST_F(ConversionCrashTest, AConversionKilledThenDeletedFromTheListEndsAsBeforeO
     }
     EXPECT_GT(undone, 1);
     EXPECT_GE(whole, 1);
-    if (itemsWritten) EXPECT_GE(sold, 1);
+    if (itemsWritten) {
+      EXPECT_GE(sold, 1);
+    }
   }
 }
 
