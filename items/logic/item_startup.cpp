@@ -384,6 +384,10 @@ void AskForTheCounterWidth() {
   // find no item by its code, so another user's start leaves it as it is.
   if (widening && shell::Glob().rightsLetter != "Z") {
     shell::WARNING(change + "\rL'amministratore deve avviare il programma per convertire i codici articolo.");
+    // Until then the codes are stored at 12: this run types, scans and
+    // makes them at 12 too, or no item would be found by its code (the
+    // shared length is never written back from here).
+    shell::Glob().settings.nbCod = *width;
     return;
   }
   if (shell::CONFERMA(change + "\rAggiornare la numerazione automatica dei codici ?")) {

@@ -352,13 +352,14 @@ TEST_F(WidenCodesTest, TheClerksStartLeavesTheWideningToTheAdministrator) {
   AddItem("         123");
   AddItem("800123456789");
   shell::Glob().settings.nbCod = 13;
-  enum Fault { kAsked = 1, kNotTold = 2, kCounterChanged = 4 };
+  enum Fault { kAsked = 1, kNotTold = 2, kCounterChanged = 4, kNotFound = 8 };
   const std::vector<int> clerk = testing_support::RunTogether(1, [this](int) {
     shell::Glob().rightsLetter = "M";
     sink_.AnswerNext(true);
     sink_.AnswerNext(true);
     int faults = 0;
     for (int start = 0; start < 2; ++start) {
+      shell::Glob().settings.nbCod = 13;  // as every start reads the shared length
       sink_.Clear();
       CheckItemCodeLength();
       const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
@@ -366,9 +367,13 @@ TEST_F(WidenCodesTest, TheClerksStartLeavesTheWideningToTheAdministrator) {
       if (warnings.size() != 1 || warnings[0].find("amministratore") == std::string::npos) faults |= kNotTold;
     }
     if (documents::CounterWidth(documents::kItemCodeCounter) != 12) faults |= kCounterChanged;
+    // Until the administrator converts them, the clerk works with the codes
+    // as they are stored: a typed number and a scanned code find their item.
+    ITEMS items({}, true, true);
+    if (!FindCode(items, ITCODE("123")) || !FindCode(items, ITCODE("800123456789"))) faults |= kNotFound;
     return faults;
   });
-  ASSERT_EQ(clerk, std::vector<int>{0}) << "1: asked, 2: not told, 4: counter changed";
+  ASSERT_EQ(clerk, std::vector<int>{0}) << "1: asked, 2: not told, 4: counter changed, 8: item not found";
   EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "         123");
 
   shell::Glob().rightsLetter = "Z";
