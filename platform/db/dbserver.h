@@ -37,7 +37,8 @@
 //   cannot; in kNone mode they go ahead unlocked. The physical write, the
 //   header and the index update are always serialised by the structure lock.
 // - A pending change (FieldPut, Append) is written by Commit or by any
-//   movement, never once the locks it was made under are gone (see Commit). Commit updates every tag whose key changed. An appended record
+//   movement, never once the locks it was made under are gone (see
+//   Commit). Commit updates every tag whose key changed. An appended record
 //   is on disk as deleted until its commit writes it whole (open exclusively
 //   or under the file lock it reaches the file only then), and a memo
 //   change goes to new memo blocks that become the record's at commit.
