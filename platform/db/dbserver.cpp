@@ -350,6 +350,7 @@ bool DbServer::Commit() {
     runCount_ = 0;
     ahead_ = ReadAhead{};
     db::Status s;
+    const bool appendedWhole = appendDeferred_;
     if (appendDeferred_) {
       // Alone with the file: the record and then the count, so that the
       // record is whole before anyone counts it.
@@ -360,6 +361,12 @@ bool DbServer::Commit() {
       s = dbf_->WriteRecord(recno_, pending_);
     }
     if (s.ok()) {
+      // The record is on disk and counted: should anything after this fail,
+      // the retry writes it again in its place (never appends it anew), and
+      // reads the keys the index holds from it (the repair of the failure
+      // keys it as it stands).
+      appendDeferred_ = false;
+      appendPending_ = false;
       if (const WrittenWatcher& written = CurrentWrittenWatcher()) written(path_, recno_);
     }
     if (!s.ok() || !ApplyKeyChanges(&changes)) {
@@ -373,14 +380,12 @@ bool DbServer::Commit() {
     // counter: moved as the mark is cleared, else on its own (a batch keeps
     // its mark until it ends).
     // A record appended whole is new to every reader: nothing to tell.
-    if ((changes.empty() || batch_) && !appendDeferred_ && !CountCommit()) return false;
+    if ((changes.empty() || batch_) && !appendedWhole && !CountCommit()) return false;
     if (!changes.empty() && !EndIndexUpdate(false)) return false;
     KeepPosition(image_);
     // Nothing is pending any more: the buffers change places, no copy.
     image_.swap(pending_);
     dirty_ = false;
-    appendPending_ = false;
-    appendDeferred_ = false;
   }
   ReleaseAutoLock();
   return Ok();
@@ -727,7 +732,10 @@ bool DbServer::LockRecord(uint32_t recno) {
 bool DbServer::Unlock() {
   if (!dbf_) return true;
   // A write that fails here is told; the locks go all the same (the mark a
-  // failed end of a batch leaves is mended by the next writer, whoever).
+  // failed end of a batch leaves is mended by the next writer, whoever),
+  // and a change that could not be written goes with them: once they are
+  // gone another workstation may write the record, and a later retry would
+  // land over what it wrote.
   db::Status failed;
   if (!FlushPending()) failed = status_;
   // What the file lock kept in memory is written while it still holds.
@@ -741,7 +749,25 @@ bool DbServer::Unlock() {
   locks_.clear();
   autoLock_.reset();
   fileLocked_ = false;
-  return failed.ok() || Fail(failed);
+  if (failed.ok()) return true;
+  DropPending();
+  return Fail(failed);
+}
+
+void DbServer::DropPending() {
+  if (!dirty_) return;
+  const bool onDisk = !appendDeferred_;
+  dirty_ = false;
+  appendPending_ = false;
+  appendDeferred_ = false;
+  pending_.clear();
+  std::fill(cache_.begin(), cache_.end(), std::nullopt);
+  if (onDisk) {
+    StructureReadLock guard(dbf_->fd());
+    if (LoadRecord(recno_)) return;
+  }
+  // An append that never reached the file: there is no record to show.
+  SetEof();
 }
 
 bool DbServer::FLock() {

@@ -37,7 +37,8 @@
 //   cannot; in kNone mode they go ahead unlocked. The physical write, the
 //   header and the index update are always serialised by the structure lock.
 // - A pending change (FieldPut, Append) is written by Commit or by any
-//   movement. Commit updates every tag whose key changed. An appended record
+//   movement, never once the locks it was made under are gone (see
+//   Commit). Commit updates every tag whose key changed. An appended record
 //   is on disk as deleted until its commit writes it whole (open exclusively
 //   or under the file lock it reaches the file only then), and a memo
 //   change goes to new memo blocks that become the record's at commit.
@@ -269,8 +270,14 @@ class DbServer : public RecordSource, public DeletedSource {
   // Unlock (other locks stay); its keys enter the indexes at commit.
   bool Append();
   // Writes the pending change and its keys. False leaves the reason in
-  // Status() and the change pending (the next Commit or movement tries it
-  // again); on disk:
+  // Status() and the change pending for as long as the locks it was made
+  // under hold (the record lock, the file lock, the exclusive open): the
+  // next Commit or movement tries it again, and so does a change made over
+  // it (a Delete that takes back a failed append). Unlock tries it once
+  // more before the locks go; if that fails as well it returns false and
+  // the change is dropped with the locks (Close alike): nothing of it is
+  // written later, and the object shows the record as the disk holds it
+  // (an append that never reached the file: EOF). On disk:
   // - refused before any write (Locked, a tag known damaged, a watcher's
   //   refusal, an index another writer holds, a repair of the index that
   //   failed): the record and the tags as they were (an index left marked
@@ -285,7 +292,9 @@ class DbServer : public RecordSource, public DeletedSource {
   //   counts as its own: the next step of any object (this one included)
   //   repairs it before anything else, and every tag then keys the record
   //   as the record on disk says. What was committed is told by reading the
-  //   record back, never by a seek before that step.
+  //   record back, never by a seek before that step. A record that reached
+  //   the file stays there: its retry writes it again in its place (an
+  //   append is never counted twice) over the keys the repair gave it.
   // Under the file lock or open exclusively, a commit that fails once its
   // index update began also ends the batch: the keys of the batch's earlier
   // commits (each of which returned true) are not in the tags until that
@@ -311,10 +320,11 @@ class DbServer : public RecordSource, public DeletedSource {
   // Every record lock and the file lock; a pending change is committed and
   // what the file lock kept in memory (index pages) is written first. The
   // locks go in any case; false (the reason in Status()) when one of those
-  // writes failed: the pending change is not committed, or the batch's keys
-  // are not all in the tags (the index carries the mark of a writer that
-  // failed, and the next object to write or walk repairs it: every commit
-  // that returned true is then found by every tag).
+  // writes failed: the pending change is dropped uncommitted (see Commit
+  // for what of it the disk may hold), or the batch's keys are not all in
+  // the tags (the index carries the mark of a writer that failed, and the
+  // next object to write or walk repairs it: every commit that returned
+  // true is then found by every tag).
   bool Unlock();
   // The file lock: no other object can lock or append a record. Bulk work
   // under it keeps the index changes of its commits in memory and writes
@@ -411,6 +421,10 @@ class DbServer : public RecordSource, public DeletedSource {
 
   // Changes and locks (dbserver.cpp).
   bool FlushPending();
+  // Forgets a pending change that can no longer be written under the lock
+  // it was made under: the buffer shows the record as the disk holds it (an
+  // append that never reached the file leaves the cursor at EOF).
+  void DropPending();
   bool PrepareWrite();
   void KeyChanges(const std::string* oldImage, const std::string& newImage,
                   std::vector<KeyChange>* changes) const;

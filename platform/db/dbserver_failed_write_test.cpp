@@ -15,12 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/db/cdx_page.h"
 #include "platform/db/dbserver.h"
 #include "platform/db/dbserver_test_util.h"
+#include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
 
 namespace db::dbtest {
@@ -203,6 +206,142 @@ TEST(DbServerFailedWrite, AFailedEndOfABatchIsToldAndItsCommitsStay) {
                   EXPECT_TRUE(other.FLock()) << where << ": " << other.Status().ToString();
                   other.Unlock();
                 });
+}
+
+// Records whose CODE is `code`, as the disk holds them.
+int RecordsWithCode(const std::string& path, const std::string& code) {
+  DbServer t;
+  EXPECT_TRUE(t.Open(path, true, true));
+  int found = 0;
+  for (uint32_t n = 1; n <= t.LastRec(); ++n) {
+    if (t.GoTo(n) && rt::AllTrim(Text(t.FieldGet("CODE"))) == code) ++found;
+  }
+  return found;
+}
+
+// A record appended alone with the file (open exclusively or under the file
+// lock) whose commit fails after the record reached the file: here the held
+// index pages grow past what a batch keeps and their write fails. Its retry
+// writes the record where it is, never a second copy, and its keys once.
+TEST(DbServerFailedWrite, AnAppendAloneWithTheFileThatFailedAfterItsRecordIsNotAppendedAgain) {
+  for (const bool exclusive : {true, false}) {
+    const std::string where = exclusive ? "exclusive" : "file lock";
+    testing_support::TempDir dir;
+    const std::string path = dir.file("long.tdz");
+    ASSERT_TRUE(DbServer::Create(path, {{"LONG", 'C', 120, 0}}).ok());
+    DbServer t;
+    ASSERT_TRUE(t.Open(path, !exclusive));
+    // Long keys that share nothing fill the most pages for each key held.
+    for (const auto& [tag, key, descending] : {std::tuple{"L", "LONG", false}, {"UL", "Upper(LONG)", false},
+                                               {"DL", "LONG", true}, {"LL", "Lower(LONG)", false},
+                                               {"DUL", "Upper(LONG)", true}}) {
+      ASSERT_TRUE(t.CreateOrder({tag, key, "", descending, "", {}, 10})) << t.Status().ToString();
+    }
+    if (!exclusive) {
+      ASSERT_TRUE(t.FLock());
+    }
+    std::mt19937 random(7);
+    std::string text(120, ' ');
+    uint32_t failed = 0;
+    for (uint32_t n = 1; n <= 40000 && failed == 0; ++n) {
+      for (char& c : text) c = static_cast<char>('a' + random() % 26);
+      ASSERT_TRUE(t.Append() && t.FieldPut("LONG", text)) << where << ": " << t.Status().ToString();
+      // A commit writes its record first: the second write is past it.
+      if (n > 1) write_faults::FailOnce(2, EIO);
+      const bool ok = t.Commit();
+      write_faults::FailOnce(0, 0);
+      if (!ok) failed = n;
+    }
+    ASSERT_GT(failed, 1u) << where << ": no commit wrote past its record";
+    EXPECT_TRUE(t.Commit()) << where << ": " << t.Status().ToString();
+    EXPECT_EQ(t.LastRec(), failed) << where;
+    EXPECT_TRUE(t.Append() && t.FieldPut("LONG", std::string("AFTER")) && t.Commit())
+        << where << ": " << t.Status().ToString();
+    EXPECT_TRUE(t.Unlock()) << where << ": " << t.Status().ToString();
+    t.Close();
+    DbServer again;
+    ASSERT_TRUE(again.Open(path));
+    EXPECT_EQ(again.LastRec(), failed + 1) << where;
+    EXPECT_TRUE(again.CheckIndexes().ok()) << where << ": " << again.CheckIndexes().ToString();
+  }
+}
+
+// A change whose commit fails at Unlock (at each of its writes: before the
+// record, or after it with the end of its index update): the locks go, and with them the change. The object shows the record
+// as the disk holds it, and nothing of the change reaches the disk later,
+// over what another workstation wrote once the locks were gone.
+TEST(DbServerFailedWrite, AChangeThatFailedAtUnlockIsDroppedWithItsLocks) {
+  struct Case {
+    bool fileLock;
+    bool append;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    const std::string name = std::string(c.fileLock ? "file lock" : "record lock") + (c.append ? ", append" : ", change");
+    // Makes the change on a fresh copy and unlocks with its nth write failing.
+    const auto changeAndUnlock = [&c](const testing_support::TempDir& dir, DbServer& t, int failAt) {
+      EXPECT_TRUE(t.Open(CopyOfSample(dir)));
+      if (c.fileLock) {
+        EXPECT_TRUE(t.FLock());
+      }
+      if (c.append) {
+        EXPECT_TRUE(t.Append());
+      } else {
+        EXPECT_TRUE(t.GoTo(200) && t.RLock());
+      }
+      EXPECT_TRUE(t.FieldPut("CODE", std::string("STALE")) && t.FieldPut("NAME", std::string("Stale")));
+      write_faults::FailOnce(failAt, EIO);
+      const bool ok = t.Unlock();
+      const int writes = write_faults::Counted();
+      write_faults::FailOnce(0, 0);
+      return ok ? writes : -writes;
+    };
+    int writes = 0;
+    {
+      testing_support::TempDir dir;
+      DbServer t;
+      writes = changeAndUnlock(dir, t, 0);
+    }
+    ASSERT_GT(writes, 1) << name;
+    int refused = 0;
+    for (int failAt = 1; failAt <= writes; ++failAt) {
+      const std::string where = name + ", write " + std::to_string(failAt) + " of " + std::to_string(writes);
+      testing_support::TempDir dir;
+      DbServer t;
+      // (A growth that fails is made up for by a plain write.)
+      if (changeAndUnlock(dir, t, failAt) > 0) continue;
+      ++refused;
+      const std::string path = t.Path();
+      EXPECT_TRUE(t.Locks().empty()) << where;
+      // The buffer is the record on disk (an append that never reached the
+      // file leaves the cursor at EOF).
+      DbServer disk;
+      ASSERT_TRUE(disk.Open(path));
+      if (t.Eof()) {
+        EXPECT_EQ(disk.LastRec(), static_cast<uint32_t>(kRecords)) << where;
+      } else {
+        ASSERT_TRUE(disk.GoTo(t.RecNo()));
+        EXPECT_EQ(Text(t.FieldGet("CODE")), Text(disk.FieldGet("CODE"))) << where;
+        EXPECT_EQ(t.Deleted(), disk.Deleted()) << where;
+      }
+      const int stale = RecordsWithCode(path, "STALE");
+      // Another workstation writes once the locks are gone; then this
+      // object moves and writes what it may.
+      EXPECT_TRUE(ChangeKeys(disk, 200, "OTHER")) << where << ": " << disk.Status().ToString();
+      EXPECT_TRUE(AppendOne(disk, "OTHAPP")) << where << ": " << disk.Status().ToString();
+      EXPECT_TRUE(disk.Unlock()) << where;
+      EXPECT_TRUE(t.GoTo(1)) << where << ": " << t.Status().ToString();
+      EXPECT_TRUE(AppendOne(t, "NEXT") && t.Unlock()) << where << ": " << t.Status().ToString();
+      // (A change could only have reached record 200, which the other wrote.)
+      EXPECT_EQ(RecordsWithCode(path, "STALE"), c.append ? stale : 0) << where;
+      EXPECT_EQ(RecordsWithCode(path, "OTHER"), 1) << where;
+      DbServer again;
+      ASSERT_TRUE(again.Open(path));
+      EXPECT_TRUE(again.CheckIndexes().ok()) << where << ": " << again.CheckIndexes().ToString();
+      ASSERT_TRUE(again.SetOrder("CODE"));
+      EXPECT_TRUE(again.Seek(Value(std::string("OTHER"))) && again.RecNo() == 200) << where;
+    }
+    EXPECT_GT(refused, 0) << name;
+  }
 }
 
 // Writers that leave their mark one after the other, each just after the
