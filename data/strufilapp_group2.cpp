@@ -1271,6 +1271,9 @@ constexpr TableDef kTable{
 // TODO: Agenda and due dates.
 // P_NOTA is 12 wide so that a whole journal-entry protocol fits: cut to
 // 7 characters it would be blank for most protocols and never found.
+// IMPNC holds what the document's credit notes took off the due date's
+// amount, so that a credit note edited or deleted gives back to each due
+// date exactly what it took (amounts set by hand included).
 namespace todo {
 constexpr FieldDef kFields[] = {
     {"DATA", 'D', 8},
@@ -1302,6 +1305,7 @@ constexpr FieldDef kFields[] = {
     {"SPESE", 'N', 7, 2},
     {"DATARE", 'D', 8},
     {"RIFACT", 'C', 12},
+    {"IMPNC", 'N', 12, 2},
 };
 constexpr TagDef kTags[] = {
     {"DATA", "DTOS(DATA)+ORA"},

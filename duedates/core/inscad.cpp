@@ -78,6 +78,7 @@ struct Due {
   bool receipt = false;
   bool settled = false;
   bool presented = false;
+  double taken = 0;  // what the credit notes took off it, as far as recorded
   // Settled by a credit note that took it whole: no payment is in it.
   bool TakenWhole() const { return settled && amount <= 0; }
   // Its amount is no longer the credit notes' to change: paid, or in the
@@ -125,14 +126,39 @@ double TakeOff(const std::vector<Due>& dues, std::vector<double>& amounts, doubl
   return credit;
 }
 
-// Gives `credit`, taken off earlier, back to the due dates it came from,
-// as far as each date's instalment of the plan (`caps`, by due date) lacks
-// it: first the open one a credit lowered last (the latest open one), then
-// those it took whole (earliest first), then, latest first, the paid or
-// presented ones, whose part comes back as a new open due date of their
-// date (added to `added`: index, amount), then the other open ones.
-void GiveBack(const std::vector<Due>& dues, std::vector<double>& amounts, const std::vector<double>& caps,
-              double credit, std::vector<std::pair<size_t, double>>& added) {
+// Gives `credit`, taken off earlier, back to the due dates it came from.
+// First exactly what each one is recorded to have lost (`taken`, by due
+// date, lowered by what comes back): the open ones earliest first (the
+// credit took the latest first), then, latest first, the paid or presented
+// ones, whose part comes back as a new open due date of their date (added
+// to `added`: index, amount). What is left, taken before the due dates
+// recorded it, goes as far as each date's instalment of the plan (`caps`,
+// by due date) lacks it: first the open one a credit lowered last (the
+// latest open one), then those it took whole (earliest first), then the
+// paid or presented ones as above, then the other open ones.
+void GiveBack(const std::vector<Due>& dues, std::vector<double>& amounts, std::vector<double>& taken,
+              const std::vector<double>& caps, double credit, std::vector<std::pair<size_t, double>>& added) {
+  const auto give = [&](size_t i, double given) {
+    if (dues[i].Kept()) {
+      added.emplace_back(i, given);
+    } else {
+      amounts[i] = rt::Round(amounts[i] + given, 2);
+    }
+    taken[i] = std::max(0.0, rt::Round(taken[i] - given, 2));
+    credit = rt::Round(credit - given, 2);
+  };
+  std::vector<size_t> recorded;
+  for (size_t i = 0; i < dues.size(); ++i) {
+    if (!dues[i].Kept()) recorded.push_back(i);
+  }
+  for (size_t i = dues.size(); i-- > 0;) {
+    if (dues[i].Kept()) recorded.push_back(i);
+  }
+  for (size_t i : recorded) {
+    if (credit <= 0) return;
+    if (taken[i] > 0) give(i, std::min(credit, taken[i]));
+  }
+
   const auto lacking = [&](size_t i) {
     double onDate = 0;
     for (size_t j = 0; j < dues.size(); ++j) {
@@ -163,13 +189,7 @@ void GiveBack(const std::vector<Due>& dues, std::vector<double>& amounts, const 
   for (size_t i : order) {
     if (credit <= 0) break;
     const double given = std::min(credit, lacking(i));
-    if (given <= 0) continue;
-    if (dues[i].Kept()) {
-      added.emplace_back(i, given);
-    } else {
-      amounts[i] = rt::Round(amounts[i] + given, 2);
-    }
-    credit = rt::Round(credit - given, 2);
+    if (given > 0) give(i, given);
   }
 }
 
@@ -250,13 +270,18 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 
   if (rt::AllTrim(args.paymentCode).empty()) return rows;
   rows = tables::SCADPAG(args.paymentCode, date, args.taxable, args.vat);
+  // What a credit note standing already takes off each instalment.
+  std::vector<double> taken(rows.size(), 0);
   if (credited > 0) {
     std::vector<Due> plan(rows.size());
     std::vector<double> amounts;
     for (const tables::Instalment& row : rows) amounts.push_back(row.amount);
     std::vector<size_t> passed;
     TakeOff(plan, amounts, credited, passed);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].amount = amounts[i];
+    for (size_t i = 0; i < rows.size(); ++i) {
+      taken[i] = rt::Round(rows[i].amount - amounts[i], 2);
+      rows[i].amount = amounts[i];
+    }
   }
   if (rows.empty() || !args.write) return rows;
 
@@ -274,9 +299,11 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     std::string year;
     TODO* todo;
     const tables::Instalment* row;
+    double taken;
   };
   std::vector<Step> plan;
-  for (const tables::Instalment& row : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const tables::Instalment& row = rows[i];
     std::string year = std::to_string(row.due.Year());
     if (year != g.workingYear && !HasFolder(year)) year = g.workingYear;
     TODO* todo = tableOf(year);
@@ -284,17 +311,18 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
       shell::WARNING(std::string(kNotWritten) + "l'agenda dell'anno " + year + " non si apre.");
       return {};
     }
-    plan.push_back({year, todo, &row});
+    plan.push_back({year, todo, &row, taken[i]});
   }
   // A written due date, or one whose take-back failed: its year and record.
   std::vector<std::pair<std::string, uint32_t>> written;
-  for (const auto& [year, todo, row] : plan) {
+  for (const auto& [year, todo, row, creditTaken] : plan) {
     TODO& t = *todo;
     bool takenBack = true;
     const data::WriteResult r = data::AppendRecord(t, [&](db::DbServer&) {
       return t.OK(kOpen) && t.SOGGETTO(args.subject) && t.NDOC(number) && t.DATADOC(date) &&
              (journal ? t.P_NOTA(key) : t.N_PROT(key)) && (!row->riba || t.CAT(kRiBa)) && t.PAGA(args.payable) &&
              t.DATA(row->due) && t.IMPORTO(row->amount) && (row->amount > 0 || SettleCurrent(t, today, false)) &&
+             (creditTaken <= 0 || t.KeepCreditTaken(creditTaken)) &&
              t.CAUSALE(args.causale) &&
              t.PNOTAOK(args.postToJournal) && t.DESPAG(row->descrizione);
     }, &takenBack);
@@ -344,7 +372,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
         if (todo->DATADOC() != documentDate) continue;
         dues.push_back({year, todo->RecNo(), todo->DATA(), std::fabs(todo->IMPORTO()),
                         rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled,
-                        !rt::AllTrim(todo->NFLUP()).empty()});
+                        !rt::AllTrim(todo->NFLUP()).empty(), std::max(0.0, todo->IMPNC())});
       }
     }
     if (year.size() != 4) break;
@@ -399,8 +427,11 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   // them since: what they took so far is what the due dates lack of the
   // document's total; more is taken off the latest open ones, less is given
   // back where it was taken. Paid and presented due dates keep their amounts.
-  std::vector<double> amounts;
-  for (const Due& due : dues) amounts.push_back(due.amount);
+  std::vector<double> amounts, taken;
+  for (const Due& due : dues) {
+    amounts.push_back(due.amount);
+    taken.push_back(due.taken);
+  }
   std::vector<std::pair<size_t, double>> added;
   if (!held && !dues.empty() && !rt::AllTrim(cover.paymentCode).empty()) {
     const std::vector<tables::Instalment> plan =
@@ -434,10 +465,11 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
                 Euro(credited) + ") vanno tolte a mano dall'agenda.";
       }
     } else {
-      const double taken = rt::Round(total - standing, 2);
-      if (credited > taken) {
+      const double took = rt::Round(total - standing, 2);
+      if (credited > took) {
         std::vector<size_t> passed;
-        const double untaken = TakeOff(dues, amounts, rt::Round(credited - taken, 2), passed);
+        const double untaken = TakeOff(dues, amounts, rt::Round(credited - took, 2), passed);
+        for (size_t i = 0; i < dues.size(); ++i) taken[i] = rt::Round(taken[i] + dues[i].amount - amounts[i], 2);
         for (size_t i : passed) {
           told += "\rLa scadenza del " + rt::DTOC(dues[i].data, true) + " (" + Euro(dues[i].amount) +
                   ") è già presentata in banca: la nota di credito non la riduce.";
@@ -446,8 +478,8 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
           told += "\r" + Euro(untaken) + " delle note di credito non riducono nessuna scadenza aperta del "
                   "documento: vanno regolati a parte.";
         }
-      } else if (credited < taken) {
-        GiveBack(dues, amounts, caps, rt::Round(taken - credited, 2), added);
+      } else if (credited < took) {
+        GiveBack(dues, amounts, taken, caps, rt::Round(took - credited, 2), added);
       }
     }
   }
@@ -461,12 +493,14 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     const bool settle = amount <= 0 && !due.settled;
     const bool open = due.TakenWhole() && amount > 0;
     if (!change(due, [&](TODO& t) {
-          return t.IMPORTO(amount) && (!settle || SettleCurrent(t, date, false)) && (!open || reopen(t));
+          return t.IMPORTO(amount) && t.KeepCreditTaken(taken[i]) && (!settle || SettleCurrent(t, date, false)) &&
+                 (!open || reopen(t));
         })) {
       held = true;
       break;
     }
     due.amount = amount;
+    due.taken = taken[i];
     if (settle) due.settled = true;
     if (open) due.settled = false;
     ++count;
@@ -493,6 +527,12 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       break;
     }
     made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
+    // The kept one no longer lacks what came back; written after the new
+    // due date, so that a failed append leaves it to be given back again.
+    if (rt::Round(taken[i] - from.taken, 2) != 0 &&
+        !change(from, [&](TODO& k) { return k.KeepCreditTaken(taken[i]); })) {
+      held = true;
+    }
     told += "\rLa scadenza del " + rt::DTOC(from.data, true) + " (" + Euro(from.amount) + ") è già " +
             (from.presented ? "presentata in banca" : "saldata") + ": quanto le note di credito le avevano tolto (" +
             Euro(given) + ") torna in una nuova scadenza aperta alla stessa data.";

@@ -103,13 +103,17 @@ struct DueCover {
 //   hand included: what they took so far is what the due dates (settled
 //   and open) lack of the document's total (taxable + VAT). More credit is
 //   taken off the latest due dates that are neither settled nor presented,
-//   never below zero; a presented one it passes by is named, and so is the
-//   part no due date can take. Less credit is given back where it was
-//   taken, as far as each date's instalment of the plan (SCADPAG of the
-//   payment code, the document date and its amounts) lacks it: to the
-//   latest open one, to those it took whole, and, where the one it lowered
-//   is paid or presented, as a new open due date of that amount on its
-//   date (named to the user). A paid or presented due date keeps its
+//   never below zero, and each due date keeps what was taken off it
+//   (IMPNC); a presented one it passes by is named, and so is the part no
+//   due date can take. Less credit is given back where it was taken:
+//   exactly what each due date lost, the open ones earliest first, then,
+//   where the one it lowered is paid or presented, as a new open due date
+//   of that amount on its date (named to the user). What was taken before
+//   the due dates kept it (older tables) comes back as far as each date's
+//   instalment of the plan (SCADPAG of the payment code, the document date
+//   and its amounts) lacks it: to the latest open one, to those it took
+//   whole, to the paid or presented ones as above, then to the other open
+//   ones. A paid or presented due date keeps its
 //   amount, its payment and its state. Due dates that are not on the
 //   plan's dates, or add up to more than the document, keep their amounts,
 //   and a credit note then is named to be taken off by hand.

@@ -346,7 +346,8 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
        "€ 100,00 delle note di credito non riducono"},
       {"payments taken back, credit above all", 0, 500, {{0, "X"}, {0, "X"}, {0, "X"}, {0, "X"}},
        "€ 32,76 delle note di credito"},
-      {"nothing left", 0, 0, {{155.74, "A"}, {155.74, "A"}, {155.76, "A"}, {0, "X"}}, nullptr},
+      // Each due date gets back what it lost, the two of the last date too.
+      {"nothing left", 0, 0, {{155.74, "A"}, {155.74, "A"}, {5.82, "A"}, {149.94, "A"}}, nullptr},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -373,9 +374,9 @@ TEST_F(InscadTest, CreditNotesLowerTheLatestOpenDueDatesAndGiveBackExactly) {
   }
   sink_.Clear();
   settle(0, 149.94);
-  EXPECT_EQ(amounts(), (A{{155.74, "A"}, {5.80, "A"}, {155.76, "A"}, {0, "X"}}));
+  EXPECT_EQ(amounts(), (A{{155.74, "A"}, {11.62, "A"}, {0, "X"}, {149.94, "A"}}));
   ASSERT_EQ(sink_.Entries().size(), 1u);
-  EXPECT_NE(sink_.Entries()[0].text.find("14/01/2025 (€ 155,76) è già presentata in banca"), std::string::npos)
+  EXPECT_NE(sink_.Entries()[0].text.find("14/01/2025 (€ 149,94) è già presentata in banca"), std::string::npos)
       << sink_.Entries()[0].text;
 }
 
@@ -399,6 +400,51 @@ TEST_F(InscadTest, DueDatesMadeAfterACreditNoteLeaveItOut) {
   EXPECT_EQ(INSCAD(sale).size(), 3u);
   ASSERT_EQ(sink_.Entries().size(), 1u);
   EXPECT_NE(sink_.Entries()[0].text.find("già inserite nell'agenda !"), std::string::npos);
+}
+
+// A later year whose agenda was made before the due dates kept what the
+// credit notes took off them: its due dates are written all the same, and
+// what was taken there comes back as far as the plan's instalment lacks it.
+TEST_F(InscadTest, ALaterYearsOlderAgendaTakesDueDatesAndGivesBackByThePlan) {
+  AddYear("2025");
+  for (const auto& f : std::filesystem::directory_iterator(YearFolder("2025"))) {
+    if (f.path().filename().string().rfind("todo.", 0) == 0) std::filesystem::remove(f.path());
+  }
+  data::TableDef older = *data::FindTable("TODO");
+  ASSERT_EQ(older.fields.back().name, "IMPNC");
+  older.fields = older.fields.first(older.fields.size() - 1);
+  const data::TableDef* entries[] = {&older};
+  ASSERT_EQ(data::CREAMYDB(YearFolder("2025"), entries, true, {}), "");
+  {
+    db::DbServer t;
+    ASSERT_TRUE(t.OpenIn(YearFolder("2025"), "todo", false));
+    std::vector<db::OrderSpec> specs;
+    for (const data::TagDef& tag : older.tags) {
+      specs.push_back({std::string(tag.name), std::string(tag.keyExpr), "", false, "", {}, 1000});
+    }
+    ASSERT_EQ(t.CreateOrders(specs), static_cast<int>(specs.size()));
+  }
+
+  InscadArgs sale = Sale("TRE", 403.15, 88.69);
+  sale.credited = 250;
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  const auto amounts = [&] {
+    std::vector<std::pair<double, std::string>> out;
+    for (const auto& folder : {std::string(), YearFolder("2025")}) {
+      for (const Row& r : Rows(folder)) out.emplace_back(rt::Round(r.importo, 2), r.ok);
+    }
+    return out;
+  };
+  using A = std::vector<std::pair<double, std::string>>;
+  EXPECT_EQ(amounts(), (A{{163.94, "A"}, {77.90, "A"}, {0, "X"}}));
+  DueCover c;
+  c.paymentCode = "TRE";
+  c.taxable = sale.taxable;
+  c.vat = sale.vat;
+  sink_.Clear();
+  SettlePaidDueDates(sale.protocol, sale.date, c, D(2024, 12, 1));
+  EXPECT_EQ(amounts(), (A{{163.94, "A"}, {163.94, "A"}, {163.96, "A"}}));
+  EXPECT_TRUE(sink_.Entries().empty());
 }
 
 // Amounts changed by hand stay while no credit note is there; due dates that
@@ -473,6 +519,8 @@ class CreditSequenceTest : public InscadTest {
     ASSERT_EQ(INSCAD(sale_, D(2024, 11, 15)).size(), 3u);
     paid_ = credited_ = untaken_ = 0;
     told_.clear();
+    agreed_.clear();
+    for (const Due& d : Dues()) agreed_.emplace_back(d.data, d.amount);
   }
   std::vector<Due> Dues() const {
     TODO t({}, true, true);
@@ -549,6 +597,7 @@ class CreditSequenceTest : public InscadTest {
       case Op::kSplit:
         for (size_t i = 0; i < dues.size() && i < s.split.size(); ++i) {
           Write(dues[i].recno, [&](TODO& t) { return t.IMPORTO(s.split[i]); });
+          if (i < agreed_.size()) agreed_[i].second = s.split[i];
         }
         return true;
     }
@@ -577,6 +626,20 @@ class CreditSequenceTest : public InscadTest {
       }
     }
     if (s.op != Op::kCredit) return;
+    // What the credit notes take comes back to the date it was taken from:
+    // no date holds more than the amount agreed for it (the plan's, or the
+    // one set by hand), and with no credit note standing each holds it all.
+    for (const auto& [date, agreed] : agreed_) {
+      double onDate = 0;
+      for (const Due& d : after) {
+        if (d.data == date) onDate += d.amount;
+      }
+      if (credited_ <= 0) {
+        EXPECT_NEAR(onDate, agreed, 0.001) << "on " << rt::DTOC(date, true);
+      } else {
+        EXPECT_LE(onDate, agreed + 0.001) << "on " << rt::DTOC(date, true);
+      }
+    }
     // A credit note's change leaves a paid or presented due date as it was.
     for (const Due& b : before) {
       if (!(b.Presented() || (!b.Open() && b.amount > 0))) continue;
@@ -596,6 +659,7 @@ class CreditSequenceTest : public InscadTest {
   InscadArgs sale_;
   double paid_ = 0, credited_ = 0, untaken_ = 0;
   std::string told_;
+  std::vector<std::pair<rt::Date, double>> agreed_;  // each date's amount before any credit note
 };
 
 TEST_F(CreditSequenceTest, SequencesAndTheirMirrorsLeaveWhatIsOwed) {
@@ -636,6 +700,15 @@ TEST_F(CreditSequenceTest, SequencesAndTheirMirrorsLeaveWhatIsOwed) {
        403.15, 88.69,
        {{Op::kSplit, 0, {200, 127.88, 163.96}}, {kCredit, 157.83}, {kCredit, 100}, {kCredit, 0}},
        {{200, "A"}, {127.88, "A"}, {163.96, "A"}}, nullptr},
+      {"split by hand above the plan's last, a credit note, deleted",
+       403.15, 88.69, {{Op::kSplit, 0, {163.94, 200, 127.90}}, {kCredit, 157.83}, {kCredit, 0}},
+       {{163.94, "A"}, {200, "A"}, {127.90, "A"}}, nullptr},
+      {"split by hand, a credit note over two due dates, deleted",
+       403.15, 88.69, {{Op::kSplit, 0, {100, 200, 191.84}}, {kCredit, 250}, {kCredit, 0}},
+       {{100, "A"}, {200, "A"}, {191.84, "A"}}, nullptr},
+      {"split by hand, a credit note over two due dates, edited",
+       403.15, 88.69, {{Op::kSplit, 0, {100, 200, 191.84}}, {kCredit, 250}, {kCredit, 100}},
+       {{100, "A"}, {200, "A"}, {91.84, "A"}}, nullptr},
       {"split by hand, a credit note, the middle one paid",
        403.15, 88.69, {{Op::kSplit, 0, {200, 127.88, 163.96}}, {kCredit, 157.83}, {Op::kPayFirst}},
        {{200, "X"}, {127.88, "A"}, {6.13, "A"}}, nullptr},

@@ -117,6 +117,13 @@ class TODO : public data::DataTable {
   bool DATARE(const rt::Date& v) { return PutDay("DATARE", v); }
   std::string RIFACT() const { return Text("RIFACT"); }
   bool RIFACT(std::string_view v) { return PutText("RIFACT", v); }
+  // What the credit notes took off IMPORTO; 0 read from a table of a year
+  // whose structure predates the field, where nothing of it is known.
+  double IMPNC() const { return Num("IMPNC"); }
+  bool IMPNC(double v) { return PutNum("IMPNC", v); }
+  // Writes IMPNC where the table has it (a later year's table may not be
+  // upgraded yet): what is lost there is only the exact give-back.
+  bool KeepCreditTaken(double v) { return FieldPos("IMPNC") == 0 || IMPNC(v); }
 
   rt::Date Day(std::string_view field) const;
   bool PutDay(std::string_view field, const rt::Date& v);
