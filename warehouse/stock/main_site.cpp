@@ -7,6 +7,7 @@
 #include "data/retry_clock.h"
 #include "documents/store/movidoc.h"
 #include "items/core/qta4sede.h"
+#include "platform/db/dbserver.h"
 #include "platform/rt/text.h"
 #include "warehouse/stock/qsedeap.h"
 

@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/globals.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/modqp.h"
 #include "items/core/qta4sede.h"
+#include "platform/db/dbserver.h"
 #include "platform/testing/processes.h"
 #include "warehouse/stock/inventario.h"
 #include "warehouse/stock/stock_test_support.h"
