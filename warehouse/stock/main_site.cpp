@@ -80,11 +80,6 @@ bool RelabelOpening(QSEDEAP& t, const Relabel& r) {
   return ok;
 }
 
-std::string Quoted(std::string_view name) {
-  const std::string n = rt::AllTrim(name);
-  return n.empty() ? std::string("non indicata") : "\"" + n + "\"";
-}
-
 }  // namespace
 
 bool RenameMainSiteWithHistory(std::string_view before, std::string_view now) {
@@ -95,30 +90,32 @@ bool RenameMainSiteWithHistory(std::string_view before, std::string_view now) {
   if (!rows.Lock()) return false;
   // A main site without a name had its stock and its history under the
   // blank, which stays the main site's: only the rows move.
-  if (oldName.empty()) return rows.Apply();
-  documents::MOVIDOC headers;
-  QSEDEAP opening;
-  if (!Hold(headers)) return false;
-  // A year without opening rows per site has none to relabel.
-  const bool withOpening = opening.IsOpen();
-  if (withOpening && !Hold(opening)) {
-    headers.Unlock();
-    return false;
-  }
-  const Relabel r(oldName, newName);
-  bool history = RelabelHeaders(headers, r);
-  history = headers.Unlock() && history;
-  if (withOpening) {
-    history = RelabelOpening(opening, r) && history;
-    history = opening.Unlock() && history;
+  bool history = true;
+  if (!oldName.empty()) {
+    documents::MOVIDOC headers;
+    QSEDEAP opening;
+    if (!Hold(headers)) return false;
+    // A year without opening rows per site has none to relabel.
+    const bool withOpening = opening.IsOpen();
+    if (withOpening && !Hold(opening)) {
+      headers.Unlock();
+      return false;
+    }
+    const Relabel r(oldName, newName);
+    history = RelabelHeaders(headers, r);
+    history = headers.Unlock() && history;
+    if (withOpening) {
+      history = RelabelOpening(opening, r) && history;
+      history = opening.Unlock() && history;
+    }
   }
   const bool moved = rows.Apply();
   if (!history || !moved) {
-    std::string text = "La sede principale diventa " + Quoted(newName) + ", ma:";
+    std::string text = newName.empty() ? std::string("La sede principale non ha più un nome, ma:")
+                                       : "La sede principale diventa \"" + newName + "\", ma:";
     if (!history) {
       text += "\ralcuni documenti o giacenze iniziali dell'anno non sono stati aggiornati: il ricalcolo delle "
-              "giacenze potrebbe attribuirne le quantità alla sede " + Quoted(newName) + " anziché a " +
-              Quoted(oldName) + ";";
+              "giacenze potrebbe attribuire alla sede principale quantità di \"" + oldName + "\";";
     }
     if (!moved) {
       text += "\rle giacenze di alcuni articoli non sono state spostate: eseguire il ricalcolo delle giacenze.";
