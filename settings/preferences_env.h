@@ -41,8 +41,9 @@ struct PreferencesEnv {
   // in the check itself).
   std::function<bool()> sessionCheck;
   // Moves the stock per site when the main site is named anew (the name
-  // before and the name now, blank: unnamed), so that every site keeps its
-  // stock; false when it could not (nothing moved).
+  // before and the name now, blank: unnamed), with the year's documents that
+  // name it, so that every site keeps its stock; false when it could not
+  // (nothing moved; a failure part way is told by the hook itself).
   std::function<bool(const std::string& before, const std::string& now)> mainSiteRenamed;
 };
 

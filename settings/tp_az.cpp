@@ -277,15 +277,16 @@ void TP_AZ::SALVA() {
   GESTFISCINI(false, f);
 }
 
-// The stock of the main site is kept in rows without a name: naming it
-// anew moves those rows first, so that every site keeps its stock; the name
+// The stock of the main site is kept in rows without a name, and its
+// documents name it with a blank: naming it anew moves those rows (and
+// relabels that history) first, so that every site keeps its stock; the name
 // stays as it was when they could not be moved.
 void TP_AZ::SaveMainSite(const std::string& site) {
   std::string& main = shell::Glob().settings.sedeP;
   if (site == rt::AllTrim(main)) return;
   if (mainSiteRenamed_ && !mainSiteRenamed_(main, site)) {
-    shell::ERROR("Impossibile spostare le giacenze della sede principale:\rarticoli in uso da un altro "
-                 "operatore, riprovare più tardi.\rLa sede principale resta " +
+    shell::ERROR("Impossibile spostare le giacenze della sede principale:\rarticoli o documenti in uso da un "
+                 "altro operatore, riprovare più tardi.\rLa sede principale resta " +
                  (rt::AllTrim(main).empty() ? std::string("non indicata.") : "\"" + rt::AllTrim(main) + "\"."));
     return;
   }

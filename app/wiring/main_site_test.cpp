@@ -14,11 +14,14 @@
 #include "base/gestglobini.h"
 #include "base/globals.h"
 #include "data/data_test_support.h"
+#include "documents/lines/giormag.h"
+#include "documents/store/movidoc.h"
 #include "items/core/items_test_support.h"
 #include "items/core/qta4sede.h"
 #include "items/core/qtasede.h"
 #include "platform/testing/processes.h"
 #include "settings/preferenze.h"
+#include "warehouse/stock/inventario.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ class MainSiteTest : public items::testsupport::ItemsTest {
  protected:
   void SetUp() override {
     ItemsTest::SetUp();
-    data::testsupport::MakeTables(folders_, {"PARAC"});
+    data::testsupport::MakeTables(folders_, {"PARAC", "MOVIDOC", "QSEDEAP", "VCORRISP"});
     shell::Glob().rightsLetter = "Z";
     {
       std::unique_ptr<data::DataTable> sites = data::OpenTable("ANAGRAFI");
@@ -46,6 +49,19 @@ class MainSiteTest : public items::testsupport::ItemsTest {
                                           {"2", "", 3},
                                           {"2", "SEDE", 2}}) {
       ASSERT_TRUE(rows.Append() && rows.CODICE(code) && rows.SEDE(site) && rows.QTA(qty) && rows.Commit());
+    }
+    // The DDTs that loaded those rows: the unnamed main site is the blank.
+    for (const auto& [protocol, code, site, qty] :
+         {std::tuple<const char*, const char*, const char*, double>{"1", kCode, "SEDE", 10},
+          {"2", kCode, "MAGAZZINO B", 4},
+          {"3", "2", "", 3},
+          {"4", "2", "SEDE", 2}}) {
+      documents::MOVIDOC h;
+      ASSERT_TRUE(h.Append() && h.NUMPROT(rt::PadL(protocol, 12)) && h.CAUSALE("BAD") &&
+                  h.DATAPROT(rt::Date::FromYmd(2024, 2, 1)) && h.TONOME(site) && h.Commit());
+      documents::GIORMAG g;
+      ASSERT_TRUE(g.Append() && g.DPROT(rt::PadL(protocol, 12)) && g.CODICE(code) && g.M("X") && g.TIPO("I") &&
+                  g.QTA(qty) && g.Commit());
     }
     ASSERT_TRUE(shell::GESTGLOBINI(false));
   }
@@ -112,6 +128,11 @@ TEST_F(MainSiteTest, NamingAndRenamingTheMainSiteKeepsEverySitesStock) {
   EXPECT_EQ(OnDisk(), (SiteRows{{"", 4}, {"SEDE", 10}}));
   EXPECT_EQ(AtSite("MAGAZZINO B"), 4) << "a sale of 8 at MAGAZZINO B is not covered";
   EXPECT_EQ(AtSite("SEDE"), 10);
+  EXPECT_EQ(StockOf(kCode), 14);
+  // The stock recomputation rebuilds the same rows from the documents.
+  ASSERT_TRUE(warehouse::INVENTARIO("").sitesRebuilt);
+  EXPECT_EQ(OnDisk(), (SiteRows{{"", 4}, {"SEDE", 10}}));
+  EXPECT_EQ(OnDisk("2"), (SiteRows{{"SEDE", 5}}));
   EXPECT_EQ(StockOf(kCode), 14);
 
   // A sale books at the new main site; unnamed again, each site keeps its own.

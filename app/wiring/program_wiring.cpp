@@ -49,7 +49,6 @@
 #include "exchange/fattfilco.h"
 #include "exchange/wux_send.h"
 #include "items/core/lookups.h"
-#include "items/core/qta4sede.h"
 #include "itemhistory/itemmovi.h"
 #include "itemhistory/itlabel.h"
 #include "itemhistory/stampeitems.h"
@@ -115,6 +114,7 @@
 #include "warehouse/stock/costesotto.h"
 #include "warehouse/stock/giacenza.h"
 #include "warehouse/stock/magaver.h"
+#include "warehouse/stock/main_site.h"
 #include "warehouse/stock/prevmag.h"
 #include "warehouse/stock/volumi.h"
 #include "years/manusys_dialog.h"
@@ -429,7 +429,7 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
   env.showHelp = ShowHelpTopic;
   env.siteNames = [] { return registry::BOXANAGRAFICA(registry::PickerMode::kSites); };
   env.mainSiteRenamed = [](const std::string& before, const std::string& now) {
-    return warehouse::RenameMainSite(before, now);
+    return warehouse::RenameMainSiteWithHistory(before, now);
   };
   env.discountsMenu = [main](bool) {
     if (main) main->UpdateMenu();

@@ -113,35 +113,51 @@ bool RenameItemSites(QTASEDE& t, std::string_view code, const std::string& oldNa
 }  // namespace
 
 bool RenameMainSite(std::string_view before, std::string_view now) {
-  const std::string oldName = rt::AllTrim(before);
-  const std::string newName = rt::AllTrim(now);
-  if (oldName == newName) return true;
-  QTASEDE t;
-  if (!t.IsOpen()) return false;
+  MainSiteRows rows(before, now);
+  return rows.Lock() && rows.Apply();
+}
+
+MainSiteRows::MainSiteRows(std::string_view before, std::string_view now)
+    : old_(rt::AllTrim(before)), new_(rt::AllTrim(now)) {}
+
+MainSiteRows::~MainSiteRows() {
+  if (t_) data::UNLOCKR(*t_);
+}
+
+bool MainSiteRows::Lock() {
+  if (old_ == new_) return true;
+  t_ = std::make_unique<QTASEDE>();
+  if (!t_->IsOpen()) return false;
+  QTASEDE& t = *t_;
   // The rows that change: main rows, rows of either name. Rows another
   // workstation appends meanwhile are locked in turn; the scan that finds
   // every such row held is the one the changes rely on.
   const auto changes = [&](const std::string& site) {
-    return site.empty() || (!oldName.empty() && site == oldName) || (!newName.empty() && site == newName);
+    return site.empty() || (!old_.empty() && site == old_) || (!new_.empty() && site == new_);
   };
-  std::set<std::string> codes;
   for (bool locked = true; locked;) {
     locked = false;
     t.SetOrder(0);
     for (uint32_t r = 1, last = t.LastRec(); r <= last; ++r) {
       if (!t.GoTo(r) || t.Deleted() || !changes(rt::AllTrim(t.SEDE()))) continue;
-      codes.insert(rt::RTrim(t.CODICE()));
+      codes_.insert(rt::RTrim(t.CODICE()));
       if (t.IsLocked(r)) continue;
       if (!data::LOCKRR(t, kLockSeconds, r)) {
         data::UNLOCKR(t);
+        codes_.clear();
         return false;
       }
       locked = true;
     }
   }
+  return true;
+}
+
+bool MainSiteRows::Apply() {
+  if (old_ == new_) return true;
+  if (!t_) return false;
   bool ok = true;
-  for (const std::string& code : codes) ok = RenameItemSites(t, code, oldName, newName) && ok;
-  data::UNLOCKR(t);
+  for (const std::string& code : codes_) ok = RenameItemSites(*t_, code, old_, new_) && ok;
   return ok;
 }
 

@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -58,13 +59,34 @@ std::string SiteShown(std::string_view key);
 // false when one is refused (nothing changed) or a write failed.
 bool RenameMainSite(std::string_view before, std::string_view now);
 
+class QTASEDE;
+
+// RenameMainSite in two steps, for a caller that changes other tables in
+// the same step: Lock holds every row that changes (false when one is
+// refused: nothing is held), Apply writes them (false when a write failed).
+// The locks go when the object ends.
+class MainSiteRows {
+ public:
+  MainSiteRows(std::string_view before, std::string_view now);
+  ~MainSiteRows();
+  MainSiteRows(const MainSiteRows&) = delete;
+  MainSiteRows& operator=(const MainSiteRows&) = delete;
+
+  bool Lock();
+  bool Apply();
+
+ private:
+  std::string old_;
+  std::string new_;
+  std::unique_ptr<QTASEDE> t_;
+  std::set<std::string> codes_;
+};
+
 SiteStock TESTQ4SEDE(std::string_view code, std::string_view site);
 
 // Adds `qty` (signed) at `site` and, when `giving` is not blank, takes it from
 // `giving` (a transfer; a blank `giving` is none).
 bool QTA4SEDE(std::string_view code, double qty, std::string_view site, std::string_view giving = {});
-
-class QTASEDE;
 
 // Several movements booked as one: Lock takes, before anything is written,
 // what a movement of the item at `site` needs (its rows; the file lock when

@@ -231,10 +231,11 @@ class Run {
   }
 
   // The item's rows: only an item that keeps stock has them.
-  void WriteSites(std::string_view code, SiteList& list, bool withOpening, double openingQty = 0) {
+  void WriteSites(std::string_view code, SiteList& list, bool withOpening, double openingQty = 0,
+                  std::string_view openingSite = {}) {
     if (sites_ && KeepsStock(rt::AllTrim(items_->TIPO()))) {
       Failed(INVSEDI(*sites_, withOpening ? opening_.get() : nullptr, code, list, registered_, out_.dropped,
-                     openingQty));
+                     openingQty, openingSite));
     }
     list.clear();
   }
@@ -255,9 +256,10 @@ class Run {
     ItemTotals t;
     SiteList list;
     double openingQty = 0;
+    std::string openingSite;
     const auto finish = [&] {
       Failed(INVITE(*items_, current, t, out_.created, false));
-      WriteSites(current, list, true, openingQty);
+      WriteSites(current, list, true, openingQty, openingSite);
     };
     for (lines.GoTop(); !lines.Eof(); lines.Skip(), ++counter) {
       const std::string codeField = Str(lines, f.codice);
@@ -272,6 +274,7 @@ class Run {
         }
         t = ItemTotals();
         openingQty = 0;
+        openingSite.clear();
         t.kind = rt::AllTrim(Str(lines, f.tipo));
         current = code;
       }
@@ -295,6 +298,7 @@ class Run {
       }
       const Header& h = headers.Find(protocol);
       if (!CountsInYear(h, year, Str(lines, f.m))) continue;
+      if (h.opening) openingSite = h.site;
       Line(lines, f, h, docKind, t, list, openingQty);
     }
     if (!current.empty()) {

@@ -80,13 +80,14 @@ bool INVITE(items::ITEMS& it, std::string_view code, const ItemTotals& totals, s
 }
 
 bool INVSEDI(QTASEDE& sites, QSEDEAP* opening, std::string_view code, SiteList& list,
-             const std::set<std::string>& registered, SiteList& dropped, double untrackedOpening) {
+             const std::set<std::string>& registered, SiteList& dropped, double untrackedOpening,
+             std::string_view openingSite) {
   const std::string key = rt::PadR(rt::RTrim(code), kCodeWidth);
   if (opening != nullptr) {
     opening->OrderScope(db::DbServer::kTop, db::Value(key));
     opening->OrderScope(db::DbServer::kBottom, db::Value(key));
     opening->GoTop();
-    if (opening->Eof()) AddToSite(list, "", untrackedOpening);
+    if (opening->Eof()) AddToSite(list, openingSite, untrackedOpening);
     for (; !opening->Eof(); opening->Skip()) AddToSite(list, opening->SEDE(), opening->QTA());
   }
   bool ok = true;

@@ -65,12 +65,14 @@ bool INVITE(items::ITEMS& items, std::string_view code, const ItemTotals& totals
 // Merges the item's QSEDEAP rows (when `opening` is given) into `list`; an
 // item without rows there was untracked when the year began, so its opening
 // stock `untrackedOpening` (the opening-stock document's quantity) lies at
-// the main site. Then adds every pair to QTASEDE whose site is in
+// the opening document's site `openingSite` (the main site while it is
+// blank; the old main site's name once the main site was renamed). Then adds every pair to QTASEDE whose site is in
 // `registered` (trimmed names), and the main site's when `registered` is not
 // empty. The quantity of the other sites' pairs is added to `dropped`.
 // False when the engine refused a write.
 bool INVSEDI(QTASEDE& sites, QSEDEAP* opening, std::string_view code, SiteList& list,
-             const std::set<std::string>& registered, SiteList& dropped, double untrackedOpening = 0);
+             const std::set<std::string>& registered, SiteList& dropped, double untrackedOpening = 0,
+             std::string_view openingSite = {});
 
 // One counter-sale line on the item `items` stands on: a stock item ("I")
 // loses `qty` and `stockValue` from GIACENZA and VALORE and gains `qty` and
