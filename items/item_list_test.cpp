@@ -68,6 +68,17 @@ class ItemWindowTest : public testsupport::ItemsTest {
     ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "CMOD");
   }
+  // Return on a new card without a VAT code, the question answered No: asked
+  // once about the code, nothing stored.
+  void ReturnAnsweredNoStoresNothing() {
+    sink_.AnswerNext(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("codice I.V.A."), std::string::npos) << asked[0];
+    EXPECT_EQ(ITEMS({}, true, true).CountLive(), 0u);
+  }
   int Columns(ITEM& list) { return list.Browser()->model()->columnCount(); }
 };
 
@@ -483,13 +494,7 @@ TEST_F(ItemWindowTest, ANewItemWithoutAVatCodeIsStoredOnlyWhenTheClerkSaysSo) {
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), card->Edit("CMOD"));
-  sink_.AnswerNext(false);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_NE(asked[0].find("codice I.V.A."), std::string::npos) << asked[0];
-  EXPECT_EQ(ITEMS({}, true, true).CountLive(), 0u);
+  ReturnAnsweredNoStoresNothing();
   ASSERT_TRUE(open);
   EXPECT_TRUE(card->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), card->Box("CCBIVA"));
@@ -535,13 +540,7 @@ TEST_F(ItemWindowTest, ANewRawMaterialTabsTheSameWayAndGoesWithoutAVatCodeOnlyWh
   ASSERT_TRUE(card);
   DescribeAndTabTwice(card, card->Edit("CDESCRIZ"), "filo rame", false);
   ASSERT_EQ(QApplication::focusWidget(), card->Edit("CMOD"));
-  sink_.AnswerNext(false);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
-  const std::vector<std::string> asked = sink_.Texts(rt::RecordingSink::Event::Question);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_NE(asked[0].find("codice I.V.A."), std::string::npos) << asked[0];
-  EXPECT_EQ(ITEMS({}, true, true).CountLive(), 0u);
+  ReturnAnsweredNoStoresNothing();
   ASSERT_TRUE(card);
   EXPECT_TRUE(card->isVisible());
   auto* vat = card->findChild<QComboBox*>("CCBIVA");
