@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -37,7 +38,15 @@ constexpr int kRecords = 400;
 // above them), built once and copied for each failure: its table, memo and
 // index files, without a side file.
 const std::string& GrownSample() {
-  static testing_support::TempDir* dir = new testing_support::TempDir;
+  // Removed at the end of the test program, never by a child it forked.
+  static struct Owned {
+    std::unique_ptr<testing_support::TempDir> dir = std::make_unique<testing_support::TempDir>();
+    pid_t owner = getpid();
+    ~Owned() {
+      if (getpid() != owner) static_cast<void>(dir.release());
+    }
+  } held;
+  static testing_support::TempDir* dir = held.dir.get();
   static const std::string path = [] {
     const std::string p = MakeSample(*dir);
     DbServer t;
