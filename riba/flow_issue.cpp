@@ -20,7 +20,7 @@
 #include "registry/anagrafi.h"
 #include "riba/flow_journal.h"
 #include "riba/flow_repair.h"
-#include "riba/held_boxes.h"
+#include "platform/rt/held_boxes.h"
 #include "riba/todo_fields.h"
 
 namespace riba {
@@ -189,11 +189,11 @@ std::string TakeBack(std::unique_ptr<RIBAFL>& register_, db::DbServer& todo, con
     // What the open meets on a failing disk (an index it cannot mend, a
     // setting it cannot write) is told only when the register cannot be
     // opened: the flow's own message says what is left to do.
-    HeldBoxes boxes;
+    rt::HeldBoxes boxes(rt::HeldBoxes::AtEnd::kDrop);
     data::QuietCheckScope quiet;
     register_ = std::make_unique<RIBAFL>();
     if (!register_->IsOpen()) {
-      boxes.ShowHeld();
+      boxes.Release();
       return "il registro dei flussi non si apre (" + data::StatusText(register_->Status()) + ")";
     }
   }

@@ -19,7 +19,7 @@
 #include "platform/rt/text.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
-#include "riba/held_boxes.h"
+#include "platform/rt/held_boxes.h"
 #include "riba/return_files.h"
 #include "riba/riflux_logic.h"
 
@@ -230,7 +230,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       // setting that cannot be written) is no advice to follow. A payment
       // written shows what they held (a document held by another
       // workstation).
-      HeldBoxes boxes;
+      rt::HeldBoxes boxes(rt::HeldBoxes::AtEnd::kDrop);
       bool written = false;
       const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan, todo.Folder());
       if (!group || !ReachedDisk(d.protri, *group)) {
@@ -248,7 +248,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
         return "Impossibile registrare il pagamento della scadenza " + std::to_string(d.recno) + " (documento " +
                rt::AllTrim(plan.protocol) + ")";
       }
-      boxes.ShowHeld();
+      boxes.Release();
     }
     d.protri = std::string(kPaymentWritten);
     if (!WriteFlowJournal(j)) return noteFailure;

@@ -11,7 +11,7 @@
 #include "base/msgbox.h"
 #include "base/strhelp.h"
 #include "data/lockr.h"
-#include "documents/form/held_boxes.h"
+#include "platform/rt/held_boxes.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
 #include "documents/store/kinds.h"
@@ -108,7 +108,7 @@ void MoviformLogic::CopyLastSale() {
   auto costOf = [&](const SourceRow& s) {
     return items::FindCode(itemTable, s.code) ? pricing::FCOSTO(itemTable, name, st_.CLATO).cost : 0.0;
   };
-  HeldBoxes boxes;
+  rt::HeldBoxes boxes;
   std::vector<std::string> refused;  // a row left out, and why
   lines_->SuspendNotification();
   size_t i = 0;

@@ -12,7 +12,7 @@
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_rows_bridge.h"
-#include "documents/form/held_boxes.h"
+#include "platform/rt/held_boxes.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/rate_groups.h"
@@ -363,7 +363,7 @@ void MoviformLogic::Finish() {
   const ConversionWrites noted(st_.sourceRecno);
   // The boxes of the final save wait for the form's locks to be released:
   // no clerk's answer holds a document another workstation waits for.
-  HeldBoxes boxes;
+  rt::HeldBoxes boxes;
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
