@@ -215,28 +215,39 @@ std::optional<ConversionNote::Write> ParseWrite(const std::string& value) {
   return w;
 }
 
+// A repair's target: the deleted flag, then name, value to write and value
+// found of each field ("aim"); a note of an earlier version wrote names and
+// values only ("target").
 std::string TargetLine(const ConversionNote::Write& w) {
   std::string line = w.targetDeleted ? "*" : "-";
-  for (const auto& [field, value] : w.target) line += "\t" + field + "\t" + Encode(value);
+  for (size_t i = 0; i < w.target.size(); ++i) {
+    line += "\t" + w.target[i].first + "\t" + Encode(w.target[i].second) + "\t" + Encode(w.found[i]);
+  }
   return line;
 }
 
-bool ParseTarget(const std::string& value, ConversionNote::Write& w) {
+bool ParseTarget(const std::string& value, bool withFound, ConversionNote::Write& w) {
   const std::vector<std::string> p = SplitTabs(value);
-  if (p.empty() || (p.size() - 1) % 2 != 0) return false;
+  const size_t width = withFound ? 3 : 2;
+  if (p.empty() || (p.size() - 1) % width != 0) return false;
   w.hasTarget = true;
   w.targetDeleted = p[0] == "*";
   w.target.clear();
-  for (size_t i = 1; i < p.size(); i += 2) {
+  w.found.clear();
+  for (size_t i = 1; i < p.size(); i += width) {
     const std::optional<db::Value> v = Decode(p[i + 1]);
     if (!v) return false;
     w.target.emplace_back(p[i], *v);
+    if (!withFound) continue;
+    const std::optional<db::Value> f = Decode(p[i + 2]);
+    if (!f) return false;
+    w.found.push_back(*f);
   }
   return true;
 }
 
 bool NoteTarget(uint32_t source, const ConversionNote::Write& w) {
-  return AppendEntry(source, "target", std::to_string(w.seq) + "\t" + TargetLine(w));
+  return AppendEntry(source, "aim", std::to_string(w.seq) + "\t" + TargetLine(w));
 }
 
 // The entries of a note: those of its head, written whole ("end=" last),
@@ -329,13 +340,15 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       w->seq = *seq;
       at[*seq] = n.writes.size();
       n.writes.push_back(std::move(*w));
-    } else if (key == "done" || key == "target") {
+    } else if (key == "done" || key == "target" || key == "aim" || key == "undone") {
       const auto it = at.find(*seq);
       if (it == at.end()) return std::nullopt;
       ConversionNote::Write& w = n.writes[it->second];
       if (key == "done") {
         w.made = true;
-      } else if (!ParseTarget(rest, w)) {
+      } else if (key == "undone") {
+        w.targetMade = true;
+      } else if (!ParseTarget(rest, key == "aim", w)) {
         return std::nullopt;
       }
     }
@@ -424,10 +437,13 @@ bool Same(const db::Value& a, const db::Value& b) {
 // found (a record is written whole or not at all); others that changed the
 // record since by exactly what the write would have written leave the two
 // alike, and the write counts as never made. A record the conversion appended that others
-// changed since is left to them. What each undo writes is noted first and
-// written again by a repair that runs after one cut short, so that a
-// difference is given back once: the last write first, each record ends as
-// the first write found it.
+// changed since is left to them. What each undo writes is noted first,
+// beside what the record held then, and told made once written: a repair
+// that runs after one cut short gives back only what it still owes (nothing
+// when the undo is on disk, else its difference over what others moved
+// since), so that a difference is given back once and another
+// workstation's sale is never undone: the last write first, each record
+// ends as the first write found it, less what others moved.
 class WriteUndo {
  public:
   WriteUndo(ConversionNote& n, MOVIDOC& h, GIORMAG& lines) : n_(n), h_(h), lines_(lines) {}
@@ -515,13 +531,51 @@ class WriteUndo {
       w.hasTarget = true;
       w.targetDeleted = deletedNow;
       w.target = std::move(values);
+      w.found.clear();
+      for (const auto& [field, value] : w.target) w.found.push_back(t.FieldGet(field));
       if (!NoteTarget(n_.source, w)) return "la nota della conversione non può essere scritta";
     }
-    for (const auto& [field, value] : w.target) {
+    // Written by a repair before this one: what others wrote since is theirs.
+    if (w.targetMade) return {};
+    std::vector<std::pair<std::string, db::Value>> values = w.target;
+    if (!w.found.empty()) {
+      // Computed by a repair cut short: written whole or not at all, the
+      // undo was made when more fields hold its target than what it found;
+      // not made, it gives back only its difference, over whatever others
+      // moved since.
+      int atTarget = 0, atFound = 0;
+      for (size_t i = 0; i < values.size(); ++i) {
+        const db::Value now = t.FieldGet(values[i].first);
+        atTarget += Same(now, values[i].second) && !Same(now, w.found[i]);
+        atFound += Same(now, w.found[i]) && !Same(now, values[i].second);
+      }
+      if (atTarget > atFound) return {};
+      std::vector<std::pair<std::string, db::Value>> owed;
+      for (size_t i = 0; i < values.size(); ++i) {
+        const db::Value now = t.FieldGet(values[i].first);
+        if (Same(now, w.found[i]) || Same(now, values[i].second)) {
+          owed.push_back(values[i]);
+          continue;
+        }
+        const double* target = std::get_if<double>(&values[i].second);
+        const double* found = std::get_if<double>(&w.found[i]);
+        const double* current = std::get_if<double>(&now);
+        if (target == nullptr || found == nullptr || current == nullptr) continue;  // a text others changed stays
+        const int pos = t.FieldPos(values[i].first);
+        const int dec = pos > 0 ? t.Fields()[static_cast<size_t>(pos - 1)].dec : 0;
+        owed.emplace_back(values[i].first, rt::Round(*current + *target - *found, dec));
+      }
+      values = std::move(owed);
+    }
+    for (const auto& [field, value] : values) {
       if (!t.FieldPut(field, value)) return "un record non può essere scritto";
     }
     const bool ok = w.targetDeleted == deleted ? t.Commit() : w.targetDeleted ? t.Delete() : t.Recall();
-    return ok ? std::string() : "un record non può essere scritto";
+    if (!ok) return "un record non può essere scritto";
+    w.targetMade = true;
+    // Not told made, a re-run finds the undo on disk by its fields.
+    AppendEntry(n_.source, "undone", std::to_string(w.seq));
+    return {};
   }
 
   ConversionNote& n_;

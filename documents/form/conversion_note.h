@@ -69,11 +69,15 @@ struct ConversionNote {
     uint32_t seq = 0;  // its number among the conversion's writes
     db::RecordWrite write;
     bool made = false;  // told made; else only announced (perhaps never written)
-    // What the repair writes to undo it, noted before it is written, so
-    // that a repair cut short and run again writes the same values.
+    // What the repair writes to undo it, noted before it is written beside
+    // the value each field held then, so that a repair cut short and run
+    // again gives back only the difference it still owes: a figure others
+    // moved since keeps their move. `targetMade` once the undo is on disk.
     bool hasTarget = false;
     bool targetDeleted = false;
     std::vector<std::pair<std::string, db::Value>> target;
+    std::vector<db::Value> found;  // one per target field; empty in a note that did not keep them
+    bool targetMade = false;
   };
   std::vector<Write> writes;
 };
