@@ -721,6 +721,21 @@ bool NoteConversionMade(uint32_t source, uint32_t made) {
   return note != nullptr && AppendLine(note->fd, "made=" + std::to_string(made));
 }
 
+std::optional<std::string> StateBeforeConversion(uint32_t source, const std::string& headers, uint32_t recno) {
+  const std::optional<ConversionNote> n = ConversionNoteOf(source);
+  if (!n) return std::string(kStateOpen);
+  if (recno == n->source) return n->stato;
+  const std::string name = SharedTableName(headers);
+  for (const ConversionNote::Write& w : n->writes) {
+    if (w.write.path != name || w.write.recno != recno) continue;
+    for (const db::RecordWrite::Change& c : w.write.changes) {
+      const auto* before = std::get_if<std::string>(&c.before);
+      if (rt::Upper(c.field) == "STATO" && before != nullptr) return *before;
+    }
+  }
+  return std::nullopt;
+}
+
 bool RemoveConversionNote(uint32_t source) {
   if (source == 0) return true;
   ForgetOpenNote(source);

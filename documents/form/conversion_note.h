@@ -94,6 +94,12 @@ std::optional<ConversionNote> ConversionNoteOf(uint32_t source);
 // note could not be written again.
 bool NoteConversionMade(uint32_t source, uint32_t made);
 
+// The state the header at `recno` of the table `headers` had before the
+// conversion of `source`: the source's as its note's head holds it,
+// another's as the first noted write that changed it found it; nullopt when
+// the conversion did not change it, "R" (open) when the note is gone.
+std::optional<std::string> StateBeforeConversion(uint32_t source, const std::string& headers, uint32_t recno);
+
 // Removes the note of `source`; true when none is left.
 bool RemoveConversionNote(uint32_t source);
 

@@ -832,6 +832,28 @@ TEST_F(DocManTest, OrderStatesAndRefusals) {
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Ordine già evaso"});
 }
 
+// An order whose delivery is left by Esc gets back the state it had: a
+// quote stays a quote, a confirmed order stays open, read from disk.
+TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
+  shell::Glob().settings.giacenzaMeno = true;
+  AddItem("1", 20, 40);
+  for (const std::string state : {"G", "R"}) {
+    SCOPED_TRACE(state);
+    const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", state == "G" ? "" : "O"}}, state);
+    auto form = Open(order, "V", "O");
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(form->State().CCAUS, "BVD") << ::testing::PrintToString(sink_.Texts(Event::Error));
+    sink_.AnswerNext(true);  // "Confermi l'abbandono della evasione ordine ?"
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(order));
+    EXPECT_EQ(rt::AllTrim(h.STATO()), state);
+    EXPECT_TRUE(h.GoTo(h.LastRec()) && h.LastRec() > order && h.Deleted()) << "the DDT is gone";
+  }
+}
+
 TEST_F(DocManTest, AQuoteOfServicesIsNoDdt) {
   AddItem("7", 0, 0, "P");
   const uint32_t quote = AddDocument("BVO", "ROSSI SPA", {{"7", 1, 50, "", "P", ""}}, "G");

@@ -189,8 +189,14 @@ void MoviformLogic::ABBANDONA() {
     dropHeader = headerRecno_;
     for (const FulfilEntry& e : st_.AEVASIONI) {
       if (e.recno == 0 || e.recno == headerRecno_ || !h.GoTo(e.recno) || !data::LOCKRR(h, 2, e.recno)) continue;
-      // An invoice a credit note was being made from kept its state.
-      if (e.recno != st_.sourceRecno || st_.returnSource.empty()) h.STATO(kStateOpen);
+      // Each source gets back the state it had before the conversion (a
+      // quote stays a quote), as a repair after a kill gives it back. An
+      // invoice a credit note was being made from kept its state.
+      if (e.recno != st_.sourceRecno || st_.returnSource.empty()) {
+        if (const std::optional<std::string> was = StateBeforeConversion(st_.sourceRecno, h.Path(), e.recno)) {
+          h.STATO(*was);
+        }
+      }
       h.IDENTIPROT(e.recno == st_.sourceRecno ? st_.sourceGroup : std::string());
       if (CausaleKind(h.CAUSALE()) == 'O') h.ORDPROT("");
       h.Commit();
