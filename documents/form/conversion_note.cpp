@@ -318,6 +318,8 @@ std::optional<ConversionNote> Parse(const std::string& path) {
       const size_t tab = value.find('\t');
       if (tab == std::string::npos) return std::nullopt;
       n.counters.push_back({value.substr(0, tab), value.substr(tab + 1)});
+    } else if (key == "edit") {
+      n.edit = value == "1";
     } else if (key == "line") {
       const size_t tab = value.find('\t');
       if (tab == std::string::npos) return std::nullopt;
@@ -330,6 +332,10 @@ std::optional<ConversionNote> Parse(const std::string& path) {
     std::string rest;
     if (key == "made") {
       n.made = Number(value);
+      continue;
+    }
+    if (key == "abandon") {
+      n.abandoning = value == "1";
       continue;
     }
     const std::optional<uint32_t> seq = Sequence(value, &rest);
@@ -605,6 +611,15 @@ std::string Undo(uint32_t source, bool& left) {
     return {};
   }
   ConversionNote& n = *read;
+  if (n.edit) {
+    // A document's changes: undone only when their abandon had begun.
+    left = false;
+    std::string failure = n.abandoning ? WriteUndo(n, h, lines).Run() : std::string();
+    lines.Unlock();
+    if (failure.empty() && !RemoveConversionNote(source)) failure = "la sua nota non può essere rimossa";
+    h.Unlock();
+    return failure;
+  }
   const uint32_t made = n.made != 0 ? n.made : FindMade(h, n);
   if (made != 0 && !h.RLock(made)) {
     h.Unlock();
@@ -664,10 +679,30 @@ bool WriteConversionNote(const ConversionNote& n) {
                         {"ordprot", n.ordprot},               {"causale", n.causale},
                         {"channel", std::to_string(n.channel)}, {"group", n.group},
                         {"headers", std::to_string(n.headersBefore)}, {"chain", n.chainField}};
+  if (n.edit) e.emplace_back("edit", "1");
   for (const ConversionNote::Counter& c : n.counters) e.emplace_back("counter", c.type + "\t" + c.before);
   for (const ConversionNote::Line& l : n.lines) e.emplace_back("line", std::to_string(l.recno) + "\t" + l.chainBefore);
   ForgetOpenNote(n.source);
   return pdf::WriteWorkNote(NotePath(n.source), kFirstLine, e);
+}
+
+bool WriteEditNote(uint32_t recno, const std::string& causale) {
+  ConversionNote n;
+  n.source = recno;
+  n.owner = shell::SessionIdentity();
+  n.causale = causale;
+  n.edit = true;
+  return WriteConversionNote(n);
+}
+
+bool NoteAbandoning(uint32_t source, bool begins) {
+  OpenNote* note = NoteToAppend(source);
+  return note != nullptr && AppendLine(note->fd, begins ? "abandon=1" : "abandon=0");
+}
+
+bool ConversionNoted(uint32_t source) {
+  std::error_code ec;
+  return source != 0 && std::filesystem::exists(NotePath(source), ec);
 }
 
 std::optional<ConversionNote> ConversionNoteOf(uint32_t source) {
@@ -787,7 +822,18 @@ ConversionRepair RepairPendingConversions() {
     bool left = false;
     const std::string failure = Undo(source, left);
     if (left) continue;
+    // Changes never abandoned are kept as typed: nothing to tell.
+    if (n->edit && !n->abandoning && failure.empty()) continue;
     MOVIDOC names({}, true, true);
+    if (n->edit) {
+      const std::string what = "Abbandono interrotto delle modifiche al documento " + SourceName(names, source);
+      if (failure.empty()) {
+        report.done.push_back(what + ": completato, il documento è tornato come all'ultimo salvataggio.");
+      } else {
+        report.failed.push_back(what + ": non completato, " + failure + ".");
+      }
+      continue;
+    }
     const std::string what = "Conversione interrotta del documento " + SourceName(names, source);
     if (failure.empty()) {
       report.done.push_back(what + ": annullata, il documento è tornato com'era.");
@@ -816,7 +862,7 @@ std::string ConversionPendingOn(uint32_t recno) {
   for (const uint32_t source : NotedSources()) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);
     bool ours = source == recno || (n && n->made == recno);
-    if (!ours && n && n->made == 0 && recno > n->headersBefore) {
+    if (!ours && n && !n->edit && n->made == 0 && recno > n->headersBefore) {
       MOVIDOC h({}, true, true);
       ours = h.IsOpen() && FindMade(h, *n) == recno;
     }

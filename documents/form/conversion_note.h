@@ -80,11 +80,30 @@ struct ConversionNote {
     bool targetMade = false;
   };
   std::vector<Write> writes;
+  // The note of a stored document's row changes rather than of a
+  // conversion: its writes since it was opened or last saved. Undone only
+  // once `abandoning` (the clerk left it by Esc and its abandon began):
+  // then the repair takes them all back, the abandon's own first; left
+  // otherwise, as rows are kept when typed.
+  bool edit = false;
+  bool abandoning = false;
 };
 
 // Writes the head of the note of `note.source` (its noted writes and its new
 // document apart, appended as they come); false when it could not be written.
 bool WriteConversionNote(const ConversionNote& note);
+
+// Writes the head of the note of the row changes of the stored document at
+// header `recno` (causale `causale`); false when it could not be written.
+bool WriteEditNote(uint32_t recno, const std::string& causale);
+
+// Notes that the abandon of the changes noted for `source` begins (or,
+// refused before its first write, that it no longer does); false when it
+// could not be noted.
+bool NoteAbandoning(uint32_t source, bool begins = true);
+
+// Whether a note of `source` (a conversion's or a document's changes) is on disk.
+bool ConversionNoted(uint32_t source);
 
 // The note of the conversion of `source` with its noted writes, when its
 // head is whole.

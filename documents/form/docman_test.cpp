@@ -1339,6 +1339,84 @@ TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonE
   }
 }
 
+// A stored document whose rows were changed and left by Esc (a DDT turned
+// into its invoice with a row typed; a stored invoice with a row changed
+// and one typed) undoes the changes as it ends; killed at any write of that
+// abandon, the next opening ends it as before the changes (the DDT's
+// invoice undone whole, as its conversion is) or as the abandon leaves it:
+// never a row standing whose stock was given back, nothing given back twice.
+TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteEndAsBeforeThem) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  const std::vector<Case> cases = {
+      {"DDT turned into its invoice, a row typed", "BVD", "D", kActionToInvoice, "",
+       [this](MoviformLogic& form) {
+         sink_.AnswerNext(true);  // the invoice belongs to the DDT's group
+         ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+       }},
+      {"stored invoice, a row changed and one typed", "BVF", "F", 0, "",
+       [this](MoviformLogic& form) {
+         ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2));
+         ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+       }},
+  };
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), cases.size());
+  // The changes, then Esc and its question answered Yes; the writes made
+  // before the abandon.
+  auto changeAndAbandon = [this](const Case& c, uint32_t source, uint64_t* before) {
+    auto form = Open(source, "V", c.kind);
+    if (c.action != 0) GESTIONE(*form, Env(Choice(c.action)));
+    c.edit(*form);
+    if (before != nullptr) *before = testing_support::WritesSeen();
+    sink_.AnswerNext(true);  // "Il documento è stato modificato. Sei sicuro di abbandonare le modifiche ?"
+    form->ABBANDONA();
+    return form->Closed();
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    BackToKept();
+    const std::string before = Snapshot();
+    testing_support::StopFailingWrites();
+    uint64_t changed = 0;
+    ASSERT_TRUE(changeAndAbandon(c, sources[i], &changed));
+    const uint64_t writes = testing_support::WritesSeen();
+    ASSERT_EQ(sink_.PendingAnswers(), 0u) << ::testing::PrintToString(sink_.Texts(Event::Question));
+    ASSERT_FALSE(NoteLeft());
+    const std::string abandoned = Snapshot();
+    ASSERT_GT(writes, changed + 2);
+    // The changes left as typed by a program that ended without Esc.
+    BackToKept();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
+                auto form = Open(sources[i], "V", c.kind);
+                if (c.action != 0) GESTIONE(*form, Env(Choice(c.action)));
+                c.edit(*form);
+                return 0;
+              }),
+              std::vector<int>{0});
+    OpenAfterCrash(c, sources[i], "ended without Esc");
+    const std::string typedOnly = Snapshot();
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, (writes - changed) / 12);
+    for (uint64_t n = changed + 1; n <= writes && !HasFailure(); n += step) {
+      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes) +
+                             " (the abandon's from " + std::to_string(changed + 1) + ")";
+      BackToKept();
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        testing_support::KillAtWrite(n);
+        changeAndAbandon(c, sources[i], nullptr);
+        return 0;
+      });
+      ASSERT_EQ(status, std::vector<int>{-1}) << at << ": the program was not killed";
+      OpenAfterCrash(c, sources[i], at);
+      const std::string now = Snapshot();
+      // Killed at its first write, the abandon had changed nothing yet.
+      EXPECT_TRUE(now == before || now == abandoned || (n == changed + 1 && now == typedOnly))
+          << at << "\n" << now << "before:\n" << before << "abandoned:\n" << abandoned;
+    }
+  }
+}
+
 // After a conversion killed at any write, the next road is the lists'
 // deletion of its new document: the conversion left is undone first (or
 // stands whole, and the deletion takes the document away as it would any),

@@ -18,6 +18,7 @@
 #ifndef ZUBO_DOCUMENTS_FORM_FORM_HOST_H_
 #define ZUBO_DOCUMENTS_FORM_FORM_HOST_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,10 @@ class FormHost {
   virtual bool CLIFOROK(std::string_view name, std::string_view side) = 0;
   // Leaves the form, undoing what an unsaved edit changed.
   virtual void ABBANDONA() = 0;
+
+  // The note the writes of a row change go to (conversion_note.h): the
+  // pending conversion's, else the stored document's own; 0 for none.
+  virtual uint32_t ChangesNote() { return State().sourceRecno; }
 };
 
 }  // namespace documents::form

@@ -29,7 +29,7 @@ void CountTakenRows(FormHost& host) {
 
 RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowRequest& row, uint32_t currentRow) {
   FormState& st = host.State();
-  const ConversionWrites noted(st.sourceRecno);  // undone whole if a pending conversion is cut short
+  const ConversionWrites noted(host.ChangesNote());  // undone by an abandon or a conversion cut short
   FormItemReceiver receiver(host);
   RowSaveForm f;
   f.ccaus = st.CCAUS;

@@ -27,10 +27,11 @@ void MoviformLogic::ABBANDONA() {
   const int level = st_.look.buttonLevel;
   ENDISBOTTOM(3);
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
-  // A conversion that had nothing to fulfil (a DDT into its invoice) is
-  // done: leaving its new document keeps it.
-  if (!converting) RemoveConversionNote(st_.sourceRecno);
   if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
+    // A conversion that had nothing to fulfil (a DDT into its invoice) is
+    // done: leaving its new document keeps it.
+    if (!converting) RemoveConversionNote(st_.sourceRecno);
+    DropEditNote();
     UnlockAll();
     Close();
     return;
@@ -114,11 +115,18 @@ void MoviformLogic::ABBANDONA() {
     if (lots) data::UNLOCKR(*lots);
     return stayOpen();
   }
-  // The undo of a conversion is the conversion's own work, noted as its
-  // writes are: a program stopped in the middle of it leaves a note whose
-  // repair takes these restores back first and then the conversion, so
-  // that nothing is given back twice.
-  const ConversionWrites noted(converting ? st_.sourceRecno : 0);
+  // The undo is noted as the changes it takes back were: a conversion's
+  // (a DDT turned into its invoice included) in the conversion's note,
+  // whose repair takes these restores back first and then the conversion;
+  // a stored document's in the note of its changes, marked abandoning, whose
+  // repair takes back the abandon's writes and then the changes. A program
+  // stopped in the middle of the abandon thus leaves the document and its
+  // stock as before the changes, never a row standing whose stock was given
+  // back nor anything given back twice.
+  const uint32_t note = converting ? st_.sourceRecno : ChangesNote();
+  const bool ownNote = note != 0 && note != st_.sourceRecno;
+  if (ownNote) NoteAbandoning(note);
+  const ConversionWrites noted(note);
   lines_->SuspendNotification();
   // Rows typed, removed or repriced while a conversion was pending moved
   // their stock then, as any row change does: they give it back too.
@@ -126,6 +134,7 @@ void MoviformLogic::ABBANDONA() {
     lines_->ResetNotification();
     data::UNLOCKR(ext);
     if (lots) data::UNLOCKR(*lots);
+    if (ownNote) NoteAbandoning(note, false);
     return stayOpen();
   }
   const std::string chain = st_.CTIPODOC + "PROT";
@@ -215,16 +224,38 @@ void MoviformLogic::ABBANDONA() {
     header_->Commit();
   }
   if (importPending_) DropPendingImport();
-  // Undone whole: nothing of the conversion is left to undo at an opening.
-  // A restore the note could not take was refused: the note stays, and the
-  // next start of the program undoes the conversion whole.
-  if (converting && !noted.Failed()) RemoveConversionNote(st_.sourceRecno);
-  if (noted.Failed()) {
+  // Undone whole: nothing is left to undo at an opening. A restore the note
+  // could not take was refused: the note stays, and the next start of the
+  // program undoes the conversion, or the changes, whole.
+  if (!noted.Failed()) {
+    RemoveConversionNote(st_.sourceRecno);
+    DropEditNote();
+  } else if (ownNote) {
+    shell::WARNING("L'abbandono delle modifiche non è stato completato: il documento sarà riportato com'era "
+                   "all'ultimo salvataggio al prossimo avvio del programma.");
+  } else {
     shell::WARNING("L'abbandono della conversione non è stato completato: il documento sarà riportato com'era "
                    "al prossimo avvio del programma.");
   }
   UnlockAll();
   Close();
+}
+
+uint32_t MoviformLogic::ChangesNote() {
+  // A pending conversion notes every write as its own.
+  if (ConversionNoted(st_.sourceRecno)) return st_.sourceRecno;
+  if (headerRecno_ == 0 || st_.NMODO == kModeNew || !st_.LMODIFICABILE) return 0;
+  if (!editNoteAsked_) {
+    editNoteAsked_ = true;
+    // A note a stopped program left on this document, not undone yet, stays its own.
+    editNote_ = !ConversionNoted(headerRecno_) && WriteEditNote(headerRecno_, st_.CCAUS);
+  }
+  return editNote_ ? headerRecno_ : 0;
+}
+
+void MoviformLogic::DropEditNote() {
+  if (editNote_) RemoveConversionNote(headerRecno_);
+  editNote_ = editNoteAsked_ = false;
 }
 
 void MoviformLogic::GiveNumbersBack(MOVIDOC& h) { GiveHeaderNumbersBack(h, st_.CCAUS, st_.ACONDIZ.fatel); }

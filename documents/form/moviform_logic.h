@@ -108,6 +108,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string OK_ORDINE(std::string_view mark) override;
   bool CLIFOROK(std::string_view name, std::string_view side) override;
   void ABBANDONA() override;
+  uint32_t ChangesNote() override;
 
   // F5 and the button: a pass whose refusal is shown (the result is the
   // same as SALVA's).
@@ -293,6 +294,12 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The decimals of the stored document as it opened.
   std::optional<pricing::AmountDecimals> openedDecimals_;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
+  // The note of the stored document's row changes since it was opened or
+  // last saved: asked for (at the first change), and written.
+  bool editNoteAsked_ = false;
+  bool editNote_ = false;
+  // Removes that note once the changes are saved or undone.
+  void DropEditNote();
   bool saving_ = false;
   bool askIfEmpty_ = false;  // a save by the clerk: a new document without rows is asked about
   bool savingForDueDates_ = false;  // the save runs for the due-date key, which makes them next

@@ -59,7 +59,11 @@ MoviformLogic::MoviformLogic(FormUi ui, MOVIDOC* header) : ui_(std::move(ui)), h
 }
 
 MoviformLogic::~MoviformLogic() {
-  if (!closed_) UnlockAll();
+  if (closed_) return;
+  // Gone without a save or an abandon (the program ending): its rows stay
+  // as typed, as they do when it stops.
+  DropEditNote();
+  UnlockAll();
 }
 
 void MoviformLogic::Open(const FormParams& params) {

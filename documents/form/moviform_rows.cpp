@@ -83,7 +83,7 @@ std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, do
 }
 
 bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
-  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
+  const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   if (!RowLineLocked(recno)) return false;
   lines_->QTA(quantity);
   lines_->Commit();
@@ -93,7 +93,7 @@ bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
 }
 
 bool MoviformLogic::EditPrice(uint32_t recno, double price, std::string_view discount) {
-  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
+  const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   if (!RowLineLocked(recno)) return false;
   const std::string clean = pricing::CLEANSCONTO(discount);
   lines_->LISTUFF(price);
@@ -112,7 +112,7 @@ bool MoviformLogic::EditDescription(uint32_t recno, std::string_view description
     return false;
   }
   if (!RowLineLocked(recno)) return false;
-  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
+  const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   lines_->DESCRIZ(description);
   lines_->Commit();
   M_DESC(recno);
@@ -291,7 +291,7 @@ void MoviformLogic::M_COD(uint32_t recno) {
 }
 
 void MoviformLogic::UMS(uint32_t recno) {
-  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
+  const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !RowLineLocked(recno)) return;
   items::ITEMS it({}, true, true);
@@ -323,7 +323,7 @@ void MoviformLogic::UMS(uint32_t recno) {
 }
 
 void MoviformLogic::RIMUOVI(uint32_t recno) {
-  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
+  const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   if (recno == 0 || !st_.LMODIFICABILE) return;
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !lines_->GoTo(recno)) return;
@@ -488,8 +488,8 @@ void MoviformLogic::DropTakenRow(uint32_t recno) {
 }
 
 bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
-  const ConversionWrites noted(st_.sourceRecno);  // undone whole if a pending conversion is cut short
   if (st_.NMODO == kModeNew && !SALVA().empty()) return false;
+  const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   const std::string protocol = st_.CNUMPROT;
   const std::string chain = st_.CCLASSE != "B" ? "APROT" : st_.CTIPODOC + "PROT";
   std::string descr = row.description;

@@ -255,6 +255,7 @@ std::string MoviformLogic::SavePass() {
       // Rows removed before this save stay removed: they leave the snapshot.
       std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
       RememberCosts();
+      DropEditNote();
     }
   }
   ENDISBOTTOM(0);
@@ -413,6 +414,7 @@ void MoviformLogic::Finish() {
   // The conversion is done: its note goes while the form still holds its
   // documents, so that no repair ever takes it for abandoned work.
   if (noted.Noting() && !noted.Failed()) RemoveConversionNote(st_.sourceRecno);
+  DropEditNote();
   UnlockAll();
   boxes.Release();
   if (!notice.empty()) shell::WARNING(notice);
