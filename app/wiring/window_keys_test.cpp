@@ -35,6 +35,7 @@
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
 #include "documents/form/moviform.h"
+#include "documents/lines/giormag.h"
 #include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
@@ -743,6 +744,120 @@ TEST_F(DocumentKeys, TheSalesListMovesByKeysFromItsSearchBoxAndAfterAForm) {
     EXPECT_EQ(rows->currentIndex().row(), std::min(before + 1, 2)) << "Down after " << what << " closed";
     Press(Qt::Key_Up);
   }
+}
+
+// Every box the program shows from now until the guard ends is a real one,
+// read as a clerk does and answered by Return; their texts.
+class ReturnAnswersBoxes {
+ public:
+  ReturnAnswersBoxes() : shown_(boxes_) { QTimer::singleShot(0, [state = state_] { Poll(state); }); }
+  ~ReturnAnswersBoxes() { state_->running = false; }
+  ReturnAnswersBoxes(const ReturnAnswersBoxes&) = delete;
+  ReturnAnswersBoxes& operator=(const ReturnAnswersBoxes&) = delete;
+  const std::vector<std::string>& Texts() const { return state_->texts; }
+
+ private:
+  struct State {
+    bool running = true;
+    std::vector<std::string> texts;
+  };
+  static void Poll(const std::shared_ptr<State>& state) {
+    if (!state->running) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box == nullptr || !box->isVisible()) continue;
+      if (QApplication::activeWindow() != box) {
+        box->activateWindow();
+      } else if (gui::QtMessageSink::TakesKeysNow()) {
+        state->texts.push_back(box->text().toStdString());
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+      break;
+    }
+    QTimer::singleShot(20, [state] { Poll(state); });
+  }
+  gui::QtMessageSink boxes_;
+  rt::ScopedMessageSink shown_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// An order stored as a quote, turned into a DDT from its management (F3,
+// F10, "D.D.T." by Tab and Space, F5) and left by Esc, the real question
+// answered Sì: the DDT is gone and the order is a quote again, read from
+// disk.
+TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
+  const std::string protocol = documents::ProtocolKey("1");
+  {
+    auto items = data::OpenTable("ITEMS");
+    ASSERT_TRUE(items->Append() && items->PutText("CODICE", "ART1") && items->PutText("DESCRIZ", "ARTICOLO 1") &&
+                items->PutText("TIPO", "I") && items->PutText("UNITA", "PZ") && items->PutNum("GIACENZA", 10) &&
+                items->PutText("COD_IVA", "22") && items->PutNum("ALI_IVA", 22) && items->Commit());
+    items->Unlock();
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.Append());
+    headers.CAUSALE("BVO");
+    headers.NOME("ROSSI 10");
+    headers.STATO("G");
+    headers.NUMDOC(rt::PadL("55", documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 1, 3));
+    headers.DATADOC(rt::Date::FromYmd(2024, 1, 3));
+    headers.NUMPROT(protocol);
+    ASSERT_TRUE(headers.Commit());
+    headers.Unlock();
+    auto lines = data::OpenTable("GIORMAG");
+    ASSERT_TRUE(lines->Append() && lines->PutText("OPROT", protocol) && lines->PutText("CODICE", "ART1") &&
+                lines->PutText("DESCRIZ", "ARTICOLO 1") && lines->PutNum("QTA", 2) && lines->PutNum("LISTUFF", 5) &&
+                lines->PutText("COD_IVA", "22") && lines->PutNum("ALI_IVA", 22) && lines->PutText("TIPO", "I") &&
+                lines->PutText("NEXTRIG", documents::RowKey(protocol, 1)) && lines->Commit());
+    lines->Unlock();
+  }
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  for (int page = 0; page < 2; ++page) Press(Qt::Key_PageUp, Qt::ControlModifier);
+  gui::DataBrowser* rows = list->Browser();
+  ASSERT_TRUE(zubo::testwait::WaitFor([rows] { return rows->model() != nullptr && rows->model()->rowCount() == 1; },
+                                      "the orders' page lists the quote"));
+  Press(Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the quote"));
+  const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+  // F10 brings up the order's management; the clerk reaches "D.D.T." by
+  // Tab, takes it by Space and confirms by F5.
+  const auto chosen = std::make_shared<bool>(false);
+  auto choose = std::make_shared<std::function<void(QDeadlineTimer)>>();
+  *choose = [chosen, choose](QDeadlineTimer deadline) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || std::string(dialog->metaObject()->className()) != "documents::lists::GESTORDINI") {
+      if (!deadline.hasExpired()) QTimer::singleShot(20, [choose, deadline] { (*choose)(deadline); });
+      return;
+    }
+    for (int i = 0; i < 30 && FocusName() != "RB_EVADDT"; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (FocusName() != "RB_EVADDT") return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    *chosen = true;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  };
+  QTimer::singleShot(0, [choose] { (*choose)(QDeadlineTimer(zubo::testwait::kDeadlineMs)); });
+  Press(Qt::Key_F10);
+  ASSERT_TRUE(zubo::testwait::WaitFor([chosen] { return *chosen; }, "F10 and Tab reach \"D.D.T.\""));
+  ASSERT_TRUE(zubo::testwait::WaitFor(
+      [form] { return !form.isNull() && form->windowTitle().contains("Trasporto"); }, "F5 turns the quote into a DDT"));
+  {
+    documents::MOVIDOC headers({}, true, true);
+    ASSERT_EQ(headers.CountLive(), 2u) << "the DDT stored beside the order";
+  }
+  // The window the dialog closed over has the keys again.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  {
+    const ReturnAnswersBoxes boxes;
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); }, "Esc leaves the DDT"));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Confermi l'abbandono della evasione ordine ?"});
+  }
+  documents::MOVIDOC headers({}, true, true);
+  EXPECT_EQ(headers.CountLive(), 1u) << "the DDT is gone";
+  ASSERT_TRUE(headers.GoTo(1));
+  EXPECT_EQ(rt::AllTrim(headers.STATO()), "G") << "the order is a quote again";
 }
 
 }  // namespace
