@@ -168,7 +168,7 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   }
   // An order of services only is no DDT, also when it is a quote.
   if (code == kActionToDdt && !NONSOLP(form.Lines())) return "";
-  if (st.CSTATO == "G" && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO) && form.OK_ORDINE("O") != "l") return "";
+  const bool quote = st.CSTATO == "G" && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
   MOVIDOC& h = form.Header();
   const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
   // What the conversion changes is noted before its first write, so that a
@@ -196,6 +196,16 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   if (!RemoveConversionNote(note.source) || !WriteConversionNote(note)) {
     return "Impossibile scrivere la nota della conversione nella cartella dell'anno: il documento non è stato "
            "convertito.";
+  }
+  // A quote is confirmed first, its rows booked as an order's: the
+  // conversion's first writes, so that its abandon or its repair gives the
+  // quote back as it was.
+  if (quote) {
+    const ConversionWrites noted(note.source);
+    if (form.OK_ORDINE("O") != "l") {
+      RemoveConversionNote(note.source);
+      return "";
+    }
   }
   if (st.CTIPODOC == "O") {
     st.LDAORDINE = true;

@@ -833,13 +833,17 @@ TEST_F(DocManTest, OrderStatesAndRefusals) {
 }
 
 // An order whose delivery is left by Esc gets back the state it had: a
-// quote stays a quote, a confirmed order stays open, read from disk.
+// quote stays a quote, its rows booking nothing (its delivery confirmed it
+// first), a confirmed order stays open, read from disk.
 TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
   shell::Glob().settings.giacenzaMeno = true;
   AddItem("1", 20, 40);
   for (const std::string state : {"G", "R"}) {
     SCOPED_TRACE(state);
     const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", state == "G" ? "" : "O"}}, state);
+    if (state == "R") SetCommitted(1, 2);
+    const Stock stock = StockOf("1");
+    const auto lines = Dump("GIORMAG");
     auto form = Open(order, "V", "O");
     GESTIONE(*form, Env(Choice(kActionToDdt)));
     ASSERT_EQ(form->State().CCAUS, "BVD") << ::testing::PrintToString(sink_.Texts(Event::Error));
@@ -851,6 +855,8 @@ TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
     ASSERT_TRUE(h.GoTo(order));
     EXPECT_EQ(rt::AllTrim(h.STATO()), state);
     EXPECT_TRUE(h.GoTo(h.LastRec()) && h.LastRec() > order && h.Deleted()) << "the DDT is gone";
+    EXPECT_EQ(StockOf("1"), stock);
+    EXPECT_EQ(Dump("GIORMAG"), lines);
   }
 }
 
@@ -1082,6 +1088,7 @@ class ConversionCrashTest : public DocManTest {
     std::string closing;  // the closing dialog's kind, when it is one
     // What the clerk does in the new document before its final save.
     std::function<void(MoviformLogic&)> edit;
+    std::string stato = "R";  // the source's state
   };
 
   // The first row delivered in part leaves a residual order, or stays in
@@ -1178,8 +1185,9 @@ class ConversionCrashTest : public DocManTest {
     AddItem("2", 20, 40);
     std::vector<uint32_t> sources;
     for (const Case& c : cases) {
-      const std::string mark = c.causale == "BVO" ? "O" : "X";
-      sources.push_back(AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}));
+      const std::string mark = c.causale != "BVO" ? "X" : c.stato == "G" ? "" : "O";
+      sources.push_back(
+          AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, c.stato));
     }
     for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -1235,7 +1243,9 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
     sink_.AnswerNext(true);  // the new document belongs to the source's group
     ASSERT_TRUE(form.SALVARIGA(Code("2"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
   };
-  const std::vector<Case> cases = Cases(partAndTyped);
+  std::vector<Case> cases = Cases(partAndTyped);
+  // A quote, confirmed by its delivery: undone, it is a quote again.
+  cases.push_back({"quote to DDT", "BVO", "O", kActionToDdt, "", partAndTyped, "G"});
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -1276,8 +1286,9 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
   }
 }
 
-// A conversion left by Esc (an order's DDT with a row typed, an invoice's
-// credit note with a row changed) takes back its writes as it ends; killed
+// A conversion left by Esc (an order's DDT with a row typed, a quote's
+// likewise, an invoice's credit note with a row changed) takes back its
+// writes as it ends; killed
 // at any write of that abandon, the next opening finishes the undo: the
 // books end as before the conversion, never given back twice (stock never
 // taken returned, the invoice's row grown).
@@ -1291,6 +1302,8 @@ TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonE
   };
   std::vector<Case> cases = Cases(partAndTyped);
   cases.erase(cases.begin() + 1);  // a DDT's invoice left is kept: no conversion to abandon
+  // A quote, confirmed by its delivery: left, it is a quote again.
+  cases.push_back({"quote to DDT", "BVO", "O", kActionToDdt, "", partAndTyped, "G"});
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), cases.size());
   // The conversion and the clerk's edits, then Esc and its questions

@@ -12,7 +12,9 @@
 #include "documents/form/conversion_note.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
+#include "documents/lines/modqp.h"
 #include "documents/store/kinds.h"
+#include "documents/store/setcasca.h"
 #include "platform/rt/text.h"
 #include "plant/tcode.h"
 #include "pricing/sconto.h"
@@ -129,8 +131,11 @@ void MoviformLogic::ABBANDONA() {
   const ConversionWrites noted(note);
   lines_->SuspendNotification();
   // Rows typed, removed or repriced while a conversion was pending moved
-  // their stock then, as any row change does: they give it back too.
-  if (st_.CTIPODOC != "_" && !restore.empty() && !Stock(restore)) {
+  // their stock then, as any row change does: they give it back too. A
+  // quote its delivery confirmed gives back what its rows booked.
+  const bool quote = st_.LDAORDINE && rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(),
+                                                                         st_.sourceRecno).value_or("")) == "G";
+  if ((st_.CTIPODOC != "_" && !restore.empty() && !Stock(restore)) || (quote && !UnbookQuote())) {
     lines_->ResetNotification();
     data::UNLOCKR(ext);
     if (lots) data::UNLOCKR(*lots);
@@ -177,6 +182,7 @@ void MoviformLogic::ABBANDONA() {
       }
     }
     if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");
+    if (quote && QuoteRow(r)) lines_->M("");
     lines_->Commit();
   }
   data::UNLOCKR(ext);
@@ -239,6 +245,26 @@ void MoviformLogic::ABBANDONA() {
   }
   UnlockAll();
   Close();
+}
+
+bool MoviformLogic::QuoteRow(const RowEntry& r) { return r.state == 0 || r.state >= 3; }
+
+bool MoviformLogic::UnbookQuote() {
+  // What the confirmation booked: each of the quote's rows as it stood.
+  std::vector<ChangeEntry> changes;
+  std::vector<RowEntry> rows = st_.ARIGHE;
+  for (RowEntry& r : rows) {
+    r.qtyNow = r.qtyOpen;
+    if (!QuoteRow(r) || (r.tipo != "C" && !r.noV.empty())) continue;
+    ChangeEntry c;
+    c.row = r.recno;
+    c.qty = r.qtyOpen;
+    c.op = kOpOrderState;
+    c.mark = "Z";
+    changes.push_back(c);
+  }
+  return changes.empty() ||
+         MODQP(changes, rows, st_.CLATO, "O", st_.CDESTSTOCK, SiteName(), kNoStockEffect, &st_.saidBelowMinimum);
 }
 
 uint32_t MoviformLogic::ChangesNote() {

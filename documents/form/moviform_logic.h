@@ -300,6 +300,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool editNote_ = false;
   // Removes that note once the changes are saved or undone.
   void DropEditNote();
+  // A quote confirmed by its delivery, the delivery abandoned: its rows
+  // (typed ones apart) give back what the confirmation booked.
+  static bool QuoteRow(const RowEntry& r);
+  bool UnbookQuote();
   bool saving_ = false;
   bool askIfEmpty_ = false;  // a save by the clerk: a new document without rows is asked about
   bool savingForDueDates_ = false;  // the save runs for the due-date key, which makes them next
