@@ -56,6 +56,7 @@
 #include "base/setdiz.h"
 #include "base/totlo.h"
 #include "data/table_folders.h"
+#include "platform/gui/box_reader_test_util.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/function_keys.h"
 #include "platform/gui/qt_message_sink.h"
@@ -746,41 +747,6 @@ TEST_F(DocumentKeys, TheSalesListMovesByKeysFromItsSearchBoxAndAfterAForm) {
   }
 }
 
-// Every box the program shows from now until the guard ends is a real one,
-// read as a clerk does and answered by Return; their texts.
-class ReturnAnswersBoxes {
- public:
-  ReturnAnswersBoxes() : shown_(boxes_) { QTimer::singleShot(0, [state = state_] { Poll(state); }); }
-  ~ReturnAnswersBoxes() { state_->running = false; }
-  ReturnAnswersBoxes(const ReturnAnswersBoxes&) = delete;
-  ReturnAnswersBoxes& operator=(const ReturnAnswersBoxes&) = delete;
-  const std::vector<std::string>& Texts() const { return state_->texts; }
-
- private:
-  struct State {
-    bool running = true;
-    std::vector<std::string> texts;
-  };
-  static void Poll(const std::shared_ptr<State>& state) {
-    if (!state->running) return;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(top);
-      if (box == nullptr || !box->isVisible()) continue;
-      if (QApplication::activeWindow() != box) {
-        box->activateWindow();
-      } else if (gui::QtMessageSink::TakesKeysNow()) {
-        state->texts.push_back(box->text().toStdString());
-        QTest::keyClick(box, Qt::Key_Return);
-      }
-      break;
-    }
-    QTimer::singleShot(20, [state] { Poll(state); });
-  }
-  gui::QtMessageSink boxes_;
-  rt::ScopedMessageSink shown_;
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
 // An order stored as a quote, turned into a DDT from its management (F3,
 // F10, "D.D.T." by Tab and Space, F5) and left by Esc, the real question
 // answered Sì: the DDT is gone and the order is a quote again, read from
@@ -849,10 +815,12 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form));
   {
-    const ReturnAnswersBoxes boxes;
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const gui::guitest::BoxReader reader;
     Press(Qt::Key_Escape);
     ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); }, "Esc leaves the DDT"));
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Confermi l'abbandono della evasione ordine ?"});
+    EXPECT_EQ(reader.Texts(), QStringList{"Confermi l'abbandono della evasione ordine ?"});
   }
   documents::MOVIDOC headers({}, true, true);
   EXPECT_EQ(headers.CountLive(), 1u) << "the DDT is gone";

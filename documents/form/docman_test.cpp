@@ -1230,6 +1230,42 @@ class ConversionCrashTest : public DocManTest {
     const std::vector<std::string> warnings = sink_.Texts(Event::Warning);
     EXPECT_TRUE(warnings.empty()) << at << ": " << ::testing::PrintToString(warnings);
   }
+
+  // From the kept folders, the work and the Esc of `abandon` (true when the
+  // form closed; it takes the writes made before the abandon) run whole,
+  // every question answered, no note left: `whole` gets the books it leaves.
+  // Then the same killed at each write of its abandon in turn (every one
+  // with ZUBO_CONVERSION_KILL_ALL=1, else a sample), each followed by the
+  // next opening: `after` gets the books then, whether the kill fell on the
+  // abandon's first write, and where it fell.
+  void KillAtTheWritesOfItsAbandon(const Case& c, uint32_t source, const std::function<bool(uint64_t*)>& abandon,
+                                   const std::function<void(const std::string&)>& whole,
+                                   const std::function<void(const std::string&, bool, const std::string&)>& after) {
+    BackToKept();
+    testing_support::StopFailingWrites();
+    uint64_t first = 0;
+    ASSERT_TRUE(abandon(&first));
+    const uint64_t writes = testing_support::WritesSeen();
+    ASSERT_EQ(sink_.PendingAnswers(), 0u) << ::testing::PrintToString(sink_.Texts(Event::Question));
+    ASSERT_FALSE(NoteLeft());
+    whole(Snapshot());
+    ASSERT_GT(writes, first + 2);
+    const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, (writes - first) / 12);
+    for (uint64_t n = first + 1; n <= writes && !HasFailure(); n += step) {
+      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes) +
+                             " (the abandon's from " + std::to_string(first + 1) + ")";
+      BackToKept();
+      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+        testing_support::KillAtWrite(n);
+        abandon(nullptr);
+        return 0;
+      });
+      ASSERT_EQ(status, std::vector<int>{-1}) << at << ": the program was not killed";
+      OpenAfterCrash(c, source, at);
+      after(Snapshot(), n == first + 1, at);
+    }
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
@@ -1294,7 +1330,6 @@ TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextO
 // taken returned, the invoice's row grown).
 TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonEndsAsBefore) {
   shell::Glob().settings.giacenzaMeno = true;
-  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
   auto partAndTyped = [this](MoviformLogic& form) {
     ASSERT_TRUE(form.EditQuantity(form.State().ARIGHE[0].recno, 2));
     sink_.AnswerNext(true);  // the new document belongs to the source's group
@@ -1327,28 +1362,10 @@ TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonE
     SCOPED_TRACE(c.name);
     BackToKept();
     const std::string before = Snapshot();
-    testing_support::StopFailingWrites();
-    uint64_t converted = 0;
-    ASSERT_TRUE(convertAndAbandon(c, sources[i], &converted));
-    const uint64_t writes = testing_support::WritesSeen();
-    ASSERT_EQ(sink_.PendingAnswers(), 0u) << ::testing::PrintToString(sink_.Texts(Event::Question));
-    ASSERT_FALSE(NoteLeft());
-    ASSERT_EQ(Snapshot(), before) << "abandoned whole";
-    ASSERT_GT(writes, converted + 2);
-    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, (writes - converted) / 12);
-    for (uint64_t n = converted + 1; n <= writes && !HasFailure(); n += step) {
-      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes) +
-                             " (the abandon's from " + std::to_string(converted + 1) + ")";
-      BackToKept();
-      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
-        testing_support::KillAtWrite(n);
-        convertAndAbandon(c, sources[i], nullptr);
-        return 0;
-      });
-      ASSERT_EQ(status, std::vector<int>{-1}) << at << ": the program was not killed";
-      OpenAfterCrash(c, sources[i], at);
-      EXPECT_EQ(Snapshot(), before) << at;
-    }
+    KillAtTheWritesOfItsAbandon(
+        c, sources[i], [&](uint64_t* converted) { return convertAndAbandon(c, sources[i], converted); },
+        [&](const std::string& whole) { ASSERT_EQ(whole, before) << "abandoned whole"; },
+        [&](const std::string& now, bool, const std::string& at) { EXPECT_EQ(now, before) << at; });
   }
 }
 
@@ -1360,7 +1377,6 @@ TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonE
 // never a row standing whose stock was given back, nothing given back twice.
 TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteEndAsBeforeThem) {
   shell::Glob().settings.giacenzaMeno = true;
-  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
   const std::vector<Case> cases = {
       {"DDT turned into its invoice, a row typed", "BVD", "D", kActionToInvoice, "",
        [this](MoviformLogic& form) {
@@ -1391,16 +1407,7 @@ TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteE
     SCOPED_TRACE(c.name);
     BackToKept();
     const std::string before = Snapshot();
-    testing_support::StopFailingWrites();
-    uint64_t changed = 0;
-    ASSERT_TRUE(changeAndAbandon(c, sources[i], &changed));
-    const uint64_t writes = testing_support::WritesSeen();
-    ASSERT_EQ(sink_.PendingAnswers(), 0u) << ::testing::PrintToString(sink_.Texts(Event::Question));
-    ASSERT_FALSE(NoteLeft());
-    const std::string abandoned = Snapshot();
-    ASSERT_GT(writes, changed + 2);
     // The changes left as typed by a program that ended without Esc.
-    BackToKept();
     ASSERT_EQ(testing_support::RunTogether(1, [&](int) {
                 auto form = Open(sources[i], "V", c.kind);
                 if (c.action != 0) GESTIONE(*form, Env(Choice(c.action)));
@@ -1410,23 +1417,15 @@ TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteE
               std::vector<int>{0});
     OpenAfterCrash(c, sources[i], "ended without Esc");
     const std::string typedOnly = Snapshot();
-    const uint64_t step = everyWrite ? 1 : std::max<uint64_t>(1, (writes - changed) / 12);
-    for (uint64_t n = changed + 1; n <= writes && !HasFailure(); n += step) {
-      const std::string at = "killed at write " + std::to_string(n) + " of " + std::to_string(writes) +
-                             " (the abandon's from " + std::to_string(changed + 1) + ")";
-      BackToKept();
-      const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
-        testing_support::KillAtWrite(n);
-        changeAndAbandon(c, sources[i], nullptr);
-        return 0;
-      });
-      ASSERT_EQ(status, std::vector<int>{-1}) << at << ": the program was not killed";
-      OpenAfterCrash(c, sources[i], at);
-      const std::string now = Snapshot();
-      // Killed at its first write, the abandon had changed nothing yet.
-      EXPECT_TRUE(now == before || now == abandoned || (n == changed + 1 && now == typedOnly))
-          << at << "\n" << now << "before:\n" << before << "abandoned:\n" << abandoned;
-    }
+    std::string abandoned;
+    KillAtTheWritesOfItsAbandon(
+        c, sources[i], [&](uint64_t* changed) { return changeAndAbandon(c, sources[i], changed); },
+        [&](const std::string& whole) { abandoned = whole; },
+        [&](const std::string& now, bool atItsFirstWrite, const std::string& at) {
+          // Killed at its first write, the abandon had changed nothing yet.
+          EXPECT_TRUE(now == before || now == abandoned || (atItsFirstWrite && now == typedOnly))
+              << at << "\n" << now << "before:\n" << before << "abandoned:\n" << abandoned;
+        });
   }
 }
 

@@ -28,6 +28,7 @@
 #include "documents/form/movidetail.h"
 #include "documents/rows/doc_actions.h"
 #include "items/item_list.h"
+#include "platform/gui/box_reader_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
@@ -737,36 +738,7 @@ TEST_F(MoviformWindowTest, TheDocumentDateReachedByTabTakesTheDigitsTyped) {
   if (form) form->close();
 }
 
-// Answers every real box that comes up by Return, as a clerk who has read
-// it, and keeps their texts, until it is stopped.
-class BoxReader {
- public:
-  BoxReader() : state_(std::make_shared<State>()) { Poll(state_); }
-  ~BoxReader() { state_->stopped = true; }
-  const QStringList& Texts() const { return state_->texts; }
-
- private:
-  struct State {
-    bool stopped = false;
-    QStringList texts;
-  };
-  static void Poll(const std::shared_ptr<State>& state) {
-    if (state->stopped) return;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(top);
-      if (box == nullptr || !box->isVisible()) continue;
-      if (QApplication::activeWindow() != box) {
-        box->activateWindow();
-      } else if (gui::QtMessageSink::TakesKeysNow()) {
-        state->texts << box->text();
-        QTest::keyClick(box, Qt::Key_Return);
-      }
-      break;
-    }
-    QTimer::singleShot(10, [state] { Poll(state); });
-  }
-  std::shared_ptr<State> state_;
-};
+using gui::guitest::BoxReader;
 
 // F8 on a stored invoice first saves it, which ends the form, then says in a
 // real box over that form which due dates it made: the form waits for its

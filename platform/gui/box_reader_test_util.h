@@ -1,0 +1,54 @@
+// Test helper: a clerk who reads every real box that comes up and answers
+// it by Return.
+#ifndef ZUBO_PLATFORM_GUI_BOX_READER_TEST_UTIL_H_
+#define ZUBO_PLATFORM_GUI_BOX_READER_TEST_UTIL_H_
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+#include "platform/gui/qt_message_sink.h"
+
+namespace gui::guitest {
+
+// Answers every real box that comes up by Return, as a clerk who has read
+// it, and keeps their texts, until it is stopped.
+class BoxReader {
+ public:
+  BoxReader() : state_(std::make_shared<State>()) { Poll(state_); }
+  ~BoxReader() { state_->stopped = true; }
+  BoxReader(const BoxReader&) = delete;
+  BoxReader& operator=(const BoxReader&) = delete;
+  const QStringList& Texts() const { return state_->texts; }
+
+ private:
+  struct State {
+    bool stopped = false;
+    QStringList texts;
+  };
+  static void Poll(const std::shared_ptr<State>& state) {
+    if (state->stopped) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box == nullptr || !box->isVisible()) continue;
+      if (QApplication::activeWindow() != box) {
+        box->activateWindow();
+      } else if (gui::QtMessageSink::TakesKeysNow()) {
+        state->texts << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+      break;
+    }
+    QTimer::singleShot(10, [state] { Poll(state); });
+  }
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace gui::guitest
+
+#endif  // ZUBO_PLATFORM_GUI_BOX_READER_TEST_UTIL_H_
