@@ -834,29 +834,57 @@ TEST_F(DocManTest, OrderStatesAndRefusals) {
 
 // An order whose delivery is left by Esc gets back the state it had: a
 // quote stays a quote, its rows booking nothing (its delivery confirmed it
-// first), a confirmed order stays open, read from disk.
+// first), a confirmed order stays open, read from disk. A quote whose item
+// another workstation holds meanwhile cannot give its booking back: it stays
+// a confirmed order, its rows booked.
 TEST_F(DocManTest, AnOrderWhoseDeliveryIsAbandonedGetsBackItsOwnState) {
   shell::Glob().settings.giacenzaMeno = true;
-  AddItem("1", 20, 40);
-  for (const std::string state : {"G", "R"}) {
-    SCOPED_TRACE(state);
-    const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", state == "G" ? "" : "O"}}, state);
-    if (state == "R") SetCommitted(1, 2);
-    const Stock stock = StockOf("1");
+  struct Row {
+    std::string state;
+    bool held;
+    std::string after;
+  };
+  const Row rows[] = {{"G", false, "G"}, {"R", false, "R"}, {"G", true, "R"}};
+  uint32_t item = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.state + (row.held ? " held" : ""));
+    const std::string code = std::to_string(++item);
+    AddItem(code, 20, 40);
+    const uint32_t order =
+        AddDocument("BVO", "ROSSI SPA", {{code, 2, 5, "", "I", row.state == "G" ? "" : "O"}}, row.state);
+    if (row.state == "R") SetCommitted(item, 2);
+    const Stock stock = StockOf(code);
     const auto lines = Dump("GIORMAG");
     auto form = Open(order, "V", "O");
     GESTIONE(*form, Env(Choice(kActionToDdt)));
     ASSERT_EQ(form->State().CCAUS, "BVD") << ::testing::PrintToString(sink_.Texts(Event::Error));
     sink_.AnswerNext(true);  // "Confermi l'abbandono della evasione ordine ?"
-    form->ABBANDONA();
+    {
+      std::optional<testing_support::HoldingProcess> other;
+      if (row.held) {
+        other.emplace([item]() -> std::shared_ptr<void> {
+          auto t = std::make_shared<items::ITEMS>();
+          return t->GoTo(item) && t->RLock() ? t : nullptr;
+        });
+        ASSERT_TRUE(other->ready());
+      }
+      form->ABBANDONA();
+    }
     ASSERT_TRUE(form->Closed());
     EXPECT_EQ(sink_.PendingAnswers(), 0u);
     MOVIDOC h({}, true, true);
     ASSERT_TRUE(h.GoTo(order));
-    EXPECT_EQ(rt::AllTrim(h.STATO()), state);
+    EXPECT_EQ(rt::AllTrim(h.STATO()), row.after);
     EXPECT_TRUE(h.GoTo(h.LastRec()) && h.LastRec() > order && h.Deleted()) << "the DDT is gone";
-    EXPECT_EQ(StockOf("1"), stock);
-    EXPECT_EQ(Dump("GIORMAG"), lines);
+    if (!row.held) {
+      EXPECT_EQ(StockOf(code), stock);
+      EXPECT_EQ(Dump("GIORMAG"), lines);
+      continue;
+    }
+    EXPECT_EQ(StockOf(code).qtaPre, 2);
+    GIORMAG g({}, true, true);
+    ASSERT_TRUE(g.SelectDocument("BVO", h.GoTo(order) ? h.NUMPROT() : std::string()));
+    EXPECT_EQ(rt::AllTrim(g.M()), "O");
   }
 }
 

@@ -131,17 +131,20 @@ void MoviformLogic::ABBANDONA() {
   const ConversionWrites noted(note);
   lines_->SuspendNotification();
   // Rows typed, removed or repriced while a conversion was pending moved
-  // their stock then, as any row change does: they give it back too. A
-  // quote its delivery confirmed gives back what its rows booked.
-  const bool quote = st_.LDAORDINE && rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(),
-                                                                         st_.sourceRecno).value_or("")) == "G";
-  if ((st_.CTIPODOC != "_" && !restore.empty() && !Stock(restore)) || (quote && !UnbookQuote())) {
+  // their stock then, as any row change does: they give it back too.
+  if (st_.CTIPODOC != "_" && !restore.empty() && !Stock(restore)) {
     lines_->ResetNotification();
     data::UNLOCKR(ext);
     if (lots) data::UNLOCKR(*lots);
     if (ownNote) NoteAbandoning(note, false);
     return stayOpen();
   }
+  // A quote its delivery confirmed gives back what its rows booked; when
+  // its items are held elsewhere (the stock engine says so) it stays a
+  // confirmed order, its rows booked.
+  const bool quote = st_.LDAORDINE && rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(),
+                                                                         st_.sourceRecno).value_or("")) == "G";
+  const bool unbooked = quote && UnbookQuote();
   const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state == 0 && !converting) continue;
@@ -182,7 +185,7 @@ void MoviformLogic::ABBANDONA() {
       }
     }
     if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");
-    if (quote && QuoteRow(r)) lines_->M("");
+    if (unbooked && QuoteRow(r)) lines_->M("");
     lines_->Commit();
   }
   data::UNLOCKR(ext);
@@ -209,7 +212,7 @@ void MoviformLogic::ABBANDONA() {
       // invoice a credit note was being made from kept its state.
       if (e.recno != st_.sourceRecno || st_.returnSource.empty()) {
         if (const std::optional<std::string> was = StateBeforeConversion(st_.sourceRecno, h.Path(), e.recno)) {
-          h.STATO(*was);
+          h.STATO(quote && !unbooked && e.recno == st_.sourceRecno ? std::string(kStateOpen) : *was);
         }
       }
       h.IDENTIPROT(e.recno == st_.sourceRecno ? st_.sourceGroup : std::string());
