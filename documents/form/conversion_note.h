@@ -25,6 +25,13 @@
 // as before and no new document exists. A conversion whose program is alive
 // is never undone. A conversion is never started, and none of its writes
 // made, when its note cannot be written.
+//
+// A stored document whose rows are changed outside a conversion keeps a
+// note of the same form (marked "edit") from its first row change until it
+// is saved or left: its rows' writes, then, once the clerk leaves it by Esc,
+// a mark and the abandon's own writes. A stopped program's note so marked is
+// undone whole (the document as at its last save); one never marked goes
+// without undoing anything, the rows staying as typed.
 #ifndef ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 #define ZUBO_DOCUMENTS_FORM_CONVERSION_NOTE_H_
 
