@@ -861,6 +861,9 @@ std::string ConversionPendingOn(uint32_t recno) {
   if (recno == 0) return {};
   for (const uint32_t source : NotedSources()) {
     const std::optional<ConversionNote> n = ConversionNoteOf(source);
+    // A form at work on a document's rows holds its records: the deletion
+    // is refused for that, as for any document in use.
+    if (n && n->edit && !n->abandoning) continue;
     bool ours = source == recno || (n && n->made == recno);
     if (!ours && n && !n->edit && n->made == 0 && recno > n->headersBefore) {
       MOVIDOC h({}, true, true);
