@@ -32,12 +32,6 @@
 namespace documents {
 namespace {
 
-// The refusal names the two ways on: stock loaded first, or selling below
-// zero allowed (an administrator's setting).
-constexpr const char* kShortageWay =
-    "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; la vendita "
-    "senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\".";
-
 using rows::kQtyDecimals;
 using rows::Letter;
 using rows::Net;
