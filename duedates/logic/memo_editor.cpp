@@ -152,7 +152,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
                    " è rimasta saldata senza il suo pagamento: va riaperta dall'agenda.");
     }
     todo_.GoTo(recno_);
-    return true;
+    return false;
   }
   if (next) {
     const MemoValues& v = values_;

@@ -77,8 +77,10 @@ class MemoEditor {
   void SetRecurrence(const std::string& period, int multiplier);
   std::string RecurrenceCaption() const;
 
-  // Save; true when the editor closes. `onSettled` runs after a settlement
-  // is written (the agenda refreshes its tree).
+  // Save; true when the editor closes. A settlement whose payment was not
+  // registered is a failed save: false, the due date open as it was.
+  // `onSettled` runs after a settlement is written (the agenda refreshes its
+  // tree).
   bool Save(const std::function<void()>& onSettled = {});
   // TRUE once a new or edited due date was written.
   bool LOK() const { return lok_; }
