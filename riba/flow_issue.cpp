@@ -343,8 +343,11 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     for (work.GoTop(); !work.Eof(); work.Skip()) {
       if (work.OK() != "X" && (flags.store || request.anyTicked)) continue;
       Receipt entry = EntryFor(work, registry);
-      // A flow to store reads its due dates again under their locks.
-      if (!flags.store && todo.GoTo(entry.recno)) TakeDueDate(todo, entry);
+      if (todo.GoTo(entry.recno)) {
+        TakeDueDate(todo, entry);
+        // A flow to store takes its receipt numbers under its due dates' locks.
+        if (flags.store) entry.number.clear();
+      }
       result.receipts.push_back(std::move(entry));
     }
     work.GoTop();
