@@ -67,6 +67,29 @@ std::string InvoiceText(std::string_view number, const rt::Date& date) {
   return "Fattura n. " + rt::AllTrim(number) + " del " + rt::DTOC(date);
 }
 
+// The receipt number the due date `todo` stands on already has, and its
+// document number whole (the work table keeps it cut).
+void TakeDueDate(const db::DbServer& todo, Receipt& r) {
+  r.number = rt::AllTrim(TextOf(todo, "PROTRI"));
+  r.description = InvoiceText(TextOf(todo, "NDOC"), DayOf(todo, "DATADOC"));
+}
+
+// Reads the due date of `r` again, its lock held, and takes it (TakeDueDate)
+// when it can still go into the flow; otherwise says why it cannot.
+std::string ReadAgain(db::DbServer& todo, const FlowRequest& request, Receipt& r) {
+  if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return "non si trova più";
+  if (std::string why = NotOffered(todo, request.mode, request.paga); !why.empty()) return why;
+  const double amount = NumOf(todo, "IMPORTO");
+  if (rt::Round(amount - r.amount, 2) != 0) return "l'importo è ora di € " + shell::NSTR(amount, 1, 2, true);
+  if (DayOf(todo, "DATA") != r.due) return "la scadenza è ora del " + rt::DTOC(DayOf(todo, "DATA"));
+  if (rt::RTrim(TextOf(todo, "SOGGETTO")) != r.name) {
+    const std::string who = request.paga ? "il fornitore" : "il cliente";
+    return who + " è ora " + rt::AllTrim(TextOf(todo, "SOGGETTO"));
+  }
+  TakeDueDate(todo, r);
+  return {};
+}
+
 Receipt EntryFor(const S_RIBA& row, registry::ANAGRAFI& registry) {
   Receipt r;
   r.name = rt::RTrim(row.SOGGETTO());
@@ -114,28 +137,6 @@ double FieldMaximum(const db::DbServer& table, std::string_view name) {
     return std::pow(10.0, whole) - std::pow(10.0, -f.dec);
   }
   return 0;
-}
-
-// The receipt number the due date `todo` stands on already has, and its
-// document number whole (the work table keeps it cut).
-void TakeDueDate(const db::DbServer& todo, Receipt& r) {
-  r.number = rt::AllTrim(TextOf(todo, "PROTRI"));
-  r.description = InvoiceText(TextOf(todo, "NDOC"), DayOf(todo, "DATADOC"));
-}
-
-// Reads the due date of `r` again, its lock held, and takes it (TakeDueDate)
-// when it can still go into the flow; otherwise says why it cannot.
-std::string ReadAgain(db::DbServer& todo, const FlowRequest& request, Receipt& r) {
-  if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return "non si trova più";
-  if (std::string why = NotOffered(todo, request.mode, request.paga); !why.empty()) return why;
-  const double amount = NumOf(todo, "IMPORTO");
-  if (rt::Round(amount - r.amount, 2) != 0) return "l'importo è ora di € " + shell::NSTR(amount, 1, 2, true);
-  if (DayOf(todo, "DATA") != r.due) return "la scadenza è ora del " + rt::DTOC(DayOf(todo, "DATA"));
-  if (rt::RTrim(TextOf(todo, "SOGGETTO")) != r.name) {
-    return std::string(request.paga ? "il fornitore" : "il cliente") + " è ora " + rt::AllTrim(TextOf(todo, "SOGGETTO"));
-  }
-  TakeDueDate(todo, r);
-  return {};
 }
 
 bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbok, const std::string& flow,

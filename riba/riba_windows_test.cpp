@@ -235,7 +235,10 @@ TEST_F(RibaWindowsTest, AFlowFromASelectionOvertakenByAnotherWorkstationIsRefuse
     const auto at = [&](uint32_t recno, const data::RecordFill& fill) {
       return todo.GoTo(recno) && data::UpdateRecord(todo, fill) == data::WriteResult::kWritten;
     };
-    if (!at(settled, [&](db::DbServer& t) { return duedates::SettleCurrent(static_cast<duedates::TODO&>(t), day(6), true); }) ||
+    const auto settle = [&](db::DbServer& t) {
+      return duedates::SettleCurrent(static_cast<duedates::TODO&>(t), day(6), true);
+    };
+    if (!at(settled, settle) ||
         !at(removed, [](db::DbServer& t) { return t.Delete(); }) ||
         !at(changed, [](db::DbServer& t) { return t.FieldPut("IMPORTO", db::Value(45.0)); })) {
       return 3;

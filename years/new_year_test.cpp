@@ -232,7 +232,8 @@ TEST_F(NewYearTest, AReturnFileOfTheYearBeforePickedAgainChangesNothing) {
   const auto due = [&](const char* name, int d, double amount) {
     Add(old, "TODO", {{"DATA", day(2023, 12, d)}, {"SOGGETTO", std::string(name)}, {"IMPORTO", amount},
                       {"PAGA", false}, {"CAT", std::string("Ri.Ba.")}, {"OK", std::string("A")},
-                      {"NDOC", rt::PadL("7/2023", 15)}, {"DATADOC", day(2023, 10, 31)}, {"CAUSALE", std::string("PVF")}});
+                      {"NDOC", rt::PadL("7/2023", 15)}, {"DATADOC", day(2023, 10, 31)},
+                      {"CAUSALE", std::string("PVF")}});
   };
   due("ALFA", 5, 100);
   due("BETA", 6, 50);
