@@ -293,6 +293,7 @@ TEST_F(NewYearTest, AReturnFileOfTheYearBeforePickedAgainChangesNothing) {
   data::SetTableFolders({root_.path() + "/", root_.path() + "/", now});
   const NewYearReport report = FillNewYear("2024");
   ASSERT_TRUE(report.carry.Ok()) << report.carry.problems.front();
+  EXPECT_FALSE(fs::exists(now + "ribaesiti.txt")) << "the list of recorded return files is the year's own";
   const auto state = [&] {
     std::vector<std::string> out = Rows(now, "TODO", {"SOGGETTO", "OK", "RBOK", "NFLUP", "NFLUR", "NFLUE", "PROTRI"});
     for (const std::string& flow : Rows(now, "RIBAFL", {"NFLUX", "TFLUX"})) out.push_back("register " + flow);
@@ -315,6 +316,7 @@ TEST_F(NewYearTest, AReturnFileOfTheYearBeforePickedAgainChangesNothing) {
             std::vector<std::string>{
                 "Gli esiti di questo flusso sono già registrati con il n. 2300002: nessun dato è stato modificato."});
   EXPECT_EQ(state(), carried);
+  EXPECT_FALSE(fs::exists(now + "ribaesiti.txt"));
 
   // The outcome of the December presentation, made in December.
   const riba::OutcomeResult december =
