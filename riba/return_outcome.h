@@ -7,13 +7,17 @@
 //   amount must be the due date's. When one receipt has no such due date
 //   (no number, none found, another amount, twice in the file), nothing is
 //   changed and the user is told which receipts.
-// - A return file whose outcome was recorded (known by its identity, however
-//   it is named: return_files.h) changes nothing when it is read again.
+// - A return file whose outcome was recorded, in the working year or an
+//   earlier one (known by its identity, however it is named:
+//   return_files.h), changes nothing when it is read again; nor does any
+//   file while a list of recorded files cannot be read.
 // - A receipt whose outcome is already recorded (a paid one whose due date
 //   is settled, an unpaid one marked with an outcome flow) is left. So is one
-//   whose due date was presented again after the file was made (its flow's
-//   creation date before the day of the due date's standing presentation):
-//   the user is told of it, and nothing of it is applied.
+//   whose due date was presented again when the file was made or after (its
+//   flow's creation date not after the day of the due date's standing
+//   presentation, read from the register of that presentation's year), or
+//   whose standing presentation that register does not hold: the user is
+//   told of it, and nothing of it is applied.
 // - The others are recorded as one outcome flow ("E") of the register,
 //   under the register's file lock and the locks of all their due dates
 //   (one held: nothing changes). Each due date gets the flow's number in
