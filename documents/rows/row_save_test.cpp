@@ -201,7 +201,8 @@ TEST_F(RowSaveTest, ATransferGivesOnlyWhatItsGivingSiteHolds) {
   f.ccbnome = "NEGOZIO";  // from the shop to the main site
   EXPECT_FALSE(Save(f, "1", 2, 0).ok);
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "La q.tà richiesta di ARTICOLO 1 non è disponibile\rnel magazzino NEGOZIO");
+  EXPECT_EQ(Errors()[0],
+            "La q.tà richiesta di ARTICOLO 1 non è disponibile\rnel magazzino NEGOZIO\r" + ShortageHint(kOpChange));
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 4}, {"NEGOZIO", 1}}));
   ASSERT_TRUE(Save(f, "1", 1, 0).written);
