@@ -7,11 +7,13 @@
 #include <set>
 #include <vector>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "duedates/core/due_copies.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
@@ -203,6 +205,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       if (!todo.GoTo(d.recno) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
+      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
       continue;
     }
     if (d.protri == kPaymentWritten) continue;
@@ -217,6 +220,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
           !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
+      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
     } else {
       // Settled before this outcome reached it (by hand, meanwhile): its
       // payment is not this flow's to register.
