@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "base/globals.h"
 #include "riba/riba_test_support.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
@@ -159,29 +156,17 @@ TEST_F(RifluxTest, ADueDateHeldElsewhereStopsTheRecallBeforeAnyChange) {
 // alike, and a copy held by another workstation is told, not passed over.
 TEST_F(RifluxTest, TheRecallAndTheDeletionReachTheCopyInTheNextYear) {
   shell::GlobalsGuard globals;
-  shell::Glob().dataFolder = folders_.data;
-  shell::Glob().workingYear = "2024";
-  shell::Glob().yearList = {"2024", "2025"};
-  std::filesystem::create_directories(folders_.data + "2025");
-  data::TableFolders next = folders_;
-  next.year = folders_.data + "2025/";
-  data::testsupport::MakeTables(next, {"TODO"});
+  const std::string next = AddNextYear();
   AddFlow("2400001", "P", D(3, 2), "Banca");
   const Due due{.data = D(3, 5), .rbok = "G", .nflup = "2400001", .protri = "2400000001", .nprot = "4"};
   const uint32_t mine = AddDue(due);
-  data::SetTableFolders(next);
-  const uint32_t copy = AddDue(due);
-  data::SetTableFolders(folders_);
-  const auto copyText = [&](const std::string& field) {
-    auto t = data::OpenTable("TODO", next.year, true, true);
-    t->GoTo(copy);
-    return rt::RTrim(t->Text(field));
-  };
+  const uint32_t copy = AddDue(due, next);
+  const auto copyText = [&](const std::string& field) { return DueText(copy, field, next); };
 
   RIBAFL reg;
   auto todo = OpenTodo();
   ASSERT_TRUE(FILTRA(reg, "P"));
-  auto holder = data::OpenTable("TODO", next.year);
+  auto holder = data::OpenTable("TODO", next);
   ASSERT_TRUE(holder->RLock(copy));
   EXPECT_EQ(RecallFlow(reg, *todo), RegisterChange::kFailed);
   const std::vector<std::string> errors = sink_.Texts(Event::Error);
