@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "duedates/core/inscad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/testing/failing_writes.h"
 
 namespace duedates {
 namespace {
@@ -131,6 +133,33 @@ TEST_F(DueCopiesTest, TheCopyFollowsAndAHeldOneIsNamed) {
     EXPECT_EQ(KeepCopiesAlike(t, "2024", DueChange::kDeleted), "");
   }
   EXPECT_EQ(read(copy), "31/01/25 X 150,00 2400001 deleted");
+}
+
+// A copy the full disk refused is told; the next settlement of the
+// invoice finds the copies disagreeing and aligns them, saying so.
+TEST_F(DueCopiesTest, ACopyTheDiskRefusedIsAlignedAtTheNextSettlement) {
+  const uint32_t old = Add("2024", D(2024, 12, 31), 100);
+  const uint32_t copy = Add("2025", D(2024, 12, 31), 100);
+  TODO t;
+  ASSERT_TRUE(t.GoTo(old) && t.RLock() && SettleCurrent(t, D(2025, 1, 10), false) && t.Commit());
+  t.Unlock();
+  testing_support::FailWritesFrom(1, ENOSPC);
+  const std::string why = KeepCopiesAlike(t, "2024");
+  testing_support::StopFailingWrites();
+  EXPECT_EQ(why.find("La scadenza del 31/12/2024 nell'agenda dell'anno 2025 non è stata aggiornata ("), 0u) << why;
+  const auto state = [&] {
+    TODO c(YearFolder("2025"), true, true);
+    c.GoTo(copy);
+    return c.OK();
+  };
+  EXPECT_EQ(state(), "A");
+
+  sink_.Clear();
+  SettlePaidDueDates("123", D(2024, 11, 15), 100, D(2025, 1, 12));
+  EXPECT_EQ(state(), "X");
+  const std::vector<std::string> told = sink_.Texts(rt::RecordingSink::Event::Warning);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].find("Le scadenze del 31/12/2024 non erano uguali"), 0u) << told[0];
 }
 
 // The due dates written into each year (no copies) add up to the total:
