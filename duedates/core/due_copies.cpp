@@ -64,7 +64,11 @@ std::vector<int> Paired(const std::vector<CopyRow>& earlier, const std::string& 
                         const std::vector<CopyRow>& later) {
   std::vector<int> partner(earlier.size(), -1);
   std::vector<bool> taken(later.size(), false);
-  bool carried = false;
+  // Due in the earlier year yet in the later year's agenda: only the
+  // creation puts one there.
+  bool carried = std::any_of(later.begin(), later.end(), [&](const CopyRow& r) {
+    return !r.data.IsEmpty() && std::to_string(r.data.Year()) <= earlierYear;
+  });
   for (size_t i = 0; i < earlier.size(); ++i) {
     for (size_t j = 0; j < later.size(); ++j) {
       if (taken[j] || later[j].data != earlier[i].data) continue;

@@ -16,10 +16,12 @@
 //   other, and so on (the creation copies in record order). Those left
 //   over, when a copy's date was changed by hand, pair in record order as
 //   the creation copied them, of the same category, but only when the
-//   document was carried at all: one of its due dates pairs by date, or one
-//   of the earlier year's stands in a later year (it was written before the
-//   later year had a folder). A document whose due dates were written into
-//   each year after the later year was made has no copies.
+//   document was carried at all: one of its due dates pairs by date, one of
+//   the earlier year's falls in a later year (it was written before the
+//   later year had a folder), or one of the later year's falls in the
+//   earlier year (only the creation puts it there). A document whose due
+//   dates were written into each year after the later year was made has no
+//   copies.
 // - The state of a due date is what the roads change: OK, DATA_OK, RBOK,
 //   IMPORTO, IMPNC, NFLUP, NFLUR, NFLUE, PROTRI. The due date (DATA), its
 //   memo and its keys stay each copy's own.

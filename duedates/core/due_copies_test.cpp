@@ -51,6 +51,7 @@ TEST_F(DueCopiesTest, CopiesPairByDateThenByOrder) {
       {"two on one date", {b, b, c}, {b, b, c}, {0, 1, 2}},
       {"a copy's date changed by hand", {a, b, c}, {a, D(2025, 3, 15), c}, {0, 1, 2}},
       {"a copy's date changed by hand, the old year's in the old year only", {a}, {D(2025, 1, 15)}, {-1}},
+      {"the old year's date changed by hand, the copy's in the old year", {D(2024, 12, 15)}, {a}, {0}},
       {"written into each year", {a}, {b, c}, {-1}},
   };
   for (const Case& k : cases) {

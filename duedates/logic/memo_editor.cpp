@@ -109,6 +109,13 @@ bool MemoEditor::WriteFields(bool newMemo) {
   const data::WriteResult r = data::UpdateRecord(todo_, fill);
   if (r == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
   todo_.GoTo(recno_);
+  // An instalment's amount or state changed by hand is the instalment's in
+  // every year; its date and its memo stay this copy's own.
+  if (const std::string why = r == data::WriteResult::kWritten ? KeepCopiesAlike(todo_, workingYear_) : "";
+      !why.empty()) {
+    shell::WARNING(why);
+    todo_.GoTo(recno_);
+  }
   return r == data::WriteResult::kWritten;
 }
 

@@ -7,6 +7,8 @@
 // - Modes: 'N' new memo, 'M' edit, 'K' settle, 'V' view (Save writes
 //   nothing). After a new memo is written the mode becomes 'M', so a second
 //   Save updates the same record.
+// - An edit of a due date reaches its copies in other years' agendas
+//   (due_copies.h) but for its date and memo, which stay each copy's own.
 // - Every write locks its record first (5 s): an edit or a settlement of a
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
