@@ -264,6 +264,8 @@ std::vector<std::vector<DueRecord>> InstalmentsOf(bool journal, const std::strin
 StandingCopy StandingOf(const std::vector<DueRecord>& records) {
   StandingCopy out;
   if (records.empty()) return out;
+  out.record = records.front();
+  if (records.size() == 1) return out;
   struct State {
     int rank = 0;
     double amount = 0;

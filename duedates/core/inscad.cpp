@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -87,9 +88,15 @@ struct Due {
 std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optional<std::string>& number,
                         const rt::Date& date) {
   std::vector<Due> rows;
+  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
   for (const std::vector<DueRecord>& records : InstalmentsOf(journal, key, number, date, shell::Glob().workingYear)) {
     const StandingCopy standing = StandingOf(records);
-    const std::unique_ptr<TODO> todo = OpenYear(standing.record.year, true);
+    auto at = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t.first == standing.record.year; });
+    if (at == tables.end()) {
+      tables.emplace_back(standing.record.year, OpenYear(standing.record.year, true));
+      at = std::prev(tables.end());
+    }
+    TODO* todo = at->second.get();
     if (!todo->IsOpen() || !todo->GoTo(standing.record.recno)) continue;
     Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
             rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
