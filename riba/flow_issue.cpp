@@ -8,12 +8,14 @@
 
 #include "base/expfile.h"
 #include "base/folders.h"
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/okdb.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "duedates/core/due_copies.h"
 #include "pdf/output_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -141,8 +143,12 @@ double FieldMaximum(const db::DbServer& table, std::string_view name) {
 
 bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbok, const std::string& flow,
              const std::string& protri) {
-  return todo.FieldPut("RBOK", db::Value(rbok)) && todo.FieldPut("NFLU" + mode, db::Value(flow)) &&
-         todo.FieldPut("PROTRI", db::Value(protri)) && todo.Commit();
+  if (!todo.FieldPut("RBOK", db::Value(rbok)) || !todo.FieldPut("NFLU" + mode, db::Value(flow)) ||
+      !todo.FieldPut("PROTRI", db::Value(protri)) || !todo.Commit()) {
+    return false;
+  }
+  if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) shell::WARNING(why);
+  return true;
 }
 
 // The note of a flow about to be recorded: what each due date holds now and

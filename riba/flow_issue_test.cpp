@@ -405,6 +405,21 @@ TEST_F(FlowIssueTest, ADiskFullOrAKilledProcessRecordsNothingAndLeavesNoPartialF
 // The register record and the marks are written all or nothing: when the
 // disk refuses the register or a due date's mark, what was written is taken
 // back and the file is removed.
+// The copy the new year's creation made of a due date is presented with it.
+TEST_F(FlowIssueTest, TheCopyInTheNextYearIsPresentedToo) {
+  shell::GlobalsGuard globals;
+  const std::string next = AddNextYear();
+  const Due due{.data = D(3, 5), .soggetto = "Bianchi Mario", .importo = 100, .nprot = "4"};
+  const uint32_t mine = AddDue(due);
+  const uint32_t copy = AddDue(due, next);
+  ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+  for (const char* field : {"RBOK", "NFLUP", "PROTRI", "OK"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(DueText(copy, field, next), DueText(mine, field));
+  }
+  EXPECT_EQ(DueText(copy, "NFLUP", next), "2400001");
+}
+
 TEST_F(FlowIssueTest, ARecordOrMarkThatCannotBeWrittenTakesTheWholeFlowBack) {
   const uint32_t a = AddDue({.data = D(3, 5), .importo = 100, .rbok = "Z", .protri = "2400000007"});
   const uint32_t b = AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 50.25});

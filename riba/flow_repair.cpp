@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
+#include "duedates/core/due_copies.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -73,6 +75,7 @@ std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJourn
                     todo.FieldPut("NFLU" + j.mode, db::Value(d->flowBefore)) &&
                     todo.FieldPut("PROTRI", db::Value(d->protriBefore)) && todo.Commit();
     if (!ok) return DueFailure(todo, d->recno);
+    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
   }
   // A record that reached the table more than once (a write tried again)
   // goes every time.

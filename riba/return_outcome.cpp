@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/folders.h"
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
@@ -15,6 +16,7 @@
 #include "data/retry_clock.h"
 #include "data/status_text.h"
 #include "data/table_folders.h"
+#include "duedates/core/due_copies.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
@@ -225,6 +227,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       if (!todo.GoTo(d.recno) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
+      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
       continue;
     }
     if (d.protri == kPaymentWritten) continue;
@@ -239,6 +242,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
           !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
+      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
     } else {
       // Settled before this outcome reached it (by hand, meanwhile): its
       // payment is not this flow's to register.

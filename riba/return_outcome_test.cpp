@@ -42,11 +42,14 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
                                           r.BAPP("Banca Due") && r.NOMFLU("marzo");
                                  }),
               data::WriteResult::kWritten);
-    paid_ = AddDue({.data = D(3, 5), .importo = 100, .rbok = "G", .nflup = "2400001", .protri = "2400000001",
-                    .nprot = "         101"});
-    unpaid_ = AddDue({.data = D(3, 5), .soggetto = "Verdi Anna", .importo = 50, .rbok = "G", .nflup = "2400001",
-                      .protri = "2400000002", .nprot = "         102"});
+    paid_ = AddDue(kPaid);
+    unpaid_ = AddDue(kUnpaid);
   }
+  inline static const testsupport::Due kPaid{.data = rt::Date::FromYmd(2024, 3, 5), .importo = 100, .rbok = "G",
+                                             .nflup = "2400001", .protri = "2400000001", .nprot = "         101"};
+  inline static const testsupport::Due kUnpaid{.data = rt::Date::FromYmd(2024, 3, 5), .soggetto = "Verdi Anna",
+                                               .importo = 50, .rbok = "G", .nflup = "2400001",
+                                               .protri = "2400000002", .nprot = "         102"};
   void TearDown() override {
     duedates::SetPaymentService({});
     duedates::SetPaymentGroupQuery({});
@@ -212,6 +215,27 @@ TEST_F(ReturnOutcomeTest, PaidReceiptsAreSettledAndUnpaidOnesReopened) {
   EXPECT_EQ(OutcomeFlows().size(), 1u);
   EXPECT_EQ(sink_.Texts(Event::Information),
             (std::vector<std::string>{"Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato."}));
+}
+
+// The copies the new year's creation made of the due dates take the
+// outcome with them: the paid one settled, the unpaid one presentable again.
+TEST_F(ReturnOutcomeTest, TheCopiesInTheNextYearTakeTheOutcome) {
+  shell::GlobalsGuard globals;
+  const std::string next = AddNextYear();
+  const uint32_t paidCopy = AddDue(kPaid, next);
+  const uint32_t unpaidCopy = AddDue(kUnpaid, next);
+  ASSERT_EQ(RecordReturnFlow(Reading({Paid("2400000001", 100), Unpaid("2400000002", 50)}), "/tmp/esito.txt", "2024",
+                             D(3, 20))
+                .end,
+            OutcomeResult::End::kRecorded);
+  for (const char* field : {"OK", "DATA_OK", "RBOK", "NFLUP", "NFLUR", "NFLUE", "PROTRI"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(DueText(paidCopy, field, next), DueText(paid_, field));
+    EXPECT_EQ(DueText(unpaidCopy, field, next), DueText(unpaid_, field));
+  }
+  EXPECT_EQ(DueText(paidCopy, "OK", next), "X");
+  EXPECT_EQ(DueText(unpaidCopy, "NFLUP", next), "");
+  EXPECT_EQ(payments_.size(), 1u) << "the copy is no second payment";
 }
 
 // One receipt without its due date refuses the whole file: nothing changes

@@ -2,9 +2,11 @@
 
 #include <functional>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
+#include "duedates/core/due_copies.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -85,6 +87,7 @@ std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode
 std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno) || !todo.FieldPut("NFLUR", db::Value(flow)) || !todo.Commit()) return DueFailure(todo);
+    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
   }
   return {};
 }
@@ -114,6 +117,7 @@ std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const s
     }
     ok = ok && todo.FieldPut("NFLUP", db::Value("")) && todo.FieldPut("NFLUR", db::Value("")) && todo.Commit();
     if (!ok) return DueFailure(todo);
+    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
   }
   return {};
 }
