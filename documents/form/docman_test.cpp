@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,11 @@
 #include "documents/lines/elimov.h"
 #include "documents/print/newalle.h"
 #include "documents/rows/doc_actions.h"
+#include "documents/rows/pagfat.h"
 #include "documents/store/savedoc.h"
+#include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
+#include "duedates/logic/memo_editor.h"
 #include "items/core/qtasede.h"
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
@@ -552,6 +556,142 @@ TEST_F(DocManTest, ACreditNoteOfAnInvoiceClosedByPaymentsSaysWhyNot) {
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{"Fattura già incassata"});
   form.reset();
   EXPECT_EQ(Heads().size(), documents);
+}
+
+// Invoices collected in Ri.Ba. instalments, on every road that settles them:
+// a payment typed on the invoice, an instalment settled in the agenda, a
+// credit note saved or deleted. What the agenda holds is read back from
+// disk.
+class InvoiceDueDatesTest : public DocManTest {
+ protected:
+  using Agenda = std::vector<std::pair<double, std::string>>;
+
+  void SetUp() override {
+    DocManTest::SetUp();
+    shell::Glob().settings.giacenzaMeno = true;
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("RB2")}, {"PAGAMENTO", T("RIBA 30 60 FM")}, {"S01", T("30")},
+                    {"S02", T("60")}, {"RIBA", db::Value(true)}, {"FM", db::Value(true)}});
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("RB3")}, {"PAGAMENTO", T("RIBA 30 60 90 FM")}, {"S01", T("30")},
+                    {"S02", T("60")}, {"S03", T("90")}, {"RIBA", db::Value(true)}, {"FM", db::Value(true)}});
+    Add("IVA", {{"COD_IVA", T("4")}, {"ALIQUOTA", N(4)}, {"DESCRIZ", T("IVA 4 %")}});
+    RegisterPaymentService();
+  }
+  void TearDown() override {
+    duedates::SetPaymentService({});
+    duedates::SetPaymentGroupQuery({});
+    duedates::SetDocumentSettlement({});
+    DocManTest::TearDown();
+  }
+
+  // The stored invoice `inv` given its payment term, its totals and its
+  // date, and its due dates made by F8.
+  void DueDatesOf(uint32_t inv, const std::string& payment, double taxable, double vat, const rt::Date& date,
+                  const std::string& spay = "I") {
+    {
+      MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+      ASSERT_TRUE(m.COD_PAG(payment) && m.IMPORTO(taxable) && m.IVA(vat) && m.DATADOC(date) && m.SPAY(spay) &&
+                  m.Commit());
+      m.Unlock();
+    }
+    shell::Glob().settings.scadenze = true;
+    Open(inv, "V", "F")->SCADENZE();
+  }
+  // The due dates of the invoice `inv` on disk, in date order: amount and OK.
+  static Agenda DueDates(uint32_t inv) {
+    Agenda out;
+    for (const uint32_t recno : DueRecords(inv)) {
+      duedates::TODO todo({}, true, true);
+      todo.GoTo(recno);
+      out.emplace_back(rt::Round(todo.IMPORTO(), 2), rt::AllTrim(todo.OK()));
+    }
+    return out;
+  }
+  static std::vector<uint32_t> DueRecords(uint32_t inv) {
+    MOVIDOC m({}, true, true);
+    m.GoTo(inv);
+    duedates::TODO todo({}, true, true);
+    todo.SetOrder("NPROT");
+    const std::string key = duedates::ProtocolKey(m.NUMPROT());
+    std::vector<std::pair<rt::Date, uint32_t>> dues;
+    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip()) {
+      dues.emplace_back(todo.DATA(), todo.RecNo());
+    }
+    std::sort(dues.begin(), dues.end());
+    std::vector<uint32_t> out;
+    for (const auto& d : dues) out.push_back(d.second);
+    return out;
+  }
+  static std::string StateOf(uint32_t recno) {
+    MOVIDOC m({}, true, true);
+    m.GoTo(recno);
+    return rt::AllTrim(m.STATO());
+  }
+  // A payment typed on the invoice.
+  void Pay(uint32_t inv, double amount) {
+    auto form = Open(inv, "V", "F");
+    ActionChoice pay = Choice(kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.NIMPOPAG = amount;
+    pay.DPAGA = Day(12, 1);
+    GESTIONE(*form, Env(pay));
+  }
+  // The due date `recno` settled in the agenda's editor, with `paid` typed
+  // (0: its amount as shown).
+  static void SettleInAgenda(uint32_t recno, double paid = 0) {
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    duedates::MemoEditor editor(t, 'K', Day(12, 2), false, shell::Glob().workingYear);
+    editor.Values().dataOk = Day(12, 2);
+    if (paid > 0) editor.Values().importo = paid;
+    ASSERT_TRUE(editor.Save());
+  }
+  // A credit note of the invoice `inv` keeping its row priced `kept`, the
+  // others removed; saved.
+  void CreditNote(uint32_t inv, double kept) {
+    auto form = CreditNoteOf(inv);
+    FormState& st = form->State();
+    ASSERT_EQ(st.CCAUS, "BVN");
+    const std::vector<RowEntry> rows = st.ARIGHE;
+    for (const RowEntry& row : rows) {
+      if (row.priceNow == kept) continue;
+      sink_.AnswerNext(true);
+      form->RIMUOVI(row.recno);
+    }
+    credit_ = form->HeaderRecNo();
+    st.NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+  }
+  uint32_t credit_ = 0;
+};
+
+// Invoice 491,84 in three Ri.Ba. (163,94 + 163,94 + 163,96), a credit note of
+// 209,34 (the last instalment taken whole, the second lowered to 118,56) and
+// 150,00 paid on the invoice: settling the first instalment in the agenda
+// closes the invoice, and what the payments cover beyond it settles the
+// second too. A later instalment settled first, for less than it asks,
+// stays as the clerk left it.
+TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNextOnes) {
+  AddItem("1", 10, 100);
+  AddItem("2", 10, 100);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 171.59}, {"2", 1, 231.56}}, "R", "1");
+  DueDatesOf(inv, "RB3", 403.15, 88.69, Day(11, 20));
+  ASSERT_EQ(DueDates(inv), (Agenda{{163.94, "A"}, {163.94, "A"}, {163.96, "A"}}));
+  CreditNote(inv, 171.59);
+  ASSERT_EQ(DueDates(inv), (Agenda{{163.94, "A"}, {118.56, "A"}, {0, "X"}}));
+  Pay(inv, 150);
+  ASSERT_EQ(DueDates(inv), (Agenda{{163.94, "A"}, {118.56, "A"}, {0, "X"}})) << "150,00 settles no instalment";
+  ASSERT_EQ(StateOf(inv), "R");
+
+  SettleInAgenda(DueRecords(inv).at(0));
+  EXPECT_EQ(StateOf(inv), "V") << "313,94 paid and 209,34 credited cover 491,84";
+  EXPECT_EQ(DueDates(inv), (Agenda{{163.94, "X"}, {118.56, "X"}, {0, "X"}}));
+
+  const uint32_t other = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 171.59}, {"2", 1, 231.56}}, "R", "2");
+  DueDatesOf(other, "RB3", 403.15, 88.69, Day(11, 20));
+  SettleInAgenda(DueRecords(other).at(2), 100);
+  EXPECT_EQ(DueDates(other), (Agenda{{163.94, "A"}, {163.94, "A"}, {163.96, "X"}}));
+  EXPECT_EQ(StateOf(other), "R");
 }
 
 // A credit note made from an invoice of three rows, two of them removed

@@ -28,7 +28,10 @@ struct Cover {
 };
 
 // What falls due of a stored document, by the decimals it was stored with.
+// Its lines are read only under a document discount, the one case their
+// groups change the figures.
 DueAmounts StoredDueAmounts(const MOVIDOC& headers) {
+  if (headers.SCONTO() <= 0) return DueAmountsOf(headers, {});
   return DueAmountsOf(headers, RateGroups(headers.CAUSALE(), headers.NUMPROT(), StoredDecimals(headers)));
 }
 
@@ -66,7 +69,7 @@ double CoveredAmount(const MOVIDOC& headers) {
 
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow) {
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   const Cover cover = CoverOf(headers);
   const double covered = rt::Round(cover.paid + cover.credited, 2);
   const double total = InvoiceTotalOf(headers);
@@ -83,11 +86,11 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow) 
   // The due dates are those of its payment plan less what its credit notes
   // take off what falls due, as INSCAD was given them: the amounts by the
   // decimals it was stored with.
-  if (!dueDatesFollow) return true;
   duedates::DueCover due;
   due.paid = cover.paid;
   due.credited = cover.creditedDue;
   due.paymentCode = rt::AllTrim(headers.COD_PAG());
+  due.keepSettled = by == SettledBy::kDueDate;
   const DueAmounts planned = StoredDueAmounts(headers);
   due.taxable = planned.taxable;
   due.vat = planned.vat;
@@ -95,7 +98,7 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow) 
   return true;
 }
 
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow) {
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by) {
   MOVIDOC t;
   if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return false;
   if (!data::LOCKR(t, kLockSeconds)) {
@@ -103,7 +106,7 @@ bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow) 
                    "\rIl suo stato non è stato aggiornato.");
     return false;
   }
-  const bool ok = SettleInvoice(t, date, dueDatesFollow);
+  const bool ok = SettleInvoice(t, date, by);
   if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
   data::UNLOCKR(t);
   return ok;

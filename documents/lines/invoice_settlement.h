@@ -14,9 +14,12 @@
 //   tells). Its due dates follow what covers it both ways
 //   (SettlePaidDueDates, on `date`): what its credit notes changed comes
 //   off them or back to them, within its payment plan (COD_PAG, its amounts
-//   by the decimals it was stored with), and its payments settle them; unless `dueDatesFollow` is
-//   false: after a due date's own settlement each of the others stays as it
-//   was left (by the agenda, by the bank's outcome).
+//   by the decimals it was stored with), and its payments settle them in
+//   date order. After a due date's own settlement (`by` kDueDate: the
+//   agenda, the bank's outcome) no settled due date opens again: the one
+//   settled stays as it was left, a later one settled first included, and
+//   what the payments cover beyond the settled ones settles the next open
+//   ones in date order, as on every other road.
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it.
@@ -43,9 +46,13 @@ namespace documents {
 
 class MOVIDOC;
 
+// Who settles: a change of what covers the document (a payment typed on it,
+// a credit note saved or deleted), or a due date's own settlement.
+enum class SettledBy { kDocument, kDueDate };
+
 double CoveredAmount(const MOVIDOC& headers);
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow = true);
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow = true);
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by = SettledBy::kDocument);
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by = SettledBy::kDocument);
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date, MOVIDOC* held = nullptr);
 double CreditedDue(const MOVIDOC& headers);
 uint32_t CreditedInvoice(const MOVIDOC& headers);
