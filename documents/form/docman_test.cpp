@@ -694,6 +694,52 @@ TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNe
   EXPECT_EQ(StateOf(other), "R");
 }
 
+// Split payment: a public body's invoice of 582,92 (537,10 taxable, 45,82 of
+// VAT the body pays to the Treasury) falls due 179,03 + 179,03 + 179,04. The
+// payment box proposes 537,10; paid, the invoice is settled and a credit
+// note is refused as for any paid invoice. Settled instalment by instalment
+// in the agenda, the same.
+TEST_F(InvoiceDueDatesTest, UnderSplitPaymentWhatFallsDueToTheFirmSettlesTheInvoice) {
+  const auto invoice = [&](const std::string& number) {
+    const uint32_t inv = AddDocument("BVF", "COMUNE DI PROVA",
+                                     {{"", 1, 405.60, "", "P", "X", 10}, {"", 1, 131.50, "", "P", "X", 4}}, "R", number);
+    GIORMAG g;
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      if (g.ALI_IVA() != 4) continue;
+      EXPECT_TRUE(g.RLock() && g.COD_IVA("4") && g.Commit());
+      g.Unlock();
+    }
+    DueDatesOf(inv, "RB3", 537.10, 45.82, Day(11, 20), "S");
+    return inv;
+  };
+  Add("ANAGRAFI", {{"NOME", T("COMUNE DI PROVA")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"SPAY", T("S")}});
+  const uint32_t inv = invoice("1");
+  ASSERT_EQ(DueDates(inv), (Agenda{{179.03, "A"}, {179.03, "A"}, {179.04, "A"}}));
+  {
+    auto form = Open(inv, "V", "F");
+    GESTIONE(*form, Env(ActionChoice()));
+  }
+  EXPECT_DOUBLE_EQ(request_.total, 537.10) << "the box proposes what falls due, not 582,92";
+  Pay(inv, 537.10);
+  EXPECT_EQ(StateOf(inv), "V");
+  EXPECT_EQ(DueDates(inv), (Agenda{{179.03, "X"}, {179.03, "X"}, {179.04, "X"}}));
+  const size_t documents = Heads().size();
+  sink_.Clear();
+  CreditNoteOf(inv).reset();
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Fattura già incassata"});
+  EXPECT_EQ(Heads().size(), documents);
+
+  const uint32_t other = invoice("2");
+  const std::vector<uint32_t> dues = DueRecords(other);
+  ASSERT_EQ(dues.size(), 3u);
+  SettleInAgenda(dues[0]);
+  SettleInAgenda(dues[1]);
+  EXPECT_EQ(StateOf(other), "R");
+  SettleInAgenda(dues[2]);
+  EXPECT_EQ(StateOf(other), "V");
+  EXPECT_EQ(DueDates(other), (Agenda{{179.03, "X"}, {179.03, "X"}, {179.04, "X"}}));
+}
+
 // A credit note made from an invoice of three rows, two of them removed
 // before it is saved: the removal asks with the credit note's words, the
 // invoice and its DDT keep their three lines, the removed rows move no

@@ -23,7 +23,6 @@ std::string GroupKey(std::string_view group) { return rt::PadL(rt::AllTrim(group
 
 struct Cover {
   double paid = 0;
-  double credited = 0;
   double creditedDue = 0;  // of the credit notes, what falls due (split payment: no VAT)
 };
 
@@ -44,7 +43,7 @@ Cover CoverOf(const MOVIDOC& headers) {
   const std::string key = GroupKey(group);
   MOVIDOC t({}, true, true);
   if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return {};
-  double paid = 0, credited = 0, creditedDue = 0;
+  double paid = 0, creditedDue = 0;
   t.Seek(db::Value(key));
   for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
     const std::string c = t.CAUSALE();
@@ -52,27 +51,34 @@ Cover CoverOf(const MOVIDOC& headers) {
     if (c[0] == 'P') {
       if (CausaleKind(c) == kind) paid += t.IMPORTO();
     } else if (kind == 'F' && CausaleKind(c) == 'N') {
-      credited += std::fabs(InvoiceTotalOf(t));
       const DueAmounts due = StoredDueAmounts(t);
       creditedDue += std::fabs(due.taxable + due.vat);
     }
   }
-  return {rt::Round(std::fabs(paid), 2), rt::Round(credited, 2), rt::Round(creditedDue, 2)};
+  return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2)};
 }
 
 }  // namespace
 
 double CoveredAmount(const MOVIDOC& headers) {
   const Cover c = CoverOf(headers);
-  return rt::Round(c.paid + c.credited, 2);
+  return rt::Round(c.paid + c.creditedDue, 2);
+}
+
+double DueTotalOf(const MOVIDOC& headers) {
+  const DueAmounts due = StoredDueAmounts(headers);
+  return rt::Round(due.taxable + due.vat, 2);
 }
 
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   const Cover cover = CoverOf(headers);
-  const double covered = rt::Round(cover.paid + cover.credited, 2);
-  const double total = InvoiceTotalOf(headers);
+  // Under split payment the customer owes the firm the total less the VAT
+  // the public body pays to the Treasury; its credit notes alike.
+  const double covered = rt::Round(cover.paid + cover.creditedDue, 2);
+  const DueAmounts planned = StoredDueAmounts(headers);
+  const double total = rt::Round(planned.taxable + planned.vat, 2);
   // Nothing paid nor credited settles nothing, whatever the total.
   const bool settled = rt::Round(covered, 2) > 0 && rt::Round(covered - std::fabs(total), 2) >= 0;
   const std::string state = rt::AllTrim(headers.STATO());
@@ -91,7 +97,6 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   due.credited = cover.creditedDue;
   due.paymentCode = rt::AllTrim(headers.COD_PAG());
   due.keepSettled = by == SettledBy::kDueDate;
-  const DueAmounts planned = StoredDueAmounts(headers);
   due.taxable = planned.taxable;
   due.vat = planned.vat;
   duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
