@@ -740,6 +740,48 @@ TEST_F(InvoiceDueDatesTest, UnderSplitPaymentWhatFallsDueToTheFirmSettlesTheInvo
   EXPECT_EQ(DueDates(other), (Agenda{{179.03, "X"}, {179.03, "X"}, {179.04, "X"}}));
 }
 
+// Invoice 458,19 in Ri.Ba. 30/60 fm (229,09 + 229,10), made directly, from a
+// DDT or from an order through its DDT; its credit note of 70,78 (one row
+// removed) lowers the second instalment to 158,32, and its deletion gives the
+// 70,78 back whatever road the invoice came by.
+TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCameBy) {
+  const uint32_t item1 = AddItem("1", 10, 100);
+  const uint32_t item2 = AddItem("2", 10, 100);
+  const std::vector<testsupport::LineSpec> rows = {{"1", 1, 352.19, "", "I", "X", 10}, {"2", 1, 58.02}};
+  const std::vector<std::pair<std::string, std::function<uint32_t()>>> roads = {
+      {"direct", [&] { return AddDocument("BVF", "ROSSI SPA", rows, "R", "901"); }},
+      {"DDT", [&] { return InvoiceOf(AddDocument("BVD", "ROSSI SPA", rows, "R", "1")); }},
+      {"order, DDT",
+       [&] {
+         SetCommitted(item1, 1);
+         SetCommitted(item2, 1);
+         const uint32_t order = AddDocument(
+             "BVO", "ROSSI SPA", {{"1", 1, 352.19, "", "I", "O", 10}, {"2", 1, 58.02, "", "I", "O"}}, "R", "1");
+         auto form = Open(order, "V", "O");
+         GESTIONE(*form, Env(Choice(kActionToDdt)));
+         form->State().NMODO = kModeEdit;
+         EXPECT_EQ(form->SaveByKey(), "");
+         return InvoiceOf(form->HeaderRecNo());
+       }},
+  };
+  for (const auto& [road, make] : roads) {
+    SCOPED_TRACE(road);
+    shell::Glob().settings.scadenze = false;
+    const uint32_t inv = make();
+    ASSERT_NE(inv, 0u);
+    DueDatesOf(inv, "RB2", 410.21, 47.98, Day(12, 20));
+    ASSERT_EQ(DueDates(inv), (Agenda{{229.09, "A"}, {229.10, "A"}}));
+    CreditNote(inv, 58.02);
+    ASSERT_EQ(DueDates(inv), (Agenda{{229.09, "A"}, {158.32, "A"}}));
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(credit_));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));
+    EXPECT_EQ(DueDates(inv), (Agenda{{229.09, "A"}, {229.10, "A"}}));
+    EXPECT_EQ(StateOf(inv), "R");
+  }
+}
+
 // A credit note made from an invoice of three rows, two of them removed
 // before it is saved: the removal asks with the credit note's words, the
 // invoice and its DDT keep their three lines, the removed rows move no
