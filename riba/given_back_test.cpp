@@ -13,6 +13,7 @@
 #include "documents/store/movidoc.h"
 #include "duedates/core/inscad.h"
 #include "duedates/core/payment_service.h"
+#include "riba/flow_journal.h"
 #include "riba/flow_repair.h"
 #include "riba/return_outcome.h"
 #include "riba/riba_test_support.h"
@@ -152,6 +153,19 @@ TEST_F(GivenBackTest, ARecalledFlowDeletedSettlesTheInvoiceAgain) {
   ASSERT_EQ(FindFlow(reg, "2400002"), true);
   sink_.AnswerNext(true);
   ASSERT_EQ(DeleteFlow(reg, *todo), RegisterChange::kDone);
+  ExpectTheCreditTakesTheSecond();
+}
+
+// A deletion stopped before its first change is completed at the next
+// opening of the flows: the invoice follows then.
+TEST_F(GivenBackTest, ADeletionCompletedAtTheNextOpeningSettlesTheInvoiceAgain) {
+  RIBAFL reg;
+  auto todo = OpenTodo();
+  ASSERT_EQ(FindFlow(reg, "2400002"), true);
+  ASSERT_EQ(RecallFlow(reg, *todo), RegisterChange::kDone);
+  ASSERT_TRUE(WriteFlowJournal({FlowJournal::Kind::kDelete, "2400002", "", "", {{dues_[1], "", "", "", ""}}}));
+  RepairFlowsOnOpening(*todo);
+  EXPECT_EQ(FindFlow(reg, "2400002"), false);
   ExpectTheCreditTakesTheSecond();
 }
 
