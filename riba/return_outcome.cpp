@@ -458,6 +458,13 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   result.paidTotal = m.paidTotal;
   result.unpaidTotal = m.unpaidTotal;
   TellRecorded(result);
+  // The receipts returned unpaid are the firm's again: their invoices are
+  // settled again now that the locks are released.
+  std::vector<uint32_t> givenBack;
+  for (const FlowJournal::Due& d : j.dues) {
+    if (d.rbok == kUnpaid) givenBack.push_back(d.recno);
+  }
+  SettleGivenBack(todo, givenBack, today);
   return result;
 }
 

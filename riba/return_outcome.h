@@ -23,7 +23,8 @@
 //   (one held: nothing changes). Each due date gets the flow's number in
 //   NFLUE and the state "R". An unpaid one is taken back from its
 //   presentation as a recall takes it back (MarkRecalled, ReleaseRecalled):
-//   open again and presentable. A paid one is settled on its due date as
+//   open again and presentable; once the locks are released its invoice is
+//   settled again (SettleGivenBack). A paid one is settled on its due date as
 //   the agenda settles it, and the payment of its document registered.
 // - The work is noted in the year folder before its first change
 //   (flow_journal.h); a program stopped half-way leaves the note and the

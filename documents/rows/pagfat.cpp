@@ -209,7 +209,7 @@ void RegisterPaymentService(const JournalProposal& journal) {
                      "\rIl suo stato non è stato aggiornato.");
       return true;
     }
-    const bool ok = SettleInvoice(t, date, false);
+    const bool ok = SettleInvoice(t, date, SettledBy::kDueDate);
     data::UNLOCKR(t);
     if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
     return ok;

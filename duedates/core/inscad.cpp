@@ -418,7 +418,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   for (const Due& due : dues) {
     if (due.settled && due.amount > 0) settled += due.amount;
   }
-  for (size_t i = dues.size(); i-- > 0 && !held && rt::Round(settled, 2) > covered;) {
+  for (size_t i = dues.size(); i-- > 0 && !held && !cover.keepSettled && rt::Round(settled, 2) > covered;) {
     Due& due = dues[i];
     if (!due.settled || due.amount <= 0) continue;
     if (!change(due, reopen)) {

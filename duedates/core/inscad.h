@@ -96,6 +96,7 @@ struct DueCover {
   std::string paymentCode;  // its PAGAMEN code; empty: the amounts stay as stored
   double taxable = 0;       // what falls due by the plan, as INSCAD was given it
   double vat = 0;
+  bool keepSettled = false;  // after a due date's own settlement: no settled one opens again
 };
 
 // The due dates of a document paid from the document itself follow what
@@ -123,7 +124,9 @@ struct DueCover {
 //   is opened again for the payments to settle.
 // - The payments alone then settle them (the credit never counts twice):
 //   the latest settled ones they no longer cover open again (a payment
-//   corrected downward), then the open ones, in date order, are settled as
+//   corrected downward; never with `keepSettled`, after a due date's own
+//   settlement, whose amount paid may differ from the due date's), then the
+//   open ones, in date order, are settled as
 //   the agenda settles them (SettleCurrent, on `date`) as far as the
 //   payments cover them beyond the ones settled.
 // Each instalment counts once however many years' agendas hold a copy of
