@@ -503,7 +503,7 @@ std::string ShortageHint(int op) {
   std::string undone;
   switch (op) {
     case kOpChange:
-      undone = "La riga non è stata salvata: resta com'era.";
+      undone = "La riga non è stata salvata.";
       break;
     case kOpAbandon:
       undone = "Le modifiche non possono essere abbandonate.";

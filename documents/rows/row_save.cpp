@@ -220,8 +220,8 @@ class RowSave {
         (rt::Round(availability, kQtyDecimals) < 0 || rt::Round(siteAvailability, kQtyDecimals) < 0)) {
       if (form_.clearCode) form_.clearCode();
       shell::ERROR("L' articolo " + descr + " non è disponibile" +
-                   (rt::Round(availability, kQtyDecimals) < 0 ? std::string(".") : "\rnella sede " + site) +
-                   kShortageWay);
+                   (rt::Round(availability, kQtyDecimals) < 0 ? std::string(".") : "\rnella sede " + site) + "\r" +
+                   ShortageHint(kOpChange));
       return false;
     }
     return true;
