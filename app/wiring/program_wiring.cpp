@@ -16,6 +16,7 @@
 #include "accounts/window/pdcv.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "base/totlo.h"
 #include "data/creaindici.h"
 #include "data/updatedb.h"
 #include "documents/form/conversion_note.h"
@@ -90,6 +91,7 @@
 #include "riba/riflux.h"
 #include "settings/preferenze.h"
 #include "shell/commands.h"
+#include "shell/guses.h"
 #include "shell/help.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
@@ -458,6 +460,9 @@ void InstallSubsystems() {
   });
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
+  // The exclusive-operation flag names its holder's session, so that a
+  // flag a killed program left is told from one held at work.
+  shell::SetTotloHolderCheck(shell::SessionIdentity, shell::SessionAlive);
   data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
   data::RegisterUpgradeConversion("tsconti", WidenDiscountRuleItems);
   data::RegisterUpgradeConversion("tcode", plant::GiveLotRowsTheirYears);
