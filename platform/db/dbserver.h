@@ -539,7 +539,8 @@ class DbServer : public RecordSource, public DeletedSource {
 
   // The entry of the controlling order the cursor stands on, set by every
   // walk that lands on a record; valid while the cursor stays on that record
-  // in that order. Without it (after GoTo, Append, a change of order) the
+  // in that order, a rebuild of its tag in place (a reindex, a repair)
+  // included. Without it (after GoTo, Append, a change of order) the
   // position is the current record's key.
   struct Standing {
     const CdxFile* file = nullptr;

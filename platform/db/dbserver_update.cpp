@@ -124,8 +124,9 @@ bool DbServer::RollBackIndexes() {
     file->cdx->DropJournal();
     file->stale = false;
   }
+  // The entry the cursor stands on keeps its place: the walk goes on from
+  // the key the tag held for its record.
   ahead_ = ReadAhead{};
-  at_.reset();
   return true;
 }
 
