@@ -803,17 +803,20 @@ TEST(DbServerRepair, AWalkGoesOnFromWhereItStoodAfterTheIndexIsRebuilt) {
     ASSERT_TRUE(t.CreateOrder({"NAME", "Upper(NAME)", "", false, "", {}, 10}));
   }
   enum class Reread { kSkip, kRLock };
-  enum class Rebuild { kReindex, kRepairByTheWalk, kRepairByAnother };
+  enum class Rebuild { kReindex, kRepairByTheWalk, kRepairByAReadOnlyWalk, kRepairByAnother };
+  const char* const rebuilds[] = {"a shared reindex", "a repair by the walk", "a repair by the walk open read-only",
+                                  "a repair by another object"};
   struct Case {
     bool forward;
     const char* key;  // the moved record's new CODE
   };
   for (const Case c : {Case{true, "N0950X"}, Case{true, "N0010X"}, Case{false, "N0010X"}, Case{false, "N0950X"}}) {
     for (const Reread reread : {Reread::kSkip, Reread::kRLock}) {
-      for (const Rebuild rebuild : {Rebuild::kReindex, Rebuild::kRepairByTheWalk, Rebuild::kRepairByAnother}) {
+      for (const Rebuild rebuild : {Rebuild::kReindex, Rebuild::kRepairByTheWalk, Rebuild::kRepairByAReadOnlyWalk,
+                                    Rebuild::kRepairByAnother}) {
         const std::string where = std::string(c.forward ? "forward" : "backward") + " to " + c.key +
-                                  (reread == Reread::kSkip ? ", Skip(0)" : ", RLock()") + ", rebuild " +
-                                  std::to_string(static_cast<int>(rebuild));
+                                  (reread == Reread::kSkip ? ", Skip(0), " : ", RLock(), ") +
+                                  rebuilds[static_cast<int>(rebuild)];
         SCOPED_TRACE(where);
         testing_support::TempDir dir;
         for (const char* ext : {".tdz", ".cdx", ".fpt"}) {
@@ -823,7 +826,7 @@ TEST(DbServerRepair, AWalkGoesOnFromWhereItStoodAfterTheIndexIsRebuilt) {
         const std::string path = dir.file("sample.tdz");
         const std::string cdx = dir.file("sample.cdx");
         DbServer walker, other;
-        ASSERT_TRUE(walker.Open(path));
+        ASSERT_TRUE(walker.Open(path, true, rebuild == Rebuild::kRepairByAReadOnlyWalk));
         ASSERT_TRUE(other.Open(path));
         ASSERT_TRUE(walker.SetOrder("CODE"));
         const long step = c.forward ? 1 : -1;
