@@ -61,7 +61,11 @@ JobHold HoldJobOrder(COMMESSE& table, std::string_view nprot) {
   if (!table.IsOpen() || !table.SetOrder("PROT")) return JobHold::kUnavailable;
   if (!table.Seek(db::Value(JobKey(nprot, kRowsKeyWidth))) || table.Eof()) return JobHold::kGone;
   const uint32_t recno = table.RecNo();
-  if (!data::LOCKRR(table, kHoldSeconds, recno)) return JobHold::kLocked;
+  if (!data::LOCKRR(table, kHoldSeconds, recno)) {
+    // Held to the end of the wait by a deletion that went through: gone.
+    table.GoTo(recno);
+    return table.Deleted() ? JobHold::kGone : JobHold::kLocked;
+  }
   table.GoTo(recno);
   return table.Deleted() ? JobHold::kGone : JobHold::kHeld;
 }
