@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "data/data_test_support.h"
+#include "plant/commesse.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
 #include "plant/commvo.h"
@@ -353,6 +357,29 @@ TEST_F(UpcommTest, AGoneJobOrderTakesNoCharge) {
   EXPECT_TRUE(booking.TellGone(kJob));
   EXPECT_FALSE(booking.TellGone(kJob));
   EXPECT_FALSE(booking.TellGone("24         8"));
+}
+
+// Another workstation's deletion holds the job order's header, deletes it
+// while a charge waits for it, and still holds it when the wait runs out:
+// the charge is told the job order is gone, not that it is in use, and
+// writes nothing.
+TEST_F(UpcommTest, AJobOrderDeletedWhileAChargeWaitsIsGoneNotInUse) {
+  data::testsupport::QuickPauseClock realWaits;
+  data::ScopedRetryClock realGuard{realWaits};
+  testing_support::HoldingProcess deletion([]() -> std::shared_ptr<void> {
+    auto jobs = std::make_shared<COMMESSE>();
+    if (!jobs->SetOrder("PROT") || !jobs->Seek(db::Value(JobKey(kJob, 12))) || jobs->Eof() || !jobs->RLock()) {
+      return nullptr;
+    }
+    std::thread([jobs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      jobs->Delete() && jobs->Commit();
+    }).detach();
+    return jobs;
+  });
+  ASSERT_TRUE(deletion.ready());
+  EXPECT_EQ(UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50), UpcommResult::kGone);
+  EXPECT_TRUE(Parts().empty());
 }
 
 TEST_F(UpcommTest, MaterialsListClassesAndRepeats) {
