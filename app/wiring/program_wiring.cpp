@@ -16,6 +16,7 @@
 #include "accounts/window/pdcv.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "base/rwvalini.h"
 #include "base/totlo.h"
 #include "data/creaindici.h"
 #include "data/updatedb.h"
@@ -431,7 +432,13 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
   env.showHelp = ShowHelpTopic;
   env.siteNames = [] { return registry::BOXANAGRAFICA(registry::PickerMode::kSites); };
   env.mainSiteRenamed = [](const std::string& before, const std::string& now) {
-    return warehouse::RenameMainSiteWithHistory(before, now);
+    // The other workstations take the new name from the shared file before
+    // their next booking at a site.
+    return warehouse::RenameMainSiteWithHistory(before, now, [&now] {
+      bool written = false;
+      shell::RWVALINI(true, true, {{"MSede", "SedeP", now}}, &written);
+      return written;
+    });
   };
   env.discountsMenu = [main](bool) {
     if (main) main->UpdateMenu();
