@@ -88,6 +88,10 @@ CecoSave SaveCostCentre(CECO& table, std::string_view mode, std::string_view des
     shell::WARNING(data::InUseMessage("Il Centro di Costo è in uso da un altro operatore:\rriprovare più tardi.", table));
     return CecoSave::kInUse;
   }
+  if (written == data::WriteResult::kDeleted) {
+    shell::WARNING("Il Centro di Costo è stato cancellato da un altro operatore:\rnon è stato salvato.");
+    return CecoSave::kFailed;
+  }
   if (written != data::WriteResult::kWritten) {
     shell::ERROR("Errore nella scrittura del Centro di Costo !");
     return CecoSave::kFailed;

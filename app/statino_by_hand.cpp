@@ -5,21 +5,21 @@
 //
 //   ZUBO_WORKSHEET_DATA=/path/to/data/ build/bin/statino_by_hand
 //
-// ZUBO_WORKSHEET_DATA names the data folder (with its trailing "/");
-// ZUBO_WORKSHEET_YEAR (four digits, default 2026), ZUBO_WORKSHEET_JOB (the
-// job order's number) and ZUBO_WORKSHEET_NUMBER (empty: a new sheet) choose
-// the sheet; ZUBO_WORKSHEET_PROGRAM the program folder (default: the data
-// folder).
+// ZUBO_WORKSHEET_DATA names the data folder (a folder `./dev run` made is
+// ./var/data/); ZUBO_WORKSHEET_YEAR (four digits, default 2026), ZUBO_WORKSHEET_JOB
+// (the job order's number) and ZUBO_WORKSHEET_NUMBER (empty: a new sheet)
+// choose the sheet; ZUBO_WORKSHEET_PROGRAM the workstation's program folder
+// (default: a temporary one, removed at the end).
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "base/gestglobini.h"
 #include "base/globals.h"
 #include "data/table_folders.h"
 #include "platform/gui/qt_message_sink.h"
-#include "production/statino.h"
+#include "production/sheet_by_hand.h"
 
 namespace {
 
@@ -38,22 +38,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  const std::string year = Env("ZUBO_WORKSHEET_YEAR", "2026");
-  shell::Glob().dataFolder = data;
-  shell::Glob().programFolder = Env("ZUBO_WORKSHEET_PROGRAM", data.c_str());
-  shell::Glob().workingYear = year;
-  shell::Glob().yearFolder = data + year + "/";
-  shell::Glob().operatorName = "Io";
-  if (!shell::GESTGLOBINI(true)) {
-    std::fputs("statino_by_hand: the settings of the data folder could not be read\n", stderr);
-    return 1;
+  QTemporaryDir temporary;
+  std::string program = Env("ZUBO_WORKSHEET_PROGRAM");
+  if (program.empty()) {
+    if (!temporary.isValid()) {
+      std::fputs("statino_by_hand: no temporary program folder could be made\n", stderr);
+      return 1;
+    }
+    program = temporary.path().toStdString();
   }
-  data::SetTableFolders({data, shell::Glob().programFolder, shell::Glob().yearFolder});
+  shell::Glob().operatorName = "Io";
   gui::QtMessageSink boxes;
   rt::ScopedMessageSink sinkGuard(boxes);
-  auto* w = new production::STATINO(Env("ZUBO_WORKSHEET_JOB", "26         1"), Env("ZUBO_WORKSHEET_NUMBER"));
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->show();
+  std::string error;
+  auto window = production::OpenSheetByHand(
+      {data, Env("ZUBO_WORKSHEET_YEAR", "2026"), program, Env("ZUBO_WORKSHEET_JOB", "26         1"),
+       Env("ZUBO_WORKSHEET_NUMBER")},
+      &error);
+  if (!window) {
+    std::fprintf(stderr, "statino_by_hand: %s\n", error.c_str());
+    return 1;
+  }
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window.release()->show();
   const int code = app.exec();
   data::SetTableFolders({});
   return code;

@@ -1,5 +1,7 @@
 #include "base/gestglobini.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -145,6 +147,37 @@ class Snapshot {
   ini::IniDocument doc_;
 };
 
+// Which version of the shared file this workstation's settings come from:
+// a replaced file (writers rename a new one over it) or a rewritten one
+// shows as another stamp.
+struct FileStamp {
+  std::string path;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t modifiedNs = 0;
+  off_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp s;
+  s.path = path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.size = st.st_size;
+  return s;
+}
+
+FileStamp& SharedRead() {
+  static FileStamp stamp;
+  return stamp;
+}
+
 void Load(Globals& g) {
   FILEINI local(g.LocalIni());
   const Snapshot localKeys(local.Path());
@@ -164,6 +197,7 @@ void Load(Globals& g) {
   g.workingYear = s.anno;
   g.yearFolder = s.anno.empty() ? "" : YearFolderOf(g.dataFolder, s.anno);
 
+  SharedRead() = StampOf(g.SharedIni());
   const Snapshot shared(g.SharedIni());
   for (const Binding& b : SharedBindings()) b.load(s, shared.Get(b.section, b.key));
   const long nbCod = static_cast<long>(rt::Val(shared.Get("MagG", "NBCod")));
@@ -207,6 +241,7 @@ bool Save(Globals& g) {
   if (ok) {
     g.pecPStored = pecStored;
     g.pecPLoaded = s.pecP;
+    SharedRead() = StampOf(g.SharedIni());
   }
   if (parameterTest) LOGG("e", "Riabilitato test parametri", g.dataFolder);
   return ok;
@@ -228,6 +263,22 @@ std::string CrToStored(std::string_view text) {
 }
 
 std::string StoredToCr(std::string_view stored) { return rt::StrTran(stored, "[CR]", "\r\n"); }
+
+const std::string& CurrentMainSite() {
+  using namespace gestglobini_detail;
+  Globals& g = Glob();
+  const FileStamp now = StampOf(g.SharedIni());
+  FileStamp& read = SharedRead();
+  // A file never read here (settings set by the caller, another data
+  // folder): what is in memory is what this workstation goes by.
+  if (read.path != now.path) {
+    read = now;
+  } else if (now.exists && !(now == read)) {
+    g.settings.sedeP = Snapshot(now.path).Get("MSede", "SedeP");
+    read = now;
+  }
+  return g.settings.sedeP;
+}
 
 bool GESTGLOBINI(bool load) {
   if (load) {

@@ -22,6 +22,12 @@ namespace shell {
 // events log. False when a file could not be written.
 bool GESTGLOBINI(bool load);
 
+// The main site's name (Glob().settings.sedeP), read again from the shared
+// file when it changed since this workstation read or wrote it: another
+// workstation renamed the main site meanwhile, and the stock rows of the
+// main site moved with the name. Every booking at a site goes by it.
+const std::string& CurrentMainSite();
+
 // Line breaks of a text as stored ("[CR]"), and back (CR LF).
 std::string CrToStored(std::string_view text);
 std::string StoredToCr(std::string_view stored);

@@ -1,5 +1,7 @@
 #include "base/totlo.h"
 
+#include <utility>
+
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "platform/ini/ini_document.h"
@@ -12,6 +14,24 @@ namespace totlo_detail {
 
 constexpr std::string_view kSection = "Srv";
 constexpr std::string_view kKey = "TotLo";
+constexpr std::string_view kOwnerKey = "TotLoOwner";
+
+struct HolderCheck {
+  std::function<std::string()> identity;
+  std::function<bool(const std::string&)> alive;
+};
+
+HolderCheck& TheHolderCheck() {
+  static HolderCheck check;
+  return check;
+}
+
+// Notes the holder beside the flag; a file that never noted one is left
+// without the key.
+bool WriteOwner(ini::IniDocument& doc, const std::string& owner) {
+  if (owner.empty() && doc.GetString(kSection, kOwnerKey).empty()) return true;
+  return doc.WriteString(kSection, kOwnerKey, owner);
+}
 
 // What this process holds: the stored value it wrote and how many takes
 // nest in it (0: nothing held).
@@ -56,7 +76,8 @@ bool Take(char code) {
     seen = doc.GetString(kSection, kKey);
     if (seen.empty()) {
       outcome = Outcome::Wrote;
-      return doc.WriteString(kSection, kKey, mine);
+      const HolderCheck& check = TheHolderCheck();
+      return doc.WriteString(kSection, kKey, mine) && WriteOwner(doc, check.identity ? check.identity() : "");
     }
     outcome = HeldHere(seen) && seen[0] == '3' ? Outcome::Nested : Outcome::Refused;
     return false;
@@ -94,7 +115,7 @@ bool Release() {
   const bool ok = file.Update([&](ini::IniDocument& doc) {
     seen = doc.GetString(kSection, kKey);
     mine = HeldHere(seen);
-    return mine && doc.WriteString(kSection, kKey, "");
+    return mine && doc.WriteString(kSection, kKey, "") && WriteOwner(doc, "");
   });
   if (mine) {
     if (!ok) {
@@ -143,7 +164,29 @@ bool TOTLO(std::string_view code) {
 bool ReleaseTotloForced() {
   totlo_detail::TheHold() = {};
   ini::IniFile file(Glob().SharedIni());
-  return file.Update([](ini::IniDocument& doc) { return doc.WriteString(totlo_detail::kSection, totlo_detail::kKey, ""); });
+  return file.Update([](ini::IniDocument& doc) {
+    return doc.WriteString(totlo_detail::kSection, totlo_detail::kKey, "") && totlo_detail::WriteOwner(doc, "");
+  });
+}
+
+void SetTotloHolderCheck(std::function<std::string()> identity, std::function<bool(const std::string&)> alive) {
+  totlo_detail::TheHolderCheck() = {std::move(identity), std::move(alive)};
+}
+
+bool ClearTotloOfGoneHolder() {
+  using namespace totlo_detail;
+  const HolderCheck& check = TheHolderCheck();
+  if (!check.alive) return false;
+  ini::IniFile file(Glob().SharedIni());
+  bool cleared = false;
+  const bool ok = file.Update([&](ini::IniDocument& doc) {
+    const std::string flag = doc.GetString(kSection, kKey);
+    const std::string owner = rt::AllTrim(doc.GetString(kSection, kOwnerKey));
+    if (flag.empty() || owner.empty() || HeldHere(flag) || check.alive(owner)) return false;
+    cleared = doc.WriteString(kSection, kKey, "") && WriteOwner(doc, "");
+    return cleared;
+  });
+  return ok && cleared;
 }
 
 bool TotloHeldHere() { return totlo_detail::TheHold().depth > 0; }

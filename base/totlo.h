@@ -13,8 +13,14 @@
 // (the same operator on another workstation, or a crashed run: the
 // administrator clears that with ReleaseTotloForced). A refusal shows the
 // warning naming the holder and its activity.
+//
+// Beside the flag the holder's session is noted ([Srv] TotLoOwner, as the
+// installed holder check names it), so that a flag left by a program that
+// stopped while it held it (killed in the middle of a rebuild) can be told
+// from one held by a program at work.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +38,18 @@ bool ReleaseTotloForced();
 
 // The warning text for a flag value (code + holder).
 std::string TotloWarningText(std::string_view flag);
+
+// How a holder is noted and checked, installed once by the program:
+// `identity` names this session, `alive` whether a noted session may still
+// be at work. Without it no holder is noted, and none is ever taken for
+// gone.
+void SetTotloHolderCheck(std::function<std::string()> identity, std::function<bool(const std::string&)> alive);
+
+// Empties the flag when the session noted as its holder is no longer at
+// work; true when it did. A flag held by this process, by a session still
+// at work, or with no holder noted (written before holders were noted)
+// stays as it is.
+bool ClearTotloOfGoneHolder();
 
 // True while this process holds the flag (it took it and has not released
 // it yet).

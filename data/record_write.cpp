@@ -40,6 +40,12 @@ WriteResult AppendRecord(db::DbServer& table, const RecordFill& fill, bool* take
 WriteResult UpdateRecord(db::DbServer& table, const RecordFill& fill) {
   if (table.Eof()) return WriteResult::kFailed;
   if (!data::LOCKR(table, 5)) return WriteResult::kLocked;
+  // The lock read the record again: what another workstation deleted is
+  // not written back to life.
+  if (table.Deleted()) {
+    data::UNLOCKR(table);
+    return WriteResult::kDeleted;
+  }
   const std::vector<db::Value> before = record_write_internal::Snapshot(table);
   WriteResult result = WriteResult::kWritten;
   if (!fill(table)) {

@@ -12,6 +12,9 @@
 //   (retried every 500 ms up to 5 s). Without the lock nothing changes and
 //   the result is kLocked; the caller tells the user. When filling fails the
 //   fields already changed are put back before the commit.
+// - UpdateRecord reads the record again under its lock: one that another
+//   workstation deleted meanwhile is left as it is, nothing is written and
+//   the result is kDeleted; the caller tells the user.
 // - Every record lock these take is released before they return; the
 //   table's other locks are released too (LOCKR keeps one lock per table).
 //   When releasing them finds a write that failed (what the table's file
@@ -28,7 +31,7 @@
 
 namespace data {
 
-enum class WriteResult { kWritten, kLocked, kFailed };
+enum class WriteResult { kWritten, kLocked, kFailed, kDeleted };
 
 using RecordFill = std::function<bool(db::DbServer& table)>;
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 
 namespace data {
@@ -55,6 +57,34 @@ TEST_F(RecordWriteTest, AnUpdateWithoutTheLockWritesNothing) {
   EXPECT_EQ(DeleteRecord(Mine()),
             WriteResult::kWritten);  // the lock is free again
   EXPECT_EQ(Live(), 0);
+}
+
+// Another workstation, in its own process, deletes the record this one is
+// about to write: nothing is written, the caller learns why, and the record
+// read back from disk stays deleted as it was.
+TEST_F(RecordWriteTest, AnUpdateOfARecordDeletedElsewhereWritesNothing) {
+  Mine().GoTop();
+  const uint32_t recno = Mine().RecNo();
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [](int) {
+                                           std::unique_ptr<DataTable> theirs = OpenTable("CODMERC");
+                                           theirs->GoTop();
+                                           return DeleteRecord(*theirs) == WriteResult::kWritten ? 0 : 1;
+                                         }),
+            std::vector<int>{0});
+  bool filled = false;
+  EXPECT_EQ(UpdateRecord(Mine(),
+                         [&](db::DbServer &) {
+                           filled = true;
+                           return Mine().PutText("NOTE", "due");
+                         }),
+            WriteResult::kDeleted);
+  EXPECT_FALSE(filled);
+  EXPECT_TRUE(Mine().Locks().empty());
+  std::unique_ptr<DataTable> disk = OpenTable("CODMERC");
+  ASSERT_TRUE(disk->GoTo(recno));
+  EXPECT_TRUE(disk->Deleted());
+  EXPECT_EQ(rt::AllTrim(disk->Text("NOTE")), "uno");
 }
 
 TEST_F(RecordWriteTest, ADeleteWithoutTheLockDeletesNothing) {

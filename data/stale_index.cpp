@@ -8,6 +8,9 @@ namespace data {
 
 bool RebuildStaleIndex(db::DbServer& table, std::string_view fileName) {
   if (!table.IsOpen() || !table.IndexStale()) return true;
+  // A repair cut short (its program killed while it rebuilt) left its
+  // flag behind: it is no one's now. A holder at work keeps it.
+  shell::ClearTotloOfGoneHolder();
   // The journal of the writer that died repairs it in a moment: no flag,
   // no window.
   if (table.MendIndex()) return true;

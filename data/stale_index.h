@@ -17,7 +17,9 @@ namespace data {
 // Repairs the open table's indexes when they are stale: from the dead
 // writer's journal when it has one, else by rebuilding every tag, which
 // takes the exclusive-operation flag "2" (a refusal has told the user who
-// holds it, and leaves the table stale) and releases it after. A table open
+// holds it, and leaves the table stale) and releases it after; a flag whose
+// holder is no longer at work (a repair killed halfway) is cleared first,
+// one a holder at work keeps is never overtaken. A table open
 // shared is rebuilt through an object of its own (read-only opens
 // included); one open exclusively through itself. The progress window is
 // the program's (PROGWIN::Show). True when the table's indexes are sound

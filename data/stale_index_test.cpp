@@ -1,6 +1,7 @@
 #include "data/stale_index.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "platform/db/cdx_journal.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 
 namespace data {
@@ -40,6 +42,10 @@ class StaleIndexTest : public ::testing::Test {
     shell::ResetTotloState();
     SetTableFolders({root_.path(), root_.path(), Year()});
     ASSERT_TRUE(CREAINDICI().flagTaken);
+    LeaveStale();
+  }
+  // A writer dies while it holds its index changes in memory.
+  void LeaveStale() {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -57,6 +63,7 @@ class StaleIndexTest : public ::testing::Test {
     ASSERT_TRUE(raw.Status().IsStaleIndex()) << raw.Status().ToString();
   }
   void TearDown() override {
+    shell::SetTotloHolderCheck({}, {});
     SetTableFolders({});
     shell::ResetTotloState();
     SetProgressPresenter(nullptr);
@@ -107,6 +114,60 @@ TEST_F(StaleIndexTest, AFlagHeldElsewhereLeavesItStaleAndSaysSo) {
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);  // who holds the flag
   ASSERT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 1u);
   EXPECT_NE(sink_.Texts(RecordingSink::Event::Error)[0].find("Il file indice MOVIDOC"), std::string::npos);
+}
+
+// A repair killed while it rebuilt the index leaves its flag, with its
+// holder's session noted beside it: the next opening finds that session
+// gone, clears the flag and repairs. A flag whose holder is at work is never
+// taken over: that opening is refused and the holder keeps it.
+TEST_F(StaleIndexTest, AFlagLeftByAKilledRepairIsClearedAndOneHeldAtWorkIsNot) {
+  DropJournal();
+  // Sessions named by their process, as the program names them.
+  shell::SetTotloHolderCheck([] { return "pc:" + std::to_string(::getpid()); },
+                             [](const std::string& who) { return ::kill(std::stoi(who.substr(3)), 0) == 0; });
+  const auto repairKilled = [this] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Killed at the first step of the rebuild, the flag taken.
+      SetProgressPresenter([](PROGWIN& progress) {
+        progress.SetView([](const PROGWIN& p) {
+          if (p.Position() >= 1) ::kill(::getpid(), SIGKILL);
+        });
+        return std::shared_ptr<void>();
+      });
+      DataTable m(*FindTable("MOVIDOC"), Year());
+      ::_exit(3);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+  };
+  ASSERT_TRUE(repairKilled());
+  ASSERT_EQ(shell::TotloValue(), "2mario");
+  {
+    DataTable m(*FindTable("MOVIDOC"), Year());
+    EXPECT_TRUE(m.OpenCheckPassed());
+    EXPECT_FALSE(m.IndexStale());
+    EXPECT_TRUE(m.CheckIndexes().ok()) << m.CheckIndexes().ToString();
+  }
+  EXPECT_EQ(shell::TotloValue(), "");
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Warning).empty()) << sink_.Texts(RecordingSink::Event::Warning)[0];
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Error).empty());
+
+  // A backup at work in another program of this machine, the index stale
+  // again.
+  LeaveStale();
+  DropJournal();
+  testing_support::HoldingProcess backup([]() -> std::shared_ptr<void> {
+    shell::ResetTotloState();
+    return shell::TOTLO("4") ? std::make_shared<int>(0) : nullptr;
+  });
+  ASSERT_TRUE(backup.ready());
+  {
+    DataTable m(*FindTable("MOVIDOC"), Year());
+    EXPECT_TRUE(m.IndexStale());
+    EXPECT_FALSE(m.OpenCheckPassed());
+  }
+  EXPECT_EQ(shell::TotloValue(), "4mario");
 }
 
 // With the journal the dead writer left, the open repairs the index from it

@@ -120,6 +120,32 @@ struct Reference {
 };
 
 // Builds the element tree; the first failure is kept with its path.
+// The firm's own data come from the preferences: a refusal of one of them
+// says where the clerk mends it, beside the element's path.
+std::string FirmFieldHint(const std::string& path) {
+  static const std::pair<const char*, const char*> kFields[] = {
+      {"DatiTrasmissione/IdTrasmittente/IdPaese", "Partita I.v.a."},
+      {"DatiTrasmissione/IdTrasmittente/IdCodice", "C.F."},
+      {"CedentePrestatore/DatiAnagrafici/IdFiscaleIVA", "Partita I.v.a."},
+      {"CedentePrestatore/DatiAnagrafici/CodiceFiscale", "C.F."},
+      {"CedentePrestatore/DatiAnagrafici/Anagrafica/Nome", "Nome"},
+      {"CedentePrestatore/DatiAnagrafici/Anagrafica/Cognome", "Cognome"},
+      {"CedentePrestatore/DatiAnagrafici/Anagrafica/Denominazione", "ragione sociale"},
+      {"CedentePrestatore/DatiAnagrafici/RegimeFiscale", "Regime fiscale"},
+      {"CedentePrestatore/Sede/Indirizzo", "Indirizzo"},
+      {"CedentePrestatore/Sede/CAP", "Cap"},
+      {"CedentePrestatore/Sede/Comune", "Città"},
+      {"CedentePrestatore/IscrizioneREA", "n. REA"},
+  };
+  for (const auto& [element, field] : kFields) {
+    if (path.find(element) != std::string::npos) {
+      return std::string(" (dato dell'azienda: si corregge in Servizi > Preferenze, pagina \"Azienda\", campo \"") +
+             field + "\")";
+    }
+  }
+  return "";
+}
+
 class Writer {
  public:
   explicit Writer(const Invoice& inv) : inv_(inv) {}
@@ -147,7 +173,7 @@ class Writer {
     Leaf(parent, name, value);
   }
   void Fail(const std::string& path, const std::string& why) {
-    if (error_.empty()) error_ = path + ": " + why;
+    if (error_.empty()) error_ = path + ": " + why + FirmFieldHint(path);
   }
   // An optional value: written when it has the form, else left out with a
   // note (a whole invoice is never refused for it).

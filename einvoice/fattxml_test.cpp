@@ -426,6 +426,35 @@ TEST(Fattxml, RefusesWhatTheExchangeSystemWouldRejectNamingTheElement) {
   EXPECT_TRUE(r.error.starts_with("Nota di credito " + note.header.numDoc + ": ")) << r.error;
 }
 
+// The firm's own data are mended in the preferences: a refusal of one says
+// where, beside the element's path; a customer's field names no preferences.
+TEST(Fattxml, AFirmFieldRefusedSaysWhereItIsMended) {
+  const struct {
+    const char* path;
+    const char* field;  // "" for a field that is no firm's
+    void (*change)(Invoice&);
+  } cases[] = {
+      {"DatiTrasmissione/IdTrasmittente/IdCodice: manca il valore", "C.F.", [](Invoice& i) { i.seller.cfu = ""; }},
+      {"CedentePrestatore/Sede/CAP", "Cap", [](Invoice& i) { i.seller.cap = "201"; }},
+      {"CedentePrestatore/DatiAnagrafici/RegimeFiscale", "Regime fiscale", [](Invoice& i) { i.seller.reFisc = "RF99"; }},
+      {"CessionarioCommittente/Sede/CAP", "", [](Invoice& i) { i.header.cap = "1012"; }},
+  };
+  for (const auto& c : cases) {
+    Invoice inv = SampleInvoice();
+    c.change(inv);
+    const XmlResult r = BuildInvoiceXml(inv);
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
+    if (*c.field != 0) {
+      EXPECT_TRUE(r.error.ends_with(std::string(" (dato dell'azienda: si corregge in Servizi > Preferenze, pagina "
+                                                "\"Azienda\", campo \"") + c.field + "\")"))
+          << r.error;
+    } else {
+      EXPECT_EQ(r.error.find("Preferenze"), std::string::npos) << r.error;
+    }
+  }
+}
+
 // A later record of a row printed on several lines has neither text nor
 // figures: it is no row of its own.
 TEST(Fattxml, ContinuationRecordsAreNoRows) {

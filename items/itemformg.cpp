@@ -446,6 +446,7 @@ bool ITEMFORMG::Save() {
   if (rt::AllTrim(description_->text().toStdString()).empty()) return Refuse("CDESCRIZ", "Inserire la descrizione");
   if (!card_support::VatCodeAgreed(logic_.IsNew(), vat_)) return false;
   const CardSave result = logic_.SALVA(Values());
+  if (result == CardSave::kChangedElsewhere) Show(logic_.Rebased(), logic_.Shown());
   if (result != CardSave::kWritten) return false;
   shownMinimum_ = minimum_->text();
   code_->setText(Q(rt::AllTrim(logic_.StoredCode())));

@@ -212,6 +212,16 @@ ITEMFORMI::ITEMFORMI(const ItemCardOpening& opening, QWidget* owner)
     return;
   }
   const ItemCardValues& v = logic_.Values();
+  ShowValues(v);
+  std::string caption = "Materia prima ";
+  if (!logic_.IsNew()) caption += "[" + rt::AllTrim(logic_.StoredCode()) + "] " + v.descriz;
+  setWindowTitle(Q(caption));
+  EnableAll(!logic_.IsNew());
+  code_->setEnabled(logic_.IsNew());
+  description_->setFocus();
+}
+
+void ITEMFORMI::ShowValues(const ItemCardValues& v) {
   code_->setText(Q(rt::AllTrim(v.codice)));
   description_->setText(Q(v.descriz));
   extended_->setPlainText(Q(v.dext));
@@ -226,12 +236,9 @@ ITEMFORMI::ITEMFORMI(const ItemCardOpening& opening, QWidget* owner)
   factor_->SetValue(rt::Value(v.uconv));
   main_->setChecked(true);
   ShowUnit(false);
-  std::string caption = "Materia prima ";
-  if (!logic_.IsNew()) caption += "[" + rt::AllTrim(logic_.StoredCode()) + "] " + v.descriz;
-  setWindowTitle(Q(caption));
-  EnableAll(!logic_.IsNew());
-  code_->setEnabled(logic_.IsNew());
-  description_->setFocus();
+  // The figures typed in the main unit.
+  minimum_->setText(ui::ItalianNumber(v.giacenzaM, QuantityDecimals()));
+  price_->SetValue(rt::Value(v.listino[0]));
 }
 
 QLineEdit* ITEMFORMI::Edit(const char* name) const { return findChild<QLineEdit*>(name); }
@@ -378,7 +385,9 @@ bool ITEMFORMI::Save() {
     return Refuse("CUCONV", "Inserire il fattore di conversione tra le 2 unità di misura");
   }
   if (!card_support::VatCodeAgreed(logic_.IsNew(), vat_)) return false;
-  if (logic_.SALVA(Values()) != CardSave::kWritten) return false;
+  const CardSave result = logic_.SALVA(Values());
+  if (result == CardSave::kChangedElsewhere) ShowValues(logic_.Rebased());
+  if (result != CardSave::kWritten) return false;
   code_->setText(Q(rt::AllTrim(logic_.StoredCode())));
   if (list_) list_->AGGIORNAB(logic_.RecNo());
   if (opening_.receiver != nullptr) {

@@ -40,6 +40,8 @@ class ITEMFORMI : public ui::DetailDialog {
 
  private:
   void EnableAll(bool on);
+  // Shows `v` in the boxes, the figures in the main unit.
+  void ShowValues(const ItemCardValues& v);
   void RefillAttachments(const std::string& keep);
   double Factor() const;
 

@@ -61,7 +61,11 @@ JobHold HoldJobOrder(COMMESSE& table, std::string_view nprot) {
   if (!table.IsOpen() || !table.SetOrder("PROT")) return JobHold::kUnavailable;
   if (!table.Seek(db::Value(JobKey(nprot, kRowsKeyWidth))) || table.Eof()) return JobHold::kGone;
   const uint32_t recno = table.RecNo();
-  if (!data::LOCKRR(table, kHoldSeconds, recno)) return JobHold::kLocked;
+  if (!data::LOCKRR(table, kHoldSeconds, recno)) {
+    // Held to the end of the wait by a deletion that went through: gone.
+    table.GoTo(recno);
+    return table.Deleted() ? JobHold::kGone : JobHold::kLocked;
+  }
   table.GoTo(recno);
   return table.Deleted() ? JobHold::kGone : JobHold::kHeld;
 }
@@ -167,14 +171,26 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   if (const UpcommResult r = Reserve(c); r != UpcommResult::kBooked) return r;
   const Target t = TargetOf(c);
   if (t.output) return UpcommResult::kSkipped;
+  uint32_t recno = Find(t);
   // What the job order made, loaded into stock, counts as produced and
   // costs nothing more; anything else loaded back is material returned,
-  // and its value leaves the spend with it.
-  const bool produced = InternalLoad(c) && !t.composition && MadeByJobOrder(c);
+  // and its value leaves the spend with it. A load is judged by the tree
+  // as it stands; a load taken back (deleted or lowered) by what the part
+  // holds as produced, so that it undoes what its booking did even when
+  // the tree changed in between.
+  bool produced = false;
+  if (InternalLoad(c) && !t.composition) {
+    if (c.qty > 0) {
+      produced = MadeByJobOrder(c);
+    } else if (recno != 0) {
+      parts_->GoTo(recno);
+      const double made = parts_->I_GIAC();
+      produced = made > 0 && rt::Round(made + c.qty, kQtaDecimals) >= 0;
+    }
+  }
   const double sign = InternalLoad(c) && !produced ? -1 : 1;
   const double qty = sign * c.qty;
   const double cost = produced ? 0 : sign * c.cost;
-  uint32_t recno = Find(t);
   if (t.composition) {
     if (recno == 0) return UpcommResult::kSkipped;
     COMMVO& r = *rows_;
@@ -196,7 +212,9 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   // passes through zero (material returned at another value than it came
   // at): clearing it there would leave a later deletion the wrong cost.
   const double costoe = rt::Round(p.COSTOE() + cost, kCostDecimals);
-  return p.QTAE(qtae) && p.COSTOE(costoe) && p.Commit() ? UpcommResult::kBooked : UpcommResult::kUnavailable;
+  const double made = produced ? rt::Round(p.I_GIAC() + qty, kQtaDecimals) : p.I_GIAC();
+  return p.QTAE(qtae) && p.COSTOE(costoe) && p.I_GIAC(made) && p.Commit() ? UpcommResult::kBooked
+                                                                          : UpcommResult::kUnavailable;
 }
 
 UpcommResult UPCOMM(const JobCharge& c) {

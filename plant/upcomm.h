@@ -20,7 +20,9 @@
 //   - a sale ("V") is what it delivers: a composition-row line counts on its
 //     row, any other sale line writes nothing (kSkipped).
 //   Deleting a line passes the same letters with the change negated, so it
-//   puts back exactly what the line did.
+//   puts back exactly what the line did: a load taken back counts as
+//   produced when its part holds that much produced (COMMPA.I_GIAC, kept
+//   here), whatever the tree holds by then, else as material returned.
 // - Every record is locked (5 s) before it is read, so the value added to is
 //   the one stored; a missing COMMPA row is appended under the table's file
 //   lock after a second look-up, so two workstations never make two rows.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "data/data_test_support.h"
+#include "plant/commesse.h"
 #include "plant/commpa.h"
 #include "plant/commpa_v.h"
 #include "plant/commvo.h"
@@ -228,6 +232,51 @@ TEST_F(UpcommTest, ChargesAddChangesToTheRightRecord) {
   }
 }
 
+// A load taken back (its line deleted or lowered) undoes what its booking
+// did, though the composition row that holds the product went, or came,
+// in between: the job order ends at the figures it had before the load.
+TEST_F(UpcommTest, ALoadTakenBackUndoesItsOwnBooking) {
+  struct Case {
+    const char* what;
+    bool productBeforeLoad;  // the tree holds the product when the load is booked; not when it is taken back
+    double keep;             // the line's quantity left after the take-back
+    std::vector<Part> afterLoad, afterTakeBack;
+  };
+  const std::vector<Case> cases = {
+      {"produced, then its composition row removed, then the load deleted", true, 0,
+       {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 5, 0}},
+       {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 0, 0}}},
+      {"produced, then its composition row removed, then the load lowered to 3", true, 3,
+       {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 5, 0}},
+       {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 3, 0}}},
+      {"returned, then a composition row with the product added, then the load deleted", false, 0,
+       {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", -5, -150}},
+       {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 0, 0}}},
+  };
+  auto addProduct = [this] {
+    AddNode("    1", "0", "1", "B", "Voce 1");
+    AddNode("PROD2", "1", "2", "B", "Prodotto 2");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    AddRow(kJob, "1");
+    if (c.productBeforeLoad) addProduct();
+    ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 40), UpcommResult::kBooked);
+    ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", 5, 150), UpcommResult::kBooked);
+    EXPECT_EQ(Parts(), c.afterLoad);
+    if (c.productBeforeLoad) {
+      COMMPA_V nodes;  // the composition row removed with its subtree
+      for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+      nodes.Unlock();
+    } else {
+      addProduct();
+    }
+    ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "", "", c.keep - 5, (c.keep - 5) * 30), UpcommResult::kBooked);
+    EXPECT_EQ(Parts(), c.afterTakeBack);
+  }
+}
+
 // A record held by another workstation: the caller is told and nothing is
 // written, neither to the row held nor to a row that would be created.
 TEST_F(UpcommTest, HeldRecordRefusesAndWritesNothing) {
@@ -308,6 +357,29 @@ TEST_F(UpcommTest, AGoneJobOrderTakesNoCharge) {
   EXPECT_TRUE(booking.TellGone(kJob));
   EXPECT_FALSE(booking.TellGone(kJob));
   EXPECT_FALSE(booking.TellGone("24         8"));
+}
+
+// Another workstation's deletion holds the job order's header, deletes it
+// while a charge waits for it, and still holds it when the wait runs out:
+// the charge is told the job order is gone, not that it is in use, and
+// writes nothing.
+TEST_F(UpcommTest, AJobOrderDeletedWhileAChargeWaitsIsGoneNotInUse) {
+  data::testsupport::QuickPauseClock realWaits;
+  data::ScopedRetryClock realGuard{realWaits};
+  testing_support::HoldingProcess deletion([]() -> std::shared_ptr<void> {
+    auto jobs = std::make_shared<COMMESSE>();
+    if (!jobs->SetOrder("PROT") || !jobs->Seek(db::Value(JobKey(kJob, 12))) || jobs->Eof() || !jobs->RLock()) {
+      return nullptr;
+    }
+    std::thread([jobs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      jobs->Delete() && jobs->Commit();
+    }).detach();
+    return jobs;
+  });
+  ASSERT_TRUE(deletion.ready());
+  EXPECT_EQ(UPCOMM("A", "D", kJob, "I", "MAT-1", "Lamiera", "KG", 5, 50), UpcommResult::kGone);
+  EXPECT_TRUE(Parts().empty());
 }
 
 TEST_F(UpcommTest, MaterialsListClassesAndRepeats) {

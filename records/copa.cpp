@@ -69,6 +69,7 @@ CopaResult WriteReferences(COPA& table, std::string_view numprot, const PaRefere
     case data::WriteResult::kLocked:
       return CopaResult::kLocked;
     case data::WriteResult::kFailed:
+    case data::WriteResult::kDeleted:
       break;
   }
   return CopaResult::kFailed;

@@ -180,6 +180,12 @@ SaveOutcome SaveSubject(ANAGRAFI& table, const SubjectFields& fields, const Kind
       shell::WARNING(kSubjectSaveInUse);
       return SaveOutcome::kInUse;
     }
+    // The lock read the record again: one another workstation deleted is
+    // not written back to life.
+    if (table.Deleted()) {
+      shell::WARNING("Il soggetto è stato cancellato da un altro operatore:\rnon è stato salvato.");
+      return SaveOutcome::kFailed;
+    }
     const std::vector<db::Value> before = Snapshot(table);
     std::vector<std::string> clashes;
     if (!(base != nullptr ? PutChanged(table, fields, flags, *base, &clashes) : PutFields(table, fields, flags))) {

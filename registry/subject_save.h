@@ -10,7 +10,8 @@
 //   a failure leaves no record, blank or half-written, behind. The record is
 //   then locked for the form until it closes.
 // - A later save locks the record first (5 s); without the lock the user is
-//   told and nothing is written. Given what the form loaded, it writes only
+//   told and nothing is written, nor into a record another workstation
+//   deleted (told, kFailed). Given what the form loaded, it writes only
 //   what the form changed (see SaveSubject). NOME is written only by the first save: the
 //   name is the key the subject's contacts and documents carry.
 // - Subjects of no kind are stored as other subjects; an empty VAT code

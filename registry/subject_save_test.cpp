@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "platform/db/storage_test_util.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "registry/code_lock.h"
 #include "registry/registry_test_support.h"
 
@@ -108,6 +112,35 @@ TEST_F(RegistryTest, ASubjectHeldElsewhereIsNotSaved) {
   ANAGRAFI check;
   ASSERT_TRUE(check.FindNome("ROSSI"));
   EXPECT_EQ(rt::RTrim(check.CITTA()), "MILANO");
+}
+
+// Another workstation, in its own process, deletes the subject a save is
+// about to write: the clerk is told, and the record read back from disk
+// stays deleted as it was.
+TEST_F(RegistryTest, ASubjectDeletedElsewhereIsNotWrittenBack) {
+  AddSubject("ROSSI", {{"CITTA", "MILANO"}});
+  ANAGRAFI mine;
+  ASSERT_TRUE(mine.FindNome("ROSSI"));
+  const uint32_t recno = mine.RecNo();
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [](int) {
+                                           ANAGRAFI theirs;
+                                           return theirs.FindNome("ROSSI") && theirs.RLock() && theirs.Delete() &&
+                                                          theirs.Commit() && theirs.Unlock()
+                                                      ? 0
+                                                      : 1;
+                                         }),
+            std::vector<int>{0});
+  SubjectBase base{LoadFields(mine), LoadFlags(mine)};
+  SubjectFields f = base.fields;
+  f.citta = "ROMA";
+  EXPECT_EQ(SaveSubject(mine, f, base.flags, true, &base), SaveOutcome::kFailed);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il soggetto è stato cancellato da un altro operatore:\rnon è stato salvato."});
+  ANAGRAFI disk;
+  ASSERT_TRUE(disk.GoTo(recno));
+  EXPECT_TRUE(disk.Deleted());
+  EXPECT_EQ(rt::RTrim(disk.CITTA()), "MILANO");
 }
 
 SubjectFields Named(const char* nome) {

@@ -8,18 +8,21 @@
 
 #include "base/expfile.h"
 #include "base/folders.h"
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/okdb.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "duedates/core/due_copies.h"
 #include "pdf/output_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "registry/anagrafi.h"
 #include "riba/flow_journal.h"
 #include "riba/flow_repair.h"
+#include "riba/selection.h"
 #include "platform/rt/held_boxes.h"
 #include "riba/todo_fields.h"
 
@@ -64,6 +67,29 @@ std::optional<std::string> NextOfYear(db::DbServer& table, std::string_view tag,
 
 std::string InvoiceText(std::string_view number, const rt::Date& date) {
   return "Fattura n. " + rt::AllTrim(number) + " del " + rt::DTOC(date);
+}
+
+// The receipt number the due date `todo` stands on already has, and its
+// document number whole (the work table keeps it cut).
+void TakeDueDate(const db::DbServer& todo, Receipt& r) {
+  r.number = rt::AllTrim(TextOf(todo, "PROTRI"));
+  r.description = InvoiceText(TextOf(todo, "NDOC"), DayOf(todo, "DATADOC"));
+}
+
+// Reads the due date of `r` again, its lock held, and takes it (TakeDueDate)
+// when it can still go into the flow; otherwise says why it cannot.
+std::string ReadAgain(db::DbServer& todo, const FlowRequest& request, Receipt& r) {
+  if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return "non si trova più";
+  if (std::string why = NotOffered(todo, request.mode, request.paga); !why.empty()) return why;
+  const double amount = NumOf(todo, "IMPORTO");
+  if (rt::Round(amount - r.amount, 2) != 0) return "l'importo è ora di € " + shell::NSTR(amount, 1, 2, true);
+  if (DayOf(todo, "DATA") != r.due) return "la scadenza è ora del " + rt::DTOC(DayOf(todo, "DATA"));
+  if (rt::RTrim(TextOf(todo, "SOGGETTO")) != r.name) {
+    const std::string who = request.paga ? "il fornitore" : "il cliente";
+    return who + " è ora " + rt::AllTrim(TextOf(todo, "SOGGETTO"));
+  }
+  TakeDueDate(todo, r);
+  return {};
 }
 
 Receipt EntryFor(const S_RIBA& row, registry::ANAGRAFI& registry) {
@@ -117,8 +143,12 @@ double FieldMaximum(const db::DbServer& table, std::string_view name) {
 
 bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbok, const std::string& flow,
              const std::string& protri) {
-  return todo.FieldPut("RBOK", db::Value(rbok)) && todo.FieldPut("NFLU" + mode, db::Value(flow)) &&
-         todo.FieldPut("PROTRI", db::Value(protri)) && todo.Commit();
+  if (!todo.FieldPut("RBOK", db::Value(rbok)) || !todo.FieldPut("NFLU" + mode, db::Value(flow)) ||
+      !todo.FieldPut("PROTRI", db::Value(protri)) || !todo.Commit()) {
+    return false;
+  }
+  if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) shell::WARNING(why);
+  return true;
 }
 
 // The note of a flow about to be recorded: what each due date holds now and
@@ -209,6 +239,14 @@ std::string TakeBack(std::unique_ptr<RIBAFL>& register_, db::DbServer& todo, con
 }
 
 }  // namespace
+
+std::string ListedReceipts(const std::vector<std::string>& lines) {
+  constexpr size_t kShown = 20;
+  std::string out;
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i) out += "\r" + lines[i];
+  if (lines.size() > kShown) out += "\r... e altre " + std::to_string(lines.size() - kShown) + " Ri.Ba.";
+  return out;
+}
 
 void SetFlowStepHook(std::function<void(FlowStep)> hook) { StepHook() = std::move(hook); }
 
@@ -313,9 +351,9 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
       if (work.OK() != "X" && (flags.store || request.anyTicked)) continue;
       Receipt entry = EntryFor(work, registry);
       if (todo.GoTo(entry.recno)) {
-        entry.number = rt::AllTrim(TextOf(todo, "PROTRI"));
-        // The work table keeps a cut document number; the due date has it whole.
-        entry.description = InvoiceText(TextOf(todo, "NDOC"), work.DATADOC());
+        TakeDueDate(todo, entry);
+        // A flow to store takes its receipt numbers under its due dates' locks.
+        if (flags.store) entry.number.clear();
       }
       result.receipts.push_back(std::move(entry));
     }
@@ -385,6 +423,27 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     // A flow left half-recorded is completed or undone before any number
     // is drawn: its number and its due dates are then free or taken for good.
     ShowRepairReport(RepairPendingFlows(*register_, todo));
+    // The selection may be stale: another workstation presented, settled
+    // or removed a due date since, or it changed. A flow goes to the bank
+    // only as the clerk saw it; otherwise it is refused whole and the
+    // selection is shown again as the due dates now stand.
+    std::vector<std::string> changed;
+    for (Receipt& r : result.receipts) {
+      const std::string why = ReadAgain(todo, request, r);
+      if (!why.empty()) {
+        changed.push_back(r.name + ", scadenza del " + rt::DTOC(r.due) + " (€ " + shell::NSTR(r.amount, 1, 2, true) +
+                          "): " + why);
+      }
+    }
+    if (!changed.empty()) {
+      release();
+      shell::WARNING("Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la selezione:" +
+                     ListedReceipts(changed) +
+                     "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e premere di "
+                     "nuovo \"Flusso\".");
+      result.reselect = true;
+      return result;
+    }
     const std::string year = YearDigits(env.workingYear);
     const std::optional<std::string> flow = NextFlowNumber(*register_, env.workingYear);
     bool numbered = flow.has_value();

@@ -9,7 +9,12 @@
 //    the CBI flow, and that the file can be created. A refusal writes
 //    nothing and leaves the dialog open.
 // 2. Every due date of the flow is locked; when one cannot be, nothing is
-//    written and the user is told which.
+//    written and the user is told which. Each is then read again: one that
+//    a flow of this mode would no longer take (removed, settled, in a
+//    standing flow, ...) or whose amount, due date or subject changed since
+//    the selection refuses the whole flow, naming each such due date, and
+//    the result asks for the selection to be shown again. A due date's
+//    receipt number is read only under its lock.
 // 3. Under the register's file lock, a flow another run left half-recorded
 //    is completed or undone first (flow_repair.h); then the flow number (two
 //    digits of the working year and five of a counter) and the receipt
@@ -90,6 +95,9 @@ struct FlowResult {
   std::string flowNumber;  // of a flow stored in this run
   std::string cbiFile;     // the file written, empty when none
   std::vector<Receipt> receipts;
+  // The due dates are no longer as the selection shows them: it is to be
+  // shown again as they stand.
+  bool reselect = false;
 };
 
 // The flags of a run. `printArg` false (the flow button): export and store a
@@ -107,6 +115,11 @@ std::string FlowFileName(const std::string& exportFolder, std::string_view descr
 
 FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, const FlowFlags& flags,
                   const FlowEnv& env);
+
+// A list of receipts for a box: the first twenty lines, each after a line
+// break, then how many more there are, so that a box never grows past the
+// screen.
+std::string ListedReceipts(const std::vector<std::string>& lines);
 
 // The points of a flow's issue at which a test may step in (widen a window,
 // fill the disk, end the process). Empty in the program.

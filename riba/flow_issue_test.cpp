@@ -405,6 +405,21 @@ TEST_F(FlowIssueTest, ADiskFullOrAKilledProcessRecordsNothingAndLeavesNoPartialF
 // The register record and the marks are written all or nothing: when the
 // disk refuses the register or a due date's mark, what was written is taken
 // back and the file is removed.
+// The copy the new year's creation made of a due date is presented with it.
+TEST_F(FlowIssueTest, TheCopyInTheNextYearIsPresentedToo) {
+  shell::GlobalsGuard globals;
+  const std::string next = AddNextYear();
+  const Due due{.data = D(3, 5), .soggetto = "Bianchi Mario", .importo = 100, .nprot = "4"};
+  const uint32_t mine = AddDue(due);
+  const uint32_t copy = AddDue(due, next);
+  ASSERT_EQ(Issue(Request(), NewFlow(), D(3, 1), D(3, 31)).end, FlowEnd::kClosed);
+  for (const char* field : {"RBOK", "NFLUP", "PROTRI", "OK"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(DueText(copy, field, next), DueText(mine, field));
+  }
+  EXPECT_EQ(DueText(copy, "NFLUP", next), "2400001");
+}
+
 TEST_F(FlowIssueTest, ARecordOrMarkThatCannotBeWrittenTakesTheWholeFlowBack) {
   const uint32_t a = AddDue({.data = D(3, 5), .importo = 100, .rbok = "Z", .protri = "2400000007"});
   const uint32_t b = AddDue({.data = D(3, 6), .soggetto = "Verdi Anna", .importo = 50.25});
@@ -516,6 +531,142 @@ TEST_F(FlowIssueTest, TwoWorkstationsNeverShareAFlowOrReceiptNumber) {
   EXPECT_EQ(receipts.size(), static_cast<size_t>(kProcesses * kFlows));
   EXPECT_EQ(*receipts.begin(), "2400000001");
   EXPECT_EQ(*receipts.rbegin(), "2400000050");
+}
+
+// A due date changed after the selection was made (by another window or
+// workstation) refuses the whole flow of any mode, naming it and why:
+// nothing is registered, marked or written. The selection shown again as
+// the due dates stand offers the changed one unticked, and the flow then
+// takes only what the clerk saw as it is.
+TEST_F(FlowIssueTest, ADueDateChangedAfterTheSelectionRefusesTheWholeFlow) {
+  using Change = std::function<bool(db::DbServer&)>;
+  const auto put = [](const char* field, db::Value v) {
+    return [field, v](db::DbServer& t) { return t.FieldPut(field, v); };
+  };
+  const struct {
+    const char* name;
+    std::string mode;
+    Due due;  // its day and the day of the unchanged one are set below
+    Change change;
+    std::string why;
+  } cases[] = {
+      {"presented elsewhere", "P", {},
+       [](db::DbServer& t) { return t.FieldPut("RBOK", db::Value("G")) && t.FieldPut("NFLUP", db::Value("2400077")); },
+       "è già nel flusso 2400077"},
+      {"settled", "P", {}, put("OK", db::Value("X")), "è stata saldata"},
+      {"removed", "P", {}, [](db::DbServer& t) { return t.Delete(); }, "è stata cancellata"},
+      {"another amount", "P", {}, put("IMPORTO", db::Value(99.0)), "l'importo è ora di € 99,00"},
+      {"another day", "P", {}, put("DATA", db::Value(D(5, 2))), "la scadenza è ora del 02/05/24"},
+      {"another category", "P", {}, put("CAT", db::Value("Bonifico")), "non è più una Ri.Ba."},
+      {"outcome recorded", "E", {.rbok = "G", .nflup = "2400001"},
+       [](db::DbServer& t) { return t.FieldPut("RBOK", db::Value("R")) && t.FieldPut("NFLUE", db::Value("2400002")); },
+       "non è presentata"},
+      {"recall after the outcome", "R", {.rbok = "G", .nflup = "2400001"}, put("NFLUE", db::Value("2400002")),
+       "ha già l'esito del flusso 2400002"},
+  };
+  int day = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++day;
+    Due changed = c.due;
+    changed.data = D(4, day);
+    changed.importo = 10;
+    Due kept = c.due;
+    kept.data = D(4, day);
+    kept.soggetto = "Verdi Anna";
+    const uint32_t a = AddDue(changed);
+    const uint32_t b = AddDue(kept);
+    ASSERT_TRUE(EmptyWorkTable());
+    auto todo = OpenTodo();
+    S_RIBA work;
+    const SelectionParams params{D(4, day), D(4, day), false, c.mode, ""};
+    FillWorkTable(*todo, work, params);
+    for (work.GoTop(); !work.Eof(); work.Skip()) SetTick(work, "X");
+    {
+      auto other = OpenTodo();
+      ASSERT_TRUE(other->GoTo(a));
+      ASSERT_EQ(data::UpdateRecord(*other, c.change), data::WriteResult::kWritten);
+    }
+    const std::string before = DueText(a, "NFLU" + c.mode) + "|" + DueText(b, "NFLU" + c.mode);
+    FlowRequest request = Request(c.mode, std::string("Caso ") + c.name);
+    request.anyTicked = true;
+    sink_.Clear();
+    const FlowResult refused = FLUSSO(*todo, work, request, NewFlow(), env_);
+    EXPECT_EQ(refused.end, FlowEnd::kStays);
+    EXPECT_TRUE(refused.reselect);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la "
+                                       "selezione:\rBianchi Mario, scadenza del " + rt::DTOC(D(4, day)) +
+                                       " (€ 10,00): " + c.why +
+                                       "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e "
+                                       "premere di nuovo \"Flusso\"."});
+    EXPECT_EQ(DueText(a, "NFLU" + c.mode) + "|" + DueText(b, "NFLU" + c.mode), before);
+    EXPECT_EQ(DueText(b, "PROTRI"), c.due.protri);
+    EXPECT_TRUE(ExportFolder().empty());
+
+    ReselectWorkTable(*todo, work, params);
+    sink_.Clear();
+    const FlowResult issued = FLUSSO(*todo, work, request, NewFlow(), env_);
+    ASSERT_EQ(issued.end, FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+    ASSERT_EQ(issued.receipts.size(), 1u);
+    EXPECT_EQ(issued.receipts[0].recno, b);
+    EXPECT_EQ(DueText(a, "NFLU" + c.mode), before.substr(0, before.find('|')));
+    EXPECT_EQ(DueText(b, "NFLU" + c.mode), issued.flowNumber);
+    for (const auto& e : std::filesystem::directory_iterator(root_.file("export"))) std::filesystem::remove(e.path());
+  }
+}
+
+// Two workstations present the same due dates at the same moment, each
+// from the selection it made in its own program folder: one flow takes
+// them all, the other is refused and neither registers nor writes anything.
+TEST_F(FlowIssueTest, TwoWorkstationsPresentingTheSameDueDatesAtOnceMakeOneFlow) {
+  constexpr int kRounds = 3;
+  constexpr int kDues = 7;
+  for (int p = 0; p < 2; ++p) {
+    const std::string prog = root_.file("prog" + std::to_string(p) + "/");
+    std::filesystem::create_directory(prog);
+    data::testsupport::MakeTables({folders_.data, prog, folders_.year}, {"S_RIBA"});
+  }
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 1; i <= kDues; ++i) AddDue({.data = D(round + 2, i), .importo = 10.0 * i});
+    std::unique_ptr<data::DataTable> todo;
+    std::unique_ptr<S_RIBA> work;
+    const auto select = [&](int p) {
+      data::SetRetryClock(nullptr);  // really wait for the other workstation
+      data::SetTableFolders({folders_.data, root_.file("prog" + std::to_string(p) + "/"), folders_.year});
+      if (!EmptyWorkTable()) return false;
+      todo = OpenTodo();
+      work = std::make_unique<S_RIBA>();
+      return FillWorkTable(*todo, *work, {D(round + 2, 1), D(round + 2, kDues), false, "P", ""}) > 0;
+    };
+    const auto present = [&](int p) {
+      const FlowResult r = FLUSSO(*todo, *work, Request("P", "R" + std::to_string(round) + "W" + std::to_string(p)),
+                                  NewFlow(), env_);
+      return r.end == FlowEnd::kClosed ? 0 : r.reselect ? 2 : 1;
+    };
+    std::vector<int> status = testing_support::RunTogether(2, present, select);
+    std::sort(status.begin(), status.end());
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status[0], 0);
+    EXPECT_NE(status[1], 0) << "both workstations presented the same due dates";
+  }
+  // Each due date in one flow, each receipt number in one file.
+  const std::vector<std::string> flows = Register();
+  EXPECT_EQ(flows.size(), static_cast<size_t>(kRounds));
+  std::map<std::string, int> receipts;
+  for (const std::string& name : ExportFolder()) {
+    const std::string file = File(name);
+    for (size_t at = 0; at + 122 <= file.size(); at += 122) {
+      if (file.substr(at + 1, 2) == "51") ++receipts[file.substr(at + 10, 10)];
+    }
+  }
+  EXPECT_EQ(ExportFolder().size(), static_cast<size_t>(kRounds));
+  EXPECT_EQ(receipts.size(), static_cast<size_t>(kRounds * kDues));
+  for (uint32_t recno = 1; recno <= kRounds * kDues; ++recno) {
+    EXPECT_EQ(DueText(recno, "RBOK"), "G");
+    EXPECT_EQ(receipts[DueText(recno, "PROTRI")], 1) << recno;
+  }
 }
 
 // A flow is whole or absent whatever stops the program. The year folder and

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
+#include "duedates/core/due_copies.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -73,6 +75,7 @@ std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJourn
                     todo.FieldPut("NFLU" + j.mode, db::Value(d->flowBefore)) &&
                     todo.FieldPut("PROTRI", db::Value(d->protriBefore)) && todo.Commit();
     if (!ok) return DueFailure(todo, d->recno);
+    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
   }
   // A record that reached the table more than once (a write tried again)
   // goes every time.
@@ -94,6 +97,8 @@ std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJourn
 RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
   RepairReport report;
   const db::DbState state = todo.SaveState();
+  // The due dates a completed deletion or outcome gave back.
+  std::vector<uint32_t> givenBack;
   for (const FlowJournal& j : PendingFlowJournals()) {
     const std::string flow = rt::AllTrim(j.flow);
     std::vector<uint32_t> dues;
@@ -107,10 +112,14 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
         break;
       case FlowJournal::Kind::kDelete:
         failure = CompleteDeletion(register_, todo, j, dues);
+        if (failure.empty()) givenBack.insert(givenBack.end(), dues.begin(), dues.end());
         done = "L'eliminazione del flusso " + flow + ", rimasta a metà, è stata completata.";
         break;
       case FlowJournal::Kind::kOutcome:
         failure = CompleteOutcome(register_, j, rt::Date::Today());
+        for (const FlowJournal::Due& d : j.dues) {
+          if (failure.empty() && d.rbok == "I") givenBack.push_back(d.recno);  // returned unpaid
+        }
         done = "La registrazione dell'esito " + flow + ", rimasta a metà, è stata completata.";
         break;
       case FlowJournal::Kind::kIssue: {
@@ -131,6 +140,7 @@ RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
       report.done.push_back(done);
     }
   }
+  SettleGivenBack(todo, givenBack, rt::Date::Today());
   todo.RestoreState(state);
   return report;
 }

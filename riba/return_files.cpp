@@ -1,8 +1,13 @@
 #include "riba/return_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
+#include "base/folders.h"
 #include "data/table_folders.h"
 #include "pdf/output_file.h"
 
@@ -11,8 +16,6 @@ namespace {
 
 constexpr std::string_view kListFirstLine = "zubo+ esiti Ri.Ba. registrati 1";
 constexpr std::string_view kEntryKey = "esito";
-
-std::string ListPath() { return data::CurrentTableFolders().year + std::string(kRecordedReturnFilesName); }
 
 // "flow;identity;name": the name last, as it may hold the separator.
 std::optional<RecordedReturnFile> ParseEntry(const std::string& value) {
@@ -23,37 +26,75 @@ std::optional<RecordedReturnFile> ParseEntry(const std::string& value) {
                             value.substr(second + 1)};
 }
 
+ReturnFileList Fault(ReturnFileList list, int line, std::string why) {
+  list.files.clear();
+  list.badLine = line;
+  list.why = std::move(why);
+  return list;
+}
+
 }  // namespace
 
-std::optional<std::vector<RecordedReturnFile>> RecordedReturnFiles() {
-  std::vector<RecordedReturnFile> out;
-  const std::string path = ListPath();
+ReturnFileList ReadReturnFileList(const std::string& yearFolder) {
+  ReturnFileList list;
+  list.path = yearFolder + std::string(kRecordedReturnFilesName);
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    if (error) return std::nullopt;
-    return out;
+  if (!std::filesystem::exists(list.path, error)) {
+    return error ? Fault(std::move(list), 0, error.message()) : list;
   }
-  const std::optional<pdf::NoteEntries> entries = pdf::ReadWorkNote(path, kListFirstLine);
-  if (!entries) return std::nullopt;
-  for (const auto& [key, value] : *entries) {
+  std::ifstream in(list.path, std::ios::binary);
+  if (!in) return Fault(std::move(list), 0, std::strerror(errno));
+  std::string line;
+  if (!std::getline(in, line) || line != kListFirstLine) {
+    return Fault(std::move(list), 1, "la prima riga non è \"" + std::string(kListFirstLine) + "\"");
+  }
+  for (int number = 2; std::getline(in, line); ++number) {
+    const size_t eq = line.find('=');
+    const std::string key = line.substr(0, eq);
+    if (key == "end") return list;
     if (key != kEntryKey) continue;
-    std::optional<RecordedReturnFile> file = ParseEntry(value);
-    if (!file) return std::nullopt;
-    out.push_back(std::move(*file));
+    std::optional<RecordedReturnFile> file = ParseEntry(eq == std::string::npos ? "" : line.substr(eq + 1));
+    if (!file) return Fault(std::move(list), number, "non è nella forma esito=<flusso>;<impronta>;<nome del file>");
+    list.files.push_back(std::move(*file));
   }
-  return out;
+  return Fault(std::move(list), static_cast<int>(list.files.size()) + 2,
+               "l'elenco è interrotto: manca la riga finale \"end=\"");
+}
+
+std::vector<ReturnFileList> ReturnFileListsUpTo(const std::string& workingYear) {
+  const data::TableFolders& folders = data::CurrentTableFolders();
+  std::vector<ReturnFileList> lists{ReadReturnFileList(folders.year)};
+  const std::vector<std::string> years = shell::ScanYearFolders(folders.data);
+  for (auto year = years.rbegin(); year != years.rend() && lists.back().Read(); ++year) {
+    if (*year < workingYear) lists.push_back(ReadReturnFileList(shell::YearFolderOf(folders.data, *year)));
+  }
+  return lists;
+}
+
+std::string ReturnFileListFault(const ReturnFileList& list) {
+  if (list.badLine == 0) {
+    return "Impossibile leggere l'elenco dei file di ritorno già registrati\r" + list.path + "\r(" + list.why +
+           "): nessun dato è stato modificato.\rControllare che il file si possa leggere, poi scegliere di nuovo il "
+           "file di ritorno.";
+  }
+  return "L'elenco dei file di ritorno già registrati\r" + list.path + "\rè danneggiato alla riga " +
+         std::to_string(list.badLine) + ": " + list.why +
+         ".\rNessun dato è stato modificato. Ripristinare l'elenco dalla copia di sicurezza della cartella dell'anno, "
+         "o correggerlo: la prima riga è \"" + std::string(kListFirstLine) +
+         "\", poi una riga esito=<flusso di esito>;<impronta>;<nome del file> per ogni file registrato, l'ultima "
+         "riga è \"end=\".";
 }
 
 bool KeepRecordedReturnFile(const RecordedReturnFile& file) {
-  const std::optional<std::vector<RecordedReturnFile>> files = RecordedReturnFiles();
-  if (!files) return false;
+  const ReturnFileList list = ReadReturnFileList(data::CurrentTableFolders().year);
+  if (!list.Read()) return false;
   pdf::NoteEntries entries;
-  for (const RecordedReturnFile& f : *files) {
+  for (const RecordedReturnFile& f : list.files) {
     if (f.identity == file.identity) return true;
     entries.emplace_back(kEntryKey, f.flow + ";" + f.identity + ";" + f.name);
   }
   entries.emplace_back(kEntryKey, file.flow + ";" + file.identity + ";" + file.name);
-  return pdf::WriteWorkNote(ListPath(), kListFirstLine, entries);
+  return pdf::WriteWorkNote(list.path, kListFirstLine, entries);
 }
 
 }  // namespace riba

@@ -7,11 +7,16 @@
 #include <set>
 #include <vector>
 
+#include "base/folders.h"
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
+#include "data/okdb.h"
 #include "data/retry_clock.h"
 #include "data/status_text.h"
+#include "data/table_folders.h"
+#include "duedates/core/due_copies.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
@@ -91,34 +96,47 @@ bool UnpaidRecorded(const duedates::TODO& todo) {
   return rt::AllTrim(todo.RBOK()) != "G" || OutcomeOfPresentation(todo);
 }
 
-// The day of each presentation flow, read from the register once.
+// The day of each presentation flow, read once from the register of its
+// own year (the first two digits of its number): the working year's, or an
+// earlier year's when the due date came over with the year; nullopt when
+// that register does not hold it.
 class PresentationDays {
  public:
-  explicit PresentationDays(RIBAFL& register_) : register_(register_) {}
-  rt::Date Of(const std::string& flow) {
+  PresentationDays(RIBAFL& register_, const std::string& workingYear)
+      : register_(register_), workingYear_(workingYear) {}
+  std::optional<rt::Date> Of(const std::string& flow) {
     const auto [at, fresh] = days_.try_emplace(flow);
-    if (fresh && FindFlow(register_, flow).value_or(false)) at->second = register_.DATAFLU();
+    if (fresh) at->second = Read(flow);
     return at->second;
   }
 
  private:
+  std::optional<rt::Date> Read(const std::string& flow) {
+    const std::string year = rt::Left(workingYear_, 2) + rt::Left(flow, 2);
+    if (year == workingYear_) {
+      if (FindFlow(register_, flow).value_or(false)) return register_.DATAFLU();
+      return std::nullopt;
+    }
+    const std::string folder = shell::YearFolderOf(data::CurrentTableFolders().data, year);
+    std::error_code error;
+    if (year.size() != 4 || !std::filesystem::exists(folder + "ribafl.tdz", error)) return std::nullopt;
+    // A register that cannot be read holds no day: the receipt is told.
+    rt::HeldBoxes boxes(rt::HeldBoxes::AtEnd::kDrop);
+    data::QuietCheckScope quiet;
+    RIBAFL other(folder, true, true);
+    if (FindFlow(other, flow).value_or(false)) return other.DATAFLU();
+    return std::nullopt;
+  }
+
   RIBAFL& register_;
-  std::map<std::string, rt::Date> days_;
+  std::string workingYear_;
+  std::map<std::string, std::optional<rt::Date>> days_;
 };
 
-// The first twenty lines of a list, then how many more there are: a box
-// never grows past the screen, whatever the file holds.
-std::string Listed(const std::vector<std::string>& lines) {
-  constexpr size_t kShown = 20;
-  std::string out;
-  for (size_t i = 0; i < lines.size() && i < kShown; ++i) out += "\r" + lines[i];
-  if (lines.size() > kShown) out += "\r... e altre " + std::to_string(lines.size() - kShown) + " Ri.Ba.";
-  return out;
-}
-
-Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading& reading) {
+Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading& reading,
+               const std::string& workingYear) {
   Matching m;
-  PresentationDays days(register_);
+  PresentationDays days(register_, workingYear);
   todo.ClearFilter();
   todo.SetOrder("PROTRI");
   std::set<std::string> seen;
@@ -153,15 +171,21 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
       ++m.already;
       continue;
     }
-    // A file made before the due date's standing presentation speaks of an
-    // earlier one: what it says is told, never applied. On the day of the
-    // presentation the file's own identity decides (RecordReturnFlow).
+    // A file made before the due date's standing presentation, or on its
+    // very day (the bank cannot have worked it yet), speaks of an earlier
+    // one: what it says is told, never applied. So is a file whose
+    // presentation is nowhere to be found: it is no proof of none later.
     const std::string presented = rt::AllTrim(todo.NFLUP());
     if (!r.created.IsEmpty() && !presented.empty()) {
-      const rt::Date day = days.Of(presented);
-      if (!day.IsEmpty() && r.created < day) {
-        m.told.push_back(label + "presentata di nuovo il " + rt::DTOC(day) + " (flusso " + presented +
-                         "), dopo la creazione del file (" + rt::DTOC(r.created) + ")");
+      const std::optional<rt::Date> day = days.Of(presented);
+      if (!day) {
+        m.told.push_back(label + "presentata con il flusso " + presented +
+                         ", che non si trova nel registro dei flussi del suo anno");
+        continue;
+      }
+      if (!day->IsEmpty() && r.created <= *day) {
+        m.told.push_back(label + "presentata di nuovo il " + rt::DTOC(*day) + " (flusso " + presented +
+                         "), non prima della creazione del file (" + rt::DTOC(r.created) + ")");
         continue;
       }
     }
@@ -203,6 +227,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       if (!todo.GoTo(d.recno) || !todo.RBOK(kOutcomeState) || !todo.NFLUE(j.flow) || !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
+      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
       continue;
     }
     if (d.protri == kPaymentWritten) continue;
@@ -217,6 +242,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
           !todo.Commit()) {
         return ReturnDueFailure(todo);
       }
+      if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
     } else {
       // Settled before this outcome reached it (by hand, meanwhile): its
       // payment is not this flow's to register.
@@ -266,20 +292,26 @@ void TellRecorded(const OutcomeResult& r) {
             "): scadenze riaperte, di nuovo presentabili";
   }
   if (r.already > 0) text += "\r" + std::to_string(r.already) + " Ri.Ba. già registrate in precedenza, lasciate come sono";
-  if (!r.told.empty()) text += "\r" + std::to_string(r.told.size()) + std::string(kToldAfter) + Listed(r.told);
+  if (!r.told.empty()) text += "\r" + std::to_string(r.told.size()) + std::string(kToldAfter) + ListedReceipts(r.told);
   shell::IMSG(text);
 }
 
-// Whether the return file `identity` names was recorded, by a list that
-// could be read or by an outcome still noted; its outcome flow is put in
-// `flow`. nullopt when the list cannot be read.
-std::optional<bool> AlreadyRecorded(const std::string& identity, std::string& flow) {
-  const std::optional<std::vector<RecordedReturnFile>> files = RecordedReturnFiles();
-  if (!files) return std::nullopt;
-  for (const RecordedReturnFile& f : *files) {
-    if (f.identity != identity) continue;
-    flow = f.flow;
-    return true;
+// Whether the return file `identity` names was recorded, by the list of the
+// working year or of an earlier year, or by an outcome still noted; its
+// outcome flow is put in `flow`. nullopt when a list cannot be read: its
+// fault is put in `fault`.
+std::optional<bool> AlreadyRecorded(const std::string& identity, const std::string& workingYear, std::string& flow,
+                                    std::string& fault) {
+  for (const ReturnFileList& list : ReturnFileListsUpTo(workingYear)) {
+    if (!list.Read()) {
+      fault = ReturnFileListFault(list);
+      return std::nullopt;
+    }
+    for (const RecordedReturnFile& f : list.files) {
+      if (f.identity != identity) continue;
+      flow = f.flow;
+      return true;
+    }
   }
   for (const FlowJournal& j : PendingFlowJournals()) {
     if (j.kind != FlowJournal::Kind::kOutcome || j.identity != identity) continue;
@@ -329,27 +361,27 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   // whatever happened to its receipts since (presented again, say).
   if (!reading.identity.empty()) {
     std::string recordedBy;
-    const std::optional<bool> recorded = AlreadyRecorded(reading.identity, recordedBy);
+    std::string fault;
+    const std::optional<bool> recorded = AlreadyRecorded(reading.identity, workingYear, recordedBy, fault);
     if (!recorded || *recorded) {
       register_.Unlock();
       if (recorded) {
         shell::IMSG("Gli esiti di questo flusso sono già registrati con il n. " + rt::AllTrim(recordedBy) +
                     ": nessun dato è stato modificato.");
       } else {
-        shell::ERROR("Impossibile leggere l'elenco dei file di ritorno già registrati (" +
-                     std::string(kRecordedReturnFilesName) + " nella cartella dell'anno): nessun dato è stato modificato.");
+        shell::ERROR(fault);
         result.end = OutcomeResult::End::kFailed;
       }
       return result;
     }
   }
-  const Matching m = Match(todo, register_, reading);
+  const Matching m = Match(todo, register_, reading, workingYear);
   result.already = m.already;
   result.told = m.told;
   if (!m.problems.empty()) {
     register_.Unlock();
     const std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "
-                             "presentata:" + Listed(m.problems);
+                             "presentata:" + ListedReceipts(m.problems);
     shell::WARNING(text + "\rNessun dato è stato modificato.");
     result.end = OutcomeResult::End::kRefused;
     return result;
@@ -360,7 +392,7 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
       shell::IMSG("Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato.");
     } else {
       shell::IMSG("Nessun esito del flusso è stato registrato:\r" + std::to_string(m.told.size()) +
-                  std::string(kToldAfter) + Listed(m.told));
+                  std::string(kToldAfter) + ListedReceipts(m.told));
     }
     return result;
   }
@@ -426,6 +458,13 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   result.paidTotal = m.paidTotal;
   result.unpaidTotal = m.unpaidTotal;
   TellRecorded(result);
+  // The receipts returned unpaid are the firm's again: their invoices are
+  // settled again now that the locks are released.
+  std::vector<uint32_t> givenBack;
+  for (const FlowJournal::Due& d : j.dues) {
+    if (d.rbok == kUnpaid) givenBack.push_back(d.recno);
+  }
+  SettleGivenBack(todo, givenBack, today);
   return result;
 }
 

@@ -7,19 +7,24 @@
 //   amount must be the due date's. When one receipt has no such due date
 //   (no number, none found, another amount, twice in the file), nothing is
 //   changed and the user is told which receipts.
-// - A return file whose outcome was recorded (known by its identity, however
-//   it is named: return_files.h) changes nothing when it is read again.
+// - A return file whose outcome was recorded, in the working year or an
+//   earlier one (known by its identity, however it is named:
+//   return_files.h), changes nothing when it is read again; nor does any
+//   file while a list of recorded files cannot be read.
 // - A receipt whose outcome is already recorded (a paid one whose due date
 //   is settled, an unpaid one marked with an outcome flow) is left. So is one
-//   whose due date was presented again after the file was made (its flow's
-//   creation date before the day of the due date's standing presentation):
-//   the user is told of it, and nothing of it is applied.
+//   whose due date was presented again when the file was made or after (its
+//   flow's creation date not after the day of the due date's standing
+//   presentation, read from the register of that presentation's year), or
+//   whose standing presentation that register does not hold: the user is
+//   told of it, and nothing of it is applied.
 // - The others are recorded as one outcome flow ("E") of the register,
 //   under the register's file lock and the locks of all their due dates
 //   (one held: nothing changes). Each due date gets the flow's number in
 //   NFLUE and the state "R". An unpaid one is taken back from its
 //   presentation as a recall takes it back (MarkRecalled, ReleaseRecalled):
-//   open again and presentable. A paid one is settled on its due date as
+//   open again and presentable; once the locks are released its invoice is
+//   settled again (SettleGivenBack). A paid one is settled on its due date as
 //   the agenda settles it, and the payment of its document registered.
 // - The work is noted in the year folder before its first change
 //   (flow_journal.h); a program stopped half-way leaves the note and the

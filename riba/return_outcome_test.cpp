@@ -42,11 +42,14 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
                                           r.BAPP("Banca Due") && r.NOMFLU("marzo");
                                  }),
               data::WriteResult::kWritten);
-    paid_ = AddDue({.data = D(3, 5), .importo = 100, .rbok = "G", .nflup = "2400001", .protri = "2400000001",
-                    .nprot = "         101"});
-    unpaid_ = AddDue({.data = D(3, 5), .soggetto = "Verdi Anna", .importo = 50, .rbok = "G", .nflup = "2400001",
-                      .protri = "2400000002", .nprot = "         102"});
+    paid_ = AddDue(kPaid);
+    unpaid_ = AddDue(kUnpaid);
   }
+  inline static const testsupport::Due kPaid{.data = rt::Date::FromYmd(2024, 3, 5), .importo = 100, .rbok = "G",
+                                             .nflup = "2400001", .protri = "2400000001", .nprot = "         101"};
+  inline static const testsupport::Due kUnpaid{.data = rt::Date::FromYmd(2024, 3, 5), .soggetto = "Verdi Anna",
+                                               .importo = 50, .rbok = "G", .nflup = "2400001",
+                                               .protri = "2400000002", .nprot = "         102"};
   void TearDown() override {
     duedates::SetPaymentService({});
     duedates::SetPaymentGroupQuery({});
@@ -214,6 +217,27 @@ TEST_F(ReturnOutcomeTest, PaidReceiptsAreSettledAndUnpaidOnesReopened) {
             (std::vector<std::string>{"Gli esiti di questo flusso sono già registrati: nessun dato è stato modificato."}));
 }
 
+// The copies the new year's creation made of the due dates take the
+// outcome with them: the paid one settled, the unpaid one presentable again.
+TEST_F(ReturnOutcomeTest, TheCopiesInTheNextYearTakeTheOutcome) {
+  shell::GlobalsGuard globals;
+  const std::string next = AddNextYear();
+  const uint32_t paidCopy = AddDue(kPaid, next);
+  const uint32_t unpaidCopy = AddDue(kUnpaid, next);
+  ASSERT_EQ(RecordReturnFlow(Reading({Paid("2400000001", 100), Unpaid("2400000002", 50)}), "/tmp/esito.txt", "2024",
+                             D(3, 20))
+                .end,
+            OutcomeResult::End::kRecorded);
+  for (const char* field : {"OK", "DATA_OK", "RBOK", "NFLUP", "NFLUR", "NFLUE", "PROTRI"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(DueText(paidCopy, field, next), DueText(paid_, field));
+    EXPECT_EQ(DueText(unpaidCopy, field, next), DueText(unpaid_, field));
+  }
+  EXPECT_EQ(DueText(paidCopy, "OK", next), "X");
+  EXPECT_EQ(DueText(unpaidCopy, "NFLUP", next), "");
+  EXPECT_EQ(payments_.size(), 1u) << "the copy is no second payment";
+}
+
 // One receipt without its due date refuses the whole file: nothing changes
 // and the message names the receipt.
 TEST_F(ReturnOutcomeTest, OneReceiptThatDoesNotMatchChangesNothing) {
@@ -350,8 +374,8 @@ TEST_F(ReturnOutcomeTest, APaymentStoppedWhileBeingWrittenIsRegisteredOnce) {
 
 // A return file recorded once changes nothing when it is picked again, after
 // its unpaid receipt was presented again: as it was, renamed or copied. A
-// file made before that presentation is told, never applied; one made on the
-// day of the presentation is a file of its own, and applies.
+// file made before that presentation, or on its very day, is told, never
+// applied; one made after it is a file of its own, and applies.
 TEST_F(ReturnOutcomeTest, AReturnFileRecordedOnceChangesNothingAgainWhateverItsName) {
   const std::string esito = WriteReturnFile("esito1.txt", "020324", "ESITO1");
   ASSERT_EQ(ReadAndRecord(esito), OutcomeResult::End::kRecorded);
@@ -387,8 +411,19 @@ TEST_F(ReturnOutcomeTest, AReturnFileRecordedOnceChangesNothingAgainWhateverItsN
             std::string::npos);
   EXPECT_EQ(Everything(), before);
 
-  // A file of its own made on the day of the presentation speaks of it.
-  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito2.txt", "100324", "ESITO2")), OutcomeResult::End::kRecorded);
+  // Made on the day of the presentation, the file cannot speak of it yet.
+  sink_.Clear();
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-stesso-giorno.txt", "100324", "ESITO3")),
+            OutcomeResult::End::kNothingNew);
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Information)[0].find("presentata di nuovo il 10/03/24 (flusso 2400003), non prima "
+                                                    "della creazione del file (10/03/24)"),
+            std::string::npos)
+      << sink_.Texts(Event::Information)[0];
+  EXPECT_EQ(Everything(), before);
+
+  // A file of its own made after the presentation speaks of it.
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito2.txt", "110324", "ESITO2")), OutcomeResult::End::kRecorded);
   EXPECT_EQ(DueText(unpaid_, "NFLUE"), "2400004");
   EXPECT_EQ(DueText(unpaid_, "NFLUP"), "");
   EXPECT_EQ(payments_.size(), 1u);
@@ -434,19 +469,94 @@ TEST_F(ReturnOutcomeTest, AnOutcomeCompletedAtTheOpeningKnowsItsFile) {
   EXPECT_EQ(OutcomeFlows().size(), 1u);
 }
 
-// A list of the files recorded that cannot be read says nothing of a file:
-// nothing is recorded, and the user is told which file to look at.
+// A list of the files recorded that cannot be read, the working year's or
+// an earlier year's, says nothing of a file: nothing is recorded, and the
+// user is told which list, which line and how to mend it.
 TEST_F(ReturnOutcomeTest, AListOfRecordedFilesThatCannotBeReadChangesNothing) {
-  ASSERT_TRUE(testing_support::WriteFileBytes(folders_.year + "ribaesiti.txt", "non un elenco\n"));
-  ReturnFlowReading reading = Reading({Paid("2400000001", 100), Unpaid("2400000002", 50)});
-  reading.identity = "c0ffee";
-  EXPECT_EQ(RecordReturnFlow(reading, "esito.txt", "2024", D(3, 20)).end, OutcomeResult::End::kFailed);
-  ASSERT_EQ(sink_.Texts(Event::Error).size(), 1u);
-  EXPECT_NE(sink_.Texts(Event::Error)[0].find("ribaesiti.txt"), std::string::npos);
-  EXPECT_EQ(DueText(paid_, "OK"), "A");
-  EXPECT_TRUE(payments_.empty());
-  EXPECT_TRUE(OutcomeFlows().empty());
-  EXPECT_FALSE(NoteLeft());
+  const std::string earlier = folders_.data + "2023/";
+  std::filesystem::create_directory(earlier);
+  const std::string head = "zubo+ esiti Ri.Ba. registrati 1\n";
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string text;
+    const char* where;
+  } cases[] = {
+      {"not a list", folders_.year, "non un elenco\n", "alla riga 1: la prima riga non è"},
+      {"a damaged line", folders_.year, head + "esito=2400002;c0ffee;esito.txt\nesito=rotta\nend=\n",
+       "alla riga 3: non è nella forma esito=<flusso>;<impronta>;<nome del file>"},
+      {"cut short", folders_.year, head + "esito=2400002;c0ffee;esito.txt\n", "alla riga 3: l'elenco è interrotto"},
+      {"an earlier year's", earlier, head + "esito=\nend=\n", "alla riga 2: non è nella forma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string list = c.folder + "ribaesiti.txt";
+    ASSERT_TRUE(testing_support::WriteFileBytes(list, c.text));
+    sink_.Clear();
+    ReturnFlowReading reading = Reading({Paid("2400000001", 100), Unpaid("2400000002", 50)});
+    reading.identity = "c0ffee";
+    EXPECT_EQ(RecordReturnFlow(reading, "esito.txt", "2024", D(3, 20)).end, OutcomeResult::End::kFailed);
+    ASSERT_EQ(sink_.Texts(Event::Error).size(), 1u);
+    const std::string said = sink_.Texts(Event::Error)[0];
+    EXPECT_NE(said.find("\r" + list + "\r"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.where), std::string::npos) << said;
+    EXPECT_NE(said.find("Nessun dato è stato modificato. Ripristinare l'elenco dalla copia di sicurezza"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(DueText(paid_, "OK"), "A");
+    EXPECT_TRUE(payments_.empty());
+    EXPECT_TRUE(OutcomeFlows().empty());
+    EXPECT_FALSE(NoteLeft());
+    EXPECT_EQ(testing_support::ReadFileBytes(list), c.text);
+    std::filesystem::remove(list);
+  }
+}
+
+// The day of a due date's standing presentation is read from the register
+// of the presentation's own year. A presentation that register does not
+// hold proves nothing: the receipt is told, never applied. The first
+// outcome of a presentation made the year before applies.
+TEST_F(ReturnOutcomeTest, AStandingPresentationIsLookedUpInTheRegisterOfItsOwnYear) {
+  const std::string earlier = folders_.data + "2023/";
+  std::filesystem::create_directory(earlier);
+  data::testsupport::MakeTables({folders_.data, folders_.program, earlier}, {"RIBAFL"});
+  {
+    RIBAFL reg(earlier);
+    ASSERT_EQ(data::AppendRecord(reg,
+                                 [](db::DbServer& t) {
+                                   auto& r = static_cast<RIBAFL&>(t);
+                                   return r.NFLUX("2300005") && r.TFLUX("P") &&
+                                          r.DATAFLU(rt::Date::FromYmd(2023, 12, 1)) && r.NOMFLU("dicembre");
+                                 }),
+              data::WriteResult::kWritten);
+  }
+  const auto presentedIn = [&](const std::string& flow) {
+    auto todo = data::OpenTable("TODO");
+    ASSERT_TRUE(todo->GoTo(unpaid_));
+    ASSERT_EQ(data::UpdateRecord(*todo, [&](db::DbServer& t) { return t.FieldPut("NFLUP", db::Value(flow)); }),
+              data::WriteResult::kWritten);
+  };
+  Receipt unpaid = Unpaid("2400000002", 50);
+  unpaid.created = rt::Date::FromYmd(2023, 12, 20);
+  for (const char* flow : {"2400009", "2300006", "2200001"}) {
+    SCOPED_TRACE(flow);
+    presentedIn(flow);
+    sink_.Clear();
+    EXPECT_EQ(RecordReturnFlow(Reading({unpaid}), "esito.txt", "2024", D(3, 20)).end,
+              OutcomeResult::End::kNothingNew);
+    ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+    EXPECT_NE(sink_.Texts(Event::Information)[0].find(std::string("presentata con il flusso ") + flow +
+                                                      ", che non si trova nel registro dei flussi del suo anno"),
+              std::string::npos)
+        << sink_.Texts(Event::Information)[0];
+    EXPECT_EQ(DueText(unpaid_, "NFLUE"), "");
+    EXPECT_TRUE(OutcomeFlows().empty());
+  }
+  presentedIn("2300005");
+  EXPECT_EQ(RecordReturnFlow(Reading({unpaid}), "esito.txt", "2024", D(3, 20)).end, OutcomeResult::End::kRecorded);
+  EXPECT_EQ(DueText(unpaid_, "NFLUE"), "2400002");
+  EXPECT_EQ(DueText(unpaid_, "NFLUP"), "");
+  EXPECT_EQ(DueText(unpaid_, "OK"), "A");
 }
 
 }  // namespace

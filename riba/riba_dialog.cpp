@@ -231,6 +231,11 @@ void RIBA::FLUSSO(bool print, bool store) {
   const FlowFlags flags = FlowFlagsFor(print, store, request);
   const FlowResult result = riba::FLUSSO(todo_, *work_, request, flags, env_);
   if (result.end != FlowEnd::kClosed) {
+    if (result.reselect) {
+      ReselectWorkTable(todo_, *work_, {rt::CTOD(opening_.from), rt::CTOD(opening_.to), opening_.paga, opening_.mode,
+                                        opening_.storedFlow});
+      RITOT();
+    }
     browser_->Refresh();
     return;
   }

@@ -4,7 +4,9 @@
 // prints the list. The due-date table belongs to the caller.
 //
 // Ticking: Space, a typed letter, or a double click on a row toggles its
-// tick (a new flow only); a blank unticks.
+// tick (a new flow only); a blank unticks. A flow refused because its due
+// dates changed meanwhile leaves the list showing them as they now stand
+// (ReselectWorkTable).
 #ifndef ZUBO_RIBA_RIBA_DIALOG_H_
 #define ZUBO_RIBA_RIBA_DIALOG_H_
 

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "base/globals.h"
 #include "data/data_test_support.h"
 #include "data/datatable.h"
 #include "data/record_write.h"
@@ -66,9 +68,24 @@ class RibaTest : public data::testsupport::YearTest {
  protected:
   void SetUp() override { MakeYear({"TODO", "RIBAFL", "S_RIBA", "ANAGRAFI", "LOCK", "OPER"}); }
 
-  // Appends a due date; returns its record number.
-  uint32_t AddDue(const Due& d) {
-    auto todo = data::OpenTable("TODO");
+  // The year 2025 beside the working year 2024, with its own agenda, as the
+  // new year's creation leaves it: the run's globals name both years.
+  // Returns its folder.
+  std::string AddNextYear() {
+    shell::Glob().dataFolder = folders_.data;
+    shell::Glob().workingYear = "2024";
+    shell::Glob().yearList = {"2024", "2025"};
+    std::filesystem::create_directories(folders_.data + "2025");
+    data::TableFolders next = folders_;
+    next.year = folders_.data + "2025/";
+    data::testsupport::MakeTables(next, {"TODO"});
+    return next.year;
+  }
+
+  // Appends a due date (to the agenda of the year folder `folder`, the
+  // working year's when empty); returns its record number.
+  uint32_t AddDue(const Due& d, const std::string& folder = {}) {
+    auto todo = data::OpenTable("TODO", folder);
     EXPECT_TRUE(todo && todo->IsOpen());
     EXPECT_EQ(data::AppendRecord(*todo,
                                  [&](db::DbServer& t) {
@@ -106,9 +123,9 @@ class RibaTest : public data::testsupport::YearTest {
               data::WriteResult::kWritten);
   }
 
-  // A field of a due date by its record number.
-  std::string DueText(uint32_t recno, const std::string& field) {
-    auto todo = data::OpenTable("TODO", {}, true, true);
+  // A field of a due date by its record number (of the agenda of `folder`).
+  std::string DueText(uint32_t recno, const std::string& field, const std::string& folder = {}) {
+    auto todo = data::OpenTable("TODO", folder, true, true);
     todo->GoTo(recno);
     return rt::RTrim(todo->Text(field));
   }

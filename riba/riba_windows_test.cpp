@@ -7,8 +7,13 @@
 #include <QTabBar>
 #include <QTest>
 #include <filesystem>
+#include <map>
+#include <vector>
 
+#include "duedates/core/todo.h"
 #include "platform/gui/data_browser.h"
+#include "platform/testing/processes.h"
+#include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
 #include "riba/riba_dialog.h"
 #include "riba/riba_test_support.h"
@@ -22,6 +27,7 @@ namespace {
 using zubo::testwait::WaitFor;
 
 using testsupport::Due;
+using Event = rt::RecordingSink::Event;
 
 class RibaWindowsTest : public testsupport::RibaTest {
  protected:
@@ -180,6 +186,109 @@ TEST_F(RibaWindowsTest, TheKeysOfATabbedWindowChangeTheRegistersTab) {
   EXPECT_EQ(window->Tabs()->currentIndex(), 2);
   window->ABBANDONA();
   ASSERT_TRUE(WaitFor([&] { return window.isNull(); }, "the register closed"));
+}
+
+// Workstation 2 holds the selection open while workstation 1, from its own
+// program folder, presents one of its due dates, settles one, removes one,
+// changes the amount of one and adds one. "Flusso" on workstation 2 then
+// stores and writes nothing and names each due date that changed; the list
+// shows the due dates as they now stand, and "Flusso" again presents only
+// what still stands as the clerk ticked it.
+TEST_F(RibaWindowsTest, AFlowFromASelectionOvertakenByAnotherWorkstationIsRefusedAndShownAgain) {
+  const auto day = [](int d) { return rt::Date::FromYmd(2024, 3, d); };
+  for (const char* name : {"Presentata", "Saldata", "Cancellata", "Cambiata", "Non scelta", "Nuova"}) AddSubject(name);
+  const uint32_t presented = AddDue({.data = day(5), .soggetto = "Presentata", .importo = 10});
+  const uint32_t settled = AddDue({.data = day(6), .soggetto = "Saldata", .importo = 20});
+  const uint32_t removed = AddDue({.data = day(7), .soggetto = "Cancellata", .importo = 30});
+  const uint32_t changed = AddDue({.data = day(8), .soggetto = "Cambiata", .importo = 40});
+  const uint32_t kept = AddDue({.data = day(9), .soggetto = "Bianchi Mario", .importo = 50});
+  const uint32_t unticked = AddDue({.data = day(10), .soggetto = "Non scelta", .importo = 60});
+  const std::string otherProgram = root_.file("prog1/");
+  std::filesystem::create_directory(otherProgram);
+  data::testsupport::MakeTables({folders_.data, otherProgram, folders_.year}, {"S_RIBA"});
+
+  QPointer<RIBA> dialog = new RIBA(nullptr, *todo_, Opening(), env_, [] {});
+  dialog->show();
+  EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "210,00");
+  dialog->Browser()->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(dialog->Browser(), Qt::Key_Down);
+  QTest::keyClick(dialog->Browser(), Qt::Key_Space);
+  EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "150,00");
+  QTest::keyClicks(dialog->Field("CDES"), "Marzo");
+
+  const auto otherWorkstation = [&](int) {
+    data::SetTableFolders({folders_.data, otherProgram, folders_.year});
+    if (!EmptyWorkTable()) return 1;
+    {
+      auto todo = OpenTodo();
+      S_RIBA work;
+      FillWorkTable(*todo, work, {day(5), day(5), false, "P", ""});
+      FlowRequest request;
+      request.description = "Altro";
+      request.bankText = "Banca Due Ag. 1";
+      request.abi = "03069";
+      request.cab = "01600";
+      request.account = "000012345678";
+      if (FLUSSO(*todo, work, request, {false, true, true}, env_).end != FlowEnd::kClosed) return 2;
+    }
+    duedates::TODO todo;
+    const auto at = [&](uint32_t recno, const data::RecordFill& fill) {
+      return todo.GoTo(recno) && data::UpdateRecord(todo, fill) == data::WriteResult::kWritten;
+    };
+    const auto settle = [&](db::DbServer& t) {
+      return duedates::SettleCurrent(static_cast<duedates::TODO&>(t), day(6), true);
+    };
+    if (!at(settled, settle) ||
+        !at(removed, [](db::DbServer& t) { return t.Delete(); }) ||
+        !at(changed, [](db::DbServer& t) { return t.FieldPut("IMPORTO", db::Value(45.0)); })) {
+      return 3;
+    }
+    AddDue({.data = day(11), .soggetto = "Nuova", .importo = 70});
+    return 0;
+  };
+  ASSERT_EQ(testing_support::RunTogether(1, otherWorkstation), std::vector<int>{0});
+
+  sink_.Clear();
+  QTest::mouseClick(dialog->Button("FLUSSO"), Qt::LeftButton);
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{
+                "Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la selezione:"
+                "\rPresentata, scadenza del 05/03/24 (€ 10,00): è già nel flusso 2400001"
+                "\rSaldata, scadenza del 06/03/24 (€ 20,00): è stata saldata"
+                "\rCancellata, scadenza del 07/03/24 (€ 30,00): è stata cancellata"
+                "\rCambiata, scadenza del 08/03/24 (€ 40,00): l'importo è ora di € 45,00"
+                "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e premere di nuovo "
+                "\"Flusso\"."});
+  EXPECT_FALSE(std::filesystem::exists(root_.file("export/Marzo.cbi")));
+  // The list as the due dates stand: only what was ticked and is unchanged
+  // stays ticked.
+  const QAbstractItemModel* rows = dialog->Browser()->model();
+  std::vector<std::string> shown;
+  for (int r = 0; r < rows->rowCount(); ++r) {
+    shown.push_back(rows->data(rows->index(r, 0)).toString().trimmed().toStdString() + "|" +
+                    rows->data(rows->index(r, 5)).toString().trimmed().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Cambiata|", "Bianchi Mario|X", "Non scelta|", "Nuova|"}));
+  EXPECT_EQ(dialog->Field("TOT_RIBA")->text(), "50,00");
+
+  QTest::mouseClick(dialog->Button("FLUSSO"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the selection window closed by the flow"));
+  EXPECT_EQ(DueText(presented, "NFLUP"), "2400001");
+  EXPECT_EQ(DueText(kept, "NFLUP"), "2400002");
+  for (const uint32_t recno : {settled, removed, changed, unticked}) EXPECT_EQ(DueText(recno, "NFLUP"), "") << recno;
+  EXPECT_EQ(DueText(settled, "OK"), "X");
+  // Each receipt in one file only.
+  std::map<std::string, std::string> fileOf;
+  for (const char* name : {"Altro.cbi", "Marzo.cbi"}) {
+    const std::string file = testing_support::ReadFileBytes(root_.file(std::string("export/") + name));
+    for (size_t at = 0; at + 122 <= file.size(); at += 122) {
+      if (file.substr(at + 1, 2) != "51") continue;
+      EXPECT_TRUE(fileOf.emplace(file.substr(at + 10, 10), name).second) << file.substr(at + 10, 10);
+    }
+  }
+  EXPECT_EQ(fileOf, (std::map<std::string, std::string>{{DueText(presented, "PROTRI"), "Altro.cbi"},
+                                                        {DueText(kept, "PROTRI"), "Marzo.cbi"}}));
 }
 
 }  // namespace

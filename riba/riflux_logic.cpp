@@ -1,10 +1,15 @@
 #include "riba/riflux_logic.h"
 
+#include <algorithm>
 #include <functional>
 
+#include "base/demoday.h"
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/status_text.h"
+#include "duedates/core/due_copies.h"
+#include "duedates/core/payment_service.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -85,6 +90,7 @@ std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode
 std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno) || !todo.FieldPut("NFLUR", db::Value(flow)) || !todo.Commit()) return DueFailure(todo);
+    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
   }
   return {};
 }
@@ -114,8 +120,50 @@ std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const s
     }
     ok = ok && todo.FieldPut("NFLUP", db::Value("")) && todo.FieldPut("NFLUR", db::Value("")) && todo.Commit();
     if (!ok) return DueFailure(todo);
+    if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) return why;
   }
   return {};
+}
+
+void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, const rt::Date& date) {
+  struct Back {
+    uint32_t recno;
+    rt::Date data;
+    double amount;
+  };
+  const db::DbState state = todo.SaveState();
+  std::vector<Back> back;
+  std::vector<std::string> protocols;
+  for (const uint32_t recno : dues) {
+    if (!todo.GoTo(recno) || todo.RecNo() != recno || TextOf(todo, "OK") == "X") continue;
+    const std::string protocol = TextOf(todo, "N_PROT");
+    if (rt::AllTrim(protocol).empty()) continue;
+    back.push_back({recno, DayOf(todo, "DATA"), NumOf(todo, "IMPORTO")});
+    if (std::find(protocols.begin(), protocols.end(), protocol) == protocols.end()) protocols.push_back(protocol);
+  }
+  // A document held by another workstation is told by the settlement and
+  // follows at its next one.
+  for (const std::string& protocol : protocols) duedates::SettleDocument(protocol, date);
+  const auto euro = [](double v) { return "€ " + rt::FormatItalian(v, 2, true); };
+  std::string told;
+  for (const Back& b : back) {
+    if (!todo.GoTo(b.recno)) continue;
+    const bool settled = TextOf(todo, "OK") == "X";
+    const double amount = rt::Round(NumOf(todo, "IMPORTO"), 2);
+    const bool lowered = rt::Round(amount - b.amount, 2) != 0;
+    if (!settled && !lowered) continue;
+    std::string what;
+    if (settled && amount <= 0) {
+      what = "è tolta del tutto dalle note di credito della fattura";
+    } else {
+      if (lowered) what = "è ridotta a " + euro(amount) + " dalle note di credito della fattura";
+      if (settled) what += std::string(lowered ? " ed è saldata" : "è saldata") + " dai pagamenti della fattura";
+    }
+    told += "\rLa scadenza del " + rt::DTOC(b.data, true) + " (" + euro(b.amount) + "), tornata dalla banca, " +
+            what + ".";
+  }
+  todo.RestoreState(state);
+  if (!told.empty()) shell::WARNING(told.substr(1));
 }
 
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
@@ -142,12 +190,15 @@ RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
     if (todo.GoTo(recno) && HeldByRecall(todo, flow)) dues.push_back(recno);
   }
   todo.RestoreState(state);
-  return Change(register_, todo, dues, FlowJournal::Kind::kDelete, [&]() -> std::string {
+  const RegisterChange done = Change(register_, todo, dues, FlowJournal::Kind::kDelete, [&]() -> std::string {
     if (!register_.Delete() || !register_.Commit()) {
       return "Impossibile eliminare il flusso: " + data::StatusText(register_.Status());
     }
     return ReleaseRecalled(todo, flow, dues);
   });
+  // Their locks released, the due dates given back settle their invoices.
+  if (done == RegisterChange::kDone) SettleGivenBack(todo, dues, shell::DEMODAY());
+  return done;
 }
 
 bool FILTRA(RIBAFL& register_, const std::string& mode) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/dbserver.h"
+#include "platform/rt/date.h"
 #include "riba/ribafl.h"
 
 namespace riba {
@@ -25,8 +26,9 @@ RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo);
 
 // After the question, the recalled flow the register stands on is deleted;
 // the due dates it still holds (HeldByRecall) lose both flow numbers and the
-// open ones stay open and become presentable again (ReleaseRecalled). A due
-// date settled meanwhile keeps its settlement; one presented again after the
+// open ones stay open and become presentable again (ReleaseRecalled), their
+// invoices settled again at once (SettleGivenBack, on today's date). A due date
+// settled meanwhile keeps its settlement; one presented again after the
 // recall stays in that presentation.
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo);
 
@@ -59,6 +61,14 @@ bool OutcomeOfPresentation(const db::DbServer& todo);
 // was left marked presented ("G"), recalled ("Z"), so that the next
 // presentation offers it. The others are left as they are.
 std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues);
+// SettleGivenBack: after due dates came back from the bank (a recalled flow
+// deleted, receipts returned unpaid) and their locks were released: the
+// invoice of each one that stands open is settled again by what covers it
+// (duedates::SettleDocument on `date`), so that a credit note standing, that
+// the bank's hands kept off it, comes off it now, and what the payments
+// cover settles it. The user is told which of them that changed, beside what
+// the settlement tells of the credit notes.
+void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, const rt::Date& date);
 
 // Scopes the register to one kind of flow ("P", "E", "R") in order TDATA;
 // true when it holds at least one.

@@ -151,5 +151,42 @@ TEST_F(RifluxTest, ADueDateHeldElsewhereStopsTheRecallBeforeAnyChange) {
   EXPECT_EQ(reg.TFLUX(), "P");
 }
 
+// A due date the new year's creation copied into 2025 is one instalment
+// with its 2024 record: the recall and the flow's deletion change the copy
+// alike, and a copy held by another workstation is told, not passed over.
+TEST_F(RifluxTest, TheRecallAndTheDeletionReachTheCopyInTheNextYear) {
+  shell::GlobalsGuard globals;
+  const std::string next = AddNextYear();
+  AddFlow("2400001", "P", D(3, 2), "Banca");
+  const Due due{.data = D(3, 5), .rbok = "G", .nflup = "2400001", .protri = "2400000001", .nprot = "4"};
+  const uint32_t mine = AddDue(due);
+  const uint32_t copy = AddDue(due, next);
+  const auto copyText = [&](const std::string& field) { return DueText(copy, field, next); };
+
+  RIBAFL reg;
+  auto todo = OpenTodo();
+  ASSERT_TRUE(FILTRA(reg, "P"));
+  auto holder = data::OpenTable("TODO", next);
+  ASSERT_TRUE(holder->RLock(copy));
+  EXPECT_EQ(RecallFlow(reg, *todo), RegisterChange::kFailed);
+  const std::vector<std::string> errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("La scadenza del 05/03/2024 nell'agenda dell'anno 2025 è utilizzata da un altro operatore"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_EQ(DueText(mine, "NFLUR"), "2400001");
+  EXPECT_EQ(copyText("NFLUR"), "");
+  holder->Unlock();
+
+  ASSERT_TRUE(FILTRA(reg, "R"));
+  sink_.AnswerNext(true);
+  ASSERT_EQ(DeleteFlow(reg, *todo), RegisterChange::kDone);
+  for (const char* field : {"NFLUP", "NFLUR", "RBOK", "OK"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(copyText(field), DueText(mine, field));
+  }
+  EXPECT_EQ(copyText("RBOK"), "Z");
+}
+
 }  // namespace
 }  // namespace riba

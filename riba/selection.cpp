@@ -1,5 +1,8 @@
 #include "riba/selection.h"
 
+#include <map>
+#include <vector>
+
 #include "data/record_write.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -38,29 +41,17 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
     const std::string prefix = "A" + std::string(kRibaCategory);
     todo.OrderScope(db::DbServer::kTop, db::Value(prefix + rt::DTOS(p.from)));
     todo.OrderScope(db::DbServer::kBottom, db::Value(prefix + rt::DTOS(p.to)));
+    const std::string mode = p.mode;
     const bool paga = p.paga;
-    if (p.mode == "R") {
+    const auto offered = [mode, paga](const db::DbServer& t) { return NotOffered(t, mode, paga).empty(); };
+    if (mode == "R") {
       // A receipt presented again after an unpaid outcome keeps that
       // outcome's number: it can be recalled until its new outcome comes.
-      todo.SetFilter(
-          [](const db::DbServer& t) {
-            return !FlagOf(t, "PAGA") && !Blank(TextOf(t, "NFLUP")) && !OutcomeOfPresentation(t);
-          },
-          "PAGA=false .and. ! Empty(NFLUP) .and. (Empty(NFLUE) .or. Val(NFLUE) < Val(NFLUP))");
-    } else if (p.mode == "E") {
-      todo.SetFilter(
-          [paga](const db::DbServer& t) {
-            return FlagOf(t, "PAGA") == paga && TextOf(t, "RBOK") == "G";
-          },
-          "PAGA=lPaga .and. RBOK=='G'");
+      todo.SetFilter(offered, "PAGA=false .and. ! Empty(NFLUP) .and. (Empty(NFLUE) .or. Val(NFLUE) < Val(NFLUP))");
+    } else if (mode == "E") {
+      todo.SetFilter(offered, "PAGA=lPaga .and. RBOK=='G'");
     } else {
-      // A due date marked presented without a presentation flow (its flow
-      // was deleted) is nowhere presented: it is offered again.
-      todo.SetFilter(
-          [paga](const db::DbServer& t) {
-            return FlagOf(t, "PAGA") == paga && (TextOf(t, "RBOK") != "G" || Blank(TextOf(t, "NFLUP")));
-          },
-          "PAGA=lPaga .and. (RBOK!='G' .or. Empty(NFLUP))");
+      todo.SetFilter(offered, "PAGA=lPaga .and. (RBOK!='G' .or. Empty(NFLUP))");
     }
   } else {
     if (!todo.SetOrder("NFLU" + p.mode)) return 0;
@@ -81,6 +72,58 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
     if (written == data::WriteResult::kWritten && tick) preTicked += amount;
   }
   return preTicked > 0 ? rt::Round(preTicked, 2) : 0;
+}
+
+std::string NotOffered(const db::DbServer& t, std::string_view mode, bool paga) {
+  if (t.Deleted()) return "è stata cancellata";
+  const std::string ok = TextOf(t, "OK");
+  if (ok == "X") return "è stata saldata";
+  if (ok != "A") return "non è più aperta";
+  if (TextOf(t, "CAT") != kRibaCategory) return "non è più una Ri.Ba.";
+  const bool side = mode == "R" ? false : paga;
+  if (FlagOf(t, "PAGA") != side) return side ? "non è più un debito" : "non è più un credito";
+  const std::string presented = rt::AllTrim(TextOf(t, "NFLUP"));
+  if (mode == "R") {
+    if (presented.empty()) return "non è presentata";
+    if (OutcomeOfPresentation(t)) return "ha già l'esito del flusso " + rt::AllTrim(TextOf(t, "NFLUE"));
+    return {};
+  }
+  const bool atBank = TextOf(t, "RBOK") == "G";
+  if (mode == "E") return atBank ? "" : "non è presentata";
+  // A due date marked presented without a presentation flow (its flow
+  // was deleted) is nowhere presented: it is offered again.
+  if (atBank && !presented.empty()) return "è già nel flusso " + presented;
+  return {};
+}
+
+double ReselectWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p) {
+  struct Seen {
+    rt::Date day;
+    double amount;
+    std::string subject;
+  };
+  std::map<uint32_t, Seen> ticked;
+  std::vector<uint32_t> rows;
+  work.SuspendNotification();
+  for (work.GoTop(); !work.Eof(); work.Skip()) {
+    rows.push_back(work.RecNo());
+    if (work.OK() == "X") ticked[static_cast<uint32_t>(work.NREC())] = {work.DATA(), work.IMPORTO(), work.SOGGETTO()};
+  }
+  // A row that cannot go is at least taken out of the flow.
+  for (const uint32_t row : rows) {
+    if (work.GoTo(row) && data::DeleteRecord(work) != data::WriteResult::kWritten) SetTick(work, " ");
+  }
+  FillWorkTable(todo, work, p);
+  for (work.GoTop(); !work.Eof(); work.Skip()) {
+    const auto seen = ticked.find(static_cast<uint32_t>(work.NREC()));
+    const bool keep = seen != ticked.end() && seen->second.day == work.DATA() &&
+                      rt::Round(seen->second.amount - work.IMPORTO(), 2) == 0 &&
+                      seen->second.subject == work.SOGGETTO();
+    if ((work.OK() == "X") != keep) SetTick(work, keep ? "X" : " ");
+  }
+  work.GoTop();
+  work.ResetNotification();
+  return Ritot(work).total;
 }
 
 TickCount Ritot(S_RIBA& work) {

@@ -16,6 +16,10 @@
 //   presented without a presentation number). A stored flow
 //   takes every due date that carries its number in the field of its mode.
 // - In mode "P" a row whose state is blank is ticked at once.
+// - ReselectWorkTable fills the work table afresh, as the due dates stand
+//   now; a row keeps its tick only when its due date was ticked before and
+//   has not changed (amount, due date, subject), so that nothing the clerk
+//   did not see as it is now goes into a flow.
 #ifndef ZUBO_RIBA_SELECTION_H_
 #define ZUBO_RIBA_SELECTION_H_
 
@@ -38,6 +42,15 @@ struct SelectionParams {
 
 // Appends the rows; returns the total of the rows ticked at once.
 double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& params);
+
+// Why the due date `todo` stands on is not one a new selection of `mode` on
+// side `paga` offers ("" when it is): removed, settled, no longer a bank
+// receipt of that side, or already in the flow that keeps it from the mode.
+std::string NotOffered(const db::DbServer& todo, std::string_view mode, bool paga);
+
+// Replaces the rows of a new flow's selection by the due dates as they
+// stand now; returns the total of the rows left ticked.
+double ReselectWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& params);
 
 struct TickCount {
   double total = 0;

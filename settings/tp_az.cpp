@@ -12,6 +12,7 @@
 #include "base/checkcf.h"
 #include "base/checkiva.h"
 #include "base/checkmail.h"
+#include "base/gestglobini.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/rwvalini.h"
@@ -282,6 +283,7 @@ void TP_AZ::SALVA() {
 // relabels that history) first, so that every site keeps its stock; the name
 // stays as it was when they could not be moved.
 void TP_AZ::SaveMainSite(const std::string& site) {
+  shell::CurrentMainSite();  // renamed meanwhile by another workstation: the rows are under that name
   std::string& main = shell::Glob().settings.sedeP;
   if (site == rt::AllTrim(main)) return;
   if (mainSiteRenamed_ && !mainSiteRenamed_(main, site)) {
@@ -292,7 +294,7 @@ void TP_AZ::SaveMainSite(const std::string& site) {
   }
   main = site;
   shell::IMSG("La sede principale è ora " + (site.empty() ? std::string("non indicata") : "\"" + site + "\"") +
-              ".\rLe altre postazioni la useranno dal loro prossimo avvio del programma.");
+              ".\rLe altre postazioni la useranno dalla loro prossima registrazione.");
 }
 
 }  // namespace settings

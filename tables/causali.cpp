@@ -80,7 +80,8 @@ CAUSALIFORM::CAUSALIFORM(QWidget* owner, CAUSALTR& table, int mode)
   if (mode_ == 1) {
     description_->setText(QString::fromStdString(rt::RTrim(table_.DESCRIZ())));
     description_->setEnabled(false);
-    SetChoice(SplitCausale(table_.CAUSALE()));
+    loadedCode_ = rt::RTrim(table_.CAUSALE());
+    SetChoice(SplitCausale(loadedCode_));
   } else {
     SetChoice(ReasonChoice{});
     description_->setFocus();
@@ -109,8 +110,10 @@ bool CAUSALIFORM::Save() {
   if (const auto refusal = CheckReasonDescription(table_, mode_, description_->text().toStdString())) {
     return Refuse(*refusal);
   }
-  const ReasonSave result = SaveReason(table_, mode_, description_->text().toStdString(), Choice());
+  const ReasonSave result =
+      SaveReason(table_, mode_, description_->text().toStdString(), Choice(), mode_ == 1 ? &loadedCode_ : nullptr);
   if (result == ReasonSave::kInUse) Button("SALVA")->setEnabled(false);
+  if (result == ReasonSave::kChangedElsewhere) SetChoice(SplitCausale(loadedCode_));
   return result == ReasonSave::kWritten;
 }
 

@@ -6,6 +6,7 @@
 #define ZUBO_TABLES_CAUSALI_H_
 
 #include <memory>
+#include <string>
 
 #include "tables/core/causali_logic.h"
 #include "ui/detail_dialog.h"
@@ -34,6 +35,7 @@ class CAUSALIFORM : public ui::DetailDialog {
  private:
   CAUSALTR& table_;
   int mode_;
+  std::string loadedCode_;  // the code as loaded or last saved (mode 1)
   QLineEdit* description_;
   QButtonGroup* doc_;
   QButtonGroup* party_;

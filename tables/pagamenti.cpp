@@ -138,18 +138,25 @@ PAGAMENTIFORM::PAGAMENTIFORM(QWidget* owner, PAGAMEN& table, const std::string& 
   if (mode == "M") {
     description_->setText(Q(form_.pagamento));
     description_->setEnabled(false);
-    riba_->setChecked(form_.riba);
-    fm_->setChecked(form_.fm);
-    for (size_t i = 0; i < s_.size(); ++i) s_[i]->setText(QString::fromStdString(rt::RTrim(form_.s[i])));
-    spensca_->setChecked(form_.spensca);
-    iva1sca_->setChecked(form_.iva1sca);
+    ShowStoredTerm();
   } else {
     description_->setFocus();
+    comm_->SetValue(rt::Value(form_.comm));
+    bank_->setCurrentIndex(form_.bankLine);
+    ShowHeldExpense();
   }
+  if (kind == "F") SecondInstalmentChanged();
+}
+
+void PAGAMENTIFORM::ShowStoredTerm() {
+  riba_->setChecked(form_.riba);
+  fm_->setChecked(form_.fm);
+  for (size_t i = 0; i < s_.size(); ++i) s_[i]->setText(QString::fromStdString(rt::RTrim(form_.s[i])));
+  spensca_->setChecked(form_.spensca);
+  iva1sca_->setChecked(form_.iva1sca);
   comm_->SetValue(rt::Value(form_.comm));
   bank_->setCurrentIndex(form_.bankLine);
   ShowHeldExpense();
-  if (kind == "F") SecondInstalmentChanged();
 }
 
 void PAGAMENTIFORM::ShowHeldExpense() {
@@ -192,7 +199,13 @@ bool PAGAMENTIFORM::Save() {
   form_.iva1sca = iva1sca_->isChecked();
   form_.bankLine = bank_->currentIndex();
   if (const auto refusal = CheckPaymentTerm(form_)) return Refuse(*refusal);
-  return SavePaymentTerm(table_, form_) == TermSave::kWritten;
+  const TermSave saved = SavePaymentTerm(table_, form_);
+  if (saved == TermSave::kChangedElsewhere) {
+    RebaseOnStored(form_, table_);
+    ShowStoredTerm();
+    if (form_.kind == "F") SecondInstalmentChanged();
+  }
+  return saved == TermSave::kWritten;
 }
 
 PAGAMENTI::PAGAMENTI(std::unique_ptr<PAGAMEN> table, QWidget* parent)

@@ -48,6 +48,7 @@ class PAGAMENTIFORM : public ui::DetailDialog {
 
  private:
   void ShowHeldExpense();
+  void ShowStoredTerm();
   void SecondInstalmentChanged();
 
   PAGAMEN& table_;

@@ -19,6 +19,12 @@
 #include "registry/anafattp.h"
 #include "registry/anagrafi.h"
 #include "registry/preco.h"
+#include "riba/flow_issue.h"
+#include "riba/return_flow.h"
+#include "riba/return_outcome.h"
+#include "riba/riba_test_support.h"
+#include "riba/selection.h"
+#include "riba/todo_fields.h"
 
 namespace years {
 namespace {
@@ -203,6 +209,122 @@ TEST_F(NewYearTest, AFullCopySaysNothing) {
   EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);
   EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty());
   EXPECT_EQ(NewYearProblemsText(report), "");
+}
+
+
+// A bank's return file recorded in the year before is known after the year
+// change: picked again in January it changes nothing, although its unpaid
+// receipt was presented again and that due date came over open with the
+// new year. The first outcome of that later presentation, made in the year
+// before, still applies: the presentation's day is read from its own year.
+TEST_F(NewYearTest, AReturnFileOfTheYearBeforePickedAgainChangesNothing) {
+  const std::string old = Year("2023");
+  const std::string now = Year("2024");
+  data::testsupport::MakeTables({root_.path() + "/", root_.path() + "/", old}, {"S_RIBA"});
+  const auto day = [](int y, int m, int d) { return rt::Date::FromYmd(y, m, d); };
+  for (const char* name : {"ALFA", "BETA"}) {
+    Add(old, "ANAGRAFI", {{"NOME", std::string(name)}, {"INDIRIZZO", std::string("Via Roma 1")},
+                          {"CAP", std::string("20100")}, {"CITTA", std::string("Milano")}, {"PROV", std::string("MI")},
+                          {"PIVA_N", std::string("IT")}, {"PIVA", std::string("09876543217")},
+                          {"BANCA", std::string("Banca Uno")}, {"BANKABI", std::string("05034")},
+                          {"BANKCAB", std::string("11701")}, {"T1", std::string("X")}});
+  }
+  const auto due = [&](const char* name, int d, double amount) {
+    Add(old, "TODO", {{"DATA", day(2023, 12, d)}, {"SOGGETTO", std::string(name)}, {"IMPORTO", amount},
+                      {"PAGA", false}, {"CAT", std::string("Ri.Ba.")}, {"OK", std::string("A")},
+                      {"NDOC", rt::PadL("7/2023", 15)}, {"DATADOC", day(2023, 10, 31)},
+                      {"CAUSALE", std::string("PVF")}});
+  };
+  due("ALFA", 5, 100);
+  due("BETA", 6, 50);
+  riba::FlowEnv env;
+  env.sia = "A1B2C";
+  env.exportFolder = root_.file("export") + "/";
+  fs::create_directory(env.exportFolder);
+  env.programFolder = root_.path() + "/";
+  env.company = {"Rossi S.r.l.", "IT01234567897"};
+  const auto present = [&](const char* name, const rt::Date& today, int lastDay) {
+    env.today = today;
+    env.workingYear = "2023";
+    ASSERT_TRUE(riba::EmptyWorkTable());
+    auto todo = riba::OpenTodo();
+    riba::S_RIBA work;
+    riba::FillWorkTable(*todo, work, {day(2023, 12, 1), day(2023, 12, lastDay), false, "P", ""});
+    for (work.GoTop(); !work.Eof(); work.Skip()) riba::SetTick(work, "X");
+    riba::FlowRequest request;
+    request.description = name;
+    request.bankText = "Banca Due";
+    request.abi = "03069";
+    request.cab = "01600";
+    request.account = "000012345678";
+    ASSERT_EQ(riba::FLUSSO(*todo, work, request, {false, true, true}, env).end, riba::FlowEnd::kClosed);
+  };
+  // The bank's return file made on `created` (DDMMYY): every receipt unpaid.
+  const auto returnFile = [&](const char* name, const char* created, const std::vector<const char*>& numbers) {
+    using riba::testsupport::Rec;
+    std::string text = riba::testsupport::IbRecord("03069", "A1B2C", created, name);
+    for (const char* number : numbers) {
+      text += Rec("14", {{4, "0000001"}, {23, "051223"}, {29, "30000"},
+                         {34, std::string(number) == "2300000001" ? "0000000010000" : "0000000005000"}, {47, "-"}}) +
+              Rec("30", {{11, "Cliente"}}) + Rec("51", {{11, number}}) + Rec("70", {});
+    }
+    text += riba::testsupport::EfRecord(static_cast<int>(numbers.size()), static_cast<int>(numbers.size()) * 4 + 2);
+    const std::string path = root_.file(name);
+    EXPECT_TRUE(testing_support::WriteFileBytes(path, text));
+    return path;
+  };
+  const auto record = [&](const std::string& path, const std::string& year, const rt::Date& today) {
+    riba::ReturnFlowContext context;
+    context.abi = "03069";
+    context.sia = "A1B2C";
+    const riba::ReturnFlowReading reading = riba::ReadReturnFlow(path, context);
+    EXPECT_EQ(reading.fault, "");
+    return riba::RecordReturnFlow(reading, path, year, today);
+  };
+
+  data::SetTableFolders({root_.path() + "/", root_.path() + "/", old});
+  present("Novembre", day(2023, 11, 10), 5);
+  const std::string esito1 = returnFile("esito1.txt", "201123", {"2300000001"});
+  ASSERT_EQ(record(esito1, "2023", day(2023, 11, 25)).flow, "2300002");
+  present("Dicembre", day(2023, 12, 1), 6);
+  EXPECT_EQ(Rows(old, "TODO", {"SOGGETTO", "RBOK", "NFLUP", "NFLUE", "PROTRI"}),
+            (std::vector<std::string>{"ALFA|G|2300003|2300002|2300000001", "BETA|G|2300003||2300000002"}));
+
+  data::SetTableFolders({root_.path() + "/", root_.path() + "/", now});
+  const NewYearReport report = FillNewYear("2024");
+  ASSERT_TRUE(report.carry.Ok()) << report.carry.problems.front();
+  EXPECT_FALSE(fs::exists(now + "ribaesiti.txt")) << "the list of recorded return files is the year's own";
+  const auto state = [&] {
+    std::vector<std::string> out = Rows(now, "TODO", {"SOGGETTO", "OK", "RBOK", "NFLUP", "NFLUR", "NFLUE", "PROTRI"});
+    for (const std::string& flow : Rows(now, "RIBAFL", {"NFLUX", "TFLUX"})) out.push_back("register " + flow);
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    auto todo = riba::OpenTodo();
+    riba::S_RIBA work;
+    riba::FillWorkTable(*todo, work, {day(2023, 12, 1), day(2024, 12, 31), false, "P", ""});
+    for (work.GoTop(); !work.Eof(); work.Skip()) out.push_back("offered " + rt::AllTrim(work.SOGGETTO()));
+    return out;
+  };
+  const std::vector<std::string> carried = state();
+  EXPECT_EQ(carried, (std::vector<std::string>{"ALFA|A|G|2300003||2300002|2300000001",
+                                               "BETA|A|G|2300003|||2300000002"}));
+
+  // 8 January: the old file again.
+  sink_.Clear();
+  const riba::OutcomeResult again = record(esito1, "2024", day(2024, 1, 8));
+  EXPECT_EQ(again.end, riba::OutcomeResult::End::kNothingNew);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Information),
+            std::vector<std::string>{
+                "Gli esiti di questo flusso sono già registrati con il n. 2300002: nessun dato è stato modificato."});
+  EXPECT_EQ(state(), carried);
+  EXPECT_FALSE(fs::exists(now + "ribaesiti.txt"));
+
+  // The outcome of the December presentation, made in December.
+  const riba::OutcomeResult december =
+      record(returnFile("esito2.txt", "201223", {"2300000001", "2300000002"}), "2024", day(2024, 1, 8));
+  EXPECT_EQ(december.end, riba::OutcomeResult::End::kRecorded);
+  EXPECT_EQ(december.unpaid, 2);
+  EXPECT_EQ(state(), (std::vector<std::string>{"ALFA|A|R|||2400001|2300000001", "BETA|A|R|||2400001|2300000002",
+                                              "register 2400001|E", "offered ALFA", "offered BETA"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "accounts/accounts_test_support.h"
 #include "accounts/cecos_logic.h"
 #include "accounts/cecosto.h"
+#include "data/record_write.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
@@ -111,6 +112,33 @@ TEST_F(CecosWindowTest, ASaveWritesOnlyWhatTheDialogChangedAndTellsOfAFieldChang
   form.SALVA();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(disk(), std::pair(30.0, std::string("NERI")));
+}
+
+// Another workstation, in its own process, deletes the centre this
+// dialog has open: its save is told and writes nothing; the record read
+// back from disk stays deleted as it was.
+TEST_F(CecosWindowTest, ASaveOfACentreDeletedElsewhereWritesNothing) {
+  CECO table;
+  ASSERT_EQ(SaveCostCentre(table, "S", "MAGAZZINO", 10, "ROSSI"), CecoSave::kSaved);
+  const uint32_t recno = table.RecNo();
+  table.GoTo(recno);
+  CECOSFORM form(nullptr, table, "M");
+  ASSERT_EQ(testing_support::RunTogether(1,
+                                         [](int) {
+                                           CECO theirs;
+                                           theirs.GoTop();
+                                           return data::DeleteRecord(theirs) == data::WriteResult::kWritten ? 0 : 1;
+                                         }),
+            std::vector<int>{0});
+  form.Spege()->setText("25");
+  form.SALVA();
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning),
+            std::vector<std::string>{"Il Centro di Costo è stato cancellato da un altro operatore:\rnon è stato salvato."});
+  CECO disk;
+  ASSERT_TRUE(disk.GoTo(recno));
+  EXPECT_TRUE(disk.Deleted());
+  EXPECT_DOUBLE_EQ(disk.SPEGE(), 10);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "accounts/window/pdcv.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "base/rwvalini.h"
+#include "base/totlo.h"
 #include "data/creaindici.h"
 #include "data/updatedb.h"
 #include "documents/form/conversion_note.h"
@@ -90,6 +92,7 @@
 #include "riba/riflux.h"
 #include "settings/preferenze.h"
 #include "shell/commands.h"
+#include "shell/guses.h"
 #include "shell/help.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
@@ -429,7 +432,13 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
   env.showHelp = ShowHelpTopic;
   env.siteNames = [] { return registry::BOXANAGRAFICA(registry::PickerMode::kSites); };
   env.mainSiteRenamed = [](const std::string& before, const std::string& now) {
-    return warehouse::RenameMainSiteWithHistory(before, now);
+    // The other workstations take the new name from the shared file before
+    // their next booking at a site.
+    return warehouse::RenameMainSiteWithHistory(before, now, [&now] {
+      bool written = false;
+      shell::RWVALINI(true, true, {{"MSede", "SedeP", now}}, &written);
+      return written;
+    });
   };
   env.discountsMenu = [main](bool) {
     if (main) main->UpdateMenu();
@@ -458,6 +467,9 @@ void InstallSubsystems() {
   });
   data::SetLastItemCodeSource(items::LastItemCodeForCounter);
   data::InstallTableServices();
+  // The exclusive-operation flag names its holder's session, so that a
+  // flag a killed program left is told from one held at work.
+  shell::SetTotloHolderCheck(shell::SessionIdentity, shell::SessionAlive);
   data::RegisterUpgradeConversion("movidoc", documents::ConvertSectionNumbers);
   data::RegisterUpgradeConversion("tsconti", WidenDiscountRuleItems);
   data::RegisterUpgradeConversion("tcode", plant::GiveLotRowsTheirYears);

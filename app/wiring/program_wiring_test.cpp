@@ -3,15 +3,21 @@
 #include "app/wiring/program_wiring.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
+#include "app/wiring/fresh_data_folder_test_support.h"
 #include "base/globals.h"
+#include "base/totlo.h"
 #include "documents/form/form_dialogs.h"
 #include "items/core/items_test_support.h"
 #include "items/item_commands.h"
+#include "platform/ini/ini_file.h"
 #include "registry/registry_env.h"
 #include "shell/commands.h"
+#include "shell/guses.h"
 #include "shell/startup.h"
 #include "shell/startup_sequence.h"
 #include "tables/core/pagamenti_logic.h"
@@ -109,6 +115,30 @@ TEST_F(ReachingUp, PaymentTermExpenseIsTheItemsChargeItem) {
   EXPECT_EQ(form.expense.code, "");
   EXPECT_EQ(form.expense.description, tables::kNessuna);
   EXPECT_TRUE(documents::form::InstalledFormDialogs().journalEntry);
+}
+
+// The exclusive-operation flag names its holder as the program names its
+// session: a flag whose holder's session has stopped is cleared, the one of
+// a session at work is not.
+class FlagHolder : public wiring::testsupport::FreshDataFolderTest {};
+
+TEST_F(FlagHolder, TheFlagNamesItsHoldersSession) {
+  LogInWithYears({"2024"});
+  ASSERT_TRUE(shell::TOTLO("4"));
+  const ini::IniFile shared(shell::Glob().SharedIni());
+  EXPECT_EQ(shared.GetString("Srv", "TotLoOwner"), shell::SessionIdentity());
+  EXPECT_FALSE(shell::ClearTotloOfGoneHolder());
+  ASSERT_TRUE(shell::TOTLO("0"));
+  EXPECT_EQ(shared.GetString("Srv", "TotLoOwner"), "");
+  // A holder on this workstation whose program has ended.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  ini::IniFile left(shell::Glob().SharedIni());
+  ASSERT_TRUE(left.WriteString("Srv", "TotLo", "2mario"));
+  ASSERT_TRUE(left.WriteString("Srv", "TotLoOwner", "pc1:" + std::to_string(ended)));
+  EXPECT_TRUE(shell::ClearTotloOfGoneHolder());
+  EXPECT_EQ(shell::TotloValue(), "");
 }
 
 }  // namespace

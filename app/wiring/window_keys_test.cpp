@@ -12,11 +12,13 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -43,6 +45,7 @@
 #include "itemhistory/label_pickers.h"
 #include "items/core/items.h"
 #include "plant/commesse.h"
+#include "platform/gui/box_reader_test_util.h"
 #include "production/commdett_loads.h"
 #include "production/commmain.h"
 #include "production/core/job_docs.h"
@@ -51,12 +54,12 @@
 #include "registry/anagrafi.h"
 #include "tables/core/iva.h"
 #include "tables/core/pagamen.h"
+#include "tables/tables_gui_test_support.h"
 #include "base/folders.h"
 #include "base/globals.h"
 #include "base/setdiz.h"
 #include "base/totlo.h"
 #include "data/table_folders.h"
-#include "platform/gui/box_reader_test_util.h"
 #include "platform/gui/data_browser.h"
 #include "platform/gui/function_keys.h"
 #include "platform/gui/qt_message_sink.h"
@@ -745,6 +748,113 @@ TEST_F(DocumentKeys, TheSalesListMovesByKeysFromItsSearchBoxAndAfterAForm) {
     EXPECT_EQ(rows->currentIndex().row(), std::min(before + 1, 2)) << "Down after " << what << " closed";
     Press(Qt::Key_Up);
   }
+}
+
+// Order n. 55 stored as a quote, turned into a DDT by F3, F10, "D.D.T." and
+// F5, then left by Esc and the abandon confirmed: the DDT is gone, and the
+// sales list stands on the order it was opened from, never on the deleted
+// DDT. F3 then opens the order with its row, and F10 its own management.
+TEST_F(DocumentKeys, AfterAnAbandonedConversionTheListOpensNoDeletedDocument) {
+  {
+    items::ITEMS item;
+    ASSERT_TRUE(item.Append() && item.CODICE("1") && item.DESCRIZ("VITE") && item.TIPO("I") && item.Commit());
+    item.Unlock();
+  }
+  const std::string protocol = documents::ProtocolKey("100");
+  uint32_t order = 0;
+  {
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.Append());
+    headers.NUMPROT(protocol);
+    headers.CAUSALE("BVO");
+    headers.NOME("ROSSI 10");
+    headers.STATO("G");
+    headers.NUMDOC(rt::PadL("55", documents::kDocNumberWidth));
+    headers.DATAPROT(rt::Date::FromYmd(2024, 3, 1));
+    headers.DATADOC(rt::Date::FromYmd(2024, 3, 1));
+    ASSERT_TRUE(headers.Commit());
+    order = headers.RecNo();
+    headers.Unlock();
+    documents::GIORMAG lines;
+    ASSERT_TRUE(lines.Append());
+    ASSERT_TRUE(lines.PutText(*documents::GIORMAG::ChainField("BVO"), protocol));
+    lines.CODICE("1");
+    lines.DESCRIZ("VITE");
+    lines.QTA(4);
+    lines.LISTUFF(2.5);
+    lines.TIPO("I");
+    lines.PutText("M", "O");
+    lines.PutText("NEXTRIG", documents::RowKey(protocol, 1));
+    ASSERT_TRUE(lines.Commit());
+    lines.Unlock();
+  }
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 4 && list->CurrentTab() != documents::lists::Tab::kOrders; ++i) {
+    Press(Qt::Key_PageUp, Qt::ControlModifier);
+  }
+  ASSERT_EQ(list->CurrentTab(), documents::lists::Tab::kOrders);
+  ASSERT_EQ(list->Table().RecNo(), order);
+
+  // The conversion: F3 opens the quote, F10 its management, where the
+  // clerk chooses "D.D.T." and confirms by F5.
+  Press(Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the order"));
+  const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+  auto managed = tables::testsupport::WhenModal<QDialog>([](QDialog* dialog) {
+    EXPECT_STREQ(dialog->metaObject()->className(), "documents::lists::GESTORDINI");
+    auto* ddt = dialog->findChild<QRadioButton*>("RB_EVADDT");
+    ASSERT_NE(ddt, nullptr);
+    ddt->setFocus();
+    QTest::keyClick(ddt, Qt::Key_Space);
+    QTest::keyClick(ddt, Qt::Key_F5);
+  });
+  Press(Qt::Key_F10);
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(managed));
+  ASSERT_TRUE(zubo::testwait::WaitFor([form] { return !form.isNull() && form->windowTitle().contains("Trasporto"); },
+                                      "the order turned into a DDT"));
+  // The offscreen platform hands the activation back to no window when the
+  // dialog closes; a desktop's window manager gives it to the form.
+  form->activateWindow();
+  ASSERT_TRUE(zubo::testwait::WaitFor([form] { return ActiveForm() == form; }, "the DDT holds the keys"));
+  sink_.AnswerNext(true);
+  Press(Qt::Key_Escape);
+  ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); }, "Esc leaves the DDT"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  EXPECT_NE(sink_.Texts(rt::RecordingSink::Event::Question).back().find("Confermi l'abbandono della evasione ordine"),
+            std::string::npos);
+  {
+    documents::MOVIDOC disk;
+    int ddts = 0;
+    for (disk.GoTop(); !disk.Eof(); disk.Skip(1)) ddts += disk.CAUSALE() == "BVD" ? 1 : 0;
+    EXPECT_EQ(ddts, 0) << "the abandoned DDT is gone";
+  }
+  EXPECT_EQ(list->Table().RecNo(), order) << "the list stands on the order it opened";
+  EXPECT_FALSE(list->Table().Deleted());
+
+  // F3 opens the order again, number and row, and F10 is its management.
+  ASSERT_TRUE(zubo::testwait::WaitFor(
+      [list] { return QApplication::focusWidget() != nullptr && list->isAncestorOf(QApplication::focusWidget()); },
+      "the list holds the keys again"));
+  Press(Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens a document"));
+  const QPointer<documents::form::MOVIFORM> again = ActiveForm();
+  EXPECT_EQ(again->findChild<QLineEdit*>("CNUMDOC")->text().trimmed(), "55");
+  auto* rows = again->findChild<QAbstractItemView*>("MOVIDETAIL");
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->model()->rowCount(), 1);
+  std::string management;
+  auto shown = tables::testsupport::WhenModal<QDialog>([&management](QDialog* dialog) {
+    management = dialog->metaObject()->className();
+    dialog->reject();
+  });
+  Press(Qt::Key_F10);
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(shown));
+  EXPECT_EQ(management, "documents::lists::GESTORDINI");
+  again->activateWindow();
+  ASSERT_TRUE(zubo::testwait::WaitFor([again] { return ActiveForm() == again; }, "the order holds the keys"));
+  Press(Qt::Key_Escape);
+  ASSERT_TRUE(zubo::testwait::WaitFor([again] { return again.isNull() || !again->isVisible(); }, "Esc leaves the order"));
 }
 
 // An order stored as a quote, turned into a DDT from its management (F3,

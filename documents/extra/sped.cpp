@@ -69,6 +69,7 @@ TransportWrite WriteTransport(SPED& table, std::string_view numprot, const Trans
     case data::WriteResult::kLocked:
       return TransportWrite::kLocked;
     case data::WriteResult::kFailed:
+    case data::WriteResult::kDeleted:
       break;
   }
   return TransportWrite::kFailed;

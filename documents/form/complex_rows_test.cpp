@@ -91,6 +91,7 @@ TEST_F(ComplexRowsTest, MoreThanTheComponentsAllowIsRefusedAndWritesNothing) {
   EXPECT_FALSE(form_->SALVARIGA(Code("10"), 51));
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error),
             std::vector<std::string>{"L' articolo ARTICOLO 10 non è disponibile."
+                  "\rLa riga non è stata salvata."
                   "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; "
                   "la vendita senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\"."});
   EXPECT_EQ(Lines().size(), 1u);

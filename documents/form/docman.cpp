@@ -8,7 +8,7 @@
 #include "documents/form/moviform_logic.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/rows/pagfat.h"
-#include "documents/lines/rate_groups.h"
+#include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
 #include "platform/rt/text.h"
@@ -55,7 +55,9 @@ class Gestione {
     q.causale = st_.CCAUS;
     q.state = st_.CSTATO;
     q.dpag = h.DPAG();
-    q.total = InvoiceTotalOf(h);
+    // What falls due to the firm: under split payment the public body pays
+    // the VAT to the Treasury, not to us.
+    q.total = DueTotalOf(h);
     q.carrier = st_.CVETTORE;
     q.fatel = st_.ACONDIZ.fatel;
     q.fatcomp = st_.ACONDIZ.fcomp;

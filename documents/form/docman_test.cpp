@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,11 @@
 #include "documents/lines/elimov.h"
 #include "documents/print/newalle.h"
 #include "documents/rows/doc_actions.h"
+#include "documents/rows/pagfat.h"
 #include "documents/store/savedoc.h"
+#include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
+#include "duedates/logic/memo_editor.h"
 #include "items/core/qtasede.h"
 #include "platform/testing/failing_writes.h"
 #include "platform/testing/processes.h"
@@ -552,6 +556,230 @@ TEST_F(DocManTest, ACreditNoteOfAnInvoiceClosedByPaymentsSaysWhyNot) {
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{"Fattura già incassata"});
   form.reset();
   EXPECT_EQ(Heads().size(), documents);
+}
+
+// Invoices collected in Ri.Ba. instalments, on every road that settles them:
+// a payment typed on the invoice, an instalment settled in the agenda, a
+// credit note saved or deleted. What the agenda holds is read back from
+// disk.
+class InvoiceDueDatesTest : public DocManTest {
+ protected:
+  using Agenda = std::vector<std::pair<double, std::string>>;
+
+  void SetUp() override {
+    DocManTest::SetUp();
+    shell::Glob().settings.giacenzaMeno = true;
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("RB2")}, {"PAGAMENTO", T("RIBA 30 60 FM")}, {"S01", T("30")},
+                    {"S02", T("60")}, {"RIBA", db::Value(true)}, {"FM", db::Value(true)}});
+    Add("PAGAMEN", {{"CORR", T(" ")}, {"COD_PAG", T("RB3")}, {"PAGAMENTO", T("RIBA 30 60 90 FM")}, {"S01", T("30")},
+                    {"S02", T("60")}, {"S03", T("90")}, {"RIBA", db::Value(true)}, {"FM", db::Value(true)}});
+    Add("IVA", {{"COD_IVA", T("4")}, {"ALIQUOTA", N(4)}, {"DESCRIZ", T("IVA 4 %")}});
+    RegisterPaymentService();
+  }
+  void TearDown() override {
+    duedates::SetPaymentService({});
+    duedates::SetPaymentGroupQuery({});
+    duedates::SetDocumentSettlement({});
+    DocManTest::TearDown();
+  }
+
+  // The stored invoice `inv` given its payment term, its totals and its
+  // date, and its due dates made by F8.
+  void DueDatesOf(uint32_t inv, const std::string& payment, double taxable, double vat, const rt::Date& date,
+                  const std::string& spay = "I") {
+    {
+      MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+      ASSERT_TRUE(m.COD_PAG(payment) && m.IMPORTO(taxable) && m.IVA(vat) && m.DATADOC(date) && m.SPAY(spay) &&
+                  m.Commit());
+      m.Unlock();
+    }
+    shell::Glob().settings.scadenze = true;
+    Open(inv, "V", "F")->SCADENZE();
+  }
+  // The due dates of the invoice `inv` on disk, in date order: amount and OK.
+  static Agenda DueDates(uint32_t inv) {
+    Agenda out;
+    for (const uint32_t recno : DueRecords(inv)) {
+      duedates::TODO todo({}, true, true);
+      todo.GoTo(recno);
+      out.emplace_back(rt::Round(todo.IMPORTO(), 2), rt::AllTrim(todo.OK()));
+    }
+    return out;
+  }
+  static std::vector<uint32_t> DueRecords(uint32_t inv) {
+    MOVIDOC m({}, true, true);
+    m.GoTo(inv);
+    duedates::TODO todo({}, true, true);
+    todo.SetOrder("NPROT");
+    const std::string key = duedates::ProtocolKey(m.NUMPROT());
+    std::vector<std::pair<rt::Date, uint32_t>> dues;
+    for (todo.Seek(db::Value(key), true); !todo.Eof() && todo.N_PROT() == key; todo.Skip()) {
+      dues.emplace_back(todo.DATA(), todo.RecNo());
+    }
+    std::sort(dues.begin(), dues.end());
+    std::vector<uint32_t> out;
+    for (const auto& d : dues) out.push_back(d.second);
+    return out;
+  }
+  static std::string StateOf(uint32_t recno) {
+    MOVIDOC m({}, true, true);
+    m.GoTo(recno);
+    return rt::AllTrim(m.STATO());
+  }
+  // A payment typed on the invoice.
+  void Pay(uint32_t inv, double amount) {
+    auto form = Open(inv, "V", "F");
+    ActionChoice pay = Choice(kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.NIMPOPAG = amount;
+    pay.DPAGA = Day(12, 1);
+    GESTIONE(*form, Env(pay));
+  }
+  // The due date `recno` settled in the agenda's editor, with `paid` typed
+  // (0: its amount as shown).
+  static void SettleInAgenda(uint32_t recno, double paid = 0) {
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    duedates::MemoEditor editor(t, 'K', Day(12, 2), false, shell::Glob().workingYear);
+    editor.Values().dataOk = Day(12, 2);
+    if (paid > 0) editor.Values().importo = paid;
+    ASSERT_TRUE(editor.Save());
+  }
+  // A credit note of the invoice `inv` keeping its row priced `kept`, the
+  // others removed; saved.
+  void CreditNote(uint32_t inv, double kept) {
+    auto form = CreditNoteOf(inv);
+    FormState& st = form->State();
+    ASSERT_EQ(st.CCAUS, "BVN");
+    const std::vector<RowEntry> rows = st.ARIGHE;
+    for (const RowEntry& row : rows) {
+      if (row.priceNow == kept) continue;
+      sink_.AnswerNext(true);
+      form->RIMUOVI(row.recno);
+    }
+    credit_ = form->HeaderRecNo();
+    st.NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+  }
+  uint32_t credit_ = 0;
+};
+
+// Invoice 491,84 in three Ri.Ba. (163,94 + 163,94 + 163,96), a credit note of
+// 209,34 (the last instalment taken whole, the second lowered to 118,56) and
+// 150,00 paid on the invoice: settling the first instalment in the agenda
+// closes the invoice, and what the payments cover beyond it settles the
+// second too. A later instalment settled first, for less than it asks,
+// stays as the clerk left it.
+TEST_F(InvoiceDueDatesTest, ADueDateSettledInTheAgendaLetsThePaymentsSettleTheNextOnes) {
+  AddItem("1", 10, 100);
+  AddItem("2", 10, 100);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 171.59}, {"2", 1, 231.56}}, "R", "1");
+  DueDatesOf(inv, "RB3", 403.15, 88.69, Day(11, 20));
+  ASSERT_EQ(DueDates(inv), (Agenda{{163.94, "A"}, {163.94, "A"}, {163.96, "A"}}));
+  CreditNote(inv, 171.59);
+  ASSERT_EQ(DueDates(inv), (Agenda{{163.94, "A"}, {118.56, "A"}, {0, "X"}}));
+  Pay(inv, 150);
+  ASSERT_EQ(DueDates(inv), (Agenda{{163.94, "A"}, {118.56, "A"}, {0, "X"}})) << "150,00 settles no instalment";
+  ASSERT_EQ(StateOf(inv), "R");
+
+  SettleInAgenda(DueRecords(inv).at(0));
+  EXPECT_EQ(StateOf(inv), "V") << "313,94 paid and 209,34 credited cover 491,84";
+  EXPECT_EQ(DueDates(inv), (Agenda{{163.94, "X"}, {118.56, "X"}, {0, "X"}}));
+
+  const uint32_t other = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 171.59}, {"2", 1, 231.56}}, "R", "2");
+  DueDatesOf(other, "RB3", 403.15, 88.69, Day(11, 20));
+  SettleInAgenda(DueRecords(other).at(2), 100);
+  EXPECT_EQ(DueDates(other), (Agenda{{163.94, "A"}, {163.94, "A"}, {163.96, "X"}}));
+  EXPECT_EQ(StateOf(other), "R");
+}
+
+// Split payment: a public body's invoice of 582,92 (537,10 taxable, 45,82 of
+// VAT the body pays to the Treasury) falls due 179,03 + 179,03 + 179,04. The
+// payment box proposes 537,10; paid, the invoice is settled and a credit
+// note is refused as for any paid invoice. Settled instalment by instalment
+// in the agenda, the same.
+TEST_F(InvoiceDueDatesTest, UnderSplitPaymentWhatFallsDueToTheFirmSettlesTheInvoice) {
+  const auto invoice = [&](const std::string& number) {
+    const uint32_t inv = AddDocument("BVF", "COMUNE DI PROVA",
+                                     {{"", 1, 405.60, "", "P", "X", 10}, {"", 1, 131.50, "", "P", "X", 4}}, "R", number);
+    GIORMAG g;
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      if (g.ALI_IVA() != 4) continue;
+      EXPECT_TRUE(g.RLock() && g.COD_IVA("4") && g.Commit());
+      g.Unlock();
+    }
+    DueDatesOf(inv, "RB3", 537.10, 45.82, Day(11, 20), "S");
+    return inv;
+  };
+  Add("ANAGRAFI", {{"NOME", T("COMUNE DI PROVA")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"SPAY", T("S")}});
+  const uint32_t inv = invoice("1");
+  ASSERT_EQ(DueDates(inv), (Agenda{{179.03, "A"}, {179.03, "A"}, {179.04, "A"}}));
+  {
+    auto form = Open(inv, "V", "F");
+    GESTIONE(*form, Env(ActionChoice()));
+  }
+  EXPECT_DOUBLE_EQ(request_.total, 537.10) << "the box proposes what falls due, not 582,92";
+  Pay(inv, 537.10);
+  EXPECT_EQ(StateOf(inv), "V");
+  EXPECT_EQ(DueDates(inv), (Agenda{{179.03, "X"}, {179.03, "X"}, {179.04, "X"}}));
+  const size_t documents = Heads().size();
+  sink_.Clear();
+  CreditNoteOf(inv).reset();
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Fattura già incassata"});
+  EXPECT_EQ(Heads().size(), documents);
+
+  const uint32_t other = invoice("2");
+  const std::vector<uint32_t> dues = DueRecords(other);
+  ASSERT_EQ(dues.size(), 3u);
+  SettleInAgenda(dues[0]);
+  SettleInAgenda(dues[1]);
+  EXPECT_EQ(StateOf(other), "R");
+  SettleInAgenda(dues[2]);
+  EXPECT_EQ(StateOf(other), "V");
+  EXPECT_EQ(DueDates(other), (Agenda{{179.03, "X"}, {179.03, "X"}, {179.04, "X"}}));
+}
+
+// Invoice 458,19 in Ri.Ba. 30/60 fm (229,09 + 229,10), made directly, from a
+// DDT or from an order through its DDT; its credit note of 70,78 (one row
+// removed) lowers the second instalment to 158,32, and its deletion gives the
+// 70,78 back whatever road the invoice came by.
+TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCameBy) {
+  const uint32_t item1 = AddItem("1", 10, 100);
+  const uint32_t item2 = AddItem("2", 10, 100);
+  const std::vector<testsupport::LineSpec> rows = {{"1", 1, 352.19, "", "I", "X", 10}, {"2", 1, 58.02}};
+  const std::vector<std::pair<std::string, std::function<uint32_t()>>> roads = {
+      {"direct", [&] { return AddDocument("BVF", "ROSSI SPA", rows, "R", "901"); }},
+      {"DDT", [&] { return InvoiceOf(AddDocument("BVD", "ROSSI SPA", rows, "R", "1")); }},
+      {"order, DDT",
+       [&] {
+         SetCommitted(item1, 1);
+         SetCommitted(item2, 1);
+         const uint32_t order = AddDocument(
+             "BVO", "ROSSI SPA", {{"1", 1, 352.19, "", "I", "O", 10}, {"2", 1, 58.02, "", "I", "O"}}, "R", "1");
+         auto form = Open(order, "V", "O");
+         GESTIONE(*form, Env(Choice(kActionToDdt)));
+         form->State().NMODO = kModeEdit;
+         EXPECT_EQ(form->SaveByKey(), "");
+         return InvoiceOf(form->HeaderRecNo());
+       }},
+  };
+  for (const auto& [road, make] : roads) {
+    SCOPED_TRACE(road);
+    shell::Glob().settings.scadenze = false;
+    const uint32_t inv = make();
+    ASSERT_NE(inv, 0u);
+    DueDatesOf(inv, "RB2", 410.21, 47.98, Day(12, 20));
+    ASSERT_EQ(DueDates(inv), (Agenda{{229.09, "A"}, {229.10, "A"}}));
+    CreditNote(inv, 58.02);
+    ASSERT_EQ(DueDates(inv), (Agenda{{229.09, "A"}, {158.32, "A"}}));
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(credit_));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));
+    EXPECT_EQ(DueDates(inv), (Agenda{{229.09, "A"}, {229.10, "A"}}));
+    EXPECT_EQ(StateOf(inv), "R");
+  }
 }
 
 // A credit note made from an invoice of three rows, two of them removed

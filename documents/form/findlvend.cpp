@@ -14,6 +14,7 @@
 #include "platform/rt/held_boxes.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/job_charge.h"
+#include "documents/lines/modqp.h"
 #include "documents/store/kinds.h"
 #include "items/core/items.h"
 #include "items/core/lookups.h"
@@ -110,6 +111,7 @@ void MoviformLogic::CopyLastSale() {
   };
   rt::HeldBoxes boxes;
   std::vector<std::string> refused;  // a row left out, and why
+  bool shortOfStock = false;         // one of them for want of stock
   lines_->SuspendNotification();
   size_t i = 0;
   while (i < source.size()) {
@@ -207,8 +209,17 @@ void MoviformLogic::CopyLastSale() {
       for (size_t k = 0; k < added.size(); ++k) st_.ARIGHE[added[k]].qtyNow = source[i + k].qty;
       st_.CULTRIGA = counter;
     } else {
+      // Each row says why it was left out; where stock can be had is said
+      // once, after the list.
       std::string why;
-      for (const std::string& t : boxes.Take(boxesBefore)) why += (why.empty() ? "" : " ") + rt::StrTran(t, "\r", " ");
+      for (std::string t : boxes.Take(boxesBefore)) {
+        const std::string way = "\r" + ShortageHint(kOpChange);
+        if (const size_t at = t.find(way); at != std::string::npos) {
+          t.erase(at);
+          shortOfStock = true;
+        }
+        why += (why.empty() ? "" : " ") + rt::StrTran(t, "\r", " ");
+      }
       refused.push_back(rt::AllTrim(source[i].descr) + (why.empty() ? std::string() : ": " + why));
       for (auto it = added.rbegin(); it != added.rend(); ++it) {
         RowEntry& e = st_.ARIGHE[*it];
@@ -246,6 +257,7 @@ void MoviformLogic::CopyLastSale() {
     text = "Le righe dell'ultima vendita al cliente (" + sale + ") non sono state copiate:";
   }
   for (const std::string& r : refused) text += "\r- " + r;
+  if (shortOfStock) text += kShortageWay;
   boxes.Release();
   if (!text.empty()) shell::IMSG(text);
 }

@@ -39,6 +39,30 @@ inline long EnvNumber(const char* name, long fallback) {
 }
 
 // One stored line of a document.
+// A document's header typed as the clerk types it: the reason (an other
+// movement's; none for a document), the number and date, the name box and
+// the site box, each with the event its box sends.
+inline void TypeHeader(MoviformLogic& f, const char* reason, const std::string& number, const std::string& name,
+                       const std::string& site) {
+  FormState& s = f.State();
+  if (reason != nullptr) {
+    s.ctl.CCBCAUSALE = reason;
+    f.LISTBOXSELECT("CCBCAUSALE");
+  }
+  s.ctl.CNUMDOC = number;
+  s.ctl.CDATADOC = s.ctl.CDATAPROT;
+  s.ctl.CCBNOME = name;
+  f.EDITFOCUSCHANGE("CCBNOME");
+  s.ctl.CCBDEST = site;
+  f.LISTBOXSELECT("CCBDEST");
+}
+
+// Saves until the form closes (the first pass stores, the second finishes).
+inline void SaveToTheEnd(MoviformLogic& f) {
+  for (int pass = 0; pass < 3 && !f.Closed(); ++pass) EXPECT_EQ(f.SALVA(), "");
+  EXPECT_TRUE(f.Closed());
+}
+
 struct LineSpec {
   LineSpec(std::string c, double q, double p, std::string d = "", std::string t = "I", std::string m = "X",
            double r = 22, std::string n = "", int k = 0)

@@ -10,20 +10,24 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "documents/form/form_test_support.h"
 #include "documents/form/form_window_test_support.h"
 #include "documents/form/moviform.h"
+#include "data/lockr.h"
 #include "documents/lines/job_charge.h"
 #include "items/core/qta4sede.h"
 #include "plant/commesse.h"
 #include "plant/commpa.h"
 #include "plant/commvo.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/wait_for.h"
 
 namespace documents::form {
@@ -124,28 +128,14 @@ class JobRoadTest : public FormTest {
     return f;
   }
 
-  // Saves until the form closes (the first pass stores, the second finishes).
-  void Finish(MoviformLogic& f) {
-    for (int pass = 0; pass < 3 && !f.Closed(); ++pass) EXPECT_EQ(f.SALVA(), "");
-    EXPECT_TRUE(f.Closed());
-  }
+  static void Finish(MoviformLogic& f) { testsupport::SaveToTheEnd(f); }
 
   // A document whose name box is given `name` and whose destination box
   // the site, with one row of `qty` of `digits` at `price`, saved to the end.
   // `reason` is the reason of an other movement.
   void Enter(std::unique_ptr<MoviformLogic> f, const char* reason, const char* name, const std::string& digits,
              double qty, double price) {
-    FormState& s = f->State();
-    if (reason != nullptr) {
-      s.ctl.CCBCAUSALE = reason;
-      f->LISTBOXSELECT("CCBCAUSALE");
-    }
-    s.ctl.CNUMDOC = "7";
-    s.ctl.CDATADOC = s.ctl.CDATAPROT;
-    s.ctl.CCBNOME = name;
-    f->EDITFOCUSCHANGE("CCBNOME");
-    s.ctl.CCBDEST = kRoadSite;
-    f->LISTBOXSELECT("CCBDEST");
+    testsupport::TypeHeader(*f, reason, "7", name, kRoadSite);
     ASSERT_TRUE(f->SALVARIGA(Code(digits), qty, price));
     Finish(*f);
   }
@@ -295,19 +285,14 @@ TEST(JobOrderEntryTest, NumberFirstLongDescriptionElided) {
   EXPECT_EQ(elided, "1234/26 " + std::string(19, 'X') + "...");
 }
 
-// The job order is deleted while its delivery is typed: the rows are
-// written without its charge, and the clerk is told once for the document,
-// not at every row.
+// The job order is deleted while its delivery is typed, after its first
+// row stored it: the further rows are written without its charge, and the
+// clerk is told once for the document, not at every row.
 TEST_F(JobRoadTest, AJobOrderGoneIsToldOncePerDocument) {
   Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "2", 10, 4);
   auto f = New("V", "D", kOpenerJobUnload, kRoadJob);
-  FormState& s = f->State();
-  s.ctl.CNUMDOC = "8";
-  s.ctl.CDATADOC = s.ctl.CDATAPROT;
-  s.ctl.CCBNOME = "ROSSI SPA";
-  f->EDITFOCUSCHANGE("CCBNOME");
-  s.ctl.CCBDEST = kRoadSite;
-  f->LISTBOXSELECT("CCBDEST");
+  testsupport::TypeHeader(*f, nullptr, "8", "ROSSI SPA", kRoadSite);
+  ASSERT_TRUE(f->SALVARIGA(Code("2"), 1, 100));
   {
     plant::COMMESSE jobs;
     ASSERT_TRUE(jobs.SetOrder("PROT") && jobs.Seek(db::Value(std::string(kRoadJob))));
@@ -316,7 +301,48 @@ TEST_F(JobRoadTest, AJobOrderGoneIsToldOncePerDocument) {
   for (int row = 0; row < 3; ++row) ASSERT_TRUE(f->SALVARIGA(Code("2"), 1, 100));
   Finish(*f);
   EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{JobGoneMessage(kRoadJob)});
-  EXPECT_EQ(StockOf("2").giacenza, 7);
+  EXPECT_EQ(StockOf("2").giacenza, 6);
+}
+
+// Another workstation deletes the job order while its purchase DDT is typed
+// here: the deletion holds the job order, finds no document of it, and
+// takes a moment over its other records before the header goes. The DDT's
+// first save waits for it and is told the job order is gone: no document
+// is left naming it, no stock moved.
+TEST_F(JobRoadTest, AJobOrderDeletedWhileItsDdtIsTypedLeavesNoDocumentNamingIt) {
+  auto f = New("A", "D", kOpenerJobLoad, kRoadJob);
+  testsupport::TypeHeader(*f, nullptr, "8", "VERDI FORNITURE", kRoadSite);
+  data::testsupport::QuickPauseClock realWaits;  // the hold waits for the other process for real
+  data::ScopedRetryClock realGuard{realWaits};
+  testing_support::HoldingProcess deletion([]() -> std::shared_ptr<void> {
+    auto jobs = std::make_shared<plant::COMMESSE>();
+    if (!jobs->SetOrder("PROT") || !jobs->Seek(db::Value(std::string(kRoadJob))) || !data::LOCKR(*jobs, 1)) {
+      return nullptr;
+    }
+    MOVIDOC docs({}, true, true);
+    if (docs.SetOrder("COMDATA") && docs.Seek(db::Value(std::string(kRoadJob))) && !docs.Eof() &&
+        rt::RTrim(docs.COMPROT()) == rt::RTrim(kRoadJob)) {
+      return nullptr;  // a document of it: the deletion is refused
+    }
+    std::thread([jobs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      jobs->Delete() && jobs->Commit();
+      data::UNLOCKR(*jobs);
+    }).detach();
+    return jobs;
+  });
+  ASSERT_TRUE(deletion.ready());
+  EXPECT_FALSE(f->SALVARIGA(Code("1"), 2, 4));
+  deletion.LetGo();
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La commessa 9/26 è stata eliminata da un altro operatore:\ril documento non è "
+                                     "stato salvato."});
+  MOVIDOC h({}, true, true);
+  for (h.GoTop(); !h.Eof(); h.Skip()) EXPECT_NE(rt::AllTrim(h.COMPROT()), rt::AllTrim(kRoadJob)) << "a header names it";
+  EXPECT_EQ(StockOf("1").giacenza, 0);
+  plant::COMMPA parts({}, true, true);
+  parts.GoTop();
+  EXPECT_TRUE(parts.Eof()) << "nothing charged";
 }
 
 // A load typed rows first: the first row asks for the site before anything

@@ -191,9 +191,10 @@ TEST_F(LastSaleTest, ARowTheStockRefusesIsNamedInTheCopysMessage) {
     const std::string refused = "\r- ARTICOLO 3: La giacenza di ARTICOLO 3 ammonta a 0 unità.";
     EXPECT_EQ(sink_.Texts(Event::Information),
               std::vector<std::string>{alone ? "Le righe dell'ultima vendita al cliente (D.D.T. protocollo " + protocol +
-                                                   ") non sono state copiate:" + refused
+                                                   ") non sono state copiate:" + refused + kShortageWay
                                              : "Sono state copiate le righe dell'ultima vendita al cliente (D.D.T. "
-                                               "protocollo " + protocol + ").\rNon sono state copiate:" + refused});
+                                               "protocollo " + protocol + ").\rNon sono state copiate:" + refused +
+                                               kShortageWay});
     sink_.AnswerNext(true);
     f->ABBANDONA();
   }

@@ -81,7 +81,9 @@ void MoviformLogic::PREINIT(const FormParams& p) {
   st_.OMAINMOV = p.opener;
   // A stored document's job-order field is blank-padded: blank is no job order.
   st_.CCOMPROT = rt::AllTrim(p.comprot).empty() ? std::string() : p.comprot;
-  st_.jobFromOpener = !st_.CCOMPROT.empty();
+  // The other movements' list hands a stored movement its own job order,
+  // not one it fixes: the movement is opened as it was made.
+  st_.jobFromOpener = !st_.CCOMPROT.empty() && !(p.opener == kOpenerOtherMovements && p.mode != kModeNew);
   st_.AEVASIONI = p.evasioni;
   st_.ARIGHEEVA = p.righeEva;
   st_.LTMPSCO = shell::Glob().settings.sconti;

@@ -3,6 +3,7 @@
 // the finishing of a stored document (statistics, journal proposal, due
 // dates) that closes the form.
 #include <algorithm>
+#include <optional>
 
 #include "base/demoday.h"
 #include "base/globals.h"
@@ -15,6 +16,7 @@
 #include "platform/rt/held_boxes.h"
 #include "documents/form/moviform_logic.h"
 #include "documents/lines/invoice_settlement.h"
+#include "documents/lines/job_charge.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
@@ -32,6 +34,8 @@
 namespace documents::form {
 
 namespace {
+
+constexpr const char* kJobOrderHeld = "La commessa è utilizzata da un altro operatore:\ril documento non è stato salvato.";
 
 std::string OpeningStockKey() { return rt::PadL("0", kProtocolWidth); }
 
@@ -142,6 +146,34 @@ std::string MoviformLogic::SavePass() {
   if (!error.empty()) return error;
   HeaderControls& c = st_.ctl;
   const bool firstPass = st_.NMODO == kModeNew;
+  // A header comes to name a job order (a new document's, or another one
+  // chosen for a stored movement) only while the job order stands: it is
+  // held, as a row's booking holds it, from just before the header is
+  // written (after the clerk's questions) until it is, so that a deletion
+  // from another workstation either waits and then finds this document, or
+  // has taken the job order away and nothing is stored for it. A stored
+  // document already naming it keeps a deletion off by itself.
+  std::optional<plant::JobBooking> jobHeld;
+  const auto holdJobOrder = [&]() -> std::string {
+    if (st_.CCOMPROT.empty() || jobHeld) return {};
+    if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_) &&
+        rt::AllTrim(header_->COMPROT()) == rt::AllTrim(st_.CCOMPROT)) {
+      return {};
+    }
+    jobHeld.emplace(&st_.toldGoneJobs);
+    const plant::UpcommResult held = jobHeld->Hold(st_.CCOMPROT);
+    if (held == plant::UpcommResult::kBooked) return {};
+    reasonShown_ = true;
+    if (held == plant::UpcommResult::kGone) {
+      jobHeld->TellGone(st_.CCOMPROT);
+      const std::string text = "La commessa " + plant::JobNumberText(st_.CCOMPROT) +
+                               " è stata eliminata da un altro operatore:\ril documento non è stato salvato.";
+      shell::WARNING(text);
+      return text;
+    }
+    if (held == plant::UpcommResult::kLocked) shell::WARNING(kJobOrderHeld);
+    return kJobOrderHeld;
+  };
   if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
     // A stored number or date is never written over by an empty one.
     if (rt::AllTrim(c.CNUMDOC).empty() && !rt::AllTrim(header_->NUMDOC()).empty()) {
@@ -177,6 +209,7 @@ std::string MoviformLogic::SavePass() {
       const std::string dup = DUPDOC(typed, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
       if (!dup.empty() && !shell::CONFERMA(dup + "\r\rConfermi l'inserimento ?")) return kRefusedDuplicate;
     }
+    if (std::string refused = holdJobOrder(); !refused.empty()) return refused;
     const std::optional<HeaderNumbers> numbers = TakeHeaderNumbers(st_.CCAUS, st_.ACONDIZ.fatel, typed);
     if (!numbers) {
       reasonShown_ = true;
@@ -216,7 +249,10 @@ std::string MoviformLogic::SavePass() {
     }
   }
   if (st_.AEVASIONI.empty()) st_.AEVASIONI.push_back({headerRecno_, st_.CNUMPROT, 0, "", 0, 0});
-  if (!WriteHeader(firstPass)) {
+  if (std::string refused = holdJobOrder(); !refused.empty()) return refused;
+  const bool written = WriteHeader(firstPass);
+  jobHeld.reset();  // the rows' bookings hold it in turn
+  if (!written) {
     reasonShown_ = true;
     return "Il movimento è aperto da un altro utente.";
   }

@@ -801,6 +801,86 @@ TEST_F(MoviformWindowTest, AReturnTypedRightBehindF8DoesNotAnswerTheDueDatesBox)
   EXPECT_EQ(reader->Texts().join(" | ").toStdString(), typedInto.toStdString());
 }
 
+// A sales DDT by keys with negative stock not allowed: a row's quantity
+// raised beyond the stock and a code of an item without stock are each
+// refused by a real box that says what was left undone and where negative
+// stock is allowed; the row and the stock on disk stay as they were. With
+// negative stock allowed, the same keys go through.
+TEST_F(MoviformWindowTest, AStockRefusalByKeysSaysWhatWasLeftUndoneAndWhereToAct) {
+  AddItem("1", 1, 10);
+  AddItem("2", 0, 0);
+  QPointer<MOVIFORM> form = OpenNew("V", "D");
+  ASSERT_TRUE(form);
+  ChooseCustomerByKeys();
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  QTableView* grid = form->Grid();
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() == 1; }, "the row of item 1"));
+  ASSERT_EQ(StockOf("1").giacenza, 0);
+  const auto quantityOnDisk = [] {
+    GIORMAG g({}, true, true);
+    std::vector<double> out;
+    for (g.GoTop(); !g.Eof(); g.Skip()) {
+      if (!g.Deleted()) out.push_back(g.QTA());
+    }
+    return out;
+  };
+  // From the code box, Shift+Tab to the row's quantity, 5 and Return.
+  const auto raiseToFive = [&] {
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == code; }, "the focus on the code"));
+    QTest::keyClick(code, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == grid; }, "Shift+Tab to the quantity"));
+    ASSERT_EQ(grid->currentIndex(), grid->model()->index(0, MovidetailModel::kQta));
+    QTest::keyClicks(grid, "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  };
+  const std::string way =
+      "La giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; la vendita senza "
+      "giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\".";
+  {
+    gui::QtMessageSink boxes;
+    const rt::ScopedMessageSink shown(boxes);
+    const BoxReader reader;
+    ASSERT_NO_FATAL_FAILURE(raiseToFive());
+    ASSERT_TRUE(WaitFor([&] { return reader.Texts().size() == 1; }, "the quantity refused"));
+    EXPECT_EQ(reader.Texts()[0].toStdString(),
+              "La giacenza di ARTICOLO 1 ammonta a 0 unità.\nLa riga non è stata salvata.\n" + way);
+    ASSERT_TRUE(WaitForQueuedWork());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(quantityOnDisk(), std::vector<double>{1});
+    EXPECT_EQ(StockOf("1").giacenza, 0);
+    EXPECT_EQ(grid->model()->index(0, MovidetailModel::kQta).data().toString().trimmed(), "1");
+
+    // An item without stock typed in the code box: no row.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    code->setFocus();
+    QTest::keyClicks(code, "2");
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return reader.Texts().size() == 2; }, "the code refused"));
+    EXPECT_EQ(reader.Texts()[1].toStdString(),
+              "L' articolo ARTICOLO 2 non è disponibile.\nLa riga non è stata salvata.\n" + way);
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(quantityOnDisk(), std::vector<double>{1});
+    EXPECT_EQ(StockOf("2").giacenza, 0);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+  }
+
+  shell::Glob().settings.giacenzaMeno = true;
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  code->setFocus();
+  ASSERT_NO_FATAL_FAILURE(raiseToFive());
+  ASSERT_TRUE(WaitFor([&] { return quantityOnDisk() == std::vector<double>{5}; }, "the quantity raised"));
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(StockOf("1").giacenza, -4);
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty()) << sink_.Texts(rt::RecordingSink::Event::Error)[0];
+  sink_.AnswerNext(true);
+  if (form) form->close();
+}
+
 // A clerk's screen: 1280x1024 with a window manager's frames. The tests of
 // the form's size run in a child process of their own on such a screen
 // (the offscreen platform's screen is 800x600 unless told otherwise).

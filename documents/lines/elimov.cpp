@@ -258,7 +258,9 @@ class Elimov {
     doc_.ClearFilter();
     const std::string ordprot = doc_.Text("ORDPROT");
     const double own = rt::Val(protocol_);
-    if (!Blank(ordprot)) {
+    // A credit note carries its invoice's order link, but what it took goes
+    // back to its invoice's group, whatever road the invoice came by.
+    if (!Blank(ordprot) && kind_ != 'N') {
       clearOrderLink_ = true;
       doc_.SetOrder("CORDPRO");
       const db::Value scope(std::string{cls_, side_, 'O'});

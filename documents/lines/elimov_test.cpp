@@ -576,7 +576,8 @@ TEST_F(ElimovTest, ARefusedStockReversalChangesNothing) {
   EXPECT_TRUE(Exists(ddt));
   EXPECT_EQ(Count("GIORMAG"), 1u);
   EXPECT_EQ(TotalsOf(Code("1")).giacenza, 1);
-  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"La giacenza di ARTICOLO 1 ammonta a 1 unità."});
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"La giacenza di ARTICOLO 1 ammonta a 1 unità.\r" + ShortageHint(kOpRemove)});
 }
 
 // An order delivered with a DDT that was then invoiced: the DDT carries the

@@ -23,12 +23,14 @@ std::string GroupKey(std::string_view group) { return rt::PadL(rt::AllTrim(group
 
 struct Cover {
   double paid = 0;
-  double credited = 0;
   double creditedDue = 0;  // of the credit notes, what falls due (split payment: no VAT)
 };
 
 // What falls due of a stored document, by the decimals it was stored with.
+// Its lines are read only under a document discount, the one case their
+// groups change the figures.
 DueAmounts StoredDueAmounts(const MOVIDOC& headers) {
+  if (headers.SCONTO() <= 0) return DueAmountsOf(headers, {});
   return DueAmountsOf(headers, RateGroups(headers.CAUSALE(), headers.NUMPROT(), StoredDecimals(headers)));
 }
 
@@ -41,7 +43,7 @@ Cover CoverOf(const MOVIDOC& headers) {
   const std::string key = GroupKey(group);
   MOVIDOC t({}, true, true);
   if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return {};
-  double paid = 0, credited = 0, creditedDue = 0;
+  double paid = 0, creditedDue = 0;
   t.Seek(db::Value(key));
   for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
     const std::string c = t.CAUSALE();
@@ -49,27 +51,34 @@ Cover CoverOf(const MOVIDOC& headers) {
     if (c[0] == 'P') {
       if (CausaleKind(c) == kind) paid += t.IMPORTO();
     } else if (kind == 'F' && CausaleKind(c) == 'N') {
-      credited += std::fabs(InvoiceTotalOf(t));
       const DueAmounts due = StoredDueAmounts(t);
       creditedDue += std::fabs(due.taxable + due.vat);
     }
   }
-  return {rt::Round(std::fabs(paid), 2), rt::Round(credited, 2), rt::Round(creditedDue, 2)};
+  return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2)};
 }
 
 }  // namespace
 
 double CoveredAmount(const MOVIDOC& headers) {
   const Cover c = CoverOf(headers);
-  return rt::Round(c.paid + c.credited, 2);
+  return rt::Round(c.paid + c.creditedDue, 2);
+}
+
+double DueTotalOf(const MOVIDOC& headers) {
+  const DueAmounts due = StoredDueAmounts(headers);
+  return rt::Round(due.taxable + due.vat, 2);
 }
 
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow) {
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   const Cover cover = CoverOf(headers);
-  const double covered = rt::Round(cover.paid + cover.credited, 2);
-  const double total = InvoiceTotalOf(headers);
+  // Under split payment the customer owes the firm the total less the VAT
+  // the public body pays to the Treasury; its credit notes alike.
+  const double covered = rt::Round(cover.paid + cover.creditedDue, 2);
+  const DueAmounts planned = StoredDueAmounts(headers);
+  const double total = rt::Round(planned.taxable + planned.vat, 2);
   // Nothing paid nor credited settles nothing, whatever the total.
   const bool settled = rt::Round(covered, 2) > 0 && rt::Round(covered - std::fabs(total), 2) >= 0;
   const std::string state = rt::AllTrim(headers.STATO());
@@ -83,19 +92,18 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow) 
   // The due dates are those of its payment plan less what its credit notes
   // take off what falls due, as INSCAD was given them: the amounts by the
   // decimals it was stored with.
-  if (!dueDatesFollow) return true;
   duedates::DueCover due;
   due.paid = cover.paid;
   due.credited = cover.creditedDue;
   due.paymentCode = rt::AllTrim(headers.COD_PAG());
-  const DueAmounts planned = StoredDueAmounts(headers);
+  due.keepSettled = by == SettledBy::kDueDate;
   due.taxable = planned.taxable;
   due.vat = planned.vat;
   duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
   return true;
 }
 
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow) {
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by) {
   MOVIDOC t;
   if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return false;
   if (!data::LOCKR(t, kLockSeconds)) {
@@ -103,7 +111,7 @@ bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow) 
                    "\rIl suo stato non è stato aggiornato.");
     return false;
   }
-  const bool ok = SettleInvoice(t, date, dueDatesFollow);
+  const bool ok = SettleInvoice(t, date, by);
   if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
   data::UNLOCKR(t);
   return ok;

@@ -1,22 +1,30 @@
 // When an invoice is settled: its payments and its credit notes together
-// cover its total. One rule for every path that changes what covers it: a
-// payment registered or corrected, a credit note saved or deleted.
+// cover what falls due of it. One rule for every path that changes what
+// covers it: a payment registered or corrected, a credit note saved or
+// deleted.
 //
 // Contract:
 // - What covers a document: the sum of its group's payments of its own kind
 //   (causale "P" + side + kind, group IDENTIPROT, or its NUMPROT when it has
-//   none), sign aside; for an invoice also the totals (InvoiceTotalOf) of
-//   the credit notes of its side in its group.
+//   none), sign aside; for an invoice also what the credit notes of its side
+//   in its group take off what falls due of it (CreditedDue).
+// - DueTotalOf: what falls due to the firm of a stored document, by the
+//   decimals it was stored with (DueAmountsOf): its total, less the VAT a
+//   public body pays to the Treasury under split payment. The payment the
+//   document's actions propose is this figure.
 // - SettleInvoice: the header `headers` stands on, locked by the caller, is
 //   closed ("V", issued "P" when it was not) when something covers it and
-//   that reaches its total (InvoiceTotalOf), and set back to "R" when it was closed and no
-//   longer is; the header is committed (false when that fails; the caller
-//   tells). Its due dates follow what covers it both ways
-//   (SettlePaidDueDates, on `date`): what its credit notes changed comes
-//   off them or back to them, within its payment plan (COD_PAG, its amounts
-//   by the decimals it was stored with), and its payments settle them; unless `dueDatesFollow` is
-//   false: after a due date's own settlement each of the others stays as it
-//   was left (by the agenda, by the bank's outcome).
+//   that reaches what falls due of it (DueTotalOf), and set back to "R" when
+//   it was closed and no longer is; the header is committed (false when
+//   that fails; the caller tells). Its due dates follow what covers it both
+//   ways (SettlePaidDueDates, on `date`): what its credit notes changed
+//   comes off them or back to them, within its payment plan (COD_PAG, its
+//   amounts by the decimals it was stored with), and its payments settle
+//   them in date order. After a due date's own settlement (`by` kDueDate:
+//   the agenda, the bank's outcome) no settled due date opens again: the one
+//   settled stays as it was left, a later one settled first included, and
+//   what the payments cover beyond the settled ones settles the next open
+//   ones in date order, as on every other road.
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it.
@@ -43,9 +51,14 @@ namespace documents {
 
 class MOVIDOC;
 
+// Who settles: a change of what covers the document (a payment typed on it,
+// a credit note saved or deleted), or a due date's own settlement.
+enum class SettledBy { kDocument, kDueDate };
+
 double CoveredAmount(const MOVIDOC& headers);
-bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, bool dueDatesFollow = true);
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, bool dueDatesFollow = true);
+double DueTotalOf(const MOVIDOC& headers);
+bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by = SettledBy::kDocument);
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by = SettledBy::kDocument);
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date, MOVIDOC* held = nullptr);
 double CreditedDue(const MOVIDOC& headers);
 uint32_t CreditedInvoice(const MOVIDOC& headers);

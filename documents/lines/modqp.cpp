@@ -123,7 +123,7 @@ class Modqp {
       if (!lockMessage_.empty()) {
         shell::WARNING(lockMessage_ + " !" + "\r" + ModqpHint(changes_.front().op));
       } else if (!shortage_.empty()) {
-        shell::ERROR(shortage_);
+        shell::ERROR(shortage_ + "\r" + ShortageHint(changes_.front().op));
       }
       return false;
     }
@@ -497,6 +497,30 @@ std::string ModqpHint(int op) {
     default:
       return "";
   }
+}
+
+std::string ShortageHint(int op) {
+  std::string undone;
+  switch (op) {
+    case kOpChange:
+      undone = "La riga non è stata salvata.";
+      break;
+    case kOpAbandon:
+      undone = "Le modifiche non possono essere abbandonate.";
+      break;
+    case kOpRemove:
+      undone = "Nulla è stato cancellato.";
+      break;
+    case kOpFulfil:
+      undone = "L' evasione non è stata eseguita.";
+      break;
+    case kOpOrderState:
+      undone = "Lo stato dell' ordine non è stato cambiato.";
+      break;
+    default:
+      undone = "Nulla è stato salvato.";
+  }
+  return undone + kShortageWay;
 }
 
 bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::string_view side,

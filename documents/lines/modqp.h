@@ -109,6 +109,15 @@ bool MODQP(std::vector<ChangeEntry>& changes, std::vector<RowEntry>& rows, std::
 // The hint closing the lock-failure warning for an operation code.
 std::string ModqpHint(int op);
 
+// Where a clerk refused for stock can act: load the item, or allow negative
+// stock in the preferences. Starts with a line break.
+inline constexpr const char* kShortageWay =
+    "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; la vendita "
+    "senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\".";
+
+// What a stock refusal for an operation code left undone, and where to act.
+std::string ShortageHint(int op);
+
 }  // namespace documents
 
 #endif  // ZUBO_DOCUMENTS_LINES_MODQP_H_

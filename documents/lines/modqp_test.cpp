@@ -201,7 +201,11 @@ TEST_P(ModqpCaseTest, MovesTheItemAsTheCausaleSays) {
   EXPECT_EQ(TotalsOf(code), c.after) << c.name;
   EXPECT_EQ(SiteRowsOf(code), c.rowsAfter) << c.name;
   const auto& boxes = sink_.Entries();
-  EXPECT_EQ(boxes.empty() ? std::string() : boxes.back().text, c.message) << c.name;
+  // A refusal for stock closes with what was left undone and where to act.
+  const std::string message = c.message;
+  const bool short_ = message.find("ammonta a") != std::string::npos || message.find("non è disponibile") != std::string::npos;
+  EXPECT_EQ(boxes.empty() ? std::string() : boxes.back().text,
+            short_ ? message + "\r" + ShortageHint(c.change.op) : message) << c.name;
   EXPECT_LE(boxes.size(), 1u) << c.name;
 }
 
@@ -252,7 +256,8 @@ TEST_F(ModqpTest, TwoRowsOfOneItemAreCheckedTogether) {
   std::vector<ChangeEntry> changes{a, b};
   EXPECT_FALSE(MODQP(changes, rows, "V", "D", "", "", 2));
   EXPECT_EQ(TotalsOf(Code("1")).giacenza, 5);
-  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"La giacenza di ARTICOLO 1 ammonta a 5 unità."});
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"La giacenza di ARTICOLO 1 ammonta a 5 unità.\r" + ShortageHint(kOpChange)});
 }
 
 TEST_F(ModqpTest, AnItemIsSummedHoweverItsCodeIsPadded) {
@@ -524,7 +529,8 @@ TEST_F(ModqpComplexTest, AComponentShortOfStockRefusesTheKit) {
   EXPECT_FALSE(MODQP(changes, rows, "V", "D", "", "", 2));
   EXPECT_EQ(TotalsOf(Code("1")).giacenza, 10);
   EXPECT_EQ(TotalsOf(Code("2")).giacenza, 10);
-  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"La giacenza di KIT ammonta a 5 unità."});
+  EXPECT_EQ(sink_.Texts(Event::Error),
+            std::vector<std::string>{"La giacenza di KIT ammonta a 5 unità.\r" + ShortageHint(kOpChange)});
 }
 
 TEST_F(ModqpComplexTest, AComponentIsCheckedAtTheSiteAgainstItsOwnStock) {
@@ -537,7 +543,8 @@ TEST_F(ModqpComplexTest, AComponentIsCheckedAtTheSiteAgainstItsOwnStock) {
   std::vector<ChangeEntry> changes{raise};
   EXPECT_FALSE(MODQP(changes, rows, "V", "D", "B", "", 2));
   EXPECT_EQ(sink_.Texts(Event::Error),
-            std::vector<std::string>{"La q.tà richiesta di KIT non è disponibile\rnella sede B"});
+            std::vector<std::string>{"La q.tà richiesta di KIT non è disponibile\rnella sede B\r" +
+                                     ShortageHint(kOpChange)});
   // At the main site the untracked nut is checked against its own 10, not the kit's figure.
   sink_.Clear();
   std::vector<ChangeEntry> main{raise};

@@ -1,10 +1,19 @@
 #include "documents/lists/movialtri.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
+#include "documents/form/form_test_support.h"
+#include "documents/form/moviform.h"
 #include "documents/lists/lists_test_support.h"
+#include "items/core/qta4sede.h"
+#include "plant/commpa.h"
+#include "platform/testing/wait_for.h"
 
 namespace documents::lists {
 namespace {
@@ -82,6 +91,109 @@ TEST_F(MovialtriTest, TheFormGetsTheMovementsLettersAndKeepsThemForANewOne) {
   // The form's refresh returns to the movement it opened.
   opened[1].filtra(2);
   EXPECT_EQ(w.Table().RecNo(), 2u);
+}
+
+// A job order's unload, stored, reopened from the list by keys and given
+// one more row: the stock is checked and taken at the movement's own site
+// (not at the job order's name), the name box shows the job order by
+// number, and the row is charged to it.
+class ReopenedJobMovementTest : public form::testsupport::FormTest {
+ protected:
+  static constexpr const char* kSite = "SEDE NORD";
+  static constexpr const char* kJob = "26         2";
+  static constexpr const char* kJobName = "TAVOLO ALLUNGABILE IN NOCE";
+
+  void SetUp() override {
+    FormTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"COMMESSE", "COMMPA", "COMMPA_V", "COMMVO"});
+    Add("ANAGRAFI", {{"NOME", form::testsupport::T(kSite)}, {"T4", form::testsupport::T("X")}});
+    Add("CAUSALTR", {{"DESCRIZ", form::testsupport::T("SCARICO A COMMESSA")}, {"CAUSALE", form::testsupport::T("_IS")}});
+    // Two job orders of one description: only the number tells them apart.
+    for (const char* n : {kJob, "26         3"}) {
+      Add("COMMESSE", {{"NPROT", form::testsupport::T(n)},
+                       {"DESCRIZ", form::testsupport::T(kJobName)},
+                       {"NOME", form::testsupport::T("ROSSI SPA")},
+                       {"STATO", form::testsupport::T("R")}});
+    }
+    AddItem("1", 0, 0);
+  }
+  void TearDown() override {
+    SetDocumentFormOpener({});
+    FormTest::TearDown();
+  }
+
+  // A document saved through the form's logic to the end.
+  void Enter(const std::string& side, const std::string& kind, const char* reason, const std::string& name,
+             double qty) {
+    form::MoviformLogic f{form::FormUi{}};
+    form::FormParams p = Params(side, kind);
+    if (reason != nullptr) p.opener = form::kOpenerOtherMovements;
+    f.Open(p);
+    form::testsupport::TypeHeader(f, reason, "7", name, kSite);
+    ASSERT_TRUE(f.SALVARIGA(form::testsupport::Code("1"), qty, 4));
+    form::testsupport::SaveToTheEnd(f);
+  }
+};
+
+TEST_F(ReopenedJobMovementTest, ItsStockIsCheckedAtItsOwnSiteAndItsJobOrderShownByNumber) {
+  using zubo::testwait::WaitFor;
+  using zubo::testwait::WaitForQueuedWork;
+  using Event = rt::RecordingSink::Event;
+  const std::string entry = form::JobOrderEntry({kJob, kJobName});
+  Enter("A", "D", nullptr, "VERDI FORNITURE", 19);
+  Enter("", "", "SCARICO A COMMESSA", entry, 10);
+  ASSERT_EQ(warehouse::TESTQ4SEDE(form::testsupport::Code("1"), kSite).qty, 9);
+  // The list opens the form as the program's wiring does.
+  SetDocumentFormOpener([](MOVIDOC& table, const FormArgs& a) {
+    form::FormParams p;
+    p.side = a.side;
+    p.kind = a.kind;
+    p.mode = a.mode;
+    p.opener = a.ownerName;
+    p.comprot = a.comprot;
+    p.recno = a.recno;
+    form::EDITFORM(a.owner, p, &table);
+  });
+  MOVIALTRI list;
+  list.show();
+  list.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+  ASSERT_EQ(rt::RTrim(list.Table().DCAUSAL()), "SCARICO A COMMESSA");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+  QPointer<form::MOVIFORM> form;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        form = qobject_cast<form::MOVIFORM*>(QApplication::activeWindow());
+        return !form.isNull();
+      },
+      "the movement's form"));
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->currentText().trimmed().toStdString(), entry);
+  auto* code = form->findChild<QLineEdit*>("CCODICE");
+  ASSERT_NE(code, nullptr);
+  code->setFocus();
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return StockOf("1").giacenza == 8; }, "one more taken"))
+      << ::testing::PrintToString(sink_.Texts(Event::Error));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(warehouse::TESTQ4SEDE(form::testsupport::Code("1"), kSite).qty, 8);
+  MOVIDOC h({}, true, true);
+  h.SetOrder(0);
+  ASSERT_TRUE(h.GoTo(h.LastRec()));
+  EXPECT_EQ(rt::RTrim(h.TONOME()), kSite);
+  EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(kJob));
+  plant::COMMPA parts({}, true, true);
+  ASSERT_TRUE(parts.GoTop() && !parts.Eof());
+  EXPECT_EQ(rt::AllTrim(parts.CODICE()), rt::AllTrim(kJob));
+  EXPECT_EQ(parts.QTAE(), 11);
+  if (form) {
+    sink_.AnswerNext(true);
+    form->close();
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/rt/messages.h"
 #include "platform/rt/text.h"
 #include "tables/core/aliiva_logic.h"
+#include "ui/after_command.h"
 #include "ui/images.h"
 
 namespace documents::lists {
@@ -236,8 +237,8 @@ void MOVIMENTI::FILTRA() {
 
   ApplyScope(*table_, ScopeFor(side_, tab, filter_.cfiltsog));
   if (nrecgoto_ != 0) {
-    table_->GoTo(nrecgoto_);
-    nrecgoto_ = 0;
+    GoToLive(nrecgoto_, nrecback_);
+    nrecgoto_ = nrecback_ = 0;
   } else {
     table_->GoBottom();
   }
@@ -248,6 +249,24 @@ void MOVIMENTI::FILTRA() {
   SetPicture("UNO_TUTTI", filter_.partyPicture);
   SetPicture("UNO_TUTTI_DOC", filter_.relatedPicture);
   UpdateButtons();
+}
+
+void MOVIMENTI::GoToLive(uint32_t recno, uint32_t fallback) {
+  for (const uint32_t target : {recno, fallback}) {
+    if (target != 0 && table_->GoTo(target) && !table_->Eof() && !table_->Deleted()) return;
+  }
+  if (table_->GoTo(recno) && !table_->Eof()) table_->Skip(1);
+  if (table_->Eof() || table_->Deleted()) table_->GoBottom();
+}
+
+bool MOVIMENTI::OnLiveRecord(uint32_t fallback) {
+  if (table_->Eof()) return false;
+  const uint32_t recno = table_->RecNo();
+  if (table_->GoTo(recno) && !table_->Deleted()) return true;
+  nrecgoto_ = recno;
+  nrecback_ = fallback;
+  FILTRA();
+  return false;
 }
 
 bool MOVIMENTI::Allowed(const std::string& name) const {
@@ -271,15 +290,21 @@ void MOVIMENTI::UNO_TUTTI_DOC() {
 
 void MOVIMENTI::EDITFORM(int mode) {
   if (!FormOpener()) return;
-  if (mode != 0 && table_->Eof()) return;
+  if (mode != 0 && !OnLiveRecord()) return;
   FormArgs args;
   args.kind = cgendoc_;
   args.mode = mode;
   args.owner = this;
   args.ownerName = "MOVIMENTI";
-  args.filtra = [this](uint32_t recno) {
+  const uint32_t openedFrom = table_->Eof() ? 0 : table_->RecNo();
+  args.filtra = [this, openedFrom](uint32_t recno) {
     nrecgoto_ = recno;
+    nrecback_ = openedFrom;
     FILTRA();
+    // A form may write on after it told the list (an abandoned conversion
+    // deletes its new document last, on the list's own table object): once
+    // its command is over the list leaves a record it deleted.
+    ui::AfterCommand(this, [this, openedFrom] { OnLiveRecord(openedFrom); });
   };
   if (mode == 0) {
     args.side = side_;

@@ -11,6 +11,10 @@
 //   suspended and refreshes the browser once; it returns to the record of
 //   NRECGOTO when set (a form that saved), else to the last record of the
 //   scope. A form opened from the list calls FILTRA on it.
+// - The list never stands on, opens or prints a deleted record: when the
+//   record a closed form left is gone (deleted by the form as it ended, or
+//   by another workstation), the list stands on the record it opened the
+//   form from, else on the next live one.
 // - Open, delete and both filters need a record; the batch button needs a
 //   non-empty page; the receipt import works on the sales DDT page only.
 // - The document and payment forms are opened through the opener installed
@@ -135,6 +139,12 @@ class MOVIMENTI : public ui::ListWindow, public ui::ListOwner {
  private:
   void SetPicture(const std::string& button, const std::string& picture, const QString& tooltip = {});
   void SetColumnSet(bool compact);
+  // Goes to `recno`; when it is gone, to `fallback` when that one is live,
+  // else to the record after `recno` in the list's order, else the last.
+  void GoToLive(uint32_t recno, uint32_t fallback);
+  // The current record read again; false when it is deleted, and the list
+  // then stands where GoToLive(it, `fallback`) goes.
+  bool OnLiveRecord(uint32_t fallback = 0);
 
   MOVIDOC* table_;
   std::string side_;
@@ -142,6 +152,7 @@ class MOVIMENTI : public ui::ListWindow, public ui::ListOwner {
   std::string cgendoc_;
   FilterState filter_;
   uint32_t nrecgoto_ = 0;
+  uint32_t nrecback_ = 0;  // where FILTRA goes when NRECGOTO's record is gone
   bool compact_ = false;
   bool searching_ = false;
   QTabBar* tabs_;

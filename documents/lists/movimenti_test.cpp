@@ -4,8 +4,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <fstream>
+#include <vector>
 
+#include "data/record_write.h"
 #include "documents/lists/lists_test_support.h"
+#include "platform/testing/processes.h"
 
 namespace documents::lists {
 namespace {
@@ -133,6 +136,34 @@ TEST_F(MovimentiTest, TheFormsGetTheRecordAndTheSideWithoutOpenerNothingOpens) {
   sales.SetRecGoto(1);
   sales.FILTRA();
   EXPECT_EQ(sales.Table().RecNo(), 1u);
+}
+
+// Another workstation, in its own process, deletes the invoice the list
+// stands on: F3 opens nothing and the list stands on the next live
+// invoice. A form that ends on a record deleted meanwhile leaves the list on
+// the record it was opened from.
+TEST_F(MovimentiTest, TheListNeverOpensADeletedDocument) {
+  std::vector<FormArgs> opened;
+  SetDocumentFormOpener([&](MOVIDOC&, const FormArgs& a) { opened.push_back(a); });
+  MOVIMENTI sales("V");
+  const auto deleteElsewhere = [](uint32_t recno) {
+    return testing_support::RunTogether(1, [recno](int) {
+             MOVIDOC theirs;
+             return theirs.GoTo(recno) && data::DeleteRecord(theirs) == data::WriteResult::kWritten ? 0 : 1;
+           }) == std::vector<int>{0};
+  };
+  ASSERT_TRUE(sales.Table().GoTo(1));
+  ASSERT_TRUE(deleteElsewhere(1));
+  sales.MODIFICA();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(sales.Table().RecNo(), 2u);
+  EXPECT_FALSE(sales.Table().Deleted());
+
+  sales.MODIFICA();
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_TRUE(deleteElsewhere(3));
+  opened[0].filtra(3);
+  EXPECT_EQ(sales.Table().RecNo(), 2u);
 }
 
 TEST_F(MovimentiTest, TheReceiptImportNamesTheBadLineAndShowsTheListAgain) {

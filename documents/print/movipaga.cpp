@@ -110,7 +110,8 @@ PaymentSave SavePayment(MOVIDOC& docs, const std::string& numprot, rt::Date date
     switch (data::UpdateRecord(docs, [&](db::DbServer&) { return docs.DATAPROT(date) && docs.IMPORTO(amount); })) {
       case data::WriteResult::kWritten: result = PaymentSave::kSaved; break;
       case data::WriteResult::kLocked: result = PaymentSave::kLocked; break;
-      case data::WriteResult::kFailed: break;
+      case data::WriteResult::kFailed:
+      case data::WriteResult::kDeleted: break;
     }
   }
   if (result != PaymentSave::kSaved) docs.RestoreState(state);

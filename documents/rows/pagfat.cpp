@@ -32,6 +32,7 @@ struct Group {
   int count = 0;
   double total = 0;
   uint32_t last = 0;
+  double lastAmount = 0;
   rt::Date lastDate;
   std::string lastPnota;
 };
@@ -49,6 +50,7 @@ Group ReadGroup(MOVIDOC& t, const std::string& identiprot, const std::string& nu
     ++g.count;
     g.total += t.IMPORTO();
     g.last = t.RecNo();
+    g.lastAmount = t.IMPORTO();
     g.lastDate = t.DATAPROT();
     g.lastPnota = t.PNOTA();
   }
@@ -78,10 +80,26 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   const Group before = ReadGroup(t, p.identiprot, p.numprot);
   bool correct = false;
   if (!p.instalment && before.last != 0 && !rt::IsZero(before.total, 2)) {
-    correct = shell::CONFERMA("Per questo documento risulta un " + word + " di € " +
-                              rt::FormatItalian(before.total, 2, false) + ", registrato il " +
-                              rt::DTOC(before.lastDate) + "." + "\r" + "Se confermi verrà modificato, altrimenti verrà " +
-                              "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" + "Confermi ?");
+    const auto money = [](double v) { return "€ " + rt::FormatItalian(v, 2, false); };
+    if (before.count == 1) {
+      correct = shell::CONFERMA("Per questo documento risulta un " + word + " di " + money(before.total) +
+                                ", registrato il " + rt::DTOC(before.lastDate) + "." + "\r" +
+                                "Se confermi verrà modificato, altrimenti verrà " +
+                                "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" + "Confermi ?");
+    } else {
+      // Only the last payment is corrected: the box says which one and what
+      // the typed figure replaces, so that the sum after it is no surprise.
+      // Figures as the clerk types them: a credit note's are stored negated.
+      const double sign = p.kind == "N" ? -1 : 1;
+      const double lastTyped = sign * before.lastAmount;
+      const double afterSum = rt::Round(sign * (before.total - before.lastAmount + amount), 2);
+      correct = shell::CONFERMA(
+          "Per questo documento risultano " + std::to_string(before.count) + " pagamenti, per un " + word + " di " +
+          money(sign * before.total) + "; l'ultimo è di " + money(lastTyped) + ", registrato il " +
+          rt::DTOC(before.lastDate) + "." + "\r" + "Se confermi, l'ultimo pagamento passerà da " + money(lastTyped) +
+          " a " + money(p.amount) + " (totale " + money(afterSum) + "), altrimenti verrà registrato un nuovo " +
+          "pagamento di " + money(p.amount) + " che si sommerà ai preesistenti." + "\r\r" + "Confermi ?");
+    }
   }
   PaymentResult result;
   result.registered = amount;
@@ -191,7 +209,7 @@ void RegisterPaymentService(const JournalProposal& journal) {
                      "\rIl suo stato non è stato aggiornato.");
       return true;
     }
-    const bool ok = SettleInvoice(t, date, false);
+    const bool ok = SettleInvoice(t, date, SettledBy::kDueDate);
     data::UNLOCKR(t);
     if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
     return ok;

@@ -77,8 +77,8 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
 // The service the due dates call to pay a document (a payment of its own for
 // each due date settled), the read of a payment group they call to tell
 // whether a payment was written, and the settlement of an invoice by what
-// covers it that follows a due date's payment (its other due dates left as
-// they are).
+// covers it that follows a due date's payment (SettledBy::kDueDate: no
+// settled due date opens again, the payments beyond them settle the next).
 void RegisterPaymentService(const JournalProposal& journal = {});
 
 }  // namespace documents

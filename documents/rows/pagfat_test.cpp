@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "documents/rows/rows_test_support.h"
 #include "data/record_write.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/memo_editor.h"
 #include "platform/rt/number.h"
+#include "platform/testing/failing_writes.h"
 
 namespace documents {
 namespace {
@@ -203,6 +206,54 @@ TEST_F(PagfatTest, EachInstalmentSettledInTheAgendaIsAPaymentOfItsOwn) {
                                                {"PVF", "INCASSO FATTURA", "4", 36.6, "12/05/24"}}));
   EXPECT_EQ(State(inv), "V/P");
   EXPECT_EQ(states(), "XXX");
+}
+
+// Two instalments paid, then a third figure typed: the box names the last
+// payment and what the figure replaces; a correction changes only that one.
+TEST_F(PagfatTest, TheCorrectionBoxNamesTheLastPaymentItReplaces) {
+  const uint32_t inv = AddDocument("BVF", "4", 403.15, 88.69);  // total 491,84
+  ASSERT_TRUE(PayDocument(inv, 163.94, Day(2)));
+  sink_.AnswerNext(false);  // a second instalment
+  ASSERT_TRUE(PayDocument(inv, 163.94, Day(9)));
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(PayDocument(inv, 5, Day(12)));
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{"Per questo documento risultano 2 pagamenti, per un incasso di € 327,88; l'ultimo "
+                                     "è di € 163,94, registrato il 09/05/24.\rSe confermi, l'ultimo pagamento passerà "
+                                     "da € 163,94 a € 5,00 (totale € 168,94), altrimenti verrà registrato un nuovo "
+                                     "pagamento di € 5,00 che si sommerà ai preesistenti.\r\rConfermi ?"});
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 163.94, "02/05/24"},
+                                               {"PVF", "INCASSO FATTURA", "4", 5, "09/05/24"}}));
+}
+
+// A due date settled in the agenda whose payment cannot be written: the
+// save says it failed, the due date stays open and no payment is stored.
+TEST_F(PagfatTest, ASettlementWhosePaymentWasNotWrittenIsAFailedSave) {
+  RegisterPaymentService();
+  duedates::SetPaymentService([](const duedates::PaymentRequest& q) -> double {
+    Payment p{q.side, q.kind, q.subject, q.amount, q.date, q.protocol, q.identity, q.number, q.documentDate, true};
+    testing_support::FailWritesFrom(1, ENOSPC);
+    const std::optional<PaymentResult> r = PAGFAT(p, {});
+    testing_support::StopFailingWrites();
+    return r ? r->registered : 0;
+  });
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22, 10);  // total 109.80
+  const std::vector<uint32_t> dues = AddInstalments(36.6);
+  {
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(dues[0]));
+    duedates::MemoEditor editor(t, 'K', Day(2), false, "2024");
+    editor.Values().dataOk = Day(2);
+    EXPECT_FALSE(editor.Save());
+  }
+  EXPECT_FALSE(sink_.Texts(Event::Error).empty());
+  duedates::TODO check({}, true, true);
+  ASSERT_TRUE(check.GoTo(dues[0]));
+  EXPECT_EQ(check.OK(), duedates::kOpen);
+  EXPECT_TRUE(check.DATA_OK().IsEmpty());
+  EXPECT_TRUE(Payments().empty());
+  EXPECT_EQ(State(inv), "R/");
 }
 
 TEST_F(PagfatTest, ACorrectionReplacesTheAmountAndKeepsTheDate) {

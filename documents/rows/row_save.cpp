@@ -32,12 +32,6 @@
 namespace documents {
 namespace {
 
-// The refusal names the two ways on: stock loaded first, or selling below
-// zero allowed (an administrator's setting).
-constexpr const char* kShortageWay =
-    "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; la vendita "
-    "senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\".";
-
 using rows::kQtyDecimals;
 using rows::Letter;
 using rows::Net;
@@ -226,8 +220,8 @@ class RowSave {
         (rt::Round(availability, kQtyDecimals) < 0 || rt::Round(siteAvailability, kQtyDecimals) < 0)) {
       if (form_.clearCode) form_.clearCode();
       shell::ERROR("L' articolo " + descr + " non è disponibile" +
-                   (rt::Round(availability, kQtyDecimals) < 0 ? std::string(".") : "\rnella sede " + site) +
-                   kShortageWay);
+                   (rt::Round(availability, kQtyDecimals) < 0 ? std::string(".") : "\rnella sede " + site) + "\r" +
+                   ShortageHint(kOpChange));
       return false;
     }
     return true;

@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 0, 0, 0}, {{"F:7", "1", 10, "X"}}, ""},
         StockCase{"sales DDT short of stock is refused", "BVD", "R", {2, 8}, 3, 9, "", false, false, {2, 8, 0, 0, 4},
                   {}, "L' articolo ARTICOLO 1 non è disponibile."
+                  "\rLa riga non è stata salvata."
                   "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; "
                   "la vendita senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\"."},
         StockCase{"sales DDT short of stock with negative stock allowed", "BVD", "R", {2, 8}, 3, 9, "", true, true,
@@ -188,6 +189,7 @@ TEST_F(RowSaveTest, TheSiteMustHoldTheQuantityToo) {
   EXPECT_FALSE(Save(f, "1", 2, 3).ok);
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0], "L' articolo ARTICOLO 1 non è disponibile\rnella sede NEGOZIO"
+                  "\rLa riga non è stata salvata."
                   "\rLa giacenza si carica con un documento d'acquisto o da Magazzino > Movimenti diversi; "
                   "la vendita senza giacenza si permette in Servizi > Preferenze > Magazzino, \"Giacenza negativa\".");
   EXPECT_TRUE(Lines().empty());
@@ -201,7 +203,8 @@ TEST_F(RowSaveTest, ATransferGivesOnlyWhatItsGivingSiteHolds) {
   f.ccbnome = "NEGOZIO";  // from the shop to the main site
   EXPECT_FALSE(Save(f, "1", 2, 0).ok);
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "La q.tà richiesta di ARTICOLO 1 non è disponibile\rnel magazzino NEGOZIO");
+  EXPECT_EQ(Errors()[0], "La q.tà richiesta di ARTICOLO 1 non è disponibile\rnel magazzino NEGOZIO\r" +
+                             ShortageHint(kOpChange));
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(SiteRowsOf(Code("1")), (SiteRows{{"", 4}, {"NEGOZIO", 1}}));
   ASSERT_TRUE(Save(f, "1", 1, 0).written);

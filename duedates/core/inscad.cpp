@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "base/folders.h"
 #include "base/globals.h"
@@ -11,6 +13,7 @@
 #include "base/nstr.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "duedates/core/due_copies.h"
 #include "duedates/core/todo.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
@@ -32,18 +35,7 @@ constexpr char kBusy[] =
     "Le scadenze del documento non sono state create: un altro operatore sta creando scadenze.\rRiprovare più "
     "tardi.";
 
-bool HasFolder(const std::string& year) {
-  const auto& years = shell::Glob().yearList;
-  return std::find(years.begin(), years.end(), year) != years.end();
-}
-
-// The TODO of `year`: the working year's own folder, else the year's folder
-// of the data folder.
-std::unique_ptr<TODO> OpenYear(const std::string& year, bool readOnly) {
-  const shell::Globals& g = shell::Glob();
-  if (year == g.workingYear) return std::make_unique<TODO>(std::string_view{}, true, readOnly);
-  return std::make_unique<TODO>(shell::YearFolderOf(g.dataFolder, year), true, readOnly);
-}
+std::unique_ptr<TODO> OpenYear(const std::string& year, bool readOnly) { return OpenAgenda(year, readOnly); }
 
 std::string NextYear(const std::string& year) { return std::to_string(std::atoi(year.c_str()) + 1); }
 
@@ -84,27 +76,45 @@ struct Due {
   // Its amount is no longer the credit notes' to change: paid, or in the
   // bank's hands.
   bool Kept() const { return presented || (settled && amount > 0); }
+  // Its copies in other years' agendas (one instalment), and whether they
+  // hold another state than this one, which stands for them.
+  std::vector<DueRecord> copies;
+  bool disagree = false;
 };
+
+// The due dates of a document over the working year and the later years
+// with a folder, one for each instalment however many years hold a copy of
+// it: the copy further on stands for it.
+std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optional<std::string>& number,
+                        const rt::Date& date) {
+  std::vector<Due> rows;
+  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
+  for (const std::vector<DueRecord>& records : InstalmentsOf(journal, key, number, date, shell::Glob().workingYear)) {
+    const StandingCopy standing = StandingOf(records);
+    auto at = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t.first == standing.record.year; });
+    if (at == tables.end()) {
+      tables.emplace_back(standing.record.year, OpenYear(standing.record.year, true));
+      at = std::prev(tables.end());
+    }
+    TODO* todo = at->second.get();
+    if (!todo->IsOpen() || !todo->GoTo(standing.record.recno)) continue;
+    Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
+            rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
+            std::max(0.0, todo->IMPNC())};
+    for (const DueRecord& r : records) {
+      if (!(r == standing.record)) due.copies.push_back(r);
+    }
+    due.disagree = standing.disagree;
+    rows.push_back(std::move(due));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+  return rows;
+}
 
 // The due dates the agenda holds for a document (its protocol key, number
 // and date), over the working year and the later years with a folder.
 std::vector<Due> Found(bool journal, const std::string& key, const std::string& number, const rt::Date& date) {
-  const shell::Globals& g = shell::Glob();
-  std::vector<Due> rows;
-  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
-    std::unique_ptr<TODO> todo = OpenYear(year, true);
-    if (!todo->IsOpen()) continue;
-    todo->SetOrder(journal ? "PNPROT" : "NPROT");
-    todo->OrderScope(db::DbServer::kTop, key);
-    todo->OrderScope(db::DbServer::kBottom, key);
-    for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
-      if (rt::AllTrim(todo->NDOC()) != rt::AllTrim(number) || todo->DATADOC() != date) continue;
-      rows.push_back({year, todo->RecNo(), todo->DATA(), todo->IMPORTO(), rt::RTrim(todo->CAT()) == kRiBa,
-                      todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty()});
-    }
-    if (year.size() != 4) break;
-  }
-  return rows;
+  return DuesOf(journal, key, number, date);
 }
 
 // Takes `credit` off `amounts` (those of `dues`, in date order) latest
@@ -305,7 +315,7 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
   for (size_t i = 0; i < rows.size(); ++i) {
     const tables::Instalment& row = rows[i];
     std::string year = std::to_string(row.due.Year());
-    if (year != g.workingYear && !HasFolder(year)) year = g.workingYear;
+    if (!AgendaYear(year)) year = g.workingYear;
     TODO* todo = tableOf(year);
     if (!todo->IsOpen() || !todo->OpenCheckPassed()) {
       shell::WARNING(std::string(kNotWritten) + "l'agenda dell'anno " + year + " non si apre.");
@@ -360,24 +370,9 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date) {
-  const shell::Globals& g = shell::Glob();
   const std::string key = ProtocolKey(protocol);
-  std::vector<Due> dues;
-  for (std::string year = g.workingYear; year == g.workingYear || HasFolder(year); year = NextYear(year)) {
-    std::unique_ptr<TODO> todo = OpenYear(year, true);
-    if (todo->IsOpen() && todo->SetOrder("NPROT")) {
-      todo->OrderScope(db::DbServer::kTop, key);
-      todo->OrderScope(db::DbServer::kBottom, key);
-      for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
-        if (todo->DATADOC() != documentDate) continue;
-        dues.push_back({year, todo->RecNo(), todo->DATA(), std::fabs(todo->IMPORTO()),
-                        rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled,
-                        !rt::AllTrim(todo->NFLUP()).empty(), std::max(0.0, todo->IMPNC())});
-      }
-    }
-    if (year.size() != 4) break;
-  }
-  std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
+  std::vector<Due> dues = DuesOf(false, key, std::nullopt, documentDate);
+  for (Due& due : dues) due.amount = std::fabs(due.amount);
   const double covered = rt::Round(std::fabs(cover.paid), 2);
   const double credited = rt::Round(std::fabs(cover.credited), 2);
   std::string told;
@@ -393,12 +388,24 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     }
     return *todo;
   };
-  // Writes one due date under its lock; false when it is held or the write fails.
+  // Its copies in other years that could not follow, told with the rest.
+  std::string copiesLeft;
+  const auto follow = [&](const std::string& why) {
+    if (!why.empty()) copiesLeft += "\r" + why;
+  };
+  // Writes one due date under its lock, and its copies alike; false when it
+  // is held or the write fails.
+  std::vector<DueRecord> aligned;
   auto change = [&](const Due& due, const std::function<bool(TODO&)>& fields) {
     TODO& t = tableOf(due.year);
     if (!t.IsOpen() || !t.GoTo(due.recno) || !data::LOCKR(t, 5)) return false;
     const bool ok = fields(t) && t.Commit();
     data::UNLOCKR(t);
+    if (ok && !due.copies.empty()) {
+      t.GoTo(due.recno);
+      follow(KeepCopiesAlike(t, due.year));
+      aligned.push_back({due.year, due.recno});
+    }
     return ok;
   };
   const auto reopen = [](TODO& t) {
@@ -411,7 +418,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   for (const Due& due : dues) {
     if (due.settled && due.amount > 0) settled += due.amount;
   }
-  for (size_t i = dues.size(); i-- > 0 && !held && rt::Round(settled, 2) > covered;) {
+  for (size_t i = dues.size(); i-- > 0 && !held && !cover.keepSettled && rt::Round(settled, 2) > covered;) {
     Due& due = dues[i];
     if (!due.settled || due.amount <= 0) continue;
     if (!change(due, reopen)) {
@@ -527,6 +534,10 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
       break;
     }
     made.push_back({from.year, t.RecNo(), from.data, given, from.receipt, false, false});
+    if (!from.copies.empty()) {
+      follow(KeepCopiesAlike(t, from.year, DueChange::kAdded, from.recno));
+      made.back().copies = CopiesOf(from.year, made.back().recno);
+    }
     // The kept one no longer lacks what came back; written after the new
     // due date, so that a failed append leaves it to be given back again.
     if (rt::Round(taken[i] - from.taken, 2) != 0 &&
@@ -558,6 +569,23 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     told += "\rUna scadenza del documento è utilizzata da un altro operatore:\r"
             "non è stata aggiornata e va sistemata dall'agenda.";
   }
+  // Copies in two years' agendas that disagreed (kept apart before): the
+  // one further on stands, and the others take its state now, once.
+  std::string disagreeing;
+  for (const Due& due : dues) {
+    if (!due.disagree) continue;
+    if (std::find(aligned.begin(), aligned.end(), DueRecord{due.year, due.recno}) == aligned.end()) {
+      TODO& t = tableOf(due.year);
+      if (!t.IsOpen() || !t.GoTo(due.recno)) continue;
+      follow(KeepCopiesAlike(t, due.year));
+    }
+    disagreeing += (disagreeing.empty() ? "" : ", ") + rt::DTOC(due.data, true);
+  }
+  if (!disagreeing.empty()) {
+    told += "\rLe scadenze del " + disagreeing +
+            " non erano uguali nelle agende dei due anni: ora lo sono, come quella saldata, presentata o ridotta.";
+  }
+  told += copiesLeft;
   if (!told.empty()) shell::WARNING(told.substr(1));
   return count;
 }

@@ -14,7 +14,9 @@
 //   (consecutive years only, as long as the data folder has them) are read
 //   shared and read-only; a record of the protocol counts when its NDOC and
 //   DATADOC are the document's (another document of another year with the
-//   same protocol does not). When any is found nothing is written: the found
+//   same protocol does not). A due date the new year's creation copied
+//   counts once with its copies (due_copies.h), as the copy further on
+//   stands. When any is found nothing is written: the found
 //   rows come back (only their due date and amount filled), and the user is
 //   warned when their total differs from the document's (always), or when it
 //   agrees and `message` is set. They agree with the document's total, or
@@ -94,6 +96,7 @@ struct DueCover {
   std::string paymentCode;  // its PAGAMEN code; empty: the amounts stay as stored
   double taxable = 0;       // what falls due by the plan, as INSCAD was given it
   double vat = 0;
+  bool keepSettled = false;  // after a due date's own settlement: no settled one opens again
 };
 
 // The due dates of a document paid from the document itself follow what
@@ -121,11 +124,17 @@ struct DueCover {
 //   is opened again for the payments to settle.
 // - The payments alone then settle them (the credit never counts twice):
 //   the latest settled ones they no longer cover open again (a payment
-//   corrected downward), then the open ones, in date order, are settled as
+//   corrected downward; never with `keepSettled`, after a due date's own
+//   settlement, whose amount paid may differ from the due date's), then the
+//   open ones, in date order, are settled as
 //   the agenda settles them (SettleCurrent, on `date`) as far as the
 //   payments cover them beyond the ones settled.
-// A due date held by another workstation stays as it is and the user is
-// told. Returns how many were changed.
+// Each instalment counts once however many years' agendas hold a copy of
+// it (due_copies.h): the copy further on stands for it, every change
+// reaches its copies alike, and copies found disagreeing take its state,
+// which the user is told once. A due date held by another workstation (a
+// copy too) stays as it is and the user is told. Returns how many were
+// changed.
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date);
 // The same with `paid` as the payments and the amounts as stored.

@@ -51,9 +51,11 @@ void SetPaymentGroupQuery(PaymentGroupQuery query);
 // nullopt when no query is registered.
 std::optional<PaymentGroupState> PaymentGroup(const std::string& identity, const std::string& protocol);
 
-// After a due date's payment: the document `protocol` settled by what covers
-// it now (an invoice closed when its payments and credit notes reach its
-// total), its other due dates left as they are. Registered by the document
+// After a due date's payment, or a due date given back by the bank: the
+// document `protocol` settled by what covers it now (an invoice closed when
+// its payments and credit notes reach what falls due of it); no settled due
+// date opens again, and the open ones follow what covers it (its credit
+// notes, what its payments cover beyond the settled ones). Registered by the document
 // form beside the payment service; false when the document could not be
 // updated (the user was told).
 using DocumentSettlement = std::function<bool(const std::string& protocol, const rt::Date& date)>;

@@ -3,9 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "duedates/core/due_copies.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/text.h"
@@ -88,6 +90,12 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
   if (items) items->Commit();
   ok = todo.GoTo(recno) && todo.Delete() && todo.Commit() && ok;
   Release(todo, items.get(), ext.get());
+  // The instalment goes from every year's agenda that holds a copy of it.
+  if (ok && todo.GoTo(recno)) {
+    if (const std::string why = KeepCopiesAlike(todo, shell::Glob().workingYear, DueChange::kDeleted); !why.empty()) {
+      shell::WARNING(why);
+    }
+  }
   return ok ? DeleteResult::kDeleted : DeleteResult::kFailed;
 }
 
@@ -115,6 +123,10 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno) {
   const bool ok = todo.OK(kOpen) && todo.DATA_OK(rt::Date()) && todo.Commit();
   data::UNLOCKR(todo);
   todo.GoTo(recno);
+  if (const std::string why = ok ? KeepCopiesAlike(todo, shell::Glob().workingYear) : ""; !why.empty()) {
+    shell::WARNING(why);
+    todo.GoTo(recno);
+  }
   return ok;
 }
 

@@ -14,6 +14,9 @@
 //   the entry's lock (5 s), or when its document is found but held (3 s),
 //   nothing changes and nothing is said. A document no longer found is left
 //   alone and the entry is reopened all the same.
+// - Both reach the entry's copies in other years' agendas (due_copies.h):
+//   a due date removed goes from each, one reopened is reopened in each;
+//   a copy that cannot be written is told.
 #ifndef ZUBO_DUEDATES_LOGIC_MEMO_ACTIONS_H_
 #define ZUBO_DUEDATES_LOGIC_MEMO_ACTIONS_H_
 

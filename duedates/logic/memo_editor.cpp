@@ -6,6 +6,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "duedates/core/categories.h"
+#include "duedates/core/due_copies.h"
 #include "duedates/core/recurrence.h"
 #include "duedates/core/scrifact.h"
 #include "duedates/core/todo.h"
@@ -108,6 +109,13 @@ bool MemoEditor::WriteFields(bool newMemo) {
   const data::WriteResult r = data::UpdateRecord(todo_, fill);
   if (r == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
   todo_.GoTo(recno_);
+  // An instalment's amount or state changed by hand is the instalment's in
+  // every year; its date and its memo stay this copy's own.
+  if (const std::string why = r == data::WriteResult::kWritten ? KeepCopiesAlike(todo_, workingYear_) : "";
+      !why.empty()) {
+    shell::WARNING(why);
+    todo_.GoTo(recno_);
+  }
   return r == data::WriteResult::kWritten;
 }
 
@@ -139,6 +147,9 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) && todo_.Commit();
   data::UNLOCKR(todo_);
   if (!settled) return true;
+  // The copy of the instalment in another year's agenda is settled too.
+  if (const std::string why = KeepCopiesAlike(todo_, workingYear_); !why.empty()) shell::WARNING(why);
+  todo_.GoTo(recno_);
   bool paid = false;
   CarryOutSettlement(plan, values_.soggetto, values_.dataOk, values_.pnota, today_, todo_.Folder(), &paid);
   if (plan.kind == SettlementPlan::Kind::kPayment && !paid) {
@@ -147,12 +158,15 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     const bool reopened = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK(kOpen) &&
                           todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) && todo_.Commit();
     data::UNLOCKR(todo_);
+    if (const std::string why = reopened ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
+      shell::WARNING(why);
+    }
     if (!reopened) {
       shell::ERROR("La scadenza del " + rt::DTOC(todo_.DATA(), true) +
                    " è rimasta saldata senza il suo pagamento: va riaperta dall'agenda.");
     }
     todo_.GoTo(recno_);
-    return true;
+    return false;
   }
   if (next) {
     const MemoValues& v = values_;

@@ -7,12 +7,16 @@
 // - Modes: 'N' new memo, 'M' edit, 'K' settle, 'V' view (Save writes
 //   nothing). After a new memo is written the mode becomes 'M', so a second
 //   Save updates the same record.
+// - An edit of a due date reaches its copies in other years' agendas
+//   (due_copies.h) but for its date and memo, which stay each copy's own.
 // - Every write locks its record first (5 s): an edit or a settlement of a
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
 //   back when the write ends.
 // - A settlement writes only OK "X" and the settlement date (and RBOK "V"
-//   for a bank receipt paid by hand) on the due date; a recurring one is
+//   for a bank receipt paid by hand) on the due date, and on its copies in
+//   other years' agendas (due_copies.h; one that cannot be written is
+//   told); a recurring one is
 //   followed by a new open occurrence on its next date, which takes the
 //   settled amount and shares the items. A stored period that is none of
 //   the four gives no next occurrence, and the user is told. A due date
@@ -77,8 +81,10 @@ class MemoEditor {
   void SetRecurrence(const std::string& period, int multiplier);
   std::string RecurrenceCaption() const;
 
-  // Save; true when the editor closes. `onSettled` runs after a settlement
-  // is written (the agenda refreshes its tree).
+  // Save; true when the editor closes. A settlement whose payment was not
+  // registered is a failed save: false, the due date open as it was.
+  // `onSettled` runs after a settlement is written (the agenda refreshes its
+  // tree).
   bool Save(const std::function<void()>& onSettled = {});
   // TRUE once a new or edited due date was written.
   bool LOK() const { return lok_; }

@@ -93,6 +93,29 @@ TEST_F(MemoEditorTest, EditingADocumentsDueDateKeepsItsReferences) {
   EXPECT_EQ(check.MULTI(), 3);
 }
 
+// A due date the new year's creation copied is one instalment: the amount
+// typed reaches the copy, the date moved by hand stays this copy's.
+TEST_F(MemoEditorTest, AnEditReachesTheCopyInTheNextYearButForItsDate) {
+  AddYear("2025");
+  const auto due = [](TODO& t) {
+    return t.OK(kOpen) && t.DATA(D(2024, 3, 1)) && t.N_PROT("         123") && t.SOGGETTO("ROSSI") &&
+           t.CAT("Ri.Ba.") && t.IMPORTO(100) && t.NDOC("        12/2024") && t.DATADOC(D(2024, 1, 31));
+  };
+  const uint32_t recno = AddDue(due);
+  const uint32_t copy = AddDue(due, YearFolder("2025"));
+  TODO todo;
+  todo.GoTo(recno);
+  MemoEditor editor(todo, 'M', kToday, false, "2024");
+  editor.Values().importo = 90;
+  editor.Values().data = D(2024, 3, 15);
+  ASSERT_TRUE(editor.Save());
+  TODO check(YearFolder("2025"), true, true);
+  check.GoTo(copy);
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 90);
+  EXPECT_EQ(check.DATA(), D(2024, 3, 1));
+  EXPECT_TRUE(sink_.Entries().empty());
+}
+
 TEST_F(MemoEditorTest, ARecordHeldElsewhereIsNeitherEditedNorSettled) {
   const uint32_t recno = AddEntry([](TODO& t) { return t.IMPORTO(100); });
   TODO other;

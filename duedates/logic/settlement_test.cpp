@@ -39,13 +39,14 @@ class SettlementTest : public testsupport::LogicTest {
     SetDocumentSettlement({});
     LogicTest::TearDown();
   }
-  // Settles the due date at `recno` as the editor does.
-  void Settle(uint32_t recno, double shown = -1) {
+  // Settles the due date at `recno` as the editor does; `paid` false when
+  // its payment is not registered, a save that fails.
+  void Settle(uint32_t recno, double shown = -1, bool paid = true) {
     TODO todo;
     todo.GoTo(recno);
     MemoEditor editor(todo, 'K', kSettleDay, true, "2024");
     if (shown >= 0) editor.Values().importo = shown;
-    ASSERT_TRUE(editor.Save());
+    EXPECT_EQ(editor.Save(), paid);
   }
   uint32_t AddInvoice(const char* causale, double taxable, double vat, double sconto = 0,
                       const char* protocol = "         500") {
@@ -204,7 +205,7 @@ TEST_F(SettlementTest, AHeldInvoiceKeepsItsStateAndTheUserIsTold) {
 TEST_F(SettlementTest, WithoutAPaymentServiceTheUserIsToldNothingWasRegistered) {
   SetPaymentService({});
   AddInvoice("BVF", 100, 22);
-  Settle(AddInstalment(122));
+  Settle(AddInstalment(122), -1, false);
   ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
   EXPECT_NE(sink_.Texts(Event::Warning)[0].find("non è ancora disponibile"), std::string::npos);
 }
@@ -217,7 +218,7 @@ TEST_F(SettlementTest, ADueDateWhosePaymentFailedStaysOpenAndSettlesLater) {
   AddInvoice("BVF", 100, 22);
   const uint32_t due = AddInstalment(122, "PVF", "Ri.Ba.");
   SetPaymentService([](const PaymentRequest&) { return 0.0; });
-  Settle(due);
+  Settle(due, -1, false);
   const auto state = [this] {
     return All([](TODO& t) {
       return rt::AllTrim(t.OK()) + "/" + rt::AllTrim(rt::DTOS(t.DATA_OK())) + "/" + rt::AllTrim(t.RBOK());

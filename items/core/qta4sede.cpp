@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gestglobini.h"
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/retry_clock.h"
@@ -163,13 +164,13 @@ bool MainSiteRows::Apply() {
 
 std::string SiteKey(std::string_view site) {
   const std::string name = rt::RTrim(site);
-  const std::string main = rt::AllTrim(shell::Glob().settings.sedeP);
+  const std::string main = rt::AllTrim(shell::CurrentMainSite());
   return !main.empty() && rt::AllTrim(name) == main ? std::string() : name;
 }
 
 std::string SiteShown(std::string_view key) {
   const std::string name = rt::RTrim(key);
-  return name.empty() ? rt::AllTrim(shell::Glob().settings.sedeP) : name;
+  return name.empty() ? rt::AllTrim(shell::CurrentMainSite()) : name;
 }
 
 SiteStock TESTQ4SEDE(std::string_view code, std::string_view site) {

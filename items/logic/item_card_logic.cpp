@@ -1,7 +1,11 @@
 #include "items/logic/item_card_logic.h"
 
+#include <functional>
+#include <utility>
+
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/record_write.h"
 #include "data/riposerv.h"
 #include "items/core/barcode.h"
@@ -58,20 +62,7 @@ bool ItemCardLogic::Load() {
     return false;
   }
   ItemCardValues& v = loaded_;
-  v.descriz = rt::RTrim(table_.DESCRIZ());
-  v.mod = rt::RTrim(table_.MOD());
-  v.unita = rt::RTrim(table_.UNITA());
-  v.codFor = rt::RTrim(table_.COD_FOR());
-  v.giacenzaM = table_.GIACENZA_M();
-  v.listino = {table_.LISTINO1(), table_.LISTINO2(), table_.LISTINO3(), table_.LISTINO4()};
-  v.note = rt::RTrim(table_.NOTE());
-  v.codM = rt::RTrim(table_.COD_M());
-  v.codT = rt::RTrim(table_.COD_T());
-  v.ivaDescr = rt::RTrim(table_.COD_IVA()).empty() ? "" : rt::RTrim(tables::IVACOD2DES(table_.COD_IVA()));
-  v.dext = table_.DEXT();
-  v.valorM = table_.VALOR_M();
-  v.unita2 = rt::RTrim(table_.UNITA2());
-  v.uconv = table_.UCONV();
+  v = StoredValues();
   kind_ = table_.TIPO();
   factorLocked_ = mode_ == CardMode::kEdit && !SameNumber(table_.GIACENZA(), 0);
   shown_.sizeColour = SizeColourSuffix(table_);
@@ -166,47 +157,107 @@ bool ItemCardLogic::FillAll(const ItemCardValues& v) {
   return ok;
 }
 
-bool ItemCardLogic::FillChanged(const ItemCardValues& v) {
-  const ItemCardValues& o = loaded_;
-  bool ok = true;
-  const auto text = [&](bool (ITEMS::*put)(std::string_view), const std::string& now, const std::string& was) {
-    if (ok && !SameText(now, was)) ok = (table_.*put)(now);
+ItemCardValues ItemCardLogic::StoredValues() const {
+  ItemCardValues v;
+  v.descriz = rt::RTrim(table_.DESCRIZ());
+  v.mod = rt::RTrim(table_.MOD());
+  v.unita = rt::RTrim(table_.UNITA());
+  v.codFor = rt::RTrim(table_.COD_FOR());
+  v.giacenzaM = table_.GIACENZA_M();
+  v.listino = {table_.LISTINO1(), table_.LISTINO2(), table_.LISTINO3(), table_.LISTINO4()};
+  v.note = rt::RTrim(table_.NOTE());
+  v.codM = rt::RTrim(table_.COD_M());
+  v.codT = rt::RTrim(table_.COD_T());
+  v.ivaDescr = rt::RTrim(table_.COD_IVA()).empty() ? "" : rt::RTrim(tables::IVACOD2DES(table_.COD_IVA()));
+  v.dext = table_.DEXT();
+  v.valorM = table_.VALOR_M();
+  v.unita2 = rt::RTrim(table_.UNITA2());
+  v.uconv = table_.UCONV();
+  return v;
+}
+
+// The fields a save of a stored item may write: each with the name the
+// clerk knows it by, whether two sets of values hold it alike, how it is
+// copied and how it is written.
+struct ItemCardLogic::CardField {
+  std::string caption;
+  std::function<bool(const ItemCardValues&, const ItemCardValues&)> same;
+  std::function<void(ItemCardValues& to, const ItemCardValues& from)> take;
+  std::function<bool(ITEMS&, const ItemCardValues&)> put;
+};
+
+std::vector<ItemCardLogic::CardField> ItemCardLogic::Fields() const {
+  using V = ItemCardValues;
+  // `lead`: leading blanks are not written (the description, the
+  // supplier's code), so they make no change either.
+  const auto text = [](std::string caption, std::string V::*m, bool (ITEMS::*put)(std::string_view),
+                       bool lead = false) {
+    const auto written = [m, lead](const V& v) { return lead ? rt::LTrim(v.*m) : v.*m; };
+    return CardField{std::move(caption), [written](const V& a, const V& b) { return SameText(written(a), written(b)); },
+                     [m](V& to, const V& from) { to.*m = from.*m; },
+                     [written, put](ITEMS& t, const V& v) { return (t.*put)(written(v)); }};
   };
-  const auto number = [&](bool (ITEMS::*put)(double), double now, double was) {
-    if (ok && !SameNumber(now, was)) ok = (table_.*put)(now);
+  const auto number = [](std::string caption, double V::*m, bool (ITEMS::*put)(double)) {
+    return CardField{std::move(caption), [m](const V& a, const V& b) { return SameNumber(a.*m, b.*m); },
+                     [m](V& to, const V& from) { to.*m = from.*m; },
+                     [m, put](ITEMS& t, const V& v) { return (t.*put)(v.*m); }};
   };
-  text(&ITEMS::DESCRIZ, rt::LTrim(v.descriz), o.descriz);
-  text(&ITEMS::MOD, v.mod, o.mod);
-  text(&ITEMS::COD_M, v.codM, o.codM);
-  text(&ITEMS::COD_T, v.codT, o.codT);
-  if (ok && !SameText(v.ivaDescr, o.ivaDescr)) {
-    const tables::IvaCodeRate iva =
-        rt::AllTrim(v.ivaDescr).empty() ? tables::IvaCodeRate{} : tables::IVA2CODEALI(v.ivaDescr);
-    ok = table_.COD_IVA(iva.cod_iva) && table_.ALI_IVA(iva.aliquota);
-  }
-  text(&ITEMS::NOTE, v.note, o.note);
-  text(&ITEMS::COD_FOR, rt::LTrim(v.codFor), o.codFor);
-  text(&ITEMS::UNITA, v.unita, o.unita);
-  if (raw_) {
-    text(&ITEMS::UNITA2, v.unita2, o.unita2);
-    // The factor of an item with stock stays: it would re-read the stock.
-    if (!factorLocked_) number(&ITEMS::UCONV, v.uconv, o.uconv);
-    number(&ITEMS::GIACENZA_M, v.giacenzaM, o.giacenzaM);
-    number(&ITEMS::LISTINO1, v.listino[0], o.listino[0]);
-    if (ok && v.dext != o.dext) ok = table_.DEXT(v.dext);
-    return ok;
-  }
+  const auto price = [](size_t i, bool (ITEMS::*put)(double)) {
+    return CardField{"Listino " + std::to_string(i + 1),
+                     [i](const V& a, const V& b) { return SameNumber(a.listino[i], b.listino[i]); },
+                     [i](V& to, const V& from) { to.listino[i] = from.listino[i]; },
+                     [i, put](ITEMS& t, const V& v) { return (t.*put)(v.listino[i]); }};
+  };
+  std::vector<CardField> fields = {
+      text("Descrizione", &V::descriz, &ITEMS::DESCRIZ, true),
+      text("Modello", &V::mod, &ITEMS::MOD),
+      text("Categoria", &V::codM, &ITEMS::COD_M),
+      text("Tipo", &V::codT, &ITEMS::COD_T),
+      {"I.v.a.", [](const V& a, const V& b) { return SameText(a.ivaDescr, b.ivaDescr); },
+       [](V& to, const V& from) { to.ivaDescr = from.ivaDescr; },
+       [](ITEMS& t, const V& v) {
+         const tables::IvaCodeRate iva =
+             rt::AllTrim(v.ivaDescr).empty() ? tables::IvaCodeRate{} : tables::IVA2CODEALI(v.ivaDescr);
+         return t.COD_IVA(iva.cod_iva) && t.ALI_IVA(iva.aliquota);
+       }},
+      text("Note", &V::note, &ITEMS::NOTE),
+      text("Codice fornitore", &V::codFor, &ITEMS::COD_FOR, true),
+      text("Unità", &V::unita, &ITEMS::UNITA),
+  };
   const std::string rights = Rights();
-  if (kind_ == kKindService && rights != "A" && rights != "V") number(&ITEMS::VALOR_M, v.valorM, o.valorM);
-  number(&ITEMS::GIACENZA_M, v.giacenzaM, o.giacenzaM);
-  number(&ITEMS::LISTINO1, v.listino[0], o.listino[0]);
-  if (rights != "A") {
-    number(&ITEMS::LISTINO2, v.listino[1], o.listino[1]);
-    number(&ITEMS::LISTINO3, v.listino[2], o.listino[2]);
-    number(&ITEMS::LISTINO4, v.listino[3], o.listino[3]);
+  if (raw_) {
+    fields.push_back(text("Unità 2", &V::unita2, &ITEMS::UNITA2));
+    // The factor of an item with stock stays: it would re-read the stock.
+    if (!factorLocked_) fields.push_back(number("Fattore di conversione", &V::uconv, &ITEMS::UCONV));
+  } else if (kind_ == kKindService && rights != "A" && rights != "V") {
+    fields.push_back(number("Costo", &V::valorM, &ITEMS::VALOR_M));
   }
-  if (ok && v.dext != o.dext) ok = table_.DEXT(v.dext);
-  return ok;
+  fields.push_back(number("Scorta minima", &V::giacenzaM, &ITEMS::GIACENZA_M));
+  fields.push_back(price(0, &ITEMS::LISTINO1));
+  if (!raw_ && rights != "A") {
+    fields.push_back(price(1, &ITEMS::LISTINO2));
+    fields.push_back(price(2, &ITEMS::LISTINO3));
+    fields.push_back(price(3, &ITEMS::LISTINO4));
+  }
+  fields.push_back({"Descrizione estesa", [](const V& a, const V& b) { return a.dext == b.dext; },
+                    [](V& to, const V& from) { to.dext = from.dext; },
+                    [](ITEMS& t, const V& v) { return t.DEXT(v.dext); }});
+  return fields;
+}
+
+bool ItemCardLogic::FillChanged(const ItemCardValues& v, std::vector<std::string>* clashes) {
+  // Under the lock the record is as stored now: a field changed here and
+  // there, each its own way, is no one's to choose.
+  const ItemCardValues stored = StoredValues();
+  const std::vector<CardField> fields = Fields();
+  for (const CardField& f : fields) {
+    if (!f.same(v, loaded_) && !f.same(stored, loaded_) && !f.same(stored, v)) clashes->push_back(f.caption);
+  }
+  if (!clashes->empty()) return false;
+  for (const CardField& f : fields) {
+    if (!f.same(v, loaded_) && !f.put(table_, v)) return false;
+  }
+  return true;
 }
 
 bool ItemCardLogic::WriteNew(const ItemCardValues& v) {
@@ -260,6 +311,7 @@ bool ItemCardLogic::ResolveSameCode() {
 
 CardSave ItemCardLogic::WriteExisting(const ItemCardValues& v) {
   bool gone = false;
+  std::vector<std::string> clashes;
   table_.GoTo(recno_);
   const data::WriteResult written = data::UpdateRecord(table_, [&](db::DbServer&) {
     // Checked under the lock: the record must still be the card's item.
@@ -267,12 +319,29 @@ CardSave ItemCardLogic::WriteExisting(const ItemCardValues& v) {
       gone = true;
       return false;
     }
-    return FillChanged(v);
+    return FillChanged(v, &clashes);
   });
+  if (!clashes.empty()) {
+    // What the other workstation stored shows, but in the fields only this
+    // card changed; the next save compares with what is stored now.
+    const ItemCardValues before = loaded_;
+    const ItemCardValues stored = StoredValues();
+    rebased_ = stored;
+    for (const CardField& f : Fields()) {
+      if (!f.same(v, before) && f.same(stored, before)) f.take(rebased_, v);
+    }
+    rebased_.codice = v.codice;
+    loaded_ = stored;
+    loaded_.codice = before.codice;
+    shell::WARNING(data::ChangedElsewhereWarning(
+        "L'articolo è stato modificato da un altro operatore mentre era aperto qui.", clashes));
+    return CardSave::kChangedElsewhere;
+  }
   if (written == data::WriteResult::kLocked) {
     shell::WARNING(raw_ ? kBusyRaw : kBusy);
     return CardSave::kLocked;
   }
+  if (written == data::WriteResult::kDeleted) gone = true;
   if (written != data::WriteResult::kWritten) {
     shell::ERROR(gone ? kGone : "Impossibile salvare l'articolo.");
     return CardSave::kFailed;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "items/core/bom_hook.h"
 #include "items/core/items.h"
@@ -80,7 +81,10 @@ double PriceToMainUnit(double derived, double factor);
 
 enum class CardMode { kNew, kEdit };
 
-enum class CardSave { kWritten, kRefused, kLocked, kFailed };
+// kChangedElsewhere: a field the card changed was changed another way by
+// another workstation since the card loaded it; nothing is written, the
+// clerk is told which, and Rebased() holds what the card shows now.
+enum class CardSave { kWritten, kRefused, kLocked, kFailed, kChangedElsewhere };
 
 class ItemCardLogic {
  public:
@@ -100,6 +104,9 @@ class ItemCardLogic {
   bool Load();
 
   const ItemCardValues& Values() const { return loaded_; }
+  // After kChangedElsewhere: the stored values, but the card's own where
+  // only the card changed a field.
+  const ItemCardValues& Rebased() const { return rebased_; }
   const ItemCardShown& Shown() const { return shown_; }
   const std::string& Kind() const { return kind_; }
   CardMode Mode() const { return mode_; }
@@ -131,7 +138,10 @@ class ItemCardLogic {
   bool WriteNew(const ItemCardValues& v);
   CardSave WriteExisting(const ItemCardValues& v);
   bool FillAll(const ItemCardValues& v);
-  bool FillChanged(const ItemCardValues& v);
+  struct CardField;
+  std::vector<CardField> Fields() const;
+  ItemCardValues StoredValues() const;
+  bool FillChanged(const ItemCardValues& v, std::vector<std::string>* clashes);
   bool ResolveSameCode();
 
   ITEMS table_;
@@ -144,6 +154,7 @@ class ItemCardLogic {
   std::string storedCode_;
   std::string remembered_;
   ItemCardValues loaded_;
+  ItemCardValues rebased_;
   ItemCardShown shown_;
 };
 

@@ -1,7 +1,14 @@
 #include "items/logic/item_card_logic.h"
 
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "data/record_write.h"
 #include "items/core/items_test_support.h"
 #include "platform/db/storage_test_util.h"
+#include "platform/testing/processes.h"
 #include "records/nprot.h"
 #include "tables/core/iva.h"
 
@@ -100,6 +107,57 @@ TEST_F(ItemCardTest, SaveWritesOnlyWhatTheCardChanged) {
   EXPECT_EQ(t.QTA_PRE(), 3);
   EXPECT_DOUBLE_EQ(t.LISTINO2(), 9.9);
   EXPECT_EQ(t.GIACENZA(), 12);
+}
+
+// Two clerks on one item, the other in its own process through its own
+// card; records read back from disk. The same field changed both ways is
+// told, shown as stored and not written, what this card alone changed is
+// kept for its next save, which goes through; an item deleted meanwhile is
+// told and stays deleted.
+TEST_F(ItemCardTest, AFieldChangedByAnotherCardIsToldNotOverwritten) {
+  const uint32_t recno = AddItem(Code("5"), "I", "BULLONE");
+  ItemCardLogic card("I", 2, recno, Code("5"));
+  ASSERT_TRUE(card.Load());
+  const auto elsewhere = [&](const std::function<int()>& work) {
+    return testing_support::RunTogether(1, [&](int) { return work(); }) == std::vector<int>{0};
+  };
+  ASSERT_TRUE(elsewhere([&] {
+    ItemCardLogic theirs("I", 2, recno, Code("5"));
+    if (!theirs.Load()) return 2;
+    ItemCardValues v = theirs.Values();
+    v.descriz = "BULLONE M10";
+    v.listino[0] = 2.5;
+    return theirs.SALVA(v) == CardSave::kWritten ? 0 : 1;
+  }));
+  ItemCardValues v = card.Values();
+  v.descriz = "BULLONE M8";
+  v.note = "ZINCATO";
+  EXPECT_EQ(card.SALVA(v), CardSave::kChangedElsewhere);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning),
+            std::vector<std::string>{"L'articolo è stato modificato da un altro operatore mentre era aperto qui.\rIl "
+                                     "campo Descrizione ora mostra il dato salvato: controllare e salvare di nuovo."});
+  const auto disk = [this, recno] {
+    auto t = Reader(recno);
+    return std::tuple{rt::RTrim(t->DESCRIZ()), rt::RTrim(t->NOTE()), t->LISTINO1(), t->Deleted()};
+  };
+  EXPECT_EQ(disk(), std::tuple(std::string("BULLONE M10"), std::string(""), 2.5, false));
+  EXPECT_EQ(card.Rebased().descriz, "BULLONE M10");
+  EXPECT_EQ(card.Rebased().note, "ZINCATO");
+  EXPECT_DOUBLE_EQ(card.Rebased().listino[0], 2.5);
+  ASSERT_EQ(card.SALVA(card.Rebased()), CardSave::kWritten);
+  EXPECT_EQ(disk(), std::tuple(std::string("BULLONE M10"), std::string("ZINCATO"), 2.5, false));
+
+  ASSERT_TRUE(elsewhere([&] {
+    ITEMS t;
+    t.GoTo(recno);
+    return data::DeleteRecord(t) == data::WriteResult::kWritten ? 0 : 1;
+  }));
+  v = card.Values();
+  v.note = "NERO";
+  EXPECT_EQ(card.SALVA(v), CardSave::kFailed);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).back(),
+            "L'articolo è stato cancellato o modificato da un altro operatore.\rChiudere la scheda e riaprirla dall'elenco.");
+  EXPECT_EQ(disk(), std::tuple(std::string("BULLONE M10"), std::string("ZINCATO"), 2.5, true));
 }
 
 TEST_F(ItemCardTest, CardWritesItsOwnItemOrNothing) {

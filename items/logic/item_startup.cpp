@@ -390,17 +390,49 @@ void AskForTheCounterWidth() {
     shell::Glob().settings.nbCod = *width;
     return;
   }
-  if (shell::CONFERMA(change + "\rAggiornare la numerazione automatica dei codici ?")) {
-    documents::SetCounterWidth(documents::kItemCodeCounter, wanted);
-    if (widening &&
-        shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
-                        "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
-                        "allineati a destra.")) {
-      std::vector<std::pair<std::string, WidenReport>> reports;
-      for (const std::string& folder : YearFolders()) reports.emplace_back(folder, TESTARTCOD(folder));
-      TellLeft(reports);
-    }
+  if (!shell::CONFERMA(change + "\rAggiornare la numerazione automatica dei codici ?")) {
+    if (widening) shell::Glob().settings.nbCod = *width;  // the codes stay as stored
+    return;
   }
+  if (!widening) {
+    documents::SetCounterWidth(documents::kItemCodeCounter, wanted);
+    return;
+  }
+  // From 12 to 13 the counter goes with the codes: raised while the
+  // administrator is still asked, another workstation's start would work at
+  // 13 over codes of 12 and be told nothing. Declined, both stay at 12, this
+  // run works with codes of 12, and the next start asks again.
+  if (!shell::CONFERMA("Convertire i codici articolo registrati a 13 caratteri ?\r"
+                       "I codici di 12 caratteri ricevono la cifra di controllo EAN-13, gli altri sono "
+                       "allineati a destra.")) {
+    shell::Glob().settings.nbCod = *width;
+    return;
+  }
+  // The markers first (a start from then on finishes what they name, as it
+  // does after a conversion cut short), then the counter, then the codes.
+  const std::vector<std::string> folders = YearFolders();
+  std::vector<std::pair<std::string, WidenReport>> reports;
+  std::vector<std::string> noted;
+  for (const std::string& folder : folders) {
+    if (WriteMarker(Resolved(folder), {kWhole})) {
+      noted.push_back(folder);
+      continue;
+    }
+    WidenReport failed;
+    failed.markerFailed = true;
+    reports.emplace_back(folder, failed);
+  }
+  // Without the working year's marker nothing starts: the counter and the
+  // codes stay at 12 until a later start.
+  if (noted.empty() || noted.front() != folders.front() ||
+      !documents::SetCounterWidth(documents::kItemCodeCounter, wanted)) {
+    for (const std::string& folder : noted) WriteMarker(Resolved(folder), {});
+    shell::Glob().settings.nbCod = *width;
+    TellLeft(reports);
+    return;
+  }
+  for (const std::string& folder : noted) reports.emplace_back(folder, FinishItemCodeConversion(folder));
+  TellLeft(reports);
 }
 
 }  // namespace

@@ -14,9 +14,12 @@ namespace items {
 // (and the user warned); when the width of counter 7 differs from the code
 // length, the user is asked and, on yes, the counter takes the new width.
 // From 12 to 13 the administrator is then asked whether the stored codes
-// of every year folder are widened too (TESTARTCOD); another user is told
-// that the administrator must start the program, the counter is left, and
-// the run keeps working with codes of 12 (as they are stored). First of all, what an
+// of every year folder are widened too: only on yes, once every folder's
+// conversion marker is written, does the counter take 13, and then the
+// codes are converted (as TESTARTCOD does); on no both stay at 12, the run
+// works with codes of 12 and the next start asks again. Another user is
+// told that the administrator must start the program, the counter is left,
+// and the run keeps working with codes of 12 (as they are stored). First of all, what an
 // earlier conversion left is finished; last, once the counter is at 13, the
 // lines of this workstation's open sales that still name an item by its old
 // code are given its new one.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "data/data_test_support.h"
@@ -32,8 +33,15 @@ TEST_F(ItemStartupTest, ChangedWidthIsAskedAndWritten) {
   sink_.AnswerNext(false);
   CheckItemCodeLength();
   EXPECT_EQ(documents::CounterWidth(7), 12);
+  shell::Glob().settings.nbCod = 13;  // as every start reads the shared length
   sink_.AnswerNext(true);
-  sink_.AnswerNext(false);  // the stored codes are left
+  sink_.AnswerNext(false);  // the stored codes are left: so is the counter
+  CheckItemCodeLength();
+  EXPECT_EQ(documents::CounterWidth(7), 12);
+  EXPECT_EQ(shell::Glob().settings.nbCod, 12) << "the run works with the codes as stored";
+  shell::Glob().settings.nbCod = 13;
+  sink_.AnswerNext(true);
+  sink_.AnswerNext(true);
   CheckItemCodeLength();
   EXPECT_EQ(documents::CounterWidth(7), 13);
   EXPECT_EQ(Counter(7), std::string(12, ' ') + "0");
@@ -131,6 +139,15 @@ class WidenCodesTest : public ItemStartupTest {
     shell::Glob().rightsLetter = "Z";
     sink_.AnswerNext(true);
     sink_.AnswerNext(true);
+  }
+
+  // The administrator's start, yes to both questions: both asked, the
+  // counter at 13.
+  void StartConverting() {
+    AnswerConversion();
+    CheckItemCodeLength();
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 2u);
+    EXPECT_EQ(documents::CounterWidth(documents::kItemCodeCounter), 13);
   }
 };
 
@@ -376,15 +393,73 @@ TEST_F(WidenCodesTest, TheClerksStartLeavesTheWideningToTheAdministrator) {
   ASSERT_EQ(clerk, std::vector<int>{0}) << "1: asked, 2: not told, 4: counter changed, 8: item not found";
   EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", 1), "         123");
 
-  shell::Glob().rightsLetter = "Z";
-  sink_.AnswerNext(true);
-  sink_.AnswerNext(true);
-  CheckItemCodeLength();
-  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 2u);
-  EXPECT_EQ(documents::CounterWidth(documents::kItemCodeCounter), 13);
+  StartConverting();
   ITEMS items({}, true, true);
   EXPECT_TRUE(FindCode(items, ITCODE("123"))) << "typed";
   EXPECT_TRUE(FindCode(items, ITCODE("8001234567897"))) << "scanned";
+}
+
+// A clerk starts on another workstation while the administrator's start is
+// at the conversion question: the clerk is told to wait, as before the
+// administrator's start, and works with the codes as stored. Answered yes,
+// the counter and the codes go to 13; answered no, both stay at 12, no
+// marker is left, and the administrator's next start asks again.
+TEST_F(WidenCodesTest, AClerkStartingWhileTheAdministratorIsAskedIsToldToWait) {
+  struct AtTheQuestion final : rt::ForwardingSink {
+    using rt::ForwardingSink::ForwardingSink;
+    bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+      if (text.find("Convertire") != std::string_view::npos && onConversion) onConversion();
+      return Next().Ask(title, text, defaultYes);
+    }
+    std::function<void()> onConversion;
+  };
+  enum Fault { kAsked = 1, kNotTold = 2, kWide = 4, kNotFound = 8 };
+  for (const bool convert : {true, false}) {
+    SCOPED_TRACE(convert ? "converted" : "declined");
+    {
+      ITEMS items;
+      for (items.GoTop(); !items.Eof(); items.Skip()) ASSERT_TRUE(items.RLock() && items.Delete() && items.Commit());
+      items.Unlock();
+    }
+    ASSERT_TRUE(documents::SetCounterWidth(documents::kItemCodeCounter, 12));
+    const uint32_t item = AddItem("         123");
+    AtTheQuestion sink(sink_);
+    rt::ScopedMessageSink guard(sink);
+    std::vector<int> clerk;
+    sink.onConversion = [&] {
+      clerk = testing_support::RunTogether(1, [&](int) {
+        sink.onConversion = nullptr;
+        shell::Glob().rightsLetter = "M";
+        shell::Glob().settings.nbCod = 13;  // as every start reads the shared length
+        sink_.Clear();
+        CheckItemCodeLength();
+        int faults = 0;
+        const auto warnings = sink_.Texts(RecordingSink::Event::Warning);
+        if (!sink_.Texts(RecordingSink::Event::Question).empty()) faults |= kAsked;
+        if (warnings.size() != 1 || warnings[0].find("amministratore") == std::string::npos) faults |= kNotTold;
+        if (shell::Glob().settings.nbCod != 12) faults |= kWide;
+        ITEMS items({}, true, true);
+        if (!FindCode(items, ITCODE("123"))) faults |= kNotFound;
+        return faults;
+      });
+    };
+    shell::Glob().settings.nbCod = 13;
+    shell::Glob().rightsLetter = "Z";
+    sink_.AnswerNext(true);
+    sink_.AnswerNext(convert);
+    CheckItemCodeLength();
+    EXPECT_EQ(clerk, std::vector<int>{0}) << "1: asked, 2: not told, 4: works at 13, 8: item not found";
+    EXPECT_EQ(documents::CounterWidth(documents::kItemCodeCounter), convert ? 13 : 12);
+    EXPECT_EQ(TextAt(folders_.year, "ITEMS", "CODICE", item), convert ? "          123" : "         123");
+    EXPECT_FALSE(ItemCodeConversionPending());
+    if (convert) continue;
+    // Declined: the next start of the administrator asks again.
+    sink.onConversion = nullptr;
+    sink_.Clear();
+    StartConverting();
+    ITEMS items({}, true, true);
+    EXPECT_TRUE(FindCode(items, ITCODE("123")));
+  }
 }
 
 // The stock recomputation of another workstation holds the items of a year

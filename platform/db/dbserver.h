@@ -447,10 +447,17 @@ class DbServer : public RecordSource, public DeletedSource {
   // Whether an index file carries the mark of a writer that is gone (under
   // the structure lock, or for a mark a batch would hold: see file_lock.h).
   bool DeadWriterMark() const;
+  // What a repair through an object of its own came to.
+  enum class Mend { kMended, kNothingLeft, kCannot };
   // Repairs a dead writer's index through an object of its own that may
-  // write, leaving this one's orders and positions as they are; whether it
-  // repaired a mark it found.
-  bool MendThroughAnother();
+  // write, leaving this one's orders and positions as they are. kCannot:
+  // this process could not open the files to write, or a write failed.
+  Mend MendThroughAnother();
+  // With the structure read lock held in *lock (shared opens), mends every
+  // dead writer's mark found under it, letting the lock go for each mend
+  // and taking it again; false when a mark is left that this process
+  // cannot mend.
+  bool MendDeadWriters(std::optional<StructureReadLock>* lock);
   // Takes the structure read lock of a walk (shared opens); a mark found
   // under it whose writer is gone is mended before anything is read.
   void TakeWalkLock(std::optional<StructureReadLock>* lock);
@@ -539,7 +546,8 @@ class DbServer : public RecordSource, public DeletedSource {
 
   // The entry of the controlling order the cursor stands on, set by every
   // walk that lands on a record; valid while the cursor stays on that record
-  // in that order. Without it (after GoTo, Append, a change of order) the
+  // in that order, a rebuild of its tag in place (a reindex, a repair)
+  // included. Without it (after GoTo, Append, a change of order) the
   // position is the current record's key.
   struct Standing {
     const CdxFile* file = nullptr;
@@ -567,7 +575,8 @@ class DbServer : public RecordSource, public DeletedSource {
   // The walk's lock found a dead writer's mark that could not be mended:
   // the index is not walked (its pages may be half written).
   bool staleUnmended_ = false;
-  // The index states under which a repair through another object failed.
+  // The index states, read under the structure lock, under which a repair
+  // through another object failed.
   std::vector<CdxFile::State> unmendable_;
 
   FilterPtr filter_;

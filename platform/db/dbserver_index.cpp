@@ -182,6 +182,15 @@ db::Status DbServer::BuildOrders() {
   std::map<std::string, std::pair<Value, Value>> scopes;
   for (const Order& o : orders_) scopes[o.name()] = {o.scope(kTop).value, o.scope(kBottom).value};
   const std::string current = OrderName(order_);
+  // The entry the cursor stands on keeps its place in a tag written anew
+  // with the same name, key, condition and direction (a rebuild, a repair):
+  // its key is the one the tag held for the record, which the record's
+  // bytes, read again since, may no longer give.
+  const Order* stood = nullptr;
+  for (const Order& o : orders_) {
+    if (at_ && o.file() == at_->file && o.tag() == at_->tag) stood = &o;
+  }
+  std::optional<Standing> kept;  // at_, once its tag is found again
   std::vector<Order> orders;
   for (const auto& file : indexes_) {
     const auto& tags = file->cdx->Tags();
@@ -198,6 +207,12 @@ db::Status DbServer::BuildOrders() {
       const char type = key->ResultType();
       file->cdx->SetKeyType(t, index_detail::CdxKeyType(type));
       const int keyLen = type == 'C' ? info.keyLen : index_detail::KeyLenFor(*key);
+      if (stood && !kept && file->cdx.get() == at_->file && info.name == stood->name() &&
+          info.keyExpr == stood->keyExpr().Text() && info.descending == stood->descending() &&
+          info.forExpr == (stood->forExpr() ? stood->forExpr()->Text() : std::string()) &&
+          keyLen == stood->keyLen()) {
+        kept = Standing{at_->file, t, at_->entry};
+      }
       orders.emplace_back(file->cdx.get(), t, info.name, std::move(*key), std::move(forCond),
                           info.descending, type, keyLen);
       if (const auto it = scopes.find(info.name); it != scopes.end()) {
@@ -206,10 +221,10 @@ db::Status DbServer::BuildOrders() {
       }
     }
   }
+  at_ = kept;
   orders_ = std::move(orders);
   order_ = current.empty() ? 0 : OrderNumber(current);
   ahead_ = ReadAhead{};
-  at_.reset();
   return db::Status::OK();
 }
 

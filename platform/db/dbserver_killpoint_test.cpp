@@ -10,6 +10,7 @@
 // child armed for it, it only passes the call on.
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -751,6 +752,204 @@ TEST(DbServerKillPoint, FiftyKillsLeaveTheIndexLessThanTwiceAFreshOne) {
   EXPECT_LT(grown, 2 * fresh) << "fresh " << fresh;
   std::printf("kills: %d, index %llu bytes (fresh %llu)\n", kills, static_cast<unsigned long long>(grown),
               static_cast<unsigned long long>(fresh));
+}
+
+// A writer in a process of its own, started and left to run; each commit
+// that returns is reported on `done`.
+struct Writer {
+  pid_t pid = -1;
+  int done = -1;
+};
+
+// How it stops: killed at its write `at` (before or after it); that write
+// failing once (EIO; a growth of a file, ENOSPC), the writer stopping where
+// the failure left it (a commit that failed inside its index update leaves
+// the mark, no longer its own); or failing again and again (see below).
+enum class Stop { kKillBefore, kKillAfter, kFail, kFailing };
+
+// Forty commits (appends of codes W<first>.., changes of keys), one write
+// of each failing; the writer goes on after each failure, its next step
+// repairing what the failure left, and ends alive.
+bool FailAgainAndAgain(DbServer& t, int done, unsigned seed, int first) {
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 40; ++i) {
+    write_faults::FailOnce(1 + static_cast<int>(rng() % 8), EIO);
+    bool ok = false;
+    if (rng() % 2 == 0) {
+      const std::string code = "W" + std::to_string(first + i);
+      ok = t.Append() && t.FieldPut("CODE", code) && t.Commit() && Report(done, code);
+    } else {
+      // (Not the records whose codes other writers report.)
+      ok = t.GoTo(100 + rng() % 1900) && t.FieldPut("CODE", "X" + std::to_string(rng() % 100000)) && t.Commit();
+    }
+    write_faults::FailOnce(0, 0);
+    if (!ok && t.Status().IsLocked()) continue;
+    t.Unlock();
+  }
+  return true;
+}
+
+Writer StartWriter(const std::string& path, const Kind& kind, Stop stop, int at, unsigned seed) {
+  int done[2];
+  if (::pipe(done) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(done[0]);
+    DbServer& t = *new DbServer;
+    if (!t.Open(path)) ::_exit(2);
+    if (stop == Stop::kFailing) ::_exit(FailAgainAndAgain(t, done[1], seed, at) ? 0 : 1);
+    if (stop == Stop::kFail) {
+      write_faults::FailOnce(at, EIO);
+    } else {
+      armed = at;
+      writes = 0;
+      afterWrite = stop == Stop::kKillAfter;
+    }
+    // (Refused, by another writer's record lock: no matter.)
+    const bool ok = kind.run(t, done[1]);
+    armed = 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(done[1]);
+  return {pid, done[0]};
+}
+
+// Waits for the writer; adds what it reported to *committed; whether it died.
+bool EndWriter(const Writer& w, std::set<std::string>* committed) {
+  std::string reported;
+  char buf[256];
+  for (ssize_t r; (r = ::read(w.done, buf, sizeof buf)) > 0;) reported.append(buf, static_cast<size_t>(r));
+  ::close(w.done);
+  int status = 0;
+  EXPECT_EQ(::waitpid(w.pid, &status, 0), w.pid);
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) <= 1)) << "a writer could not open";
+  std::istringstream lines(reported);
+  for (std::string code; std::getline(lines, code);) committed->insert(code);
+  return WIFSIGNALED(status);
+}
+
+// A reader in a process of its own: it walks every tag from top to end,
+// over and over, until `stop` is closed, then writes to `out` how many
+// walks it made, how many ended with an error, and the first error.
+pid_t StartWalker(const std::string& path, bool readOnly, const int stop[2], int out) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::close(stop[1]);
+  DbServer& t = *new DbServer;
+  if (!t.Open(path, true, readOnly)) ::_exit(2);
+  long walks = 0, failed = 0;
+  std::string first;
+  pollfd stopped{stop[0], POLLIN, 0};
+  while (::poll(&stopped, 1, 0) == 0) {
+    for (const char* tag : {"CODE", "NAME", "QTY", "DCODE", "CAUS"}) {
+      ++walks;
+      size_t met = 0;
+      if (t.SetOrder(tag)) {
+        for (t.GoTop(); !t.Eof() && met < 100000; t.Skip(1)) {
+          // A browse or a report does some work of its own as it goes.
+          if (++met % 100 == 0) ::usleep(50);
+        }
+      }
+      if (!t.Status().ok() || met >= 100000) {
+        if (failed++ == 0) first = std::string(tag) + ": " + t.Status().ToString();
+      }
+    }
+  }
+  const std::string line = std::to_string(walks) + " " + std::to_string(failed) + " " + first;
+  ::_exit(::write(out, line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0 : 3);
+}
+
+// Seeds of the run below: ZUBO_MENDING_SEEDS more than the first.
+int MendingSeeds() {
+  const char* env = std::getenv("ZUBO_MENDING_SEEDS");
+  return 1 + (env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 0);
+}
+
+// Readers that may write (and one that may not) walk every tag, over and
+// over, while writers die inside their commits, or fail at one of their
+// writes and stop there, one after another (the next already waiting for
+// the table as one stops). Each mark left is mended by whoever comes first
+// (a walk, the next writer); a walk that waited for that mend finds nothing
+// left to mend and goes on, or mends the next writer's mark: no walk is
+// refused, and every commit that returned is found by every tag.
+TEST(DbServerKillPoint, ReadersThatMayWriteMendEveryWriterThatStopsNoWalkRefused) {
+  testing_support::TempDir base;
+  const std::string original = MakeSample(base);
+  {
+    DbServer t;
+    ASSERT_TRUE(t.Open(original, false));
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_TRUE(t.Append() && t.FieldPut("CODE", "C" + std::to_string(i * 7 % 2000)) &&
+                  t.FieldPut("NAME", "N" + std::to_string(i % 97)) && t.FieldPut("QTY", static_cast<double>(i)));
+    }
+    ASSERT_TRUE(t.Commit());
+  }
+  std::vector<Kind> kinds = Kinds();
+  std::erase_if(kinds, [](const Kind& k) { return k.exclusive; });
+  constexpr int kStopped = 150;  // writers killed, at most, a seed (30 s at most)
+  constexpr int kReaders = 4;     // the last one read-only
+  constexpr size_t kWriters = 2;  // at once
+  for (int seed = 1; seed <= MendingSeeds(); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    testing_support::TempDir dir;
+    const std::string path = CopyTable(base, dir, false);
+    int stop[2], out[2 * kReaders];
+    ASSERT_EQ(::pipe(stop), 0);
+    std::vector<pid_t> readers;
+    for (int r = 0; r < kReaders; ++r) {
+      ASSERT_EQ(::pipe(out + 2 * r), 0);
+      readers.push_back(StartWalker(path, r == kReaders - 1, stop, out[2 * r + 1]));
+      ::close(out[2 * r + 1]);
+    }
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    std::set<std::string> committed;
+    int killed = 0, started = 0;
+    std::vector<Writer> running;
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (killed < kStopped && std::chrono::steady_clock::now() < cap) {
+      while (running.size() < kWriters) {
+        const Kind& kind = kinds[rng() % kinds.size()];
+        const Stop how = static_cast<Stop>(rng() % 4);
+        // (Most commits make a dozen writes or more.)
+        const int at = how == Stop::kFailing ? 40 * started : 1 + static_cast<int>(rng() % 16);
+        running.push_back(StartWriter(path, kind, how, at, rng()));
+        ASSERT_GT(running.back().pid, 0);
+        ++started;
+      }
+      killed += EndWriter(running.front(), &committed) ? 1 : 0;
+      running.erase(running.begin());
+    }
+    for (const Writer& w : running) killed += EndWriter(w, &committed) ? 1 : 0;
+    committed.erase("closed");
+    ::close(stop[1]);
+    long walks = 0, refused = 0;
+    for (int r = 0; r < kReaders; ++r) {
+      std::string line;
+      char buf[512];
+      for (ssize_t n; (n = ::read(out[2 * r], buf, sizeof buf)) > 0;) line.append(buf, static_cast<size_t>(n));
+      ::close(out[2 * r]);
+      int status = 0;
+      ASSERT_EQ(::waitpid(readers[r], &status, 0), readers[r]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader " << r;
+      std::istringstream fields(line);
+      long w = 0, f = 0;
+      fields >> w >> f;
+      std::string first;
+      std::getline(fields, first);
+      walks += w;
+      refused += f;
+      EXPECT_EQ(f, 0) << "reader " << r << (r == kReaders - 1 ? " (read-only)" : "") << ", " << f << " of " << w
+                      << " walks:" << first;
+    }
+    ::close(stop[0]);
+    EXPECT_GT(killed, 10);
+    EXPECT_EQ(RunInChild([&] { return WalkEveryTag(path, false, committed); }), 0);
+    DbServer late;
+    ASSERT_TRUE(late.Open(path));
+    EXPECT_TRUE(late.CheckIndexes().ok()) << late.CheckIndexes().ToString();
+    std::printf("seed %d: %d writers, %d killed; %ld walks, %ld refused\n", seed, started, killed, walks, refused);
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

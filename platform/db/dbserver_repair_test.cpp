@@ -775,5 +775,120 @@ TEST(DbServerRepair, WritersGoOnWhileAnotherIsKilledAgainAndAgain) {
               static_cast<unsigned long long>(grown), static_cast<unsigned long long>(fresh));
 }
 
+// A walk stands on a record whose key another workstation then moves; the
+// walk reads the record again (a browse does before an edit: Skip(0) or
+// RLock()), and the index is then rebuilt in place (a shared reindex, or
+// the rebuild a repair falls back to without the dead writer's journal,
+// made by the walk's own next step or by another object). The walk goes on
+// from the entry it stood on: every other record is met once, in key order,
+// and the moved one again where its new key puts it when that lies ahead.
+TEST(DbServerRepair, AWalkGoesOnFromWhereItStoodAfterTheIndexIsRebuilt) {
+  constexpr uint32_t kCount = 1000, kMoved = 100;
+  const auto code = [](uint32_t n) {
+    std::string c = std::to_string(n);
+    return "N" + std::string(4 - c.size(), '0') + c;
+  };
+  testing_support::TempDir base;
+  const std::string table = base.file("sample.tdz");
+  {
+    ASSERT_TRUE(DbServer::Create(table, SampleFields()).ok());
+    DbServer t;
+    ASSERT_TRUE(t.Open(table, false));
+    ASSERT_TRUE(t.FLock());
+    for (uint32_t n = 1; n <= kCount; ++n) {
+      ASSERT_TRUE(t.Append() && t.FieldPut("CODE", code(n)) && t.FieldPut("NAME", code(n)));
+    }
+    ASSERT_TRUE(t.Commit() && t.Unlock());
+    ASSERT_TRUE(t.CreateOrder({"CODE", "CODE", "", false, "", {}, 10}));
+    ASSERT_TRUE(t.CreateOrder({"NAME", "Upper(NAME)", "", false, "", {}, 10}));
+  }
+  enum class Reread { kSkip, kRLock };
+  enum class Rebuild { kReindex, kRepairByTheWalk, kRepairByAReadOnlyWalk, kRepairByAnother };
+  const char* const rebuilds[] = {"a shared reindex", "a repair by the walk", "a repair by the walk open read-only",
+                                  "a repair by another object"};
+  struct Case {
+    bool forward;
+    const char* key;  // the moved record's new CODE
+  };
+  for (const Case c : {Case{true, "N0950X"}, Case{true, "N0010X"}, Case{false, "N0010X"}, Case{false, "N0950X"}}) {
+    for (const Reread reread : {Reread::kSkip, Reread::kRLock}) {
+      for (const Rebuild rebuild : {Rebuild::kReindex, Rebuild::kRepairByTheWalk, Rebuild::kRepairByAReadOnlyWalk,
+                                    Rebuild::kRepairByAnother}) {
+        const std::string where = std::string(c.forward ? "forward" : "backward") + " to " + c.key +
+                                  (reread == Reread::kSkip ? ", Skip(0), " : ", RLock(), ") +
+                                  rebuilds[static_cast<int>(rebuild)];
+        SCOPED_TRACE(where);
+        testing_support::TempDir dir;
+        for (const char* ext : {".tdz", ".cdx", ".fpt"}) {
+          ASSERT_TRUE(testing_support::WriteFileBytes(dir.file("sample") + ext,
+                                                      testing_support::ReadFileBytes(base.file("sample") + ext)));
+        }
+        const std::string path = dir.file("sample.tdz");
+        const std::string cdx = dir.file("sample.cdx");
+        DbServer walker, other;
+        ASSERT_TRUE(walker.Open(path, true, rebuild == Rebuild::kRepairByAReadOnlyWalk));
+        ASSERT_TRUE(other.Open(path));
+        ASSERT_TRUE(walker.SetOrder("CODE"));
+        const long step = c.forward ? 1 : -1;
+        std::vector<uint32_t> met;
+        for (c.forward ? walker.GoTop() : walker.GoBottom(); walker.RecNo() != kMoved; walker.Skip(step)) {
+          ASSERT_FALSE(walker.Eof());
+          met.push_back(walker.RecNo());
+        }
+        met.push_back(kMoved);
+        ASSERT_TRUE(other.GoTo(kMoved) && other.FieldPut("CODE", std::string(c.key)) && other.Commit());
+        ASSERT_TRUE(other.Unlock());
+        if (reread == Reread::kSkip) {
+          ASSERT_TRUE(walker.Skip(0));
+        } else {
+          ASSERT_TRUE(walker.RLock());
+        }
+        ASSERT_EQ(rt::RTrim(Text(walker.FieldGet("CODE"))), c.key);
+        const uint32_t builds = Builds(cdx);
+        if (rebuild == Rebuild::kReindex) {
+          ASSERT_TRUE(other.Reindex()) << other.Status().ToString();
+        } else {
+          // A writer that stopped with its mark on, its journal gone.
+          LeaveMark(cdx);
+          ::unlink((cdx + ".undo").c_str());
+          if (rebuild == Rebuild::kRepairByAnother) {
+            ASSERT_TRUE(other.GoTo(1));
+          }
+        }
+        if (reread == Reread::kRLock) {
+          ASSERT_TRUE(walker.Unlock());
+        }
+        for (walker.Skip(step); !walker.Eof() && !walker.Bof() && met.size() < 2 * kCount; walker.Skip(step)) {
+          met.push_back(walker.RecNo());
+        }
+        EXPECT_TRUE(walker.Status().ok()) << walker.Status().ToString();
+        EXPECT_NE(Builds(cdx), builds) << "the tags were not rebuilt";
+        // The walk as it should be: the table in key order, the moved record
+        // at its old place and, when the walk has yet to pass it, its new one.
+        std::vector<std::pair<std::string, uint32_t>> keys;
+        for (uint32_t n = 1; n <= kCount; ++n) keys.emplace_back(code(n), n);
+        const bool ahead = c.forward == (std::string(c.key) > code(kMoved));
+        if (ahead) keys.emplace_back(c.key, kMoved);
+        std::sort(keys.begin(), keys.end());
+        if (!c.forward) std::reverse(keys.begin(), keys.end());
+        std::vector<uint32_t> expected;
+        for (const auto& k : keys) expected.push_back(k.second);
+        if (met != expected) {
+          std::map<uint32_t, int> times;
+          for (const uint32_t n : met) ++times[n];
+          int never = 0, twice = 0;
+          for (uint32_t n = 1; n <= kCount; ++n) {
+            never += times[n] == 0 ? 1 : 0;
+            twice += n != kMoved && times[n] > 1 ? 1 : 0;
+          }
+          ADD_FAILURE() << met.size() << " records met, " << expected.size() << " expected: " << never
+                        << " never, " << twice << " unchanged ones more than once";
+        }
+        EXPECT_TRUE(walker.CheckIndexes().ok()) << walker.CheckIndexes().ToString();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace db::dbtest::repair_test

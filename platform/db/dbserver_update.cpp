@@ -124,8 +124,9 @@ bool DbServer::RollBackIndexes() {
     file->cdx->DropJournal();
     file->stale = false;
   }
+  // The entry the cursor stands on keeps its place: the walk goes on from
+  // the key the tag held for its record.
   ahead_ = ReadAhead{};
-  at_.reset();
   return true;
 }
 
@@ -165,12 +166,9 @@ void DbServer::MendStaleIndex() {
   if (readOnly_) {
     // A single commit keeps its mark only while it holds the structure
     // lock: one still there once the lock is had is a dead writer's.
-    {
-      std::optional<StructureReadLock> guard;
-      if (shared_) guard.emplace(dbf_->fd());
-      if (!DeadWriterMark()) return;
-    }
-    MendThroughAnother();
+    std::optional<StructureReadLock> guard;
+    if (shared_) guard.emplace(dbf_->fd());
+    MendDeadWriters(&guard);
     return;
   }
   StructureLock guard(dbf_->fd());
@@ -178,43 +176,55 @@ void DbServer::MendStaleIndex() {
   if (IndexStale()) IndexesWritable();
 }
 
-bool DbServer::MendThroughAnother() {
-  // A mark this object could not have mended before stays unmended until
-  // the index changes: the attempt is not made again at every step.
-  std::vector<CdxFile::State> states(indexes_.size());
-  for (size_t i = 0; i < indexes_.size(); ++i) indexes_[i]->cdx->ReadState(&states[i]);
-  if (!unmendable_.empty() && states == unmendable_) return false;
+DbServer::Mend DbServer::MendThroughAnother() {
   DbServer mender;
-  bool mended = false;
-  if (mender.Open(path_)) {
-    StructureLock guard(mender.dbf_->fd());
-    mended = guard.ok() && mender.SyncIndexes() && mender.IndexStale() && mender.IndexesWritable();
+  if (!mender.Open(path_)) return Mend::kCannot;
+  StructureLock guard(mender.dbf_->fd());
+  if (!guard.ok() || !mender.SyncIndexes()) return Mend::kCannot;
+  // Mended meanwhile by another reader or by the next writer (whose lock
+  // this waited for), or held by a writer at work: nothing left to mend.
+  if (!mender.IndexStale()) return Mend::kNothingLeft;
+  if (mender.IndexesWritable()) return Mend::kMended;
+  return mender.Status().IsLocked() ? Mend::kNothingLeft : Mend::kCannot;
+}
+
+bool DbServer::MendDeadWriters(std::optional<StructureReadLock>* lock) {
+  // Rounds that found the index as the one before found it: each mend, by
+  // whoever, moves its commit counter, so a mark that stays where it was
+  // round after round is not one a mend here can clear.
+  constexpr int kMaxIdleRounds = 64;
+  std::vector<CdxFile::State> last;
+  bool failed = false;
+  for (int idle = 0; DeadWriterMark();) {
+    // Read under the lock: the states of the mark found now.
+    std::vector<CdxFile::State> states(indexes_.size());
+    for (size_t i = 0; i < indexes_.size(); ++i) indexes_[i]->cdx->ReadState(&states[i]);
+    idle = states == last ? idle + 1 : 0;
+    // A mark this process could not mend stays unmended until the index
+    // changes: the attempt is not made again at every step.
+    if (failed || idle >= kMaxIdleRounds || states == unmendable_) {
+      unmendable_ = std::move(states);
+      return false;
+    }
+    last = std::move(states);
+    lock->reset();
+    failed = MendThroughAnother() == Mend::kCannot;
+    if (shared_) lock->emplace(dbf_->fd());
   }
   unmendable_.clear();
-  // A mark found after a mend is another writer's, gone since.
-  if (!mended && DeadWriterMark()) unmendable_ = std::move(states);
-  return mended;
+  return true;
 }
 
 void DbServer::TakeWalkLock(std::optional<StructureReadLock>* lock) {
   lock->emplace(dbf_->fd());
-  if (opening_ || batch_ || indexes_.empty() || !DeadWriterMark()) {
-    staleUnmended_ = false;
-    return;
-  }
-  // The writer died while this step waited for the lock: its half-written
-  // pages are put back before any is read. Through an object of its own,
-  // so that the walk's orders and positions here stay as they are. Another
-  // writer may die while this step waits for the lock again: its mark is
-  // mended as well, for as long as each mend repairs what it finds; only a
-  // mark that cannot be mended (no right to write) leaves the walk refused.
-  for (;;) {
-    lock->reset();
-    const bool mended = MendThroughAnother();
-    lock->emplace(dbf_->fd());
-    staleUnmended_ = DeadWriterMark();
-    if (!staleUnmended_ || !mended) return;
-  }
+  // A writer that died (or failed) while this step waited for the lock
+  // left its half-written pages: they are put back before any is read,
+  // through an object of its own, so that the walk's orders and positions
+  // here stay as they are. More may die while a mend waits for its lock:
+  // each mark found is mended in turn (a mark found mended already by
+  // another counts as mended). Only a mark this process cannot mend (no
+  // right to write the files, a failed write) leaves the walk refused.
+  staleUnmended_ = !(opening_ || batch_ || indexes_.empty()) && !MendDeadWriters(lock);
 }
 
 void DbServer::NoteDamage(const Order& o) {

@@ -41,6 +41,9 @@ std::string S(const QLineEdit* e) { return e->text().toStdString(); }
 constexpr const char* kNoSubject = "qqzzzççç";
 
 constexpr const char* kUnavailable = "non ancora disponibile";
+// Said when the form opens without the subject's lock, and at each save.
+constexpr const char* kLockedOut =
+    "Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche.";
 
 // Edits of the fields, in reading order.
 constexpr const char* kFieldEdits[] = {"CNOME", "CPIVA_N", "CPIVA", "CCF", "CRAGSOC", "CINDIRIZZO",
@@ -194,7 +197,8 @@ ANAGRAFICAFORM::ANAGRAFICAFORM(QWidget* owner, ANAGRAFI& table, Kind kind, int m
     storedName_ = table_.NOME();
     contacts_->ScopeTo(storedName_);
     if (!data::LOCKR(table_, 1)) {
-      shell::WARNING("Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche.");
+      lockedOut_ = true;
+      shell::WARNING(kLockedOut);
     }
   } else {
     setWindowTitle("Inserimento nuovo soggetto");
@@ -434,6 +438,10 @@ void ANAGRAFICAFORM::ShowFields(const SubjectFields& f) {
 }
 
 bool ANAGRAFICAFORM::Store() {
+  if (lockedOut_) {
+    shell::WARNING(kLockedOut);
+    return false;
+  }
   if (saveState_ < 2 && !nameAccepted_) {
     armed_ = false;
     const bool accepted = AcceptName();

@@ -111,6 +111,9 @@ class ANAGRAFICAFORM : public ui::DetailDialog {
   SubjectBase base_;
   bool armed_ = false;
   bool nameAccepted_ = false;
+  // Opened while another workstation held the subject: nothing it shows is
+  // saved.
+  bool lockedOut_ = false;
   std::string vatCountry_;
   std::string lastVat_;
   std::string loadedCf_;

@@ -63,20 +63,28 @@ TEST_F(FormTest, ASubjectHeldElsewhereLoadsButDoesNotSave) {
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(sink_.Texts(Event::Warning).back(),
             "Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.");
+  EXPECT_EQ(rt::RTrim(theirs.CITTA()), "MILANO");
+  // Released meanwhile: the form was opened without the lock, as it said,
+  // and still saves nothing.
   data::UNLOCKR(theirs);
+  sink_.Clear();
   Press(Qt::Key_F5);
-  EXPECT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kSaved);
-  ASSERT_TRUE(theirs.FindNome("ROSSI"));
-  EXPECT_EQ(rt::RTrim(theirs.CITTA()), "ROMA");
+  EXPECT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kOpen);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche."});
+  ANAGRAFI disk;
+  ASSERT_TRUE(disk.FindNome("ROSSI"));
+  EXPECT_EQ(rt::RTrim(disk.CITTA()), "MILANO");
   EXPECT_TRUE(mine.Locks().empty());
 }
 
 // Two workstations on one data folder open the same customer; the second
 // is told it cannot change it. The first types a note and saves, closing
-// its form; the second then changes only the address and saves: the note
-// stays, read back from disk. Where both changed the same field, the second
-// is told, its form shows the stored value and nothing is written; its next
-// save goes through.
+// its form; the second then changes the address and saves: nothing is
+// written, read back from disk, as it was told. A form that held the lock
+// but finds fields another writer changed meanwhile writes only what it
+// changed; where both changed the same field, it is told, shows the stored
+// value and writes nothing; its next save goes through.
 TEST_F(FormTest, ASaveWritesOnlyWhatItsFormChangedAndTellsOfAFieldChangedElsewhere) {
   AddSubject("ROSSI", {{"T1", "X"}, {"INDIRIZZO", "VIA ROMA 1"}, {"CITTA", "MILANO"}});
   int ready[2], go[2];
@@ -113,15 +121,16 @@ TEST_F(FormTest, ASaveWritesOnlyWhatItsFormChangedAndTellsOfAFieldChangedElsewhe
   Press(Qt::Key_A, Qt::ControlModifier);
   Type("VIA GARIBALDI 7");
   Press(Qt::Key_F5);
-  ASSERT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kSaved);
+  EXPECT_EQ(form.Closed(), ANAGRAFICAFORM::Close::kOpen);
   {
     ANAGRAFI disk;
     ASSERT_TRUE(disk.FindNome("ROSSI"));
     EXPECT_EQ(rt::RTrim(disk.NOTE()), "PAGA SEMPRE IN RITARDO");
-    EXPECT_EQ(rt::RTrim(disk.INDIRIZZO()), "VIA GARIBALDI 7");
+    EXPECT_EQ(rt::RTrim(disk.INDIRIZZO()), "VIA ROMA 1");
     EXPECT_EQ(rt::RTrim(disk.CITTA()), "MILANO");
     EXPECT_EQ(disk.T1(), "X");
   }
+  form.reject();
 
   // The same field changed on both: told, shown, nothing written.
   ANAGRAFI again;

@@ -17,6 +17,7 @@ namespace tables {
 namespace banche_internal {
 
 constexpr std::string_view kLockWarning = "La banca è utilizzata da un altro operatore !\rRiprovare più tardi.";
+constexpr std::string_view kDeletedWarning = "La banca è stata cancellata da un altro operatore:\rnon è stata salvata.";
 
 // Seeks a whole key with the table's position kept; the found record's
 // duplicate-bank message, or "" when there is none.
@@ -237,6 +238,10 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
     shell::WARNING(data::InUseMessage(banche_internal::kLockWarning, table));
     return BankSave::kLocked;
   }
+  if (written == data::WriteResult::kDeleted) {
+    shell::WARNING(banche_internal::kDeletedWarning);
+    return BankSave::kFailed;
+  }
   if (written != data::WriteResult::kWritten) {
     shell::ERROR("Impossibile salvare la banca !");
     return BankSave::kFailed;
@@ -282,6 +287,7 @@ bool RemoveCompanyBank(BANKT& table) {
   const data::WriteResult result = data::UpdateRecord(
       table, [&table](db::DbServer&) { return table.BAZ("") && table.IBAN("") && table.CC("") && table.CAST(0); });
   if (result == data::WriteResult::kLocked) shell::WARNING(data::InUseMessage(banche_internal::kLockWarning, table));
+  if (result == data::WriteResult::kDeleted) shell::WARNING(banche_internal::kDeletedWarning);
   return result == data::WriteResult::kWritten;
 }
 

@@ -1,8 +1,10 @@
 #include "tables/core/causali_logic.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
@@ -90,7 +92,8 @@ std::optional<data::Refusal> CheckReasonDescription(CAUSALTR& table, int mode, s
   return std::nullopt;
 }
 
-ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, const ReasonChoice& choice) {
+ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, const ReasonChoice& choice,
+                      std::string* loaded) {
   if (mode == 1) {
     if (table.Eof()) return ReasonSave::kFailed;
     if (causali_internal::UsedByMovements(table.DESCRIZ())) {
@@ -115,11 +118,32 @@ ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, c
   const auto fill = [&](db::DbServer&) {
     return (mode == 1 || table.DESCRIZ(newDescription)) && table.CAUSALE(code);
   };
-  const data::WriteResult written = mode == 0 ? data::AppendRecord(table, fill) : data::UpdateRecord(table, fill);
-  if (written == data::WriteResult::kWritten) return ReasonSave::kWritten;
+  std::vector<std::string> clashes;
+  const auto fillChanged = [&](db::DbServer&) {
+    const std::vector<data::FieldEdit> edits = {{"CAUSALE", "Causale", rt::RTrim(*loaded) != code, *loaded, code}};
+    clashes = data::ChangedElsewhere(table, edits);
+    return clashes.empty() && data::PutChanged(table, edits);
+  };
+  const data::WriteResult written = mode == 0            ? data::AppendRecord(table, fill)
+                                    : loaded != nullptr ? data::UpdateRecord(table, fillChanged)
+                                                        : data::UpdateRecord(table, fill);
+  if (!clashes.empty()) {
+    *loaded = rt::RTrim(table.CAUSALE());
+    shell::WARNING(data::ChangedElsewhereWarning(
+        "La causale è stata modificata da un altro operatore mentre era aperta qui.", clashes));
+    return ReasonSave::kChangedElsewhere;
+  }
+  if (written == data::WriteResult::kWritten) {
+    if (loaded != nullptr) *loaded = rt::RTrim(table.CAUSALE());
+    return ReasonSave::kWritten;
+  }
   if (written == data::WriteResult::kLocked) {
     shell::WARNING(data::InUseMessage(causali_internal::kLockWarning, table));
     return ReasonSave::kLocked;
+  }
+  if (written == data::WriteResult::kDeleted) {
+    shell::WARNING("La causale è stata cancellata da un altro operatore:\rnon è stata salvata.");
+    return ReasonSave::kFailed;
   }
   shell::ERROR("Impossibile salvare la causale !");
   return ReasonSave::kFailed;

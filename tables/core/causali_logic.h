@@ -44,7 +44,8 @@ enum class ReasonSave {
   kInUse,     // an existing reason named by movements: told, save to be disabled
   kRefused,   // a check failed: told, nothing written
   kLocked,    // another workstation holds the record: told, nothing written
-  kFailed,    // told
+  kFailed,    // told (a reason another workstation deleted meanwhile too)
+  kChangedElsewhere,  // the code was changed another way elsewhere: told, nothing written
 };
 
 // The description of a new reason (mode 0): it may not be empty (movements
@@ -54,7 +55,14 @@ std::optional<data::Refusal> CheckReasonDescription(CAUSALTR& table, int mode, s
 
 // mode 0: a new reason; mode 1: the current record of `table`. Runs
 // CheckReasonDescription first (its refusal shown as an error box).
-ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, const ReasonChoice& choice);
+//
+// With `loaded` (mode 1: the code as the dialog loaded it), the code is
+// written only when the dialog changed it; one another workstation changed
+// meanwhile, another way, is told and kept: kChangedElsewhere, with
+// `loaded` now the stored code (the dialog shows it; a next save goes
+// through). After kWritten `loaded` is the code stored.
+ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, const ReasonChoice& choice,
+                      std::string* loaded = nullptr);
 
 // Asks, then deletes the current reason and moves one record back. True
 // when deleted; a record held elsewhere is told to the user.

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/globals.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "tables/core/codmt_logic.h"
 #include "tables/core/tables_test_support.h"
 
@@ -98,6 +103,58 @@ TEST_F(CausaliLogicTest, ChangingAReasonInUseOrLockedElsewhere) {
   theirs.GoBottom();
   EXPECT_EQ(theirs.CAUSALE(), "SV_");
   EXPECT_EQ(rt::RTrim(theirs.DESCRIZ()), "DEPOSITO");  // an existing description never changes
+}
+
+// Another workstation, in its own process, changes or deletes the reason
+// this dialog has open; records read back from disk. A save that changed
+// nothing keeps the other's code; a code changed both ways is told, shown as
+// stored and not written, and the next save goes through; a deleted reason
+// is told and stays deleted.
+TEST_F(CausaliLogicTest, ASaveKeepsAnotherWorkstationsChangeAndNeverWritesADeletedReason) {
+  CAUSALTR cau;
+  ASSERT_EQ(SaveReason(cau, 0, "DEPOSITO", {D::kEmesso, P::kCliente, S::kScarico}), ReasonSave::kWritten);
+  const uint32_t recno = cau.RecNo();
+  const auto elsewhere = [](const std::function<bool(CAUSALTR&)>& work) {
+    return testing_support::RunTogether(1, [&](int) {
+             CAUSALTR theirs;
+             theirs.GoTop();
+             return work(theirs) ? 0 : 1;
+           }) == std::vector<int>{0};
+  };
+  const auto theirCode = [](ReasonChoice choice) {
+    return [choice](CAUSALTR& theirs) {
+      std::string loaded = rt::RTrim(theirs.CAUSALE());
+      return SaveReason(theirs, 1, "DEPOSITO", choice, &loaded) == ReasonSave::kWritten;
+    };
+  };
+  const auto disk = [recno] {
+    CAUSALTR t;
+    t.GoTo(recno);
+    return std::pair{t.CAUSALE(), t.Deleted()};
+  };
+  cau.GoTo(recno);
+  std::string loaded = rt::RTrim(cau.CAUSALE());
+  ASSERT_TRUE(elsewhere(theirCode({D::kEmesso, P::kCliente, S::kInvariata})));
+  EXPECT_EQ(SaveReason(cau, 1, "DEPOSITO", {D::kEmesso, P::kCliente, S::kScarico}, &loaded), ReasonSave::kWritten);
+  EXPECT_EQ(disk(), std::pair(std::string("SV_"), false));
+
+  ASSERT_TRUE(elsewhere(theirCode({D::kNessuno, P::kCliente, S::kScarico})));
+  EXPECT_EQ(SaveReason(cau, 1, "DEPOSITO", {D::kRicevuto, P::kFornitore, S::kCarico}, &loaded),
+            ReasonSave::kChangedElsewhere);
+  EXPECT_EQ(loaded, "_VS");
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La causale è stata modificata da un altro operatore mentre era aperta qui.\rIl "
+                                     "campo Causale ora mostra il dato salvato: controllare e salvare di nuovo."});
+  EXPECT_EQ(disk(), std::pair(std::string("_VS"), false));
+  EXPECT_EQ(SaveReason(cau, 1, "DEPOSITO", {D::kRicevuto, P::kFornitore, S::kCarico}, &loaded), ReasonSave::kWritten);
+  EXPECT_EQ(disk(), std::pair(std::string("RAC"), false));
+
+  ASSERT_TRUE(elsewhere([](CAUSALTR& theirs) { return data::DeleteRecord(theirs) == data::WriteResult::kWritten; }));
+  sink_.Clear();
+  EXPECT_EQ(SaveReason(cau, 1, "DEPOSITO", {D::kEmesso, P::kFornitore, S::kInvariata}, &loaded), ReasonSave::kFailed);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La causale è stata cancellata da un altro operatore:\rnon è stata salvata."});
+  EXPECT_EQ(disk(), std::pair(std::string("RAC"), true));
 }
 
 TEST_F(CausaliLogicTest, CategoriesAddChangeDelete) {

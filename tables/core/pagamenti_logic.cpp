@@ -6,6 +6,7 @@
 
 #include "base/msgbox.h"
 #include "base/strhelp.h"
+#include "data/changed_fields.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
@@ -64,6 +65,60 @@ std::string BankValue(const PaymentTermForm& form) {
   return std::string(kNoBank);
 }
 
+// One thing the dialog edits: its name, the fields a save writes for it
+// with their values, and how it is copied from one form into another.
+struct TermPart {
+  std::string caption;
+  std::vector<std::pair<std::string, db::Value>> values;
+  std::function<void(PaymentTermForm& to, const PaymentTermForm& from)> take;
+};
+
+std::vector<TermPart> TermParts(const PaymentTermForm& f) {
+  std::vector<TermPart> parts = {
+      {"Riba", {{"RIBA", f.riba}}, [](PaymentTermForm& to, const PaymentTermForm& from) { to.riba = from.riba; }},
+      {"Fine Mese", {{"FM", f.fm}}, [](PaymentTermForm& to, const PaymentTermForm& from) { to.fm = from.fm; }},
+      {"Commissioni", {{"COMM", f.comm}},
+       [](PaymentTermForm& to, const PaymentTermForm& from) { to.comm = from.comm; }}};
+  for (size_t i = 0; i < f.s.size(); ++i) {
+    const std::string box = (i < 9 ? "S0" : "S") + std::to_string(i + 1);
+    parts.push_back({box, {{box, rt::LTrim(f.s[i])}},
+                     [i](PaymentTermForm& to, const PaymentTermForm& from) { to.s[i] = from.s[i]; }});
+  }
+  if (f.kind != "F") return parts;
+  const bool none = rt::RTrim(f.expense.description) == rt::RTrim(kNessuna);
+  parts.push_back({"Spese",
+                   {{"CODSPE", f.expense.code},
+                    {"SPESE", none ? std::string() : f.expense.description},
+                    {"EUSPE", none ? 0.0 : f.expense.amount}},
+                   [](PaymentTermForm& to, const PaymentTermForm& from) { to.expense = from.expense; }});
+  parts.push_back({"Spese su ogni scadenza", {{"SPENSCA", f.spensca}},
+                   [](PaymentTermForm& to, const PaymentTermForm& from) { to.spensca = from.spensca; }});
+  parts.push_back({"Iva su prima scadenza", {{"IVA1SCA", f.iva1sca}},
+                   [](PaymentTermForm& to, const PaymentTermForm& from) { to.iva1sca = from.iva1sca; }});
+  parts.push_back({"Banca", {{"BANK", BankValue(f)}},
+                   [](PaymentTermForm& to, const PaymentTermForm& from) { to.bankLine = from.bankLine; }});
+  return parts;
+}
+
+db::Value LoadedValue(const PaymentTermForm& form, const std::string& field) {
+  for (const auto& [name, value] : form.loaded) {
+    if (name == field) return value;
+  }
+  return {};
+}
+
+// The dialog's changes as field edits against what it loaded.
+std::vector<data::FieldEdit> TermEdits(const PaymentTermForm& form) {
+  std::vector<data::FieldEdit> edits;
+  for (const TermPart& part : TermParts(form)) {
+    for (const auto& [field, typed] : part.values) {
+      const db::Value loaded = LoadedValue(form, field);
+      edits.push_back({field, part.caption, !data::SameValue(loaded, typed), loaded, typed});
+    }
+  }
+  return edits;
+}
+
 std::function<HeldExpense(std::string_view)>& ChargeItemLookup() {
   static std::function<HeldExpense(std::string_view)> lookup;
   return lookup;
@@ -106,6 +161,7 @@ void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table) {
     form.comm = 0;
     form.bankLine = 0;
     form.expense = {};
+    form.loaded.clear();
     return;
   }
   form.pagamento = table.PAGAMENTO();
@@ -123,6 +179,26 @@ void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table) {
   for (size_t k = 0; form.bankLine == 0 && !bank.starts_with(kNoBank) && k < form.ownBanks.size(); ++k) {
     if (form.ownBanks[k].iban == bank) form.bankLine = static_cast<int>(k) + 2;
   }
+  form.loaded.clear();
+  for (const pagamenti_internal::TermPart& part : pagamenti_internal::TermParts(form)) {
+    for (const auto& value : part.values) form.loaded.emplace_back(value.first, table.FieldGet(value.first));
+  }
+}
+
+void RebaseOnStored(PaymentTermForm& form, const PAGAMEN& table) {
+  PaymentTermForm now = form;
+  LoadPaymentTerm(now, table);
+  for (const pagamenti_internal::TermPart& part : pagamenti_internal::TermParts(form)) {
+    bool mine = false;
+    bool theirs = false;
+    for (const auto& [field, typed] : part.values) {
+      const db::Value loaded = pagamenti_internal::LoadedValue(form, field);
+      mine = mine || !data::SameValue(loaded, typed);
+      theirs = theirs || !data::SameValue(loaded, pagamenti_internal::LoadedValue(now, field));
+    }
+    if (!mine || theirs) part.take(form, now);
+  }
+  form.loaded = now.loaded;
 }
 
 std::optional<data::Refusal> CheckPaymentTerm(const PaymentTermForm& form) {
@@ -175,12 +251,30 @@ TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
            table.EUSPE(none ? 0 : form.expense.amount) && table.SPENSCA(form.spensca) &&
            table.IVA1SCA(form.iva1sca) && table.BANK(pagamenti_internal::BankValue(form));
   };
-  const data::WriteResult written = !isNew   ? data::UpdateRecord(table, fill)
-                              : invoice ? pagamenti_internal::AppendNumbered(table, &code, fill)
-                                        : data::AppendRecord(table, fill);
+  // A stored term: only what the dialog changed, checked against the
+  // record under its lock.
+  std::vector<std::string> clashes;
+  const auto fillChanged = [&](db::DbServer&) {
+    const std::vector<data::FieldEdit> edits = pagamenti_internal::TermEdits(form);
+    clashes = data::ChangedElsewhere(table, edits);
+    return clashes.empty() && data::PutChanged(table, edits);
+  };
+  const data::WriteResult written = !isNew && !form.loaded.empty() ? data::UpdateRecord(table, fillChanged)
+                                    : !isNew                        ? data::UpdateRecord(table, fill)
+                                    : invoice ? pagamenti_internal::AppendNumbered(table, &code, fill)
+                                              : data::AppendRecord(table, fill);
+  if (!clashes.empty()) {
+    shell::WARNING(data::ChangedElsewhereWarning(
+        "La forma di pagamento è stata modificata da un altro operatore mentre era aperta qui.", clashes));
+    return TermSave::kChangedElsewhere;
+  }
   if (written == data::WriteResult::kLocked) {
     shell::WARNING(pagamenti_internal::kLockWarning);
     return TermSave::kLocked;
+  }
+  if (written == data::WriteResult::kDeleted) {
+    shell::WARNING("La forma di pagamento è stata cancellata da un altro operatore:\rnon è stata salvata.");
+    return TermSave::kFailed;
   }
   if (written != data::WriteResult::kWritten) {
     shell::ERROR("Impossibile salvare la forma di pagamento !");

@@ -23,9 +23,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/refusal.h"
+#include "platform/db/dbserver.h"
 #include "tables/core/pagamen.h"
 #include "tables/core/picklists.h"
 
@@ -57,6 +59,8 @@ struct PaymentTermForm {
   int bankLine = 0;  // index into BankChoices
   std::string codPag;
   std::vector<OwnBank> ownBanks;
+  // What the record's fields held when the dialog loaded it (mode "M").
+  std::vector<std::pair<std::string, db::Value>> loaded;
 
   // CS02 holds something: the two options apply.
   bool MultiInstalment() const;
@@ -79,9 +83,22 @@ void LoadPaymentTerm(PaymentTermForm& form, const PAGAMEN& table);
 // date: filled from S01 on without gaps, each later than the one before.
 std::optional<data::Refusal> CheckPaymentTerm(const PaymentTermForm& form);
 
-enum class TermSave { kRefused, kDuplicate, kWritten, kLocked, kFailed };
+enum class TermSave { kRefused, kDuplicate, kWritten, kLocked, kFailed, kChangedElsewhere };
 // Runs CheckPaymentTerm first (its refusal shown as an error box).
+//
+// A stored term (mode "M") gets only what the dialog changed since it was
+// loaded, so that what another workstation stored meanwhile in the other
+// fields stays. A field both changed, each its own way: nothing is
+// written, the user is told which, and the result is kChangedElsewhere
+// (RebaseOnStored then shows the stored record). A term another
+// workstation deleted meanwhile is told and not written (kFailed).
 TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form);
+
+// After kChangedElsewhere, with the table on the record as the save read
+// it: the form takes what the record holds but where only the form changed
+// something, and counts the record as loaded now, so that a next save goes
+// through.
+void RebaseOnStored(PaymentTermForm& form, const PAGAMEN& table);
 
 // The window's delete: asks, locks, deletes; a record held elsewhere is told.
 bool DeletePaymentTerm(PAGAMEN& table);

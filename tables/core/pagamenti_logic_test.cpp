@@ -4,10 +4,12 @@
 
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/data_test_support.h"
@@ -234,6 +236,81 @@ TEST_F(PagamentiLogicTest, BankChoiceByPositionAndExpenses) {
   EXPECT_EQ(rt::RTrim(pag_->BANK()), "AAAA");
   EXPECT_EQ(rt::RTrim(pag_->SPESE()), "");
   EXPECT_EQ(pag_->COD_PAG(), "   1");
+}
+
+// Two workstations edit one invoice term, the other in its own process
+// through its own form, records read back from disk. What each changed in
+// its own fields stays; the same field changed both ways is told, shown as
+// stored, not written, and the next save goes through; a term deleted
+// meanwhile is told and not written back to life.
+TEST_F(PagamentiLogicTest, ASaveWritesOnlyWhatTheDialogChangedAndNeverIntoADeletedTerm) {
+  PaymentTermForm made = NewForm("F", "RATE 30 60");
+  made.s[0] = "30";
+  made.s[1] = "60";
+  ASSERT_EQ(SavePaymentTerm(*pag_, made), TermSave::kWritten);
+  const uint32_t recno = pag_->RecNo();
+  const auto loaded = [this, recno] {
+    PaymentTermForm f;
+    f.mode = "M";
+    f.ownBanks = MYBANK();
+    pag_->GoTo(recno);
+    LoadPaymentTerm(f, *pag_);
+    return f;
+  };
+  const auto elsewhere = [](const std::function<bool(PAGAMEN&)>& work) {
+    return testing_support::RunTogether(1, [&](int) {
+             PAGAMEN theirs;
+             theirs.GoTop();
+             return work(theirs) ? 0 : 1;
+           }) == std::vector<int>{0};
+  };
+  const auto theirSave = [](std::function<void(PaymentTermForm&)> change) {
+    return [change](PAGAMEN& theirs) {
+      PaymentTermForm f;
+      f.mode = "M";
+      f.ownBanks = MYBANK();
+      LoadPaymentTerm(f, theirs);
+      change(f);
+      return SavePaymentTerm(theirs, f) == TermSave::kWritten;
+    };
+  };
+  const auto disk = [recno] {
+    PAGAMEN t;
+    t.GoTo(recno);
+    return std::tuple{rt::RTrim(t.S(1)), rt::RTrim(t.S(2)), t.FM(), t.RIBA(), t.Deleted()};
+  };
+
+  PaymentTermForm mine = loaded();
+  ASSERT_TRUE(elsewhere(theirSave([](PaymentTermForm& f) { f.s[1] = "90"; })));
+  mine.fm = true;
+  EXPECT_EQ(SavePaymentTerm(*pag_, mine), TermSave::kWritten);
+  EXPECT_EQ(disk(), std::tuple(std::string("30"), std::string("90"), true, false, false));
+
+  mine = loaded();
+  ASSERT_TRUE(elsewhere(theirSave([](PaymentTermForm& f) { f.s[0] = "20"; })));
+  mine.s[0] = "40";
+  mine.TickRiba(true);
+  EXPECT_EQ(SavePaymentTerm(*pag_, mine), TermSave::kChangedElsewhere);
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("Il campo S01 ora mostra il dato salvato"), std::string::npos)
+      << sink_.Texts(Event::Warning)[0];
+  EXPECT_EQ(disk(), std::tuple(std::string("20"), std::string("90"), true, false, false));
+  RebaseOnStored(mine, *pag_);
+  EXPECT_EQ(rt::RTrim(mine.s[0]), "20");
+  EXPECT_TRUE(mine.riba);  // changed here only: kept
+  EXPECT_EQ(mine.bankLine, 1);
+  EXPECT_EQ(SavePaymentTerm(*pag_, mine), TermSave::kWritten);
+  EXPECT_EQ(disk(), std::tuple(std::string("20"), std::string("90"), true, true, false));
+  EXPECT_EQ(rt::RTrim(pag_->BANK()), "AAAA");
+
+  mine = loaded();
+  ASSERT_TRUE(elsewhere([](PAGAMEN& theirs) { return data::DeleteRecord(theirs) == data::WriteResult::kWritten; }));
+  mine.s[0] = "10";
+  sink_.Clear();
+  EXPECT_EQ(SavePaymentTerm(*pag_, mine), TermSave::kFailed);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La forma di pagamento è stata cancellata da un altro operatore:\rnon è stata salvata."});
+  EXPECT_EQ(disk(), std::tuple(std::string("20"), std::string("90"), true, true, true));
 }
 
 TEST_F(PagamentiLogicTest, KindsAndLockedDelete) {

@@ -1,6 +1,8 @@
 #include "warehouse/stock/main_site.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "base/msgbox.h"
@@ -82,7 +84,7 @@ bool RelabelOpening(QSEDEAP& t, const Relabel& r) {
 
 }  // namespace
 
-bool RenameMainSiteWithHistory(std::string_view before, std::string_view now) {
+bool RenameMainSiteWithHistory(std::string_view before, std::string_view now, const std::function<bool()>& whileHeld) {
   const std::string oldName = rt::AllTrim(before);
   const std::string newName = rt::AllTrim(now);
   if (oldName == newName) return true;
@@ -90,23 +92,36 @@ bool RenameMainSiteWithHistory(std::string_view before, std::string_view now) {
   if (!rows.Lock()) return false;
   // A main site without a name had its stock and its history under the
   // blank, which stays the main site's: only the rows move.
-  bool history = true;
+  std::optional<documents::MOVIDOC> headers;
+  std::optional<QSEDEAP> opening;
   if (!oldName.empty()) {
-    documents::MOVIDOC headers;
-    QSEDEAP opening;
-    if (!Hold(headers)) return false;
+    headers.emplace();
+    opening.emplace();
+    if (!Hold(*headers)) return false;
     // A year without opening rows per site has none to relabel.
-    const bool withOpening = opening.IsOpen();
-    if (withOpening && !Hold(opening)) {
-      headers.Unlock();
+    if (!opening->IsOpen()) {
+      opening.reset();
+    } else if (!Hold(*opening)) {
+      headers->Unlock();
       return false;
     }
+  }
+  // The name is stored while all it moves is held: another workstation
+  // booking at a site reads it (after its own rows' wait) with the rows it
+  // names.
+  if (whileHeld && !whileHeld()) {
+    if (headers) headers->Unlock();
+    if (opening) opening->Unlock();
+    return false;
+  }
+  bool history = true;
+  if (headers) {
     const Relabel r(oldName, newName);
-    history = RelabelHeaders(headers, r);
-    history = headers.Unlock() && history;
-    if (withOpening) {
-      history = RelabelOpening(opening, r) && history;
-      history = opening.Unlock() && history;
+    history = RelabelHeaders(*headers, r);
+    history = headers->Unlock() && history;
+    if (opening) {
+      history = RelabelOpening(*opening, r) && history;
+      history = opening->Unlock() && history;
     }
   }
   const bool moved = rows.Apply();

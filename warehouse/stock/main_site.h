@@ -14,14 +14,19 @@
 //   the result is then true, since some of the stock already moved.
 // - Naming a main site that had no name changes no history: its blank rows
 //   and the rows of the name are both the main site's.
+// - `whileHeld` (storing the new name where every workstation reads it)
+//   runs once everything is held and before anything is written; false
+//   from it changes nothing and gives false.
 #ifndef ZUBO_WAREHOUSE_STOCK_MAIN_SITE_H_
 #define ZUBO_WAREHOUSE_STOCK_MAIN_SITE_H_
 
+#include <functional>
 #include <string_view>
 
 namespace warehouse {
 
-bool RenameMainSiteWithHistory(std::string_view before, std::string_view now);
+bool RenameMainSiteWithHistory(std::string_view before, std::string_view now,
+                               const std::function<bool()>& whileHeld = {});
 
 }  // namespace warehouse
 

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/gestglobini.h"
 #include "base/globals.h"
+#include "base/rwvalini.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/modqp.h"
 #include "items/core/qta4sede.h"
@@ -213,6 +215,37 @@ TEST_F(MainSiteHistoryTest, AHeldDocumentRefusesTheRenameWhole) {
   ASSERT_TRUE(Rename("MAGAZZINO B"));
   EXPECT_EQ(SiteRowsOf("A1"), (SiteRows{{"", 4}, {"SEDE", 10}}));
   EXPECT_EQ(HeaderField("1", "TONOME"), "SEDE");
+}
+
+// The main site renamed on another workstation while this one runs with
+// the name it started with: its sale at "SEDE" is booked at SEDE, which is
+// no longer the main site, and its availability check reads SEDE too; the
+// rows agree with the recomputation at once.
+TEST_F(MainSiteHistoryTest, AWorkstationRunningSinceBeforeARenameBooksAtTheSiteItNames) {
+  struct SharedFileHere {
+    std::string before = shell::Glob().dataFolder;
+    ~SharedFileHere() { shell::Glob().dataFolder = before; }
+  } here;
+  shell::Glob().dataFolder = folders_.data;
+  SedeAndB();
+  bool written = false;
+  shell::RWVALINI(true, true, {{"MSede", "SedeP", "SEDE"}}, &written);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(TESTQ4SEDE("A1", "SEDE").qty, 10);
+  const std::vector<int> renamed = testing_support::RunTogether(1, [](int) {
+    const bool ok = RenameMainSiteWithHistory("SEDE", "MAGAZZINO B", [] {
+      bool stored = false;
+      shell::RWVALINI(true, true, {{"MSede", "SedeP", "MAGAZZINO B"}}, &stored);
+      return stored;
+    });
+    return ok ? 0 : 1;
+  });
+  ASSERT_EQ(renamed, std::vector<int>{0});
+  EXPECT_EQ(TESTQ4SEDE("A1", "SEDE").qty, 10);
+  EXPECT_EQ(TESTQ4SEDE("A1", "MAGAZZINO B").qty, 4);
+  Book("3", "BVD", Chain::kDdt, "A1", 2, "SEDE");
+  EXPECT_EQ(shell::CurrentMainSite(), "MAGAZZINO B");
+  ExpectRecomputedAs("A1", {{"", 4}, {"SEDE", 8}});
 }
 
 }  // namespace

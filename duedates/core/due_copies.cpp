@@ -1,0 +1,303 @@
+#include "duedates/core/due_copies.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/folders.h"
+#include "base/globals.h"
+#include "data/record_write.h"
+#include "data/status_text.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace duedates {
+namespace {
+
+// The fields the roads change; a field a year's table lacks (an older
+// structure) is left out there.
+constexpr const char* kStateFields[] = {"OK",    "DATA_OK", "RBOK",  "IMPORTO", "IMPNC",
+                                        "NFLUP", "NFLUR",   "NFLUE", "PROTRI"};
+
+std::string YearBy(const std::string& year, int step) { return std::to_string(std::atoi(year.c_str()) + step); }
+
+// One record of a document in one year's agenda.
+struct CopyRow {
+  uint32_t recno = 0;
+  rt::Date data;
+  std::string cat;
+};
+
+// Which document a record belongs to.
+struct DocumentOf {
+  bool journal = false;
+  std::string key;
+  std::optional<std::string> number;
+  rt::Date date;
+};
+
+// The document's records in `year`'s agenda, in record order; `extra` (a
+// record just deleted, which no walk meets) is counted among them.
+std::vector<CopyRow> RecordsIn(const std::string& year, const DocumentOf& doc, uint32_t extra = 0) {
+  std::vector<CopyRow> rows;
+  const std::unique_ptr<TODO> t = OpenAgenda(year, true);
+  if (!t->IsOpen() || !t->SetOrder(doc.journal ? "PNPROT" : "NPROT")) return rows;
+  const auto mine = [&]() {
+    return t->DATADOC() == doc.date && (!doc.number || rt::AllTrim(t->NDOC()) == rt::AllTrim(*doc.number)) &&
+           rt::AllTrim(doc.journal ? t->P_NOTA() : t->N_PROT()) == rt::AllTrim(doc.key);
+  };
+  t->OrderScope(db::DbServer::kTop, doc.key);
+  t->OrderScope(db::DbServer::kBottom, doc.key);
+  for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+    if (mine()) rows.push_back({t->RecNo(), t->DATA(), rt::RTrim(t->CAT())});
+  }
+  const bool listed = std::any_of(rows.begin(), rows.end(), [&](const CopyRow& r) { return r.recno == extra; });
+  if (extra != 0 && !listed && t->GoTo(extra) && t->RecNo() == extra && mine()) {
+    rows.push_back({extra, t->DATA(), rt::RTrim(t->CAT())});
+  }
+  std::sort(rows.begin(), rows.end(), [](const CopyRow& a, const CopyRow& b) { return a.recno < b.recno; });
+  return rows;
+}
+
+// The copies between a year's records (`earlier`) and the next year's
+// (`later`): for each earlier record the index of its copy, or -1.
+std::vector<int> Paired(const std::vector<CopyRow>& earlier, const std::string& earlierYear,
+                        const std::vector<CopyRow>& later) {
+  std::vector<int> partner(earlier.size(), -1);
+  std::vector<bool> taken(later.size(), false);
+  // Due in the earlier year yet in the later year's agenda: only the
+  // creation puts one there.
+  bool carried = std::any_of(later.begin(), later.end(), [&](const CopyRow& r) {
+    return !r.data.IsEmpty() && std::to_string(r.data.Year()) <= earlierYear;
+  });
+  for (size_t i = 0; i < earlier.size(); ++i) {
+    for (size_t j = 0; j < later.size(); ++j) {
+      if (taken[j] || later[j].data != earlier[i].data) continue;
+      partner[i] = static_cast<int>(j);
+      taken[j] = true;
+      carried = true;
+      break;
+    }
+    carried = carried || std::to_string(earlier[i].data.Year()) > earlierYear;
+  }
+  if (!carried) return partner;
+  // A date changed by hand: the rest pair in the order they were copied.
+  size_t from = 0;
+  for (size_t i = 0; i < earlier.size(); ++i) {
+    if (partner[i] >= 0) continue;
+    for (size_t j = from; j < later.size(); ++j) {
+      if (taken[j] || later[j].cat != earlier[i].cat) continue;
+      partner[i] = static_cast<int>(j);
+      taken[j] = true;
+      from = j + 1;
+      break;
+    }
+  }
+  return partner;
+}
+
+// The copy, in the year `step` away, of the record `recno` of `year`; 0
+// when there is none.
+uint32_t CopyIn(const std::string& year, uint32_t recno, int step, const DocumentOf& doc, uint32_t extra) {
+  const std::string other = YearBy(year, step);
+  if (!AgendaYear(other)) return 0;
+  const std::vector<CopyRow> mine = RecordsIn(year, doc, extra);
+  const std::vector<CopyRow> theirs = RecordsIn(other, doc);
+  const bool forward = step > 0;
+  const std::vector<CopyRow>& earlier = forward ? mine : theirs;
+  const std::vector<CopyRow>& later = forward ? theirs : mine;
+  const std::vector<int> partner = Paired(earlier, forward ? year : other, later);
+  for (size_t i = 0; i < earlier.size(); ++i) {
+    if (partner[i] < 0) continue;
+    const uint32_t e = earlier[i].recno, l = later[static_cast<size_t>(partner[i])].recno;
+    if (forward && e == recno) return l;
+    if (!forward && l == recno) return e;
+  }
+  return 0;
+}
+
+DocumentOf DocumentAt(const db::DbServer& todo) {
+  const auto text = [&](std::string_view f) {
+    const db::Value v = todo.FieldGet(f);
+    const auto* s = std::get_if<std::string>(&v);
+    return s != nullptr ? *s : std::string();
+  };
+  DocumentOf doc;
+  doc.journal = rt::AllTrim(text("N_PROT")).empty();
+  doc.key = text(doc.journal ? "P_NOTA" : "N_PROT");
+  doc.number = text("NDOC");
+  const db::Value d = todo.FieldGet("DATADOC");
+  if (const auto* date = std::get_if<rt::Date>(&d)) doc.date = *date;
+  return doc;
+}
+
+// Writes the change onto the copy `recno` of `year`; "" or what failed.
+std::string WriteCopy(const db::DbServer& from, const std::string& year, uint32_t recno, DueChange change) {
+  const std::unique_ptr<TODO> t = OpenAgenda(year, false);
+  data::WriteResult r = data::WriteResult::kFailed;
+  rt::Date due;
+  if (t->IsOpen() && t->GoTo(recno) && t->RecNo() == recno) {
+    due = t->DATA();
+    const auto put = [&](db::DbServer& to, std::string_view field) {
+      return to.FieldPos(field) == 0 || from.FieldPos(field) == 0 || to.FieldGet(field) == from.FieldGet(field) ||
+             to.FieldPut(field, from.FieldGet(field));
+    };
+    if (change == DueChange::kDeleted) {
+      r = data::DeleteRecord(*t);
+    } else if (change == DueChange::kChanged) {
+      r = data::UpdateRecord(*t, [&](db::DbServer& to) {
+        return std::all_of(std::begin(kStateFields), std::end(kStateFields), [&](const char* f) { return put(to, f); });
+      });
+    } else {
+      r = data::AppendRecord(*t, [&](db::DbServer& to) {
+        return std::all_of(from.Fields().begin(), from.Fields().end(),
+                           [&](const db::FieldSpec& f) { return put(to, f.name); });
+      });
+    }
+  }
+  if (r == data::WriteResult::kWritten) return {};
+  const std::string what = (change == DueChange::kAdded ? "La nuova scadenza del " : "La scadenza del ") +
+                           rt::DTOC(due, true) + " nell'agenda dell'anno " + year;
+  if (r == data::WriteResult::kLocked) {
+    return what + " è utilizzata da un altro operatore:\rnon è stata aggiornata e va sistemata dall'agenda.";
+  }
+  const std::string why = t->IsOpen() ? data::StatusText(t->Status()) : std::string("l'agenda non si apre");
+  return what + " non è stata aggiornata (" + why + "):\rva sistemata dall'agenda.";
+}
+
+double AmountOf(const TODO& t) { return rt::Round(t.IMPORTO(), 2); }
+
+}  // namespace
+
+std::unique_ptr<TODO> OpenAgenda(const std::string& year, bool readOnly) {
+  const shell::Globals& g = shell::Glob();
+  if (year == g.workingYear) return std::make_unique<TODO>(std::string_view{}, true, readOnly);
+  return std::make_unique<TODO>(shell::YearFolderOf(g.dataFolder, year), true, readOnly);
+}
+
+bool AgendaYear(const std::string& year) {
+  const shell::Globals& g = shell::Glob();
+  return year == g.workingYear || std::find(g.yearList.begin(), g.yearList.end(), year) != g.yearList.end();
+}
+
+std::vector<DueRecord> CopiesOf(std::string_view year, uint32_t recno) {
+  std::vector<DueRecord> out;
+  const std::unique_ptr<TODO> t = OpenAgenda(std::string(year), true);
+  if (!t->IsOpen() || !t->GoTo(recno) || t->RecNo() != recno) return out;
+  const DocumentOf doc = DocumentAt(*t);
+  if (rt::AllTrim(doc.key).empty()) return out;
+  for (const int step : {-1, 1}) {
+    std::string y(year);
+    uint32_t r = recno;
+    while ((r = CopyIn(y, r, step, doc, y == year ? recno : 0)) != 0) {
+      y = YearBy(y, step);
+      out.push_back({y, r});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [&](const DueRecord& a, const DueRecord& b) {
+    return std::abs(std::atoi(a.year.c_str()) - std::atoi(std::string(year).c_str())) <
+           std::abs(std::atoi(b.year.c_str()) - std::atoi(std::string(year).c_str()));
+  });
+  return out;
+}
+
+std::string KeepCopiesAlike(const db::DbServer& todo, std::string_view year, DueChange change, uint32_t beside) {
+  const DocumentOf doc = DocumentAt(todo);
+  if (rt::AllTrim(doc.key).empty()) return {};
+  const uint32_t anchor = change == DueChange::kAdded ? beside : todo.RecNo();
+  std::string failed;
+  for (const int step : {-1, 1}) {
+    std::string y(year);
+    uint32_t r = anchor;
+    // A deleted record is met by no walk: it is named where it stood.
+    uint32_t gone = change == DueChange::kDeleted ? anchor : 0;
+    for (;;) {
+      const uint32_t copy = CopyIn(y, r, step, doc, gone);
+      if (copy == 0) break;
+      y = YearBy(y, step);
+      r = copy;
+      if (const std::string why = WriteCopy(todo, y, copy, change); !why.empty()) {
+        failed += (failed.empty() ? "" : "\r") + why;
+        break;
+      }
+      if (change == DueChange::kDeleted) gone = copy;
+    }
+  }
+  return failed;
+}
+
+std::vector<std::vector<DueRecord>> InstalmentsOf(bool journal, const std::string& key,
+                                                  const std::optional<std::string>& number,
+                                                  const rt::Date& documentDate, const std::string& fromYear) {
+  const DocumentOf doc{journal, key, number, documentDate};
+  std::vector<std::vector<DueRecord>> groups;
+  std::vector<CopyRow> previous;
+  std::vector<size_t> previousGroup;
+  std::string previousYear;
+  for (std::string year = fromYear; year == fromYear || AgendaYear(year); year = YearBy(year, 1)) {
+    const std::vector<CopyRow> rows = AgendaYear(year) ? RecordsIn(year, doc) : std::vector<CopyRow>{};
+    std::vector<size_t> groupOf(rows.size(), 0);
+    std::vector<bool> joined(rows.size(), false);
+    if (!previous.empty() && !rows.empty()) {
+      const std::vector<int> partner = Paired(previous, previousYear, rows);
+      for (size_t i = 0; i < previous.size(); ++i) {
+        if (partner[i] < 0) continue;
+        const size_t j = static_cast<size_t>(partner[i]);
+        groupOf[j] = previousGroup[i];
+        joined[j] = true;
+      }
+    }
+    for (size_t j = 0; j < rows.size(); ++j) {
+      if (!joined[j]) {
+        groupOf[j] = groups.size();
+        groups.emplace_back();
+      }
+      groups[groupOf[j]].push_back({year, rows[j].recno});
+    }
+    previous = rows;
+    previousGroup = groupOf;
+    previousYear = year;
+    if (year.size() != 4) break;
+  }
+  return groups;
+}
+
+StandingCopy StandingOf(const std::vector<DueRecord>& records) {
+  StandingCopy out;
+  if (records.empty()) return out;
+  out.record = records.front();
+  if (records.size() == 1) return out;
+  struct State {
+    int rank = 0;
+    double amount = 0;
+    std::string ok, rbok, nflup, nflur, nflue;
+  };
+  std::vector<State> states;
+  for (const DueRecord& r : records) {
+    const std::unique_ptr<TODO> t = OpenAgenda(r.year, true);
+    State s;
+    if (t->IsOpen() && t->GoTo(r.recno)) {
+      s.ok = rt::AllTrim(t->OK());
+      s.nflup = rt::AllTrim(t->NFLUP());
+      s.nflur = rt::AllTrim(t->NFLUR());
+      s.nflue = rt::AllTrim(t->NFLUE());
+      s.rbok = rt::AllTrim(t->RBOK());
+      s.amount = AmountOf(*t);
+      s.rank = s.ok == kSettled ? 2 : !s.nflup.empty() ? 1 : 0;
+    }
+    states.push_back(s);
+  }
+  size_t best = 0;
+  for (size_t i = 1; i < states.size(); ++i) {
+    const State &a = states[i], &b = states[best];
+    if (a.rank > b.rank || (a.rank == b.rank && a.amount < b.amount)) best = i;
+  }
+  out.record = records[best];
+  const State& w = states[best];
+  for (const State& s : states) {
+    out.disagree = out.disagree || s.ok != w.ok || s.amount != w.amount || s.nflup != w.nflup ||
+                   s.nflur != w.nflur || s.nflue != w.nflue || s.rbok != w.rbok;
+  }
+  return out;
+}
+
+}  // namespace duedates
