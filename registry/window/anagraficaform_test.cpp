@@ -62,7 +62,7 @@ TEST_F(FormTest, ASubjectHeldElsewhereLoadsButDoesNotSave) {
   Press(Qt::Key_F5);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(sink_.Texts(Event::Warning).back(),
-            "Il soggetto è utilizzato da un altro operatore !\rRiprovare il salvataggio più tardi.");
+            "Il soggetto è utilizzato da un altro operatore !\rNon sarà possibile effettuare modifiche.");
   EXPECT_EQ(rt::RTrim(theirs.CITTA()), "MILANO");
   // Released meanwhile: the form was opened without the lock, as it said,
   // and still saves nothing.
