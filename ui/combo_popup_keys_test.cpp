@@ -50,6 +50,34 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   EXPECT_TRUE(combo->hasFocus());
 }
 
+// A box that shows a value opens its popup on that value, also when the
+// value is the text of an editable box (a destination or an appearance
+// given back to the box): Down then takes the entry after it.
+TEST(ComboPopupKeys, APopupOpensOnTheValueItsBoxShows) {
+  InstallComboPopupKeys();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox(&window);
+  combo->setEditable(true);
+  combo->addItems({"SEDE", "MAGAZZINO NORD", "MAGAZZINO SUD"});
+  combo->setCurrentIndex(-1);
+  combo->setEditText("magazzino nord");
+  ASSERT_EQ(combo->currentIndex(), -1);
+  layout->addWidget(combo);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* view = combo->view();
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return view->isVisible(); }, "the popup open"));
+  EXPECT_EQ(view->currentIndex().row(), 1);
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));
+  EXPECT_EQ(combo->currentText(), "MAGAZZINO SUD");
+}
+
 // Esc on a popup closes the popup only: a window's own Esc (a list that
 // closes, a form that is abandoned) reaches it through the combo box, its
 // child, and must not run while the popup holds the keys.
