@@ -1058,6 +1058,62 @@ TEST_F(MoviformWindowTest, TheSameCustomerLeftAgainKeepsThePaymentAndDiscountSet
   if (form) form->close();
 }
 
+// Answers the next box of the program's own sink with Return once it is
+// the active window and takes keys, as a clerk who reads it first; false
+// when no box came.
+bool AnswerTheBoxWithReturn() {
+  bool answered = false;
+  auto answer = std::make_shared<std::function<void(int)>>();
+  *answer = [&answered, answer](int tries) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box == nullptr || !box->isVisible()) continue;
+      if (QApplication::activeWindow() == box && gui::QtMessageSink::TakesKeysNow()) {
+        answered = true;
+        QTest::keyClick(box, Qt::Key_Return);
+        return;
+      }
+      box->activateWindow();
+    }
+    if (tries > 0) QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
+  };
+  QTimer::singleShot(0, [answer] { (*answer)(zubo::testwait::kDeadlineMs / 10); });
+  return QTest::qWaitFor([&answered] { return answered; }, zubo::testwait::kDeadlineMs) && answered;
+}
+
+// A refused save in a real box: once Return closes it, the keys are in the
+// field the box names, and what the clerk types next lands there.
+TEST_F(MoviformWindowTest, AfterARefusalsBoxTheKeysTypedLandInTheFieldItNames) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  // The form opened from a list in the main window, as the program does.
+  QWidget main;
+  main.resize(1200, 900);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QPointer<MOVIFORM> form = EDITFORM(&main, Params("A", "D"));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, "the form's first field with the keys"));
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);  // "Inserire il Fornitore"
+  ASSERT_TRUE(AnswerTheBoxWithReturn());
+  ASSERT_TRUE(WaitForQueuedWork());
+  QTest::qWait(300);  // the window manager's turn
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.data(); }, "the form active again"));
+  ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, "a widget with the keys"));
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClicks(QApplication::focusWidget(), "VERDI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(form->findChild<QComboBox*>("CCBNOME")->currentText().toStdString(), "VERDI FORNITURE");
+  EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text(), "") << "the supplier's name went into the number";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
+}
+
 // A clerk who answers the question about a document without rows with
 // Return: its default button; the other questions as scripted.
 class ReturnAnswersSink final : public rt::ForwardingSink {
