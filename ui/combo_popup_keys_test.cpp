@@ -17,6 +17,16 @@
 namespace ui {
 namespace {
 
+// Shows `window`, gives `combo` the keys and opens its list by Alt+Down.
+void OpenByKeys(QWidget& window, QComboBox* combo) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return combo->view()->isVisible(); }, "the popup open"));
+}
+
 TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   InstallComboPopupKeys();
   InstallComboPopupKeys();  // once is enough
@@ -26,13 +36,8 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   combo->addItems({"Rimessa diretta", "Ri.Ba. 30 gg", "Bonifico 60 gg"});
   combo->setCurrentIndex(-1);
   layout->addWidget(combo);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  combo->setFocus();
-  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, combo));
   QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return view->isVisible(); }, "the popup open"));
   ASSERT_TRUE(view->currentIndex().isValid());
   EXPECT_EQ(view->currentIndex().row(), 0);
   EXPECT_EQ(combo->currentIndex(), -1);  // nothing chosen by opening
@@ -64,13 +69,8 @@ TEST(ComboPopupKeys, APopupOpensOnTheValueItsBoxShows) {
   combo->setEditText("magazzino nord");
   ASSERT_EQ(combo->currentIndex(), -1);
   layout->addWidget(combo);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  combo->setFocus();
-  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, combo));
   QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return view->isVisible(); }, "the popup open"));
   EXPECT_EQ(view->currentIndex().row(), 1);
   QTest::keyClick(view, Qt::Key_Down);
   QTest::keyClick(view, Qt::Key_Return);

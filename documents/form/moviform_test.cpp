@@ -31,6 +31,7 @@
 #include "documents/rows/doc_actions.h"
 #include "items/item_list.h"
 #include "platform/gui/function_keys.h"
+#include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
@@ -1058,29 +1059,6 @@ TEST_F(MoviformWindowTest, TheSameCustomerLeftAgainKeepsThePaymentAndDiscountSet
   if (form) form->close();
 }
 
-// Answers the next box of the program's own sink with Return once it is
-// the active window and takes keys, as a clerk who reads it first; false
-// when no box came.
-bool AnswerTheBoxWithReturn() {
-  bool answered = false;
-  auto answer = std::make_shared<std::function<void(int)>>();
-  *answer = [&answered, answer](int tries) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(top);
-      if (box == nullptr || !box->isVisible()) continue;
-      if (QApplication::activeWindow() == box && gui::QtMessageSink::TakesKeysNow()) {
-        answered = true;
-        QTest::keyClick(box, Qt::Key_Return);
-        return;
-      }
-      box->activateWindow();
-    }
-    if (tries > 0) QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
-  };
-  QTimer::singleShot(0, [answer] { (*answer)(zubo::testwait::kDeadlineMs / 10); });
-  return QTest::qWaitFor([&answered] { return answered; }, zubo::testwait::kDeadlineMs) && answered;
-}
-
 // A refused save in a real box: once Return closes it, the keys are in the
 // field the box names, and what the clerk types next lands there.
 TEST_F(MoviformWindowTest, AfterARefusalsBoxTheKeysTypedLandInTheFieldItNames) {
@@ -1097,8 +1075,9 @@ TEST_F(MoviformWindowTest, AfterARefusalsBoxTheKeysTypedLandInTheFieldItNames) {
   ASSERT_TRUE(form);
   ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, "the form's first field with the keys"));
   ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  const auto answered = gui::guitest::AnswerNextBoxWithReturn();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);  // "Inserire il Fornitore"
-  ASSERT_TRUE(AnswerTheBoxWithReturn());
+  ASSERT_TRUE(QTest::qWaitFor([&answered] { return *answered; }, gui::guitest::kBoxDeadlineMs));
   ASSERT_TRUE(WaitForQueuedWork());
   QTest::qWait(300);  // the window manager's turn
   ASSERT_TRUE(form);
