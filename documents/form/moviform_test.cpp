@@ -39,6 +39,7 @@
 #include "platform/testing/wait_for.h"
 #include "records/allegati.h"
 #include "ui/button_keys.h"
+#include "ui/refused_keys.h"
 
 namespace documents::form {
 namespace {
@@ -1084,6 +1085,12 @@ TEST_F(MoviformWindowTest, AfterARefusalsBoxTheKeysTypedLandInTheFieldItNames) {
   EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.data(); }, "the form active again"));
   ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, "a widget with the keys"));
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  // The number typed there, as if the keys were still in the number, is
+  // no supplier: the box says so, the keys are not lost in silence.
+  QTest::keyClicks(QApplication::focusWidget(), "123");
+  EXPECT_EQ(ui::LastRefusedKeyNotice().toStdString(), "\"Fornitore\": nessuna voce comincia con \"123\"");
+  EXPECT_EQ(form->findChild<QComboBox*>("CCBNOME")->currentText(), "");
+  QTest::qWait(QApplication::keyboardInputInterval() + 100);  // the clerk reads it
   QTest::keyClicks(QApplication::focusWidget(), "VERDI");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_TRUE(WaitForQueuedWork());
