@@ -15,6 +15,7 @@
 #include "platform/rt/text.h"
 #include "ui/button_keys.h"
 #include "ui/images.h"
+#include "ui/tab_keys.h"
 
 namespace production {
 
@@ -36,6 +37,7 @@ COMMITE::COMMITE(QWidget* owner, documents::form::FormHost& form, items::ItemRec
   auto* abbandona = ui::MakeImageButton(this, "ABBANDONA", ui::Bitmap("ABBANDONA"), "Abbandona");
   for (QPushButton* b : {nuovo, seleziona, abbandona}) bar->addWidget(b);
   ui::KeyButtons(this, {nuovo, seleziona, abbandona});
+  ui::InstallTabKeys(this);
   layout->addLayout(bar);
   tabs_->setObjectName("TCTIPO");
   const CommiteTabs tabs = TabsFor(causale);

@@ -110,6 +110,26 @@ TEST_F(CommiteTest, TheEntryIsTakenByReturnAndEachButtonByItsKey) {
   EXPECT_FALSE(picker.isVisible());
 }
 
+// Its tabs turn by Ctrl+Tab and Ctrl+PgDn from the list, and back by
+// Ctrl+Shift+Tab and Ctrl+PgUp, as in the other windows; the list follows.
+TEST_F(CommiteTest, ItsTabsTurnByCtrlTabAndCtrlPageDown) {
+  COMMITE picker(nullptr, *form_, *form_, kJob, "BVD");
+  picker.show();
+  picker.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+  ASSERT_EQ(picker.Tabs()->currentIndex(), 0);
+  QTest::keyClick(picker.List(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(picker.Tabs()->currentIndex(), 1);
+  QTest::keyClick(picker.List(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(picker.Tabs()->currentIndex(), 2);
+  ASSERT_EQ(picker.List()->topLevelItemCount(), 1);
+  EXPECT_EQ(picker.List()->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 3) << "the list follows its tab";
+  QTest::keyClick(picker.List(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(picker.Tabs()->currentIndex(), 1);
+  QTest::keyClick(picker.List(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(picker.Tabs()->currentIndex(), 0);
+}
+
 TEST_F(CommiteTest, APurchaseShowsNoCompositionRowsAndAGoneRowAddsNothing) {
   COMMITE purchase(nullptr, *form_, *form_, kJob, "BAD");
   EXPECT_EQ(purchase.Tabs()->tabText(0), "Complessi");

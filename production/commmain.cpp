@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/demoday.h"
 #include "base/globals.h"
@@ -67,6 +69,38 @@ void Put(QGridLayout* grid, int row, int column, QWidget* owner, const char* lab
 }
 
 QString Text(const std::string& s) { return QString::fromStdString(rt::RTrim(s)); }
+
+// The status line of the job order window: the keys of the buttons that act
+// now, as their tooltips name them, kept in step with the buttons.
+class JobKeysLine final : public QLabel {
+ public:
+  JobKeysLine(QWidget* owner, std::vector<QPushButton*> buttons) : QLabel(owner), buttons_(std::move(buttons)) {
+    setObjectName("FTMSG");
+    for (QPushButton* b : buttons_) b->installEventFilter(this);
+    Update();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::EnabledChange || t == QEvent::ToolTipChange || t == QEvent::ShowToParent ||
+        t == QEvent::HideToParent)
+      Update();
+    return false;
+  }
+
+ private:
+  void Update() {
+    QStringList keys;
+    for (const QPushButton* b : buttons_) {
+      if (b->isEnabled() && !b->isHidden() && b->isVisibleTo(b->window()) && ui::NamedKey(b->toolTip()) > 0)
+        keys << b->toolTip();
+    }
+    setText(keys.join("    "));
+  }
+
+  std::vector<QPushButton*> buttons_;
+};
 
 // A number typed with "," or "." as decimal mark; nullopt for anything else.
 std::optional<double> Number(const QString& typed) {
@@ -288,6 +322,13 @@ COMMDETT::COMMDETT(QWidget* owner, plant::COMMESSE& table, uint32_t recno)
   }
   connect(sconto_, &QLineEdit::editingFinished, this, [this] { ShowAmount(gi::Number(importo_->text()).value_or(0)); });
   MakeJobTabs();
+  // The keys that act now are read in the status line, not only in the
+  // buttons' tooltips.
+  std::vector<QPushButton*> keyed;
+  for (const char* name : {"AGGIUNGI", "DETTAGLIO", "RIMUOVI", "EXPEPART", "STAMPA", "SALVA", "ABBANDONA"})
+    keyed.push_back(Button(name));
+  keyed.push_back(loads_->CompileButton());
+  Form()->addWidget(new gi::JobKeysLine(this, keyed), 5, 0, 1, 8);
   connect(tabs_, &QTabWidget::currentChanged, this, &COMMDETT::TabChanged);
   Filter();
   descriz_->setFocus();
@@ -721,6 +762,21 @@ void COMMMAIN::EDITFORM(int mode) {
     Browser()->Refresh();
   });
   detail->show();
+}
+
+void COMMMAIN::ABBANDONA() {
+  // A job order window belongs to the register and would go with it: the
+  // Esc meant for the job order (its keys handed back to the register by a
+  // window manager) must not close both.
+  for (COMMDETT* open : findChildren<COMMDETT*>()) {
+    if (!open->isVisible()) continue;
+    shell::WARNING("La commessa " + open->windowTitle().toStdString() +
+                   " è ancora aperta:\rchiuderla (F4 - Abbandona) prima di chiudere l'elenco delle commesse.");
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  ui::ListWindow::ABBANDONA();
 }
 
 void COMMMAIN::ELIMINA() {

@@ -177,6 +177,9 @@ class COMMMAIN : public ui::ListWindow {
 
   void NUOVO() override { EDITFORM(0); }
   void MODIFICA() override;
+  // Closes the register, unless a job order of it is still open: that one
+  // comes forward instead, so that Esc never closes two windows at once.
+  void ABBANDONA() override;
   void ELIMINA() override;
   void SALVA();  // F5: the state dialog
   void EDITFORM(int mode);

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +187,79 @@ TEST_F(CommdettTest, SeveralJobOrdersAreOpenAtOnceWithoutBlockingTheRegister) {
   EXPECT_TRUE(first->findChild<QPushButton*>("STAMPA")->isEnabled());
   for (COMMDETT* d : open) d->close();
   EXPECT_TRUE(QTest::qWaitFor([this] { return register_->findChildren<COMMDETT*>().isEmpty(); }, 20000));
+}
+
+// A stored job order walked by keys: Ctrl+Tab brings every tab in turn, the
+// pages of the loads and unloads tabs included, and comes back to the first;
+// Ctrl+PgUp goes the other way. Esc then closes the job order alone: the
+// register stays open.
+TEST_F(CommdettTest, EveryTabComesInTurnByKeysAndEscClosesTheJobOrderAlone) {
+  Job("LOTTO A", 1);
+  // The register as the menu opens it, in the main window's area.
+  QMdiArea area;
+  area.resize(1200, 900);
+  area.show();
+  OpenCommmainWindow(&area);
+  const QPointer<COMMMAIN> jobs = area.findChild<COMMMAIN*>();
+  ASSERT_TRUE(jobs);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  jobs->Table().GoTop();
+  jobs->EDITFORM(2);
+  ASSERT_EQ(jobs->findChildren<COMMDETT*>().size(), 1);
+  const QPointer<COMMDETT> job = jobs->findChildren<COMMDETT*>().front();
+  job->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(job));
+  const auto shown = [&job] {
+    QTabWidget* tabs = job->Tabs();
+    std::string where = tabs->tabText(tabs->currentIndex()).toStdString();
+    if (auto* inner = tabs->currentWidget()->findChild<QTabWidget*>("TCCOMCS"))
+      where += "/" + inner->tabText(inner->currentIndex()).toStdString();
+    return where;
+  };
+  // The status line names the keys that act on the tab shown.
+  std::map<std::string, QString> keys;
+  const auto* keysLine = job->findChild<QLabel*>("FTMSG");
+  ASSERT_NE(keysLine, nullptr) << "no status line of the keys";
+  std::vector<std::string> walked{shown()};
+  keys[walked.back()] = keysLine->text();
+  for (int i = 0; i < 12 && (walked.size() == 1 || walked.back() != walked.front()); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    walked.push_back(shown());
+    keys[walked.back()] = keysLine->text();
+  }
+  EXPECT_TRUE(keys["Composizione"].contains("F2 - Nuovo componente")) << keys["Composizione"].toStdString();
+  EXPECT_TRUE(keys["Composizione"].contains("F8 - Descrizione estesa")) << keys["Composizione"].toStdString();
+  EXPECT_TRUE(keys["Composizione"].contains("F4 - Abbandona")) << keys["Composizione"].toStdString();
+  EXPECT_FALSE(keys["Riepilogo"].contains("F8")) << "F8 does nothing there: " << keys["Riepilogo"].toStdString();
+  EXPECT_TRUE(keys["Carico/Ordini"].contains(QRegularExpression("F\\d+ - Compila ordini")))
+      << keys["Carico/Ordini"].toStdString();
+  EXPECT_TRUE(keys["Carico/Ordini"].contains("F2 - Nuovo documento")) << keys["Carico/Ordini"].toStdString();
+  EXPECT_EQ(walked, (std::vector<std::string>{"Composizione", "Particolari", "Riepilogo", "Lavorazioni",
+                                              "Carico/Ordini", "Carico/DDT", "Carico/Statini", "Carico/Fatture",
+                                              "Scarico/DDT", "Scarico/Fatture", "Composizione"}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(shown(), "Scarico/Fatture");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(shown(), "Scarico/DDT");
+
+  // Esc where the keys are: on the job order it closes it; on the register
+  // (a window manager may hand the keys back to it), with a job order open,
+  // it brings the job order forward and says so. Never both at once.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  ASSERT_TRUE(jobs) << "Esc on the job order closed the register too";
+  EXPECT_TRUE(jobs->isVisible()) << "Esc closed the register";
+  if (job && job->isVisible()) {
+    EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(job));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&job] { return job.isNull() || !job->isVisible(); }, 20000));
+  ASSERT_TRUE(jobs) << "Esc on the job order closed the register too";
+  EXPECT_TRUE(jobs->isVisible()) << "Esc on the job order closed the register too";
+  EXPECT_TRUE(QTest::qWaitFor([&jobs] { return jobs->findChildren<COMMDETT*>().isEmpty(); }, 20000));
 }
 
 TEST_F(CommdettTest, ANewJobOrderIsNumberedOnItsFirstSaveAndStaysOpen) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <string>
 
 #include "platform/rt/text.h"
 #include "tables/tables_gui_test_support.h"
@@ -53,6 +55,43 @@ TEST_F(CausaliWindowTest, NewReasonFromTheRadioButtonsThenChangeIt) {
   again.Button("MODIFICA")->click();
   again.Table().GoTop();
   EXPECT_EQ(again.Table().CAUSALE(), "_IC");
+}
+
+// A new reason chosen by keys alone: Tab into each group of radio buttons,
+// the arrows to the choice, F5. What the arrows land on is what is stored.
+TEST_F(CausaliWindowTest, TheArrowsInARadioGroupChooseWhatTheyLandOn) {
+  CAUSALI window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto focusName = [] {
+    return QApplication::focusWidget() == nullptr ? std::string("none")
+                                                   : QApplication::focusWidget()->objectName().toStdString();
+  };
+  const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+  const auto acted = testsupport::WhenModal<CAUSALIFORM>([&](CAUSALIFORM* form) {
+    QTest::keyClicks(form->Description(), "trasferimento tra sedi");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "RB_EMESSO");
+    key(Qt::Key_Up);
+    EXPECT_EQ(focusName(), "RB_NODOC");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "RB_FORNITORE");
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(focusName(), "RB_INTERNO");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "RB_INVARIATA");
+    key(Qt::Key_F5);
+  });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  ASSERT_TRUE(testsupport::WaitActedAndClosed(acted));
+  EXPECT_TRUE(sink_.Entries().empty()) << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  CAUSALTR stored({}, true, true);
+  stored.GoTop();
+  ASSERT_FALSE(stored.Eof());
+  EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "TRASFERIMENTO TRA SEDI");
+  EXPECT_EQ(stored.CAUSALE(), "_I_");
 }
 
 }  // namespace causali_test

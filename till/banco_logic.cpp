@@ -112,12 +112,25 @@ void BancoSale::TakeNewOperator() {
   t.SetOrder("TOT");
   t.OrderScope(db::DbServer::kTop, std::string("Z"));
   t.OrderScope(db::DbServer::kBottom, std::string("Z"));
+  const std::vector<std::string> sellers = operators_;
   for (t.GoTop(); !t.Eof(); t.Skip(1)) {
     const std::string taken = t.VENDITORE();
     std::erase_if(operators_, [&](const std::string& name) { return SameName(name, taken); });
   }
   t.ClearScope();
   if (operators_.empty()) {
+    // A till that closes as it opens would leave the clerk with nothing on
+    // the screen: the reason and the way out are said.
+    std::string busy;
+    for (const std::string& name : sellers) busy += (busy.empty() ? "" : ", ") + rt::RTrim(name);
+    shell::WARNING(
+        sellers.empty()
+            ? std::string("La vendita al dettaglio non è stata avviata: nessun operatore può vendere al banco.\r"
+                          "Vendono gli operatori con diritti \"V - Venditore\" o \"M - Manager\": i diritti si "
+                          "danno in Servizi > Operatori (Modifica operatore, \"Diritti\").")
+            : "La vendita al dettaglio non è stata avviata: ogni operatore che può vendere al banco ha già una "
+              "vendita aperta (" + busy + ").\rChiudere una di quelle vendite, oppure dare i diritti \"V - "
+              "Venditore\" o \"M - Manager\" a un altro operatore in Servizi > Operatori.");
     closed_ = true;
     return;
   }

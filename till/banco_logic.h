@@ -118,7 +118,8 @@ class BancoSale {
   };
 
   // `tillOperator` empty: a new till takes a free operator (Closed() when
-  // none is free); given: the operator's unfinished sale, in recovery mode.
+  // none is free, the clerk told why and where sellers are made); given:
+  // the operator's unfinished sale, in recovery mode.
   BancoSale(std::string_view tillOperator, Hooks hooks);
   ~BancoSale();
   BancoSale(const BancoSale&) = delete;

@@ -61,9 +61,41 @@ TEST_F(BancoTest, NewTillTakesTheLoggedOperatorAndASecondTheNextFreeOne) {
   EXPECT_TRUE(first.OperatorMode());
   BancoSale second("", {});
   EXPECT_EQ(second.TillOperator(), "MARIO          ");
+  // Every seller has a till: the third closes as it opens, and says why.
   BancoSale third("", {});
   EXPECT_TRUE(third.Closed());
-  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{
+                "La vendita al dettaglio non è stata avviata: ogni operatore che può vendere al banco ha già una "
+                "vendita aperta (CASSA, MARIO).\rChiudere una di quelle vendite, oppure dare i diritti \"V - "
+                "Venditore\" o \"M - Manager\" a un altro operatore in Servizi > Operatori."}));
+}
+
+// An operator who may not sell (a storekeeper) where no operator may: no
+// till opens, and the clerk is told where sellers are made.
+TEST_F(BancoTest, NoSellerAtAllKeepsTheTillClosedAndSaysWhereSellersAreMade) {
+  {
+    auto t = data::OpenTable("OPER");
+    for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+      ASSERT_TRUE(t->RLock());
+      t->PutText("DIRITTI", "A");
+      ASSERT_TRUE(t->Commit());
+      t->Unlock();
+    }
+  }
+  shell::Glob().operatorName = "MARIO";
+  BancoSale till("", {});
+  EXPECT_TRUE(till.Closed());
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            (std::vector<std::string>{
+                "La vendita al dettaglio non è stata avviata: nessun operatore può vendere al banco.\rVendono gli "
+                "operatori con diritti \"V - Venditore\" o \"M - Manager\": i diritti si danno in Servizi > "
+                "Operatori (Modifica operatore, \"Diritti\")."}));
+  EXPECT_EQ(OpenLines(), 0);
+  S_VCORR t({}, true, true);
+  t.SetOrder(0);
+  t.GoTop();
+  EXPECT_TRUE(t.Eof()) << "no reservation row is left";
 }
 
 // The till moves the stock of items a conversion may have moved too: the

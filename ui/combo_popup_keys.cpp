@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace ui {
 
@@ -43,8 +44,15 @@ class PopupCurrentItem : public QObject {
     auto* combo = qobject_cast<QComboBox*>(popup->parentWidget());
     if (combo == nullptr || combo->count() == 0) return false;
     QAbstractItemView* view = combo->view();
-    if (view == nullptr || view->currentIndex().isValid()) return false;
-    view->setCurrentIndex(combo->model()->index(0, combo->modelColumn(), combo->rootModelIndex()));
+    if (view == nullptr) return false;
+    // The value the box shows: its choice, or the text typed into an
+    // editable box when it is one of the items.
+    int shown = combo->currentIndex();
+    if (shown < 0 && combo->isEditable() && !combo->currentText().isEmpty())
+      shown = combo->findText(combo->currentText(), Qt::MatchFixedString);
+    if (shown < 0 && view->currentIndex().isValid()) return false;
+    const QModelIndex item = combo->model()->index(std::max(shown, 0), combo->modelColumn(), combo->rootModelIndex());
+    if (view->currentIndex() != item) view->setCurrentIndex(item);
     return false;
   }
 };

@@ -17,6 +17,16 @@
 namespace ui {
 namespace {
 
+// Shows `window`, gives `combo` the keys and opens its list by Alt+Down.
+void OpenByKeys(QWidget& window, QComboBox* combo) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return combo->view()->isVisible(); }, "the popup open"));
+}
+
 TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   InstallComboPopupKeys();
   InstallComboPopupKeys();  // once is enough
@@ -26,13 +36,8 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   combo->addItems({"Rimessa diretta", "Ri.Ba. 30 gg", "Bonifico 60 gg"});
   combo->setCurrentIndex(-1);
   layout->addWidget(combo);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  combo->setFocus();
-  QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, combo));
   QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return view->isVisible(); }, "the popup open"));
   ASSERT_TRUE(view->currentIndex().isValid());
   EXPECT_EQ(view->currentIndex().row(), 0);
   EXPECT_EQ(combo->currentIndex(), -1);  // nothing chosen by opening
@@ -48,6 +53,29 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   QTest::keyClick(view, Qt::Key_Escape);
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));
   EXPECT_TRUE(combo->hasFocus());
+}
+
+// A box that shows a value opens its popup on that value, also when the
+// value is the text of an editable box (a destination or an appearance
+// given back to the box): Down then takes the entry after it.
+TEST(ComboPopupKeys, APopupOpensOnTheValueItsBoxShows) {
+  InstallComboPopupKeys();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox(&window);
+  combo->setEditable(true);
+  combo->addItems({"SEDE", "MAGAZZINO NORD", "MAGAZZINO SUD"});
+  combo->setCurrentIndex(-1);
+  combo->setEditText("magazzino nord");
+  ASSERT_EQ(combo->currentIndex(), -1);
+  layout->addWidget(combo);
+  ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, combo));
+  QAbstractItemView* view = combo->view();
+  EXPECT_EQ(view->currentIndex().row(), 1);
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));
+  EXPECT_EQ(combo->currentText(), "MAGAZZINO SUD");
 }
 
 // Esc on a popup closes the popup only: a window's own Esc (a list that

@@ -20,6 +20,7 @@
 #include "ui/form_look.h"
 #include "ui/help_display.h"
 #include "ui/images.h"
+#include "ui/radio_keys.h"
 #include "ui/refused_keys.h"
 #include "ui/tab_keys.h"
 #include "ui/list_window.h"
@@ -198,6 +199,7 @@ void DetailDialog::showEvent(QShowEvent* event) {
   shown_ = true;
   SizeFieldsToContent(this);
   WatchRefusedKeys(this);
+  WatchRadioGroups(this);
   InstallTabKeys(this);
   FitCaption(this);
   FocusFirstField();

@@ -26,7 +26,8 @@
 // - On first show: the focus on the first field unless the subclass put it
 //   elsewhere (never on a bar button), single-line fields as wide as their
 //   characters, the dialog as wide as its caption (ui/form_look.h); a key a
-//   field refuses is said beside it (ui/refused_keys.h).
+//   field refuses is said beside it (ui/refused_keys.h); the arrows choose
+//   in a group of radio buttons (ui/radio_keys.h).
 // - Boxes shown by Save() and by the operations belong to this dialog.
 #ifndef ZUBO_UI_DETAIL_DIALOG_H_
 #define ZUBO_UI_DETAIL_DIALOG_H_

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <tuple>
 
+#include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/wait_for.h"
@@ -117,26 +118,10 @@ TEST_F(DetailDialogTest, AfterTheRefusalsBoxTheKeysAreInTheRefusedField) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
   dialog.code->setFocus();
   QTest::keyClicks(dialog.code, "abc");
-  bool answered = false;
-  auto answer = std::make_shared<std::function<void(int)>>();
-  *answer = [&answered, answer](int tries) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(top);
-      if (box == nullptr || !box->isVisible()) continue;
-      // The clerk's key reaches the box once it is the active window.
-      // A key at once would be typed ahead: the clerk reads the box first.
-      if (QApplication::activeWindow() == box && gui::QtMessageSink::TakesKeysNow()) {
-        answered = true;
-        QTest::keyClick(box, Qt::Key_Return);
-        return;
-      }
-      box->activateWindow();
-    }
-    if (tries > 0) QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
-  };
-  QTimer::singleShot(0, [answer] { (*answer)(zubo::testwait::kDeadlineMs / 10); });
+  // The clerk's key reaches the box once it is the active window.
+  const auto answered = gui::guitest::AnswerNextBoxWithReturn();
   QTest::keyClick(dialog.code, Qt::Key_Return);  // Enter is SALVA
-  ASSERT_TRUE(answered);
+  ASSERT_TRUE(*answered);
   EXPECT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }, 20000));
   EXPECT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::focusWidget() == dialog.name; }, 20000))
       << "the keys are in " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()

@@ -2,11 +2,14 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolTip>
 #include <QValidator>
+#include <algorithm>
 
 namespace ui {
 namespace refused_keys_internal {
@@ -111,6 +114,45 @@ class Watcher : public QObject {
   QString selection_;
 };
 
+// Watches the key presses of a drop-down list that takes no typing: a key
+// finds the entry that begins with what was typed (the keys typed close
+// together make one text, as the list's own search reads them); a key after
+// which no entry begins so is said beside the list, never lost in silence.
+class ListWatcher : public QObject {
+ public:
+  explicit ListWatcher(QComboBox* box) : QObject(box), box_(box) {
+    setObjectName("RefusedKeysWatcher");
+    clock_.start();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != box_ || event->type() != QEvent::KeyPress || box_->isEditable()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || typed.at(0).isSpace() ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+      return false;
+    const bool together = clock_.isValid() && clock_.elapsed() < QApplication::keyboardInputInterval();
+    clock_.restart();
+    search_ = together ? search_ + typed : typed;
+    // A key typed again and again walks the entries that begin with it.
+    QString sought = search_;
+    if (std::all_of(sought.begin(), sought.end(), [&](QChar c) { return c == sought.at(0); })) sought = sought.left(1);
+    for (int i = 0; i < box_->count(); ++i) {
+      if (box_->itemText(i).trimmed().startsWith(sought, Qt::CaseInsensitive)) return false;
+    }
+    const QString caption = FieldCaption(*box_);
+    ShowFieldNotice(box_, (caption.isEmpty() ? QString::fromUtf8("L'elenco") : "\"" + caption + "\"") +
+                              QString::fromUtf8(": nessuna voce comincia con \"%1\"").arg(search_));
+    return false;
+  }
+
+ private:
+  QComboBox* box_;
+  QElapsedTimer clock_;
+  QString search_;
+};
+
 }  // namespace refused_keys_internal
 
 void WatchRefusedKeys(QLineEdit* edit) {
@@ -120,6 +162,10 @@ void WatchRefusedKeys(QLineEdit* edit) {
 
 void WatchRefusedKeys(QWidget* root) {
   for (QLineEdit* edit : root->findChildren<QLineEdit*>()) WatchRefusedKeys(edit);
+  for (QComboBox* box : root->findChildren<QComboBox*>()) {
+    if (box->findChild<QObject*>("RefusedKeysWatcher", Qt::FindDirectChildrenOnly) == nullptr)
+      box->installEventFilter(new refused_keys_internal::ListWatcher(box));
+  }
 }
 
 void ShowFieldNotice(QWidget* field, const QString& notice) {

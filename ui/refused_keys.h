@@ -4,7 +4,9 @@
 // character does not belong there, or the field is full); a notice beside
 // the field names the field and what it takes, and the edit beeps. A field
 // that is read-only looks it (the window's background) and says so when
-// typed in. The list and detail bases
+// typed in. A key typed into a drop-down list that takes no typing, after
+// which no entry begins with what was typed, is said beside the list too.
+// The list and detail bases
 // watch every edit of their window when it is first shown; other windows
 // call WatchRefusedKeys themselves.
 #ifndef ZUBO_UI_REFUSED_KEYS_H_
@@ -17,7 +19,7 @@ class QWidget;
 
 namespace ui {
 
-// Watches every single-line edit under `root` (once each).
+// Watches every single-line edit and drop-down list under `root` (once each).
 void WatchRefusedKeys(QWidget* root);
 // Watches one edit.
 void WatchRefusedKeys(QLineEdit* edit);

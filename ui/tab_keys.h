@@ -11,7 +11,9 @@ class QWidget;
 namespace ui {
 
 // The keys act on the first visible tab strip of `window` (a tab widget, or
-// a tab bar of its own), skipping disabled pages and wrapping around. A
+// a tab bar of its own), skipping disabled pages and wrapping around; a page
+// with tabs of its own is walked through them first (its first tab on the
+// way forwards, its last on the way back), so that every tab comes in turn. A
 // window that already has a shortcut of its own on one of these keys keeps
 // its own and gets none.
 void InstallTabKeys(QWidget* window);

@@ -68,6 +68,7 @@
 #include "platform/testing/wait_for.h"
 #include "shell/dirscan.h"
 #include "shell/guses.h"
+#include "shell/oper.h"
 #include "shell/window/mainwindow.h"
 #include "ui/detail_dialog.h"
 #include "ui/list_window.h"
@@ -425,6 +426,48 @@ TEST_F(WindowKeys, ABarCommandByItsAltKeyOpensAWindowThatTakesKeys) {
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   QWidget* focus = QApplication::focusWidget();
   EXPECT_EQ(focus, agenda->List()) << "the focus is on " << (focus == nullptr ? "nothing" : focus->metaObject()->className());
+  main.SetLoggedIn(false);
+  main.close();
+}
+
+// A storekeeper alone at a workstation where no operator may sell:
+// "Corrispettivi" chosen from the menu by its keys, twice, opens no till and
+// says each time why and where sellers are made; no reservation is left.
+TEST_F(WindowKeys, ATillThatCannotOpenSaysWhyEachTime) {
+  std::string error;
+  ASSERT_TRUE(shell::SetOperator(shell::Glob().dataFolder, "cassiere", "A", "segreta", std::nullopt, &error)) << error;
+  shell::Glob().operatorName = "cassiere";
+  shell::Glob().rightsLetter = "A";
+  shell::MAINWINDOW main(false);
+  main.UpdateMenu();
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  const std::string told =
+      "La vendita al dettaglio non è stata avviata: nessun operatore può vendere al banco.\rVendono gli operatori con "
+      "diritti \"V - Venditore\" o \"M - Manager\": i diritti si danno in Servizi > Operatori (Modifica operatore, "
+      "\"Diritti\").";
+  for (int time = 1; time <= 2; ++time) {
+    sink_.Clear();
+    // The menu closed: a desktop's window manager hands the activation back
+    // to the main window; the offscreen platform leaves it on the menu.
+    if (QApplication::activeWindow() != &main) {
+      main.activateWindow();
+      QApplication::setActiveWindow(&main);
+    }
+    QTest::keyClick(&main, Qt::Key_M, Qt::AltModifier);
+    ASSERT_TRUE(zubo::testwait::WaitFor([] { return QApplication::activePopupWidget() != nullptr; },
+                                        "Alt+M opens the menu"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_O);
+    ASSERT_TRUE(zubo::testwait::WaitFor([this] { return !sink_.Texts(rt::RecordingSink::Event::Warning).empty(); },
+                                        "the till's refusal said"));
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning), std::vector<std::string>{told}) << "time " << time;
+    EXPECT_TRUE(main.MdiArea()->subWindowList().isEmpty()) << "time " << time;
+  }
+  auto reservations = data::OpenTable("S_VCORR", {}, true, true);
+  ASSERT_TRUE(reservations && reservations->IsOpen());
+  EXPECT_EQ(reservations->CountLive(), 0u);
   main.SetLoggedIn(false);
   main.close();
 }

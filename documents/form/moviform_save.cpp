@@ -174,6 +174,19 @@ std::string MoviformLogic::SavePass() {
     if (held == plant::UpcommResult::kLocked) shell::WARNING(kJobOrderHeld);
     return kJobOrderHeld;
   };
+  // A document the clerk saves without a row would take its numbers for
+  // nothing, or keep an imported invoice none of whose lines came in: asked
+  // first, "No" the default (rows a conversion or the pending expenses bring
+  // come with the save itself).
+  const auto emptyRefused = [this] {
+    return askIfEmpty_ && !st_.LDAORDINE && !st_.LDADIVERSI && st_.ASPESE.empty() &&
+           std::none_of(st_.ARIGHE.begin(), st_.ARIGHE.end(),
+                        [](const RowEntry& r) { return r.state != 1 && r.state != 3; }) &&
+           !shell::ConfirmDefaultNo("Il documento non contiene righe.\r\rConfermi il salvataggio ?");
+  };
+  // The import stored the header for its lines: to the clerk the document
+  // is still a new one.
+  if (!firstPass && importPending_ && emptyRefused()) return kRefusedEmpty;
   if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
     // A stored number or date is never written over by an empty one.
     if (rt::AllTrim(c.CNUMDOC).empty() && !rt::AllTrim(header_->NUMDOC()).empty()) {
@@ -194,15 +207,7 @@ std::string MoviformLogic::SavePass() {
       focus_ = "CNUMDOC";
       return "Alcuni caratteri non sono ammessi nel n. documento !";
     }
-    // A new document saved by the clerk without a row would take its
-    // numbers for nothing: asked first (rows a conversion or the pending
-    // expenses bring come with the save itself).
-    if (askIfEmpty_ && !st_.LDAORDINE && !st_.LDADIVERSI && st_.ASPESE.empty() &&
-        std::none_of(st_.ARIGHE.begin(), st_.ARIGHE.end(),
-                     [](const RowEntry& r) { return r.state != 1 && r.state != 3; }) &&
-        !shell::CONFERMA("Il documento non contiene righe.\r\rConfermi il salvataggio ?")) {
-      return kRefusedEmpty;
-    }
+    if (emptyRefused()) return kRefusedEmpty;
     if (!typed.empty()) {
       // The duplicate question comes before any number is taken, so that a
       // refusal leaves every counter as it was.

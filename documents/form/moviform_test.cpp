@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,10 +31,16 @@
 #include "documents/rows/doc_actions.h"
 #include "items/item_list.h"
 #include "platform/gui/box_reader_test_util.h"
+#include "platform/gui/function_keys.h"
+#include "platform/gui/message_box_test_util.h"
 #include "platform/gui/qt_message_sink.h"
 #include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
+#include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
+#include "records/allegati.h"
+#include "ui/button_keys.h"
+#include "ui/refused_keys.h"
 
 namespace documents::form {
 namespace {
@@ -1102,6 +1110,127 @@ TEST_F(MoviformWindowTest, TheSameCustomerLeftAgainKeepsThePaymentAndDiscountSet
   EXPECT_EQ(payment->currentText(), "");
   EXPECT_EQ(discount->text(), "");
   if (form) form->close();
+}
+
+// A refused save in a real box: once Return closes it, the keys are in the
+// field the box names, and what the clerk types next lands there.
+TEST_F(MoviformWindowTest, AfterARefusalsBoxTheKeysTypedLandInTheFieldItNames) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  // The form opened from a list in the main window, as the program does.
+  QWidget main;
+  main.resize(1200, 900);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QPointer<MOVIFORM> form = EDITFORM(&main, Params("A", "D"));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, "the form's first field with the keys"));
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CNUMDOC");
+  const auto answered = gui::guitest::AnswerNextBoxWithReturn();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);  // "Inserire il Fornitore"
+  ASSERT_TRUE(QTest::qWaitFor([&answered] { return *answered; }, gui::guitest::kBoxDeadlineMs));
+  ASSERT_TRUE(WaitForQueuedWork());
+  QTest::qWait(300);  // the window manager's turn
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form.data(); }, "the form active again"));
+  ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, "a widget with the keys"));
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  // The number typed there, as if the keys were still in the number, is
+  // no supplier: the box says so, the keys are not lost in silence.
+  QTest::keyClicks(QApplication::focusWidget(), "123");
+  EXPECT_EQ(ui::LastRefusedKeyNotice().toStdString(), "\"Fornitore\": nessuna voce comincia con \"123\"");
+  EXPECT_EQ(form->findChild<QComboBox*>("CCBNOME")->currentText(), "");
+  QTest::qWait(QApplication::keyboardInputInterval() + 100);  // the clerk reads it
+  QTest::keyClicks(QApplication::focusWidget(), "VERDI");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(form->findChild<QComboBox*>("CCBNOME")->currentText().toStdString(), "VERDI FORNITURE");
+  EXPECT_EQ(form->findChild<QLineEdit*>("CNUMDOC")->text(), "") << "the supplier's name went into the number";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
+}
+
+// A clerk who answers the question about a document without rows with
+// Return: its default button; the other questions as scripted.
+class ReturnAnswersSink final : public rt::ForwardingSink {
+ public:
+  explicit ReturnAnswersSink(rt::RecordingSink& inner) : ForwardingSink(inner), inner_(inner) {}
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    if (text.starts_with("Il documento non contiene righe")) inner_.AnswerNext(defaultYes);
+    return Next().Ask(title, text, defaultYes);
+  }
+
+ private:
+  rt::RecordingSink& inner_;
+};
+
+// A received invoice none of whose lines found its item is a document
+// without rows like any new one: F5 asks first, Return answers "No" and
+// leaves the import pending (nothing more stored, the window open); Esc then
+// takes the document and its attached file out again.
+TEST_F(MoviformWindowTest, AnImportWithoutRowsAsksBeforeItsSaveAndReturnKeepsItPending) {
+  shell::Glob().settings.iFatFM = false;
+  testing_support::TempDir dir;
+  const std::string path = dir.file("senza_righe.xml");
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<p:FatturaElettronica versione="FPR12" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2">
+ <FatturaElettronicaHeader><DatiTrasmissione><IdTrasmittente><IdPaese>IT</IdPaese><IdCodice>01234567890</IdCodice>
+  </IdTrasmittente><ProgressivoInvio>1</ProgressivoInvio><FormatoTrasmissione>FPR12</FormatoTrasmissione>
+  <CodiceDestinatario>0000000</CodiceDestinatario></DatiTrasmissione><CedentePrestatore><DatiAnagrafici>
+  <IdFiscaleIVA><IdPaese>IT</IdPaese><IdCodice>00743110157</IdCodice></IdFiscaleIVA>
+  <Anagrafica><Denominazione>Fornitore Uno</Denominazione></Anagrafica></DatiAnagrafici></CedentePrestatore>
+  <CessionarioCommittente><DatiAnagrafici><CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale><Anagrafica>
+  <Denominazione>NOI</Denominazione></Anagrafica></DatiAnagrafici></CessionarioCommittente>
+ </FatturaElettronicaHeader>
+ <FatturaElettronicaBody><DatiGenerali><DatiGeneraliDocumento><TipoDocumento>TD01</TipoDocumento>
+  <Divisa>EUR</Divisa><Data>2026-03-15</Data><Numero>101</Numero></DatiGeneraliDocumento></DatiGenerali>
+  <DatiBeniServizi><DettaglioLinee><NumeroLinea>1</NumeroLinea><CodiceArticolo><CodiceTipo>COD</CodiceTipo>
+   <CodiceValore>SUP-9</CodiceValore></CodiceArticolo><Descrizione>Dado</Descrizione><Quantita>1.00</Quantita>
+   <PrezzoUnitario>10.00</PrezzoUnitario><PrezzoTotale>10.00</PrezzoTotale><AliquotaIVA>22.00</AliquotaIVA>
+  </DettaglioLinee><DatiRiepilogo><AliquotaIVA>22.00</AliquotaIVA><ImponibileImporto>10.00</ImponibileImporto>
+  <Imposta>2.20</Imposta></DatiRiepilogo></DatiBeniServizi></FatturaElettronicaBody></p:FatturaElettronica>)";
+  ReturnAnswersSink boxes(sink_);
+  rt::ScopedMessageSink scoped(boxes);
+  QPointer<MOVIFORM> form = OpenNew("A", "F");
+  ASSERT_TRUE(form);
+  const int importKey = ui::NamedKey(form->Button("FATX")->toolTip());
+  ASSERT_GT(importKey, 0) << form->Button("FATX")->toolTip().toStdString();
+  const QKeyCombination keys = gui::FunctionKeys::Sequence(importKey)[0];
+  sink_.ChooseNext(path);
+  QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+  ASSERT_TRUE(WaitFor([&] { return !sink_.Texts(rt::RecordingSink::Event::Warning).empty(); }, "the lines refused"));
+  ASSERT_EQ(sink_.Texts(rt::RecordingSink::Event::Warning)[0].rfind("Righe della fattura non importate", 0), 0u);
+  ASSERT_EQ(Headers(), 1) << "the import stores its header";
+  const std::string attached = AttachmentFolder() + "senza_righe.xml";
+  ASSERT_TRUE(std::filesystem::exists(attached));
+  ASSERT_TRUE(WaitForQueuedWork());
+
+  sink_.Clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitForQueuedWork());
+  EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Question),
+            std::vector<std::string>{"Il documento non contiene righe.\r\rConfermi il salvataggio ?"});
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible()) << "Return saved the empty invoice";
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Error).empty())
+      << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+  {
+    MOVIDOC h({}, true, true);
+    h.GoTop();
+    ASSERT_FALSE(h.Eof());
+    EXPECT_EQ(rt::AllTrim(h.NUMDOC()), "101");
+  }
+
+  // Esc leaves the pending import: nothing of it stays.
+  sink_.AnswerNext(true);  // leave it, if asked
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the form closed by Esc"));
+  EXPECT_EQ(Headers(), 0);
+  DOC attachments({}, true, true);
+  EXPECT_EQ(attachments.CountLive(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(attached));
 }
 
 }  // namespace

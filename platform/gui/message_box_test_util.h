@@ -10,9 +10,12 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+#include "platform/gui/qt_message_sink.h"
 
 namespace gui::guitest {
 
@@ -36,6 +39,30 @@ inline void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
     QTimer::singleShot(10, [poll] { (*poll)(); });
   };
   QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+// Answers the next box with Return once it is the active window and takes
+// keys, as a clerk who reads it first (a key at once would be typed ahead);
+// a box not active yet is activated, as a desktop does. The flag turns true
+// once answered; it stays false when no box came in time.
+inline std::shared_ptr<bool> AnswerNextBoxWithReturn() {
+  auto answered = std::make_shared<bool>(false);
+  auto answer = std::make_shared<std::function<void(int)>>();
+  *answer = [answered, answer](int tries) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (box == nullptr || !box->isVisible()) continue;
+      if (QApplication::activeWindow() == box && QtMessageSink::TakesKeysNow()) {
+        *answered = true;
+        QTest::keyClick(box, Qt::Key_Return);
+        return;
+      }
+      box->activateWindow();
+    }
+    if (tries > 0) QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
+  };
+  QTimer::singleShot(0, [answer] { (*answer)(kBoxDeadlineMs / 10); });
+  return answered;
 }
 
 // The captions of the box's buttons, sorted.
