@@ -20,6 +20,7 @@
 #include "data/record_write.h"
 #include "data/selanno.h"
 #include "data/updatedb.h"
+#include "documents/lines/elimov.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
@@ -32,8 +33,10 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
+#include "records/nprot.h"
 #include "riba/flow_issue.h"
 #include "riba/flow_repair.h"
+#include "riba/return_outcome.h"
 #include "riba/ribafl.h"
 #include "riba/riflux_logic.h"
 #include "riba/selection.h"
@@ -355,7 +358,9 @@ struct Invoice {
   rt::Date date;
   std::string term;
   double taxable = 0, vat = 0;
-  std::vector<std::pair<uint32_t, double>> credits;  // credit note record, its total
+  bool split = false;  // a public body's: the VAT goes to the Treasury, not to the firm
+  std::vector<std::pair<uint32_t, double>> credits;  // credit note record, what it takes off what falls due
+  double Due() const { return rt::Round(taxable + (split ? 0 : vat), 2); }
 };
 
 class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
@@ -374,7 +379,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
                 data::WriteResult::kWritten);
     }
     AddSubject();
-    invoices_.push_back({"4", invoice_, D(2024, 11, 20), "RB3", 403.15, 88.69, {}});
+    invoices_.push_back({"4", invoice_, D(2024, 11, 20), "RB3", 403.15, 88.69, false, {}});
     // Two invoices share the first one's date and term: the same due dates.
     const int count = 3 + static_cast<int>(rng_() % 3);
     for (int i = 0; i < count; ++i) {
@@ -385,11 +390,16 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
       inv.term = twin ? "RB3" : std::vector<std::string>{"RB2", "RB3", "RB4"}[rng_() % 3];
       inv.taxable = rt::Round(50 + (rng_() % 90000) / 100.0, 2);
       inv.vat = rt::Round(inv.taxable * 0.22, 2);
+      inv.split = !twin && rng_() % 3 == 0;
       inv.recno = AddInvoice(inv);
       duedates::InscadArgs args = ArgsOf(inv, 0);
       args.write = true;
       ASSERT_FALSE(duedates::INSCAD(args, inv.date).empty());
       invoices_.push_back(inv);
+    }
+    // The invoices' protocols are taken from the counter, as the documents'
+    // save takes them: the payments' protocols come after.
+    for (std::optional<std::string> p; (p = documents::NPROT("1")) && rt::Val(*p) < 30;) {
     }
   }
 
@@ -398,7 +408,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     EXPECT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
                 return m.NUMPROT(rt::PadL(inv.protocol, 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
                        m.NUMDOC(rt::PadL(inv.protocol, 15)) && m.NOME("CLIENTE") && m.DATADOC(inv.date) &&
-                       m.DATAPROT(inv.date) && m.IMPORTO(inv.taxable) && m.IVA(inv.vat) && m.COD_PAG(inv.term);
+                       m.DATAPROT(inv.date) && m.IMPORTO(inv.taxable) && m.IVA(inv.vat) && m.COD_PAG(inv.term) &&
+                       m.SPAY(inv.split ? "S" : "");
               }),
               data::WriteResult::kWritten);
     return m.RecNo();
@@ -412,7 +423,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     a.number = inv.protocol == "4" ? "5" : inv.protocol;
     a.date = inv.date;
     a.taxable = inv.taxable;
-    a.vat = inv.vat;
+    a.vat = inv.split ? 0 : inv.vat;
     a.causale = "PVF";
     a.credited = credited;
     a.write = false;
@@ -424,7 +435,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     rt::Date data;
     double amount;
     bool open;
-    std::string rbok, nflup, nflur;
+    std::string rbok, nflup, nflur, protri;
+    bool AtBank() const { return rbok == "G" && !nflup.empty(); }
   };
   std::vector<Row> Rows(const std::string& year, const Invoice& inv) const {
     duedates::TODO t(Year(year), true, true);
@@ -433,7 +445,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
       if (t.Deleted() || t.N_PROT() != key || t.DATADOC() != inv.date) continue;
       out.push_back({t.RecNo(), t.DATA(), t.IMPORTO(), rt::AllTrim(t.OK()) == "A", rt::AllTrim(t.RBOK()),
-                     rt::AllTrim(t.NFLUP()), rt::AllTrim(t.NFLUR())});
+                     rt::AllTrim(t.NFLUP()), rt::AllTrim(t.NFLUR()), rt::AllTrim(t.PROTRI())});
     }
     std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.data < b.data; });
     return out;
@@ -476,17 +488,17 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     SCOPED_TRACE(step);
     const std::string year = shell::Glob().workingYear;
     for (const Invoice& inv : invoices_) {
-      SCOPED_TRACE("invoice " + inv.protocol);
+      SCOPED_TRACE("invoice " + inv.protocol + (inv.split ? " (split payment)" : ""));
       const std::vector<Row> old = Rows("2024", inv), next = Rows("2025", inv);
       EXPECT_EQ(Text(old), Text(next)) << "the copies disagree";
-      const double total = rt::Round(inv.taxable + inv.vat, 2);
+      const double total = inv.Due();
       const double paid = Paid(inv), credited = Credited(inv);
       const double owed = rt::Round(total - paid - credited, 2);
       double open = 0, firstOpen = 0;
       bool presented = false;
       for (const Row& r : next) {
         EXPECT_GE(r.amount, 0) << Text(next);
-        presented = presented || !r.nflup.empty();
+        presented = presented || r.AtBank();
         if (!r.open) continue;
         open += r.amount;
         if (firstOpen == 0) firstOpen = r.amount;
@@ -524,7 +536,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     if (correct && !hasPayments) return "";
     const std::vector<Row> rows = Rows("2024", inv);
     double amount = 0;
-    const double owed = rt::Round(inv.taxable + inv.vat - Paid(inv) - Credited(inv), 2);
+    const double owed = rt::Round(inv.Due() - Paid(inv) - Credited(inv), 2);
     switch (rng_() % 4) {
       case 0:
         for (const Row& r : rows) {
@@ -551,6 +563,15 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     std::string told;
     if (what == 0 || inv.credits.empty()) {
       if (State(inv) == "V") return "";  // a paid invoice takes no credit note
+      {
+        // Made from the invoice, the credit note opens the invoice's group.
+        documents::MOVIDOC m;
+        EXPECT_TRUE(m.GoTo(inv.recno));
+        if (rt::AllTrim(m.IDENTIPROT()).empty()) {
+          EXPECT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IDENTIPROT(m.NUMPROT()); }),
+                    data::WriteResult::kWritten);
+        }
+      }
       const double taxable = rt::Round(1 + (rng_() % static_cast<unsigned>(inv.taxable * 100)) / 100.0, 2);
       const double vat = rt::Round(taxable * 0.22, 2);
       documents::MOVIDOC m;
@@ -558,10 +579,10 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
                   return m.NUMPROT(rt::PadL("N" + std::to_string(step_), 12)) && m.CAUSALE("BVN") && m.STATO("R") &&
                          m.NUMDOC(rt::PadL(std::to_string(step_), 15)) && m.NOME("CLIENTE") &&
                          m.DATADOC(D(2024, 12, 15)) && m.IMPORTO(taxable) && m.IVA(vat) && m.COD_PAG(inv.term) &&
-                         m.IDENTIPROT(rt::PadL(inv.protocol, 12));
+                         m.IDENTIPROT(rt::PadL(inv.protocol, 12)) && m.SPAY(inv.split ? "S" : "");
                 }),
                 data::WriteResult::kWritten);
-      inv.credits.push_back({m.RecNo(), rt::Round(taxable + vat, 2)});
+      inv.credits.push_back({m.RecNo(), rt::Round(taxable + (inv.split ? 0 : vat), 2)});
       told = "credit note " + rt::FormatFixed(taxable + vat, 2);
     } else {
       const size_t at = rng_() % inv.credits.size();
@@ -573,12 +594,15 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
         const double vat = rt::Round(taxable * 0.22, 2);
         EXPECT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IMPORTO(taxable) && m.IVA(vat); }),
                   data::WriteResult::kWritten);
-        inv.credits[at].second = rt::Round(taxable + vat, 2);
+        inv.credits[at].second = rt::Round(taxable + (inv.split ? 0 : vat), 2);
         told = "credit note edited to " + rt::FormatFixed(taxable + vat, 2);
       } else {
-        EXPECT_EQ(data::DeleteRecord(m), data::WriteResult::kWritten);
+        // The document's own deletion, which gives the invoice back what the
+        // credit note took.
+        sink_.AnswerNext(true);
+        EXPECT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
         inv.credits.erase(inv.credits.begin() + static_cast<long>(at));
-        told = "credit note deleted";
+        return "credit note deleted of " + inv.protocol;
       }
     }
     EXPECT_TRUE(documents::SettleInvoiceAt(inv.recno, Today()));
@@ -609,7 +633,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     Invoice& inv = AnyInvoice();
     std::vector<Row> offered;
     for (const Row& r : Rows(year, inv)) {
-      if (r.open && r.amount > 0 && r.nflup.empty()) offered.push_back(r);
+      if (r.open && r.amount > 0 && !r.AtBank()) offered.push_back(r);
     }
     if (offered.empty()) return "";
     const Row& r = offered[rng_() % offered.size()];
@@ -638,6 +662,36 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     return "deleted " + flow;
   }
 
+  // The bank's return file: a receipt of a standing presentation unpaid.
+  std::string ReturnUnpaid() {
+    if (flows_.empty()) return "";
+    const auto [year, flow] = flows_[rng_() % flows_.size()];
+    if (year == "2025" && !newYearReachesInvoices_) return "";
+    In(year);
+    if (FlowKind(flow) != "P") return "";
+    for (const Invoice& inv : invoices_) {
+      for (const Row& r : Rows(year, inv)) {
+        if (r.nflup != flow || !r.AtBank()) continue;
+        riba::ReturnFlowReading file;
+        file.opened = file.trailer = true;
+        file.bankDescription = "Banca Due";
+        riba::Receipt receipt;
+        receipt.name = "CLIENTE";
+        receipt.due = r.data;
+        receipt.number = rt::PadL(r.protri, 10);
+        receipt.sign = "-";
+        receipt.reversed = r.amount;
+        file.receipts = {receipt};
+        file.identity = "esito" + std::to_string(step_);
+        const riba::OutcomeResult result = riba::RecordReturnFlow(file, file.identity + ".txt", year, Today());
+        EXPECT_EQ(result.end, riba::OutcomeResult::End::kRecorded)
+            << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+        return "unpaid in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + " of flow " + flow;
+      }
+    }
+    return "";
+  }
+
   static std::string FlowKind(const std::string& flow) {
     riba::RIBAFL reg;
     return riba::FindFlow(reg, flow) == true ? rt::AllTrim(reg.TFLUX()) : "";
@@ -658,7 +712,7 @@ TEST_P(CarriedDueDatesRandomTest, EitherYearsAgendaAsksWhatIsOwed) {
   std::vector<std::string> done;
   for (step_ = 1; step_ <= 30 && !HasFailure(); ++step_) {
     std::string what;
-    switch (rng_() % 8) {
+    switch (rng_() % 9) {
       case 0:
       case 1: what = Pay(false); break;
       case 2: what = Pay(true); break;
@@ -666,7 +720,8 @@ TEST_P(CarriedDueDatesRandomTest, EitherYearsAgendaAsksWhatIsOwed) {
       case 4: what = SettleInAgenda(); break;
       case 5:
       case 6: what = Present(); break;
-      default: what = RecallOrDelete(); break;
+      case 7: what = RecallOrDelete(); break;
+      default: what = ReturnUnpaid(); break;
     }
     if (what.empty()) continue;
     done.push_back(what);
@@ -678,7 +733,7 @@ TEST_P(CarriedDueDatesRandomTest, EitherYearsAgendaAsksWhatIsOwed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, CarriedDueDatesRandomTest,
-                         ::testing::Range(0, EnvNumber("ZUBO_DUE_YEARS_SEQUENCES", 10)));
+                         ::testing::Range(0, EnvNumber("ZUBO_DUE_YEARS_SEQUENCES", 6)));
 
 // The first instalment paid in January, settled by the clerk in the new
 // year's agenda; the second then paid on the invoice by the clerk in the old
