@@ -123,7 +123,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     shell::Globals& g = shell::Glob();
     g.workingYear = year;
     g.yearFolder = Year(year);
-    data::SetTableFolders({root_.path(), root_.path(), Year(year)});
+    data::SetTableFolders({root_.path(), program_.empty() ? root_.path() : program_, Year(year)});
   }
 
   uint32_t AddDocument(const char* causale, const char* protocol, const std::string& group, double taxable,
@@ -213,9 +213,11 @@ class CarriedDueDatesTest : public ::testing::Test {
   }
 
   // The clerk in `year` presents the due date `recno` of that year's agenda,
-  // due on `due`, alone in a new flow. The flow's end and number.
+  // due on `due`, alone in a new flow; `meanwhile` is done while the
+  // selection stands open. The flow's end and number.
   riba::FlowResult IssueFlow(const std::string& year, const rt::Date& due, uint32_t recno,
-                             const std::string& description, const rt::Date& today) {
+                             const std::string& description, const rt::Date& today,
+                             const std::function<void()>& meanwhile = {}) {
     In(year);
     EXPECT_TRUE(riba::EmptyWorkTable());
     auto todo = riba::OpenTodo();
@@ -223,6 +225,10 @@ class CarriedDueDatesTest : public ::testing::Test {
     riba::FillWorkTable(*todo, work, {due, due, false, "P", ""});
     for (work.GoTop(); !work.Eof(); work.Skip()) {
       riba::SetTick(work, static_cast<uint32_t>(work.NREC()) == recno ? "X" : " ");
+    }
+    if (meanwhile) {
+      meanwhile();
+      In(year);
     }
     riba::FlowRequest request = testsupport::FlowRequestTo(description);
     const riba::TickCount count = riba::Ritot(work);
@@ -233,7 +239,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     env.sia = "A1B2C";
     fs::create_directories(root_.file("export"));
     env.exportFolder = root_.file("export/");
-    env.programFolder = root_.path() + "/";
+    env.programFolder = (program_.empty() ? root_.path() : program_) + "/";
     env.dataFolder = root_.path() + "/";
     env.workingYear = year;
     env.today = today;
@@ -256,6 +262,7 @@ class CarriedDueDatesTest : public ::testing::Test {
   rt::RecordingSink sink_;
   rt::ScopedMessageSink sinkGuard_{sink_};
   uint32_t invoice_ = 0;
+  std::string program_;  // the program folder of the workstation at work; empty: the first one's
 };
 
 TEST_F(CarriedDueDatesTest, EachRoadChangesBothYearsAgendasAlike) {
@@ -795,6 +802,51 @@ TEST_F(CarriedDueDatesTest, ACopyWhoseDateWasMovedByHandFollowsTheOldYearsSettle
   sink_.Clear();
   duedates::INSCAD(Args(0), D(2025, 1, 15));
   EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+}
+
+// The selection of the new year stands open on an instalment while the
+// clerk of the old year presents it, or takes its payment: the new year's
+// flow is refused, and the instalment stands in one live flow at most.
+TEST_F(CarriedDueDatesTest, ASelectionOpenInTheNewYearNeverSendsWhatTheOldYearPresentedOrWasPaid) {
+  In("2024");
+  AddSubject();
+  In("2025");
+  AddSubject();
+  const auto selectInTheNewYear = [&](const std::string& description, const std::function<void()>& meanwhile) {
+    return IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), description, D(2025, 1, 9), meanwhile);
+  };
+  const auto presentedInTheOldYear = [&] {
+    ASSERT_EQ(IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Vecchio", D(2025, 1, 9)).end,
+              riba::FlowEnd::kClosed)
+        << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  };
+  // The other workstation has a program folder, and a work table, of its own.
+  const std::string other = root_.file("ws2");
+  fs::create_directory(other);
+  const data::TableDef* work = data::FindTable("S_RIBA");
+  ASSERT_EQ(data::CREAMYDB(other + "/", std::span(&work, 1), true, {}), "");
+  const auto atTheOtherWorkstation = [&](const std::function<void()>& f) {
+    program_ = other;
+    f();
+    program_.clear();
+  };
+  riba::FlowResult r = selectInTheNewYear("Nuovo", [&] { atTheOtherWorkstation(presentedInTheOldYear); });
+  EXPECT_NE(r.end, riba::FlowEnd::kClosed);
+  EXPECT_TRUE(r.reselect);
+  const std::vector<std::string> presented{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+
+  // The customer pays the first two instalments meanwhile.
+  r = IssueFlow("2025", D(2025, 1, 31), DueOn("2025", D(2025, 1, 31)), "Nuovo", D(2025, 1, 9), [&] {
+    In("2024");
+    ASSERT_TRUE(documents::PayDocument(invoice_, 327.88, D(2025, 1, 9)));
+  });
+  EXPECT_NE(r.end, riba::FlowEnd::kClosed);
+  EXPECT_TRUE(r.reselect);
+  EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 X2400001", "31/01/25 163,94 X",
+                                                       "28/02/25 163,96 A"}));
+  EXPECT_EQ(Agenda("2024"), Agenda("2025"));
 }
 
 // An instalment presented in December, before the new year is made: its
