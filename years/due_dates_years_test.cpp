@@ -802,6 +802,13 @@ TEST_F(CarriedDueDatesTest, ACopyWhoseDateWasMovedByHandFollowsTheOldYearsSettle
   sink_.Clear();
   duedates::INSCAD(Args(0), D(2025, 1, 15));
   EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+
+  // The last one settled in the old year's agenda: the invoice is paid.
+  SettleInAgenda("2024", D(2025, 2, 28), D(2025, 2, 20));
+  EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 X", "15/02/25 163,94 X", "28/02/25 163,96 X"}));
+  documents::MOVIDOC m(Year("2024"), true, true);
+  ASSERT_TRUE(m.GoTo(invoice_));
+  EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
 }
 
 // The selection of the new year stands open on an instalment while the
