@@ -907,5 +907,41 @@ TEST_F(RecalledAfterTheYearChangeTest, BothCopiesComeBackAndArePresentedOnce) {
   EXPECT_TRUE(work.Eof());
 }
 
+// December's receipt returned unpaid, its outcome recorded by the clerk in
+// the new year: both records of the instalment take it, and it is offered
+// to the next presentation once.
+TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOldYear) {
+  std::string receipt;
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    receipt = rt::AllTrim(t.PROTRI());
+  }
+  ASSERT_FALSE(receipt.empty());
+  riba::ReturnFlowReading file;
+  file.opened = file.trailer = true;
+  file.bankDescription = "Banca Due";
+  riba::Receipt r;
+  r.name = "CLIENTE";
+  r.due = D(2024, 12, 31);
+  r.number = rt::PadL(receipt, 10);
+  r.sign = "-";
+  r.reversed = 163.94;
+  file.receipts = {r};
+  file.identity = "esito-gennaio";
+  In("2025");
+  const riba::OutcomeResult outcome = riba::RecordReturnFlow(file, "esito.txt", "2025", D(2025, 1, 9));
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  const auto states = [&](const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUP()) + "|" +
+           rt::AllTrim(t.NFLUE());
+  };
+  EXPECT_EQ(states("2025"), "A|R||" + outcome.flow);
+  EXPECT_EQ(states("2024"), states("2025"));
+}
+
 }  // namespace
 }  // namespace years
