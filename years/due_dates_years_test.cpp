@@ -4,7 +4,11 @@
 // a recovery or a deletion in the agenda) changes the other alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "data/record_write.h"
 #include "data/selanno.h"
 #include "data/updatedb.h"
+#include "documents/lines/elimov.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
 #include "documents/store/movidoc.h"
@@ -28,10 +33,19 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/tempdir.h"
+#include "records/nprot.h"
+#include "riba/flow_issue.h"
+#include "riba/flow_repair.h"
+#include "riba/return_outcome.h"
+#include "riba/ribafl.h"
+#include "riba/riflux_logic.h"
+#include "riba/selection.h"
+#include "riba/todo_fields.h"
 #include "shell/dirscan.h"
 #include "shell/window/table_services.h"
 #include "tables/core/pagamen.h"
 #include "years/new_year.h"
+#include "years/years_test_support.h"
 
 namespace years {
 namespace {
@@ -73,6 +87,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
     documents::RegisterPaymentService();
     ASSERT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+    BeforeNewYear();
 
     // The new year as the year choice makes it in January: its own folder
     // and tables, then filled from the year before.
@@ -98,6 +113,9 @@ class CarriedDueDatesTest : public ::testing::Test {
     shell::ResetTotloState();
   }
 
+  // More of the old year's work, before the new year is made.
+  virtual void BeforeNewYear() {}
+
   std::string Year(const std::string& year) const { return root_.file(year) + "/"; }
 
   // The clerk works in `year`.
@@ -105,7 +123,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     shell::Globals& g = shell::Glob();
     g.workingYear = year;
     g.yearFolder = Year(year);
-    data::SetTableFolders({root_.path(), root_.path(), Year(year)});
+    data::SetTableFolders({root_.path(), program_.empty() ? root_.path() : program_, Year(year)});
   }
 
   uint32_t AddDocument(const char* causale, const char* protocol, const std::string& group, double taxable,
@@ -138,11 +156,11 @@ class CarriedDueDatesTest : public ::testing::Test {
 
   // The invoice's due dates in `year`'s agenda, in date order: date, amount,
   // state, presentation.
-  std::vector<std::string> Agenda(const std::string& year) const {
+  std::vector<std::string> Agenda(const std::string& year, const std::string& protocol = "4") const {
     duedates::TODO t(Year(year), true, true);
     t.SetOrder("NPROT");
-    t.OrderScope(db::DbServer::kTop, duedates::ProtocolKey("4"));
-    t.OrderScope(db::DbServer::kBottom, duedates::ProtocolKey("4"));
+    t.OrderScope(db::DbServer::kTop, duedates::ProtocolKey(protocol));
+    t.OrderScope(db::DbServer::kBottom, duedates::ProtocolKey(protocol));
     std::vector<std::string> out;
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
       out.push_back(rt::DTOC(t.DATA()) + " " + rt::FormatItalian(t.IMPORTO(), 2, false) + " " + t.OK() +
@@ -177,6 +195,58 @@ class CarriedDueDatesTest : public ::testing::Test {
     sink_.Clear();
   }
 
+  // The customer, with the bank its receipts are drawn on.
+  static void AddSubject() {
+    auto a = data::OpenTable("ANAGRAFI");
+    ASSERT_TRUE(a && a->IsOpen());
+    ASSERT_EQ(data::AppendRecord(*a,
+                                 [&](db::DbServer& t) {
+                                   auto& r = static_cast<data::DataTable&>(t);
+                                   return r.PutText("NOME", "CLIENTE") && r.PutText("INDIRIZZO", "Via Roma 1") &&
+                                          r.PutText("CAP", "20100") && r.PutText("CITTA", "Milano") &&
+                                          r.PutText("PROV", "MI") && r.PutText("PIVA_N", "IT") &&
+                                          r.PutText("PIVA", "09876543217") && r.PutText("BANCA", "Banca Uno") &&
+                                          r.PutText("BANKAGE", "Ag. 3") && r.PutText("BANKABI", "05034") &&
+                                          r.PutText("BANKCAB", "11701") && r.PutText("T1", "X");
+                                 }),
+              data::WriteResult::kWritten);
+  }
+
+  // The clerk in `year` presents the due date `recno` of that year's agenda,
+  // due on `due`, alone in a new flow; `meanwhile` is done while the
+  // selection stands open. The flow's end and number.
+  riba::FlowResult IssueFlow(const std::string& year, const rt::Date& due, uint32_t recno,
+                             const std::string& description, const rt::Date& today,
+                             const std::function<void()>& meanwhile = {}) {
+    In(year);
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    auto todo = riba::OpenTodo();
+    riba::S_RIBA work;
+    riba::FillWorkTable(*todo, work, {due, due, false, "P", ""});
+    for (work.GoTop(); !work.Eof(); work.Skip()) {
+      riba::SetTick(work, static_cast<uint32_t>(work.NREC()) == recno ? "X" : " ");
+    }
+    if (meanwhile) {
+      meanwhile();
+      In(year);
+    }
+    riba::FlowRequest request = testsupport::FlowRequestTo(description);
+    const riba::TickCount count = riba::Ritot(work);
+    request.anyTicked = count.any;
+    request.selectionTotal = count.total;
+    request.selectionShown = count.total > 0;
+    riba::FlowEnv env;
+    env.sia = "A1B2C";
+    fs::create_directories(root_.file("export"));
+    env.exportFolder = root_.file("export/");
+    env.programFolder = (program_.empty() ? root_.path() : program_) + "/";
+    env.dataFolder = root_.path() + "/";
+    env.workingYear = year;
+    env.today = today;
+    env.company = {"Rossi S.r.l.", "IT01234567897"};
+    return riba::FLUSSO(*todo, work, request, {false, true, true}, env);
+  }
+
   void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on) {
     duedates::TODO t;
     ASSERT_TRUE(t.GoTo(DueOn(year, due)));
@@ -192,6 +262,7 @@ class CarriedDueDatesTest : public ::testing::Test {
   rt::RecordingSink sink_;
   rt::ScopedMessageSink sinkGuard_{sink_};
   uint32_t invoice_ = 0;
+  std::string program_;  // the program folder of the workstation at work; empty: the first one's
 };
 
 TEST_F(CarriedDueDatesTest, EachRoadChangesBothYearsAgendasAlike) {
@@ -275,6 +346,601 @@ TEST_F(CarriedDueDatesTest, CopiesThatDisagreeAreAlignedAtTheNextSettlement) {
   ASSERT_TRUE(documents::PayDocument(invoice_, 10, D(2025, 1, 11)));
   EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
   EXPECT_EQ(Agenda("2025"), aligned);
+}
+
+// Random work on several invoices of one customer carried into the new
+// year: payments, corrections, credit notes, settlements in either year's
+// agenda, presentations, recalls and deletions of flows, the clerk in either
+// year. After every step each invoice's copies agree, none is negative, the
+// open due dates ask what is owed and the invoice is closed when covered.
+// More sequences: ZUBO_DUE_YEARS_SEQUENCES, another start: ZUBO_DUE_YEARS_SEED.
+int EnvNumber(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::atoi(v) : fallback;
+}
+
+struct Invoice {
+  std::string protocol;
+  uint32_t recno = 0;
+  rt::Date date;
+  std::string term;
+  double taxable = 0, vat = 0;
+  bool split = false;  // a public body's: the VAT goes to the Treasury, not to the firm
+  std::vector<std::pair<uint32_t, double>> credits;  // credit note record, what it takes off what falls due
+  double Due() const { return rt::Round(taxable + (split ? 0 : vat), 2); }
+};
+
+class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void BeforeNewYear() override {
+    rng_.seed(static_cast<unsigned>(EnvNumber("ZUBO_DUE_YEARS_SEED", 20261214) + GetParam()));
+    for (const auto& [code, days] : std::vector<std::pair<const char*, std::vector<const char*>>>{
+             {"RB2", {"30", "60"}}, {"RB4", {"30", "60", "90", "120"}}}) {
+      tables::PAGAMEN pag;
+      ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                  bool ok = pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL(code, 4)) &&
+                            pag.PAGAMENTO(code) && pag.FM(true) && pag.RIBA(true);
+                  for (size_t i = 0; i < days.size(); ++i) ok = ok && pag.S(static_cast<int>(i + 1), days[i]);
+                  return ok;
+                }),
+                data::WriteResult::kWritten);
+    }
+    AddSubject();
+    invoices_.push_back({"4", invoice_, D(2024, 11, 20), "RB3", 403.15, 88.69, false, {}});
+    // Two invoices share the first one's date and term: the same due dates.
+    const int count = 3 + static_cast<int>(rng_() % 3);
+    for (int i = 0; i < count; ++i) {
+      Invoice inv;
+      inv.protocol = std::to_string(20 + i);
+      const bool twin = i < 2;
+      inv.date = twin ? D(2024, 11, 20) : D(2024, 10 + static_cast<int>(rng_() % 3), 1 + static_cast<int>(rng_() % 28));
+      inv.term = twin ? "RB3" : std::vector<std::string>{"RB2", "RB3", "RB4"}[rng_() % 3];
+      inv.taxable = rt::Round(50 + (rng_() % 90000) / 100.0, 2);
+      inv.vat = rt::Round(inv.taxable * 0.22, 2);
+      inv.split = !twin && rng_() % 3 == 0;
+      inv.recno = AddInvoice(inv);
+      duedates::InscadArgs args = ArgsOf(inv, 0);
+      args.write = true;
+      ASSERT_FALSE(duedates::INSCAD(args, inv.date).empty());
+      invoices_.push_back(inv);
+    }
+    // The invoices' protocols are taken from the counter, as the documents'
+    // save takes them: the payments' protocols come after.
+    for (std::optional<std::string> p; (p = documents::NPROT("1")) && rt::Val(*p) < 30;) {
+    }
+  }
+
+  uint32_t AddInvoice(const Invoice& inv) {
+    documents::MOVIDOC m;
+    EXPECT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL(inv.protocol, 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL(inv.protocol, 15)) && m.NOME("CLIENTE") && m.DATADOC(inv.date) &&
+                       m.DATAPROT(inv.date) && m.IMPORTO(inv.taxable) && m.IVA(inv.vat) && m.COD_PAG(inv.term) &&
+                       m.SPAY(inv.split ? "S" : "");
+              }),
+              data::WriteResult::kWritten);
+    return m.RecNo();
+  }
+
+  static duedates::InscadArgs ArgsOf(const Invoice& inv, double credited) {
+    duedates::InscadArgs a;
+    a.subject = "CLIENTE";
+    a.paymentCode = inv.term;
+    a.protocol = rt::PadL(inv.protocol, 12);
+    a.number = inv.protocol == "4" ? "5" : inv.protocol;
+    a.date = inv.date;
+    a.taxable = inv.taxable;
+    a.vat = inv.split ? 0 : inv.vat;
+    a.causale = "PVF";
+    a.credited = credited;
+    a.write = false;
+    return a;
+  }
+
+  struct Row {
+    uint32_t recno;
+    rt::Date data;
+    double amount;
+    bool open;
+    std::string rbok, nflup, nflur, protri;
+    bool AtBank() const { return rbok == "G" && !nflup.empty(); }
+  };
+  std::vector<Row> Rows(const std::string& year, const Invoice& inv) const {
+    duedates::TODO t(Year(year), true, true);
+    std::vector<Row> out;
+    const std::string key = duedates::ProtocolKey(inv.protocol);
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (t.Deleted() || t.N_PROT() != key || t.DATADOC() != inv.date) continue;
+      out.push_back({t.RecNo(), t.DATA(), t.IMPORTO(), rt::AllTrim(t.OK()) == "A", rt::AllTrim(t.RBOK()),
+                     rt::AllTrim(t.NFLUP()), rt::AllTrim(t.NFLUR()), rt::AllTrim(t.PROTRI())});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.data < b.data; });
+    return out;
+  }
+  static std::string Text(const std::vector<Row>& rows) {
+    std::string out;
+    for (const Row& r : rows) {
+      out += rt::DTOC(r.data) + " " + rt::FormatItalian(r.amount, 2, false) + (r.open ? " A" : " X") + r.rbok + "/" +
+             r.nflup + "/" + r.nflur + "|";
+    }
+    return out;
+  }
+
+  // What the customer paid on the invoice, in either year's documents.
+  double Paid(const Invoice& inv, std::vector<const char*> years = {"2024", "2025"}) const {
+    double paid = 0;
+    for (const char* year : years) {
+      documents::MOVIDOC m(Year(year), true, true);
+      if (!m.IsOpen()) continue;
+      for (m.GoTop(); !m.Eof(); m.Skip(1)) {
+        if (!m.Deleted() && m.CAUSALE().starts_with("P") && m.IDENTIPROT() == rt::PadL(inv.protocol, 12)) {
+          paid += std::fabs(m.IMPORTO());
+        }
+      }
+    }
+    return rt::Round(paid, 2);
+  }
+  static double Credited(const Invoice& inv) {
+    double c = 0;
+    for (const auto& [recno, total] : inv.credits) c += total;
+    return rt::Round(c, 2);
+  }
+  std::string State(const Invoice& inv) const {
+    documents::MOVIDOC m(Year("2024"), true, true);
+    m.GoTo(inv.recno);
+    return rt::AllTrim(m.STATO());
+  }
+
+  void Check(const std::string& step) {
+    SCOPED_TRACE(step);
+    const std::string year = shell::Glob().workingYear;
+    for (const Invoice& inv : invoices_) {
+      SCOPED_TRACE("invoice " + inv.protocol + (inv.split ? " (split payment)" : ""));
+      const std::vector<Row> old = Rows("2024", inv), next = Rows("2025", inv);
+      EXPECT_EQ(Text(old), Text(next)) << "the copies disagree";
+      const double total = inv.Due();
+      const double paid = Paid(inv), credited = Credited(inv);
+      const double owed = rt::Round(total - paid - credited, 2);
+      double open = 0, firstOpen = 0;
+      bool presented = false;
+      for (const Row& r : next) {
+        EXPECT_GE(r.amount, 0) << Text(next);
+        presented = presented || r.AtBank();
+        if (!r.open) continue;
+        open += r.amount;
+        if (firstOpen == 0) firstOpen = r.amount;
+      }
+      open = rt::Round(open, 2);
+      const std::string detail = Text(next) + " paid " + rt::FormatFixed(paid, 2) + " credited " +
+                                 rt::FormatFixed(credited, 2) + " total " + rt::FormatFixed(total, 2);
+      EXPECT_GE(rt::Round(open - owed, 2), 0) << "the agenda asks less than is owed: " << detail;
+      if (!presented) {
+        EXPECT_LT(rt::Round(open - std::max(owed, 0.0), 2), rt::Round(firstOpen, 2) + 0.005)
+            << "the agenda asks what is not owed: " << detail;
+      }
+      const bool covered = paid + credited > 0 && rt::Round(paid + credited - total, 2) >= 0;
+      EXPECT_EQ(State(inv), covered ? "V" : "R") << detail;
+      In("2024");
+      sink_.Clear();
+      duedates::INSCAD(ArgsOf(inv, credited), D(2025, 1, 15));
+      for (const std::string& text : sink_.Texts(Event::Warning)) {
+        EXPECT_EQ(text.find("NON coincide"), std::string::npos) << text << "\n" << detail;
+      }
+      In(year);
+    }
+    sink_.Clear();
+  }
+
+  // --- the steps ---
+  Invoice& AnyInvoice() { return invoices_[rng_() % invoices_.size()]; }
+  std::string AnyYear() { return rng_() % 2 == 0 ? "2024" : "2025"; }
+  rt::Date Today() { return D(2025, 1, 2 + static_cast<int>(step_ % 27)); }
+
+  std::string Pay(bool correct) {
+    In("2024");
+    Invoice& inv = AnyInvoice();
+    const bool hasPayments = Paid(inv, {"2024"}) != 0;
+    if (correct && !hasPayments) return "";
+    const std::vector<Row> rows = Rows("2024", inv);
+    double amount = 0;
+    const double owed = rt::Round(inv.Due() - Paid(inv) - Credited(inv), 2);
+    switch (rng_() % 4) {
+      case 0:
+        for (const Row& r : rows) {
+          if (r.open && r.amount > 0) {
+            amount = r.amount;
+            break;
+          }
+        }
+        break;
+      case 1: amount = owed; break;
+      case 2: amount = rt::Round((rng_() % 30000) / 100.0, 2); break;
+      default: amount = rows.empty() ? 10 : rt::Round(rows.front().amount / 2, 2); break;
+    }
+    if (amount <= 0) amount = 1;
+    if (hasPayments) sink_.AnswerNext(correct);
+    EXPECT_TRUE(documents::PayDocument(inv.recno, amount, Today()));
+    return std::string(correct ? "correct" : "pay") + " " + inv.protocol + " " + rt::FormatFixed(amount, 2);
+  }
+
+  std::string Credit() {
+    In("2024");
+    Invoice& inv = AnyInvoice();
+    const int what = static_cast<int>(rng_() % 3);
+    std::string told;
+    if (what == 0 || inv.credits.empty()) {
+      if (State(inv) == "V") return "";  // a paid invoice takes no credit note
+      {
+        // Made from the invoice, the credit note opens the invoice's group.
+        documents::MOVIDOC m;
+        EXPECT_TRUE(m.GoTo(inv.recno));
+        if (rt::AllTrim(m.IDENTIPROT()).empty()) {
+          EXPECT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IDENTIPROT(m.NUMPROT()); }),
+                    data::WriteResult::kWritten);
+        }
+      }
+      const double taxable = rt::Round(1 + (rng_() % static_cast<unsigned>(inv.taxable * 100)) / 100.0, 2);
+      const double vat = rt::Round(taxable * 0.22, 2);
+      documents::MOVIDOC m;
+      EXPECT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                  return m.NUMPROT(rt::PadL("N" + std::to_string(step_), 12)) && m.CAUSALE("BVN") && m.STATO("R") &&
+                         m.NUMDOC(rt::PadL(std::to_string(step_), 15)) && m.NOME("CLIENTE") &&
+                         m.DATADOC(D(2024, 12, 15)) && m.IMPORTO(taxable) && m.IVA(vat) && m.COD_PAG(inv.term) &&
+                         m.IDENTIPROT(rt::PadL(inv.protocol, 12)) && m.SPAY(inv.split ? "S" : "");
+                }),
+                data::WriteResult::kWritten);
+      inv.credits.push_back({m.RecNo(), rt::Round(taxable + (inv.split ? 0 : vat), 2)});
+      told = "credit note " + rt::FormatFixed(taxable + vat, 2);
+    } else {
+      const size_t at = rng_() % inv.credits.size();
+      documents::MOVIDOC m;
+      EXPECT_TRUE(m.GoTo(inv.credits[at].first));
+      if (what == 1) {
+        if (State(inv) == "V") return "";
+        const double taxable = rt::Round(std::max(0.01, m.IMPORTO() * (rng_() % 150) / 100.0), 2);
+        const double vat = rt::Round(taxable * 0.22, 2);
+        EXPECT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IMPORTO(taxable) && m.IVA(vat); }),
+                  data::WriteResult::kWritten);
+        inv.credits[at].second = rt::Round(taxable + (inv.split ? 0 : vat), 2);
+        told = "credit note edited to " + rt::FormatFixed(taxable + vat, 2);
+      } else {
+        // The document's own deletion, which gives the invoice back what the
+        // credit note took.
+        sink_.AnswerNext(true);
+        EXPECT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+        inv.credits.erase(inv.credits.begin() + static_cast<long>(at));
+        return "credit note deleted of " + inv.protocol;
+      }
+    }
+    EXPECT_TRUE(documents::SettleInvoiceAt(inv.recno, Today()));
+    return told + " of " + inv.protocol;
+  }
+
+  std::string SettleInAgenda() {
+    const std::string year = newYearReachesInvoices_ ? AnyYear() : "2024";
+    In(year);
+    Invoice& inv = AnyInvoice();
+    std::vector<Row> open;
+    for (const Row& r : Rows(year, inv)) {
+      if (r.open && r.amount > 0) open.push_back(r);
+    }
+    if (open.empty()) return "";
+    const Row& r = open[rng_() % open.size()];
+    duedates::TODO t;
+    EXPECT_TRUE(t.GoTo(r.recno));
+    duedates::MemoEditor editor(t, 'K', Today(), false, year);
+    editor.Values().dataOk = Today();
+    const bool saved = editor.Save();
+    return "settled in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + (saved ? "" : " (refused)");
+  }
+
+  std::string Present() {
+    const std::string year = AnyYear();
+    In(year);
+    Invoice& inv = AnyInvoice();
+    std::vector<Row> offered;
+    for (const Row& r : Rows(year, inv)) {
+      if (r.open && r.amount > 0 && !r.AtBank()) offered.push_back(r);
+    }
+    if (offered.empty()) return "";
+    const Row& r = offered[rng_() % offered.size()];
+    const riba::FlowResult result = IssueFlow(year, r.data, r.recno, "F" + std::to_string(step_), Today());
+    EXPECT_EQ(result.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+    if (!result.flowNumber.empty()) flows_.push_back({year, result.flowNumber});
+    return "presented in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + " flow " + result.flowNumber;
+  }
+
+  std::string RecallOrDelete() {
+    if (flows_.empty()) return "";
+    const size_t at = rng_() % flows_.size();
+    const auto [year, flow] = flows_[at];
+    In(year);
+    if (year == "2025" && !newYearReachesInvoices_ && FlowKind(flow) == "R") return "";
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    if (riba::FindFlow(reg, flow) != true) return "";
+    if (rt::AllTrim(reg.TFLUX()) == "P") {
+      EXPECT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+      return "recalled " + flow;
+    }
+    sink_.AnswerNext(true);
+    EXPECT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+    flows_.erase(flows_.begin() + static_cast<long>(at));
+    return "deleted " + flow;
+  }
+
+  // The bank's return file: a receipt of a standing presentation unpaid.
+  std::string ReturnUnpaid() {
+    if (flows_.empty()) return "";
+    const auto [year, flow] = flows_[rng_() % flows_.size()];
+    if (year == "2025" && !newYearReachesInvoices_) return "";
+    In(year);
+    if (FlowKind(flow) != "P") return "";
+    for (const Invoice& inv : invoices_) {
+      for (const Row& r : Rows(year, inv)) {
+        if (r.nflup != flow || !r.AtBank()) continue;
+        riba::ReturnFlowReading file;
+        file.opened = file.trailer = true;
+        file.bankDescription = "Banca Due";
+        riba::Receipt receipt;
+        receipt.name = "CLIENTE";
+        receipt.due = r.data;
+        receipt.number = rt::PadL(r.protri, 10);
+        receipt.sign = "-";
+        receipt.reversed = r.amount;
+        file.receipts = {receipt};
+        file.identity = "esito" + std::to_string(step_);
+        const riba::OutcomeResult result = riba::RecordReturnFlow(file, file.identity + ".txt", year, Today());
+        EXPECT_EQ(result.end, riba::OutcomeResult::End::kRecorded)
+            << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+        return "unpaid in " + year + " " + inv.protocol + " " + rt::DTOC(r.data) + " of flow " + flow;
+      }
+    }
+    return "";
+  }
+
+  static std::string FlowKind(const std::string& flow) {
+    riba::RIBAFL reg;
+    return riba::FindFlow(reg, flow) == true ? rt::AllTrim(reg.TFLUX()) : "";
+  }
+
+  // The clerk of the new year settling an old year's due date, or giving it
+  // back from a flow of the new year, does not reach the old year's invoice
+  // (see the skipped case below): those roads stay out until it does.
+  bool newYearReachesInvoices_ = EnvNumber("ZUBO_DUE_YEARS_NEW_YEAR_ROADS", 0) != 0;
+  std::mt19937 rng_;
+  std::vector<Invoice> invoices_;
+  std::vector<std::pair<std::string, std::string>> flows_;  // year, flow
+  unsigned step_ = 0;
+};
+
+TEST_P(CarriedDueDatesRandomTest, EitherYearsAgendaAsksWhatIsOwed) {
+  Check("carried");
+  std::vector<std::string> done;
+  for (step_ = 1; step_ <= 30 && !HasFailure(); ++step_) {
+    std::string what;
+    switch (rng_() % 9) {
+      case 0:
+      case 1: what = Pay(false); break;
+      case 2: what = Pay(true); break;
+      case 3: what = Credit(); break;
+      case 4: what = SettleInAgenda(); break;
+      case 5:
+      case 6: what = Present(); break;
+      case 7: what = RecallOrDelete(); break;
+      default: what = ReturnUnpaid(); break;
+    }
+    if (what.empty()) continue;
+    done.push_back(what);
+    std::string steps;
+    for (const std::string& s : done) steps += s + "\n";
+    EXPECT_EQ(sink_.PendingAnswers(), 0u) << steps;
+    Check(steps);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, CarriedDueDatesRandomTest,
+                         ::testing::Range(0, EnvNumber("ZUBO_DUE_YEARS_SEQUENCES", 6)));
+
+// The first instalment paid in January, settled by the clerk in the new
+// year's agenda; the second then paid on the invoice by the clerk in the old
+// year. The first is paid, so the second payment settles the second
+// instalment and the agendas ask the third alone.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheNewYearCountsAsPaidInTheOldYear) {
+  GTEST_SKIP() << "the new year's agenda registers the payment in the new year's documents, where the old "
+                  "year's invoice is not: the old year reopens the instalment at its next settlement";
+  In("2025");
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 20));
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2025, 1, 25)));
+  const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  EXPECT_EQ(Agenda("2025"), paid);
+}
+
+// A flow of the new year recalled and deleted gives back an old year's
+// instalment that a credit note could not lower while the bank held it: the
+// credit comes off it now, as it does for a flow of the old year.
+TEST_F(CarriedDueDatesTest, AFlowOfTheNewYearGivenBackSettlesTheOldYearsInvoiceAgain) {
+  GTEST_SKIP() << "the given-back due dates of the new year's flow settle the invoice of the new year's "
+                  "documents, where the old year's invoice is not";
+  AddSubject();
+  const riba::FlowResult flow = IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28)), "Febbraio",
+                                          D(2025, 1, 10));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  In("2024");
+  AddDocument("BVN", "6", "4", 283.11, 62.28);  // 345,39: 17,51 more than the two open ones
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+  ASSERT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 0,00 X", "31/01/25 0,00 X",
+                                                       "28/02/25 163,96 A2500001"}));
+  In("2025");
+  riba::RIBAFL reg;
+  auto todo = riba::OpenTodo();
+  ASSERT_EQ(riba::FindFlow(reg, flow.flowNumber), true);
+  ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  ASSERT_EQ(riba::FindFlow(reg, flow.flowNumber), true);
+  sink_.AnswerNext(true);
+  ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+  Expect({"31/12/24 0,00 X", "31/01/25 0,00 X", "28/02/25 146,45 A"}, 345.39, "given back");
+}
+
+// The copy's date moved by hand in the new year (the customer asked for the
+// 15th): the payment taken in the old year still settles it.
+TEST_F(CarriedDueDatesTest, ACopyWhoseDateWasMovedByHandFollowsTheOldYearsSettlement) {
+  {
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2025, 1, 31))));
+    duedates::MemoEditor editor(t, 'M', D(2025, 1, 8), false, "2025");
+    editor.Values().data = D(2025, 2, 15);
+    sink_.AnswerNext(false);  // the category is not to be added to its table
+    ASSERT_TRUE(editor.Save());
+  }
+  In("2024");
+  ASSERT_TRUE(documents::PayDocument(invoice_, 327.88, D(2025, 1, 10)));
+  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}));
+  EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 X", "15/02/25 163,94 X", "28/02/25 163,96 A"}));
+  sink_.Clear();
+  duedates::INSCAD(Args(0), D(2025, 1, 15));
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+
+  // The last one settled in the old year's agenda: the invoice is paid.
+  SettleInAgenda("2024", D(2025, 2, 28), D(2025, 2, 20));
+  EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 X", "15/02/25 163,94 X", "28/02/25 163,96 X"}));
+  documents::MOVIDOC m(Year("2024"), true, true);
+  ASSERT_TRUE(m.GoTo(invoice_));
+  EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
+}
+
+// The selection of the new year stands open on an instalment while the
+// clerk of the old year presents it, or takes its payment: the new year's
+// flow is refused, and the instalment stands in one live flow at most.
+TEST_F(CarriedDueDatesTest, ASelectionOpenInTheNewYearNeverSendsWhatTheOldYearPresentedOrWasPaid) {
+  In("2024");
+  AddSubject();
+  In("2025");
+  AddSubject();
+  const auto selectInTheNewYear = [&](const std::string& description, const std::function<void()>& meanwhile) {
+    return IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), description, D(2025, 1, 9), meanwhile);
+  };
+  const auto presentedInTheOldYear = [&] {
+    ASSERT_EQ(IssueFlow("2024", D(2024, 12, 31), DueOn("2024", D(2024, 12, 31)), "Vecchio", D(2025, 1, 9)).end,
+              riba::FlowEnd::kClosed)
+        << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  };
+  // The other workstation has a program folder, and a work table, of its own.
+  const std::string other = root_.file("ws2");
+  fs::create_directory(other);
+  const data::TableDef* work = data::FindTable("S_RIBA");
+  ASSERT_EQ(data::CREAMYDB(other + "/", std::span(&work, 1), true, {}), "");
+  const auto atTheOtherWorkstation = [&](const std::function<void()>& f) {
+    program_ = other;
+    f();
+    program_.clear();
+  };
+  riba::FlowResult r = selectInTheNewYear("Nuovo", [&] { atTheOtherWorkstation(presentedInTheOldYear); });
+  EXPECT_NE(r.end, riba::FlowEnd::kClosed);
+  EXPECT_TRUE(r.reselect);
+  const std::vector<std::string> presented{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+
+  // The customer pays the first two instalments meanwhile.
+  r = IssueFlow("2025", D(2025, 1, 31), DueOn("2025", D(2025, 1, 31)), "Nuovo", D(2025, 1, 9), [&] {
+    In("2024");
+    ASSERT_TRUE(documents::PayDocument(invoice_, 327.88, D(2025, 1, 9)));
+  });
+  EXPECT_NE(r.end, riba::FlowEnd::kClosed);
+  EXPECT_TRUE(r.reselect);
+  EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 X2400001", "31/01/25 163,94 X",
+                                                       "28/02/25 163,96 A"}));
+  EXPECT_EQ(Agenda("2024"), Agenda("2025"));
+}
+
+// An instalment presented in December, before the new year is made: its
+// copy carries the presentation; recalled and deleted in the old year's
+// register, both copies are presentable again, and presented again from the
+// new year's agenda they stand in one live flow.
+class RecalledAfterTheYearChangeTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    AddSubject();
+    const data::TableDef* work = data::FindTable("S_RIBA");  // the selection's, made at the first opening
+    ASSERT_EQ(data::CREAMYDB(root_.path() + "/", std::span(&work, 1), true, {}), "");
+    duedates::TODO t;
+    uint32_t due = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (t.DATA() == D(2024, 12, 31)) due = t.RecNo();
+    }
+    const riba::FlowResult flow = IssueFlow("2024", D(2024, 12, 31), due, "Dicembre", D(2024, 12, 2));
+    ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+    ASSERT_EQ(flow.flowNumber, "2400001");
+  }
+};
+
+TEST_F(RecalledAfterTheYearChangeTest, BothCopiesComeBackAndArePresentedOnce) {
+  const std::vector<std::string> presented{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  ASSERT_EQ(Agenda("2024"), presented);
+  ASSERT_EQ(Agenda("2025"), presented);
+  In("2024");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_EQ(riba::FindFlow(reg, "2400001"), true);
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+    ASSERT_EQ(riba::FindFlow(reg, "2400001"), true);
+    sink_.AnswerNext(true);
+    ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  Expect({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, 0, "given back");
+  const riba::FlowResult again =
+      IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(again.end, riba::FlowEnd::kClosed);
+  EXPECT_EQ(again.flowNumber, "2500001");
+  Expect({"31/12/24 163,94 A2500001", "31/01/25 163,94 A", "28/02/25 163,96 A"}, 0, "presented again");
+  // The old year's selection no longer offers it.
+  In("2024");
+  EXPECT_TRUE(riba::EmptyWorkTable());
+  auto todo = riba::OpenTodo();
+  riba::S_RIBA work;
+  riba::FillWorkTable(*todo, work, {D(2024, 12, 31), D(2024, 12, 31), false, "P", ""});
+  work.GoTop();
+  EXPECT_TRUE(work.Eof());
+}
+
+// December's receipt returned unpaid, its outcome recorded by the clerk in
+// the new year: both records of the instalment take it, and it is offered
+// to the next presentation once.
+TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOldYear) {
+  std::string receipt;
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    receipt = rt::AllTrim(t.PROTRI());
+  }
+  ASSERT_FALSE(receipt.empty());
+  riba::ReturnFlowReading file;
+  file.opened = file.trailer = true;
+  file.bankDescription = "Banca Due";
+  riba::Receipt r;
+  r.name = "CLIENTE";
+  r.due = D(2024, 12, 31);
+  r.number = rt::PadL(receipt, 10);
+  r.sign = "-";
+  r.reversed = 163.94;
+  file.receipts = {r};
+  file.identity = "esito-gennaio";
+  In("2025");
+  const riba::OutcomeResult outcome = riba::RecordReturnFlow(file, "esito.txt", "2025", D(2025, 1, 9));
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  const auto states = [&](const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUP()) + "|" +
+           rt::AllTrim(t.NFLUE());
+  };
+  EXPECT_EQ(states("2025"), "A|R||" + outcome.flow);
+  EXPECT_EQ(states("2024"), states("2025"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "riba/riba_test_support.h"
 #include "riba/selection.h"
 #include "riba/todo_fields.h"
+#include "years/years_test_support.h"
 
 namespace years {
 namespace {
@@ -251,12 +252,7 @@ TEST_F(NewYearTest, AReturnFileOfTheYearBeforePickedAgainChangesNothing) {
     riba::S_RIBA work;
     riba::FillWorkTable(*todo, work, {day(2023, 12, 1), day(2023, 12, lastDay), false, "P", ""});
     for (work.GoTop(); !work.Eof(); work.Skip()) riba::SetTick(work, "X");
-    riba::FlowRequest request;
-    request.description = name;
-    request.bankText = "Banca Due";
-    request.abi = "03069";
-    request.cab = "01600";
-    request.account = "000012345678";
+    const riba::FlowRequest request = testsupport::FlowRequestTo(name);
     ASSERT_EQ(riba::FLUSSO(*todo, work, request, {false, true, true}, env).end, riba::FlowEnd::kClosed);
   };
   // The bank's return file made on `created` (DDMMYY): every receipt unpaid.

@@ -16,10 +16,23 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/documents_test_support.h"
+#include "riba/flow_issue.h"
 
 namespace years::testsupport {
 
 using Row = std::vector<std::pair<std::string, std::string>>;
+
+// A new Ri.Ba. flow named `description`, drawn on the firm's account at
+// Banca Due.
+inline riba::FlowRequest FlowRequestTo(const std::string& description) {
+  riba::FlowRequest request;
+  request.description = description;
+  request.bankText = "Banca Due";
+  request.abi = "03069";
+  request.cab = "01600";
+  request.account = "000012345678";
+  return request;
+}
 
 
 class TwoYearsTest : public documents::testsupport::YearTest {

@@ -65,6 +65,7 @@ struct Linked {
   uint32_t recno = 0;
   char kind = ' ';
   char side = ' ';
+  char cls = ' ';  // the causale's first letter: "P" for a payment, whose kind is the paid document's
 };
 
 class Elimov {
@@ -278,7 +279,7 @@ class Elimov {
       if (doc_.RecNo() == docRecno_) continue;
       const std::string c = doc_.Text("CAUSALE");
       if (At(c, 0) == 'P') paymentIn_ = true;
-      group_.push_back({doc_.RecNo(), At(c, 2), At(c, 1)});
+      group_.push_back({doc_.RecNo(), At(c, 2), At(c, 1), At(c, 0)});
       switch (At(c, 2)) {
         case 'O':
           orderIn_ = true;
@@ -565,7 +566,7 @@ class Elimov {
   void Resettle() {
     if (!resettle_) return;
     for (const Linked& l : group_) {
-      if (l.kind == 'F' && l.side == side_) SettleInvoiceAt(l.recno, shell::DEMODAY());
+      if (l.kind == 'F' && l.side == side_ && l.cls != 'P') SettleInvoiceAt(l.recno, shell::DEMODAY());
     }
   }
 

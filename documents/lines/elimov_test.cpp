@@ -430,6 +430,34 @@ TEST_F(ElimovTest, AReceiptDeletesOnlyItsHeaderAndReopensTheInvoices) {
   EXPECT_EQ(Count("DOC"), 1u);
 }
 
+// A credit note deleted settles its invoice again, and only the invoice:
+// the invoice's payments keep their state, so a wrong one can still be
+// deleted without the administrator.
+TEST_F(ElimovTest, ACreditNoteDeletedLeavesTheInvoicesPaymentsAsTheyWere) {
+  const auto amount = [&](uint32_t recno, double value) {
+    docs_->GoTo(recno);
+    ASSERT_TRUE(docs_->RLock());
+    ASSERT_TRUE(docs_->PutNum("IMPORTO", value) && docs_->Commit());
+    docs_->Unlock();
+  };
+  const uint32_t inv = AddDoc(11, {.causale = "BVF", .group = "11"});
+  const uint32_t pay = AddDoc(12, {.causale = "PVF", .stato = "", .group = "11"});
+  const uint32_t other = AddDoc(13, {.causale = "PVF", .stato = "", .group = "11"});
+  const uint32_t credit = AddDoc(14, {.causale = "BVN", .group = "11"});
+  amount(inv, 100);
+  amount(pay, 40);
+  amount(other, 20);
+  amount(credit, 10);
+  EXPECT_TRUE(Delete(credit));
+  EXPECT_EQ(Field(inv, "STATO"), "R");
+  for (const uint32_t p : {pay, other}) {
+    EXPECT_EQ(Field(p, "STATO"), "");
+    EXPECT_EQ(Field(p, "ST2"), "");
+  }
+  EXPECT_TRUE(Delete(pay));
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+}
+
 TEST_F(ElimovTest, APaymentWithoutDdtOrOrderClearsTheGroup) {
   const uint32_t inv = AddDoc(11, {.causale = "BAF", .stato = "V", .group = "11"});
   const uint32_t pay = AddDoc(13, {.causale = "PAF", .group = "11"});
