@@ -68,15 +68,14 @@ CecoSave SaveCostCentre(CECO& table, std::string_view mode, std::string_view des
     return (!insert || table.DES(name)) && table.SPEGE(spege) && table.RESP(resp);
   };
   std::vector<std::string> clashes;
-  const auto fillChanged = [&](db::DbServer&) {
+  const auto changed = [&] {
     const std::vector<data::FieldEdit> edits = {
         {"SPEGE", "Spese generali", !data::SameValue(spege, loaded->spege), loaded->spege, spege},
         {"RESP", "Responsabile", rt::RTrim(resp) != loaded->resp, loaded->resp, std::string(resp)}};
-    clashes = data::ChangedElsewhere(table, edits);
-    return clashes.empty() && data::PutChanged(table, edits);
+    return data::UpdateChanged(table, edits, &clashes);
   };
   const data::WriteResult written = insert             ? data::AppendRecord(table, fill)
-                                    : loaded != nullptr ? data::UpdateRecord(table, fillChanged)
+                                    : loaded != nullptr ? changed()
                                                         : data::UpdateRecord(table, fill);
   if (!clashes.empty()) {
     *loaded = LoadCostCentre(table);

@@ -54,6 +54,15 @@ bool PutChanged(db::DbServer& table, const std::vector<FieldEdit>& edits,
   return true;
 }
 
+WriteResult UpdateChanged(db::DbServer& table, const std::vector<FieldEdit>& edits,
+                          std::vector<std::string>* clashes) {
+  clashes->clear();
+  return UpdateRecord(table, [&](db::DbServer&) {
+    *clashes = ChangedElsewhere(table, edits);
+    return clashes->empty() && PutChanged(table, edits);
+  });
+}
+
 std::string ChangedElsewhereWarning(std::string_view opening, const std::vector<std::string>& captions) {
   std::string names;
   for (const std::string& c : captions) names += (names.empty() ? "" : ", ") + c;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/record_write.h"
 #include "platform/db/dbserver.h"
 
 namespace data {
@@ -41,6 +42,12 @@ std::vector<std::string> ChangedElsewhere(const db::DbServer& table, const std::
 // given) what each held. False at the first value refused.
 bool PutChanged(db::DbServer& table, const std::vector<FieldEdit>& edits,
                 std::vector<std::pair<std::string, db::Value>>* old = nullptr);
+
+// UpdateRecord writing only the changed fields of `edits`: a clash found
+// under the record's lock writes nothing and fills `clashes` (the result is
+// then kFailed); otherwise `clashes` is left empty.
+WriteResult UpdateChanged(db::DbServer& table, const std::vector<FieldEdit>& edits,
+                          std::vector<std::string>* clashes);
 
 // "<opening>\rIl campo Note ora mostra il dato salvato: controllare e
 // salvare di nuovo." (the fields listed when more than one).

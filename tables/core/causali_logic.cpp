@@ -119,13 +119,12 @@ ReasonSave SaveReason(CAUSALTR& table, int mode, std::string_view description, c
     return (mode == 1 || table.DESCRIZ(newDescription)) && table.CAUSALE(code);
   };
   std::vector<std::string> clashes;
-  const auto fillChanged = [&](db::DbServer&) {
+  const auto changed = [&] {
     const std::vector<data::FieldEdit> edits = {{"CAUSALE", "Causale", rt::RTrim(*loaded) != code, *loaded, code}};
-    clashes = data::ChangedElsewhere(table, edits);
-    return clashes.empty() && data::PutChanged(table, edits);
+    return data::UpdateChanged(table, edits, &clashes);
   };
   const data::WriteResult written = mode == 0            ? data::AppendRecord(table, fill)
-                                    : loaded != nullptr ? data::UpdateRecord(table, fillChanged)
+                                    : loaded != nullptr ? changed()
                                                         : data::UpdateRecord(table, fill);
   if (!clashes.empty()) {
     *loaded = rt::RTrim(table.CAUSALE());

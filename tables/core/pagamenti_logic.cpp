@@ -254,12 +254,8 @@ TermSave SavePaymentTerm(PAGAMEN& table, const PaymentTermForm& form) {
   // A stored term: only what the dialog changed, checked against the
   // record under its lock.
   std::vector<std::string> clashes;
-  const auto fillChanged = [&](db::DbServer&) {
-    const std::vector<data::FieldEdit> edits = pagamenti_internal::TermEdits(form);
-    clashes = data::ChangedElsewhere(table, edits);
-    return clashes.empty() && data::PutChanged(table, edits);
-  };
-  const data::WriteResult written = !isNew && !form.loaded.empty() ? data::UpdateRecord(table, fillChanged)
+  const data::WriteResult written = !isNew && !form.loaded.empty()
+                                        ? data::UpdateChanged(table, pagamenti_internal::TermEdits(form), &clashes)
                                     : !isNew                        ? data::UpdateRecord(table, fill)
                                     : invoice ? pagamenti_internal::AppendNumbered(table, &code, fill)
                                               : data::AppendRecord(table, fill);
