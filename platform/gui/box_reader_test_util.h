@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "platform/gui/qt_message_sink.h"
+#include "platform/gui/message_box_test_util.h"
 
 namespace gui::guitest {
 
@@ -33,17 +33,7 @@ class BoxReader {
   };
   static void Poll(const std::shared_ptr<State>& state) {
     if (state->stopped) return;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(top);
-      if (box == nullptr || !box->isVisible()) continue;
-      if (QApplication::activeWindow() != box) {
-        box->activateWindow();
-      } else if (gui::QtMessageSink::TakesKeysNow()) {
-        state->texts << box->text();
-        QTest::keyClick(box, Qt::Key_Return);
-      }
-      break;
-    }
+    if (QString text; PressReturnOnTheBox(&text)) state->texts << text;
     QTimer::singleShot(10, [state] { Poll(state); });
   }
   std::shared_ptr<State> state_;

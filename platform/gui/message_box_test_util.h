@@ -41,6 +41,25 @@ inline void WhenBoxOpens(std::function<void(QMessageBox*)> act) {
   QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
+// One step of a clerk answering a box: the box shown is brought forward,
+// and once it takes keys Return is pressed on it. True when pressed, its
+// text in `text` when given.
+inline bool PressReturnOnTheBox(QString* text = nullptr) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(top);
+    if (box == nullptr || !box->isVisible()) continue;
+    if (QApplication::activeWindow() != box) {
+      box->activateWindow();
+      return false;
+    }
+    if (!QtMessageSink::TakesKeysNow()) return false;
+    if (text != nullptr) *text = box->text();
+    QTest::keyClick(box, Qt::Key_Return);
+    return true;
+  }
+  return false;
+}
+
 // Answers the next box with Return once it is the active window and takes
 // keys, as a clerk who reads it first (a key at once would be typed ahead);
 // a box not active yet is activated, as a desktop does. The flag turns true
@@ -49,15 +68,9 @@ inline std::shared_ptr<bool> AnswerNextBoxWithReturn() {
   auto answered = std::make_shared<bool>(false);
   auto answer = std::make_shared<std::function<void(int)>>();
   *answer = [answered, answer](int tries) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(top);
-      if (box == nullptr || !box->isVisible()) continue;
-      if (QApplication::activeWindow() == box && QtMessageSink::TakesKeysNow()) {
-        *answered = true;
-        QTest::keyClick(box, Qt::Key_Return);
-        return;
-      }
-      box->activateWindow();
+    if (PressReturnOnTheBox()) {
+      *answered = true;
+      return;
     }
     if (tries > 0) QTimer::singleShot(10, [answer, tries] { (*answer)(tries - 1); });
   };
