@@ -40,7 +40,8 @@ constexpr char kPaymentBeingWritten = 'W';
 // The state of a bank receipt whose outcome is recorded.
 constexpr std::string_view kOutcomeState = "R";
 // The receipts a file made before their standing presentation speaks of.
-constexpr std::string_view kToldAfter = " Ri.Ba. presentate di nuovo dopo la creazione del file, lasciate come sono:";
+constexpr std::string_view kToldAfter =
+    " Ri.Ba. presentate dopo la creazione del file, o nel suo stesso giorno, lasciate come sono:";
 
 std::string ReturnDueFailure(const db::DbServer& todo) {
   return "Impossibile aggiornare la scadenza " + std::to_string(todo.RecNo()) + ": " +
@@ -183,9 +184,16 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
                          ", che non si trova nel registro dei flussi del suo anno");
         continue;
       }
+      // Made before the presentation, the file speaks of an earlier one;
+      // made on its day, of none the bank can have worked yet. "Again" only
+      // where an earlier presentation is known.
       if (!day->IsEmpty() && r.created <= *day) {
-        m.told.push_back(label + "presentata di nuovo il " + rt::DTOC(*day) + " (flusso " + presented +
-                         "), non prima della creazione del file (" + rt::DTOC(r.created) + ")");
+        const bool again = r.created < *day || !rt::AllTrim(todo.NFLUE()).empty();
+        m.told.push_back(label + (again ? "presentata di nuovo il " : "presentata il ") + rt::DTOC(*day) +
+                         " (flusso " + presented + "), " +
+                         (r.created < *day ? "dopo la creazione del file (" + rt::DTOC(r.created) + ")"
+                                           : std::string("lo stesso giorno della creazione del file: il file non "
+                                                         "può esserne l'esito")));
         continue;
       }
     }

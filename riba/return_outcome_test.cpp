@@ -372,6 +372,22 @@ TEST_F(ReturnOutcomeTest, APaymentStoppedWhileBeingWrittenIsRegisteredOnce) {
   }
 }
 
+// A return file made on the day of the receipts' only presentation says so:
+// they were presented that day, not again, and nothing is applied.
+TEST_F(ReturnOutcomeTest, AFileMadeOnTheDayOfTheFirstPresentationIsNotItsOutcome) {
+  const std::string before = Everything();
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-primo-giorno.txt", "010324", "ESITO0")),
+            OutcomeResult::End::kNothingNew);
+  ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
+  const std::string told = sink_.Texts(Event::Information)[0];
+  EXPECT_EQ(told.find("di nuovo"), std::string::npos) << told;
+  EXPECT_NE(told.find("presentata il 01/03/24 (flusso 2400001), lo stesso "
+                      "giorno della creazione del file: il file non può esserne l'esito"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(Everything(), before);
+}
+
 // A return file recorded once changes nothing when it is picked again, after
 // its unpaid receipt was presented again: as it was, renamed or copied. A
 // file made before that presentation, or on its very day, is told, never
@@ -403,8 +419,8 @@ TEST_F(ReturnOutcomeTest, AReturnFileRecordedOnceChangesNothingAgainWhateverItsN
   sink_.Clear();
   EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-vecchio.txt", "050324", "ESITO9")), OutcomeResult::End::kNothingNew);
   ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
-  EXPECT_NE(sink_.Texts(Event::Information)[0].find("1 Ri.Ba. presentate di nuovo dopo la creazione del file, "
-                                                    "lasciate come sono:\rRi.Ba. n. 2400000002"),
+  EXPECT_NE(sink_.Texts(Event::Information)[0].find("1 Ri.Ba. presentate dopo la creazione del file, o nel suo "
+                                                    "stesso giorno, lasciate come sono:\rRi.Ba. n. 2400000002"),
             std::string::npos)
       << sink_.Texts(Event::Information)[0];
   EXPECT_NE(sink_.Texts(Event::Information)[0].find("presentata di nuovo il 10/03/24 (flusso 2400003)"),
@@ -416,8 +432,8 @@ TEST_F(ReturnOutcomeTest, AReturnFileRecordedOnceChangesNothingAgainWhateverItsN
   EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito-stesso-giorno.txt", "100324", "ESITO3")),
             OutcomeResult::End::kNothingNew);
   ASSERT_EQ(sink_.Texts(Event::Information).size(), 1u);
-  EXPECT_NE(sink_.Texts(Event::Information)[0].find("presentata di nuovo il 10/03/24 (flusso 2400003), non prima "
-                                                    "della creazione del file (10/03/24)"),
+  EXPECT_NE(sink_.Texts(Event::Information)[0].find("presentata di nuovo il 10/03/24 (flusso 2400003), lo stesso "
+                                                    "giorno della creazione del file: il file non può esserne l'esito"),
             std::string::npos)
       << sink_.Texts(Event::Information)[0];
   EXPECT_EQ(Everything(), before);
