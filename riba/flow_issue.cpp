@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "base/expfile.h"
 #include "base/folders.h"
@@ -22,6 +25,7 @@
 #include "registry/anagrafi.h"
 #include "riba/flow_journal.h"
 #include "riba/flow_repair.h"
+#include "riba/riflux_logic.h"
 #include "riba/selection.h"
 #include "platform/rt/held_boxes.h"
 #include "riba/todo_fields.h"
@@ -76,21 +80,141 @@ void TakeDueDate(const db::DbServer& todo, Receipt& r) {
   r.description = InvoiceText(TextOf(todo, "NDOC"), DayOf(todo, "DATADOC"));
 }
 
+// Whether the due date `t` stands on could still go into the flow as `r`
+// shows it: "" or why not.
+std::string StillAsSelected(const db::DbServer& t, const FlowRequest& request, const Receipt& r) {
+  if (std::string why = NotOffered(t, request.mode, request.paga); !why.empty()) return why;
+  const double amount = NumOf(t, "IMPORTO");
+  if (rt::Round(amount - r.amount, 2) != 0) return "l'importo è ora di € " + shell::NSTR(amount, 1, 2, true);
+  if (rt::RTrim(TextOf(t, "SOGGETTO")) != r.name) {
+    const std::string who = request.paga ? "il fornitore" : "il cliente";
+    return who + " è ora " + rt::AllTrim(TextOf(t, "SOGGETTO"));
+  }
+  return {};
+}
+
 // Reads the due date of `r` again, its lock held, and takes it (TakeDueDate)
 // when it can still go into the flow; otherwise says why it cannot.
 std::string ReadAgain(db::DbServer& todo, const FlowRequest& request, Receipt& r) {
   if (!todo.GoTo(r.recno) || todo.RecNo() != r.recno) return "non si trova più";
-  if (std::string why = NotOffered(todo, request.mode, request.paga); !why.empty()) return why;
-  const double amount = NumOf(todo, "IMPORTO");
-  if (rt::Round(amount - r.amount, 2) != 0) return "l'importo è ora di € " + shell::NSTR(amount, 1, 2, true);
+  if (std::string why = StillAsSelected(todo, request, r); !why.empty()) return why;
   if (DayOf(todo, "DATA") != r.due) return "la scadenza è ora del " + rt::DTOC(DayOf(todo, "DATA"));
-  if (rt::RTrim(TextOf(todo, "SOGGETTO")) != r.name) {
-    const std::string who = request.paga ? "il fornitore" : "il cliente";
-    return who + " è ora " + rt::AllTrim(TextOf(todo, "SOGGETTO"));
-  }
   TakeDueDate(todo, r);
   return {};
 }
+
+// Why the due date `t` stands on no longer goes to the bank in the stored
+// flow `flow` of `mode` under the receipt number `number` ("" when it
+// does): a file made again would send it a second time.
+std::string LeftTheFlow(const db::DbServer& t, const std::string& mode, const std::string& flow,
+                        const std::string& number) {
+  if (t.Deleted()) return "è stata cancellata";
+  const std::string carried = rt::AllTrim(TextOf(t, "NFLU" + mode));
+  if (carried != rt::AllTrim(flow)) return carried.empty() ? "non è più nel flusso" : "è ora nel flusso " + carried;
+  const std::string protri = rt::AllTrim(TextOf(t, "PROTRI"));
+  if (protri != rt::AllTrim(number)) return "ha ora la ricevuta n. " + protri;
+  if (OutcomeOfPresentation(t)) return "ha già l'esito del flusso " + rt::AllTrim(TextOf(t, "NFLUE"));
+  if (mode != "P") return {};
+  if (TextOf(t, "OK") == "X") return "è stata saldata";
+  const std::string recall = rt::AllTrim(TextOf(t, "NFLUR"));
+  if (!recall.empty() && HeldByRecall(t, recall)) return "è stata richiamata con il flusso " + recall;
+  if (TextOf(t, "RBOK") != "G") return "non è più presentata";
+  return {};
+}
+
+// The copies of a flow's due dates in the other years' agendas (a due date
+// the new year's creation carried is one instalment in two agendas): each
+// year's agenda opened once, every record of the flow's instalments locked
+// in the order of the years, the working year's through the flow's own
+// table. Two workstations of two years taking one instalment thus meet at
+// its first record, and one waits for the other instead of both failing.
+class Copies {
+ public:
+  Copies(const std::string& workingYear, const std::vector<Receipt>& receipts) : year_(workingYear) {
+    for (const Receipt& r : receipts) {
+      std::vector<duedates::DueRecord>& copies = of_[r.recno];
+      copies = duedates::CopiesOf(year_, r.recno);
+      for (const duedates::DueRecord& c : copies) {
+        if (!agendas_.count(c.year)) agendas_[c.year] = duedates::OpenAgenda(c.year, false);
+      }
+    }
+  }
+
+  // "" when every record is locked; otherwise the message, nothing held.
+  std::string Lock(db::DbServer& todo, const std::vector<Receipt>& receipts, const std::string& refused) {
+    std::vector<std::tuple<std::string, uint32_t, const Receipt*>> records;
+    for (const Receipt& r : receipts) {
+      records.emplace_back(year_, r.recno, &r);
+      for (const duedates::DueRecord& c : of_[r.recno]) records.emplace_back(c.year, c.recno, &r);
+    }
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+      return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (const auto& [year, recno, r] : records) {
+      std::string message;
+      if (year == year_) {
+        if (data::LOCKRR(todo, 2, recno)) continue;
+        message = data::InUseMessage("La scadenza del " + rt::DTOC(r->due) + " di " + r->name +
+                                         " è in uso da un altro operatore:\r" + refused,
+                                     todo, recno);
+      } else {
+        duedates::TODO& agenda = *agendas_.at(year);
+        if (agenda.IsOpen() && data::RetryFor(2, [&] { return agenda.RLock(recno); })) continue;
+        message = "La scadenza del " + rt::DTOC(r->due) + " di " + r->name + " nell'agenda dell'anno " + year +
+                  (agenda.IsOpen() ? " è in uso da un altro operatore:\r" : " non si può leggere:\r") + refused;
+      }
+      data::UNLOCKR(todo);
+      Release();
+      return message;
+    }
+    return {};
+  }
+
+  // Why a copy of the due date `r` keeps it from the flow: `why` of each
+  // copy that `why` refuses, named by its year ("" when none).
+  std::string Refusal(const Receipt& r, const std::function<std::string(const db::DbServer&)>& why) {
+    for (const duedates::DueRecord& c : of_[r.recno]) {
+      duedates::TODO& agenda = *agendas_.at(c.year);
+      std::string reason = "non si trova più";
+      if (agenda.IsOpen() && agenda.GoTo(c.recno) && agenda.RecNo() == c.recno) reason = why(agenda);
+      if (!reason.empty()) return "nell'agenda dell'anno " + c.year + " " + reason;
+    }
+    return {};
+  }
+
+  // Writes the flow's mark of the due date `recno`, already written in the
+  // working year, onto each of its copies: "" or what failed.
+  std::string Mark(uint32_t recno, const std::string& mode, const std::string& rbok, const std::string& flow,
+                   const std::string& protri) {
+    for (const duedates::DueRecord& c : of_[recno]) {
+      duedates::TODO& agenda = *agendas_.at(c.year);
+      const bool written = agenda.GoTo(c.recno) && agenda.RecNo() == c.recno &&
+                           agenda.FieldPut("RBOK", db::Value(rbok)) &&
+                           agenda.FieldPut("NFLU" + mode, db::Value(flow)) &&
+                           agenda.FieldPut("PROTRI", db::Value(protri)) && agenda.Commit();
+      if (!written) {
+        return "Impossibile segnare la scadenza del " + rt::DTOC(agenda.DATA()) + " nell'agenda dell'anno " + c.year +
+               ": " + data::StatusText(agenda.Status());
+      }
+    }
+    return {};
+  }
+
+  // Gives up every lock of the copies: "", or the text for the clerk when
+  // a write they held back failed.
+  std::string Release() {
+    std::string failed;
+    for (auto& [year, agenda] : agendas_) {
+      if (!agenda->Unlock() && failed.empty()) failed = data::UnlockFailureText(*agenda);
+    }
+    return failed;
+  }
+
+ private:
+  std::string year_;
+  std::map<uint32_t, std::vector<duedates::DueRecord>> of_;
+  std::map<std::string, std::unique_ptr<duedates::TODO>> agendas_;
+};
 
 Receipt EntryFor(const S_RIBA& row, registry::ANAGRAFI& registry) {
   Receipt r;
@@ -141,14 +265,57 @@ double FieldMaximum(const db::DbServer& table, std::string_view name) {
   return 0;
 }
 
+std::string Named(const Receipt& r) {
+  return r.name + ", scadenza del " + rt::DTOC(r.due) + " (€ " + shell::NSTR(r.amount, 1, 2, true) + "): ";
+}
+
+// Each due date of a new flow that changed since the selection, with its
+// copies in the other years' agendas, and why; each one still as the
+// selection shows it is taken (ReadAgain).
+std::vector<std::string> ChangedSinceSelection(db::DbServer& todo, Copies& copies, const FlowRequest& request,
+                                               std::vector<Receipt>& receipts) {
+  std::vector<std::string> changed;
+  for (Receipt& r : receipts) {
+    std::string why = ReadAgain(todo, request, r);
+    if (why.empty()) why = copies.Refusal(r, [&](const db::DbServer& t) { return StillAsSelected(t, request, r); });
+    if (!why.empty()) changed.push_back(Named(r) + why);
+  }
+  return changed;
+}
+
+// Why the file of the stored flow `request.storedFlow` cannot be made again
+// from `receipts` ("" when it can): the flow is no longer in the register as
+// that kind of flow (recalled, deleted), it holds other due dates, or one of
+// its due dates, or a copy of one in another year, left it (LeftTheFlow).
+std::string StoredFlowChanged(RIBAFL& register_, db::DbServer& todo, Copies& copies, const FlowRequest& request,
+                              const std::vector<Receipt>& receipts) {
+  const std::string flow = rt::AllTrim(request.storedFlow);
+  const std::optional<bool> found = FindFlow(register_, flow);
+  if (!found) return "il registro dei flussi non si legge (" + data::StatusText(register_.Status()) + ").";
+  if (!*found) return "il flusso non è più nel registro dei flussi.";
+  if (const std::string kind = rt::AllTrim(register_.TFLUX()); kind != request.mode) {
+    return kind == "R" ? "il flusso è stato richiamato." : "il flusso è ora di un altro tipo.";
+  }
+  std::vector<uint32_t> others = DueDatesOfFlow(todo, request.mode, flow);
+  std::vector<std::string> changed;
+  for (const Receipt& r : receipts) {
+    others.erase(std::remove(others.begin(), others.end(), r.recno), others.end());
+    std::string why = "non si trova più";
+    if (todo.GoTo(r.recno) && todo.RecNo() == r.recno) why = LeftTheFlow(todo, request.mode, flow, r.number);
+    if (why.empty()) {
+      why = copies.Refusal(r, [&](const db::DbServer& t) { return LeftTheFlow(t, request.mode, flow, r.number); });
+    }
+    if (!why.empty()) changed.push_back(Named(r) + why);
+  }
+  if (!others.empty()) changed.push_back("il flusso ne contiene ora altre " + std::to_string(others.size()));
+  if (changed.empty()) return {};
+  return "queste ricevute non sono più nel flusso come quando è stato aperto:" + ListedReceipts(changed);
+}
+
 bool PutMark(db::DbServer& todo, const std::string& mode, const std::string& rbok, const std::string& flow,
              const std::string& protri) {
-  if (!todo.FieldPut("RBOK", db::Value(rbok)) || !todo.FieldPut("NFLU" + mode, db::Value(flow)) ||
-      !todo.FieldPut("PROTRI", db::Value(protri)) || !todo.Commit()) {
-    return false;
-  }
-  if (std::string why = duedates::KeepCopiesAlike(todo, shell::Glob().workingYear); !why.empty()) shell::WARNING(why);
-  return true;
+  return todo.FieldPut("RBOK", db::Value(rbok)) && todo.FieldPut("NFLU" + mode, db::Value(flow)) &&
+         todo.FieldPut("PROTRI", db::Value(protri)) && todo.Commit();
 }
 
 // The note of a flow about to be recorded: what each due date holds now and
@@ -168,8 +335,8 @@ std::optional<FlowJournal> NoteFor(db::DbServer& todo, const FlowRequest& reques
 // Appends the register record of a flow whose file (if any) exists and
 // marks its due dates; the reason of the first write that fails, "" when
 // all are written.
-std::string RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowRequest& request, const FlowEnv& env,
-                       const FlowJournal& note, double total) {
+std::string RecordFlow(RIBAFL& register_, db::DbServer& todo, Copies& copies, const FlowRequest& request,
+                       const FlowEnv& env, const FlowJournal& note, double total) {
   const bool appended = register_.Append();
   const bool written = appended && register_.DATAFLU(env.today) && register_.NFLUX(note.flow) &&
                        register_.NOMFLU(rt::Left(rt::AllTrim(request.description), 20)) &&
@@ -182,6 +349,7 @@ std::string RecordFlow(RIBAFL& register_, db::DbServer& todo, const FlowRequest&
   for (const FlowJournal::Due& d : note.dues) {
     Step(FlowStep::kMarking);
     if (todo.GoTo(d.recno) && todo.RecNo() == d.recno && PutMark(todo, request.mode, state, note.flow, d.protri)) {
+      if (std::string why = copies.Mark(d.recno, request.mode, state, note.flow, d.protri); !why.empty()) return why;
       continue;
     }
     // Why the write failed, before the move to name the due date says otherwise.
@@ -262,11 +430,8 @@ FlowFlags FlowFlagsFor(bool printArg, bool storeArg, const FlowRequest& request)
     return f;
   }
   f.exportFile = true;
-  f.store = true;
-  if (!request.NewFlow()) {
-    f.store = false;
-    f.exportFile = shell::CONFERMA("Il FLUSSO è già stato esportato ! \rVuoi comunque creare un file di esportazione ?");
-  }
+  f.store = request.NewFlow();
+  f.askAgain = !request.NewFlow();
   return f;
 }
 
@@ -308,24 +473,19 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     if (work.Eof()) pending = "Il flusso non contiene Ri.Ba !";
   }
   const bool writesFile = flags.exportFile && request.mode != "E";
+  // A stored flow's file made again: only from what the register and its
+  // due dates hold now, under the same locks as a new flow.
+  const bool again = writesFile && !flags.store && !request.NewFlow();
+  const bool locks = flags.store || again;
   std::string exportFolder = shell::ExportFolderFrom(env.exportFolder);
+  // A fresh installation has no export folder yet: the data folder's own
+  // "export" folder is offered instead of a refusal, once the flow is
+  // known to go.
+  const bool offerFolder = pending.empty() && writesFile && rt::AllTrim(exportFolder).empty();
+  if (offerFolder && rt::AllTrim(env.dataFolder).empty()) return result;
   std::unique_ptr<RIBAFL> register_;
-  if (pending.empty() && writesFile && rt::AllTrim(exportFolder).empty()) {
-    // A fresh installation has no export folder yet: the data folder's own
-    // "export" folder is offered instead of a refusal.
-    const std::string offered = shell::WithSlash(env.dataFolder) + "export/";
-    if (rt::AllTrim(env.dataFolder).empty() ||
-        !shell::CONFERMA("La cartella di esportazione dati non è impostata (Servizi > Preferenze > Varie, \"Cartella "
-                         "esportazione dati\").\rScrivere il flusso nella cartella\r" +
-                         offered + " ?")) {
-      return result;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(offered, ec);  // EXPFILE below tells a failure
-    exportFolder = offered;
-  }
   if (pending.empty()) {
-    if (writesFile && !shell::EXPFILE(false, exportFolder, "", "")) {
+    if (writesFile && !offerFolder && !shell::EXPFILE(false, exportFolder, "", "")) {
       pending = "Il percorso di esportazione dati selezionato nelle 'Preferenze' non esiste !\r" + exportFolder +
                 "\rLa cartella si imposta in Servizi > Preferenze > Varie, \"Cartella esportazione dati\".";
     } else if (request.mode == "E" || writesFile || flags.store) {
@@ -390,60 +550,96 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     }
   }
 
-  // Locks and numbers of a flow to store.
+  // Locks and numbers of a flow to store; the locks, too, of a stored
+  // flow's file made again.
   std::string flowNumber;
+  std::optional<Copies> copies;
+  if (locks) copies.emplace(shell::Glob().workingYear, result.receipts);
+  const std::string refused =
+      flags.store ? "il flusso non è stato memorizzato." : "il file del flusso non è stato creato.";
   // The text for the clerk when a write the locks held back failed (empty:
   // none).
   const auto release = [&] {
     std::string failed;
-    if (register_ && flags.store && !register_->Unlock()) failed = data::UnlockFailureText(*register_);
+    if (register_ && locks && !register_->Unlock()) failed = data::UnlockFailureText(*register_);
+    if (std::string why = copies ? copies->Release() : ""; failed.empty()) failed = why;
     if (!data::UNLOCKR(todo) && failed.empty()) failed = data::UnlockFailureText(todo);
     todo.RestoreState(todoState);
     return failed;
   };
-  if (flags.store) {
-    for (const Receipt& r : result.receipts) {
-      if (!data::LOCKRR(todo, 2, r.recno)) {
-        const std::string message = data::InUseMessage(
-            "La scadenza del " + rt::DTOC(r.due) + " di " + r.name +
-                " è in uso da un altro operatore:\ril flusso non è stato memorizzato.",
-            todo, r.recno);
-        data::UNLOCKR(todo);
-        todo.RestoreState(todoState);
-        shell::WARNING(message);
-        return result;
-      }
+  // What keeps the flow from going as the clerk sees it ("" when nothing
+  // does): read before any question is asked, and again under the locks.
+  // The selection may be stale: another workstation, of this year or of
+  // another year holding a copy of a due date, presented, settled or
+  // removed one since, or it changed. A flow goes to the bank only as the
+  // clerk saw it; otherwise it is refused whole and the selection is shown
+  // again as the due dates now stand.
+  const auto stale = [&]() -> std::string {
+    if (again) {
+      const std::string why = StoredFlowChanged(*register_, todo, *copies, request, result.receipts);
+      return why.empty() ? "" : "Il file del flusso " + rt::AllTrim(request.storedFlow) + " non è stato creato: " + why;
+    }
+    const std::vector<std::string> changed = ChangedSinceSelection(todo, *copies, request, result.receipts);
+    if (changed.empty()) return {};
+    result.reselect = true;
+    return "Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la selezione:" +
+           ListedReceipts(changed) +
+           "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e premere di nuovo "
+           "\"Flusso\".";
+  };
+  if (locks) {
+    const std::string why = stale();
+    todo.RestoreState(todoState);
+    if (!why.empty()) {
+      shell::WARNING(why);
+      return result;
+    }
+  }
+  // The questions come only for a flow that goes.
+  if (flags.askAgain &&
+      !shell::CONFERMA("Il FLUSSO è già stato esportato ! \rVuoi comunque creare un file di esportazione ?")) {
+    result.end = FlowEnd::kClosed;
+    return result;
+  }
+  if (offerFolder) {
+    const std::string offered = shell::WithSlash(env.dataFolder) + "export/";
+    if (!shell::CONFERMA("La cartella di esportazione dati non è impostata (Servizi > Preferenze > Varie, \"Cartella "
+                         "esportazione dati\").\rScrivere il flusso nella cartella\r" +
+                         offered + " ?")) {
+      return result;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(offered, ec);  // EXPFILE below tells a failure
+    exportFolder = offered;
+    if (!shell::EXPFILE(false, exportFolder, "", "")) {
+      shell::WARNING("Il percorso di esportazione dati selezionato nelle 'Preferenze' non esiste !\r" + exportFolder +
+                     "\rLa cartella si imposta in Servizi > Preferenze > Varie, \"Cartella esportazione dati\".");
+      return result;
+    }
+  }
+  if (locks) {
+    if (std::string why = copies->Lock(todo, result.receipts, refused); !why.empty()) {
+      todo.RestoreState(todoState);
+      shell::WARNING(why);
+      return result;
     }
     if (!data::RetryFor(15, [&] { return register_->FLock(); })) {
+      copies->Release();
       data::UNLOCKR(todo);
       todo.RestoreState(todoState);
-      shell::WARNING("L'archivio dei flussi è in uso da un altro operatore:\ril flusso non è stato memorizzato.");
+      shell::WARNING("L'archivio dei flussi è in uso da un altro operatore:\r" + refused);
       return result;
     }
     // A flow left half-recorded is completed or undone before any number
     // is drawn: its number and its due dates are then free or taken for good.
     ShowRepairReport(RepairPendingFlows(*register_, todo));
-    // The selection may be stale: another workstation presented, settled
-    // or removed a due date since, or it changed. A flow goes to the bank
-    // only as the clerk saw it; otherwise it is refused whole and the
-    // selection is shown again as the due dates now stand.
-    std::vector<std::string> changed;
-    for (Receipt& r : result.receipts) {
-      const std::string why = ReadAgain(todo, request, r);
-      if (!why.empty()) {
-        changed.push_back(r.name + ", scadenza del " + rt::DTOC(r.due) + " (€ " + shell::NSTR(r.amount, 1, 2, true) +
-                          "): " + why);
-      }
-    }
-    if (!changed.empty()) {
+    if (const std::string why = stale(); !why.empty()) {
       release();
-      shell::WARNING("Il flusso non è stato memorizzato: queste scadenze sono cambiate dopo la selezione:" +
-                     ListedReceipts(changed) +
-                     "\rL'elenco mostra ora le scadenze come sono: controllare le ricevute scelte e premere di "
-                     "nuovo \"Flusso\".");
-      result.reselect = true;
+      shell::WARNING(why);
       return result;
     }
+  }
+  if (flags.store) {
     const std::string year = YearDigits(env.workingYear);
     const std::optional<std::string> flow = NextFlowNumber(*register_, env.workingYear);
     bool numbered = flow.has_value();
@@ -500,9 +696,13 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
     Step(FlowStep::kFileWritten);
   }
   if (flags.store) {
-    const std::string why = RecordFlow(*register_, todo, request, env, *note, total);
+    const std::string why = RecordFlow(*register_, todo, *copies, request, env, *note, total);
     if (!why.empty()) {
       Step(FlowStep::kUndoing);
+      // The copies' locks go first: taking the marks back writes the copies
+      // through the agendas of their years. A workstation that meets a mark
+      // meanwhile is refused the due date, as it would be the flow's.
+      copies->Release();
       const std::string left = TakeBack(register_, todo, *note);
       result.cbiFile.clear();
       release();
@@ -526,6 +726,8 @@ FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, 
       return result;
     }
   }
+  // Nothing of a file made again was held back by its locks.
+  if (again) release();
   if (flags.print && env.printList) {
     env.printList(result.receipts, request, request.selectionShown ? request.selectionTotal : request.periodTotal);
   }

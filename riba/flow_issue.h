@@ -8,13 +8,21 @@
 //    description (not empty, not used, a valid file name), every value of
 //    the CBI flow, and that the file can be created. A refusal writes
 //    nothing and leaves the dialog open.
-// 2. Every due date of the flow is locked; when one cannot be, nothing is
-//    written and the user is told which. Each is then read again: one that
-//    a flow of this mode would no longer take (removed, settled, in a
-//    standing flow, ...) or whose amount, due date or subject changed since
-//    the selection refuses the whole flow, naming each such due date, and
-//    the result asks for the selection to be shown again. A due date's
-//    receipt number is read only under its lock.
+// 2. Every due date of the flow is read again before any question is
+//    asked, then locked with its copies in the other years' agendas (the
+//    new year's creation carries an open due date into the new year: one
+//    instalment, two records), in the order of the years; when one cannot
+//    be, nothing is written and the user is told which. Each is then read
+//    again: one that a flow of this mode would no longer take (removed,
+//    settled, in a standing flow, ...), whose copy would not, or whose
+//    amount, due date or subject changed since the selection refuses the
+//    whole flow, naming each such due date, and the result asks for the
+//    selection to be shown again. A due date's receipt number is read only
+//    under its lock. The copies take the flow's marks under the same locks.
+//    A stored flow's file is made again the same way, only from what the
+//    register and its due dates hold: the flow still there as that kind of
+//    flow, each due date still in it with its receipt number and no outcome;
+//    otherwise nothing is written.
 // 3. Under the register's file lock, a flow another run left half-recorded
 //    is completed or undone first (flow_repair.h); then the flow number (two
 //    digits of the working year and five of a counter) and the receipt
@@ -68,6 +76,9 @@ struct FlowFlags {
   bool print = false;
   bool store = false;
   bool exportFile = false;
+  // A stored flow's file: the clerk is asked whether to make it again, once
+  // the flow is found to stand as it was opened.
+  bool askAgain = false;
 };
 
 // The run's settings and services.
@@ -101,7 +112,7 @@ struct FlowResult {
 };
 
 // The flags of a run. `printArg` false (the flow button): export and store a
-// new flow; for a stored flow ask whether to export it again.
+// new flow; export a stored flow again, asking first.
 FlowFlags FlowFlagsFor(bool printArg, bool storeArg, const FlowRequest& request);
 
 // Empty when the description can name a new flow; otherwise the message.

@@ -1,9 +1,12 @@
 #include "riba/selection.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "base/globals.h"
 #include "data/record_write.h"
+#include "duedates/core/due_copies.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/riflux_logic.h"
@@ -30,6 +33,22 @@ class StateGuard {
 
 bool Blank(std::string_view s) { return rt::AllTrim(s).empty(); }
 
+// Why the instalment of the due date `t` stands on, as its copy in another
+// year's agenda holds it, is not offered ("" when it is): the copy further
+// on (settled over presented over open) stands for the instalment.
+std::string NotOfferedElsewhere(const db::DbServer& t, std::string_view mode, bool paga) {
+  const std::string year = shell::Glob().workingYear;
+  std::vector<duedates::DueRecord> records = duedates::CopiesOf(year, t.RecNo());
+  if (records.empty()) return {};
+  records.insert(records.begin(), {year, t.RecNo()});
+  const duedates::DueRecord standing = duedates::StandingOf(records).record;
+  if (standing == records.front()) return {};
+  const std::unique_ptr<duedates::TODO> agenda = duedates::OpenAgenda(standing.year, true);
+  if (!agenda->IsOpen() || !agenda->GoTo(standing.recno) || agenda->RecNo() != standing.recno) return {};
+  const std::string why = NotOffered(*agenda, mode, paga);
+  return why.empty() ? "" : "nell'agenda dell'anno " + standing.year + " " + why;
+}
+
 }  // namespace
 
 double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p) {
@@ -43,7 +62,9 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
     todo.OrderScope(db::DbServer::kBottom, db::Value(prefix + rt::DTOS(p.to)));
     const std::string mode = p.mode;
     const bool paga = p.paga;
-    const auto offered = [mode, paga](const db::DbServer& t) { return NotOffered(t, mode, paga).empty(); };
+    const auto offered = [mode, paga](const db::DbServer& t) {
+      return NotOffered(t, mode, paga).empty() && NotOfferedElsewhere(t, mode, paga).empty();
+    };
     if (mode == "R") {
       // A receipt presented again after an unpaid outcome keeps that
       // outcome's number: it can be recalled until its new outcome comes.

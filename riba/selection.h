@@ -13,7 +13,10 @@
 //   outcome of that presentation (an unpaid receipt presented again keeps
 //   its older outcome number: OutcomeOfPresentation); mode "E" those of the dialog's side presented ("G");
 //   "P" and "N" those of the dialog's side not presented (or marked
-//   presented without a presentation number). A stored flow
+//   presented without a presentation number). A due date the new year's
+//   creation carried into another year's agenda is offered only when the
+//   record that stands for the instalment there (duedates::StandingOf) is
+//   one the selection would offer too. A stored flow
 //   takes every due date that carries its number in the field of its mode.
 // - In mode "P" a row whose state is blank is ticked at once.
 // - ReselectWorkTable fills the work table afresh, as the due dates stand

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "data/creaindici.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
+#include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/selanno.h"
 #include "data/updatedb.h"
@@ -32,6 +36,7 @@
 #include "platform/rt/messages.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 #include "records/nprot.h"
 #include "riba/flow_issue.h"
@@ -212,26 +217,29 @@ class CarriedDueDatesTest : public ::testing::Test {
               data::WriteResult::kWritten);
   }
 
-  // The clerk in `year` presents the due date `recno` of that year's agenda,
-  // due on `due`, alone in a new flow; `meanwhile` is done while the
-  // selection stands open. The flow's end and number.
-  riba::FlowResult IssueFlow(const std::string& year, const rt::Date& due, uint32_t recno,
-                             const std::string& description, const rt::Date& today,
-                             const std::function<void()>& meanwhile = {}) {
+  // The selection of the clerk in `year`: the due date `recno` of that
+  // year's agenda, due on `due`, ticked alone.
+  struct Selection {
+    std::unique_ptr<data::DataTable> todo;
+    std::unique_ptr<riba::S_RIBA> work;
+  };
+  Selection Select(const std::string& year, const rt::Date& due, uint32_t recno) {
     In(year);
     EXPECT_TRUE(riba::EmptyWorkTable());
-    auto todo = riba::OpenTodo();
-    riba::S_RIBA work;
-    riba::FillWorkTable(*todo, work, {due, due, false, "P", ""});
-    for (work.GoTop(); !work.Eof(); work.Skip()) {
-      riba::SetTick(work, static_cast<uint32_t>(work.NREC()) == recno ? "X" : " ");
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {due, due, false, "P", ""});
+    for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
+      riba::SetTick(*s.work, static_cast<uint32_t>(s.work->NREC()) == recno ? "X" : " ");
     }
-    if (meanwhile) {
-      meanwhile();
-      In(year);
-    }
+    return s;
+  }
+
+  // The clerk in `year` presents what `s` selected in a new flow.
+  riba::FlowResult Present(Selection& s, const std::string& year, const std::string& description,
+                           const rt::Date& today) {
+    In(year);
     riba::FlowRequest request = testsupport::FlowRequestTo(description);
-    const riba::TickCount count = riba::Ritot(work);
+    const riba::TickCount count = riba::Ritot(*s.work);
     request.anyTicked = count.any;
     request.selectionTotal = count.total;
     request.selectionShown = count.total > 0;
@@ -244,7 +252,67 @@ class CarriedDueDatesTest : public ::testing::Test {
     env.workingYear = year;
     env.today = today;
     env.company = {"Rossi S.r.l.", "IT01234567897"};
-    return riba::FLUSSO(*todo, work, request, {false, true, true}, env);
+    return riba::FLUSSO(*s.todo, *s.work, request, {false, true, true}, env);
+  }
+
+  // The clerk in `year` presents the due date `recno` of that year's agenda,
+  // due on `due`, alone in a new flow; `meanwhile` is done while the
+  // selection stands open. The flow's end and number.
+  riba::FlowResult IssueFlow(const std::string& year, const rt::Date& due, uint32_t recno,
+                             const std::string& description, const rt::Date& today,
+                             const std::function<void()>& meanwhile = {}) {
+    Selection s = Select(year, due, recno);
+    if (meanwhile) meanwhile();
+    return Present(s, year, description, today);
+  }
+
+  // Another workstation, with a program folder, and a work table, of its
+  // own; returns its program folder.
+  std::string Workstation(const std::string& name) {
+    const std::string folder = root_.file(name);
+    fs::create_directory(folder);
+    const data::TableDef* work = data::FindTable("S_RIBA");
+    EXPECT_EQ(data::CREAMYDB(folder + "/", std::span(&work, 1), true, {}), "");
+    return folder;
+  }
+
+  // Each instalment due on one of `days` stands in one live presentation of
+  // either year's register, its two records alike and its receipt in one
+  // file of the export folder; the registers hold `flows` presentations and
+  // the folder as many files. All read from the disk.
+  void ExpectEachInOneLiveFlow(const std::vector<rt::Date>& days, size_t flows) {
+    std::set<std::string> live;
+    for (const char* year : {"2024", "2025"}) {
+      riba::RIBAFL reg(Year(year), true, true);
+      for (reg.GoTop(); !reg.Eof(); reg.Skip()) {
+        if (reg.TFLUX() == "P") live.insert(rt::AllTrim(reg.NFLUX()));
+      }
+    }
+    EXPECT_EQ(live.size(), flows);
+    std::map<std::string, int> receipts;
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(root_.file("export"))) {
+      ++files;
+      const std::string file = testing_support::ReadFileBytes(e.path().string());
+      for (size_t at = 0; at + 122 <= file.size(); at += 122) {
+        if (file.substr(at + 1, 2) == "51") ++receipts[file.substr(at + 10, 10)];
+      }
+    }
+    EXPECT_EQ(files, flows);
+    for (const rt::Date& day : days) {
+      SCOPED_TRACE(rt::DTOC(day));
+      const auto state = [&](const std::string& year) {
+        duedates::TODO t(Year(year), true, true);
+        EXPECT_TRUE(t.GoTo(DueOn(year, day)));
+        return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUP()) + "|" +
+               rt::AllTrim(t.PROTRI());
+      };
+      EXPECT_EQ(state("2024"), state("2025"));
+      duedates::TODO t(Year("2025"), true, true);
+      ASSERT_TRUE(t.GoTo(DueOn("2025", day)));
+      EXPECT_TRUE(live.count(rt::AllTrim(t.NFLUP()))) << state("2025");
+      EXPECT_EQ(receipts[rt::AllTrim(t.PROTRI())], 1) << state("2025");
+    }
   }
 
   void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on) {
@@ -827,11 +895,7 @@ TEST_F(CarriedDueDatesTest, ASelectionOpenInTheNewYearNeverSendsWhatTheOldYearPr
               riba::FlowEnd::kClosed)
         << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
   };
-  // The other workstation has a program folder, and a work table, of its own.
-  const std::string other = root_.file("ws2");
-  fs::create_directory(other);
-  const data::TableDef* work = data::FindTable("S_RIBA");
-  ASSERT_EQ(data::CREAMYDB(other + "/", std::span(&work, 1), true, {}), "");
+  const std::string other = Workstation("ws2");
   const auto atTheOtherWorkstation = [&](const std::function<void()>& f) {
     program_ = other;
     f();
@@ -854,6 +918,122 @@ TEST_F(CarriedDueDatesTest, ASelectionOpenInTheNewYearNeverSendsWhatTheOldYearPr
   EXPECT_EQ(Agenda("2025"), (std::vector<std::string>{"31/12/24 163,94 X2400001", "31/01/25 163,94 X",
                                                        "28/02/25 163,96 A"}));
   EXPECT_EQ(Agenda("2024"), Agenda("2025"));
+}
+
+// Records of one instalment left unlike (a copy written before copies were
+// kept alike, or one a held lock kept from the change): neither year's
+// selection offers the instalment while the record that stands for it is
+// presented or settled, whichever year holds it.
+TEST_F(CarriedDueDatesTest, NeitherYearsSelectionOffersAnInstalmentPresentedOrSettledInTheOther) {
+  const rt::Date due = D(2024, 12, 31);
+  const struct {
+    const char* name;
+    std::string changed;  // the year whose record alone is changed
+    std::function<bool(db::DbServer&)> change;
+  } cases[] = {
+      {"presented in the old year", "2024",
+       [](db::DbServer& t) { return t.FieldPut("RBOK", db::Value("G")) && t.FieldPut("NFLUP", db::Value("2400001")); }},
+      {"settled in the new year", "2025", [](db::DbServer& t) { return t.FieldPut("OK", db::Value("X")); }},
+      {"presented in the new year", "2025",
+       [](db::DbServer& t) { return t.FieldPut("RBOK", db::Value("G")) && t.FieldPut("NFLUP", db::Value("2500001")); }},
+  };
+  const auto offered = [&](const std::string& year) {
+    Selection s = Select(year, due, DueOn(year, due));
+    return riba::Ritot(*s.work).any;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(offered("2024"));
+    ASSERT_TRUE(offered("2025"));
+    duedates::TODO t(Year(c.changed), true, false);
+    ASSERT_TRUE(t.GoTo(DueOn(c.changed, due)));
+    const std::string ok = t.OK(), rbok = t.RBOK(), nflup = t.NFLUP();
+    ASSERT_EQ(data::UpdateRecord(t, c.change), data::WriteResult::kWritten);
+    const std::string other = c.changed == "2024" ? "2025" : "2024";
+    EXPECT_FALSE(offered(other));
+    ASSERT_TRUE(t.GoTo(DueOn(c.changed, due)));
+    ASSERT_EQ(data::UpdateRecord(t,
+                                 [&](db::DbServer& r) {
+                                   return r.FieldPut("OK", db::Value(ok)) && r.FieldPut("RBOK", db::Value(rbok)) &&
+                                          r.FieldPut("NFLUP", db::Value(nflup));
+                                 }),
+              data::WriteResult::kWritten);
+  }
+}
+
+// The new year's clerk has an instalment's copy open in the agenda (its
+// record locked) while the old year's clerk presents the instalment: the
+// old year's flow is refused, naming the copy, and the new year's clerk then
+// selects and presents it. One live flow holds it, both records alike.
+TEST_F(CarriedDueDatesTest, ACopyHeldInTheNewYearKeepsTheOldYearFromPresentingItsInstalment) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const rt::Date due = D(2024, 12, 31);
+  const uint32_t old = DueOn("2024", due);
+  const uint32_t copy = DueOn("2025", due);
+  const std::string oldDesk = Workstation("ws2024");
+  const std::string newDesk = Workstation("ws2025");
+  {
+    testing_support::HoldingProcess held([&]() -> std::shared_ptr<void> {
+      In("2025");
+      auto t = std::make_shared<duedates::TODO>();
+      if (!t->GoTo(copy) || !data::LOCKR(*t, 1)) return nullptr;
+      return t;
+    });
+    ASSERT_TRUE(held.ready());
+    const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+      program_ = oldDesk;
+      if (IssueFlow("2024", due, old, "Vecchio", D(2025, 1, 9)).end == riba::FlowEnd::kClosed) return 1;
+      const std::vector<std::string> told = sink_.Texts(Event::Warning);
+      const bool named = told.size() == 1 && told[0].find("La scadenza del 31/12/24 di CLIENTE nell'agenda dell'anno "
+                                                          "2025 è in uso da un altro operatore") == 0;
+      return named ? 0 : 2;
+    });
+    EXPECT_EQ(status, std::vector<int>{0}) << "1: the old year's flow was recorded; 2: another message";
+    EXPECT_EQ(Agenda("2024"), Agenda("2025"));
+  }
+  program_ = newDesk;
+  const riba::FlowResult flow = IssueFlow("2025", due, copy, "Nuovo", D(2025, 1, 10));
+  program_.clear();
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  EXPECT_EQ(flow.flowNumber, "2500001");
+  ExpectEachInOneLiveFlow({due}, 1);
+}
+
+// A clerk in each year presses "Flusso" on the same instalment at the same
+// moment, each from the selection of its own workstation: one flow takes
+// it, the other is refused, round after round.
+TEST_F(CarriedDueDatesTest, BothYearsPresentingOneInstalmentAtOnceMakeOneFlow) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const std::string years[2] = {"2024", "2025"};
+  const std::string desks[2] = {Workstation("ws2024"), Workstation("ws2025")};
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  for (size_t round = 0; round < days.size(); ++round) {
+    SCOPED_TRACE(round);
+    Selection selection;
+    const auto select = [&](int p) {
+      data::SetRetryClock(nullptr);  // really wait for the other workstation
+      program_ = desks[p];
+      selection = Select(years[p], days[round], DueOn(years[p], days[round]));
+      return riba::Ritot(*selection.work).any;
+    };
+    const auto present = [&](int p) {
+      const std::string name = "R" + std::to_string(round) + "W" + std::to_string(p);
+      const riba::FlowResult r = Present(selection, years[p], name, D(2025, 1, 9));
+      return r.end == riba::FlowEnd::kClosed ? 0 : r.reselect ? 2 : 1;
+    };
+    std::vector<int> status = testing_support::RunTogether(2, present, select);
+    std::sort(status.begin(), status.end());
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status[0], 0);
+    EXPECT_NE(status[1], 0) << "both years presented the instalment";
+  }
+  ExpectEachInOneLiveFlow(days, days.size());
 }
 
 // An instalment presented in December, before the new year is made: its
