@@ -296,6 +296,11 @@ std::string StoredFlowChanged(RIBAFL& register_, db::DbServer& todo, Copies& cop
   if (const std::string kind = rt::AllTrim(register_.TFLUX()); kind != request.mode) {
     return kind == "R" ? "il flusso è stato richiamato." : "il flusso è ora di un altro tipo.";
   }
+  // A deleted flow's number goes to the next flow of its year.
+  if (const std::string name = rt::AllTrim(register_.NOMFLU());
+      name != rt::AllTrim(rt::Left(rt::AllTrim(request.description), 20))) {
+    return "il numero del flusso è ora del flusso \"" + name + "\".";
+  }
   std::vector<uint32_t> others = DueDatesOfFlow(todo, request.mode, flow);
   std::vector<std::string> changed;
   for (const Receipt& r : receipts) {

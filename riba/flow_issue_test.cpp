@@ -204,6 +204,66 @@ TEST_F(FlowIssueTest, StoredFlowWrittenAgainDiffersOnlyInItsSupportName) {
   EXPECT_EQ(Register().size(), 1u);
 }
 
+// One workstation has a stored flow open in the register while another
+// recalls it, or recalls it, deletes it and presents its receipts again in a
+// flow of their own: the first one's "Flusso" makes no file from what it
+// shows, asks nothing, and writes nothing.
+TEST_F(FlowIssueTest, AStoredFlowsFileIsNotMadeAgainOnceAnotherWorkstationTookItsReceiptsBack) {
+  const std::string otherProgram = root_.file("prog1/");
+  std::filesystem::create_directory(otherProgram);
+  data::testsupport::MakeTables({folders_.data, otherProgram, folders_.year}, {"S_RIBA"});
+  const struct {
+    const char* name;
+    int month;
+    bool presentedAgain;
+    std::string why;
+  } cases[] = {
+      {"recalled", 3, false, "il flusso è stato richiamato."},
+      {"recalled, deleted and presented again", 4, true,
+       "il numero del flusso è ora del flusso \"Maggio\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int day = 1; day <= 3; ++day) AddDue({.data = D(c.month, day), .importo = 10.0 * day});
+    const std::string name = c.month == 3 ? "Marzo" : "Aprile";
+    const FlowResult first = Issue(Request("P", name), NewFlow(), D(c.month, 1), D(c.month, 3));
+    ASSERT_EQ(first.end, FlowEnd::kClosed);
+    const std::string file = File(name + ".cbi");
+
+    // The register's window opens the stored flow.
+    ASSERT_TRUE(EmptyWorkTable());
+    auto todo = OpenTodo();
+    S_RIBA work;
+    FlowRequest stored = Request("P", name);
+    stored.storedFlow = first.flowNumber;
+    FillWorkTable(*todo, work, {D(1, 1), D(1, 1), false, "P", stored.storedFlow});
+
+    const auto otherWorkstation = [&](int) {
+      data::SetTableFolders({folders_.data, otherProgram, folders_.year});
+      RIBAFL reg;
+      auto dues = OpenTodo();
+      if (FindFlow(reg, first.flowNumber) != true || RecallFlow(reg, *dues) != RegisterChange::kDone) return 1;
+      if (!c.presentedAgain) return 0;
+      sink_.AnswerNext(true);
+      if (FindFlow(reg, first.flowNumber) != true || DeleteFlow(reg, *dues) != RegisterChange::kDone) return 2;
+      const FlowResult again = Issue(Request("P", "Maggio"), NewFlow(), D(c.month, 1), D(c.month, 3), true);
+      return again.end == FlowEnd::kClosed && again.receipts.size() == 3 ? 0 : 3;
+    };
+    ASSERT_EQ(testing_support::RunTogether(1, otherWorkstation), std::vector<int>{0});
+
+    sink_.Clear();
+    sink_.AnswerNext(true);  // were it asked, the clerk would make the file again
+    env_.timeNow = "11:00:0" + std::to_string(c.month);
+    const FlowResult r = FLUSSO(*todo, work, stored, FlowFlagsFor(false, false, stored), env_);
+    EXPECT_EQ(r.end, FlowEnd::kStays);
+    EXPECT_TRUE(r.cbiFile.empty());
+    EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il file del flusso " + first.flowNumber + " non è stato creato: " + c.why});
+    EXPECT_EQ(File(name + ".cbi"), file);
+  }
+}
+
 TEST_F(FlowIssueTest, TheInvoiceNumberAndTheTownReachTheFileWholeAndAProvinceNameIsRefused) {
   SetSubject("Bianchi Mario", "CITTA", "San Giovanni in Persice");  // 23 characters, the field's width
   AddDue({.data = D(3, 5), .ndoc = "12345/2024"});
@@ -306,6 +366,29 @@ TEST_F(FlowIssueTest, TheFirstFlowWithoutAnExportFolderIsOfferedTheDataFolders) 
   EXPECT_EQ(r.cbiFile, offered + "Marzo.cbi");
   EXPECT_EQ(testing_support::ReadFileBytes(offered + "Marzo.cbi").size(), 9u * 122);
   EXPECT_EQ(Register().size(), 1u);
+
+  // A flow that its due dates refuse is refused before the question: the
+  // clerk is not asked where to write a file that will not be written.
+  std::filesystem::remove_all(offered);
+  const uint32_t later = AddDue({.data = D(4, 5), .soggetto = "Verdi Anna", .importo = 80});
+  ASSERT_TRUE(EmptyWorkTable());
+  auto todo = OpenTodo();
+  S_RIBA work;
+  FillWorkTable(*todo, work, {D(4, 1), D(4, 30), false, "P", ""});
+  {
+    auto other = OpenTodo();
+    ASSERT_TRUE(other->GoTo(later));
+    ASSERT_EQ(data::UpdateRecord(*other, [](db::DbServer& t) { return t.FieldPut("OK", db::Value("X")); }),
+              data::WriteResult::kWritten);
+  }
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  const FlowResult refused = FLUSSO(*todo, work, Request("P", "Aprile"), NewFlow(), env_);
+  EXPECT_EQ(refused.end, FlowEnd::kStays);
+  EXPECT_TRUE(refused.reselect);
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(offered));
 }
 
 TEST_F(FlowIssueTest, ALockedDueDateOrRegisterOrAnUncreatableFileStoresNothing) {
