@@ -4,7 +4,10 @@
 
 #include <filesystem>
 
+#include "base/globals.h"
 #include "duedates/core/payment_service.h"
+#include "duedates/core/todo.h"
+#include "duedates/logic/memo_actions.h"
 #include "platform/testing/tempdir.h"
 #include "riba/flow_repair.h"
 #include "riba/riba_test_support.h"
@@ -370,6 +373,34 @@ TEST_F(ReturnOutcomeTest, APaymentStoppedWhileBeingWrittenIsRegisteredOnce) {
     EXPECT_DOUBLE_EQ(payments_.back().amount, 100);
     EXPECT_EQ(DueText(paid_, "OK"), "X");
   }
+}
+
+// The agenda's "Elimina" leaves a due date the bank holds where it is and
+// names the flow, asking nothing: the flow's return file then applies to
+// each of its receipts. Once its outcome is recorded, the due date can go.
+TEST_F(ReturnOutcomeTest, TheAgendaKeepsADueDateTheBankHoldsAndTheReturnFileStillApplies) {
+  shell::GlobalsGuard globals;
+  shell::Glob().workingYear = "2024";
+  const std::string before = Everything();
+  duedates::TODO todo;
+  sink_.AnswerNext(true);  // were the clerk asked, the due date would go
+  EXPECT_EQ(duedates::MEMOELIMINA(todo, unpaid_), duedates::DeleteResult::kRefused);
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"La scadenza è nel flusso Ri.Ba. 2400001, presentato alla banca: non può essere "
+                                     "eliminata.\rPer eliminarla richiamare prima il flusso dal registro dei flussi "
+                                     "Ri.Ba."});
+  EXPECT_EQ(Everything(), before);
+
+  sink_.Clear();
+  EXPECT_EQ(ReadAndRecord(WriteReturnFile("esito.txt", "150324", "ESITO1")), OutcomeResult::End::kRecorded);
+  EXPECT_EQ(DueText(paid_, "OK"), "X");
+  EXPECT_EQ(DueText(unpaid_, "RBOK"), "R");
+  EXPECT_EQ(payments_.size(), 1u);
+
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  EXPECT_EQ(duedates::MEMOELIMINA(todo, unpaid_), duedates::DeleteResult::kDeleted);
 }
 
 // A return file made on the day of the receipts' only presentation says so:

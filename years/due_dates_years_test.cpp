@@ -1087,6 +1087,21 @@ TEST_F(RecalledAfterTheYearChangeTest, BothCopiesComeBackAndArePresentedOnce) {
   EXPECT_TRUE(work.Eof());
 }
 
+// The new year's agenda holds December's receipt, which the old year's
+// flow took to the bank: its "Elimina" names the flow and removes nothing
+// from either year.
+TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaKeepsACopyTheBankHolds) {
+  const std::vector<std::string> presented{"31/12/24 163,94 A2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  In("2025");
+  duedates::TODO t;
+  sink_.AnswerNext(true);
+  EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2025", D(2024, 12, 31))), duedates::DeleteResult::kRefused);
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza è nel flusso Ri.Ba. 2400001, presentato alla banca"), 0u);
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+}
+
 // December's receipt returned unpaid, its outcome recorded by the clerk in
 // the new year: both records of the instalment take it, and it is offered
 // to the next presentation once.

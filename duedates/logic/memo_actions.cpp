@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
@@ -10,6 +11,7 @@
 #include "duedates/core/due_copies.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace duedates {
@@ -33,6 +35,45 @@ bool SharedReference(const TODO& todo, const std::string& rifact, uint32_t recno
   return false;
 }
 
+// The presentation to the bank that holds the due date `t` stands on ("" when
+// none does): the flow of its presentation number, neither recalled nor
+// given its outcome, as the register of that flow's year holds it. A
+// register that cannot be read holds it, for what it holds is not known.
+std::string LiveFlowOf(const TODO& t) {
+  const std::string flow = rt::AllTrim(t.NFLUP());
+  if (rt::AllTrim(t.RBOK()) != "G" || flow.size() < 2) return {};
+  // Flow numbers only grow: an outcome or a recall from this presentation
+  // on took it from the bank.
+  for (const std::string& after : {rt::AllTrim(t.NFLUE()), rt::AllTrim(t.NFLUR())}) {
+    if (!after.empty() && rt::Val(after) >= rt::Val(flow)) return {};
+  }
+  const shell::Globals& g = shell::Glob();
+  const std::string year = g.workingYear.substr(0, 2) + flow.substr(0, 2);
+  if (!AgendaYear(year)) return {};
+  const auto register_ = data::OpenTable("RIBAFL", year == g.workingYear ? "" : shell::YearFolderOf(g.dataFolder, year),
+                                         true, true);
+  if (!register_ || !register_->IsOpen()) return flow;
+  for (uint32_t n = register_->LastRec(); n > 0; --n) {
+    if (!register_->GoTo(n)) return flow;
+    if (!register_->Deleted() && rt::AllTrim(register_->Text("NFLUX")) == flow) {
+      return rt::AllTrim(register_->Text("TFLUX")) == "P" ? flow : "";
+    }
+  }
+  return {};
+}
+
+// The live flow that holds the due date `recno` of the working year's
+// agenda or one of its copies in the other years ("" when none).
+std::string LiveFlowOfInstalment(const TODO& todo, uint32_t recno) {
+  if (std::string flow = LiveFlowOf(todo); !flow.empty()) return flow;
+  for (const DueRecord& c : CopiesOf(shell::Glob().workingYear, recno)) {
+    const std::unique_ptr<TODO> copy = OpenAgenda(c.year, true);
+    if (!copy->IsOpen() || !copy->GoTo(c.recno) || copy->RecNo() != c.recno) continue;
+    if (std::string flow = LiveFlowOf(*copy); !flow.empty()) return flow;
+  }
+  return {};
+}
+
 void Release(TODO& todo, TOACT* items, db::DbServer* ext) {
   if (ext != nullptr) data::UNLOCKR(*ext);
   if (items != nullptr) data::UNLOCKR(*items);
@@ -46,6 +87,15 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
   if (!data::LOCKR(todo, 2)) {
     shell::WARNING(data::InUseMessage(kEntryInUse, todo));
     return DeleteResult::kLocked;
+  }
+  // A receipt the bank holds keeps its due date: the flow's return file
+  // finds its outcome there.
+  if (const std::string flow = LiveFlowOfInstalment(todo, recno); !flow.empty()) {
+    data::UNLOCKR(todo);
+    shell::WARNING("La scadenza è nel flusso Ri.Ba. " + flow +
+                   ", presentato alla banca: non può essere eliminata.\rPer eliminarla richiamare prima il flusso "
+                   "dal registro dei flussi Ri.Ba.");
+    return DeleteResult::kRefused;
   }
   if (!shell::CONFERMA("La scadenza sarà totalmente rimossa\rdall' agenda, confermi?")) {
     data::UNLOCKR(todo);

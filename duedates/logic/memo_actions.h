@@ -2,9 +2,14 @@
 // removing an entry with its items, and reopening a settled one.
 //
 // Contract:
-// - MEMOELIMINA locks the entry (2 s), asks for confirmation, then locks
-//   everything it will delete before deleting anything: the item rows of
-//   the entry (1 s each) and each row's own extension (3 s). When any lock
+// - MEMOELIMINA locks the entry (2 s). A due date the bank holds (in a
+//   presentation of its flow's year's register neither recalled nor given
+//   its outcome, here or in a copy in another year) is then refused, naming
+//   the flow: it is to be recalled first, or the bank's return file would
+//   find a receipt without its due date. Otherwise it asks for
+//   confirmation, then locks everything it will delete before deleting
+//   anything: the item rows of the entry (1 s each) and each row's own
+//   extension (3 s). When any lock
 //   fails the user is told and nothing is deleted. The item rows go only
 //   when no other entry shares their reference (the occurrences of one
 //   recurring due date share it): removing an old settled occurrence never
@@ -26,7 +31,7 @@ namespace duedates {
 
 class TODO;
 
-enum class DeleteResult { kDeleted, kCancelled, kLocked, kFailed };
+enum class DeleteResult { kDeleted, kCancelled, kLocked, kFailed, kRefused };
 
 DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno);
 
