@@ -181,6 +181,8 @@ bool AgendaYear(const std::string& year) {
 
 std::vector<DueRecord> CopiesOf(std::string_view year, uint32_t recno) {
   std::vector<DueRecord> out;
+  // Without a year beside it no agenda can hold a copy: nothing to open.
+  if (!AgendaYear(YearBy(std::string(year), -1)) && !AgendaYear(YearBy(std::string(year), 1))) return out;
   const std::unique_ptr<TODO> t = OpenAgenda(std::string(year), true);
   if (!t->IsOpen() || !t->GoTo(recno) || t->RecNo() != recno) return out;
   const DocumentOf doc = DocumentAt(*t);
