@@ -264,6 +264,57 @@ TEST_F(FlowIssueTest, AStoredFlowsFileIsNotMadeAgainOnceAnotherWorkstationTookIt
   }
 }
 
+// A receipt of a stored flow paid, returned unpaid or taken out of it since
+// the flow was opened is not sent again: the file is refused naming it.
+TEST_F(FlowIssueTest, AStoredFlowsFileIsNotMadeAgainOnceOneOfItsReceiptsChanged) {
+  using Change = std::function<bool(db::DbServer&)>;
+  const struct {
+    const char* name;
+    Change change;
+    std::string why;
+  } cases[] = {
+      {"settled", [](db::DbServer& t) { return t.FieldPut("OK", db::Value("X")); }, "è stata saldata"},
+      {"returned unpaid",
+       [](db::DbServer& t) { return t.FieldPut("RBOK", db::Value("R")) && t.FieldPut("NFLUE", db::Value("2400099")); },
+       "ha già l'esito del flusso 2400099"},
+      {"taken out", [](db::DbServer& t) { return t.FieldPut("NFLUP", db::Value("")); }, "non è più nel flusso"},
+  };
+  int month = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++month;
+    const uint32_t a = AddDue({.data = D(month, 1), .importo = 10});
+    AddDue({.data = D(month, 2), .soggetto = "Verdi Anna", .importo = 20});
+    const std::string name = std::string("Caso ") + c.name;
+    const FlowResult first = Issue(Request("P", name), NewFlow(), D(month, 1), D(month, 2));
+    ASSERT_EQ(first.end, FlowEnd::kClosed);
+    const std::string file = File(name + ".cbi");
+    ASSERT_TRUE(EmptyWorkTable());
+    auto todo = OpenTodo();
+    S_RIBA work;
+    FlowRequest stored = Request("P", name);
+    stored.storedFlow = first.flowNumber;
+    FillWorkTable(*todo, work, {D(1, 1), D(1, 1), false, "P", stored.storedFlow});
+    {
+      auto other = OpenTodo();
+      ASSERT_TRUE(other->GoTo(a));
+      ASSERT_EQ(data::UpdateRecord(*other, c.change), data::WriteResult::kWritten);
+    }
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    env_.timeNow = "12:00:0" + std::to_string(month);
+    const FlowResult r = FLUSSO(*todo, work, stored, FlowFlagsFor(false, false, stored), env_);
+    EXPECT_EQ(r.end, FlowEnd::kStays);
+    EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il file del flusso " + first.flowNumber +
+                                       " non è stato creato: queste ricevute non sono più nel flusso come quando è "
+                                       "stato aperto:\rBianchi Mario, scadenza del " + rt::DTOC(D(month, 1)) +
+                                       " (€ 10,00): " + c.why});
+    EXPECT_EQ(File(name + ".cbi"), file);
+  }
+}
+
 TEST_F(FlowIssueTest, TheInvoiceNumberAndTheTownReachTheFileWholeAndAProvinceNameIsRefused) {
   SetSubject("Bianchi Mario", "CITTA", "San Giovanni in Persice");  // 23 characters, the field's width
   AddDue({.data = D(3, 5), .ndoc = "12345/2024"});
