@@ -112,6 +112,32 @@ class FlowIssueTest : public testsupport::RibaTest {
 
   rt::Date D(int m, int d) { return rt::Date::FromYmd(2024, m, d); }
 
+  // The register's window on the stored presentation `number`, named `name`.
+  struct StoredView {
+    FlowRequest request;
+    std::unique_ptr<data::DataTable> todo;
+    std::unique_ptr<S_RIBA> work;
+  };
+  StoredView OpenStored(const std::string& name, const std::string& number) {
+    EXPECT_TRUE(EmptyWorkTable());
+    StoredView v{Request("P", name), OpenTodo(), std::make_unique<S_RIBA>()};
+    v.request.storedFlow = number;
+    FillWorkTable(*v.todo, *v.work, {D(1, 1), D(1, 1), false, "P", number});
+    return v;
+  }
+  // Its "Flusso" at `time`, the clerk answering Yes were it asked: refused
+  // with `warning` alone, asking nothing and making no file.
+  void ExpectNotMadeAgain(StoredView& v, const std::string& time, const std::string& warning) {
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    env_.timeNow = time;
+    const FlowResult r = FLUSSO(*v.todo, *v.work, v.request, FlowFlagsFor(false, false, v.request), env_);
+    EXPECT_EQ(r.end, FlowEnd::kStays);
+    EXPECT_TRUE(r.cbiFile.empty());
+    EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{warning});
+  }
+
   FlowEnv env_;
 };
 
@@ -230,13 +256,7 @@ TEST_F(FlowIssueTest, AStoredFlowsFileIsNotMadeAgainOnceAnotherWorkstationTookIt
     ASSERT_EQ(first.end, FlowEnd::kClosed);
     const std::string file = File(name + ".cbi");
 
-    // The register's window opens the stored flow.
-    ASSERT_TRUE(EmptyWorkTable());
-    auto todo = OpenTodo();
-    S_RIBA work;
-    FlowRequest stored = Request("P", name);
-    stored.storedFlow = first.flowNumber;
-    FillWorkTable(*todo, work, {D(1, 1), D(1, 1), false, "P", stored.storedFlow});
+    StoredView stored = OpenStored(name, first.flowNumber);
 
     const auto otherWorkstation = [&](int) {
       data::SetTableFolders({folders_.data, otherProgram, folders_.year});
@@ -251,15 +271,8 @@ TEST_F(FlowIssueTest, AStoredFlowsFileIsNotMadeAgainOnceAnotherWorkstationTookIt
     };
     ASSERT_EQ(testing_support::RunTogether(1, otherWorkstation), std::vector<int>{0});
 
-    sink_.Clear();
-    sink_.AnswerNext(true);  // were it asked, the clerk would make the file again
-    env_.timeNow = "11:00:0" + std::to_string(c.month);
-    const FlowResult r = FLUSSO(*todo, work, stored, FlowFlagsFor(false, false, stored), env_);
-    EXPECT_EQ(r.end, FlowEnd::kStays);
-    EXPECT_TRUE(r.cbiFile.empty());
-    EXPECT_TRUE(sink_.Texts(Event::Question).empty());
-    EXPECT_EQ(sink_.Texts(Event::Warning),
-              std::vector<std::string>{"Il file del flusso " + first.flowNumber + " non è stato creato: " + c.why});
+    ExpectNotMadeAgain(stored, "11:00:0" + std::to_string(c.month),
+                       "Il file del flusso " + first.flowNumber + " non è stato creato: " + c.why);
     EXPECT_EQ(File(name + ".cbi"), file);
   }
 }
@@ -289,28 +302,16 @@ TEST_F(FlowIssueTest, AStoredFlowsFileIsNotMadeAgainOnceOneOfItsReceiptsChanged)
     const FlowResult first = Issue(Request("P", name), NewFlow(), D(month, 1), D(month, 2));
     ASSERT_EQ(first.end, FlowEnd::kClosed);
     const std::string file = File(name + ".cbi");
-    ASSERT_TRUE(EmptyWorkTable());
-    auto todo = OpenTodo();
-    S_RIBA work;
-    FlowRequest stored = Request("P", name);
-    stored.storedFlow = first.flowNumber;
-    FillWorkTable(*todo, work, {D(1, 1), D(1, 1), false, "P", stored.storedFlow});
+    StoredView stored = OpenStored(name, first.flowNumber);
     {
       auto other = OpenTodo();
       ASSERT_TRUE(other->GoTo(a));
       ASSERT_EQ(data::UpdateRecord(*other, c.change), data::WriteResult::kWritten);
     }
-    sink_.Clear();
-    sink_.AnswerNext(true);
-    env_.timeNow = "12:00:0" + std::to_string(month);
-    const FlowResult r = FLUSSO(*todo, work, stored, FlowFlagsFor(false, false, stored), env_);
-    EXPECT_EQ(r.end, FlowEnd::kStays);
-    EXPECT_TRUE(sink_.Texts(Event::Question).empty());
-    EXPECT_EQ(sink_.Texts(Event::Warning),
-              std::vector<std::string>{"Il file del flusso " + first.flowNumber +
-                                       " non è stato creato: queste ricevute non sono più nel flusso come quando è "
-                                       "stato aperto:\rBianchi Mario, scadenza del " + rt::DTOC(D(month, 1)) +
-                                       " (€ 10,00): " + c.why});
+    ExpectNotMadeAgain(stored, "12:00:0" + std::to_string(month),
+                       "Il file del flusso " + first.flowNumber +
+                           " non è stato creato: queste ricevute non sono più nel flusso come quando è stato "
+                           "aperto:\rBianchi Mario, scadenza del " + rt::DTOC(D(month, 1)) + " (€ 10,00): " + c.why);
     EXPECT_EQ(File(name + ".cbi"), file);
   }
 }
