@@ -1043,6 +1043,97 @@ TEST_F(DocManTest, AnOrderDeliveredFromASiteAndTheDdtDeletedLeavesTheSitesAsThey
   EXPECT_EQ(StockOf("1").giacenza, 20);
 }
 
+// A deleted invoice gives each of its direct sources back what it took,
+// whatever road it came by, read from disk: the DDTs it invoiced are to
+// invoice again (the batch issue takes them), the order its DDT delivered
+// stays delivered, an order it fulfilled itself is active again to be
+// checked; the stock stands as before the invoice.
+TEST_F(DocManTest, ADeletedInvoiceGivesItsSourcesBackOnEveryRoad) {
+  shell::Glob().settings.giacenzaMeno = true;
+  struct Road {
+    std::string name;
+    int orders;     // orders delivered by a DDT of their own (0 or 1)
+    int ddts;       // DDTs the invoice is made from
+    bool batch;     // invoiced by the batch issue
+    std::string orderAfter;  // the order's state after the deletion ("" none)
+  };
+  const Road roads[] = {
+      {"order -> invoice", 1, 0, false, "G"},
+      {"order -> DDT -> invoice", 1, 1, false, "V"},
+      {"DDT -> invoice", 0, 1, false, ""},
+      {"order -> DDT and a DDT -> one invoice by batch", 1, 2, true, "V"},
+  };
+  int item = 0;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::string code = std::to_string(++item);
+    const uint32_t itemRecno = AddItem(code, 30, 60);
+    uint32_t order = 0;
+    std::vector<uint32_t> ddts;
+    if (road.orders == 1) {
+      order = AddDocument("BVO", "ROSSI SPA", {{code, 3, 5, "", "I", "O"}});
+      SetCommitted(itemRecno, 3);
+    }
+    if (order != 0 && road.ddts > 0) {
+      auto form = Open(order, "V", "O");
+      GESTIONE(*form, Env(Choice(kActionToDdt)));
+      ASSERT_EQ(form->State().CCAUS, "BVD");
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "");
+      ddts.push_back(form->HeaderRecNo());
+    }
+    while (static_cast<int>(ddts.size()) < road.ddts) ddts.push_back(AddDocument("BVD", "ROSSI SPA", {{code, 2, 5}}));
+    const Stock before = StockOf(code);
+    const auto stateOf = [](uint32_t recno) {
+      MOVIDOC h({}, true, true);
+      return h.GoTo(recno) && !h.Deleted() ? rt::AllTrim(h.STATO()) : std::string("deleted");
+    };
+    uint32_t invoice = 0;
+    if (road.batch) {
+      const std::vector<uint32_t> made = InvoiceOpenDdts('T');
+      ASSERT_EQ(made.size(), 1u);
+      invoice = made[0];
+    } else if (ddts.empty()) {
+      auto form = Open(order, "V", "O");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      ASSERT_EQ(form->State().CCAUS, "BVF");
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "");
+      invoice = form->HeaderRecNo();
+    } else {
+      invoice = InvoiceOf(ddts[0]);
+    }
+    ASSERT_NE(invoice, 0u);
+    for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "V");
+
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(invoice));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    EXPECT_EQ(stateOf(invoice), "deleted");
+    for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "R") << "the DDT is to invoice again";
+    if (order != 0) EXPECT_EQ(stateOf(order), road.orderAfter);
+    // An order the invoice fulfilled itself is active again to be checked
+    // ("G"): like any order not confirmed, it commits nothing.
+    Stock expected = before;
+    if (road.ddts == 0) expected.qtaPre = 0;
+    EXPECT_EQ(StockOf(code), expected);
+    if (ddts.empty()) continue;
+    // Each DDT is invoiced again, by the batch issue.
+    const std::vector<uint32_t> again = InvoiceOpenDdts('T');
+    EXPECT_EQ(again.size(), 1u);
+    for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "V");
+    GIORMAG g({}, true, true);
+    for (const uint32_t d : ddts) {
+      MOVIDOC h({}, true, true);
+      ASSERT_TRUE(h.GoTo(d));
+      ASSERT_TRUE(g.SelectDocument("BVD", h.NUMPROT()));
+      for (; !g.Eof(); g.Skip()) EXPECT_FALSE(rt::AllTrim(g.FPROT()).empty()) << "its lines invoiced again";
+    }
+    if (order != 0) EXPECT_EQ(stateOf(order), "V");
+  }
+}
+
 TEST_F(DocManTest, OrderStatesAndRefusals) {
   AddItem("1", 20, 40);
   const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", "O"}});
