@@ -1140,6 +1140,7 @@ TEST_F(DocManTest, OrderStatesAndRefusals) {
   auto form = Open(order, "V", "O");
   GESTIONE(*form, Env(Choice(kActionConfirmOrPay)));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Ordine già confermato"});
+  sink_.AnswerNext(true);  // "L'ordine sarà annullato."
   GESTIONE(*form, Env(Choice(kActionCancel)));
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(Heads()[0].stato, "Z");
@@ -1149,6 +1150,69 @@ TEST_F(DocManTest, OrderStatesAndRefusals) {
   sink_.Clear();
   GESTIONE(*second, Env(Choice(kActionQuote)));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Ordine già evaso"});
+}
+
+// Cancelling an order asks first: No (the default) leaves it open with its
+// commitment. A cancelled order is delivered only
+// when the clerk says so; confirmed again first, its residual order commits
+// what is left as any open order does, and a delivery left by Esc gives it
+// back cancelled, committing nothing. Read from disk.
+TEST_F(DocManTest, ACancelledOrderIsCancelledAndDeliveredOnlyWhenTheClerkSaysSo) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const uint32_t item = AddItem("1", 30, 60);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  SetCommitted(item, 3);
+  const auto stateOf = [](uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    return h.GoTo(recno) ? rt::AllTrim(h.STATO()) : std::string();
+  };
+  {
+    auto form = Open(order, "V", "O");
+    sink_.AnswerNext(false);
+    GESTIONE(*form, Env(Choice(kActionCancel)));
+    EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{"L'ordine sarà annullato.\rConfermi ?"});
+    EXPECT_EQ(stateOf(order), "R");
+    EXPECT_EQ(StockOf("1").qtaPre, 3);
+    sink_.AnswerNext(true);
+    GESTIONE(*form, Env(Choice(kActionCancel)));
+    ASSERT_TRUE(form->Closed());
+    EXPECT_EQ(stateOf(order), "Z");
+    EXPECT_EQ(StockOf("1").qtaPre, 0);
+  }
+  for (const int code : {kActionToDdt, kActionToInvoice}) {
+    sink_.Clear();
+    auto form = Open(order, "V", "O");
+    sink_.AnswerNext(false);
+    GESTIONE(*form, Env(Choice(code)));
+    EXPECT_EQ(sink_.Texts(Event::Question),
+              std::vector<std::string>{"L'ordine è stato annullato.\rConfermi ugualmente la sua evasione ?"});
+    EXPECT_EQ(form->State().CCAUS, "BVO");
+    EXPECT_EQ(Heads().size(), 1u);
+    EXPECT_EQ(stateOf(order), "Z");
+  }
+  const Stock cancelled = StockOf("1");
+  {
+    auto form = Open(order, "V", "O");
+    sink_.AnswerNext(true);
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(form->State().CCAUS, "BVD");
+    sink_.AnswerNext(true);  // "Confermi l'abbandono della evasione ordine ?"
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
+    EXPECT_EQ(stateOf(order), "Z");
+    EXPECT_EQ(StockOf("1"), cancelled);
+  }
+  auto form = Open(order, "V", "O");
+  sink_.AnswerNext(true);
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVD");
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 1));
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  EXPECT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 5}, {"BVD", "R", "BVO", 5}, {"BVO", "R", "", 10}}));
+  EXPECT_EQ(StockOf("1").giacenza, 29);
+  EXPECT_EQ(StockOf("1").qtaPre, 2) << "the residual order commits what is left";
 }
 
 // An order whose delivery is left by Esc gets back the state it had: a

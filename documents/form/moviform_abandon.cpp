@@ -139,11 +139,12 @@ void MoviformLogic::ABBANDONA() {
     if (ownNote) NoteAbandoning(note, false);
     return stayOpen();
   }
-  // A quote its delivery confirmed gives back what its rows booked; when
-  // its items are held elsewhere (the stock engine says so) it stays a
-  // confirmed order, its rows booked.
-  const bool quote = st_.LDAORDINE && rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(),
-                                                                         st_.sourceRecno).value_or("")) == "G";
+  // A quote (or a cancelled order) its delivery confirmed gives back what
+  // its rows booked; when its items are held elsewhere (the stock engine
+  // says so) it stays a confirmed order, its rows booked.
+  const std::string stateBefore =
+      rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(), st_.sourceRecno).value_or(""));
+  const bool quote = st_.LDAORDINE && (stateBefore == "G" || stateBefore == "Z");
   const bool unbooked = quote && UnbookQuote();
   const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
