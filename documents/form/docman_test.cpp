@@ -1425,6 +1425,71 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
 }
 
+// A conversion whose new document cannot take its numbers (the protocol
+// counter refuses it, as when another workstation holds it) and is then
+// left by Esc gives back only what the conversion wrote: the invoice a
+// credit note was being made from, the order a DDT was, keep their header,
+// rows, stock and commitments as stored, byte for byte. Read from disk.
+TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
+  shell::Glob().settings.giacenzaMeno = true;
+  struct Case {
+    std::string name;
+    std::string causale;
+    std::string kind;
+    int code;
+  };
+  const Case cases[] = {{"invoice -> credit note", "BVF", "F", kActionToClosing},
+                        {"order -> DDT", "BVO", "O", kActionToDdt},
+                        {"order -> invoice", "BVO", "O", kActionToInvoice}};
+  int item = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = std::to_string(++item);
+    const uint32_t itemRecno = AddItem(code, 30, 60);
+    const bool order = c.kind == "O";
+    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10, "", "I", order ? "O" : "X"}});
+    if (order) SetCommitted(itemRecno, 3);
+    const std::string protocolCounter = Counter(1);
+    {
+      NPRO t;
+      ASSERT_TRUE(t.GoTo(1) && t.RLock());
+      ASSERT_TRUE(t.N(rt::PadL("999999999999", 15)) && t.Commit());
+      t.Unlock();
+    }
+    // The command saves the document before its dialog: that save is the
+    // clerk's, not the conversion's.
+    {
+      auto saved = Open(source, "V", c.kind);
+      GESTIONE(*saved, Env(ActionChoice{}));
+      saved->ABBANDONA();
+      ASSERT_TRUE(saved->Closed());
+    }
+    const auto headers = Dump("MOVIDOC");
+    const auto lines = Dump("GIORMAG");
+    const Stock stock = StockOf(code);
+    auto form = Open(source, "V", c.kind);
+    ActionChoice choice = Choice(c.code);
+    choice.CDCAUSALE = "NOTA DI CREDITO";
+    GESTIONE(*form, Env(choice));
+    ASSERT_FALSE(form->Closed());
+    ASSERT_FALSE(sink_.Texts(Event::Error).empty());
+    EXPECT_NE(sink_.Texts(Event::Error).back().find("nessun documento registrato"), std::string::npos);
+    sink_.AnswerNext(true);  // the abandon of the conversion
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    form.reset();
+    EXPECT_EQ(Dump("MOVIDOC"), headers);
+    EXPECT_EQ(Dump("GIORMAG"), lines);
+    EXPECT_EQ(StockOf(code), stock);
+    EXPECT_FALSE(ConversionNoteOf(source)) << "nothing left to undo";
+    NPRO t;
+    ASSERT_TRUE(t.GoTo(1) && t.RLock());
+    ASSERT_TRUE(t.N(rt::PadL(rt::AllTrim(protocolCounter), 15)) && t.Commit());
+    t.Unlock();
+    sink_.Clear();
+  }
+}
+
 // The boxes of a conversion's final save come once the form has let its
 // documents go: no clerk's answer holds them while another workstation
 // waits, and no note of the conversion is left by then.

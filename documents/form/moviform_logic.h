@@ -113,6 +113,12 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // F5 and the button: a pass whose refusal is shown (the result is the
   // same as SALVA's).
   std::string SaveByKey();
+  // Gives back what the pending conversion of the form wrote, and nothing
+  // more (its note's writes, its new document with its numbers when one was
+  // stored, the source's lines and header as they were), and ends it: the
+  // form converts no longer. False when it could not be done whole: the
+  // clerk is told, and the note stays for the repair once the program ends.
+  bool GiveConversionBack();
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).
   uint32_t HeaderRecNo() const { return headerRecno_; }
