@@ -14,7 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "data/data_test_support.h"
 #include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
@@ -1425,13 +1427,16 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
 }
 
-// A conversion whose new document cannot take its numbers (the protocol
-// counter refuses it, as when another workstation holds it) and is then
-// left by Esc gives back only what the conversion wrote: the invoice a
-// credit note was being made from, the order a DDT was, keep their header,
-// rows, stock and commitments as stored, byte for byte. Read from disk.
+// A conversion whose new document cannot take its numbers (another
+// workstation holds the protocol counter longer than the save waits) and is
+// then left by Esc gives back only what the conversion wrote: the invoice a
+// credit note was being made from, the order a DDT or an invoice was, keep
+// their header, rows, stock and commitments as stored, byte for byte. Read
+// from disk.
 TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
   shell::Glob().settings.giacenzaMeno = true;
+  data::testsupport::VirtualClock clock;  // the save's wait for the counter costs no real time
+  const data::ScopedRetryClock waits(clock);
   struct Case {
     std::string name;
     std::string causale;
@@ -1449,13 +1454,6 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
     const bool order = c.kind == "O";
     const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10, "", "I", order ? "O" : "X"}});
     if (order) SetCommitted(itemRecno, 3);
-    const std::string protocolCounter = Counter(1);
-    {
-      NPRO t;
-      ASSERT_TRUE(t.GoTo(1) && t.RLock());
-      ASSERT_TRUE(t.N(rt::PadL("999999999999", 15)) && t.Commit());
-      t.Unlock();
-    }
     // The command saves the document before its dialog: that save is the
     // clerk's, not the conversion's.
     {
@@ -1470,10 +1468,17 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
     auto form = Open(source, "V", c.kind);
     ActionChoice choice = Choice(c.code);
     choice.CDCAUSALE = "NOTA DI CREDITO";
-    GESTIONE(*form, Env(choice));
+    {
+      testing_support::HoldingProcess other([]() -> std::shared_ptr<void> {
+        auto counters = std::make_shared<NPRO>();
+        return counters->GoTo(1) && counters->RLock() ? counters : nullptr;
+      });
+      ASSERT_TRUE(other.ready());
+      GESTIONE(*form, Env(choice));
+    }
     ASSERT_FALSE(form->Closed());
-    ASSERT_FALSE(sink_.Texts(Event::Error).empty());
-    EXPECT_NE(sink_.Texts(Event::Error).back().find("nessun documento registrato"), std::string::npos);
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione protocollo " + rt::PadL("1", 15) +
+                                                                  " fallita."});
     sink_.AnswerNext(true);  // the abandon of the conversion
     form->ABBANDONA();
     EXPECT_TRUE(form->Closed());
@@ -1482,10 +1487,6 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
     EXPECT_EQ(Dump("GIORMAG"), lines);
     EXPECT_EQ(StockOf(code), stock);
     EXPECT_FALSE(ConversionNoteOf(source)) << "nothing left to undo";
-    NPRO t;
-    ASSERT_TRUE(t.GoTo(1) && t.RLock());
-    ASSERT_TRUE(t.N(rt::PadL(rt::AllTrim(protocolCounter), 15)) && t.Commit());
-    t.Unlock();
     sink_.Clear();
   }
 }
