@@ -1491,6 +1491,64 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
   }
 }
 
+// A conversion refused at its start (the source's own save refused: its
+// protocol date lies in another year, kept once and then not) leaves the
+// form on the source as it was: Esc leaves it, and the invoice or DDT keeps
+// its header, rows, numbers and stock, byte for byte.
+TEST_F(DocManTest, AConversionRefusedAtItsStartLeavesTheFormOnItsSource) {
+  shell::Glob().settings.giacenzaMeno = true;
+  struct Case {
+    std::string name;
+    std::string causale;
+    int code;
+  };
+  const Case cases[] = {{"invoice -> credit note", "BVF", kActionToClosing}, {"DDT -> invoice", "BVD", kActionToInvoice}};
+  int item = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = std::to_string(++item);
+    AddItem(code, 30, 60);
+    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10}});
+    {
+      MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(source) && m.RLock());
+      ASSERT_TRUE(m.DATAPROT(rt::Date::FromYmd(shell::DEMODAY().Year() - 1, 12, 20)) && m.Commit());
+      m.Unlock();
+    }
+    const std::string kind = c.causale.substr(2);
+    {
+      auto saved = Open(source, "V", kind);
+      sink_.AnswerNext(true);  // the protocol date of another year, kept
+      GESTIONE(*saved, Env(ActionChoice{}));
+      saved->ABBANDONA();
+      ASSERT_TRUE(saved->Closed());
+    }
+    const auto headers = Dump("MOVIDOC");
+    const auto lines = Dump("GIORMAG");
+    const std::string numbers = Counter(1) + "|" + Counter(5) + "|" + Counter(6);
+    const Stock stock = StockOf(code);
+    auto form = Open(source, "V", kind);
+    ActionChoice choice = Choice(c.code);
+    choice.CDCAUSALE = "NOTA DI CREDITO";
+    sink_.AnswerNext(true);   // kept at the command's save
+    sink_.AnswerNext(false);  // not at the conversion's
+    GESTIONE(*form, Env(choice));
+    ASSERT_FALSE(form->Closed());
+    EXPECT_EQ(form->State().CCAUS, c.causale);
+    EXPECT_FALSE(form->State().LDADIVERSI);
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    form.reset();
+    EXPECT_EQ(Dump("MOVIDOC"), headers);
+    EXPECT_EQ(Dump("GIORMAG"), lines);
+    EXPECT_EQ(Counter(1) + "|" + Counter(5) + "|" + Counter(6), numbers);
+    EXPECT_EQ(StockOf(code), stock);
+    EXPECT_FALSE(ConversionNoteOf(source));
+    sink_.Clear();
+  }
+}
+
 // The boxes of a conversion's final save come once the form has let its
 // documents go: no clerk's answer holds them while another workstation
 // waits, and no note of the conversion is left by then.
