@@ -180,8 +180,8 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   if (cancelled && !shell::ConfirmDefaultNo("L'ordine è stato annullato.\rConfermi ugualmente la sua evasione ?"))
     return "";
   const bool quote = (st.CSTATO == "G" || cancelled) && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
-  // The form as it stood on the source, for a conversion refused at its start.
-  const FormState before = st;
+  // The form as it stood on the source, for a conversion given back.
+  form.BeginConversion();
   MOVIDOC& h = form.Header();
   const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
   // What the conversion changes is noted before its first write, so that a
@@ -243,7 +243,6 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
     // Refused at its start: what the conversion wrote (a quote's
     // confirmation) goes back, and the form stands on the source as it was.
     form.GiveConversionBack();
-    st = before;
     return "";
   }
 

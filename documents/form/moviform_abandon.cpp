@@ -270,8 +270,14 @@ bool MoviformLogic::GiveConversionBack() {
   lines_->SuspendNotification();
   const std::string failure = form::GiveConversionBack(st_.sourceRecno, *header_, *lines_);
   lines_->ResetNotification();
-  st_.LDAORDINE = st_.LDADIVERSI = false;
-  st_.returnSource.clear();
+  const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
+  if (converting && conversionStart_ && headerRecno_ == st_.sourceRecno) {
+    st_ = *conversionStart_;
+  } else {
+    st_.LDAORDINE = st_.LDADIVERSI = false;
+    st_.returnSource.clear();
+  }
+  conversionStart_.reset();
   if (failure.empty()) return true;
   shell::WARNING("L'abbandono della conversione non è stato completato (" + failure +
                  "): il documento sarà riportato com'era al prossimo avvio del programma.");
