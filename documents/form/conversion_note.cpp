@@ -590,6 +590,37 @@ class WriteUndo {
   std::map<std::string, std::unique_ptr<db::DbServer>> own_;
 };
 
+// Undoes the conversion `n` whole, its source (and `made`, its new
+// document's header, when there is one) held in `h`: what its saves and
+// rows wrote first, the last write first; then the new document, the
+// numbers it took, the source's lines and header; its note goes last. ""
+// when undone; the reason otherwise.
+std::string UndoWhole(ConversionNote& n, MOVIDOC& h, GIORMAG& lines, uint32_t made) {
+  std::string failure = WriteUndo(n, h, lines).Run();
+  if (failure.empty() && made != 0 && h.GoTo(made) && !h.Deleted() && (!h.Delete() || !h.Commit()))
+    failure = "il nuovo documento non può essere eliminato";
+  if (failure.empty()) GiveTakenNumbersBack(h, n);
+  // The source's lines lose the new protocol.
+  for (const ConversionNote::Line& l : n.lines) {
+    if (!failure.empty()) break;
+    if (!lines.GoTo(l.recno)) continue;
+    if (!lines.RLock(l.recno)) {
+      failure = "una riga del documento è bloccata da un altro utente";
+      break;
+    }
+    if (!lines.PutText(n.chainField, l.chainBefore) || !lines.Commit()) failure = "una riga non può essere scritta";
+  }
+  if (failure.empty()) {
+    if (!h.GoTo(n.source) || !h.STATO(n.stato) || !h.IDENTIPROT(n.identiprot) || !h.ORDPROT(n.ordprot) ||
+        !h.Commit())
+      failure = "il documento di origine non può essere scritto";
+  }
+  // The note goes while the source is still held, so that no other
+  // workstation undoes the conversion a second time.
+  if (failure.empty() && !RemoveConversionNote(n.source)) failure = "annullata, ma la sua nota non può essere rimossa";
+  return failure;
+}
+
 // Undoes the conversion of `source`. "" when undone; the reason otherwise.
 // `left` when it is not to be undone now: its note is gone since it was
 // listed (its work ended, or another workstation undid it), its program is
@@ -626,31 +657,8 @@ std::string Undo(uint32_t source, bool& left) {
     return {};
   }
   left = false;
-  // What the saves and rows wrote first, the last write first; then the
-  // new document, the numbers it took, the source's lines and header.
-  std::string failure = WriteUndo(n, h, lines).Run();
-  if (failure.empty() && made != 0 && h.GoTo(made) && !h.Deleted() && (!h.Delete() || !h.Commit()))
-    failure = "il nuovo documento non può essere eliminato";
-  if (failure.empty()) GiveTakenNumbersBack(h, n);
-  // The source's lines lose the new protocol.
-  for (const ConversionNote::Line& l : n.lines) {
-    if (!failure.empty()) break;
-    if (!lines.GoTo(l.recno)) continue;
-    if (!lines.RLock(l.recno)) {
-      failure = "una riga del documento è bloccata da un altro utente";
-      break;
-    }
-    if (!lines.PutText(n.chainField, l.chainBefore) || !lines.Commit()) failure = "una riga non può essere scritta";
-  }
+  const std::string failure = UndoWhole(n, h, lines, made);
   lines.Unlock();
-  if (failure.empty()) {
-    if (!h.GoTo(n.source) || !h.STATO(n.stato) || !h.IDENTIPROT(n.identiprot) || !h.ORDPROT(n.ordprot) ||
-        !h.Commit())
-      failure = "il documento di origine non può essere scritto";
-  }
-  // The note goes while the source is still held, so that no other
-  // workstation undoes the conversion a second time.
-  if (failure.empty() && !RemoveConversionNote(source)) failure = "annullata, ma la sua nota non può essere rimossa";
   h.Unlock();
   return failure;
 }
@@ -855,6 +863,17 @@ void RepairConversionsOnOpening() {
   };
   if (!r.done.empty()) shell::IMSG(join(r.done));
   if (!r.failed.empty()) shell::WARNING(join(r.failed));
+}
+
+std::string GiveConversionBack(uint32_t source, MOVIDOC& h, GIORMAG& lines) {
+  // The give-back's own writes belong to no work under way.
+  const db::UnwatchedWrites unwatched;
+  std::optional<ConversionNote> read = ConversionNoteOf(source);
+  if (!read || read->edit) return {};  // nothing of a conversion noted: nothing it wrote
+  ConversionNote& n = *read;
+  const uint32_t made = n.made != 0 ? n.made : FindMade(h, n);
+  if (!h.RLock(source) || (made != 0 && !h.RLock(made))) return "un documento è bloccato da un altro utente";
+  return UndoWhole(n, h, lines, made);
 }
 
 std::string ConversionPendingOn(uint32_t recno) {

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "data/datatable.h"
+#include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "platform/db/write_watch.h"
 
@@ -182,6 +183,14 @@ ConversionRepair RepairPendingConversions();
 // batch issue, the till): what was undone is told in an information box,
 // what could not be in a warning; nothing when nothing was left.
 void RepairConversionsOnOpening();
+
+// Gives back, in the program at work on it, the conversion of `source`
+// that is not to be finished (refused, or left by the clerk): what it wrote
+// and nothing more, as a repair would once the program had ended. `h` and
+// `lines` are the form's header and row tables, which hold its locks. ""
+// when given back whole, its note gone; else the reason, the note staying
+// for the repair.
+std::string GiveConversionBack(uint32_t source, MOVIDOC& h, GIORMAG& lines);
 
 // The message that refuses deleting the header at `recno` while a
 // conversion it belongs to (as its source or its new document) is noted:

@@ -94,6 +94,9 @@ class Gestione {
  private:
   std::string OrderState(int code) {
     if (st_.CSTATO == "V") return "Ordine già evaso";
+    // A cancellation gives the order's commitments back and closes it: a
+    // slip of the arrows must not do it unasked.
+    if (code == kActionCancel && !shell::ConfirmDefaultNo("L'ordine sarà annullato.\rConfermi ?")) return "";
     if (form_.OK_ORDINE("") != "l") return "";
     st_.CSTATO = code == kActionQuote ? "G" : "Z";
     SaveAndClose(form_);
@@ -170,7 +173,15 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   }
   // An order of services only is no DDT, also when it is a quote.
   if (code == kActionToDdt && !NONSOLP(form.Lines())) return "";
-  const bool quote = st.CSTATO == "G" && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
+  // A cancelled order is delivered or invoiced only when the clerk says so;
+  // it is then confirmed first, as a quote is, so that its rows (and the
+  // residual order's) commit the stock an open order commits.
+  const bool cancelled = st.CTIPODOC == "O" && st.CSTATO == "Z";
+  if (cancelled && !shell::ConfirmDefaultNo("L'ordine è stato annullato.\rConfermi ugualmente la sua evasione ?"))
+    return "";
+  const bool quote = (st.CSTATO == "G" || cancelled) && form.CLIFOROK(st.ctl.CCBNOME, st.CLATO);
+  // The form as it stood on the source, for a conversion given back.
+  form.BeginConversion();
   MOVIDOC& h = form.Header();
   const ConversionTarget t = ConvertTo(st.CCAUS, code, choice.CDCAUSALE, choice.CCAUSALE);
   // What the conversion changes is noted before its first write, so that a
@@ -229,7 +240,9 @@ std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   st.sourceGroup = h.IDENTIPROT();
   st.CIDENTIPROT = note.group;
   if (!SaveAndStay(form).empty()) {
-    RemoveConversionNote(note.source);
+    // Refused at its start: what the conversion wrote (a quote's
+    // confirmation) goes back, and the form stands on the source as it was.
+    form.GiveConversionBack();
     return "";
   }
 

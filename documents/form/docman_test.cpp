@@ -14,7 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "data/data_test_support.h"
 #include "data/lockr.h"
+#include "data/retry_clock.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
@@ -1043,12 +1045,104 @@ TEST_F(DocManTest, AnOrderDeliveredFromASiteAndTheDdtDeletedLeavesTheSitesAsThey
   EXPECT_EQ(StockOf("1").giacenza, 20);
 }
 
+// A deleted invoice gives each of its direct sources back what it took,
+// whatever road it came by, read from disk: the DDTs it invoiced are to
+// invoice again (the batch issue takes them), the order its DDT delivered
+// stays delivered, an order it fulfilled itself is active again to be
+// checked; the stock stands as before the invoice.
+TEST_F(DocManTest, ADeletedInvoiceGivesItsSourcesBackOnEveryRoad) {
+  shell::Glob().settings.giacenzaMeno = true;
+  struct Road {
+    std::string name;
+    int orders;     // orders delivered by a DDT of their own (0 or 1)
+    int ddts;       // DDTs the invoice is made from
+    bool batch;     // invoiced by the batch issue
+    std::string orderAfter;  // the order's state after the deletion ("" none)
+  };
+  const Road roads[] = {
+      {"order -> invoice", 1, 0, false, "G"},
+      {"order -> DDT -> invoice", 1, 1, false, "V"},
+      {"DDT -> invoice", 0, 1, false, ""},
+      {"order -> DDT and a DDT -> one invoice by batch", 1, 2, true, "V"},
+  };
+  int item = 0;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::string code = std::to_string(++item);
+    const uint32_t itemRecno = AddItem(code, 30, 60);
+    uint32_t order = 0;
+    std::vector<uint32_t> ddts;
+    if (road.orders == 1) {
+      order = AddDocument("BVO", "ROSSI SPA", {{code, 3, 5, "", "I", "O"}});
+      SetCommitted(itemRecno, 3);
+    }
+    if (order != 0 && road.ddts > 0) {
+      auto form = Open(order, "V", "O");
+      GESTIONE(*form, Env(Choice(kActionToDdt)));
+      ASSERT_EQ(form->State().CCAUS, "BVD");
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "");
+      ddts.push_back(form->HeaderRecNo());
+    }
+    while (static_cast<int>(ddts.size()) < road.ddts) ddts.push_back(AddDocument("BVD", "ROSSI SPA", {{code, 2, 5}}));
+    const Stock before = StockOf(code);
+    const auto stateOf = [](uint32_t recno) {
+      MOVIDOC h({}, true, true);
+      return h.GoTo(recno) && !h.Deleted() ? rt::AllTrim(h.STATO()) : std::string("deleted");
+    };
+    uint32_t invoice = 0;
+    if (road.batch) {
+      const std::vector<uint32_t> made = InvoiceOpenDdts('T');
+      ASSERT_EQ(made.size(), 1u);
+      invoice = made[0];
+    } else if (ddts.empty()) {
+      auto form = Open(order, "V", "O");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      ASSERT_EQ(form->State().CCAUS, "BVF");
+      form->State().NMODO = kModeEdit;
+      ASSERT_EQ(form->SaveByKey(), "");
+      invoice = form->HeaderRecNo();
+    } else {
+      invoice = InvoiceOf(ddts[0]);
+    }
+    ASSERT_NE(invoice, 0u);
+    for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "V");
+
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(invoice));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    EXPECT_EQ(stateOf(invoice), "deleted");
+    for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "R") << "the DDT is to invoice again";
+    if (order != 0) EXPECT_EQ(stateOf(order), road.orderAfter);
+    // An order the invoice fulfilled itself is active again to be checked
+    // ("G"): like any order not confirmed, it commits nothing.
+    Stock expected = before;
+    if (road.ddts == 0) expected.qtaPre = 0;
+    EXPECT_EQ(StockOf(code), expected);
+    if (ddts.empty()) continue;
+    // Each DDT is invoiced again, by the batch issue.
+    const std::vector<uint32_t> again = InvoiceOpenDdts('T');
+    EXPECT_EQ(again.size(), 1u);
+    for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "V");
+    GIORMAG g({}, true, true);
+    for (const uint32_t d : ddts) {
+      MOVIDOC h({}, true, true);
+      ASSERT_TRUE(h.GoTo(d));
+      ASSERT_TRUE(g.SelectDocument("BVD", h.NUMPROT()));
+      for (; !g.Eof(); g.Skip()) EXPECT_FALSE(rt::AllTrim(g.FPROT()).empty()) << "its lines invoiced again";
+    }
+    if (order != 0) EXPECT_EQ(stateOf(order), "V");
+  }
+}
+
 TEST_F(DocManTest, OrderStatesAndRefusals) {
   AddItem("1", 20, 40);
   const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 2, 5, "", "I", "O"}});
   auto form = Open(order, "V", "O");
   GESTIONE(*form, Env(Choice(kActionConfirmOrPay)));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Ordine già confermato"});
+  sink_.AnswerNext(true);  // "L'ordine sarà annullato."
   GESTIONE(*form, Env(Choice(kActionCancel)));
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(Heads()[0].stato, "Z");
@@ -1058,6 +1152,69 @@ TEST_F(DocManTest, OrderStatesAndRefusals) {
   sink_.Clear();
   GESTIONE(*second, Env(Choice(kActionQuote)));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Ordine già evaso"});
+}
+
+// Cancelling an order asks first: No (the default) leaves it open with its
+// commitment. A cancelled order is delivered only
+// when the clerk says so; confirmed again first, its residual order commits
+// what is left as any open order does, and a delivery left by Esc gives it
+// back cancelled, committing nothing. Read from disk.
+TEST_F(DocManTest, ACancelledOrderIsCancelledAndDeliveredOnlyWhenTheClerkSaysSo) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const uint32_t item = AddItem("1", 30, 60);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  SetCommitted(item, 3);
+  const auto stateOf = [](uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    return h.GoTo(recno) ? rt::AllTrim(h.STATO()) : std::string();
+  };
+  {
+    auto form = Open(order, "V", "O");
+    sink_.AnswerNext(false);
+    GESTIONE(*form, Env(Choice(kActionCancel)));
+    EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{"L'ordine sarà annullato.\rConfermi ?"});
+    EXPECT_EQ(stateOf(order), "R");
+    EXPECT_EQ(StockOf("1").qtaPre, 3);
+    sink_.AnswerNext(true);
+    GESTIONE(*form, Env(Choice(kActionCancel)));
+    ASSERT_TRUE(form->Closed());
+    EXPECT_EQ(stateOf(order), "Z");
+    EXPECT_EQ(StockOf("1").qtaPre, 0);
+  }
+  for (const int code : {kActionToDdt, kActionToInvoice}) {
+    sink_.Clear();
+    auto form = Open(order, "V", "O");
+    sink_.AnswerNext(false);
+    GESTIONE(*form, Env(Choice(code)));
+    EXPECT_EQ(sink_.Texts(Event::Question),
+              std::vector<std::string>{"L'ordine è stato annullato.\rConfermi ugualmente la sua evasione ?"});
+    EXPECT_EQ(form->State().CCAUS, "BVO");
+    EXPECT_EQ(Heads().size(), 1u);
+    EXPECT_EQ(stateOf(order), "Z");
+  }
+  const Stock cancelled = StockOf("1");
+  {
+    auto form = Open(order, "V", "O");
+    sink_.AnswerNext(true);
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(form->State().CCAUS, "BVD");
+    sink_.AnswerNext(true);  // "Confermi l'abbandono della evasione ordine ?"
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
+    EXPECT_EQ(stateOf(order), "Z");
+    EXPECT_EQ(StockOf("1"), cancelled);
+  }
+  auto form = Open(order, "V", "O");
+  sink_.AnswerNext(true);
+  GESTIONE(*form, Env(Choice(kActionToDdt)));
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVD");
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 1));
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  EXPECT_EQ(Heads(), (std::vector<Head>{{"BVO", "V", "BVO", 5}, {"BVD", "R", "BVO", 5}, {"BVO", "R", "", 10}}));
+  EXPECT_EQ(StockOf("1").giacenza, 29);
+  EXPECT_EQ(StockOf("1").qtaPre, 2) << "the residual order commits what is left";
 }
 
 // An order whose delivery is left by Esc gets back the state it had: a
@@ -1268,6 +1425,128 @@ TEST_F(DocManTest, AHeaderSavedDuringAConversionLeavesItsAbandonWhole) {
   EXPECT_EQ(StockOf("3").giacenza, 20);
   GIORMAG g({}, true, true);
   for (g.GoTop(); !g.Eof(); g.Skip()) EXPECT_NE(rt::AllTrim(g.CODICE()), "4") << g.CurrentProtocol();
+}
+
+// A conversion whose new document cannot take its numbers (another
+// workstation holds the protocol counter longer than the save waits) and is
+// then left by Esc gives back only what the conversion wrote: the invoice a
+// credit note was being made from, the order a DDT or an invoice was, keep
+// their header, rows, stock and commitments as stored, byte for byte. Read
+// from disk.
+TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
+  shell::Glob().settings.giacenzaMeno = true;
+  data::testsupport::VirtualClock clock;  // the save's wait for the counter costs no real time
+  const data::ScopedRetryClock waits(clock);
+  struct Case {
+    std::string name;
+    std::string causale;
+    std::string kind;
+    int code;
+  };
+  const Case cases[] = {{"invoice -> credit note", "BVF", "F", kActionToClosing},
+                        {"order -> DDT", "BVO", "O", kActionToDdt},
+                        {"order -> invoice", "BVO", "O", kActionToInvoice}};
+  int item = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = std::to_string(++item);
+    const uint32_t itemRecno = AddItem(code, 30, 60);
+    const bool order = c.kind == "O";
+    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10, "", "I", order ? "O" : "X"}});
+    if (order) SetCommitted(itemRecno, 3);
+    // The command saves the document before its dialog: that save is the
+    // clerk's, not the conversion's.
+    {
+      auto saved = Open(source, "V", c.kind);
+      GESTIONE(*saved, Env(ActionChoice{}));
+      saved->ABBANDONA();
+      ASSERT_TRUE(saved->Closed());
+    }
+    const auto headers = Dump("MOVIDOC");
+    const auto lines = Dump("GIORMAG");
+    const Stock stock = StockOf(code);
+    auto form = Open(source, "V", c.kind);
+    ActionChoice choice = Choice(c.code);
+    choice.CDCAUSALE = "NOTA DI CREDITO";
+    {
+      testing_support::HoldingProcess other([]() -> std::shared_ptr<void> {
+        auto counters = std::make_shared<NPRO>();
+        return counters->GoTo(1) && counters->RLock() ? counters : nullptr;
+      });
+      ASSERT_TRUE(other.ready());
+      GESTIONE(*form, Env(choice));
+    }
+    ASSERT_FALSE(form->Closed());
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione protocollo " + rt::PadL("1", 15) +
+                                                                  " fallita."});
+    sink_.AnswerNext(true);  // the abandon of the conversion
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    form.reset();
+    EXPECT_EQ(Dump("MOVIDOC"), headers);
+    EXPECT_EQ(Dump("GIORMAG"), lines);
+    EXPECT_EQ(StockOf(code), stock);
+    EXPECT_FALSE(ConversionNoteOf(source)) << "nothing left to undo";
+    sink_.Clear();
+  }
+}
+
+// A conversion refused at its start (the source's own save refused: its
+// protocol date lies in another year, kept once and then not) leaves the
+// form on the source as it was: Esc leaves it, and the invoice or DDT keeps
+// its header, rows, numbers and stock, byte for byte.
+TEST_F(DocManTest, AConversionRefusedAtItsStartLeavesTheFormOnItsSource) {
+  shell::Glob().settings.giacenzaMeno = true;
+  struct Case {
+    std::string name;
+    std::string causale;
+    int code;
+  };
+  const Case cases[] = {{"invoice -> credit note", "BVF", kActionToClosing}, {"DDT -> invoice", "BVD", kActionToInvoice}};
+  int item = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = std::to_string(++item);
+    AddItem(code, 30, 60);
+    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10}});
+    {
+      MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(source) && m.RLock());
+      ASSERT_TRUE(m.DATAPROT(rt::Date::FromYmd(shell::DEMODAY().Year() - 1, 12, 20)) && m.Commit());
+      m.Unlock();
+    }
+    const std::string kind = c.causale.substr(2);
+    {
+      auto saved = Open(source, "V", kind);
+      sink_.AnswerNext(true);  // the protocol date of another year, kept
+      GESTIONE(*saved, Env(ActionChoice{}));
+      saved->ABBANDONA();
+      ASSERT_TRUE(saved->Closed());
+    }
+    const auto headers = Dump("MOVIDOC");
+    const auto lines = Dump("GIORMAG");
+    const std::string numbers = Counter(1) + "|" + Counter(5) + "|" + Counter(6);
+    const Stock stock = StockOf(code);
+    auto form = Open(source, "V", kind);
+    ActionChoice choice = Choice(c.code);
+    choice.CDCAUSALE = "NOTA DI CREDITO";
+    sink_.AnswerNext(true);   // kept at the command's save
+    sink_.AnswerNext(false);  // not at the conversion's
+    GESTIONE(*form, Env(choice));
+    ASSERT_FALSE(form->Closed());
+    EXPECT_EQ(form->State().CCAUS, c.causale);
+    EXPECT_FALSE(form->State().LDADIVERSI);
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+    form.reset();
+    EXPECT_EQ(Dump("MOVIDOC"), headers);
+    EXPECT_EQ(Dump("GIORMAG"), lines);
+    EXPECT_EQ(Counter(1) + "|" + Counter(5) + "|" + Counter(6), numbers);
+    EXPECT_EQ(StockOf(code), stock);
+    EXPECT_FALSE(ConversionNoteOf(source));
+    sink_.Clear();
+  }
 }
 
 // The boxes of a conversion's final save come once the form has let its

@@ -217,9 +217,9 @@ class FormTest : public documents::testsupport::StoreTest {
     g.companyVat = "IT01234567897";
   }
 
-  // The batch issue of the year's open sales DDT, an invoice for each; the
-  // invoices' header records.
-  static std::vector<uint32_t> InvoiceOpenDdts() {
+  // The batch issue of the year's open sales DDT, an invoice for each (or,
+  // grouping 'T', one for each customer); the invoices' header records.
+  static std::vector<uint32_t> InvoiceOpenDdts(char grouping = 'D') {
     AutoDocOptions o;
     o.sourceKind = 'D';
     o.side = 'V';
@@ -227,7 +227,7 @@ class FormTest : public documents::testsupport::StoreTest {
     o.to = Day(12, 31);
     o.newCausale = "BVF";
     o.documentDate = shell::DEMODAY();
-    o.grouping = 'D';
+    o.grouping = grouping;
     MOVIDOC headers;
     std::vector<uint32_t> made;
     for (const PrintEntry& e : RunAutoDoc(headers, o).created) made.push_back(e.recno);

@@ -31,8 +31,13 @@ void MoviformLogic::ABBANDONA() {
   const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
   if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
-    // done: leaving its new document keeps it.
-    if (!converting) RemoveConversionNote(st_.sourceRecno);
+    // done: leaving its new document keeps it. One on a form that may change
+    // nothing wrote nothing the clerk could keep: it is given back.
+    if (!converting) {
+      RemoveConversionNote(st_.sourceRecno);
+    } else {
+      GiveConversionBack();
+    }
     DropEditNote();
     UnlockAll();
     Close();
@@ -42,6 +47,16 @@ void MoviformLogic::ABBANDONA() {
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
   if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
+  // A conversion whose new document was never stored (its numbers or its
+  // first save refused) gives back what it wrote and nothing more: the
+  // form still stands on the source's header, which stays.
+  if (converting && headerRecno_ == st_.sourceRecno) {
+    GiveConversionBack();
+    if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+    UnlockAll();
+    Close();
+    return;
+  }
   // The restore list: each entry carries its own line's stock mark, so that
   // rows with different marks are restored each at its own site.
   std::vector<ChangeEntry> restore;
@@ -139,11 +154,12 @@ void MoviformLogic::ABBANDONA() {
     if (ownNote) NoteAbandoning(note, false);
     return stayOpen();
   }
-  // A quote its delivery confirmed gives back what its rows booked; when
-  // its items are held elsewhere (the stock engine says so) it stays a
-  // confirmed order, its rows booked.
-  const bool quote = st_.LDAORDINE && rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(),
-                                                                         st_.sourceRecno).value_or("")) == "G";
+  // A quote (or a cancelled order) its delivery confirmed gives back what
+  // its rows booked; when its items are held elsewhere (the stock engine
+  // says so) it stays a confirmed order, its rows booked.
+  const std::string stateBefore =
+      rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(), st_.sourceRecno).value_or(""));
+  const bool quote = st_.LDAORDINE && (stateBefore == "G" || stateBefore == "Z");
   const bool unbooked = quote && UnbookQuote();
   const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
@@ -248,6 +264,24 @@ void MoviformLogic::ABBANDONA() {
   }
   UnlockAll();
   Close();
+}
+
+bool MoviformLogic::GiveConversionBack() {
+  lines_->SuspendNotification();
+  const std::string failure = form::GiveConversionBack(st_.sourceRecno, *header_, *lines_);
+  lines_->ResetNotification();
+  const bool converting = st_.LDAORDINE || st_.LDADIVERSI;
+  if (converting && conversionStart_ && headerRecno_ == st_.sourceRecno) {
+    st_ = *conversionStart_;
+  } else {
+    st_.LDAORDINE = st_.LDADIVERSI = false;
+    st_.returnSource.clear();
+  }
+  conversionStart_.reset();
+  if (failure.empty()) return true;
+  shell::WARNING("L'abbandono della conversione non è stato completato (" + failure +
+                 "): il documento sarà riportato com'era al prossimo avvio del programma.");
+  return false;
 }
 
 bool MoviformLogic::QuoteRow(const RowEntry& r) { return r.state == 0 || r.state >= 3; }

@@ -113,6 +113,16 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // F5 and the button: a pass whose refusal is shown (the result is the
   // same as SALVA's).
   std::string SaveByKey();
+  // The form, standing on a conversion's source, remembers itself as it is
+  // now: what GiveConversionBack puts it back to.
+  void BeginConversion() { conversionStart_ = st_; }
+  // Gives back what the pending conversion of the form wrote, and nothing
+  // more (its note's writes, its new document with its numbers when one was
+  // stored, the source's lines and header as they were), and ends it: the
+  // form stands on the source again as the conversion found it. False when
+  // it could not be done whole: the clerk is told, and the note stays for
+  // the repair once the program ends.
+  bool GiveConversionBack();
   bool Closed() const { return closed_; }
   // The header record of the document (0 before its first save).
   uint32_t HeaderRecNo() const { return headerRecno_; }
@@ -294,6 +304,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The decimals of the stored document as it opened.
   std::optional<pricing::AmountDecimals> openedDecimals_;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
+  std::optional<FormState> conversionStart_;  // the form on the source of its latest conversion
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;

@@ -260,8 +260,11 @@ class Elimov {
     const std::string ordprot = doc_.Text("ORDPROT");
     const double own = rt::Val(protocol_);
     // A credit note carries its invoice's order link, but what it took goes
-    // back to its invoice's group, whatever road the invoice came by.
-    if (!Blank(ordprot) && kind_ != 'N') {
+    // back to its invoice's group, whatever road the invoice came by. So
+    // does an invoice made from DDTs: it carries their order link too, but
+    // its direct sources are the DDTs, and the order their DDT delivered
+    // stays as it is.
+    if (!Blank(ordprot) && kind_ != 'N' && !(kind_ == 'F' && MadeFromDdts())) {
       clearOrderLink_ = true;
       doc_.SetOrder("CORDPRO");
       const db::Value scope(std::string{cls_, side_, 'O'});
@@ -306,6 +309,17 @@ class Elimov {
     doc_.RestoreState(saved);
     doc_.GoTo(docRecno_);
     doc_.ResetNotification();
+  }
+
+  // Whether a line of the invoice came from a DDT (its DDT link is set).
+  bool MadeFromDdts() const {
+    GIORMAG lines({}, true, true);
+    const std::string causale{cls_ == 'B' ? 'B' : 'S', side_, kind_};
+    if (!lines.IsOpen() || !lines.SelectDocument(causale, protocol_)) return false;
+    for (; !lines.Eof(); lines.Skip()) {
+      if (!Blank(lines.DPROT())) return true;
+    }
+    return false;
   }
 
   void Decide() {
