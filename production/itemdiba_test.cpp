@@ -11,7 +11,11 @@
 #include "platform/gui/data_browser.h"
 #include "platform/testing/wait_for.h"
 #include "production/core/bom_reports.h"
+#include "plant/commesse.h"
+#include "plant/commvo.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/composition.h"
+#include "production/core/job_figures.h"
 #include "production/core/matricomp.h"
 
 namespace production {
@@ -215,6 +219,45 @@ TEST_F(FlatListTest, AStepsCostFollowsItsNodesAndIsNotTyped) {
                                       "modifica nel dettaglio della lavorazione."}));
   EXPECT_EQ(list->Grid()->item(t, TABCOMP_LISTA::kLastCost)->text(), "80,00000");
   EXPECT_EQ(Dump(root_, flatPath_), before);
+}
+
+// Steps put into a bill by the picker without opening their detail have no
+// standard hours: each is priced by its card (one hour of laser cutting at
+// 30, another step at 30), in the bill's last cost as in its average, and a
+// job order of 5 of the product plans 5 times the bill's total.
+TEST_F(FlatListTest, StepsAddedWithoutTheirDetailArePricedByTheirCards) {
+  MakeYear({"COMMVO", "EXTCOM", "COMMESSE"});
+  Item("3001", "B");
+  Item("W", "I", 0, 10.5, 10.5);
+  Item("9001", "P", 0, 30);
+  Item("9003", "P", 0, 30);
+  plant::DIST_V nodes;
+  for (const char* code : {"W", "9001", "9003"}) ASSERT_TRUE(Add(nodes, "3001", 0, code).changed) << code;
+  ITEMDIBA window("3001", "PRODOTTO", {});
+  TABCOMP_LISTA* list = window.ListPage();
+  list->FILTRA();
+  EXPECT_NEAR(list->TotalAverage(), 70.5, 1e-9);
+  EXPECT_NEAR(list->TotalLast(), 70.5, 1e-9);
+  const int step = RowOf(*list, "9001");
+  ASSERT_GE(step, 0);
+  EXPECT_EQ(list->Grid()->item(step, TABCOMP_LISTA::kLastCost)->text(), "30,00000");
+  EXPECT_NE(list->Grid()->item(step, TABCOMP_LISTA::kLastCost)->foreground().color(), Qt::red);
+
+  const std::string job = "26         1";
+  plant::COMMESSE jobs;
+  ASSERT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
+  jobs.Unlock();
+  plant::COMMVO rows;
+  uint32_t row = 0;
+  CompositionRow r;
+  r.comp = "1";
+  r.voce = "STAFFA";
+  r.un = "PZ";
+  r.qta = 5;
+  ASSERT_TRUE(SaveCompositionRow(rows, job, row, r));
+  plant::COMMPA_V jobNodes;
+  ASSERT_TRUE(Add(jobNodes, job, 1, "3001").changed);
+  EXPECT_NEAR(SummaryTotalsOf(job).standard, 5 * 70.5, 1e-9);
 }
 
 TEST_F(FlatListTest, RefusedEditsWriteNothing) {
