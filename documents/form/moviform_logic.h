@@ -96,6 +96,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   MOVIDOC& Header() override { return *header_; }
   GIORMAG& Lines() override { return *lines_; }
   std::string SALVA() override;
+  bool RefusalShown() const override { return reasonShown_; }
   void RICALCOLA() override;
   void ENDISBOTTOM(int level) override;
   void SETCAPTION() override;
