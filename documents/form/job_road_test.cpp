@@ -411,6 +411,22 @@ TEST_F(JobRoadTest, AMovementWithoutNumberOrDateIsStoredWithTheProtocolDate) {
   EXPECT_FALSE(h.DATADOC().IsEmpty());
   EXPECT_EQ(rt::DTOS(h.DATADOC()), rt::DTOS(recorded));
   EXPECT_EQ(rt::DTOS(h.DATAPROT()), rt::DTOS(recorded));
+  // One stored undated before is dated by its next save.
+  const uint32_t recno = h.RecNo();
+  {
+    MOVIDOC undated;
+    ASSERT_TRUE(undated.GoTo(recno) && undated.RLock() && undated.DATADOC(rt::Date()) && undated.Commit());
+    undated.Unlock();
+  }
+  FormParams p = Params("I", "C", recno);
+  p.opener = kOpenerOtherMovements;
+  p.comprot = h.COMPROT();
+  MoviformLogic again{FormUi{}};
+  again.Open(p);
+  Finish(again);
+  MOVIDOC read({}, true, true);
+  ASSERT_TRUE(read.GoTo(recno));
+  EXPECT_EQ(rt::DTOS(read.DATADOC()), rt::DTOS(recorded));
 }
 
 // The job order's DDT, by keys: its code box is off and says, in its
