@@ -175,22 +175,32 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   // What the job order made, loaded into stock, counts as produced and
   // costs nothing more; anything else loaded back is material returned,
   // and its value leaves the spend with it. A load is judged by the tree
-  // as it stands; a load taken back (deleted or lowered) by what the part
-  // holds as produced, so that it undoes what its booking did even when
-  // the tree changed in between.
-  bool produced = false;
+  // as it stands. A load taken back (deleted or lowered) is split by what
+  // the part holds as produced: produced up to that, the rest returned at
+  // the line's value, so that taking back every load undoes what their
+  // bookings did even when the tree changed in between.
+  double qty = c.qty;
+  double cost = c.cost;
+  double producedQty = 0;
   if (InternalLoad(c) && !t.composition) {
-    if (c.qty > 0) {
-      produced = MadeByJobOrder(c);
-    } else if (recno != 0) {
+    double made = 0;
+    if (recno != 0) {
       parts_->GoTo(recno);
-      const double made = parts_->I_GIAC();
-      produced = made > 0 && rt::Round(made + c.qty, kQtaDecimals) >= 0;
+      made = std::max(0.0, parts_->I_GIAC());
     }
+    if (c.qty > 0) {
+      if (MadeByJobOrder(c)) producedQty = c.qty;
+    } else if (c.qty < 0) {
+      producedQty = -rt::Round(std::min(-c.qty, made), kQtaDecimals);
+    } else if (made > 0) {
+      producedQty = c.qty;  // a value changed on a produced load: no spend
+      cost = 0;
+    }
+    const double returnedQty = rt::Round(c.qty - producedQty, kQtaDecimals);
+    const double returnedCost = c.qty != 0 ? c.cost * returnedQty / c.qty : cost;
+    qty = producedQty - returnedQty;
+    cost = -returnedCost;
   }
-  const double sign = InternalLoad(c) && !produced ? -1 : 1;
-  const double qty = sign * c.qty;
-  const double cost = produced ? 0 : sign * c.cost;
   if (t.composition) {
     if (recno == 0) return UpcommResult::kSkipped;
     COMMVO& r = *rows_;
@@ -212,7 +222,7 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   // passes through zero (material returned at another value than it came
   // at): clearing it there would leave a later deletion the wrong cost.
   const double costoe = rt::Round(p.COSTOE() + cost, kCostDecimals);
-  const double made = produced ? rt::Round(p.I_GIAC() + qty, kQtaDecimals) : p.I_GIAC();
+  const double made = rt::Round(p.I_GIAC() + producedQty, kQtaDecimals);
   return p.QTAE(qtae) && p.COSTOE(costoe) && p.I_GIAC(made) && p.Commit() ? UpcommResult::kBooked
                                                                           : UpcommResult::kUnavailable;
 }

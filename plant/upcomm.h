@@ -19,10 +19,11 @@
 //     taken off;
 //   - a sale ("V") is what it delivers: a composition-row line counts on its
 //     row, any other sale line writes nothing (kSkipped).
-//   Deleting a line passes the same letters with the change negated, so it
-//   puts back exactly what the line did: a load taken back counts as
-//   produced when its part holds that much produced (COMMPA.I_GIAC, kept
-//   here), whatever the tree holds by then, else as material returned.
+//   Deleting a line passes the same letters with the change negated: a load
+//   taken back counts as produced up to what its part still holds as
+//   produced (COMMPA.I_GIAC, kept here), whatever the tree holds by then,
+//   and the rest as material returned at the line's value, so that taking
+//   back every load of a part puts its figures back as they were.
 // - Every record is locked (5 s) before it is read, so the value added to is
 //   the one stored; a missing COMMPA row is appended under the table's file
 //   lock after a second look-up, so two workstations never make two rows.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "plant/commpa_v.h"
 #include "plant/commvo.h"
 #include "plant/job_test_support.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/processes.h"
 
@@ -76,6 +78,9 @@ class UpcommTest : public data::testsupport::YearTest {
     std::string compon, descr, tipo, um;
     double qtae = 0, costoe = 0;
     bool operator==(const Part&) const = default;
+    friend void PrintTo(const Part& p, std::ostream* os) {
+      *os << "{" << p.compon << " " << p.qtae << "/" << p.costoe << "}";
+    }
   };
   static std::vector<Part> Parts() {
     std::vector<Part> out;
@@ -274,6 +279,72 @@ TEST_F(UpcommTest, ALoadTakenBackUndoesItsOwnBooking) {
     }
     ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "", "", c.keep - 5, (c.keep - 5) * 30), UpcommResult::kBooked);
     EXPECT_EQ(Parts(), c.afterTakeBack);
+  }
+}
+
+// Loads of the job order's product lowered, raised and deleted while its
+// composition row comes and goes, some booked as produced and some as
+// returned: once every load is taken back the job order's cost and the
+// product's part are what they were before the first load.
+TEST_F(UpcommTest, EveryLoadTakenBackGivesTheCostBackWhateverTheOrder) {
+  struct Step {
+    char tree;     // '+' the composition row added, '-' removed, ' ' as it is
+    int line;      // the load line changed
+    double qty;    // its new quantity
+  };
+  struct Case {
+    const char* what;
+    bool productAtStart;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"produced, the row removed, lowered, raised, deleted", true,
+       {{' ', 0, 5}, {'-', 0, 5}, {' ', 0, 3}, {' ', 0, 5}, {' ', 0, 0}}},
+      {"returned before the row, then produced, deleted in load order", false,
+       {{' ', 0, 5}, {'+', 1, 5}, {' ', 0, 0}, {' ', 1, 0}}},
+      {"returned before the row, then produced, deleted the other way round", false,
+       {{' ', 0, 5}, {'+', 1, 5}, {' ', 1, 0}, {' ', 0, 0}}},
+      {"mixed, the row removed and added again between changes", true,
+       {{' ', 0, 5}, {'-', 1, 4}, {' ', 0, 2}, {' ', 1, 6}, {'+', 0, 7}, {' ', 1, 1}, {'-', 0, 0}, {' ', 1, 0}}},
+      {"produced twice, lowered below what one made, the row gone", true,
+       {{' ', 0, 3}, {' ', 1, 4}, {'-', 1, 1}, {' ', 0, 6}, {' ', 1, 0}, {' ', 0, 0}}},
+  };
+  const auto addProduct = [this] {
+    AddNode("    1", "0", "1", "B", "Voce 1");
+    AddNode("PROD2", "1", "2", "B", "Prodotto 2");
+  };
+  const auto removeProduct = [] {
+    COMMPA_V nodes;
+    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+    nodes.Unlock();
+  };
+  const auto totalCost = [] {
+    double sum = 0;
+    for (const Part& p : Parts()) sum += p.costoe;
+    return rt::Round(sum, 2);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    AddRow(kJob, "1");
+    if (c.productAtStart) addProduct();
+    ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 4 * 10), UpcommResult::kBooked);
+    double lines[2] = {0, 0};
+    for (const Step& s : c.steps) {
+      if (s.tree == '+') addProduct();
+      if (s.tree == '-') removeProduct();
+      const double change = s.qty - lines[s.line];
+      lines[s.line] = s.qty;
+      ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", change, change * 30), UpcommResult::kBooked);
+    }
+    EXPECT_EQ(totalCost(), 40);
+    const std::vector<Part> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1], (Part{"PROD2", "Prodotto 2", "I", "PZ", 0, 0}));
+    COMMPA made({}, true, true);
+    made.SetOrder("CODICE");
+    ASSERT_TRUE(made.Seek(db::Value(JobKey(kJob, 20) + rt::PadR("PROD2", 20))));
+    EXPECT_EQ(made.I_GIAC(), 0) << "nothing left as produced";
   }
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "documents/form/dead_conversion_test_support.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
+#include "documents/form/form_window_test_support.h"
 #include "documents/form/moviform.h"
 #include "documents/lists/compilaord.h"
 #include "documents/lines/giormag.h"
@@ -32,7 +35,9 @@
 #include "platform/gui/data_browser.h"
 #include "platform/gui/data_browser_model.h"
 #include "platform/rt/text.h"
+#include "items/core/qta4sede.h"
 #include "platform/testing/processes.h"
+#include "platform/testing/wait_for.h"
 #include "production/commmain.h"
 #include "production/core/job_docs.h"
 
@@ -469,6 +474,112 @@ TEST_F(CommdettLoadsTest, TheDdtOfAConversionNotConcludedIsUndoneOrKeptNeverDele
   EXPECT_EQ(Rows(transport->List()), 1);
   sink_.AnswerNext(true);  // the conversion abandoned
   form->ABBANDONA();
+  w.ABBANDONA();
+}
+
+// Materials taken onto the job order from its own window, by keys: Carichi
+// > DDT, a new "SCARICO A COMMESSA" names the job order fixed in its name
+// box and asks only the site the stock leaves; reopened from the list, a
+// row added to it is checked and taken at that same site. The stock per site
+// and the job order's charge are read back from disk.
+TEST_F(CommdettLoadsTest, AJobOrderUnloadMadeAndReopenedFromItsWindowMovesStockAtItsSite) {
+  constexpr const char* kSite = "SEDE NORD";
+  Add("ANAGRAFI", {{"NOME", T(kSite)}, {"T4", T("X")}});
+  Add("CAUSALTR", {{"DESCRIZ", T("SCARICO A COMMESSA")}, {"CAUSALE", T("_IS")}});
+  AddItem("1", 0, 0);
+  {
+    documents::form::MoviformLogic bought{documents::form::FormUi{}};
+    documents::form::FormParams p = Params("A", "D");
+    p.opener = documents::form::kOpenerDocuments;
+    bought.Open(p);
+    documents::form::testsupport::TypeHeader(bought, nullptr, "5", "VERDI FORNITURE", kSite);
+    ASSERT_TRUE(bought.SALVARIGA(Code("1"), 10, 4));
+    documents::form::testsupport::SaveToTheEnd(bought);
+  }
+  const auto atSite = [] { return warehouse::TESTQ4SEDE(Code("1"), kSite).qty; };
+  const auto charged = [this] {
+    plant::COMMPA parts({}, true, true);
+    parts.SetOrder("CODICE");
+    if (!parts.Seek(db::Value(plant::JobKey(job_, 20) + rt::PadR(Code("1"), 20))) || parts.Eof()) {
+      return std::pair{0.0, 0.0};
+    }
+    return std::pair{parts.QTAE(), parts.COSTOE()};
+  };
+  ASSERT_EQ(atSite(), 10);
+  const QString entry = QString::fromStdString(plant::JobNumberText(job_) + " LOTTO TELAI");
+
+  COMMDETT w(nullptr, *jobs_, recno_);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Tabs()->setCurrentWidget(w.Loads());
+  w.Loads()->SubTabs()->setCurrentWidget(w.Loads()->Page(kTransport));
+  const auto typeRow = [](documents::form::MOVIFORM* form) {
+    auto* code = form->findChild<QLineEdit*>("CCODICE");
+    ASSERT_NE(code, nullptr);
+    ASSERT_TRUE(code->isEnabled());
+    code->setFocus();
+    QTest::keyClicks(code, "1");
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  };
+  const auto formOpened = [&w](qsizetype before) -> QPointer<documents::form::MOVIFORM> {
+    const auto forms = w.findChildren<documents::form::MOVIFORM*>();
+    return forms.size() > before ? forms.back() : nullptr;
+  };
+
+  // A new one.
+  qsizetype before = w.findChildren<documents::form::MOVIFORM*>().size();
+  QTest::keyClick(&w, Qt::Key_F2);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QPointer<documents::form::MOVIFORM> form = formOpened(before);
+  ASSERT_TRUE(form);
+  form->activateWindow();
+  ASSERT_NO_FATAL_FAILURE(documents::form::testsupport::Choose(form, "CCBCAUSALE", "SCARICO A COMMESSA"));
+  auto* name = form->findChild<QComboBox*>("CCBNOME");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->currentText().trimmed().toStdString(), entry.toStdString());
+  EXPECT_EQ(name->count(), 1) << "the job order is the window's";
+  ASSERT_NO_FATAL_FAILURE(documents::form::testsupport::Choose(form, "CCBDEST", kSite));
+  ASSERT_NO_FATAL_FAILURE(typeRow(form));
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  EXPECT_EQ(atSite(), 9);
+  EXPECT_EQ(StockOf("1").giacenza, 9);
+  EXPECT_EQ(charged(), (std::pair{1.0, 4.0}));
+  if (form) {
+    sink_.AnswerNext(true);
+    form->close();
+  }
+  documents::MOVIDOC h({}, true, true);
+  h.SetOrder(0);
+  ASSERT_TRUE(h.GoTo(h.LastRec()));
+  EXPECT_EQ(h.CAUSALE(), "_IS");
+  EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(job_));
+  EXPECT_EQ(rt::RTrim(h.TONOME()), kSite);
+
+  // Reopened from the list: one more of it.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Loads()->FILTRA();
+  ASSERT_EQ(Rows(w.Loads()->Page(kTransport)->List()), 1);
+  before = w.findChildren<documents::form::MOVIFORM*>().size();
+  QTest::keyClick(&w, Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  form = formOpened(before);
+  ASSERT_TRUE(form);
+  form->activateWindow();
+  EXPECT_EQ(form->findChild<QComboBox*>("CCBNOME")->currentText().trimmed().toStdString(), entry.toStdString());
+  ASSERT_NO_FATAL_FAILURE(typeRow(form));
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  EXPECT_EQ(atSite(), 8);
+  EXPECT_EQ(StockOf("1").giacenza, 8);
+  EXPECT_EQ(charged(), (std::pair{2.0, 8.0}));
+  if (form) {
+    sink_.AnswerNext(true);
+    form->close();
+  }
   w.ABBANDONA();
 }
 

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "data/lockr.h"
@@ -11,7 +13,12 @@
 #include "platform/gui/data_browser.h"
 #include "platform/testing/wait_for.h"
 #include "production/core/bom_reports.h"
+#include "plant/commesse.h"
+#include "plant/commvo.h"
+#include "items/item_list.h"
 #include "production/core/bom_test_support.h"
+#include "production/core/composition.h"
+#include "production/core/job_figures.h"
 #include "production/core/matricomp.h"
 
 namespace production {
@@ -215,6 +222,78 @@ TEST_F(FlatListTest, AStepsCostFollowsItsNodesAndIsNotTyped) {
                                       "modifica nel dettaglio della lavorazione."}));
   EXPECT_EQ(list->Grid()->item(t, TABCOMP_LISTA::kLastCost)->text(), "80,00000");
   EXPECT_EQ(Dump(root_, flatPath_), before);
+}
+
+// Steps put into a bill by the picker without opening their detail have no
+// standard hours: each is priced by its card (one hour of laser cutting at
+// 30, another step at 30), in the bill's last cost as in its average, and a
+// job order of 5 of the product plans 5 times the bill's total.
+TEST_F(FlatListTest, StepsAddedWithoutTheirDetailArePricedByTheirCards) {
+  MakeYear({"COMMVO", "EXTCOM", "COMMESSE", "CODMERC", "CODTIP", "ANAGRAFI", "IVA", "QTASEDE", "GIORMAG"});
+  Item("3001", "B");
+  Item("W", "I", 0, 10.5, 10.5);
+  Item("9001", "P", 0, 30);
+  Item("9003", "P", 0, 30);
+  // The bill's window: each component a base one (F8), picked from the item
+  // list's every kind by its description and Return; no detail opened.
+  ITEMDIBA window("3001", "PRODOTTO", {});
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const char* code : {"W", "9001", "9003"}) {
+    SCOPED_TRACE(code);
+    bool picked = false;
+    std::function<void()> pick = [&] {
+      items::ITEM* picker = window.findChild<items::ITEM*>();
+      if (picker == nullptr || !picker->isVisible()) {
+        QTimer::singleShot(20, pick);
+        return;
+      }
+      QTabBar* kinds = picker->Tabs();
+      for (int i = 0; i < kinds->count(); ++i) {
+        if (kinds->tabText(i) == "Tutti") QTest::mouseClick(kinds, Qt::LeftButton, {}, kinds->tabRect(i).center());
+      }
+      auto* typed = picker->findChild<QLineEdit*>("CDESCRIZ");
+      typed->setFocus();
+      QTest::keyClicks(typed, QString("DESCR ") + code);
+      picker->Browser()->setFocus();
+      QTest::keyClick(picker->Browser(), Qt::Key_Return);
+      picked = true;
+    };
+    QTimer::singleShot(0, pick);
+    QTest::keyClick(&window, Qt::Key_F8);
+    ASSERT_TRUE(zubo::testwait::WaitFor([&] { return picked && window.findChild<items::ITEM*>() == nullptr; },
+                                        "the item picked"));
+  }
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  EXPECT_EQ(Flat("3001"), (std::map<std::string, double>{{"9001", 1}, {"9003", 1}, {"W", 1}}));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_TRUE(zubo::testwait::WaitFor([&window] { return window.Tabs()->currentIndex() == 1; }, "the list page"));
+  TABCOMP_LISTA* list = window.ListPage();
+  EXPECT_NEAR(list->TotalAverage(), 70.5, 1e-9);
+  EXPECT_NEAR(list->TotalLast(), 70.5, 1e-9);
+  const int step = RowOf(*list, "9001");
+  ASSERT_GE(step, 0);
+  EXPECT_EQ(list->Grid()->item(step, TABCOMP_LISTA::kLastCost)->text().toStdString(), "30,00000");
+  EXPECT_NE(list->Grid()->item(step, TABCOMP_LISTA::kLastCost)->foreground().color(), Qt::red);
+
+  const std::string job = "26         1";
+  plant::COMMESSE jobs;
+  ASSERT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
+  jobs.Unlock();
+  plant::COMMVO rows;
+  uint32_t row = 0;
+  CompositionRow r;
+  r.comp = "1";
+  r.voce = "STAFFA";
+  r.un = "PZ";
+  r.qta = 5;
+  ASSERT_TRUE(SaveCompositionRow(rows, job, row, r));
+  plant::COMMPA_V jobNodes;
+  ASSERT_TRUE(Add(jobNodes, job, 1, "3001").changed);
+  EXPECT_NEAR(SummaryTotalsOf(job).standard, 5 * 70.5, 1e-9);
 }
 
 TEST_F(FlatListTest, RefusedEditsWriteNothing) {

@@ -549,7 +549,7 @@ void STATVOCI::FINDLAV() {
         e_.operatorHours = p.operatorHours;
         e_.corest = p.total;
       } else {
-        e_.corest = nodes.OREST();
+        e_.corest = ProposedStandardHours(nodes);
       }
       return;
     }

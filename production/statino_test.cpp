@@ -182,6 +182,53 @@ TEST_F(StatinoTest, TwoRowsEnteredByKeysAreThereWhenTheSheetIsReopened) {
   again.ABBANDONA();
 }
 
+// A step of the job order's bill that was never given standard hours (put
+// in by the picker without opening its detail): the row proposes them from
+// the bill, one hour a piece for a step of one hour, and saves.
+TEST_F(StatinoTest, AStepWithoutStandardHoursProposesItsHoursFromTheBill) {
+  {
+    plant::COMMPA_V nodes;
+    ASSERT_TRUE(nodes.Append());
+    nodes.CODICE(rt::PadR(kSheetJob, 20));
+    nodes.COMPON("9001");
+    nodes.TIPO("P");
+    nodes.ORDL("2");
+    nodes.DESCRIZ("TAGLIO LASER");
+    nodes.OGGETTO("STAFFA");
+    nodes.UM("H");
+    nodes.QTA(1);
+    nodes.QTAL(5);
+    ASSERT_TRUE(nodes.Commit());
+    nodes.Unlock();
+  }
+  MakeCounters(12);
+  STATINO w(kSheetJob, "");
+  Show(&w);
+  Type(w.CRESP(), "ROSSI");
+  Press(&w, Qt::Key_F5);
+  ASSERT_EQ(w.Mode(), 3);
+  const auto choose = [](QComboBox* box, const QString& text) {
+    box->setFocus();
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), text);
+  };
+  AddRow(w, [&choose](STATVOCI* e) {
+    choose(e->CBOGGETTO(), "STAFFA");
+    choose(e->CBLAVORAZIONE(), "TAGLIO LASER");
+    EXPECT_EQ(std::get<double>(e->COREST()->Value()), 1);
+    EXPECT_EQ(std::get<double>(e->CCOSTO()->Value()), 20);
+    e->CQTA()->setFocus();
+    e->CQTA()->selectAll();
+    QTest::keyClicks(e->CQTA(), "5");
+    QTest::keyClick(e->CQTA(), Qt::Key_Tab);
+  });
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  const std::string rows = Read("stdett.tdz");
+  EXPECT_NE(rows.find("'LAVORAZ', 'TAGLIO LASER'"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("'OREST', 1.0"), std::string::npos) << rows;
+  w.ABBANDONA();
+}
+
 // A sheet another workstation holds opens read-only, with a warning.
 TEST_F(StatinoTest, ASheetHeldElsewhereOpensWithoutChanges) {
   MakeCounters(12);

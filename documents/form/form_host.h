@@ -56,6 +56,8 @@ class FormHost {
 
   // Saving and totals.
   virtual std::string SALVA() = 0;
+  // True when the refusal SALVA last returned was already shown to the clerk.
+  virtual bool RefusalShown() const { return false; }
   virtual void RICALCOLA() = 0;
   virtual void ENDISBOTTOM(int level) = 0;
   virtual void SETCAPTION() = 0;

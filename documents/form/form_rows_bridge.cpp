@@ -67,7 +67,8 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
     f.identiprot = s.CIDENTIPROT;
     // The first save of a job-order movement takes its job order.
     f.ccomprot = s.CCOMPROT;
-    return text;
+    // A refusal the save has shown already is not shown again by the row.
+    return !text.empty() && host.RefusalShown() ? std::string(kRefusalTold) : text;
   };
   f.clearCode = [&st] { st.ctl.CCODICE.clear(); };
   f.nuovoItem = [&host](const RowItem& it, double qty) {

@@ -231,10 +231,12 @@ struct FormState {
   }
   bool IsSalesInvoiceOrNote() const { return CLATO == "V" && (CTIPODOC == "F" || CTIPODOC == "N"); }
   // An other movement of a job-order reason entered from the other
-  // movements' list without a job order: its name box holds the job order
-  // chosen, its destination box the site where the stock moves.
+  // movements' list without a job order, or from the job order's own loads
+  // and unloads (its job order fixed): its name box holds the job order,
+  // its destination box the site where the stock moves.
   bool JobMovement() const {
-    return OMAINMOV == kOpenerOtherMovements && !jobFromOpener && CLATO == "I" &&
+    const bool jobWindow = OMAINMOV == kOpenerJobLoad || OMAINMOV == kOpenerJobUnload;
+    return (jobWindow || (OMAINMOV == kOpenerOtherMovements && !jobFromOpener)) && CLATO == "I" &&
            (CTIPODOC == "C" || CTIPODOC == "S");
   }
   // A document made from another starts without attachments: the source's

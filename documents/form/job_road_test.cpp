@@ -130,6 +130,16 @@ class JobRoadTest : public FormTest {
 
   static void Finish(MoviformLogic& f) { testsupport::SaveToTheEnd(f); }
 
+  // A new load from production, its job order named `name` in the name box.
+  std::unique_ptr<MoviformLogic> NewProductionLoad(const char* name) {
+    auto f = New("", "", kOpenerOtherMovements);
+    f->State().ctl.CCBCAUSALE = "CARICO DA PRODUZIONE";
+    f->LISTBOXSELECT("CCBCAUSALE");
+    f->State().ctl.CCBNOME = name;
+    f->EDITFOCUSCHANGE("CCBNOME");
+    return f;
+  }
+
   // A document whose name box is given `name` and whose destination box
   // the site, with one row of `qty` of `digits` at `price`, saved to the end.
   // `reason` is the reason of an other movement.
@@ -304,6 +314,25 @@ TEST_F(JobRoadTest, AJobOrderGoneIsToldOncePerDocument) {
   EXPECT_EQ(StockOf("2").giacenza, 6);
 }
 
+// The job order is deleted elsewhere before the new DDT's first row: the
+// first row's save of the header finds it gone and the clerk hears it in one
+// box, not once from the header and again from the row.
+TEST_F(JobRoadTest, AJobOrderGoneBeforeTheFirstRowIsToldInOneBox) {
+  auto f = New("A", "D", kOpenerJobLoad, kRoadJob);
+  testsupport::TypeHeader(*f, nullptr, "8", "VERDI FORNITURE", kRoadSite);
+  {
+    plant::COMMESSE jobs;
+    ASSERT_TRUE(jobs.SetOrder("PROT") && jobs.Seek(db::Value(std::string(kRoadJob))));
+    ASSERT_TRUE(jobs.RLock() && jobs.Delete() && jobs.Commit());
+  }
+  EXPECT_FALSE(f->SALVARIGA(Code("1"), 2, 4));
+  std::vector<std::string> boxes;
+  for (const auto& e : sink_.Entries()) boxes.push_back(e.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"La commessa 9/26 è stata eliminata da un altro operatore:\ril documento "
+                                            "non è stato salvato."});
+  EXPECT_EQ(StockOf("1").giacenza, 0);
+}
+
 // Another workstation deletes the job order while its purchase DDT is typed
 // here: the deletion holds the job order, finds no document of it, and
 // takes a moment over its other records before the header goes. The DDT's
@@ -350,12 +379,8 @@ TEST_F(JobRoadTest, AJobOrderDeletedWhileItsDdtIsTypedLeavesNoDocumentNamingIt) 
 // chosen, and every save refused, the rows lost with the abandon); chosen
 // then, the row and the save go through.
 TEST_F(JobRoadTest, ALoadAsksForItsSiteBeforeItsFirstRow) {
-  auto f = New("", "", kOpenerOtherMovements);
+  auto f = NewProductionLoad(kRoadJobName);
   FormState& s = f->State();
-  s.ctl.CCBCAUSALE = "CARICO DA PRODUZIONE";
-  f->LISTBOXSELECT("CCBCAUSALE");
-  s.ctl.CCBNOME = kRoadJobName;
-  f->EDITFOCUSCHANGE("CCBNOME");
   EXPECT_FALSE(f->SALVARIGA(Code("2"), 5, 30));
   EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Inserire la destinazione !"});
   EXPECT_EQ(f->FocusRequest(), "CCBDEST");
@@ -367,6 +392,41 @@ TEST_F(JobRoadTest, ALoadAsksForItsSiteBeforeItsFirstRow) {
   Finish(*f);
   ExpectCounted("2", "product loaded");
   EXPECT_EQ(StockOf("2").giacenza, 5);
+}
+
+// A load from production typed without a document number or date: it is
+// stored dated as recorded, never without a date.
+TEST_F(JobRoadTest, AMovementWithoutNumberOrDateIsStoredWithTheProtocolDate) {
+  auto f = NewProductionLoad(kRoadJobEntry);
+  FormState& s = f->State();
+  s.ctl.CCBDEST = kRoadSite;
+  f->LISTBOXSELECT("CCBDEST");
+  ASSERT_TRUE(s.ctl.CDATADOC.IsEmpty());
+  const rt::Date recorded = s.ctl.CDATAPROT;
+  ASSERT_TRUE(f->SALVARIGA(Code("2"), 5, 30));
+  Finish(*f);
+  MOVIDOC h({}, true, true);
+  ASSERT_TRUE(h.GoTop() && !h.Eof());
+  EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(kRoadJob));
+  EXPECT_FALSE(h.DATADOC().IsEmpty());
+  EXPECT_EQ(rt::DTOS(h.DATADOC()), rt::DTOS(recorded));
+  EXPECT_EQ(rt::DTOS(h.DATAPROT()), rt::DTOS(recorded));
+  // One stored undated before is dated by its next save.
+  const uint32_t recno = h.RecNo();
+  {
+    MOVIDOC undated;
+    ASSERT_TRUE(undated.GoTo(recno) && undated.RLock() && undated.DATADOC(rt::Date()) && undated.Commit());
+    undated.Unlock();
+  }
+  FormParams p = Params("I", "C", recno);
+  p.opener = kOpenerOtherMovements;
+  p.comprot = h.COMPROT();
+  MoviformLogic again{FormUi{}};
+  again.Open(p);
+  Finish(again);
+  MOVIDOC read({}, true, true);
+  ASSERT_TRUE(read.GoTo(recno));
+  EXPECT_EQ(rt::DTOS(read.DATADOC()), rt::DTOS(recorded));
 }
 
 // The job order's DDT, by keys: its code box is off and says, in its

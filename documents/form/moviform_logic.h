@@ -96,6 +96,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   MOVIDOC& Header() override { return *header_; }
   GIORMAG& Lines() override { return *lines_; }
   std::string SALVA() override;
+  bool RefusalShown() const override { return reasonShown_; }
   void RICALCOLA() override;
   void ENDISBOTTOM(int level) override;
   void SETCAPTION() override;
@@ -259,6 +260,8 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   void QueueOrSaveExpense(const std::string& code, double times, const std::string& tag);
   std::string SiteName() const;
   bool JobMovement() const { return st_.JobMovement(); }
+  // Fills the name box with the job orders a job-order movement may name.
+  void OfferJobOrders();
   // Takes the job order the name box names (its entry, or a description no
   // other open job order bears); false when none. Rows already charged keep
   // theirs.

@@ -242,8 +242,7 @@ void MoviformLogic::NEWBOXANA() {
     if (JobMovement()) {
       // The job order is chosen in the name box; the stock moves at the
       // site of the destination box, as for every other movement.
-      st_.ANOMI.clear();
-      for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(JobOrderEntry(j));
+      OfferJobOrders();
       st_.ADESTINAZ = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
     } else if (st_.OMAINMOV == kOpenerOtherMovements) {
       st_.ADESTINAZ = registry::BOXANAGRAFICA(st_.CCOMPROT.empty() ? registry::PickerMode::kSites
@@ -251,6 +250,19 @@ void MoviformLogic::NEWBOXANA() {
     }
   }
   if (st_.CLATO != "V") st_.CSTATO = (st_.CLATO == "I" || st_.CCLASSE == "_") ? "" : "R";
+}
+
+void MoviformLogic::OfferJobOrders() {
+  st_.ANOMI.clear();
+  if (!st_.jobFromOpener) {
+    for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(JobOrderEntry(j));
+    return;
+  }
+  // The job order's own window fixes its job order.
+  if (const std::optional<JobOrderName> j = OpenJobOrder(st_.CCOMPROT)) {
+    st_.ANOMI.push_back(JobOrderEntry(*j));
+    st_.ctl.CCBNOME = st_.ANOMI.front();
+  }
 }
 
 void MoviformLogic::POSTINIT(const FormParams& p) {
@@ -282,8 +294,7 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
   bool storedQuote = false;
   if (st_.NMODO != kModeNew && p.recno != 0 && header_->GoTo(p.recno)) storedQuote = header_->STATO() == "G";
   if (JobMovement()) {
-    st_.ANOMI.clear();
-    for (const JobOrderName& j : OpenJobOrders()) st_.ANOMI.push_back(JobOrderEntry(j));
+    OfferJobOrders();
   } else if (st_.CLATO == "I") {
     st_.ANOMI = registry::BOXANAGRAFICA(registry::PickerMode::kSites);
   } else {

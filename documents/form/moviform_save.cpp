@@ -200,6 +200,9 @@ std::string MoviformLogic::SavePass() {
              ": inserire la data nel campo \"Data\" del documento !";
     }
   }
+  // A movement has no number of its own: it is dated as it is recorded,
+  // never stored without a date.
+  if (c.CDATADOC.IsEmpty() && rt::AllTrim(c.CNUMDOC).empty()) c.CDATADOC = c.CDATAPROT;
   if (firstPass) {
     std::string typed = rt::AllTrim(c.CNUMDOC);
     if (!typed.empty() && DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel) &&

@@ -254,6 +254,12 @@ bool MoviformLogic::TakeJobOrder() {
     if (const std::optional<JobOrderName> j = OpenJobOrder(st_.CCOMPROT)) st_.ctl.CCBNOME = JobOrderEntry(*j);
     return true;
   }
+  // The job order's own window fixed it: it stays, while it is open.
+  if (st_.jobFromOpener) {
+    const std::optional<JobOrderName> j = OpenJobOrder(st_.CCOMPROT);
+    if (j) st_.ctl.CCBNOME = JobOrderEntry(*j);
+    return j.has_value();
+  }
   // The entry chosen names its job order by number; a description alone
   // (typed, or stored before) only when no other open job order bears it.
   const std::string name = rt::RTrim(st_.ctl.CCBNOME);

@@ -86,8 +86,7 @@ class RowSave {
     if (form_.nfase == 0) {
       const std::string text = form_.salva ? form_.salva() : std::string("Salvataggio non disponibile");
       if (!text.empty()) {
-        // "1": the user declined a possible duplicate and has been asked already.
-        if (text != "1") shell::ERROR(text);
+        if (text != kRefusalTold) shell::ERROR(text);
         return false;
       }
     }

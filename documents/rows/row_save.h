@@ -66,6 +66,10 @@ struct RowItem {
   static RowItem Line(XmlLine& l) { return RowItem{{}, nullptr, &l}; }
 };
 
+// What the header save returns when its refusal was shown already (a
+// duplicate number declined, a job order found gone).
+inline constexpr char kRefusalTold[] = "1";
+
 // The document form as the row save reads and changes it. The form keeps
 // one and refreshes it before each call, or fills one per call and copies
 // back the fields marked "written".
@@ -98,9 +102,9 @@ struct RowSaveForm {
   std::string cautoit;         // [Term] AutoIt, read once
 
   // Hooks; an empty one is skipped.
-  // The header save: "" when saved, else the text of the failed check
-  // (shown by the row save). It must leave `nfase` and `cnumprot` above as
-  // the save set them.
+  // The header save: "" when saved, kRefusalTold when the clerk was told
+  // why already, else the text of the failed check (shown by the row save).
+  // It must leave `nfase` and `cnumprot` above as the save set them.
   std::function<std::string()> salva;
   // Empties the code field and gives it the focus.
   std::function<void()> clearCode;

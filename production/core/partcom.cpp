@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/globals.h"
+#include "items/core/items.h"
 #include "items/core/ore.h"
 #include "plant/dist_v.h"
 #include "plant/maccop.h"
@@ -15,6 +16,20 @@ namespace production {
 namespace {
 
 bool IsNone(std::string_view resource) { return rt::RTrim(resource) == plant::kNoResource; }
+
+// A time-based step counts its hours by its duration; a plain one by its
+// own standard hours per piece, which a step added without its detail lacks.
+bool HasOwnHours(const data::DataTable& step) { return step.Flag("H") || rt::Round(step.Num("OREST"), 3) != 0; }
+
+// One unit of an item at the cost its card shows (the average value, else
+// the last cost); 0 for a code the item table does not hold.
+double CardUnitCost(std::string_view compon) {
+  items::ITEMS it({}, true, true);
+  if (!it.IsOpen() || !it.SetOrder("CODICE")) return 0;
+  it.Seek(db::Value(rt::PadR(rt::RTrim(compon), kCodeWidth)));
+  if (!it.Found() || it.Eof()) return 0;
+  return it.VALOR_M() > 0 ? it.VALOR_M() : it.COSTO_ULT();
+}
 
 }  // namespace
 
@@ -111,10 +126,17 @@ StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine
 }
 
 double StepUnitCost(const data::DataTable& step) {
+  if (!HasOwnHours(step)) return CardUnitCost(step.Text("COMPON"));
   const int ora = step.FieldPos("ORA");
   const double copied = ora > 0 ? step.Num("ORA") : 0;
   const double hourCost = copied > 0 ? copied : shell::Glob().settings.oraSt;
   return (step.Flag("H") ? 1 : step.Num("OREST")) * hourCost;
+}
+
+double ProposedStandardHours(const data::DataTable& step) {
+  if (rt::Round(step.Num("OREST"), 3) != 0) return step.Num("OREST");
+  const double billed = step.Flag("H") ? 0 : rt::Round(step.Num("QTA"), 3);
+  return billed > 0 ? billed : 1;
 }
 
 double StepHours(const data::DataTable& step) {

@@ -60,8 +60,16 @@ StandardHours CALC_OREST(std::string_view operatorName, std::string_view machine
 // standard hours: a plain step's standard hours per piece (OREST) at the
 // hour's cost, a time-based step's standard hour (its quantity holds its
 // standard hours). The hour's cost is the one a job order copied with the
-// step (ORA), else the settings' one.
+// step (ORA), else the settings' one. A plain step never given standard
+// hours (added without opening its detail) costs what its item card says
+// one unit costs, as the bill's average cost counts it.
 double StepUnitCost(const data::DataTable& step);
+
+// The standard hours a work-sheet row proposes for the step node `step`:
+// its own (OREST) when it has them; else one per worked hour for a
+// time-based step and, for a plain step, its quantity in the bill (a step
+// measured in hours holds its hours there), one when that is 0 too.
+double ProposedStandardHours(const data::DataTable& step);
 
 // RICALCOLA of a steps pane: over the steps `steps` holds in its current
 // order and scope, the standard hours ((the duration's hours when
