@@ -2072,5 +2072,61 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
   EXPECT_EQ(seen, (std::map<std::string, int>{{"BVF 1", 2}, {"BVF 2", 3}, {"BVF 6", 1}, {"BVN 1", 2}}));
 }
 
+
+// A conversion whose proposed number the clerk types over with a used one,
+// the question answered No and the form then left, ends as before it began:
+// its header and its numbers go by the conversion's own abandon.
+TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
+  AddItem("1", 100, 200);
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  AddDocument("BVN", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  const uint32_t invoice = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 5}}, "R", "2");
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 1, 5, "", "I", "O"}});
+  for (const int counter : {5, 6, 10}) {
+    NPRO n;
+    ASSERT_TRUE(n.GoTo(counter) && n.RLock());
+    ASSERT_TRUE(n.N(rt::PadL(counter == 5 ? "2" : "1", 15)) && n.Commit());
+    n.Unlock();
+  }
+  // What the clerk sees of the year: the live headers and every counter but
+  // the protocol's, which may keep the gap of an undone document.
+  const auto year = [] {
+    std::vector<std::string> out;
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      out.push_back(m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC()) + " " + rt::AllTrim(m.STATO()) + " " +
+                    rt::AllTrim(m.IDENTIPROT()));
+    }
+    NPRO n({}, true, true);
+    for (n.GoTo(2); !n.Eof(); n.Skip()) out.push_back(rt::AllTrim(n.N()));
+    return out;
+  };
+  const std::vector<std::string> before = year();
+  struct Case {
+    const char* name;
+    uint32_t source;
+    const char* kind;
+    ActionChoice choice;
+    const char* proposed;
+  };
+  ActionChoice closing = Choice(kActionToClosing);
+  closing.CDCAUSALE = "NOTA DI CREDITO";
+  for (const Case& c : {Case{"order into its invoice", order, "O", Choice(kActionToInvoice), "3"},
+                        Case{"credit note from an invoice", invoice, "F", closing, "2"}}) {
+    SCOPED_TRACE(c.name);
+    auto form = Open(c.source, "V", c.kind);
+    GESTIONE(*form, Env(c.choice));
+    ASSERT_FALSE(form->Closed());
+    EXPECT_EQ(form->State().ctl.CNUMDOC, c.proposed);
+    form->State().ctl.CNUMDOC = "1";
+    sink_.AnswerNext(false);
+    EXPECT_EQ(form->SaveByKey(), kRefusedDuplicate);
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(year(), before);
+  }
+}
+
 }  // namespace
 }  // namespace documents::form
