@@ -1,5 +1,6 @@
 #include "data/counters.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <set>
@@ -147,6 +148,16 @@ std::string CLENDOC(db::DbServer& movidoc, int width, int workingYear) {
   return Zero(width);
 }
 
+int CounterYear(const std::string& yearFolder, int workingYear) {
+  std::string name = yearFolder;
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+  const size_t cut = name.find_last_of("/\\");
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+  const bool year =
+      name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return year ? std::stoi(name) : workingYear;
+}
+
 bool RebuildCounters(const CounterInputs& in) {
   using namespace counters_internal;
   DataTable npro(*FindTable("NPRO"), in.yearFolder, false);
@@ -168,7 +179,7 @@ bool RebuildCounters(const CounterInputs& in) {
   if (itemWidth == 0) itemWidth = in.itemCodeWidth;
 
   Computed computed;
-  FromDocuments(movidoc, in.workingYear, &computed);
+  FromDocuments(movidoc, CounterYear(in.yearFolder, in.workingYear), &computed);
   if (in.processEvents) in.processEvents();
   FromCounterSales(vcorrisp, in.tillSeries, &computed);
   if (in.lastItemCode) computed.value[kItemCodeCounter] = in.lastItemCode(true);

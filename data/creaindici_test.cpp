@@ -289,6 +289,27 @@ TEST_F(CreaindiciTest, CountersComeFromTheStoredDocuments) {
   EXPECT_EQ(N(22), R("0", 10));
 }
 
+// The folder's own year tells which numbers are regular, whatever the
+// working year: the year before, rebuilt while the next one is being made,
+// keeps its numbers, and one dated in the year before it still does not
+// count. A folder not named by a year counts the working year.
+TEST_F(CreaindiciTest, AYearsCountersCountItsOwnYearWhateverTheWorkingYear) {
+  ASSERT_EQ(CREAINDICI().busy.size(), 0u);
+  Header("BVF", R("6", 15), 2024);
+  Header("BAO", R("4", 15), 2024);
+  Header("BAO", R("9", 15), 2023);
+  Glob().workingYear = "2025";
+  ASSERT_TRUE(CREAINDICI().countersRebuilt);
+  const std::vector<std::string> n = Counters();
+  ASSERT_EQ(n.size(), 22u);
+  EXPECT_EQ(rt::RTrim(n[4]), R("6", 15));
+  EXPECT_EQ(rt::RTrim(n[1]), R("4", 15));
+  for (const auto& [folder, year] : std::vector<std::pair<std::string, int>>{
+           {"/d/2024/", 2024}, {"/d/2024", 2024}, {"C:\\d\\2023\\", 2023}, {"/d/anno/", 2025}, {"/d/20245/", 2025}}) {
+    EXPECT_EQ(CounterYear(folder, 2025), year) << folder;
+  }
+}
+
 TEST_F(CreaindiciTest, ATableInUseElsewhereIsReportedAndTheCountersAreLeftAlone) {
   ASSERT_TRUE(CREAINDICI().countersRebuilt);
   const std::vector<std::string> before = Counters();

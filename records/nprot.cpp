@@ -54,7 +54,9 @@ int CounterRecord(std::string_view type) {
   return 0;
 }
 
-std::optional<std::string> NPROT(std::string_view type, std::string_view number) {
+namespace {
+
+std::optional<std::string> TakeOrGiveBack(std::string_view type, std::string_view number, const NumberInUse& inUse) {
   const int record = CounterRecord(type);
   if (record == 0) {
     shell::ERROR("Contatore '" + std::string(type) + "' inesistente: nessun numero assegnato.");
@@ -67,7 +69,9 @@ std::optional<std::string> NPROT(std::string_view type, std::string_view number)
   std::optional<std::string> result;
   bool gap = false;
   if (number.empty()) {
-    result = RightAligned(current + 1, width);
+    long long next = current + 1;
+    while (inUse && inUse(next)) ++next;
+    result = RightAligned(next, width);
     if (!result) {
       shell::ERROR("Il contatore " + std::to_string(record) + " ha raggiunto il massimo di " + std::to_string(width) +
                    " cifre:\rnessun numero assegnato.");
@@ -90,6 +94,16 @@ std::optional<std::string> NPROT(std::string_view type, std::string_view number)
         "progressiva !");
   }
   return result;
+}
+
+}  // namespace
+
+std::optional<std::string> NPROT(std::string_view type, std::string_view number) {
+  return TakeOrGiveBack(type, number, {});
+}
+
+std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse) {
+  return TakeOrGiveBack(type, {}, inUse);
 }
 
 bool FPROT(std::string_view type, std::string_view value) {

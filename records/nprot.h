@@ -13,6 +13,9 @@
 //   nullopt, never an empty text; nothing is written.
 // - A number that would need more digits than the counter's width is
 //   refused with a message; nothing is written and nothing is cut.
+// - A number that `inUse` says a stored document already holds is passed
+//   over, under the same lock, so that a number typed by hand ahead of the
+//   counter is never handed out a second time.
 // - A give-back lowers the counter only when the number given is its
 //   current value; otherwise the counter stays and, for the DDT, invoice
 //   and credit-note counters (4, 5, 6), the gap is logged and the user
@@ -20,6 +23,7 @@
 #ifndef ZUBO_RECORDS_NPROT_H_
 #define ZUBO_RECORDS_NPROT_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +41,13 @@ int CounterRecord(std::string_view type);
 // counter's width. `number` given: gives it back and returns the counter's
 // new value, or `number` unchanged when it was not the counter's value.
 std::optional<std::string> NPROT(std::string_view type, std::string_view number = {});
+
+// Whether a number a counter would hand out is held by a stored document.
+using NumberInUse = std::function<bool(long long number)>;
+
+// Takes the next number of the counter that `inUse` does not name, as
+// NPROT takes the next one; the numbers passed over stay used.
+std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse);
 
 // Writes `value` unchanged into the counter of record number `type`, under
 // the counter's lock. False (the user told) when it could not.

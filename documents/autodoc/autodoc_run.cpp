@@ -15,6 +15,7 @@
 #include "documents/lines/giormag.h"
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/modqp.h"
+#include "documents/store/kinds.h"
 #include "documents/store/rivam.h"
 #include "documents/store/setcasca.h"
 #include "documents/store/testprot.h"
@@ -69,7 +70,7 @@ class Run {
   bool LockOldChains();
   void Group();
   bool ReserveNumbers();
-  std::optional<std::string> Take(const std::string& type, int width);
+  std::optional<std::string> Take(const std::string& type, int width, const NumberInUse& inUse = {});
   void GiveBack();
   void RewriteChains();
   bool Create();
@@ -437,8 +438,8 @@ void Run::Group() {
                    [](const SelectionEntry& a, const SelectionEntry& b) { return a.group < b.group; });
 }
 
-std::optional<std::string> Run::Take(const std::string& type, int width) {
-  const std::optional<std::string> number = NPROT(type);
+std::optional<std::string> Run::Take(const std::string& type, int width, const NumberInUse& inUse) {
+  const std::optional<std::string> number = inUse ? NPROT(type, inUse) : NPROT(type);
   if (!number) return std::nullopt;
   taken_.emplace_back(type, *number);
   const std::string digits = rt::AllTrim(*number);
@@ -482,7 +483,7 @@ bool Run::ReserveNumbers() {
       }
     }
     if (!numdocType.empty()) {
-      const auto numdoc = Take(numdocType, kNumdocWidth);
+      const auto numdoc = Take(numdocType, kNumdocWidth, HeldDocNumbers(o_.newCausale, n.sez));
       if (!numdoc) return false;
       n.numdoc = SectionNumber(*numdoc, n.sez);
     }

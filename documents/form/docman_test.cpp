@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -2254,6 +2255,156 @@ TEST_F(ConversionCrashTest, AConversionAtWorkIsNeverUndoneByAnotherWorkstationsO
   EXPECT_EQ(status, (std::vector<int>{0, 0})) << "converter: conversions refused; opener: repairs told";
   EXPECT_FALSE(NoteLeft());
   EXPECT_EQ(Snapshot(), alone);
+}
+
+
+// Every road that makes an invoice or a credit note takes a number its year
+// does not hold yet, though numbers typed by hand stand ahead of the
+// counters; a used number typed over the proposed one is asked about on
+// that road, a No storing nothing and moving no counter, a Yes storing it.
+TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
+  AddItem("1", 100, 200);
+  // Typed by hand earlier: invoices 1 and 2 and credit note 1, every
+  // counter still at 0.
+  const uint32_t typedInvoice = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", "2");
+  AddDocument("BVN", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  const auto converted = [this](const char* causale, const char* kind) {
+    const uint32_t source = AddDocument(causale, "ROSSI SPA", {{"1", 1, 5, "", "I", kind[0] == 'O' ? "O" : "X"}});
+    auto form = Open(source, "V", kind);
+    GESTIONE(*form, Env(Choice(kActionToInvoice)));
+    EXPECT_EQ(form->State().CCAUS, "BVF");
+    return form;
+  };
+  struct Road {
+    const char* name;
+    std::function<std::unique_ptr<MoviformLogic>()> make;  // the new document's form after its first save
+    uint32_t batch = 0;                                      // or the header the batch issue made
+    std::string number;                                      // the free number it takes
+    std::string used;                                        // a number of its kind already stored
+  };
+  std::vector<Road> roads = {
+      {"new invoice on the form",
+       [this] {
+         auto form = std::make_unique<MoviformLogic>();
+         form->Open(Params("V", "F"));
+         form->State().ctl.CCBNOME = "ROSSI SPA";
+         form->EDITFOCUSCHANGE("CCBNOME");
+         EXPECT_TRUE(form->SALVARIGA(Code("1"), 1, 5));
+         return form;
+       },
+       0, "3", "2"},
+      {"DDT into its invoice", [&] { return converted("BVD", "D"); }, 0, "4", "1"},
+      {"order into its invoice", [&] { return converted("BVO", "O"); }, 0, "5", "2"},
+      {"batch invoicing of a DDT", nullptr, 0, "6", ""},
+      {"credit note from an invoice", [&] { return CreditNoteOf(typedInvoice); }, 0, "2", "1"},
+  };
+  const auto counters = [] { return Dump("NPRO"); };
+  for (Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    sink_.Clear();
+    std::unique_ptr<MoviformLogic> form;
+    uint32_t recno = 0;
+    if (road.make) {
+      form = road.make();
+      ASSERT_FALSE(form->Closed());
+      recno = form->HeaderRecNo();
+    } else {
+      AddDocument("BVD", "BIANCHI SRL", {{"1", 1, 5}});
+      const std::vector<uint32_t> made = InvoiceOpenDdts();
+      ASSERT_EQ(made.size(), 1u);
+      recno = made[0];
+    }
+    {
+      MOVIDOC m({}, true, true);
+      ASSERT_TRUE(m.GoTo(recno));
+      EXPECT_EQ(rt::AllTrim(m.NUMDOC()), road.number);
+    }
+    EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
+    if (!form) continue;
+
+    // A used number typed over the proposed one: asked, refused, nothing
+    // written; then confirmed, stored.
+    form->State().ctl.CNUMDOC = road.used;
+    const auto headers = Dump("MOVIDOC");
+    const auto before = counters();
+    sink_.AnswerNext(false);
+    EXPECT_EQ(form->SaveByKey(), kRefusedDuplicate);
+    ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+    EXPECT_EQ(sink_.Texts(Event::Question)[0].rfind("Documenti già registrati col n° " + road.used + " :", 0), 0u)
+        << sink_.Texts(Event::Question)[0];
+    EXPECT_EQ(Dump("MOVIDOC"), headers);
+    EXPECT_EQ(counters(), before);
+    EXPECT_FALSE(form->Closed());
+    sink_.AnswerNext(true);
+    form->SaveByKey();
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(recno));
+    EXPECT_EQ(rt::AllTrim(m.NUMDOC()), road.used);
+  }
+  // A number stands more than once only where the clerk said Yes.
+  std::map<std::string, int> seen;
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() == "BVF" || m.CAUSALE() == "BVN") ++seen[m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC())];
+  }
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"BVF 1", 2}, {"BVF 2", 3}, {"BVF 6", 1}, {"BVN 1", 2}}));
+}
+
+
+// A conversion whose proposed number the clerk types over with a used one,
+// the question answered No and the form then left, ends as before it began:
+// its header and its numbers go by the conversion's own abandon.
+TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
+  AddItem("1", 100, 200);
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  AddDocument("BVN", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  const uint32_t invoice = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 5}}, "R", "2");
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 1, 5, "", "I", "O"}});
+  for (const int counter : {5, 6, 10}) {
+    NPRO n;
+    ASSERT_TRUE(n.GoTo(counter) && n.RLock());
+    ASSERT_TRUE(n.N(rt::PadL(counter == 5 ? "2" : "1", 15)) && n.Commit());
+    n.Unlock();
+  }
+  // What the clerk sees of the year: the live headers and every counter but
+  // the protocol's, which may keep the gap of an undone document.
+  const auto year = [] {
+    std::vector<std::string> out;
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      out.push_back(m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC()) + " " + rt::AllTrim(m.STATO()) + " " +
+                    rt::AllTrim(m.IDENTIPROT()));
+    }
+    NPRO n({}, true, true);
+    for (n.GoTo(2); !n.Eof(); n.Skip()) out.push_back(rt::AllTrim(n.N()));
+    return out;
+  };
+  const std::vector<std::string> before = year();
+  struct Case {
+    const char* name;
+    uint32_t source;
+    const char* kind;
+    ActionChoice choice;
+    const char* proposed;
+  };
+  ActionChoice closing = Choice(kActionToClosing);
+  closing.CDCAUSALE = "NOTA DI CREDITO";
+  for (const Case& c : {Case{"order into its invoice", order, "O", Choice(kActionToInvoice), "3"},
+                        Case{"credit note from an invoice", invoice, "F", closing, "2"}}) {
+    SCOPED_TRACE(c.name);
+    auto form = Open(c.source, "V", c.kind);
+    GESTIONE(*form, Env(c.choice));
+    ASSERT_FALSE(form->Closed());
+    EXPECT_EQ(form->State().ctl.CNUMDOC, c.proposed);
+    form->State().ctl.CNUMDOC = "1";
+    sink_.AnswerNext(false);
+    EXPECT_EQ(form->SaveByKey(), kRefusedDuplicate);
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(year(), before);
+  }
 }
 
 }  // namespace

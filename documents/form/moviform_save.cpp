@@ -199,6 +199,19 @@ std::string MoviformLogic::SavePass() {
       return "Il documento è registrato con data " + rt::DTOC(header_->DATADOC(), true) +
              ": inserire la data nel campo \"Data\" del documento !";
     }
+    // A number changed after the first save (a conversion's proposed one
+    // typed over, a supplier's number typed in later) is asked about as a
+    // new document's is, before anything is written: a refusal leaves the
+    // stored number.
+    const std::string stored = rt::AllTrim(header_->NUMDOC());
+    const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), header_->SEZ()));
+    if (!typed.empty() && typed != stored) {
+      const std::string dup = DUPDOC(c.CNUMDOC, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
+      if (!dup.empty() && !shell::CONFERMA(dup + "\r\rConfermi l'inserimento ?")) {
+        focus_ = "CNUMDOC";
+        return kRefusedDuplicate;
+      }
+    }
   }
   // A movement has no number of its own: it is dated as it is recorded,
   // never stored without a date.

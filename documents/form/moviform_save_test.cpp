@@ -261,6 +261,33 @@ TEST_F(SaveTest, RefusingADuplicateNumberTakesNoNumber) {
   EXPECT_EQ(asked[0].rfind("Documenti già registrati col n° 7 :\r- BIANCHI SRL Fattura  del ", 0), 0u) << asked[0];
 }
 
+// A number typed ahead of the counter is never handed out again: the
+// counter's next numbers pass over it, and leaving the one it gave goes on
+// working as before.
+TEST_F(SaveTest, ANumberTypedAheadOfTheCounterIsNeverProposedAgain) {
+  const auto invoice = [this](const std::string& number) {
+    auto form = NewForm("V", "F");
+    form->State().ctl.CNUMDOC = number;
+    form->State().ctl.CCBNOME = "ROSSI SPA";
+    form->EDITFOCUSCHANGE("CCBNOME");
+    EXPECT_EQ(form->State().NMODO, kModeEdit);
+    return form;
+  };
+  invoice("2");
+  EXPECT_EQ(Count(5), "0");
+  invoice("");
+  invoice("");
+  EXPECT_EQ(Count(5), "3");
+  auto left = invoice("");
+  left->ABBANDONA();
+  EXPECT_EQ(Count(5), "3");
+  std::vector<std::string> numbers;
+  MOVIDOC h({}, true, true);
+  for (h.GoTop(); !h.Eof(); h.Skip()) numbers.push_back(rt::AllTrim(h.NUMDOC()));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"2", "1", "3"}));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
+}
+
 TEST_F(SaveTest, DuplicateNumbersFollowTheSideRules) {
   AddDocument("BVF", "BIANCHI SRL", {}, "R", "7");
   AddDocument("BAF", "VERDI FORNITURE", {}, "R", "9");

@@ -1,9 +1,13 @@
 #include "documents/store/kinds.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/counters.h"
+#include "data/table_folders.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -22,8 +26,8 @@ constexpr char kDocNumberFailed[] = "L' assegnazione del numero documento è fal
 // which NPROT reports).
 class Taken {
  public:
-  std::optional<std::string> Take(std::string type) {
-    std::optional<std::string> n = NPROT(type);
+  std::optional<std::string> Take(std::string type, const NumberInUse& inUse = {}) {
+    std::optional<std::string> n = inUse ? NPROT(type, inUse) : NPROT(type);
     if (n) taken_.emplace_back(std::move(type), *n);
     return n;
   }
@@ -78,6 +82,28 @@ std::optional<std::string> NormaliseDocNumber(std::string_view text, std::string
   return rt::PadL(number, kDocNumberWidth);
 }
 
+NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez) {
+  const int year = data::CounterYear(data::CurrentTableFolders().year,
+                                     static_cast<int>(rt::Val(shell::Glob().workingYear)));
+  auto headers = std::make_shared<MOVIDOC>(std::string_view{}, true, true);
+  const std::string prefix = rt::PadR(causale, 3);
+  const std::string section = rt::AllTrim(sez);
+  return [headers, prefix, section, year](long long number) {
+    MOVIDOC& h = *headers;
+    if (!h.IsOpen()) return false;
+    const std::string key = prefix + rt::Str(static_cast<double>(number), kDocNumberWidth, 0);
+    h.SetOrder("CNUMDOC");
+    h.OrderScope(db::DbServer::kTop, db::Value(key));
+    h.OrderScope(db::DbServer::kBottom, db::Value(key));
+    bool held = false;
+    for (h.GoTop(); !held && !h.Eof(); h.Skip()) {
+      held = rt::AllTrim(h.SEZ()) == section && h.DATAPROT().Year() >= year;
+    }
+    h.ClearScope();
+    return held;
+  };
+}
+
 std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int channel, std::string_view typed) {
   const char kind = CausaleKind(causale);
   const bool invoiceOrNote = IsDocumentCausale(causale) && (kind == 'F' || kind == 'N');
@@ -101,7 +127,7 @@ std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int cha
   std::string number(typed);
   if (rt::AllTrim(number).empty()) {
     if (const std::optional<std::string> counter = DocNumberCounter(causale, channel)) {
-      const std::optional<std::string> given = taken.Take(*counter);
+      const std::optional<std::string> given = taken.Take(*counter, HeldDocNumbers(causale, out.sez));
       if (!given) {
         shell::ERROR(kDocNumberFailed);
         taken.GiveBackAll();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/nprot.h"
+
 namespace documents {
 
 // STATO values.
@@ -43,6 +45,13 @@ std::optional<std::string> DocNumberCounter(std::string_view causale, int channe
 // right-aligned in 15. nullopt when the result is empty or wider than 15.
 std::optional<std::string> NormaliseDocNumber(std::string_view text, std::string_view causale, std::string_view sez);
 
+// The numbers a counter passes over for a new document of `causale` in
+// section `sez`: those the year's stored documents of the same causale and
+// section already hold (read by value, as the duplicate check reads them),
+// dated in the counters' year or later, so that an open order carried over
+// from the year before keeps no number from the new year.
+NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez);
+
 // The numbers a new header takes when it is saved.
 struct HeaderNumbers {
   std::string numprot;  // general protocol, right-aligned in 12
@@ -54,7 +63,7 @@ struct HeaderNumbers {
 
 // Takes every number a new header of `causale` needs from the counters:
 // the protocol, the document number when `typed` is blank and a counter
-// numbers the kind, the VAT-register sequence of an invoice or credit note,
+// numbers the kind (the next one no stored document of its series holds), the VAT-register sequence of an invoice or credit note,
 // and the e-invoice progressive with section "P" for channel 2. All or none:
 // when one cannot be taken (the counter held elsewhere, a number wider than
 // its field) the user is told, the numbers already taken are given back and
