@@ -868,6 +868,56 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
   }
 }
 
+// Another workstation holds an invoice: the clerk who opens it meanwhile
+// gets no credit note of it, and no road of a row change writes anything:
+// each is refused with the reason, and the lines, the headers and the stock
+// read back from disk are as stored when the form is left.
+TEST_F(DocManTest, AnInvoiceHeldByAnotherWorkstationTakesNoRowChange) {
+  AddItem("1", 27, 54);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 3, 10}});
+  SetPaymentAndTotals(inv, "R30", 30, 6.6);
+  const auto lines = Dump("GIORMAG");
+  const auto heads = Dump("MOVIDOC");
+  testing_support::HoldingProcess other([inv]() -> std::shared_ptr<void> {
+    auto t = std::make_shared<MOVIDOC>();
+    return t->GoTo(inv) && t->RLock() ? t : nullptr;
+  });
+  ASSERT_TRUE(other.ready());
+  OutOfStockRow free;
+  free.description = "TRASPORTO";
+  free.unit = "NR";
+  free.quantity = 1;
+  free.price = 8;
+  free.vatCode = "22";
+  free.vatRate = 22;
+  const std::string held = "Il movimento è aperto da un altro utente,\rnon è possibile salvare.";
+  const struct {
+    const char* name;
+    std::function<bool(MoviformLogic&, uint32_t)> change;
+    std::string told;
+  } roads[] = {
+      {"quantity", [](MoviformLogic& f, uint32_t row) { return f.EditQuantity(row, 1); }, held},
+      {"price", [](MoviformLogic& f, uint32_t row) { return f.EditPrice(row, 5, ""); }, held},
+      {"description", [](MoviformLogic& f, uint32_t row) { return f.EditDescription(row, "ALTRO"); }, held},
+      {"free row", [&](MoviformLogic& f, uint32_t) { return f.SALVAFUORI(free); }, held},
+      {"typed row", [](MoviformLogic& f, uint32_t) { return f.SALVARIGA(Code("1"), 1, 10); },
+       "Il Movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    auto form = CreditNoteOf(inv);
+    ASSERT_EQ(form->State().CCAUS, "BVF") << "no credit note of a held invoice";
+    sink_.Clear();
+    EXPECT_FALSE(road.change(*form, form->State().ARIGHE.at(0).recno));
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{road.told});
+    form->ABBANDONA();
+    form.reset();
+    EXPECT_EQ(Dump("GIORMAG"), lines);
+    EXPECT_EQ(Dump("MOVIDOC"), heads);
+    EXPECT_EQ(StockOf("1").giacenza, 27);
+  }
+}
+
 // A credit note made from an invoice of three rows, two of them removed
 // before it is saved: the removal asks with the credit note's words, the
 // invoice and its DDT keep their three lines, the removed rows move no
