@@ -900,6 +900,12 @@ TEST_F(DocManTest, AnInvoiceHeldByAnotherWorkstationTakesNoRowChange) {
       {"price", [](MoviformLogic& f, uint32_t row) { return f.EditPrice(row, 5, ""); }, held},
       {"description", [](MoviformLogic& f, uint32_t row) { return f.EditDescription(row, "ALTRO"); }, held},
       {"free row", [&](MoviformLogic& f, uint32_t) { return f.SALVAFUORI(free); }, held},
+      {"removal",
+       [](MoviformLogic& f, uint32_t row) {
+         f.RIMUOVI(row);
+         return f.State().Row(row) == nullptr || f.State().Row(row)->state != 0;
+       },
+       held},
       {"typed row", [](MoviformLogic& f, uint32_t) { return f.SALVARIGA(Code("1"), 1, 10); },
        "Il Movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !"},
   };

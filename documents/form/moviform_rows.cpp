@@ -338,7 +338,7 @@ void MoviformLogic::UMS(uint32_t recno) {
 
 void MoviformLogic::RIMUOVI(uint32_t recno) {
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
-  if (recno == 0 || !st_.LMODIFICABILE) return;
+  if (recno == 0 || !DocumentWritable() || !st_.LMODIFICABILE) return;
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !lines_->GoTo(recno)) return;
   if ((st_.LDAORDINE || st_.LDADIVERSI) && r->state != 2) return DropTakenRow(recno);
