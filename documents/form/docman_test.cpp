@@ -868,6 +868,27 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
   }
 }
 
+// The check of a credit note against its invoice is never raced: the form
+// making it holds the invoice until its final save, so another clerk gets
+// the invoice read-only and starts no credit note of it meanwhile.
+TEST_F(DocManTest, NoSecondCreditNoteStartsWhileOneIsBeingMade) {
+  AddItem("1", 15, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 3, 10}});
+  SetPaymentAndTotals(inv, "R30", 30, 6.6);
+  auto first = CreditNoteOf(inv);
+  ASSERT_EQ(first->State().CCAUS, "BVN");
+  ASSERT_TRUE(first->EditQuantity(first->State().ARIGHE.at(0).recno, 2));
+  const size_t documents = Heads().size();
+  auto second = CreditNoteOf(inv);
+  EXPECT_TRUE(second->State().LBLOCCATO);
+  EXPECT_EQ(second->State().CCAUS, "BVF");
+  second.reset();
+  EXPECT_EQ(Heads().size(), documents);
+  first->State().NMODO = kModeEdit;
+  first->SaveByKey();
+  EXPECT_TRUE(first->Closed());
+}
+
 // Another workstation holds an invoice: the clerk who opens it meanwhile
 // gets no credit note of it, and no road of a row change writes anything:
 // each is refused with the reason, and the lines, the headers and the stock
