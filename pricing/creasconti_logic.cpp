@@ -1,5 +1,6 @@
 #include "pricing/creasconti_logic.h"
 
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/rt/text.h"
@@ -33,6 +34,19 @@ bool SeekOn(TSCONTI& rules, const char* tag, const std::string& key) {
     rules.Skip(1);
   }
   return found;
+}
+
+// The discount as the window showed it and as it writes it now.
+std::vector<data::FieldEdit> DiscountEdits(const std::string& shown, const std::pair<std::string, double>& typed) {
+  const bool changed = rt::AllTrim(shown) != rt::AllTrim(typed.first);
+  return {{"SCONTO", "Sconto", changed, db::Value(shown), db::Value(typed.first)},
+          {"NSCONTO", "Sconto", changed, db::Value(SCONTO2N(shown)), db::Value(typed.second)}};
+}
+
+RuleSave SavedAs(data::WriteResult w, const std::vector<std::string>& clashes) {
+  if (!clashes.empty()) return RuleSave::kChangedElsewhere;
+  if (w == data::WriteResult::kLocked) return RuleSave::kLocked;
+  return w == data::WriteResult::kWritten ? RuleSave::kWritten : RuleSave::kNoRow;
 }
 
 }  // namespace
@@ -96,7 +110,8 @@ void SelectZeroPrices(items::ITEMS& items, const Coverage& c) {
 }
 
 RuleSave SaveNewRule(TSCONTI& rules, const RuleSelection& s, std::string_view typed,
-                     const std::function<bool(items::ITEMS&, const Coverage&)>& confirmZeroPrices) {
+                     const std::function<bool(items::ITEMS&, const Coverage&)>& confirmZeroPrices,
+                     const std::string* shown) {
   const auto discount = CheckDiscount(typed);
   if (!discount) return RuleSave::kBadDiscount;
   if (Blank(s.kind) || Blank(s.subject)) return RuleSave::kNoSubject;
@@ -128,21 +143,25 @@ RuleSave SaveNewRule(TSCONTI& rules, const RuleSelection& s, std::string_view ty
            r.TIPO(item ? "" : rt::RTrim(s.type)) && r.ART(item ? rt::RTrim(s.itemCode) : "") &&
            r.DESART(item ? s.itemLabel : "") && r.SCONTO(discount->first) && r.NSCONTO(discount->second);
   };
-  const data::WriteResult w = exists ? data::UpdateRecord(rules, fill) : data::AppendRecord(rules, fill);
-  if (w == data::WriteResult::kLocked) return RuleSave::kLocked;
-  return w == data::WriteResult::kWritten ? RuleSave::kWritten : RuleSave::kNoRow;
+  std::vector<std::string> clashes;
+  const data::WriteResult w = !exists          ? data::AppendRecord(rules, fill)
+                              : shown != nullptr ? data::UpdateChanged(rules, DiscountEdits(*shown, *discount), &clashes)
+                                                 : data::UpdateRecord(rules, fill);
+  return SavedAs(w, clashes);
 }
 
-RuleSave ChangeRule(TSCONTI& rules, std::string_view typed) {
+RuleSave ChangeRule(TSCONTI& rules, std::string_view typed, const std::string* shown) {
   const auto discount = CheckDiscount(typed);
   if (!discount) return RuleSave::kBadDiscount;
   if (rules.Eof()) return RuleSave::kNoRow;
-  const data::WriteResult w = data::UpdateRecord(rules, [&](db::DbServer& t) {
-    auto& r = static_cast<TSCONTI&>(t);
-    return r.SCONTO(discount->first) && r.NSCONTO(discount->second);
-  });
-  if (w == data::WriteResult::kLocked) return RuleSave::kLocked;
-  return w == data::WriteResult::kWritten ? RuleSave::kWritten : RuleSave::kNoRow;
+  std::vector<std::string> clashes;
+  const data::WriteResult w =
+      shown != nullptr ? data::UpdateChanged(rules, DiscountEdits(*shown, *discount), &clashes)
+                       : data::UpdateRecord(rules, [&](db::DbServer& t) {
+                           auto& r = static_cast<TSCONTI&>(t);
+                           return r.SCONTO(discount->first) && r.NSCONTO(discount->second);
+                         });
+  return SavedAs(w, clashes);
 }
 
 RuleSave RemoveRule(TSCONTI& rules) {
@@ -164,6 +183,9 @@ std::string RuleSaveMessage(RuleSave r) {
              "Lo sconto non è stato salvato: riprovare più tardi.";
     case RuleSave::kLocked:
       return "Lo sconto è utilizzato da un altro operatore !\rRiprovare più tardi.";
+    case RuleSave::kChangedElsewhere:
+      return data::ChangedElsewhereWarning("Lo sconto è stato modificato da un altro operatore mentre era aperto qui.",
+                                           {"Sconto"});
     default:
       return "";
   }

@@ -19,6 +19,10 @@
 //   (`confirmZeroPrices`); when one of them is held elsewhere the user is
 //   told and nothing is written.
 // - Every write locks its row; a row held elsewhere is reported, not written.
+// - Given the discount the window showed for the rule (`shown`, "" when it
+//   showed none), a save writes only the discount, and one that another
+//   workstation stored meanwhile another way is a clash (data::UpdateChanged):
+//   nothing is written, kChangedElsewhere.
 #ifndef ZUBO_PRICING_CREASCONTI_LOGIC_H_
 #define ZUBO_PRICING_CREASCONTI_LOGIC_H_
 
@@ -67,12 +71,14 @@ Coverage CoverageOf(const RuleSelection& s);
 // Sets `items` to the covered items whose list 1 is 0.
 void SelectZeroPrices(items::ITEMS& items, const Coverage& c);
 
-enum class RuleSave { kBadDiscount, kNoSubject, kNotConfirmed, kItemsHeld, kWritten, kLocked, kNoRow };
+enum class RuleSave { kBadDiscount, kNoSubject, kNotConfirmed, kItemsHeld, kWritten, kLocked, kNoRow,
+                      kChangedElsewhere };
 // `confirmZeroPrices` shows the prepared items (locked) and answers whether
 // to go on.
 RuleSave SaveNewRule(TSCONTI& rules, const RuleSelection& s, std::string_view typed,
-                     const std::function<bool(items::ITEMS&, const Coverage&)>& confirmZeroPrices);
-RuleSave ChangeRule(TSCONTI& rules, std::string_view typed);
+                     const std::function<bool(items::ITEMS&, const Coverage&)>& confirmZeroPrices,
+                     const std::string* shown = nullptr);
+RuleSave ChangeRule(TSCONTI& rules, std::string_view typed, const std::string* shown = nullptr);
 RuleSave RemoveRule(TSCONTI& rules);
 
 // Why a discount was refused (kBadDiscount): the windows show it.

@@ -151,5 +151,38 @@ TEST_F(CreaScontiTest, ChangeAndRemoveTheCurrentRow) {
   EXPECT_TRUE(Rules().empty());
 }
 
+// The window showed ROSSI's discount of 10 when another workstation set it
+// to 15: saving 20, as a new rule or as a change, is a clash that writes
+// nothing; saved against the 15 it now shows, it goes through. A rule
+// another workstation made while the window showed none clashes too.
+TEST_F(CreaScontiTest, ASaveWritesOnlyTheDiscountAndNamesAClash) {
+  const RuleSelection rossi{"C", "ROSSI", "", "VITI", "", "", ""};
+  AddRule("C", "ROSSI", "", "VITI", "", "", "10");
+  TSCONTI rules;
+  const std::string shown = *FindRule(rules, rossi);
+  {
+    TSCONTI theirs;
+    ASSERT_TRUE(FindRule(theirs, rossi).has_value());
+    const std::string was = *FindRule(theirs, rossi);
+    ASSERT_EQ(ChangeRule(theirs, "15", &was), RuleSave::kWritten);
+  }
+  EXPECT_EQ(SaveNewRule(rules, rossi, "20", Dialog(), &shown), RuleSave::kChangedElsewhere);
+  ASSERT_TRUE(FindRule(rules, rossi).has_value());
+  EXPECT_EQ(ChangeRule(rules, "20", &shown), RuleSave::kChangedElsewhere);
+  EXPECT_EQ(FindRule(rules, rossi), "15");
+  EXPECT_EQ(RuleSaveMessage(RuleSave::kChangedElsewhere),
+            "Lo sconto è stato modificato da un altro operatore mentre era aperto qui.\rIl campo Sconto ora mostra il "
+            "dato salvato: controllare e salvare di nuovo.");
+  const std::string now = "15";
+  EXPECT_EQ(SaveNewRule(rules, rossi, "20", Dialog(), &now), RuleSave::kWritten);
+  EXPECT_EQ(FindRule(rules, rossi), "20");
+
+  const RuleSelection bianchi{"C", "BIANCHI", "", "VITI", "", "", ""};
+  const std::string none;
+  AddRule("C", "BIANCHI", "", "VITI", "", "", "5");
+  EXPECT_EQ(SaveNewRule(rules, bianchi, "8", Dialog(), &none), RuleSave::kChangedElsewhere);
+  EXPECT_EQ(FindRule(rules, bianchi), "5");
+}
+
 }  // namespace
 }  // namespace pricing

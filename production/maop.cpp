@@ -17,6 +17,16 @@
 
 namespace production {
 
+namespace {
+
+// The operator's record as its editor shows it.
+OperatorInput StoredOperator(const plant::MACCOP& t) {
+  return {rt::RTrim(t.NOME()), rt::RTrim(t.QUALIF()), ui::ItalianNumber(t.OREST(), 2).toStdString(),
+          ui::ItalianNumber(t.COSTO(), 2).toStdString(), rt::RTrim(t.ORETOT()), rt::RTrim(t.NOTE())};
+}
+
+}  // namespace
+
 
 MAOPFORM::MAOPFORM(QWidget* owner, plant::MACCOP& table, char mode)
     : ui::DetailDialog("Dettaglio Operatore", owner), table_(table), mode_(mode) {
@@ -47,13 +57,9 @@ MAOPFORM::MAOPFORM(QWidget* owner, plant::MACCOP& table, char mode)
   });
   if (mode_ == 'M' && !table_.Eof()) {
     recno_ = table_.RecNo();
-    nome_->setText(Q(rt::RTrim(table_.NOME())));
     nome_->setEnabled(false);
-    qualif_->setText(Q(rt::RTrim(table_.QUALIF())));
-    orest_->setText(ui::ItalianNumber(table_.OREST(), 2));
-    costo_->setText(ui::ItalianNumber(table_.COSTO(), 2));
-    oretot_->setText(Q(rt::RTrim(table_.ORETOT())));
-    note_->setPlainText(Q(rt::RTrim(table_.NOTE())));
+    loaded_ = StoredOperator(table_);
+    Show(loaded_);
   } else {
     mode_ = 'S';
     orest_->setText(ui::ItalianNumber(0, 2));
@@ -61,7 +67,7 @@ MAOPFORM::MAOPFORM(QWidget* owner, plant::MACCOP& table, char mode)
   }
 }
 
-bool MAOPFORM::Save() {
+OperatorInput MAOPFORM::Typed() const {
   OperatorInput in;
   in.nome = nome_->text().toStdString();
   in.qualif = qualif_->text().toStdString();
@@ -69,7 +75,26 @@ bool MAOPFORM::Save() {
   in.costo = costo_->text().toStdString();
   in.oretot = oretot_->text().toStdString();
   in.note = note_->toPlainText().replace('\n', ' ').toStdString();
-  const SaveOutcome out = SaveOperator(table_, mode_, recno_, in);
+  return in;
+}
+
+void MAOPFORM::Show(const OperatorInput& in) {
+  nome_->setText(Q(in.nome));
+  qualif_->setText(Q(in.qualif));
+  orest_->setText(Q(in.orest));
+  costo_->setText(Q(in.costo));
+  oretot_->setText(Q(in.oretot));
+  note_->setPlainText(Q(in.note));
+}
+
+bool MAOPFORM::Save() {
+  const OperatorInput in = Typed();
+  const SaveOutcome out = SaveOperator(table_, mode_, recno_, in, mode_ == 'M' ? &loaded_ : nullptr);
+  if (out.changedElsewhere && table_.GoTo(recno_)) {
+    const OperatorInput stored = StoredOperator(table_);
+    Show(Rebased(in, loaded_, stored));
+    loaded_ = stored;
+  }
   if (out.refusal) return Refuse(*out.refusal);
   if (!out.written) return false;
   table_.GoTo(out.recno);

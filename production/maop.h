@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plant/maccop.h"
+#include "production/core/resources.h"
 #include "ui/detail_dialog.h"
 #include "ui/list_window.h"
 
@@ -38,6 +39,10 @@ class MAOPFORM : public ui::DetailDialog {
   std::string proposedCost_;  // the cost text leaving the hours last proposed
   QLineEdit* oretot_;
   QPlainTextEdit* note_;
+  OperatorInput loaded_;  // what the editor showed when it opened or last saved
+
+  OperatorInput Typed() const;
+  void Show(const OperatorInput& in);
 };
 
 class MAOP : public ui::ListWindow {

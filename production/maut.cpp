@@ -32,6 +32,21 @@ std::vector<ui::ListWindow::ButtonSpec> RevisionButtons() {
   return b;
 }
 
+// The record as the machine and tool editor shows it.
+MachineInput StoredMachine(const plant::MACCUT& t) {
+  MachineInput in;
+  in.descriz = rt::RTrim(t.DESCRIZ());
+  in.tipo = rt::RTrim(t.TIPO());
+  in.orest = ui::ItalianNumber(t.OREST(), 2).toStdString();
+  in.costo = ui::ItalianNumber(t.COSTO(), 2).toStdString();
+  in.oretot = ui::ItalianNumber(t.ORETOT(), 2).toStdString();
+  in.oreum = ui::ItalianNumber(t.OREUM(), 2).toStdString();
+  in.oreman = ui::ItalianNumber(t.OREMAN(), 2).toStdString();
+  in.dataman = t.DATAMAN();
+  in.note = rt::RTrim(t.NOTE());
+  return in;
+}
+
 }  // namespace
 
 MACREV::MACREV(RevisionLog::Machine machine, QWidget* parent)
@@ -128,16 +143,9 @@ MAUTFORM::MAUTFORM(QWidget* owner, plant::MACCUT& table, char mode, char kind)
   });
   if (mode_ == 'M' && !table_.Eof()) {
     recno_ = table_.RecNo();
-    descriz_->setText(Q(rt::RTrim(table_.DESCRIZ())));
     descriz_->setEnabled(false);
-    tipo_->setText(Q(rt::RTrim(table_.TIPO())));
-    orest_->setText(ui::ItalianNumber(table_.OREST(), 2));
-    costo_->setText(ui::ItalianNumber(table_.COSTO(), 2));
-    oretot_->setText(ui::ItalianNumber(table_.ORETOT(), 2));
-    oreum_->setText(ui::ItalianNumber(table_.OREUM(), 2));
-    oreman_->setText(ui::ItalianNumber(table_.OREMAN(), 2));
-    dataman_->setText(ui::DateLineText(table_.DATAMAN()));
-    note_->setText(Q(rt::RTrim(table_.NOTE())));
+    loaded_ = StoredMachine(table_);
+    Show(loaded_);
   } else {
     mode_ = 'S';
     for (QLineEdit* e : {orest_, costo_, oretot_, oreum_, oreman_}) e->setText(ui::ItalianNumber(0, 2));
@@ -147,7 +155,7 @@ MAUTFORM::MAUTFORM(QWidget* owner, plant::MACCUT& table, char mode, char kind)
   }
 }
 
-bool MAUTFORM::Save() {
+MachineInput MAUTFORM::Typed() const {
   MachineInput in;
   in.descriz = descriz_->text().toStdString();
   in.tipo = tipo_->text().toStdString();
@@ -160,7 +168,29 @@ bool MAUTFORM::Save() {
   const std::optional<rt::Date> date = ui::DateLineValue(dataman_->text());
   in.datamanValid = date.has_value();
   if (date) in.dataman = *date;
-  const SaveOutcome out = SaveMachine(table_, mode_, kind_, recno_, in);
+  return in;
+}
+
+void MAUTFORM::Show(const MachineInput& in) {
+  descriz_->setText(Q(in.descriz));
+  tipo_->setText(Q(in.tipo));
+  orest_->setText(Q(in.orest));
+  costo_->setText(Q(in.costo));
+  oretot_->setText(Q(in.oretot));
+  oreum_->setText(Q(in.oreum));
+  oreman_->setText(Q(in.oreman));
+  dataman_->setText(ui::DateLineText(in.dataman));
+  note_->setText(Q(in.note));
+}
+
+bool MAUTFORM::Save() {
+  const MachineInput in = Typed();
+  const SaveOutcome out = SaveMachine(table_, mode_, kind_, recno_, in, mode_ == 'M' ? &loaded_ : nullptr);
+  if (out.changedElsewhere && table_.GoTo(recno_)) {
+    const MachineInput stored = StoredMachine(table_);
+    Show(Rebased(in, loaded_, stored));
+    loaded_ = stored;
+  }
   if (out.refusal) return Refuse(*out.refusal);
   if (!out.written) return false;
   table_.GoTo(out.recno);
@@ -175,6 +205,8 @@ void MAUTFORM::MANUTEN() {
   if (!reset || !ResetMaintenance(table_, recno_, *reset)) return;
   dataman_->setText(ui::DateLineText(*reset));
   oreum_->setText(ui::ItalianNumber(0, 2));
+  loaded_.dataman = *reset;
+  loaded_.oreum = oreum_->text().toStdString();
 }
 
 MAUT::MAUT(std::unique_ptr<plant::MACCUT> table, QWidget* parent)

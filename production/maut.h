@@ -74,6 +74,10 @@ class MAUTFORM : public ui::DetailDialog {
   QLineEdit* oreman_;
   QLineEdit* dataman_;
   QLineEdit* note_;
+  MachineInput loaded_;  // what the editor showed when it opened or last saved
+
+  MachineInput Typed() const;
+  void Show(const MachineInput& in);
 };
 
 class MAUT : public ui::ListWindow {

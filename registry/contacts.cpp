@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/status_text.h"
@@ -24,6 +25,36 @@ bool PutValues(ANACON& t, const ContactValues& v) {
   return t.DESCRIZ(v.descriz) && t.TIPO(v.tipo) && t.TEL(v.tel) && t.FAX(v.fax) && t.EMAIL(v.email) &&
          t.INDIRIZZO(v.indirizzo) && t.CAP(v.cap) && t.CITTA(v.citta) && t.PROV(v.prov) &&
          t.NOTE(rt::RTrim(v.note));
+}
+
+// The contact form's fields as it loaded them and as it writes them now.
+std::vector<data::FieldEdit> ContactEdits(const ContactValues& v, const ContactValues& loaded) {
+  const auto edit = [](const char* field, const char* caption, const std::string& typed, const std::string& was) {
+    return data::FieldEdit{field, caption, rt::RTrim(typed) != rt::RTrim(was), db::Value(was), db::Value(typed)};
+  };
+  return {edit("DESCRIZ", "Contatto / Recapito", v.descriz, loaded.descriz),
+          edit("TIPO", "Tipo", v.tipo, loaded.tipo),
+          edit("TEL", "Telefono", v.tel, loaded.tel),
+          edit("FAX", "Fax", v.fax, loaded.fax),
+          edit("EMAIL", "E-mail", v.email, loaded.email),
+          edit("INDIRIZZO", "Indirizzo", v.indirizzo, loaded.indirizzo),
+          edit("CAP", "CAP", v.cap, loaded.cap),
+          edit("CITTA", "Città", v.citta, loaded.citta),
+          edit("PROV", "Provincia", v.prov, loaded.prov),
+          edit("NOTE", "Note", rt::RTrim(v.note), loaded.note)};
+}
+
+// What the form shows after a clash: a field it changed that nobody else
+// did keeps what was typed; every other field shows what is stored.
+ContactValues Rebased(const ContactValues& typed, const ContactValues& loaded, const ContactValues& stored) {
+  const auto pick = [](const std::string& t, const std::string& l, const std::string& s) {
+    return rt::RTrim(t) != rt::RTrim(l) && rt::RTrim(s) == rt::RTrim(l) ? t : s;
+  };
+  return {pick(typed.descriz, loaded.descriz, stored.descriz), pick(typed.tipo, loaded.tipo, stored.tipo),
+          pick(typed.tel, loaded.tel, stored.tel),             pick(typed.fax, loaded.fax, stored.fax),
+          pick(typed.email, loaded.email, stored.email),       pick(typed.indirizzo, loaded.indirizzo, stored.indirizzo),
+          pick(typed.cap, loaded.cap, stored.cap),             pick(typed.citta, loaded.citta, stored.citta),
+          pick(typed.prov, loaded.prov, stored.prov),          pick(typed.note, loaded.note, stored.note)};
 }
 
 // The place after the subject's last row; 0 when the subject already has
@@ -70,7 +101,16 @@ ContactSave SaveContact(ANACON& table, std::string_view nome, bool isNew, const 
     }
     out.lmodat = true;
   } else {
-    const data::WriteResult r = data::UpdateRecord(table, [&](db::DbServer&) { return PutValues(table, values); });
+    std::vector<std::string> clashes;
+    const data::WriteResult r = data::UpdateChanged(table, ContactEdits(values, loaded), &clashes);
+    if (!clashes.empty()) {
+      out.changedElsewhere = true;
+      out.stored = LoadContact(table);
+      out.shown = Rebased(values, loaded, out.stored);
+      shell::WARNING(data::ChangedElsewhereWarning(
+          "Il contatto è stato modificato da un altro operatore mentre era aperto qui.", clashes));
+      return out;
+    }
     if (r == data::WriteResult::kLocked) {
       shell::WARNING(kSaveInUse);
       return out;

@@ -38,11 +38,18 @@ ContactValues LoadContact(const ANACON& table);
 struct ContactSave {
   bool saved = false;
   bool lmodat = false;  // a new row, or the phone or e-mail changed
+  // A field the form changed was changed another way by another
+  // workstation meanwhile: nothing was written, the user was told; the
+  // form shows `shown` (its own changes kept, the rest as now stored) and
+  // counts `stored` as loaded, so that a next save goes through.
+  bool changedElsewhere = false;
+  ContactValues shown, stored;
 };
 
 // SALVA of the contact form. `table` is the contacts list's table, scoped on
-// the subject. `isNew`: a new row of `nome`; otherwise the current row,
-// whose phone and e-mail were `loaded` when the form opened.
+// the subject. `isNew`: a new row of `nome`; otherwise the current row, as
+// it was `loaded` when the form opened: only the fields the form changed
+// are written (data::UpdateChanged).
 ContactSave SaveContact(ANACON& table, std::string_view nome, bool isNew, const ContactValues& values,
                         const ContactValues& loaded);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/lockr.h"
+#include "data/record_write.h"
 #include "platform/rt/text.h"
 #include "registry/registry_test_support.h"
 
@@ -86,6 +87,55 @@ TEST_F(ContactsTest, ChangedPhoneOrEmailIsReported) {
   EXPECT_FALSE(SaveContact(t, "ROSSI", false, v, loaded).saved);
   ASSERT_TRUE(t.ScopeTo("ROSSI"));
   EXPECT_EQ(rt::RTrim(t.TIPO()), "Persona");
+}
+
+// Another workstation changes the phone of a contact open here: a save of
+// the e-mail writes the e-mail alone and the phone stays theirs; a save of
+// the phone too is a clash, named, that writes nothing and shows the stored
+// phone; the next save goes through.
+TEST_F(ContactsTest, AContactWritesOnlyWhatTheFormChangedAndNamesAClash) {
+  AddContact("ROSSI", 1, {{"DESCRIZ", "UFFICIO"}, {"TEL", "111"}, {"EMAIL", "a@b.it"}});
+  ANACON t;
+  ASSERT_TRUE(t.ScopeTo("ROSSI"));
+  const ContactValues loaded = LoadContact(t);
+  {
+    ANACON theirs;
+    ASSERT_TRUE(theirs.ScopeTo("ROSSI"));
+    ASSERT_EQ(data::UpdateRecord(theirs, [&](db::DbServer&) { return theirs.TEL("222"); }),
+              data::WriteResult::kWritten);
+  }
+  ContactValues mine = loaded;
+  mine.email = "c@d.it";
+  EXPECT_TRUE(SaveContact(t, "ROSSI", false, mine, loaded).saved);
+  ASSERT_TRUE(t.ScopeTo("ROSSI"));
+  EXPECT_EQ(rt::RTrim(t.TEL()), "222");
+  EXPECT_EQ(rt::RTrim(t.EMAIL()), "c@d.it");
+
+  const ContactValues again = LoadContact(t);
+  {
+    ANACON theirs;
+    ASSERT_TRUE(theirs.ScopeTo("ROSSI"));
+    ASSERT_EQ(data::UpdateRecord(theirs, [&](db::DbServer&) { return theirs.TEL("333") && theirs.FAX("999"); }),
+              data::WriteResult::kWritten);
+  }
+  mine = again;
+  mine.tel = "444";
+  mine.note = "CHIAMARE";
+  sink_.Clear();
+  const ContactSave clash = SaveContact(t, "ROSSI", false, mine, again);
+  EXPECT_FALSE(clash.saved);
+  EXPECT_TRUE(clash.changedElsewhere);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il contatto è stato modificato da un altro operatore mentre era aperto qui.\r"
+                                     "Il campo Telefono ora mostra il dato salvato: controllare e salvare di nuovo."});
+  ASSERT_TRUE(t.ScopeTo("ROSSI"));
+  EXPECT_EQ(rt::RTrim(t.NOTE()), "") << "nothing written";
+  EXPECT_EQ(clash.shown.tel, "333");
+  EXPECT_EQ(clash.shown.fax, "999");
+  EXPECT_EQ(clash.shown.note, "CHIAMARE");
+  EXPECT_TRUE(SaveContact(t, "ROSSI", false, clash.shown, clash.stored).saved);
+  ASSERT_TRUE(t.ScopeTo("ROSSI"));
+  EXPECT_EQ(LoadContact(t), clash.shown);
 }
 
 TEST_F(ContactsTest, DeletionRenumbersTheLaterRows) {

@@ -83,4 +83,16 @@ bool SetOperator(const std::string& dataFolder, std::string_view name, std::stri
   return ok ? true : fail(why);
 }
 
+data::WriteResult UpdateOperator(const std::string& dataFolder, std::string_view name,
+                                 const std::vector<data::FieldEdit>& edits, std::vector<std::string>* clashes,
+                                 OperatorRow* stored) {
+  clashes->clear();
+  OPER table(dataFolder);
+  if (!table.IsOpen()) return data::WriteResult::kFailed;
+  if (!table.SeekOperator(name)) return data::WriteResult::kDeleted;
+  const data::WriteResult written = data::UpdateChanged(table, edits, clashes);
+  if (stored != nullptr) *stored = table.Row();
+  return written;
+}
+
 }  // namespace shell

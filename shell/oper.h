@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/changed_fields.h"
 #include "data/datatable.h"
 
 namespace shell {
@@ -43,5 +44,15 @@ bool EnsureOperTable(const std::string& dataFolder, std::string* error);
 bool SetOperator(const std::string& dataFolder, std::string_view name, std::string_view rights,
                  std::optional<std::string_view> password, std::optional<std::string_view> code,
                  std::string* error);
+
+// Changes the stored operator `name` (found as SeekOperator finds it):
+// only the fields of `edits` the form changed, under the row's lock, where
+// a field another administrator changed meanwhile another way is a clash
+// (data::UpdateChanged: nothing written, `clashes` names it). kDeleted when
+// there is no such operator. `stored` (when given) gets the row as it is
+// stored afterwards.
+data::WriteResult UpdateOperator(const std::string& dataFolder, std::string_view name,
+                                 const std::vector<data::FieldEdit>& edits, std::vector<std::string>* clashes,
+                                 OperatorRow* stored);
 
 }  // namespace shell

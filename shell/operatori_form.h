@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/refusal.h"
+#include "shell/oper.h"
 
 namespace shell {
 
@@ -18,6 +19,10 @@ struct OperatorForm {
   std::string rights;        // "M", "A" or "V"
   std::string password;
   std::string confirmation;
+  // A stored operator as the form loaded it: a change then writes only
+  // what the form changed, and a field another administrator changed
+  // meanwhile is a clash.
+  std::optional<OperatorRow> loaded = std::nullopt;
 };
 
 // The modes of EDITFORM.
@@ -29,14 +34,16 @@ enum class FormMode { kNew = 0, kModify = 2 };
 std::optional<data::Refusal> CheckOperatorForm(const std::string& dataFolder, FormMode mode, const OperatorForm& form);
 
 // Stores a checked form; an error box and false when the table cannot be
-// written.
-bool StoreOperatorForm(const std::string& dataFolder, const OperatorForm& form);
+// written. After a clash (told) the form holds what the stored row holds
+// where it clashed or was not changed here, and counts the stored row as
+// loaded, so that a next save goes through.
+bool StoreOperatorForm(const std::string& dataFolder, OperatorForm& form);
 
 // Checks the form and stores it; an error box and false when a check fails
 // or the table cannot be written.
 bool SaveOperatorForm(const std::string& dataFolder, FormMode mode, const OperatorForm& form);
 
-// The operator's form as stored (password fields empty).
+// The operator's form as stored (password fields empty), `loaded` set.
 OperatorForm LoadOperatorForm(const std::string& dataFolder, const std::string& name);
 
 }  // namespace shell

@@ -80,4 +80,44 @@ TEST_F(OperatorFormTest, NewAndChangedOperators) {
   EXPECT_EQ(shell::LoadOperatorForm(Glob().dataFolder, "sovrintendente").rights, "Z");
 }
 
+// Administrator B sets an operator's rights while administrator A has the
+// operator's form open: A's save of the till code writes the code alone and
+// B's rights stay. A code both change is a clash, named: nothing is
+// written, A's form shows the stored code, and A's next save goes through.
+TEST_F(OperatorFormTest, AChangeWritesOnlyWhatTheFormChangedAndNamesAClash) {
+  ASSERT_TRUE(Save(FormMode::kNew, {"Luca", "12", "A", "luca-1", "luca-1"}));
+  OperatorForm mine = shell::LoadOperatorForm(Glob().dataFolder, "Luca");
+  ASSERT_TRUE(mine.loaded);
+  OperatorForm theirs = shell::LoadOperatorForm(Glob().dataFolder, "Luca");
+  theirs.rights = "V";
+  ASSERT_TRUE(shell::StoreOperatorForm(Glob().dataFolder, theirs));
+  mine.code = "13";
+  ASSERT_TRUE(shell::StoreOperatorForm(Glob().dataFolder, mine));
+  OperatorForm stored = shell::LoadOperatorForm(Glob().dataFolder, "Luca");
+  EXPECT_EQ(stored.rights, "V") << "the other administrator's rights stay";
+  EXPECT_EQ(stored.code, "13");
+  EXPECT_TRUE(CanLogIn("Luca", "luca-1"));
+
+  theirs = shell::LoadOperatorForm(Glob().dataFolder, "Luca");
+  theirs.code = "20";
+  ASSERT_TRUE(shell::StoreOperatorForm(Glob().dataFolder, theirs));
+  mine.code = "30";
+  mine.rights = "M";
+  sink_.Clear();
+  EXPECT_FALSE(shell::StoreOperatorForm(Glob().dataFolder, mine));
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"L'operatore è stato modificato da un altro amministratore mentre era aperto "
+                                     "qui.\rIl campo Codice ora mostra il dato salvato: controllare e salvare di "
+                                     "nuovo."});
+  stored = shell::LoadOperatorForm(Glob().dataFolder, "Luca");
+  EXPECT_EQ(stored.code, "20");
+  EXPECT_EQ(stored.rights, "V") << "nothing written";
+  EXPECT_EQ(mine.code, "20");
+  EXPECT_EQ(mine.rights, "M") << "what only this form changed stays typed";
+  ASSERT_TRUE(shell::StoreOperatorForm(Glob().dataFolder, mine));
+  stored = shell::LoadOperatorForm(Glob().dataFolder, "Luca");
+  EXPECT_EQ(stored.code, "20");
+  EXPECT_EQ(stored.rights, "M");
+}
+
 }  // namespace operatori_form_test

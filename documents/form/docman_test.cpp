@@ -284,6 +284,7 @@ TEST_F(DocManTest, ACreditNoteMadeFromAnInvoiceHoldsItsOwnLines) {
   AddItem("1", 15, 30);
   AddItem("2", 10, 30);
   const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}});
+  SetPaymentAndTotals(inv, "R30", 50, 11);
 
   auto form = CreditNoteOf(inv);
   FormState& st = form->State();
@@ -785,6 +786,168 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCam
   }
 }
 
+// An invoice of 3 pieces (366,00 in three Ri.Ba. of 122,00) and its credit
+// notes one after the other: each takes back of the item at most what the
+// invoice sold less what the earlier ones took back, and in all at most the
+// invoice's total less theirs, an allowance credited alone counting there.
+// The one over is refused with the figures and, left, stores nothing; the
+// stock and the due dates are read back from disk.
+TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsEarlierCreditNotes) {
+  struct Step {
+    double qty;        // pieces taken back; 0 with an allowance
+    double allowance;  // an out-of-stock row of this price instead of the invoice's row
+    bool stored;
+    std::string told;  // the error shown, "" none
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    double stock;  // of the item, 15 before the credit notes
+    Agenda due;
+  };
+  const auto code = [](int n) { return rt::AllTrim(Code(std::to_string(n))); };
+  const auto overItem = [&](int n, const char* taken, const char* earlier, const char* left) {
+    return "La Nota di Credito rende " + std::string(taken) + " di [" + code(n) + "] ARTICOLO " + std::to_string(n) +
+           ", ma la fattura ne ha venduti 3" +
+           (*earlier != 0 ? " e le note di credito precedenti ne hanno già resi " + std::string(earlier) : "") +
+           ".\rSe ne possono rendere al massimo " + left + ".";
+  };
+  const Case cases[] = {
+      {"4 of 3", {{4, 0, false, overItem(1, "4", "", "3")}}, 15, {{122, "A"}, {122, "A"}, {122, "A"}}},
+      {"2 then 2 of 3", {{2, 0, true, ""}, {2, 0, false, overItem(2, "2", "2", "1")}}, 17,
+       {{122, "A"}, {0, "X"}, {0, "X"}}},
+      {"3 then 1", {{3, 0, true, ""}, {1, 0, false, "Fattura già incassata"}}, 18, {{0, "X"}, {0, "X"}, {0, "X"}}},
+      {"an allowance then 1",
+       {{0, 250, true, ""},
+        {1, 0, false,
+         "La Nota di Credito di € 122,00 supera quanto resta della fattura: € 366,00 meno € 305,00 delle note di "
+         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,00."}},
+       15, {{61, "A"}, {0, "X"}, {0, "X"}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    AddItem(std::to_string(n), 15, 30);
+    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, 100}}, "R", std::to_string(n));
+    DueDatesOf(inv, "RB3", 300, 66, Day(11, 20));
+    ASSERT_EQ(DueDates(inv), (Agenda{{122, "A"}, {122, "A"}, {122, "A"}}));
+    for (const Step& step : c.steps) {
+      const size_t documents = Heads().size();
+      sink_.Clear();
+      auto form = CreditNoteOf(inv);
+      FormState& st = form->State();
+      if (st.CCAUS == "BVN") {
+        if (step.allowance > 0) {
+          sink_.AnswerNext(true);
+          form->RIMUOVI(st.ARIGHE.at(0).recno);
+          OutOfStockRow row;
+          row.description = "ABBUONO";
+          row.unit = "NR";
+          row.quantity = 1;
+          row.price = step.allowance;
+          row.vatCode = "22";
+          row.vatRate = 22;
+          ASSERT_TRUE(form->SALVAFUORI(row));
+        } else {
+          ASSERT_TRUE(form->EditQuantity(st.ARIGHE.at(0).recno, step.qty));
+        }
+        st.NMODO = kModeEdit;
+        form->SaveByKey();
+      }
+      EXPECT_EQ(form->Closed(), step.stored);
+      const std::vector<std::string> errors = sink_.Texts(Event::Error);
+      EXPECT_EQ(errors, step.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{step.told});
+      if (!form->Closed()) {
+        sink_.AnswerNext(true);
+        sink_.AnswerNext(true);
+        form->ABBANDONA();
+      }
+      form.reset();
+      EXPECT_EQ(Heads().size(), documents + (step.stored ? 1 : 0));
+    }
+    EXPECT_EQ(StockOf(std::to_string(n)).giacenza, c.stock);
+    EXPECT_EQ(DueDates(inv), c.due);
+  }
+}
+
+// The check of a credit note against its invoice is never raced: the form
+// making it holds the invoice until its final save, so another clerk gets
+// the invoice read-only and starts no credit note of it meanwhile.
+TEST_F(DocManTest, NoSecondCreditNoteStartsWhileOneIsBeingMade) {
+  AddItem("1", 15, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 3, 10}});
+  SetPaymentAndTotals(inv, "R30", 30, 6.6);
+  auto first = CreditNoteOf(inv);
+  ASSERT_EQ(first->State().CCAUS, "BVN");
+  ASSERT_TRUE(first->EditQuantity(first->State().ARIGHE.at(0).recno, 2));
+  const size_t documents = Heads().size();
+  auto second = CreditNoteOf(inv);
+  EXPECT_TRUE(second->State().LBLOCCATO);
+  EXPECT_EQ(second->State().CCAUS, "BVF");
+  second.reset();
+  EXPECT_EQ(Heads().size(), documents);
+  first->State().NMODO = kModeEdit;
+  first->SaveByKey();
+  EXPECT_TRUE(first->Closed());
+}
+
+// Another workstation holds an invoice: the clerk who opens it meanwhile
+// gets no credit note of it, and no road of a row change writes anything:
+// each is refused with the reason, and the lines, the headers and the stock
+// read back from disk are as stored when the form is left.
+TEST_F(DocManTest, AnInvoiceHeldByAnotherWorkstationTakesNoRowChange) {
+  AddItem("1", 27, 54);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 3, 10}});
+  SetPaymentAndTotals(inv, "R30", 30, 6.6);
+  const auto lines = Dump("GIORMAG");
+  const auto heads = Dump("MOVIDOC");
+  testing_support::HoldingProcess other([inv]() -> std::shared_ptr<void> {
+    auto t = std::make_shared<MOVIDOC>();
+    return t->GoTo(inv) && t->RLock() ? t : nullptr;
+  });
+  ASSERT_TRUE(other.ready());
+  OutOfStockRow free;
+  free.description = "TRASPORTO";
+  free.unit = "NR";
+  free.quantity = 1;
+  free.price = 8;
+  free.vatCode = "22";
+  free.vatRate = 22;
+  const std::string held = "Il movimento è aperto da un altro utente,\rnon è possibile salvare.";
+  const struct {
+    const char* name;
+    std::function<bool(MoviformLogic&, uint32_t)> change;
+    std::string told;
+  } roads[] = {
+      {"quantity", [](MoviformLogic& f, uint32_t row) { return f.EditQuantity(row, 1); }, held},
+      {"price", [](MoviformLogic& f, uint32_t row) { return f.EditPrice(row, 5, ""); }, held},
+      {"description", [](MoviformLogic& f, uint32_t row) { return f.EditDescription(row, "ALTRO"); }, held},
+      {"free row", [&](MoviformLogic& f, uint32_t) { return f.SALVAFUORI(free); }, held},
+      {"removal",
+       [](MoviformLogic& f, uint32_t row) {
+         f.RIMUOVI(row);
+         return f.State().Row(row) == nullptr || f.State().Row(row)->state != 0;
+       },
+       held},
+      {"typed row", [](MoviformLogic& f, uint32_t) { return f.SALVARIGA(Code("1"), 1, 10); },
+       "Il Movimento è utilizzato da un altro operatore,\rnon è possibile effettuare modifiche !"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    auto form = CreditNoteOf(inv);
+    ASSERT_EQ(form->State().CCAUS, "BVF") << "no credit note of a held invoice";
+    sink_.Clear();
+    EXPECT_FALSE(road.change(*form, form->State().ARIGHE.at(0).recno));
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{road.told});
+    form->ABBANDONA();
+    form.reset();
+    EXPECT_EQ(Dump("GIORMAG"), lines);
+    EXPECT_EQ(Dump("MOVIDOC"), heads);
+    EXPECT_EQ(StockOf("1").giacenza, 27);
+  }
+}
+
 // A credit note made from an invoice of three rows, two of them removed
 // before it is saved: the removal asks with the credit note's words, the
 // invoice and its DDT keep their three lines, the removed rows move no
@@ -820,6 +983,7 @@ TEST_F(DocManTest, RowsRemovedFromACreditNoteStayInTheInvoice) {
   const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 6, 10}, {"2", 25, 4}, {"", 4, 30, "", "P", ""}});
   const uint32_t inv = InvoiceOf(ddt);
   ASSERT_NE(inv, 0u);
+  SetPaymentAndTotals(inv, "R30", 280, 61.6);
   MOVIDOC docs;
   docs.GoTo(inv);
   const std::string invoiceProtocol = docs.NUMPROT();
@@ -1724,6 +1888,7 @@ class ConversionCrashTest : public DocManTest {
       const std::string mark = c.causale != "BVO" ? "X" : c.stato == "G" ? "" : "O";
       sources.push_back(
           AddDocument(c.causale, "ROSSI SPA", {{"1", 3, 5, "", "I", mark}, {"2", 1, 7, "", "I", mark}}, c.stato));
+      if (c.causale == "BVF") SetPaymentAndTotals(sources.back(), "R30", 22, 4.84);
     }
     for (const char* counter : {"VO", "VD", "VF"}) EXPECT_TRUE(FPROT(std::to_string(CounterRecord(counter)), "1"));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -2218,6 +2383,7 @@ TEST_F(ConversionCrashTest, AConversionAtWorkIsNeverUndoneByAnotherWorkstationsO
       std::vector<testsupport::LineSpec> lines;
       for (int k = 0; k < rows; ++k) lines.push_back({k % 2 == 0 ? "1" : "2", 3, 5, "", "I", mark});
       work.emplace_back(&c, AddDocument(c.causale, "ROSSI SPA", lines, "R", std::to_string(r + 1)));
+      if (c.causale == "BVF") SetPaymentAndTotals(work.back().second, "R30", 15 * rows, 3.3 * rows);
     }
   }
   const uint32_t watched = AddDocument("BVO", "BIANCHI SRL", {{"1", 1, 5, "", "I", "O"}});

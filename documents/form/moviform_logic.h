@@ -273,6 +273,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // out again). Its record number, 0 when it was not kept.
   uint32_t AppendImportedRow(const std::function<void(GIORMAG&)>& fill, bool book);
   bool RowLineLocked(uint32_t recno);
+  // A row change is written at once: a form that cannot save its stored
+  // document (held by another workstation, or open read-only) writes none
+  // and says why.
+  bool DocumentWritable();
   // RIMUOVI of a row a pending conversion took from its source.
   void DropTakenRow(uint32_t recno);
   // The change of the line `r` (the rows table standing on it) to the job

@@ -71,6 +71,18 @@ bool MoviformLogic::RowLineLocked(uint32_t recno) {
   return false;
 }
 
+bool MoviformLogic::DocumentWritable() {
+  if (headerRecno_ == 0) return true;  // not stored yet: its first save stores it
+  if (!st_.LBLOCCATO && !st_.LMODIFICABILE) {
+    shell::WARNING("Il documento non è modificabile,\rnon è possibile salvare.");
+    return false;
+  }
+  if (!st_.LBLOCCATO && (header_->IsLocked(headerRecno_) || data::LOCKRR(*header_, 1, headerRecno_))) return true;
+  shell::WARNING(
+      data::InUseMessage("Il movimento è aperto da un altro utente,\rnon è possibile salvare.", *header_, headerRecno_));
+  return false;
+}
+
 std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, double qty, double value,
                                                            std::string_view comprot) const {
   // A line charges the job order it carries: a row of the document that
@@ -83,6 +95,7 @@ std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, do
 }
 
 bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
+  if (!DocumentWritable()) return false;
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   if (!RowLineLocked(recno)) return false;
   lines_->QTA(quantity);
@@ -93,6 +106,7 @@ bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
 }
 
 bool MoviformLogic::EditPrice(uint32_t recno, double price, std::string_view discount) {
+  if (!DocumentWritable()) return false;
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   if (!RowLineLocked(recno)) return false;
   const std::string clean = pricing::CLEANSCONTO(discount);
@@ -111,7 +125,7 @@ bool MoviformLogic::EditDescription(uint32_t recno, std::string_view description
     shell::ERROR("La descrizione della riga non può essere vuota !");
     return false;
   }
-  if (!RowLineLocked(recno)) return false;
+  if (!DocumentWritable() || !RowLineLocked(recno)) return false;
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   lines_->DESCRIZ(description);
   lines_->Commit();
@@ -324,7 +338,7 @@ void MoviformLogic::UMS(uint32_t recno) {
 
 void MoviformLogic::RIMUOVI(uint32_t recno) {
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
-  if (recno == 0 || !st_.LMODIFICABILE) return;
+  if (recno == 0 || !DocumentWritable() || !st_.LMODIFICABILE) return;
   RowEntry* r = st_.Row(recno);
   if (r == nullptr || !lines_->GoTo(recno)) return;
   if ((st_.LDAORDINE || st_.LDADIVERSI) && r->state != 2) return DropTakenRow(recno);
@@ -489,6 +503,7 @@ void MoviformLogic::DropTakenRow(uint32_t recno) {
 
 bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
   if (st_.NMODO == kModeNew && !SALVA().empty()) return false;
+  if (!DocumentWritable()) return false;
   const ConversionWrites noted(ChangesNote());  // undone by an abandon or a conversion cut short
   const std::string protocol = st_.CNUMPROT;
   const std::string chain = st_.CCLASSE != "B" ? "APROT" : st_.CTIPODOC + "PROT";

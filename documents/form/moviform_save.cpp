@@ -11,6 +11,7 @@
 #include "data/lockr.h"
 #include "data/riposerv.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/credit_note_limit.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_rows_bridge.h"
 #include "platform/rt/held_boxes.h"
@@ -425,7 +426,11 @@ void MoviformLogic::Finish() {
   if (st_.LDAORDINE) {
     fulfil = FulfilSources(*this, 'O');
   } else if (st_.LDADIVERSI) {
-    fulfil = FulfilSources(*this, 'A');
+    // A credit note takes back no more than its invoice sold.
+    const std::string excess =
+        st_.returnSource.empty() ? std::string() : CreditNoteExcess(st_.sourceRecno, headerRecno_, st_.ARIGHE);
+    if (!excess.empty()) shell::ERROR(excess);
+    fulfil = excess.empty() ? FulfilSources(*this, 'A') : "n";
   }
   if (fulfil != "l") {
     ENDISBOTTOM(0);

@@ -19,11 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "documents/form/docman.h"
+#include "documents/form/form_commands.h"
 #include "documents/form/form_dialogs.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/form_window_test_support.h"
@@ -1231,6 +1233,114 @@ TEST_F(MoviformWindowTest, AnImportWithoutRowsAsksBeforeItsSaveAndReturnKeepsItP
   DOC attachments({}, true, true);
   EXPECT_EQ(attachments.CountLive(), 0u);
   EXPECT_FALSE(std::filesystem::exists(attached));
+}
+
+// A row typed (its code and Return) into a document being made from another
+// by F10, before its F5, on each road: the grid shows it with the rows taken,
+// the grid's rows add up to the taxable amount shown, and F5 stores exactly
+// the grid's rows under the new document.
+TEST_F(MoviformWindowTest, ARowTypedIntoADocumentBeingMadeIsInItsGridBeforeF5) {
+  struct Road {
+    const char* name;
+    std::string causale;  // the source's
+    std::string kind;
+    int action;
+    std::string closing;
+    std::string made;     // the new document's causale
+    std::string mark;
+  };
+  const Road roads[] = {
+      {"order to DDT", "BVO", "O", kActionToDdt, "", "BVD", "O"},
+      {"DDT to invoice", "BVD", "D", kActionToInvoice, "", "BVF", "X"},
+      {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO", "BVN", "X"},
+  };
+  AddItem("1", 30, 60);
+  {
+    items::ITEMS it;
+    ASSERT_TRUE(it.GoTo(AddItem("2", 30, 60)) && it.RLock());
+    it.LISTINO1(10);
+    ASSERT_TRUE(it.Commit());
+    it.Unlock();
+  }
+  using Rows = std::map<std::string, double>;
+  int number = 0;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const uint32_t source =
+        AddDocument(road.causale, "ROSSI SPA", {{"1", 3, 10, "", "I", road.mark}}, "R", std::to_string(++number));
+    ASSERT_NO_FATAL_FAILURE(SetPaymentAndTotals(source, "R30", 30, 6.6));
+    if (road.causale == "BVO") {
+      items::ITEMS it;
+      ASSERT_TRUE(it.GoTo(1) && it.RLock());
+      it.QTA_PRE(3);  // the confirmed order's commitment
+      ASSERT_TRUE(it.Commit());
+      it.Unlock();
+    }
+    ActionChoice choice;
+    choice.LDIALOGOK = true;
+    choice.NGESTIONE = road.action;
+    choice.CDCAUSALE = road.closing;
+    SetFormCommand("GESTIONE", [choice](MOVIFORM& window) {
+      DocManEnv env;
+      env.dialogs = [choice](const std::string&, const ActionRequest&) { return std::optional<ActionChoice>(choice); };
+      GESTIONE(window.Logic(), env);
+    });
+    QPointer<MOVIFORM> form = EDITFORM(nullptr, Params("V", road.kind, source));
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    ASSERT_TRUE(WaitFor([&] { return form && form->Logic().State().CCAUS == road.made; }, "F10 makes the document"));
+    ASSERT_TRUE(WaitForQueuedWork());
+    // Two of the three pieces taken, typed in the grid.
+    QTableView* table = form->Grid();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, MovidetailModel::kQta));
+    table->edit(table->currentIndex());
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(table->indexWidget(table->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return editor.isNull() || !editor->isVisible(); }, "the quantity typed"));
+    ASSERT_TRUE(WaitForQueuedWork());
+    auto* code = form->findChild<QLineEdit*>("CCODICE");
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    sink_.AnswerNext(true);  // a row added to a document of a chain
+    QTest::keyClicks(code, "2");
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_TRUE(WaitForQueuedWork());
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
+
+    QAbstractItemModel* grid = form->Grid()->model();
+    Rows shown;
+    double taxable = 0;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      shown[grid->index(row, MovidetailModel::kCodice).data().toString().toStdString()] +=
+          rt::ValItalian(grid->index(row, MovidetailModel::kQta).data().toString().toStdString());
+      taxable += rt::ValItalian(grid->index(row, MovidetailModel::kImponibile).data().toString().toStdString());
+    }
+    EXPECT_EQ(shown, (Rows{{rt::AllTrim(Code("1")), 2}, {rt::AllTrim(Code("2")), 1}})) << "the typed row in the grid";
+    EXPECT_EQ(rt::FormatItalian(taxable, 2, true), "30,00") << "2 x 10,00 and 1 x 10,00";
+    EXPECT_EQ(form->findChild<QLineEdit*>("CIMPORTO")->text().toStdString(), "30,00");
+
+    const uint32_t made = form->Logic().HeaderRecNo();
+    for (int i = 0; i < 2 && !Closed(form); ++i) {
+      QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.data(), Qt::Key_F5);
+      ASSERT_TRUE(WaitForQueuedWork());
+    }
+    ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "F5 stores the document"));
+    MOVIDOC h({}, true, true);
+    ASSERT_TRUE(h.GoTo(made));
+    EXPECT_EQ(h.CAUSALE(), road.made);
+    GIORMAG g({}, true, true);
+    Rows stored;
+    ASSERT_TRUE(g.SelectDocument(road.made, h.NUMPROT()));
+    for (; !g.Eof(); g.Skip()) stored[rt::AllTrim(g.CODICE())] += g.QTA();
+    EXPECT_EQ(stored, shown) << "the stored rows are the grid's";
+  }
+  SetFormCommand("GESTIONE", {});
 }
 
 }  // namespace

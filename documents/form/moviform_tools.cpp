@@ -50,6 +50,17 @@ std::vector<uint32_t> MoviformLogic::VisibleRows() {
   for (lines_->GoTop(); !lines_->Eof(); lines_->Skip()) {
     if (rt::AllTrim(lines_->NO_V()).empty()) out.push_back(lines_->RecNo());
   }
+  // A credit note being made from an invoice stands on the invoice's rows
+  // it takes back; the rows typed into it are stored under its own
+  // protocol and follow them.
+  if (!st_.returnSource.empty() && !rt::AllTrim(st_.CNUMPROT).empty()) {
+    GIORMAG own({}, true, true);
+    if (own.SelectDocument(st_.CCAUS, rt::PadL(rt::AllTrim(st_.CNUMPROT), 12))) {
+      for (; !own.Eof(); own.Skip()) {
+        if (rt::AllTrim(own.NO_V()).empty()) out.push_back(own.RecNo());
+      }
+    }
+  }
   return out;
 }
 

@@ -204,7 +204,8 @@ void CREASCONTI::OnSelect(QComboBox* list) {
 
 void CREASCONTI::ShowFound() {
   const auto found = FindRule(*table_, Selection());
-  discount_->setText(found ? QString::fromStdString(*found) : QString());
+  shown_ = found.value_or("");
+  discount_->setText(QString::fromStdString(shown_));
   Browser()->Model()->Refresh();
   UpdateButtons();
 }
@@ -227,7 +228,8 @@ bool CREASCONTI::Allowed(const std::string& name) const {
 }
 
 void CREASCONTI::NUOVO() {
-  const RuleSave r = SaveNewRule(*table_, Selection(), discount_->text().toStdString(), zeroPriceDialog);
+  const RuleSave r = SaveNewRule(*table_, Selection(), discount_->text().toStdString(), zeroPriceDialog, &shown_);
+  if (r == RuleSave::kChangedElsewhere) ShowStoredDiscount();
   if (r == RuleSave::kBadDiscount) {
     shell::WARNING(std::string(kBadDiscountMessage));
     discount_->setFocus();
@@ -249,14 +251,24 @@ void CREASCONTI::NUOVO() {
 }
 
 void CREASCONTI::SALVA() {
-  const RuleSave r = ChangeRule(*table_, discount_->text().toStdString());
+  const RuleSave r = ChangeRule(*table_, discount_->text().toStdString(), &shown_);
   if (r == RuleSave::kBadDiscount) {
     shell::WARNING(std::string(kBadDiscountMessage));
     discount_->setFocus();
     return;
   }
   if (r == RuleSave::kLocked) shell::WARNING(data::InUseMessage(RuleSaveMessage(r), *table_));
+  if (r == RuleSave::kChangedElsewhere) {
+    ShowStoredDiscount();
+    shell::WARNING(RuleSaveMessage(r));
+  }
+  if (r == RuleSave::kWritten) shown_ = rt::RTrim(table_->SCONTO());
   Browser()->Model()->Refresh();
+}
+
+void CREASCONTI::ShowStoredDiscount() {
+  shown_ = rt::RTrim(table_->SCONTO());
+  discount_->setText(QString::fromStdString(shown_));
 }
 
 void CREASCONTI::RIMUOVI() {
@@ -281,7 +293,8 @@ bool CREASCONTI::SALVARIGA(items::ITEMS& item, const items::RowRequest&) {
   ResetLists();
   for (QWidget* w : std::initializer_list<QWidget*>{supplier_, category_, type_}) w->setEnabled(false);
   const auto found = FindRule(*table_, Selection());
-  discount_->setText(found ? QString::fromStdString(*found) : QString());
+  shown_ = found.value_or("");
+  discount_->setText(QString::fromStdString(shown_));
   Browser()->Model()->Refresh();
   return true;
 }

@@ -59,6 +59,8 @@ class CREASCONTI : public ui::ListWindow, public items::ItemReceiver {
   void OnSelect(QComboBox* list);
   void ResetLists();
   void ShowFound();
+  // After a clash: the discount the current rule holds now.
+  void ShowStoredDiscount();
 
   TSCONTI* table_;
   std::string kind_;
@@ -72,6 +74,7 @@ class CREASCONTI : public ui::ListWindow, public items::ItemReceiver {
   QLineEdit* item_;
   QPushButton* selArt_;
   QLineEdit* discount_;
+  std::string shown_;  // the stored discount the box showed ("" none): what a save changes
   QRadioButton* group_;
   QRadioButton* customer_;
   QRadioButton* vendor_;

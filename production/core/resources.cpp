@@ -6,6 +6,7 @@
 
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/changed_fields.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "platform/rt/number.h"
@@ -49,6 +50,22 @@ std::optional<data::Refusal> CheckTexts(const data::DataTable& table, const std:
   return std::nullopt;
 }
 
+// A number too large for its field, refused before anything is written.
+std::optional<data::Refusal> CheckNumbers(const data::DataTable& table, const std::vector<Field>& fields) {
+  for (const Field& f : fields) {
+    const auto* n = std::get_if<double>(&f.value);
+    if (n == nullptr) continue;
+    for (const data::FieldDef& d : table.Def().fields) {
+      if (d.name == f.name && rt::Str(*n, d.len, d.dec).find('*') != std::string::npos) return TooLarge(f);
+    }
+  }
+  return std::nullopt;
+}
+
+db::Value ValueOf(const Field& f) {
+  return std::visit([](const auto& v) { return db::Value(v); }, f.value);
+}
+
 // Writes the fields; the first the engine refuses is kept in `refused`.
 data::RecordFill Fill(data::DataTable& table, const std::vector<Field>& fields, const Field** refused) {
   return [&table, &fields, refused](db::DbServer&) {
@@ -66,24 +83,14 @@ data::RecordFill Fill(data::DataTable& table, const std::vector<Field>& fields, 
   };
 }
 
-// Appends (mode 'S') or updates record `recno` (mode 'M') with `fields`.
-SaveOutcome Write(data::DataTable& table, char mode, uint32_t recno, const std::vector<Field>& fields) {
+bool Gone(data::DataTable& table, uint32_t recno) {
+  if (table.GoTo(recno) && !table.Eof()) return false;
+  shell::ERROR("Il record non esiste più: è stato cancellato da un altro operatore.");
+  return true;
+}
+
+SaveOutcome Outcome(data::DataTable& table, uint32_t recno, data::WriteResult result, const Field* refused) {
   SaveOutcome out;
-  if (auto refusal = CheckTexts(table, fields)) {
-    out.refusal = std::move(refusal);
-    return out;
-  }
-  const Field* refused = nullptr;
-  data::WriteResult result;
-  if (mode == 'S') {
-    result = data::AppendRecord(table, Fill(table, fields, &refused));
-  } else {
-    if (!table.GoTo(recno) || table.Eof()) {
-      shell::ERROR("Il record non esiste più: è stato cancellato da un altro operatore.");
-      return out;
-    }
-    result = data::UpdateRecord(table, Fill(table, fields, &refused));
-  }
   if (result == data::WriteResult::kWritten) {
     out.written = true;
     out.recno = table.RecNo();
@@ -97,6 +104,55 @@ SaveOutcome Write(data::DataTable& table, char mode, uint32_t recno, const std::
     shell::ERROR("Non è stato possibile registrare il record.");
   }
   return out;
+}
+
+// Appends (mode 'S') or updates record `recno` (mode 'M') with `fields`.
+SaveOutcome Write(data::DataTable& table, char mode, uint32_t recno, const std::vector<Field>& fields) {
+  SaveOutcome out;
+  if (auto refusal = CheckTexts(table, fields)) {
+    out.refusal = std::move(refusal);
+    return out;
+  }
+  const Field* refused = nullptr;
+  data::WriteResult result;
+  if (mode == 'S') {
+    result = data::AppendRecord(table, Fill(table, fields, &refused));
+  } else {
+    if (Gone(table, recno)) return out;
+    result = data::UpdateRecord(table, Fill(table, fields, &refused));
+  }
+  return Outcome(table, recno, result, refused);
+}
+
+// Updates record `recno` with the fields whose value differs from what the
+// editor loaded (`loaded`, the same fields in the same order).
+SaveOutcome WriteChanged(data::DataTable& table, uint32_t recno, const std::vector<Field>& fields,
+                         const std::vector<Field>& loaded) {
+  SaveOutcome out;
+  if (auto refusal = CheckTexts(table, fields)) {
+    out.refusal = std::move(refusal);
+    return out;
+  }
+  if (auto refusal = CheckNumbers(table, fields)) {
+    out.refusal = std::move(refusal);
+    return out;
+  }
+  std::vector<data::FieldEdit> edits;
+  for (size_t i = 0; i < fields.size() && i < loaded.size(); ++i) {
+    const db::Value typed = ValueOf(fields[i]);
+    const db::Value was = ValueOf(loaded[i]);
+    edits.push_back({fields[i].name, fields[i].caption, !data::SameValue(was, typed), was, typed});
+  }
+  if (Gone(table, recno)) return out;
+  std::vector<std::string> clashes;
+  const data::WriteResult result = data::UpdateChanged(table, edits, &clashes);
+  if (!clashes.empty()) {
+    out.changedElsewhere = true;
+    shell::WARNING(data::ChangedElsewhereWarning(
+        "Il record è stato modificato da un altro operatore mentre era aperto qui.", clashes));
+    return out;
+  }
+  return Outcome(table, recno, result, nullptr);
 }
 
 // The numbers of an editor, each read or refused naming its field.
@@ -135,7 +191,52 @@ bool TakesProposedCost(std::string_view costText, std::string_view proposed) {
   return value && *value == 0;
 }
 
-SaveOutcome SaveOperator(plant::MACCOP& table, char mode, uint32_t recno, const OperatorInput& in) {
+namespace {
+
+// The fields an operator's editor writes (its name for a new one); a
+// refusal when a number typed is none.
+std::optional<data::Refusal> OperatorFields(char mode, const OperatorInput& in, std::vector<Field>* fields) {
+  *fields = {{"QUALIF", "CQUALIF", "Qualifica", in.qualif},
+             {"COSTO", "CCOSTO", "Costo orario", 0.0},
+             {"OREST", "COREST", "Ore Standard", 0.0},
+             {"ORETOT", "CORETOT", "Totale ore di lavoro", in.oretot},
+             {"NOTE", "CNOTE", "Note", in.note}};
+  if (mode == 'S') fields->insert(fields->begin(), Field{"NOME", "CNOME", "Nome", rt::RTrim(in.nome)});
+  const size_t base = mode == 'S' ? 1 : 0;
+  return ReadNumbers(*fields, {{in.costo, base + 1}, {in.orest, base + 2}});
+}
+
+// The fields a machine's or tool's editor writes (its kind and name for a
+// new one); a refusal when a number typed is none.
+std::optional<data::Refusal> MachineFields(char mode, char kind, const MachineInput& in, std::vector<Field>* fields) {
+  *fields = {{"TIPO", "CTIPO", "Tipo", in.tipo},
+             {"OREST", "COREST", "Ore Standard", 0.0},
+             {"COSTO", "CCOSTO", "Costo orario", 0.0},
+             {"ORETOT", "CORETOT", "Totale Ore", 0.0},
+             {"OREUM", "COREUM", "Ore Rimanenti", 0.0},
+             {"OREMAN", "COREMAN", "Intervallo Ore", 0.0},
+             {"DATAMAN", "CDATAMAN", "Ultima Revisione", in.dataman},
+             {"NOTE", "CNOTE", "Note", in.note}};
+  if (mode == 'S') {
+    fields->insert(fields->begin(), {Field{"MU", "CDESCRIZ", "Tipo", std::string(1, kind)},
+                                     Field{"DESCRIZ", "CDESCRIZ", "Descrizione", rt::Upper(rt::RTrim(in.descriz))}});
+  }
+  const size_t base = mode == 'S' ? 2 : 0;
+  return ReadNumbers(*fields, {{in.orest, base + 1},
+                               {in.costo, base + 2},
+                               {in.oretot, base + 3},
+                               {in.oreum, base + 4},
+                               {in.oreman, base + 5}});
+}
+
+std::string Kept(const std::string& typed, const std::string& loaded, const std::string& stored) {
+  return rt::RTrim(typed) != rt::RTrim(loaded) && rt::RTrim(stored) == rt::RTrim(loaded) ? typed : stored;
+}
+
+}  // namespace
+
+SaveOutcome SaveOperator(plant::MACCOP& table, char mode, uint32_t recno, const OperatorInput& in,
+                         const OperatorInput* loaded) {
   SaveOutcome out;
   const std::string name = rt::RTrim(in.nome);
   if (mode == 'S') {
@@ -152,21 +253,20 @@ SaveOutcome SaveOperator(plant::MACCOP& table, char mode, uint32_t recno, const 
       }
     }
   }
-  std::vector<Field> fields = {{"QUALIF", "CQUALIF", "Qualifica", in.qualif},
-                               {"COSTO", "CCOSTO", "Costo orario", 0.0},
-                               {"OREST", "COREST", "Ore Standard", 0.0},
-                               {"ORETOT", "CORETOT", "Totale ore di lavoro", in.oretot},
-                               {"NOTE", "CNOTE", "Note", in.note}};
-  if (mode == 'S') fields.insert(fields.begin(), Field{"NOME", "CNOME", "Nome", name});
-  const size_t base = mode == 'S' ? 1 : 0;
-  if (auto refusal = ReadNumbers(fields, {{in.costo, base + 1}, {in.orest, base + 2}})) {
+  std::vector<Field> fields;
+  if (auto refusal = OperatorFields(mode, in, &fields)) {
     out.refusal = std::move(refusal);
     return out;
+  }
+  std::vector<Field> before;
+  if (mode == 'M' && loaded != nullptr && !OperatorFields(mode, *loaded, &before)) {
+    return WriteChanged(table, recno, fields, before);
   }
   return Write(table, mode, recno, fields);
 }
 
-SaveOutcome SaveMachine(plant::MACCUT& table, char mode, char kind, uint32_t recno, const MachineInput& in) {
+SaveOutcome SaveMachine(plant::MACCUT& table, char mode, char kind, uint32_t recno, const MachineInput& in,
+                        const MachineInput* loaded) {
   SaveOutcome out;
   const std::string name = rt::Upper(rt::RTrim(in.descriz));
   const std::string word = kind == 'M' ? "Macchina" : "Utensile";
@@ -188,28 +288,39 @@ SaveOutcome SaveMachine(plant::MACCUT& table, char mode, char kind, uint32_t rec
     out.refusal = data::Refusal{"CDATAMAN", "Il campo \"Ultima Revisione\" non contiene una data valida !"};
     return out;
   }
-  std::vector<Field> fields = {{"TIPO", "CTIPO", "Tipo", in.tipo},
-                               {"OREST", "COREST", "Ore Standard", 0.0},
-                               {"COSTO", "CCOSTO", "Costo orario", 0.0},
-                               {"ORETOT", "CORETOT", "Totale Ore", 0.0},
-                               {"OREUM", "COREUM", "Ore Rimanenti", 0.0},
-                               {"OREMAN", "COREMAN", "Intervallo Ore", 0.0},
-                               {"DATAMAN", "CDATAMAN", "Ultima Revisione", in.dataman},
-                               {"NOTE", "CNOTE", "Note", in.note}};
-  if (mode == 'S') {
-    fields.insert(fields.begin(), {Field{"MU", "CDESCRIZ", "Tipo", std::string(1, kind)},
-                                   Field{"DESCRIZ", "CDESCRIZ", "Descrizione", name}});
-  }
-  const size_t base = mode == 'S' ? 2 : 0;
-  if (auto refusal = ReadNumbers(fields, {{in.orest, base + 1},
-                                          {in.costo, base + 2},
-                                          {in.oretot, base + 3},
-                                          {in.oreum, base + 4},
-                                          {in.oreman, base + 5}})) {
+  std::vector<Field> fields;
+  if (auto refusal = MachineFields(mode, kind, in, &fields)) {
     out.refusal = std::move(refusal);
     return out;
   }
+  std::vector<Field> before;
+  if (mode == 'M' && loaded != nullptr && !MachineFields(mode, kind, *loaded, &before)) {
+    return WriteChanged(table, recno, fields, before);
+  }
   return Write(table, mode, recno, fields);
+}
+
+OperatorInput Rebased(const OperatorInput& typed, const OperatorInput& loaded, const OperatorInput& stored) {
+  return {Kept(typed.nome, loaded.nome, stored.nome),     Kept(typed.qualif, loaded.qualif, stored.qualif),
+          Kept(typed.orest, loaded.orest, stored.orest),  Kept(typed.costo, loaded.costo, stored.costo),
+          Kept(typed.oretot, loaded.oretot, stored.oretot), Kept(typed.note, loaded.note, stored.note)};
+}
+
+MachineInput Rebased(const MachineInput& typed, const MachineInput& loaded, const MachineInput& stored) {
+  MachineInput out{Kept(typed.descriz, loaded.descriz, stored.descriz),
+                   Kept(typed.tipo, loaded.tipo, stored.tipo),
+                   Kept(typed.orest, loaded.orest, stored.orest),
+                   Kept(typed.costo, loaded.costo, stored.costo),
+                   Kept(typed.oretot, loaded.oretot, stored.oretot),
+                   Kept(typed.oreum, loaded.oreum, stored.oreum),
+                   Kept(typed.oreman, loaded.oreman, stored.oreman),
+                   Kept(typed.note, loaded.note, stored.note),
+                   stored.dataman,
+                   stored.datamanValid};
+  if (typed.datamanValid && typed.dataman != loaded.dataman && stored.dataman == loaded.dataman) {
+    out.dataman = typed.dataman;
+  }
+  return out;
 }
 
 bool DeleteResource(db::DbServer& table, std::string_view question) {

@@ -53,14 +53,22 @@ struct SaveOutcome {
   bool written = false;
   uint32_t recno = 0;
   std::optional<data::Refusal> refusal;  // to be shown by the editor
+  // A field the editor changed was changed another way by another
+  // workstation meanwhile: nothing written, the clash told; the editor
+  // shows what is stored there and counts the record as loaded again.
+  bool changedElsewhere = false;
 };
 
 // What the operator editor holds, as typed.
 struct OperatorInput {
   std::string nome, qualif, orest, costo, oretot, note;
 };
-// mode 'S': a new operator; 'M': record `recno`.
-SaveOutcome SaveOperator(plant::MACCOP& table, char mode, uint32_t recno, const OperatorInput& in);
+// mode 'S': a new operator; 'M': record `recno`. Given what the editor
+// showed when it opened (`loaded`), a change writes only the fields the
+// editor changed (data::UpdateChanged): a total another work booked
+// meanwhile stays.
+SaveOutcome SaveOperator(plant::MACCOP& table, char mode, uint32_t recno, const OperatorInput& in,
+                         const OperatorInput* loaded = nullptr);
 
 // What the machine and tool editor holds, as typed.
 struct MachineInput {
@@ -68,8 +76,15 @@ struct MachineInput {
   rt::Date dataman;
   bool datamanValid = true;  // false: the date typed is no date
 };
-// mode 'S': a new machine ("M") or tool ("U"); 'M': record `recno`.
-SaveOutcome SaveMachine(plant::MACCUT& table, char mode, char kind, uint32_t recno, const MachineInput& in);
+// mode 'S': a new machine ("M") or tool ("U"); 'M': record `recno`, with
+// `loaded` as SaveOperator.
+SaveOutcome SaveMachine(plant::MACCUT& table, char mode, char kind, uint32_t recno, const MachineInput& in,
+                        const MachineInput* loaded = nullptr);
+
+// What an editor shows after a clash: a field it changed that nobody else
+// did keeps what was typed; every other field shows what is `stored`.
+OperatorInput Rebased(const OperatorInput& typed, const OperatorInput& loaded, const OperatorInput& stored);
+MachineInput Rebased(const MachineInput& typed, const MachineInput& loaded, const MachineInput& stored);
 
 // Asks with `question`, then deletes the current record of `table` under
 // its lock; true when deleted. Nothing happens on an empty table.

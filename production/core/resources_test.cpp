@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "data/lockr.h"
+#include "data/record_write.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/documents_test_support.h"
@@ -122,6 +123,78 @@ TEST_F(ResourcesTest, ChangingAnOperatorWritesTheRecordTheEditorOpenedKeepingIts
   // A refused change leaves the record as it was.
   EXPECT_FALSE(SaveOperator(t, 'M', rossi, {"", "X", "2", "99999", "", ""}).written);
   EXPECT_EQ(Operators(), (std::vector<std::string>{"BIANCHI|0.00|", "ROSSI|60.00|CAPO"}));
+}
+
+// The hours a work sheet books on another workstation while a machine's or
+// an operator's editor is open stay when the editor saves its note; a cost
+// both change is a clash, named: nothing is written.
+TEST_F(ResourcesTest, AnEditorWritesOnlyWhatItChangedAndNamesAClash) {
+  plant::MACCUT machines;
+  MachineInput in;
+  in.descriz = "TORNIO";
+  in.orest = "1";
+  in.oretot = "10";
+  in.oreum = "50";
+  const uint32_t tornio = SaveMachine(machines, 'S', 'M', 0, in).recno;
+  ASSERT_NE(tornio, 0u);
+  plant::MACCOP operators;
+  const OperatorInput rossi{"ROSSI", "SALDATORE", "1", "30", "100", ""};
+  const uint32_t rossiAt = SaveOperator(operators, 'S', 0, rossi).recno;
+  ASSERT_NE(rossiAt, 0u);
+  {
+    plant::MACCUT theirs;
+    ASSERT_TRUE(theirs.GoTo(tornio));
+    ASSERT_EQ(data::UpdateRecord(theirs, [&](db::DbServer&) { return theirs.ORETOT(14) && theirs.OREUM(46); }),
+              data::WriteResult::kWritten);
+    plant::MACCOP other;
+    ASSERT_TRUE(other.GoTo(rossiAt));
+    ASSERT_EQ(data::UpdateRecord(other, [&](db::DbServer&) { return other.ORETOT("104"); }),
+              data::WriteResult::kWritten);
+  }
+  MachineInput typed = in;
+  typed.note = "CINGHIA NUOVA";
+  ASSERT_TRUE(SaveMachine(machines, 'M', 'M', tornio, typed, &in).written);
+  OperatorInput typedOperator = rossi;
+  typedOperator.note = "TURNO B";
+  ASSERT_TRUE(SaveOperator(operators, 'M', rossiAt, typedOperator, &rossi).written);
+  plant::MACCUT after({}, true, true);
+  ASSERT_TRUE(after.GoTo(tornio));
+  EXPECT_EQ(after.ORETOT(), 14);
+  EXPECT_EQ(after.OREUM(), 46);
+  EXPECT_EQ(rt::RTrim(after.NOTE()), "CINGHIA NUOVA");
+  plant::MACCOP afterOperator({}, true, true);
+  ASSERT_TRUE(afterOperator.GoTo(rossiAt));
+  EXPECT_EQ(rt::AllTrim(afterOperator.ORETOT()), "104");
+  EXPECT_EQ(rt::RTrim(afterOperator.NOTE()), "TURNO B");
+
+  {
+    plant::MACCUT theirs;
+    ASSERT_TRUE(theirs.GoTo(tornio));
+    ASSERT_EQ(data::UpdateRecord(theirs, [&](db::DbServer&) { return theirs.COSTO(70); }),
+              data::WriteResult::kWritten);
+  }
+  MachineInput loaded = typed;
+  loaded.oretot = "14";
+  loaded.oreum = "46";
+  MachineInput mine = loaded;
+  mine.costo = "80";
+  mine.tipo = "CNC";
+  sink_.Clear();
+  const SaveOutcome clash = SaveMachine(machines, 'M', 'M', tornio, mine, &loaded);
+  EXPECT_FALSE(clash.written);
+  EXPECT_TRUE(clash.changedElsewhere);
+  EXPECT_EQ(sink_.Texts(Event::Warning),
+            std::vector<std::string>{"Il record è stato modificato da un altro operatore mentre era aperto qui.\r"
+                                     "Il campo Costo orario ora mostra il dato salvato: controllare e salvare di "
+                                     "nuovo."});
+  ASSERT_TRUE(after.GoTo(tornio));
+  EXPECT_EQ(after.COSTO(), 70);
+  EXPECT_EQ(rt::RTrim(after.TIPO()), "") << "nothing written";
+  MachineInput stored = loaded;
+  stored.costo = "70";
+  const MachineInput shown = Rebased(mine, loaded, stored);
+  EXPECT_EQ(shown.costo, "70");
+  EXPECT_EQ(shown.tipo, "CNC");
 }
 
 TEST_F(ResourcesTest, MachinesAndToolsKeepTheirNamesApartAndInCapitals) {

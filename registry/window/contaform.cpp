@@ -74,16 +74,7 @@ CONTAFORM::CONTAFORM(QWidget* owner, ANACON& table, std::string nome, const std:
   if (mode_ != 0) {
     setWindowTitle("Contatto " + owner_);
     loaded_ = LoadContact(table_);
-    cdescriz->setText(ToQ(loaded_.descriz));
-    ctipo_->setEditText(ToQ(loaded_.tipo));
-    ctel->setText(ToQ(loaded_.tel));
-    cfax->setText(ToQ(loaded_.fax));
-    cemail->setText(ToQ(loaded_.email));
-    cindirizzo->setText(ToQ(loaded_.indirizzo));
-    ccap->setText(ToQ(loaded_.cap));
-    ccitta->setText(ToQ(loaded_.citta));
-    cprov->setText(ToQ(loaded_.prov));
-    cnote->setText(ToQ(loaded_.note));
+    ShowValues(loaded_);
     cdescriz->setEnabled(false);
     ctipo_->setFocus();
     if (!data::LOCKR(table_, 1)) {
@@ -109,6 +100,19 @@ void CONTAFORM::NUOVO() {
   ctipo_->setEditText("");
 }
 
+void CONTAFORM::ShowValues(const ContactValues& v) {
+  Edit("CDESCRIZ")->setText(ToQ(v.descriz));
+  ctipo_->setEditText(ToQ(v.tipo));
+  Edit("CTEL")->setText(ToQ(v.tel));
+  Edit("CFAX")->setText(ToQ(v.fax));
+  Edit("CEMAIL")->setText(ToQ(v.email));
+  Edit("CINDIRIZZO")->setText(ToQ(v.indirizzo));
+  Edit("CCAP")->setText(ToQ(v.cap));
+  Edit("CCITTA")->setText(ToQ(v.citta));
+  Edit("CPROV")->setText(ToQ(v.prov));
+  Edit("CNOTE")->setText(ToQ(v.note));
+}
+
 ContactValues CONTAFORM::Values() const {
   auto s = [this](const char* name) { return Edit(name)->text().toStdString(); };
   return {s("CDESCRIZ"), ctipo_->currentText().toStdString(), s("CTEL"), s("CFAX"), s("CEMAIL"),
@@ -127,6 +131,10 @@ bool CONTAFORM::Save() {
                   "oppure abbandonare con F4.");
   }
   const ContactSave saved = SaveContact(table_, nome_, mode_ < 2, values, loaded_);
+  if (saved.changedElsewhere) {
+    loaded_ = saved.stored;
+    ShowValues(saved.shown);
+  }
   if (saved.saved) lmodat_ = saved.lmodat;
   return saved.saved;
 }

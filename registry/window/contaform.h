@@ -38,6 +38,7 @@ class CONTAFORM : public ui::DetailDialog {
 
  private:
   ContactValues Values() const;
+  void ShowValues(const ContactValues& v);
 
   ANACON& table_;
   std::string nome_;

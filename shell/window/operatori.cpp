@@ -43,7 +43,8 @@ OPERATORI_FORM::OPERATORI_FORM(FormMode mode, const OperatorForm& initial, QWidg
       code_(new QLineEdit(operatori_detail::Qs(initial.code))),
       rights_(new QComboBox),
       password_(operatori_detail::SecretEdit("PSW")),
-      confirmation_(operatori_detail::SecretEdit("PSW2")) {
+      confirmation_(operatori_detail::SecretEdit("PSW2")),
+      loaded_(initial.loaded) {
   setObjectName("OPERATORI_FORM");
   name_->setObjectName("OPERATORE");
   name_->setMaxLength(15);
@@ -84,9 +85,9 @@ OPERATORI_FORM::OPERATORI_FORM(FormMode mode, const OperatorForm& initial, QWidg
 }
 
 bool OPERATORI_FORM::Save() {
-  const OperatorForm form{name_->text().toStdString(), code_->text().toStdString(),
-                          rights_->currentData().toString().toStdString(), password_->text().toStdString(),
-                          confirmation_->text().toStdString()};
+  OperatorForm form{name_->text().toStdString(), code_->text().toStdString(),
+                    rights_->currentData().toString().toStdString(), password_->text().toStdString(),
+                    confirmation_->text().toStdString(), loaded_};
   if (const auto refusal = CheckOperatorForm(Glob().dataFolder, mode_, form)) {
     // A password is typed again whole, never corrected in place.
     if (refusal->field == "PSW" || refusal->field == "PSW2") {
@@ -98,7 +99,12 @@ bool OPERATORI_FORM::Save() {
   }
   password_->clear();
   confirmation_->clear();
-  return StoreOperatorForm(Glob().dataFolder, form);
+  const bool stored = StoreOperatorForm(Glob().dataFolder, form);
+  // After a clash the form shows what is stored where it clashed.
+  loaded_ = form.loaded;
+  code_->setText(operatori_detail::Qs(form.code));
+  if (const int at = rights_->findData(operatori_detail::Qs(form.rights)); at >= 0) rights_->setCurrentIndex(at);
+  return stored;
 }
 
 OPERATORI::OPERATORI(QWidget* parent)

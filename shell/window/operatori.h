@@ -41,6 +41,7 @@ class OPERATORI_FORM : public ui::DetailDialog {
   QComboBox* rights_;
   QLineEdit* password_;
   QLineEdit* confirmation_;
+  std::optional<OperatorRow> loaded_;
 };
 
 class OPERATORI : public ui::ListWindow, public ui::ListOwner {

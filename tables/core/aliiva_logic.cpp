@@ -6,6 +6,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "data/retry_clock.h"
 #include "data/riposerv.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -111,24 +112,42 @@ std::optional<data::Refusal> CheckVatEntry(IVA& iva, const VatEntry& entry) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr int kVatLockSeconds = 5;
+
+VatSave VatRefused(const data::Refusal& refusal) {
+  shell::ERROR(refusal.message);
+  if (refusal.field == "CALIQUOTA") return VatSave::kBadRate;
+  if (refusal.message.starts_with("Codice I.V.A.")) return VatSave::kCodeTaken;
+  if (refusal.message.starts_with("Descrizione I.V.A.")) return VatSave::kDescriptionTaken;
+  return VatSave::kEmpty;
+}
+
+}  // namespace
+
 VatSave SaveVatCode(IVA& iva, const VatEntry& entry) {
-  if (const auto refusal = CheckVatEntry(iva, entry)) {
-    shell::ERROR(refusal->message);
-    if (refusal->field == "CALIQUOTA") return VatSave::kBadRate;
-    if (refusal->message.starts_with("Codice I.V.A.")) return VatSave::kCodeTaken;
-    if (refusal->message.starts_with("Descrizione I.V.A.")) return VatSave::kDescriptionTaken;
-    return VatSave::kEmpty;
-  }
+  if (const auto refusal = CheckVatEntry(iva, entry)) return VatRefused(*refusal);
   const std::string code = rt::LTrim(entry.code);
   const std::string description = rt::LTrim(entry.description);
   const std::optional<double> rate = ParseRate(entry.rate);
   const std::string nat = *rate == 0 ? NatureCode(entry.natureLine) : std::string();
   const std::string detraibile = entry.detraibile == "N" ? "N" : "S";
-  const data::WriteResult written = data::AppendRecord(iva, [&](db::DbServer&) {
-    return iva.COD_IVA(code) && iva.DESCRIZ(description) && iva.ALIQUOTA(*rate) && iva.DETRAIBILE(detraibile) &&
-           iva.NAT(nat);
-  });
-  if (written == data::WriteResult::kWritten) return VatSave::kWritten;
+  // Another workstation may add the same code meanwhile: the checks are
+  // made again under the table's lock that the append is made under.
+  if (!data::RetryFor(kVatLockSeconds, [&iva] { return iva.FLock(); })) {
+    shell::WARNING("Le aliquote I.V.A. sono utilizzate da un altro operatore !\rRiprovare più tardi.");
+    return VatSave::kFailed;
+  }
+  const std::optional<data::Refusal> refusal = CheckVatEntry(iva, entry);
+  const data::WriteResult written =
+      refusal ? data::WriteResult::kFailed : data::AppendRecord(iva, [&](db::DbServer&) {
+        return iva.COD_IVA(code) && iva.DESCRIZ(description) && iva.ALIQUOTA(*rate) && iva.DETRAIBILE(detraibile) &&
+               iva.NAT(nat);
+      });
+  const bool released = data::UNLOCKR(iva);
+  if (refusal) return VatRefused(*refusal);
+  if (written == data::WriteResult::kWritten && released) return VatSave::kWritten;
   shell::ERROR("Impossibile salvare il codice I.V.A. !");
   return VatSave::kFailed;
 }

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "data/progwin.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "tables/core/elabiva.h"
 #include "data/record_write.h"
+#include "data/retry_clock.h"
+#include "data/data_test_support.h"
+#include "platform/testing/processes.h"
 #include "tables/core/tables_test_support.h"
 
 namespace tables {
@@ -189,6 +195,36 @@ TEST_F(AliivaLogicTest, BulkReplacementChangesOnlyTheOldCode) {
   registry->GoTop();
   EXPECT_EQ(std::get<std::string>(registry->FieldGet("COD_IVA")), "20  ");
   EXPECT_EQ(progress.Message(), "Elaborazione articoli terminata.");  // the registry never started
+}
+
+// Workstations adding the same codes at once: each code is stored once,
+// whoever added it, and the others are told it is taken.
+TEST_F(AliivaLogicTest, ACodeAddedByTwoWorkstationsAtOnceIsStoredOnce) {
+  constexpr int kProcesses = 3;
+  constexpr int kCodes = 15;
+  data::testsupport::QuickPauseClock quickPauses;  // the lock waits are real, their pauses short
+  std::optional<IVA> mine;
+  const auto open = [&](int) {
+    data::SetRetryClock(&quickPauses);
+    mine.emplace();
+    return mine->IsOpen() && mine->SetOrder("COD_IVA");
+  };
+  const auto save = [&](int p) {
+    for (int c = 0; c < kCodes; ++c) {
+      const std::string code = std::to_string(60 + c);
+      const std::string description = "ALIQUOTA " + code + " DA " + std::to_string(p);
+      const VatSave saved = SaveVatCode(*mine, {code, description, "10", "S", ""});
+      if (saved != VatSave::kWritten && saved != VatSave::kCodeTaken) return 10 + static_cast<int>(saved);
+    }
+    return 0;
+  };
+  ASSERT_EQ(testing_support::RunTogether(kProcesses, save, open), std::vector<int>(kProcesses, 0))
+      << "10 + the VatSave of a failed save";
+  IVA iva({}, true, true);
+  std::map<std::string, int> stored;
+  for (iva.GoTop(); !iva.Eof(); iva.Skip(1)) ++stored[rt::AllTrim(iva.COD_IVA())];
+  EXPECT_EQ(stored.size(), static_cast<size_t>(kCodes));
+  for (const auto& [code, times] : stored) EXPECT_EQ(times, 1) << code;
 }
 
 }  // namespace aliiva_logic_test
