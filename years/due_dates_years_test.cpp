@@ -956,6 +956,24 @@ TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateThatCannotBeToldIsNamed)
   EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
 }
 
+// An old year's instalment recovered in the new year's agenda opens its own
+// invoice again, never the new year's document of its protocol.
+TEST_F(CarriedDueDatesTest, AnInstalmentRecoveredInTheNewYearOpensItsOwnInvoice) {
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState("2025", bianchi), "V");
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 491.84, D(2025, 1, 11)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState(), "V");
+  In("2025");
+  {
+    duedates::TODO t;
+    ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+}
+
 // A flow of the new year recalled and deleted gives back an old year's
 // instalment that a credit note could not lower while the bank held it: the
 // credit comes off it now, as it does for a flow of the old year.
