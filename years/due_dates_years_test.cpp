@@ -857,6 +857,26 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheNewYearCountsAsPaidInTheOldY
   EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)), std::vector<std::string>{"28/02/25 163,96"});
 }
 
+// The first instalment settled in the new year's agenda for less than its
+// amount: a payment taken on the invoice in the old year leaves it settled,
+// as the clerk left it, and the invoice open until it is covered.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledForLessInTheNewYearStaysSettled) {
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 100);
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2025, 1, 20)), std::vector<std::string>{});
+  const std::vector<std::string> left{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), left);
+  EXPECT_EQ(Agenda("2025"), left);
+  EXPECT_EQ(InvoiceState(), "R");
+  sink_.AnswerNext(false);  // a payment of its own beside the 50,00 the box names
+  ASSERT_TRUE(documents::PayDocument(invoice_, 341.84, D(2025, 1, 21)));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_EQ(InvoiceState(), "V");
+  const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  EXPECT_EQ(Agenda("2025"), paid);
+}
+
 // The first instalment settled in the new year's agenda, then a credit note
 // of 157,83 made for the invoice in the old year: the payment of the new
 // year still covers the first instalment, and the credit comes off the last.

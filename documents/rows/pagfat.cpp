@@ -128,6 +128,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       return std::nullopt;
     }
     result.recno = before.last;
+    result.corrected = true;
   } else {
     const std::optional<std::string> protocol = NPROT("1");
     if (!protocol) return std::nullopt;  // NPROT told the user
@@ -186,8 +187,11 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   if (rt::AllTrim(doc.IDENTIPROT()).empty()) ok = doc.IDENTIPROT(doc.NUMPROT());
   ok = ok && doc.DPAG(date);
   // An invoice or credit note is settled, or open again after a payment
-  // corrected downward, by what covers it; its due dates follow.
-  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date) : doc.Commit();
+  // corrected downward, by what covers it; its due dates follow. Only a
+  // correction takes back a settled due date: a payment added leaves those
+  // the agenda settled as they are, whatever was paid on them.
+  const SettledBy by = r->corrected ? SettledBy::kDocument : SettledBy::kDueDate;
+  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date, by) : doc.Commit();
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
   return true;

@@ -23,8 +23,10 @@
 //   neither the payment nor the header. An invoice or credit note is settled
 //   by SettleInvoice: closed when its payments (this one included) and its
 //   credit notes cover its total, open again when a corrected payment no
-//   longer does, its due dates following both ways; an order's down payment
-//   never changes its state.
+//   longer does, its due dates following both ways; a payment added opens
+//   no settled due date (one the agenda settled for less than its amount
+//   stays as the clerk left it). An order's down payment never changes its
+//   state.
 #ifndef ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 #define ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 
@@ -58,6 +60,7 @@ struct PaymentResult {
   double registered = 0;  // the amount registered (negative for a credit note)
   double groupTotal = 0;  // the sum of the group's payments afterwards
   uint32_t recno = 0;     // the payment record
+  bool corrected = false; // the last payment corrected, rather than one added
 };
 
 // Opens the proposed journal entry of the payment record `recno` (mode 0
