@@ -971,7 +971,7 @@ TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateThatCannotBeToldIsNamed)
   const std::vector<std::string> warned = sink_.Texts(Event::Warning);
   ASSERT_EQ(warned.size(), 1u);
   EXPECT_NE(warned[0].find("protocollo 4 senza numero e data del documento"), std::string::npos) << warned[0];
-  EXPECT_NE(warned[0].find("anno 2025, 100,00 € del 08/01/25"), std::string::npos) << warned[0];
+  EXPECT_NE(warned[0].find("anno 2025, € 100,00 del 08/01/25"), std::string::npos) << warned[0];
   EXPECT_EQ(InvoiceState(), "R");
   EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
 }

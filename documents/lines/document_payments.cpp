@@ -117,7 +117,7 @@ DocumentPayments PaymentsOf(const PaidDocument& doc) {
 std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold) {
   std::string text;
   for (const PaymentRecord& p : untold) {
-    text += "\r- anno " + p.year + ", " + rt::FormatItalian(std::fabs(p.amount), 2, true) + " € del " +
+    text += "\r- anno " + p.year + ", € " + rt::FormatItalian(std::fabs(p.amount), 2, true) + " del " +
             rt::DTOC(p.date);
   }
   if (text.empty()) return text;
