@@ -994,6 +994,28 @@ TEST_F(CarriedDueDatesTest, AnInstalmentRecoveredInTheNewYearOpensItsOwnInvoice)
   EXPECT_EQ(InvoiceState("2025", bianchi), "V");
 }
 
+// A payment of the old invoice taken in the new year, then deleted there:
+// the new year's document of its protocol keeps its group and its state,
+// and the old invoice is settled again by what still covers it.
+TEST_F(CarriedDueDatesTest, APaymentOfTheOldInvoiceDeletedInTheNewYearReachesThatInvoiceAlone) {
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 327.9, D(2025, 1, 11)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState(), "V");
+  In("2025");
+  documents::MOVIDOC m;
+  for (m.GoTop(); !m.Eof() && !(m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == "5"); m.Skip()) {
+  }
+  ASSERT_FALSE(m.Eof());
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 475,80"});
+  EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
 // A flow of the new year recalled and deleted gives back an old year's
 // instalment that a credit note could not lower while the bank held it: the
 // credit comes off it now, as it does for a flow of the old year.

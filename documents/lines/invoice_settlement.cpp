@@ -114,8 +114,10 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   return true;
 }
 
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by) {
-  MOVIDOC t;
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by) { return SettleInvoiceIn({}, recno, date, by); }
+
+bool SettleInvoiceIn(std::string_view folder, uint32_t recno, const rt::Date& date, SettledBy by) {
+  MOVIDOC t(folder);
   if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return false;
   if (!data::LOCKR(t, kLockSeconds)) {
     shell::WARNING(data::InUseMessage("La fattura correlata è utilizzata da un altro operatore.", t, recno) +
