@@ -266,7 +266,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       // workstation).
       rt::HeldBoxes boxes(rt::HeldBoxes::AtEnd::kDrop);
       bool written = false;
-      const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan, todo.Folder());
+      const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroupOf(plan);
       if (!group || !ReachedDisk(d.protri, *group)) {
         if (group) {
           d.protri = BeingWritten(*group);
@@ -276,7 +276,7 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
       } else {
         // The payment reached the disk before a stop; its invoice may not
         // have followed it.
-        written = duedates::SettleDocument(plan.protocol, date);
+        written = duedates::SettlePlanDocument(plan, date);
       }
       if (!written) {
         return "Impossibile registrare il pagamento della scadenza " + std::to_string(d.recno) + " (documento " +

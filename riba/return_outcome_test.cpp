@@ -28,10 +28,10 @@ class ReturnOutcomeTest : public testsupport::RibaTest {
       payments_.push_back(q);
       return q.amount;
     });
-    duedates::SetPaymentGroupQuery([this](const std::string&, const std::string& protocol) {
+    duedates::SetPaymentGroupQuery([this](const duedates::PaymentRequest& request) {
       duedates::PaymentGroupState g;
       for (const duedates::PaymentRequest& q : payments_) {
-        if (q.protocol != protocol) continue;
+        if (q.protocol != request.protocol) continue;
         ++g.count;
         g.total += q.amount;
       }

@@ -9,7 +9,7 @@
 #include "data/lockr.h"
 #include "data/status_text.h"
 #include "duedates/core/due_copies.h"
-#include "duedates/core/payment_service.h"
+#include "duedates/core/due_document.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -133,17 +133,20 @@ void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, cons
   };
   const db::DbState state = todo.SaveState();
   std::vector<Back> back;
-  std::vector<std::string> protocols;
+  std::vector<duedates::DueDocumentKey> documents;
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno) || todo.RecNo() != recno || TextOf(todo, "OK") == "X") continue;
-    const std::string protocol = TextOf(todo, "N_PROT");
-    if (rt::AllTrim(protocol).empty()) continue;
+    const duedates::DueDocumentKey document = duedates::DueDocumentKeyOf(todo);
+    if (rt::AllTrim(document.protocol).empty()) continue;
     back.push_back({recno, DayOf(todo, "DATA"), NumOf(todo, "IMPORTO")});
-    if (std::find(protocols.begin(), protocols.end(), protocol) == protocols.end()) protocols.push_back(protocol);
+    const auto same = [&](const duedates::DueDocumentKey& d) {
+      return d.protocol == document.protocol && d.number == document.number && d.date == document.date;
+    };
+    if (std::none_of(documents.begin(), documents.end(), same)) documents.push_back(document);
   }
-  // A document held by another workstation is told by the settlement and
-  // follows at its next one.
-  for (const std::string& protocol : protocols) duedates::SettleDocument(protocol, date);
+  // Each settles its own invoice, in whatever year it is. A document held by
+  // another workstation is told by the settlement and follows at its next one.
+  for (const duedates::DueDocumentKey& document : documents) duedates::SettleDueDocument(document, date);
   const auto euro = [](double v) { return "€ " + rt::FormatItalian(v, 2, true); };
   std::string told;
   for (const Back& b : back) {

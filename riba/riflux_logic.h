@@ -63,10 +63,10 @@ bool OutcomeOfPresentation(const db::DbServer& todo);
 std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues);
 // SettleGivenBack: after due dates came back from the bank (a recalled flow
 // deleted, receipts returned unpaid) and their locks were released: the
-// invoice of each one that stands open is settled again by what covers it
-// (duedates::SettleDocument on `date`), so that a credit note standing, that
-// the bank's hands kept off it, comes off it now, and what the payments
-// cover settles it. The user is told which of them that changed, beside what
+// invoice of each one that stands open, in whatever year it is, is settled
+// again by what covers it (duedates::SettleDueDocument on `date`), so that a
+// credit note standing, that the bank's hands kept off it, comes off it now,
+// and what the payments cover settles it. The user is told which of them that changed, beside what
 // the settlement tells of the credit notes.
 void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, const rt::Date& date);
 

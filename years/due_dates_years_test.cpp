@@ -315,14 +315,108 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
   }
 
-  void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on) {
+  // The clerk settles the due date of `year`'s agenda due on `due`, for
+  // `amount` when given.
+  void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on, double amount = 0) {
     duedates::TODO t;
     ASSERT_TRUE(t.GoTo(DueOn(year, due)));
     duedates::MemoEditor editor(t, 'K', on, false, year);
     editor.Values().dataOk = on;
+    if (amount > 0) editor.Values().importo = amount;
     ASSERT_TRUE(editor.Save());
   }
 
+  // The state of the document `recno` of `year`'s documents, read from disk.
+  std::string InvoiceState(const std::string& year = "2024", uint32_t recno = 0) const {
+    documents::MOVIDOC m(Year(year), true, true);
+    EXPECT_TRUE(m.GoTo(recno != 0 ? recno : invoice_));
+    return rt::AllTrim(m.STATO());
+  }
+
+  // What a new selection of the clerk in `year` offers between `from` and
+  // `to`: due date and amount.
+  std::vector<std::string> Offered(const std::string& year, const rt::Date& from, const rt::Date& to) {
+    In(year);
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    auto todo = riba::OpenTodo();
+    riba::S_RIBA work;
+    riba::FillWorkTable(*todo, work, {from, to, false, "P", ""});
+    std::vector<std::string> out;
+    for (work.GoTop(); !work.Eof(); work.Skip()) {
+      out.push_back(rt::DTOC(work.DATA()) + " " + rt::FormatItalian(work.IMPORTO(), 2, false));
+    }
+    return out;
+  }
+
+  // A new year's invoice of `customer` of 9 January, 390,00 + 85,80 in
+  // three Ri.Ba. instalments, with its due dates.
+  uint32_t AddNewYearInvoice(const char* protocol, const char* number, const char* customer) {
+    In("2025");
+    documents::MOVIDOC m;
+    EXPECT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL(protocol, 12)) && m.CAUSALE("BVF") && m.STATO("R") &&
+                       m.NUMDOC(rt::PadL(number, 15)) && m.NOME(customer) && m.DATADOC(D(2025, 1, 9)) &&
+                       m.DATAPROT(D(2025, 1, 9)) && m.IMPORTO(390) && m.IVA(85.8) && m.COD_PAG("RB3");
+              }),
+              data::WriteResult::kWritten);
+    duedates::InscadArgs args;
+    args.subject = customer;
+    args.paymentCode = "RB3";
+    args.protocol = rt::PadL(protocol, 12);
+    args.number = number;
+    args.date = D(2025, 1, 9);
+    args.taxable = 390;
+    args.vat = 85.8;
+    args.causale = "PVF";
+    EXPECT_EQ(duedates::INSCAD(args, D(2025, 1, 9)).size(), 3u);
+    return m.RecNo();
+  }
+
+  // The new year's due dates of the new year's invoice 4, from disk.
+  std::vector<std::string> NewInvoiceDues() const {
+    std::vector<std::string> out;
+    for (const std::string& row : Agenda("2025")) {
+      if (row.starts_with("31/03/25") || row.starts_with("30/04/25") || row.starts_with("28/02/25 158,60")) {
+        out.push_back(row);
+      }
+    }
+    return out;
+  }
+
+  // A payment of 100,00 of 8 January in the new year's documents under the
+  // protocol 4 alone, without the document's number and date, as due dates
+  // of an earlier year's invoice settled in the new year's agenda left them.
+  void AddBarePayment() {
+    documents::MOVIDOC m(Year("2025"));
+    ASSERT_EQ(data::AppendRecord(m, [&](db::DbServer&) {
+                return m.NUMPROT(rt::PadL("90", 12)) && m.CAUSALE("PVF") && m.DCAUSAL("INCASSO FATTURA") &&
+                       m.DATAPROT(D(2025, 1, 8)) && m.NOME("CLIENTE") && m.IMPORTO(100) &&
+                       m.IDENTIPROT(rt::PadL("4", 12));
+              }),
+              data::WriteResult::kWritten);
+  }
+
+  // The payments of `year`'s documents, from disk: group, number, date, amount.
+  std::vector<std::string> PaymentsIn(const std::string& year) const {
+    documents::MOVIDOC m(Year(year), true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (!m.CAUSALE().starts_with("P")) continue;
+      out.push_back(rt::AllTrim(m.IDENTIPROT()) + " " + rt::AllTrim(m.NUMDOC()) + " " + rt::DTOC(m.DATADOC()) + " " +
+                    rt::FormatItalian(m.IMPORTO(), 2, false));
+    }
+    return out;
+  }
+
+  // Pays the document `recno` of the working year as the document's own
+  // payment does, a box asking anything answered with its default; the
+  // questions asked.
+  std::vector<std::string> PayAnsweringDefaults(uint32_t recno, double amount, const rt::Date& on) {
+    rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(quiet);
+    EXPECT_TRUE(documents::PayDocument(recno, amount, on));
+    return quiet.Texts(Event::Question);
+  }
   testing_support::TempDir root_;
   shell::GlobalsGuard globals_;
   data::testsupport::VirtualClock clock_;
@@ -685,7 +779,7 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
   }
 
   std::string SettleInAgenda() {
-    const std::string year = newYearReachesInvoices_ ? AnyYear() : "2024";
+    const std::string year = AnyYear();
     In(year);
     Invoice& inv = AnyInvoice();
     std::vector<Row> open;
@@ -723,7 +817,6 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     const size_t at = rng_() % flows_.size();
     const auto [year, flow] = flows_[at];
     In(year);
-    if (year == "2025" && !newYearReachesInvoices_ && FlowKind(flow) == "R") return "";
     riba::RIBAFL reg;
     auto todo = riba::OpenTodo();
     if (riba::FindFlow(reg, flow) != true) return "";
@@ -741,7 +834,6 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
   std::string ReturnUnpaid() {
     if (flows_.empty()) return "";
     const auto [year, flow] = flows_[rng_() % flows_.size()];
-    if (year == "2025" && !newYearReachesInvoices_) return "";
     In(year);
     if (FlowKind(flow) != "P") return "";
     for (const Invoice& inv : invoices_) {
@@ -772,10 +864,6 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     return riba::FindFlow(reg, flow) == true ? rt::AllTrim(reg.TFLUX()) : "";
   }
 
-  // The clerk of the new year settling an old year's due date, or giving it
-  // back from a flow of the new year, does not reach the old year's invoice
-  // (see the skipped case below): those roads stay out until it does.
-  bool newYearReachesInvoices_ = EnvNumber("ZUBO_DUE_YEARS_NEW_YEAR_ROADS", 0) != 0;
   std::mt19937 rng_;
   std::vector<Invoice> invoices_;
   std::vector<std::pair<std::string, std::string>> flows_;  // year, flow
@@ -813,25 +901,193 @@ INSTANTIATE_TEST_SUITE_P(Sequences, CarriedDueDatesRandomTest,
 // The first instalment paid in January, settled by the clerk in the new
 // year's agenda; the second then paid on the invoice by the clerk in the old
 // year. The first is paid, so the second payment settles the second
-// instalment and the agendas ask the third alone.
+// instalment, the agendas ask the third alone, and the next flow of the new
+// year offers the third alone.
 TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheNewYearCountsAsPaidInTheOldYear) {
-  GTEST_SKIP() << "the new year's agenda registers the payment in the new year's documents, where the old "
-                  "year's invoice is not: the old year reopens the instalment at its next settlement";
   In("2025");
   SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 20));
   In("2024");
+  {
+    // The payment proposed is what is still owed, the new year's payment off.
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(invoice_));
+    EXPECT_DOUBLE_EQ(documents::CoveredAmount(m), 163.94);
+  }
   ASSERT_TRUE(documents::PayDocument(invoice_, 163.94, D(2025, 1, 25)));
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
   const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2024"), paid);
   EXPECT_EQ(Agenda("2025"), paid);
+  EXPECT_EQ(InvoiceState(), "R");
+
+  In("2025");
+  AddSubject();
+  EXPECT_EQ(Offered("2025", D(2024, 12, 1), D(2025, 3, 31)), std::vector<std::string>{"28/02/25 163,96"});
+}
+
+// The first instalment settled in the new year's agenda for less than its
+// amount: a payment taken on the invoice in the old year leaves it settled,
+// as the clerk left it, and the invoice open until it is covered.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledForLessInTheNewYearStaysSettled) {
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 100);
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2025, 1, 20)), std::vector<std::string>{});
+  const std::vector<std::string> left{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), left);
+  EXPECT_EQ(Agenda("2025"), left);
+  EXPECT_EQ(InvoiceState(), "R");
+  sink_.AnswerNext(false);  // a payment of its own beside the 50,00 the box names
+  ASSERT_TRUE(documents::PayDocument(invoice_, 341.84, D(2025, 1, 21)));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_EQ(InvoiceState(), "V");
+  const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  EXPECT_EQ(Agenda("2025"), paid);
+}
+
+// The first instalment settled in the new year's agenda, then a credit note
+// of 157,83 made for the invoice in the old year: the payment of the new
+// year still covers the first instalment, and the credit comes off the last.
+TEST_F(CarriedDueDatesTest, ACreditNoteOfTheOldYearCountsThePaymentsOfTheNewYear) {
+  In("2025");
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  In("2024");
+  AddDocument("BVN", "6", "4", 129.37, 28.46);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+  Expect({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 6,13 A"}, 157.83, "credited");
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+// A new year's invoice takes the protocol of an old year's invoice. The
+// payments of each are filed in the year they are received, under that
+// protocol; each counts for its own document alone.
+TEST_F(CarriedDueDatesTest, EachDocumentOfAProtocolCountsItsOwnPaymentsOnly) {
+  // The old invoice's first instalment settled in the new year for less.
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 100);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  // Two new invoices; the second takes the old invoice's protocol.
+  AddNewYearInvoice("3", "1", "ALTRO");
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  const std::vector<std::string> open{"28/02/25 158,60 A", "31/03/25 158,60 A", "30/04/25 158,60 A"};
+  ASSERT_EQ(NewInvoiceDues(), open);
+
+  // Bianchi pays 375,80: no box names the old invoice's payment, and the
+  // invoice stays open for what is still owed.
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 375.8, D(2025, 1, 10)), std::vector<std::string>{});
+  EXPECT_EQ(InvoiceState("2025", bianchi), "R");
+  EXPECT_EQ(NewInvoiceDues(), (std::vector<std::string>{"28/02/25 158,60 X", "31/03/25 158,60 X",
+                                                         "30/04/25 158,60 A"}));
+
+  // The old invoice's other two instalments settled in the new year: paid
+  // 427,90 of 491,84, it stays open, and Bianchi's invoice is not touched.
+  SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 31));
+  SettleInAgenda("2025", D(2025, 2, 28), D(2025, 2, 20));
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  EXPECT_EQ(Agenda("2024"), settled);
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(InvoiceState("2025", bianchi), "R");
+  EXPECT_EQ(NewInvoiceDues(), (std::vector<std::string>{"28/02/25 158,60 X", "31/03/25 158,60 X",
+                                                         "30/04/25 158,60 A"}));
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 100,00", "4 2 09/01/25 375,80",
+                                                          "4 5 20/11/24 163,94", "4 5 20/11/24 163,96"}));
+
+  // The rest paid on the old invoice in the old year closes it; Bianchi's
+  // last 100,00 closes Bianchi's.
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 63.94, D(2025, 3, 1)), std::vector<std::string>{});
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_EQ(Agenda("2024"), settled);
+  In("2025");
+  sink_.Clear();
+  sink_.AnswerNext(false);  // a payment of its own
+  ASSERT_TRUE(documents::PayDocument(bianchi, 100, D(2025, 3, 2)));
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("risulta un incasso di € 375,80, registrato il 10/01/25"), std::string::npos) << asked[0];
+  EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_EQ(Agenda("2024"), settled);
+}
+
+// A payment written before payments carried their document's number and
+// date counts for the old invoice whose due dates the new year's agenda
+// holds under its protocol, and never for the new year's document of that
+// protocol.
+TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateCountsForTheOldInvoiceItIsTold) {
+  AddBarePayment();
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
+  EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 391.84, D(2025, 1, 11)), std::vector<std::string>{});
+  EXPECT_EQ(InvoiceState(), "V");
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"};
+  EXPECT_EQ(Agenda("2024"), settled);
+}
+
+// Such a payment that cannot be told to be the old invoice's (the new year's
+// agenda holds none of its due dates) counts for no document, and the old
+// invoice's settlement names it.
+TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateThatCannotBeToldIsNamed) {
+  {
+    duedates::TODO t(Year("2025"));
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) ASSERT_EQ(data::DeleteRecord(t), data::WriteResult::kWritten);
+  }
+  AddBarePayment();
+  In("2024");
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("protocollo 4 senza numero e data del documento"), std::string::npos) << warned[0];
+  EXPECT_NE(warned[0].find("anno 2025, € 100,00 del 08/01/25"), std::string::npos) << warned[0];
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
+}
+
+// An old year's instalment recovered in the new year's agenda opens its own
+// invoice again, never the new year's document of its protocol.
+TEST_F(CarriedDueDatesTest, AnInstalmentRecoveredInTheNewYearOpensItsOwnInvoice) {
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState("2025", bianchi), "V");
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 491.84, D(2025, 1, 11)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState(), "V");
+  In("2025");
+  {
+    duedates::TODO t;
+    ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2025", D(2024, 12, 31))));
+  }
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+}
+
+// A payment of the old invoice taken in the new year, then deleted there:
+// the new year's document of its protocol keeps its group and its state,
+// and the old invoice is settled again by what still covers it.
+TEST_F(CarriedDueDatesTest, APaymentOfTheOldInvoiceDeletedInTheNewYearReachesThatInvoiceAlone) {
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 327.9, D(2025, 1, 11)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState(), "V");
+  In("2025");
+  documents::MOVIDOC m;
+  for (m.GoTop(); !m.Eof() && !(m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == "5"); m.Skip()) {
+  }
+  ASSERT_FALSE(m.Eof());
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 475,80"});
+  EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+  EXPECT_EQ(InvoiceState(), "R");
 }
 
 // A flow of the new year recalled and deleted gives back an old year's
 // instalment that a credit note could not lower while the bank held it: the
 // credit comes off it now, as it does for a flow of the old year.
 TEST_F(CarriedDueDatesTest, AFlowOfTheNewYearGivenBackSettlesTheOldYearsInvoiceAgain) {
-  GTEST_SKIP() << "the given-back due dates of the new year's flow settle the invoice of the new year's "
-                  "documents, where the old year's invoice is not";
   AddSubject();
   const riba::FlowResult flow = IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28)), "Febbraio",
                                           D(2025, 1, 10));
@@ -1055,6 +1311,31 @@ class RecalledAfterTheYearChangeTest : public CarriedDueDatesTest {
     ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
     ASSERT_EQ(flow.flowNumber, "2400001");
   }
+
+  // The bank's outcome of December's receipt, `paid` or returned unpaid,
+  // recorded by the clerk in the new year on `on`.
+  riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on) {
+    std::string receipt;
+    {
+      duedates::TODO t(Year("2025"), true, true);
+      EXPECT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+      receipt = rt::AllTrim(t.PROTRI());
+    }
+    EXPECT_FALSE(receipt.empty());
+    riba::ReturnFlowReading file;
+    file.opened = file.trailer = true;
+    file.bankDescription = "Banca Due";
+    riba::Receipt r;
+    r.name = "CLIENTE";
+    r.due = D(2024, 12, 31);
+    r.number = rt::PadL(receipt, 10);
+    r.sign = paid ? "+" : "-";
+    (paid ? r.amount : r.reversed) = 163.94;
+    file.receipts = {r};
+    file.identity = "esito-gennaio";
+    In("2025");
+    return riba::RecordReturnFlow(file, "esito.txt", "2025", on);
+  }
 };
 
 TEST_F(RecalledAfterTheYearChangeTest, BothCopiesComeBackAndArePresentedOnce) {
@@ -1106,26 +1387,7 @@ TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaKeepsACopyTheBankHolds) 
 // the new year: both records of the instalment take it, and it is offered
 // to the next presentation once.
 TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOldYear) {
-  std::string receipt;
-  {
-    duedates::TODO t(Year("2025"), true, true);
-    ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
-    receipt = rt::AllTrim(t.PROTRI());
-  }
-  ASSERT_FALSE(receipt.empty());
-  riba::ReturnFlowReading file;
-  file.opened = file.trailer = true;
-  file.bankDescription = "Banca Due";
-  riba::Receipt r;
-  r.name = "CLIENTE";
-  r.due = D(2024, 12, 31);
-  r.number = rt::PadL(receipt, 10);
-  r.sign = "-";
-  r.reversed = 163.94;
-  file.receipts = {r};
-  file.identity = "esito-gennaio";
-  In("2025");
-  const riba::OutcomeResult outcome = riba::RecordReturnFlow(file, "esito.txt", "2025", D(2025, 1, 9));
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(false, D(2025, 1, 9));
   ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
       << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
   const auto states = [&](const std::string& year) {
@@ -1136,6 +1398,29 @@ TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOl
   };
   EXPECT_EQ(states("2025"), "A|R||" + outcome.flow);
   EXPECT_EQ(states("2024"), states("2025"));
+}
+
+// December's receipt paid, its outcome read by the clerk in the new year,
+// where Bianchi's new invoice has taken the old invoice's protocol: the
+// payment counts for the old invoice, never for Bianchi's.
+TEST_F(RecalledAfterTheYearChangeTest, APaidOutcomeReadInTheNewYearPaysTheOldYearsInvoice) {
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 8));
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  EXPECT_EQ(InvoiceState("2025", bianchi), "R");
+  EXPECT_EQ(NewInvoiceDues(), (std::vector<std::string>{"28/02/25 158,60 A", "31/03/25 158,60 A",
+                                                         "30/04/25 158,60 A"}));
+  const std::vector<std::string> paid{"31/12/24 163,94 X2400001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  EXPECT_EQ(InvoiceState(), "R");
+  // The rest paid on the old invoice in the old year closes it.
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 327.9, D(2025, 1, 20)), std::vector<std::string>{});
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_EQ(InvoiceState("2025", bianchi), "R");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "documents/form/docman.h"
 
+#include <cmath>
+
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -11,6 +13,7 @@
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/setcasca.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "shell/guses.h"
 
@@ -56,8 +59,14 @@ class Gestione {
     q.state = st_.CSTATO;
     q.dpag = h.DPAG();
     // What falls due to the firm: under split payment the public body pays
-    // the VAT to the Treasury, not to us.
+    // the VAT to the Treasury, not to us. Of an invoice or credit note the
+    // payment proposes what is still owed, its payments of every year and
+    // its credit notes off.
     q.total = DueTotalOf(h);
+    if (st_.CTIPODOC == "F" || st_.CTIPODOC == "N") {
+      const double owed = rt::Round(std::fabs(q.total) - CoveredAmount(h), 2);
+      if (owed > 0) q.total = owed;
+    }
     q.carrier = st_.CVETTORE;
     q.fatel = st_.ACONDIZ.fatel;
     q.fatcomp = st_.ACONDIZ.fcomp;

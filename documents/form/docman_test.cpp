@@ -1452,7 +1452,8 @@ TEST_F(DocManTest, AQuoteOfServicesIsNoDdt) {
 
 // Under a document discount the payment proposed is the invoice's total:
 // 27,14 + 18,09 taxable by code and 5,97 + 1,81 VAT make 53,01, where the
-// header's totals less the discount make 53,00.
+// header's totals less the discount make 53,00; once paid in part, what is
+// still owed.
 TEST_F(DocManTest, ThePaymentProposedIsTheInvoicesTotal) {
   const uint32_t inv = AddDocument("BVF", "ROSSI SPA",
                                    {{"", 1, 10.05, "", "P"}, {"", 1, 10.05, "", "P"}, {"", 1, 10.05, "", "P"},
@@ -1481,6 +1482,10 @@ TEST_F(DocManTest, ThePaymentProposedIsTheInvoicesTotal) {
   ASSERT_FALSE(heads.empty());
   EXPECT_EQ(heads[0].causale, "BVF");
   EXPECT_NE(heads[0].stato, "V");
+  // The next payment proposes what is still owed.
+  form = Open(inv, "V", "F");
+  GESTIONE(*form, Env(none));
+  EXPECT_DOUBLE_EQ(request_.total, 0.01);
 }
 
 TEST_F(DocManTest, APaymentClosesAPaidInvoiceAndTheForm) {

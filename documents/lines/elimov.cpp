@@ -18,6 +18,7 @@
 #include "documents/lines/modqp.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
+#include "duedates/core/due_document.h"
 #include "plant/tcode.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -61,6 +62,12 @@ std::string KindName(char kind) {
 }
 
 // A document of the group met by the scan.
+rt::Date DateField(const db::DbServer& t, std::string_view field) {
+  const db::Value v = t.FieldGet(field);
+  const auto* d = std::get_if<rt::Date>(&v);
+  return d != nullptr ? *d : rt::Date();
+}
+
 struct Linked {
   uint32_t recno = 0;
   char kind = ' ';
@@ -324,6 +331,12 @@ class Elimov {
 
   void Decide() {
     if (cls_ == 'P') {
+      if (PaidElsewhere()) {
+        // This year's documents of its group are another's: left alone.
+        group_.clear();
+        paidElsewhere_ = true;
+        return;
+      }
       resetKind_ = kind_;
       clearGroup_ = !ddtIn_ && !orderIn_;
       resettle_ = true;
@@ -578,9 +591,51 @@ class Elimov {
   // gone, are settled by what still covers them: the state and due dates
   // the deletion's question promises back.
   void Resettle() {
+    if (paidElsewhere_) SettleElsewhere();
     if (!resettle_) return;
     for (const Linked& l : group_) {
       if (l.kind == 'F' && l.side == side_ && l.cls != 'P') SettleInvoiceAt(l.recno, shell::DEMODAY());
+    }
+  }
+
+  // A payment received this year for a document of an earlier year carries
+  // that document's number and date, which no document of this year's group
+  // has (one without them is left to the group, as ever).
+  bool PaidElsewhere() {
+    const std::string number = rt::AllTrim(doc_.Text("NUMDOC"));
+    const rt::Date date = DateField(doc_, "DATADOC");
+    if (number.empty() && date.IsEmpty()) return false;
+    bool mine = false;
+    for (const Linked& l : group_) {
+      if (l.cls == 'P' || !doc_.GoTo(l.recno)) continue;
+      mine = mine || (rt::AllTrim(doc_.Text("NUMDOC")) == number && DateField(doc_, "DATADOC") == date);
+    }
+    doc_.GoTo(docRecno_);
+    return !mine;
+  }
+
+  // The deleted payment's own document, in the earlier year that holds it,
+  // settled by what still covers it.
+  void SettleElsewhere() {
+    const std::string group = doc_.Text("IDENTIPROT");
+    const std::string number = rt::AllTrim(doc_.Text("NUMDOC"));
+    const rt::Date date = DateField(doc_, "DATADOC");
+    const std::vector<std::string> years = duedates::YearsBackFrom(shell::Glob().workingYear);
+    for (size_t i = 1; i < years.size(); ++i) {
+      const std::string folder = duedates::TablesFolderOf(years[i]);
+      MOVIDOC t(folder, true, true);
+      // Its group, or its own protocol when it had none.
+      for (const auto& [order, field] : {std::pair{"IDENTIPROT", "IDENTIPROT"}, std::pair{"PROTOCOLLO", "NUMPROT"}}) {
+        if (!t.IsOpen() || !t.SetOrder(order)) continue;
+        t.Seek(db::Value(group));
+        for (; t.Found() && !t.Eof() && t.Text(field) == group; t.Skip()) {
+          const std::string c = t.CAUSALE();
+          if (At(c, 0) == 'P' || At(c, 1) != side_ || At(c, 2) != kind_) continue;
+          if (rt::AllTrim(t.NUMDOC()) != number || t.DATADOC() != date) continue;
+          if (kind_ == 'F' || kind_ == 'N') SettleInvoiceIn(folder, t.RecNo(), shell::DEMODAY());
+          return;
+        }
+      }
     }
   }
 
@@ -617,6 +672,7 @@ class Elimov {
   bool paymentIn_ = false, orderIn_ = false, ddtIn_ = false, invoiceIn_ = false, creditIn_ = false;
   bool otherIn_ = false, laterIn_ = false;
   bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false, resettle_ = false;
+  bool paidElsewhere_ = false;  // a payment of an earlier year's document
   bool unavailable_ = false;
   char resetKind_ = '\0';
   std::vector<Linked> group_;

@@ -6,10 +6,12 @@
 
 #include "base/msgbox.h"
 #include "data/lockr.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/savedoc.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/inscad.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -31,28 +33,34 @@ struct Cover {
 // groups change the figures.
 DueAmounts StoredDueAmounts(const MOVIDOC& headers) {
   if (headers.SCONTO() <= 0) return DueAmountsOf(headers, {});
-  return DueAmountsOf(headers, RateGroups(headers.CAUSALE(), headers.NUMPROT(), StoredDecimals(headers)));
+  return DueAmountsOf(headers,
+                      RateGroups(headers.CAUSALE(), headers.NUMPROT(), StoredDecimals(headers), headers.Folder()));
 }
 
-// A document's payments and, for an invoice, its credit notes, sign aside.
-Cover CoverOf(const MOVIDOC& headers) {
+// A document's payments (of every year from its own on) and, for an
+// invoice, its credit notes (of its own year's group), sign aside.
+Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullptr) {
   const std::string causale = headers.CAUSALE();
   const char side = CausaleSide(causale);
   const char kind = CausaleKind(causale);
-  const std::string group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();
-  const std::string key = GroupKey(group);
-  MOVIDOC t({}, true, true);
-  if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) return {};
   double paid = 0, creditedDue = 0;
-  t.Seek(db::Value(key));
-  for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
-    const std::string c = t.CAUSALE();
-    if (c.size() < 3 || CausaleSide(c) != side) continue;
-    if (c[0] == 'P') {
-      if (CausaleKind(c) == kind) paid += t.IMPORTO();
-    } else if (kind == 'F' && CausaleKind(c) == 'N') {
-      const DueAmounts due = StoredDueAmounts(t);
-      creditedDue += std::fabs(due.taxable + due.vat);
+  const DocumentPayments payments = PaymentsOf(PaidDocumentOf(headers));
+  for (const PaymentRecord& p : payments.counted) {
+    if (p.causale.size() >= 3 && CausaleSide(p.causale) == side && CausaleKind(p.causale) == kind) paid += p.amount;
+  }
+  if (untold != nullptr) *untold = payments.untold;
+  if (kind == 'F') {
+    const std::string group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();
+    const std::string key = GroupKey(group);
+    MOVIDOC t(headers.Folder(), true, true);
+    if (t.IsOpen() && t.SetOrder("IDENTIPROT")) {
+      t.Seek(db::Value(key));
+      for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
+        const std::string c = t.CAUSALE();
+        if (c.size() < 3 || c[0] == 'P' || CausaleSide(c) != side || CausaleKind(c) != 'N') continue;
+        const DueAmounts due = StoredDueAmounts(t);
+        creditedDue += std::fabs(due.taxable + due.vat);
+      }
     }
   }
   return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2)};
@@ -73,7 +81,9 @@ double DueTotalOf(const MOVIDOC& headers) {
 double CreditedDue(const MOVIDOC& headers) { return CoverOf(headers).creditedDue; }
 
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
-  const Cover cover = CoverOf(headers);
+  std::vector<PaymentRecord> untold;
+  const Cover cover = CoverOf(headers, &untold);
+  if (!untold.empty()) shell::WARNING(UntoldText(PaidDocumentOf(headers), untold));
   // Under split payment the customer owes the firm the total less the VAT
   // the public body pays to the Treasury; its credit notes alike.
   const double covered = rt::Round(cover.paid + cover.creditedDue, 2);
@@ -99,12 +109,15 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   due.keepSettled = by == SettledBy::kDueDate;
   due.taxable = planned.taxable;
   due.vat = planned.vat;
+  due.year = duedates::YearOfFolder(headers.Folder());
   duedates::SettlePaidDueDates(headers.NUMPROT(), headers.DATADOC(), due, date);
   return true;
 }
 
-bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by) {
-  MOVIDOC t;
+bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by) { return SettleInvoiceIn({}, recno, date, by); }
+
+bool SettleInvoiceIn(std::string_view folder, uint32_t recno, const rt::Date& date, SettledBy by) {
+  MOVIDOC t(folder);
   if (!t.IsOpen() || !t.GoTo(recno) || t.Eof()) return false;
   if (!data::LOCKR(t, kLockSeconds)) {
     shell::WARNING(data::InUseMessage("La fattura correlata è utilizzata da un altro operatore.", t, recno) +

@@ -27,7 +27,8 @@
 //   ones in date order, as on every other road.
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
-//   no lock on it.
+//   no lock on it. SettleInvoiceIn: the same in the documents of `folder`
+//   (a year's folder; "": the working year's).
 // - SettleGroupInvoices: every invoice of `side` in the group `group`, each
 //   as SettleInvoiceAt; the caller's tables never move. An invoice whose
 //   lock the caller holds on `held` is settled on it (SettleInvoice), so that
@@ -59,6 +60,8 @@ double CoveredAmount(const MOVIDOC& headers);
 double DueTotalOf(const MOVIDOC& headers);
 bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by = SettledBy::kDocument);
 bool SettleInvoiceAt(uint32_t recno, const rt::Date& date, SettledBy by = SettledBy::kDocument);
+bool SettleInvoiceIn(std::string_view folder, uint32_t recno, const rt::Date& date,
+                     SettledBy by = SettledBy::kDocument);
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date, MOVIDOC* held = nullptr);
 double CreditedDue(const MOVIDOC& headers);
 uint32_t CreditedInvoice(const MOVIDOC& headers);

@@ -60,7 +60,9 @@ pricing::AmountDecimals StoredDecimals(GIORMAG& lines, double storedTaxable, dou
 pricing::AmountDecimals StoredDecimals(const db::DbServer& header) {
   const std::string recorded = data::TextOf(header, "DECIMALI");
   if (const std::optional<pricing::AmountDecimals> d = RecordedDecimals(recorded)) return *d;
-  GIORMAG lines({}, true, true);
+  // The lines of the header's own year, whatever the working year.
+  const auto* table = dynamic_cast<const data::DataTable*>(&header);
+  GIORMAG lines(table != nullptr ? std::string_view(table->Folder()) : std::string_view(), true, true);
   if (!lines.IsOpen() || !lines.SelectDocument(data::TextOf(header, "CAUSALE"), data::TextOf(header, "NUMPROT")))
     return pricing::SettingsDecimals();
   return StoredDecimals(lines, data::NumberOf(header, "IMPORTO"), data::NumberOf(header, "IVA"), recorded);
@@ -71,10 +73,10 @@ std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view prot
 }
 
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol,
-                                 pricing::AmountDecimals decimals) {
+                                 pricing::AmountDecimals decimals, std::string_view folder) {
   std::vector<VatGroup> groups;
   std::vector<std::string> codes;
-  GIORMAG lines({}, true, true);
+  GIORMAG lines(folder, true, true);
   if (!lines.IsOpen() || !lines.SelectDocument(causale, protocol)) return groups;
   for (; !lines.Eof(); lines.Skip()) {
     if (lines.NO_V() == "X") continue;

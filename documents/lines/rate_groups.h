@@ -42,9 +42,10 @@ pricing::AmountDecimals StoredDecimals(const db::DbServer& header);
 // in the order they first appear; lines marked not to be valued (NO_V "X")
 // left out, as the print leaves them. Empty when the causale has no lines.
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol);
-// The same with the decimals the document was stored with.
+// The same with the decimals the document was stored with, from the lines of
+// `folder` (a year's folder; "": the working year's).
 std::vector<VatGroup> RateGroups(std::string_view causale, std::string_view protocol,
-                                 pricing::AmountDecimals decimals);
+                                 pricing::AmountDecimals decimals, std::string_view folder = {});
 
 // The total of a stored document as its invoice states it, from the header
 // record a table or a list stands on (MOVIDOC's CAUSALE, NUMPROT, IMPORTO,

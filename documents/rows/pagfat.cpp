@@ -6,9 +6,11 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -34,28 +36,37 @@ struct Group {
   uint32_t last = 0;
   double lastAmount = 0;
   rt::Date lastDate;
-  std::string lastPnota;
 };
 
-Group ReadGroup(MOVIDOC& t, const std::string& identiprot, const std::string& numprot) {
+// The document's payments of every year from its own on (see
+// document_payments.h); the last one of the working year is the one a
+// correction replaces: a payment of another year is that year's to change.
+Group ReadGroup(const Payment& p) {
   Group g;
-  // A payment carries the group of the paid document, or its NUMPROT when it
-  // had none: searching the group by that key finds the earlier payments of
-  // a document without group too (its own NUMPROT holds no payment).
-  const std::string key = rt::AllTrim(identiprot).empty() ? P12(numprot) : P12(identiprot);
-  if (!t.SetOrder("IDENTIPROT")) return g;
-  t.Seek(db::Value(key));
-  for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
-    if (rt::Left(t.CAUSALE(), 1) != "P") continue;
+  PaidDocument doc;
+  doc.year = p.year;
+  doc.numprot = p.numprot;
+  doc.group = rt::AllTrim(p.identiprot).empty() ? p.numprot : p.identiprot;
+  doc.number = p.numdoc;
+  doc.date = p.datadoc;
+  doc.causale = "P" + p.side + p.kind;
+  const std::string working = shell::Glob().workingYear;
+  for (const PaymentRecord& r : PaymentsOf(doc).counted) {
     ++g.count;
-    g.total += t.IMPORTO();
-    g.last = t.RecNo();
-    g.lastAmount = t.IMPORTO();
-    g.lastDate = t.DATAPROT();
-    g.lastPnota = t.PNOTA();
+    g.total += r.amount;
+    if (r.year != working) continue;
+    g.last = r.recno;
+    g.lastAmount = r.amount;
+    g.lastDate = r.date;
   }
   g.total = rt::Round(g.total, 2);
   return g;
+}
+
+// A due date's payment as PAGFAT takes it: always one of its own.
+Payment PaymentOf(const duedates::PaymentRequest& q) {
+  return Payment{q.side,     q.kind,   q.subject,      q.amount, q.date, q.protocol,
+                 q.identity, q.number, q.documentDate, true,     q.year};
 }
 
 }  // namespace
@@ -77,7 +88,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   const std::string word = PaymentWord(p.side, p.kind);
   MOVIDOC t;
   if (!t.IsOpen()) return std::nullopt;  // the open check told the user
-  const Group before = ReadGroup(t, p.identiprot, p.numprot);
+  const Group before = ReadGroup(p);
   bool correct = false;
   if (!p.instalment && before.last != 0 && !rt::IsZero(before.total, 2)) {
     const auto money = [](double v) { return "€ " + rt::FormatItalian(v, 2, false); };
@@ -117,6 +128,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
       return std::nullopt;
     }
     result.recno = before.last;
+    result.corrected = true;
   } else {
     const std::optional<std::string> protocol = NPROT("1");
     if (!protocol) return std::nullopt;  // NPROT told the user
@@ -134,7 +146,7 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
     }
     result.recno = t.RecNo();
   }
-  result.groupTotal = ReadGroup(t, p.identiprot, p.numprot).total;
+  result.groupTotal = ReadGroup(p).total;
   if (journal) {
     t.GoTo(result.recno);
     journal(result.recno, rt::AllTrim(t.PNOTA()).empty() ? 0 : 2, p.date, amount);
@@ -164,6 +176,7 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   p.identiprot = doc.IDENTIPROT();
   p.numdoc = doc.NUMDOC();
   p.datadoc = doc.DATADOC();
+  p.year = duedates::YearOfFolder(doc.Folder());
   const std::optional<PaymentResult> r = PAGFAT(p, shell::Glob().settings.autoC ? journal : JournalProposal());
   if (!r || rt::IsZero(r->registered, 2)) {
     data::UNLOCKR(doc);
@@ -174,8 +187,11 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   if (rt::AllTrim(doc.IDENTIPROT()).empty()) ok = doc.IDENTIPROT(doc.NUMPROT());
   ok = ok && doc.DPAG(date);
   // An invoice or credit note is settled, or open again after a payment
-  // corrected downward, by what covers it; its due dates follow.
-  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date) : doc.Commit();
+  // corrected downward, by what covers it; its due dates follow. Only a
+  // correction takes back a settled due date: a payment added leaves those
+  // the agenda settled as they are, whatever was paid on them.
+  const SettledBy by = r->corrected ? SettledBy::kDocument : SettledBy::kDueDate;
+  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date, by) : doc.Commit();
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
   return true;
@@ -183,23 +199,20 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
 
 void RegisterPaymentService(const JournalProposal& journal) {
   duedates::SetPaymentService([journal](const duedates::PaymentRequest& q) -> double {
-    Payment p{q.side, q.kind, q.subject, q.amount, q.date, q.protocol, q.identity, q.number, q.documentDate, true};
-    const std::optional<PaymentResult> r = PAGFAT(p, q.accounting ? journal : JournalProposal());
+    const std::optional<PaymentResult> r = PAGFAT(PaymentOf(q), q.accounting ? journal : JournalProposal());
     return r ? r->registered : 0;
   });
-  duedates::SetPaymentGroupQuery([](const std::string& identity, const std::string& protocol) {
-    MOVIDOC t;
+  duedates::SetPaymentGroupQuery([](const duedates::PaymentRequest& q) {
+    const Group g = ReadGroup(PaymentOf(q));
     duedates::PaymentGroupState state;
-    if (!t.IsOpen()) return state;
-    const Group g = ReadGroup(t, identity, protocol);
     state.count = g.count;
     state.total = g.total;
     return state;
   });
-  duedates::SetDocumentSettlement([](const std::string& protocol, const rt::Date& date) {
-    MOVIDOC t;
+  duedates::SetDocumentSettlement([](const duedates::DocumentRef& doc, const rt::Date& date) {
+    MOVIDOC t(duedates::TablesFolderOf(doc.year));
     if (!t.IsOpen()) return false;  // the open check told the user
-    if (!t.SetOrder("PROTOCOLLO") || !t.Seek(db::Value(P12(protocol))) || !t.Found()) return true;
+    if (!t.GoTo(doc.recno) || t.Eof() || t.NUMPROT() != P12(doc.protocol)) return true;
     const char kind = CausaleKind(t.CAUSALE());
     if (kind != 'F' && kind != 'N') return true;
     // An invoice held by another workstation is told and no failure: its

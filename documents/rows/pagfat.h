@@ -7,11 +7,14 @@
 // - PAGFAT works on a MOVIDOC object of its own; the caller's table keeps
 //   its order, scope and record. A credit note's amount is stored negative
 //   (negated here, exactly once). A zero amount is refused with a message.
-// - A document's payments are found by its group, or by its NUMPROT when it
-//   has none (the group its first payment is given).
-// - When the group already holds payments (their sum is not zero, whatever
-//   its sign) the user chooses between correcting the last one (its amount
-//   replaced, its date kept) and adding a new one; a due date's settlement
+// - A payment goes into the working year's documents with the paid
+//   document's group (its NUMPROT when it has none: the group its first
+//   payment is given), number and date. The document's payments are found
+//   that way in its own year and the later years (document_payments.h).
+// - When the document already has payments (their sum is not zero, whatever
+//   its sign) and one of them is the working year's, the user chooses between
+//   correcting the last of those (its amount replaced, its date kept) and
+//   adding a new one; a due date's settlement
 //   (`instalment`) always adds its own, asking nothing: each instalment
 //   settled is a payment of its own.
 // - Locks are tested: a payment record in use, or a counter that gives no
@@ -20,8 +23,10 @@
 //   neither the payment nor the header. An invoice or credit note is settled
 //   by SettleInvoice: closed when its payments (this one included) and its
 //   credit notes cover its total, open again when a corrected payment no
-//   longer does, its due dates following both ways; an order's down payment
-//   never changes its state.
+//   longer does, its due dates following both ways; a payment added opens
+//   no settled due date (one the agenda settled for less than its amount
+//   stays as the clerk left it). An order's down payment never changes its
+//   state.
 #ifndef ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 #define ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 
@@ -48,12 +53,14 @@ struct Payment {
   std::string numdoc;      // its NUMDOC
   rt::Date datadoc;        // its DATADOC
   bool instalment = false; // a due date's settlement: always a new payment
+  std::string year;        // the year whose documents hold it; "": the working year
 };
 
 struct PaymentResult {
   double registered = 0;  // the amount registered (negative for a credit note)
   double groupTotal = 0;  // the sum of the group's payments afterwards
   uint32_t recno = 0;     // the payment record
+  bool corrected = false; // the last payment corrected, rather than one added
 };
 
 // Opens the proposed journal entry of the payment record `recno` (mode 0

@@ -232,7 +232,8 @@ TEST_F(PagfatTest, TheCorrectionBoxNamesTheLastPaymentItReplaces) {
 TEST_F(PagfatTest, ASettlementWhosePaymentWasNotWrittenIsAFailedSave) {
   RegisterPaymentService();
   duedates::SetPaymentService([](const duedates::PaymentRequest& q) -> double {
-    Payment p{q.side, q.kind, q.subject, q.amount, q.date, q.protocol, q.identity, q.number, q.documentDate, true};
+    Payment p{q.side,   q.kind,         q.subject, q.amount, q.date, q.protocol, q.identity,
+              q.number, q.documentDate, true,      q.year};
     testing_support::FailWritesFrom(1, ENOSPC);
     const std::optional<PaymentResult> r = PAGFAT(p, {});
     testing_support::StopFailingWrites();
@@ -276,11 +277,12 @@ TEST_F(PagfatTest, CreditNotesAreNegatedOnceAndStillAskBeforeAddingAgain) {
   q.date = Day(3);
   q.protocol = rt::PadL("6", 12);
   q.identity = rt::PadL("6", 12);
-  EXPECT_EQ(duedates::PaymentGroup(q.identity, q.protocol)->count, 0);
+  q.number = rt::PadL("5", 15);
+  EXPECT_EQ(duedates::PaymentGroup(q)->count, 0);
   EXPECT_EQ(duedates::PAGFAT(q), -5);
   sink_.AnswerNext(false);
   ASSERT_TRUE(PayDocument(note, 7.2, Day(4)));
-  const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroup(q.identity, q.protocol);
+  const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroup(q);
   ASSERT_TRUE(group.has_value());
   EXPECT_EQ(group->count, 2);
   EXPECT_DOUBLE_EQ(group->total, -12.2);

@@ -86,10 +86,10 @@ struct Due {
 // with a folder, one for each instalment however many years hold a copy of
 // it: the copy further on stands for it.
 std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optional<std::string>& number,
-                        const rt::Date& date) {
+                        const rt::Date& date, const std::string& fromYear = shell::Glob().workingYear) {
   std::vector<Due> rows;
   std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables;
-  for (const std::vector<DueRecord>& records : InstalmentsOf(journal, key, number, date, shell::Glob().workingYear)) {
+  for (const std::vector<DueRecord>& records : InstalmentsOf(journal, key, number, date, fromYear)) {
     const StandingCopy standing = StandingOf(records);
     auto at = std::find_if(tables.begin(), tables.end(), [&](const auto& t) { return t.first == standing.record.year; });
     if (at == tables.end()) {
@@ -371,7 +371,8 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
 int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, const DueCover& cover,
                        const rt::Date& date) {
   const std::string key = ProtocolKey(protocol);
-  std::vector<Due> dues = DuesOf(false, key, std::nullopt, documentDate);
+  std::vector<Due> dues =
+      DuesOf(false, key, std::nullopt, documentDate, cover.year.empty() ? shell::Glob().workingYear : cover.year);
   for (Due& due : dues) due.amount = std::fabs(due.amount);
   const double covered = rt::Round(std::fabs(cover.paid), 2);
   const double credited = rt::Round(std::fabs(cover.credited), 2);

@@ -97,11 +97,12 @@ struct DueCover {
   double taxable = 0;       // what falls due by the plan, as INSCAD was given it
   double vat = 0;
   bool keepSettled = false;  // after a due date's own settlement: no settled one opens again
+  std::string year;          // the year whose documents hold it; "": the working year
 };
 
 // The due dates of a document paid from the document itself follow what
 // covers it, both ways, over its instalments (N_PROT, same document date)
-// in the working year and the later years with a folder:
+// in the document's year (`cover.year`) and the later years with a folder:
 // - The credit notes change the due dates as they stand, amounts set by
 //   hand included: what they took so far is what the due dates (settled
 //   and open) lack of the document's total (taxable + VAT). More credit is

@@ -31,15 +31,15 @@ std::optional<double> PAGFAT(const PaymentRequest& request) {
 
 void SetPaymentGroupQuery(PaymentGroupQuery query) { Query() = std::move(query); }
 
-std::optional<PaymentGroupState> PaymentGroup(const std::string& identity, const std::string& protocol) {
+std::optional<PaymentGroupState> PaymentGroup(const PaymentRequest& request) {
   if (!Query()) return std::nullopt;
-  return Query()(identity, protocol);
+  return Query()(request);
 }
 
 void SetDocumentSettlement(DocumentSettlement settle) { Settlement() = std::move(settle); }
 
-bool SettleDocument(const std::string& protocol, const rt::Date& date) {
-  return !Settlement() || Settlement()(protocol, date);
+bool SettleDocument(const DocumentRef& document, const rt::Date& date) {
+  return !Settlement() || Settlement()(document, date);
 }
 
 }  // namespace duedates

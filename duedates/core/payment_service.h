@@ -5,6 +5,7 @@
 #ifndef ZUBO_DUEDATES_CORE_PAYMENT_SERVICE_H_
 #define ZUBO_DUEDATES_CORE_PAYMENT_SERVICE_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,8 +14,19 @@
 
 namespace duedates {
 
-// The arguments PAGFAT takes, the document table aside: the payment service
-// finds the document by `protocol` itself.
+// A document found in the documents (MOVIDOC) of its year.
+struct DocumentRef {
+  std::string year;      // whose documents hold it
+  uint32_t recno = 0;
+  std::string protocol;  // NUMPROT
+  std::string identity;  // IDENTIPROT
+  std::string number;    // NUMDOC
+  rt::Date date;         // DATADOC
+};
+
+// The arguments PAGFAT takes, the document table aside. The payment goes
+// into the working year's documents; it counts for the document of `year`
+// with that protocol, number and date.
 struct PaymentRequest {
   std::string side;      // "V" sale, "A" purchase
   std::string kind;      // "F" invoice, "N" credit note ...
@@ -25,6 +37,7 @@ struct PaymentRequest {
   std::string identity;  // its IDENTIPROT
   std::string number;    // NUMDOC; "" when the document was not found
   rt::Date documentDate;
+  std::string year;      // the year whose documents hold the document; "": the working year
   bool accounting = false;
 };
 
@@ -43,26 +56,27 @@ struct PaymentGroupState {
   double total = 0;
 };
 
-// The group PAGFAT would pay into for `identity` (IDENTIPROT) and `protocol`
-// (NUMPROT): registered by the document form beside the payment service.
-using PaymentGroupQuery = std::function<PaymentGroupState(const std::string& identity, const std::string& protocol)>;
+// The payments PAGFAT finds for the document of `request` (its protocol,
+// group, number, date and year): registered by the document form beside the
+// payment service.
+using PaymentGroupQuery = std::function<PaymentGroupState(const PaymentRequest& request)>;
 
 void SetPaymentGroupQuery(PaymentGroupQuery query);
 // nullopt when no query is registered.
-std::optional<PaymentGroupState> PaymentGroup(const std::string& identity, const std::string& protocol);
+std::optional<PaymentGroupState> PaymentGroup(const PaymentRequest& request);
 
 // After a due date's payment, or a due date given back by the bank: the
-// document `protocol` settled by what covers it now (an invoice closed when
+// document `document` settled by what covers it now (an invoice closed when
 // its payments and credit notes reach what falls due of it); no settled due
 // date opens again, and the open ones follow what covers it (its credit
 // notes, what its payments cover beyond the settled ones). Registered by the document
 // form beside the payment service; false when the document could not be
 // updated (the user was told).
-using DocumentSettlement = std::function<bool(const std::string& protocol, const rt::Date& date)>;
+using DocumentSettlement = std::function<bool(const DocumentRef& document, const rt::Date& date)>;
 
 void SetDocumentSettlement(DocumentSettlement settle);
 // True when none is registered: there is nothing to settle by.
-bool SettleDocument(const std::string& protocol, const rt::Date& date);
+bool SettleDocument(const DocumentRef& document, const rt::Date& date);
 
 }  // namespace duedates
 

@@ -1,6 +1,7 @@
 #include "duedates/logic/memo_actions.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/folders.h"
@@ -9,6 +10,7 @@
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/number.h"
@@ -152,10 +154,11 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
 bool MEMORECUPERA(TODO& todo, uint32_t recno) {
   if (!todo.GoTo(recno) || todo.Eof() || todo.OK() != kSettled) return false;
   if (!data::LOCKR(todo, 5)) return false;
-  const std::string protocol = todo.N_PROT();
-  if (!rt::AllTrim(protocol).empty()) {
-    std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", todo.Folder());
-    if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(protocol) && doc->Found()) {
+  // The entry's own document, in whatever year it is: another document of
+  // its protocol is left alone.
+  if (const std::optional<DocumentRef> found = FindDueDocument(DueDocumentKeyOf(todo))) {
+    std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", TablesFolderOf(found->year));
+    if (doc && doc->IsOpen() && doc->GoTo(found->recno)) {
       if (!data::LOCKR(*doc, 3)) {
         data::UNLOCKR(todo);
         return false;

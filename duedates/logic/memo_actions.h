@@ -15,7 +15,8 @@
 //   recurring due date share it): removing an old settled occurrence never
 //   takes the items of the next one. Every lock is released at the end.
 // - MEMORECUPERA reopens a settled entry ("X" back to "A", no settlement
-//   date) and sets its document back to "R" with no payment date. Without
+//   date) and sets its document (in whatever year it is, due_document.h)
+//   back to "R" with no payment date. Without
 //   the entry's lock (5 s), or when its document is found but held (3 s),
 //   nothing changes and nothing is said. A document no longer found is left
 //   alone and the entry is reopened all the same.

@@ -6,6 +6,7 @@
 #include "data/datatable.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "duedates/core/due_document.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
@@ -45,23 +46,39 @@ const db::Value* Find(const std::vector<std::pair<std::string, db::Value>>& fiel
   return nullptr;
 }
 
-bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
-         const std::string& folder, bool& paid) {
+DueDocumentKey KeyOf(const SettlementPlan& plan) {
+  return {plan.protocol, plan.number, plan.documentDate, "P" + plan.side + plan.kindLetter};
+}
+
+// The payment of `plan` for the document `doc` (none found: its protocol alone).
+PaymentRequest RequestOf(const SettlementPlan& plan, const std::optional<DocumentRef>& doc) {
   PaymentRequest request;
   request.side = plan.side;
   request.kind = plan.kindLetter;
-  request.subject = std::string(subject);
   request.amount = plan.amount;
-  request.date = paymentDate;
   request.protocol = plan.protocol;
   request.identity = plan.protocol;
-  request.accounting = accounting;
+  if (doc) {
+    if (!rt::AllTrim(doc->identity).empty()) request.identity = doc->identity;
+    request.number = doc->number;
+    request.documentDate = doc->date;
+    request.year = doc->year;
+  }
+  return request;
+}
+
+bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate, bool accounting,
+         bool& paid) {
+  std::optional<DocumentRef> found = FindDueDocument(KeyOf(plan));
   bool held = false;
-  std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
-  if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(plan.protocol) && doc->Found()) {
-    if (data::LOCKR(*doc, 5)) {
+  if (found) {
+    // The document opens its group, in its own year, for its payments to
+    // follow it.
+    std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", TablesFolderOf(found->year));
+    if (doc && doc->IsOpen() && doc->GoTo(found->recno) && data::LOCKR(*doc, 5)) {
       const bool grouped = !rt::AllTrim(doc->Text("IDENTIPROT")).empty() ||
                            (doc->PutText("IDENTIPROT", doc->Text("NUMPROT")) && doc->Commit());
+      if (grouped) found->identity = doc->Text("IDENTIPROT");
       data::UNLOCKR(*doc);
       if (!grouped) {
         shell::ERROR(kNotGrouped);
@@ -71,12 +88,11 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
       held = true;
       shell::WARNING(kDocumentInUse);
     }
-    request.identity = doc->Text("IDENTIPROT");
-    if (rt::AllTrim(request.identity).empty()) request.identity = plan.protocol;
-    request.number = doc->Text("NUMDOC");
-    const db::Value d = doc->FieldGet("DATADOC");
-    if (const auto* date = std::get_if<rt::Date>(&d)) request.documentDate = *date;
   }
+  PaymentRequest request = RequestOf(plan, found);
+  request.subject = std::string(subject);
+  request.date = paymentDate;
+  request.accounting = accounting;
   const std::optional<double> registered = PAGFAT(request);
   if (!registered) {
     shell::WARNING(kNoPaymentService);
@@ -86,7 +102,7 @@ bool Pay(const SettlementPlan& plan, std::string_view subject, const rt::Date& p
   paid = true;
   // Settled by what covers it now, this payment among the earlier ones, by
   // the same rule as a payment typed on the document.
-  return held || SettleDocument(plan.protocol, paymentDate);
+  return held || !found || SettleDocument(*found, paymentDate);
 }
 
 bool Order(const SettlementPlan& plan, std::string_view subject, const rt::Date& today, const std::string& folder) {
@@ -178,6 +194,8 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
   }
   plan.amount = shownAmount;
   plan.protocol = todo.N_PROT();
+  plan.number = todo.NDOC();
+  plan.documentDate = todo.DATADOC();
   if (!rt::AllTrim(plan.protocol).empty() && shownAmount > 0) {
     plan.kind = SettlementPlan::Kind::kPayment;
     plan.rbokSettledByHand = rt::AllTrim(shownCategory) == kRiBa;
@@ -190,7 +208,7 @@ bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, co
   bool registered = false;
   if (paid != nullptr) *paid = false;
   if (plan.kind == SettlementPlan::Kind::kPayment) {
-    const bool done = Pay(plan, subject, paymentDate, accounting, folder, registered);
+    const bool done = Pay(plan, subject, paymentDate, accounting, registered);
     if (paid != nullptr) *paid = registered;
     return done;
   }
@@ -198,16 +216,13 @@ bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, co
   return true;
 }
 
-std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan, const std::string& folder) {
+std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan) {
   if (plan.kind != SettlementPlan::Kind::kPayment) return std::nullopt;
-  // Pay gives the payment the document's group, or its protocol when it has none.
-  std::string identity = plan.protocol;
-  std::unique_ptr<data::DataTable> doc = data::OpenTable("MOVIDOC", folder);
-  if (doc && doc->IsOpen() && doc->SetOrder("PROTOCOLLO") && doc->Seek(plan.protocol) && doc->Found() &&
-      !rt::AllTrim(doc->Text("IDENTIPROT")).empty()) {
-    identity = doc->Text("IDENTIPROT");
-  }
-  return PaymentGroup(identity, plan.protocol);
+  return PaymentGroup(RequestOf(plan, FindDueDocument(KeyOf(plan))));
+}
+
+bool SettlePlanDocument(const SettlementPlan& plan, const rt::Date& date) {
+  return SettleDueDocument(KeyOf(plan), date);
 }
 
 }  // namespace duedates

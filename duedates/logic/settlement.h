@@ -11,9 +11,11 @@
 //   written: when either counter fails the protocol taken is given back,
 //   the user is told to make the order by hand and nothing is written.
 // - A due date without items, of a document (N_PROT) and with an amount
-//   above zero, pays that document: the payment goes through PAGFAT
-//   (payment_service.h), a payment of its own beside the earlier ones, which
-//   alone turns a credit note's amount negative. The document is then
+//   above zero, pays that document, found in the year it belongs to
+//   (due_document.h): the payment goes through PAGFAT (payment_service.h)
+//   into the working year's documents with the document's group, number and
+//   date, a payment of its own beside the earlier ones, which alone turns a
+//   credit note's amount negative. The document is then
 //   settled by what covers it (SettleDocument: an invoice by its payments
 //   and credit notes together, as a payment typed on it); a document held by
 //   another workstation is left unchanged and the user is told. A bank
@@ -50,6 +52,8 @@ struct SettlementPlan {
   std::string side;   // letters 2 and 3 of the due date's CAUSALE
   std::string kindLetter;
   std::string protocol;  // N_PROT
+  std::string number;    // NDOC: with the protocol and the date, names the document
+  rt::Date documentDate;  // DATADOC
   std::vector<ItemCopy> items;
   double taxable = 0;
   double vat = 0;
@@ -75,11 +79,14 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder, bool* paid = nullptr);
 
-// The payment group `plan`'s payment goes into, as it stands in the tables of
-// `folder` now: read before carrying the payment out and again afterwards,
-// it tells whether the payment was written. nullopt when the plan pays
-// nothing or no payment group query is registered.
-std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan, const std::string& folder);
+// The payments of the document `plan` pays, as they stand now: read before
+// carrying the payment out and again afterwards, they tell whether the
+// payment was written. nullopt when the plan pays nothing or no payment
+// group query is registered.
+std::optional<PaymentGroupState> PaymentGroupOf(const SettlementPlan& plan);
+
+// The document `plan` pays settled by what covers it now (SettleDueDocument).
+bool SettlePlanDocument(const SettlementPlan& plan, const rt::Date& date);
 
 }  // namespace duedates
 

@@ -29,8 +29,8 @@ class SettlementTest : public testsupport::LogicTest {
       payments_.push_back(r);
       return r.amount;
     });
-    SetDocumentSettlement([this](const std::string& protocol, const rt::Date& date) {
-      settled_.emplace_back(protocol, date);
+    SetDocumentSettlement([this](const DocumentRef& doc, const rt::Date& date) {
+      settled_.emplace_back(doc.protocol, date);
       return true;
     });
   }

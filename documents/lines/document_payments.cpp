@@ -1,0 +1,130 @@
+#include "documents/lines/document_payments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/globals.h"
+#include "documents/store/kinds.h"
+#include "documents/store/movidoc.h"
+#include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
+#include "duedates/core/todo.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace documents {
+namespace {
+
+std::string P12(std::string_view protocol) { return rt::PadL(rt::AllTrim(protocol), 12); }
+
+bool Bare(const MOVIDOC& t) { return rt::AllTrim(t.NUMDOC()).empty() && t.DATADOC().IsEmpty(); }
+
+// An earlier year's document that a bare payment may be of.
+struct Owner {
+  std::string year;
+  uint32_t recno = 0;
+  std::string number;
+  rt::Date date;
+};
+
+// Of the earlier years' documents of `protocol` paid by `causale`, those
+// whose due dates `year`'s agenda holds; all of them when none does.
+std::vector<Owner> OwnersIn(const std::string& year, const std::string& protocol, const std::string& causale,
+                            bool& holding) {
+  std::vector<Owner> all;
+  const std::vector<std::string> back = duedates::YearsBackFrom(year);
+  for (size_t i = 1; i < back.size(); ++i) {
+    MOVIDOC t(duedates::TablesFolderOf(back[i]), true, true);
+    if (!t.IsOpen() || !t.SetOrder("PROTOCOLLO")) continue;
+    t.Seek(db::Value(P12(protocol)));
+    for (; t.Found() && !t.Eof() && t.NUMPROT() == P12(protocol); t.Skip()) {
+      const std::string c = t.CAUSALE();
+      if (c.size() < 3 || c[0] == 'P' || CausaleSide(c) != causale[1] || CausaleKind(c) != causale[2]) continue;
+      all.push_back({back[i], t.RecNo(), t.NUMDOC(), t.DATADOC()});
+    }
+  }
+  std::vector<Owner> held;
+  const std::unique_ptr<duedates::TODO> todo = duedates::OpenAgenda(year, true);
+  const std::string key = duedates::ProtocolKey(protocol);
+  if (todo->IsOpen() && todo->SetOrder("NPROT")) {
+    todo->OrderScope(db::DbServer::kTop, key);
+    todo->OrderScope(db::DbServer::kBottom, key);
+    for (const Owner& o : all) {
+      for (todo->GoTop(); !todo->Eof(); todo->Skip(1)) {
+        if (todo->DATADOC() == o.date && duedates::NumberNames(todo->NDOC(), causale, o.number, o.year)) {
+          held.push_back(o);
+          break;
+        }
+      }
+    }
+  }
+  holding = !held.empty();
+  return holding ? held : all;
+}
+
+}  // namespace
+
+PaidDocument PaidDocumentOf(const MOVIDOC& headers) {
+  PaidDocument doc;
+  doc.year = duedates::YearOfFolder(headers.Folder());
+  doc.numprot = headers.NUMPROT();
+  doc.group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();
+  doc.number = headers.NUMDOC();
+  doc.date = headers.DATADOC();
+  const std::string causale = headers.CAUSALE();
+  doc.causale = std::string("P") + rt::SubStr(causale, 2, 2);
+  return doc;
+}
+
+DocumentPayments PaymentsOf(const PaidDocument& doc) {
+  DocumentPayments out;
+  const std::string own = doc.year.empty() ? shell::Glob().workingYear : doc.year;
+  const std::vector<std::string> years = duedates::YearsFrom(own);
+  for (const std::string& year : years) {
+    MOVIDOC t(duedates::TablesFolderOf(year), true, true);
+    if (!t.IsOpen() || !t.SetOrder("IDENTIPROT")) continue;
+    std::vector<std::string> keys{P12(doc.group)};
+    // A bare payment's group is the protocol of the due date it settled.
+    if (year != own && P12(doc.numprot) != keys.front()) keys.push_back(P12(doc.numprot));
+    for (const std::string& key : keys) {
+      t.Seek(db::Value(key));
+      for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
+        if (rt::Left(t.CAUSALE(), 1) != "P") continue;
+        const PaymentRecord payment{year, t.RecNo(), t.CAUSALE(), t.IMPORTO(), t.DATAPROT()};
+        if (key == keys.front() && rt::AllTrim(t.NUMDOC()) == rt::AllTrim(doc.number) && t.DATADOC() == doc.date) {
+          out.counted.push_back(payment);
+          continue;
+        }
+        if (year == own || key != P12(doc.numprot) || !Bare(t) || t.CAUSALE() != doc.causale) continue;
+        bool holding = false;
+        const std::vector<Owner> owners = OwnersIn(year, doc.numprot, doc.causale, holding);
+        const bool mine = std::any_of(owners.begin(), owners.end(), [&](const Owner& o) {
+          return o.year == own && rt::AllTrim(o.number) == rt::AllTrim(doc.number) && o.date == doc.date;
+        });
+        if (!mine) continue;
+        if (holding && owners.size() == 1) {
+          out.counted.push_back(payment);
+        } else {
+          out.untold.push_back(payment);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold) {
+  std::string text;
+  for (const PaymentRecord& p : untold) {
+    text += "\r- anno " + p.year + ", € " + rt::FormatItalian(std::fabs(p.amount), 2, true) + " del " +
+            rt::DTOC(p.date);
+  }
+  if (text.empty()) return text;
+  return "Questi pagamenti sono registrati con il protocollo " + rt::AllTrim(doc.numprot) +
+         " senza numero e data del documento: non si può dire se siano del documento n. " +
+         rt::AllTrim(doc.number) + " del " + rt::DTOC(doc.date) + " e non sono contati." + text +
+         "\rVanno controllati e attribuiti a mano.";
+}
+
+}  // namespace documents

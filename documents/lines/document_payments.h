@@ -1,0 +1,66 @@
+// A document's payments over the years.
+//
+// A payment is a MOVIDOC record of its own (causale "P" + side + kind) in the
+// documents of the year it was received, carrying its document's group
+// (IDENTIPROT), number and date. Each year numbers its protocols from 1, so
+// the group alone would give this year's document the payments of last
+// year's document of the same protocol.
+//
+// Contract:
+// - A document's payments are the records of its own year and of each later
+//   year with a folder whose causale begins with "P", that carry its group,
+//   its number and its date; year by year, in group order.
+// - Payments written before they carried the number and the date (a due date
+//   of an earlier year's document settled in a later year's agenda: the due
+//   date's protocol as group, no number, no date) are never a document's of
+//   their own year. In a later year such a payment, of the document's side
+//   and kind under its protocol, is the document's when it is the one
+//   document of that protocol, side and kind in the earlier years whose due
+//   dates that year's agenda holds. When several are, or none, it cannot be
+//   told: it counts for none of them and comes back in `untold` to each, for
+//   the clerk to be told (UntoldText).
+#ifndef ZUBO_DOCUMENTS_LINES_DOCUMENT_PAYMENTS_H_
+#define ZUBO_DOCUMENTS_LINES_DOCUMENT_PAYMENTS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/rt/date.h"
+
+namespace documents {
+
+class MOVIDOC;
+
+// What names a document's payments.
+struct PaidDocument {
+  std::string year;      // whose documents hold it; "": the working year
+  std::string numprot;   // NUMPROT
+  std::string group;     // IDENTIPROT, or NUMPROT when it has none
+  std::string number;    // NUMDOC
+  rt::Date date;         // DATADOC
+  std::string causale;   // "P" + side + kind: its own payments' causale
+};
+// The document `headers` stands on, in the year of the folder it was opened in.
+PaidDocument PaidDocumentOf(const MOVIDOC& headers);
+
+struct PaymentRecord {
+  std::string year;
+  uint32_t recno = 0;
+  std::string causale;
+  double amount = 0;  // as stored
+  rt::Date date;      // DATAPROT, the payment's date
+};
+
+struct DocumentPayments {
+  std::vector<PaymentRecord> counted;
+  std::vector<PaymentRecord> untold;
+};
+DocumentPayments PaymentsOf(const PaidDocument& doc);
+
+// The message that names the payments no document can be told to own.
+std::string UntoldText(const PaidDocument& doc, const std::vector<PaymentRecord>& untold);
+
+}  // namespace documents
+
+#endif  // ZUBO_DOCUMENTS_LINES_DOCUMENT_PAYMENTS_H_
