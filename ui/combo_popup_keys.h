@@ -6,7 +6,9 @@
 // when it is one of the items); the combo's choice
 // changes only when the clerk takes an item, as before. Esc on an open
 // popup closes the popup alone, the focus back on its box: the window's own
-// Esc (closing a list, abandoning a form) does not run under it.
+// Esc (closing a list, abandoning a form) does not run under it. Keys typed
+// into a closed box search its entries, a space included; the popup opens by
+// Alt+Down or Alt+Up (or the mouse), never by a key of the entry typed.
 #ifndef ZUBO_UI_COMBO_POPUP_KEYS_H_
 #define ZUBO_UI_COMBO_POPUP_KEYS_H_
 

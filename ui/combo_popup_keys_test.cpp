@@ -109,5 +109,33 @@ TEST(ComboPopupKeys, EscOnAPopupClosesThePopupNotItsWindow) {
   EXPECT_EQ(closings, 1);
 }
 
+// "IVA 22" typed into a closed box chooses "IVA 22": the space searches on
+// instead of opening the list, where the keys after it would choose. Alt+Up
+// opens the list on the choice and moves nothing.
+TEST(ComboPopupKeys, KeysTypedIntoAClosedBoxSearchOnAndAltOpensIt) {
+  InstallComboPopupKeys();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox(&window);
+  combo->addItems({"ESENTE", "IVA 10", "IVA 22", "IVA 4"});
+  combo->setCurrentIndex(-1);
+  layout->addWidget(combo);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->setFocus();
+  QTest::keyClicks(combo, "IVA 22");
+  EXPECT_FALSE(combo->view()->isVisible()) << "the space opened the list";
+  EXPECT_EQ(combo->currentText(), "IVA 22");
+  for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+    QTest::keyClick(combo, key, Qt::AltModifier);
+    ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return combo->view()->isVisible(); }, "the popup open"));
+    EXPECT_EQ(combo->currentText(), "IVA 22");
+    EXPECT_EQ(combo->view()->currentIndex().row(), 2);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return !combo->view()->isVisible(); }, "the popup closed"));
+  }
+}
+
 }  // namespace
 }  // namespace ui

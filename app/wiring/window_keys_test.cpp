@@ -901,7 +901,7 @@ TEST_F(DocumentKeys, AfterAnAbandonedConversionTheListOpensNoDeletedDocument) {
 }
 
 // An order stored as a quote, turned into a DDT from its management (F3,
-// F10, "D.D.T." by Tab and Space, F5) and left by Esc, the real question
+// F10, "D.D.T." by Right, F5) and left by Esc, the real question
 // answered Sì: the DDT is gone and the order is a quote again, read from
 // disk.
 TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
@@ -939,8 +939,8 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
   Press(Qt::Key_F3);
   ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the quote"));
   const QPointer<documents::form::MOVIFORM> form = ActiveForm();
-  // F10 brings up the order's management; the clerk reaches "D.D.T." by
-  // Tab, takes it by Space and confirms by F5.
+  // F10 brings up the order's management; the clerk takes "D.D.T." by
+  // the arrow and confirms by F5.
   const auto chosen = std::make_shared<bool>(false);
   auto choose = std::make_shared<std::function<void(QDeadlineTimer)>>();
   *choose = [chosen, choose](QDeadlineTimer deadline) {
@@ -949,15 +949,17 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
       if (!deadline.hasExpired()) QTimer::singleShot(20, [choose, deadline] { (*choose)(deadline); });
       return;
     }
-    for (int i = 0; i < 30 && FocusName() != "RB_EVADDT"; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The dialog opens on the quote's own choice; "D.D.T." stands beside
+    // it, one Right away, and the arrow chooses it.
+    if (FocusName() != "RB_PREV") return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     if (FocusName() != "RB_EVADDT") return;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     *chosen = true;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
   };
   QTimer::singleShot(0, [choose] { (*choose)(QDeadlineTimer(zubo::testwait::kDeadlineMs)); });
   Press(Qt::Key_F10);
-  ASSERT_TRUE(zubo::testwait::WaitFor([chosen] { return *chosen; }, "F10 and Tab reach \"D.D.T.\""));
+  ASSERT_TRUE(zubo::testwait::WaitFor([chosen] { return *chosen; }, "F10 and Right choose \"D.D.T.\""));
   ASSERT_TRUE(zubo::testwait::WaitFor(
       [form] { return !form.isNull() && form->windowTitle().contains("Trasporto"); }, "F5 turns the quote into a DDT"));
   {
