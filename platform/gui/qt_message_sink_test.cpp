@@ -256,6 +256,45 @@ TEST(QtMessageSinkTest, AReturnTypedRightBehindTheKeyThatShowsABoxDoesNotAnswerI
   EXPECT_EQ(shown, 1);
 }
 
+// Keys typed while the program worked and not yet read when a box comes
+// up (a row typed after choosing the customer, the first key after a pause,
+// a Return among them) reach neither the box nor the window below: the box
+// drops them and says so; the clerk's key after reading it answers.
+TEST(QtMessageSinkTest, KeysOnTheirWayBeforeABoxShowsAreDroppedAndTheBoxSaysSo) {
+  QtMessageSink sink;
+  EditWindow window;
+  ASSERT_TRUE(window.Shown());
+  QLineEdit* edit = window.edit;
+  const ulong stamp = 5000000;
+  PressAt(edit, Qt::Key_Return, stamp);  // the choice that sets the program to work
+  // The window system hands each key to whatever holds the keys when the
+  // program reads it: the box, once it is up.
+  ulong typed = stamp + 400;
+  for (const Qt::Key key : {Qt::Key_4, Qt::Key_0, Qt::Key_Return, Qt::Key_8}) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [key, typed] {
+          QWidget* target = QApplication::activeModalWidget();
+          if (target == nullptr) target = QApplication::focusWidget();
+          if (target != nullptr) PressAt(target, key, typed);
+        },
+        Qt::QueuedConnection);
+    typed += 100;
+  }
+  bool stillUp = false;
+  QString said;
+  WhenBoxOpens([&](QMessageBox* box) {
+    stillUp = box->isVisible();
+    said = box->informativeText();
+    PressAt(box, Qt::Key_Return, stamp + 5000);
+    if (box->isVisible()) box->reject();
+  });
+  sink.Show(rt::MessageKind::Information, "Informazione", "Sono state copiate le righe dell'ultima vendita");
+  EXPECT_TRUE(stillUp);
+  EXPECT_EQ(said, "I tasti premuti prima di questo messaggio sono stati ignorati.");
+  EXPECT_EQ(edit->text(), "") << "keys typed ahead went into the window below";
+}
+
 // A box whose owner window is closed and deleted while it runs (a form
 // whose save closes it from a queued event) goes with the window: no
 // double deletion, the answer is the box's escape.
