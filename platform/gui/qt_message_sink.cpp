@@ -324,6 +324,15 @@ QString QtMessageSink::NameFilter(std::string_view pattern) {
 
 QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
 
+int QtMessageSink::ExecGuarded(QDialog& dialog) {
+  const QPointer<QDialog> running(&dialog);
+  sink_detail::TypeAhead::Guard(&dialog);
+  sink_detail::TypeAhead::DropKeysOnTheWay();
+  const int result = running.isNull() ? QDialog::Rejected : dialog.exec();
+  sink_detail::TypeAhead::Guard(nullptr);
+  return result;
+}
+
 bool QtMessageSink::TakesKeysNow() { return sink_detail::TypeAhead::TakesKeysNow(); }
 
 void QtMessageSink::Show(rt::MessageKind kind, std::string_view title, std::string_view text) {
