@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <algorithm>
 
 namespace ui {
 
@@ -51,8 +50,16 @@ class PopupCurrentItem : public QObject {
     int shown = combo->currentIndex();
     if (shown < 0 && combo->isEditable() && !combo->currentText().isEmpty())
       shown = combo->findText(combo->currentText(), Qt::MatchFixedString);
-    if (shown < 0 && view->currentIndex().isValid()) return false;
-    const QModelIndex item = combo->model()->index(std::max(shown, 0), combo->modelColumn(), combo->rootModelIndex());
+    // A blank box opens on no entry, whatever the list last showed: the
+    // first Down goes to the first entry in every box alike. The view is
+    // told so even when it has no entry yet: a list never told puts itself
+    // on its first entry when the popup gives it the focus.
+    if (shown < 0) {
+      view->setCurrentIndex(QModelIndex());
+      view->clearSelection();
+      return false;
+    }
+    const QModelIndex item = combo->model()->index(shown, combo->modelColumn(), combo->rootModelIndex());
     if (view->currentIndex() != item) view->setCurrentIndex(item);
     return false;
   }

@@ -1,7 +1,6 @@
-// Combo-box popups that take keys at once: a popup opened on a combo box
-// that shows no choice (current index -1) has no current item, so the
-// arrows and Return do nothing until the mouse hovers an item. Once
-// installed, every such popup opens on its first item, and a popup of a box
+// Combo-box popups that take keys at once and alike: a popup of a box that
+// shows no choice (current index -1) opens on no entry, whatever it showed
+// last, and the first Down goes to the first entry; a popup of a box
 // that shows a value opens on that value (an editable box's typed text too,
 // when it is one of the items); the combo's choice
 // changes only when the clerk takes an item, as before. Esc on an open

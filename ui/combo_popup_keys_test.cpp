@@ -27,7 +27,10 @@ void OpenByKeys(QWidget& window, QComboBox* combo) {
   ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return combo->view()->isVisible(); }, "the popup open"));
 }
 
-TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
+// Blank boxes open alike: on no entry, whatever the list showed before (a
+// box emptied after a choice and its list moved, a box never opened), and the
+// first Down goes to the first entry; Return takes it.
+TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnNoEntryAndTheFirstDownTakesTheFirst) {
   InstallComboPopupKeys();
   InstallComboPopupKeys();  // once is enough
   QWidget window;
@@ -35,12 +38,25 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   auto* combo = new QComboBox(&window);
   combo->addItems({"Rimessa diretta", "Ri.Ba. 30 gg", "Bonifico 60 gg"});
   combo->setCurrentIndex(-1);
-  layout->addWidget(combo);
-  ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, combo));
+  auto* emptied = new QComboBox(&window);
+  emptied->addItems({"Sede", "Magazzino", "Negozio"});
+  emptied->setCurrentIndex(2);
+  emptied->setCurrentIndex(-1);
+  for (QComboBox* blank : {emptied, combo}) {
+    SCOPED_TRACE(blank == emptied ? "emptied" : "never chosen");
+    layout->addWidget(blank);
+    if (blank == emptied) blank->view()->setCurrentIndex(blank->model()->index(1, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, blank));
+    EXPECT_FALSE(blank->view()->currentIndex().isValid()) << "opened on " << blank->view()->currentIndex().row();
+    QTest::keyClick(blank->view(), Qt::Key_Down);
+    EXPECT_EQ(blank->view()->currentIndex().row(), 0);
+    EXPECT_EQ(blank->currentIndex(), -1);  // nothing chosen by moving
+    if (blank == combo) break;
+    QTest::keyClick(blank->view(), Qt::Key_Return);
+    ASSERT_TRUE(zubo::testwait::WaitFor([blank] { return !blank->view()->isVisible(); }, "the popup closed"));
+    EXPECT_EQ(blank->currentIndex(), 0);
+  }
   QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(view->currentIndex().isValid());
-  EXPECT_EQ(view->currentIndex().row(), 0);
-  EXPECT_EQ(combo->currentIndex(), -1);  // nothing chosen by opening
   QTest::keyClick(view, Qt::Key_Down);
   QTest::keyClick(view, Qt::Key_Return);
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));

@@ -96,6 +96,12 @@ QList<QPushButton*> BarButtons(QWidget* window) {
   return out;
 }
 
+// A box that shows no value: no choice, nor typed text that is an entry.
+bool BlankBox(const QComboBox* combo) {
+  return combo->currentIndex() < 0 &&
+         (!combo->isEditable() || combo->findText(combo->currentText(), Qt::MatchFixedString) < 0);
+}
+
 class Walk {
  public:
   // Checks every bar button of `window` (a list window or a detail dialog),
@@ -232,7 +238,7 @@ class Walk {
     return w == nullptr ? std::string("nothing") : w->objectName().toStdString() + " (" + w->metaObject()->className() + ")";
   }
   // Every drop-down list of `window` shown and enabled: its popup opens by
-  // keys on a current item and Esc closes it.
+  // keys on the value its box shows (a blank box on none) and Esc closes it.
   void CheckCombos(const std::string& where, QWidget* window) {
     const QPointer<QWidget> open(window);
     for (QPointer<QComboBox> combo : window->findChildren<QComboBox*>()) {
@@ -255,7 +261,14 @@ class Walk {
         continue;
       }
       if (view.isNull()) return;
-      if (!view->currentIndex().isValid()) faults.insert(name + ": the list opens on no item, the arrows move nothing");
+      if (BlankBox(combo)) {
+        // Every blank box alike: no entry, the first Down on the first.
+        if (view->currentIndex().isValid()) faults.insert(name + ": a blank box's list opens on an entry");
+        QTest::keyClick(view, Qt::Key_Down);
+        if (view->currentIndex().row() != 0) faults.insert(name + ": the first Down does not go to the first entry");
+      } else if (!view->currentIndex().isValid()) {
+        faults.insert(name + ": the list opens on no item, the arrows move nothing");
+      }
       QTest::keyClick(view, Qt::Key_Escape);
       if (!QTest::qWaitFor([view] { return view.isNull() || !view->isVisible(); }, 20000)) {
         faults.insert(name + ": Esc leaves the list open");
@@ -668,7 +681,8 @@ void OpenComboList(const std::string& where) {
   ASSERT_TRUE(zubo::testwait::WaitFor([view] { return !view.isNull() && view->isVisible(); }, where + ": its list open"));
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_TRUE(view->isVisible()) << where << ": the list closes by itself";
-  EXPECT_TRUE(view->currentIndex().isValid()) << where << ": the list opens on no item";
+  EXPECT_EQ(view->currentIndex().isValid(), !BlankBox(combo)) << where << ": the list opens on "
+                                                               << view->currentIndex().row();
   EXPECT_EQ(QApplication::activePopupWidget(), view->window()) << where << ": the keys are not in the list";
 }
 
@@ -716,6 +730,7 @@ TEST_F(DocumentKeys, AnInvoicesCombosTakeTheKeysBothWays) {
 
   ASSERT_TRUE(KeysReach("CCBNOME", Qt::Key_Tab, Qt::NoModifier, 6));
   OpenComboList("the customer");
+  Press(Qt::Key_Down);
   Press(Qt::Key_Return);
   EXPECT_EQ(name->currentText().toStdString(), "ROSSI 10") << "Return takes no customer";
   EXPECT_EQ(FocusName(), "CCBNOME") << "taking a customer leaves the box";
