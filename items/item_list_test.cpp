@@ -1,6 +1,7 @@
 #include "items/item_list.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include "base/setdiz.h"
 #include "data/datatable.h"
 #include "platform/testing/wait_for.h"
+#include "ui/combo_popup_keys.h"
 #include "ui/vantissle.h"
 
 namespace items {
@@ -506,6 +508,42 @@ TEST_F(ItemWindowTest, ANewItemWithoutAVatCodeIsStoredOnlyWhenTheClerkSaysSo) {
   stored.GoTop();
   EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "VITE M6");
+}
+
+// "IVA 22" typed into the closed VAT box of a new card, then Return: the
+// space searches on, nothing opens the list, and the item is stored with
+// the code typed, read back from disk.
+TEST_F(ItemWindowTest, AVatCodeTypedWithASpaceIntoTheClosedBoxIsTheOneStored) {
+  ui::InstallComboPopupKeys();
+  {
+    auto iva = data::OpenTable("IVA");
+    for (const char* code : {"10", "22"}) {
+      ASSERT_TRUE(iva->Append() && iva->PutText("COD_IVA", code) && iva->PutNum("ALIQUOTA", std::stod(code)) &&
+                  iva->PutText("DESCRIZ", std::string("IVA ") + code + " %") && iva->Commit());
+      iva->Unlock();
+    }
+  }
+  ITEM list({});
+  list.show();
+  list.Button("NUOVO")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  card->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+  card->Edit("CDESCRIZ")->setFocus();
+  QTest::keyClicks(card->Edit("CDESCRIZ"), "vite m6");
+  QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QComboBox* vat = card->Box("CCBIVA");
+  vat->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(vat, "IVA 22");
+  EXPECT_FALSE(vat->view()->isVisible()) << "the space opened the list";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ITEMS({}, true, true).CountLive() == 1u; }, "the item stored"));
+  ITEMS stored({}, true, true);
+  stored.GoTop();
+  EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Question).empty());
 }
 
 // The raw-material card of the manufacturing mode stores a new item as the
