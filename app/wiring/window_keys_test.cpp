@@ -9,6 +9,7 @@
 // names every button, list and window that fails.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -130,6 +132,27 @@ class Walk {
     if (auto* list = qobject_cast<ui::ListWindow*>(window)) CheckRows(where + " [" + title + "] ", list, opened);
     if (!open.isNull()) CheckBoxFocus(where + " [" + title + "] ", window);
     if (!open.isNull()) CheckCombos(where + " [" + title + "] ", window);
+    if (!open.isNull()) CheckRadios(where + " [" + title + "] ", window);
+  }
+  // Every group of radio buttons with a choice is one Tab stop, its chosen
+  // button: Tab enters on it and the next Tab leaves the group.
+  void CheckRadios(const std::string& where, QWidget* window) {
+    std::map<QObject*, std::vector<QRadioButton*>> groups;
+    for (QRadioButton* radio : window->findChildren<QRadioButton*>()) {
+      if (!radio->isVisibleTo(window) || !radio->isEnabled()) continue;
+      QButtonGroup* group = radio->group();
+      groups[group != nullptr && group->exclusive() ? static_cast<QObject*>(group) : radio->parent()].push_back(radio);
+    }
+    for (const auto& [owner, radios] : groups) {
+      const auto chosen = std::find_if(radios.begin(), radios.end(), [](QRadioButton* r) { return r->isChecked(); });
+      if (chosen == radios.end()) continue;
+      for (QRadioButton* radio : radios) {
+        if (radio != *chosen && (radio->focusPolicy() & Qt::TabFocus)) {
+          faults.insert(where + radio->objectName().toStdString() + ": a Tab stop beside the chosen " +
+                        (*chosen)->objectName().toStdString());
+        }
+      }
+    }
   }
   // A list window opens with the keys in its browser (unless it put them in
   // a field of its own), and Down and Up move its current row.
