@@ -1,6 +1,7 @@
 #include "items/item_list.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "items/core/bom_hook.h"
 #include "items/core/items_test_support.h"
@@ -19,6 +22,7 @@
 #include "base/setdiz.h"
 #include "data/datatable.h"
 #include "platform/testing/wait_for.h"
+#include "ui/combo_popup_keys.h"
 #include "ui/vantissle.h"
 
 namespace items {
@@ -134,6 +138,53 @@ TEST_F(ItemWindowTest, CardSavesItsOwnItemWhateverTheListDoes) {
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "ALFA NUOVA");
   stored.GoTo(2);
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "BETA");
+}
+
+// The Tab stops of a card, from its description round to it again.
+std::vector<std::string> TabChain(QWidget* card, QWidget* description) {
+  card->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(card));
+  description->setFocus();
+  std::vector<std::string> chain;
+  for (int i = 0; i < 80; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(zubo::testwait::WaitForQueuedWork());
+    QWidget* at = QApplication::focusWidget();
+    if (at == nullptr || at == description) break;
+    chain.push_back(at->objectName().toStdString() + " (" + at->metaObject()->className() + ")");
+  }
+  return chain;
+}
+
+// A new card and a stored one walk the same Tab chain.
+TEST_F(ItemWindowTest, ANewAndAStoredCardHaveOneTabChain) {
+  AddItem(Code("1"), "I", "ALFA");
+  ITEM list({});
+  list.show();
+  list.Table().GoTop();
+  list.Button("MODIFICA")->click();
+  ITEMFORMG* stored = Card(list);
+  ASSERT_NE(stored, nullptr);
+  const std::vector<std::string> storedChain = TabChain(stored, stored->Edit("CDESCRIZ"));
+  stored->Button("ABBANDONA")->click();
+  ASSERT_TRUE(zubo::testwait::WaitFor([&list, this] { return Card(list) == nullptr || !Card(list)->isVisible(); },
+                                      "the stored card closed"));
+  ITEM again({});
+  again.show();
+  again.Button("NUOVO")->click();
+  ITEMFORMG* fresh = Card(again);
+  ASSERT_NE(fresh, nullptr);
+  QTest::keyClicks(fresh->Edit("CDESCRIZ"), "vite m6");
+  std::vector<std::string> newChain = TabChain(fresh, fresh->Edit("CDESCRIZ"));
+  // Only a new item's code is typed.
+  ASSERT_FALSE(newChain.empty());
+  EXPECT_EQ(newChain.back(), "CCODICE (QLineEdit)");
+  newChain.pop_back();
+  EXPECT_EQ(newChain, storedChain);
+  // The attachments' buttons out of the chain still answer their keys.
+  for (const char* name : {"ALALLE", "OPALLE"}) {
+    EXPECT_TRUE(fresh->findChild<QPushButton*>(name)->toolTip().startsWith("F")) << name;
+  }
 }
 
 // The notes are shown when an item is opened, and a save that changed
@@ -506,6 +557,42 @@ TEST_F(ItemWindowTest, ANewItemWithoutAVatCodeIsStoredOnlyWhenTheClerkSaysSo) {
   stored.GoTop();
   EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
   EXPECT_EQ(rt::RTrim(stored.DESCRIZ()), "VITE M6");
+}
+
+// "IVA 22" typed into the closed VAT box of a new card, then Return: the
+// space searches on, nothing opens the list, and the item is stored with
+// the code typed, read back from disk.
+TEST_F(ItemWindowTest, AVatCodeTypedWithASpaceIntoTheClosedBoxIsTheOneStored) {
+  ui::InstallComboPopupKeys();
+  {
+    auto iva = data::OpenTable("IVA");
+    for (const char* code : {"10", "22"}) {
+      ASSERT_TRUE(iva->Append() && iva->PutText("COD_IVA", code) && iva->PutNum("ALIQUOTA", std::stod(code)) &&
+                  iva->PutText("DESCRIZ", std::string("IVA ") + code + " %") && iva->Commit());
+      iva->Unlock();
+    }
+  }
+  ITEM list({});
+  list.show();
+  list.Button("NUOVO")->click();
+  ITEMFORMG* card = Card(list);
+  ASSERT_NE(card, nullptr);
+  card->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+  card->Edit("CDESCRIZ")->setFocus();
+  QTest::keyClicks(card->Edit("CDESCRIZ"), "vite m6");
+  QTest::keyClick(card->Edit("CDESCRIZ"), Qt::Key_Tab);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  QComboBox* vat = card->Box("CCBIVA");
+  vat->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(vat, "IVA 22");
+  EXPECT_FALSE(vat->view()->isVisible()) << "the space opened the list";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ITEMS({}, true, true).CountLive() == 1u; }, "the item stored"));
+  ITEMS stored({}, true, true);
+  stored.GoTop();
+  EXPECT_EQ(rt::AllTrim(stored.COD_IVA()), "22");
+  EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Question).empty());
 }
 
 // The raw-material card of the manufacturing mode stores a new item as the

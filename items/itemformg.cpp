@@ -28,6 +28,7 @@
 #include "shell/help.h"
 #include "tables/core/picklists.h"
 #include "ui/after_command.h"
+#include "ui/button_keys.h"
 #include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
@@ -137,6 +138,10 @@ ITEMFORMG::ITEMFORMG(const ItemCardOpening& opening, QWidget* owner)
   auto* opalle = ui::MakeImageButton(attachmentsBox, "OPALLE", ui::OPENBOOK(), "Apri documento selezionato");
   connect(alalle, &QPushButton::clicked, this, &ITEMFORMG::ALALLE);
   connect(opalle, &QPushButton::clicked, this, &ITEMFORMG::OPALLE);
+  // Reached by their keys, not by Tab: a stored item's card, where they
+  // are enabled, keeps the Tab chain of a new one.
+  ui::KeyButtons(this, {alalle, opalle});
+  for (QPushButton* b : {alalle, opalle}) b->setFocusPolicy(Qt::ClickFocus);
   attachments_ = new QComboBox(attachmentsBox);
   attachments_->setObjectName("CBALLE");
   attachments_->setEditable(false);  // only stored attachments are opened

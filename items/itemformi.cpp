@@ -26,6 +26,7 @@
 #include "records/window/docfile.h"
 #include "tables/core/picklists.h"
 #include "ui/after_command.h"
+#include "ui/button_keys.h"
 #include "ui/form_look.h"
 #include "ui/images.h"
 #include "ui/upper_edit.h"
@@ -135,6 +136,10 @@ ITEMFORMI::ITEMFORMI(const ItemCardOpening& opening, QWidget* owner)
   auto* opalle = ui::MakeImageButton(attachmentsBox, "OPALLE", ui::OPENBOOK(), "Apri documento selezionato");
   connect(alalle, &QPushButton::clicked, this, &ITEMFORMI::ALALLE);
   connect(opalle, &QPushButton::clicked, this, &ITEMFORMI::OPALLE);
+  // Reached by their keys, not by Tab: a stored item's card, where they
+  // are enabled, keeps the Tab chain of a new one.
+  ui::KeyButtons(this, {alalle, opalle});
+  for (QPushButton* b : {alalle, opalle}) b->setFocusPolicy(Qt::ClickFocus);
   attachments_ = new QComboBox(attachmentsBox);
   attachments_->setObjectName("CBALLE");
   ab->addWidget(alalle);

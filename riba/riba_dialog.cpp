@@ -85,9 +85,9 @@ RIBA::RIBA(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpening op
   // Every selection starts from an empty work table.
   EmptyWorkTable();
   work_ = std::make_unique<S_RIBA>();
-  const double preTicked =
-      FillWorkTable(todo_, *work_,
-                    {rt::CTOD(opening_.from), rt::CTOD(opening_.to), opening_.paga, opening_.mode, opening_.storedFlow});
+  const SelectionParams selection{rt::CTOD(opening_.from), rt::CTOD(opening_.to), opening_.paga, opening_.mode,
+                                  opening_.storedFlow};
+  const double preTicked = FillWorkTable(todo_, *work_, selection);
   work_->GoTop();
 
   auto* layout = new QVBoxLayout(this);
@@ -106,6 +106,16 @@ RIBA::RIBA(QWidget* owner, db::DbServer& todo, duedates::reports::RibaOpening op
   periodo_ = new QLabel(Q("dal: " + opening_.from + "     al: " + opening_.to), this);
   periodo_->setObjectName("FT_PERIODO");
   form->addRow(periodo_);
+  // The period stays as it opened; what it leaves out before its start is
+  // told, so that the clerk can widen it (a receipt of December presentable
+  // again in January's new year).
+  const std::string earlier = EarlierNote(CountEarlier(todo_, selection));
+  if (!earlier.empty()) {
+    auto* note = new QLabel(Q(earlier), this);
+    note->setObjectName("FT_PRIMA");
+    note->setWordWrap(true);
+    form->addRow(note);
+  }
   cbanca_ = MakeField(this, "CBANCA", true);
   cbanca_->setText(Q(opening_.bank));
   form->addRow(QString::fromUtf8("Banca di appoggio"), cbanca_);

@@ -18,6 +18,7 @@
 #include "riba/riba_dialog.h"
 #include "riba/riba_test_support.h"
 #include "riba/riflux.h"
+#include "riba/selection.h"
 #include "riba/todo_fields.h"
 #include "ui/refused_keys.h"
 
@@ -97,6 +98,42 @@ TEST_F(RibaWindowsTest, SelectionTicksByKeyboardAndIssuesTheFlow) {
   EXPECT_EQ(DueText(1, "RBOK"), "G");
   EXPECT_EQ(DueText(2, "RBOK"), "Z");
   EXPECT_EQ(WorkRows(), 2u);  // the rows stay until the next selection
+}
+
+// January's selection keeps its period; the December receipts it leaves
+// out, returned unpaid and presentable again, are told with their number
+// and the first one's date, and widening the period offers them. Due dates
+// no new flow would take (paid, of the other side, already presented) are
+// not counted.
+TEST_F(RibaWindowsTest, DueDatesBeforeThePeriodAreToldSoThatTheClerkCanWidenIt) {
+  AddDue({.data = rt::Date::FromYmd(2023, 12, 15), .importo = 70, .rbok = "Z", .nflup = "3", .nflue = "4"});
+  AddDue({.data = rt::Date::FromYmd(2023, 12, 20), .importo = 30});
+  AddDue({.data = rt::Date::FromYmd(2023, 11, 30), .ok = "X"});
+  AddDue({.data = rt::Date::FromYmd(2023, 11, 29), .paga = true});
+  AddDue({.data = rt::Date::FromYmd(2023, 11, 28), .rbok = "G", .nflup = "5"});
+  AddDue({.data = rt::Date::FromYmd(2024, 1, 5), .importo = 10});
+  duedates::reports::RibaOpening january = Opening();
+  january.from = "01/01/24";
+  january.to = "31/01/24";
+  {
+    QPointer<RIBA> dialog = new RIBA(nullptr, *todo_, january, env_, [] {});
+    dialog->show();
+    EXPECT_EQ(dialog->findChild<QLabel*>("FT_PERIODO")->text(), "dal: 01/01/24     al: 31/01/24");
+    EXPECT_EQ(WorkRows(), 1u);
+    const auto* note = dialog->findChild<QLabel*>("FT_PRIMA");
+    ASSERT_NE(note, nullptr) << "the receipts before the period are not told";
+    EXPECT_EQ(note->text().toStdString(),
+              "2 scadenze di questo tipo cadono prima del periodo, dal 15/12/2023: allargare il periodo per vederle.");
+    delete dialog.data();
+  }
+  january.from = "01/12/23";
+  QPointer<RIBA> widened = new RIBA(nullptr, *todo_, january, env_, [] {});
+  widened->show();
+  EXPECT_EQ(WorkRows(), 3u) << "the December receipts are offered once the period takes them";
+  EXPECT_EQ(widened->findChild<QLabel*>("FT_PRIMA"), nullptr);
+  delete widened.data();
+  EXPECT_EQ(EarlierNote({1, rt::Date::FromYmd(2026, 12, 15)}),
+            "1 scadenza di questo tipo, del 15/12/2026, cade prima del periodo: allargare il periodo per vederla.");
 }
 
 // The flow's description holds 20 characters, the width of its register

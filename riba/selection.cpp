@@ -117,6 +117,33 @@ std::string NotOffered(const db::DbServer& t, std::string_view mode, bool paga) 
   return {};
 }
 
+EarlierDueDates CountEarlier(db::DbServer& todo, const SelectionParams& p) {
+  EarlierDueDates earlier;
+  if ((!p.storedFlow.empty() && !p.paga) || p.from.IsEmpty()) return earlier;
+  StateGuard guard(todo);
+  todo.ClearFilter();
+  if (!todo.SetOrder("OKCATD")) return earlier;
+  const std::string prefix = "A" + std::string(kRibaCategory);
+  todo.OrderScope(db::DbServer::kTop, db::Value(prefix));
+  todo.OrderScope(db::DbServer::kBottom, db::Value(prefix + rt::DTOS(p.from - 1)));
+  for (todo.GoTop(); !todo.Eof(); todo.Skip()) {
+    const rt::Date day = DayOf(todo, "DATA");
+    if (day.IsEmpty() || day >= p.from || !NotOffered(todo, p.mode, p.paga).empty()) continue;
+    if (earlier.count++ == 0 || day < earlier.first) earlier.first = day;
+  }
+  return earlier;
+}
+
+std::string EarlierNote(const EarlierDueDates& earlier) {
+  if (earlier.count == 0) return {};
+  const std::string from = rt::DTOC(earlier.first, true);
+  if (earlier.count == 1) {
+    return "1 scadenza di questo tipo, del " + from + ", cade prima del periodo: allargare il periodo per vederla.";
+  }
+  return std::to_string(earlier.count) + " scadenze di questo tipo cadono prima del periodo, dal " + from +
+         ": allargare il periodo per vederle.";
+}
+
 double ReselectWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p) {
   struct Seen {
     rt::Date day;

@@ -51,6 +51,17 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& pa
 // receipt of that side, or already in the flow that keeps it from the mode.
 std::string NotOffered(const db::DbServer& todo, std::string_view mode, bool paga);
 
+// The due dates a new selection would offer that fall before its period:
+// how many, and the earliest one's date.
+struct EarlierDueDates {
+  int count = 0;
+  rt::Date first;
+};
+// Counted for a new flow (or the payable side); a stored flow has none.
+EarlierDueDates CountEarlier(db::DbServer& todo, const SelectionParams& params);
+// The words that tell the clerk of them; "" when there are none.
+std::string EarlierNote(const EarlierDueDates& earlier);
+
 // Replaces the rows of a new flow's selection by the due dates as they
 // stand now; returns the total of the rows left ticked.
 double ReselectWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& params);

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <algorithm>
 
 namespace ui {
 
@@ -38,6 +37,7 @@ class PopupCurrentItem : public QObject {
       event->accept();
       return true;
     }
+    if (event->type() == QEvent::KeyPress) return ClosedComboKey(watched, static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::Show) return false;
     auto* popup = qobject_cast<QWidget*>(watched);
     if (popup == nullptr || !popup->isWindow()) return false;
@@ -50,10 +50,38 @@ class PopupCurrentItem : public QObject {
     int shown = combo->currentIndex();
     if (shown < 0 && combo->isEditable() && !combo->currentText().isEmpty())
       shown = combo->findText(combo->currentText(), Qt::MatchFixedString);
-    if (shown < 0 && view->currentIndex().isValid()) return false;
-    const QModelIndex item = combo->model()->index(std::max(shown, 0), combo->modelColumn(), combo->rootModelIndex());
+    // A blank box opens on no entry, whatever the list last showed: the
+    // first Down goes to the first entry in every box alike. The view is
+    // told so even when it has no entry yet: a list never told puts itself
+    // on its first entry when the popup gives it the focus.
+    if (shown < 0) {
+      view->setCurrentIndex(QModelIndex());
+      view->clearSelection();
+      return false;
+    }
+    const QModelIndex item = combo->model()->index(shown, combo->modelColumn(), combo->rootModelIndex());
     if (view->currentIndex() != item) view->setCurrentIndex(item);
     return false;
+  }
+
+ private:
+  // Keys typed into a closed drop-down: a space is part of the entry the
+  // clerk is typing ("IVA 22"), never the opening of its list, whose keys
+  // would then choose there; Alt+Up opens the list as Alt+Down does, never
+  // moving the choice.
+  static bool ClosedComboKey(QObject* watched, QKeyEvent* key) {
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    if (combo == nullptr || combo->view() == nullptr || combo->view()->isVisible()) return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::AltModifier) {
+      combo->showPopup();
+      return true;
+    }
+    if (key->key() != Qt::Key_Space || combo->isEditable() || (mods & ~Qt::ShiftModifier) != 0) return false;
+    // The box searches its entries by the text of a key it does not know.
+    QKeyEvent search(QEvent::KeyPress, Qt::Key_unknown, key->modifiers(), key->text(), key->isAutoRepeat());
+    QCoreApplication::sendEvent(combo, &search);
+    return true;
   }
 };
 

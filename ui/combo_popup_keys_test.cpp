@@ -27,7 +27,10 @@ void OpenByKeys(QWidget& window, QComboBox* combo) {
   ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return combo->view()->isVisible(); }, "the popup open"));
 }
 
-TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
+// Blank boxes open alike: on no entry, whatever the list showed before (a
+// box emptied after a choice and its list moved, a box never opened), and the
+// first Down goes to the first entry; Return takes it.
+TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnNoEntryAndTheFirstDownTakesTheFirst) {
   InstallComboPopupKeys();
   InstallComboPopupKeys();  // once is enough
   QWidget window;
@@ -35,12 +38,25 @@ TEST(ComboPopupKeys, APopupWithoutChoiceOpensOnItsFirstItemAndTakesKeys) {
   auto* combo = new QComboBox(&window);
   combo->addItems({"Rimessa diretta", "Ri.Ba. 30 gg", "Bonifico 60 gg"});
   combo->setCurrentIndex(-1);
-  layout->addWidget(combo);
-  ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, combo));
+  auto* emptied = new QComboBox(&window);
+  emptied->addItems({"Sede", "Magazzino", "Negozio"});
+  emptied->setCurrentIndex(2);
+  emptied->setCurrentIndex(-1);
+  for (QComboBox* blank : {emptied, combo}) {
+    SCOPED_TRACE(blank == emptied ? "emptied" : "never chosen");
+    layout->addWidget(blank);
+    if (blank == emptied) blank->view()->setCurrentIndex(blank->model()->index(1, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenByKeys(window, blank));
+    EXPECT_FALSE(blank->view()->currentIndex().isValid()) << "opened on " << blank->view()->currentIndex().row();
+    QTest::keyClick(blank->view(), Qt::Key_Down);
+    EXPECT_EQ(blank->view()->currentIndex().row(), 0);
+    EXPECT_EQ(blank->currentIndex(), -1);  // nothing chosen by moving
+    if (blank == combo) break;
+    QTest::keyClick(blank->view(), Qt::Key_Return);
+    ASSERT_TRUE(zubo::testwait::WaitFor([blank] { return !blank->view()->isVisible(); }, "the popup closed"));
+    EXPECT_EQ(blank->currentIndex(), 0);
+  }
   QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(view->currentIndex().isValid());
-  EXPECT_EQ(view->currentIndex().row(), 0);
-  EXPECT_EQ(combo->currentIndex(), -1);  // nothing chosen by opening
   QTest::keyClick(view, Qt::Key_Down);
   QTest::keyClick(view, Qt::Key_Return);
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !view->isVisible(); }, "the popup closed"));
@@ -107,6 +123,34 @@ TEST(ComboPopupKeys, EscOnAPopupClosesThePopupNotItsWindow) {
   // Esc on the box itself is the window's again.
   QTest::keyClick(combo, Qt::Key_Escape);
   EXPECT_EQ(closings, 1);
+}
+
+// "IVA 22" typed into a closed box chooses "IVA 22": the space searches on
+// instead of opening the list, where the keys after it would choose. Alt+Up
+// opens the list on the choice and moves nothing.
+TEST(ComboPopupKeys, KeysTypedIntoAClosedBoxSearchOnAndAltOpensIt) {
+  InstallComboPopupKeys();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* combo = new QComboBox(&window);
+  combo->addItems({"ESENTE", "IVA 10", "IVA 22", "IVA 4"});
+  combo->setCurrentIndex(-1);
+  layout->addWidget(combo);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  combo->setFocus();
+  QTest::keyClicks(combo, "IVA 22");
+  EXPECT_FALSE(combo->view()->isVisible()) << "the space opened the list";
+  EXPECT_EQ(combo->currentText(), "IVA 22");
+  for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+    QTest::keyClick(combo, key, Qt::AltModifier);
+    ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return combo->view()->isVisible(); }, "the popup open"));
+    EXPECT_EQ(combo->currentText(), "IVA 22");
+    EXPECT_EQ(combo->view()->currentIndex().row(), 2);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([combo] { return !combo->view()->isVisible(); }, "the popup closed"));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
+#include <QTimer>
 
 #include "base/msgbox.h"
 
@@ -15,6 +16,32 @@ namespace {
 
 bool IsSeparator(const QString& typed) { return typed == "/" || typed == "-" || typed == "."; }
 
+bool IsCommitKey(int key) {
+  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+// A date typed from the start of the day: the digits of each section as
+// typed ("/" stands for any separator). A section closes at two digits or
+// at a separator; the year takes the rest.
+struct TypedSections {
+  QString day, month, year;
+  bool stray = false;  // a separator or digit where no section takes one
+};
+
+TypedSections Split(const QString& typed) {
+  TypedSections s;
+  int i = 0;
+  const auto section = [&typed, &i](QString& into, int width) {
+    while (i < typed.size() && into.size() < width && typed.at(i).isDigit()) into += typed.at(i++);
+    if (i < typed.size() && typed.at(i) == '/') ++i;
+  };
+  section(s.day, 2);
+  section(s.month, 2);
+  while (i < typed.size() && typed.at(i).isDigit()) s.year += typed.at(i++);
+  s.stray = i < typed.size();
+  return s;
+}
+
 class TypedDateFilter : public QObject {
  public:
   explicit TypedDateFilter(QDateEdit* edit) : QObject(edit), edit_(edit) {}
@@ -22,59 +49,94 @@ class TypedDateFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != edit_ || forwarding_) return false;
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-      digits_.clear();
+    if (event->type() == QEvent::FocusIn) {
+      typed_.clear();
+      return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+      // Leaving by the mouse: the date typed is taken or refused as by Tab;
+      // the box waits until the focus has moved.
+      if (!Finish()) QTimer::singleShot(0, edit_, [text = refused_] { shell::WARNING(text.toStdString()); });
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (IsCommitKey(key->key())) {
+      if (Finish()) return false;
+      // The refused date is not taken anywhere: the keys stay in the field.
+      shell::WARNING(refused_.toStdString());
+      return true;
+    }
     const QLineEdit* line = edit_->findChild<QLineEdit*>();
     if (line == nullptr) return false;
-    const QString typed = static_cast<QKeyEvent*>(event)->text();
+    const QString typed = key->text();
+    const bool whole = line->hasSelectedText() && line->selectedText() == line->text();
     const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
     if (IsSeparator(typed)) {
+      if (!typed_.isEmpty()) typed_ += '/';
       // The start of a section: what stands before the cursor (or the
       // selected section) is a separator of the display format.
       return at > 0 && at <= line->text().size() && !line->text().at(at - 1).isDigit();
     }
     if (typed.size() != 1 || !typed.at(0).isDigit()) {
-      digits_.clear();
+      typed_.clear();
       return false;
     }
-    // A whole date is followed only from the start of the day section.
-    if (at == 0 && edit_->currentSection() == QDateTimeEdit::DaySection) {
-      digits_.clear();
+    // A whole date is followed from the start of the day section, or over
+    // the whole text selected, which it replaces from the day on.
+    if (whole || (at == 0 && edit_->currentSection() == QDateTimeEdit::DaySection)) {
+      typed_.clear();
       before_ = edit_->date();
-    } else if (digits_.isEmpty()) {
+      if (whole) edit_->setSelectedSection(QDateTimeEdit::DaySection);
+    } else if (typed_.isEmpty()) {
       return false;
     }
-    digits_ += typed;
-    if (digits_.size() < 8) return false;
+    typed_ += typed;
+    if (Split(typed_).year.size() < 4) return false;
 
     // Let the field take the key first, then put the date typed in place of
     // the one the field cut to the month it showed meanwhile.
     forwarding_ = true;
     QCoreApplication::sendEvent(edit_, event);
     forwarding_ = false;
-    const QDate wanted = QDate::fromString(digits_, "ddMMyyyy");
-    const QString typedText = TypedText();
-    digits_.clear();
-    if (!wanted.isValid() || wanted < edit_->minimumDate() || wanted > edit_->maximumDate()) {
-      // A day the month lacks would otherwise be cut to the month's last day
-      // and stored without a word: the field goes back to the date it had.
-      edit_->setDate(before_);
-      shell::WARNING(("Data non valida: " + typedText).toStdString());
-    } else if (edit_->date() != wanted) {
-      edit_->setDate(wanted);
-    }
+    if (!Finish()) shell::WARNING(refused_.toStdString());
     return true;
   }
 
  private:
-  QString TypedText() const { return digits_.mid(0, 2) + "/" + digits_.mid(2, 2) + "/" + digits_.mid(4); }
+  // Sets the date typed since the start of the day, when it is whole; false
+  // when it is no date (the field goes back to the date it had, the words
+  // for the clerk in refused_). A date typed only in part is the field's.
+  bool Finish() {
+    const TypedSections s = Split(typed_);
+    typed_.clear();
+    if (s.year.isEmpty() && !s.stray) return true;
+    QDate wanted;
+    if (!s.stray && s.day.size() >= 1 && s.month.size() >= 1 && (s.year.size() == 2 || s.year.size() == 4)) {
+      if (s.year.size() == 4) {
+        wanted = QDate(s.year.toInt(), s.month.toInt(), s.day.toInt());
+      } else {
+        // Two digits of year follow the program's century rule.
+        const rt::Date d = rt::CTOD((s.day + "/" + s.month + "/" + s.year).toStdString());
+        if (!d.IsEmpty()) wanted = QDate(d.Year(), d.Month(), d.Day());
+      }
+    }
+    if (!wanted.isValid() || wanted < edit_->minimumDate() || wanted > edit_->maximumDate()) {
+      // A day the month lacks would otherwise be cut to the month's last day
+      // and stored without a word, a short year read as another: the field
+      // goes back to the date it had.
+      edit_->setDate(before_);
+      refused_ = "Data non valida: " + s.day + "/" + s.month + "/" + s.year;
+      return false;
+    }
+    if (edit_->date() != wanted) edit_->setDate(wanted);
+    return true;
+  }
 
   QDateEdit* edit_;
-  QString digits_;
-  QDate before_;  // the field's date when the typing of a whole date began
+  QString typed_;  // digits and separators ("/") typed since the start of the day
+  QDate before_;   // the field's date when the typing of a whole date began
+  QString refused_;
   bool forwarding_ = false;
 };
 

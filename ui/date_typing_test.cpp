@@ -5,6 +5,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include "platform/rt/messages.h"
 
@@ -81,6 +83,71 @@ TEST(DateTypingTest, ADateThatDoesNotExistIsRefusedAndTheFieldKeepsItsDate) {
     EXPECT_EQ(Typed(c.keys, true, QDate(2026, 12, 14)), QDate(2026, 12, 14));
     EXPECT_EQ(sink.Texts(rt::RecordingSink::Event::Warning),
               std::vector<std::string>{std::string("Data non valida: ") + c.shownText});
+  }
+}
+
+// A whole date typed over the field's text selected by Ctrl+A, then Tab:
+// the field and the box the clerk saw.
+struct OverSelection {
+  QDate date;
+  std::vector<std::string> warnings;
+  bool leftTheField = false;
+};
+
+OverSelection TypedOverSelection(const char* keys) {
+  rt::RecordingSink sink;
+  rt::ScopedMessageSink scoped(sink);
+  QWidget window;
+  auto* edit = new QDateEdit(&window);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat("dd/MM/yyyy");
+  edit->setDate(QDate(2026, 12, 14));
+  AcceptTypedDates(edit);
+  auto* next = new QLineEdit(&window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(edit);
+  layout->addWidget(next);
+  window.show();
+  window.activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  edit->setFocus();
+  // The caret left in the year, as after a click there.
+  edit->setSelectedSection(QDateTimeEdit::YearSection);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, keys);
+  QTest::keyClick(edit, Qt::Key_Tab);
+  return {edit->date(), sink.Texts(rt::RecordingSink::Event::Warning), next->hasFocus()};
+}
+
+TEST(DateTypingTest, AWholeDateTypedOverTheSelectionIsTakenOrRefusedInWords) {
+  const struct {
+    const char* keys;
+    QDate date;
+  } taken[] = {
+      {"090227", QDate(2027, 2, 9)},     {"09022027", QDate(2027, 2, 9)}, {"09/02/27", QDate(2027, 2, 9)},
+      {"09/02/2027", QDate(2027, 2, 9)}, {"9/2/2027", QDate(2027, 2, 9)}, {"9-2-27", QDate(2027, 2, 9)},
+      {"31.12.26", QDate(2026, 12, 31)},
+  };
+  for (const auto& c : taken) {
+    SCOPED_TRACE(c.keys);
+    const OverSelection r = TypedOverSelection(c.keys);
+    EXPECT_EQ(r.date, c.date);
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_TRUE(r.leftTheField);
+  }
+  const struct {
+    const char* keys;
+    const char* words;
+  } refused[] = {
+      {"310227", "Data non valida: 31/02/27"},
+      {"0902202", "Data non valida: 09/02/202"},
+      {"31/04/2027", "Data non valida: 31/04/2027"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.keys);
+    const OverSelection r = TypedOverSelection(c.keys);
+    EXPECT_EQ(r.date, QDate(2026, 12, 14)) << "the field keeps its date";
+    EXPECT_EQ(r.warnings, std::vector<std::string>{c.words});
   }
 }
 

@@ -1,9 +1,15 @@
-// The radio buttons of an exclusive group walked by keys: Tab enters the
-// group on its chosen button and the next Tab leaves it; an arrow moves to
-// the next button of the group (Down, Right) or the one before (Up, Left)
-// and chooses it, so the choice is always the button the keys stand on.
-// The list and detail bases watch every group of their window when it is
-// first shown; other windows call WatchRadioGroups themselves.
+// The radio buttons of a group walked by keys, in every window alike: Tab
+// enters the group on its chosen button and the next Tab leaves it; an
+// arrow moves to the next enabled button of the group (Down, Right) or the
+// one before (Up, Left) and chooses it, so the choice is always the button
+// the keys stand on. "Next" is reading order on the screen (row by row, left
+// to right), so a group laid out in columns is walked as the clerk reads it
+// and every button is reached.
+//
+// A group is an exclusive QButtonGroup; radio buttons in no such group form
+// one group with the other ungrouped radio buttons of their parent widget
+// (the buttons Qt makes exclusive by themselves, or those a window keeps
+// exclusive by hand).
 #ifndef ZUBO_UI_RADIO_KEYS_H_
 #define ZUBO_UI_RADIO_KEYS_H_
 
@@ -11,7 +17,11 @@ class QWidget;
 
 namespace ui {
 
-// Watches every exclusive button group under `root` (once each).
+// Installs the rule on the running application, for every radio button
+// shown from now on (once; later calls do nothing). Needs a QApplication.
+void InstallRadioKeys();
+
+// Installs the rule and applies it at once to the groups under `root`.
 void WatchRadioGroups(QWidget* root);
 
 }  // namespace ui

@@ -1398,6 +1398,19 @@ TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOl
   };
   EXPECT_EQ(states("2025"), "A|R||" + outcome.flow);
   EXPECT_EQ(states("2024"), states("2025"));
+
+  // The new year's selection opens on January: the receipt, presentable
+  // again, lies before its period and is told; widened, the period offers it.
+  auto todo = riba::OpenTodo();
+  const riba::EarlierDueDates earlier = riba::CountEarlier(*todo, {D(2025, 1, 1), D(2025, 1, 31), false, "P", ""});
+  EXPECT_EQ(earlier.count, 1);
+  EXPECT_EQ(earlier.first, D(2024, 12, 31));
+  ASSERT_TRUE(riba::EmptyWorkTable());
+  riba::S_RIBA work;
+  riba::FillWorkTable(*todo, work, {D(2024, 12, 1), D(2025, 1, 31), false, "P", ""});
+  work.GoTop();
+  ASSERT_FALSE(work.Eof());
+  EXPECT_EQ(work.DATA(), D(2024, 12, 31));
 }
 
 // December's receipt paid, its outcome read by the clerk in the new year,

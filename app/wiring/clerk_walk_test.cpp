@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -182,6 +183,21 @@ class Walk {
     throw Stop{step_ + ": no Tab reaches " + name + " (the focus is on " + Focus() + ")" + Messages()};
   }
 
+  // A choice among radio buttons: Tab into the group (on its chosen
+  // button), then the arrows to `name`, which they choose.
+  void ChooseRadio(const char* name) {
+    for (int i = 0; i < 40 && !FocusIsRadio(); ++i) Key(Qt::Key_Tab);
+    for (const Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left}) {
+      for (int i = 0; i < 12 && FocusIsRadio() && Focus() != name; ++i) Key(arrow);
+    }
+    if (Focus() != name) {
+      throw Stop{step_ + ": no Tab and arrow reach " + name + " (the focus is on " + Focus() + ")" + Messages()};
+    }
+  }
+  bool FocusIsRadio() {
+    return Ask([] { return qobject_cast<QRadioButton*>(QApplication::focusWidget()) != nullptr; });
+  }
+
   // A menu command by its mnemonics: Alt+`top`, then `item` keys in turn.
   void Menu(int top, std::initializer_list<int> items) {
     Post([top] {
@@ -214,16 +230,15 @@ class Walk {
     WaitFor([] { return ActiveSubWindows() == 0; }, "Esc does not close the " + what);
   }
   // "Gestione documento" of the list's current document: F3 opens it, F10
-  // the action dialog of class `dialog`, the action `radio` reached by Tab
-  // and chosen by Space, F5 confirms.
+  // the action dialog of class `dialog`, the action `radio` chosen by the
+  // arrows, F5 confirms.
   void Manage(const std::string& what, const std::string& dialog, const char* radio) {
     Key(Qt::Key_F3);
     WaitFor([] { return FocusIn("documents::form::MOVIFORM"); }, "F3 does not open the " + what);
     Key(Qt::Key_F10);
     const std::string cls = "documents::lists::" + dialog;
     WaitFor([&cls] { return FocusIn(cls.c_str()); }, "F10 opens no " + dialog + " on the " + what);
-    TabTo(radio);
-    Key(Qt::Key_Space);
+    ChooseRadio(radio);
     Key(Qt::Key_F5);
   }
   // The form turned into the document whose title has `title`, stored by F5.
@@ -725,8 +740,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       walk.WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "Shift+F10 opens no menu of the due date");
       walk.Key(Qt::Key_S);
       walk.WaitFor([] { return Walk::FocusIn("duedates::reports::SALDIAGE"); }, "\"Saldi\" opens no balances");
-      walk.TabTo("RB_ATT");
-      walk.Key(Qt::Key_Space);
+      walk.ChooseRadio("RB_ATT");
       walk.Press("RIBA");
       walk.WaitFor([] { return Walk::FocusIn("riba::RIFLUX"); }, "the key of \"Ricevute Bancarie\" opens no flows");
       walk.Press("NUOVO");

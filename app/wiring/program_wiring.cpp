@@ -113,6 +113,7 @@
 #include "till/totalcorr.h"
 #include "ui/combo_popup_keys.h"
 #include "ui/help_display.h"
+#include "ui/radio_keys.h"
 #include "ui/table_print.h"
 #include "warehouse/stock/costesotto.h"
 #include "warehouse/stock/giacenza.h"
@@ -451,6 +452,7 @@ settings::PreferencesEnv ProgramPreferencesEnv(QWidget* owner) {
 
 void InstallSubsystems() {
   ui::InstallComboPopupKeys();
+  ui::InstallRadioKeys();
   shell::RegisterStartupStep("TESTERROR", [] {
     online::TESTERROR();
     return shell::Startup::Outcome::kGoOn;

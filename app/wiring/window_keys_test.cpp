@@ -9,6 +9,7 @@
 // names every button, list and window that fails.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -96,6 +98,12 @@ QList<QPushButton*> BarButtons(QWidget* window) {
   return out;
 }
 
+// A box that shows no value: no choice, nor typed text that is an entry.
+bool BlankBox(const QComboBox* combo) {
+  return combo->currentIndex() < 0 &&
+         (!combo->isEditable() || combo->findText(combo->currentText(), Qt::MatchFixedString) < 0);
+}
+
 class Walk {
  public:
   // Checks every bar button of `window` (a list window or a detail dialog),
@@ -124,6 +132,27 @@ class Walk {
     if (auto* list = qobject_cast<ui::ListWindow*>(window)) CheckRows(where + " [" + title + "] ", list, opened);
     if (!open.isNull()) CheckBoxFocus(where + " [" + title + "] ", window);
     if (!open.isNull()) CheckCombos(where + " [" + title + "] ", window);
+    if (!open.isNull()) CheckRadios(where + " [" + title + "] ", window);
+  }
+  // Every group of radio buttons with a choice is one Tab stop, its chosen
+  // button: Tab enters on it and the next Tab leaves the group.
+  void CheckRadios(const std::string& where, QWidget* window) {
+    std::map<QObject*, std::vector<QRadioButton*>> groups;
+    for (QRadioButton* radio : window->findChildren<QRadioButton*>()) {
+      if (!radio->isVisibleTo(window) || !radio->isEnabled()) continue;
+      QButtonGroup* group = radio->group();
+      groups[group != nullptr && group->exclusive() ? static_cast<QObject*>(group) : radio->parent()].push_back(radio);
+    }
+    for (const auto& [owner, radios] : groups) {
+      const auto chosen = std::find_if(radios.begin(), radios.end(), [](QRadioButton* r) { return r->isChecked(); });
+      if (chosen == radios.end()) continue;
+      for (QRadioButton* radio : radios) {
+        if (radio != *chosen && (radio->focusPolicy() & Qt::TabFocus)) {
+          faults.insert(where + radio->objectName().toStdString() + ": a Tab stop beside the chosen " +
+                        (*chosen)->objectName().toStdString());
+        }
+      }
+    }
   }
   // A list window opens with the keys in its browser (unless it put them in
   // a field of its own), and Down and Up move its current row.
@@ -232,7 +261,7 @@ class Walk {
     return w == nullptr ? std::string("nothing") : w->objectName().toStdString() + " (" + w->metaObject()->className() + ")";
   }
   // Every drop-down list of `window` shown and enabled: its popup opens by
-  // keys on a current item and Esc closes it.
+  // keys on the value its box shows (a blank box on none) and Esc closes it.
   void CheckCombos(const std::string& where, QWidget* window) {
     const QPointer<QWidget> open(window);
     for (QPointer<QComboBox> combo : window->findChildren<QComboBox*>()) {
@@ -255,7 +284,14 @@ class Walk {
         continue;
       }
       if (view.isNull()) return;
-      if (!view->currentIndex().isValid()) faults.insert(name + ": the list opens on no item, the arrows move nothing");
+      if (BlankBox(combo)) {
+        // Every blank box alike: no entry, the first Down on the first.
+        if (view->currentIndex().isValid()) faults.insert(name + ": a blank box's list opens on an entry");
+        QTest::keyClick(view, Qt::Key_Down);
+        if (view->currentIndex().row() != 0) faults.insert(name + ": the first Down does not go to the first entry");
+      } else if (!view->currentIndex().isValid()) {
+        faults.insert(name + ": the list opens on no item, the arrows move nothing");
+      }
       QTest::keyClick(view, Qt::Key_Escape);
       if (!QTest::qWaitFor([view] { return view.isNull() || !view->isVisible(); }, 20000)) {
         faults.insert(name + ": Esc leaves the list open");
@@ -668,7 +704,8 @@ void OpenComboList(const std::string& where) {
   ASSERT_TRUE(zubo::testwait::WaitFor([view] { return !view.isNull() && view->isVisible(); }, where + ": its list open"));
   ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
   EXPECT_TRUE(view->isVisible()) << where << ": the list closes by itself";
-  EXPECT_TRUE(view->currentIndex().isValid()) << where << ": the list opens on no item";
+  EXPECT_EQ(view->currentIndex().isValid(), !BlankBox(combo)) << where << ": the list opens on "
+                                                               << view->currentIndex().row();
   EXPECT_EQ(QApplication::activePopupWidget(), view->window()) << where << ": the keys are not in the list";
 }
 
@@ -716,6 +753,7 @@ TEST_F(DocumentKeys, AnInvoicesCombosTakeTheKeysBothWays) {
 
   ASSERT_TRUE(KeysReach("CCBNOME", Qt::Key_Tab, Qt::NoModifier, 6));
   OpenComboList("the customer");
+  Press(Qt::Key_Down);
   Press(Qt::Key_Return);
   EXPECT_EQ(name->currentText().toStdString(), "ROSSI 10") << "Return takes no customer";
   EXPECT_EQ(FocusName(), "CCBNOME") << "taking a customer leaves the box";
@@ -901,7 +939,7 @@ TEST_F(DocumentKeys, AfterAnAbandonedConversionTheListOpensNoDeletedDocument) {
 }
 
 // An order stored as a quote, turned into a DDT from its management (F3,
-// F10, "D.D.T." by Tab and Space, F5) and left by Esc, the real question
+// F10, "D.D.T." by Right, F5) and left by Esc, the real question
 // answered Sì: the DDT is gone and the order is a quote again, read from
 // disk.
 TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
@@ -939,8 +977,8 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
   Press(Qt::Key_F3);
   ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the quote"));
   const QPointer<documents::form::MOVIFORM> form = ActiveForm();
-  // F10 brings up the order's management; the clerk reaches "D.D.T." by
-  // Tab, takes it by Space and confirms by F5.
+  // F10 brings up the order's management; the clerk takes "D.D.T." by
+  // the arrow and confirms by F5.
   const auto chosen = std::make_shared<bool>(false);
   auto choose = std::make_shared<std::function<void(QDeadlineTimer)>>();
   *choose = [chosen, choose](QDeadlineTimer deadline) {
@@ -949,15 +987,17 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
       if (!deadline.hasExpired()) QTimer::singleShot(20, [choose, deadline] { (*choose)(deadline); });
       return;
     }
-    for (int i = 0; i < 30 && FocusName() != "RB_EVADDT"; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The dialog opens on the quote's own choice; "D.D.T." stands beside
+    // it, one Right away, and the arrow chooses it.
+    if (FocusName() != "RB_PREV") return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     if (FocusName() != "RB_EVADDT") return;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     *chosen = true;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
   };
   QTimer::singleShot(0, [choose] { (*choose)(QDeadlineTimer(zubo::testwait::kDeadlineMs)); });
   Press(Qt::Key_F10);
-  ASSERT_TRUE(zubo::testwait::WaitFor([chosen] { return *chosen; }, "F10 and Tab reach \"D.D.T.\""));
+  ASSERT_TRUE(zubo::testwait::WaitFor([chosen] { return *chosen; }, "F10 and Right choose \"D.D.T.\""));
   ASSERT_TRUE(zubo::testwait::WaitFor(
       [form] { return !form.isNull() && form->windowTitle().contains("Trasporto"); }, "F5 turns the quote into a DDT"));
   {

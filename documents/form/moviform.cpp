@@ -32,6 +32,7 @@
 #include "documents/print/viewfat.h"
 #include "items/item_list.h"
 #include "platform/gui/function_keys.h"
+#include "platform/gui/qt_message_sink.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/allegati.h"
@@ -316,7 +317,7 @@ void MOVIFORM::Build() {
       logic_->CODFAT([this](const std::vector<std::string>& entries, int kind, int preselect, bool changeable) {
         CODIFAT dialog(QString::fromUtf8("Tipo Documento Fattura Elettronica"), entries, kind, preselect, changeable,
                        this);
-        dialog.exec();
+        gui::QtMessageSink::ExecGuarded(dialog);
         return dialog.NCODF();
       });
     });

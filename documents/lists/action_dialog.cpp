@@ -226,6 +226,15 @@ void ActionDialog::CONFERMA(bool preview) {
   if (Confirm(preview)) accept();
 }
 
+void ActionDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  for (const auto& [name, radio] : radios_) {
+    if (radio->isChecked() && radio->isEnabled() && radio->isVisible()) radio->setFocus(Qt::OtherFocusReason);
+  }
+}
+
 void ActionDialog::ANNULLA() {
   result_.LDIALOGOK = false;
   QDialog::reject();

@@ -82,6 +82,8 @@ class ActionDialog : public QDialog {
   void AddBarButton(const std::string& name, const char* image, const QString& tooltip);
   void SetConfirm(const std::string& image, const QString& tooltip);
   QGridLayout* Grid() const { return grid_; }
+  // The dialog opens on its choice: the chosen radio button has the focus.
+  void showEvent(QShowEvent* event) override;
 
   // The rules of a radio button clicked by the user.
   virtual void Clicked(const std::string& radio) = 0;
@@ -112,6 +114,7 @@ class ActionDialog : public QDialog {
   QLineEdit* amount_ = nullptr;
   QLineEdit* date_ = nullptr;
   std::string confirmImage_;
+  bool shown_ = false;
   QString helpTopic_;
 };
 

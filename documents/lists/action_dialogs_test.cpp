@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "platform/testing/wait_for.h"
 #include "tables/core/causaltr.h"
 #include "ui/dialog_keys.h"
+#include "ui/radio_keys.h"
 
 namespace documents::lists {
 namespace {
@@ -428,6 +430,40 @@ TEST_F(ActionDialogTest, EveryButtonHasItsKeyNamedInItsTooltip) {
   QTest::keyClick(&left, Qt::Key_F4);
   ASSERT_TRUE(QTest::qWaitFor([&left] { return !left.isVisible(); }, 20000));
   EXPECT_FALSE(left.Result().LDIALOGOK);
+}
+
+// The order's management by keys alone, as the program runs it: it opens
+// on the order's state, Tab leaves the choices at once, and the arrows walk
+// them row by row, so "D.D.T." beside "Preventivo" is one Right away.
+TEST_F(ActionDialogTest, TheOrdersChoicesAreWalkedByTheArrows) {
+  ui::InstallRadioKeys();
+  GESTORDINI d(nullptr, Params("V", "O", "G"));
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+  };
+  EXPECT_EQ(focused(), "RB_PREV") << "the dialog opens on the order's state";
+  key(Qt::Key_Tab);
+  EXPECT_FALSE(focused().startsWith("RB_")) << "Tab leaves the choices, not " << focused().toStdString();
+  key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(focused(), "RB_PREV");
+  // Every choice is reached, in reading order.
+  QStringList walked{focused()};
+  for (int i = 0; i < 9; ++i) {
+    key(Qt::Key_Right);
+    if (walked.back() != focused()) walked << focused();
+  }
+  EXPECT_EQ(walked, QStringList({"RB_PREV", "RB_EVADDT", "RB_EMISSIONE", "RB_EVAFATTURA", "RB_ANNULLATO", "RB_PAGA",
+                                 "RB_STAMPA", "RB_EXP"}));
+  while (focused() != "RB_PREV" && focused().startsWith("RB_")) key(Qt::Key_Up);
+  key(Qt::Key_Right);
+  EXPECT_TRUE(d.Radio("RB_EVADDT")->isChecked());
+  key(Qt::Key_F5);
+  ASSERT_TRUE(QTest::qWaitFor([&d] { return d.Result().LDIALOGOK; }, 20000));
+  EXPECT_EQ(d.Result().NGESTIONE, 2) << "the DDT chosen by the arrows is the one confirmed";
 }
 
 }  // namespace

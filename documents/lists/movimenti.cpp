@@ -362,7 +362,9 @@ void MOVIMENTI::FATTURAZIONE(int mode) {
 void MOVIMENTI::RIFATT(int mode) {
   const ListHooks& hooks = Hooks();
   if (!hooks.reprint && !hooks.drawSummary) return;
-  const std::string kind = mode == 'R' ? "D" : cgendoc_;
+  // The DDT reprint is the DDT page's: on any other page its key prints
+  // that page's documents.
+  const std::string kind = mode == 'R' && CurrentTab() == Tab::kDdt ? "D" : cgendoc_;
   FATTAZUBO dialog(this, side_, kind, BOXNOMEFATT(*table_, 0), pdf::Printers().GCDEFPRINTER,
                    static_cast<bool>(hooks.reprint), static_cast<bool>(hooks.drawSummary));
   dialog.exec();

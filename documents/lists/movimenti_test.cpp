@@ -1,14 +1,18 @@
 #include "documents/lists/movimenti.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "data/record_write.h"
 #include "documents/lists/lists_test_support.h"
 #include "platform/testing/processes.h"
+#include "tables/tables_gui_test_support.h"
 
 namespace documents::lists {
 namespace {
@@ -77,6 +81,35 @@ TEST_F(MovimentiTest, OpensOnInvoicesAndAdaptsColumnsAndButtonsToTheTab) {
   purchases.Tabs()->setCurrentIndex(static_cast<int>(Tab::kDdt));
   EXPECT_TRUE(purchases.Button("COMPILAO")->isHidden());
   EXPECT_TRUE(sink_.Entries().empty());
+}
+
+// The print dialog a key brings up on the sales list is its page's: F8,
+// the DDT reprint of the DDT page, pressed on the invoices' page before the
+// buttons have followed the page, offers the invoices' print, never the DDT
+// one.
+TEST_F(MovimentiTest, ThePrintDialogOfAKeyIsThePagesOwn) {
+  ListHooks hooks;
+  hooks.reprint = [](MOVIMENTI&, MOVIDOC&, const std::vector<uint32_t>&, const RifattChoice&) {};
+  SetListHooks(hooks);
+  MOVIMENTI sales("V");
+  sales.show();
+  sales.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sales));
+  for (const auto& [tab, key, title] : {std::tuple{Tab::kDdt, Qt::Key_F8, "Stampa DDT vendita"},
+                                        std::tuple{Tab::kInvoices, Qt::Key_F8, "Stampa fatture vendita"}}) {
+    sales.Tabs()->setCurrentIndex(static_cast<int>(tab));
+    QString shown;
+    const auto seen = tables::testsupport::WhenModal<QDialog>([&shown](QDialog* dialog) {
+      shown = dialog->windowTitle();
+      dialog->reject();
+    });
+    sales.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sales));
+    QTest::keyClick(sales.Browser(), key);
+    ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(seen)) << title;
+    EXPECT_EQ(shown.toStdString(), title);
+  }
+  SetListHooks({});
 }
 
 TEST_F(MovimentiTest, FiltersFollowTheCurrentRecordAndSurviveATabChange) {

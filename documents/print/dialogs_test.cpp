@@ -43,6 +43,8 @@ TEST_F(DialogsTest, ProgressiveIsProposedTypedAndNeverShared) {
   AddDoc("1", "BVF", "10", {{"NPROGPA", T("    7")}});
   PROGPA dialog("     ", "11", "BIANCHI", ProtocolKey("2"));
   dialog.show();
+  // A business customer's e-invoice is no P.A. invoice.
+  EXPECT_EQ(dialog.windowTitle(), "Esportazione Fattura elettronica");
   EXPECT_EQ(dialog.Message()->text().toStdString(),
             "Alla fattura n. 11, del cliente BIANCHI, è stato attribuito il 'Progressivo spedizione' numero :");
   dialog.NumberEdit()->setText("0");

@@ -41,7 +41,8 @@ PROGPA::PROGPA(const std::string& nprogpa, const std::string& numdoc, const std:
                const std::string& numprot, QWidget* parent)
     : QDialog(parent), message_(new QLabel), number_(new QLineEdit), numprot_(numprot) {
   setObjectName("PROGPA");
-  setWindowTitle("Esportazione Fattura P.A.");
+  // Every e-invoice is numbered so, a business customer's as a public body's.
+  setWindowTitle("Esportazione Fattura elettronica");
   message_->setObjectName("FTMSG");
   message_->setText(QString::fromStdString("Alla fattura n. " + rt::AllTrim(numdoc) + ", del cliente " +
                                            rt::AllTrim(nome) +

@@ -1,4 +1,5 @@
 // The print dialog and the balances dialog driven as a user does.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +14,7 @@
 #include "duedates/reports/saldiage.h"
 #include "duedates/reports/stampage.h"
 #include "platform/testing/wait_for.h"
+#include "ui/radio_keys.h"
 
 namespace duedates::reports {
 namespace {
@@ -186,6 +188,50 @@ TEST_F(ReportWindowsTest, BalancesStartFromTheBanksLedgerBalances) {
   EXPECT_EQ(dialog->Control<QLineEdit>("CSDARE")->text(), "500,00");
   EXPECT_EQ(dialog->Control<QLineEdit>("CCDARE")->text(), "");
   EXPECT_EQ(dialog->Control<QLineEdit>("CCAVERE")->text(), "500,00");
+  dialog->close();
+  ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
+}
+
+// The balances dialog as a clerk types over what the boxes show: Ctrl+A and
+// a whole date in "dal" and "al" (two- or four-digit year, with or without
+// separators), a date that does not exist refused in words; Tab then enters
+// the sides on the chosen one and the arrows choose.
+TEST_F(ReportWindowsTest, BalancesTakeAWholeDateTypedOverTheSelection) {
+  ui::InstallRadioKeys();
+  AddDue({.data = D(3, 5), .soggetto = "Bianchi", .importo = 1000});
+  AddDue({.data = D(4, 5), .soggetto = "Rossi", .importo = 300});
+  auto todo = std::make_unique<duedates::TODO>();
+  todo->GoTo(1);
+  QPointer<SALDIAGE> dialog = new SALDIAGE(nullptr, *todo, 2024, rt::Date::FromYmd(2024, 6, 1));
+  dialog->show();
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  auto* from = dialog->Control<QDateEdit>("CFROMDATA");
+  auto* to = dialog->Control<QDateEdit>("CTODATA");
+  const auto typeOver = [](QDateEdit* box, const char* keys) {
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  };
+  typeOver(from, "010224");
+  EXPECT_EQ(from->date(), QDate(2024, 2, 1));
+  typeOver(to, "31/03/2024");
+  EXPECT_EQ(to->date(), QDate(2024, 3, 31));
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->text(), "1.000,00");
+  EXPECT_TRUE(sink_.Entries().empty());
+  typeOver(to, "31.04.24");
+  EXPECT_EQ(to->date(), QDate(2024, 3, 31)) << "a day April lacks became another date";
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{"Data non valida: 31/04/24"});
+  EXPECT_TRUE(to->hasFocus()) << "the refused date is left behind";
+  typeOver(to, "300424");
+  EXPECT_EQ(to->date(), QDate(2024, 4, 30));
+  EXPECT_EQ(dialog->Control<QLineEdit>("CTOTSCAD")->text(), "1.300,00");
+  EXPECT_EQ(QApplication::focusWidget(), dialog->Control<QRadioButton>("RB_ALL")) << "Tab enters on the chosen side";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_TRUE(dialog->Control<QRadioButton>("RB_ATT")->isChecked());
+  EXPECT_TRUE(dialog->Control<QPushButton>("RIBA")->isEnabled()) << "the side chosen by the arrows is not taken";
   dialog->close();
   ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }, "the balances window deleted"));
 }

@@ -121,6 +121,18 @@ class TypeAhead final : public QObject {
   static bool TakesKeysNow() {
     return current_ == nullptr || !current_->deaf_ || current_->SincePress() >= kPauseMs;
   }
+  // Drops every key already on its way (typed before the box showed: the
+  // window system holds them until the program reads them); they would go
+  // to the box, or to the window below it, unread. The number of presses
+  // dropped.
+  static int DropKeysOnTheWay() {
+    if (current_ == nullptr) return 0;
+    current_->draining_ = true;
+    current_->drained_ = 0;
+    QCoreApplication::processEvents();
+    current_->draining_ = false;
+    return current_->drained_;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -134,7 +146,15 @@ class TypeAhead final : public QObject {
     // A press comes as its shortcut override, then (unless a shortcut took
     // it) as the key press, each travelling from widget to parent: it is
     // judged once.
-    if (!SamePress(event, *key)) Judge(watched, event, *key);
+    if (!SamePress(event, *key)) {
+      Judge(watched, event, *key);
+      if (draining_) ++drained_;
+    }
+    if (draining_) {
+      // Not even as a shortcut: F5 typed ahead saves nothing.
+      event->accept();
+      return true;
+    }
     return press && dropped_;
   }
 
@@ -186,12 +206,16 @@ class TypeAhead final : public QObject {
   quint64 judgedStamp_ = 0;
   bool released_ = true;
   bool dropped_ = false;
+  bool draining_ = false;
+  int drained_ = 0;
 };
 
 // Runs a box modally and keeps it the sink's own: built on the heap and
 // watched, so that a window closing while the box runs (a form whose save
 // closes it, a timer) takes the box with it without a second deletion; the
 // answer is then the box's escape. The typed-ahead guard covers its run.
+constexpr const char* kKeysDropped = "I tasti premuti prima di questo messaggio sono stati ignorati.";
+
 class RunningBox {
  public:
   explicit RunningBox(QMessageBox* box) : box_(box) {}
@@ -202,6 +226,13 @@ class RunningBox {
   // The button the clerk chose; nullptr when the box went without an answer.
   QAbstractButton* Exec() {
     TypeAhead::Guard(box_);
+    if (TypeAhead::DropKeysOnTheWay() > 0 && !box_.isNull()) {
+      box_->setInformativeText(QString::fromUtf8(kKeysDropped));
+    }
+    if (box_.isNull()) {
+      TypeAhead::Guard(nullptr);
+      return nullptr;
+    }
     box_->exec();
     TypeAhead::Guard(nullptr);
     return box_.isNull() ? nullptr : box_->clickedButton();
@@ -292,6 +323,15 @@ QString QtMessageSink::NameFilter(std::string_view pattern) {
 }
 
 QtMessageSink::QtMessageSink() { sink_detail::TypeAhead::Install(); }
+
+int QtMessageSink::ExecGuarded(QDialog& dialog) {
+  const QPointer<QDialog> running(&dialog);
+  sink_detail::TypeAhead::Guard(&dialog);
+  sink_detail::TypeAhead::DropKeysOnTheWay();
+  const int result = running.isNull() ? QDialog::Rejected : dialog.exec();
+  sink_detail::TypeAhead::Guard(nullptr);
+  return result;
+}
 
 bool QtMessageSink::TakesKeysNow() { return sink_detail::TypeAhead::TakesKeysNow(); }
 

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QDialog>
 #include <QWidget>
 #include <string_view>
 
@@ -46,6 +47,9 @@ class QtMessageSink final : public rt::MessageSink {
   // Whether a key pressed now would reach the box that is up: false while
   // the clerk's run of keys typed ahead goes on.
   static bool TakesKeysNow();
+  // Runs a picker modally as the boxes run: the keys typed before it showed
+  // and the run typed on behind them do not reach it. The dialog's result.
+  static int ExecGuarded(QDialog& dialog);
 
   void Show(rt::MessageKind kind, std::string_view title, std::string_view text) override;
   bool Ask(std::string_view title, std::string_view text, bool defaultYes) override;

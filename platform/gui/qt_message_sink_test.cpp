@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QApplication>
+#include <QDialog>
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -254,6 +255,62 @@ TEST(QtMessageSinkTest, AReturnTypedRightBehindTheKeyThatShowsABoxDoesNotAnswerI
     stamp += 10000;
   }
   EXPECT_EQ(shown, 1);
+}
+
+// Keys typed while the program worked and not yet read when a box or a
+// picker comes up (a row typed after choosing the customer, the first key
+// after a pause, a Return among them) reach neither it nor the window
+// below; a box says they were dropped. The clerk's key after reading it
+// answers.
+TEST(QtMessageSinkTest, KeysOnTheirWayBeforeABoxOrPickerShowsAreDropped) {
+  QtMessageSink sink;
+  EditWindow window;
+  ASSERT_TRUE(window.Shown());
+  QLineEdit* edit = window.edit;
+  ulong stamp = 5000000;
+  for (const bool picker : {false, true}) {
+    SCOPED_TRACE(picker ? "picker" : "box");
+    PressAt(edit, Qt::Key_Return, stamp);  // the choice that sets the program to work
+    // The window system hands each key to whatever holds the keys when the
+    // program reads it: the box, once it is up.
+    ulong typed = stamp + 400;
+    for (const Qt::Key key : {Qt::Key_4, Qt::Key_0, Qt::Key_Return, Qt::Key_8}) {
+      QMetaObject::invokeMethod(
+          qApp,
+          [key, typed] {
+            QWidget* target = QApplication::activeModalWidget();
+            if (target == nullptr) target = QApplication::focusWidget();
+            if (target != nullptr) PressAt(target, key, typed);
+          },
+          Qt::QueuedConnection);
+      typed += 100;
+    }
+    bool stillUp = false;
+    QString said;
+    if (picker) {
+      QDialog dialog(&window);
+      auto* ok = new QPushButton("OK", &dialog);
+      ok->setDefault(true);
+      QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+      QTimer::singleShot(300, &dialog, [&] {
+        stillUp = dialog.isVisible();
+        dialog.reject();
+      });
+      QtMessageSink::ExecGuarded(dialog);
+    } else {
+      WhenBoxOpens([&](QMessageBox* box) {
+        stillUp = box->isVisible();
+        said = box->informativeText();
+        PressAt(box, Qt::Key_Return, stamp + 5000);
+        if (box->isVisible()) box->reject();
+      });
+      sink.Show(rt::MessageKind::Information, "Informazione", "Sono state copiate le righe dell'ultima vendita");
+      EXPECT_EQ(said, "I tasti premuti prima di questo messaggio sono stati ignorati.");
+    }
+    EXPECT_TRUE(stillUp) << "a key typed ahead answered it";
+    EXPECT_EQ(edit->text(), "") << "keys typed ahead went into the window below";
+    stamp += 100000;
+  }
 }
 
 // A box whose owner window is closed and deleted while it runs (a form

@@ -1,5 +1,6 @@
 // The prices windows driven as a user drives them: typed text, buttons and
 // function keys, offscreen.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include "tables/core/bankt.h"
 #include "tables/core/pagamen.h"
 #include "tables/tables_gui_test_support.h"
+#include "ui/combo_popup_keys.h"
 
 namespace pricing {
 namespace {
@@ -245,6 +247,27 @@ TEST_F(AnaecoWindowTest, ItalianIbanDropsTheHiddenBoxesAndB2CIsStored) {
   EXPECT_EQ(rt::RTrim(r.IBAN()), "IT60X0542811101000000123456");
   EXPECT_EQ(rt::RTrim(r.Text("CODPA")), "0000000");
   EXPECT_DOUBLE_EQ(r.Num("FATEL"), 4);
+}
+
+// The e-invoice channel's list opens by Alt+Down and by Alt+Up, as every
+// drop-down's does; a space typed into the closed box opens nothing.
+TEST_F(AnaecoWindowTest, TheChannelsListOpensByAltAndTheArrows) {
+  ui::InstallComboPopupKeys();
+  ANAECO dialog(nullptr, *subject_);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QComboBox* channel = dialog.Channel();
+  channel->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(channel, Qt::Key_Space);
+  EXPECT_FALSE(channel->view()->isVisible()) << "Space opened the list";
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+    QTest::keyClick(channel, key, Qt::AltModifier);
+    ASSERT_TRUE(zubo::testwait::WaitFor([channel] { return channel->view()->isVisible(); }, "the list open by Alt and an arrow"));
+    QTest::keyClick(channel->view(), Qt::Key_Escape);
+    ASSERT_TRUE(zubo::testwait::WaitFor([channel] { return !channel->view()->isVisible(); }, "the list closed by Esc"));
+    EXPECT_TRUE(dialog.isVisible());
+  }
 }
 
 TEST_F(AnaecoWindowTest, MissingCodeIsAskedAndRightsVOnlySee) {

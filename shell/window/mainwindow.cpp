@@ -14,6 +14,7 @@
 
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "base/rwvalini.h"
 #include "base/totlo.h"
 #include "dealer/dlrinfo.h"
 #include "platform/gui/qt_message_sink.h"
@@ -35,6 +36,9 @@ constexpr std::string_view kHelpAbout = "HelpAbout";
 constexpr std::string_view kOperators = "OPERATORI";
 constexpr std::string_view kReleaseFlag = "RILASCIATOTLO";
 constexpr std::string_view kCompany = "DATIAZIENDA";
+// Where the local "zubo.ini" keeps the main window's place and size.
+constexpr const char* kWindowSection = "Finestra";
+constexpr const char* kWindowKey = "Principale";
 
 // Commands the main window runs itself without checks: no data are reached.
 bool OwnCommand(std::string_view symbol) { return symbol == kHelpIndex || symbol == kHelpAbout; }
@@ -243,6 +247,17 @@ void MAINWINDOW::RunCommand(std::string_view symbol) {
   }
 }
 
+void MAINWINDOW::ShowAsLeft() {
+  using namespace mainwindow_detail;
+  const std::vector<std::string> kept = RWVALINI(false, false, {{kWindowSection, kWindowKey, ""}});
+  const QByteArray geometry = QByteArray::fromBase64(QByteArray::fromStdString(kept.front()));
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+    showMaximized();
+    return;
+  }
+  show();
+}
+
 void MAINWINDOW::closeEvent(QCloseEvent* event) {
   if (closing_) {
     event->accept();
@@ -258,6 +273,11 @@ void MAINWINDOW::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
+  // The next start shows the window as it is left, on this workstation.
+  if (isVisible() && !Glob().programFolder.empty()) {
+    const std::string geometry = saveGeometry().toBase64().toStdString();
+    RWVALINI(true, false, {{mainwindow_detail::kWindowSection, mainwindow_detail::kWindowKey, geometry}});
+  }
   if (loggedIn_) ShutdownSteps(sessionLost_);
   event->accept();
 }

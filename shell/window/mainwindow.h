@@ -60,6 +60,10 @@ class MAINWINDOW : public QMainWindow {
   // The top-level menu whose title (without "&") is `title`; nullptr if none.
   QMenu* TopMenu(std::string_view title) const;
 
+  // Shows the window as the clerk left it on this workstation (kept in the
+  // local "zubo.ini" when it closes); maximised the first time.
+  void ShowAsLeft();
+
   // Set once the operator has logged in: closing then runs the shutdown.
   void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
   bool SessionLost() const { return sessionLost_; }

@@ -93,6 +93,36 @@ class MainWindowTest : public shell::shelltest::ShellTest {
   }
 };
 
+// The main window opens maximised at the first start on a workstation,
+// then as the clerk left it there.
+TEST_F(MainWindowTest, TheMainWindowOpensMaximisedFirstThenAsItWasLeft) {
+  {
+    shell::MAINWINDOW first(false);
+    first.ShowAsLeft();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    EXPECT_TRUE(first.isMaximized());
+    first.showNormal();
+    first.setGeometry(40, 50, 800, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return !first.isMaximized() && first.width() == 800; }, 5000));
+    first.close();
+  }
+  {
+    shell::MAINWINDOW second(false);
+    second.ShowAsLeft();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_FALSE(second.isMaximized());
+    EXPECT_EQ(second.size(), QSize(800, 600));
+    second.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&second] { return second.isMaximized(); }, 5000));
+    second.close();
+  }
+  shell::MAINWINDOW third(false);
+  third.ShowAsLeft();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+  EXPECT_TRUE(third.isMaximized());
+  third.close();
+}
+
 TEST_F(MainWindowTest, LogInOpenAMenuAndSeeADisabledItemsTooltip) {
   LogIn("Vera", "vera-pw");
   EXPECT_EQ(Glob().operatorName, "Vera");

@@ -77,7 +77,7 @@ void QtStartupUi::Finish() {
   if (!main_) return;
   main_->SetLoggedIn(true);
   main_->UpdateMenu();
-  main_->show();
+  main_->ShowAsLeft();
   // The start-up's boxes came and went before the main window was shown: a
   // window manager need not hand it the keys by itself.
   main_->raise();

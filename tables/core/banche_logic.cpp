@@ -246,7 +246,9 @@ BankSave SaveBankCard(BankCard& card, BANKT& table) {
     shell::ERROR("Impossibile salvare la banca !");
     return BankSave::kFailed;
   }
-  if (card.chartAvailable && rt::AllTrim(card.pdc).empty()) {
+  // Only the firm's own bank is booked on a ledger account; a customer's
+  // bank or any other has none to miss.
+  if (card.chartAvailable && rt::AllTrim(card.pdc).empty() && rt::AllTrim(table.BAZ()) == "X") {
     shell::WARNING(
         "Non è stato selezionato alcun 'Conto' dal Piano dei Conti,\rperciò la banca aziendale non può essere "
         "utilizata in contabilità!\rRicorda di inserirlo il prima possibile.\rSi sceglie nel campo \"Piano dei "

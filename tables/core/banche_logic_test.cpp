@@ -70,14 +70,14 @@ TEST_F(BancheLogicTest, ANewBankNeedsItsNameAndDigitsInAbiAndCab) {
   EXPECT_EQ(SaveBankCard(empty, bank), BankSave::kRefused);
   EXPECT_EQ(bank.CountLive(), 1u);
 
-  // Without the chart of accounts no account could be chosen: no warning.
+  // Only the firm's own banks need their ledger account: any other bank
+  // (a customer's) is saved without a word, with or without the chart.
   BankCard noChart = card("BANCA DUE", "", "");
   EXPECT_EQ(SaveBankCard(noChart, bank), BankSave::kWritten);
-  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
   BankCard withChart = card("BANCA TRE", "", "");
   withChart.chartAvailable = true;
   EXPECT_EQ(SaveBankCard(withChart, bank), BankSave::kWritten);
-  EXPECT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty());
 }
 
 TEST_F(BancheLogicTest, CompanyRelationshipChecksTheTypedIbanAtSave) {
@@ -101,7 +101,12 @@ TEST_F(BancheLogicTest, CompanyRelationshipChecksTheTypedIbanAtSave) {
   card.ibanBoxes[6] = "457";
   EXPECT_EQ(SaveBankCard(card, bank), BankSave::kRefused);
   card.ibanBoxes[6] = "456";
+  card.chartAvailable = true;
+  sink_.Clear();
   EXPECT_EQ(SaveBankCard(card, bank), BankSave::kWritten);
+  // Made the firm's own bank without its ledger account: said.
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_NE(sink_.Texts(Event::Warning)[0].find("la banca aziendale"), std::string::npos);
   bank.GoTop();
   EXPECT_EQ(rt::RTrim(bank.IBAN()), kIban);
   EXPECT_EQ(rt::RTrim(bank.CC()), "00A123");
