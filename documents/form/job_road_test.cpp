@@ -429,6 +429,32 @@ TEST_F(JobRoadTest, AMovementWithoutNumberOrDateIsStoredWithTheProtocolDate) {
   EXPECT_EQ(rt::DTOS(read.DATADOC()), rt::DTOS(recorded));
 }
 
+// A job-order movement typed with a number of its own but no date: stored
+// dated as recorded all the same, for either direction.
+TEST_F(JobRoadTest, AMovementWithANumberButNoDateIsStoredWithTheProtocolDate) {
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  for (const char* reason : {"SCARICO A COMMESSA", "CARICO DA PRODUZIONE"}) {
+    SCOPED_TRACE(reason);
+    auto f = New("", "", kOpenerOtherMovements);
+    testsupport::TypeHeader(*f, reason, "15", kRoadJobEntry, kRoadSite);
+    FormState& s = f->State();
+    s.ctl.CDATADOC = rt::Date();
+    const rt::Date recorded = s.ctl.CDATAPROT;
+    ASSERT_TRUE(f->SALVARIGA(Code(reason[0] == 'S' ? "1" : "2"), 2, 30));
+    Finish(*f);
+    MOVIDOC h({}, true, true);
+    bool found = false;
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (rt::AllTrim(h.NUMDOC()) != "15" || rt::RTrim(h.DCAUSAL()) != reason) continue;
+      found = true;
+      EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(kRoadJob));
+      EXPECT_EQ(rt::DTOS(h.DATADOC()), rt::DTOS(recorded));
+    }
+    EXPECT_TRUE(found);
+  }
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
 // The job order's DDT, by keys: its code box is off and says, in its
 // tooltip and in the status line, how rows are added; saved without rows it
 // asks first, and a "no" stores nothing and takes no number.
