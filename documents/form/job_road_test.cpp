@@ -455,6 +455,89 @@ TEST_F(JobRoadTest, AMovementWithANumberButNoDateIsStoredWithTheProtocolDate) {
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
 }
 
+// A job-order unload and load at a second site, reopened and given another
+// site (which stays where the booked stock lies); then the load lowered to 0
+// (kept, as a row never stands at 0) and deleted. Stock per site follows the
+// stored lines at every step, and the job order's charge ends as before the
+// load.
+TEST_F(JobRoadTest, JobMovementsReopenedAtAnotherSiteAndALoadTakenBack) {
+  constexpr const char* kOther = "SEDE SUD";
+  Add("ANAGRAFI", {{"NOME", T(kOther)}, {"T4", T("X")}});
+  Add("COMMVO", {{"NPROT", T(kRoadJob)}, {"COMP", T("    1")}});
+  Add("COMMPA_V", {{"CODICE", T(plant::JobKey(kRoadJob, 20))}, {"COMPON", T(Code("2"))}, {"TIPO", T("B")},
+                   {"PROPRI", T(rt::PadR(rt::PadL("0", 12), 20))}, {"IDENTI", T(rt::PadR(rt::PadL("1", 12), 20))}});
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  {
+    auto f = New("A", "D", kOpenerDocuments);
+    testsupport::TypeHeader(*f, nullptr, "8", "VERDI FORNITURE", kOther);
+    ASSERT_TRUE(f->SALVARIGA(Code("1"), 10, 4));
+    Finish(*f);
+  }
+  const auto charged = [](const std::string& digits) {
+    plant::COMMPA parts({}, true, true);
+    parts.SetOrder("CODICE");
+    if (!parts.Seek(db::Value(plant::JobKey(kRoadJob, 20) + rt::PadR(Code(digits), 20))) || parts.Eof()) {
+      return std::pair{0.0, 0.0};
+    }
+    return std::pair{rt::Round(parts.QTAE(), 3), rt::Round(parts.COSTOE(), 2)};
+  };
+  JobMovement("SCARICO A COMMESSA", "1", 3);
+  JobMovement("CARICO DA PRODUZIONE", "2", 2);
+  EXPECT_EQ(warehouse::TESTQ4SEDE(Code("1"), kRoadSite).qty, 7);
+  EXPECT_EQ(warehouse::TESTQ4SEDE(Code("2"), kRoadSite).qty, 2);
+  const std::pair<double, double> material = charged("1");
+  EXPECT_EQ(material, (std::pair{3.0, 90.0}));
+  const std::pair<double, double> product = charged("2");
+  EXPECT_EQ(product.second, 0) << "a product the job order makes costs nothing more";
+
+  const auto reopen = [](const char* causale) {
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.CAUSALE() == causale) break;
+    }
+    EXPECT_FALSE(h.Eof()) << causale;
+    FormParams p;
+    p.side = "I";
+    p.kind = std::string(1, causale[2]);
+    p.mode = kModeEdit;
+    p.recno = h.RecNo();
+    p.opener = kOpenerOtherMovements;
+    p.comprot = h.COMPROT();
+    auto f = std::make_unique<MoviformLogic>(FormUi{});
+    f->Open(p);
+    return f;
+  };
+  for (const char* causale : {"_IS", "_IC"}) {
+    SCOPED_TRACE(causale);
+    auto f = reopen(causale);
+    f->State().ctl.CCBDEST = kOther;
+    f->LISTBOXSELECT("CCBDEST");
+    EXPECT_EQ(f->State().ctl.CCBDEST, kRoadSite) << "a stored movement's site stays where its stock lies";
+    Finish(*f);
+    ExpectCounted("1", "reopened at another site");
+    ExpectCounted("2", "reopened at another site");
+  }
+  EXPECT_EQ(charged("1"), material);
+  EXPECT_EQ(charged("2"), product);
+
+  {
+    auto f = reopen("_IC");
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    const uint32_t line = f->State().ARIGHE[0].recno;
+    f->EditQuantity(line, 0);
+    ExpectCounted("2", "the load lowered to 0");
+    EXPECT_EQ(StockOf("2").giacenza, 2);
+    sink_.AnswerNext(true);
+    f->RIMUOVI(line);
+    Finish(*f);
+  }
+  ExpectCounted("2", "the load deleted");
+  EXPECT_EQ(StockOf("2").giacenza, 0);
+  EXPECT_EQ(charged("2"), (std::pair{0.0, 0.0}));
+  EXPECT_EQ(charged("1"), material);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
 // The job order's DDT, by keys: its code box is off and says, in its
 // tooltip and in the status line, how rows are added; saved without rows it
 // asks first, and a "no" stores nothing and takes no number.
