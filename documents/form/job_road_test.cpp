@@ -490,7 +490,10 @@ TEST_F(JobRoadTest, JobMovementsReopenedAtAnotherSiteAndALoadTakenBack) {
   const std::pair<double, double> product = charged("2");
   EXPECT_EQ(product.second, 0) << "a product the job order makes costs nothing more";
 
-  const auto reopen = [](const char* causale) {
+  // Reopened from Movimenti diversi, or from the job order's window (its
+  // loads tab holds the materials taken onto it, its unloads tab the
+  // products loaded from it).
+  const auto reopen = [](const char* causale, bool fromJob) {
     MOVIDOC h({}, true, true);
     for (h.GoTop(); !h.Eof(); h.Skip()) {
       if (h.CAUSALE() == causale) break;
@@ -501,15 +504,15 @@ TEST_F(JobRoadTest, JobMovementsReopenedAtAnotherSiteAndALoadTakenBack) {
     p.kind = std::string(1, causale[2]);
     p.mode = kModeEdit;
     p.recno = h.RecNo();
-    p.opener = kOpenerOtherMovements;
+    p.opener = !fromJob ? kOpenerOtherMovements : causale[2] == 'S' ? kOpenerJobLoad : kOpenerJobUnload;
     p.comprot = h.COMPROT();
     auto f = std::make_unique<MoviformLogic>(FormUi{});
     f->Open(p);
     return f;
   };
-  for (const char* causale : {"_IS", "_IC"}) {
-    SCOPED_TRACE(causale);
-    auto f = reopen(causale);
+  for (const auto& [causale, fromJob] : {std::pair{"_IS", false}, {"_IC", false}, {"_IS", true}, {"_IC", true}}) {
+    SCOPED_TRACE(std::string(causale) + (fromJob ? " from the job order" : ""));
+    auto f = reopen(causale, fromJob);
     f->State().ctl.CCBDEST = kOther;
     f->LISTBOXSELECT("CCBDEST");
     EXPECT_EQ(f->State().ctl.CCBDEST, kRoadSite) << "a stored movement's site stays where its stock lies";
@@ -521,7 +524,7 @@ TEST_F(JobRoadTest, JobMovementsReopenedAtAnotherSiteAndALoadTakenBack) {
   EXPECT_EQ(charged("2"), product);
 
   {
-    auto f = reopen("_IC");
+    auto f = reopen("_IC", true);
     ASSERT_EQ(f->State().ARIGHE.size(), 1u);
     const uint32_t line = f->State().ARIGHE[0].recno;
     f->EditQuantity(line, 0);
