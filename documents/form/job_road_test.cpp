@@ -333,6 +333,31 @@ TEST_F(JobRoadTest, AJobOrderGoneBeforeTheFirstRowIsToldInOneBox) {
   EXPECT_EQ(StockOf("1").giacenza, 0);
 }
 
+// From Movimenti diversi: a job-order movement whose job order is deleted
+// elsewhere before its first row hears it in one box (the job order named
+// in its name box is no longer there), stores nothing and moves no stock.
+TEST_F(JobRoadTest, AJobMovementsJobOrderGoneBeforeTheFirstRowIsToldInOneBox) {
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  sink_.Clear();
+  auto f = New("", "", kOpenerOtherMovements);
+  testsupport::TypeHeader(*f, "SCARICO A COMMESSA", "", kRoadJobEntry, kRoadSite);
+  {
+    plant::COMMESSE jobs;
+    ASSERT_TRUE(jobs.SetOrder("PROT") && jobs.Seek(db::Value(std::string(kRoadJob))));
+    ASSERT_TRUE(jobs.RLock() && jobs.Delete() && jobs.Commit());
+  }
+  EXPECT_FALSE(f->SALVARIGA(Code("1"), 2, 4));
+  std::vector<std::string> boxes;
+  for (const auto& e : sink_.Entries()) boxes.push_back(e.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"La commessa \"9/26 TAVOLO ROSSI\" non esiste o è chiusa !"});
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+  ExpectCounted("1", "the movement refused");
+  MOVIDOC h({}, true, true);
+  int named = 0;
+  for (h.GoTop(); !h.Eof(); h.Skip()) named += rt::AllTrim(h.COMPROT()) == rt::AllTrim(kRoadJob);
+  EXPECT_EQ(named, 0);
+}
+
 // Another workstation deletes the job order while its purchase DDT is typed
 // here: the deletion holds the job order, finds no document of it, and
 // takes a moment over its other records before the header goes. The DDT's
