@@ -480,7 +480,8 @@ TEST_F(JobRoadTest, AMovementWithANumberButNoDateIsStoredWithTheProtocolDate) {
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
 }
 
-// A job-order unload and load at a second site, reopened and given another
+// A job-order unload and load made from the job order's window at a second
+// site, reopened and given another
 // site (which stays where the booked stock lies); then the load lowered to 0
 // (kept, as a row never stands at 0) and deleted. Stock per site follows the
 // stored lines at every step, and the job order's charge ends as before the
@@ -506,8 +507,9 @@ TEST_F(JobRoadTest, JobMovementsReopenedAtAnotherSiteAndALoadTakenBack) {
     }
     return std::pair{rt::Round(parts.QTAE(), 3), rt::Round(parts.COSTOE(), 2)};
   };
-  JobMovement("SCARICO A COMMESSA", "1", 3);
-  JobMovement("CARICO DA PRODUZIONE", "2", 2);
+  // Made from the job order's window: its loads tab and its unloads tab.
+  Enter(New("A", "D", kOpenerJobLoad, kRoadJob), "SCARICO A COMMESSA", kRoadJobEntry, "1", 3, 30);
+  Enter(New("V", "D", kOpenerJobUnload, kRoadJob), "CARICO DA PRODUZIONE", kRoadJobEntry, "2", 2, 30);
   EXPECT_EQ(warehouse::TESTQ4SEDE(Code("1"), kRoadSite).qty, 7);
   EXPECT_EQ(warehouse::TESTQ4SEDE(Code("2"), kRoadSite).qty, 2);
   const std::pair<double, double> material = charged("1");
