@@ -481,11 +481,10 @@ TEST_F(JobRoadTest, AMovementWithANumberButNoDateIsStoredWithTheProtocolDate) {
 }
 
 // A job-order unload and load made from the job order's window at a second
-// site, reopened and given another
-// site (which stays where the booked stock lies); then the load lowered to 0
-// (kept, as a row never stands at 0) and deleted. Stock per site follows the
-// stored lines at every step, and the job order's charge ends as before the
-// load.
+// site, reopened and given another site (which stays where the booked stock
+// lies); then the load lowered to 0 (kept, as a row never stands at 0) and
+// deleted. Stock per site follows the stored lines at every step, and the
+// job order's charge ends as before the load.
 TEST_F(JobRoadTest, JobMovementsReopenedAtAnotherSiteAndALoadTakenBack) {
   constexpr const char* kOther = "SEDE SUD";
   Add("ANAGRAFI", {{"NOME", T(kOther)}, {"T4", T("X")}});
