@@ -350,6 +350,25 @@ TEST_F(FlatListTest, NestedStepsWithoutDetailRollUpAtEveryLevel) {
   EXPECT_NEAR(SummaryTotalsOf(job).standard, 5 * n, 1e-9);
 }
 
+// A step with standard hours and a card cost: its last cost is its hours
+// (2 at 30), its average still its card (12), so the list's two totals for
+// 4 of it part: 240 against 48. Which figure an hours-costed step's average should carry
+// (the card also feeds the product's own card through the stock check) is
+// the owner's to decide.
+TEST_F(FlatListTest, AStepWithHoursCostsTheSameInBothTotals) {
+  GTEST_SKIP() << "the average of a step with standard hours follows its card; left to the owner";
+  Item("Q", "B");
+  Item("T", "P", 0, 0, 12, false, 2);
+  plant::DIST_V nodes;
+  ASSERT_TRUE(Add(nodes, "Q", 0, "T").changed);
+  ASSERT_TRUE(SetNodeQuantity(nodes, "Q", NodeId(1), 4).changed);
+  ITEMDIBA window("Q", "PRODOTTO", {});
+  TABCOMP_LISTA* list = window.ListPage();
+  list->FILTRA();
+  EXPECT_NEAR(list->TotalLast(), 4 * 2 * 30, 1e-9);
+  EXPECT_NEAR(list->TotalAverage(), list->TotalLast(), 1e-9);
+}
+
 TEST_F(FlatListTest, RefusedEditsWriteNothing) {
   TABCOMP_LISTA list("P");
   list.FILTRA();
