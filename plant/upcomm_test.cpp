@@ -348,6 +348,27 @@ TEST_F(UpcommTest, EveryLoadTakenBackGivesTheCostBackWhateverTheOrder) {
   }
 }
 
+// A returned load of the job order's product and a produced one at another
+// unit value, the returned one taken back first: the part only counts how
+// much was produced, not which line produced it, so the take-back is booked
+// as produced and the later one as returned at the wrong value. Exact needs
+// each load line to carry whether it was booked as produced.
+TEST_F(UpcommTest, LoadsAtDifferentValuesTakenBackInAnyOrderGiveTheCostBack) {
+  GTEST_SKIP() << "needs a produced/returned mark on the load line, which its fixed layout has no room for";
+  AddRow(kJob, "1");
+  ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 40), UpcommResult::kBooked);
+  // Returned: the product is not yet in the tree.
+  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", 5, 5 * 20), UpcommResult::kBooked);
+  AddNode("    1", "0", "1", "B", "Voce 1");
+  AddNode("PROD2", "1", "2", "B", "Prodotto 2");
+  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", 5, 5 * 30), UpcommResult::kBooked);
+  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", -5, -5 * 20), UpcommResult::kBooked);
+  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", -5, -5 * 30), UpcommResult::kBooked);
+  const std::vector<Part> parts = Parts();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[1], (Part{"PROD2", "Prodotto 2", "I", "PZ", 0, 0}));
+}
+
 // A record held by another workstation: the caller is told and nothing is
 // written, neither to the row held nor to a row that would be created.
 TEST_F(UpcommTest, HeldRecordRefusesAndWritesNothing) {

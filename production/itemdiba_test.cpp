@@ -296,6 +296,79 @@ TEST_F(FlatListTest, StepsAddedWithoutTheirDetailArePricedByTheirCards) {
   EXPECT_NEAR(SummaryTotalsOf(job).standard, 5 * 70.5, 1e-9);
 }
 
+// Sub-assemblies two deep whose steps were never opened (priced by their
+// cards) beside a step with standard hours and a card cost (its hours win):
+// the bill's list, its cost report whole and per sub-assembly, and the plan
+// of a job order of 5 agree with the cards times the rolled quantities.
+TEST_F(FlatListTest, NestedStepsWithoutDetailRollUpAtEveryLevel) {
+  MakeYear({"COMMVO", "EXTCOM", "COMMESSE"});
+  Item("N", "B");
+  Item("S1", "C");
+  Item("S2", "C");
+  Item("X", "P", 0, 0, 30);          // no standard hours: its card
+  Item("Y", "P", 0, 10, 25);         // no standard hours: its average first
+  Item("T", "P", 0, 0, 12, false, 2);  // 2 standard hours at 30: 60, not 12
+  Item("MM", "I", 0, 4, 4);
+  plant::DIST_V nodes;
+  // Ids: S1 1, X 2, MM 3, S2 4, Y 5, T 6.
+  const std::pair<long, const char*> tree[] = {{0, "S1"}, {1, "X"}, {1, "MM"}, {1, "S2"}, {4, "Y"}, {4, "T"}};
+  for (const auto& [parent, code] : tree) ASSERT_TRUE(Add(nodes, "N", parent, code).changed) << code;
+  for (const auto& [id, qty] : {std::pair{1L, 2.0}, {3L, 3.0}, {4L, 2.0}}) {
+    ASSERT_TRUE(SetNodeQuantity(nodes, "N", NodeId(id), qty).changed) << id;
+  }
+  EXPECT_EQ(Flat("N"), (std::map<std::string, double>{{"MM", 6}, {"T", 4}, {"X", 2}, {"Y", 4}}));
+  const double s2 = 10 + 2 * 30;           // one S2
+  const double s1 = 30 + 3 * 4 + 2 * s2;   // one S1
+  const double n = 2 * s1;
+  ITEMDIBA window("N", "PRODOTTO", {});
+  TABCOMP_LISTA* list = window.ListPage();
+  list->FILTRA();
+  EXPECT_NEAR(list->TotalLast(), n, 1e-9);
+  const std::vector<MatrixRow> matrix = MATRICOMP(nodes, "N", false);
+  const CostDetail whole = CostDetailOf(matrix, "", 30);
+  EXPECT_NEAR(whole.materials + whole.steps, n, 1e-9);
+  for (const auto& [id, unit] : {std::pair{1L, s1}, {4L, s2}}) {
+    SCOPED_TRACE(id);
+    const CostDetail part = CostDetailOf(matrix, NodeId(id), 30);
+    EXPECT_NEAR(part.materials + part.steps, unit, 1e-9) << part.subtitle;
+  }
+
+  const std::string job = "26         2";
+  plant::COMMESSE jobs;
+  ASSERT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
+  jobs.Unlock();
+  plant::COMMVO rows;
+  uint32_t row = 0;
+  CompositionRow r;
+  r.comp = "1";
+  r.voce = "GRUPPO";
+  r.un = "PZ";
+  r.qta = 5;
+  ASSERT_TRUE(SaveCompositionRow(rows, job, row, r));
+  plant::COMMPA_V jobNodes;
+  ASSERT_TRUE(Add(jobNodes, job, 1, "N").changed);
+  EXPECT_NEAR(SummaryTotalsOf(job).standard, 5 * n, 1e-9);
+}
+
+// A step with standard hours and a card cost: its last cost is its hours
+// (2 at 30), its average still its card (12), so the list's two totals for
+// 4 of it part: 240 against 48. Which figure an hours-costed step's average should carry
+// (the card also feeds the product's own card through the stock check) is
+// the owner's to decide.
+TEST_F(FlatListTest, AStepWithHoursCostsTheSameInBothTotals) {
+  GTEST_SKIP() << "the average of a step with standard hours follows its card; left to the owner";
+  Item("Q", "B");
+  Item("T", "P", 0, 0, 12, false, 2);
+  plant::DIST_V nodes;
+  ASSERT_TRUE(Add(nodes, "Q", 0, "T").changed);
+  ASSERT_TRUE(SetNodeQuantity(nodes, "Q", NodeId(1), 4).changed);
+  ITEMDIBA window("Q", "PRODOTTO", {});
+  TABCOMP_LISTA* list = window.ListPage();
+  list->FILTRA();
+  EXPECT_NEAR(list->TotalLast(), 4 * 2 * 30, 1e-9);
+  EXPECT_NEAR(list->TotalAverage(), list->TotalLast(), 1e-9);
+}
+
 TEST_F(FlatListTest, RefusedEditsWriteNothing) {
   TABCOMP_LISTA list("P");
   list.FILTRA();

@@ -333,6 +333,31 @@ TEST_F(JobRoadTest, AJobOrderGoneBeforeTheFirstRowIsToldInOneBox) {
   EXPECT_EQ(StockOf("1").giacenza, 0);
 }
 
+// From Movimenti diversi: a job-order movement whose job order is deleted
+// elsewhere before its first row hears it in one box (the job order named
+// in its name box is no longer there), stores nothing and moves no stock.
+TEST_F(JobRoadTest, AJobMovementsJobOrderGoneBeforeTheFirstRowIsToldInOneBox) {
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  sink_.Clear();
+  auto f = New("", "", kOpenerOtherMovements);
+  testsupport::TypeHeader(*f, "SCARICO A COMMESSA", "", kRoadJobEntry, kRoadSite);
+  {
+    plant::COMMESSE jobs;
+    ASSERT_TRUE(jobs.SetOrder("PROT") && jobs.Seek(db::Value(std::string(kRoadJob))));
+    ASSERT_TRUE(jobs.RLock() && jobs.Delete() && jobs.Commit());
+  }
+  EXPECT_FALSE(f->SALVARIGA(Code("1"), 2, 4));
+  std::vector<std::string> boxes;
+  for (const auto& e : sink_.Entries()) boxes.push_back(e.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"La commessa \"9/26 TAVOLO ROSSI\" non esiste o è chiusa !"});
+  EXPECT_EQ(StockOf("1").giacenza, 10);
+  ExpectCounted("1", "the movement refused");
+  MOVIDOC h({}, true, true);
+  int named = 0;
+  for (h.GoTop(); !h.Eof(); h.Skip()) named += rt::AllTrim(h.COMPROT()) == rt::AllTrim(kRoadJob);
+  EXPECT_EQ(named, 0);
+}
+
 // Another workstation deletes the job order while its purchase DDT is typed
 // here: the deletion holds the job order, finds no document of it, and
 // takes a moment over its other records before the header goes. The DDT's
@@ -427,6 +452,119 @@ TEST_F(JobRoadTest, AMovementWithoutNumberOrDateIsStoredWithTheProtocolDate) {
   MOVIDOC read({}, true, true);
   ASSERT_TRUE(read.GoTo(recno));
   EXPECT_EQ(rt::DTOS(read.DATADOC()), rt::DTOS(recorded));
+}
+
+// A job-order movement typed with a number of its own but no date: stored
+// dated as recorded all the same, for either direction.
+TEST_F(JobRoadTest, AMovementWithANumberButNoDateIsStoredWithTheProtocolDate) {
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  for (const char* reason : {"SCARICO A COMMESSA", "CARICO DA PRODUZIONE"}) {
+    SCOPED_TRACE(reason);
+    auto f = New("", "", kOpenerOtherMovements);
+    testsupport::TypeHeader(*f, reason, "15", kRoadJobEntry, kRoadSite);
+    FormState& s = f->State();
+    s.ctl.CDATADOC = rt::Date();
+    const rt::Date recorded = s.ctl.CDATAPROT;
+    ASSERT_TRUE(f->SALVARIGA(Code(reason[0] == 'S' ? "1" : "2"), 2, 30));
+    Finish(*f);
+    MOVIDOC h({}, true, true);
+    bool found = false;
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (rt::AllTrim(h.NUMDOC()) != "15" || rt::RTrim(h.DCAUSAL()) != reason) continue;
+      found = true;
+      EXPECT_EQ(rt::AllTrim(h.COMPROT()), rt::AllTrim(kRoadJob));
+      EXPECT_EQ(rt::DTOS(h.DATADOC()), rt::DTOS(recorded));
+    }
+    EXPECT_TRUE(found);
+  }
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// A job-order unload and load made from the job order's window at a second
+// site, reopened and given another site (which stays where the booked stock
+// lies); then the load lowered to 0 (kept, as a row never stands at 0) and
+// deleted. Stock per site follows the stored lines at every step, and the
+// job order's charge ends as before the load.
+TEST_F(JobRoadTest, JobMovementsReopenedAtAnotherSiteAndALoadTakenBack) {
+  constexpr const char* kOther = "SEDE SUD";
+  Add("ANAGRAFI", {{"NOME", T(kOther)}, {"T4", T("X")}});
+  Add("COMMVO", {{"NPROT", T(kRoadJob)}, {"COMP", T("    1")}});
+  Add("COMMPA_V", {{"CODICE", T(plant::JobKey(kRoadJob, 20))}, {"COMPON", T(Code("2"))}, {"TIPO", T("B")},
+                   {"PROPRI", T(rt::PadR(rt::PadL("0", 12), 20))}, {"IDENTI", T(rt::PadR(rt::PadL("1", 12), 20))}});
+  Enter(New("A", "D", kOpenerDocuments), nullptr, "VERDI FORNITURE", "1", 10, 4);
+  {
+    auto f = New("A", "D", kOpenerDocuments);
+    testsupport::TypeHeader(*f, nullptr, "8", "VERDI FORNITURE", kOther);
+    ASSERT_TRUE(f->SALVARIGA(Code("1"), 10, 4));
+    Finish(*f);
+  }
+  const auto charged = [](const std::string& digits) {
+    plant::COMMPA parts({}, true, true);
+    parts.SetOrder("CODICE");
+    if (!parts.Seek(db::Value(plant::JobKey(kRoadJob, 20) + rt::PadR(Code(digits), 20))) || parts.Eof()) {
+      return std::pair{0.0, 0.0};
+    }
+    return std::pair{rt::Round(parts.QTAE(), 3), rt::Round(parts.COSTOE(), 2)};
+  };
+  // Made from the job order's window: its loads tab and its unloads tab.
+  Enter(New("A", "D", kOpenerJobLoad, kRoadJob), "SCARICO A COMMESSA", kRoadJobEntry, "1", 3, 30);
+  Enter(New("V", "D", kOpenerJobUnload, kRoadJob), "CARICO DA PRODUZIONE", kRoadJobEntry, "2", 2, 30);
+  EXPECT_EQ(warehouse::TESTQ4SEDE(Code("1"), kRoadSite).qty, 7);
+  EXPECT_EQ(warehouse::TESTQ4SEDE(Code("2"), kRoadSite).qty, 2);
+  const std::pair<double, double> material = charged("1");
+  EXPECT_EQ(material, (std::pair{3.0, 90.0}));
+  const std::pair<double, double> product = charged("2");
+  EXPECT_EQ(product.second, 0) << "a product the job order makes costs nothing more";
+
+  // Reopened from Movimenti diversi, or from the job order's window (its
+  // loads tab holds the materials taken onto it, its unloads tab the
+  // products loaded from it).
+  const auto reopen = [](const char* causale, bool fromJob) {
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.CAUSALE() == causale) break;
+    }
+    EXPECT_FALSE(h.Eof()) << causale;
+    FormParams p;
+    p.side = "I";
+    p.kind = std::string(1, causale[2]);
+    p.mode = kModeEdit;
+    p.recno = h.RecNo();
+    p.opener = !fromJob ? kOpenerOtherMovements : causale[2] == 'S' ? kOpenerJobLoad : kOpenerJobUnload;
+    p.comprot = h.COMPROT();
+    auto f = std::make_unique<MoviformLogic>(FormUi{});
+    f->Open(p);
+    return f;
+  };
+  for (const auto& [causale, fromJob] : {std::pair{"_IS", false}, {"_IC", false}, {"_IS", true}, {"_IC", true}}) {
+    SCOPED_TRACE(std::string(causale) + (fromJob ? " from the job order" : ""));
+    auto f = reopen(causale, fromJob);
+    f->State().ctl.CCBDEST = kOther;
+    f->LISTBOXSELECT("CCBDEST");
+    EXPECT_EQ(f->State().ctl.CCBDEST, kRoadSite) << "a stored movement's site stays where its stock lies";
+    Finish(*f);
+    ExpectCounted("1", "reopened at another site");
+    ExpectCounted("2", "reopened at another site");
+  }
+  EXPECT_EQ(charged("1"), material);
+  EXPECT_EQ(charged("2"), product);
+
+  {
+    auto f = reopen("_IC", true);
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    const uint32_t line = f->State().ARIGHE[0].recno;
+    f->EditQuantity(line, 0);
+    ExpectCounted("2", "the load lowered to 0");
+    EXPECT_EQ(StockOf("2").giacenza, 2);
+    sink_.AnswerNext(true);
+    f->RIMUOVI(line);
+    Finish(*f);
+  }
+  ExpectCounted("2", "the load deleted");
+  EXPECT_EQ(StockOf("2").giacenza, 0);
+  EXPECT_EQ(charged("2"), (std::pair{0.0, 0.0}));
+  EXPECT_EQ(charged("1"), material);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
 }
 
 // The job order's DDT, by keys: its code box is off and says, in its

@@ -214,9 +214,9 @@ std::string MoviformLogic::SavePass() {
       }
     }
   }
-  // A movement has no number of its own: it is dated as it is recorded,
-  // never stored without a date.
-  if (c.CDATADOC.IsEmpty() && rt::AllTrim(c.CNUMDOC).empty()) c.CDATADOC = c.CDATAPROT;
+  // A movement (or a document without a number of its own) is dated as it
+  // is recorded, never stored without a date, a number typed or not.
+  if (c.CDATADOC.IsEmpty() && (rt::AllTrim(c.CNUMDOC).empty() || st_.CCLASSE == "_")) c.CDATADOC = c.CDATAPROT;
   if (firstPass) {
     std::string typed = rt::AllTrim(c.CNUMDOC);
     if (!typed.empty() && DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel) &&
