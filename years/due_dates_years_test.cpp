@@ -1138,5 +1138,80 @@ TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOl
   EXPECT_EQ(states("2024"), states("2025"));
 }
 
+
+// December's flow recalled in the old year's register and not deleted: the
+// receipt is offered by neither year's selection (the bank may still send
+// its outcome) and its due date stays live for neither agenda's refusal
+// until the recall; deleted, the new year presents it once.
+TEST_F(RecalledAfterTheYearChangeTest, ARecalledReceiptIsOfferedByNeitherYearUntilItsFlowIsDeleted) {
+  const rt::Date december = D(2024, 12, 31);
+  In("2024");
+  {
+    duedates::TODO t;
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", december)), duedates::DeleteResult::kRefused) << "live";
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, "2400001"));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  sink_.Clear();
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    Selection s = Select(year, december, DueOn(year, december));
+    s.work->GoTop();
+    EXPECT_TRUE(s.work->Eof()) << "offered while its recalled flow stands";
+  }
+  In("2024");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, "2400001"));
+    sink_.AnswerNext(true);
+    ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  const riba::FlowResult again = IssueFlow("2025", december, DueOn("2025", december), "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(again.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    In(year);
+    duedates::TODO t;
+    sink_.AnswerNext(true);
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn(year, december)), duedates::DeleteResult::kRefused);
+    sink_.Clear();
+  }
+  const std::vector<std::string> presented{"31/12/24 163,94 A2500001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+  std::vector<std::string> live;
+  for (const char* year : {"2024", "2025"}) {
+    riba::RIBAFL reg(Year(year), true, true);
+    for (reg.GoTop(); !reg.Eof(); reg.Skip()) {
+      if (reg.TFLUX() == "P") live.push_back(rt::AllTrim(reg.NFLUX()));
+    }
+  }
+  EXPECT_EQ(live, std::vector<std::string>{"2500001"});
+}
+
+// December's flow recalled in the old year's register and not yet deleted:
+// the receipt is back from the bank, so the new year's agenda deletes its
+// copy, and the old year's record goes with it.
+TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaDeletesACopyWhoseFlowWasRecalled) {
+  In("2024");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, "2400001"));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  sink_.Clear();
+  In("2025");
+  duedates::TODO t;
+  sink_.AnswerNext(true);
+  EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2025", D(2024, 12, 31))), duedates::DeleteResult::kDeleted)
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  const std::vector<std::string> left{"31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2025"), left);
+  EXPECT_EQ(Agenda("2024"), left);
+}
 }  // namespace
 }  // namespace years
