@@ -236,9 +236,10 @@ class CarriedDueDatesTest : public ::testing::Test {
 
   // The clerk in `year` presents what `s` selected in a new flow.
   riba::FlowResult Present(Selection& s, const std::string& year, const std::string& description,
-                           const rt::Date& today) {
+                           const rt::Date& today, const std::string& storedFlow = "") {
     In(year);
     riba::FlowRequest request = testsupport::FlowRequestTo(description);
+    request.storedFlow = storedFlow;
     const riba::TickCount count = riba::Ritot(*s.work);
     request.anyTicked = count.any;
     request.selectionTotal = count.total;
@@ -252,7 +253,9 @@ class CarriedDueDatesTest : public ::testing::Test {
     env.workingYear = year;
     env.today = today;
     env.company = {"Rossi S.r.l.", "IT01234567897"};
-    return riba::FLUSSO(*s.todo, *s.work, request, {false, true, true}, env);
+    const riba::FlowFlags flags = storedFlow.empty() ? riba::FlowFlags{false, true, true}
+                                                     : riba::FlowFlagsFor(false, false, request);
+    return riba::FLUSSO(*s.todo, *s.work, request, flags, env);
   }
 
   // The clerk in `year` presents the due date `recno` of that year's agenda,
@@ -1036,6 +1039,38 @@ TEST_F(CarriedDueDatesTest, BothYearsPresentingOneInstalmentAtOnceMakeOneFlow) {
   ExpectEachInOneLiveFlow(days, days.size());
 }
 
+// Three workstations, one in the old year and two in the new, press
+// "Flusso" on the same instalment at once: one flow takes it, both others
+// are refused, round after round; one file, both records alike.
+TEST_F(CarriedDueDatesTest, ThreeWorkstationsOverBothYearsPresentingOneInstalmentMakeOneFlow) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const std::string years[3] = {"2024", "2025", "2025"};
+  const std::string desks[3] = {Workstation("ws2024"), Workstation("ws2025a"), Workstation("ws2025b")};
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  for (size_t round = 0; round < days.size(); ++round) {
+    SCOPED_TRACE(round);
+    Selection selection;
+    const auto select = [&](int p) {
+      data::SetRetryClock(nullptr);  // really wait for the other workstations
+      program_ = desks[p];
+      selection = Select(years[p], days[round], DueOn(years[p], days[round]));
+      return riba::Ritot(*selection.work).any;
+    };
+    const auto present = [&](int p) {
+      const std::string name = "R" + std::to_string(round) + "W" + std::to_string(p);
+      const riba::FlowResult r = Present(selection, years[p], name, D(2025, 1, 9));
+      return r.end == riba::FlowEnd::kClosed ? 0 : 1;
+    };
+    const std::vector<int> status = testing_support::RunTogether(3, present, select);
+    EXPECT_EQ(std::count(status.begin(), status.end(), 0), 1) << ::testing::PrintToString(status);
+  }
+  program_.clear();
+  ExpectEachInOneLiveFlow(days, days.size());
+}
+
 // An instalment presented in December, before the new year is made: its
 // copy carries the presentation; recalled and deleted in the old year's
 // register, both copies are presentable again, and presented again from the
@@ -1212,6 +1247,50 @@ TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaDeletesACopyWhoseFlowWas
   const std::vector<std::string> left{"31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2025"), left);
   EXPECT_EQ(Agenda("2024"), left);
+}
+
+// December's receipt paid and settled in the new year's agenda while the
+// old year's record of it is held by another workstation: the old year's
+// register then asked for the flow's file again must not send the paid
+// receipt.
+TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceiptPaidInTheNewYear) {
+  const rt::Date december = D(2024, 12, 31);
+  const auto madeAgain = [&] {
+    In("2024");
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {december, december, false, "P", "2400001"});
+    sink_.AnswerNext(true);  // "Il FLUSSO è già stato esportato ! ..."
+    return Present(s, "2024", "Dicembre", D(2025, 1, 9), "2400001").end == riba::FlowEnd::kClosed;
+  };
+  ASSERT_TRUE(madeAgain()) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  {
+    testing_support::HoldingProcess held([&]() -> std::shared_ptr<void> {
+      In("2024");
+      auto t = std::make_shared<duedates::TODO>();
+      if (!t->GoTo(DueOn("2024", december)) || !data::LOCKR(*t, 1)) return nullptr;
+      return t;
+    });
+    ASSERT_TRUE(held.ready());
+    In("2025");
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
+    editor.Values().dataOk = D(2025, 1, 8);
+    editor.Save();
+  }
+  duedates::TODO paid(Year("2025"), true, true);
+  ASSERT_TRUE(paid.GoTo(DueOn("2025", december)));
+  if (rt::AllTrim(paid.OK()) != "X") GTEST_SKIP() << "the settlement waited for the old year's record";
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(root_.file("export")))
+    before[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
+  sink_.Clear();
+  EXPECT_FALSE(madeAgain()) << "the paid receipt was sent again";
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(root_.file("export")))
+    after[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
+  EXPECT_EQ(after, before);
 }
 }  // namespace
 }  // namespace years

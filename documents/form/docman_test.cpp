@@ -2370,6 +2370,14 @@ TEST_F(DocManTest, AnInvoiceOfTwoOrdersDdtsDeletedGivesBothDdtsBack) {
   EXPECT_EQ(StockOf("2"), two);
   EXPECT_EQ(InvoiceOpenDdts('T').size(), 1u);
   for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "V") << d;
+  // While invoiced, neither DDT can be deleted.
+  for (const uint32_t d : ddts) {
+    ASSERT_TRUE(docs.GoTo(d));
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    EXPECT_FALSE(ELIMOV(docs, "B", "V", "D"));
+    EXPECT_EQ(stateOf(d), "V") << d;
+  }
 }
 
 // A cancelled order the clerk confirmed for delivery, the DDT saved and
