@@ -2380,6 +2380,55 @@ TEST_F(DocManTest, AnInvoiceOfTwoOrdersDdtsDeletedGivesBothDdtsBack) {
   }
 }
 
+// Two orders delivered by one DDT of the batch issue, the DDT invoiced by
+// the form and the invoice deleted: the DDT is to invoice again, both orders
+// stay delivered, the stock stands as before the invoice, and the batch
+// issue invoices the DDT again.
+TEST_F(DocManTest, AnInvoiceOfABatchDdtOfTwoOrdersDeletedGivesTheDdtBack) {
+  shell::Glob().settings.giacenzaMeno = true;
+  std::vector<uint32_t> orders;
+  for (const std::string code : {"1", "2"}) {
+    const uint32_t item = AddItem(code, 30, 60);
+    orders.push_back(AddDocument("BVO", "ROSSI SPA", {{code, 3, 5, "", "I", "O"}}));
+    SetCommitted(item, 3);
+  }
+  AutoDocOptions o;
+  o.sourceKind = 'O';
+  o.side = 'V';
+  o.from = Day(1, 1);
+  o.to = Day(12, 31);
+  o.newCausale = "BVD";
+  o.documentDate = shell::DEMODAY();
+  o.grouping = 'T';
+  std::vector<uint32_t> ddts;
+  {
+    MOVIDOC headers;
+    for (const PrintEntry& e : RunAutoDoc(headers, o).created) ddts.push_back(e.recno);
+  }
+  ASSERT_EQ(ddts.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const auto stateOf = [](uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    return h.GoTo(recno) && !h.Deleted() ? rt::AllTrim(h.STATO()) : std::string("deleted");
+  };
+  for (const uint32_t order : orders) ASSERT_EQ(stateOf(order), "V");
+  const Stock one = StockOf("1");
+  const Stock two = StockOf("2");
+  const uint32_t invoice = InvoiceOf(ddts[0]);
+  ASSERT_NE(invoice, 0u);
+  ASSERT_EQ(stateOf(ddts[0]), "V");
+  MOVIDOC docs;
+  ASSERT_TRUE(docs.GoTo(invoice));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(stateOf(invoice), "deleted");
+  EXPECT_EQ(stateOf(ddts[0]), "R") << "the DDT is to invoice again";
+  for (const uint32_t order : orders) EXPECT_EQ(stateOf(order), "V") << order;
+  EXPECT_EQ(StockOf("1"), one);
+  EXPECT_EQ(StockOf("2"), two);
+  EXPECT_EQ(InvoiceOpenDdts('T').size(), 1u);
+  EXPECT_EQ(stateOf(ddts[0]), "V");
+}
+
 // A cancelled order the clerk confirmed for delivery, the DDT saved and
 // then deleted: the order is active again as any delivered order whose DDT
 // is deleted, and the stock and commitments stand as they would for an
