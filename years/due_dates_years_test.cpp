@@ -223,11 +223,11 @@ class CarriedDueDatesTest : public ::testing::Test {
     std::unique_ptr<data::DataTable> todo;
     std::unique_ptr<riba::S_RIBA> work;
   };
-  Selection Select(const std::string& year, const rt::Date& due, uint32_t recno) {
+  Selection Select(const std::string& year, const rt::Date& due, uint32_t recno, const std::string& mode = "P") {
     In(year);
     EXPECT_TRUE(riba::EmptyWorkTable());
     Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
-    riba::FillWorkTable(*s.todo, *s.work, {due, due, false, "P", ""});
+    riba::FillWorkTable(*s.todo, *s.work, {due, due, false, mode, ""});
     for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
       riba::SetTick(*s.work, static_cast<uint32_t>(s.work->NREC()) == recno ? "X" : " ");
     }
@@ -236,10 +236,11 @@ class CarriedDueDatesTest : public ::testing::Test {
 
   // The clerk in `year` presents what `s` selected in a new flow.
   riba::FlowResult Present(Selection& s, const std::string& year, const std::string& description,
-                           const rt::Date& today, const std::string& storedFlow = "") {
+                           const rt::Date& today, const std::string& storedFlow = "", const std::string& mode = "P") {
     In(year);
     riba::FlowRequest request = testsupport::FlowRequestTo(description);
     request.storedFlow = storedFlow;
+    request.mode = mode;
     const riba::TickCount count = riba::Ritot(*s.work);
     request.anyTicked = count.any;
     request.selectionTotal = count.total;
@@ -1291,6 +1292,66 @@ TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceipt
   for (const auto& e : fs::directory_iterator(root_.file("export")))
     after[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
   EXPECT_EQ(after, before);
+}
+
+// December's receipt, at the bank by the old year's flow, returned unpaid by
+// an outcome flow (mode E) of the new year: the old year's flow no longer
+// sends it, and presented again by a clerk in each year at the same moment
+// it goes into one flow.
+TEST_F(RecalledAfterTheYearChangeTest, AnUnpaidOutcomeOfTheNewYearFreesTheReceiptForOnePresentation) {
+  const rt::Date december = D(2024, 12, 31);
+  {
+    Selection s = Select("2025", december, DueOn("2025", december), "E");
+    s.work->GoTop();
+    ASSERT_FALSE(s.work->Eof());
+    riba::SetTick(*s.work, "X");
+    const riba::FlowResult outcome = Present(s, "2025", "Esito", D(2025, 1, 9), "", "E");
+    ASSERT_EQ(outcome.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  }
+  const auto state = [&](const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, december)));
+    return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUP()) + "|" +
+           rt::AllTrim(t.NFLUE());
+  };
+  EXPECT_EQ(state("2024"), state("2025"));
+  // The old year's flow, asked for its file again, sends nothing.
+  {
+    In("2024");
+    ASSERT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {december, december, false, "P", "2400001"});
+    sink_.AnswerNext(true);
+    EXPECT_NE(Present(s, "2024", "Dicembre", D(2025, 1, 10), "2400001").end, riba::FlowEnd::kClosed);
+    sink_.Clear();
+  }
+  // Both years press "Flusso" on it at once: one flow.
+  const std::string years[2] = {"2024", "2025"};
+  const std::string desks[2] = {Workstation("ws2024"), Workstation("ws2025")};
+  Selection selection;
+  const auto select = [&](int p) {
+    data::SetRetryClock(nullptr);
+    program_ = desks[p];
+    selection = Select(years[p], december, DueOn(years[p], december));
+    return riba::Ritot(*selection.work).any;
+  };
+  const auto present = [&](int p) {
+    const riba::FlowResult r = Present(selection, years[p], "Di nuovo " + years[p], D(2025, 1, 12));
+    return r.end == riba::FlowEnd::kClosed ? 0 : 1;
+  };
+  std::vector<int> status = testing_support::RunTogether(2, present, select);
+  program_.clear();
+  std::sort(status.begin(), status.end());
+  EXPECT_EQ(status, (std::vector<int>{0, 1})) << "each year must offer it, and only one present it";
+  EXPECT_EQ(state("2024"), state("2025"));
+  std::vector<std::string> live;
+  for (const char* year : {"2024", "2025"}) {
+    riba::RIBAFL reg(Year(year), true, true);
+    for (reg.GoTop(); !reg.Eof(); reg.Skip()) {
+      if (reg.TFLUX() == "P") live.push_back(rt::AllTrim(reg.NFLUX()));
+    }
+  }
+  EXPECT_EQ(live.size(), 2u) << "December's flow and the one new presentation";
 }
 }  // namespace
 }  // namespace years
