@@ -1072,6 +1072,46 @@ TEST_F(CarriedDueDatesTest, ThreeWorkstationsOverBothYearsPresentingOneInstalmen
   ExpectEachInOneLiveFlow(days, days.size());
 }
 
+// The old year's agenda asked to delete an instalment that the new year's
+// flow took to the bank: refused, naming the new year's flow, both records
+// kept; the flow recalled in the new year, the old year deletes it, and
+// both records go.
+TEST_F(CarriedDueDatesTest, TheOldYearsAgendaKeepsAnInstalmentTheNewYearsFlowHolds) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const rt::Date due = D(2025, 1, 31);
+  const riba::FlowResult flow = IssueFlow("2025", due, DueOn("2025", due), "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  const std::vector<std::string> agenda = Agenda("2024");
+  ASSERT_EQ(agenda, Agenda("2025"));
+  In("2024");
+  {
+    duedates::TODO t;
+    sink_.Clear();
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", due)), duedates::DeleteResult::kRefused);
+    ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza è nel flusso Ri.Ba. " + flow.flowNumber), 0u);
+  }
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  In("2025");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, flow.flowNumber));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  In("2024");
+  duedates::TODO t;
+  sink_.AnswerNext(true);
+  EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", due)), duedates::DeleteResult::kDeleted)
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(Agenda("2024").size(), agenda.size() - 1);
+  EXPECT_EQ(Agenda("2024"), Agenda("2025"));
+}
+
 // An instalment presented in December, before the new year is made: its
 // copy carries the presentation; recalled and deleted in the old year's
 // register, both copies are presentable again, and presented again from the

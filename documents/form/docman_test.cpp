@@ -2515,5 +2515,6 @@ TEST_F(ConversionCrashTest, AConversionRefusedItsNumbersAndKilledWhileGivenBackE
   };
   EachAbandonKilledEndsAsBefore(cases, sources, refusedAndAbandoned);
 }
+
 }  // namespace
 }  // namespace documents::form
