@@ -1447,18 +1447,21 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
     std::string causale;
     std::string kind;
     int code;
+    std::string stato = "R";
   };
   const Case cases[] = {{"invoice -> credit note", "BVF", "F", kActionToClosing},
                         {"order -> DDT", "BVO", "O", kActionToDdt},
                         {"order -> invoice", "BVO", "O", kActionToInvoice},
-                        {"DDT -> invoice", "BVD", "D", kActionToInvoice}};
+                        {"DDT -> invoice", "BVD", "D", kActionToInvoice},
+                        {"quote -> DDT", "BVO", "O", kActionToDdt, "G"}};
   int item = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string code = std::to_string(++item);
     const uint32_t itemRecno = AddItem(code, 30, 60);
-    const bool order = c.kind == "O";
-    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10, "", "I", order ? "O" : "X"}});
+    const bool order = c.kind == "O" && c.stato != "G";
+    const std::string mark = c.kind != "O" ? "X" : order ? "O" : "";
+    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10, "", "I", mark}}, c.stato);
     if (order) SetCommitted(itemRecno, 3);
     // The command saves the document before its dialog: that save is the
     // clerk's, not the conversion's.
@@ -2495,7 +2498,9 @@ TEST_F(ConversionCrashTest, AConversionRefusedItsNumbersAndKilledWhileGivenBackE
   shell::Glob().settings.giacenzaMeno = true;
   data::testsupport::VirtualClock clock;  // the save's wait for the counter costs no real time
   const data::ScopedRetryClock waits(clock);
-  const std::vector<Case> cases = Cases(nullptr);
+  std::vector<Case> cases = Cases(nullptr);
+  // A quote, confirmed by its delivery before the numbers were refused.
+  cases.push_back({"quote to DDT", "BVO", "O", kActionToDdt, "", nullptr, "G"});
   const std::vector<uint32_t> sources = StoredSources(cases);
   ASSERT_EQ(sources.size(), cases.size());
   auto refusedAndAbandoned = [this](const Case& c, uint32_t source, uint64_t* before) {
