@@ -2335,6 +2335,14 @@ TEST_F(DocManTest, ACreditNoteDeletedLeavesItsInvoiceItsDdtAndItsOrderAsTheyWere
     it = lines.count(it->first) ? std::next(it) : linesAfter.erase(it);
   EXPECT_EQ(linesAfter, lines);
   EXPECT_TRUE(InvoiceOpenDdts('T').empty()) << "the DDT is still invoiced";
+  // The invoice deleted then gives its DDT back, as one never credited.
+  ASSERT_TRUE(docs.GoTo(invoice));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(stateOf(ddt), "R");
+  EXPECT_EQ(stateOf(order), "V");
+  EXPECT_EQ(StockOf("1"), stock) << "the DDT keeps the stock it moved";
+  EXPECT_EQ(InvoiceOpenDdts('T').size(), 1u);
 }
 
 // Two orders, each delivered by its own DDT, invoiced together by the batch
