@@ -223,11 +223,11 @@ class CarriedDueDatesTest : public ::testing::Test {
     std::unique_ptr<data::DataTable> todo;
     std::unique_ptr<riba::S_RIBA> work;
   };
-  Selection Select(const std::string& year, const rt::Date& due, uint32_t recno) {
+  Selection Select(const std::string& year, const rt::Date& due, uint32_t recno, const std::string& mode = "P") {
     In(year);
     EXPECT_TRUE(riba::EmptyWorkTable());
     Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
-    riba::FillWorkTable(*s.todo, *s.work, {due, due, false, "P", ""});
+    riba::FillWorkTable(*s.todo, *s.work, {due, due, false, mode, ""});
     for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) {
       riba::SetTick(*s.work, static_cast<uint32_t>(s.work->NREC()) == recno ? "X" : " ");
     }
@@ -236,9 +236,11 @@ class CarriedDueDatesTest : public ::testing::Test {
 
   // The clerk in `year` presents what `s` selected in a new flow.
   riba::FlowResult Present(Selection& s, const std::string& year, const std::string& description,
-                           const rt::Date& today) {
+                           const rt::Date& today, const std::string& storedFlow = "", const std::string& mode = "P") {
     In(year);
     riba::FlowRequest request = testsupport::FlowRequestTo(description);
+    request.storedFlow = storedFlow;
+    request.mode = mode;
     const riba::TickCount count = riba::Ritot(*s.work);
     request.anyTicked = count.any;
     request.selectionTotal = count.total;
@@ -252,7 +254,9 @@ class CarriedDueDatesTest : public ::testing::Test {
     env.workingYear = year;
     env.today = today;
     env.company = {"Rossi S.r.l.", "IT01234567897"};
-    return riba::FLUSSO(*s.todo, *s.work, request, {false, true, true}, env);
+    const riba::FlowFlags flags = storedFlow.empty() ? riba::FlowFlags{false, true, true}
+                                                     : riba::FlowFlagsFor(false, false, request);
+    return riba::FLUSSO(*s.todo, *s.work, request, flags, env);
   }
 
   // The clerk in `year` presents the due date `recno` of that year's agenda,
@@ -1292,6 +1296,78 @@ TEST_F(CarriedDueDatesTest, BothYearsPresentingOneInstalmentAtOnceMakeOneFlow) {
   ExpectEachInOneLiveFlow(days, days.size());
 }
 
+// Three workstations, one in the old year and two in the new, press
+// "Flusso" on the same instalment at once: one flow takes it, both others
+// are refused, round after round; one file, both records alike.
+TEST_F(CarriedDueDatesTest, ThreeWorkstationsOverBothYearsPresentingOneInstalmentMakeOneFlow) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const std::string years[3] = {"2024", "2025", "2025"};
+  const std::string desks[3] = {Workstation("ws2024"), Workstation("ws2025a"), Workstation("ws2025b")};
+  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+  for (size_t round = 0; round < days.size(); ++round) {
+    SCOPED_TRACE(round);
+    Selection selection;
+    const auto select = [&](int p) {
+      data::SetRetryClock(nullptr);  // really wait for the other workstations
+      program_ = desks[p];
+      selection = Select(years[p], days[round], DueOn(years[p], days[round]));
+      return riba::Ritot(*selection.work).any;
+    };
+    const auto present = [&](int p) {
+      const std::string name = "R" + std::to_string(round) + "W" + std::to_string(p);
+      const riba::FlowResult r = Present(selection, years[p], name, D(2025, 1, 9));
+      return r.end == riba::FlowEnd::kClosed ? 0 : 1;
+    };
+    const std::vector<int> status = testing_support::RunTogether(3, present, select);
+    EXPECT_EQ(std::count(status.begin(), status.end(), 0), 1) << ::testing::PrintToString(status);
+  }
+  program_.clear();
+  ExpectEachInOneLiveFlow(days, days.size());
+}
+
+// The old year's agenda asked to delete an instalment that the new year's
+// flow took to the bank: refused, naming the new year's flow, both records
+// kept; the flow recalled in the new year, the old year deletes it, and
+// both records go.
+TEST_F(CarriedDueDatesTest, TheOldYearsAgendaKeepsAnInstalmentTheNewYearsFlowHolds) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const rt::Date due = D(2025, 1, 31);
+  const riba::FlowResult flow = IssueFlow("2025", due, DueOn("2025", due), "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  const std::vector<std::string> agenda = Agenda("2024");
+  ASSERT_EQ(agenda, Agenda("2025"));
+  In("2024");
+  {
+    duedates::TODO t;
+    sink_.Clear();
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", due)), duedates::DeleteResult::kRefused);
+    ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza è nel flusso Ri.Ba. " + flow.flowNumber), 0u);
+  }
+  EXPECT_EQ(Agenda("2024"), agenda);
+  EXPECT_EQ(Agenda("2025"), agenda);
+  In("2025");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, flow.flowNumber));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  In("2024");
+  duedates::TODO t;
+  sink_.AnswerNext(true);
+  EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", due)), duedates::DeleteResult::kDeleted)
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  EXPECT_EQ(Agenda("2024").size(), agenda.size() - 1);
+  EXPECT_EQ(Agenda("2024"), Agenda("2025"));
+}
+
 // An instalment presented in December, before the new year is made: its
 // copy carries the presentation; recalled and deleted in the old year's
 // register, both copies are presentable again, and presented again from the
@@ -1436,5 +1512,184 @@ TEST_F(RecalledAfterTheYearChangeTest, APaidOutcomeReadInTheNewYearPaysTheOldYea
   EXPECT_EQ(InvoiceState("2025", bianchi), "R");
 }
 
+
+// December's flow recalled in the old year's register and not deleted: the
+// receipt is offered by neither year's selection (the bank may still send
+// its outcome) and its due date stays live for neither agenda's refusal
+// until the recall; deleted, the new year presents it once.
+TEST_F(RecalledAfterTheYearChangeTest, ARecalledReceiptIsOfferedByNeitherYearUntilItsFlowIsDeleted) {
+  const rt::Date december = D(2024, 12, 31);
+  In("2024");
+  {
+    duedates::TODO t;
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", december)), duedates::DeleteResult::kRefused) << "live";
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, "2400001"));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  sink_.Clear();
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    Selection s = Select(year, december, DueOn(year, december));
+    s.work->GoTop();
+    EXPECT_TRUE(s.work->Eof()) << "offered while its recalled flow stands";
+  }
+  In("2024");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, "2400001"));
+    sink_.AnswerNext(true);
+    ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  const riba::FlowResult again = IssueFlow("2025", december, DueOn("2025", december), "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(again.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  for (const char* year : {"2024", "2025"}) {
+    SCOPED_TRACE(year);
+    In(year);
+    duedates::TODO t;
+    sink_.AnswerNext(true);
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn(year, december)), duedates::DeleteResult::kRefused);
+    sink_.Clear();
+  }
+  const std::vector<std::string> presented{"31/12/24 163,94 A2500001", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+  std::vector<std::string> live;
+  for (const char* year : {"2024", "2025"}) {
+    riba::RIBAFL reg(Year(year), true, true);
+    for (reg.GoTop(); !reg.Eof(); reg.Skip()) {
+      if (reg.TFLUX() == "P") live.push_back(rt::AllTrim(reg.NFLUX()));
+    }
+  }
+  EXPECT_EQ(live, std::vector<std::string>{"2500001"});
+}
+
+// December's flow recalled in the old year's register and not yet deleted:
+// the receipt is back from the bank, so the new year's agenda deletes its
+// copy, and the old year's record goes with it.
+TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaDeletesACopyWhoseFlowWasRecalled) {
+  In("2024");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_TRUE(riba::FindFlow(reg, "2400001"));
+    ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  sink_.Clear();
+  In("2025");
+  duedates::TODO t;
+  sink_.AnswerNext(true);
+  EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2025", D(2024, 12, 31))), duedates::DeleteResult::kDeleted)
+      << ::testing::PrintToString(sink_.Texts(Event::Warning));
+  const std::vector<std::string> left{"31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2025"), left);
+  EXPECT_EQ(Agenda("2024"), left);
+}
+
+// December's receipt paid and settled in the new year's agenda while the
+// old year's record of it is held by another workstation: the old year's
+// register then asked for the flow's file again must not send the paid
+// receipt.
+TEST_F(RecalledAfterTheYearChangeTest, AStoredFlowsFileIsNotMadeAgainForAReceiptPaidInTheNewYear) {
+  const rt::Date december = D(2024, 12, 31);
+  const auto madeAgain = [&] {
+    In("2024");
+    EXPECT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {december, december, false, "P", "2400001"});
+    sink_.AnswerNext(true);  // "Il FLUSSO è già stato esportato ! ..."
+    return Present(s, "2024", "Dicembre", D(2025, 1, 9), "2400001").end == riba::FlowEnd::kClosed;
+  };
+  ASSERT_TRUE(madeAgain()) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  {
+    testing_support::HoldingProcess held([&]() -> std::shared_ptr<void> {
+      In("2024");
+      auto t = std::make_shared<duedates::TODO>();
+      if (!t->GoTo(DueOn("2024", december)) || !data::LOCKR(*t, 1)) return nullptr;
+      return t;
+    });
+    ASSERT_TRUE(held.ready());
+    In("2025");
+    duedates::TODO t;
+    ASSERT_TRUE(t.GoTo(DueOn("2025", december)));
+    duedates::MemoEditor editor(t, 'K', D(2025, 1, 8), false, "2025");
+    editor.Values().dataOk = D(2025, 1, 8);
+    editor.Save();
+  }
+  duedates::TODO paid(Year("2025"), true, true);
+  ASSERT_TRUE(paid.GoTo(DueOn("2025", december)));
+  if (rt::AllTrim(paid.OK()) != "X") GTEST_SKIP() << "the settlement waited for the old year's record";
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(root_.file("export")))
+    before[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
+  sink_.Clear();
+  EXPECT_FALSE(madeAgain()) << "the paid receipt was sent again";
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(root_.file("export")))
+    after[e.path().string()] = testing_support::ReadFileBytes(e.path().string());
+  EXPECT_EQ(after, before);
+}
+
+// December's receipt, at the bank by the old year's flow, returned unpaid by
+// an outcome flow (mode E) of the new year: the old year's flow no longer
+// sends it, and presented again by a clerk in each year at the same moment
+// it goes into one flow.
+TEST_F(RecalledAfterTheYearChangeTest, AnUnpaidOutcomeOfTheNewYearFreesTheReceiptForOnePresentation) {
+  const rt::Date december = D(2024, 12, 31);
+  {
+    Selection s = Select("2025", december, DueOn("2025", december), "E");
+    s.work->GoTop();
+    ASSERT_FALSE(s.work->Eof());
+    riba::SetTick(*s.work, "X");
+    const riba::FlowResult outcome = Present(s, "2025", "Esito", D(2025, 1, 9), "", "E");
+    ASSERT_EQ(outcome.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  }
+  const auto state = [&](const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, december)));
+    return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUP()) + "|" +
+           rt::AllTrim(t.NFLUE());
+  };
+  EXPECT_EQ(state("2024"), state("2025"));
+  // The old year's flow, asked for its file again, sends nothing.
+  {
+    In("2024");
+    ASSERT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {december, december, false, "P", "2400001"});
+    sink_.AnswerNext(true);
+    EXPECT_NE(Present(s, "2024", "Dicembre", D(2025, 1, 10), "2400001").end, riba::FlowEnd::kClosed);
+    sink_.Clear();
+  }
+  // Both years press "Flusso" on it at once: one flow.
+  const std::string years[2] = {"2024", "2025"};
+  const std::string desks[2] = {Workstation("ws2024"), Workstation("ws2025")};
+  Selection selection;
+  const auto select = [&](int p) {
+    data::SetRetryClock(nullptr);
+    program_ = desks[p];
+    selection = Select(years[p], december, DueOn(years[p], december));
+    return riba::Ritot(*selection.work).any;
+  };
+  const auto present = [&](int p) {
+    const riba::FlowResult r = Present(selection, years[p], "Di nuovo " + years[p], D(2025, 1, 12));
+    return r.end == riba::FlowEnd::kClosed ? 0 : 1;
+  };
+  std::vector<int> status = testing_support::RunTogether(2, present, select);
+  program_.clear();
+  std::sort(status.begin(), status.end());
+  EXPECT_EQ(status, (std::vector<int>{0, 1})) << "each year must offer it, and only one present it";
+  EXPECT_EQ(state("2024"), state("2025"));
+  std::vector<std::string> live;
+  for (const char* year : {"2024", "2025"}) {
+    riba::RIBAFL reg(Year(year), true, true);
+    for (reg.GoTop(); !reg.Eof(); reg.Skip()) {
+      if (reg.TFLUX() == "P") live.push_back(rt::AllTrim(reg.NFLUX()));
+    }
+  }
+  EXPECT_EQ(live.size(), 2u) << "December's flow and the one new presentation";
+}
 }  // namespace
 }  // namespace years

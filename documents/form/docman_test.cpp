@@ -121,6 +121,11 @@ class DocManTest : public FormTest {
     ASSERT_TRUE(it.Commit());
     it.Unlock();
   }
+  // What another workstation saving a document holds: the protocol counter.
+  static std::shared_ptr<void> HoldProtocolCounter() {
+    auto counters = std::make_shared<NPRO>();
+    return counters->GoTo(1) && counters->RLock() ? counters : nullptr;
+  }
   std::vector<std::string> asked_;
   ActionRequest request_;
 };
@@ -1612,17 +1617,21 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
     std::string causale;
     std::string kind;
     int code;
+    std::string stato = "R";
   };
   const Case cases[] = {{"invoice -> credit note", "BVF", "F", kActionToClosing},
                         {"order -> DDT", "BVO", "O", kActionToDdt},
-                        {"order -> invoice", "BVO", "O", kActionToInvoice}};
+                        {"order -> invoice", "BVO", "O", kActionToInvoice},
+                        {"DDT -> invoice", "BVD", "D", kActionToInvoice},
+                        {"quote -> DDT", "BVO", "O", kActionToDdt, "G"}};
   int item = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string code = std::to_string(++item);
     const uint32_t itemRecno = AddItem(code, 30, 60);
-    const bool order = c.kind == "O";
-    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10, "", "I", order ? "O" : "X"}});
+    const bool order = c.kind == "O" && c.stato != "G";
+    const std::string mark = c.kind != "O" ? "X" : order ? "O" : "";
+    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{code, 3, 10, "", "I", mark}}, c.stato);
     if (order) SetCommitted(itemRecno, 3);
     // The command saves the document before its dialog: that save is the
     // clerk's, not the conversion's.
@@ -1639,10 +1648,7 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
     ActionChoice choice = Choice(c.code);
     choice.CDCAUSALE = "NOTA DI CREDITO";
     {
-      testing_support::HoldingProcess other([]() -> std::shared_ptr<void> {
-        auto counters = std::make_shared<NPRO>();
-        return counters->GoTo(1) && counters->RLock() ? counters : nullptr;
-      });
+      testing_support::HoldingProcess other(HoldProtocolCounter);
       ASSERT_TRUE(other.ready());
       GESTIONE(*form, Env(choice));
     }
@@ -1972,6 +1978,22 @@ class ConversionCrashTest : public DocManTest {
       after(Snapshot(), n == first + 1, at);
     }
   }
+  // Each case's work and Esc by `abandon`, run whole and then killed at
+  // each write of its abandon: the books end as before the work, at once or
+  // at the next opening.
+  void EachAbandonKilledEndsAsBefore(const std::vector<Case>& cases, const std::vector<uint32_t>& sources,
+                                     const std::function<bool(const Case&, uint32_t, uint64_t*)>& abandon) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(c.name);
+      BackToKept();
+      const std::string before = Snapshot();
+      KillAtTheWritesOfItsAbandon(
+          c, sources[i], [&](uint64_t* converted) { return abandon(c, sources[i], converted); },
+          [&](const std::string& whole) { ASSERT_EQ(whole, before) << "abandoned whole"; },
+          [&](const std::string& now, bool, const std::string& at) { EXPECT_EQ(now, before) << at; });
+    }
+  }
 };
 
 TEST_F(ConversionCrashTest, AConversionKilledAtAnyWriteIsWholeOrUndoneAtTheNextOpening) {
@@ -2063,16 +2085,7 @@ TEST_F(ConversionCrashTest, AConversionAbandonedAndKilledAtAnyWriteOfItsAbandonE
     form->ABBANDONA();
     return form->Closed();
   };
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.name);
-    BackToKept();
-    const std::string before = Snapshot();
-    KillAtTheWritesOfItsAbandon(
-        c, sources[i], [&](uint64_t* converted) { return convertAndAbandon(c, sources[i], converted); },
-        [&](const std::string& whole) { ASSERT_EQ(whole, before) << "abandoned whole"; },
-        [&](const std::string& now, bool, const std::string& at) { EXPECT_EQ(now, before) << at; });
-  }
+  EachAbandonKilledEndsAsBefore(cases, sources, convertAndAbandon);
 }
 
 // A stored document whose rows were changed and left by Esc (a DDT turned
@@ -2576,6 +2589,265 @@ TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(year(), before);
   }
+}
+
+// A credit note made from an invoice that a DDT of an order made, deleted:
+// only the credit note goes. The invoice stays invoiced with its lines, the
+// DDT stays invoiced (the batch issue finds nothing to invoice), the order
+// stays delivered, and the stock stands as before the credit note. Read
+// from disk.
+TEST_F(DocManTest, ACreditNoteDeletedLeavesItsInvoiceItsDdtAndItsOrderAsTheyWere) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const uint32_t item = AddItem("1", 30, 60);
+  const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 5, "", "I", "O"}});
+  SetCommitted(item, 3);
+  auto delivery = Open(order, "V", "O");
+  GESTIONE(*delivery, Env(Choice(kActionToDdt)));
+  ASSERT_EQ(delivery->State().CCAUS, "BVD");
+  delivery->State().NMODO = kModeEdit;
+  ASSERT_EQ(delivery->SaveByKey(), "");
+  const uint32_t ddt = delivery->HeaderRecNo();
+  delivery.reset();
+  const uint32_t invoice = InvoiceOf(ddt);
+  ASSERT_NE(invoice, 0u);
+  const auto headers = Dump("MOVIDOC");
+  const auto lines = Dump("GIORMAG");
+  const Stock stock = StockOf("1");
+
+  auto form = CreditNoteOf(invoice);
+  FormState& st = form->State();
+  ASSERT_EQ(st.CCAUS, "BVN");
+  ASSERT_EQ(st.ARIGHE.size(), 1u);
+  ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 1));
+  const uint32_t credit = form->HeaderRecNo();
+  st.NMODO = kModeEdit;
+  ASSERT_EQ(form->SaveByKey(), "");
+  form.reset();
+  ASSERT_NE(credit, invoice);
+
+  MOVIDOC docs;
+  ASSERT_TRUE(docs.GoTo(credit));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "N")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const auto stateOf = [](uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    return h.GoTo(recno) && !h.Deleted() ? rt::AllTrim(h.STATO()) : std::string("deleted");
+  };
+  EXPECT_EQ(stateOf(credit), "deleted");
+  EXPECT_EQ(stateOf(invoice), "R");
+  EXPECT_EQ(stateOf(ddt), "V");
+  EXPECT_EQ(stateOf(order), "V");
+  EXPECT_EQ(StockOf("1"), stock);
+  // The documents before the credit note are as they were, but for the
+  // header records the credit note appended and the invoice's mark of a
+  // document closed by another (A), which its conversion sets.
+  const auto unmarked = [](std::map<uint32_t, std::string> dump) {
+    for (auto& [recno, row] : dump) {
+      const size_t from = row.find('|', row.find('|') + 1) + 1;
+      row.replace(from, row.find('|', from) - from, " ");
+    }
+    return dump;
+  };
+  auto after = Dump("MOVIDOC");
+  for (auto it = after.begin(); it != after.end();) it = headers.count(it->first) ? std::next(it) : after.erase(it);
+  EXPECT_EQ(unmarked(after), unmarked(headers));
+  auto linesAfter = Dump("GIORMAG");
+  for (auto it = linesAfter.begin(); it != linesAfter.end();)
+    it = lines.count(it->first) ? std::next(it) : linesAfter.erase(it);
+  EXPECT_EQ(linesAfter, lines);
+  EXPECT_TRUE(InvoiceOpenDdts('T').empty()) << "the DDT is still invoiced";
+  // The invoice deleted then gives its DDT back, as one never credited.
+  ASSERT_TRUE(docs.GoTo(invoice));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(stateOf(ddt), "R");
+  EXPECT_EQ(stateOf(order), "V");
+  EXPECT_EQ(StockOf("1"), stock) << "the DDT keeps the stock it moved";
+  EXPECT_EQ(InvoiceOpenDdts('T').size(), 1u);
+}
+
+// Two orders, each delivered by its own DDT, invoiced together by the batch
+// issue and the invoice deleted: both DDTs are to invoice again, both
+// orders stay delivered, and a new batch invoices both DDTs again.
+TEST_F(DocManTest, AnInvoiceOfTwoOrdersDdtsDeletedGivesBothDdtsBack) {
+  shell::Glob().settings.giacenzaMeno = true;
+  std::vector<uint32_t> orders;
+  std::vector<uint32_t> ddts;
+  for (const std::string code : {"1", "2"}) {
+    const uint32_t item = AddItem(code, 30, 60);
+    orders.push_back(AddDocument("BVO", "ROSSI SPA", {{code, 3, 5, "", "I", "O"}}));
+    SetCommitted(item, 3);
+    auto form = Open(orders.back(), "V", "O");
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    ASSERT_EQ(form->State().CCAUS, "BVD");
+    form->State().NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+    ddts.push_back(form->HeaderRecNo());
+  }
+  const Stock one = StockOf("1");
+  const Stock two = StockOf("2");
+  const std::vector<uint32_t> made = InvoiceOpenDdts('T');
+  ASSERT_EQ(made.size(), 1u);
+  const auto stateOf = [](uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    return h.GoTo(recno) && !h.Deleted() ? rt::AllTrim(h.STATO()) : std::string("deleted");
+  };
+  MOVIDOC docs;
+  ASSERT_TRUE(docs.GoTo(made[0]));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "R") << d;
+  for (const uint32_t o : orders) EXPECT_EQ(stateOf(o), "V") << o;
+  EXPECT_EQ(StockOf("1"), one);
+  EXPECT_EQ(StockOf("2"), two);
+  EXPECT_EQ(InvoiceOpenDdts('T').size(), 1u);
+  for (const uint32_t d : ddts) EXPECT_EQ(stateOf(d), "V") << d;
+  // While invoiced, neither DDT can be deleted.
+  for (const uint32_t d : ddts) {
+    ASSERT_TRUE(docs.GoTo(d));
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    EXPECT_FALSE(ELIMOV(docs, "B", "V", "D"));
+    EXPECT_EQ(stateOf(d), "V") << d;
+  }
+}
+
+// Two orders delivered by one DDT of the batch issue, the DDT invoiced by
+// the form and the invoice deleted: the DDT is to invoice again, both orders
+// stay delivered, the stock stands as before the invoice, and the batch
+// issue invoices the DDT again.
+TEST_F(DocManTest, AnInvoiceOfABatchDdtOfTwoOrdersDeletedGivesTheDdtBack) {
+  shell::Glob().settings.giacenzaMeno = true;
+  std::vector<uint32_t> orders;
+  for (const std::string code : {"1", "2"}) {
+    const uint32_t item = AddItem(code, 30, 60);
+    orders.push_back(AddDocument("BVO", "ROSSI SPA", {{code, 3, 5, "", "I", "O"}}));
+    SetCommitted(item, 3);
+  }
+  AutoDocOptions o;
+  o.sourceKind = 'O';
+  o.side = 'V';
+  o.from = Day(1, 1);
+  o.to = Day(12, 31);
+  o.newCausale = "BVD";
+  o.documentDate = shell::DEMODAY();
+  o.grouping = 'T';
+  std::vector<uint32_t> ddts;
+  {
+    MOVIDOC headers;
+    for (const PrintEntry& e : RunAutoDoc(headers, o).created) ddts.push_back(e.recno);
+  }
+  ASSERT_EQ(ddts.size(), 1u) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  const auto stateOf = [](uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    return h.GoTo(recno) && !h.Deleted() ? rt::AllTrim(h.STATO()) : std::string("deleted");
+  };
+  for (const uint32_t order : orders) ASSERT_EQ(stateOf(order), "V");
+  const Stock one = StockOf("1");
+  const Stock two = StockOf("2");
+  const uint32_t invoice = InvoiceOf(ddts[0]);
+  ASSERT_NE(invoice, 0u);
+  ASSERT_EQ(stateOf(ddts[0]), "V");
+  MOVIDOC docs;
+  ASSERT_TRUE(docs.GoTo(invoice));
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(ELIMOV(docs, "B", "V", "F")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  EXPECT_EQ(stateOf(invoice), "deleted");
+  EXPECT_EQ(stateOf(ddts[0]), "R") << "the DDT is to invoice again";
+  for (const uint32_t order : orders) EXPECT_EQ(stateOf(order), "V") << order;
+  EXPECT_EQ(StockOf("1"), one);
+  EXPECT_EQ(StockOf("2"), two);
+  EXPECT_EQ(InvoiceOpenDdts('T').size(), 1u);
+  EXPECT_EQ(stateOf(ddts[0]), "V");
+}
+
+// A cancelled order the clerk confirmed for delivery, the DDT saved and
+// then deleted: the order is active again as any delivered order whose DDT
+// is deleted, and the stock and commitments stand as they would for an
+// order never cancelled.
+TEST_F(DocManTest, ACancelledOrderDeliveredAndItsDdtDeletedEndsAsAnOrderNeverCancelled) {
+  shell::Glob().settings.giacenzaMeno = true;
+  struct Run {
+    std::string stock;
+    std::string order;
+    std::string residual;
+  };
+  std::map<bool, Run> runs;
+  int item = 0;
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled first" : "never cancelled");
+    const std::string code = std::to_string(++item);
+    const uint32_t itemRecno = AddItem(code, 30, 60);
+    const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{code, 3, 5, "", "I", "O"}});
+    SetCommitted(itemRecno, 3);
+    if (cancel) {
+      auto form = Open(order, "V", "O");
+      sink_.AnswerNext(true);
+      GESTIONE(*form, Env(Choice(kActionCancel)));
+      ASSERT_TRUE(form->Closed());
+    }
+    auto form = Open(order, "V", "O");
+    if (cancel) sink_.AnswerNext(true);
+    GESTIONE(*form, Env(Choice(kActionToDdt)));
+    FormState& st = form->State();
+    ASSERT_EQ(st.CCAUS, "BVD");
+    ASSERT_TRUE(form->EditQuantity(st.ARIGHE[0].recno, 1));
+    st.NMODO = kModeEdit;
+    ASSERT_EQ(form->SaveByKey(), "");
+    const uint32_t ddt = form->HeaderRecNo();
+    form.reset();
+    MOVIDOC m;
+    uint32_t residual = 0;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "BVO" && m.RecNo() > ddt) residual = m.RecNo();
+    }
+    ASSERT_NE(residual, 0u);
+    ASSERT_TRUE(m.GoTo(ddt));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(m, "B", "V", "D")) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    const auto stateOf = [](uint32_t recno) {
+      MOVIDOC h({}, true, true);
+      return h.GoTo(recno) && !h.Deleted() ? rt::AllTrim(h.STATO()) : std::string("deleted");
+    };
+    const Stock s = StockOf(code);
+    runs[cancel] = {::testing::PrintToString(s), stateOf(order), stateOf(residual)};
+    sink_.Clear();
+  }
+  EXPECT_EQ(runs[true].stock, runs[false].stock);
+  EXPECT_EQ(runs[true].order, runs[false].order);
+  EXPECT_EQ(runs[true].residual, runs[false].residual);
+}
+
+
+// A conversion whose new document cannot take its numbers (another
+// workstation holds the protocol counter) and is then left by Esc gives
+// back what it wrote; killed at any write of that give-back, the next
+// opening ends it: the source whole, as before the conversion.
+TEST_F(ConversionCrashTest, AConversionRefusedItsNumbersAndKilledWhileGivenBackEndsAsBefore) {
+  shell::Glob().settings.giacenzaMeno = true;
+  data::testsupport::VirtualClock clock;  // the save's wait for the counter costs no real time
+  const data::ScopedRetryClock waits(clock);
+  std::vector<Case> cases = Cases(nullptr);
+  // A quote, confirmed by its delivery before the numbers were refused.
+  cases.push_back({"quote to DDT", "BVO", "O", kActionToDdt, "", nullptr, "G"});
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), cases.size());
+  auto refusedAndAbandoned = [this](const Case& c, uint32_t source, uint64_t* before) {
+    auto form = Open(source, "V", c.kind);
+    ActionChoice choice = Choice(c.action);
+    choice.CDCAUSALE = c.closing;
+    {
+      testing_support::HoldingProcess other(HoldProtocolCounter);
+      if (!other.ready()) return false;
+      GESTIONE(*form, Env(choice));
+    }
+    if (form->Closed() || sink_.Texts(Event::Error).empty()) return false;
+    if (before != nullptr) *before = testing_support::WritesSeen();
+    if (c.kind != "D") sink_.AnswerNext(true);  // the abandon of the delivery or the closing
+    form->ABBANDONA();
+    return form->Closed();
+  };
+  EachAbandonKilledEndsAsBefore(cases, sources, refusedAndAbandoned);
 }
 
 }  // namespace

@@ -32,8 +32,11 @@ void MoviformLogic::ABBANDONA() {
   if (!st_.LMODIFICABILE || (st_.NMODO == kModeNew && !converting)) {
     // A conversion that had nothing to fulfil (a DDT into its invoice) is
     // done: leaving its new document keeps it. One on a form that may change
-    // nothing wrote nothing the clerk could keep: it is given back.
-    if (!converting) {
+    // nothing wrote nothing the clerk could keep: it is given back. So is
+    // one whose new document was never stored (its numbers refused): the
+    // source marked as converted would stand with nothing made from it.
+    const bool neverStored = conversionStart_ && st_.sourceRecno != 0 && headerRecno_ == st_.sourceRecno;
+    if (!converting && !neverStored) {
       RemoveConversionNote(st_.sourceRecno);
     } else {
       GiveConversionBack();
