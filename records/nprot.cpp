@@ -106,6 +106,21 @@ std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse
   return TakeOrGiveBack(type, {}, inUse);
 }
 
+bool GiveBackIfLast(std::string_view type, std::string_view number, const NumberInUse& inUse) {
+  const int record = CounterRecord(type);
+  const long long given = LeadingInteger(number);
+  if (record == 0 || given <= 0) return false;
+  const std::unique_ptr<NPRO> table = LockedCounter(record);
+  if (!table) return false;
+  bool lowered = false;
+  if (LeadingInteger(rt::RTrim(table->N())) == given && !(inUse && inUse(given))) {
+    const std::optional<std::string> value = RightAligned(given - 1, WidthOf(*table));
+    lowered = value && WriteValue(*table, record, *value);
+  }
+  data::UNLOCKR(*table);
+  return lowered;
+}
+
 bool FPROT(std::string_view type, std::string_view value) {
   const long long record = LeadingInteger(type);
   if (record < 1 || record > kCounterCount) {

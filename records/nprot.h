@@ -49,6 +49,13 @@ using NumberInUse = std::function<bool(long long number)>;
 // NPROT takes the next one; the numbers passed over stay used.
 std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse);
 
+// Gives `number` back, under the counter's lock, only when the counter
+// still stands on it and `inUse` says no stored document holds it: a
+// number a document gave up for another one is handed out again instead of
+// staying a hole. Otherwise nothing changes and no one is told. True when
+// the counter went down.
+bool GiveBackIfLast(std::string_view type, std::string_view number, const NumberInUse& inUse);
+
 // Writes `value` unchanged into the counter of record number `type`, under
 // the counter's lock. False (the user told) when it could not.
 bool FPROT(std::string_view type, std::string_view value);

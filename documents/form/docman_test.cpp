@@ -2407,5 +2407,79 @@ TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
   }
 }
 
+
+
+// The number a new invoice took from its counter, typed over after a
+// refused duplicate by a free one ahead: the invoice is stored once under
+// the typed number and the number it gave up is the next one handed out,
+// unless another document took a number meanwhile (the counter then stays).
+TEST_F(DocManTest, ANumberTypedOverTheProposedOneGivesTheProposedOneBack) {
+  AddItem("1", 100, 200);
+  struct Case {
+    const char* name;
+    bool viaDdt;
+    bool otherTookOne;  // another invoice numbered before the typed one is saved
+    std::map<std::string, int> invoices;
+    std::string next;   // the next batch invoice's number
+  };
+  const std::vector<Case> cases = {
+      {"DDT into its invoice", true, false, {{"1", 1}, {"2", 1}, {"9", 1}}, "3"},
+      {"new invoice on the form", false, false, {{"1", 1}, {"2", 1}, {"9", 1}}, "3"},
+      {"another invoice took 4 meanwhile", true, true, {{"1", 1}, {"2", 1}, {"4", 1}, {"9", 1}}, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      MOVIDOC m;
+      for (m.GoTop(); !m.Eof(); m.Skip()) {
+        if (m.CAUSALE() == "BVF" || m.CAUSALE() == "BVD") ASSERT_TRUE(m.RLock() && m.Delete() && m.Commit());
+        m.Unlock();
+      }
+    }
+    AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+    AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "2");
+    ASSERT_TRUE(FPROT("5", rt::PadL("2", 15)));
+    std::unique_ptr<MoviformLogic> form;
+    if (c.viaDdt) {
+      form = Open(AddDocument("BVD", "ROSSI SPA", {{"1", 1, 5}}, "R", "1"), "V", "D");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      ASSERT_EQ(form->State().CCAUS, "BVF");
+    } else {
+      form = std::make_unique<MoviformLogic>();
+      form->Open(Params("V", "F"));
+      form->State().ctl.CCBNOME = "ROSSI SPA";
+      form->EDITFOCUSCHANGE("CCBNOME");
+      ASSERT_TRUE(form->SALVARIGA(Code("1"), 1, 5));
+    }
+    EXPECT_EQ(rt::AllTrim(Counter(5)), "3");
+    form->State().ctl.CNUMDOC = "2";
+    sink_.AnswerNext(false);
+    EXPECT_EQ(form->SaveByKey(), kRefusedDuplicate);
+    EXPECT_EQ(rt::AllTrim(Counter(5)), "3");
+    if (c.otherTookOne) AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", *NPROT("VF"));
+    form->State().ctl.CNUMDOC = "9";
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    EXPECT_TRUE(form->Closed());
+    form.reset();
+
+    AddDocument("BVD", "BIANCHI SRL", {{"1", 1, 5}}, "R", "2");
+    const std::vector<uint32_t> made = InvoiceOpenDdts();
+    ASSERT_EQ(made.size(), 1u);
+    std::map<std::string, int> invoices;
+    std::string next;
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() != "BVF" || m.RecNo() == made[0]) continue;
+      ++invoices[rt::AllTrim(m.NUMDOC())];
+    }
+    ASSERT_TRUE(m.GoTo(made[0]));
+    EXPECT_EQ(invoices, c.invoices);
+    EXPECT_EQ(rt::AllTrim(m.NUMDOC()), c.next);
+    for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("vuoto"), std::string::npos) << w;
+    sink_.Clear();
+  }
+}
+
 }  // namespace
 }  // namespace documents::form
