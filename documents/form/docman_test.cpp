@@ -2481,5 +2481,49 @@ TEST_F(DocManTest, ANumberTypedOverTheProposedOneGivesTheProposedOneBack) {
   }
 }
 
+
+// Invoices and credit notes typed by hand ahead of their counters, some of
+// the public body's section: a batch invoicing of eight DDTs, half of them
+// for the public body, passes over every number its own series holds (a
+// credit note's number is not an invoice's, "1-P" is not "1"), and a credit
+// note made from an invoice afterwards takes its own series' first free one.
+TEST_F(DocManTest, BatchInvoicingPassesOverNumbersTypedAheadInItsOwnSeriesOnly) {
+  AddItem("1", 100, 200);
+  Add("ANAGRAFI", {{"NOME", T("COMUNE DI PROVA")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"FATEL", N(2)}});
+  for (const char* n : {"2", "3", "5"}) AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", n);
+  for (const char* n : {"4", "7"}) AddDocument("BVN", "ROSSI SPA", {{"1", 1, 5}}, "R", n);
+  for (const char* n : {"1-P", "3-P"}) {
+    const uint32_t r = AddDocument("BVF", "COMUNE DI PROVA", {{"1", 1, 5}}, "R", n);
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(r) && m.RLock() && m.SEZ("P") && m.Commit());
+    m.Unlock();
+  }
+  for (int i = 0; i < 8; ++i) {
+    AddDocument("BVD", i % 2 == 0 ? "BIANCHI SRL" : "COMUNE DI PROVA", {{"1", 1, 5}}, "R", std::to_string(i + 1));
+  }
+  const std::vector<uint32_t> made = InvoiceOpenDdts();
+  ASSERT_EQ(made.size(), 8u);
+  std::multiset<std::string> madeNumbers;
+  for (const uint32_t recno : made) {
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(recno));
+    madeNumbers.insert(rt::AllTrim(m.NUMDOC()));
+  }
+  EXPECT_EQ(madeNumbers, (std::multiset<std::string>{"1", "4", "6", "7", "2-P", "4-P", "5-P", "6-P"}));
+  EXPECT_EQ(rt::AllTrim(Counter(5)), "7");
+  EXPECT_EQ(rt::AllTrim(Counter(16)), "6");
+
+  auto note = CreditNoteOf(made[0]);
+  note->State().NMODO = kModeEdit;
+  EXPECT_EQ(note->SaveByKey(), "");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
+  std::multiset<std::string> notes;
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() == "BVN") notes.insert(rt::AllTrim(m.NUMDOC()));
+  }
+  EXPECT_EQ(notes, (std::multiset<std::string>{"1", "4", "7"}));
+}
+
 }  // namespace
 }  // namespace documents::form
