@@ -2261,7 +2261,8 @@ TEST_F(ConversionCrashTest, AConversionAtWorkIsNeverUndoneByAnotherWorkstationsO
 // Every road that makes an invoice or a credit note takes a number its year
 // does not hold yet, though numbers typed by hand stand ahead of the
 // counters; a used number typed over the proposed one is asked about on
-// that road, a No storing nothing and moving no counter, a Yes storing it.
+// that road, a No storing nothing and moving no counter, a Yes storing it
+// and giving the proposed number back, so that the next road takes it.
 TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
   AddItem("1", 100, 200);
   // Typed by hand earlier: invoices 1 and 2 and credit note 1, every
@@ -2294,9 +2295,9 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
          return form;
        },
        0, "3", "2"},
-      {"DDT into its invoice", [&] { return converted("BVD", "D"); }, 0, "4", "1"},
-      {"order into its invoice", [&] { return converted("BVO", "O"); }, 0, "5", "2"},
-      {"batch invoicing of a DDT", nullptr, 0, "6", ""},
+      {"DDT into its invoice", [&] { return converted("BVD", "D"); }, 0, "3", "1"},
+      {"order into its invoice", [&] { return converted("BVO", "O"); }, 0, "3", "2"},
+      {"batch invoicing of a DDT", nullptr, 0, "3", ""},
       {"credit note from an invoice", [&] { return CreditNoteOf(typedInvoice); }, 0, "2", "1"},
   };
   const auto counters = [] { return Dump("NPRO"); };
@@ -2348,7 +2349,7 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
   for (m.GoTop(); !m.Eof(); m.Skip()) {
     if (m.CAUSALE() == "BVF" || m.CAUSALE() == "BVN") ++seen[m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC())];
   }
-  EXPECT_EQ(seen, (std::map<std::string, int>{{"BVF 1", 2}, {"BVF 2", 3}, {"BVF 6", 1}, {"BVN 1", 2}}));
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"BVF 1", 2}, {"BVF 2", 3}, {"BVF 3", 1}, {"BVN 1", 2}}));
 }
 
 
