@@ -2526,5 +2526,55 @@ TEST_F(DocManTest, BatchInvoicingPassesOverNumbersTypedAheadInItsOwnSeriesOnly) 
   EXPECT_EQ(notes, (std::multiset<std::string>{"1", "4", "7"}));
 }
 
+// Deleting an invoice tells of a hole in the numbering only when one is
+// left: not for a number typed ahead of the counter, nor for one a
+// confirmed duplicate still holds; the counter goes down only from its own
+// last number, and no number is handed out twice afterwards.
+TEST_F(DocManTest, DeletingAnInvoiceTellsOfAHoleOnlyWhenOneIsLeft) {
+  AddItem("1", 100, 200);
+  for (const char* n : {"1", "2", "3"}) AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", n);
+  ASSERT_TRUE(FPROT("5", rt::PadL("3", 15)));
+  const uint32_t ahead = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "9");
+  const uint32_t duplicate = AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", "2");
+  const uint32_t lastOfTwo = AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", "3");
+  uint32_t one = 0;
+  {
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof() && one == 0; m.Skip()) {
+      if (m.CAUSALE() == "BVF" && rt::AllTrim(m.NUMDOC()) == "1") one = m.RecNo();
+    }
+  }
+  struct Case {
+    const char* name;
+    uint32_t recno;
+    bool hole;
+    std::string counter;
+  };
+  const std::vector<Case> cases = {
+      {"typed ahead of the counter", ahead, false, "3"},
+      {"a confirmed duplicate below the counter", duplicate, false, "3"},
+      {"a confirmed duplicate of the counter's last", lastOfTwo, false, "2"},
+      {"the only one with its number", one, true, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.Clear();
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(c.recno));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", "F"));
+    bool told = false;
+    for (const std::string& w : sink_.Texts(Event::Warning)) told = told || w.find("vuoto") != std::string::npos;
+    EXPECT_EQ(told, c.hole);
+    EXPECT_EQ(rt::AllTrim(Counter(5)), c.counter);
+  }
+  AddDocument("BVD", "BIANCHI SRL", {{"1", 1, 5}}, "R", "1");
+  const std::vector<uint32_t> made = InvoiceOpenDdts();
+  ASSERT_EQ(made.size(), 1u);
+  MOVIDOC m({}, true, true);
+  ASSERT_TRUE(m.GoTo(made[0]));
+  EXPECT_EQ(rt::AllTrim(m.NUMDOC()), "4");
+}
+
 }  // namespace
 }  // namespace documents::form
