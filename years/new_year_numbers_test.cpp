@@ -209,5 +209,31 @@ TEST_F(NewYearNumbersTest, SectionsSuppliersAndTwoWorkstationsInTheOldYearAfterT
   ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
   EXPECT_EQ(numberCounters(), left);
 }
+
+// Open orders carried into the new year keep their numbers of the year
+// before and leave the new year's orders numbered from 1, as a rebuild of
+// the new year counts them.
+TEST_F(NewYearNumbersTest, OrdersCarriedOverKeepNoNumberFromTheNewYear) {
+  AddItem("1", 100, 200);
+  for (const char* n : {"1", "2", "3", "4"}) AddDocument("BVO", "ROSSI SPA", {{"1", 1, 5, "", "I", "O"}}, "R", n);
+  In(next_);
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear(next_);
+  EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  In(next_);
+  ASSERT_EQ(Numbers(Folder(next_), "BVO"), (std::vector<std::string>{"1", "2", "3", "4"}));
+  for (int k = 0; k < 3; ++k) {
+    const auto numbers = documents::TakeHeaderNumbers("BVO", 1, "");
+    ASSERT_TRUE(numbers);
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.Append() && m.CAUSALE("BVO") && m.NUMDOC(numbers->numdoc) && m.NUMPROT(numbers->numprot) &&
+                m.DATAPROT(rt::Date::FromYmd(std::stoi(next_), 1, 9)) && m.Commit());
+    m.Unlock();
+  }
+  EXPECT_EQ(Numbers(Folder(next_), "BVO"), (std::vector<std::string>{"1", "2", "3", "4", "1", "2", "3"}));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  EXPECT_EQ(Counters(Folder(next_)).at(2), "3:3");
+}
+
 }  // namespace
 }  // namespace years
