@@ -83,7 +83,8 @@ std::optional<std::string> TakeOrGiveBack(std::string_view type, std::string_vie
     if (result && !WriteValue(*table, record, *result)) result.reset();
   } else {
     result = std::string(number);
-    gap = record >= 4 && record <= 6;
+    const long long given = LeadingInteger(number);
+    gap = record >= 4 && record <= 6 && !(inUse && (given > current || inUse(given)));
   }
   data::UNLOCKR(*table);
   if (gap) {
@@ -104,6 +105,25 @@ std::optional<std::string> NPROT(std::string_view type, std::string_view number)
 
 std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse) {
   return TakeOrGiveBack(type, {}, inUse);
+}
+
+std::optional<std::string> NPROT(std::string_view type, std::string_view number, const NumberInUse& inUse) {
+  return TakeOrGiveBack(type, number, inUse);
+}
+
+bool GiveBackIfLast(std::string_view type, std::string_view number, const NumberInUse& inUse) {
+  const int record = CounterRecord(type);
+  const long long given = LeadingInteger(number);
+  if (record == 0 || given <= 0) return false;
+  const std::unique_ptr<NPRO> table = LockedCounter(record);
+  if (!table) return false;
+  bool lowered = false;
+  if (LeadingInteger(rt::RTrim(table->N())) == given && !(inUse && inUse(given))) {
+    const std::optional<std::string> value = RightAligned(given - 1, WidthOf(*table));
+    lowered = value && WriteValue(*table, record, *value);
+  }
+  data::UNLOCKR(*table);
+  return lowered;
 }
 
 bool FPROT(std::string_view type, std::string_view value) {

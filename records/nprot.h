@@ -49,6 +49,19 @@ using NumberInUse = std::function<bool(long long number)>;
 // NPROT takes the next one; the numbers passed over stay used.
 std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse);
 
+// Gives `number` back, under the counter's lock, only when the counter
+// still stands on it and `inUse` says no stored document holds it: a
+// number a document gave up for another one is handed out again instead of
+// staying a hole. Otherwise nothing changes and no one is told. True when
+// the counter went down.
+// Gives `number` back as NPROT does, but tells of a hole in the DDT,
+// invoice or credit-note numbering only when one is really left: a number
+// above the counter (typed ahead by hand) or one `inUse` says another stored
+// document still holds leaves none.
+std::optional<std::string> NPROT(std::string_view type, std::string_view number, const NumberInUse& inUse);
+
+bool GiveBackIfLast(std::string_view type, std::string_view number, const NumberInUse& inUse);
+
 // Writes `value` unchanged into the counter of record number `type`, under
 // the counter's lock. False (the user told) when it could not.
 bool FPROT(std::string_view type, std::string_view value);

@@ -4,6 +4,7 @@
 // free ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "base/totlo.h"
 #include "data/creaindici.h"
 #include "data/creamydb.h"
+#include "data/retry_clock.h"
 #include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
 #include "documents/rows/doc_actions.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
+#include "platform/testing/processes.h"
 #include "years/new_year.h"
 
 namespace years {
@@ -138,6 +142,97 @@ TEST_F(NewYearNumbersTest, TheOldYearsCountersOutliveTheNewYearAndItsLateDocumen
       << sink_.Texts(rt::RecordingSink::Event::Question).front();
   EXPECT_EQ(Numbers(Folder(old_), "BVN"), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(Numbers(Folder(old_), "BVF"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+}
+
+
+// Sections, suppliers' numbers and a purchase credit note: the old year's
+// counters outlive the new year as a rebuild in that year gives them, and
+// two workstations making late invoices of the old year at once, one of the
+// public body's section, take distinct free numbers after the last ones.
+TEST_F(NewYearNumbersTest, SectionsSuppliersAndTwoWorkstationsInTheOldYearAfterTheNewOne) {
+  AddItem("1", 100, 200);
+  for (const char* n : {"1", "2", "3"}) AddDocument("BVF", "ROSSI SPA", {}, "R", n);
+  for (const char* n : {"1-P", "2-P", "5-P"}) {
+    const uint32_t r = AddDocument("BVF", "COMUNE", {}, "R", n);
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(r) && m.RLock() && m.SEZ("P") && m.Commit());
+    m.Unlock();
+  }
+  for (const char* n : {"7", "40"}) AddDocument("BAF", "VERDI FORNITURE", {}, "R", n);
+  AddDocument("BAN", "VERDI FORNITURE", {}, "R", "3");
+  AddDocument("BVN", "ROSSI SPA", {}, "R", "2");
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const std::vector<std::string> rebuilt = Counters(Folder(old_));
+  ASSERT_EQ(rebuilt.size(), 22u);
+  EXPECT_EQ(rebuilt[4], "5:3");
+  EXPECT_EQ(rebuilt[5], "6:2");
+  EXPECT_EQ(rebuilt[15], "16:5-P");
+  In(next_);
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear(next_);
+  EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  EXPECT_EQ(Counters(Folder(old_)), rebuilt);
+  In(old_);
+  const std::vector<int> status = testing_support::RunTogether(4, [&](int index) {
+    data::SetRetryClock(nullptr);  // really wait for the other workstation's counter
+    const int channel = index % 2 == 0 ? 1 : 2;
+    for (int k = 0; k < 3; ++k) {
+      const auto numbers = documents::TakeHeaderNumbers("BVF", channel, "");
+      if (!numbers) return 1;
+      documents::MOVIDOC m;
+      if (!m.Append() || !m.CAUSALE("BVF") || !m.NUMDOC(numbers->numdoc) || !m.SEZ(numbers->sez) ||
+          !m.NUMPROT(numbers->numprot) || !m.DATAPROT(Day(12, 30)) || !m.Commit()) {
+        return 2;
+      }
+      m.Unlock();
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, (std::vector<int>{0, 0, 0, 0}));
+  std::vector<std::string> numbers = Numbers(Folder(old_), "BVF");
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "1-P", "10-P", "11-P", "2", "2-P", "3", "4", "5", "5-P", "6",
+                                               "6-P", "7", "7-P", "8", "8-P", "9", "9-P"}));
+  // The document-number counters the workstations left (records 2-6 and
+  // 16, by value) are what a rebuild of the year gives.
+  const auto numberCounters = [this] {
+    std::vector<long long> out;
+    const std::vector<std::string> all = Counters(Folder(old_));
+    for (const size_t record : {2u, 3u, 4u, 5u, 6u, 16u}) {
+      const std::string& c = all.at(record - 1);
+      out.push_back(std::stoll(c.substr(c.find(':') + 1)));
+    }
+    return out;
+  };
+  const std::vector<long long> left = numberCounters();
+  EXPECT_EQ(left, (std::vector<long long>{0, 0, 0, 9, 2, 11}));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  EXPECT_EQ(numberCounters(), left);
+}
+
+// Open orders carried into the new year keep their numbers of the year
+// before and leave the new year's orders numbered from 1, as a rebuild of
+// the new year counts them.
+TEST_F(NewYearNumbersTest, OrdersCarriedOverKeepNoNumberFromTheNewYear) {
+  AddItem("1", 100, 200);
+  for (const char* n : {"1", "2", "3", "4"}) AddDocument("BVO", "ROSSI SPA", {{"1", 1, 5, "", "I", "O"}}, "R", n);
+  In(next_);
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  const NewYearReport report = FillNewYear(next_);
+  EXPECT_TRUE(report.Ok()) << NewYearProblemsText(report);
+  In(next_);
+  ASSERT_EQ(Numbers(Folder(next_), "BVO"), (std::vector<std::string>{"1", "2", "3", "4"}));
+  for (int k = 0; k < 3; ++k) {
+    const auto numbers = documents::TakeHeaderNumbers("BVO", 1, "");
+    ASSERT_TRUE(numbers);
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.Append() && m.CAUSALE("BVO") && m.NUMDOC(numbers->numdoc) && m.NUMPROT(numbers->numprot) &&
+                m.DATAPROT(rt::Date::FromYmd(std::stoi(next_), 1, 9)) && m.Commit());
+    m.Unlock();
+  }
+  EXPECT_EQ(Numbers(Folder(next_), "BVO"), (std::vector<std::string>{"1", "2", "3", "4", "1", "2", "3"}));
+  ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
+  EXPECT_EQ(Counters(Folder(next_)).at(2), "3:3");
 }
 
 }  // namespace

@@ -2445,7 +2445,8 @@ TEST_F(ConversionCrashTest, AConversionAtWorkIsNeverUndoneByAnotherWorkstationsO
 // Every road that makes an invoice or a credit note takes a number its year
 // does not hold yet, though numbers typed by hand stand ahead of the
 // counters; a used number typed over the proposed one is asked about on
-// that road, a No storing nothing and moving no counter, a Yes storing it.
+// that road, a No storing nothing and moving no counter, a Yes storing it
+// and giving the proposed number back, so that the next road takes it.
 TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
   AddItem("1", 100, 200);
   // Typed by hand earlier: invoices 1 and 2 and credit note 1, every
@@ -2478,9 +2479,9 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
          return form;
        },
        0, "3", "2"},
-      {"DDT into its invoice", [&] { return converted("BVD", "D"); }, 0, "4", "1"},
-      {"order into its invoice", [&] { return converted("BVO", "O"); }, 0, "5", "2"},
-      {"batch invoicing of a DDT", nullptr, 0, "6", ""},
+      {"DDT into its invoice", [&] { return converted("BVD", "D"); }, 0, "3", "1"},
+      {"order into its invoice", [&] { return converted("BVO", "O"); }, 0, "3", "2"},
+      {"batch invoicing of a DDT", nullptr, 0, "3", ""},
       {"credit note from an invoice", [&] { return CreditNoteOf(typedInvoice); }, 0, "2", "1"},
   };
   const auto counters = [] { return Dump("NPRO"); };
@@ -2532,7 +2533,7 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
   for (m.GoTop(); !m.Eof(); m.Skip()) {
     if (m.CAUSALE() == "BVF" || m.CAUSALE() == "BVN") ++seen[m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC())];
   }
-  EXPECT_EQ(seen, (std::map<std::string, int>{{"BVF 1", 2}, {"BVF 2", 3}, {"BVF 6", 1}, {"BVN 1", 2}}));
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"BVF 1", 2}, {"BVF 2", 3}, {"BVF 3", 1}, {"BVN 1", 2}}));
 }
 
 
@@ -2848,6 +2849,173 @@ TEST_F(ConversionCrashTest, AConversionRefusedItsNumbersAndKilledWhileGivenBackE
     return form->Closed();
   };
   EachAbandonKilledEndsAsBefore(cases, sources, refusedAndAbandoned);
+}
+
+
+// The number a new invoice took from its counter, typed over after a
+// refused duplicate by a free one ahead: the invoice is stored once under
+// the typed number and the number it gave up is the next one handed out,
+// unless another document took a number meanwhile (the counter then stays).
+TEST_F(DocManTest, ANumberTypedOverTheProposedOneGivesTheProposedOneBack) {
+  AddItem("1", 100, 200);
+  struct Case {
+    const char* name;
+    bool viaDdt;
+    bool otherTookOne;  // another invoice numbered before the typed one is saved
+    std::map<std::string, int> invoices;
+    std::string next;   // the next batch invoice's number
+  };
+  const std::vector<Case> cases = {
+      {"DDT into its invoice", true, false, {{"1", 1}, {"2", 1}, {"9", 1}}, "3"},
+      {"new invoice on the form", false, false, {{"1", 1}, {"2", 1}, {"9", 1}}, "3"},
+      {"another invoice took 4 meanwhile", true, true, {{"1", 1}, {"2", 1}, {"4", 1}, {"9", 1}}, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      MOVIDOC m;
+      for (m.GoTop(); !m.Eof(); m.Skip()) {
+        if (m.CAUSALE() == "BVF" || m.CAUSALE() == "BVD") ASSERT_TRUE(m.RLock() && m.Delete() && m.Commit());
+        m.Unlock();
+      }
+    }
+    AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+    AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "2");
+    ASSERT_TRUE(FPROT("5", rt::PadL("2", 15)));
+    std::unique_ptr<MoviformLogic> form;
+    if (c.viaDdt) {
+      form = Open(AddDocument("BVD", "ROSSI SPA", {{"1", 1, 5}}, "R", "1"), "V", "D");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      ASSERT_EQ(form->State().CCAUS, "BVF");
+    } else {
+      form = std::make_unique<MoviformLogic>();
+      form->Open(Params("V", "F"));
+      form->State().ctl.CCBNOME = "ROSSI SPA";
+      form->EDITFOCUSCHANGE("CCBNOME");
+      ASSERT_TRUE(form->SALVARIGA(Code("1"), 1, 5));
+    }
+    EXPECT_EQ(rt::AllTrim(Counter(5)), "3");
+    form->State().ctl.CNUMDOC = "2";
+    sink_.AnswerNext(false);
+    EXPECT_EQ(form->SaveByKey(), kRefusedDuplicate);
+    EXPECT_EQ(rt::AllTrim(Counter(5)), "3");
+    if (c.otherTookOne) AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", *NPROT("VF"));
+    form->State().ctl.CNUMDOC = "9";
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+    EXPECT_TRUE(form->Closed());
+    form.reset();
+
+    AddDocument("BVD", "BIANCHI SRL", {{"1", 1, 5}}, "R", "2");
+    const std::vector<uint32_t> made = InvoiceOpenDdts();
+    ASSERT_EQ(made.size(), 1u);
+    std::map<std::string, int> invoices;
+    std::string next;
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() != "BVF" || m.RecNo() == made[0]) continue;
+      ++invoices[rt::AllTrim(m.NUMDOC())];
+    }
+    ASSERT_TRUE(m.GoTo(made[0]));
+    EXPECT_EQ(invoices, c.invoices);
+    EXPECT_EQ(rt::AllTrim(m.NUMDOC()), c.next);
+    for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("vuoto"), std::string::npos) << w;
+    sink_.Clear();
+  }
+}
+
+
+// Invoices and credit notes typed by hand ahead of their counters, some of
+// the public body's section: a batch invoicing of eight DDTs, half of them
+// for the public body, passes over every number its own series holds (a
+// credit note's number is not an invoice's, "1-P" is not "1"), and a credit
+// note made from an invoice afterwards takes its own series' first free one.
+TEST_F(DocManTest, BatchInvoicingPassesOverNumbersTypedAheadInItsOwnSeriesOnly) {
+  AddItem("1", 100, 200);
+  Add("ANAGRAFI", {{"NOME", T("COMUNE DI PROVA")}, {"T1", T("X")}, {"COD_IVA", T("22")}, {"FATEL", N(2)}});
+  for (const char* n : {"2", "3", "5"}) AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", n);
+  for (const char* n : {"4", "7"}) AddDocument("BVN", "ROSSI SPA", {{"1", 1, 5}}, "R", n);
+  for (const char* n : {"1-P", "3-P"}) {
+    const uint32_t r = AddDocument("BVF", "COMUNE DI PROVA", {{"1", 1, 5}}, "R", n);
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(r) && m.RLock() && m.SEZ("P") && m.Commit());
+    m.Unlock();
+  }
+  for (int i = 0; i < 8; ++i) {
+    AddDocument("BVD", i % 2 == 0 ? "BIANCHI SRL" : "COMUNE DI PROVA", {{"1", 1, 5}}, "R", std::to_string(i + 1));
+  }
+  const std::vector<uint32_t> made = InvoiceOpenDdts();
+  ASSERT_EQ(made.size(), 8u);
+  std::multiset<std::string> madeNumbers;
+  for (const uint32_t recno : made) {
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(recno));
+    madeNumbers.insert(rt::AllTrim(m.NUMDOC()));
+  }
+  EXPECT_EQ(madeNumbers, (std::multiset<std::string>{"1", "4", "6", "7", "2-P", "4-P", "5-P", "6-P"}));
+  EXPECT_EQ(rt::AllTrim(Counter(5)), "7");
+  EXPECT_EQ(rt::AllTrim(Counter(16)), "6");
+
+  auto note = CreditNoteOf(made[0]);
+  note->State().NMODO = kModeEdit;
+  EXPECT_EQ(note->SaveByKey(), "");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << sink_.Texts(Event::Question).front();
+  std::multiset<std::string> notes;
+  MOVIDOC m({}, true, true);
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() == "BVN") notes.insert(rt::AllTrim(m.NUMDOC()));
+  }
+  EXPECT_EQ(notes, (std::multiset<std::string>{"1", "4", "7"}));
+}
+
+// Deleting an invoice tells of a hole in the numbering only when one is
+// left: not for a number typed ahead of the counter, nor for one a
+// confirmed duplicate still holds; the counter goes down only from its own
+// last number, and no number is handed out twice afterwards.
+TEST_F(DocManTest, DeletingAnInvoiceTellsOfAHoleOnlyWhenOneIsLeft) {
+  AddItem("1", 100, 200);
+  for (const char* n : {"1", "2", "3"}) AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", n);
+  ASSERT_TRUE(FPROT("5", rt::PadL("3", 15)));
+  const uint32_t ahead = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "9");
+  const uint32_t duplicate = AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", "2");
+  const uint32_t lastOfTwo = AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", "3");
+  uint32_t one = 0;
+  {
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof() && one == 0; m.Skip()) {
+      if (m.CAUSALE() == "BVF" && rt::AllTrim(m.NUMDOC()) == "1") one = m.RecNo();
+    }
+  }
+  struct Case {
+    const char* name;
+    uint32_t recno;
+    bool hole;
+    std::string counter;
+  };
+  const std::vector<Case> cases = {
+      {"typed ahead of the counter", ahead, false, "3"},
+      {"a confirmed duplicate below the counter", duplicate, false, "3"},
+      {"a confirmed duplicate of the counter's last", lastOfTwo, false, "2"},
+      {"the only one with its number", one, true, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.Clear();
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(c.recno));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", "F"));
+    bool told = false;
+    for (const std::string& w : sink_.Texts(Event::Warning)) told = told || w.find("vuoto") != std::string::npos;
+    EXPECT_EQ(told, c.hole);
+    EXPECT_EQ(rt::AllTrim(Counter(5)), c.counter);
+  }
+  AddDocument("BVD", "BIANCHI SRL", {{"1", 1, 5}}, "R", "1");
+  const std::vector<uint32_t> made = InvoiceOpenDdts();
+  ASSERT_EQ(made.size(), 1u);
+  MOVIDOC m({}, true, true);
+  ASSERT_TRUE(m.GoTo(made[0]));
+  EXPECT_EQ(rt::AllTrim(m.NUMDOC()), "4");
 }
 
 }  // namespace

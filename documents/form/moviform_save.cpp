@@ -188,6 +188,8 @@ std::string MoviformLogic::SavePass() {
   // The import stored the header for its lines: to the clerk the document
   // is still a new one.
   if (!firstPass && importPending_ && emptyRefused()) return kRefusedEmpty;
+  std::string givenUp;  // a stored number the clerk typed another one over
+  std::string givenUpSez;
   if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
     // A stored number or date is never written over by an empty one.
     if (rt::AllTrim(c.CNUMDOC).empty() && !rt::AllTrim(header_->NUMDOC()).empty()) {
@@ -212,6 +214,8 @@ std::string MoviformLogic::SavePass() {
         focus_ = "CNUMDOC";
         return kRefusedDuplicate;
       }
+      givenUp = stored;
+      givenUpSez = header_->SEZ();
     }
   }
   // A movement (or a document without a number of its own) is dated as it
@@ -277,6 +281,14 @@ std::string MoviformLogic::SavePass() {
   if (!written) {
     reasonShown_ = true;
     return "Il movimento è aperto da un altro utente.";
+  }
+  // The number given up goes back to its counter when it was the last one
+  // handed out, so that the next document takes it rather than leaving a
+  // hole in the year's numbering.
+  if (!givenUp.empty()) {
+    if (const std::optional<std::string> counter = DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel)) {
+      GiveBackIfLast(*counter, givenUp, HeldDocNumbers(st_.CCAUS, givenUpSez));
+    }
   }
   if (st_.NMODO == kModeList || st_.NMODO == kModeEdit) {
     Finish();

@@ -16,6 +16,7 @@
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
+#include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
 #include "duedates/core/due_document.h"
@@ -496,6 +497,8 @@ class Elimov {
         copa_.push_back(copaTable_->RecNo());
       }
       numdoc_ = doc_.Text("NUMDOC");
+      numdocCausale_ = doc_.Text("CAUSALE");
+      numdocSez_ = doc_.Text("SEZ");
       nprogpa_ = doc_.Text("NPROGPA");
     }
     if (!LockLotCodes()) return false;
@@ -563,7 +566,11 @@ class Elimov {
   }
 
   void GiveNumbersBack() {
-    if (counter_ > 0 && !Blank(numdoc_)) NPROT(std::to_string(counter_), numdoc_);
+    // Another document still holding the number (a duplicate the clerk
+    // confirmed) or a number typed ahead of the counter leaves no hole.
+    if (counter_ > 0 && !Blank(numdoc_)) {
+      NPROT(std::to_string(counter_), numdoc_, HeldDocNumbers(numdocCausale_, numdocSez_, docRecno_));
+    }
   }
 
   void DeleteHeader() {
@@ -692,6 +699,8 @@ class Elimov {
   std::vector<uint32_t> attachments_;
   std::vector<uint32_t> lotCodes_;
   std::string numdoc_;
+  std::string numdocCausale_;  // the causale and section numdoc_ counts in
+  std::string numdocSez_;
   std::string nprogpa_;
 };
 

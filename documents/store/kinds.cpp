@@ -82,13 +82,13 @@ std::optional<std::string> NormaliseDocNumber(std::string_view text, std::string
   return rt::PadL(number, kDocNumberWidth);
 }
 
-NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez) {
+NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez, uint32_t except) {
   const int year = data::CounterYear(data::CurrentTableFolders().year,
                                      static_cast<int>(rt::Val(shell::Glob().workingYear)));
   auto headers = std::make_shared<MOVIDOC>(std::string_view{}, true, true);
   const std::string prefix = rt::PadR(causale, 3);
   const std::string section = rt::AllTrim(sez);
-  return [headers, prefix, section, year](long long number) {
+  return [headers, prefix, section, year, except](long long number) {
     MOVIDOC& h = *headers;
     if (!h.IsOpen()) return false;
     const std::string key = prefix + rt::Str(static_cast<double>(number), kDocNumberWidth, 0);
@@ -97,7 +97,7 @@ NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez) {
     h.OrderScope(db::DbServer::kBottom, db::Value(key));
     bool held = false;
     for (h.GoTop(); !held && !h.Eof(); h.Skip()) {
-      held = rt::AllTrim(h.SEZ()) == section && h.DATAPROT().Year() >= year;
+      held = h.RecNo() != except && rt::AllTrim(h.SEZ()) == section && h.DATAPROT().Year() >= year;
     }
     h.ClearScope();
     return held;

@@ -5,6 +5,7 @@
 #ifndef ZUBO_DOCUMENTS_STORE_KINDS_H_
 #define ZUBO_DOCUMENTS_STORE_KINDS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,9 @@ std::optional<std::string> NormaliseDocNumber(std::string_view text, std::string
 // section already hold (read by value, as the duplicate check reads them),
 // dated in the counters' year or later, so that an open order carried over
 // from the year before keeps no number from the new year.
-NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez);
+// `except`, when given, is a header whose own number does not count (one
+// being deleted).
+NumberInUse HeldDocNumbers(std::string_view causale, std::string_view sez, uint32_t except = 0);
 
 // The numbers a new header takes when it is saved.
 struct HeaderNumbers {
