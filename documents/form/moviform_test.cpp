@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStringList>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -809,6 +811,114 @@ TEST_F(MoviformWindowTest, AReturnTypedRightBehindF8DoesNotAnswerTheDueDatesBox)
   EXPECT_TRUE(stillUp) << "the Return typed right behind F8 answered the due dates' box unread";
   ASSERT_TRUE(reader.has_value());
   EXPECT_EQ(reader->Texts().join(" | ").toStdString(), typedInto.toStdString());
+}
+
+// Choosing the customer of a new order copies the rows of its last sale and
+// says so in a real box. The clerk typed on at once (the quantities of the
+// next row, each with Return, a pause after the choice): those keys were on
+// their way before the box showed. They answer nothing, open no picker and
+// land in no field; the box says they were dropped and waits for the
+// clerk's key after reading it; the order stores the copied rows as they
+// were.
+TEST_F(MoviformWindowTest, ARowTypedAheadOfTheLastSalesBoxIsDroppedAndTheBoxSaysSo) {
+  gui::QtMessageSink boxes;
+  const rt::ScopedMessageSink shown(boxes);
+  AddItem("1", 100, 10);
+  AddItem("2", 100, 300);
+  AddDocument("BVD", "ROSSI SPA", {{"1", 20, 1}, {"2", 4, 35}});
+  QPointer<MOVIFORM> form = OpenNew("V", "O");
+  ASSERT_TRUE(form);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "CCBNOME");
+  QTest::keyClicks(QApplication::focusWidget(), "ROSSI");
+  constexpr ulong kChoice = 7000000;
+  gui::guitest::PressAt(QApplication::focusWidget(), Qt::Key_Tab, kChoice);
+  // The clerk types on while the program works: the keys reach the
+  // program's queue once the copied rows are in the grid, before their box
+  // shows. The window system hands each of them to whatever holds the keys
+  // when the program reads it.
+  bool typedAhead = false;
+  QObject::connect(form->Grid()->model(), &QAbstractItemModel::modelReset, form, [&] {
+    if (typedAhead || form->Grid()->model()->rowCount() == 0) return;
+    typedAhead = true;
+    ulong typed = kChoice + 400;
+    for (const Qt::Key key : {Qt::Key_4, Qt::Key_0, Qt::Key_Return, Qt::Key_8, Qt::Key_Return}) {
+      QMetaObject::invokeMethod(
+          qApp,
+          [key, typed] {
+            QWidget* target = QApplication::activeModalWidget();
+            if (target == nullptr) target = QApplication::focusWidget();
+            if (target != nullptr) gui::guitest::PressAt(target, key, typed);
+          },
+          Qt::QueuedConnection);
+      typed += 100;
+    }
+  });
+  // The clerk reads the box and answers it by Return; any other window a
+  // key opened is named and closed.
+  QString said;
+  QString told;
+  QStringList opened;
+  QStringList others;
+  QPointer<QMessageBox> answered;
+  QTimer clerk;
+  QObject::connect(&clerk, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) {
+      opened << modal->windowTitle();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      return;
+    }
+    if (box == answered) return;
+    if (answered.isNull()) {
+      said = box->text();
+      told = box->informativeText();
+    } else {
+      others << box->text();
+    }
+    answered = box;
+    gui::guitest::PressAt(box, Qt::Key_Return, kChoice + 5000);
+  });
+  clerk.start(5);
+  ASSERT_TRUE(WaitFor([&] { return !said.isEmpty() && QApplication::activeModalWidget() == nullptr; },
+                      "the last sale's box answered by the clerk"));
+  clerk.stop();
+  EXPECT_TRUE(typedAhead);
+  EXPECT_TRUE(said.startsWith("Sono state copiate le righe dell'ultima vendita")) << said.toStdString();
+  EXPECT_EQ(told.toStdString(), "I tasti premuti prima di questo messaggio sono stati ignorati.");
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(" | ").toStdString();
+  EXPECT_TRUE(others.isEmpty()) << others.join(" | ").toStdString();
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_TRUE(form);
+  for (const char* field : {"CSCONTO", "CNOTE", "CCODICE"}) {
+    if (auto* edit = form->findChild<QLineEdit*>(field)) {
+      const QString text = edit->text();
+      EXPECT_FALSE(text.contains('4') || text.contains('8')) << field << " " << text.toStdString();
+    }
+  }
+
+  // Stored by F5, the boxes it brings read and answered by Return.
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() && QApplication::focusWidget() != nullptr; },
+                      "the order active again"));
+  const BoxReader reader;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the order stored by F5"));
+  MOVIDOC h({}, true, true);
+  for (h.GoTop(); !h.Eof() && h.CAUSALE() != "BVO"; h.Skip()) {
+  }
+  ASSERT_FALSE(h.Eof()) << "no order stored";
+  EXPECT_EQ(rt::RTrim(h.NOME()), "ROSSI SPA");
+  EXPECT_EQ(h.SCONTO(), 0) << "keys typed ahead went into the discount";
+  GIORMAG g({}, true, true);
+  ASSERT_TRUE(g.SelectDocument("BVO", h.NUMPROT()));
+  std::map<std::string, double> rows;
+  for (; !g.Eof(); g.Skip()) rows[rt::AllTrim(g.DESCRIZ())] += rt::Round(g.QTA(), 3);
+  EXPECT_EQ(rows, (std::map<std::string, double>{{"ARTICOLO 1", 20}, {"ARTICOLO 2", 4}}));
 }
 
 // A sales DDT by keys with negative stock not allowed: a row's quantity
