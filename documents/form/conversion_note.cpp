@@ -12,6 +12,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "base/msgbox.h"
 #include "data/table_folders.h"
@@ -508,9 +511,19 @@ class WriteUndo {
       bool theirs = false;
       for (const db::RecordWrite::Change& c : w.write.changes) {
         const db::Value now = t.FieldGet(c.field);
-        if (Same(now, c.after)) {
+        const bool text = std::get_if<double>(&c.after) == nullptr;
+        const auto key = std::make_tuple(w.write.path, w.write.recno, rt::Upper(c.field));
+        // A text others changed after a later write of ours stays theirs,
+        // also when it happens to hold again what an earlier write of ours
+        // left: a counter taken, given back and taken since by another
+        // workstation stands on the number that workstation holds.
+        if (Same(now, c.after) && !(text && textsTheirs_.count(key) != 0)) {
           values.emplace_back(c.field, c.before);
           changes = true;
+          continue;
+        }
+        if (Same(now, c.after)) {
+          theirs = true;
           continue;
         }
         // A write never made holds nothing of ours: a figure others moved
@@ -521,6 +534,7 @@ class WriteUndo {
           continue;
         }
         theirs = true;
+        if (text) textsTheirs_.insert(key);
         const double* before = std::get_if<double>(&c.before);
         const double* after = std::get_if<double>(&c.after);
         const double* current = std::get_if<double>(&now);
@@ -588,6 +602,9 @@ class WriteUndo {
   MOVIDOC& h_;
   GIORMAG& lines_;
   std::map<std::string, std::unique_ptr<db::DbServer>> own_;
+  // Texts (table, record, field) that others changed after a write of
+  // ours: the earlier writes of ours leave them as they are.
+  std::set<std::tuple<std::string, uint32_t, std::string>> textsTheirs_;
 };
 
 // Undoes the conversion `n` whole, its source (and `made`, its new

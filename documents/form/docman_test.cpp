@@ -1667,6 +1667,52 @@ TEST_F(DocManTest, AConversionRefusedItsNumbersAndLeftByEscDeletesNothing) {
   }
 }
 
+// A conversion whose invoice number is refused (another workstation holds
+// the invoice counter) took a protocol and gave it back at once. Another
+// workstation then takes that same protocol for its own document: the Esc
+// that undoes the conversion must not lower the protocol counter under it,
+// or the next document would take a protocol a stored one already bears.
+TEST_F(DocManTest, AConversionLeftByEscKeepsTheProtocolAnotherWorkstationTookSince) {
+  data::testsupport::VirtualClock clock;  // the save's wait for the counter costs no real time
+  const data::ScopedRetryClock waits(clock);
+  AddItem("1", 30, 60);
+  const uint32_t source = AddDocument("BVO", "ROSSI SPA", {{"1", 3, 10, "", "I", "O"}});
+  SetCommitted(1, 3);
+  {
+    auto saved = Open(source, "V", "O");
+    GESTIONE(*saved, Env(ActionChoice{}));
+    saved->ABBANDONA();
+    ASSERT_TRUE(saved->Closed());
+  }
+  const auto protocolCounter = [] {
+    NPRO counters({}, true, true);
+    return counters.GoTo(1) ? rt::AllTrim(counters.N()) : std::string("?");
+  };
+  const std::string before = protocolCounter();
+  auto form = Open(source, "V", "O");
+  {
+    testing_support::HoldingProcess other([] {
+      auto counters = std::make_shared<NPRO>();
+      return counters->GoTo(5) && counters->RLock() ? std::shared_ptr<void>(counters) : nullptr;
+    });
+    ASSERT_TRUE(other.ready());
+    GESTIONE(*form, Env(Choice(kActionToInvoice)));
+  }
+  ASSERT_FALSE(form->Closed());
+  ASSERT_EQ(protocolCounter(), before) << "the refused save gave its protocol back";
+  // Another workstation's document takes the protocol the refused save gave back.
+  const std::optional<std::string> theirs = NPROT("1");
+  ASSERT_TRUE(theirs);
+  const std::string taken = rt::AllTrim(*theirs);
+  ASSERT_EQ(protocolCounter(), taken);
+  sink_.AnswerNext(true);  // the abandon of the conversion
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  form.reset();
+  EXPECT_EQ(protocolCounter(), taken) << "the protocol another workstation holds is handed out again";
+  EXPECT_FALSE(ConversionNoteOf(source));
+}
+
 // A conversion refused at its start (the source's own save refused: its
 // protocol date lies in another year, kept once and then not) leaves the
 // form on the source as it was: Esc leaves it, and the invoice or DDT keeps
