@@ -280,6 +280,38 @@ class CarriedDueDatesTest : public ::testing::Test {
     return folder;
   }
 
+  // Workstations, one working in each of `years` (each with a program folder
+  // named in `desks`), press "Flusso" on the same instalment at the same
+  // moment, each from the selection of its own workstation, round after
+  // round: one flow takes it, the others are refused; one file, the records
+  // of both years alike.
+  void PresentTogether(const std::vector<std::string>& years, const std::vector<std::string>& desks) {
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+    const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+    for (size_t round = 0; round < days.size(); ++round) {
+      SCOPED_TRACE(round);
+      Selection selection;
+      const auto select = [&](int p) {
+        data::SetRetryClock(nullptr);  // really wait for the other workstations
+        program_ = desks[p];
+        selection = Select(years[p], days[round], DueOn(years[p], days[round]));
+        return riba::Ritot(*selection.work).any;
+      };
+      const auto present = [&](int p) {
+        const std::string name = "R" + std::to_string(round) + "W" + std::to_string(p);
+        const riba::FlowResult r = Present(selection, years[p], name, D(2025, 1, 9));
+        return r.end == riba::FlowEnd::kClosed ? 0 : 1;
+      };
+      const std::vector<int> status = testing_support::RunTogether(static_cast<int>(years.size()), present, select);
+      EXPECT_EQ(std::count(status.begin(), status.end(), 0), 1) << ::testing::PrintToString(status);
+    }
+    program_.clear();
+    ExpectEachInOneLiveFlow(days, days.size());
+  }
+
   // Each instalment due on one of `days` stands in one live presentation of
   // either year's register, its two records alike and its receipt in one
   // file of the export folder; the registers hold `flows` presentations and
@@ -1262,70 +1294,14 @@ TEST_F(CarriedDueDatesTest, ACopyHeldInTheNewYearKeepsTheOldYearFromPresentingIt
   ExpectEachInOneLiveFlow({due}, 1);
 }
 
-// A clerk in each year presses "Flusso" on the same instalment at the same
-// moment, each from the selection of its own workstation: one flow takes
-// it, the other is refused, round after round.
+// A clerk in each year presses "Flusso" on the same instalment at once.
 TEST_F(CarriedDueDatesTest, BothYearsPresentingOneInstalmentAtOnceMakeOneFlow) {
-  for (const char* year : {"2024", "2025"}) {
-    In(year);
-    AddSubject();
-  }
-  const std::string years[2] = {"2024", "2025"};
-  const std::string desks[2] = {Workstation("ws2024"), Workstation("ws2025")};
-  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
-  for (size_t round = 0; round < days.size(); ++round) {
-    SCOPED_TRACE(round);
-    Selection selection;
-    const auto select = [&](int p) {
-      data::SetRetryClock(nullptr);  // really wait for the other workstation
-      program_ = desks[p];
-      selection = Select(years[p], days[round], DueOn(years[p], days[round]));
-      return riba::Ritot(*selection.work).any;
-    };
-    const auto present = [&](int p) {
-      const std::string name = "R" + std::to_string(round) + "W" + std::to_string(p);
-      const riba::FlowResult r = Present(selection, years[p], name, D(2025, 1, 9));
-      return r.end == riba::FlowEnd::kClosed ? 0 : r.reselect ? 2 : 1;
-    };
-    std::vector<int> status = testing_support::RunTogether(2, present, select);
-    std::sort(status.begin(), status.end());
-    ASSERT_EQ(status.size(), 2u);
-    EXPECT_EQ(status[0], 0);
-    EXPECT_NE(status[1], 0) << "both years presented the instalment";
-  }
-  ExpectEachInOneLiveFlow(days, days.size());
+  PresentTogether({"2024", "2025"}, {Workstation("ws2024"), Workstation("ws2025")});
 }
 
-// Three workstations, one in the old year and two in the new, press
-// "Flusso" on the same instalment at once: one flow takes it, both others
-// are refused, round after round; one file, both records alike.
+// Three workstations, one in the old year and two in the new, at once.
 TEST_F(CarriedDueDatesTest, ThreeWorkstationsOverBothYearsPresentingOneInstalmentMakeOneFlow) {
-  for (const char* year : {"2024", "2025"}) {
-    In(year);
-    AddSubject();
-  }
-  const std::string years[3] = {"2024", "2025", "2025"};
-  const std::string desks[3] = {Workstation("ws2024"), Workstation("ws2025a"), Workstation("ws2025b")};
-  const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
-  for (size_t round = 0; round < days.size(); ++round) {
-    SCOPED_TRACE(round);
-    Selection selection;
-    const auto select = [&](int p) {
-      data::SetRetryClock(nullptr);  // really wait for the other workstations
-      program_ = desks[p];
-      selection = Select(years[p], days[round], DueOn(years[p], days[round]));
-      return riba::Ritot(*selection.work).any;
-    };
-    const auto present = [&](int p) {
-      const std::string name = "R" + std::to_string(round) + "W" + std::to_string(p);
-      const riba::FlowResult r = Present(selection, years[p], name, D(2025, 1, 9));
-      return r.end == riba::FlowEnd::kClosed ? 0 : 1;
-    };
-    const std::vector<int> status = testing_support::RunTogether(3, present, select);
-    EXPECT_EQ(std::count(status.begin(), status.end(), 0), 1) << ::testing::PrintToString(status);
-  }
-  program_.clear();
-  ExpectEachInOneLiveFlow(days, days.size());
+  PresentTogether({"2024", "2025", "2025"}, {Workstation("ws2024"), Workstation("ws2025a"), Workstation("ws2025b")});
 }
 
 // The old year's agenda asked to delete an instalment that the new year's
