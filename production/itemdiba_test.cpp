@@ -68,6 +68,25 @@ class FlatListTest : public testsupport::BomTest {
     return list.findChild<QLineEdit*>(name)->text();
   }
 
+  // A job order `job` making 5 of `product` (its composition row `voce`):
+  // the standard total of its plan.
+  double PlannedForFive(const std::string& job, const char* voce, const char* product) {
+    plant::COMMESSE jobs;
+    EXPECT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
+    jobs.Unlock();
+    plant::COMMVO rows;
+    uint32_t row = 0;
+    CompositionRow r;
+    r.comp = "1";
+    r.voce = voce;
+    r.un = "PZ";
+    r.qta = 5;
+    EXPECT_TRUE(SaveCompositionRow(rows, job, row, r));
+    plant::COMMPA_V jobNodes;
+    EXPECT_TRUE(Add(jobNodes, job, 1, product).changed);
+    return SummaryTotalsOf(job).standard;
+  }
+
   std::string flatPath_;
 };
 
@@ -279,21 +298,7 @@ TEST_F(FlatListTest, StepsAddedWithoutTheirDetailArePricedByTheirCards) {
   EXPECT_EQ(list->Grid()->item(step, TABCOMP_LISTA::kLastCost)->text().toStdString(), "30,00000");
   EXPECT_NE(list->Grid()->item(step, TABCOMP_LISTA::kLastCost)->foreground().color(), Qt::red);
 
-  const std::string job = "26         1";
-  plant::COMMESSE jobs;
-  ASSERT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
-  jobs.Unlock();
-  plant::COMMVO rows;
-  uint32_t row = 0;
-  CompositionRow r;
-  r.comp = "1";
-  r.voce = "STAFFA";
-  r.un = "PZ";
-  r.qta = 5;
-  ASSERT_TRUE(SaveCompositionRow(rows, job, row, r));
-  plant::COMMPA_V jobNodes;
-  ASSERT_TRUE(Add(jobNodes, job, 1, "3001").changed);
-  EXPECT_NEAR(SummaryTotalsOf(job).standard, 5 * 70.5, 1e-9);
+  EXPECT_NEAR(PlannedForFive("26         1", "STAFFA", "3001"), 5 * 70.5, 1e-9);
 }
 
 // Sub-assemblies two deep whose steps were never opened (priced by their
@@ -333,21 +338,7 @@ TEST_F(FlatListTest, NestedStepsWithoutDetailRollUpAtEveryLevel) {
     EXPECT_NEAR(part.materials + part.steps, unit, 1e-9) << part.subtitle;
   }
 
-  const std::string job = "26         2";
-  plant::COMMESSE jobs;
-  ASSERT_TRUE(jobs.Append() && jobs.NPROT(job) && jobs.Commit());
-  jobs.Unlock();
-  plant::COMMVO rows;
-  uint32_t row = 0;
-  CompositionRow r;
-  r.comp = "1";
-  r.voce = "GRUPPO";
-  r.un = "PZ";
-  r.qta = 5;
-  ASSERT_TRUE(SaveCompositionRow(rows, job, row, r));
-  plant::COMMPA_V jobNodes;
-  ASSERT_TRUE(Add(jobNodes, job, 1, "N").changed);
-  EXPECT_NEAR(SummaryTotalsOf(job).standard, 5 * n, 1e-9);
+  EXPECT_NEAR(PlannedForFive("26         2", "GRUPPO", "N"), 5 * n, 1e-9);
 }
 
 // A step with standard hours and a card cost: its last cost is its hours
