@@ -12,7 +12,13 @@ namespace testing_support {
 std::vector<int> RunTogether(int processes, const std::function<int(int index)>& child,
                              const std::function<bool(int index)>& prepare) {
   int go[2];
+  int ready[2];
   if (pipe(go) != 0) return {};
+  if (pipe(ready) != 0) {
+    close(go[0]);
+    close(go[1]);
+    return {};
+  }
   std::vector<pid_t> children;
   bool started = true;
   for (int p = 0; p < processes; ++p) {
@@ -23,7 +29,14 @@ std::vector<int> RunTogether(int processes, const std::function<int(int index)>&
     }
     if (pid == 0) {
       close(go[1]);
+      close(ready[0]);
       if (prepare && !prepare(p)) _exit(254);
+      // Prepared: said to the parent, which releases nobody before every
+      // child has prepared (or died), so that no child's work meets another
+      // one still preparing.
+      const char one = 1;
+      if (write(ready[1], &one, 1) != 1) _exit(255);
+      close(ready[1]);
       char c = 0;
       if (read(go[0], &c, 1) != 1) _exit(255);
       _exit(child(p));
@@ -31,6 +44,20 @@ std::vector<int> RunTogether(int processes, const std::function<int(int index)>&
     children.push_back(pid);
   }
   close(go[0]);
+  close(ready[1]);
+  // Every child writes its byte and closes its end, or dies: the pipe
+  // reaches its end once all are prepared or gone.
+  size_t prepared = 0;
+  char byte = 0;
+  while (prepared < children.size()) {
+    const ssize_t n = read(ready[0], &byte, 1);
+    if (n == 1) {
+      ++prepared;
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(ready[0]);
   // Children that exist are released even when one could not be started, so
   // none is left waiting.
   const std::string start(children.size(), '\0');

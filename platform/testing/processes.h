@@ -16,8 +16,9 @@ namespace testing_support {
 // never returns into the test. Gives each child's exit status in order, -1 for
 // one that did not exit normally; empty when a child could not be started.
 // `prepare(index)`, when given, runs in the child before the release (opening
-// tables, say, so that the work itself starts at the same moment); a false
-// result ends the child with 254.
+// tables, say, so that the work itself starts at the same moment): the
+// children are released once every one has prepared; a false result ends
+// the child with 254.
 std::vector<int> RunTogether(int processes, const std::function<int(int index)>& child,
                              const std::function<bool(int index)>& prepare = {});
 
