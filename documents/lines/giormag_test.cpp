@@ -77,9 +77,9 @@ TEST_F(GiormagFieldSpecTest, FourSpecsFollowTheSettingsTheRestTheFile) {
   shell::Glob().settings.quantityDecimals = 0;
   shell::Glob().settings.twoDeci = false;
   const std::vector<GiormagFieldSpec> all = GIORMAG_FIELDDESC();
-  ASSERT_EQ(all.size(), 29u);
+  ASSERT_EQ(all.size(), 30u);
   EXPECT_EQ(all.front().name, "RIFORD");
-  EXPECT_EQ(all.back().name, "O");
+  EXPECT_EQ(all.back().name, "QTAPROD");
   const struct {
     const char* field;
     const char* caption;
