@@ -223,7 +223,7 @@ TEST(Dictionary, EveryTableHasItsKnownShape) {
       {"QSEDEAP", 3, 65, 3},    {"QTASEDE", 3, 65, 3},    {"TOACT", 17, 177, 1},
       {"TODO_C", 1, 21, 1},     {"TSCONTI", 9, 189, 6},   {"TSTAG", 3, 42, 1},
       {"COPA", 7, 165, 1},      {"DOC", 5, 318, 1},       {"EXTRIG", 15, 331, 1},
-      {"GIACM", 9, 203, 1},     {"GIORMAG", 29, 338, 7},  {"LOCK", 3, 46, 2},
+      {"GIACM", 9, 203, 1},     {"GIORMAG", 30, 350, 7},  {"LOCK", 3, 46, 2},
       {"MOVIDOC", 53, 966, 34}, {"PNOTAD", 14, 160, 5},   {"RIBAFL", 8, 114, 3},
       {"SPED", 14, 378, 1},     {"TCORR", 6, 67, 2},      {"TODO", 30, 376, 18},
       {"VCORRISP", 31, 457, 14}, {"TCODE", 4, 47, 2},     {"DIST", 9, 157, 2},

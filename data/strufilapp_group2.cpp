@@ -972,6 +972,10 @@ constexpr FieldDef kFields[] = {
     {"NEXTRIG", 'C', 17},
     {"NO_V", 'C', 1},
     {"O", 'C', 1},
+    // What a load of a job order's product counts as produced, so that
+    // taking it back undoes what its booking did; blank on lines written
+    // before it was kept.
+    {"QTAPROD", 'N', 12, 3},
 };
 constexpr TagDef kTags[] = {
     {"CODICE", "CODICE"},

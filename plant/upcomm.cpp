@@ -29,7 +29,7 @@ bool InternalLoad(const JobCharge& c) { return c.side == "I" && c.kind == "C"; }
 
 // A product or sub-assembly the job order makes: a node of its tree that
 // brings its own bill ("B" or "C"), and so has no part of its own.
-bool MadeByJobOrder(const JobCharge& c) {
+bool InTreeAsMade(const JobCharge& c) {
   const std::string code = PartCode(c.code);
   if (rt::AllTrim(code).empty()) return false;
   COMMPA_V nodes({}, true, true);
@@ -167,6 +167,38 @@ UpcommResult JobBooking::Reserve(const JobCharge& c) {
   return data::LOCKRR(table, kLockSeconds, recno) ? UpcommResult::kBooked : UpcommResult::kLocked;
 }
 
+bool JobBooking::MadeByJobOrder(const JobCharge& c) {
+  const std::string key = JobKey(c.comprot, kPartsKeyWidth) + PartCode(c.code);
+  if (const auto known = madeBy_.find(key); known != madeBy_.end()) return known->second;
+  return madeBy_.emplace(key, InTreeAsMade(c)).first->second;
+}
+
+double JobBooking::ProducedOf(const JobCharge& c, uint32_t recno) {
+  if (c.made && c.madeBack) {
+    const double back = rt::Round(*c.madeBack - *c.made, kQtaDecimals);
+    if (c.qty > 0) return std::clamp(back, 0.0, c.qty);
+    if (c.qty < 0) return std::clamp(back, c.qty, 0.0);
+    return 0;
+  }
+  if (c.qty > 0) return MadeByJobOrder(c) ? c.qty : 0;
+  if (c.qty == 0) return 0;
+  double made = 0;
+  if (c.made) {
+    made = *c.made;
+  } else if (recno != 0) {
+    parts_->GoTo(recno);
+    made = parts_->I_GIAC();
+  }
+  return -rt::Round(std::min(-c.qty, std::max(0.0, made)), kQtaDecimals);
+}
+
+std::optional<double> JobBooking::MadeAfter(const JobCharge& c) {
+  if (!InternalLoad(c) || TargetOf(c).composition || !c.made) return std::nullopt;
+  // A job order gone meanwhile takes no charge: the line's count stays.
+  if (gone_.contains(JobKey(c.comprot, kRowsKeyWidth))) return c.made;
+  return std::max(0.0, rt::Round(*c.made + ProducedOf(c, 0), kQtaDecimals));
+}
+
 UpcommResult JobBooking::Book(const JobCharge& c) {
   if (const UpcommResult r = Reserve(c); r != UpcommResult::kBooked) return r;
   const Target t = TargetOf(c);
@@ -176,28 +208,25 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   // costs nothing more; anything else loaded back is material returned,
   // and its value leaves the spend with it. A load is judged by the tree
   // as it stands. A load taken back (deleted or lowered) is split by what
-  // the part holds as produced: produced up to that, the rest returned at
-  // the line's value, so that taking back every load undoes what their
+  // its line counted as produced: produced up to that, the rest returned
+  // at the line's value, so that taking back every load undoes what their
   // bookings did even when the tree changed in between.
   double qty = c.qty;
   double cost = c.cost;
   double producedQty = 0;
   if (InternalLoad(c) && !t.composition) {
-    double made = 0;
-    if (recno != 0) {
-      parts_->GoTo(recno);
-      made = std::max(0.0, parts_->I_GIAC());
-    }
-    if (c.qty > 0) {
-      if (MadeByJobOrder(c)) producedQty = c.qty;
-    } else if (c.qty < 0) {
-      producedQty = -rt::Round(std::min(-c.qty, made), kQtaDecimals);
-    } else if (made > 0) {
-      producedQty = c.qty;  // a value changed on a produced load: no spend
-      cost = 0;
-    }
+    producedQty = ProducedOf(c, recno);
     const double returnedQty = rt::Round(c.qty - producedQty, kQtaDecimals);
-    const double returnedCost = c.qty != 0 ? c.cost * returnedQty / c.qty : cost;
+    double returnedCost = c.cost;
+    if (c.qty != 0) {
+      returnedCost = c.cost * returnedQty / c.qty;
+    } else if (c.made) {
+      // A value changed: only what the line returned was spent at it.
+      if (c.lineQty != 0) returnedCost = c.cost * (c.lineQty - std::min(*c.made, c.lineQty)) / c.lineQty;
+    } else if (recno != 0) {
+      parts_->GoTo(recno);
+      if (parts_->I_GIAC() > 0) returnedCost = 0;  // a value changed on a produced load: no spend
+    }
     qty = producedQty - returnedQty;
     cost = -returnedCost;
   }

@@ -20,10 +20,13 @@
 //   - a sale ("V") is what it delivers: a composition-row line counts on its
 //     row, any other sale line writes nothing (kSkipped).
 //   Deleting a line passes the same letters with the change negated: a load
-//   taken back counts as produced up to what its part still holds as
-//   produced (COMMPA.I_GIAC, kept here), whatever the tree holds by then,
-//   and the rest as material returned at the line's value, so that taking
-//   back every load of a part puts its figures back as they were.
+//   taken back counts as produced up to what the line itself counted as
+//   produced (its QTAPROD, which the caller passes and writes back from
+//   MadeAfter), whatever the tree holds by then, and the rest as material
+//   returned at the line's value, so that taking back every load, in any
+//   order and at any value, puts the part's figures back as they were. A
+//   line stored without a count is taken back as produced up to what its
+//   part still holds as produced (COMMPA.I_GIAC, kept here).
 // - Every record is locked (5 s) before it is read, so the value added to is
 //   the one stored; a missing COMMPA row is appended under the table's file
 //   lock after a second look-up, so two workstations never make two rows.
@@ -43,7 +46,9 @@
 #define ZUBO_PLANT_UPCOMM_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -67,6 +72,18 @@ struct JobCharge {
   std::string unit;     // stored only in a created COMMPA row
   double qty = 0;
   double cost = 0;
+  // For a load line of the job order's product: what the line counted as
+  // produced before this change (its QTAPROD; 0 for a new line), nullopt
+  // when it carries no count (a line written before it was kept): a
+  // take-back then counts as produced up to what the part holds as produced.
+  std::optional<double> made;
+  // The count a line is put back to (an abandon restoring the line as it was
+  // opened): the change is produced by the difference, the rest returned.
+  // nullopt: judged by the tree (a load) and by the line's count (a take-back).
+  std::optional<double> madeBack;
+  // The line's quantity before the change: a change of value alone parts
+  // its cost between what the line produced and what it returned by it.
+  double lineQty = 0;
 };
 
 enum class UpcommResult {
@@ -117,6 +134,11 @@ class JobBooking {
   UpcommResult Reserve(const JobCharge& c);
   // Books a charge (reserving it first when needed).
   UpcommResult Book(const JobCharge& c);
+  // What the load line of a reserved charge counts as produced once the
+  // charge is booked: the caller writes it into the line's QTAPROD with the
+  // change. nullopt when the charge is no load of a part, or the line's
+  // count is not known (the line keeps none then).
+  std::optional<double> MadeAfter(const JobCharge& c);
   // True the first time it is asked for a job order found gone (by this
   // booking, or by those sharing its told set), so that a save, or a
   // document, that charges it several times tells the clerk once.
@@ -130,6 +152,12 @@ class JobBooking {
     std::string order;
   };
   static Target TargetOf(const JobCharge& c);
+  // The part of the charge's quantity that counts as produced (signed as
+  // the charge), the part's current record given (0: none yet).
+  double ProducedOf(const JobCharge& c, uint32_t recno);
+  // Whether the job order makes the charge's item, asked of the tree once
+  // per booking, so that a line's count and its booking agree.
+  bool MadeByJobOrder(const JobCharge& c);
   UpcommResult Open(bool composition);
   // The record number of the target, 0 when missing.
   uint32_t Find(const Target& t);
@@ -140,6 +168,7 @@ class JobBooking {
   std::unique_ptr<COMMVO> rows_;
   std::unique_ptr<COMMPA> parts_;
   bool partsFileLocked_ = false;
+  std::map<std::string, bool> madeBy_;
 };
 
 // One charge on its own.

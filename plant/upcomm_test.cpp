@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -348,25 +349,103 @@ TEST_F(UpcommTest, EveryLoadTakenBackGivesTheCostBackWhateverTheOrder) {
   }
 }
 
-// A returned load of the job order's product and a produced one at another
-// unit value, the returned one taken back first: the part only counts how
-// much was produced, not which line produced it, so the take-back is booked
-// as produced and the later one as returned at the wrong value. Exact needs
-// each load line to carry whether it was booked as produced.
-TEST_F(UpcommTest, LoadsAtDifferentValuesTakenBackInAnyOrderGiveTheCostBack) {
-  GTEST_SKIP() << "needs a produced/returned mark on the load line, which its fixed layout has no room for";
-  AddRow(kJob, "1");
-  ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 40), UpcommResult::kBooked);
-  // Returned: the product is not yet in the tree.
-  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", 5, 5 * 20), UpcommResult::kBooked);
-  AddNode("    1", "0", "1", "B", "Voce 1");
-  AddNode("PROD2", "1", "2", "B", "Prodotto 2");
-  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", 5, 5 * 30), UpcommResult::kBooked);
-  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", -5, -5 * 20), UpcommResult::kBooked);
-  ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", -5, -5 * 30), UpcommResult::kBooked);
-  const std::vector<Part> parts = Parts();
-  ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[1], (Part{"PROD2", "Prodotto 2", "I", "PZ", 0, 0}));
+// Load lines that keep their own count of what they produced, at different
+// unit values, lowered, raised, repriced, put back and deleted in any order
+// while the product comes and goes from the tree: at every step the job
+// order's cost is the material less what the lines returned at their
+// values, and once every load is taken back it is what it was before them.
+TEST_F(UpcommTest, LoadLinesKeepingTheirCountGiveTheCostBackAtAnyValue) {
+  struct Step {
+    char tree;  // '+' the composition row added, '-' removed, ' ' as it is
+    int line;
+    double qty, unit;      // the line after the step: a change of one of them
+    double madeBack = -1;  // >= 0: the line put back to that count (an abandon)
+  };
+  struct Case {
+    const char* what;
+    bool productAtStart;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"returned at 20, produced at 30, the returned one deleted first", false,
+       {{' ', 0, 5, 20}, {'+', 1, 5, 30}, {' ', 0, 0, 20}, {' ', 1, 0, 30}}},
+      {"produced at 30, returned at 20, the produced one deleted first", true,
+       {{' ', 0, 5, 30}, {'-', 1, 5, 20}, {' ', 0, 0, 30}, {' ', 1, 0, 20}}},
+      {"produced, the row removed, lowered, raised, deleted", true,
+       {{' ', 0, 5, 30}, {'-', 0, 3, 30}, {' ', 0, 5, 30}, {' ', 0, 0, 30}}},
+      {"one line part produced part returned, repriced, lowered below its produced", true,
+       {{' ', 0, 5, 30},
+        {'-', 0, 8, 30},
+        {' ', 0, 8, 25},
+        {'+', 1, 2, 20},
+        {' ', 0, 3, 25},
+        {' ', 0, 3, 40},
+        {' ', 1, 0, 20},
+        {' ', 0, 0, 40}}},
+      {"lowered with the row gone, then put back as opened, then deleted", true,
+       {{' ', 0, 5, 30}, {'-', 0, 3, 30}, {' ', 0, 5, 30, 5}, {' ', 0, 0, 30}}},
+  };
+  struct Line {
+    double qty = 0, unit = 0, made = 0;
+  };
+  const auto addProduct = [this] {
+    AddNode("    1", "0", "1", "B", "Voce 1");
+    AddNode("PROD2", "1", "2", "B", "Prodotto 2");
+  };
+  const auto removeProduct = [] {
+    COMMPA_V nodes;
+    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+    nodes.Unlock();
+  };
+  const auto produced = [] {
+    COMMPA made({}, true, true);
+    made.SetOrder("CODICE");
+    return made.Seek(db::Value(JobKey(kJob, 20) + rt::PadR("PROD2", 20))) ? made.I_GIAC() : 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    AddRow(kJob, "1");
+    if (c.productAtStart) addProduct();
+    ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 4 * 10), UpcommResult::kBooked);
+    Line lines[2];
+    for (size_t n = 0; n < c.steps.size(); ++n) {
+      const Step& s = c.steps[n];
+      SCOPED_TRACE(n);
+      if (s.tree == '+') addProduct();
+      if (s.tree == '-') removeProduct();
+      Line& l = lines[s.line];
+      // As the document roads book a line: a quantity changed at the line's
+      // value, or a value changed on its quantity.
+      JobCharge charge{"I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", 0, 0};
+      charge.qty = s.qty - l.qty;
+      charge.cost = charge.qty != 0 ? charge.qty * s.unit : l.qty * (s.unit - l.unit);
+      charge.made = l.made;
+      charge.lineQty = l.qty;
+      if (s.madeBack >= 0) charge.madeBack = s.madeBack;
+      std::optional<double> after;
+      {
+        JobBooking booking;
+        ASSERT_EQ(booking.Reserve(charge), UpcommResult::kBooked);
+        after = booking.MadeAfter(charge);
+        ASSERT_TRUE(after.has_value());
+        ASSERT_EQ(booking.Book(charge), UpcommResult::kBooked);
+      }
+      l = {s.qty, s.unit, *after};
+      if (s.madeBack >= 0) EXPECT_EQ(l.made, s.madeBack);
+      EXPECT_LE(l.made, l.qty);
+      double returned = 0;
+      for (const Line& each : lines) returned += (each.qty - each.made) * each.unit;
+      double cost = 0;
+      for (const Part& p : Parts()) cost += p.costoe;
+      EXPECT_EQ(rt::Round(cost, 2), rt::Round(40 - returned, 2));
+      EXPECT_EQ(produced(), lines[0].made + lines[1].made);
+    }
+    const std::vector<Part> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], (Part{"LEGNO", "Legno", "I", "PZ", 10, 40}));
+    EXPECT_EQ(parts[1], (Part{"PROD2", "Prodotto 2", "I", "PZ", 0, 0}));
+  }
 }
 
 // A record held by another workstation: the caller is told and nothing is

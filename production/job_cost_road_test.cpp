@@ -9,7 +9,10 @@
 #include <string>
 
 #include "documents/form/form_test_support.h"
+#include "documents/lines/elimov.h"
+#include "documents/lines/giormag.h"
 #include "plant/commpa.h"
+#include "plant/commpa_v.h"
 #include "plant/commvo.h"
 #include "plant/stdett.h"
 #include "platform/testing/tempdir.h"
@@ -27,6 +30,7 @@ using testsupport::Code;
 using testsupport::FormTest;
 using testsupport::N;
 using testsupport::T;
+using Event = rt::RecordingSink::Event;
 
 constexpr const char* kCostJob = "26        12";
 constexpr const char* kCostJobName = "STAFFE BIANCHI";
@@ -64,7 +68,7 @@ class JobCostRoadTest : public FormTest {
 
   // A document saved to the end with one row.
   void Enter(const std::string& side, const std::string& kind, const char* opener, const char* reason,
-             const char* name, const std::string& digits, double qty, double price) {
+             const char* name, const std::string& digits, double qty, double price, const char* number = "3") {
     MoviformLogic f{FormUi{}};
     FormParams p = Params(side, kind);
     p.opener = opener;
@@ -75,7 +79,7 @@ class JobCostRoadTest : public FormTest {
       s.ctl.CCBCAUSALE = reason;
       f.LISTBOXSELECT("CCBCAUSALE");
     }
-    s.ctl.CNUMDOC = "3";
+    s.ctl.CNUMDOC = number;
     s.ctl.CDATADOC = s.ctl.CDATAPROT;
     s.ctl.CCBNOME = name;
     f.EDITFOCUSCHANGE("CCBNOME");
@@ -157,6 +161,116 @@ TEST_F(JobCostRoadTest, TheEffectiveCostIsWhatTheJobOrderSpent) {
                                "Maggior costo commessa : € 65,25000"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
+}
+
+// Two loads of the bracket at different values, one returned (the bracket
+// not yet in the tree, at 20) and one produced (at 30); the produced one
+// reopened with the bracket out of the tree, lowered and left by Esc, then
+// lowered and saved and raised and saved; then both deleted, the returned
+// one first. After every step the effective cost is the materials less
+// what the loads returned at their own values, each line's count of what it
+// produced read from the disk; deleted, the job order is back where it was.
+TEST_F(JobCostRoadTest, LoadsAtTwoValuesReopenedLeftAndDeletedGiveTheCostBack) {
+  const auto bracketInTree = [](bool in) {
+    plant::COMMPA_V nodes;
+    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
+      if (rt::RTrim(nodes.COMPON()) == rt::RTrim(Code("2"))) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+    }
+    nodes.Unlock();
+    if (in) {
+      Add("COMMPA_V", {{"CODICE", T(rt::PadR(kCostJob, 20))},
+                       {"COMPON", T(Code("2"))},
+                       {"PROPRI", T(rt::PadR(rt::PadL("1", 12), 20))},
+                       {"IDENTI", T(rt::PadR(rt::PadL("2", 12), 20))},
+                       {"TIPO", T("B")}});
+    }
+  };
+  const auto loads = [] {
+    std::vector<uint32_t> found;
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.CAUSALE() == "_IC") found.push_back(h.RecNo());
+    }
+    return found;
+  };
+  const auto reopen = [](uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    h.GoTo(recno);
+    FormParams p;
+    p.side = "I";
+    p.kind = "C";
+    p.mode = kModeEdit;
+    p.recno = recno;
+    p.opener = kOpenerOtherMovements;
+    p.comprot = h.COMPROT();
+    auto f = std::make_unique<MoviformLogic>(FormUi{});
+    f->Open(p);
+    return f;
+  };
+  const auto made = [](uint32_t line) {
+    GIORMAG g({}, true, true);
+    return g.GoTo(line) ? g.QTAPROD() : std::nullopt;
+  };
+  const auto save = [](MoviformLogic& f) {
+    for (int pass = 0; pass < 3 && !f.Closed(); ++pass) EXPECT_EQ(f.SALVA(), "");
+    ASSERT_TRUE(f.Closed());
+  };
+
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  bracketInTree(false);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 20, "4");
+  EXPECT_EQ(Effective(), -27.50) << "returned at 20";
+  bracketInTree(true);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "5");
+  EXPECT_EQ(Effective(), -27.50) << "produced";
+  const std::vector<uint32_t> movements = loads();
+  ASSERT_EQ(movements.size(), 2u);
+
+  bracketInTree(false);
+  uint32_t line = 0;
+  {
+    auto f = reopen(movements[1]);
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    line = f->State().ARIGHE[0].recno;
+    EXPECT_EQ(made(line), 5);
+    ASSERT_TRUE(f->EditQuantity(line, 3));
+    EXPECT_EQ(Effective(), -27.50) << "2 taken back as produced";
+    EXPECT_EQ(made(line), 3);
+    sink_.AnswerNext(true);
+    f->ABBANDONA();
+    ASSERT_TRUE(f->Closed());
+  }
+  EXPECT_EQ(Effective(), -27.50) << "left by Esc: put back as produced";
+  EXPECT_EQ(made(line), 5);
+  EXPECT_EQ(Part(Code("2"), false), 0) << "5 produced, 5 returned";
+
+  {
+    auto f = reopen(movements[1]);
+    ASSERT_TRUE(f->EditQuantity(line, 3));
+    save(*f);
+  }
+  {
+    auto f = reopen(movements[1]);
+    ASSERT_TRUE(f->EditQuantity(line, 5));
+    save(*f);
+  }
+  EXPECT_EQ(Effective(), -87.50) << "raised with the bracket out of the tree: 2 returned at 30";
+  EXPECT_EQ(made(line), 3);
+
+  for (const uint32_t recno : movements) {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(recno));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(h, "_", "I", "C")) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  }
+  EXPECT_EQ(Effective(), 72.50) << "both loads deleted";
+  EXPECT_EQ(Part(Code("2"), false), 0);
+  EXPECT_EQ(Part(Code("2"), true), 0);
+  plant::COMMPA parts({}, true, true);
+  parts.SetOrder("CODICE");
+  ASSERT_TRUE(parts.Seek(db::Value(rt::PadR(kCostJob, 20) + rt::PadR(Code("2"), 20))));
+  EXPECT_EQ(parts.I_GIAC(), 0) << "nothing left as produced";
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
 }
 
 }  // namespace

@@ -26,9 +26,11 @@ std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char 
   if (!Blank(line.Text("NO_V")) || Blank(line.Text("COMPROT"))) return std::nullopt;
   if (!anyMark && !ChargesJobOrder(line.Text("COMPROT"), line.Text("M"))) return std::nullopt;
   const double qty = line.Num("QTA");
-  return plant::JobCharge{std::string(1, side), std::string(1, kind), line.Text("COMPROT"),
-                          line.Text("TIPO"),    line.Text("CODICE"),  line.Text("DESCRIZ"),
-                          line.Text("UNITA"),   qty,                  qty * JobNet(line.Num("LISTUFF"), line.Text("SCONTO"))};
+  plant::JobCharge c{std::string(1, side), std::string(1, kind), line.Text("COMPROT"),
+                     line.Text("TIPO"),    line.Text("CODICE"),  line.Text("DESCRIZ"),
+                     line.Text("UNITA"),   qty,                  qty * JobNet(line.Num("LISTUFF"), line.Text("SCONTO"))};
+  c.made = 0;  // the copy is a new line: it has produced nothing yet
+  return c;
 }
 
 ClosingAssembly::ClosingAssembly(const AssemblyContext& context, int runStockSign, int printMode)
@@ -191,12 +193,14 @@ bool ClosingAssembly::CopyLines(const SelectionEntry& entry) {
     }
     const std::string lineKey = NextLineKey();
     ok = ok && l.PutText(newLink, protocol_) && l.PutText("M", runStockSign_ != 0 ? "X" : "") &&
-         l.PutText("NEXTRIG", lineKey) && l.Commit();
+         l.PutText("NEXTRIG", lineKey);
+    // The copy counts what its own charge produces, not what its source did.
+    const std::optional<plant::JobCharge> charge =
+        ok && ctx_.jobs != nullptr ? CopiedLineCharge(l, o.NewSide(), o.NewKind()) : std::nullopt;
+    const std::optional<double> made = charge ? ctx_.jobs->MadeAfter(*charge) : std::nullopt;
+    ok = ok && l.QTAPROD(made.value_or(0)) && l.Commit();
     if (!ok) return false;
-    if (ctx_.jobs != nullptr) {
-      const std::optional<plant::JobCharge> charge = CopiedLineCharge(l, o.NewSide(), o.NewKind());
-      if (charge && !BookJobCharge(*ctx_.jobs, *charge)) return false;
-    }
+    if (charge && !BookJobCharge(*ctx_.jobs, *charge)) return false;
     linePairs_.emplace_back(k.recno, l.RecNo());
     CALCG(l, totals_, o.NewSide());
     if (CopyExtension(*ctx_.extensions, k.key, lineKey) == ExtResult::kFailed) return false;

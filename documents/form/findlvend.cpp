@@ -194,6 +194,7 @@ void MoviformLogic::CopyLastSale() {
       if (tipo == "P") tipo = LineKindOf("P", s.descr).tipo;
       charge = plant::JobCharge{st_.CLATO, st_.CTIPODOC, st_.CCOMPROT, tipo,          s.code,
                                 s.descr,   "",           s.qty,         s.qty * JobNet(s.price, s.discount)};
+      charge->made = 0;  // a new line has produced nothing yet
       booked = ReserveJobCharge(job, *charge);
     }
     if (booked && !mark.empty()) {
@@ -205,7 +206,10 @@ void MoviformLogic::CopyLastSale() {
       booked = Stock(changes);
     }
     if (booked) {
-      if (charge) BookJobCharge(job, *charge);
+      if (charge) {
+        KeepMade(job, *charge, st_.ARIGHE[added[0]].recno);
+        BookJobCharge(job, *charge);
+      }
       for (size_t k = 0; k < added.size(); ++k) st_.ARIGHE[added[k]].qtyNow = source[i + k].qty;
       st_.CULTRIGA = counter;
     } else {

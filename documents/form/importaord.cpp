@@ -43,6 +43,7 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
   const std::string mark = book ? StockMarkOf(st_.CCAUS, st_.CSTATO, st_.CCOMPROT) : std::string();
   lines_->M(mark);
   lines_->COMPROT(st_.CCOMPROT);
+  lines_->QTAPROD(0);  // a new line has produced nothing yet, whatever its source counted
   lines_->Commit();
   RowEntry e;
   e.state = 2;
@@ -74,7 +75,10 @@ uint32_t MoviformLogic::AppendImportedRow(const std::function<void(GIORMAG&)>& f
     changes[0].mark = mark;
     booked = Stock(changes);
   }
-  if (booked && charge) BookJobCharge(job, *charge);
+  if (booked && charge) {
+    KeepMade(job, *charge, e.recno);
+    BookJobCharge(job, *charge);
+  }
   if (!booked) {
     // Its stock could not move: the row does not stay.
     st_.ARIGHE.pop_back();

@@ -101,7 +101,10 @@ void MoviformLogic::ABBANDONA() {
     if (r.state > 1) {
       const double qty = r.qtyOpen - r.qtyNow;
       const double value = r.qtyOpen * JobNet(r.priceOpen, r.discOpen) - r.qtyNow * JobNet(r.priceNow, r.discNow);
-      if (const std::optional<plant::JobCharge> c = JobChargeOf(r, qty, value)) {
+      if (std::optional<plant::JobCharge> c = JobChargeOf(r, qty, value)) {
+        // The line goes back to what it counted as produced when opened (a
+        // row typed since, to nothing), whatever the tree says by now.
+        c->madeBack = r.state == 2 ? std::optional<double>(0) : r.madeOpen;
         if (!ReserveJobCharge(job, *c)) {
           locked = false;
           break;
@@ -168,7 +171,10 @@ void MoviformLogic::ABBANDONA() {
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state == 0 && !converting) continue;
     if (!lines_->GoTo(r.recno)) continue;
-    if (const auto c = charges.find(r.recno); c != charges.end()) BookJobCharge(job, c->second);
+    if (const auto c = charges.find(r.recno); c != charges.end()) {
+      if (const std::optional<double> made = job.MadeAfter(c->second)) lines_->QTAPROD(*made);
+      BookJobCharge(job, c->second);
+    }
     if (r.state == 2) {
       lines_->Delete();
       if (r.ext != 0 && ext.GoTo(r.ext)) {

@@ -282,8 +282,14 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // The change of the line `r` (the rows table standing on it) to the job
   // order it carries, or to `comprot` when the line is about to be given
   // that one: nullopt when the line charges none.
+  // The charge carries what the line counted as produced and its quantity
+  // before the change.
   std::optional<plant::JobCharge> JobChargeOf(const RowEntry& r, double qty, double value,
                                               std::string_view comprot = {}) const;
+  // Writes into the line `recno` (locked by the caller) what it counts as
+  // produced once the reserved charge `c` is booked; nothing for a line
+  // that keeps no count.
+  void KeepMade(plant::JobBooking& job, const plant::JobCharge& c, uint32_t recno);
   void UnlockAll();
   void Close();
   // The numbers a header abandoned before it held any row gives back to

@@ -529,6 +529,7 @@ bool MoviformLogic::LoadRows() {
     r.code = code;
     r.descr = g.DESCRIZ();
     r.qtyOpen = r.qtyNow = g.QTA();
+    r.madeOpen = g.QTAPROD();
     r.priceOpen = r.priceNow = g.LISTUFF();
     r.discOpen = r.discNow = rt::AllTrim(g.SCONTO());
     r.unitCost = cost;

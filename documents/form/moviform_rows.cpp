@@ -90,8 +90,19 @@ std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, do
   // charged nothing and takes nothing back.
   const std::string job = comprot.empty() ? rt::AllTrim(lines_->COMPROT()) : std::string(comprot);
   if (!r.noV.empty() || !ChargesJobOrder(job, lines_->M())) return std::nullopt;
-  return plant::JobCharge{st_.CLATO, st_.CTIPODOC, job, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
-                          lines_->DESCRIZ(), "", qty, value};
+  plant::JobCharge c{st_.CLATO, st_.CTIPODOC, job, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
+                     lines_->DESCRIZ(), "", qty, value};
+  // A line about to take its first job order has produced nothing for it.
+  c.made = comprot.empty() ? lines_->QTAPROD() : std::optional<double>(0);
+  c.lineQty = r.qtyNow;
+  return c;
+}
+
+void MoviformLogic::KeepMade(plant::JobBooking& job, const plant::JobCharge& c, uint32_t recno) {
+  const std::optional<double> made = job.MadeAfter(c);
+  if (!made || !lines_->GoTo(recno) || lines_->QTAPROD() == made) return;
+  lines_->QTAPROD(*made);
+  lines_->Commit();
 }
 
 bool MoviformLogic::EditQuantity(uint32_t recno, double quantity) {
@@ -167,7 +178,10 @@ void MoviformLogic::M_QTA(uint32_t recno, double quantity) {
     }
   }
   if (applied) {
-    if (charge) BookJobCharge(job, *charge);
+    if (charge) {
+      KeepMade(job, *charge, recno);
+      BookJobCharge(job, *charge);
+    }
     if (r->tipo == "C") {
       // The kit's components follow its quantity; a kit that stood at 0
       // gives no ratio and its components keep theirs.
@@ -321,11 +335,13 @@ void MoviformLogic::UMS(uint32_t recno) {
   const std::string unit = derived ? it.UNITA() : it.UNITA2();
   r->qtyOpen *= f;
   r->qtyNow *= f;
+  if (r->madeOpen) r->madeOpen = *r->madeOpen * f;
   r->priceOpen /= f;
   r->priceNow /= f;
   r->lu2 = !derived;
   r->uc = c;
   lines_->QTA(r->qtyNow);
+  if (const std::optional<double> made = lines_->QTAPROD()) lines_->QTAPROD(*made * f);
   lines_->LISTUFF(r->priceNow);
   if (lines_->COSTO_C() != 0) lines_->COSTO_C(lines_->COSTO_C() / f);
   if (lines_->COSTO_V() != 0) lines_->COSTO_V(lines_->COSTO_V() / f);
@@ -410,7 +426,12 @@ void MoviformLogic::RIMUOVI(uint32_t recno) {
     changes[0].op = kOpRemove;
     changes[0].mark = rt::AllTrim(lines_->M());
     if (Stock(changes)) {
-      if (charge) BookJobCharge(job, *charge);
+      if (charge) {
+        // Kept at 0 on the removed line: an abandon that puts the line back
+        // books it again from there.
+        KeepMade(job, *charge, recno);
+        BookJobCharge(job, *charge);
+      }
       if (extRecno != 0) {
         ext.GoTo(extRecno);
         ext.Delete();
@@ -536,8 +557,10 @@ bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
   if (!rt::AllTrim(row.comprot).empty()) {
     charge = plant::JobCharge{st_.CLATO, st_.CTIPODOC, row.comprot, tipo, row.code, descr, "", row.quantity,
                               row.quantity * JobNet(row.price, row.discount)};
+    charge->made = 0;  // a new line has produced nothing yet
     if (!ReserveJobCharge(job, *charge)) return false;
   }
+  const std::optional<double> made = charge ? job.MadeAfter(*charge) : std::nullopt;
   lines_->SuspendNotification();
   if (!lines_->Append()) {
     lines_->ResetNotification();
@@ -559,6 +582,7 @@ bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
   lines_->ALI_IVA(rate);
   if (row.kind == "P") lines_->O(o);
   lines_->TIPO(tipo);
+  if (made) lines_->QTAPROD(*made);
   lines_->Commit();
   if (charge) BookJobCharge(job, *charge);
   RowEntry e;

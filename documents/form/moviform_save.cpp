@@ -321,6 +321,7 @@ std::string MoviformLogic::SavePass() {
         r.qtyOpen = r.qtyNow;
         r.priceOpen = r.priceNow;
         r.discOpen = r.discNow;
+        r.madeOpen = lines_->GoTo(r.recno) ? lines_->QTAPROD() : std::nullopt;
       }
       // Rows removed before this save stay removed: they leave the snapshot.
       std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });

@@ -212,6 +212,7 @@ bool MoviformLogic::SetJobOrder(std::string_view nprot, std::string_view descr) 
   for (const auto& [recno, charge] : charges) {
     BookJobCharge(job, charge);
     if (!lines_->GoTo(recno)) continue;
+    if (const std::optional<double> made = job.MadeAfter(charge)) lines_->QTAPROD(*made);
     lines_->COMPROT(st_.CCOMPROT);
     if (rt::AllTrim(lines_->M()) == "X") lines_->M(mark);
     lines_->Commit();

@@ -454,6 +454,9 @@ class Elimov {
         const double net = JobNet(r.priceNow, r.discNow);
         charge = plant::JobCharge{std::string(1, side_), std::string(1, kind_), lines_->COMPROT(), r.tipo,
                                   r.code, lines_->DESCRIZ(), "", -r.qtyNow, -r.qtyNow * net};
+        // A load takes back as produced what the line itself produced.
+        charge->made = lines_->QTAPROD();
+        charge->lineQty = r.qtyNow;
       }
       jobCharges_.push_back(charge);
       if (Blank(r.noV)) {

@@ -57,6 +57,11 @@ std::string GIORMAG::CurrentProtocol(std::string* field) const {
   return Blank("NPROT");
 }
 
+std::optional<double> GIORMAG::QTAPROD() const {
+  if (FieldPos("QTAPROD") == 0 || FieldBlank("QTAPROD")) return std::nullopt;
+  return Num("QTAPROD");
+}
+
 double GIORMAG::StockQuantity() const {
   const double uc = UC();
   return LU2() && uc != 0 ? QTA() / uc : QTA();

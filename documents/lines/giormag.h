@@ -82,6 +82,11 @@ class GIORMAG : public data::DataTable {
   bool NO_V(std::string_view v) { return PutText("NO_V", v); }
   std::string O() const { return Text("O"); }
   bool O(std::string_view v) { return PutText("O", v); }
+  // What a load of a job order's product counts as produced; nullopt when
+  // the line carries no count (written before it was kept, or a year whose
+  // table has no such field: there the count is not written either).
+  std::optional<double> QTAPROD() const;
+  bool QTAPROD(double v) { return FieldPos("QTAPROD") == 0 || PutNum("QTAPROD", v); }
 
   // The chain field and order a document with `causale` writes and reads its
   // lines through: "APROT" when letter 1 is not "B", else letter 3 + "PROT".
@@ -138,7 +143,7 @@ struct GiormagFieldSpec {
   int decimals = 0;
 };
 GiormagFieldSpec GIORMAG_FieldSpec(std::string_view field);
-// The 29 field specs in file order.
+// The field specs in file order.
 std::vector<GiormagFieldSpec> GIORMAG_FIELDDESC();
 
 }  // namespace documents

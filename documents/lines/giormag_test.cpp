@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "data/data_test_support.h"
+#include "data/retry_clock.h"
+#include "data/updatedb.h"
+#include "platform/db/dbserver.h"
 #include "platform/rt/text.h"
+#include "platform/testing/tempdir.h"
 #include "records/documents_test_support.h"
 
 namespace documents {
@@ -61,6 +66,42 @@ TEST(GiormagRules, StockMarkByCausaleStateAndJobOrder) {
   }
 }
 
+// A line stored before lines kept their count of what they produced: in a
+// table without the field, and after the upgrade that adds it, the line
+// has no count (a take-back falls back on what its part holds), and
+// writing one where there is no field changes nothing. A count written,
+// 0 included, reads back.
+TEST(GiormagRules, ALineStoredBeforeTheProducedCountHasNone) {
+  data::testsupport::VirtualClock clock;
+  const data::ScopedRetryClock clockGuard(clock);
+  testing_support::TempDir dir;
+  const std::string folder = dir.path() + "/";
+  std::vector<db::FieldSpec> old;
+  for (const data::FieldDef& f : data::FindTable("GIORMAG")->fields) {
+    if (std::string_view(f.name) != "QTAPROD") old.push_back({std::string(f.name), f.type, f.len, f.dec});
+  }
+  ASSERT_TRUE(db::DbServer::Create(folder + "giormag.tdz", old).ok());
+  {
+    GIORMAG lines(folder, false, false);
+    ASSERT_TRUE(lines.IsOpen());
+    ASSERT_TRUE(lines.Append());
+    ASSERT_TRUE(lines.QTA(5) && lines.COMPROT("26         1") && lines.QTAPROD(5));
+    ASSERT_TRUE(lines.Commit());
+    EXPECT_FALSE(lines.QTAPROD().has_value());
+  }
+  const data::UpgradeReport report =
+      data::UpgradeFolder(folder, std::vector<const data::TableDef*>{data::FindTable("GIORMAG")}, {});
+  ASSERT_EQ(report.upgraded, std::vector<std::string>{"giormag"});
+  GIORMAG lines(folder, false, false);
+  ASSERT_TRUE(lines.GoTo(1));
+  EXPECT_EQ(lines.QTA(), 5);
+  EXPECT_FALSE(lines.QTAPROD().has_value());
+  ASSERT_TRUE(lines.QTAPROD(0) && lines.Commit());
+  EXPECT_EQ(lines.QTAPROD(), 0.0);
+  ASSERT_TRUE(lines.Append() && lines.Commit());
+  EXPECT_FALSE(lines.QTAPROD().has_value()) << "a new line before its count is written";
+}
+
 TEST(GiormagRules, RowKeyIsProtocolAndRightAlignedCounter) {
   EXPECT_EQ(RowKey("          42", 3), "          42    3");
   EXPECT_EQ(RowKey("42", 12345), "          4212345");
@@ -77,9 +118,9 @@ TEST_F(GiormagFieldSpecTest, FourSpecsFollowTheSettingsTheRestTheFile) {
   shell::Glob().settings.quantityDecimals = 0;
   shell::Glob().settings.twoDeci = false;
   const std::vector<GiormagFieldSpec> all = GIORMAG_FIELDDESC();
-  ASSERT_EQ(all.size(), 29u);
+  ASSERT_EQ(all.size(), 30u);
   EXPECT_EQ(all.front().name, "RIFORD");
-  EXPECT_EQ(all.back().name, "O");
+  EXPECT_EQ(all.back().name, "QTAPROD");
   const struct {
     const char* field;
     const char* caption;

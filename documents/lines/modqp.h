@@ -71,6 +71,7 @@ struct RowEntry {
   bool lu2 = false;        // LU2
   double uc = 0;           // UC
   std::string noV;         // NO_V
+  std::optional<double> madeOpen;  // QTAPROD at opening (a load of a job order's product)
 };
 
 // One change handed to MODQP.

@@ -297,10 +297,12 @@ class RowSave {
     // held elsewhere refuses the row with nothing written.
     plant::JobBooking job(form_.toldGoneJobs);
     const bool charges = ChargesJobOrder(form_.ccomprot, mark);
-    const plant::JobCharge charge{std::string(1, side_), std::string(1, kind_), form_.ccomprot, lineKind.tipo,
-                                  itemCode, descr, table.UNITA(), absQty,
-                                  absQty * JobNet(listuff, rt::Left(price.sconto, 24))};
+    plant::JobCharge charge{std::string(1, side_), std::string(1, kind_), form_.ccomprot, lineKind.tipo,
+                            itemCode, descr, table.UNITA(), absQty,
+                            absQty * JobNet(listuff, rt::Left(price.sconto, 24))};
+    charge.made = 0;  // a new line has produced nothing yet
     if (charges && !ReserveJobCharge(job, charge)) return false;
+    const std::optional<double> made = charges ? job.MadeAfter(charge) : std::nullopt;
 
     // The component lines of a complex item, as the snapshot will hold them.
     std::vector<RowEntry> parts;
@@ -341,6 +343,7 @@ class RowSave {
           if (costoS != 0) ok = ok && lines.COSTO_S(costoS);
           if (costoV != 0) ok = ok && lines.COSTO_V(costoV);
           if (!lineKind.o.empty()) ok = ok && lines.O(lineKind.o);
+          if (made) ok = ok && lines.QTAPROD(*made);
           return ok;
         }) == data::WriteResult::kWritten;
     const uint32_t lineRecno = written ? lines.RecNo() : 0;

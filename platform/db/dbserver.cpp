@@ -211,6 +211,16 @@ Value DbServer::FieldGet(std::string_view name) const { return FieldValue(FieldI
 
 Value DbServer::FieldGet(int pos) const { return FieldValue(pos - 1); }
 
+bool DbServer::FieldBlank(std::string_view name) const {
+  const int index = FieldIndex(name);
+  if (!dbf_ || eof_ || index < 0 || index >= dbf_->FieldCount()) return true;
+  const std::string& record = dirty_ ? pending_ : image_;
+  if (record.size() != dbf_->record_length()) return true;
+  const std::string_view bytes =
+      std::string_view(record).substr(dbf_->FieldOffset(index), dbf_->Fields()[index].len);
+  return bytes.find_first_not_of(' ') == std::string_view::npos;
+}
+
 bool DbServer::Deleted() const { return !eof_ && DbfFile::IsDeleted(dirty_ ? pending_ : image_); }
 
 bool DbServer::FieldPut(std::string_view name, const Value& v) {

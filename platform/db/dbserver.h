@@ -186,6 +186,10 @@ class DbServer : public RecordSource, public DeletedSource {
   int FieldPos(std::string_view name) const;  // 1-based; 0 when absent
   Value FieldGet(std::string_view name) const;
   Value FieldGet(int pos) const;
+  // Whether the field's stored bytes are all blanks: a number never written
+  // reads 0 like a 0 written, this tells them apart. True at end of file and
+  // for a field the table does not have.
+  bool FieldBlank(std::string_view name) const;
   // Text is cut to the field width; numbers are rounded to the field's
   // decimals and refused (InvalidArgument) when they do not fit.
   bool FieldPut(std::string_view name, const Value& v);

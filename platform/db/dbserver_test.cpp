@@ -203,6 +203,34 @@ TEST_F(DbServerTest, AppendStaysCurrentOutsideScopeAndKeepsLocks) {
   EXPECT_EQ(Walk(t_), (std::vector<uint32_t>{1, 4, 2, 9}));
 }
 
+// A number never written reads 0 like a 0 written; only its bytes tell
+// them apart, before and after a commit and from another object.
+TEST_F(DbServerTest, FieldBlankTellsANumberNeverWrittenFromAZero) {
+  ASSERT_TRUE(t_.Append());
+  EXPECT_TRUE(t_.FieldBlank("QTY"));
+  EXPECT_EQ(Number(t_.FieldGet("QTY")), 0);
+  ASSERT_TRUE(t_.FieldPut("CODE", std::string("BLANK")));
+  ASSERT_TRUE(t_.Commit());
+  const uint32_t blank = t_.RecNo();
+  ASSERT_TRUE(t_.Append());
+  ASSERT_TRUE(t_.FieldPut("QTY", 0.0));
+  EXPECT_FALSE(t_.FieldBlank("QTY"));  // pending
+  ASSERT_TRUE(t_.Commit());
+  const uint32_t zero = t_.RecNo();
+  t_.Unlock();
+
+  DbServer other;
+  ASSERT_TRUE(other.Open(path_));
+  ASSERT_TRUE(other.GoTo(blank));
+  EXPECT_TRUE(other.FieldBlank("QTY"));
+  EXPECT_FALSE(other.FieldBlank("CODE"));
+  ASSERT_TRUE(other.GoTo(zero));
+  EXPECT_FALSE(other.FieldBlank("QTY"));
+  EXPECT_TRUE(other.FieldBlank("NOSUCHFIELD"));
+  EXPECT_FALSE(other.GoTo(1000));
+  EXPECT_TRUE(other.FieldBlank("QTY"));
+}
+
 TEST_F(DbServerTest, KeyChangeMovesRecordInOrderAndStaysCurrent) {
   ASSERT_TRUE(t_.SetOrder("CODE"));
   ASSERT_TRUE(t_.Seek(std::string("C")));
