@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <memory>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -339,7 +340,12 @@ class Elimov {
         return;
       }
       resetKind_ = kind_;
-      clearGroup_ = !ddtIn_ && !orderIn_;
+      // Another payment or a credit note of the group still stands for the
+      // invoice: the group stays with it, or what they cover would count
+      // for nothing.
+      const bool othersCover =
+          std::any_of(group_.begin(), group_.end(), [](const Linked& l) { return l.cls == 'P' || l.kind == 'N'; });
+      clearGroup_ = !ddtIn_ && !orderIn_ && !othersCover;
       resettle_ = true;
       return;
     }
@@ -406,7 +412,11 @@ class Elimov {
 
   // Whether the reset of the linked documents rewrites `l`: every one it
   // rewrites is locked first.
-  bool Resets(const Linked& l) const { return l.kind == resetKind_ || otherIn_; }
+  bool Resets(const Linked& l) const {
+    // A payment deleted leaves the group's other payments as they are.
+    if (cls_ == 'P' && l.cls == 'P') return false;
+    return l.kind == resetKind_ || otherIn_;
+  }
 
   bool LockLinked() {
     for (const Linked& l : group_) {

@@ -467,6 +467,44 @@ TEST_F(ElimovTest, APaymentWithoutDdtOrOrderClearsTheGroup) {
   EXPECT_EQ(Field(inv, "IDENTIPROT"), "");
 }
 
+// One of two payments of an invoice deleted (a part, or a payment typed
+// twice): the other still pays it, so the invoice and the other payment
+// keep their group and their link, and the invoice is settled by what the
+// other payment covers. The last payment deleted unlinks the invoice.
+TEST_F(ElimovTest, OneOfTwoPaymentsDeletedLeavesTheOtherPayingTheInvoice) {
+  const auto amount = [&](uint32_t recno, double value) {
+    docs_->GoTo(recno);
+    ASSERT_TRUE(docs_->RLock());
+    ASSERT_TRUE(docs_->PutNum("IMPORTO", value) && docs_->Commit());
+    docs_->Unlock();
+  };
+  const struct {
+    double first, second;
+    const char* state;
+  } cases[] = {{40, 60, "R"}, {100, 100, "V"}};
+  int protocol = 11;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    const std::string group = std::to_string(protocol);
+    const uint32_t inv = AddDoc(protocol++, {.causale = "BVF", .stato = "V", .group = group});
+    const uint32_t pay = AddDoc(protocol++, {.causale = "PVF", .group = group});
+    const uint32_t other = AddDoc(protocol++, {.causale = "PVF", .group = group});
+    amount(inv, 100);
+    amount(pay, c.first);
+    amount(other, c.second);
+    const std::string otherState = Field(other, "STATO");
+    EXPECT_TRUE(Delete(pay));
+    EXPECT_FALSE(Exists(pay));
+    EXPECT_EQ(Field(inv, "IDENTIPROT"), group);
+    EXPECT_EQ(Field(other, "IDENTIPROT"), group);
+    EXPECT_EQ(Field(other, "STATO"), otherState);
+    EXPECT_EQ(Field(inv, "STATO"), c.state);
+    EXPECT_TRUE(Delete(other));
+    EXPECT_EQ(Field(inv, "IDENTIPROT"), "");
+    EXPECT_EQ(Field(inv, "STATO"), "R");
+  }
+}
+
 TEST_F(ElimovTest, APaymentLocksEveryDocumentItsDeletionReopens) {
   const uint32_t inv = AddDoc(11, {.causale = "BVF", .stato = "V", .group = "11"});
   const uint32_t mov = AddDoc(12, {.causale = "_IS", .stato = "V", .group = "11"});
