@@ -5,11 +5,13 @@
 // and rows by hand; what it makes and delivers never changes it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/updatedb.h"
 #include "documents/form/form_test_support.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
@@ -341,6 +343,60 @@ TEST_F(JobCostRoadTest, APartlyProducedLoadEditedLeftByEscAndDeletedGivesTheCost
 
   Delete(movements[0]);
   EXPECT_EQ(Effective(), 72.50) << "the load deleted";
+  EXPECT_EQ(Part(Code("2"), false), 0);
+  EXPECT_EQ(Part(Code("2"), true), 0);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// A data folder from before load lines kept their count: its load of the
+// bracket, returned at 20 while the bracket was not in the tree, is stored
+// in the old lines table; the program's upgrade adds the count (blank on
+// that line). A new load of the bracket, now in the tree, is produced at
+// 30. Deleted, the old load first, each takes back what it did: the old one
+// as returned (the new one's production is not the old one's), and the job
+// order is back to its materials alone.
+TEST_F(JobCostRoadTest, AnOldLoadMixedWithANewOneAfterTheUpgradeGivesTheCostBack) {
+  const data::TableDef& def = *data::FindTable("GIORMAG");
+  std::vector<db::FieldSpec> old;
+  for (const data::FieldDef& f : def.fields) {
+    if (std::string_view(f.name) != "QTAPROD") old.push_back({std::string(f.name), f.type, f.len, f.dec});
+  }
+  for (const char* ext : {".tdz", ".cdx"}) std::filesystem::remove(folders_.year + "giormag" + ext);
+  {
+    ASSERT_TRUE(db::DbServer::Create(folders_.year + "giormag.tdz", old).ok());
+    db::DbServer t;
+    ASSERT_TRUE(t.OpenIn(folders_.year, def.file, false));
+    std::vector<db::OrderSpec> specs;
+    for (const data::TagDef& tag : def.tags) {
+      specs.push_back({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr), !tag.ascending, "",
+                       {}, 1000});
+    }
+    ASSERT_EQ(t.CreateOrders(specs), static_cast<int>(specs.size()));
+  }
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  BracketInTree(false);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 20, "4");
+  EXPECT_EQ(Effective(), -27.50) << "returned at 20";
+
+  const data::UpgradeReport report = data::UPDATEDB(1);
+  ASSERT_EQ(report.upgraded, std::vector<std::string>{"giormag"});
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  BracketInTree(true);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "5");
+  EXPECT_EQ(Effective(), -27.50) << "produced";
+  const std::vector<uint32_t> movements = Loads();
+  ASSERT_EQ(movements.size(), 2u);
+  {
+    auto f = Reopen(movements[0]);
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    EXPECT_EQ(Made(f->State().ARIGHE[0].recno), std::nullopt) << "stored before the count";
+    f->ABBANDONA();
+  }
+
+  Delete(movements[0]);
+  EXPECT_EQ(Effective(), 72.50) << "the old load taken back as returned";
+  Delete(movements[1]);
+  EXPECT_EQ(Effective(), 72.50) << "the new one as produced";
   EXPECT_EQ(Part(Code("2"), false), 0);
   EXPECT_EQ(Part(Code("2"), true), 0);
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
