@@ -19,6 +19,7 @@
 #include "plant/commpa_v.h"
 #include "plant/commvo.h"
 #include "plant/stdett.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
@@ -400,6 +401,56 @@ TEST_F(JobCostRoadTest, AnOldLoadMixedWithANewOneAfterTheUpgradeGivesTheCostBack
   EXPECT_EQ(Part(Code("2"), false), 0);
   EXPECT_EQ(Part(Code("2"), true), 0);
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// Two workstations at once on loads of the bracket of one job order: each
+// lowers and deletes one of two stored loads (one produced at 30, one
+// returned at 20) and stores a new one, produced, three times over. Every
+// change of each line is booked on the job order's part: left with the new
+// loads alone, the job order spent its materials and nothing more, and the
+// part holds the new loads, each counted as produced on its own line.
+TEST_F(JobCostRoadTest, TwoWorkstationsLoadingAndDeletingAtOnceLoseNothing) {
+  constexpr int kRounds = 3;
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "4");
+  BracketInTree(false);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 20, "5");
+  BracketInTree(true);
+  EXPECT_EQ(Effective(), -27.50);
+  const std::vector<uint32_t> stored = Loads();
+  ASSERT_EQ(stored.size(), 2u);
+
+  data::testsupport::QuickPauseClock realWaits;  // the lock waits are real, their pauses short
+  const std::vector<int> statuses = testing_support::RunTogether(2, [&](int index) {
+    data::SetRetryClock(&realWaits);
+    {
+      auto f = Reopen(stored[index]);
+      if (f->State().ARIGHE.size() != 1 || !f->EditQuantity(f->State().ARIGHE[0].recno, 2)) return 1;
+      Save(*f);
+    }
+    Delete(stored[index]);
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string number = std::to_string(10 * (index + 1) + round);
+      Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", index + 1, 25, number.c_str());
+    }
+    return ::testing::Test::HasFailure() ? 2 : 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(2, 0));
+  EXPECT_EQ(Effective(), 72.50);
+  EXPECT_EQ(Part(Code("2"), false), 9) << "3 x 1 and 3 x 2 produced";
+  EXPECT_EQ(Part(Code("2"), true), 0);
+  const std::vector<uint32_t> left = Loads();
+  ASSERT_EQ(left.size(), 6u);
+  double counted = 0;
+  for (const uint32_t recno : left) {
+    auto f = Reopen(recno);
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    const RowEntry& r = f->State().ARIGHE[0];
+    EXPECT_EQ(Made(r.recno), r.qtyNow);
+    counted += r.qtyNow;
+    f->ABBANDONA();
+  }
+  EXPECT_EQ(counted, 9);
 }
 
 }  // namespace
