@@ -349,13 +349,13 @@ TEST_F(JobCostRoadTest, APartlyProducedLoadEditedLeftByEscAndDeletedGivesTheCost
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
 }
 
-// A data folder from before load lines kept their count: its load of the
-// bracket, returned at 20 while the bracket was not in the tree, is stored
-// in the old lines table; the program's upgrade adds the count (blank on
-// that line). A new load of the bracket, now in the tree, is produced at
-// 30. Deleted, the old load first, each takes back what it did: the old one
-// as returned (the new one's production is not the old one's), and the job
-// order is back to its materials alone.
+// A data folder from before load lines kept their count: its loads of the
+// bracket, one returned at 20 while the bracket was not in the tree and one
+// produced at 30 once it was, are stored in the old lines table; the
+// program's upgrade adds the count (blank on those lines). A new load of the
+// bracket is produced at 30. Deleted, the old ones first, each takes back
+// what it did: the old ones by what they produced (the new one's production
+// is not theirs), and the job order is back to its materials alone.
 TEST_F(JobCostRoadTest, AnOldLoadMixedWithANewOneAfterTheUpgradeGivesTheCostBack) {
   const data::TableDef& def = *data::FindTable("GIORMAG");
   std::vector<db::FieldSpec> old;
@@ -378,25 +378,28 @@ TEST_F(JobCostRoadTest, AnOldLoadMixedWithANewOneAfterTheUpgradeGivesTheCostBack
   BracketInTree(false);
   Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 20, "4");
   EXPECT_EQ(Effective(), -27.50) << "returned at 20";
+  BracketInTree(true);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 3, 30, "5");
 
   const data::UpgradeReport report = data::UPDATEDB(1);
   ASSERT_EQ(report.upgraded, std::vector<std::string>{"giormag"});
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
-  BracketInTree(true);
-  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "5");
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "6");
   EXPECT_EQ(Effective(), -27.50) << "produced";
   const std::vector<uint32_t> movements = Loads();
-  ASSERT_EQ(movements.size(), 2u);
-  {
-    auto f = Reopen(movements[0]);
+  ASSERT_EQ(movements.size(), 3u);
+  for (const uint32_t recno : {movements[0], movements[1]}) {
+    auto f = Reopen(recno);
     ASSERT_EQ(f->State().ARIGHE.size(), 1u);
     EXPECT_EQ(Made(f->State().ARIGHE[0].recno), std::nullopt) << "stored before the count";
     f->ABBANDONA();
   }
 
-  Delete(movements[0]);
-  EXPECT_EQ(Effective(), 72.50) << "the old load taken back as returned";
   Delete(movements[1]);
+  EXPECT_EQ(Effective(), -27.50) << "the old produced load taken back as produced";
+  Delete(movements[0]);
+  EXPECT_EQ(Effective(), 72.50) << "the old returned one as returned";
+  Delete(movements[2]);
   EXPECT_EQ(Effective(), 72.50) << "the new one as produced";
   EXPECT_EQ(Part(Code("2"), false), 0);
   EXPECT_EQ(Part(Code("2"), true), 0);
