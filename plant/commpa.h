@@ -3,7 +3,8 @@
 // code): standard quantity and cost from the tree, effective quantity and cost
 // from documents and work sheets. CODICE is the job order's NPROT padded to 20.
 // I_GIAC, which the flat list of a product uses for its stock, holds here
-// how much of QTAE was loaded as produced by the job order (UPCOMM).
+// how much of QTAE was loaded as produced by the job order (UPCOMM) through
+// load lines that keep no count of their own (a counted line holds its own).
 // Order "CODICE".
 #ifndef ZUBO_PLANT_COMMPA_H_
 #define ZUBO_PLANT_COMMPA_H_

@@ -251,7 +251,10 @@ UpcommResult JobBooking::Book(const JobCharge& c) {
   // passes through zero (material returned at another value than it came
   // at): clearing it there would leave a later deletion the wrong cost.
   const double costoe = rt::Round(p.COSTOE() + cost, kCostDecimals);
-  const double made = rt::Round(p.I_GIAC() + producedQty, kQtaDecimals);
+  // A line that keeps its own count holds its production there: the part
+  // holds only what lines without one produced, so that taking one of
+  // those back never counts as produced what a counted line made.
+  const double made = c.made ? p.I_GIAC() : rt::Round(p.I_GIAC() + producedQty, kQtaDecimals);
   return p.QTAE(qtae) && p.COSTOE(costoe) && p.I_GIAC(made) && p.Commit() ? UpcommResult::kBooked
                                                                           : UpcommResult::kUnavailable;
 }

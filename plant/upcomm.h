@@ -26,7 +26,8 @@
 //   returned at the line's value, so that taking back every load, in any
 //   order and at any value, puts the part's figures back as they were. A
 //   line stored without a count is taken back as produced up to what its
-//   part still holds as produced (COMMPA.I_GIAC, kept here).
+//   part still holds as produced by such lines (COMMPA.I_GIAC, kept here
+//   for the lines without a count alone).
 // - Every record is locked (5 s) before it is read, so the value added to is
 //   the one stored; a missing COMMPA row is appended under the table's file
 //   lock after a second look-up, so two workstations never make two rows.

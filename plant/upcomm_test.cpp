@@ -439,12 +439,81 @@ TEST_F(UpcommTest, LoadLinesKeepingTheirCountGiveTheCostBackAtAnyValue) {
       double cost = 0;
       for (const Part& p : Parts()) cost += p.costoe;
       EXPECT_EQ(rt::Round(cost, 2), rt::Round(40 - returned, 2));
-      EXPECT_EQ(produced(), lines[0].made + lines[1].made);
+      EXPECT_EQ(produced(), 0) << "the lines hold what they produced";
     }
     const std::vector<Part> parts = Parts();
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0], (Part{"LEGNO", "Legno", "I", "PZ", 10, 40}));
     EXPECT_EQ(parts[1], (Part{"PROD2", "Prodotto 2", "I", "PZ", 0, 0}));
+  }
+}
+
+// Loads stored before lines kept their count (taken back by what the part
+// holds as produced) mixed with lines that keep one, at different values,
+// the product coming into the tree or leaving it between them: the lines
+// with a count never lend their production to those without one, so once
+// every load is taken back, in either order, the cost is what it was.
+TEST_F(UpcommTest, LinesWithoutACountMixedWithCountedOnesGiveTheCostBack) {
+  struct Step {
+    char tree;  // '+' the composition row added, '-' removed, ' ' as it is
+    int line;   // 0 keeps no count, 1 keeps one
+    double qty, unit;
+  };
+  const struct {
+    const char* what;
+    bool productAtStart;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"returned without a count, produced with one, the first deleted first", false,
+       {{' ', 0, 5, 20}, {'+', 1, 5, 30}, {' ', 0, 0, 20}, {' ', 1, 0, 30}}},
+      {"returned without a count, produced with one, the second deleted first", false,
+       {{' ', 0, 5, 20}, {'+', 1, 5, 30}, {' ', 1, 0, 30}, {' ', 0, 0, 20}}},
+      {"returned without a count, produced with one, the first lowered then deleted", false,
+       {{' ', 0, 5, 20}, {'+', 1, 5, 30}, {'-', 0, 3, 20}, {' ', 0, 0, 20}, {' ', 1, 0, 30}}},
+      {"produced without a count, returned with one, the first deleted first", true,
+       {{' ', 0, 5, 30}, {'-', 1, 5, 20}, {' ', 0, 0, 30}, {' ', 1, 0, 20}}},
+      {"both produced, the product gone, the first lowered, both deleted", true,
+       {{' ', 0, 5, 30}, {' ', 1, 4, 30}, {'-', 0, 2, 30}, {' ', 1, 0, 30}, {' ', 0, 0, 30}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    AddRow(kJob, "1");
+    if (c.productAtStart) {
+      AddNode("    1", "0", "1", "B", "Voce 1");
+      AddNode("PROD2", "1", "2", "B", "Prodotto 2");
+    }
+    ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 4 * 10), UpcommResult::kBooked);
+    double qty[2] = {0, 0};
+    double made = 0;  // the count of the line that keeps one
+    for (const Step& s : c.steps) {
+      if (s.tree == '+') {
+        AddNode("    1", "0", "1", "B", "Voce 1");
+        AddNode("PROD2", "1", "2", "B", "Prodotto 2");
+      }
+      if (s.tree == '-') {
+        COMMPA_V nodes;
+        for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+        nodes.Unlock();
+      }
+      JobCharge charge{"I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", s.qty - qty[s.line], 0};
+      charge.cost = charge.qty * s.unit;
+      charge.lineQty = qty[s.line];
+      if (s.line == 1) charge.made = made;
+      JobBooking booking;
+      ASSERT_EQ(booking.Reserve(charge), UpcommResult::kBooked);
+      const std::optional<double> after = booking.MadeAfter(charge);
+      ASSERT_EQ(after.has_value(), s.line == 1);
+      ASSERT_EQ(booking.Book(charge), UpcommResult::kBooked);
+      if (after) made = *after;
+      qty[s.line] = s.qty;
+    }
+    EXPECT_EQ(Parts(),
+              (std::vector<Part>{{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 0, 0}}));
+    COMMPA parts({}, true, true);
+    parts.SetOrder("CODICE");
+    ASSERT_TRUE(parts.Seek(db::Value(JobKey(kJob, 20) + rt::PadR("PROD2", 20))));
+    EXPECT_EQ(parts.I_GIAC(), 0) << "nothing left as produced";
   }
 }
 

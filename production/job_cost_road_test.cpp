@@ -5,9 +5,13 @@
 // and rows by hand; what it makes and delivers never changes it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "data/updatedb.h"
 #include "documents/form/form_test_support.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/giormag.h"
@@ -15,6 +19,7 @@
 #include "plant/commpa_v.h"
 #include "plant/commvo.h"
 #include "plant/stdett.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 #include "pdf/test_images.h"
 #include "pdf/test_support.h"
@@ -117,6 +122,61 @@ class JobCostRoadTest : public FormTest {
     if (!parts.Seek(db::Value(rt::PadR(kCostJob, 20) + rt::PadR(compon, 20))) || parts.Eof()) return -1;
     return cost ? parts.COSTOE() : parts.QTAE();
   }
+
+  // The bracket in the job order's tree (made by it) or out of it.
+  static void BracketInTree(bool in) {
+    plant::COMMPA_V nodes;
+    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
+      if (rt::RTrim(nodes.COMPON()) == rt::RTrim(Code("2"))) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+    }
+    nodes.Unlock();
+    if (in) {
+      Add("COMMPA_V", {{"CODICE", T(rt::PadR(kCostJob, 20))},
+                       {"COMPON", T(Code("2"))},
+                       {"PROPRI", T(rt::PadR(rt::PadL("1", 12), 20))},
+                       {"IDENTI", T(rt::PadR(rt::PadL("2", 12), 20))},
+                       {"TIPO", T("B")}});
+    }
+  }
+  // The stored loads from production, oldest first.
+  static std::vector<uint32_t> Loads() {
+    std::vector<uint32_t> found;
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.CAUSALE() == "_IC") found.push_back(h.RecNo());
+    }
+    return found;
+  }
+  // A stored load reopened from Movimenti diversi.
+  static std::unique_ptr<MoviformLogic> Reopen(uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    h.GoTo(recno);
+    FormParams p;
+    p.side = "I";
+    p.kind = "C";
+    p.mode = kModeEdit;
+    p.recno = recno;
+    p.opener = kOpenerOtherMovements;
+    p.comprot = h.COMPROT();
+    auto f = std::make_unique<MoviformLogic>(FormUi{});
+    f->Open(p);
+    return f;
+  }
+  // What a line counts as produced, read from the disk.
+  static std::optional<double> Made(uint32_t line) {
+    GIORMAG g({}, true, true);
+    return g.GoTo(line) ? g.QTAPROD() : std::nullopt;
+  }
+  static void Save(MoviformLogic& f) {
+    for (int pass = 0; pass < 3 && !f.Closed(); ++pass) EXPECT_EQ(f.SALVA(), "");
+    ASSERT_TRUE(f.Closed());
+  }
+  void Delete(uint32_t recno) {
+    MOVIDOC h;
+    ASSERT_TRUE(h.GoTo(recno));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(h, "_", "I", "C")) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  }
 };
 
 TEST_F(JobCostRoadTest, TheEffectiveCostIsWhatTheJobOrderSpent) {
@@ -171,98 +231,48 @@ TEST_F(JobCostRoadTest, TheEffectiveCostIsWhatTheJobOrderSpent) {
 // what the loads returned at their own values, each line's count of what it
 // produced read from the disk; deleted, the job order is back where it was.
 TEST_F(JobCostRoadTest, LoadsAtTwoValuesReopenedLeftAndDeletedGiveTheCostBack) {
-  const auto bracketInTree = [](bool in) {
-    plant::COMMPA_V nodes;
-    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) {
-      if (rt::RTrim(nodes.COMPON()) == rt::RTrim(Code("2"))) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
-    }
-    nodes.Unlock();
-    if (in) {
-      Add("COMMPA_V", {{"CODICE", T(rt::PadR(kCostJob, 20))},
-                       {"COMPON", T(Code("2"))},
-                       {"PROPRI", T(rt::PadR(rt::PadL("1", 12), 20))},
-                       {"IDENTI", T(rt::PadR(rt::PadL("2", 12), 20))},
-                       {"TIPO", T("B")}});
-    }
-  };
-  const auto loads = [] {
-    std::vector<uint32_t> found;
-    MOVIDOC h({}, true, true);
-    for (h.GoTop(); !h.Eof(); h.Skip()) {
-      if (h.CAUSALE() == "_IC") found.push_back(h.RecNo());
-    }
-    return found;
-  };
-  const auto reopen = [](uint32_t recno) {
-    MOVIDOC h({}, true, true);
-    h.GoTo(recno);
-    FormParams p;
-    p.side = "I";
-    p.kind = "C";
-    p.mode = kModeEdit;
-    p.recno = recno;
-    p.opener = kOpenerOtherMovements;
-    p.comprot = h.COMPROT();
-    auto f = std::make_unique<MoviformLogic>(FormUi{});
-    f->Open(p);
-    return f;
-  };
-  const auto made = [](uint32_t line) {
-    GIORMAG g({}, true, true);
-    return g.GoTo(line) ? g.QTAPROD() : std::nullopt;
-  };
-  const auto save = [](MoviformLogic& f) {
-    for (int pass = 0; pass < 3 && !f.Closed(); ++pass) EXPECT_EQ(f.SALVA(), "");
-    ASSERT_TRUE(f.Closed());
-  };
-
   Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
-  bracketInTree(false);
+  BracketInTree(false);
   Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 20, "4");
   EXPECT_EQ(Effective(), -27.50) << "returned at 20";
-  bracketInTree(true);
+  BracketInTree(true);
   Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "5");
   EXPECT_EQ(Effective(), -27.50) << "produced";
-  const std::vector<uint32_t> movements = loads();
+  const std::vector<uint32_t> movements = Loads();
   ASSERT_EQ(movements.size(), 2u);
 
-  bracketInTree(false);
+  BracketInTree(false);
   uint32_t line = 0;
   {
-    auto f = reopen(movements[1]);
+    auto f = Reopen(movements[1]);
     ASSERT_EQ(f->State().ARIGHE.size(), 1u);
     line = f->State().ARIGHE[0].recno;
-    EXPECT_EQ(made(line), 5);
+    EXPECT_EQ(Made(line), 5);
     ASSERT_TRUE(f->EditQuantity(line, 3));
     EXPECT_EQ(Effective(), -27.50) << "2 taken back as produced";
-    EXPECT_EQ(made(line), 3);
+    EXPECT_EQ(Made(line), 3);
     sink_.AnswerNext(true);
     f->ABBANDONA();
     ASSERT_TRUE(f->Closed());
   }
   EXPECT_EQ(Effective(), -27.50) << "left by Esc: put back as produced";
-  EXPECT_EQ(made(line), 5);
+  EXPECT_EQ(Made(line), 5);
   EXPECT_EQ(Part(Code("2"), false), 0) << "5 produced, 5 returned";
 
   {
-    auto f = reopen(movements[1]);
+    auto f = Reopen(movements[1]);
     ASSERT_TRUE(f->EditQuantity(line, 3));
-    save(*f);
+    Save(*f);
   }
   {
-    auto f = reopen(movements[1]);
+    auto f = Reopen(movements[1]);
     ASSERT_TRUE(f->EditQuantity(line, 5));
-    save(*f);
+    Save(*f);
   }
   EXPECT_EQ(Effective(), -87.50) << "raised with the bracket out of the tree: 2 returned at 30";
-  EXPECT_EQ(made(line), 3);
+  EXPECT_EQ(Made(line), 3);
 
-  for (const uint32_t recno : movements) {
-    MOVIDOC h;
-    ASSERT_TRUE(h.GoTo(recno));
-    sink_.AnswerNext(true);
-    ASSERT_TRUE(ELIMOV(h, "_", "I", "C")) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
-  }
+  for (const uint32_t recno : movements) Delete(recno);
   EXPECT_EQ(Effective(), 72.50) << "both loads deleted";
   EXPECT_EQ(Part(Code("2"), false), 0);
   EXPECT_EQ(Part(Code("2"), true), 0);
@@ -271,6 +281,179 @@ TEST_F(JobCostRoadTest, LoadsAtTwoValuesReopenedLeftAndDeletedGiveTheCostBack) {
   ASSERT_TRUE(parts.Seek(db::Value(rt::PadR(kCostJob, 20) + rt::PadR(Code("2"), 20))));
   EXPECT_EQ(parts.I_GIAC(), 0) << "nothing left as produced";
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// A load partly produced (3 made by the job order, 2 raised after the
+// bracket left the tree, returned at 30), reopened four times: its quantity
+// and its price changed together and left by Esc; its row removed and left
+// by Esc; its price raised and saved; a row typed into it and left by Esc.
+// Every Esc puts the cost and the line's count back as they were; deleted,
+// the job order is back to its materials alone.
+TEST_F(JobCostRoadTest, APartlyProducedLoadEditedLeftByEscAndDeletedGivesTheCostBack) {
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 3, 30, "4");
+  BracketInTree(false);
+  const std::vector<uint32_t> movements = Loads();
+  ASSERT_EQ(movements.size(), 1u);
+  uint32_t line = 0;
+  {
+    auto f = Reopen(movements[0]);
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    line = f->State().ARIGHE[0].recno;
+    ASSERT_TRUE(f->EditQuantity(line, 5));
+    Save(*f);
+  }
+  EXPECT_EQ(Effective(), 12.50) << "2 returned at 30";
+  EXPECT_EQ(Made(line), 3);
+
+  const auto leave = [this, &line](MoviformLogic& f, double effective, const char* what) {
+    sink_.AnswerNext(true);
+    f.ABBANDONA();
+    ASSERT_TRUE(f.Closed()) << what;
+    EXPECT_EQ(Effective(), effective) << what;
+    EXPECT_EQ(Made(line), 3) << what;
+    EXPECT_EQ(Part(Code("2"), false), 1) << what << ": 3 produced, 2 returned";
+  };
+  {
+    auto f = Reopen(movements[0]);
+    ASSERT_TRUE(f->EditQuantity(line, 4));
+    EXPECT_EQ(Made(line), 2) << "1 taken back as produced";
+    ASSERT_TRUE(f->EditPrice(line, 40, ""));
+    EXPECT_EQ(Effective(), -7.50) << "2 returned, now at 40";
+    leave(*f, 12.50, "lowered, repriced and left");
+  }
+  {
+    auto f = Reopen(movements[0]);
+    sink_.AnswerNext(true);
+    f->RIMUOVI(line);
+    EXPECT_EQ(Effective(), 72.50) << "the row removed";
+    leave(*f, 12.50, "removed and left");
+  }
+  {
+    auto f = Reopen(movements[0]);
+    ASSERT_TRUE(f->EditPrice(line, 40, ""));
+    Save(*f);
+  }
+  EXPECT_EQ(Effective(), -7.50) << "repriced: 2 returned at 40";
+  {
+    auto f = Reopen(movements[0]);
+    ASSERT_TRUE(f->SALVARIGA(Code("2"), 2, 10));
+    EXPECT_EQ(Effective(), -27.50) << "a row typed: returned at 10";
+    leave(*f, -7.50, "a row typed and left");
+  }
+
+  Delete(movements[0]);
+  EXPECT_EQ(Effective(), 72.50) << "the load deleted";
+  EXPECT_EQ(Part(Code("2"), false), 0);
+  EXPECT_EQ(Part(Code("2"), true), 0);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// A data folder from before load lines kept their count: its loads of the
+// bracket, one returned at 20 while the bracket was not in the tree and one
+// produced at 30 once it was, are stored in the old lines table; the
+// program's upgrade adds the count (blank on those lines). A new load of the
+// bracket is produced at 30. Deleted, the old ones first, each takes back
+// what it did: the old ones by what they produced (the new one's production
+// is not theirs), and the job order is back to its materials alone.
+TEST_F(JobCostRoadTest, AnOldLoadMixedWithANewOneAfterTheUpgradeGivesTheCostBack) {
+  const data::TableDef& def = *data::FindTable("GIORMAG");
+  std::vector<db::FieldSpec> old;
+  for (const data::FieldDef& f : def.fields) {
+    if (std::string_view(f.name) != "QTAPROD") old.push_back({std::string(f.name), f.type, f.len, f.dec});
+  }
+  for (const char* ext : {".tdz", ".cdx"}) std::filesystem::remove(folders_.year + "giormag" + ext);
+  {
+    ASSERT_TRUE(db::DbServer::Create(folders_.year + "giormag.tdz", old).ok());
+    db::DbServer t;
+    ASSERT_TRUE(t.OpenIn(folders_.year, def.file, false));
+    std::vector<db::OrderSpec> specs;
+    for (const data::TagDef& tag : def.tags) {
+      specs.push_back({std::string(tag.name), std::string(tag.keyExpr), std::string(tag.forExpr), !tag.ascending, "",
+                       {}, 1000});
+    }
+    ASSERT_EQ(t.CreateOrders(specs), static_cast<int>(specs.size()));
+  }
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  BracketInTree(false);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 20, "4");
+  EXPECT_EQ(Effective(), -27.50) << "returned at 20";
+  BracketInTree(true);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 3, 30, "5");
+
+  const data::UpgradeReport report = data::UPDATEDB(1);
+  ASSERT_EQ(report.upgraded, std::vector<std::string>{"giormag"});
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "6");
+  EXPECT_EQ(Effective(), -27.50) << "produced";
+  const std::vector<uint32_t> movements = Loads();
+  ASSERT_EQ(movements.size(), 3u);
+  for (const uint32_t recno : {movements[0], movements[1]}) {
+    auto f = Reopen(recno);
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    EXPECT_EQ(Made(f->State().ARIGHE[0].recno), std::nullopt) << "stored before the count";
+    f->ABBANDONA();
+  }
+
+  Delete(movements[1]);
+  EXPECT_EQ(Effective(), -27.50) << "the old produced load taken back as produced";
+  Delete(movements[0]);
+  EXPECT_EQ(Effective(), 72.50) << "the old returned one as returned";
+  Delete(movements[2]);
+  EXPECT_EQ(Effective(), 72.50) << "the new one as produced";
+  EXPECT_EQ(Part(Code("2"), false), 0);
+  EXPECT_EQ(Part(Code("2"), true), 0);
+  EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// Two workstations at once on loads of the bracket of one job order: each
+// lowers and deletes one of two stored loads (one produced at 30, one
+// returned at 20) and stores a new one, produced, three times over. Every
+// change of each line is booked on the job order's part: left with the new
+// loads alone, the job order spent its materials and nothing more, and the
+// part holds the new loads, each counted as produced on its own line.
+TEST_F(JobCostRoadTest, TwoWorkstationsLoadingAndDeletingAtOnceLoseNothing) {
+  constexpr int kRounds = 3;
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "4");
+  BracketInTree(false);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 20, "5");
+  BracketInTree(true);
+  EXPECT_EQ(Effective(), -27.50);
+  const std::vector<uint32_t> stored = Loads();
+  ASSERT_EQ(stored.size(), 2u);
+
+  data::testsupport::QuickPauseClock realWaits;  // the lock waits are real, their pauses short
+  const std::vector<int> statuses = testing_support::RunTogether(2, [&](int index) {
+    data::SetRetryClock(&realWaits);
+    {
+      auto f = Reopen(stored[index]);
+      if (f->State().ARIGHE.size() != 1 || !f->EditQuantity(f->State().ARIGHE[0].recno, 2)) return 1;
+      Save(*f);
+    }
+    Delete(stored[index]);
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string number = std::to_string(10 * (index + 1) + round);
+      Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", index + 1, 25, number.c_str());
+    }
+    return ::testing::Test::HasFailure() ? 2 : 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(2, 0));
+  EXPECT_EQ(Effective(), 72.50);
+  EXPECT_EQ(Part(Code("2"), false), 9) << "3 x 1 and 3 x 2 produced";
+  EXPECT_EQ(Part(Code("2"), true), 0);
+  const std::vector<uint32_t> left = Loads();
+  ASSERT_EQ(left.size(), 6u);
+  double counted = 0;
+  for (const uint32_t recno : left) {
+    auto f = Reopen(recno);
+    ASSERT_EQ(f->State().ARIGHE.size(), 1u);
+    const RowEntry& r = f->State().ARIGHE[0];
+    EXPECT_EQ(Made(r.recno), r.qtyNow);
+    counted += r.qtyNow;
+    f->ABBANDONA();
+  }
+  EXPECT_EQ(counted, 9);
 }
 
 }  // namespace

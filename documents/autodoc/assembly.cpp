@@ -29,7 +29,7 @@ std::optional<plant::JobCharge> CopiedLineCharge(GIORMAG& line, char side, char 
   plant::JobCharge c{std::string(1, side), std::string(1, kind), line.Text("COMPROT"),
                      line.Text("TIPO"),    line.Text("CODICE"),  line.Text("DESCRIZ"),
                      line.Text("UNITA"),   qty,                  qty * JobNet(line.Num("LISTUFF"), line.Text("SCONTO"))};
-  c.made = 0;  // the copy is a new line: it has produced nothing yet
+  if (line.KeepsMade()) c.made = 0;  // the copy is a new line: it has produced nothing yet
   return c;
 }
 

@@ -194,7 +194,7 @@ void MoviformLogic::CopyLastSale() {
       if (tipo == "P") tipo = LineKindOf("P", s.descr).tipo;
       charge = plant::JobCharge{st_.CLATO, st_.CTIPODOC, st_.CCOMPROT, tipo,          s.code,
                                 s.descr,   "",           s.qty,         s.qty * JobNet(s.price, s.discount)};
-      charge->made = 0;  // a new line has produced nothing yet
+      if (lines_->KeepsMade()) charge->made = 0;  // a new line has produced nothing yet
       booked = ReserveJobCharge(job, *charge);
     }
     if (booked && !mark.empty()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -88,7 +89,7 @@ void MoviformLogic::ABBANDONA() {
   EXTRIG ext;
   std::optional<plant::TCODE> lots;  // opened when a removed row took lot codes
   plant::JobBooking job(&st_.toldGoneJobs);
-  std::map<uint32_t, plant::JobCharge> charges;
+  std::map<uint32_t, std::vector<plant::JobCharge>> charges;
   bool locked = true;
   // A conversion writes its rows' edits to the source's lines without
   // taking them into the snapshot: every row goes back to its opening.
@@ -100,16 +101,27 @@ void MoviformLogic::ABBANDONA() {
     }
     if (r.state > 1) {
       const double qty = r.qtyOpen - r.qtyNow;
-      const double value = r.qtyOpen * JobNet(r.priceOpen, r.discOpen) - r.qtyNow * JobNet(r.priceNow, r.discNow);
+      const double netOpen = JobNet(r.priceOpen, r.discOpen);
+      const double netNow = JobNet(r.priceNow, r.discNow);
+      const double value = r.qtyOpen * netOpen - r.qtyNow * netNow;
       if (std::optional<plant::JobCharge> c = JobChargeOf(r, qty, value)) {
         // The line goes back to what it counted as produced when opened (a
         // row typed since, to nothing), whatever the tree says by now.
         c->madeBack = r.state == 2 ? std::optional<double>(0) : r.madeOpen;
-        if (!ReserveJobCharge(job, *c)) {
-          locked = false;
-          break;
+        std::vector<plant::JobCharge>& undo = charges[r.recno];
+        if (c->side == "I" && c->kind == "C" && c->made && qty != 0 && r.qtyNow != 0 && netOpen != netNow) {
+          // A load whose quantity and value both changed returned part of
+          // it at the value it has now: its value goes back first, at the
+          // quantity it has now, then its quantity at the opening value.
+          plant::JobCharge repriced = *c;
+          repriced.qty = 0;
+          repriced.cost = r.qtyNow * (netOpen - netNow);
+          undo.push_back(repriced);
+          c->cost = qty * netOpen;
         }
-        charges.emplace(r.recno, *c);
+        undo.push_back(*c);
+        for (const plant::JobCharge& u : undo) locked = locked && ReserveJobCharge(job, u);
+        if (!locked) break;
       }
     }
     if ((r.state == 2 || r.state == 3) && r.ext != 0 && !data::LOCKRR(ext, 2, r.ext)) {
@@ -172,8 +184,10 @@ void MoviformLogic::ABBANDONA() {
     if (r.state == 0 && !converting) continue;
     if (!lines_->GoTo(r.recno)) continue;
     if (const auto c = charges.find(r.recno); c != charges.end()) {
-      if (const std::optional<double> made = job.MadeAfter(c->second)) lines_->QTAPROD(*made);
-      BookJobCharge(job, c->second);
+      for (const plant::JobCharge& u : c->second) {
+        if (const std::optional<double> made = job.MadeAfter(u)) lines_->QTAPROD(*made);
+        BookJobCharge(job, u);
+      }
     }
     if (r.state == 2) {
       lines_->Delete();

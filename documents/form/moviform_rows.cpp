@@ -93,7 +93,7 @@ std::optional<plant::JobCharge> MoviformLogic::JobChargeOf(const RowEntry& r, do
   plant::JobCharge c{st_.CLATO, st_.CTIPODOC, job, rt::AllTrim(lines_->TIPO()), lines_->CODICE(),
                      lines_->DESCRIZ(), "", qty, value};
   // A line about to take its first job order has produced nothing for it.
-  c.made = comprot.empty() ? lines_->QTAPROD() : std::optional<double>(0);
+  c.made = comprot.empty() || !lines_->KeepsMade() ? lines_->QTAPROD() : std::optional<double>(0);
   c.lineQty = r.qtyNow;
   return c;
 }
@@ -557,7 +557,7 @@ bool MoviformLogic::SALVAFUORI(const OutOfStockRow& row) {
   if (!rt::AllTrim(row.comprot).empty()) {
     charge = plant::JobCharge{st_.CLATO, st_.CTIPODOC, row.comprot, tipo, row.code, descr, "", row.quantity,
                               row.quantity * JobNet(row.price, row.discount)};
-    charge->made = 0;  // a new line has produced nothing yet
+    if (lines_->KeepsMade()) charge->made = 0;  // a new line has produced nothing yet
     if (!ReserveJobCharge(job, *charge)) return false;
   }
   const std::optional<double> made = charge ? job.MadeAfter(*charge) : std::nullopt;

@@ -87,6 +87,9 @@ class GIORMAG : public data::DataTable {
   // table has no such field: there the count is not written either).
   std::optional<double> QTAPROD() const;
   bool QTAPROD(double v) { return FieldPos("QTAPROD") == 0 || PutNum("QTAPROD", v); }
+  // Whether the table keeps the count: a line of one that does not is booked
+  // as the lines stored before the count were, by what its part holds.
+  bool KeepsMade() const { return FieldPos("QTAPROD") != 0; }
 
   // The chain field and order a document with `causale` writes and reads its
   // lines through: "APROT" when letter 1 is not "B", else letter 3 + "PROT".

@@ -300,7 +300,8 @@ class RowSave {
     plant::JobCharge charge{std::string(1, side_), std::string(1, kind_), form_.ccomprot, lineKind.tipo,
                             itemCode, descr, table.UNITA(), absQty,
                             absQty * JobNet(listuff, rt::Left(price.sconto, 24))};
-    charge.made = 0;  // a new line has produced nothing yet
+    GIORMAG lines;
+    if (lines.KeepsMade()) charge.made = 0;  // a new line has produced nothing yet
     if (charges && !ReserveJobCharge(job, charge)) return false;
     const std::optional<double> made = charges ? job.MadeAfter(charge) : std::nullopt;
 
@@ -326,7 +327,6 @@ class RowSave {
     if (!MoveStock(entry, parts, absQty, mark)) return false;
     entry.qtyNow = absQty;
 
-    GIORMAG lines;
     const std::optional<std::string> chain = GIORMAG::ChainField(form_.ccaus);
     const std::string protField = Letter(form_.ccaus, 0) == 'B' ? chain.value_or("") : "APROT";
     const std::string protocol = rt::PadL(rt::AllTrim(form_.cnumprot), 12);
