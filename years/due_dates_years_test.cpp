@@ -1261,6 +1261,33 @@ TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateDeletedOpensTheOldInvoic
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 475,80"});
 }
 
+// The clerk in the new year opens "Evadi" on the old invoice's first
+// instalment; meanwhile another workstation, in the old year, takes the
+// whole payment on the invoice, which settles every instalment in both
+// years. The box confirmed then is refused: no second payment of 163,94 in
+// the new year, the invoice paid once.
+TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileTheOldYearPaidTheInvoiceAddsNoPayment) {
+  In("2025");
+  duedates::TODO t;
+  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+  duedates::MemoEditor editor(t, 'K', D(2025, 1, 9), false, "2025");
+  const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+    In("2024");
+    sink_.Clear();
+    return documents::PayDocument(invoice_, 491.84, D(2025, 1, 9)) && sink_.Entries().empty() ? 0 : 1;
+  });
+  ASSERT_EQ(status, std::vector<int>{0});
+  sink_.Clear();
+  EXPECT_TRUE(editor.Save());  // the box closes
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("già stata evasa da un altro operatore"), std::string::npos) << warned[0];
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 491,84"});
+  Expect({"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, 0, "paid once");
+  EXPECT_EQ(InvoiceState(), "V");
+}
+
 // A flow of the new year recalled and deleted gives back an old year's
 // instalment that a credit note could not lower while the bank held it: the
 // credit comes off it now, as it does for a flow of the old year.
