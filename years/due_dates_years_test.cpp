@@ -1288,6 +1288,29 @@ TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileTheOldYearPaidTheInvoiceA
   EXPECT_EQ(InvoiceState(), "V");
 }
 
+// The old invoice paid in full by its three instalments settled in the new
+// year's agenda: the administrator in the old year cannot delete it, as an
+// invoice paid in its own year cannot be, and its payments keep counting
+// for it.
+TEST_F(CarriedDueDatesTest, AnOldInvoicePaidInTheNewYearCannotBeDeleted) {
+  for (const rt::Date& due : {D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)}) {
+    SettleInAgenda("2025", due, D(2025, 1, 8));
+  }
+  ASSERT_EQ(InvoiceState(), "V");
+  In("2024");
+  shell::Glob().rightsLetter = "Z";
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.GoTo(invoice_));
+  sink_.Clear();
+  EXPECT_FALSE(documents::ELIMOV(m, "B", "V", "F"));
+  const std::vector<std::string> refused = sink_.Texts(Event::Error);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("già stato saldato"), std::string::npos) << refused[0];
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94",
+                                                          "4 5 20/11/24 163,96"}));
+}
+
 // A flow of the new year recalled and deleted gives back an old year's
 // instalment that a credit note could not lower while the bank held it: the
 // credit comes off it now, as it does for a flow of the old year.

@@ -42,6 +42,7 @@ constexpr unsigned kExtensionLockSeconds = 1;
 constexpr unsigned kCopaLockSeconds = 5;
 constexpr unsigned kAttachmentLockSeconds = 1;
 constexpr int kDocProtocolWidth = 12;
+constexpr char kAlreadySettled[] = "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione.";
 
 char At(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
 
@@ -108,6 +109,7 @@ class Elimov {
       ScanGroup();
       Decide();
     }
+    if (error_.empty() && cls_ != 'P') PaidLater();
     if (error_.empty() && cls_ != 'P') HeldLater();
     if (!error_.empty()) {
       shell::ERROR(error_);
@@ -185,6 +187,20 @@ class Elimov {
     if (!Blank(h.NUMDOC())) text += " n° " + rt::AllTrim(h.NUMDOC());
     if (!h.DATADOC().IsEmpty()) text += " del " + rt::DTOC(h.DATADOC());
     return text + " (protocollo " + rt::AllTrim(protocol) + ")";
+  }
+
+  // A settled document paid by payments a later year received (its due
+  // dates settled in that year's agenda) is refused as one paid in its own
+  // year is: its payments would be left counting for nothing.
+  void PaidLater() {
+    if (rt::AllTrim(doc_.Text("STATO")) != "V") return;
+    MOVIDOC t({}, true, true);
+    if (!t.IsOpen() || !t.GoTo(docRecno_) || t.Eof()) return;
+    const std::string working = shell::Glob().workingYear;
+    const std::vector<PaymentRecord> counted = PaymentsOf(PaidDocumentOf(t)).counted;
+    if (std::any_of(counted.begin(), counted.end(), [&](const PaymentRecord& p) { return p.year != working; })) {
+      error_ = kAlreadySettled;
+    }
   }
 
   // A later document that still holds lines of this one (a DDT's lines
@@ -353,7 +369,7 @@ class Elimov {
       return;
     }
     if (paymentIn_ && rt::AllTrim(doc_.Text("STATO")) == "V") {
-      error_ = "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione.";
+      error_ = kAlreadySettled;
       return;
     }
     switch (kind_) {
