@@ -419,6 +419,16 @@ class CarriedDueDatesTest : public ::testing::Test {
     return out;
   }
 
+  // Both agendas hold `expected` for the old invoice, the new year's
+  // invoice of its protocol (its instalments of 158,60) beside it.
+  void ExpectOldInvoice(const std::vector<std::string>& expected, const char* step) const {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Agenda("2024"), expected);
+    std::vector<std::string> carried = Agenda("2025");
+    std::erase_if(carried, [](const std::string& row) { return row.find(" 158,60 ") != std::string::npos; });
+    EXPECT_EQ(carried, expected);
+  }
+
   // A payment of 100,00 of 8 January in the new year's documents under the
   // protocol 4 alone, without the document's number and date, as due dates
   // of an earlier year's invoice settled in the new year's agenda left them.
@@ -1118,6 +1128,187 @@ TEST_F(CarriedDueDatesTest, APaymentOfTheOldInvoiceDeletedInTheNewYearReachesTha
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 475,80"});
   EXPECT_EQ(InvoiceState("2025", bianchi), "V");
   EXPECT_EQ(InvoiceState(), "R");
+}
+
+// The old invoice paid in parts in both years (100,00 on the invoice in the
+// old year, two instalments settled in the new year's agenda) while the new
+// year's invoice of its protocol has a payment of its own. The clerks delete
+// the payments one by one, from either year: each time the old invoice is
+// settled by what is left of its payments of both years, in both agendas,
+// the payments left keep their group, number and date, and the new year's
+// invoice, its payment and its due dates are never touched.
+TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear) {
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 158.6, D(2025, 1, 10)), std::vector<std::string>{});
+  const std::vector<std::string> bianchiDues{"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 158,60 A"};
+  ASSERT_EQ(NewInvoiceDues(), bianchiDues);
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 100, D(2025, 1, 11)), std::vector<std::string>{});
+  In("2025");
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 12));
+  SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 13));
+  ASSERT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 2 09/01/25 158,60", "4 5 20/11/24 163,94",
+                                                          "4 5 20/11/24 163,94"}));
+  ASSERT_EQ(InvoiceState(), "R");
+
+  // Deletes in `year` the payment of `year`'s documents that is the `nth`
+  // of the old invoice's, in record order.
+  const auto remove = [&](const std::string& year, int nth) {
+    In(year);
+    sink_.Clear();
+    documents::MOVIDOC m;
+    int seen = 0;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == "5" && seen++ == nth) break;
+    }
+    ASSERT_FALSE(m.Eof());
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  };
+  const auto bianchiHolds = [&] {
+    EXPECT_EQ(InvoiceState("2025", bianchi), "R");
+    EXPECT_EQ(NewInvoiceDues(), bianchiDues);
+    documents::MOVIDOC m(Year("2025"), true, true);
+    ASSERT_TRUE(m.GoTo(bianchi));
+    EXPECT_EQ(rt::AllTrim(m.IDENTIPROT()), "4");
+  };
+
+  // The second instalment's payment deleted in the new year: 263,94 left.
+  remove("2025", 1);
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 2 09/01/25 158,60", "4 5 20/11/24 163,94"}));
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+  ExpectOldInvoice({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "second deleted");
+  EXPECT_EQ(InvoiceState(), "R");
+  bianchiHolds();
+
+  // The old year's payment deleted in the old year: the new year's 163,94
+  // still covers the first instalment.
+  remove("2024", 0);
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{});
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 2 09/01/25 158,60", "4 5 20/11/24 163,94"}));
+  ExpectOldInvoice({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "old year's deleted");
+  bianchiHolds();
+
+  // Paid in full in the old year, then the new year's last payment deleted:
+  // 491,84 still covers it all.
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 491.84, D(2025, 1, 20)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState(), "V");
+  remove("2025", 0);
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 158,60"});
+  ExpectOldInvoice({"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, "new year's last deleted");
+  EXPECT_EQ(InvoiceState(), "V");
+  bianchiHolds();
+
+  // The old year's payment deleted: nothing covers it any more.
+  remove("2024", 0);
+  ExpectOldInvoice({"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}, "all deleted");
+  EXPECT_EQ(InvoiceState(), "R");
+  bianchiHolds();
+}
+
+// The first instalment settled in the new year's agenda, a credit note of
+// the invoice made in the old year and then deleted there: the invoice owes
+// again exactly what it owed before the credit note, the new year's payment
+// still counted.
+TEST_F(CarriedDueDatesTest, ACreditNoteOfTheOldYearDeletedGivesBackWhatTheInvoiceOwed) {
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8));
+  const std::vector<std::string> before{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  Expect(before, 0, "settled");
+  In("2024");
+  const uint32_t credit = AddDocument("BVN", "6", "4", 129.37, 28.46);
+  ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+  Expect({"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 6,13 A"}, 157.83, "credited");
+  In("2024");
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.GoTo(credit));
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+  EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+  Expect(before, 0, "credit note deleted");
+  EXPECT_EQ(InvoiceState(), "R");
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+}
+
+// A payment written before payments carried their document's number and
+// date, counted for the old invoice whose due dates the new year's agenda
+// holds, deleted in the new year beside the new year's invoice of its
+// protocol and that invoice's own payment: the old invoice is settled again
+// by what is left, and the new year's invoice and its payment stay as they
+// were.
+TEST_F(CarriedDueDatesTest, APaymentWithoutNumberAndDateDeletedOpensTheOldInvoiceItCounted) {
+  AddBarePayment();
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  EXPECT_EQ(PayAnsweringDefaults(bianchi, 475.8, D(2025, 1, 10)), std::vector<std::string>{});
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 391.84, D(2025, 1, 11)), std::vector<std::string>{});
+  ASSERT_EQ(InvoiceState(), "V");
+  In("2025");
+  documents::MOVIDOC m;
+  for (m.GoTop(); !m.Eof() && !(m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()).empty()); m.Skip()) {
+  }
+  ASSERT_FALSE(m.Eof());
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+  EXPECT_EQ(InvoiceState(), "R");
+  ExpectOldInvoice({"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"}, "deleted");
+  EXPECT_EQ(InvoiceState("2025", bianchi), "V");
+  EXPECT_EQ(NewInvoiceDues(), (std::vector<std::string>{"28/02/25 158,60 X", "31/03/25 158,60 X",
+                                                         "30/04/25 158,60 X"}));
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 2 09/01/25 475,80"});
+}
+
+// The clerk in the new year opens "Evadi" on the old invoice's first
+// instalment; meanwhile another workstation, in the old year, takes the
+// whole payment on the invoice, which settles every instalment in both
+// years. The box confirmed then is refused: no second payment of 163,94 in
+// the new year, the invoice paid once.
+TEST_F(CarriedDueDatesTest, ASettlementBoxLeftOpenWhileTheOldYearPaidTheInvoiceAddsNoPayment) {
+  In("2025");
+  duedates::TODO t;
+  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+  duedates::MemoEditor editor(t, 'K', D(2025, 1, 9), false, "2025");
+  const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+    In("2024");
+    sink_.Clear();
+    return documents::PayDocument(invoice_, 491.84, D(2025, 1, 9)) && sink_.Entries().empty() ? 0 : 1;
+  });
+  ASSERT_EQ(status, std::vector<int>{0});
+  sink_.Clear();
+  EXPECT_TRUE(editor.Save());  // the box closes
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("già stata evasa da un altro operatore"), std::string::npos) << warned[0];
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{});
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 491,84"});
+  Expect({"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 X"}, 0, "paid once");
+  EXPECT_EQ(InvoiceState(), "V");
+}
+
+// The old invoice paid in full by its three instalments settled in the new
+// year's agenda: the administrator in the old year cannot delete it, as an
+// invoice paid in its own year cannot be, and its payments keep counting
+// for it.
+TEST_F(CarriedDueDatesTest, AnOldInvoicePaidInTheNewYearCannotBeDeleted) {
+  for (const rt::Date& due : {D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)}) {
+    SettleInAgenda("2025", due, D(2025, 1, 8));
+  }
+  ASSERT_EQ(InvoiceState(), "V");
+  In("2024");
+  shell::Glob().rightsLetter = "Z";
+  documents::MOVIDOC m;
+  ASSERT_TRUE(m.GoTo(invoice_));
+  sink_.Clear();
+  EXPECT_FALSE(documents::ELIMOV(m, "B", "V", "F"));
+  const std::vector<std::string> refused = sink_.Texts(Event::Error);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("già stato saldato"), std::string::npos) << refused[0];
+  EXPECT_EQ(InvoiceState(), "V");
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94",
+                                                          "4 5 20/11/24 163,96"}));
 }
 
 // A flow of the new year recalled and deleted gives back an old year's

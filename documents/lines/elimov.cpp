@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/demoday.h"
@@ -12,6 +13,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/table_folders.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/lines/item_statistics.h"
@@ -40,6 +42,7 @@ constexpr unsigned kExtensionLockSeconds = 1;
 constexpr unsigned kCopaLockSeconds = 5;
 constexpr unsigned kAttachmentLockSeconds = 1;
 constexpr int kDocProtocolWidth = 12;
+constexpr char kAlreadySettled[] = "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione.";
 
 char At(std::string_view s, size_t i) { return s.size() > i ? s[i] : ' '; }
 
@@ -106,6 +109,7 @@ class Elimov {
       ScanGroup();
       Decide();
     }
+    if (error_.empty() && cls_ != 'P') PaidLater();
     if (error_.empty() && cls_ != 'P') HeldLater();
     if (!error_.empty()) {
       shell::ERROR(error_);
@@ -183,6 +187,20 @@ class Elimov {
     if (!Blank(h.NUMDOC())) text += " n° " + rt::AllTrim(h.NUMDOC());
     if (!h.DATADOC().IsEmpty()) text += " del " + rt::DTOC(h.DATADOC());
     return text + " (protocollo " + rt::AllTrim(protocol) + ")";
+  }
+
+  // A settled document paid by payments a later year received (its due
+  // dates settled in that year's agenda) is refused as one paid in its own
+  // year is: its payments would be left counting for nothing.
+  void PaidLater() {
+    if (rt::AllTrim(doc_.Text("STATO")) != "V") return;
+    MOVIDOC t({}, true, true);
+    if (!t.IsOpen() || !t.GoTo(docRecno_) || t.Eof()) return;
+    const std::string working = shell::Glob().workingYear;
+    const std::vector<PaymentRecord> counted = PaymentsOf(PaidDocumentOf(t)).counted;
+    if (std::any_of(counted.begin(), counted.end(), [&](const PaymentRecord& p) { return p.year != working; })) {
+      error_ = kAlreadySettled;
+    }
   }
 
   // A later document that still holds lines of this one (a DDT's lines
@@ -333,6 +351,7 @@ class Elimov {
 
   void Decide() {
     if (cls_ == 'P') {
+      BareOwners();
       if (PaidElsewhere()) {
         // This year's documents of its group are another's: left alone.
         group_.clear();
@@ -350,7 +369,7 @@ class Elimov {
       return;
     }
     if (paymentIn_ && rt::AllTrim(doc_.Text("STATO")) == "V") {
-      error_ = "Il Documento è già stato saldato,\rimpossibile effettuare la cancellazione.";
+      error_ = kAlreadySettled;
       return;
     }
     switch (kind_) {
@@ -612,6 +631,7 @@ class Elimov {
   // the deletion's question promises back.
   void Resettle() {
     if (paidElsewhere_) SettleElsewhere();
+    for (const auto& [folder, recno] : bareOwners_) SettleInvoiceIn(folder, recno, shell::DEMODAY());
     if (!resettle_) return;
     for (const Linked& l : group_) {
       if (l.kind == 'F' && l.side == side_ && l.cls != 'P') SettleInvoiceAt(l.recno, shell::DEMODAY());
@@ -659,6 +679,32 @@ class Elimov {
     }
   }
 
+  // A payment written without its document's number and date, under the
+  // protocol of the due date it settled, may count for an earlier year's
+  // document of that protocol (document_payments.h): those it counts for
+  // now are settled again once it is gone.
+  void BareOwners() {
+    if (!Blank(doc_.Text("NUMDOC")) || !DateField(doc_, "DATADOC").IsEmpty()) return;
+    const std::string working = shell::Glob().workingYear;
+    const std::string protocol = rt::PadL(rt::AllTrim(doc_.Text("IDENTIPROT")), kDocProtocolWidth);
+    const std::vector<std::string> years = duedates::YearsBackFrom(working);
+    for (size_t i = 1; i < years.size(); ++i) {
+      const std::string folder = duedates::TablesFolderOf(years[i]);
+      MOVIDOC t(folder, true, true);
+      if (!t.IsOpen() || !t.SetOrder("PROTOCOLLO")) continue;
+      t.Seek(db::Value(protocol));
+      for (; t.Found() && !t.Eof() && t.NUMPROT() == protocol; t.Skip()) {
+        const std::string c = t.CAUSALE();
+        if (At(c, 0) == 'P' || At(c, 1) != side_ || At(c, 2) != kind_ || (kind_ != 'F' && kind_ != 'N')) continue;
+        const std::vector<PaymentRecord> counted = PaymentsOf(PaidDocumentOf(t)).counted;
+        if (std::any_of(counted.begin(), counted.end(),
+                        [&](const PaymentRecord& p) { return p.year == working && p.recno == docRecno_; })) {
+          bareOwners_.emplace_back(folder, t.RecNo());
+        }
+      }
+    }
+  }
+
   bool Release(bool result) {
     for (db::DbServer* t : std::initializer_list<db::DbServer*>{lines_.get(), extTable_.get(), copaTable_.get(),
                                                                 docTable_.get(), lotTable_.get()}) {
@@ -693,6 +739,7 @@ class Elimov {
   bool otherIn_ = false, laterIn_ = false;
   bool clearGroup_ = false, clearOrderLink_ = false, keepQuantities_ = false, resettle_ = false;
   bool paidElsewhere_ = false;  // a payment of an earlier year's document
+  std::vector<std::pair<std::string, uint32_t>> bareOwners_;  // folder and record of what a bare payment counts for
   bool unavailable_ = false;
   char resetKind_ = '\0';
   std::vector<Linked> group_;

@@ -19,6 +19,8 @@ namespace duedates {
 namespace {
 
 constexpr char kHeldElsewhere[] = "La scadenza è aperta da un altro operatore !\rRiprovare la modifica più tardi.";
+constexpr char kSettledElsewhere[] =
+    "La scadenza è già stata evasa da un altro operatore:\ril saldo non è stato registrato.";
 constexpr char kNoReference[] =
     "Non è stato possibile assegnare il riferimento delle voci alla scadenza.\rRiprovare più tardi.";
 
@@ -123,6 +125,14 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   if (recno_ == 0 || !todo_.GoTo(recno_)) return true;
   if (!data::LOCKR(todo_, 5)) {
     shell::WARNING(data::InUseMessage(kHeldElsewhere, todo_));
+    return true;
+  }
+  // Read again under the lock: settled meanwhile by another workstation (a
+  // payment on its document, the agenda of another year), a second
+  // settlement would count its money twice.
+  if (rt::AllTrim(todo_.OK()) == kSettled) {
+    data::UNLOCKR(todo_);
+    shell::WARNING(kSettledElsewhere);
     return true;
   }
   const SettlementPlan plan = PrepareSettlement(todo_, values_.soggetto, values_.importo, values_.cat);

@@ -13,6 +13,10 @@
 //   due date held by another workstation is refused with "La scadenza è
 //   aperta da un altro operatore !" and nothing is written. Locks are given
 //   back when the write ends.
+// - A settlement reads the due date again under its lock: one settled
+//   meanwhile (by another workstation, or in another year) is refused with
+//   "La scadenza è già stata evasa da un altro operatore" and nothing is
+//   written, neither the settlement nor a payment.
 // - A settlement writes only OK "X" and the settlement date (and RBOK "V"
 //   for a bank receipt paid by hand) on the due date, and on its copies in
 //   other years' agendas (due_copies.h; one that cannot be written is
