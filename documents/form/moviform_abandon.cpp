@@ -78,7 +78,7 @@ void MoviformLogic::ABBANDONA() {
     if (!shell::CONFERMA("La fattura importata non è stata salvata.\rAbbandonandola il documento, le sue righe e "
                          "il file allegato saranno eliminati: confermi ?"))
       return stayOpen();
-  } else if (!restore.empty() &&
+  } else if ((!restore.empty() || !unitsOpen_.empty()) &&
              !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?")) {
     return stayOpen();
   }
@@ -93,7 +93,7 @@ void MoviformLogic::ABBANDONA() {
   // A conversion writes its rows' edits to the source's lines without
   // taking them into the snapshot: every row goes back to its opening.
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !converting) continue;
+    if (r.state == 0 && !converting && !unitsOpen_.contains(r.recno)) continue;
     if (!RowLineLocked(r.recno)) {
       locked = false;
       break;
@@ -169,7 +169,7 @@ void MoviformLogic::ABBANDONA() {
   const bool unbooked = quote && UnbookQuote();
   const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !converting) continue;
+    if (r.state == 0 && !converting && !unitsOpen_.contains(r.recno)) continue;
     if (!lines_->GoTo(r.recno)) continue;
     if (const auto c = charges.find(r.recno); c != charges.end()) {
       if (const std::optional<double> made = job.MadeAfter(c->second)) lines_->QTAPROD(*made);
@@ -207,6 +207,25 @@ void MoviformLogic::ABBANDONA() {
         lines_->COSTO_V(cost->second[2]);
       } else if (st_.NCASCA < 2 && st_.CLATO != "V") {
         lines_->COSTO_C(r.priceOpen * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
+      }
+    }
+    // A row switched to its item's other unit goes back to the unit it was
+    // opened in, with the figures it had in it: its stock moved back above
+    // in the unit it stood in.
+    if (const auto unit = unitsOpen_.find(r.recno); unit != unitsOpen_.end() && r.state != 1 && r.state != 2) {
+      const UnitAtOpening& u = unit->second;
+      lines_->UNITA(u.unit);
+      lines_->LU2(u.lu2);
+      lines_->UC(u.uc);
+      lines_->QTA(u.qty);
+      lines_->LISTUFF(u.price);
+      if (u.made) {
+        lines_->QTAPROD(*u.made);
+      } else if (const std::optional<double> made = lines_->QTAPROD(); made && r.qtyOpen != 0) {
+        lines_->QTAPROD(*made * u.qty / r.qtyOpen);
+      }
+      if (costs_.find(r.recno) == costs_.end() && st_.NCASCA < 2 && st_.CLATO != "V") {
+        lines_->COSTO_C(u.price * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
       }
     }
     if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");

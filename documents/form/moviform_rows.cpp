@@ -332,6 +332,10 @@ void MoviformLogic::UMS(uint32_t recno) {
   }
   const bool derived = lines_->LU2();
   const double f = derived ? 1 / c : c;
+  if (r->state != 1 && r->state != 2) {
+    unitsOpen_.try_emplace(recno, UnitAtOpening{lines_->UNITA(), derived, lines_->UC(), r->qtyOpen, r->priceOpen,
+                                                r->madeOpen});
+  }
   const std::string unit = derived ? it.UNITA() : it.UNITA2();
   r->qtyOpen *= f;
   r->qtyNow *= f;

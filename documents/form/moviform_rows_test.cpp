@@ -213,6 +213,75 @@ TEST_P(AbandonTest, PutsTablesAndStockBackExactlyAfterAnyEdits) {
 
 INSTANTIATE_TEST_SUITE_P(RandomEdits, AbandonTest, ::testing::Range(1, 13));
 
+// A stored DDT reopened, its rows changed as a clerk does (a quantity and a
+// price, a row switched to its item's second unit and then changed, a row
+// with a long description removed, a row typed), then left by Esc: every
+// record it touched reads back as it was opened, or as the save that kept
+// the form open left it when the clerk saved in between.
+class UnitSwitchAbandonTest : public RowsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnitSwitchAbandonTest, PutsEveryRecordBackAsOpenedOrAsLastSaved) {
+  struct Records {
+    std::map<uint32_t, std::string> lines, extensions, headers, sites;
+    testsupport::Stock one, two, three;
+  };
+  auto read = [&] {
+    return Records{Dump("GIORMAG"),  Dump("EXTRIG"),  Dump("MOVIDOC"), Dump("QTASEDE"),
+                   StockOf("1"), StockOf("2"), StockOf("3")};
+  };
+  const bool savedBetween = GetParam();
+  {
+    const uint32_t recno = SalesDdt();
+    AddItem("3", 40, 120);
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(testsupport::Code("2"), 20))) && it.RLock());
+    ASSERT_TRUE(it.UNITA2("CF") && it.UCONV(0.3) && it.Commit());
+    it.Unlock();
+    EXTRIG ext;
+    ASSERT_TRUE(ext.Append());
+    ext.NRIGA(RowKey(ProtocolKey("101"), 1));
+    ext.DEXT("DESCRIZIONE ESTESA");
+    ext.Commit();
+    ext.Unlock();
+    auto form = Open(recno);
+    FormState& st = form->State();
+    const uint32_t first = st.ARIGHE[0].recno, second = st.ARIGHE[1].recno;
+    if (savedBetween) {
+      form->UMS(second);
+      ASSERT_TRUE(form->EditQuantity(first, 4));
+      st.NMODO = kModeHeaderOnly;  // the save that keeps the form open
+      ASSERT_EQ(form->SaveByKey(), "");
+      ASSERT_FALSE(form->Closed());
+    }
+    const Records before = read();
+    ASSERT_TRUE(form->SALVARIGA(testsupport::Code("3"), 4, 6));
+    form->UMS(second);
+    ASSERT_TRUE(form->EditQuantity(second, 1));
+    ASSERT_TRUE(form->EditPrice(second, 15, ""));
+    ASSERT_TRUE(form->EditQuantity(first, 3));
+    ASSERT_TRUE(form->EditPrice(first, 12, "5"));
+    sink_.AnswerNext(true);
+    form->RIMUOVI(first);
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
+    const Records after = read();
+    for (const auto& [r, text] : before.lines) EXPECT_EQ(after.lines.at(r), text) << "line " << r;
+    for (auto l = after.lines.upper_bound(before.lines.rbegin()->first); l != after.lines.end(); ++l)
+      EXPECT_EQ(l->second[0], '*') << "added line " << l->first << " left";
+    EXPECT_EQ(after.extensions, before.extensions);
+    EXPECT_EQ(after.headers, before.headers);
+    EXPECT_EQ(after.sites, before.sites);
+    EXPECT_EQ(after.one, before.one);
+    EXPECT_EQ(after.two, before.two);
+    EXPECT_EQ(after.three, before.three);
+    EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Warning).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenedOrSavedBetween, UnitSwitchAbandonTest, ::testing::Bool());
+
 TEST_F(RowsTest, AbandoningAnUnchangedOrReadOnlyDocumentAsksNothing) {
   const uint32_t recno = SalesDdt();
   auto form = Open(recno);
