@@ -5,8 +5,10 @@
 // and rows by hand; what it makes and delivers never changes it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "documents/form/form_test_support.h"
 #include "documents/lines/elimov.h"
@@ -110,6 +112,33 @@ class JobCostRoadTest : public FormTest {
     ASSERT_EQ(r.result, production::RowSave::kSaved);
   }
 
+  // The internal loads stored, in the order they were made.
+  static std::vector<uint32_t> Loads() {
+    std::vector<uint32_t> found;
+    MOVIDOC h({}, true, true);
+    for (h.GoTop(); !h.Eof(); h.Skip()) {
+      if (h.CAUSALE() == "_IC") found.push_back(h.RecNo());
+    }
+    return found;
+  }
+
+  // A stored internal load opened from Movimenti diversi, as the clerk
+  // reopens it.
+  static std::unique_ptr<MoviformLogic> Reopen(uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    h.GoTo(recno);
+    FormParams p;
+    p.side = "I";
+    p.kind = "C";
+    p.mode = kModeEdit;
+    p.recno = recno;
+    p.opener = kOpenerOtherMovements;
+    p.comprot = h.COMPROT();
+    auto f = std::make_unique<MoviformLogic>(FormUi{});
+    f->Open(p);
+    return f;
+  }
+
   static double Effective() { return rt::Round(production::SummaryTotalsOf(kCostJob).effective, 2); }
   static double Part(const std::string& compon, bool cost) {
     plant::COMMPA parts({}, true, true);
@@ -185,28 +214,6 @@ TEST_F(JobCostRoadTest, LoadsAtTwoValuesReopenedLeftAndDeletedGiveTheCostBack) {
                        {"TIPO", T("B")}});
     }
   };
-  const auto loads = [] {
-    std::vector<uint32_t> found;
-    MOVIDOC h({}, true, true);
-    for (h.GoTop(); !h.Eof(); h.Skip()) {
-      if (h.CAUSALE() == "_IC") found.push_back(h.RecNo());
-    }
-    return found;
-  };
-  const auto reopen = [](uint32_t recno) {
-    MOVIDOC h({}, true, true);
-    h.GoTo(recno);
-    FormParams p;
-    p.side = "I";
-    p.kind = "C";
-    p.mode = kModeEdit;
-    p.recno = recno;
-    p.opener = kOpenerOtherMovements;
-    p.comprot = h.COMPROT();
-    auto f = std::make_unique<MoviformLogic>(FormUi{});
-    f->Open(p);
-    return f;
-  };
   const auto made = [](uint32_t line) {
     GIORMAG g({}, true, true);
     return g.GoTo(line) ? g.QTAPROD() : std::nullopt;
@@ -223,13 +230,13 @@ TEST_F(JobCostRoadTest, LoadsAtTwoValuesReopenedLeftAndDeletedGiveTheCostBack) {
   bracketInTree(true);
   Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "5");
   EXPECT_EQ(Effective(), -27.50) << "produced";
-  const std::vector<uint32_t> movements = loads();
+  const std::vector<uint32_t> movements = Loads();
   ASSERT_EQ(movements.size(), 2u);
 
   bracketInTree(false);
   uint32_t line = 0;
   {
-    auto f = reopen(movements[1]);
+    auto f = Reopen(movements[1]);
     ASSERT_EQ(f->State().ARIGHE.size(), 1u);
     line = f->State().ARIGHE[0].recno;
     EXPECT_EQ(made(line), 5);
@@ -245,12 +252,12 @@ TEST_F(JobCostRoadTest, LoadsAtTwoValuesReopenedLeftAndDeletedGiveTheCostBack) {
   EXPECT_EQ(Part(Code("2"), false), 0) << "5 produced, 5 returned";
 
   {
-    auto f = reopen(movements[1]);
+    auto f = Reopen(movements[1]);
     ASSERT_TRUE(f->EditQuantity(line, 3));
     save(*f);
   }
   {
-    auto f = reopen(movements[1]);
+    auto f = Reopen(movements[1]);
     ASSERT_TRUE(f->EditQuantity(line, 5));
     save(*f);
   }
@@ -271,6 +278,84 @@ TEST_F(JobCostRoadTest, LoadsAtTwoValuesReopenedLeftAndDeletedGiveTheCostBack) {
   ASSERT_TRUE(parts.Seek(db::Value(rt::PadR(kCostJob, 20) + rt::PadR(Code("2"), 20))));
   EXPECT_EQ(parts.I_GIAC(), 0) << "nothing left as produced";
   EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+}
+
+// The product's load reopened, changed as a clerk does and left by Esc: the
+// product's stock and its value, the job order's parts and its cost, the
+// load line's count of what it produced and every line read from the disk
+// are as opened, or as the save that kept the form open left them. Its row
+// removed and saved, the product's value goes with its pieces.
+TEST_F(JobCostRoadTest, AProductsLoadChangedAndLeftByEscGivesEverythingBack) {
+  struct Case {
+    const char* what;
+    std::function<void(MoviformLogic&, uint32_t)> edit;
+    std::function<void(MoviformLogic&, uint32_t)> savedBefore;
+  };
+  const auto edit = [](MoviformLogic& f, uint32_t line, double qty, double price, const char* discount) {
+    if (qty != 0) ASSERT_TRUE(f.EditQuantity(line, qty));
+    if (price != 0) ASSERT_TRUE(f.EditPrice(line, price, discount));
+  };
+  const std::vector<Case> cases = {
+      {"repriced", [&](MoviformLogic& f, uint32_t line) { edit(f, line, 0, 35, ""); }, nullptr},
+      {"raised, repriced, raised again",
+       [&](MoviformLogic& f, uint32_t line) {
+         edit(f, line, 8, 0, "");
+         edit(f, line, 0, 35, "10");
+         edit(f, line, 9, 0, "");
+       },
+       nullptr},
+      {"repriced and removed, a row typed",
+       [&](MoviformLogic& f, uint32_t line) {
+         edit(f, line, 0, 35, "");
+         sink_.AnswerNext(true);
+         f.RIMUOVI(line);
+         ASSERT_TRUE(f.SALVARIGA(Code("2"), 2, 9));
+       },
+       nullptr},
+      {"lowered and saved, then raised and repriced",
+       [&](MoviformLogic& f, uint32_t line) { edit(f, line, 6, 28, ""); },
+       [&](MoviformLogic& f, uint32_t line) { edit(f, line, 3, 0, ""); }},
+  };
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "5");
+  const std::vector<uint32_t> loads = Loads();
+  ASSERT_EQ(loads.size(), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<MoviformLogic> form = Reopen(loads[0]);
+    MoviformLogic& f = *form;
+    ASSERT_TRUE(f.State().LMODIFICABILE);
+    const uint32_t line = f.State().ARIGHE.at(0).recno;
+    if (c.savedBefore) {
+      c.savedBefore(f, line);
+      f.State().NMODO = kModeHeaderOnly;  // the save that keeps the form open
+      ASSERT_EQ(f.SaveByKey(), "");
+      ASSERT_FALSE(f.Closed());
+    }
+    const auto parts = Dump("COMMPA"), lines = Dump("GIORMAG");
+    const testsupport::Stock product = StockOf("2");
+    const double effective = Effective();
+    c.edit(f, line);
+    sink_.AnswerNext(true);  // "Il documento è stato modificato. Sei sicuro di abbandonare le modifiche ?"
+    f.ABBANDONA();
+    ASSERT_TRUE(f.Closed());
+    EXPECT_EQ(StockOf("2"), product);
+    EXPECT_EQ(Dump("COMMPA"), parts);
+    EXPECT_EQ(Effective(), effective);
+    const auto after = Dump("GIORMAG");
+    for (const auto& [r, text] : lines) EXPECT_EQ(after.at(r), text) << "line " << r;
+    for (auto l = after.upper_bound(lines.rbegin()->first); l != after.end(); ++l)
+      EXPECT_EQ(l->second[0], '*') << "typed line " << l->first << " left";
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    sink_.Clear();
+  }
+  // The load's row removed and the load saved: the product's stock goes
+  // with its value.
+  const std::unique_ptr<MoviformLogic> f = Reopen(loads[0]);
+  sink_.AnswerNext(true);
+  f->RIMUOVI(f->State().ARIGHE.at(0).recno);
+  for (int pass = 0; pass < 3 && !f->Closed(); ++pass) f->SALVA();
+  EXPECT_EQ(StockOf("2"), testsupport::Stock{}) << "removed from the saved load of 3";
 }
 
 }  // namespace

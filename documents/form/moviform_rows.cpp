@@ -39,7 +39,9 @@ bool MoviformLogic::Stock(std::vector<ChangeEntry>& changes) {
     if (r.unitCost != 0) continue;
     if (const auto v = valuing_.find(r.recno); v != valuing_.end()) r.unitCost = v->second;
   }
-  if (st_.CLATO != "A") {
+  // A load is valued at its price, as a purchase is: its rows' value
+  // follows their price.
+  if (st_.CLATO != "A" && st_.CTIPODOC != "C") {
     for (const ChangeEntry& c : changes) {
       if (c.op != kOpChange || c.price != 0) continue;
       for (RowEntry& r : rows) {
