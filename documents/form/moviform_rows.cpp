@@ -344,6 +344,9 @@ void MoviformLogic::UMS(uint32_t recno) {
   if (r->madeOpen) r->madeOpen = *r->madeOpen * f;
   r->priceOpen /= f;
   r->priceNow /= f;
+  // The cost that values the row's stock movements is one of its unit too.
+  r->unitCost /= f;
+  if (const auto v = valuing_.find(recno); v != valuing_.end()) v->second /= f;
   r->lu2 = !derived;
   r->uc = c;
   lines_->QTA(r->qtyNow);
