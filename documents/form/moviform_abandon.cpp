@@ -148,7 +148,15 @@ void MoviformLogic::ABBANDONA() {
   // back nor anything given back twice.
   const uint32_t note = converting ? st_.sourceRecno : ChangesNote();
   const bool ownNote = note != 0 && note != st_.sourceRecno;
-  if (ownNote) NoteAbandoning(note);
+  // Unmarked, the note would keep the changes at the next start: the undo
+  // does not begin, and the clerk can try again.
+  if (ownNote && !NoteAbandoning(note)) {
+    data::UNLOCKR(ext);
+    if (lots) data::UNLOCKR(*lots);
+    shell::WARNING("L'abbandono delle modifiche non può iniziare: la sua nota non può essere scritta (disco pieno o "
+                   "cartella dei dati non raggiungibile).\rIl documento resta aperto con le modifiche: riprovare.");
+    return stayOpen();
+  }
   const ConversionWrites noted(note);
   lines_->SuspendNotification();
   // Rows typed, removed or repriced while a conversion was pending moved
