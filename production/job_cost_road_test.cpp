@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -454,6 +455,84 @@ TEST_F(JobCostRoadTest, TwoWorkstationsLoadingAndDeletingAtOnceLoseNothing) {
     f->ABBANDONA();
   }
   EXPECT_EQ(counted, 9);
+}
+
+// The product's load reopened, changed as a clerk does and left by Esc: the
+// product's stock and its value, the job order's parts and its cost, the
+// load line's count of what it produced and every line read from the disk
+// are as opened, or as the save that kept the form open left them. Its row
+// removed and saved, the product's value goes with its pieces.
+TEST_F(JobCostRoadTest, AProductsLoadChangedAndLeftByEscGivesEverythingBack) {
+  struct Case {
+    const char* what;
+    std::function<void(MoviformLogic&, uint32_t)> edit;
+    std::function<void(MoviformLogic&, uint32_t)> savedBefore;
+  };
+  const auto edit = [](MoviformLogic& f, uint32_t line, double qty, double price, const char* discount) {
+    if (qty != 0) ASSERT_TRUE(f.EditQuantity(line, qty));
+    if (price != 0) ASSERT_TRUE(f.EditPrice(line, price, discount));
+  };
+  const std::vector<Case> cases = {
+      {"repriced", [&](MoviformLogic& f, uint32_t line) { edit(f, line, 0, 35, ""); }, nullptr},
+      {"raised, repriced, raised again",
+       [&](MoviformLogic& f, uint32_t line) {
+         edit(f, line, 8, 0, "");
+         edit(f, line, 0, 35, "10");
+         edit(f, line, 9, 0, "");
+       },
+       nullptr},
+      {"repriced and removed, a row typed",
+       [&](MoviformLogic& f, uint32_t line) {
+         edit(f, line, 0, 35, "");
+         sink_.AnswerNext(true);
+         f.RIMUOVI(line);
+         ASSERT_TRUE(f.SALVARIGA(Code("2"), 2, 9));
+       },
+       nullptr},
+      {"lowered and saved, then raised and repriced",
+       [&](MoviformLogic& f, uint32_t line) { edit(f, line, 6, 28, ""); },
+       [&](MoviformLogic& f, uint32_t line) { edit(f, line, 3, 0, ""); }},
+  };
+  Enter("A", "D", kOpenerJobLoad, nullptr, "VERDI FORNITURE", "1", 10, 7.25);
+  Enter("", "", kOpenerOtherMovements, "CARICO DA PRODUZIONE", kCostJobName, "2", 5, 30, "5");
+  const std::vector<uint32_t> loads = Loads();
+  ASSERT_EQ(loads.size(), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<MoviformLogic> form = Reopen(loads[0]);
+    MoviformLogic& f = *form;
+    ASSERT_TRUE(f.State().LMODIFICABILE);
+    const uint32_t line = f.State().ARIGHE.at(0).recno;
+    if (c.savedBefore) {
+      c.savedBefore(f, line);
+      f.State().NMODO = kModeHeaderOnly;  // the save that keeps the form open
+      ASSERT_EQ(f.SaveByKey(), "");
+      ASSERT_FALSE(f.Closed());
+    }
+    const auto parts = Dump("COMMPA"), lines = Dump("GIORMAG");
+    const testsupport::Stock product = StockOf("2");
+    const double effective = Effective();
+    c.edit(f, line);
+    sink_.AnswerNext(true);  // "Il documento è stato modificato. Sei sicuro di abbandonare le modifiche ?"
+    f.ABBANDONA();
+    ASSERT_TRUE(f.Closed());
+    EXPECT_EQ(StockOf("2"), product);
+    EXPECT_EQ(Dump("COMMPA"), parts);
+    EXPECT_EQ(Effective(), effective);
+    const auto after = Dump("GIORMAG");
+    for (const auto& [r, text] : lines) EXPECT_EQ(after.at(r), text) << "line " << r;
+    for (auto l = after.upper_bound(lines.rbegin()->first); l != after.end(); ++l)
+      EXPECT_EQ(l->second[0], '*') << "typed line " << l->first << " left";
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
+    sink_.Clear();
+  }
+  // The load's row removed and the load saved: the product's stock goes
+  // with its value.
+  const std::unique_ptr<MoviformLogic> f = Reopen(loads[0]);
+  sink_.AnswerNext(true);
+  f->RIMUOVI(f->State().ARIGHE.at(0).recno);
+  for (int pass = 0; pass < 3 && !f->Closed(); ++pass) f->SALVA();
+  EXPECT_EQ(StockOf("2"), testsupport::Stock{}) << "removed from the saved load of 3";
 }
 
 }  // namespace

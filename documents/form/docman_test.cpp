@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -2192,6 +2193,48 @@ TEST_F(ConversionCrashTest, AStoredDocumentsChangesAbandonedAndKilledAtAnyWriteE
               << at << "\n" << now << "before:\n" << before << "abandoned:\n" << abandoned;
         });
   }
+}
+
+// A stored invoice changed (a row typed, one changed in quantity and
+// switched to its item's other unit, one repriced and removed), then Esc
+// with the disk full from the abandon's first write: the abandon does not
+// begin, the form stays open on the changes; once the disk has room again
+// the clerk's next Esc undoes them, and the next start finds nothing left to
+// do. Neither is the clerk told of a repair that the next start would not
+// make.
+TEST_F(ConversionCrashTest, AnAbandonThatCannotBeginOnAFullDiskKeepsTheFormOpenUntilItCan) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const Case c{"stored invoice", "BVF", "F", 0, "", nullptr};
+  const std::vector<uint32_t> sources = StoredSources({c});
+  ASSERT_EQ(sources.size(), 1u);
+  items::ITEMS it;
+  it.SetOrder("CODICE");
+  ASSERT_TRUE(it.Seek(db::Value(rt::PadR(Code("2"), 20))) && it.RLock());
+  ASSERT_TRUE(it.UNITA2("CF") && it.UCONV(0.3) && it.Commit());
+  it.Unlock();
+  const std::string before = Snapshot();
+  const std::vector<int> status = testing_support::RunTogether(1, [&](int) {
+    auto form = Open(sources[0], "V", "F");
+    const uint32_t first = form->State().ARIGHE[0].recno, second = form->State().ARIGHE[1].recno;
+    if (!form->SALVARIGA(Code("2"), 1, 5) || !form->EditQuantity(second, 2)) return 1;
+    form->UMS(second);
+    if (!form->EditPrice(first, 9, "5")) return 1;
+    sink_.AnswerNext(true);
+    form->RIMUOVI(first);
+    sink_.Clear();
+    testing_support::FailWritesFrom(1, ENOSPC);
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    testing_support::StopFailingWrites();
+    if (form->Closed() || sink_.Texts(Event::Warning).size() != 1) return 2;
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    return form->Closed() && sink_.Texts(Event::Warning).size() == 1 ? 0 : 3;
+  });
+  EXPECT_EQ(status, std::vector<int>{0});
+  EXPECT_EQ(Snapshot(), before);
+  OpenAfterCrash(c, sources[0], "the next start");
+  EXPECT_EQ(Snapshot(), before);
 }
 
 // After a conversion killed at any write, the next road is the lists'

@@ -79,7 +79,7 @@ void MoviformLogic::ABBANDONA() {
     if (!shell::CONFERMA("La fattura importata non è stata salvata.\rAbbandonandola il documento, le sue righe e "
                          "il file allegato saranno eliminati: confermi ?"))
       return stayOpen();
-  } else if (!restore.empty() &&
+  } else if ((!restore.empty() || !unitsOpen_.empty()) &&
              !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?")) {
     return stayOpen();
   }
@@ -94,7 +94,7 @@ void MoviformLogic::ABBANDONA() {
   // A conversion writes its rows' edits to the source's lines without
   // taking them into the snapshot: every row goes back to its opening.
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !converting) continue;
+    if (r.state == 0 && !converting && !unitsOpen_.contains(r.recno)) continue;
     if (!RowLineLocked(r.recno)) {
       locked = false;
       break;
@@ -160,7 +160,15 @@ void MoviformLogic::ABBANDONA() {
   // back nor anything given back twice.
   const uint32_t note = converting ? st_.sourceRecno : ChangesNote();
   const bool ownNote = note != 0 && note != st_.sourceRecno;
-  if (ownNote) NoteAbandoning(note);
+  // Unmarked, the note would keep the changes at the next start: the undo
+  // does not begin, and the clerk can try again.
+  if (ownNote && !NoteAbandoning(note)) {
+    data::UNLOCKR(ext);
+    if (lots) data::UNLOCKR(*lots);
+    shell::WARNING("L'abbandono delle modifiche non può iniziare: la sua nota non può essere scritta (disco pieno o "
+                   "cartella dei dati non raggiungibile).\rIl documento resta aperto con le modifiche: riprovare.");
+    return stayOpen();
+  }
   const ConversionWrites noted(note);
   lines_->SuspendNotification();
   // Rows typed, removed or repriced while a conversion was pending moved
@@ -181,7 +189,7 @@ void MoviformLogic::ABBANDONA() {
   const bool unbooked = quote && UnbookQuote();
   const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
-    if (r.state == 0 && !converting) continue;
+    if (r.state == 0 && !converting && !unitsOpen_.contains(r.recno)) continue;
     if (!lines_->GoTo(r.recno)) continue;
     if (const auto c = charges.find(r.recno); c != charges.end()) {
       for (const plant::JobCharge& u : c->second) {
@@ -221,6 +229,25 @@ void MoviformLogic::ABBANDONA() {
         lines_->COSTO_V(cost->second[2]);
       } else if (st_.NCASCA < 2 && st_.CLATO != "V") {
         lines_->COSTO_C(r.priceOpen * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
+      }
+    }
+    // A row switched to its item's other unit goes back to the unit it was
+    // opened in, with the figures it had in it: its stock moved back above
+    // in the unit it stood in.
+    if (const auto unit = unitsOpen_.find(r.recno); unit != unitsOpen_.end() && r.state != 1 && r.state != 2) {
+      const UnitAtOpening& u = unit->second;
+      lines_->UNITA(u.unit);
+      lines_->LU2(u.lu2);
+      lines_->UC(u.uc);
+      lines_->QTA(u.qty);
+      lines_->LISTUFF(u.price);
+      if (u.made) {
+        lines_->QTAPROD(*u.made);
+      } else if (const std::optional<double> made = lines_->QTAPROD(); made && r.qtyOpen != 0) {
+        lines_->QTAPROD(*made * u.qty / r.qtyOpen);
+      }
+      if (costs_.find(r.recno) == costs_.end() && st_.NCASCA < 2 && st_.CLATO != "V") {
+        lines_->COSTO_C(u.price * (100 - pricing::SCONTO2N(r.discOpen)) / 100);
       }
     }
     if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");

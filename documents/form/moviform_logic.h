@@ -341,6 +341,18 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // save: the cost fields that price edits change and abandoning restores.
   std::map<uint32_t, std::array<double, 3>> costs_;
   void RememberCosts();
+  // A row's unit at opening or at the last save, with its quantity, price
+  // and produced count in that unit, taken at its first switch between its
+  // item's two units: abandoning puts the line back in it.
+  struct UnitAtOpening {
+    std::string unit;
+    bool lu2 = false;
+    double uc = 0;
+    double qty = 0;
+    double price = 0;
+    std::optional<double> made;
+  };
+  std::map<uint32_t, UnitAtOpening> unitsOpen_;
   // The lot-code rows each removed stored row took with it, which an
   // abandon brings back with the row.
   std::map<uint32_t, std::vector<uint32_t>> removedLots_;

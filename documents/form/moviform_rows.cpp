@@ -39,7 +39,9 @@ bool MoviformLogic::Stock(std::vector<ChangeEntry>& changes) {
     if (r.unitCost != 0) continue;
     if (const auto v = valuing_.find(r.recno); v != valuing_.end()) r.unitCost = v->second;
   }
-  if (st_.CLATO != "A") {
+  // A load is valued at its price, as a purchase is: its rows' value
+  // follows their price.
+  if (st_.CLATO != "A" && st_.CTIPODOC != "C") {
     for (const ChangeEntry& c : changes) {
       if (c.op != kOpChange || c.price != 0) continue;
       for (RowEntry& r : rows) {
@@ -332,12 +334,19 @@ void MoviformLogic::UMS(uint32_t recno) {
   }
   const bool derived = lines_->LU2();
   const double f = derived ? 1 / c : c;
+  if (r->state != 1 && r->state != 2) {
+    unitsOpen_.try_emplace(recno, UnitAtOpening{lines_->UNITA(), derived, lines_->UC(), r->qtyOpen, r->priceOpen,
+                                                r->madeOpen});
+  }
   const std::string unit = derived ? it.UNITA() : it.UNITA2();
   r->qtyOpen *= f;
   r->qtyNow *= f;
   if (r->madeOpen) r->madeOpen = *r->madeOpen * f;
   r->priceOpen /= f;
   r->priceNow /= f;
+  // The cost that values the row's stock movements is one of its unit too.
+  r->unitCost /= f;
+  if (const auto v = valuing_.find(recno); v != valuing_.end()) v->second /= f;
   r->lu2 = !derived;
   r->uc = c;
   lines_->QTA(r->qtyNow);

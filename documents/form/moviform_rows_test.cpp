@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "documents/form/form_test_support.h"
 #include "records/extrig.h"
+#include "platform/testing/processes.h"
 
 namespace documents::form {
 namespace {
@@ -213,6 +216,76 @@ TEST_P(AbandonTest, PutsTablesAndStockBackExactlyAfterAnyEdits) {
 
 INSTANTIATE_TEST_SUITE_P(RandomEdits, AbandonTest, ::testing::Range(1, 13));
 
+// A stored DDT reopened, its rows changed as a clerk does (a quantity and a
+// price, a row switched to its item's second unit and then changed, a row
+// with a long description removed, a row typed), then left by Esc: every
+// record it touched reads back as it was opened, or as the save that kept
+// the form open left it when the clerk saved in between.
+class UnitSwitchAbandonTest : public RowsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnitSwitchAbandonTest, PutsEveryRecordBackAsOpenedOrAsLastSaved) {
+  struct Records {
+    std::map<uint32_t, std::string> lines, extensions, headers, sites;
+    testsupport::Stock one, two, three;
+  };
+  auto read = [&] {
+    return Records{Dump("GIORMAG"),  Dump("EXTRIG"),  Dump("MOVIDOC"), Dump("QTASEDE"),
+                   StockOf("1"), StockOf("2"), StockOf("3")};
+  };
+  const bool savedBetween = GetParam();
+  {
+    const uint32_t recno = SalesDdt();
+    AddItem("3", 40, 120);
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(testsupport::Code("2"), 20))) && it.RLock());
+    ASSERT_TRUE(it.UNITA2("CF") && it.UCONV(0.3) && it.Commit());
+    it.Unlock();
+    EXTRIG ext;
+    ASSERT_TRUE(ext.Append());
+    ext.NRIGA(RowKey(ProtocolKey("101"), 1));
+    ext.DEXT("DESCRIZIONE ESTESA");
+    ext.Commit();
+    ext.Unlock();
+    auto form = Open(recno);
+    FormState& st = form->State();
+    const uint32_t first = st.ARIGHE[0].recno, second = st.ARIGHE[1].recno;
+    if (savedBetween) {
+      form->UMS(second);
+      ASSERT_TRUE(form->EditQuantity(first, 4));
+      st.NMODO = kModeHeaderOnly;  // the save that keeps the form open
+      ASSERT_EQ(form->SaveByKey(), "");
+      ASSERT_FALSE(form->Closed());
+    }
+    const Records before = read();
+    ASSERT_TRUE(form->SALVARIGA(testsupport::Code("3"), 4, 6));
+    ASSERT_TRUE(form->EditQuantity(second, 3));
+    form->UMS(second);
+    ASSERT_TRUE(form->EditQuantity(second, 1));
+    ASSERT_TRUE(form->EditPrice(second, 15, ""));
+    ASSERT_TRUE(form->EditQuantity(first, 3));
+    ASSERT_TRUE(form->EditPrice(first, 12, "5"));
+    sink_.AnswerNext(true);
+    form->RIMUOVI(first);
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
+    const Records after = read();
+    for (const auto& [r, text] : before.lines) EXPECT_EQ(after.lines.at(r), text) << "line " << r;
+    for (auto l = after.lines.upper_bound(before.lines.rbegin()->first); l != after.lines.end(); ++l)
+      EXPECT_EQ(l->second[0], '*') << "added line " << l->first << " left";
+    EXPECT_EQ(after.extensions, before.extensions);
+    EXPECT_EQ(after.headers, before.headers);
+    EXPECT_EQ(after.sites, before.sites);
+    EXPECT_EQ(after.one, before.one);
+    EXPECT_EQ(after.two, before.two);
+    EXPECT_EQ(after.three, before.three);
+    EXPECT_TRUE(sink_.Texts(rt::RecordingSink::Event::Warning).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenedOrSavedBetween, UnitSwitchAbandonTest, ::testing::Bool());
+
 TEST_F(RowsTest, AbandoningAnUnchangedOrReadOnlyDocumentAsksNothing) {
   const uint32_t recno = SalesDdt();
   auto form = Open(recno);
@@ -234,6 +307,92 @@ TEST_F(RowsTest, DecliningTheAbandonKeepsTheEdits) {
   form->ABBANDONA();
   EXPECT_FALSE(form->Closed());
   EXPECT_EQ(StockOf("1").giacenza, 93);
+}
+
+// Three workstations each change a document of the same two items (a sale,
+// a purchase, an internal load: quantities, prices, a row switched between
+// its item's units, rows removed and typed) and leave it by Esc at once, the
+// Esc tried again while another holds an item. Each round ends with every
+// stored line as it was, each typed one deleted, and the items' stock as it
+// was (its value within a few cents: each write rounds it, at a cost that
+// follows the others' moves).
+TEST_F(RowsTest, ThreeWorkstationsLeavingTheirChangesAtOnceLeaveTheStockAsItWas) {
+  shell::Glob().settings.giacenzaMeno = true;
+  AddItem("1", 95, 950);
+  AddItem("2", 48, 96);
+  items::ITEMS it;
+  it.SetOrder("CODICE");
+  for (const char* code : {"1", "2"}) {
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(testsupport::Code(code), 20))) && it.RLock());
+    ASSERT_TRUE(it.UNITA2("CF") && it.UCONV(0.5) && it.Commit());
+  }
+  it.Unlock();
+  struct Station {
+    uint32_t document;
+    const char* side;
+    const char* kind;
+  };
+  const std::vector<Station> stations = {
+      {AddDocument("BVD", "ROSSI SPA", {{"1", 5, 10}, {"2", 2, 4}}), "V", "D"},
+      {AddDocument("BAD", "VERDI FORNITURE", {{"1", 3, 12}, {"2", 4, 3}}), "A", "D"},
+      {AddDocument("_IC", "", {{"1", 2, 11}}), "I", "C"},
+  };
+  const auto lines = Dump("GIORMAG");
+  // Each round from where the last left the items.
+  std::map<std::string, testsupport::Stock> values = {{"1", StockOf("1")}, {"2", StockOf("2")}};
+  for (int round = 0; round < 12 && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::vector<int> statuses = testing_support::RunTogether(3, [&](int index) {
+      rt::RecordingSink sink(rt::RecordingSink::Unscripted::UseDefault);
+      rt::ScopedMessageSink guard(sink);
+      std::mt19937 random(round * 10 + index);
+      const Station& station = stations[index];
+      auto form = Open(station.document, station.side, station.kind);
+      if (!form->State().LMODIFICABILE) return 3;
+      for (int step = 0; step < 12; ++step) {
+        std::vector<uint32_t> live;
+        for (const RowEntry& r : form->State().ARIGHE)
+          if (r.state != 1 && r.state != 3) live.push_back(r.recno);
+        if (live.empty()) break;
+        const uint32_t pick = live[random() % live.size()];
+        switch (random() % 5) {
+          case 0:
+            form->EditQuantity(pick, 1 + random() % 9);
+            break;
+          case 1:
+            form->EditPrice(pick, 1 + random() % 20, random() % 2 ? "10" : "");
+            break;
+          case 2:
+            form->UMS(pick);
+            break;
+          case 3:
+            sink.AnswerNext(true);
+            form->RIMUOVI(pick);
+            break;
+          default:
+            form->SALVARIGA(testsupport::Code(random() % 2 ? "1" : "2"), 1 + random() % 3, 5);
+            break;
+        }
+      }
+      for (int tries = 0; tries < 100 && !form->Closed(); ++tries) {
+        sink.AnswerNext(true);
+        form->ABBANDONA();
+        if (!form->Closed()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return form->Closed() ? 0 : 1;
+    });
+    EXPECT_EQ(statuses, std::vector<int>(3, 0));
+    const auto after = Dump("GIORMAG");
+    for (const auto& [r, text] : lines) EXPECT_EQ(after.at(r), text) << "line " << r;
+    for (auto l = after.upper_bound(lines.rbegin()->first); l != after.end(); ++l)
+      EXPECT_EQ(l->second[0], '*') << "typed line " << l->first << " left";
+    for (auto& [code, was] : values) {
+      const testsupport::Stock now = StockOf(code);
+      EXPECT_EQ(now.giacenza, was.giacenza) << "item " << code;
+      EXPECT_NEAR(now.valore, was.valore, 0.05) << "item " << code;
+      was = now;
+    }
+  }
 }
 
 }  // namespace

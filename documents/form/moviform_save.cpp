@@ -326,6 +326,7 @@ std::string MoviformLogic::SavePass() {
       // Rows removed before this save stay removed: they leave the snapshot.
       std::erase_if(st_.ARIGHE, [](const RowEntry& r) { return r.state == 1 || r.state == 3; });
       RememberCosts();
+      unitsOpen_.clear();
       DropEditNote();
     }
   }

@@ -208,6 +208,10 @@ class Modqp {
   void Deltas(ChangeEntry& c, RowEntry& r) {
     const double now = Net(r.priceNow, r.discNow);
     const double given = Net(c.price, c.discount);
+    // A purchase, and a load whose row carries no cost of its own, came in
+    // at its net price, which its price changes move: its removal and its
+    // abandon take out, or put back, value at its prices too.
+    const bool atPrice = side_ == 'A' || (kind_ == 'C' && r.unitCost == 0);
     double q = c.dq;
     double v = c.dv;
     switch (c.op) {
@@ -221,11 +225,11 @@ class Modqp {
         break;
       case kOpAbandon:
         if (r.state != 1) q = r.qtyNow - r.qtyOpen;
-        v = side_ == 'A' ? r.qtyNow * now - r.qtyOpen * Net(r.priceOpen, r.discOpen) : q * r.unitCost;
+        v = atPrice ? r.qtyNow * now - r.qtyOpen * Net(r.priceOpen, r.discOpen) : q * r.unitCost;
         break;
       case kOpRemove:
         q = -c.qty;
-        v = q * (side_ == 'A' ? now : r.unitCost);
+        v = q * (atPrice ? now : r.unitCost);
         break;
       case kOpFulfil:
         q = -c.qty;
