@@ -3128,5 +3128,39 @@ TEST_F(DocManTest, AHeaderThatCannotBeStoredGivesItsNumbersBack) {
   EXPECT_EQ(rt::AllTrim(m.ORDIVA()), "3");
 }
 
+
+// A new invoice saved without rows and then left goes with its numbers: the
+// number it took goes back to its counter, and one typed by hand (ahead of
+// the counter, or one another invoice holds after the clerk's Yes) leaves no
+// hole, so nobody is warned of one.
+TEST_F(DocManTest, ANewDocumentLeftWithoutRowsWarnsOfAHoleOnlyWhenOneIsLeft) {
+  AddItem("1", 100, 200);
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "2");
+  ASSERT_TRUE(FPROT("5", rt::PadL("2", 15)));
+  const auto headers = Dump("MOVIDOC");
+  for (const char* typed : {"", "9", "1"}) {
+    SCOPED_TRACE(std::string("typed '") + typed + "'");
+    sink_.Clear();
+    MoviformLogic form;
+    form.Open(Params("V", "F"));
+    form.State().ctl.CNUMDOC = typed;
+    form.State().ctl.CCBNOME = "BIANCHI SRL";
+    if (std::string(typed) == "1") sink_.AnswerNext(true);  // the duplicate number
+    form.EDITFOCUSCHANGE("CCBNOME");                        // the header is stored
+    ASSERT_EQ(form.State().NMODO, kModeEdit);
+    ASSERT_NE(Dump("MOVIDOC"), headers);
+    sink_.AnswerNext(true);
+    form.ABBANDONA();
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(rt::AllTrim(Counter(5)), "2");
+    for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("vuoto"), std::string::npos) << w;
+    MOVIDOC m({}, true, true);
+    int live = 0;
+    for (m.GoTop(); !m.Eof(); m.Skip()) live += !m.Deleted() && m.CAUSALE() == "BVF";
+    EXPECT_EQ(live, 2);
+  }
+}
+
 }  // namespace
 }  // namespace documents::form
