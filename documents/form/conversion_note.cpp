@@ -805,7 +805,11 @@ bool RemoveConversionNote(uint32_t source) {
 
 void GiveHeaderNumbersBack(MOVIDOC& h, const std::string& causale, int channel) {
   const std::optional<std::string> counter = DocNumberCounter(causale, channel);
-  if (counter && !rt::AllTrim(h.NUMDOC()).empty()) NPROT(*counter, rt::AllTrim(h.NUMDOC()));
+  // A number typed ahead of the counter, or one another document still
+  // holds (a duplicate the clerk confirmed), leaves no hole to warn of.
+  if (counter && !rt::AllTrim(h.NUMDOC()).empty()) {
+    NPROT(*counter, rt::AllTrim(h.NUMDOC()), HeldDocNumbers(causale, h.SEZ(), h.RecNo()));
+  }
   const char kind = CausaleKind(causale);
   if ((kind == 'F' || kind == 'N') && !rt::AllTrim(h.ORDIVA()).empty()) {
     NPROT(CausaleSide(causale) == 'V' ? "10" : "11", rt::AllTrim(h.ORDIVA()));

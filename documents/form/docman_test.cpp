@@ -27,6 +27,7 @@
 #include "documents/print/newalle.h"
 #include "documents/rows/doc_actions.h"
 #include "documents/rows/pagfat.h"
+#include "documents/store/kinds.h"
 #include "documents/store/savedoc.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
@@ -3105,6 +3106,103 @@ TEST_F(DocManTest, DeletingAnInvoiceTellsOfAHoleOnlyWhenOneIsLeft) {
   MOVIDOC m({}, true, true);
   ASSERT_TRUE(m.GoTo(made[0]));
   EXPECT_EQ(rt::AllTrim(m.NUMDOC()), "4");
+}
+
+
+// An invoice number typed by hand ahead of the counter is passed over by the
+// next conversion, which takes the one after it. Left pending when the
+// program ends, the conversion is undone at the next opening and gives that
+// number back too: the invoices keep no hole, and the number typed ahead
+// is still never proposed. Read from disk.
+TEST_F(ConversionCrashTest, AConversionLeftPendingGivesBackTheNumberItTookPastOneTypedAhead) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const std::vector<Case> cases = {{"DDT to invoice", "BVD", "D", kActionToInvoice, "", nullptr}};
+  const std::vector<uint32_t> sources = StoredSources(cases);
+  ASSERT_EQ(sources.size(), 1u);
+  AddDocument("BVF", "BIANCHI SRL", {{"1", 1, 5}}, "R", "2");  // the invoice counter stands on 1
+  Keep();
+  const std::string before = Snapshot();
+  ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return Convert(cases[0], sources[0], false) == "pending" ? 0 : 1; }),
+            std::vector<int>{0});
+  OpenAfterCrash(cases[0], sources[0], "left pending");
+  EXPECT_EQ(Snapshot(), before);
+  const std::optional<std::string> next = NPROT("VF", HeldDocNumbers("BVF", " "));
+  ASSERT_TRUE(next);
+  EXPECT_EQ(rt::AllTrim(*next), "3");
+}
+
+
+
+// A new invoice whose header cannot be stored (another workstation holds the
+// documents' file lock, as a disk that refuses the write would) took its
+// protocol, its number and its VAT-register number first: they go back with
+// the refusal, and the save made once the file is free takes them, leaving
+// no hole in the year's invoices or register. Read from disk.
+TEST_F(DocManTest, AHeaderThatCannotBeStoredGivesItsNumbersBack) {
+  data::testsupport::VirtualClock clock;  // the save's wait for the file costs no real time
+  const data::ScopedRetryClock waits(clock);
+  AddItem("1", 100, 200);
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "2");
+  ASSERT_TRUE(FPROT("5", rt::PadL("2", 15)));
+  ASSERT_TRUE(FPROT("10", rt::PadL("2", 15)));
+  const std::string counters = Counter(1) + "|" + Counter(5) + "|" + Counter(10);
+  const auto headers = Dump("MOVIDOC");
+  MoviformLogic form;
+  {
+    testing_support::HoldingProcess other([] {
+      auto documents = std::make_shared<MOVIDOC>();
+      return documents->FLock() ? std::shared_ptr<void>(documents) : nullptr;
+    });
+    ASSERT_TRUE(other.ready());
+    form.Open(Params("V", "F"));
+    form.State().ctl.CCBNOME = "BIANCHI SRL";
+    form.EDITFOCUSCHANGE("CCBNOME");
+    EXPECT_FALSE(form.SALVARIGA(Code("1"), 1, 5));
+  }
+  EXPECT_FALSE(sink_.Texts(Event::Error).empty());
+  EXPECT_EQ(Counter(1) + "|" + Counter(5) + "|" + Counter(10), counters);
+  EXPECT_EQ(Dump("MOVIDOC"), headers);
+  EXPECT_TRUE(rt::AllTrim(form.State().ctl.CNUMDOC).empty());
+  ASSERT_TRUE(form.SALVARIGA(Code("1"), 1, 5)) << ::testing::PrintToString(sink_.Texts(Event::Error));
+  MOVIDOC m({}, true, true);
+  ASSERT_TRUE(m.GoTo(form.HeaderRecNo()));
+  EXPECT_EQ(rt::AllTrim(m.NUMDOC()), "3");
+  EXPECT_EQ(rt::AllTrim(m.ORDIVA()), "3");
+}
+
+
+// A new invoice saved without rows and then left goes with its numbers: the
+// number it took goes back to its counter, and one typed by hand (ahead of
+// the counter, or one another invoice holds after the clerk's Yes) leaves no
+// hole, so nobody is warned of one.
+TEST_F(DocManTest, ANewDocumentLeftWithoutRowsWarnsOfAHoleOnlyWhenOneIsLeft) {
+  AddItem("1", 100, 200);
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "2");
+  ASSERT_TRUE(FPROT("5", rt::PadL("2", 15)));
+  const auto headers = Dump("MOVIDOC");
+  for (const char* typed : {"", "9", "1"}) {
+    SCOPED_TRACE(std::string("typed '") + typed + "'");
+    sink_.Clear();
+    MoviformLogic form;
+    form.Open(Params("V", "F"));
+    form.State().ctl.CNUMDOC = typed;
+    form.State().ctl.CCBNOME = "BIANCHI SRL";
+    if (std::string(typed) == "1") sink_.AnswerNext(true);  // the duplicate number
+    form.EDITFOCUSCHANGE("CCBNOME");                        // the header is stored
+    ASSERT_EQ(form.State().NMODO, kModeEdit);
+    ASSERT_NE(Dump("MOVIDOC"), headers);
+    sink_.AnswerNext(true);
+    form.ABBANDONA();
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(rt::AllTrim(Counter(5)), "2");
+    for (const std::string& w : sink_.Texts(Event::Warning)) EXPECT_EQ(w.find("vuoto"), std::string::npos) << w;
+    MOVIDOC m({}, true, true);
+    int live = 0;
+    for (m.GoTop(); !m.Eof(); m.Skip()) live += !m.Deleted() && m.CAUSALE() == "BVF";
+    EXPECT_EQ(live, 2);
+  }
 }
 
 }  // namespace

@@ -241,6 +241,9 @@ std::string MoviformLogic::SavePass() {
       reasonShown_ = true;
       return "Assegnazione del protocollo fallita !";
     }
+    const std::string protocolBefore = st_.CNUMPROT;
+    const std::string numberBefore = c.CNUMDOC;
+    const rt::Date dateBefore = c.CDATADOC;
     st_.CNUMPROT = numbers->numprot;
     Events();
     if (!rt::AllTrim(numbers->numdoc).empty()) {
@@ -253,6 +256,13 @@ std::string MoviformLogic::SavePass() {
     if (!header_->Append()) {
       header_->ResetNotification();
       headerSuspended_ = false;
+      // No header bears the numbers just taken: they go back, so that the
+      // next save (or another workstation) takes them instead of leaving
+      // holes in the year's numbering; the form keeps what it showed before.
+      GiveBackTakenNumbers(*numbers);
+      st_.CNUMPROT = protocolBefore;
+      c.CNUMDOC = numberBefore;
+      c.CDATADOC = dateBefore;
       shell::ERROR("Impossibile registrare il documento: " + header_->Status().ToString());
       reasonShown_ = true;
       return "Registrazione del documento fallita !";

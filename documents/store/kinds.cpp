@@ -32,8 +32,13 @@ class Taken {
     return n;
   }
   void GiveBackAll() {
-    for (auto it = taken_.rbegin(); it != taken_.rend(); ++it) NPROT(it->first, it->second);
+    GiveBack(taken_);
     taken_.clear();
+  }
+  std::vector<std::pair<std::string, std::string>> Release() { return std::move(taken_); }
+
+  static void GiveBack(const std::vector<std::pair<std::string, std::string>>& taken) {
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) NPROT(it->first, it->second);
   }
 
  private:
@@ -178,8 +183,11 @@ std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int cha
       out.nprogpa = *progressive;
     }
   }
+  out.taken = taken.Release();
   return out;
 }
+
+void GiveBackTakenNumbers(const HeaderNumbers& numbers) { Taken::GiveBack(numbers.taken); }
 
 std::string ChainOf(std::string_view orderIdentiprot, std::string_view orderNumprot) {
   return std::string(rt::AllTrim(orderIdentiprot).empty() ? orderNumprot : orderIdentiprot);

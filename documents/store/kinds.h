@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "records/nprot.h"
 
@@ -62,6 +64,9 @@ struct HeaderNumbers {
   std::string sez;      // "P" for an invoice or credit note to a public administration, else " "
   std::string ordiva;   // VAT-register sequence of an invoice or credit note, cut to 7; else blank
   std::string nprogpa;  // e-invoice progressive of channel 2; else blank
+  // What was taken from the counters (counter type and number), in the
+  // order taken.
+  std::vector<std::pair<std::string, std::string>> taken;
 };
 
 // Takes every number a new header of `causale` needs from the counters:
@@ -73,6 +78,12 @@ struct HeaderNumbers {
 // the result is nullopt, so no header is stored with an empty or repeated
 // number.
 std::optional<HeaderNumbers> TakeHeaderNumbers(std::string_view causale, int channel, std::string_view typed = {});
+
+// Gives back, the last taken first, the numbers TakeHeaderNumbers took for
+// a header that could then not be stored, as a failed TakeHeaderNumbers
+// gives back its own: a counter another workstation took from meanwhile
+// keeps its value (the gap is told).
+void GiveBackTakenNumbers(const HeaderNumbers& numbers);
 
 // The chain value a document made from an order takes, and the order
 // with it: the order's IDENTIPROT, or its own NUMPROT when it starts the
