@@ -69,6 +69,8 @@ class FormHost {
   // (or its row written).
   virtual bool NUOVO_ITEM(std::string_view code, double quantity) = 0;
   virtual void SOTTOCOSTO(std::string_view code, std::string_view description) = 0;
+  // A typed row was written and has moved its stock.
+  virtual void RowTyped(uint32_t recno) { (void)recno; }
 
   // Item statistics of the rows changed since the last save; the notice to
   // show ("" none). Builds State().AIVE.

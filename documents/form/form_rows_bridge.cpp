@@ -83,7 +83,10 @@ RowSaveResult SaveRow(FormHost& host, const RowItem& item, const items::RowReque
   st.FULTPREZZO = f.nprezprec;
   st.CAUTOIT = f.cautoit;
   // The form holds every row of its document.
-  if (r.written) data::LOCKRR(host.Lines(), kRowLockSeconds, r.recno);
+  if (r.written) {
+    data::LOCKRR(host.Lines(), kRowLockSeconds, r.recno);
+    host.RowTyped(r.recno);
+  }
   return r;
 }
 

@@ -104,6 +104,7 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   bool SALVAFUORI(const OutOfStockRow& row) override;
   bool NUOVO_ITEM(std::string_view code, double quantity) override;
   void SOTTOCOSTO(std::string_view code, std::string_view description) override;
+  void RowTyped(uint32_t recno) override;
   std::string EXMOVI() override;
   void EVAPROT() override;
   std::string OK_ORDINE(std::string_view mark) override;

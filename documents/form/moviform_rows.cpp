@@ -65,6 +65,17 @@ bool MoviformLogic::Stock(std::vector<ChangeEntry>& changes) {
   return true;
 }
 
+void MoviformLogic::RowTyped(uint32_t recno) {
+  // A row typed while its item had no cost (none yet, or a stock value
+  // driven below zero for a moment by other workstations' moves) took its
+  // stock value out at its net price as it stood then: its later changes,
+  // its removal and an abandon value it alike, whatever its price or its
+  // item's cost become.
+  const RowEntry* r = st_.Row(recno);
+  if (r == nullptr || r->unitCost != 0 || st_.CLATO == "A" || st_.CTIPODOC == "C" || st_.CTIPODOC == "O") return;
+  valuing_[recno] = NetPrice(r->priceNow, r->discNow);
+}
+
 bool MoviformLogic::RowLineLocked(uint32_t recno) {
   if (!lines_->GoTo(recno)) return false;
   if (lines_->IsLocked(recno) || data::LOCKRR(*lines_, 2, recno)) return true;

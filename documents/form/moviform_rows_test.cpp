@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -307,6 +308,52 @@ TEST_F(RowsTest, DecliningTheAbandonKeepsTheEdits) {
   form->ABBANDONA();
   EXPECT_FALSE(form->Closed());
   EXPECT_EQ(StockOf("1").giacenza, 93);
+}
+
+// A sale typed for an item with no cost (no stock value, or one other
+// workstations' moves left below zero, and no last cost) takes its value out
+// at the row's net price; taking the row back (its
+// removal, or an Esc, after a change of its quantity or price or none) puts
+// back what it took, whatever the item's cost has become since.
+TEST_F(RowsTest, ARowTypedForAnItemWithoutCostGivesBackTheValueItTook) {
+  struct Case {
+    const char* name;
+    const char* item;
+    std::function<void(MoviformLogic&, uint32_t)> change;
+  };
+  const std::vector<Case> cases = {
+      {"removed", "6", [this](MoviformLogic& f, uint32_t r) {
+         sink_.AnswerNext(true);
+         f.RIMUOVI(r);
+       }},
+      {"abandoned", "7", [](MoviformLogic&, uint32_t) {}},
+      {"repriced, abandoned", "8", [](MoviformLogic& f, uint32_t r) { f.EditPrice(r, 9, "10"); }},
+      {"quantity changed, removed", "9", [this](MoviformLogic& f, uint32_t r) {
+         f.EditQuantity(r, 4);
+         sink_.AnswerNext(true);
+         f.RIMUOVI(r);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddItem(c.item, 10, 0);
+    const uint32_t recno = AddDocument("BVD", "ROSSI SPA", {{"1", 1, 10}});
+    auto form = Open(recno);
+    ASSERT_TRUE(form->SALVARIGA(testsupport::Code(c.item), 3, 5));
+    EXPECT_EQ(StockOf(c.item).valore, -15);
+    // Another workstation's purchase gives the item a cost meanwhile.
+    items::ITEMS it;
+    it.SetOrder("CODICE");
+    ASSERT_TRUE(it.Seek(db::Value(rt::PadR(testsupport::Code(c.item), 20))) && it.RLock());
+    ASSERT_TRUE(it.VALORE(it.VALORE() + 35) && it.VALOR_M(20.0 / 7) && it.Commit());
+    it.Unlock();
+    c.change(*form, form->State().ARIGHE.back().recno);
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(StockOf(c.item).giacenza, 10);
+    EXPECT_NEAR(StockOf(c.item).valore, 35, 0.005);
+  }
 }
 
 // Three workstations each change a document of the same two items (a sale,
