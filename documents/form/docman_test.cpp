@@ -2238,6 +2238,59 @@ TEST_F(ConversionCrashTest, AnAbandonThatCannotBeginOnAFullDiskKeepsTheFormOpenU
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A stored invoice changed (a row typed, one changed in quantity, one
+// repriced and removed), then Esc with the disk full from one write of the
+// abandon on, the program ending so: whichever write the disk first
+// refuses (a record's, its index's, the note's), the next start leaves the
+// document and its stock as before the changes, nothing given back twice.
+TEST_F(ConversionCrashTest, AnAbandonCutByAFullDiskAtAnyWriteEndsAsBeforeAtTheNextStart) {
+  shell::Glob().settings.giacenzaMeno = true;
+  const Case c{"stored invoice", "BVF", "F", 0, "", nullptr};
+  const std::vector<uint32_t> sources = StoredSources({c});
+  ASSERT_EQ(sources.size(), 1u);
+  const std::string before = Snapshot();
+  // The changes and Esc, the disk full from the abandon's `full`-th write
+  // (none when 0); the writes the changes made.
+  auto changeAndAbandon = [&](uint64_t full, uint64_t* changed) {
+    auto form = Open(sources[0], "V", "F");
+    const uint32_t first = form->State().ARIGHE[0].recno, second = form->State().ARIGHE[1].recno;
+    if (!form->SALVARIGA(Code("2"), 1, 5) || !form->EditQuantity(second, 2) || !form->EditPrice(first, 9, "5"))
+      return false;
+    sink_.AnswerNext(true);
+    form->RIMUOVI(first);
+    if (changed != nullptr) *changed = testing_support::WritesSeen();
+    if (full != 0) testing_support::FailWritesFrom(full, ENOSPC);
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    if (full == 0 || form->Closed()) return form->Closed();
+    // Refused before it began, the form stays open on the changes: the
+    // clerk's next Esc, the disk with room again, undoes them.
+    testing_support::StopFailingWrites();
+    sink_.AnswerNext(true);
+    form->ABBANDONA();
+    return form->Closed();
+  };
+  testing_support::StopFailingWrites();
+  uint64_t changed = 0;
+  ASSERT_TRUE(changeAndAbandon(0, &changed));
+  const uint64_t writes = testing_support::WritesSeen() - changed;
+  ASSERT_FALSE(NoteLeft());
+  ASSERT_EQ(Snapshot(), before) << "abandoned whole";
+  ASSERT_GT(writes, 20u);
+  // Every write in the long run; in CI those of the rows, which come last
+  // (after the stock's): a record on disk whose index write fails.
+  const bool everyWrite = testsupport::EnvNumber("ZUBO_CONVERSION_KILL_ALL", 0) != 0;
+  for (uint64_t n = everyWrite ? 1 : writes - writes * 2 / 5; n <= writes && !HasFailure(); ++n) {
+    const std::string at = "disk full from write " + std::to_string(n) + " of the abandon's " + std::to_string(writes);
+    BackToKept();
+    ASSERT_EQ(testing_support::RunTogether(1, [&](int) { return changeAndAbandon(n, nullptr) ? 0 : 1; }),
+              std::vector<int>{0})
+        << at;
+    OpenAfterCrash(c, sources[0], at);
+    EXPECT_EQ(Snapshot(), before) << at;
+  }
+}
+
 // After a conversion killed at any write, the next road is the lists'
 // deletion of its new document: the conversion left is undone first (or
 // stands whole, and the deletion takes the document away as it would any),

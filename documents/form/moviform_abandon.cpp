@@ -187,34 +187,36 @@ void MoviformLogic::ABBANDONA() {
       rt::AllTrim(StateBeforeConversion(st_.sourceRecno, header_->Path(), st_.sourceRecno).value_or(""));
   const bool quote = st_.LDAORDINE && (stateBefore == "G" || stateBefore == "Z");
   const bool unbooked = quote && UnbookQuote();
+  // A write the engine refuses (the disk full, the data folder out of
+  // reach) leaves the abandon unfinished although its note took every
+  // announcement: a record on disk whose index could not follow stays
+  // pending, and every later move of its table is refused with it. The
+  // note then stays, marked, for the next start to undo the changes whole,
+  // never a row left standing as typed whose stock went back.
+  bool written = true;
+  const auto wrote = [&written](bool ok) { written = written && ok; };
   const std::string chain = st_.CTIPODOC + "PROT";
   for (const RowEntry& r : st_.ARIGHE) {
     if (r.state == 0 && !converting && !unitsOpen_.contains(r.recno)) continue;
-    if (!lines_->GoTo(r.recno)) continue;
+    if (!lines_->GoTo(r.recno)) {
+      written = false;
+      continue;
+    }
     if (const auto c = charges.find(r.recno); c != charges.end()) {
       for (const plant::JobCharge& u : c->second) {
         if (const std::optional<double> made = job.MadeAfter(u)) lines_->QTAPROD(*made);
-        BookJobCharge(job, u);
+        wrote(BookJobCharge(job, u));
       }
     }
     if (r.state == 2) {
-      lines_->Delete();
-      if (r.ext != 0 && ext.GoTo(r.ext)) {
-        ext.Delete();
-        ext.Commit();
-      }
+      wrote(lines_->Delete());
+      if (r.ext != 0 && ext.GoTo(r.ext)) wrote(ext.Delete() && ext.Commit());
     } else if (r.state == 3) {
-      lines_->Recall();
-      if (r.ext != 0 && ext.GoTo(r.ext)) {
-        ext.Recall();
-        ext.Commit();
-      }
+      wrote(lines_->Recall());
+      if (r.ext != 0 && ext.GoTo(r.ext)) wrote(ext.Recall() && ext.Commit());
       if (const auto removed = removedLots_.find(r.recno); lots && removed != removedLots_.end()) {
         for (const uint32_t lot : removed->second) {
-          if (lots->GoTo(lot)) {
-            lots->Recall();
-            lots->Commit();
-          }
+          if (lots->GoTo(lot)) wrote(lots->Recall() && lots->Commit());
         }
       }
     }
@@ -252,7 +254,7 @@ void MoviformLogic::ABBANDONA() {
     }
     if (st_.LDAORDINE || (st_.LDADIVERSI && (st_.CTIPODOC == "F" || st_.CTIPODOC == "N"))) lines_->PutText(chain, "");
     if (unbooked && QuoteRow(r)) lines_->M("");
-    lines_->Commit();
+    wrote(lines_->Commit());
   }
   data::UNLOCKR(ext);
   if (lots) data::UNLOCKR(*lots);
@@ -283,7 +285,7 @@ void MoviformLogic::ABBANDONA() {
       }
       h.IDENTIPROT(e.recno == st_.sourceRecno ? st_.sourceGroup : std::string());
       if (CausaleKind(h.CAUSALE()) == 'O') h.ORDPROT("");
-      h.Commit();
+      wrote(h.Commit());
     }
     st_.LDAORDINE = st_.LDADIVERSI = false;
     st_.returnSource.clear();
@@ -295,16 +297,18 @@ void MoviformLogic::ABBANDONA() {
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   if (dropHeader != 0 && header_->GoTo(dropHeader) && data::LOCKRR(*header_, 2, dropHeader)) {
-    header_->Delete();
-    header_->Commit();
+    wrote(header_->Delete() && header_->Commit());
   }
   if (importPending_) DropPendingImport();
   // Undone whole: nothing is left to undo at an opening. A restore the note
   // could not take was refused: the note stays, and the next start of the
   // program undoes the conversion, or the changes, whole.
-  if (!noted.Failed()) {
+  if (!noted.Failed() && written) {
     RemoveConversionNote(st_.sourceRecno);
     DropEditNote();
+  } else if (note == 0) {
+    shell::WARNING("L'abbandono delle modifiche non è stato completato: il documento potrebbe non essere tornato "
+                   "com'era all'ultimo salvataggio.");
   } else if (ownNote) {
     shell::WARNING("L'abbandono delle modifiche non è stato completato: il documento sarà riportato com'era "
                    "all'ultimo salvataggio al prossimo avvio del programma.");
