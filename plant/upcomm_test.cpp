@@ -57,6 +57,24 @@ class UpcommTest : public data::testsupport::YearTest {
     t.Unlock();
   }
 
+  // The job order's product PROD2 in its tree, under composition row 1,
+  // as a node that brings its own bill (made by the job order).
+  void AddProduct() {
+    AddNode("    1", "0", "1", "B", "Voce 1");
+    AddNode("PROD2", "1", "2", "B", "Prodotto 2");
+  }
+  static void RemoveProduct() {
+    COMMPA_V nodes;
+    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
+    nodes.Unlock();
+  }
+  // What PROD2's part holds as produced; -1 when it has no part.
+  static double Produced() {
+    COMMPA made({}, true, true);
+    made.SetOrder("CODICE");
+    return made.Seek(db::Value(JobKey(kJob, 20) + rt::PadR("PROD2", 20))) && !made.Eof() ? made.I_GIAC() : -1;
+  }
+
   static void Clear() {
     COMMVO rows;
     for (rows.GoTop(); !rows.Eof(); rows.Skip()) ASSERT_TRUE(rows.Delete() && rows.Commit());
@@ -259,15 +277,11 @@ TEST_F(UpcommTest, ALoadTakenBackUndoesItsOwnBooking) {
        {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", -5, -150}},
        {{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 0, 0}}},
   };
-  auto addProduct = [this] {
-    AddNode("    1", "0", "1", "B", "Voce 1");
-    AddNode("PROD2", "1", "2", "B", "Prodotto 2");
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Clear();
     AddRow(kJob, "1");
-    if (c.productBeforeLoad) addProduct();
+    if (c.productBeforeLoad) AddProduct();
     ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 40), UpcommResult::kBooked);
     ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", 5, 150), UpcommResult::kBooked);
     EXPECT_EQ(Parts(), c.afterLoad);
@@ -276,7 +290,7 @@ TEST_F(UpcommTest, ALoadTakenBackUndoesItsOwnBooking) {
       for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
       nodes.Unlock();
     } else {
-      addProduct();
+      AddProduct();
     }
     ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "", "", c.keep - 5, (c.keep - 5) * 30), UpcommResult::kBooked);
     EXPECT_EQ(Parts(), c.afterTakeBack);
@@ -310,15 +324,6 @@ TEST_F(UpcommTest, EveryLoadTakenBackGivesTheCostBackWhateverTheOrder) {
       {"produced twice, lowered below what one made, the row gone", true,
        {{' ', 0, 3}, {' ', 1, 4}, {'-', 1, 1}, {' ', 0, 6}, {' ', 1, 0}, {' ', 0, 0}}},
   };
-  const auto addProduct = [this] {
-    AddNode("    1", "0", "1", "B", "Voce 1");
-    AddNode("PROD2", "1", "2", "B", "Prodotto 2");
-  };
-  const auto removeProduct = [] {
-    COMMPA_V nodes;
-    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
-    nodes.Unlock();
-  };
   const auto totalCost = [] {
     double sum = 0;
     for (const Part& p : Parts()) sum += p.costoe;
@@ -328,12 +333,12 @@ TEST_F(UpcommTest, EveryLoadTakenBackGivesTheCostBackWhateverTheOrder) {
     SCOPED_TRACE(c.what);
     Clear();
     AddRow(kJob, "1");
-    if (c.productAtStart) addProduct();
+    if (c.productAtStart) AddProduct();
     ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 4 * 10), UpcommResult::kBooked);
     double lines[2] = {0, 0};
     for (const Step& s : c.steps) {
-      if (s.tree == '+') addProduct();
-      if (s.tree == '-') removeProduct();
+      if (s.tree == '+') AddProduct();
+      if (s.tree == '-') RemoveProduct();
       const double change = s.qty - lines[s.line];
       lines[s.line] = s.qty;
       ASSERT_EQ(UPCOMM("I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", change, change * 30), UpcommResult::kBooked);
@@ -342,10 +347,7 @@ TEST_F(UpcommTest, EveryLoadTakenBackGivesTheCostBackWhateverTheOrder) {
     const std::vector<Part> parts = Parts();
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[1], (Part{"PROD2", "Prodotto 2", "I", "PZ", 0, 0}));
-    COMMPA made({}, true, true);
-    made.SetOrder("CODICE");
-    ASSERT_TRUE(made.Seek(db::Value(JobKey(kJob, 20) + rt::PadR("PROD2", 20))));
-    EXPECT_EQ(made.I_GIAC(), 0) << "nothing left as produced";
+    EXPECT_EQ(Produced(), 0) << "nothing left as produced";
   }
 }
 
@@ -388,32 +390,18 @@ TEST_F(UpcommTest, LoadLinesKeepingTheirCountGiveTheCostBackAtAnyValue) {
   struct Line {
     double qty = 0, unit = 0, made = 0;
   };
-  const auto addProduct = [this] {
-    AddNode("    1", "0", "1", "B", "Voce 1");
-    AddNode("PROD2", "1", "2", "B", "Prodotto 2");
-  };
-  const auto removeProduct = [] {
-    COMMPA_V nodes;
-    for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
-    nodes.Unlock();
-  };
-  const auto produced = [] {
-    COMMPA made({}, true, true);
-    made.SetOrder("CODICE");
-    return made.Seek(db::Value(JobKey(kJob, 20) + rt::PadR("PROD2", 20))) ? made.I_GIAC() : 0;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Clear();
     AddRow(kJob, "1");
-    if (c.productAtStart) addProduct();
+    if (c.productAtStart) AddProduct();
     ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 4 * 10), UpcommResult::kBooked);
     Line lines[2];
     for (size_t n = 0; n < c.steps.size(); ++n) {
       const Step& s = c.steps[n];
       SCOPED_TRACE(n);
-      if (s.tree == '+') addProduct();
-      if (s.tree == '-') removeProduct();
+      if (s.tree == '+') AddProduct();
+      if (s.tree == '-') RemoveProduct();
       Line& l = lines[s.line];
       // As the document roads book a line: a quantity changed at the line's
       // value, or a value changed on its quantity.
@@ -439,7 +427,7 @@ TEST_F(UpcommTest, LoadLinesKeepingTheirCountGiveTheCostBackAtAnyValue) {
       double cost = 0;
       for (const Part& p : Parts()) cost += p.costoe;
       EXPECT_EQ(rt::Round(cost, 2), rt::Round(40 - returned, 2));
-      EXPECT_EQ(produced(), 0) << "the lines hold what they produced";
+      EXPECT_EQ(Produced(), 0) << "the lines hold what they produced";
     }
     const std::vector<Part> parts = Parts();
     ASSERT_EQ(parts.size(), 2u);
@@ -479,23 +467,13 @@ TEST_F(UpcommTest, LinesWithoutACountMixedWithCountedOnesGiveTheCostBack) {
     SCOPED_TRACE(c.what);
     Clear();
     AddRow(kJob, "1");
-    if (c.productAtStart) {
-      AddNode("    1", "0", "1", "B", "Voce 1");
-      AddNode("PROD2", "1", "2", "B", "Prodotto 2");
-    }
+    if (c.productAtStart) AddProduct();
     ASSERT_EQ(UPCOMM("A", "D", kJob, "I", "LEGNO", "Legno", "PZ", 10, 4 * 10), UpcommResult::kBooked);
     double qty[2] = {0, 0};
     double made = 0;  // the count of the line that keeps one
     for (const Step& s : c.steps) {
-      if (s.tree == '+') {
-        AddNode("    1", "0", "1", "B", "Voce 1");
-        AddNode("PROD2", "1", "2", "B", "Prodotto 2");
-      }
-      if (s.tree == '-') {
-        COMMPA_V nodes;
-        for (nodes.GoTop(); !nodes.Eof(); nodes.Skip()) ASSERT_TRUE(nodes.Delete() && nodes.Commit());
-        nodes.Unlock();
-      }
+      if (s.tree == '+') AddProduct();
+      if (s.tree == '-') RemoveProduct();
       JobCharge charge{"I", "C", kJob, "I", "PROD2", "Prodotto 2", "PZ", s.qty - qty[s.line], 0};
       charge.cost = charge.qty * s.unit;
       charge.lineQty = qty[s.line];
@@ -510,10 +488,7 @@ TEST_F(UpcommTest, LinesWithoutACountMixedWithCountedOnesGiveTheCostBack) {
     }
     EXPECT_EQ(Parts(),
               (std::vector<Part>{{"LEGNO", "Legno", "I", "PZ", 10, 40}, {"PROD2", "Prodotto 2", "I", "PZ", 0, 0}}));
-    COMMPA parts({}, true, true);
-    parts.SetOrder("CODICE");
-    ASSERT_TRUE(parts.Seek(db::Value(JobKey(kJob, 20) + rt::PadR("PROD2", 20))));
-    EXPECT_EQ(parts.I_GIAC(), 0) << "nothing left as produced";
+    EXPECT_EQ(Produced(), 0) << "nothing left as produced";
   }
 }
 
