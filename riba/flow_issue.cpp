@@ -19,6 +19,7 @@
 #include "data/retry_clock.h"
 #include "data/status_text.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/flow_order.h"
 #include "pdf/output_file.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -113,11 +114,11 @@ std::string LeftTheFlow(const db::DbServer& t, const std::string& mode, const st
   if (carried != rt::AllTrim(flow)) return carried.empty() ? "non è più nel flusso" : "è ora nel flusso " + carried;
   const std::string protri = rt::AllTrim(TextOf(t, "PROTRI"));
   if (protri != rt::AllTrim(number)) return "ha ora la ricevuta n. " + protri;
-  if (OutcomeOfPresentation(t)) return "ha già l'esito del flusso " + rt::AllTrim(TextOf(t, "NFLUE"));
+  if (duedates::OutcomeOfPresentation(t)) return "ha già l'esito del flusso " + rt::AllTrim(TextOf(t, "NFLUE"));
   if (mode != "P") return {};
   if (TextOf(t, "OK") == "X") return "è stata saldata";
   const std::string recall = rt::AllTrim(TextOf(t, "NFLUR"));
-  if (!recall.empty() && HeldByRecall(t, recall)) return "è stata richiamata con il flusso " + recall;
+  if (duedates::HeldByRecall(t, recall)) return "è stata richiamata con il flusso " + recall;
   if (TextOf(t, "RBOK") != "G") return "non è più presentata";
   return {};
 }

@@ -17,6 +17,7 @@
 #include "data/status_text.h"
 #include "data/table_folders.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/flow_order.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
 #include "duedates/logic/settlement.h"
@@ -94,7 +95,7 @@ bool SeekReceipt(duedates::TODO& todo, const std::string& number) {
 // outcome it carries is of the presentation standing.
 bool UnpaidRecorded(const duedates::TODO& todo) {
   if (rt::AllTrim(todo.NFLUE()).empty()) return false;
-  return rt::AllTrim(todo.RBOK()) != "G" || OutcomeOfPresentation(todo);
+  return rt::AllTrim(todo.RBOK()) != "G" || duedates::OutcomeOfPresentation(todo);
 }
 
 // The day of each presentation flow, read once from the register of its

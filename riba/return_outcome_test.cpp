@@ -564,6 +564,8 @@ TEST_F(ReturnOutcomeTest, AListOfRecordedFilesThatCannotBeReadChangesNothing) {
 // hold proves nothing: the receipt is told, never applied. The first
 // outcome of a presentation made the year before applies.
 TEST_F(ReturnOutcomeTest, AStandingPresentationIsLookedUpInTheRegisterOfItsOwnYear) {
+  shell::GlobalsGuard globals;
+  shell::Glob().workingYear = "2024";
   const std::string earlier = folders_.data + "2023/";
   std::filesystem::create_directory(earlier);
   data::testsupport::MakeTables({folders_.data, folders_.program, earlier}, {"RIBAFL"});

@@ -10,6 +10,7 @@
 #include "data/status_text.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/due_document.h"
+#include "duedates/core/flow_order.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/flow_journal.h"
@@ -95,22 +96,10 @@ std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std:
   return {};
 }
 
-bool HeldByRecall(const db::DbServer& todo, const std::string& flow) {
-  if (rt::AllTrim(TextOf(todo, "NFLUR")) != rt::AllTrim(flow)) return false;
-  const std::string presented = rt::AllTrim(TextOf(todo, "NFLUP"));
-  return presented.empty() || rt::Val(presented) <= rt::Val(flow);
-}
-
-bool OutcomeOfPresentation(const db::DbServer& todo) {
-  const std::string outcome = rt::AllTrim(TextOf(todo, "NFLUE"));
-  const std::string presented = rt::AllTrim(TextOf(todo, "NFLUP"));
-  return !outcome.empty() && (presented.empty() || rt::Val(outcome) > rt::Val(presented));
-}
-
 std::string ReleaseRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues) {
   for (const uint32_t recno : dues) {
     if (!todo.GoTo(recno)) return DueFailure(todo);
-    if (!HeldByRecall(todo, flow)) continue;
+    if (!duedates::HeldByRecall(todo, flow)) continue;
     bool ok = true;
     if (TextOf(todo, "OK") != "X") {
       ok = todo.FieldPut("OK", db::Value("A"));
@@ -190,7 +179,7 @@ RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
   const db::DbState state = todo.SaveState();
   std::vector<uint32_t> dues;
   for (const uint32_t recno : DueDatesOfFlow(todo, "R", flow)) {
-    if (todo.GoTo(recno) && HeldByRecall(todo, flow)) dues.push_back(recno);
+    if (todo.GoTo(recno) && duedates::HeldByRecall(todo, flow)) dues.push_back(recno);
   }
   todo.RestoreState(state);
   const RegisterChange done = Change(register_, todo, dues, FlowJournal::Kind::kDelete, [&]() -> std::string {

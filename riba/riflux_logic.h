@@ -25,7 +25,7 @@ enum class RegisterChange { kDone, kCancelled, kLocked, kFailed };
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo);
 
 // After the question, the recalled flow the register stands on is deleted;
-// the due dates it still holds (HeldByRecall) lose both flow numbers and the
+// the due dates it still holds (duedates::HeldByRecall) lose both flow numbers and the
 // open ones stay open and become presentable again (ReleaseRecalled), their
 // invoices settled again at once (SettleGivenBack, on today's date). A due date
 // settled meanwhile keeps its settlement; one presented again after the
@@ -45,17 +45,6 @@ std::vector<uint32_t> DueDatesOfFlow(db::DbServer& todo, const std::string& mode
 // MarkRecalled: each due date gets the recall flow's number in NFLUR; its
 // state letter RBOK and its other fields stay.
 std::string MarkRecalled(db::DbServer& todo, const std::string& flow, const std::vector<uint32_t>& dues);
-// Whether the due date the table stands on is still held by recall flow
-// `flow`: it carries the number in NFLUR, and its presentation is one the
-// recall took back (the recalled flow itself, or an earlier one), not a
-// presentation that took it again after the recall (flow numbers only grow).
-bool HeldByRecall(const db::DbServer& todo, const std::string& flow);
-// Whether the due date the table stands on has the outcome (NFLUE) of the
-// presentation standing: an outcome later than its presentation flow (NFLUP),
-// or one with no presentation standing. A receipt presented again after an
-// unpaid outcome keeps that outcome's older number until the new one comes
-// (flow numbers only grow).
-bool OutcomeOfPresentation(const db::DbServer& todo);
 // ReleaseRecalled: each due date of `dues` still held by `flow` loses both
 // flow numbers (NFLUP, NFLUR); an open one is set open ("A") and, when it
 // was left marked presented ("G"), recalled ("Z"), so that the next

@@ -7,6 +7,7 @@
 #include "base/globals.h"
 #include "data/record_write.h"
 #include "duedates/core/due_copies.h"
+#include "duedates/core/flow_order.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "riba/riflux_logic.h"
@@ -68,7 +69,7 @@ double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p)
     if (mode == "R") {
       // A receipt presented again after an unpaid outcome keeps that
       // outcome's number: it can be recalled until its new outcome comes.
-      todo.SetFilter(offered, "PAGA=false .and. ! Empty(NFLUP) .and. (Empty(NFLUE) .or. Val(NFLUE) < Val(NFLUP))");
+      todo.SetFilter(offered, "PAGA=false .and. ! Empty(NFLUP) .and. ! OutcomeOfPresentation()");
     } else if (mode == "E") {
       todo.SetFilter(offered, "PAGA=lPaga .and. RBOK=='G'");
     } else {
@@ -106,7 +107,7 @@ std::string NotOffered(const db::DbServer& t, std::string_view mode, bool paga) 
   const std::string presented = rt::AllTrim(TextOf(t, "NFLUP"));
   if (mode == "R") {
     if (presented.empty()) return "non è presentata";
-    if (OutcomeOfPresentation(t)) return "ha già l'esito del flusso " + rt::AllTrim(TextOf(t, "NFLUE"));
+    if (duedates::OutcomeOfPresentation(t)) return "ha già l'esito del flusso " + rt::AllTrim(TextOf(t, "NFLUE"));
     return {};
   }
   const bool atBank = TextOf(t, "RBOK") == "G";

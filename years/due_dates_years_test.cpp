@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -1556,8 +1557,10 @@ class RecalledAfterTheYearChangeTest : public CarriedDueDatesTest {
   }
 
   // The bank's outcome of December's receipt, `paid` or returned unpaid,
-  // recorded by the clerk in the new year on `on`.
-  riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on) {
+  // recorded by the clerk in `year` on `on`, from the file `identity`
+  // made on `created` (not given when empty).
+  riba::OutcomeResult ReadOutcome(bool paid, const rt::Date& on, const std::string& year = "2025",
+                                  const std::string& identity = "esito-gennaio", const rt::Date& created = {}) {
     std::string receipt;
     {
       duedates::TODO t(Year("2025"), true, true);
@@ -1574,10 +1577,55 @@ class RecalledAfterTheYearChangeTest : public CarriedDueDatesTest {
     r.number = rt::PadL(receipt, 10);
     r.sign = paid ? "+" : "-";
     (paid ? r.amount : r.reversed) = 163.94;
+    r.created = created;
     file.receipts = {r};
-    file.identity = "esito-gennaio";
-    In("2025");
-    return riba::RecordReturnFlow(file, "esito.txt", "2025", on);
+    file.identity = identity;
+    In(year);
+    return riba::RecordReturnFlow(file, identity + ".txt", year, on);
+  }
+
+  // The state of December's receipt in `year`'s agenda: open letter, state
+  // letter, presentation, recall and outcome.
+  std::string DecemberIn(const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUP()) + "|" +
+           rt::AllTrim(t.NFLUR()) + "|" + rt::AllTrim(t.NFLUE());
+  }
+
+  // December's receipt, presented again in the old year's flow 2400002, is
+  // at the bank for each road of either year: "Elimina" refuses it naming
+  // that flow, the recall selection offers it, and the flow's file is made
+  // again with it.
+  void ExpectAtTheBankIn2400002(const rt::Date& today) {
+    const rt::Date december = D(2024, 12, 31);
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      Selection recall = Select(year, december, DueOn(year, december), "R");
+      recall.work->GoTop();
+      EXPECT_FALSE(recall.work->Eof()) << "the recall selection does not offer it";
+    }
+    {
+      In("2024");
+      ASSERT_TRUE(riba::EmptyWorkTable());
+      Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+      riba::FillWorkTable(*s.todo, *s.work, {december, december, false, "P", "2400002"});
+      sink_.Clear();
+      sink_.AnswerNext(true);  // "Il FLUSSO è già stato esportato ! ..."
+      EXPECT_EQ(Present(s, "2024", "Di nuovo", today, "2400002").end, riba::FlowEnd::kClosed)
+          << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    }
+    for (const char* year : {"2024", "2025"}) {
+      SCOPED_TRACE(year);
+      In(year);
+      sink_.Clear();
+      sink_.AnswerNext(true);
+      duedates::TODO t;
+      ASSERT_EQ(duedates::MEMOELIMINA(t, DueOn(year, december)), duedates::DeleteResult::kRefused);
+      ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+      EXPECT_EQ(sink_.Texts(Event::Warning)[0].find("La scadenza è nel flusso Ri.Ba. 2400002, presentato"), 0u);
+    }
+    sink_.Clear();
   }
 };
 
@@ -1630,7 +1678,7 @@ TEST_F(RecalledAfterTheYearChangeTest, TheNewYearsAgendaKeepsACopyTheBankHolds) 
 // the new year: both records of the instalment take it, and it is offered
 // to the next presentation once.
 TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOldYear) {
-  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(false, D(2025, 1, 9));
+  const riba::OutcomeResult outcome = ReadOutcome(false, D(2025, 1, 9));
   ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
       << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
   const auto states = [&](const std::string& year) {
@@ -1661,7 +1709,7 @@ TEST_F(RecalledAfterTheYearChangeTest, AnOutcomeRecordedInTheNewYearReachesTheOl
 // payment counts for the old invoice, never for Bianchi's.
 TEST_F(RecalledAfterTheYearChangeTest, APaidOutcomeReadInTheNewYearPaysTheOldYearsInvoice) {
   const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
-  const riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 8));
+  const riba::OutcomeResult outcome = ReadOutcome(true, D(2025, 1, 8));
   ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
       << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
   EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 163,94"});
@@ -1858,5 +1906,90 @@ TEST_F(RecalledAfterTheYearChangeTest, AnUnpaidOutcomeOfTheNewYearFreesTheReceip
   }
   EXPECT_EQ(live.size(), 2u) << "December's flow and the one new presentation";
 }
+
+// December's receipt returned unpaid, recorded by the clerk in the new year
+// (outcome flow 2500001), then presented again from the old year (flow
+// 2400002, its number lower than the outcome's): the receipt is at the bank
+// in both years, and the next return file of 2400002 applies, read in
+// either year, to both years' records. Each case: the days in January of
+// the outcome and of the new presentation, the year that reads the next
+// return file (unpaid again) and what both records then hold.
+struct PresentedAgain {
+  int outcomeDay, againDay;
+  const char* readIn;
+  const char* outcomeFlow;
+  const char* after;
+};
+
+void PrintTo(const PresentedAgain& c, std::ostream* os) {
+  *os << "outcome on " << c.outcomeDay << ", again on " << c.againDay << ", read in " << c.readIn;
+}
+
+class PresentedAgainAfterTheOutcomeTest : public RecalledAfterTheYearChangeTest,
+                                          public ::testing::WithParamInterface<PresentedAgain> {};
+
+TEST_P(PresentedAgainAfterTheOutcomeTest, TheReceiptIsAtTheBankAndItsNextReturnFileApplies) {
+  const PresentedAgain& c = GetParam();
+  const rt::Date december = D(2024, 12, 31);
+  const riba::OutcomeResult unpaid = ReadOutcome(false, D(2025, 1, c.outcomeDay));
+  ASSERT_EQ(unpaid.end, riba::OutcomeResult::End::kRecorded);
+  ASSERT_EQ(unpaid.flow, "2500001");
+  const rt::Date againDay = D(2025, 1, c.againDay);
+  const riba::FlowResult again = IssueFlow("2024", december, DueOn("2024", december), "Di nuovo", againDay);
+  ASSERT_EQ(again.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  ASSERT_EQ(again.flowNumber, "2400002");
+  EXPECT_EQ(DecemberIn("2024"), "A|G|2400002||2500001");
+  EXPECT_EQ(DecemberIn("2025"), DecemberIn("2024"));
+  ExpectAtTheBankIn2400002(againDay + 1);
+
+  const riba::OutcomeResult next = ReadOutcome(false, againDay + 5, c.readIn, "esito-2400002", againDay + 4);
+  ASSERT_EQ(next.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  EXPECT_EQ(next.flow, c.outcomeFlow);
+  EXPECT_EQ(next.unpaid, 1);
+  EXPECT_EQ(DecemberIn("2024"), c.after);
+  EXPECT_EQ(DecemberIn("2025"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, PresentedAgainAfterTheOutcomeTest,
+                         ::testing::Values(PresentedAgain{9, 10, "2024", "2400003", "A|R|||2400003"},
+                                           PresentedAgain{10, 10, "2025", "2500002", "A|R|||2500002"}));
+
+// December's flow recalled by a recall flow of the new year (2500001) on
+// the day in January of the parameter, the receipt then presented again
+// from the old year (2400002) on the 10th: it is at the bank in both years,
+// and deleting the new year's recall flow leaves it there.
+class PresentedAgainAfterTheRecallTest : public RecalledAfterTheYearChangeTest,
+                                         public ::testing::WithParamInterface<int> {};
+
+TEST_P(PresentedAgainAfterTheRecallTest, DeletingTheRecallLeavesTheReceiptAtTheBank) {
+  const rt::Date december = D(2024, 12, 31);
+  {
+    Selection s = Select("2025", december, DueOn("2025", december), "R");
+    const riba::FlowResult recall = Present(s, "2025", "Richiamo", D(2025, 1, GetParam()), "", "R");
+    ASSERT_EQ(recall.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+    ASSERT_EQ(recall.flowNumber, "2500001");
+  }
+  const riba::FlowResult again = IssueFlow("2024", december, DueOn("2024", december), "Di nuovo", D(2025, 1, 10));
+  ASSERT_EQ(again.end, riba::FlowEnd::kClosed) << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  ASSERT_EQ(again.flowNumber, "2400002");
+  EXPECT_EQ(DecemberIn("2024"), "A|G|2400002|2500001|");
+  ExpectAtTheBankIn2400002(D(2025, 1, 11));
+
+  In("2025");
+  {
+    riba::RIBAFL reg;
+    auto todo = riba::OpenTodo();
+    ASSERT_EQ(riba::FindFlow(reg, "2500001"), true);
+    sink_.AnswerNext(true);
+    ASSERT_EQ(riba::DeleteFlow(reg, *todo), riba::RegisterChange::kDone);
+  }
+  EXPECT_EQ(DecemberIn("2024"), "A|G|2400002|2500001|");
+  EXPECT_EQ(DecemberIn("2025"), DecemberIn("2024"));
+  ExpectAtTheBankIn2400002(D(2025, 1, 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, PresentedAgainAfterTheRecallTest, ::testing::Values(9, 10));
+
 }  // namespace
 }  // namespace years

@@ -11,9 +11,9 @@
 #include "data/lockr.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/due_document.h"
+#include "duedates/core/flow_order.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
-#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace duedates {
@@ -44,11 +44,9 @@ bool SharedReference(const TODO& todo, const std::string& rifact, uint32_t recno
 std::string LiveFlowOf(const TODO& t) {
   const std::string flow = rt::AllTrim(t.NFLUP());
   if (rt::AllTrim(t.RBOK()) != "G" || flow.size() < 2) return {};
-  // Flow numbers only grow: an outcome or a recall from this presentation
-  // on took it from the bank.
-  for (const std::string& after : {rt::AllTrim(t.NFLUE()), rt::AllTrim(t.NFLUR())}) {
-    if (!after.empty() && rt::Val(after) >= rt::Val(flow)) return {};
-  }
+  // An outcome of this presentation, or a recall that holds it, took it
+  // from the bank.
+  if (OutcomeOfPresentation(t) || HeldByRecall(t, t.NFLUR())) return {};
   const shell::Globals& g = shell::Glob();
   const std::string year = g.workingYear.substr(0, 2) + flow.substr(0, 2);
   if (!AgendaYear(year)) return {};
