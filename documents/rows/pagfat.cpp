@@ -92,16 +92,16 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   bool correct = false;
   if (!p.instalment && before.last != 0 && !rt::IsZero(before.total, 2)) {
     const auto money = [](double v) { return "€ " + rt::FormatItalian(v, 2, false); };
+    // Figures as the clerk types them: a credit note's are stored negated.
+    const double sign = p.kind == "N" ? -1 : 1;
     if (before.count == 1) {
-      correct = shell::CONFERMA("Per questo documento risulta un " + word + " di " + money(before.total) +
+      correct = shell::CONFERMA("Per questo documento risulta un " + word + " di " + money(sign * before.total) +
                                 ", registrato il " + rt::DTOC(before.lastDate) + "." + "\r" +
                                 "Se confermi verrà modificato, altrimenti verrà " +
                                 "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" + "Confermi ?");
     } else {
       // Only the last payment is corrected: the box says which one and what
       // the typed figure replaces, so that the sum after it is no surprise.
-      // Figures as the clerk types them: a credit note's are stored negated.
-      const double sign = p.kind == "N" ? -1 : 1;
       const double lastTyped = sign * before.lastAmount;
       const double afterSum = rt::Round(sign * (before.total - before.lastAmount + amount), 2);
       correct = shell::CONFERMA(
