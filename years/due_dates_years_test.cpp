@@ -60,6 +60,17 @@ using Event = rt::RecordingSink::Event;
 
 rt::Date D(int y, int m, int d) { return rt::Date::FromYmd(y, m, d); }
 
+// The clerks of these scenarios take, in the old year, payments of January
+// dated in the new one: the question whether to (No by default) is answered
+// Yes and left out of what the boxes recorded.
+class OldYearPayments final : public rt::ForwardingSink {
+ public:
+  using ForwardingSink::ForwardingSink;
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    return text.starts_with("La data del pagamento") || Next().Ask(title, text, defaultYes);
+  }
+};
+
 // The year 2024 in use with an invoice of 20/11/2024, 491,84 in three Ri.Ba.
 // instalments at 30, 60 and 90 days end of month, whose due dates are in
 // 2024's agenda; the year 2025 is then made by the year choice, as in
@@ -459,7 +470,8 @@ class CarriedDueDatesTest : public ::testing::Test {
   // questions asked.
   std::vector<std::string> PayAnsweringDefaults(uint32_t recno, double amount, const rt::Date& on) {
     rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
-    rt::ScopedMessageSink guard(quiet);
+    OldYearPayments answers(quiet);
+    rt::ScopedMessageSink guard(answers);
     EXPECT_TRUE(documents::PayDocument(recno, amount, on));
     return quiet.Texts(Event::Question);
   }
@@ -469,6 +481,8 @@ class CarriedDueDatesTest : public ::testing::Test {
   data::ScopedRetryClock clockGuard_{clock_};
   rt::RecordingSink sink_;
   rt::ScopedMessageSink sinkGuard_{sink_};
+  OldYearPayments oldYearPayments_{sink_};
+  rt::ScopedMessageSink oldYearGuard_{oldYearPayments_};
   uint32_t invoice_ = 0;
   std::string program_;  // the program folder of the workstation at work; empty: the first one's
 };
