@@ -61,6 +61,17 @@ using Event = rt::RecordingSink::Event;
 
 rt::Date D(int y, int m, int d) { return rt::Date::FromYmd(y, m, d); }
 
+// The clerks of these scenarios take, in the old year, payments of January
+// dated in the new one: the question whether to (No by default) is answered
+// Yes and left out of what the boxes recorded.
+class OldYearPayments final : public rt::ForwardingSink {
+ public:
+  using ForwardingSink::ForwardingSink;
+  bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+    return text.starts_with("La data del pagamento") || Next().Ask(title, text, defaultYes);
+  }
+};
+
 // The year 2024 in use with an invoice of 20/11/2024, 491,84 in three Ri.Ba.
 // instalments at 30, 60 and 90 days end of month, whose due dates are in
 // 2024's agenda; the year 2025 is then made by the year choice, as in
@@ -174,11 +185,11 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
     return out;
   }
-  // The record of `year`'s agenda due on `due`.
-  uint32_t DueOn(const std::string& year, const rt::Date& due) const {
+  // The record of `year`'s agenda due on `due` of the document of `protocol`.
+  uint32_t DueOn(const std::string& year, const rt::Date& due, const std::string& protocol = "4") const {
     duedates::TODO t(Year(year), true, true);
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
-      if (t.DATA() == due && rt::AllTrim(t.N_PROT()) == "4") return t.RecNo();
+      if (t.DATA() == due && rt::AllTrim(t.N_PROT()) == protocol) return t.RecNo();
     }
     ADD_FAILURE() << "no due date on " << rt::DTOC(due) << " in " << year;
     return 0;
@@ -354,9 +365,10 @@ class CarriedDueDatesTest : public ::testing::Test {
 
   // The clerk settles the due date of `year`'s agenda due on `due`, for
   // `amount` when given.
-  void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on, double amount = 0) {
+  void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on, double amount = 0,
+                      const std::string& protocol = "4") {
     duedates::TODO t;
-    ASSERT_TRUE(t.GoTo(DueOn(year, due)));
+    ASSERT_TRUE(t.GoTo(DueOn(year, due, protocol)));
     duedates::MemoEditor editor(t, 'K', on, false, year);
     editor.Values().dataOk = on;
     if (amount > 0) editor.Values().importo = amount;
@@ -460,7 +472,8 @@ class CarriedDueDatesTest : public ::testing::Test {
   // questions asked.
   std::vector<std::string> PayAnsweringDefaults(uint32_t recno, double amount, const rt::Date& on) {
     rt::RecordingSink quiet(rt::RecordingSink::Unscripted::UseDefault);
-    rt::ScopedMessageSink guard(quiet);
+    OldYearPayments answers(quiet);
+    rt::ScopedMessageSink guard(answers);
     EXPECT_TRUE(documents::PayDocument(recno, amount, on));
     return quiet.Texts(Event::Question);
   }
@@ -470,6 +483,8 @@ class CarriedDueDatesTest : public ::testing::Test {
   data::ScopedRetryClock clockGuard_{clock_};
   rt::RecordingSink sink_;
   rt::ScopedMessageSink sinkGuard_{sink_};
+  OldYearPayments oldYearPayments_{sink_};
+  rt::ScopedMessageSink oldYearGuard_{oldYearPayments_};
   uint32_t invoice_ = 0;
   std::string program_;  // the program folder of the workstation at work; empty: the first one's
 };
@@ -1540,6 +1555,44 @@ TEST_F(CarriedDueDatesTest, TheOldYearsAgendaKeepsAnInstalmentTheNewYearsFlowHol
 // copy carries the presentation; recalled and deleted in the old year's
 // register, both copies are presentable again, and presented again from the
 // new year's agenda they stand in one live flow.
+// Beside the sales invoice, a purchase invoice n. 5 of 20/11/2024
+// (protocol 7), whose due dates name it by its number alone.
+class CarriedPurchaseDueDatesTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    purchase_ = AddDocument("BAF", "7", "", 403.15, 88.69);
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("7", 12);
+    args.causale = "PAF";
+    args.payable = true;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
+  }
+  uint32_t purchase_ = 0;
+};
+
+// The new year's payment of the purchase invoice's first instalment takes,
+// as the new year's seventh protocol, the invoice's own protocol, and
+// carries its number and date. Settling the second instalment in the new
+// year's agenda pays and settles the invoice, never that payment: the third
+// instalment stays open and the payment is left as it was written.
+TEST_F(CarriedPurchaseDueDatesTest, APaymentOfTheInvoicesProtocolInTheNewYearIsNotTakenForTheInvoice) {
+  In("2025");
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(documents::NPROT("1").has_value());
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 0, "7");
+  documents::MOVIDOC m(Year("2025"), true, true);
+  ASSERT_TRUE(m.SetOrder("PROTOCOLLO") && m.Seek(db::Value(rt::PadL("7", 12))));
+  ASSERT_EQ(m.CAUSALE(), "PAF");
+  const uint32_t payment = m.RecNo();
+  SettleInAgenda("2025", D(2025, 1, 31), D(2025, 1, 20), 0, "7");
+  const std::vector<std::string> dues{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024", "7"), dues);
+  EXPECT_EQ(Agenda("2025", "7"), dues);
+  EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"7 5 20/11/24 163,94", "7 5 20/11/24 163,94"}));
+  EXPECT_EQ(InvoiceState("2025", payment), "");
+  EXPECT_EQ(InvoiceState("2024", purchase_), "R");
+}
+
 class RecalledAfterTheYearChangeTest : public CarriedDueDatesTest {
  protected:
   void BeforeNewYear() override {

@@ -23,6 +23,7 @@
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/document_payments.h"
 #include "documents/lines/elimov.h"
 #include "documents/print/newalle.h"
 #include "documents/rows/doc_actions.h"
@@ -638,9 +639,9 @@ class InvoiceDueDatesTest : public DocManTest {
     m.GoTo(recno);
     return rt::AllTrim(m.STATO());
   }
-  // A payment typed on the invoice.
-  void Pay(uint32_t inv, double amount) {
-    auto form = Open(inv, "V", "F");
+  // A payment typed on the invoice (`kind` "N": on the credit note).
+  void Pay(uint32_t inv, double amount, const std::string& kind = "F") {
+    auto form = Open(inv, "V", kind);
     ActionChoice pay = Choice(kActionConfirmOrPay);
     pay.LPAGA = true;
     pay.NIMPOPAG = amount;
@@ -790,6 +791,105 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCam
     ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));
     EXPECT_EQ(DueDates(inv), (Agenda{{229.09, "A"}, {229.10, "A"}}));
     EXPECT_EQ(StateOf(inv), "R");
+  }
+}
+
+// Invoice n. 1 and its credit note n. 1 of one day, in one group, each
+// paid: the payment box of each, the agenda and the credit note's deletion
+// name, count and change only the document's own payments. The invoice's
+// receipt is read back unchanged whether the credit note's box is answered
+// Sì (its own refund corrected) or No (one added).
+TEST_F(InvoiceDueDatesTest, AnInvoiceAndItsCreditNoteOfOneNumberAndDayKeepTheirOwnPayments) {
+  AddItem("1", 10, 100);
+  AddItem("2", 10, 100);
+  const auto stored = [] {
+    MOVIDOC m({}, true, true);
+    std::vector<std::string> out;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (rt::Left(m.CAUSALE(), 1) != "P") continue;
+      out.push_back(m.CAUSALE() + " " + rt::FormatItalian(m.IMPORTO(), 2, false) + " " + rt::DTOC(m.DATAPROT()));
+    }
+    return out;
+  };
+  const auto counted = [](uint32_t recno) {
+    MOVIDOC m({}, true, true);
+    m.GoTo(recno);
+    std::vector<std::string> out;
+    for (const PaymentRecord& p : PaymentsOf(PaidDocumentOf(m)).counted) {
+      out.push_back(p.causale + " " + rt::FormatItalian(p.amount, 2, false));
+    }
+    return out;
+  };
+  const std::string received = "PVF 163,94 " + rt::DTOC(Day(12, 2));
+  const std::string paidDay = " " + rt::DTOC(Day(12, 1));
+  for (const bool correct : {true, false}) {
+    SCOPED_TRACE(correct ? "Sì" : "No");
+    // The deleted credit note gives its number back: each round's pair is n. 1.
+    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 1, 171.59}, {"2", 1, 231.56}}, "R", "1");
+    DueDatesOf(inv, "RB3", 403.15, 88.69, shell::DEMODAY());
+    SettleInAgenda(DueRecords(inv).at(0));
+    CreditNote(inv, 171.59);
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(inv));
+    const PaidDocument invoice = PaidDocumentOf(m);
+    ASSERT_TRUE(m.GoTo(credit_));
+    ASSERT_EQ(m.IDENTIPROT(), invoice.group);
+    ASSERT_EQ(m.NUMDOC(), invoice.number);
+    ASSERT_EQ(m.DATADOC(), invoice.date);
+    const std::vector<std::string> before = stored();
+    ASSERT_EQ(before.back(), received);
+
+    // The credit note's first refund: the invoice's receipt is none of its.
+    sink_.Clear();
+    Pay(credit_, 50, "N");
+    EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{});
+    sink_.AnswerNext(correct);
+    Pay(credit_, 100, "N");
+    EXPECT_EQ(sink_.Texts(Event::Question),
+              std::vector<std::string>{"Per questo documento risulta un pagamento di € 50,00, registrato il " +
+                                       rt::DTOC(Day(12, 1)) +
+                                       ".\rSe confermi verrà modificato, altrimenti verrà registrato un nuovo "
+                                       "pagamento che si sommerà al preesistente.\r\rConfermi ?"});
+    std::vector<std::string> refunds{"PVN -100,00" + paidDay};
+    if (!correct) refunds.insert(refunds.begin(), "PVN -50,00" + paidDay);
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), refunds.begin(), refunds.end());
+    EXPECT_EQ(stored(), expected);
+
+    // The invoice's box names its receipt alone, and another one makes it paid.
+    sink_.Clear();
+    sink_.AnswerNext(false);
+    Pay(inv, 118.56);
+    ASSERT_EQ(sink_.Texts(Event::Question).size(), 1u);
+    EXPECT_TRUE(sink_.Texts(Event::Question)[0].starts_with("Per questo documento risulta un incasso di € 163,94, "))
+        << sink_.Texts(Event::Question)[0];
+    EXPECT_EQ(StateOf(inv), "V");
+    EXPECT_EQ(counted(inv), (std::vector<std::string>{"PVF 163,94", "PVF 118,56"}));
+    const std::vector<std::string> ownRefunds =
+        correct ? std::vector<std::string>{"PVN -100,00"} : std::vector<std::string>{"PVN -50,00", "PVN -100,00"};
+    EXPECT_EQ(counted(credit_), ownRefunds);
+    // What the agenda and the bank's return file read of the invoice's payments.
+    duedates::PaymentRequest q;
+    q.side = "V";
+    q.kind = "F";
+    q.protocol = invoice.numprot;
+    q.identity = invoice.group;
+    q.number = invoice.number;
+    q.documentDate = invoice.date;
+    const std::optional<duedates::PaymentGroupState> group = duedates::PaymentGroup(q);
+    ASSERT_TRUE(group.has_value());
+    EXPECT_EQ(group->count, 2);
+    EXPECT_DOUBLE_EQ(group->total, 282.5);
+
+    // Without its credit note the invoice owes again; its receipts stand,
+    // and the instalment the agenda settled stays settled.
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(credit_));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(ELIMOV(docs, "B", "V", "N"));
+    EXPECT_EQ(StateOf(inv), "R");
+    EXPECT_EQ(counted(inv), (std::vector<std::string>{"PVF 163,94", "PVF 118,56"}));
+    EXPECT_EQ(DueDates(inv).at(0), (std::pair<double, std::string>{163.94, "X"}));
   }
 }
 

@@ -90,13 +90,16 @@ DocumentPayments PaymentsOf(const PaidDocument& doc) {
     for (const std::string& key : keys) {
       t.Seek(db::Value(key));
       for (; t.Found() && !t.Eof() && t.IDENTIPROT() == key; t.Skip()) {
-        if (rt::Left(t.CAUSALE(), 1) != "P") continue;
+        // A group holds an invoice and its credit notes, which may share a
+        // number and a date: only the payments of the document's own side
+        // and kind are its own.
+        if (t.CAUSALE() != doc.causale) continue;
         const PaymentRecord payment{year, t.RecNo(), t.CAUSALE(), t.IMPORTO(), t.DATAPROT()};
         if (key == keys.front() && rt::AllTrim(t.NUMDOC()) == rt::AllTrim(doc.number) && t.DATADOC() == doc.date) {
           out.counted.push_back(payment);
           continue;
         }
-        if (year == own || key != P12(doc.numprot) || !Bare(t) || t.CAUSALE() != doc.causale) continue;
+        if (year == own || key != P12(doc.numprot) || !Bare(t)) continue;
         bool holding = false;
         const std::vector<Owner> owners = OwnersIn(year, doc.numprot, doc.causale, holding);
         const bool mine = std::any_of(owners.begin(), owners.end(), [&](const Owner& o) {

@@ -8,8 +8,10 @@
 //
 // Contract:
 // - A document's payments are the records of its own year and of each later
-//   year with a folder whose causale begins with "P", that carry its group,
-//   its number and its date; year by year, in group order.
+//   year with a folder whose causale is its own payments' ("P" + its side
+//   and kind), that carry its group, its number and its date; year by year,
+//   in group order. An invoice and its credit note share a group and may
+//   share a number and a date: neither counts the other's payments.
 // - Payments written before they carried the number and the date (a due date
 //   of an earlier year's document settled in a later year's agenda: the due
 //   date's protocol as group, no number, no date) are never a document's of

@@ -45,9 +45,7 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
   const char kind = CausaleKind(causale);
   double paid = 0, creditedDue = 0;
   const DocumentPayments payments = PaymentsOf(PaidDocumentOf(headers));
-  for (const PaymentRecord& p : payments.counted) {
-    if (p.causale.size() >= 3 && CausaleSide(p.causale) == side && CausaleKind(p.causale) == kind) paid += p.amount;
-  }
+  for (const PaymentRecord& p : payments.counted) paid += p.amount;
   if (untold != nullptr) *untold = payments.untold;
   if (kind == 'F') {
     const std::string group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();

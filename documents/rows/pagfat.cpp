@@ -1,7 +1,9 @@
 #include "documents/rows/pagfat.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
@@ -63,6 +65,29 @@ Group ReadGroup(const Payment& p) {
   return g;
 }
 
+// A payment stays in the year it is received: one dated in another year
+// goes into the working year's documents only on the clerk's Yes, No being
+// the default. On No the clerk is told where it belongs.
+bool InWorkingYearOrConfirmed(const rt::Date& date) {
+  const shell::Globals& g = shell::Glob();
+  const std::string year = std::to_string(date.Year());
+  if (date.IsEmpty() || year == g.workingYear) return true;
+  if (shell::ConfirmDefaultNo("La data del pagamento (" + rt::DTOC(date) + ") non corrisponde all'anno di esercizio " +
+                              g.workingYear + " !\rUn pagamento va registrato nell'anno in cui è ricevuto.\r" +
+                              "Confermi la registrazione nel " + g.workingYear + " ?")) {
+    return true;
+  }
+  // The years as the data folder holds them now: another workstation may
+  // have made the year since this one started.
+  const std::vector<std::string> years = shell::ScanYearFolders(g.dataFolder);
+  const bool made = std::find(years.begin(), years.end(), year) != years.end();
+  shell::WARNING("Il pagamento non è stato registrato.\r" +
+                 (made ? "Registrarlo nell'anno " + year + ", scelto in Servizi > Anno attivo."
+                       : "L'anno " + year + " non è ancora stato creato: registrarlo in quell'anno quando sarà " +
+                             "creato, oppure correggere la data."));
+  return false;
+}
+
 // A due date's payment as PAGFAT takes it: always one of its own.
 Payment PaymentOf(const duedates::PaymentRequest& q) {
   return Payment{q.side,     q.kind,   q.subject,      q.amount, q.date, q.protocol,
@@ -92,16 +117,16 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   bool correct = false;
   if (!p.instalment && before.last != 0 && !rt::IsZero(before.total, 2)) {
     const auto money = [](double v) { return "€ " + rt::FormatItalian(v, 2, false); };
+    // Figures as the clerk types them: a credit note's are stored negated.
+    const double sign = p.kind == "N" ? -1 : 1;
     if (before.count == 1) {
-      correct = shell::CONFERMA("Per questo documento risulta un " + word + " di " + money(before.total) +
+      correct = shell::CONFERMA("Per questo documento risulta un " + word + " di " + money(sign * before.total) +
                                 ", registrato il " + rt::DTOC(before.lastDate) + "." + "\r" +
                                 "Se confermi verrà modificato, altrimenti verrà " +
                                 "registrato un nuovo pagamento che si sommerà al preesistente." + "\r\r" + "Confermi ?");
     } else {
       // Only the last payment is corrected: the box says which one and what
       // the typed figure replaces, so that the sum after it is no surprise.
-      // Figures as the clerk types them: a credit note's are stored negated.
-      const double sign = p.kind == "N" ? -1 : 1;
       const double lastTyped = sign * before.lastAmount;
       const double afterSum = rt::Round(sign * (before.total - before.lastAmount + amount), 2);
       correct = shell::CONFERMA(
@@ -112,6 +137,8 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
           "pagamento di " + money(p.amount) + " che si sommerà ai preesistenti." + "\r\r" + "Confermi ?");
     }
   }
+  // A correction keeps its payment's date; a new payment is dated as typed.
+  if (!correct && !p.instalment && !InWorkingYearOrConfirmed(p.date)) return std::nullopt;
   PaymentResult result;
   result.registered = amount;
   if (correct) {

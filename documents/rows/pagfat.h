@@ -11,6 +11,13 @@
 //   document's group (its NUMPROT when it has none: the group its first
 //   payment is given), number and date. The document's payments are found
 //   that way in its own year and the later years (document_payments.h).
+// - The document's payments are those of its own causale: an invoice and
+//   its credit note of one group, number and date never see, count or
+//   correct each other's.
+// - A new payment dated outside the working year is written only after the
+//   user's Yes to a question whose default is No; on No nothing is written
+//   and the user is told to take it in the year of its date. A due date's
+//   settlement asks nothing: the agenda's road dates it.
 // - When the document already has payments (their sum is not zero, whatever
 //   its sign) and one of them is the working year's, the user chooses between
 //   correcting the last of those (its amount replaced, its date kept) and

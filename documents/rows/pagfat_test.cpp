@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "documents/rows/rows_test_support.h"
 #include "data/record_write.h"
@@ -314,6 +315,44 @@ TEST_F(PagfatTest, RefusalsWriteNothing) {
   EXPECT_TRUE(Payments().empty());
   EXPECT_EQ(State(inv), "R/");
   EXPECT_EQ(rt::AllTrim(Counter(1)), "0");
+}
+
+// Working in 2026 on 8 January 2027, "Incasso" on a 2026 invoice: the
+// question comes before anything is written and a Return on it is No:
+// nothing stored, no protocol taken, and the clerk is told where the payment
+// belongs (2027 once its folder is there). Yes stores it as dated; a
+// correction keeps its payment's date and asks nothing of the year.
+TEST_F(PagfatTest, APaymentDatedOutsideTheWorkingYearIsWrittenOnlyOnYes) {
+  shell::Glob().workingYear = "2026";
+  const uint32_t inv = AddDocument("BVF", "4", 100, 22);
+  const rt::Date jan8 = rt::Date::FromYmd(2027, 1, 8);
+  const std::string question =
+      "La data del pagamento (08/01/27) non corrisponde all'anno di esercizio 2026 !\rUn pagamento va registrato "
+      "nell'anno in cui è ricevuto.\rConfermi la registrazione nel 2026 ?";
+  const std::pair<bool, std::string> cases[] = {
+      {false, "Il pagamento non è stato registrato.\rL'anno 2027 non è ancora stato creato: registrarlo in quell'anno "
+              "quando sarà creato, oppure correggere la data."},
+      {true, "Il pagamento non è stato registrato.\rRegistrarlo nell'anno 2027, scelto in Servizi > Anno attivo."}};
+  for (const auto& [made, told] : cases) {
+    if (made) std::filesystem::create_directory(folders_.data + "2027");
+    rt::RecordingSink defaults(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(defaults);
+    EXPECT_FALSE(PayDocument(inv, 122, jan8));
+    EXPECT_EQ(defaults.Texts(Event::Question), std::vector<std::string>{question});
+    EXPECT_EQ(defaults.Texts(Event::Warning), std::vector<std::string>{told});
+    EXPECT_TRUE(Payments().empty());
+    EXPECT_EQ(State(inv), "R/");
+    EXPECT_EQ(rt::AllTrim(Counter(1)), "0");
+  }
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(PayDocument(inv, 100, jan8));
+  EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{question});
+  sink_.Clear();
+  sink_.AnswerNext(true);  // the payment corrected
+  ASSERT_TRUE(PayDocument(inv, 122, rt::Date::FromYmd(2027, 1, 9)));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  EXPECT_EQ(Payments(), (std::vector<PayRecord>{{"PVF", "INCASSO FATTURA", "4", 122, "08/01/27"}}));
+  EXPECT_EQ(State(inv), "V/P");
 }
 
 TEST_F(PagfatTest, WordsOfThePayment) {

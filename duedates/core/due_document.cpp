@@ -38,6 +38,15 @@ rt::Date FieldDate(const db::DbServer& t, std::string_view field) {
 
 // Whether the document `doc` stands on, of `year`, is the one `due` names.
 bool NamesDocument(const DueDocumentKey& due, const db::DbServer& doc, const std::string& year) {
+  // Each year numbers its protocols from 1: a later year's record of the
+  // protocol may be a payment carrying the document's number and date, or a
+  // document of another kind with the same number and date. A payment is
+  // never a due date's document, and one named by number or date is of the
+  // due date's side and kind.
+  const std::string causale = FieldText(doc, "CAUSALE");
+  if (rt::Left(causale, 1) == "P") return false;
+  const bool named = !due.date.IsEmpty() || !rt::AllTrim(due.number).empty();
+  if (named && due.causale.size() >= 3 && rt::SubStr(causale, 2, 2) != rt::SubStr(due.causale, 2, 2)) return false;
   if (!due.date.IsEmpty() && FieldDate(doc, "DATADOC") != due.date) return false;
   return rt::AllTrim(due.number).empty() || NumberNames(due.number, due.causale, FieldText(doc, "NUMDOC"), year);
 }

@@ -12,8 +12,12 @@
 //   each earlier year with a folder, for the record of the due date's
 //   protocol whose number and date are the due date's; a due date that
 //   carries neither (written by hand before its document had them) names the
-//   working year's document of its protocol, as it always did. nullopt when
-//   no year holds it.
+//   working year's document of its protocol, as it always did. A payment
+//   record (it carries its document's number and date, and a later year may
+//   give it the document's protocol) is never a due date's document; nor,
+//   for a due date that carries a number or a date, is a document of another
+//   side or kind than its causale says.
+//   nullopt when no year holds it.
 // - SettleDueDocument settles the document found (SettleDocument); true when
 //   there is none, nothing to settle.
 #ifndef ZUBO_DUEDATES_CORE_DUE_DOCUMENT_H_
