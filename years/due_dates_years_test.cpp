@@ -1518,6 +1518,76 @@ TEST_F(CarriedDueDatesTest, ThreeWorkstationsOverBothYearsPresentingOneInstalmen
   PresentTogether({"2024", "2025", "2025"}, {Workstation("ws2024"), Workstation("ws2025a"), Workstation("ws2025b")});
 }
 
+// A workstation in the old year whose program started before the new year
+// was made (its year list holds the old year alone): its flow, its
+// "Elimina" and its return file act on both years' copies as another
+// workstation's would.
+TEST_F(CarriedDueDatesTest, AWorkstationStartedBeforeTheNewYearActsOnBothYearsCopies) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const auto startedBefore = [&] {
+    In("2024");
+    shell::Glob().yearList = {"2024"};
+  };
+  // Its flow: January's instalment is at the bank in both agendas, and the
+  // new year's selection no longer offers it.
+  const rt::Date january = D(2025, 1, 31), february = D(2025, 2, 28);
+  startedBefore();
+  const riba::FlowResult flow = IssueFlow("2024", january, DueOn("2024", january), "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A" + flow.flowNumber,
+                                                       "28/02/25 163,96 A"}));
+  EXPECT_EQ(Agenda("2025"), Agenda("2024"));
+  EXPECT_EQ(Offered("2025", january, january), std::vector<std::string>{});
+
+  // Its "Elimina": February's instalment, in a live flow of the new year,
+  // is kept in both agendas.
+  shell::RefreshYearList();
+  const riba::FlowResult live = IssueFlow("2025", february, DueOn("2025", february), "Febbraio", D(2025, 1, 10));
+  ASSERT_EQ(live.end, riba::FlowEnd::kClosed);
+  const std::vector<std::string> presented = Agenda("2025");
+  startedBefore();
+  {
+    duedates::TODO t;
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", february)), duedates::DeleteResult::kRefused);
+  }
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+
+  // Its return file: February's receipt returned unpaid, recorded from the
+  // old year, reaches the new year's copy.
+  startedBefore();
+  riba::ReturnFlowReading file;
+  file.opened = file.trailer = true;
+  file.bankDescription = "Banca Due";
+  riba::Receipt r;
+  r.name = "CLIENTE";
+  r.due = february;
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", february)));
+    r.number = rt::PadL(rt::AllTrim(t.PROTRI()), 10);
+  }
+  r.sign = "-";
+  r.reversed = 163.96;
+  file.receipts = {r};
+  file.identity = "esito-febbraio";
+  const riba::OutcomeResult outcome = riba::RecordReturnFlow(file, "esito.txt", "2024", D(2025, 3, 5));
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  const auto state = [&](const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, february)));
+    return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUE());
+  };
+  EXPECT_EQ(state("2024"), "A|R|" + outcome.flow);
+  EXPECT_EQ(state("2025"), state("2024"));
+}
+
 // A workstation whose program started before another made the new year
 // (its year list holds the old year alone) had its year choice open: its
 // creation is refused with nothing written, and its choice, opened again,
