@@ -117,23 +117,37 @@ bool SELANNO::CreateYear() {
   const std::string previous = std::to_string(calendarYear_ - 1);
   if (Listed(previous) && hooks_.fillFromPrevious) {
     filledFromPrevious_ = true;
-    Fill(year);
+    hooks_.fillFromPrevious(year, StepLine());
   }
   steps.End();
   shell::TOTLO("0");
   return true;
 }
 
-void SELANNO::Fill(const std::string& year) {
-  hooks_.fillFromPrevious(year, [this](const std::string& line) {
+std::function<void(const std::string&)> SELANNO::StepLine() {
+  return [this](const std::string& line) {
     message_ = line;
     if (hooks_.showStep) hooks_.showStep(line);
-  });
+  };
 }
 
 bool SELANNO::CompleteYear(const std::string& year) {
+  caption_ = "Creazione anno in corso, ATTENDERE !";
+  return CompleteYearMaking(hooks_, year, StepLine());
+}
+
+bool YearMakingPending(const std::string& year) {
+  return YearSteps(shell::YearFolderOf(shell::Glob().dataFolder, year)).Pending();
+}
+
+bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
+                        const std::function<void(const std::string&)>& say) {
   using namespace selanno_internal;
   const shell::Globals& g = shell::Glob();
+  if (!hooks.fillFromPrevious || !YearMakingPending(year)) return true;
+  // A making cut short (its program killed) left its flag behind: it is no
+  // one's now. A holder at work keeps it.
+  shell::ClearTotloOfGoneHolder();
   if (!shell::TOTLO("3")) return false;
   YearMakingLock lock(g.dataFolder);
   if (!lock.Held()) {
@@ -144,14 +158,14 @@ bool SELANNO::CompleteYear(const std::string& year) {
   // Read again under the lock: another workstation may have completed it.
   YearSteps steps(shell::YearFolderOf(g.dataFolder, year));
   if (steps.Pending()) {
-    caption_ = "Creazione anno in corso, ATTENDERE !";
     // The year's tables, where the making stopped before them; the year
     // becomes the working year, as the filling wants it.
-    if (!hooks_.makeYear || hooks_.makeYear(year)) {
+    if (!hooks.makeYear || hooks.makeYear(year)) {
       shell::TOTLO("0");
       return false;
     }
-    if (Listed(std::to_string(static_cast<int>(rt::Val(year)) - 1))) Fill(year);
+    shell::RefreshYearList();
+    if (Listed(std::to_string(static_cast<int>(rt::Val(year)) - 1))) hooks.fillFromPrevious(year, say);
     steps.End();
   }
   shell::TOTLO("0");
@@ -186,8 +200,7 @@ SELANNO::Outcome SELANNO::CONFERMA(const std::string& chosenIn, bool createNew) 
     }
   }
   // A year whose making was cut short is completed before anyone works in it.
-  if (!created && hooks_.fillFromPrevious &&
-      YearSteps(shell::YearFolderOf(shell::Glob().dataFolder, chosen)).Pending() && !CompleteYear(chosen)) {
+  if (!created && hooks_.fillFromPrevious && YearMakingPending(chosen) && !CompleteYear(chosen)) {
     return Outcome::kStayOpen;
   }
   UseYear(chosen);

@@ -84,7 +84,8 @@ class SELANNO {
   // Completes the making of `year` that stopped before its end; false when
   // it could not be had.
   bool CompleteYear(const std::string& year);
-  void Fill(const std::string& year);
+  // Shows a step's line of a year being made.
+  std::function<void(const std::string&)> StepLine();
 
   YearHooks hooks_;
   bool missingYear_;
@@ -98,6 +99,20 @@ class SELANNO {
   bool filledFromPrevious_ = false;
   bool refused_ = false;  // the year to make stands made elsewhere
 };
+
+// Whether the making of `year` (of the data folder) has started and not
+// ended.
+bool YearMakingPending(const std::string& year);
+
+// Completes, once, the making of `year` that stopped before its end (the
+// program making it stopped): under the flag "3" and the year's lock, the
+// year's tables are made where missing (`hooks.makeYear`, which makes it
+// the working year) and its filling goes on from its first step not done;
+// `say` shows each step's line. True when nothing is left to complete
+// (also when nothing was pending, or no filling is installed); false when
+// it could not be had (the box has said why).
+bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
+                        const std::function<void(const std::string&)>& say = {});
 
 }  // namespace data
 

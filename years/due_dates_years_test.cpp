@@ -3,6 +3,8 @@
 // changes one (a payment, a credit note and its deletion, a settlement,
 // a recovery or a deletion in the agenda) changes the other alike.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1668,11 +1670,19 @@ TEST_F(NewYearMadeByTwoAtOnceTest, TheYearIsMadeOnceAndEachDueDateCarriedOnce) {
 }
 
 // The workstation making the year stops (its program killed) just before
-// the due dates are carried. The next choice of the year completes it,
-// once: what the stopped making had copied is not copied again.
-class NewYearCutShortTest : public CarriedDueDatesTest {
+// the due dates are carried. The year is completed once: by the next choice
+// of the year, or by the start of the stopped workstation, whose working
+// year it is; what the stopped making had copied is not copied again.
+class NewYearCutShortTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<bool> {
  protected:
+  void TearDown() override {
+    shell::SetTotloHolderCheck({}, {});
+    CarriedDueDatesTest::TearDown();
+  }
   void MakeNewYear() override {
+    // Each program notes itself as the holder of the flag it takes.
+    shell::SetTotloHolderCheck([] { return std::to_string(::getpid()); },
+                               [](const std::string& pid) { return ::kill(std::atoi(pid.c_str()), 0) == 0; });
     const std::vector<int> status = testing_support::RunTogether(1, [](int) {
       data::SetRetryClock(nullptr);
       data::YearHooks hooks = data::ShellYearHooks({});
@@ -1683,18 +1693,27 @@ class NewYearCutShortTest : public CarriedDueDatesTest {
       return 0;
     });
     ASSERT_EQ(status, std::vector<int>{9});
-    // The administrator clears the flag the stopped program held.
-    ASSERT_TRUE(shell::ReleaseTotloForced());
+    EXPECT_NE(shell::TotloValue(), "");  // left by the stopped program
     EXPECT_EQ(Agenda("2025"), std::vector<std::string>{});
     for (int round = 0; round < 2; ++round) {
-      data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
-      EXPECT_FALSE(choice.NewYearEnabled());
-      EXPECT_EQ(choice.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
+      if (GetParam()) {
+        // The stopped workstation starts again on its working year.
+        In("2025");
+        shell::RefreshYearList();
+        EXPECT_TRUE(data::CompleteYearMaking(data::ShellYearHooks({}), "2025"));
+      } else {
+        data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+        EXPECT_FALSE(choice.NewYearEnabled());
+        EXPECT_EQ(choice.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
+      }
     }
+    EXPECT_EQ(shell::TotloValue(), "");
   }
 };
 
-TEST_F(NewYearCutShortTest, TheNextChoiceCompletesTheYearOnce) {
+INSTANTIATE_TEST_SUITE_P(ChoiceOrStart, NewYearCutShortTest, ::testing::Bool());
+
+TEST_P(NewYearCutShortTest, TheYearIsCompletedOnce) {
   const std::vector<std::string> carried{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
   EXPECT_EQ(Agenda("2025"), carried);
   tables::PAGAMEN terms(Year("2025"), true, true);
