@@ -92,7 +92,7 @@ bool SELANNO::CreateYear() {
   // keeps two workstations from making one year.
   YearMakingLock lock(g.dataFolder);
   shell::RefreshYearList();
-  if (!lock.Held() || YearMade(g.dataFolder, year)) {
+  if ((lock.Opened() && !lock.Held()) || YearMade(g.dataFolder, year)) {
     shell::TOTLO("0");
     refused_ = true;
     newYearEnabled_ = false;
@@ -101,7 +101,7 @@ bool SELANNO::CreateYear() {
   }
   caption_ = "Creazione anno in corso, ATTENDERE !";
   YearSteps steps(shell::YearFolderOf(g.dataFolder, year));
-  if (shell::MakeYearFolder(g.dataFolder, year) == shell::YearFolderResult::Failed || !steps.Begin() ||
+  if (!lock.Held() || shell::MakeYearFolder(g.dataFolder, year) == shell::YearFolderResult::Failed || !steps.Begin() ||
       !hooks_.makeYear || hooks_.makeYear(year)) {
     shell::LOGG("e", "Nuovo anno: impossibile creare la cartella " + g.dataFolder + year, g.dataFolder);
     // From the menu the program goes on, so the box must not say it closes.

@@ -34,6 +34,9 @@ class YearMakingLock {
   YearMakingLock(const YearMakingLock&) = delete;
   YearMakingLock& operator=(const YearMakingLock&) = delete;
   bool Held() const { return held_; }
+  // False when the lock's file could not be opened (a data folder that
+  // cannot be written): nobody else holds it then.
+  bool Opened() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
