@@ -60,6 +60,12 @@ struct Globals {
 
 Globals& Glob();
 
+// The year list as the data folder holds it now (its four-digit year
+// folders), read afresh into Glob().yearList and returned. Another
+// workstation may have made a year since this run read the list: every
+// command that reaches other years' records reads it once, at its start.
+const std::vector<std::string>& RefreshYearList();
+
 // Saves the globals and puts them back at scope exit.
 class GlobalsGuard {
  public:

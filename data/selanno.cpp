@@ -13,6 +13,8 @@
 #include "data/creaindici.h"
 #include "data/table_folders.h"
 #include "data/updatedb.h"
+#include "data/year_making.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 
 namespace data {
@@ -23,6 +25,14 @@ constexpr const char* kNoFolder =
 // This workstation never chose a year: there is no current year whose
 // archives could be missing.
 constexpr const char* kNoYearYet = "Selezionare l'anno di esercizio su cui lavorare.";
+
+std::string MadeElsewhereMessage(const std::string& year) {
+  return "L'anno " + year + " è già stato creato da un'altra postazione: selezionarlo dall'elenco.";
+}
+
+std::string BeingMadeMessage(const std::string& year) {
+  return "L'anno " + year + " è in fase di creazione da un'altra postazione: riprovare più tardi.";
+}
 
 const char* MissingYearMessage() { return shell::Glob().workingYear.empty() ? kNoYearYet : kNoFolder; }
 
@@ -47,6 +57,8 @@ SELANNO::SELANNO(YearHooks hooks, bool missingYear, int calendarYear)
     : hooks_(std::move(hooks)), missingYear_(missingYear), calendarYear_(calendarYear) {
   using namespace selanno_internal;
   if (hooks_.closeChildren) hooks_.closeChildren();
+  // Another workstation may have made a year since this run started.
+  shell::RefreshYearList();
   const std::string working = shell::Glob().workingYear;
   caption_ = "Anno di esercizio " + working;
   selected_ = working;
@@ -57,7 +69,7 @@ SELANNO::SELANNO(YearHooks hooks, bool missingYear, int calendarYear)
   }
   const std::string current = std::to_string(calendarYear_);
   const std::string previous = std::to_string(calendarYear_ - 1);
-  newYearEnabled_ = !Listed(current) && working == previous && (!Listed(previous) || hooks_.fillFromPrevious);
+  newYearEnabled_ = !YearMade(shell::Glob().dataFolder, current) && working == previous && (!Listed(previous) || hooks_.fillFromPrevious);
 }
 
 std::vector<std::string> SELANNO::Years() const {
@@ -67,11 +79,30 @@ std::vector<std::string> SELANNO::Years() const {
 }
 
 bool SELANNO::CreateYear() {
+  using namespace selanno_internal;
   const std::string year = std::to_string(calendarYear_);
-  if (!shell::TOTLO("3")) return false;
+  const shell::Globals& g = shell::Glob();
+  if (!shell::TOTLO("3")) {
+    // Another workstation holds the data (making this year, maybe): the
+    // box has said who; nothing is changed here.
+    refused_ = true;
+    return false;
+  }
+  // The exclusive flag can be cleared by hand: the year's own lock is what
+  // keeps two workstations from making one year.
+  YearMakingLock lock(g.dataFolder);
+  shell::RefreshYearList();
+  if ((lock.Opened() && !lock.Held()) || YearMade(g.dataFolder, year)) {
+    shell::TOTLO("0");
+    refused_ = true;
+    newYearEnabled_ = false;
+    shell::ERROR(MadeElsewhereMessage(year));
+    return false;
+  }
   caption_ = "Creazione anno in corso, ATTENDERE !";
-  if (!hooks_.makeYear || hooks_.makeYear(year)) {
-    const shell::Globals& g = shell::Glob();
+  YearSteps steps(shell::YearFolderOf(g.dataFolder, year));
+  if (!lock.Held() || shell::MakeYearFolder(g.dataFolder, year) == shell::YearFolderResult::Failed || !steps.Begin() ||
+      !hooks_.makeYear || hooks_.makeYear(year)) {
     shell::LOGG("e", "Nuovo anno: impossibile creare la cartella " + g.dataFolder + year, g.dataFolder);
     // From the menu the program goes on, so the box must not say it closes.
     shell::ERROR(missingYear_ ? "Impossibile creare un nuovo anno di esercizio !\rIl programma verrà chiuso.\r\r"
@@ -84,12 +115,58 @@ bool SELANNO::CreateYear() {
   }
   selected_ = year;
   const std::string previous = std::to_string(calendarYear_ - 1);
-  if (selanno_internal::Listed(previous) && hooks_.fillFromPrevious) {
+  if (Listed(previous) && hooks_.fillFromPrevious) {
     filledFromPrevious_ = true;
-    hooks_.fillFromPrevious(year, [this](const std::string& line) {
-      message_ = line;
-      if (hooks_.showStep) hooks_.showStep(line);
-    });
+    hooks_.fillFromPrevious(year, StepLine());
+  }
+  steps.End();
+  shell::TOTLO("0");
+  return true;
+}
+
+std::function<void(const std::string&)> SELANNO::StepLine() {
+  return [this](const std::string& line) {
+    message_ = line;
+    if (hooks_.showStep) hooks_.showStep(line);
+  };
+}
+
+bool SELANNO::CompleteYear(const std::string& year) {
+  caption_ = "Creazione anno in corso, ATTENDERE !";
+  return CompleteYearMaking(hooks_, year, StepLine());
+}
+
+bool YearMakingPending(const std::string& year) {
+  return YearSteps(shell::YearFolderOf(shell::Glob().dataFolder, year)).Pending();
+}
+
+bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
+                        const std::function<void(const std::string&)>& say) {
+  using namespace selanno_internal;
+  const shell::Globals& g = shell::Glob();
+  if (!hooks.fillFromPrevious || !YearMakingPending(year)) return true;
+  // A making cut short (its program killed) left its flag behind: it is no
+  // one's now. A holder at work keeps it.
+  shell::ClearTotloOfGoneHolder();
+  if (!shell::TOTLO("3")) return false;
+  YearMakingLock lock(g.dataFolder);
+  if (!lock.Held()) {
+    shell::TOTLO("0");
+    shell::WARNING(BeingMadeMessage(year));
+    return false;
+  }
+  // Read again under the lock: another workstation may have completed it.
+  YearSteps steps(shell::YearFolderOf(g.dataFolder, year));
+  if (steps.Pending()) {
+    // The year's tables, where the making stopped before them; the year
+    // becomes the working year, as the filling wants it.
+    if (!hooks.makeYear || hooks.makeYear(year)) {
+      shell::TOTLO("0");
+      return false;
+    }
+    shell::RefreshYearList();
+    if (Listed(std::to_string(static_cast<int>(rt::Val(year)) - 1))) hooks.fillFromPrevious(year, say);
+    steps.End();
   }
   shell::TOTLO("0");
   return true;
@@ -103,6 +180,9 @@ SELANNO::Outcome SELANNO::CONFERMA(const std::string& chosenIn, bool createNew) 
     created = CreateYear();
     if (created) chosen = selected_;
     if (stop_) return Outcome::kClosed;
+    // The year stands made by another workstation: it is chosen from the
+    // list, which now shows it.
+    if (refused_) return Outcome::kStayOpen;
   }
   if (chosen.empty() || !Listed(chosen)) {
     if (!missingYear_) return Outcome::kClosed;
@@ -118,6 +198,10 @@ SELANNO::Outcome SELANNO::CONFERMA(const std::string& chosenIn, bool createNew) 
     if (!folder.empty() && std::filesystem::is_directory(folder, ec) && hooks_.releaseLocks) {
       hooks_.releaseLocks(folder);
     }
+  }
+  // A year whose making was cut short is completed before anyone works in it.
+  if (!created && hooks_.fillFromPrevious && YearMakingPending(chosen) && !CompleteYear(chosen)) {
+    return Outcome::kStayOpen;
   }
   UseYear(chosen);
   selected_ = chosen;

@@ -5,16 +5,26 @@
 // forwards its two buttons.
 //
 // Contract:
+// - The year list is read afresh from the data folder when the dialog
+//   opens: a year another workstation made since this run started is shown.
 // - A plain choice releases this operator's lock notes of the year left,
 //   makes the chosen year the working year (also in the local INI), sets
 //   the main window's caption and runs the one-pass structure upgrade.
-// - "Crea nuovo anno" is offered only when the current calendar year has no
-//   folder yet and the working year is the year before it: the new year is
-//   made under the exclusive flag "3" with empty tables, then indexed. When
-//   the year before has a folder, the new year is filled from it (the
-//   fillFromPrevious hook) while the flag is still held; without that hook
-//   a new year is offered only when the year before has no folder. A year
-//   so filled has this operator's lock notes of its folder released.
+// - "Crea nuovo anno" is offered only when the current calendar year is not
+//   made yet (its folder holds no tables) and the working year is the year
+//   before it: the new year is made under the exclusive flag "3" and the
+//   year's own lock (data/year_making.h) with empty tables, then indexed.
+//   When the year before has a folder, the new year is filled from it (the
+//   fillFromPrevious hook) while both are still held; without that hook a
+//   new year is offered only when the year before has no folder. A year so
+//   filled has this operator's lock notes of its folder released.
+// - A creation that finds the year made (by another workstation, even at
+//   the same moment) is refused with "L'anno <anno> è già stato creato da
+//   un'altra postazione: selezionarlo dall'elenco.": nothing is written and
+//   the dialog stays open on the list, which shows the year.
+// - A year whose making stopped before its end (the program stopped) is
+//   completed, once, when it is chosen: its filling goes on from its first
+//   step not done.
 // - Opened at start-up because the working year has no folder, the dialog
 //   stays open until a year is chosen: Conferma with nothing chosen does
 //   not let the start go on with a missing folder. Its message says that
@@ -71,6 +81,11 @@ class SELANNO {
 
  private:
   bool CreateYear();
+  // Completes the making of `year` that stopped before its end; false when
+  // it could not be had.
+  bool CompleteYear(const std::string& year);
+  // Shows a step's line of a year being made.
+  std::function<void(const std::string&)> StepLine();
 
   YearHooks hooks_;
   bool missingYear_;
@@ -82,7 +97,22 @@ class SELANNO {
   bool abandonEnabled_ = true;
   bool stop_ = false;
   bool filledFromPrevious_ = false;
+  bool refused_ = false;  // the year to make stands made elsewhere
 };
+
+// Whether the making of `year` (of the data folder) has started and not
+// ended.
+bool YearMakingPending(const std::string& year);
+
+// Completes, once, the making of `year` that stopped before its end (the
+// program making it stopped): under the flag "3" and the year's lock, the
+// year's tables are made where missing (`hooks.makeYear`, which makes it
+// the working year) and its filling goes on from its first step not done;
+// `say` shows each step's line. True when nothing is left to complete
+// (also when nothing was pending, or no filling is installed); false when
+// it could not be had (the box has said why).
+bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
+                        const std::function<void(const std::string&)>& say = {});
 
 }  // namespace data
 

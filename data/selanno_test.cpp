@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/folders.h"
@@ -12,6 +13,7 @@
 #include "data/data_test_support.h"
 #include "data/table_folders.h"
 #include "data/updatedb.h"
+#include "data/year_making.h"
 #include "platform/ini/ini_file.h"
 #include "platform/rt/messages.h"
 #include "platform/testing/tempdir.h"
@@ -77,26 +79,36 @@ class SelannoTest : public ::testing::Test {
 
 TEST_F(SelannoTest, WhenANewYearIsOffered) {
   const struct {
-    std::vector<const char*> folders;
+    std::vector<const char*> folders;  // with the year's tables
+    const char* bare;                  // a folder without them, or null
     const char* working;
     bool offered;
   } cases[] = {
-      {{"2020"}, "2021", true},           // the year before has no folder of its own
-      {{"2020"}, "2020", false},          // 2020 + 1 is not 2022
-      {{"2021"}, "2021", false},          // filled from 2021: not offered here
-      {{"2020", "2022"}, "2021", false},  // the current year exists already
+      {{"2020"}, nullptr, "2021", true},           // the year before has no folder of its own
+      {{"2020"}, nullptr, "2020", false},          // 2020 + 1 is not 2022
+      {{"2021"}, nullptr, "2021", false},          // filled from 2021: not offered here
+      {{"2020", "2022"}, nullptr, "2021", false},  // the current year exists already
+      {{"2020"}, "2022", "2021", true},            // a folder without its tables is no year yet
   };
   for (const auto& c : cases) {
     TempDir root;
-    for (const char* y : c.folders) shell::MakeYearFolder(root.path(), y);
-    shell::Glob().yearList = shell::ScanYearFolders(root.path());
+    shell::Glob().dataFolder = root.path();
+    for (const char* y : c.folders) {
+      shell::MakeYearFolder(root.path(), y);
+      ASSERT_EQ(CREAMYDB(shell::YearFolderOf(root.path(), y), {}, true, {}), "");
+    }
+    if (c.bare != nullptr) shell::MakeYearFolder(root.path(), c.bare);
+    // The list this run read at its start is stale: the dialog reads the
+    // data folder.
+    shell::Glob().yearList = {"1999"};
     shell::Glob().workingYear = c.working;
     const SELANNO dialog(Hooks(), false, 2022);
     EXPECT_EQ(dialog.NewYearEnabled(), c.offered) << c.working;
     EXPECT_EQ(dialog.Caption(), std::string("Anno di esercizio ") + c.working);
     EXPECT_EQ(dialog.Selected(), c.working);
+    EXPECT_EQ(dialog.Years().size(), c.folders.size() + (c.bare != nullptr ? 1 : 0));
   }
-  EXPECT_EQ(closed_, 4);
+  EXPECT_EQ(closed_, 5);
 }
 
 // With a filling installed, the year after a year with a folder is offered,
@@ -201,6 +213,87 @@ TEST_F(SelannoTest, AFlagHeldElsewhereMakesNoYear) {
   EXPECT_EQ(made_, 0);
   EXPECT_FALSE(fs::exists(root_.file("2024")));
   EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning).size(), 1u);
+}
+
+// The year to make stands made by another workstation (its tables there),
+// or another workstation holds the year's lock: the creation is refused
+// with nothing written, and the dialog stays open on the year list.
+TEST_F(SelannoTest, ACreationThatFindsTheYearMadeElsewhereIsRefused) {
+  for (const bool madeElsewhere : {true, false}) {
+    SCOPED_TRACE(madeElsewhere);
+    TempDir root;
+    shell::Glob().dataFolder = root.path();
+    ASSERT_EQ(shell::MakeYearFolder(root.path(), "2023"), shell::YearFolderResult::Created);
+    shell::Glob().yearList = {"2023"};
+    shell::Glob().workingYear = "2023";
+    YearHooks hooks = Hooks();
+    int fills = 0;
+    hooks.fillFromPrevious = [&](const std::string&, const std::function<void(const std::string&)>&) { ++fills; };
+    made_ = captions_ = 0;
+    released_.clear();
+    sink_.Clear();
+    SELANNO dialog(hooks, false, 2024);
+    ASSERT_TRUE(dialog.NewYearEnabled());
+    std::optional<YearMakingLock> other;
+    if (madeElsewhere) {
+      ASSERT_EQ(shell::MakeYearFolder(root.path(), "2024"), shell::YearFolderResult::Created);
+      ASSERT_EQ(CREAMYDB(shell::YearFolderOf(root.path(), "2024"), {}, true, {}), "");
+    } else {
+      other.emplace(root.path());
+      ASSERT_TRUE(other->Held());
+    }
+    EXPECT_EQ(dialog.CONFERMA("2023", true), SELANNO::Outcome::kStayOpen);
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+              std::vector<std::string>{"L'anno 2024 è già stato creato da un'altra postazione: selezionarlo "
+                                       "dall'elenco."});
+    EXPECT_EQ(made_, 0);
+    EXPECT_EQ(fills, 0);
+    EXPECT_EQ(fs::exists(root.file("2024")), madeElsewhere);
+    EXPECT_FALSE(dialog.NewYearEnabled());
+    EXPECT_FALSE(dialog.LSTOP());
+    EXPECT_EQ(shell::TotloValue(), "");
+    EXPECT_EQ(shell::Glob().workingYear, "2023");
+    EXPECT_EQ(captions_, 0);
+    EXPECT_TRUE(released_.empty());
+    if (madeElsewhere) EXPECT_EQ(dialog.Years(), (std::vector<std::string>{"2023", "2024"}));
+  }
+}
+
+// A year whose making stopped before its end is completed once, when it is
+// chosen; while another workstation holds the year's lock it is not chosen.
+TEST_F(SelannoTest, AMakingCutShortIsCompletedOnceWhenTheYearIsChosen) {
+  Years({"2023", "2024"}, "2023");
+  const std::string folder = shell::YearFolderOf(root_.path(), "2024");
+  ASSERT_TRUE(YearSteps(folder).Begin());
+  ASSERT_EQ(CREAMYDB(folder, {}, true, {}), "");
+  YearHooks hooks = Hooks();
+  std::vector<std::string> filled;
+  hooks.fillFromPrevious = [&](const std::string& year, const std::function<void(const std::string&)>&) {
+    filled.push_back(year);
+    EXPECT_EQ(shell::Glob().workingYear, year);
+    EXPECT_NE(shell::TotloValue(), "");
+  };
+  {
+    YearMakingLock other(root_.path());
+    ASSERT_TRUE(other.Held());
+    SELANNO dialog(hooks, false, 2024);
+    EXPECT_EQ(dialog.CONFERMA("2024", false), SELANNO::Outcome::kStayOpen);
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Warning),
+              std::vector<std::string>{"L'anno 2024 è in fase di creazione da un'altra postazione: riprovare più "
+                                       "tardi."});
+    EXPECT_TRUE(filled.empty());
+    EXPECT_EQ(shell::Glob().workingYear, "2023");
+  }
+  for (int round = 0; round < 2; ++round) {
+    SELANNO dialog(hooks, false, 2024);
+    EXPECT_FALSE(dialog.NewYearEnabled());
+    EXPECT_EQ(dialog.CONFERMA("2024", false), SELANNO::Outcome::kClosed);
+    EXPECT_EQ(shell::Glob().workingYear, "2024");
+    EXPECT_EQ(LocalAnno(), "2024");
+  }
+  EXPECT_EQ(filled, std::vector<std::string>{"2024"});
+  EXPECT_FALSE(YearSteps(folder).Pending());
+  EXPECT_EQ(shell::TotloValue(), "");
 }
 
 }  // namespace selanno_test

@@ -470,6 +470,7 @@ std::string FlowFileName(const std::string& exportFolder, std::string_view descr
 FlowResult FLUSSO(db::DbServer& todo, S_RIBA& work, const FlowRequest& request, const FlowFlags& flags,
                   const FlowEnv& env) {
   FlowResult result;
+  shell::RefreshYearList();
   std::string pending;
   if (rt::AllTrim(env.sia).empty()) {
     pending = "E' necessario inserire il codice bancario SIA nelle preferenze\r(Servizi > Preferenze > Azienda, "

@@ -95,6 +95,7 @@ std::string UndoFlowIssue(RIBAFL& register_, db::DbServer& todo, const FlowJourn
 
 
 RepairReport RepairPendingFlows(RIBAFL& register_, db::DbServer& todo) {
+  shell::RefreshYearList();
   RepairReport report;
   const db::DbState state = todo.SaveState();
   // The due dates a completed deletion or outcome gave back.

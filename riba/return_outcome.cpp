@@ -351,6 +351,7 @@ std::string CompleteOutcome(RIBAFL& register_, const FlowJournal& j, const rt::D
 
 OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::string& file,
                                const std::string& workingYear, const rt::Date& today) {
+  shell::RefreshYearList();
   OutcomeResult result;
   duedates::TODO todo;
   RIBAFL register_;

@@ -159,6 +159,7 @@ void SettleGivenBack(db::DbServer& todo, const std::vector<uint32_t>& dues, cons
 }
 
 RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
+  shell::RefreshYearList();
   const std::string flow = register_.NFLUX();
   const db::DbState state = todo.SaveState();
   const std::vector<uint32_t> dues = DueDatesOfFlow(todo, "P", flow);
@@ -172,6 +173,7 @@ RegisterChange RecallFlow(RIBAFL& register_, db::DbServer& todo) {
 }
 
 RegisterChange DeleteFlow(RIBAFL& register_, db::DbServer& todo) {
+  shell::RefreshYearList();
   if (!shell::CONFERMA("Il FLUSSO sarà definitivamente eliminato, ma le scadenze rimarranno attive.\r Confermi ?")) {
     return RegisterChange::kCancelled;
   }

@@ -53,6 +53,7 @@ std::string NotOfferedElsewhere(const db::DbServer& t, std::string_view mode, bo
 }  // namespace
 
 double FillWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p) {
+  shell::RefreshYearList();
   double preTicked = 0;
   StateGuard guard(todo);
   todo.ClearFilter();
@@ -146,6 +147,7 @@ std::string EarlierNote(const EarlierDueDates& earlier) {
 }
 
 double ReselectWorkTable(db::DbServer& todo, S_RIBA& work, const SelectionParams& p) {
+  shell::RefreshYearList();
   struct Seen {
     rt::Date day;
     double amount;

@@ -11,10 +11,12 @@
 
 #include "data/datatable.h"
 #include "data/record_write.h"
+#include "data/year_making.h"
 #include "documents/lines/giormag.h"
 #include "documents/store/movidoc.h"
 #include "items/core/items.h"
 #include "platform/os/file_case.h"
+#include "platform/rt/date.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "records/nprot.h"
@@ -297,13 +299,44 @@ void OrdersAndMovements(const std::string& previousYear, const std::string& prev
   }
 }
 
+// What tells one due date from another, whatever the roads changed of its
+// state since it was carried.
+std::string DueKey(const std::function<std::string(std::string_view)>& text,
+                   const std::function<rt::Date(std::string_view)>& date) {
+  std::string key = rt::DTOS(date("DATA")) + "|" + rt::DTOS(date("DATADOC"));
+  for (std::string_view field : {"ORA", "AZIONE", "NDOC", "SOGGETTO", "CAT", "N_PROT", "P_NOTA"}) {
+    key += "|" + rt::RTrim(text(field));
+  }
+  return key;
+}
+
+rt::Date SourceDate(const db::DbServer& src, std::string_view field) {
+  const db::Value v = src.FieldGet(field);
+  const rt::Date* d = std::get_if<rt::Date>(&v);
+  return d != nullptr ? *d : rt::Date();
+}
+
+// The open due dates of the year before; those a carry-over cut short had
+// already brought are not brought again.
 void DueDates(const std::string& previousFolder, const std::string& newFolder, CarryReport& report) {
   std::unique_ptr<data::DataTable> todo = Open("TODO", newFolder, report);
   if (!todo) return;
+  std::map<std::string, int> carried;
+  todo->SetOrder(0);
+  for (todo->GoTop(); !todo->Eof(); todo->Skip()) {
+    ++carried[DueKey([&](std::string_view f) { return todo->Text(f); },
+                     [&](std::string_view f) { return SourceDate(*todo, f); })];
+  }
   AppendFrom(*todo, previousFolder, "todo", [&](const db::DbServer& src) {
-    const bool open = rt::AllTrim(SourceText(src, "OK")) == "A";
-    report.dueDates += open ? 1 : 0;
-    return open;
+    if (rt::AllTrim(SourceText(src, "OK")) != "A") return false;
+    const std::string key = DueKey([&](std::string_view f) { return SourceText(src, f); },
+                                   [&](std::string_view f) { return SourceDate(src, f); });
+    if (auto it = carried.find(key); it != carried.end() && it->second > 0) {
+      --it->second;
+      return false;
+    }
+    ++report.dueDates;
+    return true;
   }, report);
 }
 
@@ -368,7 +401,7 @@ void TOTCFPRE(const std::string& previousYear, const std::string& previousFolder
 }
 
 CarryReport INI_ANNO(const std::string& previousFolder, const std::string& newFolder, const std::string& previousYear,
-                     const SayStep& say) {
+                     const SayStep& say, data::YearSteps* steps) {
   CarryReport report;
   {
     documents::MOVIDOC headers(newFolder);
@@ -377,14 +410,16 @@ CarryReport INI_ANNO(const std::string& previousFolder, const std::string& newFo
       report.problems.push_back("Archivi dei documenti non aperti: giacenza iniziale, ordini e movimenti non riportati.");
     } else {
       Say(say, "Calcolo della giacenza iniziale.");
-      OpeningStock(newFolder, headers, lines, report);
-      OrdersAndMovements(previousYear, previousFolder, newFolder, say, headers, lines, report);
+      data::RunStepOnce(steps, "giacenza", [&] { OpeningStock(newFolder, headers, lines, report); });
+      data::RunStepOnce(steps, "ordini", [&] {
+        OrdersAndMovements(previousYear, previousFolder, newFolder, say, headers, lines, report);
+      });
     }
   }
   Say(say, "Copia scadenze inevase dall' anno precedente.");
-  DueDates(previousFolder, newFolder, report);
+  data::RunStepOnce(steps, "scadenze", [&] { DueDates(previousFolder, newFolder, report); });
   Say(say, "Copia documenti allegati dall'anno precedente.");
-  Attachments(previousFolder, newFolder, report);
+  data::RunStepOnce(steps, "allegati", [&] { Attachments(previousFolder, newFolder, report); });
   Say(say, "Aggiornamento totale precedente Clienti / Fornitori.");
   TOTCFPRE(previousYear, previousFolder, newFolder, report);
   return report;

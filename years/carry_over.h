@@ -20,6 +20,9 @@
 //   take the next numbers first, in ascending old protocol, then movements.
 // - A line of the previous year is carried once even when it belongs both to
 //   a carried order and to a carried movement.
+// - The open due dates a carry-over cut short had already brought are not
+//   brought again (told by their date, document and subject, whatever their
+//   state became since).
 // - An attachment's file name is taken as a plain name inside the "doc"
 //   folder: one that names another folder is not copied (and reported).
 #ifndef ZUBO_YEARS_CARRY_OVER_H_
@@ -28,6 +31,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace data {
+class YearSteps;
+}
 
 namespace years {
 
@@ -44,9 +51,11 @@ struct CarryReport {
 using SayStep = std::function<void(const std::string& line)>;
 
 // `previousFolder`, `newFolder`: year folders with their trailing "/";
-// `previousYear`: the four digits of the year before.
+// `previousYear`: the four digits of the year before. `steps`, the record of
+// the new year's making when it has one: the steps it notes as done are not
+// run again.
 CarryReport INI_ANNO(const std::string& previousFolder, const std::string& newFolder, const std::string& previousYear,
-                     const SayStep& say = {});
+                     const SayStep& say = {}, data::YearSteps* steps = nullptr);
 
 // The customers' and suppliers' previous-year rows of ANAFATTP (step 6 of
 // the carry-over), each with the invoiced totals (TFATCLI, TFATFOR) the

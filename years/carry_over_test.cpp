@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/year_making.h"
 #include "items/core/items.h"
 #include "warehouse/stock/inventario.h"
 #include "years/years_test_support.h"
@@ -139,6 +140,31 @@ TEST_F(CarryOverTest, DueDatesAttachmentsAndPreviousTotals) {
   EXPECT_NE(report.problems[0].find("outside.pdf"), std::string::npos);
   EXPECT_EQ(Rows(folders_.year, "ANAFATTP", {"NOME", "ANNO"}),
             (std::vector<std::string>{"FORNITORE|2023", "CLIENTE|2023", "ENTRAMBI|2023"}));
+}
+
+// A carry-over cut short while it brought the due dates: the steps it had
+// ended are not run again, and of the due dates only those it had not
+// brought yet come over (one it had brought was presented meanwhile).
+TEST_F(CarryOverTest, ACarryOverCutShortGoesOnWithoutBringingAnythingTwice) {
+  Header("10", "BVO", "R");
+  Line("OPROT", "10", "00001", "ORD10");
+  Add(previous_, "TODO", {{"OK", "A"}, {"N_PROT", P("7")}});
+  Add(previous_, "TODO", {{"OK", "A"}, {"N_PROT", P("7")}});
+  Add(previous_, "TODO", {{"OK", "A"}, {"N_PROT", P("8")}});
+  Add(folders_.year, "TODO", {{"OK", "A"}, {"N_PROT", P("7")}, {"NFLUP", "2400001"}});
+  data::YearSteps steps(folders_.year);
+  ASSERT_TRUE(steps.Begin());
+  ASSERT_TRUE(steps.Note("giacenza") && steps.Note("ordini"));
+  for (int run = 0; run < 2; ++run) {
+    INI_ANNO(previous_, folders_.year, "2023", {}, &steps);
+    EXPECT_EQ(Rows(folders_.year, "MOVIDOC", {"NUMPROT"}), std::vector<std::string>{});
+    EXPECT_EQ(Rows(folders_.year, "TODO", {"N_PROT", "NFLUP"}),
+              (std::vector<std::string>{"7|2400001", "7|", "8|"}));
+  }
+  EXPECT_TRUE(steps.Done("scadenze"));
+  // Without its steps noted, the due dates step still brings none twice.
+  INI_ANNO(previous_, folders_.year, "2023");
+  EXPECT_EQ(Rows(folders_.year, "TODO", {"N_PROT"}), (std::vector<std::string>{"7", "7", "8"}));
 }
 
 TEST_F(CarryOverTest, OpeningStockComesFromTheCopiedItems) {

@@ -3,6 +3,8 @@
 // changes one (a payment, a credit note and its deletion, a settlement,
 // a recovery or a deletion in the agenda) changes the other alike.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -91,13 +93,15 @@ class CarriedDueDatesTest : public ::testing::Test {
     In("2024");
     ASSERT_TRUE(data::CREAINDICI().countersRebuilt);
 
-    tables::PAGAMEN pag;
-    ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
-                return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB3", 4)) &&
-                       pag.PAGAMENTO("RIBA 30 60 90 FM") && pag.FM(true) && pag.RIBA(true) && pag.S(1, "30") &&
-                       pag.S(2, "60") && pag.S(3, "90");
-              }),
-              data::WriteResult::kWritten);
+    {
+      tables::PAGAMEN pag;
+      ASSERT_EQ(data::AppendRecord(pag, [&](db::DbServer&) {
+                  return pag.CORR(tables::kInvoiceTerm) && pag.COD_PAG(rt::PadL("RB3", 4)) &&
+                         pag.PAGAMENTO("RIBA 30 60 90 FM") && pag.FM(true) && pag.RIBA(true) && pag.S(1, "30") &&
+                         pag.S(2, "60") && pag.S(3, "90");
+                }),
+                data::WriteResult::kWritten);
+    }
     invoice_ = AddDocument("BVF", "4", "", 403.15, 88.69);
     duedates::InscadArgs args = Args(0);
     args.write = true;
@@ -112,9 +116,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     data::SetNewYearFill([](const std::string& year, const std::function<void(const std::string&)>& say) {
       FillNewYear(year, say);
     });
-    data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
-    ASSERT_TRUE(choice.NewYearEnabled());
-    choice.CONFERMA("", true);
+    MakeNewYear();
     shell::SetYearUpgrade({});
     data::SetNewYearFill({});
     ASSERT_EQ(g.workingYear, "2025");
@@ -132,6 +134,12 @@ class CarriedDueDatesTest : public ::testing::Test {
 
   // More of the old year's work, before the new year is made.
   virtual void BeforeNewYear() {}
+  // The clerk makes the new year in the year choice.
+  virtual void MakeNewYear() {
+    data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+    ASSERT_TRUE(choice.NewYearEnabled());
+    choice.CONFERMA("", true);
+  }
 
   std::string Year(const std::string& year) const { return root_.file(year) + "/"; }
 
@@ -361,6 +369,23 @@ class CarriedDueDatesTest : public ::testing::Test {
       EXPECT_TRUE(live.count(rt::AllTrim(t.NFLUP()))) << state("2025");
       EXPECT_EQ(receipts[rt::AllTrim(t.PROTRI())], 1) << state("2025");
     }
+  }
+
+  // Every instalment the new year carried, presented from the new year in
+  // one flow: each stands in it once, read from the disk.
+  void PresentAllFromTheNewYear() {
+    for (const char* year : {"2024", "2025"}) {
+      In(year);
+      AddSubject();
+    }
+    const std::vector<rt::Date> days{D(2024, 12, 31), D(2025, 1, 31), D(2025, 2, 28)};
+    In("2025");
+    ASSERT_TRUE(riba::EmptyWorkTable());
+    Selection s{riba::OpenTodo(), std::make_unique<riba::S_RIBA>()};
+    riba::FillWorkTable(*s.todo, *s.work, {days.front(), days.back(), false, "P", ""});
+    for (s.work->GoTop(); !s.work->Eof(); s.work->Skip()) riba::SetTick(*s.work, "X");
+    ASSERT_EQ(Present(s, "2025", "Tutte", D(2025, 1, 9)).end, riba::FlowEnd::kClosed);
+    ExpectEachInOneLiveFlow(days, 1);
   }
 
   // The clerk settles the due date of `year`'s agenda due on `due`, for
@@ -1509,6 +1534,210 @@ TEST_F(CarriedDueDatesTest, BothYearsPresentingOneInstalmentAtOnceMakeOneFlow) {
 // Three workstations, one in the old year and two in the new, at once.
 TEST_F(CarriedDueDatesTest, ThreeWorkstationsOverBothYearsPresentingOneInstalmentMakeOneFlow) {
   PresentTogether({"2024", "2025", "2025"}, {Workstation("ws2024"), Workstation("ws2025a"), Workstation("ws2025b")});
+}
+
+// A workstation in the old year whose program started before the new year
+// was made (its year list holds the old year alone): its flow, its
+// "Elimina" and its return file act on both years' copies as another
+// workstation's would.
+TEST_F(CarriedDueDatesTest, AWorkstationStartedBeforeTheNewYearActsOnBothYearsCopies) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const auto startedBefore = [&] {
+    In("2024");
+    shell::Glob().yearList = {"2024"};
+  };
+  // Its flow: January's instalment is at the bank in both agendas, and the
+  // new year's selection no longer offers it.
+  const rt::Date january = D(2025, 1, 31), february = D(2025, 2, 28);
+  startedBefore();
+  const riba::FlowResult flow = IssueFlow("2024", january, DueOn("2024", january), "Gennaio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  EXPECT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A" + flow.flowNumber,
+                                                       "28/02/25 163,96 A"}));
+  EXPECT_EQ(Agenda("2025"), Agenda("2024"));
+  EXPECT_EQ(Offered("2025", january, january), std::vector<std::string>{});
+
+  // Its "Elimina": February's instalment, in a live flow of the new year,
+  // is kept in both agendas.
+  shell::RefreshYearList();
+  const riba::FlowResult live = IssueFlow("2025", february, DueOn("2025", february), "Febbraio", D(2025, 1, 10));
+  ASSERT_EQ(live.end, riba::FlowEnd::kClosed);
+  const std::vector<std::string> presented = Agenda("2025");
+  startedBefore();
+  {
+    duedates::TODO t;
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    EXPECT_EQ(duedates::MEMOELIMINA(t, DueOn("2024", february)), duedates::DeleteResult::kRefused);
+  }
+  EXPECT_EQ(Agenda("2024"), presented);
+  EXPECT_EQ(Agenda("2025"), presented);
+
+  // Its return file: February's receipt returned unpaid, recorded from the
+  // old year, reaches the new year's copy.
+  startedBefore();
+  riba::ReturnFlowReading file;
+  file.opened = file.trailer = true;
+  file.bankDescription = "Banca Due";
+  riba::Receipt r;
+  r.name = "CLIENTE";
+  r.due = february;
+  {
+    duedates::TODO t(Year("2025"), true, true);
+    ASSERT_TRUE(t.GoTo(DueOn("2025", february)));
+    r.number = rt::PadL(rt::AllTrim(t.PROTRI()), 10);
+  }
+  r.sign = "-";
+  r.reversed = 163.96;
+  file.receipts = {r};
+  file.identity = "esito-febbraio";
+  const riba::OutcomeResult outcome = riba::RecordReturnFlow(file, "esito.txt", "2024", D(2025, 3, 5));
+  ASSERT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded)
+      << (sink_.Entries().empty() ? "" : sink_.Entries().back().text);
+  const auto state = [&](const std::string& year) {
+    duedates::TODO t(Year(year), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn(year, february)));
+    return rt::AllTrim(t.OK()) + "|" + rt::AllTrim(t.RBOK()) + "|" + rt::AllTrim(t.NFLUE());
+  };
+  EXPECT_EQ(state("2024"), "A|R|" + outcome.flow);
+  EXPECT_EQ(state("2025"), state("2024"));
+}
+
+// A workstation whose program started before another made the new year
+// (its year list holds the old year alone) had its year choice open: its
+// creation is refused with nothing written, and its choice, opened again,
+// offers the year as one that exists.
+class NewYearMadeElsewhereTest : public CarriedDueDatesTest {
+ protected:
+  void MakeNewYear() override {
+    ASSERT_EQ(shell::Glob().yearList, std::vector<std::string>{"2024"});
+    data::SELANNO mine(data::ShellYearHooks({}), false, 2025);
+    ASSERT_TRUE(mine.NewYearEnabled());
+    // The other workstation, a process of its own, makes the year.
+    const std::vector<int> other = testing_support::RunTogether(1, [&](int) {
+      data::SetRetryClock(nullptr);
+      data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+      return choice.NewYearEnabled() && choice.CONFERMA("", true) == data::SELANNO::Outcome::kClosed &&
+                     shell::Glob().workingYear == "2025" && sink_.Entries().empty()
+                 ? 0
+                 : 1;
+    });
+    ASSERT_EQ(other, std::vector<int>{0});
+    sink_.Clear();
+    EXPECT_EQ(mine.CONFERMA("2024", true), data::SELANNO::Outcome::kStayOpen);
+    refusals_ = sink_.Texts(Event::Error);
+    EXPECT_EQ(shell::Glob().workingYear, "2024");
+    EXPECT_FALSE(mine.NewYearEnabled());
+    EXPECT_EQ(mine.Years(), (std::vector<std::string>{"2024", "2025"}));
+    EXPECT_FALSE(mine.LSTOP());
+    data::SELANNO again(data::ShellYearHooks({}), false, 2025);
+    EXPECT_FALSE(again.NewYearEnabled());
+    EXPECT_EQ(again.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
+  }
+  std::vector<std::string> refusals_;
+};
+
+TEST_F(NewYearMadeElsewhereTest, TheYearIsMadeOnceAndEachDueDateCarriedOnce) {
+  EXPECT_EQ(refusals_, std::vector<std::string>{"L'anno 2025 è già stato creato da un'altra postazione: "
+                                                "selezionarlo dall'elenco."});
+  const std::vector<std::string> carried{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), carried);
+  EXPECT_EQ(Agenda("2025"), carried);
+  PresentAllFromTheNewYear();
+}
+
+// Two workstations confirm "Crea nuovo anno" at the same moment, each from
+// the choice it opened before: one makes the year, the other is refused.
+class NewYearMadeByTwoAtOnceTest : public CarriedDueDatesTest {
+ protected:
+  void MakeNewYear() override {
+    std::unique_ptr<data::SELANNO> choice;
+    const std::vector<int> status = testing_support::RunTogether(
+        2,
+        [&](int) {
+          sink_.Clear();
+          const data::SELANNO::Outcome end = choice->CONFERMA("2024", true);
+          // The refused one changes nothing: its choice stays open.
+          if (end == data::SELANNO::Outcome::kStayOpen && shell::Glob().workingYear == "2024") return 1;
+          const bool made = end == data::SELANNO::Outcome::kClosed && shell::Glob().workingYear == "2025" &&
+                            sink_.Entries().empty();
+          return made ? 0 : 2;
+        },
+        [&](int) {
+          data::SetRetryClock(nullptr);
+          choice = std::make_unique<data::SELANNO>(data::ShellYearHooks({}), false, 2025);
+          return choice->NewYearEnabled();
+        });
+    EXPECT_EQ(std::count(status.begin(), status.end(), 0), 1) << ::testing::PrintToString(status);
+    EXPECT_EQ(std::count(status.begin(), status.end(), 1), 1) << ::testing::PrintToString(status);
+    data::SELANNO mine(data::ShellYearHooks({}), false, 2025);
+    EXPECT_FALSE(mine.NewYearEnabled());
+    EXPECT_EQ(mine.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
+  }
+};
+
+TEST_F(NewYearMadeByTwoAtOnceTest, TheYearIsMadeOnceAndEachDueDateCarriedOnce) {
+  const std::vector<std::string> carried{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2025"), carried);
+  PresentAllFromTheNewYear();
+}
+
+// The workstation making the year stops (its program killed) just before
+// the due dates are carried. The year is completed once: by the next choice
+// of the year, or by the start of the stopped workstation, whose working
+// year it is; what the stopped making had copied is not copied again.
+class NewYearCutShortTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    shell::SetTotloHolderCheck({}, {});
+    CarriedDueDatesTest::TearDown();
+  }
+  void MakeNewYear() override {
+    // Each program notes itself as the holder of the flag it takes.
+    shell::SetTotloHolderCheck([] { return std::to_string(::getpid()); },
+                               [](const std::string& pid) { return ::kill(std::atoi(pid.c_str()), 0) == 0; });
+    const std::vector<int> status = testing_support::RunTogether(1, [](int) {
+      data::SetRetryClock(nullptr);
+      data::YearHooks hooks = data::ShellYearHooks({});
+      hooks.showStep = [](const std::string& line) {
+        if (line == "Copia scadenze inevase dall' anno precedente.") ::_exit(9);
+      };
+      data::SELANNO(hooks, false, 2025).CONFERMA("2024", true);
+      return 0;
+    });
+    ASSERT_EQ(status, std::vector<int>{9});
+    EXPECT_NE(shell::TotloValue(), "");  // left by the stopped program
+    EXPECT_EQ(Agenda("2025"), std::vector<std::string>{});
+    for (int round = 0; round < 2; ++round) {
+      if (GetParam()) {
+        // The stopped workstation starts again on its working year.
+        In("2025");
+        shell::RefreshYearList();
+        EXPECT_TRUE(data::CompleteYearMaking(data::ShellYearHooks({}), "2025"));
+      } else {
+        data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+        EXPECT_FALSE(choice.NewYearEnabled());
+        EXPECT_EQ(choice.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
+      }
+    }
+    EXPECT_EQ(shell::TotloValue(), "");
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(ChoiceOrStart, NewYearCutShortTest, ::testing::Bool());
+
+TEST_P(NewYearCutShortTest, TheYearIsCompletedOnce) {
+  const std::vector<std::string> carried{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2025"), carried);
+  tables::PAGAMEN terms(Year("2025"), true, true);
+  EXPECT_EQ(terms.LastRec(), 1u);
+  documents::MOVIDOC headers(Year("2025"), true, true);
+  EXPECT_LE(headers.LastRec(), 1u);  // the opening stock's header at most
+  EXPECT_FALSE(fs::exists(Year("2025") + "nuovoanno.stp"));
+  PresentAllFromTheNewYear();
 }
 
 // The old year's agenda asked to delete an instalment that the new year's

@@ -12,6 +12,7 @@
 #include "data/datatable.h"
 #include "data/strufilapp.h"
 #include "data/table_folders.h"
+#include "data/year_making.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "warehouse/stock/inventario.h"
@@ -42,15 +43,17 @@ bool CopyOver(const std::string& folder, const char* from, const char* to) {
 }  // namespace
 
 std::vector<std::string> CopyFlaggedTables(const std::string& previousFolder, const std::string& newFolder,
-                                           const SayStep& say) {
+                                           const SayStep& say, data::YearSteps* steps) {
   std::vector<std::string> failed;
   for (int group : {2, 3}) {
     for (const data::TableDef& def : data::STRUFILAPP(group)) {
       if (!def.copyToNewYear) continue;
       const std::string name(def.file);
-      Tell(say, "Copia dati da: " + name);
-      std::unique_ptr<data::DataTable> table = data::OpenTable(def.symbol, newFolder);
-      if (!table || !table->IsOpen() || !table->AppendFrom(previousFolder + name + ".tdz")) failed.push_back(name);
+      data::RunStepOnce(steps, "copia " + name, [&] {
+        Tell(say, "Copia dati da: " + name);
+        std::unique_ptr<data::DataTable> table = data::OpenTable(def.symbol, newFolder);
+        if (!table || !table->IsOpen() || !table->AppendFrom(previousFolder + name + ".tdz")) failed.push_back(name);
+      });
     }
   }
   return failed;
@@ -62,6 +65,9 @@ NewYearReport FillNewYear(const std::string& year, const SayStep& say) {
   const std::string previous = std::to_string(static_cast<int>(rt::Val(year)) - 1);
   const std::string previousFolder = shell::YearFolderOf(g.dataFolder, previous);
   const std::string newFolder = shell::YearFolderOf(g.dataFolder, year);
+  // A making cut short goes on from its first step not done.
+  data::YearSteps record(newFolder);
+  data::YearSteps* const steps = record.Pending() ? &record : nullptr;
 
   // The previous year's final figures go into the copied tables.
   UseFolder(previousFolder);
@@ -83,10 +89,10 @@ NewYearReport FillNewYear(const std::string& year, const SayStep& say) {
   }
 
   Tell(say, "Copia dati dall'anno precedente.");
-  report.failedTables = CopyFlaggedTables(previousFolder, newFolder, say);
+  report.failedTables = CopyFlaggedTables(previousFolder, newFolder, say, steps);
   // The carry-over numbers from the new year's counters, rebuilt here.
   data::CREAINDICI();
-  report.carry = INI_ANNO(previousFolder, newFolder, previous, say);
+  report.carry = INI_ANNO(previousFolder, newFolder, previous, say, steps);
   VERIFATT(newFolder);
   report.siteStockCopied = CopyOver(newFolder, "qtasede.tdz", "qsedeap.tdz") &&
                            CopyOver(newFolder, "qtasede.cdx", "qsedeap.cdx");

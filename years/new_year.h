@@ -11,6 +11,9 @@
 // - Every flagged table is copied even when another one fails; the end box
 //   names every table that failed and every problem of the carry-over. It
 //   never reports the year as complete when something failed.
+// - A making cut short (the new year's folder still holds its record,
+//   data/year_making.h) goes on from its first step not done: what its
+//   steps copied and carried is not copied or carried twice.
 // - When the previous year's stock recomputation does not run whole (its
 //   tables held elsewhere), nothing is copied: the end box names the step.
 #ifndef ZUBO_YEARS_NEW_YEAR_H_
@@ -27,9 +30,10 @@ namespace years {
 // Copies every record of each table of groups 2 and 3 whose copy flag is
 // set, from `previousFolder` into the empty tables of `newFolder`; returns
 // the names of the tables that failed (did not open, or the append failed),
-// having tried every one.
+// having tried every one. A table `steps` notes as copied is not copied
+// again.
 std::vector<std::string> CopyFlaggedTables(const std::string& previousFolder, const std::string& newFolder,
-                                           const SayStep& say = {});
+                                           const SayStep& say = {}, data::YearSteps* steps = nullptr);
 
 struct NewYearReport {
   // False when the previous year's stock recomputation did not run whole:

@@ -58,7 +58,9 @@ struct DueRecord {
 // The TODO of `year`: the working year's own, else the year's folder of the
 // data folder (of the run's globals).
 std::unique_ptr<TODO> OpenAgenda(const std::string& year, bool readOnly);
-// Whether `year` is the working year or has a folder of its own.
+// Whether `year` is the working year or has a folder of its own, as the
+// run's year list holds it: each command that seeks copies reads the list
+// afresh at its start (shell::RefreshYearList), not once per record.
 bool AgendaYear(const std::string& year);
 
 // What the caller did to the record `todo` stands on.

@@ -236,6 +236,7 @@ std::string DueDateNumber(const InscadArgs& args, std::string_view workingYear) 
 }
 
 std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& today) {
+  shell::RefreshYearList();
   std::vector<tables::Instalment> rows;
   if (rt::Round(args.taxable + args.vat, 2) <= 0) return rows;
   const shell::Globals& g = shell::Glob();

@@ -83,6 +83,7 @@ void Release(TODO& todo, TOACT* items, db::DbServer* ext) {
 }  // namespace
 
 DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
+  shell::RefreshYearList();
   if (!todo.GoTo(recno) || todo.Eof()) return DeleteResult::kFailed;
   if (!data::LOCKR(todo, 2)) {
     shell::WARNING(data::InUseMessage(kEntryInUse, todo));
@@ -150,6 +151,7 @@ DeleteResult MEMOELIMINA(TODO& todo, uint32_t recno) {
 }
 
 bool MEMORECUPERA(TODO& todo, uint32_t recno) {
+  shell::RefreshYearList();
   if (!todo.GoTo(recno) || todo.Eof() || todo.OK() != kSettled) return false;
   if (!data::LOCKR(todo, 5)) return false;
   // The entry's own document, in whatever year it is: another document of

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
@@ -195,6 +196,7 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
 }
 
 bool MemoEditor::Save(const std::function<void()>& onSettled) {
+  shell::RefreshYearList();
   if (mode_ == 'V') return true;
   if (mode_ == 'K') return Settle(onSettled);
   const bool newMemo = mode_ == 'N';

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
@@ -205,6 +206,7 @@ SettlementPlan PrepareSettlement(TODO& todo, std::string_view subject, double sh
 
 bool CarryOutSettlement(const SettlementPlan& plan, std::string_view subject, const rt::Date& paymentDate,
                         bool accounting, const rt::Date& today, const std::string& folder, bool* paid) {
+  shell::RefreshYearList();
   bool registered = false;
   if (paid != nullptr) *paid = false;
   if (plan.kind == SettlementPlan::Kind::kPayment) {

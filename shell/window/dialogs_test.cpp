@@ -94,6 +94,35 @@ TEST_F(DialogsTest, SelannoAtStartUpWaitsForAYear) {
   EXPECT_TRUE(dialog.StartGoesOn());
 }
 
+// The year to make was made by another workstation after the dialog
+// opened: "Conferma" tells so and the dialog stays open, its list showing
+// the year and "Crea nuovo anno" off.
+TEST_F(DialogsTest, SelannoRefusesAYearMadeElsewhereAndListsIt) {
+  YearHooks hooks;
+  int made = 0;
+  hooks.makeYear = [&made](const std::string&) { return ++made, true; };
+  hooks.fillFromPrevious = [&made](const std::string&, const std::function<void(const std::string&)>&) { ++made; };
+  SelannoDialog dialog(hooks, false, 2024);
+  dialog.show();
+  ASSERT_TRUE(dialog.NewYear()->isEnabled());
+  ASSERT_EQ(shell::MakeYearFolder(root_.path(), "2024"), shell::YearFolderResult::Created);
+  ASSERT_EQ(CREAMYDB(root_.file("2024/"), {}, true, {}), "");
+  dialog.NewYear()->setFocus();
+  QTest::keyClick(dialog.NewYear(), Qt::Key_Space);
+  ASSERT_TRUE(dialog.NewYear()->isChecked());
+  QTest::mouseClick(dialog.Confirm(), Qt::LeftButton);
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error),
+            std::vector<std::string>{"L'anno 2024 è già stato creato da un'altra postazione: selezionarlo "
+                                     "dall'elenco."});
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.Years()->count(), 3);
+  EXPECT_NE(dialog.Years()->findText("2024"), -1);
+  EXPECT_FALSE(dialog.NewYear()->isEnabled());
+  EXPECT_FALSE(dialog.NewYear()->isChecked());
+  EXPECT_EQ(shell::Glob().workingYear, "2023");
+}
+
 // Esc and closing the window are the dialog's Abbandona: from the menu
 // nothing changes; at start-up (Abbandona disabled) they end the start
 // instead of leaving the user in a window that cannot be left.

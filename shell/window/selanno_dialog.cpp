@@ -60,7 +60,6 @@ SelannoDialog::SelannoDialog(YearHooks hooks, bool missingYear, int calendarYear
   setTabOrder(newYear_, confirm_);
   setTabOrder(confirm_, abandon_);
 
-  for (const std::string& y : logic_.Years()) years_->addItem(QString::fromStdString(y));
   connect(confirm_, &QPushButton::clicked, this, &SelannoDialog::OnConfirm);
   connect(abandon_, &QPushButton::clicked, this, &SelannoDialog::reject);
   Refresh();
@@ -68,9 +67,13 @@ SelannoDialog::SelannoDialog(YearHooks hooks, bool missingYear, int calendarYear
 
 void SelannoDialog::Refresh() {
   setWindowTitle(QString::fromStdString(logic_.Caption()));
+  // The list as the logic last read it: a year made meanwhile elsewhere shows.
+  years_->clear();
+  for (const std::string& y : logic_.Years()) years_->addItem(QString::fromStdString(y));
   years_->setCurrentIndex(years_->findText(QString::fromStdString(logic_.Selected())));
   message_->setText(QString::fromStdString(logic_.Message()));
   newYear_->setEnabled(logic_.NewYearEnabled());
+  if (!logic_.NewYearEnabled()) newYear_->setChecked(false);
   abandon_->setEnabled(logic_.AbandonEnabled());
 }
 

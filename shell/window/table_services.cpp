@@ -41,6 +41,10 @@ void InstallTableServices() {
   shell::SetYearUpgrade([] { UPDATEDB(2); });
   shell::RegisterStartupStep("UPDATEDB", [] {
     UPDATEDB(2);
+    // A working year whose making its program stopped in the middle is
+    // completed before anyone works in it; while it cannot be had, nobody
+    // does.
+    if (!CompleteYearMaking(ShellYearHooks({}), shell::Glob().workingYear)) return shell::Startup::Outcome::kEnd;
     return shell::Startup::Outcome::kGoOn;
   });
   shell::SetYearChooser([] { return RunSelanno(ShellYearHooks({}), true, rt::Date::Today().Year()); });
