@@ -59,6 +59,10 @@ inline constexpr char kRefusedDuplicate[] = "1";
 inline constexpr char kRefusedEmpty[] = "2";
 // The text SALVA returns to a call made while a pass runs.
 inline constexpr char kSaveRunning[] = "Salvataggio in corso.";
+// The text SALVA and the conversions return for a stored document another
+// workstation deleted before the form held it.
+inline constexpr char kDocumentDeleted[] =
+    "Il documento è stato eliminato da un altro utente:\rnon può essere salvato né convertito.";
 
 // The job orders a movement may be charged to (neither closed nor
 // cancelled): protocol and description, in protocol order.

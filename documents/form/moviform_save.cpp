@@ -143,6 +143,9 @@ std::string MoviformLogic::CheckHeader() {
 
 std::string MoviformLogic::SavePass() {
   ENDISBOTTOM(3);
+  if (st_.NMODO != kModeNew && headerRecno_ != 0 && header_->GoTo(headerRecno_) && header_->Deleted()) {
+    return kDocumentDeleted;
+  }
   std::string error = CheckHeader();
   if (!error.empty()) return error;
   HeaderControls& c = st_.ctl;
