@@ -121,7 +121,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string SaveByKey();
   // The form, standing on a conversion's source, remembers itself as it is
   // now: what GiveConversionBack puts it back to.
-  void BeginConversion() { conversionStart_ = st_; }
+  void BeginConversion() {
+    conversionStart_ = st_;
+    conversionRefused_ = false;
+  }
   // Gives back what the pending conversion of the form wrote, and nothing
   // more (its note's writes, its new document with its numbers when one was
   // stored, the source's lines and header as they were), and ends it: the
@@ -323,6 +326,14 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::optional<pricing::AmountDecimals> openedDecimals_;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   std::optional<FormState> conversionStart_;  // the form on the source of its latest conversion
+  // A save of the pending conversion was refused since it began (the clerk
+  // said No to its number, a check stopped it): leaving the form then gives
+  // the conversion back whole, even one that had nothing to fulfil.
+  bool conversionRefused_ = false;
+  // The number box holds a number the save asks the duplicate question
+  // about: any number of a document not stored yet, another than the
+  // stored one of a stored document.
+  bool NumberAskedAtSave();
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;

@@ -64,6 +64,7 @@ std::string MoviformLogic::SALVA() {
   reasonShown_ = false;
   std::string result = SavePass();
   saving_ = false;
+  if (conversionStart_ && result != kSaveRunning) conversionRefused_ = !result.empty();
   // A save confirms an imported invoice: leaving the form keeps it then.
   if (result.empty()) {
     importPending_ = false;
@@ -210,10 +211,11 @@ std::string MoviformLogic::SavePass() {
     // new document's is, before anything is written: a refusal leaves the
     // stored number.
     const std::string stored = rt::AllTrim(header_->NUMDOC());
-    const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), header_->SEZ()));
-    if (!typed.empty() && typed != stored) {
+    if (NumberAskedAtSave()) {
       const std::string dup = DUPDOC(c.CNUMDOC, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
       if (!dup.empty() && !shell::CONFERMA(dup + "\r\rConfermi l'inserimento ?")) {
+        // The box shows again the free number the document holds.
+        c.CNUMDOC = DOCANNO(*header_);
         focus_ = "CNUMDOC";
         return kRefusedDuplicate;
       }
@@ -345,6 +347,14 @@ std::string MoviformLogic::SavePass() {
   }
   ENDISBOTTOM(0);
   return {};
+}
+
+bool MoviformLogic::NumberAskedAtSave() {
+  if (st_.NMODO == kModeNew || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) {
+    return !rt::AllTrim(st_.ctl.CNUMDOC).empty();
+  }
+  const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO), header_->SEZ()));
+  return !typed.empty() && typed != rt::AllTrim(header_->NUMDOC());
 }
 
 void MoviformLogic::RememberCosts() {
