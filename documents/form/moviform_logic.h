@@ -19,7 +19,12 @@
 //   had stops the change with a message before anything is written.
 // - SALVA is not re-entered: a second call while a pass runs (a key pressed
 //   while the pass lets window events run) returns at once without doing
-//   anything. A refused pass tells the user why and keeps what was typed.
+//   anything. A refused pass tells the user why and keeps what was typed,
+//   but for a number typed over a stored one and refused by the clerk: the
+//   box shows the stored number again.
+// - A number typed by hand is asked about and stored with the counter of
+//   its series held, so that no workstation hands it out or stores it in
+//   between; no question is asked while a counter is held.
 // - Messages go through the shell's boxes; dialogs through FormUi.
 #ifndef ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
 #define ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
@@ -51,6 +56,8 @@ struct ReceivedInvoice;
 }
 
 namespace documents::form {
+
+struct TypedNumberHold;
 
 // The text SALVA returns when the user refused a duplicate number.
 inline constexpr char kRefusedDuplicate[] = "1";
@@ -334,6 +341,14 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // about: any number of a document not stored yet, another than the
   // stored one of a stored document.
   bool NumberAskedAtSave();
+  // The number typed in the box asked about with the counter of its series
+  // held, and `hold` left holding it once nothing more is to be asked, for
+  // the pass to store the number under it. "" when it may be stored;
+  // kRefusedDuplicate on the clerk's No; else the refusal, told.
+  std::string HoldTypedNumber(std::optional<TypedNumberHold>& hold);
+  // The question about a number `last` (the counter's) reaches that no
+  // stored document holds; "" when there is none to ask.
+  std::string HandedOutQuestion(long long last);
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;
