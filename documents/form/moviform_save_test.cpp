@@ -332,6 +332,29 @@ TEST_F(SaveTest, AStoredDocumentIsNeverItsOwnDuplicate) {
   EXPECT_EQ(form.DUPDOC("5", "BVF", "ROSSI SPA"), "");
 }
 
+// Leaving the number box warns of the documents sharing the number only
+// when the save will not ask about it: a stored document's own number
+// (shared after a Yes) is told there; a number typed over it is told once,
+// by the save's question.
+TEST_F(SaveTest, LeavingTheNumberWarnsOnlyOfANumberTheSaveDoesNotAsk) {
+  AddDocument("BVF", "BIANCHI SRL", {}, "R", "5");
+  AddDocument("BVF", "BIANCHI SRL", {}, "R", "6");
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"", 1, 5, "", "P", ""}}, "R", "5");
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  form.EDITFOCUSCHANGE("CNUMDOC");
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Documenti già registrati col n° 5 :\r- BIANCHI SRL", 0), 0u);
+  EXPECT_EQ(form.FocusRequest(), "CSCONTO");
+  sink_.Clear();
+  form.ClearFocusRequest();
+  form.State().ctl.CNUMDOC = "6";
+  form.EDITFOCUSCHANGE("CNUMDOC");
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(form.FocusRequest(), "");
+  form.ABBANDONA();
+}
+
 // Invoice 1 beside the public administration's invoice 1-P: each section
 // numbers its own invoices, so neither warns of the other, while a second
 // number of the same section does.
