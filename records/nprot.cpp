@@ -56,12 +56,16 @@ int CounterRecord(std::string_view type) {
 
 namespace {
 
-std::optional<std::string> TakeOrGiveBack(std::string_view type, std::string_view number, const NumberInUse& inUse) {
+// The record of the counter `type`; 0, the user told, for none.
+int KnownRecord(std::string_view type) {
   const int record = CounterRecord(type);
-  if (record == 0) {
-    shell::ERROR("Contatore '" + std::string(type) + "' inesistente: nessun numero assegnato.");
-    return std::nullopt;
-  }
+  if (record == 0) shell::ERROR("Contatore '" + std::string(type) + "' inesistente: nessun numero assegnato.");
+  return record;
+}
+
+std::optional<std::string> TakeOrGiveBack(std::string_view type, std::string_view number, const NumberInUse& inUse) {
+  const int record = KnownRecord(type);
+  if (record == 0) return std::nullopt;
   const std::unique_ptr<NPRO> table = LockedCounter(record);
   if (!table) return std::nullopt;
   const long long current = LeadingInteger(rt::RTrim(table->N()));
@@ -124,6 +128,17 @@ bool GiveBackIfLast(std::string_view type, std::string_view number, const Number
   }
   data::UNLOCKR(*table);
   return lowered;
+}
+
+CounterHold::CounterHold(std::string_view type) {
+  const int record = KnownRecord(type);
+  if (record == 0) return;
+  table_ = LockedCounter(record);
+  if (table_) last_ = LeadingInteger(rt::RTrim(table_->N()));
+}
+
+CounterHold::~CounterHold() {
+  if (table_) data::UNLOCKR(*table_);
 }
 
 bool FPROT(std::string_view type, std::string_view value) {

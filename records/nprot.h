@@ -24,11 +24,14 @@
 #define ZUBO_RECORDS_NPROT_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace documents {
+
+class NPRO;
 
 inline constexpr int kCounterCount = 22;
 inline constexpr int kItemCodeCounter = 7;
@@ -61,6 +64,29 @@ std::optional<std::string> NPROT(std::string_view type, const NumberInUse& inUse
 std::optional<std::string> NPROT(std::string_view type, std::string_view number, const NumberInUse& inUse);
 
 bool GiveBackIfLast(std::string_view type, std::string_view number, const NumberInUse& inUse);
+
+// The record of a counter locked as NPROT locks it to hand a number out,
+// from construction to destruction: a number typed by hand is checked and
+// stored meanwhile, so that no workstation hands the same number out, nor
+// stores it typed, between the check and the write. No other counter call
+// of this process may take this counter while it is held.
+class CounterHold {
+ public:
+  // Locks the counter of `type`; Held() is false (the user told) when it
+  // cannot be opened, found or locked.
+  explicit CounterHold(std::string_view type);
+  ~CounterHold();
+  CounterHold(const CounterHold&) = delete;
+  CounterHold& operator=(const CounterHold&) = delete;
+
+  bool Held() const { return table_ != nullptr; }
+  // The last number the counter handed out, read under the lock.
+  long long Last() const { return last_; }
+
+ private:
+  std::unique_ptr<NPRO> table_;
+  long long last_ = 0;
+};
 
 // Writes `value` unchanged into the counter of record number `type`, under
 // the counter's lock. False (the user told) when it could not.

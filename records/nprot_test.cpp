@@ -62,6 +62,22 @@ TEST_F(NprotTest, LockedCounterGivesNoNumberAndWritesNothing) {
   EXPECT_EQ(Counter(7), std::string(11, ' ') + "0");
 }
 
+// A counter held gives no number to anyone else until it is let go; a
+// counter held elsewhere is not held, the user told.
+TEST_F(NprotTest, AHeldCounterHandsNothingOutUntilLetGo) {
+  ASSERT_TRUE(NPROT("VF"));
+  {
+    CounterHold hold("VF");
+    ASSERT_TRUE(hold.Held());
+    EXPECT_EQ(hold.Last(), 1);
+    EXPECT_EQ(NPROT("5"), std::nullopt);
+    EXPECT_FALSE(CounterHold("5").Held());
+    EXPECT_EQ(sink_.Texts(RecordingSink::Event::Error).size(), 2u);
+  }
+  EXPECT_EQ(NPROT("VF"), std::string(14, ' ') + "2");
+  EXPECT_FALSE(CounterHold("XX").Held());
+}
+
 TEST_F(NprotTest, NumberWiderThanTheCounterIsRefused) {
   ASSERT_TRUE(FPROT("15", "          99999"));
   {

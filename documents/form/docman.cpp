@@ -5,6 +5,7 @@
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
+#include "data/lockr.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/moviform_logic.h"
@@ -168,6 +169,14 @@ void GESTIONE(MoviformLogic& form, const DocManEnv& env) { Gestione(form, env).R
 
 std::string CONVERTI(MoviformLogic& form, const ActionChoice& choice) {
   FormState& st = form.State();
+  // A conversion starts only from a source the form holds and that still
+  // stands: one deleted elsewhere before the form held it makes nothing.
+  MOVIDOC& source = form.Header();
+  if (form.HeaderRecNo() == 0 || !source.GoTo(form.HeaderRecNo()) || source.Deleted()) return kDocumentDeleted;
+  if (st.LBLOCCATO || !source.IsLocked(form.HeaderRecNo())) {
+    return data::InUseMessage("Il movimento è aperto da un altro utente,\rnon può essere convertito.", source,
+                              form.HeaderRecNo());
+  }
   const int code = choice.NGESTIONE;
   bool stop = false;
   // A document whose rows moved stock converts at its own site, the main

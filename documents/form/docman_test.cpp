@@ -2764,6 +2764,9 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
     EXPECT_EQ(Dump("MOVIDOC"), headers);
     EXPECT_EQ(counters(), before);
     EXPECT_FALSE(form->Closed());
+    // The box shows the proposed number again: the used one typed once more.
+    EXPECT_EQ(form->State().ctl.CNUMDOC.substr(0, form->State().ctl.CNUMDOC.find('/')), road.number);
+    form->State().ctl.CNUMDOC = road.used;
     sink_.AnswerNext(true);
     form->SaveByKey();
     MOVIDOC m({}, true, true);
@@ -2782,21 +2785,28 @@ TEST_F(DocManTest, NoRoadStoresANumberItsYearHoldsWithoutTheClerksYes) {
 
 // A conversion whose proposed number the clerk types over with a used one,
 // the question answered No and the form then left, ends as before it began:
-// its header and its numbers go by the conversion's own abandon.
+// its header and its numbers go by the conversion's own abandon, a DDT
+// turned into its invoice as well. The question's text is read once, the
+// number box left as the save asks; after No the box shows the proposed
+// number again. An invoice of the batch issue, opened and so refused,
+// stays as the batch stored it.
 TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
   AddItem("1", 100, 200);
   AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
   AddDocument("BVN", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
   const uint32_t invoice = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 5}}, "R", "2");
   const uint32_t order = AddDocument("BVO", "ROSSI SPA", {{"1", 1, 5, "", "I", "O"}});
-  for (const int counter : {5, 6, 10}) {
+  const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  SetCommitted(1, 1);
+  for (const int counter : {4, 5, 6, 10}) {
     NPRO n;
     ASSERT_TRUE(n.GoTo(counter) && n.RLock());
     ASSERT_TRUE(n.N(rt::PadL(counter == 5 ? "2" : "1", 15)) && n.Commit());
     n.Unlock();
   }
-  // What the clerk sees of the year: the live headers and every counter but
-  // the protocol's, which may keep the gap of an undone document.
+  // What the clerk sees of the year: the live headers, their lines and the
+  // items, and every counter but the protocol's, which may keep the gap of
+  // an undone document.
   const auto year = [] {
     std::vector<std::string> out;
     MOVIDOC m({}, true, true);
@@ -2804,34 +2814,88 @@ TEST_F(DocManTest, AConversionLeftAfterItsTypedNumberWasRefusedEndsAsBeforeIt) {
       out.push_back(m.CAUSALE() + " " + rt::AllTrim(m.NUMDOC()) + " " + rt::AllTrim(m.STATO()) + " " +
                     rt::AllTrim(m.IDENTIPROT()));
     }
+    for (const char* table : {"GIORMAG", "ITEMS"}) {
+      for (const auto& [recno, line] : Dump(table)) out.push_back(line);
+    }
     NPRO n({}, true, true);
     for (n.GoTo(2); !n.Eof(); n.Skip()) out.push_back(rt::AllTrim(n.N()));
     return out;
   };
-  const std::vector<std::string> before = year();
   struct Case {
     const char* name;
-    uint32_t source;
+    uint32_t source;  // 0: the batch issue's invoice of the DDT
     const char* kind;
     ActionChoice choice;
     const char* proposed;
+    bool asked;  // leaving asks to confirm the abandon of the conversion
   };
   ActionChoice closing = Choice(kActionToClosing);
   closing.CDCAUSALE = "NOTA DI CREDITO";
-  for (const Case& c : {Case{"order into its invoice", order, "O", Choice(kActionToInvoice), "3"},
-                        Case{"credit note from an invoice", invoice, "F", closing, "2"}}) {
+  for (const Case& c : {Case{"order into its DDT", order, "O", Choice(kActionToDdt), "2", true},
+                        Case{"order into its invoice", order, "O", Choice(kActionToInvoice), "3", true},
+                        Case{"DDT into its invoice", ddt, "D", Choice(kActionToInvoice), "3", false},
+                        Case{"credit note from an invoice", invoice, "F", closing, "2", true},
+                        Case{"batch invoicing", 0, "F", {}, "3", false}}) {
     SCOPED_TRACE(c.name);
-    auto form = Open(c.source, "V", c.kind);
-    GESTIONE(*form, Env(c.choice));
+    std::unique_ptr<MoviformLogic> form;
+    std::vector<std::string> before;
+    if (c.source != 0) {
+      before = year();
+      form = Open(c.source, "V", c.kind);
+      GESTIONE(*form, Env(c.choice));
+    } else {
+      const std::vector<uint32_t> made = InvoiceOpenDdts();
+      ASSERT_EQ(made.size(), 1u);
+      before = year();
+      form = Open(made[0], "V", "F");
+    }
     ASSERT_FALSE(form->Closed());
-    EXPECT_EQ(form->State().ctl.CNUMDOC, c.proposed);
+    // The number the box shows, without the year a stored invoice shows with it.
+    const auto shown = [&form] { return form->State().ctl.CNUMDOC.substr(0, form->State().ctl.CNUMDOC.find('/')); };
+    EXPECT_EQ(shown(), c.proposed);
+    sink_.Clear();
     form->State().ctl.CNUMDOC = "1";
+    form->EDITFOCUSCHANGE("CNUMDOC");
     sink_.AnswerNext(false);
     EXPECT_EQ(form->SaveByKey(), kRefusedDuplicate);
-    sink_.AnswerNext(true);
+    int told = 0;
+    for (const auto& e : sink_.Entries()) told += e.text.find("Documenti già registrati col n° 1 :") == 0;
+    EXPECT_EQ(told, 1) << ::testing::PrintToString(sink_.Texts(Event::Warning));
+    EXPECT_EQ(shown(), c.proposed);
+    EXPECT_EQ(form->FocusRequest(), "CNUMDOC");
+    if (c.asked) sink_.AnswerNext(true);
     form->ABBANDONA();
+    EXPECT_EQ(sink_.PendingAnswers(), 0u);
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(year(), before);
+    EXPECT_FALSE(ConversionNoted(c.source));
+  }
+}
+
+// A DDT turned into its invoice is done once the invoice is stored: left at
+// once, or after a save, the invoice stays, the DDT invoiced.
+TEST_F(DocManTest, ADdtIntoItsInvoiceLeftUnrefusedKeepsTheInvoice) {
+  AddItem("1", 100, 200);
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved, then left" : "left at once");
+    const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{"1", 1, 5}});
+    auto form = Open(ddt, "V", "D");
+    GESTIONE(*form, Env(Choice(kActionToInvoice)));
+    ASSERT_EQ(form->State().CCAUS, "BVF");
+    const uint32_t made = form->HeaderRecNo();
+    if (saved) {
+      form->State().NMODO = kModeHeaderOnly;
+      ASSERT_EQ(form->SaveByKey(), "");
+    }
+    form->ABBANDONA();
+    ASSERT_TRUE(form->Closed());
+    MOVIDOC m({}, true, true);
+    ASSERT_TRUE(m.GoTo(made));
+    EXPECT_FALSE(m.Deleted());
+    EXPECT_EQ(m.CAUSALE(), "BVF");
+    ASSERT_TRUE(m.GoTo(ddt));
+    EXPECT_EQ(rt::AllTrim(m.STATO()), "V");
+    EXPECT_FALSE(ConversionNoted(ddt));
   }
 }
 

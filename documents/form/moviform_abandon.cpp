@@ -48,6 +48,20 @@ void MoviformLogic::ABBANDONA() {
     return;
   }
   auto stayOpen = [&] { ENDISBOTTOM(level == 3 ? 0 : level); };
+  // A DDT turned into its invoice is done once stored, but not when a save
+  // of it was refused since (its number, a check): the clerk never had it
+  // saved, and it goes back whole, rows typed since included.
+  if (!converting && conversionRefused_ && conversionStart_ && ConversionNoted(st_.sourceRecno)) {
+    const bool changed = std::any_of(st_.ARIGHE.begin(), st_.ARIGHE.end(), [](const RowEntry& r) { return r.state > 0; });
+    if (changed && !shell::CONFERMA("Il documento è stato modificato.\rSei sicuro di abbandonare le modifiche ?"))
+      return stayOpen();
+    const uint32_t source = st_.sourceRecno;
+    GiveConversionBack();
+    if (ui_.refreshOpener) ui_.refreshOpener(source);
+    UnlockAll();
+    Close();
+    return;
+  }
   if (st_.LDAORDINE && !shell::CONFERMA("Confermi l'abbandono della evasione ordine ?")) return stayOpen();
   if (!st_.LDAORDINE && st_.LDADIVERSI && !shell::CONFERMA("Confermi l'abbandono della chiusura movimento ?"))
     return stayOpen();
@@ -332,6 +346,7 @@ bool MoviformLogic::GiveConversionBack() {
     st_.returnSource.clear();
   }
   conversionStart_.reset();
+  conversionRefused_ = false;
   if (failure.empty()) return true;
   shell::WARNING("L'abbandono della conversione non è stato completato (" + failure +
                  "): il documento sarà riportato com'era al prossimo avvio del programma.");

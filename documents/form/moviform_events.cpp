@@ -111,7 +111,8 @@ void MoviformLogic::EDITFOCUSCHANGE(std::string_view control) {
       ENDISBOTTOM(0);
     }
   } else if (control == "CNUMDOC") {
-    if (!rt::AllTrim(c.CCBNOME).empty()) {
+    // A number the save asks about is told there, once, with its question.
+    if (!rt::AllTrim(c.CCBNOME).empty() && !NumberAskedAtSave()) {
       const std::string dup = DUPDOC(c.CNUMDOC, st_.CCAUS, c.CCBNOME);
       if (!dup.empty()) {
         focus_ = "CSCONTO";

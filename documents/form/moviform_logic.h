@@ -19,7 +19,12 @@
 //   had stops the change with a message before anything is written.
 // - SALVA is not re-entered: a second call while a pass runs (a key pressed
 //   while the pass lets window events run) returns at once without doing
-//   anything. A refused pass tells the user why and keeps what was typed.
+//   anything. A refused pass tells the user why and keeps what was typed,
+//   but for a number typed over a stored one and refused by the clerk: the
+//   box shows the stored number again.
+// - A number typed by hand is asked about and stored with the counter of
+//   its series held, so that no workstation hands it out or stores it in
+//   between; no question is asked while a counter is held.
 // - Messages go through the shell's boxes; dialogs through FormUi.
 #ifndef ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
 #define ZUBO_DOCUMENTS_FORM_MOVIFORM_LOGIC_H_
@@ -52,6 +57,8 @@ struct ReceivedInvoice;
 
 namespace documents::form {
 
+struct TypedNumberHold;
+
 // The text SALVA returns when the user refused a duplicate number.
 inline constexpr char kRefusedDuplicate[] = "1";
 // The text SALVA returns when the user kept a new document without rows from
@@ -59,6 +66,10 @@ inline constexpr char kRefusedDuplicate[] = "1";
 inline constexpr char kRefusedEmpty[] = "2";
 // The text SALVA returns to a call made while a pass runs.
 inline constexpr char kSaveRunning[] = "Salvataggio in corso.";
+// The text SALVA and the conversions return for a stored document another
+// workstation deleted before the form held it.
+inline constexpr char kDocumentDeleted[] =
+    "Il documento è stato eliminato da un altro utente:\rnon può essere salvato né convertito.";
 
 // The job orders a movement may be charged to (neither closed nor
 // cancelled): protocol and description, in protocol order.
@@ -117,7 +128,10 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string SaveByKey();
   // The form, standing on a conversion's source, remembers itself as it is
   // now: what GiveConversionBack puts it back to.
-  void BeginConversion() { conversionStart_ = st_; }
+  void BeginConversion() {
+    conversionStart_ = st_;
+    conversionRefused_ = false;
+  }
   // Gives back what the pending conversion of the form wrote, and nothing
   // more (its note's writes, its new document with its numbers when one was
   // stored, the source's lines and header as they were), and ends it: the
@@ -319,6 +333,22 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::optional<pricing::AmountDecimals> openedDecimals_;
   bool createdHere_ = false;  // the header was appended by this form, outside a conversion
   std::optional<FormState> conversionStart_;  // the form on the source of its latest conversion
+  // A save of the pending conversion was refused since it began (the clerk
+  // said No to its number, a check stopped it): leaving the form then gives
+  // the conversion back whole, even one that had nothing to fulfil.
+  bool conversionRefused_ = false;
+  // The number box holds a number the save asks the duplicate question
+  // about: any number of a document not stored yet, another than the
+  // stored one of a stored document.
+  bool NumberAskedAtSave();
+  // The number typed in the box asked about with the counter of its series
+  // held, and `hold` left holding it once nothing more is to be asked, for
+  // the pass to store the number under it. "" when it may be stored;
+  // kRefusedDuplicate on the clerk's No; else the refusal, told.
+  std::string HoldTypedNumber(std::optional<TypedNumberHold>& hold);
+  // The question about a number `last` (the counter's) reaches that no
+  // stored document holds; "" when there is none to ask.
+  std::string HandedOutQuestion(long long last);
   // The note of the stored document's row changes since it was opened or
   // last saved: asked for (at the first change), and written.
   bool editNoteAsked_ = false;

@@ -340,6 +340,11 @@ void MoviformLogic::POSTINIT(const FormParams& p) {
     if (!data::LOCKR(*header_, 5)) {
       lockMessage = data::InUseMessage("Il movimento è aperto da un altro utente.", *header_);
       st_.LBLOCCATO = true;
+    } else if (header_->Deleted()) {
+      // Deleted elsewhere between the list and this lock: shown, never
+      // written nor converted.
+      lockMessage = "Il documento è stato eliminato da un altro utente";
+      st_.LBLOCCATO = true;
     }
     FillFromHeader();
     // A stored job-order movement stays charged to its job order.

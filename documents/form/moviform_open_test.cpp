@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
+#include "documents/form/docman.h"
 #include "documents/form/form_test_support.h"
+#include "documents/rows/doc_actions.h"
 #include "documents/store/kinds.h"
+#include "platform/testing/processes.h"
 
 namespace documents::form {
 namespace {
@@ -178,6 +182,69 @@ TEST_F(OpenTest, GridAmountsAreTheStoredRowsToTheCent) {
   g.GoTo(5);
   EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, two), 331.44);
   EXPECT_DOUBLE_EQ(MoviformLogic::CALCIMPO(g, five), 331.43);
+}
+
+// Another workstation deletes the document (as its list deletes one) after
+// this one's list showed it and before the form holds it: the form opens it
+// read-only, saying so, and its actions convert nothing, a message saying
+// why; nothing is written, however the form is then left.
+TEST_F(OpenTest, ADocumentDeletedBeforeTheFormHeldItIsNeitherSavedNorConverted) {
+  using Event = rt::RecordingSink::Event;
+  AddItem("1", 100, 200);
+  struct Case {
+    const char* name;
+    const char* causale;
+    const char* kind;
+    int action;
+    const char* closing;
+  };
+  const Case cases[] = {
+      {"DDT to invoice", "BVD", "D", kActionToInvoice, ""},
+      {"order to DDT", "BVO", "O", kActionToDdt, ""},
+      {"invoice to credit note", "BVF", "F", kActionToClosing, "NOTA DI CREDITO"},
+  };
+  const auto disk = [] {
+    std::vector<std::map<uint32_t, std::string>> tables;
+    for (const char* t : {"MOVIDOC", "GIORMAG", "ITEMS", "NPRO", "QTASEDE"}) tables.push_back(Dump(t));
+    return tables;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t source = AddDocument(c.causale, "ROSSI SPA", {{"1", 2, 10, "", "I", c.kind[0] == 'O' ? "O" : "X"}});
+    const std::vector<int> deleted = testing_support::RunTogether(1, [&](int) {
+      for (int i = 0; i < 4; ++i) sink_.AnswerNext(true);
+      MOVIDOC theirs;
+      return theirs.GoTo(source) && DeleteDocument(theirs, "B", "V", c.kind) ? 0 : 1;
+    });
+    ASSERT_EQ(deleted, std::vector<int>{0});
+    const auto before = disk();
+    sink_.Clear();
+    MoviformLogic form;
+    form.Open(Params("V", c.kind, source));
+    EXPECT_FALSE(form.State().LMODIFICABILE);
+    EXPECT_EQ(sink_.Texts(Event::Warning),
+              std::vector<std::string>{"Il documento è stato eliminato da un altro utente,\rnon è possibile "
+                                       "effettuare alcuna modifica !"});
+    ActionChoice choice;
+    choice.LDIALOGOK = true;
+    choice.NGESTIONE = c.action;
+    choice.CDCAUSALE = c.closing;
+    DocManEnv env;
+    bool asked = false;
+    env.dialogs = [&](const std::string&, const ActionRequest&) {
+      asked = true;
+      return std::optional<ActionChoice>(choice);
+    };
+    GESTIONE(form, env);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{kDocumentDeleted});
+    EXPECT_EQ(CONVERTI(form, choice), kDocumentDeleted);
+    EXPECT_EQ(form.State().CCAUS, c.causale);
+    form.ABBANDONA();
+    EXPECT_TRUE(form.Closed());
+    EXPECT_EQ(disk(), before);
+    EXPECT_FALSE(ConversionNoted(source));
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "records/nprot.h"
 #include "registry/boxanagrafica.h"
 #include "tables/core/lookups.h"
 
@@ -52,6 +53,15 @@ std::string PreparedNumber(std::string_view text, std::string_view side) {
 
 }  // namespace
 
+// The counter of a typed number's series held from its last check until the
+// number is stored; the boxes with one button shown meanwhile wait for its
+// release, so that no clerk's reading holds the counter.
+struct TypedNumberHold {
+  explicit TypedNumberHold(const std::string& type) : counter(type) {}
+  rt::HeldBoxes boxes;
+  CounterHold counter;
+};
+
 std::string MoviformLogic::SALVA() {
   // A key pressed while a pass lets window events run must not start a
   // second pass: that would take a second protocol or append a second header.
@@ -64,6 +74,7 @@ std::string MoviformLogic::SALVA() {
   reasonShown_ = false;
   std::string result = SavePass();
   saving_ = false;
+  if (conversionStart_ && result != kSaveRunning) conversionRefused_ = !result.empty();
   // A save confirms an imported invoice: leaving the form keeps it then.
   if (result.empty()) {
     importPending_ = false;
@@ -143,6 +154,9 @@ std::string MoviformLogic::CheckHeader() {
 
 std::string MoviformLogic::SavePass() {
   ENDISBOTTOM(3);
+  if (st_.NMODO != kModeNew && headerRecno_ != 0 && header_->GoTo(headerRecno_) && header_->Deleted()) {
+    return kDocumentDeleted;
+  }
   std::string error = CheckHeader();
   if (!error.empty()) return error;
   HeaderControls& c = st_.ctl;
@@ -190,6 +204,7 @@ std::string MoviformLogic::SavePass() {
   if (!firstPass && importPending_ && emptyRefused()) return kRefusedEmpty;
   std::string givenUp;  // a stored number the clerk typed another one over
   std::string givenUpSez;
+  std::optional<TypedNumberHold> numberHold;  // a typed number's counter, until the number is stored
   if (!firstPass && headerRecno_ != 0 && header_->GoTo(headerRecno_)) {
     // A stored number or date is never written over by an empty one.
     if (rt::AllTrim(c.CNUMDOC).empty() && !rt::AllTrim(header_->NUMDOC()).empty()) {
@@ -207,12 +222,12 @@ std::string MoviformLogic::SavePass() {
     // new document's is, before anything is written: a refusal leaves the
     // stored number.
     const std::string stored = rt::AllTrim(header_->NUMDOC());
-    const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), header_->SEZ()));
-    if (!typed.empty() && typed != stored) {
-      const std::string dup = DUPDOC(c.CNUMDOC, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
-      if (!dup.empty() && !shell::CONFERMA(dup + "\r\rConfermi l'inserimento ?")) {
+    if (NumberAskedAtSave()) {
+      if (std::string refused = HoldTypedNumber(numberHold); !refused.empty()) {
+        // The box shows again the free number the document holds.
+        if (refused == kRefusedDuplicate && header_->GoTo(headerRecno_)) c.CNUMDOC = DOCANNO(*header_);
         focus_ = "CNUMDOC";
-        return kRefusedDuplicate;
+        return refused;
       }
       givenUp = stored;
       givenUpSez = header_->SEZ();
@@ -232,8 +247,7 @@ std::string MoviformLogic::SavePass() {
     if (!typed.empty()) {
       // The duplicate question comes before any number is taken, so that a
       // refusal leaves every counter as it was.
-      const std::string dup = DUPDOC(typed, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
-      if (!dup.empty() && !shell::CONFERMA(dup + "\r\rConfermi l'inserimento ?")) return kRefusedDuplicate;
+      if (std::string refused = HoldTypedNumber(numberHold); !refused.empty()) return refused;
     }
     if (std::string refused = holdJobOrder(); !refused.empty()) return refused;
     const std::optional<HeaderNumbers> numbers = TakeHeaderNumbers(st_.CCAUS, st_.ACONDIZ.fatel, typed);
@@ -286,7 +300,20 @@ std::string MoviformLogic::SavePass() {
   }
   if (st_.AEVASIONI.empty()) st_.AEVASIONI.push_back({headerRecno_, st_.CNUMPROT, 0, "", 0, 0});
   if (std::string refused = holdJobOrder(); !refused.empty()) return refused;
+  if (numberHold && !firstPass) {
+    // The number typed over a stored one is written with the counter held,
+    // which is let go before the rest of the header: its write may ask the
+    // clerk. Should this write fail, the header's own write below fails
+    // alike and says why.
+    MOVIDOC& h = *header_;
+    if (h.GoTo(headerRecno_) && data::LOCKRR(h, 1, headerRecno_) &&
+        h.NUMDOC(SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ()))) {
+      h.Commit();
+    }
+    numberHold.reset();
+  }
   const bool written = WriteHeader(firstPass);
+  numberHold.reset();  // a new document's number is stored with its header
   jobHeld.reset();  // the rows' bookings hold it in turn
   if (!written) {
     reasonShown_ = true;
@@ -342,6 +369,49 @@ std::string MoviformLogic::SavePass() {
   }
   ENDISBOTTOM(0);
   return {};
+}
+
+std::string MoviformLogic::HoldTypedNumber(std::optional<TypedNumberHold>& hold) {
+  const HeaderControls& c = st_.ctl;
+  const std::optional<std::string> counter = DocNumberCounter(st_.CCAUS, st_.ACONDIZ.fatel);
+  std::string accepted;  // what the clerk said Yes to
+  for (;;) {
+    if (counter) {
+      hold.emplace(*counter);
+      if (!hold->counter.Held()) {
+        hold.reset();
+        reasonShown_ = true;
+        return "Assegnazione del protocollo fallita !";
+      }
+    }
+    std::string question = DUPDOC(c.CNUMDOC, st_.CCLASSE + st_.CLATO + st_.CTIPODOC, c.CCBNOME);
+    if (question.empty() && hold) question = HandedOutQuestion(hold->counter.Last());
+    if (question.empty() || question == accepted) return {};
+    // Asked with the counter free; what changed meanwhile is asked again.
+    hold.reset();
+    if (!shell::CONFERMA(question + "\r\rConfermi l'inserimento ?")) return kRefusedDuplicate;
+    accepted = question;
+  }
+}
+
+std::string MoviformLogic::HandedOutQuestion(long long last) {
+  const std::string number = rt::AllTrim(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO));
+  const auto n = static_cast<long long>(rt::Val(number));
+  if (n < 1 || n > last) return {};
+  // The section as the duplicate check reads it.
+  std::string section = (st_.CTIPODOC == "F" || st_.CTIPODOC == "N") && st_.ACONDIZ.fatel == 2 ? "P" : "";
+  if (headerRecno_ != 0 && header_->GoTo(headerRecno_)) section = rt::AllTrim(header_->SEZ());
+  if (HeldDocNumbers(st_.CCAUS, section)(n)) return {};
+  return "Il n° " + number + " è già stato assegnato dalla numerazione automatica (ultimo n° " + std::to_string(last) +
+         "),\rma nessun documento registrato lo riporta: può essere in registrazione su un'altra postazione.";
+}
+
+bool MoviformLogic::NumberAskedAtSave() {
+  if (st_.NMODO == kModeNew || headerRecno_ == 0 || !header_->GoTo(headerRecno_)) {
+    return !rt::AllTrim(st_.ctl.CNUMDOC).empty();
+  }
+  const std::string typed = rt::AllTrim(SectionNumber(PreparedNumber(st_.ctl.CNUMDOC, st_.CLATO), header_->SEZ()));
+  return !typed.empty() && typed != rt::AllTrim(header_->NUMDOC());
 }
 
 void MoviformLogic::RememberCosts() {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "base/demoday.h"
+#include "data/data_test_support.h"
 #include "documents/form/doc_texts.h"
 #include "documents/form/form_test_support.h"
 #include "documents/store/movidoc.h"
+#include "platform/testing/processes.h"
+#include "records/npro.h"
+#include "records/nprot.h"
 
 namespace documents::form {
 namespace {
@@ -325,6 +332,29 @@ TEST_F(SaveTest, AStoredDocumentIsNeverItsOwnDuplicate) {
   EXPECT_EQ(form.DUPDOC("5", "BVF", "ROSSI SPA"), "");
 }
 
+// Leaving the number box warns of the documents sharing the number only
+// when the save will not ask about it: a stored document's own number
+// (shared after a Yes) is told there; a number typed over it is told once,
+// by the save's question.
+TEST_F(SaveTest, LeavingTheNumberWarnsOnlyOfANumberTheSaveDoesNotAsk) {
+  AddDocument("BVF", "BIANCHI SRL", {}, "R", "5");
+  AddDocument("BVF", "BIANCHI SRL", {}, "R", "6");
+  const uint32_t recno = AddDocument("BVF", "ROSSI SPA", {{"", 1, 5, "", "P", ""}}, "R", "5");
+  MoviformLogic form;
+  form.Open(Params("V", "F", recno));
+  form.EDITFOCUSCHANGE("CNUMDOC");
+  ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+  EXPECT_EQ(sink_.Texts(Event::Warning)[0].rfind("Documenti già registrati col n° 5 :\r- BIANCHI SRL", 0), 0u);
+  EXPECT_EQ(form.FocusRequest(), "CSCONTO");
+  sink_.Clear();
+  form.ClearFocusRequest();
+  form.State().ctl.CNUMDOC = "6";
+  form.EDITFOCUSCHANGE("CNUMDOC");
+  EXPECT_TRUE(sink_.Entries().empty());
+  EXPECT_EQ(form.FocusRequest(), "");
+  form.ABBANDONA();
+}
+
 // Invoice 1 beside the public administration's invoice 1-P: each section
 // numbers its own invoices, so neither warns of the other, while a second
 // number of the same section does.
@@ -472,6 +502,106 @@ TEST_F(SaveTest, FatdiffeTellsDeferredInvoicesByTheMonthOfTheirSources) {
     EXPECT_EQ(MoviformLogic::FATDIFFE(h), expected) << recno;
     EXPECT_EQ(h.RecNo(), recno);
   }
+}
+
+// A number the counter has handed out, whose document is not stored yet
+// (another workstation's batch issue writes its invoices after it took
+// their numbers), is asked about when typed: No stores nothing; Yes stores
+// it, as a gap filled on purpose. A number typed while another workstation
+// holds the counter waits for it, and is refused when it does not come.
+TEST_F(SaveTest, ANumberTheCounterHandedOutIsAskedAboutWhenTyped) {
+  ASSERT_TRUE(NPROT("VF"));
+  ASSERT_TRUE(NPROT("VF"));  // 1 and 2 taken, neither stored
+  const auto typed = [this](const std::string& number, std::optional<bool> answer) {
+    auto form = NewForm("V", "F");
+    form->State().ctl.CNUMDOC = number;
+    form->State().ctl.CCBNOME = "ROSSI SPA";
+    if (answer) sink_.AnswerNext(*answer);
+    return form->SALVA();
+  };
+  EXPECT_EQ(typed("2", false), kRefusedDuplicate);
+  EXPECT_EQ(sink_.Texts(Event::Question),
+            std::vector<std::string>{"Il n° 2 è già stato assegnato dalla numerazione automatica (ultimo n° 2),\rma "
+                                     "nessun documento registrato lo riporta: può essere in registrazione su "
+                                     "un'altra postazione.\r\rConfermi l'inserimento ?"});
+  EXPECT_EQ(HeaderCount(), 0);
+  EXPECT_EQ(typed("1", true), "");
+  EXPECT_EQ(HeaderCount(), 1);
+  EXPECT_EQ(Count(5), "2");
+  // Ahead of the counter: nothing to ask.
+  sink_.Clear();
+  EXPECT_EQ(typed("3", std::nullopt), "");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty());
+
+  NPRO other;
+  ASSERT_TRUE(other.GoTo(5) && other.RLock());
+  auto form = NewForm("V", "F");
+  form->State().ctl.CNUMDOC = "4";
+  form->State().ctl.CCBNOME = "ROSSI SPA";
+  EXPECT_EQ(form->SALVA(), "Assegnazione del protocollo fallita !");
+  EXPECT_EQ(sink_.Texts(Event::Error), std::vector<std::string>{"Assegnazione protocollo               5 fallita."});
+  EXPECT_EQ(HeaderCount(), 2);
+  other.Unlock();
+}
+
+// A clerk who answers No to every question and counts them.
+class SayingNo final : public rt::ForwardingSink {
+ public:
+  using ForwardingSink::ForwardingSink;
+  bool Ask(std::string_view, std::string_view, bool) override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
+};
+
+// Two workstations: one invoices a dozen DDTs by the batch issue while the
+// other types invoices by hand, each the next number, as fast as it can.
+// Round after round, no number is stored twice: the clerk who types says
+// No to every question, and a number is stored twice only after a Yes.
+TEST_F(SaveTest, BatchInvoicingAndNumbersTypedByHandNeverShareANumber) {
+  data::testsupport::QuickPauseClock realTime;
+  data::ScopedRetryClock realGuard(realTime);
+  constexpr int kRounds = 4;
+  constexpr int kDdts = 12;
+  AddItem("1", 1000, 2000);
+  AddDocument("BVF", "ROSSI SPA", {{"1", 1, 5}}, "R", "1");
+  ASSERT_TRUE(FPROT("5", rt::PadL("1", 15)));
+  const auto invoices = [] {
+    std::map<long long, int> count;
+    MOVIDOC m({}, true, true);
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "BVF") ++count[static_cast<long long>(rt::Val(m.NUMDOC()))];
+    }
+    return count;
+  };
+  int typedStored = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int d = 0; d < kDdts; ++d) AddDocument("BVD", "ROSSI SPA", {{"1", 1, 5}});
+    const long long next = invoices().rbegin()->first + 1;
+    const std::vector<int> status = testing_support::RunTogether(2, [&](int index) {
+      if (index == 0) return static_cast<int>(InvoiceOpenDdts().size());
+      SayingNo clerk(rt::Messages());
+      rt::ScopedMessageSink guard(clerk);
+      int stored = 0;
+      for (long long n = next; n < next + kDdts; ++n) {
+        MoviformLogic form;
+        form.Open(Params("V", "F"));
+        form.State().ctl.CNUMDOC = std::to_string(n);
+        form.State().ctl.CCBNOME = "BIANCHI SRL";
+        form.EDITFOCUSCHANGE("CCBNOME");
+        stored += form.SALVARIGA(Code("1"), 1, 5) && form.SALVA().empty();
+        if (!form.Closed()) form.ABBANDONA();
+      }
+      return stored;
+    });
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status[0], kDdts) << "the batch invoices every DDT";
+    typedStored += status[1];
+    for (const auto& [number, times] : invoices()) EXPECT_EQ(times, 1) << "invoice n. " << number;
+  }
+  EXPECT_GT(typedStored, 0) << "the typed invoices were all refused";
 }
 
 }  // namespace

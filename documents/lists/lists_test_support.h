@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/form/form_state.h"
+#include "documents/lists/movimenti.h"
 #include "documents/store/movidoc.h"
 #include "platform/rt/text.h"
 #include "records/documents_test_support.h"
@@ -22,6 +24,20 @@ struct Header {
   std::string a = {};
   int day = 1;
 };
+
+// The form's parameters for what a list hands its form opener, as the
+// program's wiring gives them.
+inline form::FormParams FormParamsOf(const FormArgs& a) {
+  return {.side = a.side,
+          .kind = a.kind,
+          .mode = a.mode,
+          .opener = a.ownerName,
+          .comprot = a.comprot,
+          .flag6 = false,
+          .evasioni = {},
+          .righeEva = {},
+          .recno = a.recno};
+}
 
 class ListsTest : public documents::testsupport::YearTest {
  protected:

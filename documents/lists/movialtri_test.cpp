@@ -144,16 +144,8 @@ TEST_F(ReopenedJobMovementTest, ItsStockIsCheckedAtItsOwnSiteAndItsJobOrderShown
   Enter("", "", "SCARICO A COMMESSA", entry, 10);
   ASSERT_EQ(warehouse::TESTQ4SEDE(form::testsupport::Code("1"), kSite).qty, 9);
   // The list opens the form as the program's wiring does.
-  SetDocumentFormOpener([](MOVIDOC& table, const FormArgs& a) {
-    form::FormParams p;
-    p.side = a.side;
-    p.kind = a.kind;
-    p.mode = a.mode;
-    p.opener = a.ownerName;
-    p.comprot = a.comprot;
-    p.recno = a.recno;
-    form::EDITFORM(a.owner, p, &table);
-  });
+  SetDocumentFormOpener(
+      [](MOVIDOC& table, const FormArgs& a) { form::EDITFORM(a.owner, testsupport::FormParamsOf(a), &table); });
   MOVIALTRI list;
   list.show();
   list.activateWindow();

@@ -21,6 +21,7 @@
 #include "documents/lists/fattazubo.h"
 #include "documents/lists/impoloyv.h"
 #include "documents/store/boxnomefatt.h"
+#include "documents/store/kinds.h"
 #include "pdf/propfile.h"
 #include "pdf/run_printers.h"
 #include "platform/rt/messages.h"
@@ -252,10 +253,20 @@ void MOVIMENTI::FILTRA() {
 }
 
 void MOVIMENTI::GoToLive(uint32_t recno, uint32_t fallback) {
+  // A record is gone from the page when deleted, and was never on it when
+  // of another kind (a credit note made from an invoice of this page).
+  const auto onPage = [this](uint32_t target) {
+    return target != 0 && table_->GoTo(target) && !table_->Eof() &&
+           PageShows(*table_, side_, CurrentTab(), filter_.cfiltsog);
+  };
   for (const uint32_t target : {recno, fallback}) {
-    if (target != 0 && table_->GoTo(target) && !table_->Eof() && !table_->Deleted()) return;
+    if (onPage(target) && !table_->Deleted()) return;
   }
-  if (table_->GoTo(recno) && !table_->Eof()) table_->Skip(1);
+  if (onPage(recno)) {
+    table_->Skip(1);
+  } else {
+    table_->GoBottom();
+  }
   if (table_->Eof() || table_->Deleted()) table_->GoBottom();
 }
 
@@ -318,6 +329,8 @@ void MOVIMENTI::EDITFORM(int mode) {
   } else {
     const std::string causale = table_->CAUSALE();
     args.side = table_->A() == "X" ? rt::SubStr(causale, 2, 1) : side_;
+    // A document opens as what it is, whatever page it was reached from.
+    if (IsDocumentCausale(causale)) args.kind = rt::SubStr(causale, 3, 1);
     args.comprot = table_->COMPROT();
     args.recno = table_->RecNo();
     args.payment = rt::SubStr(causale, 1, 1) == "P";

@@ -11,10 +11,12 @@
 //   suspended and refreshes the browser once; it returns to the record of
 //   NRECGOTO when set (a form that saved), else to the last record of the
 //   scope. A form opened from the list calls FILTRA on it.
-// - The list never stands on, opens or prints a deleted record: when the
-//   record a closed form left is gone (deleted by the form as it ended, or
-//   by another workstation), the list stands on the record it opened the
-//   form from, else on the next live one.
+// - The list never stands on, opens or prints a deleted record, nor one its
+//   page does not show: when the record a closed form left is gone (deleted
+//   by the form as it ended, or by another workstation) or of another page
+//   (the credit note a form made from an invoice), the list stands on the
+//   record it opened the form from, else on the next live one.
+// - A document opens in the form as the kind it is, whatever the page.
 // - Open, delete and both filters need a record; the batch button needs a
 //   non-empty page; the receipt import works on the sales DDT page only.
 // - The document and payment forms are opened through the opener installed
@@ -139,8 +141,9 @@ class MOVIMENTI : public ui::ListWindow, public ui::ListOwner {
  private:
   void SetPicture(const std::string& button, const std::string& picture, const QString& tooltip = {});
   void SetColumnSet(bool compact);
-  // Goes to `recno`; when it is gone, to `fallback` when that one is live,
-  // else to the record after `recno` in the list's order, else the last.
+  // Goes to `recno`; when it is gone or off the page, to `fallback` when
+  // that one is live on the page, else to the record after `recno` in the
+  // list's order, else the last.
   void GoToLive(uint32_t recno, uint32_t fallback);
   // The current record read again; false when it is deleted, and the list
   // then stands where GoToLive(it, `fallback`) goes.

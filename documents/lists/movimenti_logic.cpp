@@ -60,6 +60,19 @@ void ApplyScope(db::DbServer& table, const ListScope& scope) {
   table.OrderScope(db::DbServer::kBottom, db::Value(scope.bottom));
 }
 
+bool PageShows(const db::DbServer& record, std::string_view side, Tab tab, std::string_view cfiltsog) {
+  const ListScope scope = ScopeFor(side, tab, cfiltsog);
+  const std::string causale = TextOf(record, "CAUSALE");
+  // The part of the view's key that its scope values reach.
+  std::string key = causale;
+  if (scope.order == "CIDENTIPRO") key += TextOf(record, "IDENTIPROT");
+  if (scope.order == "CNOME") key += TextOf(record, "NOME");
+  if (scope.order == "IDENTICAUS") key = TextOf(record, "IDENTIPROT") + causale;
+  if (scope.order == "NOMECAU") key = TextOf(record, "NOME") + causale;
+  // The keys of a scope: from its top, up to those beginning with its bottom.
+  return key >= scope.top && key.substr(0, scope.bottom.size()) <= scope.bottom;
+}
+
 bool ToggleParty(FilterState& state, std::string_view nome) {
   if (rt::AllTrim(nome).empty()) return false;
   if (state.PartyActive()) {

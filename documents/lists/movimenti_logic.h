@@ -44,6 +44,10 @@ struct ListScope {
 ListScope ScopeFor(std::string_view side, Tab tab, std::string_view cfiltsog);
 // Sets the order and scope of `table`; the position is the caller's.
 void ApplyScope(db::DbServer& table, const ListScope& scope);
+// Whether the view of `tab` (ScopeFor's) holds the record `record` stands
+// on, deleted or not: a record of another kind or side is not on the page,
+// though the table can be set on it by its number.
+bool PageShows(const db::DbServer& record, std::string_view side, Tab tab, std::string_view cfiltsog);
 
 // The filter state and the pictures of its two buttons.
 struct FilterState {

@@ -1,5 +1,7 @@
 #include "documents/lists/movimenti_logic.h"
 
+#include <algorithm>
+
 #include "documents/lists/lists_test_support.h"
 
 namespace documents::lists {
@@ -51,8 +53,16 @@ TEST_F(ListLogicTest, EachTabShowsItsKindSideAndFilter) {
       {"V", Tab::kPayments, Party("ROSSI"), {"6", "5"}},
       {"A", Tab::kPayments, "=*G1" + std::string(10, ' '), {"5"}},
   };
+  MOVIDOC t({}, true, true);
   for (const Case& c : cases) {
     EXPECT_EQ(View(c.side, c.tab, c.filter), c.numbers) << c.side << static_cast<int>(c.tab) << "[" << c.filter << "]";
+    // A record set by its number is on the page exactly when the view holds it.
+    for (uint32_t r = 1; r <= t.LastRec(); ++r) {
+      ASSERT_TRUE(t.GoTo(r));
+      const bool held = std::ranges::count(c.numbers, rt::AllTrim(t.NUMDOC())) == 1;
+      EXPECT_EQ(PageShows(t, c.side, c.tab, c.filter), held)
+          << c.side << static_cast<int>(c.tab) << "[" << c.filter << "] " << t.CAUSALE() << " " << t.NUMDOC();
+    }
   }
 }
 

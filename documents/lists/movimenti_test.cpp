@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -10,7 +11,13 @@
 #include <vector>
 
 #include "data/record_write.h"
+#include "documents/form/docman.h"
+#include "documents/form/form_commands.h"
+#include "documents/form/form_test_support.h"
+#include "documents/form/moviform.h"
 #include "documents/lists/lists_test_support.h"
+#include "documents/rows/doc_actions.h"
+#include "platform/testing/wait_for.h"
 #include "platform/testing/processes.h"
 #include "tables/tables_gui_test_support.h"
 
@@ -151,10 +158,16 @@ TEST_F(MovimentiTest, TheFormsGetTheRecordAndTheSideWithoutOpenerNothingOpens) {
   EXPECT_EQ(opened[1].mode, 0);
   EXPECT_EQ(opened[1].recno, 0u);
 
-  // An other movement reached through its group takes its own side.
+  // An other movement reached through its group takes its own side; a
+  // document, wherever the table stands, its own kind.
   sales.Table().GoTo(5);
   sales.EDITFORM(2);
   EXPECT_EQ(opened.back().side, "A");
+  const uint32_t note = AddHeader({"BVN", "ROSSI", "1", "G1", "X"});
+  sales.Table().GoTo(note);
+  sales.EDITFORM(3);
+  EXPECT_EQ(opened.back().kind, "N");
+  EXPECT_EQ(opened.back().side, "V");
 
   // New on the Payments page, empty or not, opens nothing.
   opened.clear();
@@ -197,6 +210,85 @@ TEST_F(MovimentiTest, TheListNeverOpensADeletedDocument) {
   ASSERT_TRUE(deleteElsewhere(3));
   opened[0].filtra(3);
   EXPECT_EQ(sales.Table().RecNo(), 2u);
+}
+
+// The sales list over the real document form, as the clerk works them.
+class MovimentiFormTest : public form::testsupport::FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    SetDocumentFormOpener([this](MOVIDOC& table, const FormArgs& a) {
+      form_ = form::EDITFORM(a.owner, testsupport::FormParamsOf(a), &table, a.filtra);
+      ++opened_;
+    });
+  }
+  void TearDown() override {
+    SetDocumentFormOpener({});
+    form::SetFormCommand("GESTIONE", {});
+    FormTest::TearDown();
+  }
+  // Presses `key` in the active window and lets its work run.
+  static void Key(QWidget* window, Qt::Key key) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window, key);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  }
+  // What says a stored header's kind: its causale, its e-invoice type and
+  // the kind's text.
+  static std::string KindOnDisk(uint32_t recno) {
+    MOVIDOC h({}, true, true);
+    if (!h.GoTo(recno)) return "";
+    return h.CAUSALE() + " " + rt::AllTrim(h.CODFAT()) + " " + rt::AllTrim(h.DCAUSAL());
+  }
+  QPointer<form::MOVIFORM> form_;
+  int opened_ = 0;
+};
+
+// A credit note made from an invoice opened from the invoices' page and
+// saved: the list stands on the invoice again, F3 opens the invoice as an
+// invoice, and its F10 (the actions left unchosen) stores neither document
+// as the other's kind.
+TEST_F(MovimentiFormTest, AfterACreditNoteTheInvoicesPageOpensItsInvoice) {
+  AddItem("1", 10, 100);
+  const uint32_t invoice = AddDocument("BVF", "ROSSI SPA", {{"1", 2, 10}}, "R", "1");
+  int actions = 0;
+  form::SetFormCommand("GESTIONE", [&actions](form::MOVIFORM& window) {
+    form::ActionChoice c;
+    c.LDIALOGOK = actions++ == 0;  // the credit note first, then nothing
+    c.NGESTIONE = kActionToClosing;
+    c.CDCAUSALE = "NOTA DI CREDITO";
+    form::DocManEnv env;
+    env.dialogs = [c](const std::string&, const form::ActionRequest&) { return std::optional<form::ActionChoice>(c); };
+    form::GESTIONE(window.Logic(), env);
+  });
+  MOVIMENTI sales("V");
+  sales.show();
+  ASSERT_EQ(sales.Table().RecNo(), invoice);
+  ASSERT_NO_FATAL_FAILURE(Key(&sales, Qt::Key_F3));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !form_.isNull(); }, "F3 opens the invoice"));
+  ASSERT_NO_FATAL_FAILURE(Key(form_, Qt::Key_F10));
+  ASSERT_EQ(form_->Logic().State().CCAUS, "BVN");
+  const uint32_t note = form_->Logic().HeaderRecNo();
+  for (int i = 0; i < 2 && form_ && !form_->Logic().Closed(); ++i) ASSERT_NO_FATAL_FAILURE(Key(form_, Qt::Key_F5));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return form_.isNull() || form_->Logic().Closed(); }, "F5 stores the note"));
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  const std::string invoiceKind = KindOnDisk(invoice);
+  const std::string noteKind = KindOnDisk(note);
+  ASSERT_EQ(invoiceKind.substr(0, 3), "BVF");
+  ASSERT_EQ(noteKind.substr(0, 3), "BVN");
+  EXPECT_EQ(sales.Table().RecNo(), invoice);
+
+  ASSERT_NO_FATAL_FAILURE(Key(&sales, Qt::Key_F3));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return opened_ == 2 && form_; }, "F3 opens"));
+  EXPECT_EQ(form_->Logic().HeaderRecNo(), invoice);
+  EXPECT_EQ(form_->Logic().State().CTIPODOC, "F");
+  ASSERT_NO_FATAL_FAILURE(Key(form_, Qt::Key_F10));
+  EXPECT_EQ(actions, 2);
+  ASSERT_NO_FATAL_FAILURE(Key(form_, Qt::Key_Escape));
+  ASSERT_TRUE(zubo::testwait::WaitFor([&] { return form_.isNull() || form_->Logic().Closed(); }, "Esc closes it"));
+  EXPECT_EQ(KindOnDisk(invoice), invoiceKind);
+  EXPECT_EQ(KindOnDisk(note), noteKind);
 }
 
 TEST_F(MovimentiTest, TheReceiptImportNamesTheBadLineAndShowsTheListAgain) {
