@@ -796,9 +796,10 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCam
 // An invoice of 3 pieces (366,00 in three Ri.Ba. of 122,00) and its credit
 // notes one after the other: each takes back of the item at most what the
 // invoice sold less what the earlier ones took back, and in all at most the
-// invoice's total less theirs, an allowance credited alone counting there.
-// The one over is refused with the figures and, left, stores nothing; the
-// stock and the due dates are read back from disk.
+// invoice's total less theirs (a cent more for each of them, rounded on its
+// own), an allowance credited alone counting there. The one over is refused
+// with the figures and, left, stores nothing; the stock, the due dates and
+// the invoice's state are read back from disk.
 TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsEarlierCreditNotes) {
   struct Step {
     double qty;        // pieces taken back; 0 with an allowance
@@ -811,6 +812,7 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     std::vector<Step> steps;
     double stock;  // of the item, 15 before the credit notes
     Agenda due;
+    double price = 100;  // of each of the invoice's 3 pieces, VAT 22 %
   };
   const auto code = [](int n) { return rt::AllTrim(Code(std::to_string(n))); };
   const auto overItem = [&](int n, const char* taken, const char* earlier, const char* left) {
@@ -828,17 +830,23 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
        {{0, 250, true, ""},
         {1, 0, false,
          "La Nota di Credito di € 122,00 supera quanto resta della fattura: € 366,00 meno € 305,00 delle note di "
-         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,00."}},
+         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,01."}},
        15, {{61, "A"}, {0, "X"}, {0, "X"}}},
+      // 12,26 in all, 4,09 each piece credited alone: the cent each credit
+      // note rounds up never refuses the last piece.
+      {"1, 1 and 1 of 3,35", {{1, 0, true, ""}, {1, 0, true, ""}, {1, 0, true, ""}}, 18,
+       {{0, "X"}, {0, "X"}, {0, "X"}}, 3.35},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++n;
     AddItem(std::to_string(n), 15, 30);
-    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, 100}}, "R", std::to_string(n));
-    DueDatesOf(inv, "RB3", 300, 66, Day(11, 20));
-    ASSERT_EQ(DueDates(inv), (Agenda{{122, "A"}, {122, "A"}, {122, "A"}}));
+    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, c.price}}, "R", std::to_string(n));
+    DueDatesOf(inv, "RB3", 3 * c.price, rt::Round(3 * c.price * 0.22, 2), Day(11, 20));
+    double dueTotal = 0;
+    for (const auto& [amount, ok] : DueDates(inv)) dueTotal += ok == "A" ? amount : 0;
+    ASSERT_EQ(rt::Round(dueTotal, 2), rt::Round(3 * c.price + rt::Round(3 * c.price * 0.22, 2), 2));
     for (const Step& step : c.steps) {
       const size_t documents = Heads().size();
       sink_.Clear();
@@ -875,6 +883,7 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     }
     EXPECT_EQ(StockOf(std::to_string(n)).giacenza, c.stock);
     EXPECT_EQ(DueDates(inv), c.due);
+    EXPECT_EQ(StateOf(inv), c.due.front().second == "X" ? "V" : "R");
   }
 }
 
