@@ -13,11 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "data/data_test_support.h"
 #include "data/lockr.h"
+#include "data/progwin.h"
 #include "data/retry_clock.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
@@ -31,6 +33,7 @@
 #include "documents/store/savedoc.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
+#include "duedates/core/todo_lock.h"
 #include "duedates/logic/memo_editor.h"
 #include "items/core/qtasede.h"
 #include "platform/testing/failing_writes.h"
@@ -673,6 +676,14 @@ class InvoiceDueDatesTest : public DocManTest {
     st.NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
   }
+  // A stored DDT of `qty` pieces at 100,00 (VAT 22 %) of a new item `n`,
+  // paid by a Ri.Ba. at 30 days.
+  uint32_t PayableDdt(int n, double qty) {
+    AddItem(std::to_string(n), 10, 100);
+    const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{std::to_string(n), qty, 100}}, "R", std::to_string(n));
+    SetPaymentAndTotals(ddt, "R30", 100 * qty, 22 * qty);
+    return ddt;
+  }
   uint32_t credit_ = 0;
 };
 
@@ -885,6 +896,105 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     EXPECT_EQ(DueDates(inv), c.due);
     EXPECT_EQ(StateOf(inv), c.due.front().second == "X" ? "V" : "R");
   }
+}
+
+// Another workstation's due dates being written the whole time the save
+// waits (the wait shown): the invoice is stored, the clerk told, and the
+// form stays open, read-only; its next F5, once the agenda is free, writes
+// the stored invoice's due dates and nothing else, and closes. Left by Esc
+// instead, it keeps the invoice as stored.
+TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtTheNextF5) {
+  shell::Glob().settings.scadenze = true;
+  std::optional<testing_support::HoldingProcess> other;
+  // The DDT of item `n` turned into an invoice and saved while the agenda is held.
+  const auto savedWhileHeld = [&](int n) {
+    other.emplace([]() -> std::shared_ptr<void> {
+      auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                           duedates::TodoLock::kInstalments, 1);
+      return lock->Held() ? lock : nullptr;
+    });
+    EXPECT_TRUE(other->ready());
+    auto form = Open(PayableDdt(n, 2), "V", "D");
+    GESTIONE(*form, Env(Choice(kActionToInvoice)));
+    form->State().NMODO = kModeEdit;
+    sink_.Clear();
+    EXPECT_EQ(form->SaveByKey(), "");
+    EXPECT_FALSE(form->Closed());
+    EXPECT_FALSE(form->State().LMODIFICABILE);
+    EXPECT_EQ(DueDates(form->HeaderRecNo()), Agenda{});
+    return form;
+  };
+  std::vector<std::string> shown;
+  data::SetProgressPresenter([&](data::PROGWIN& w) {
+    shown.push_back(w.Caption() + ": " + w.Message());
+    return std::make_shared<int>(0);
+  });
+  auto form = savedWhileHeld(1);
+  data::SetProgressPresenter({});
+  EXPECT_EQ(shown, std::vector<std::string>{"Scadenze del documento: Un altro operatore sta creando scadenze: attendere..."});
+  const uint32_t inv = form->HeaderRecNo();
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("un altro operatore sta creando scadenze"), std::string::npos) << warned[0];
+  const std::vector<std::string> told = sink_.Texts(Event::Information);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("F5 crea le scadenze"), std::string::npos) << told[0];
+
+  auto documents = Dump("MOVIDOC");
+  auto lines = Dump("GIORMAG");
+  auto items = Dump("ITEMS");
+  EXPECT_EQ(form->SaveByKey(), "Le scadenze del documento non sono state create.");
+  EXPECT_FALSE(form->Closed()) << "still held: the form stays for another F5";
+  other->LetGo();
+  EXPECT_EQ(form->SaveByKey(), "");
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(DueDates(inv), (Agenda{{244, "A"}}));
+  EXPECT_EQ(Dump("MOVIDOC"), documents);
+  EXPECT_EQ(Dump("GIORMAG"), lines);
+  EXPECT_EQ(Dump("ITEMS"), items);
+
+  form = savedWhileHeld(2);
+  documents = Dump("MOVIDOC");
+  lines = Dump("GIORMAG");
+  items = Dump("ITEMS");
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Dump("MOVIDOC"), documents);
+  EXPECT_EQ(Dump("GIORMAG"), lines);
+  EXPECT_EQ(Dump("ITEMS"), items);
+}
+
+// Two clerks turn a DDT each into an invoice and press F5 at the same
+// moment, round after round, each waiting for the other's due dates: every
+// invoice stored has its own, read back from disk.
+TEST_F(InvoiceDueDatesTest, TwoClerksSavingInvoicesTogetherEachGetTheirDueDates) {
+  shell::Glob().settings.scadenze = true;
+  constexpr int kRounds = 3;
+  std::vector<uint32_t> ddts;
+  for (int i = 0; i < 2 * kRounds; ++i) {
+    ddts.push_back(PayableDdt(i + 1, 1));
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<MoviformLogic> form;
+    const auto convert = [&](int clerk) {
+      data::SetRetryClock(nullptr);  // really wait for the other workstation
+      form = Open(ddts[static_cast<size_t>(2 * round + clerk)], "V", "D");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      form->State().NMODO = kModeEdit;
+      return form->State().CCAUS == "BVF";
+    };
+    const auto save = [&](int) { return form->SaveByKey().empty() && form->Closed() ? 0 : 1; };
+    EXPECT_EQ(testing_support::RunTogether(2, save, convert), (std::vector<int>{0, 0}));
+  }
+  MOVIDOC m({}, true, true);
+  int invoices = 0;
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() != "BVF") continue;
+    ++invoices;
+    EXPECT_EQ(DueDates(m.RecNo()), (Agenda{{122, "A"}})) << rt::AllTrim(m.NUMDOC());
+  }
+  EXPECT_EQ(invoices, 2 * kRounds);
 }
 
 // The check of a credit note against its invoice is never raced: the form
