@@ -953,6 +953,26 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtThe
   EXPECT_EQ(Dump("GIORMAG"), lines);
   EXPECT_EQ(Dump("ITEMS"), items);
 
+  // F8 on the stored invoice while the agenda is still held: the wait's
+  // outcome is the one thing told.
+  {
+    shell::Glob().settings.scadenze = false;
+    const uint32_t third = InvoiceOf(PayableDdt(3, 1));
+    shell::Glob().settings.scadenze = true;
+    other.emplace([]() -> std::shared_ptr<void> {
+      auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                           duedates::TodoLock::kInstalments, 1);
+      return lock->Held() ? lock : nullptr;
+    });
+    ASSERT_TRUE(other->ready());
+    sink_.Clear();
+    Open(third, "V", "F")->SCADENZE();
+    EXPECT_EQ(sink_.Texts(Event::Information), std::vector<std::string>{});
+    ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_NE(sink_.Texts(Event::Warning)[0].find("Riprovare"), std::string::npos);
+    other->LetGo();
+  }
+
   form = savedWhileHeld(2);
   documents = Dump("MOVIDOC");
   lines = Dump("GIORMAG");
