@@ -27,6 +27,7 @@
 #include "data/record_write.h"
 #include "data/selanno.h"
 #include "data/updatedb.h"
+#include "documents/form/conversion_note.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
@@ -1350,6 +1351,164 @@ TEST_F(CarriedDueDatesTest, AnOldInvoicePaidInTheNewYearCannotBeDeleted) {
   EXPECT_EQ(InvoiceState(), "V");
   EXPECT_EQ(PaymentsIn("2025"), (std::vector<std::string>{"4 5 20/11/24 163,94", "4 5 20/11/24 163,94",
                                                           "4 5 20/11/24 163,96"}));
+}
+
+// The old invoice, or the new year's invoice of its protocol, deleted from
+// its year's document list (F6, the question answered).
+class DeletedInvoiceTest : public CarriedDueDatesTest {
+ protected:
+  // The clerk in `year` deletes the invoice `recno` as the document list
+  // does; whether it went.
+  bool DeleteInvoice(const std::string& year, uint32_t recno, bool yes = true) {
+    In(year);
+    sink_.Clear();
+    documents::MOVIDOC m;
+    EXPECT_TRUE(m.GoTo(recno));
+    sink_.AnswerNext(yes);
+    return documents::form::DeleteDocument(m, "B", "V", "F");
+  }
+  bool Stored(const std::string& year, uint32_t recno) const {
+    documents::MOVIDOC m(Year(year), true, true);
+    return m.GoTo(recno) && !m.Deleted();
+  }
+  // What either year's next selection offers until the spring.
+  std::vector<std::string> OfferedInEither() {
+    std::vector<std::string> out = Offered("2024", D(2024, 12, 1), D(2025, 5, 31));
+    for (const std::string& row : Offered("2025", D(2024, 12, 1), D(2025, 5, 31))) out.push_back(row);
+    return out;
+  }
+  const std::vector<std::string> carried_{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  const std::vector<std::string> bianchi_{"28/02/25 158,60 A", "31/03/25 158,60 A", "30/04/25 158,60 A"};
+};
+
+// The old invoice deleted in the old year takes its due dates from both
+// agendas, the new year's copies included; the new year's invoice of its
+// protocol keeps its own. Then that one, deleted in the new year, takes its
+// own: no due date of either is left or offered.
+TEST_F(DeletedInvoiceTest, ADeletedInvoiceLeavesNoDueDateInEitherYear) {
+  const uint32_t bianchi = AddNewYearInvoice("4", "2", "BIANCHI");
+  ExpectOldInvoice(carried_, "before");
+  ASSERT_EQ(NewInvoiceDues(), bianchi_);
+
+  EXPECT_FALSE(DeleteInvoice("2024", invoice_, false));
+  ExpectOldInvoice(carried_, "No: nothing goes");
+
+  EXPECT_TRUE(DeleteInvoice("2024", invoice_));
+  EXPECT_FALSE(Stored("2024", invoice_));
+  EXPECT_EQ(Agenda("2024"), std::vector<std::string>{});
+  EXPECT_EQ(Agenda("2025"), bianchi_);
+  EXPECT_EQ(OfferedInEither(), (std::vector<std::string>{"28/02/25 158,60", "31/03/25 158,60", "30/04/25 158,60"}));
+
+  EXPECT_TRUE(DeleteInvoice("2025", bianchi));
+  EXPECT_FALSE(Stored("2025", bianchi));
+  EXPECT_EQ(Agenda("2025"), std::vector<std::string>{});
+  EXPECT_EQ(OfferedInEither(), std::vector<std::string>{});
+}
+
+// What still stands on the old invoice's due dates keeps it, refused before
+// the question with what to undo first, nothing written: its own payments
+// (on the invoice in the old year, then in the new year's agenda too) with
+// their amount, a receipt at the bank in the new year's flow with the flow.
+// Once undone (the flow recalled, the payments deleted) it goes with them.
+TEST_F(DeletedInvoiceTest, WhatStandsOnTheDueDatesKeepsTheInvoice) {
+  AddSubject();
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28)), "Febbraio", D(2025, 1, 10));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  const std::vector<std::string> presented{"31/12/24 163,94 A", "31/01/25 163,94 A",
+                                           "28/02/25 163,96 A" + flow.flowNumber};
+  const auto refused = [&](const std::string& year, const char* step) {
+    SCOPED_TRACE(step);
+    const bool deleted = DeleteInvoice(year, invoice_);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(sink_.Texts(Event::Question), std::vector<std::string>{});
+    const std::vector<std::string> errors = sink_.Texts(Event::Error);
+    EXPECT_TRUE(Stored("2024", invoice_));
+    return errors.size() == 1 ? errors[0] : ::testing::PrintToString(errors);
+  };
+  const std::string bank = refused("2024", "at the bank");
+  EXPECT_NE(bank.find("28/02/2025"), std::string::npos) << bank;
+  EXPECT_NE(bank.find("flusso Ri.Ba. " + flow.flowNumber), std::string::npos) << bank;
+  ExpectOldInvoice(presented, "at the bank");
+
+  In("2024");
+  EXPECT_EQ(PayAnsweringDefaults(invoice_, 50, D(2025, 1, 11)), std::vector<std::string>{});
+  EXPECT_EQ(refused("2024", "paid 50,00"),
+            "Il Documento ha pagamenti registrati per € 50,00,\rimpossibile effettuare la cancellazione.");
+  In("2025");
+  SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 12), 100);
+  const std::vector<std::string> paid{"31/12/24 163,94 X", "31/01/25 163,94 A",
+                                      "28/02/25 163,96 A" + flow.flowNumber};
+  ExpectOldInvoice(paid, "settled in the new year");
+  EXPECT_EQ(refused("2024", "and 100,00 in the new year"),
+            "Il Documento ha pagamenti registrati per € 150,00,\rimpossibile effettuare la cancellazione.");
+  ExpectOldInvoice(paid, "refused");
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 50,00"});
+  EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"4 5 20/11/24 100,00"});
+
+  // The payments deleted, each in its own year; the flow recalled.
+  for (const char* year : {"2025", "2024"}) {
+    In(year);
+    documents::MOVIDOC m;
+    for (m.GoTop(); !m.Eof() && m.CAUSALE() != "PVF"; m.Skip()) {
+    }
+    ASSERT_FALSE(m.Eof()) << year;
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F")) << year;
+  }
+  EXPECT_NE(refused("2024", "the flow still live").find("flusso Ri.Ba."), std::string::npos);
+  In("2025");
+  riba::RIBAFL reg;
+  auto todo = riba::OpenTodo();
+  ASSERT_TRUE(riba::FindFlow(reg, flow.flowNumber));
+  ASSERT_EQ(riba::RecallFlow(reg, *todo), riba::RegisterChange::kDone);
+  EXPECT_TRUE(DeleteInvoice("2024", invoice_));
+  EXPECT_EQ(Agenda("2024"), std::vector<std::string>{});
+  EXPECT_EQ(Agenda("2025"), std::vector<std::string>{});
+}
+
+// A due date settled while no payment of the invoice is counted (settled by
+// an earlier version, its payment lost) names its settlement; a copy in the
+// new year held by another workstation stops the deletion after the Yes,
+// before anything is written.
+TEST_F(DeletedInvoiceTest, ASettledOrHeldDueDateStopsTheDeletionBeforeAnyWrite) {
+  for (const char* year : {"2024", "2025"}) {
+    duedates::TODO t(Year(year));
+    ASSERT_TRUE(t.GoTo(DueOn(year, D(2024, 12, 31))));
+    ASSERT_TRUE(data::LOCKR(t, 1));
+    ASSERT_TRUE(t.OK("X") && t.DATA_OK(D(2024, 12, 30)) && t.Commit());
+    data::UNLOCKR(t);
+  }
+  EXPECT_FALSE(DeleteInvoice("2024", invoice_));
+  const std::vector<std::string> errors = sink_.Texts(Event::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("31/12/2024 (€ 163,94) del documento è saldata dal pagamento del 30/12/2024"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_TRUE(Stored("2024", invoice_));
+
+  In("2025");
+  duedates::TODO t(Year("2025"));
+  ASSERT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+  ASSERT_TRUE(data::LOCKR(t, 1));
+  ASSERT_TRUE(t.OK("A") && t.DATA_OK(rt::Date()) && t.Commit());
+  duedates::TODO old(Year("2024"));
+  ASSERT_TRUE(old.GoTo(DueOn("2024", D(2024, 12, 31))));
+  ASSERT_TRUE(data::LOCKR(old, 1));
+  ASSERT_TRUE(old.OK("A") && old.DATA_OK(rt::Date()) && old.Commit());
+  data::UNLOCKR(old);
+
+  EXPECT_FALSE(DeleteInvoice("2024", invoice_));
+  EXPECT_EQ(sink_.Texts(Event::Question).size(), 1u);
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("Una scadenza del documento nell'agenda dell'anno 2025 è utilizzata"), std::string::npos)
+      << warned[0];
+  EXPECT_TRUE(Stored("2024", invoice_));
+  ExpectOldInvoice(carried_, "held");
+  data::UNLOCKR(t);
+  EXPECT_TRUE(DeleteInvoice("2024", invoice_));
+  EXPECT_EQ(Agenda("2025"), std::vector<std::string>{});
 }
 
 // A flow of the new year recalled and deleted gives back an old year's

@@ -34,6 +34,7 @@ double HeaderDue(const MOVIDOC& heads) {
 struct Earlier {
   std::map<std::string, double> returned;
   double amount = 0;
+  int count = 0;
 };
 
 Earlier EarlierCreditNotes(MOVIDOC& heads, GIORMAG& lines, uint32_t invoiceRecno, uint32_t creditRecno) {
@@ -52,6 +53,7 @@ Earlier EarlierCreditNotes(MOVIDOC& heads, GIORMAG& lines, uint32_t invoiceRecno
       continue;
     notes.emplace_back(c, heads.NUMPROT());
     earlier.amount += HeaderDue(heads);
+    ++earlier.count;
   }
   for (const auto& [causale, protocol] : notes) {
     if (!lines.SelectDocument(causale, protocol)) continue;
@@ -103,11 +105,14 @@ std::string CreditNoteExcess(uint32_t invoiceRecno, uint32_t creditRecno, const 
     return text + ".\rSe ne possono rendere al massimo " + Quantity(left) + ".";
   }
 
-  if (rt::Round(own + earlier.amount - due, 2) <= 0) return {};
+  // Each credit note rounds its own total: pieces that together make the
+  // invoice's total may add up to a cent more for each earlier one.
+  const double rounding = earlier.count * 0.01;
+  if (rt::Round(own + earlier.amount - due - rounding, 2) <= 0) return {};
   std::string text = "La Nota di Credito di " + Euro(own) + " supera quanto resta della fattura: " + Euro(due);
   if (earlier.amount > 0) text += " meno " + Euro(earlier.amount) + " delle note di credito precedenti";
   return text + ".\rLa Nota di Credito può essere al massimo di " +
-         Euro(std::max(0.0, rt::Round(due - earlier.amount, 2))) + ".";
+         Euro(std::max(0.0, rt::Round(due - earlier.amount + rounding, 2))) + ".";
 }
 
 }  // namespace documents::form

@@ -13,6 +13,9 @@
 //   taken off the whole, no VAT under split payment): while the credit note
 //   is made the invoice's lines hold what it takes back, and the credit
 //   note's header holds its totals as its final save wrote them.
+// - Each credit note's total is rounded on its own, so the amount limit
+//   allows one cent more for each earlier credit note: the last piece of an
+//   invoice credited piece by piece is never refused for the cents.
 // - "" when the credit note stays within the invoice, else the refusal with
 //   the figures.
 #ifndef ZUBO_DOCUMENTS_FORM_CREDIT_NOTE_LIMIT_H_

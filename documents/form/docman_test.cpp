@@ -13,11 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "data/data_test_support.h"
 #include "data/lockr.h"
+#include "data/progwin.h"
 #include "data/retry_clock.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/doc_texts.h"
@@ -32,6 +34,7 @@
 #include "documents/store/savedoc.h"
 #include "duedates/core/payment_service.h"
 #include "duedates/core/todo.h"
+#include "duedates/core/todo_lock.h"
 #include "duedates/logic/memo_editor.h"
 #include "items/core/qtasede.h"
 #include "platform/testing/failing_writes.h"
@@ -674,6 +677,14 @@ class InvoiceDueDatesTest : public DocManTest {
     st.NMODO = kModeEdit;
     ASSERT_EQ(form->SaveByKey(), "");
   }
+  // A stored DDT of `qty` pieces at 100,00 (VAT 22 %) of a new item `n`,
+  // paid by a Ri.Ba. at 30 days.
+  uint32_t PayableDdt(int n, double qty) {
+    AddItem(std::to_string(n), 10, 100);
+    const uint32_t ddt = AddDocument("BVD", "ROSSI SPA", {{std::to_string(n), qty, 100}}, "R", std::to_string(n));
+    SetPaymentAndTotals(ddt, "R30", 100 * qty, 22 * qty);
+    return ddt;
+  }
   uint32_t credit_ = 0;
 };
 
@@ -896,9 +907,10 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceAndItsCreditNoteOfOneNumberAndDayKeepTheirO
 // An invoice of 3 pieces (366,00 in three Ri.Ba. of 122,00) and its credit
 // notes one after the other: each takes back of the item at most what the
 // invoice sold less what the earlier ones took back, and in all at most the
-// invoice's total less theirs, an allowance credited alone counting there.
-// The one over is refused with the figures and, left, stores nothing; the
-// stock and the due dates are read back from disk.
+// invoice's total less theirs (a cent more for each of them, rounded on its
+// own), an allowance credited alone counting there. The one over is refused
+// with the figures and, left, stores nothing; the stock, the due dates and
+// the invoice's state are read back from disk.
 TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsEarlierCreditNotes) {
   struct Step {
     double qty;        // pieces taken back; 0 with an allowance
@@ -911,6 +923,7 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     std::vector<Step> steps;
     double stock;  // of the item, 15 before the credit notes
     Agenda due;
+    double price = 100;  // of each of the invoice's 3 pieces, VAT 22 %
   };
   const auto code = [](int n) { return rt::AllTrim(Code(std::to_string(n))); };
   const auto overItem = [&](int n, const char* taken, const char* earlier, const char* left) {
@@ -928,17 +941,23 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
        {{0, 250, true, ""},
         {1, 0, false,
          "La Nota di Credito di € 122,00 supera quanto resta della fattura: € 366,00 meno € 305,00 delle note di "
-         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,00."}},
+         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,01."}},
        15, {{61, "A"}, {0, "X"}, {0, "X"}}},
+      // 12,26 in all, 4,09 each piece credited alone: the cent each credit
+      // note rounds up never refuses the last piece.
+      {"1, 1 and 1 of 3,35", {{1, 0, true, ""}, {1, 0, true, ""}, {1, 0, true, ""}}, 18,
+       {{0, "X"}, {0, "X"}, {0, "X"}}, 3.35},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++n;
     AddItem(std::to_string(n), 15, 30);
-    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, 100}}, "R", std::to_string(n));
-    DueDatesOf(inv, "RB3", 300, 66, Day(11, 20));
-    ASSERT_EQ(DueDates(inv), (Agenda{{122, "A"}, {122, "A"}, {122, "A"}}));
+    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, c.price}}, "R", std::to_string(n));
+    DueDatesOf(inv, "RB3", 3 * c.price, rt::Round(3 * c.price * 0.22, 2), Day(11, 20));
+    double dueTotal = 0;
+    for (const auto& [amount, ok] : DueDates(inv)) dueTotal += ok == "A" ? amount : 0;
+    ASSERT_EQ(rt::Round(dueTotal, 2), rt::Round(3 * c.price + rt::Round(3 * c.price * 0.22, 2), 2));
     for (const Step& step : c.steps) {
       const size_t documents = Heads().size();
       sink_.Clear();
@@ -975,7 +994,127 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     }
     EXPECT_EQ(StockOf(std::to_string(n)).giacenza, c.stock);
     EXPECT_EQ(DueDates(inv), c.due);
+    EXPECT_EQ(StateOf(inv), c.due.front().second == "X" ? "V" : "R");
   }
+}
+
+// Another workstation's due dates being written the whole time the save
+// waits (the wait shown): the invoice is stored, the clerk told, and the
+// form stays open, read-only; its next F5, once the agenda is free, writes
+// the stored invoice's due dates and nothing else, and closes. Left by Esc
+// instead, it keeps the invoice as stored.
+TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtTheNextF5) {
+  shell::Glob().settings.scadenze = true;
+  std::optional<testing_support::HoldingProcess> other;
+  // The DDT of item `n` turned into an invoice and saved while the agenda is held.
+  const auto savedWhileHeld = [&](int n) {
+    other.emplace([]() -> std::shared_ptr<void> {
+      auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                           duedates::TodoLock::kInstalments, 1);
+      return lock->Held() ? lock : nullptr;
+    });
+    EXPECT_TRUE(other->ready());
+    auto form = Open(PayableDdt(n, 2), "V", "D");
+    GESTIONE(*form, Env(Choice(kActionToInvoice)));
+    form->State().NMODO = kModeEdit;
+    sink_.Clear();
+    EXPECT_EQ(form->SaveByKey(), "");
+    EXPECT_FALSE(form->Closed());
+    EXPECT_FALSE(form->State().LMODIFICABILE);
+    EXPECT_EQ(DueDates(form->HeaderRecNo()), Agenda{});
+    return form;
+  };
+  std::vector<std::string> shown;
+  data::SetProgressPresenter([&](data::PROGWIN& w) {
+    shown.push_back(w.Caption() + ": " + w.Message());
+    return std::make_shared<int>(0);
+  });
+  auto form = savedWhileHeld(1);
+  data::SetProgressPresenter({});
+  EXPECT_EQ(shown, std::vector<std::string>{"Scadenze del documento: Un altro operatore sta creando scadenze: attendere..."});
+  const uint32_t inv = form->HeaderRecNo();
+  const std::vector<std::string> warned = sink_.Texts(Event::Warning);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("un altro operatore sta creando scadenze"), std::string::npos) << warned[0];
+  const std::vector<std::string> told = sink_.Texts(Event::Information);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("F5 crea le scadenze"), std::string::npos) << told[0];
+
+  auto documents = Dump("MOVIDOC");
+  auto lines = Dump("GIORMAG");
+  auto items = Dump("ITEMS");
+  EXPECT_EQ(form->SaveByKey(), "Le scadenze del documento non sono state create.");
+  EXPECT_FALSE(form->Closed()) << "still held: the form stays for another F5";
+  other->LetGo();
+  EXPECT_EQ(form->SaveByKey(), "");
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(DueDates(inv), (Agenda{{244, "A"}}));
+  EXPECT_EQ(Dump("MOVIDOC"), documents);
+  EXPECT_EQ(Dump("GIORMAG"), lines);
+  EXPECT_EQ(Dump("ITEMS"), items);
+
+  // F8 on the stored invoice while the agenda is still held: the wait's
+  // outcome is the one thing told.
+  {
+    shell::Glob().settings.scadenze = false;
+    const uint32_t third = InvoiceOf(PayableDdt(3, 1));
+    shell::Glob().settings.scadenze = true;
+    other.emplace([]() -> std::shared_ptr<void> {
+      auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                           duedates::TodoLock::kInstalments, 1);
+      return lock->Held() ? lock : nullptr;
+    });
+    ASSERT_TRUE(other->ready());
+    sink_.Clear();
+    Open(third, "V", "F")->SCADENZE();
+    EXPECT_EQ(sink_.Texts(Event::Information), std::vector<std::string>{});
+    ASSERT_EQ(sink_.Texts(Event::Warning).size(), 1u);
+    EXPECT_NE(sink_.Texts(Event::Warning)[0].find("Riprovare"), std::string::npos);
+    other->LetGo();
+  }
+
+  form = savedWhileHeld(2);
+  documents = Dump("MOVIDOC");
+  lines = Dump("GIORMAG");
+  items = Dump("ITEMS");
+  form->ABBANDONA();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Dump("MOVIDOC"), documents);
+  EXPECT_EQ(Dump("GIORMAG"), lines);
+  EXPECT_EQ(Dump("ITEMS"), items);
+}
+
+// Two clerks turn a DDT each into an invoice and press F5 at the same
+// moment, round after round, each waiting for the other's due dates: every
+// invoice stored has its own, read back from disk.
+TEST_F(InvoiceDueDatesTest, TwoClerksSavingInvoicesTogetherEachGetTheirDueDates) {
+  shell::Glob().settings.scadenze = true;
+  constexpr int kRounds = 3;
+  std::vector<uint32_t> ddts;
+  for (int i = 0; i < 2 * kRounds; ++i) {
+    ddts.push_back(PayableDdt(i + 1, 1));
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<MoviformLogic> form;
+    const auto convert = [&](int clerk) {
+      data::SetRetryClock(nullptr);  // really wait for the other workstation
+      form = Open(ddts[static_cast<size_t>(2 * round + clerk)], "V", "D");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      form->State().NMODO = kModeEdit;
+      return form->State().CCAUS == "BVF";
+    };
+    const auto save = [&](int) { return form->SaveByKey().empty() && form->Closed() ? 0 : 1; };
+    EXPECT_EQ(testing_support::RunTogether(2, save, convert), (std::vector<int>{0, 0}));
+  }
+  MOVIDOC m({}, true, true);
+  int invoices = 0;
+  for (m.GoTop(); !m.Eof(); m.Skip()) {
+    if (m.CAUSALE() != "BVF") continue;
+    ++invoices;
+    EXPECT_EQ(DueDates(m.RecNo()), (Agenda{{122, "A"}})) << rt::AllTrim(m.NUMDOC());
+  }
+  EXPECT_EQ(invoices, 2 * kRounds);
 }
 
 // The check of a credit note against its invoice is never raced: the form

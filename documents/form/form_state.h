@@ -176,6 +176,9 @@ struct FormState {
   bool LRICALC = false;
   bool LTMPSCO = false;
   bool LCOLCOD = false;     // the grid lets a temporary item code be edited
+  // The invoice is stored, its due dates not (another workstation held them
+  // past the wait): the form stays open, read-only, for F5 to make them.
+  bool dueDatesPending = false;
 
   // Subject and stock site.
   std::string CNOMEPREC;

@@ -522,7 +522,7 @@ void MOVIFORM::ShowState() {
     if (editing && !st.LMODIFICABILE) enabled = false;
     // F5 reaches the save while the header is still being chosen, so that
     // it tells what is missing instead of doing nothing.
-    if (name == "SALVA") enabled = st.LMODIFICABILE && lk.buttonLevel != 3;
+    if (name == "SALVA") enabled = (st.LMODIFICABILE || st.dueDatesPending) && lk.buttonLevel != 3;
     it.value()->setEnabled(enabled);
   }
   if (!lk.importTooltip.empty()) SetBarTooltip("IMPORTAORD", Q(lk.importTooltip));

@@ -269,6 +269,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   std::string CheckHeader();
   bool WriteHeader(bool firstPass);
   void Finish();
+  // An invoice stored without its due dates (another workstation held them
+  // past the wait): the form stays open, read-only, and its next save makes
+  // the stored invoice's due dates and nothing else, then closes.
+  void KeepOpenForDueDates();
+  std::string SaveDueDatesOnly();
   void FillFromHeader();
   bool LoadRows();
   void ApplySubject(std::string_view name, bool* focusPayment);

@@ -66,6 +66,7 @@ std::string MoviformLogic::SALVA() {
   // A key pressed while a pass lets window events run must not start a
   // second pass: that would take a second protocol or append a second header.
   if (saving_) return kSaveRunning;
+  if (st_.dueDatesPending) return SaveDueDatesOnly();
   saving_ = true;
   // A pending conversion's saves are noted write by write, to be undone
   // whole if the program stops before the conversion is done.
@@ -555,6 +556,7 @@ void MoviformLogic::Finish() {
     h.GoTo(headerRecno_);
     st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));
     Events();
+    st_.dueDatesPending = st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
   } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && !savingForDueDates_ &&
              duedates::DueDatesMissing(DueDatesArgs(false))) {
     notice = notice.empty() ? std::string(kDueDatesByKey) : notice + "\r\r" + kDueDatesByKey;
@@ -581,6 +583,10 @@ void MoviformLogic::Finish() {
                    "alla prossima apertura di un documento dopo l'uscita dal programma.");
   }
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
+  if (st_.dueDatesPending) {
+    KeepOpenForDueDates();
+    return;
+  }
   Close();
 }
 

@@ -33,6 +33,8 @@
 #include "documents/form/form_window_test_support.h"
 #include "documents/form/movidetail.h"
 #include "documents/rows/doc_actions.h"
+#include "duedates/core/todo.h"
+#include "duedates/core/todo_lock.h"
 #include "items/item_list.h"
 #include "platform/gui/box_reader_test_util.h"
 #include "platform/gui/function_keys.h"
@@ -40,6 +42,7 @@
 #include "platform/gui/qt_message_sink.h"
 #include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
+#include "platform/testing/processes.h"
 #include "platform/testing/tempdir.h"
 #include "platform/testing/wait_for.h"
 #include "records/allegati.h"
@@ -770,6 +773,38 @@ TEST_F(MoviformWindowTest, F8OnAStoredInvoiceSaysItsDueDatesInARealBoxThenCloses
   int count = 0;
   for (todo->GoTop(); !todo->Eof(); todo->Skip()) ++count;
   EXPECT_EQ(count, 1);
+}
+
+// F5 on a stored invoice while another workstation holds the agenda's due
+// dates past the wait: the window stays, read-only, with F5 still on; F5
+// again once the agenda is free makes the due dates and closes it.
+TEST_F(MoviformWindowTest, F5OnAnInvoiceWhoseDueDatesWereHeldElsewhereMakesThemOnceFree) {
+  QPointer<MOVIFORM> form;
+  ASSERT_NO_FATAL_FAILURE(OpenStoredInvoiceWithATerm(&form));
+  shell::Glob().settings.scadenze = true;
+  testing_support::HoldingProcess other([]() -> std::shared_ptr<void> {
+    auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                         duedates::TodoLock::kInstalments, 1);
+    return lock->Held() ? lock : nullptr;
+  });
+  ASSERT_TRUE(other.ready());
+  const auto dueDates = [] {
+    auto todo = data::OpenTable("TODO", {}, true, true);
+    int count = 0;
+    for (todo->GoTop(); !todo->Eof(); todo->Skip()) ++count;
+    return count;
+  };
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitForQueuedWork());
+  ASSERT_FALSE(Closed(form));
+  EXPECT_EQ(dueDates(), 0);
+  EXPECT_TRUE(form->findChild<QWidget*>("SALVA")->isEnabled());
+  EXPECT_FALSE(form->findChild<QWidget*>("CNOTE")->isEnabled()) << "nothing but the due dates is saved any more";
+  ASSERT_NE(QApplication::focusWidget(), nullptr) << "F5 reaches a window only through its focus";
+  other.LetGo();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return Closed(form); }, "the invoice to close once its due dates are made"));
+  EXPECT_EQ(dueDates(), 1);
 }
 
 // A clerk who opens a stored invoice and types F8 and Return in one run (F3

@@ -123,8 +123,17 @@ void MoviformLogic::SCADENZE() {
   }
   st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(true));
   if (!st_.ASCADENZE.empty()) st_.look.disabled.insert("SCADENZE");
-  // The key says what it made: the clerk sees no agenda from here.
+  // The key says what it made: the clerk sees no agenda from here. A
+  // document whose term has instalments got none only for what the writing
+  // told already (another workstation held the agenda).
   if (st_.ASCADENZE.empty()) {
+    const duedates::InscadArgs args = DueDatesArgs(false);
+    if (rt::Round(args.taxable + args.vat, 2) > 0 &&
+        !tables::SCADPAG(args.paymentCode, args.date.IsEmpty() ? rt::Date::Today() : args.date, args.taxable,
+                         args.vat)
+             .empty()) {
+      return;
+    }
     shell::IMSG(
         "Nessuna scadenza creata: il documento non ha un \"Pagamento\" con rate o il suo totale è zero.\r"
         "Il pagamento si sceglie nel campo \"Pagamento\" del documento; i pagamenti e le loro rate si definiscono "

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,7 +23,9 @@
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_document.h"
+#include "duedates/core/inscad.h"
 #include "plant/tcode.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
@@ -111,6 +114,7 @@ class Elimov {
     }
     if (error_.empty() && cls_ != 'P') PaidLater();
     if (error_.empty() && cls_ != 'P') HeldLater();
+    if (error_.empty() && cls_ != 'P' && kind_ == 'F') InvoiceKept();
     if (!error_.empty()) {
       shell::ERROR(error_);
       return Release(false);
@@ -132,6 +136,7 @@ class Elimov {
       // A table that cannot be opened has been reported by its open check.
       return unavailable_ ? false : LockFailure();
     }
+    if (!LockDueDates()) return Release(false);
     if (!ReserveJobOrder()) return Release(false);
     const std::string site = doc_.Text("TONOME");
     const std::string counterSite = side_ == 'I' ? doc_.Text("NOME") : std::string();
@@ -147,6 +152,7 @@ class Elimov {
     for (const uint32_t r : attachments_) Delete(*docTable_, r);
     for (const uint32_t r : lotCodes_) Delete(*lotTable_, r);
     DeleteHeader();
+    RemoveDueDates();
     if (groupPresent_) ResetLinked();
     Release(true);
     Resettle();
@@ -201,6 +207,48 @@ class Elimov {
     if (std::any_of(counted.begin(), counted.end(), [&](const PaymentRecord& p) { return p.year != working; })) {
       error_ = kAlreadySettled;
     }
+  }
+
+  // An invoice takes its due dates with it from every year's agenda, so
+  // what keeps them keeps it: a payment of its own in any year (deleted
+  // first, or it would count for nothing), a due date the bank holds
+  // (recalled first) or one settled by a payment.
+  void InvoiceKept() {
+    MOVIDOC t({}, true, true);
+    if (!t.IsOpen() || !t.GoTo(docRecno_) || t.Eof()) return;
+    double paid = 0;
+    bool anyPaid = false;
+    for (const PaymentRecord& p : PaymentsOf(PaidDocumentOf(t)).counted) {
+      paid += p.amount;
+      anyPaid = anyPaid || !rt::IsZero(p.amount, 2);
+    }
+    if (anyPaid) {
+      error_ = "Il Documento ha pagamenti registrati per € " + rt::FormatItalian(std::fabs(paid), 2, true) +
+               ",\rimpossibile effettuare la cancellazione.";
+      return;
+    }
+    duedates::InscadArgs args;
+    args.causale = std::string{'P', side_, kind_};
+    args.number = t.NUMDOC();
+    const std::string working = shell::Glob().workingYear;
+    dues_ = std::make_unique<duedates::DocumentDueRemoval>(
+        duedates::DueDocumentKey{t.NUMPROT(), duedates::DueDateNumber(args, working), t.DATADOC(), args.causale},
+        working);
+    error_ = dues_->Refusal();
+  }
+
+  // The invoice's due dates, copies included, locked after the clerk's Yes;
+  // one the bank or a payment took meanwhile keeps the invoice. Told.
+  bool LockDueDates() {
+    if (!dues_) return true;
+    const std::string why = dues_->Lock();
+    if (!why.empty()) shell::WARNING(why);
+    return why.empty();
+  }
+
+  void RemoveDueDates() {
+    if (!dues_) return;
+    if (const std::string left = dues_->Remove(); !left.empty()) shell::WARNING(left);
   }
 
   // A later document that still holds lines of this one (a DDT's lines
@@ -711,6 +759,7 @@ class Elimov {
       if (t != nullptr) data::UNLOCKR(*t);
     }
     data::UNLOCKR(doc_);
+    if (dues_) dues_->Release();
     job_.reset();
     return result;
   }
@@ -753,6 +802,7 @@ class Elimov {
   std::vector<bool> lineDeleted_;
   std::vector<std::optional<plant::JobCharge>> jobCharges_;  // parallel to rows_
   std::optional<plant::JobBooking> job_{std::in_place};
+  std::unique_ptr<duedates::DocumentDueRemoval> dues_;  // an invoice's due dates, which go with it
   std::vector<size_t> statistics_;  // rows_ whose statistics go back
   std::vector<uint32_t> extensions_;
   std::vector<uint32_t> copa_;
@@ -768,6 +818,9 @@ class Elimov {
 
 bool ELIMOV(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind) {
   if (!doc.IsOpen() || doc.Eof()) return false;
+  // Its payments and due dates may stand in a year another workstation made
+  // after this one started.
+  shell::RefreshYearList();
   return Elimov(doc, cls, side, kind).Run();
 }
 

@@ -21,6 +21,12 @@
 //   issued. The transport data and the attached files themselves stay.
 // - The document table's order, scope and filter are put back after the
 //   scan of the linked documents.
+// - An invoice takes its due dates with it from the agenda of every year,
+//   copies included, each locked after the clerk's Yes with the rest
+//   (document_dues.h). Before the question it is refused while anything
+//   still stands on them: a payment of its own in any year (PaymentsOf),
+//   named with its amount, a due date the bank holds or one settled by a
+//   payment, named with its flow or its payment.
 #ifndef ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 #define ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 

@@ -37,7 +37,7 @@ using SiteRows = std::map<std::string, double>;  // site (trimmed) -> quantity
 class LinesTest : public YearTest {
  protected:
   void SetUp() override {
-    MakeYear({"ITEMS", "NPRO", "LOCK", "GIORMAG", "MOVIDOC", "QTASEDE", "DOC", "EXTRIG", "COPA"});
+    MakeYear({"ITEMS", "NPRO", "LOCK", "GIORMAG", "MOVIDOC", "QTASEDE", "DOC", "EXTRIG", "COPA", "TODO"});
     MakeCounters();
     shell::Glob().settings.nbCod = 12;
     shell::Glob().settings.giacenzaMeno = false;

@@ -111,6 +111,9 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
   }
   const double amount = p.kind == "N" ? -p.amount : p.amount;
   const std::string word = PaymentWord(p.side, p.kind);
+  // The document's payments and due dates may stand in a year another
+  // workstation made after this one started.
+  shell::RefreshYearList();
   MOVIDOC t;
   if (!t.IsOpen()) return std::nullopt;  // the open check told the user
   const Group before = ReadGroup(p);

@@ -12,6 +12,7 @@
 #include "base/msgbox.h"
 #include "base/nstr.h"
 #include "data/lockr.h"
+#include "data/progwin.h"
 #include "data/record_write.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/todo.h"
@@ -31,11 +32,30 @@ constexpr char kAlreadyThere[] =
 
 constexpr char kNotWritten[] = "Le scadenze del documento non sono state create:\r";
 
+// How long a save waits for another workstation's due dates, and what it
+// shows meanwhile.
+constexpr int kWaitSeconds = 5;
+constexpr char kWaitCaption[] = "Scadenze del documento";
+constexpr char kWaitMessage[] = "Un altro operatore sta creando scadenze: attendere...";
+
 constexpr char kBusy[] =
     "Le scadenze del documento non sono state create: un altro operatore sta creando scadenze.\rRiprovare più "
     "tardi.";
 
 std::unique_ptr<TODO> OpenYear(const std::string& year, bool readOnly) { return OpenAgenda(year, readOnly); }
+
+// One step of the wait for another workstation's due dates: the window
+// shown at the first, the bar moved and the window repainted at each.
+void ShowWait(data::PROGWIN& wait) {
+  if (wait.Caption().empty()) {
+    wait.SetCaption(kWaitCaption);
+    wait.SetMessage(kWaitMessage);
+    data::PROGSET(wait, 1, 2 * kWaitSeconds);
+    wait.Show();
+  }
+  data::PROGMOV(wait, 1);
+  wait.ProcessEvents();
+}
 
 std::string NextYear(const std::string& year) { return std::to_string(std::atoi(year.c_str()) + 1); }
 
@@ -247,9 +267,13 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 
   // One workstation at a time scans and writes: two saves of the same
   // document at the same moment never both find nothing and both write.
+  // The other one's writing takes a moment: the wait is shown meanwhile.
   std::unique_ptr<TodoFileLock> lock;
   if (const std::unique_ptr<TODO> working = OpenYear(g.workingYear, true); working->IsOpen()) {
-    lock = std::make_unique<TodoFileLock>(working->Path(), TodoLock::kInstalments);
+    data::PROGWIN wait;
+    lock = std::make_unique<TodoFileLock>(working->Path(), TodoLock::kInstalments, kWaitSeconds,
+                                          [&wait] { ShowWait(wait); });
+    wait.Destroy();
     if (!lock->Held()) {
       shell::WARNING(kBusy);
       return rows;
@@ -271,6 +295,7 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     // Paid and presented due dates keep their amounts: the credit notes
     // come off the others only.
     const double owed = rt::Round(total - TakenByCredit(found, total, credited), 2);
+    lock.reset();  // a box never holds the other workstations' due dates back
     if (rt::Round(sum, 2) != total && rt::Round(sum, 2) != owed) {
       shell::WARNING(kTotalsDiffer);
     } else if (args.message) {
@@ -319,6 +344,7 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
     if (!AgendaYear(year)) year = g.workingYear;
     TODO* todo = tableOf(year);
     if (!todo->IsOpen() || !todo->OpenCheckPassed()) {
+      lock.reset();
       shell::WARNING(std::string(kNotWritten) + "l'agenda dell'anno " + year + " non si apre.");
       return {};
     }
@@ -347,6 +373,7 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
         }
       }
       const std::vector<tables::Instalment> stay = Staying(maybe, journal, key, date);
+      lock.reset();
       std::string left;
       for (const tables::Instalment& s : stay) {
         left += "\r" + rt::DTOC(s.due) + "  " + shell::NSTR(s.amount, 2, 2);

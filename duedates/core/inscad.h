@@ -42,9 +42,11 @@
 //   DATADOC alike, so calling again for the same document finds what the
 //   first call wrote.
 // - The scan and the writing run under a lock of the working year's TODO
-//   file that one workstation holds at a time (5 s): two saves of one
-//   document never both write. Without it the user is told and nothing is
-//   written (an empty list comes back, so the caller may try again).
+//   file that one workstation holds at a time: two saves of one document
+//   never both write. Another workstation's writing is waited for (5 s), the
+//   wait shown (data::PROGWIN); no box is shown while the lock is held.
+//   Without it the user is told and nothing is written (an empty list comes
+//   back, so the caller may try again).
 // - The working year, its folder list and the data folder are the run's
 //   (shell::Glob()); no process-wide folder is changed.
 #ifndef ZUBO_DUEDATES_CORE_INSCAD_H_

@@ -8,10 +8,15 @@
 
 namespace duedates {
 
-TodoFileLock::TodoFileLock(const std::string& todoPath, TodoLock which, int seconds)
+TodoFileLock::TodoFileLock(const std::string& todoPath, TodoLock which, int seconds,
+                           const std::function<void()>& waiting)
     : fd_(::open(todoPath.c_str(), O_RDWR | O_CLOEXEC)), byte_(static_cast<uint32_t>(which)) {
   if (fd_ < 0) return;
-  held_ = data::RetryFor(seconds, [this] { return db::TryRecordLock(fd_, byte_).ok(); });
+  held_ = data::RetryFor(seconds, [&] {
+    if (db::TryRecordLock(fd_, byte_).ok()) return true;
+    if (waiting) waiting();
+    return false;
+  });
 }
 
 TodoFileLock::~TodoFileLock() {

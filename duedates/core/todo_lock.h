@@ -8,6 +8,7 @@
 #define ZUBO_DUEDATES_CORE_TODO_LOCK_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace duedates {
@@ -19,8 +20,10 @@ enum class TodoLock : uint32_t {
 
 class TodoFileLock {
  public:
-  // Tries for up to `seconds` (the retry clock's rule).
-  TodoFileLock(const std::string& todoPath, TodoLock which, int seconds = 5);
+  // Tries for up to `seconds` (the retry clock's rule); `waiting`, when
+  // given, runs after each attempt that found the lock taken.
+  TodoFileLock(const std::string& todoPath, TodoLock which, int seconds = 5,
+               const std::function<void()>& waiting = {});
   ~TodoFileLock();
   TodoFileLock(const TodoFileLock&) = delete;
   TodoFileLock& operator=(const TodoFileLock&) = delete;

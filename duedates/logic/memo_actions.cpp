@@ -4,14 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "base/folders.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/datatable.h"
 #include "data/lockr.h"
+#include "duedates/core/document_dues.h"
 #include "duedates/core/due_copies.h"
 #include "duedates/core/due_document.h"
-#include "duedates/core/flow_order.h"
 #include "duedates/core/toact.h"
 #include "duedates/core/todo.h"
 #include "platform/rt/text.h"
@@ -35,31 +34,6 @@ bool SharedReference(const TODO& todo, const std::string& rifact, uint32_t recno
     if (others.RecNo() != recno) return true;
   }
   return false;
-}
-
-// The presentation to the bank that holds the due date `t` stands on ("" when
-// none does): the flow of its presentation number, neither recalled nor
-// given its outcome, as the register of that flow's year holds it. A
-// register that cannot be read holds it, for what it holds is not known.
-std::string LiveFlowOf(const TODO& t) {
-  const std::string flow = rt::AllTrim(t.NFLUP());
-  if (rt::AllTrim(t.RBOK()) != "G" || flow.size() < 2) return {};
-  // An outcome of this presentation, or a recall that holds it, took it
-  // from the bank.
-  if (OutcomeOfPresentation(t) || HeldByRecall(t, t.NFLUR())) return {};
-  const shell::Globals& g = shell::Glob();
-  const std::string year = g.workingYear.substr(0, 2) + flow.substr(0, 2);
-  if (!AgendaYear(year)) return {};
-  const auto register_ = data::OpenTable("RIBAFL", year == g.workingYear ? "" : shell::YearFolderOf(g.dataFolder, year),
-                                         true, true);
-  if (!register_ || !register_->IsOpen()) return flow;
-  for (uint32_t n = register_->LastRec(); n > 0; --n) {
-    if (!register_->GoTo(n)) return flow;
-    if (!register_->Deleted() && rt::AllTrim(register_->Text("NFLUX")) == flow) {
-      return rt::AllTrim(register_->Text("TFLUX")) == "P" ? flow : "";
-    }
-  }
-  return {};
 }
 
 // The live flow that holds the due date `recno` of the working year's

@@ -1,0 +1,133 @@
+#include "duedates/core/document_dues.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/folders.h"
+#include "base/globals.h"
+#include "data/datatable.h"
+#include "data/lockr.h"
+#include "data/status_text.h"
+#include "duedates/core/flow_order.h"
+#include "platform/rt/number.h"
+#include "platform/rt/text.h"
+
+namespace duedates {
+namespace {
+
+constexpr unsigned kDueLockSeconds = 5;
+constexpr char kCannotDelete[] = "impossibile effettuare la cancellazione.";
+
+std::string Named(const TODO& t) {
+  return "La scadenza del " + rt::DTOC(t.DATA(), true) + " (€ " + rt::FormatItalian(std::fabs(t.IMPORTO()), 2, true) +
+         ") del documento";
+}
+
+}  // namespace
+
+std::string LiveFlowOf(const TODO& t) {
+  const std::string flow = rt::AllTrim(t.NFLUP());
+  if (rt::AllTrim(t.RBOK()) != "G" || flow.size() < 2) return {};
+  // An outcome of this presentation, or a recall that holds it, took it
+  // from the bank.
+  if (OutcomeOfPresentation(t) || HeldByRecall(t, t.NFLUR())) return {};
+  const shell::Globals& g = shell::Glob();
+  const std::string year = g.workingYear.substr(0, 2) + flow.substr(0, 2);
+  if (!AgendaYear(year)) return {};
+  const auto register_ = data::OpenTable("RIBAFL", year == g.workingYear ? "" : shell::YearFolderOf(g.dataFolder, year),
+                                         true, true);
+  if (!register_ || !register_->IsOpen()) return flow;
+  for (uint32_t n = register_->LastRec(); n > 0; --n) {
+    if (!register_->GoTo(n)) return flow;
+    if (!register_->Deleted() && rt::AllTrim(register_->Text("NFLUX")) == flow) {
+      return rt::AllTrim(register_->Text("TFLUX")) == "P" ? flow : "";
+    }
+  }
+  return {};
+}
+
+DocumentDueRemoval::DocumentDueRemoval(DueDocumentKey document, std::string year)
+    : document_(std::move(document)), year_(std::move(year)) {}
+
+DocumentDueRemoval::~DocumentDueRemoval() { Release(); }
+
+std::vector<DueRecord> DocumentDueRemoval::Records() const {
+  std::vector<DueRecord> out;
+  for (const std::vector<DueRecord>& instalment :
+       InstalmentsOf(false, ProtocolKey(document_.protocol), document_.number, document_.date, year_)) {
+    out.insert(out.end(), instalment.begin(), instalment.end());
+  }
+  return out;
+}
+
+TODO* DocumentDueRemoval::TableOf(const std::string& year) {
+  for (auto& [y, t] : tables_) {
+    if (y == year) return t.get();
+  }
+  tables_.emplace_back(year, OpenAgenda(year, false));
+  return tables_.back().second.get();
+}
+
+std::string DocumentDueRemoval::Refusal() const {
+  std::string settled;
+  for (const DueRecord& r : Records()) {
+    const std::unique_ptr<TODO> t = OpenAgenda(r.year, true);
+    if (!t->IsOpen() || !t->GoTo(r.recno) || t->RecNo() != r.recno) continue;
+    if (const std::string flow = LiveFlowOf(*t); !flow.empty()) {
+      return Named(*t) + " è nel flusso Ri.Ba. " + flow + ", presentato alla banca:\r" + kCannotDelete +
+             "\rPer eliminare il documento richiamare prima il flusso dal registro dei flussi Ri.Ba.";
+    }
+    // Settled for an amount: a payment took it (a credit note that took it
+    // whole left nothing in it).
+    if (settled.empty() && t->OK() == kSettled && rt::Round(std::fabs(t->IMPORTO()), 2) > 0) {
+      settled = Named(*t) + " è saldata" +
+                (t->DATA_OK().IsEmpty() ? std::string() : " dal pagamento del " + rt::DTOC(t->DATA_OK(), true)) +
+                ":\r" + kCannotDelete + "\rEliminare prima il pagamento, o riaprire la scadenza dall'agenda.";
+    }
+  }
+  return settled;
+}
+
+std::string DocumentDueRemoval::Lock() {
+  // What another workstation wrote meanwhile (a copy, a given-back amount)
+  // is locked too: the walk ends when no record is left unlocked.
+  for (;;) {
+    bool added = false;
+    for (const DueRecord& r : Records()) {
+      if (std::find(locked_.begin(), locked_.end(), r) != locked_.end()) continue;
+      TODO* t = TableOf(r.year);
+      if (!t->IsOpen() || !data::LOCKRR(*t, kDueLockSeconds, r.recno)) {
+        Release();
+        return "Una scadenza del documento nell'agenda dell'anno " + r.year +
+               " è utilizzata da un altro operatore.\rImpossibile effettuare la cancellazione.";
+      }
+      locked_.push_back(r);
+      added = true;
+    }
+    if (!added) break;
+  }
+  std::string refused = Refusal();
+  if (!refused.empty()) Release();
+  return refused;
+}
+
+std::string DocumentDueRemoval::Remove() {
+  std::string left;
+  for (const DueRecord& r : locked_) {
+    TODO* t = TableOf(r.year);
+    if (t->GoTo(r.recno) && t->RecNo() == r.recno && (t->Deleted() || (t->Delete() && t->Commit()))) continue;
+    left += "\r" + rt::DTOC(t->DATA(), true) + " (€ " + rt::FormatItalian(std::fabs(t->IMPORTO()), 2, true) +
+            ") nell'agenda dell'anno " + r.year + ": " + data::StatusText(t->Status());
+  }
+  if (left.empty()) return {};
+  return "Queste scadenze del documento eliminato non sono state tolte dall'agenda e vanno eliminate a mano:" + left;
+}
+
+void DocumentDueRemoval::Release() {
+  for (auto& [year, t] : tables_) {
+    if (t->IsOpen()) data::UNLOCKR(*t);
+  }
+  locked_.clear();
+}
+
+}  // namespace duedates

@@ -1,0 +1,66 @@
+// The due dates of a document that is deleted: they go with it from every
+// year's agenda, or they keep it.
+//
+// Contract:
+// - A document's due dates are the records of its protocol key (N_PROT),
+//   number (NDOC, in the form its due dates carry it) and document date in
+//   the agenda of `year` and each later year with a folder: the copies the
+//   year's creation made included (due_copies.h).
+// - Refusal: why the document cannot go while its due dates stand ("" when
+//   it can), naming the due date: one in the hands of the bank (a live
+//   presentation, LiveFlowOf, of any of its copies), which is to be
+//   recalled first, or one settled for an amount (by a payment), whose
+//   payment is to be deleted first. A due date a credit note took whole is
+//   no payment's and goes with the others.
+// - Lock: every record, copies included, is locked (5 s each) and Refusal is
+//   asked again under the locks (a flow or a payment may have taken one since
+//   the clerk was asked). "" when every record is held and none refuses; else
+//   what to tell, and no lock is kept. Nothing is written.
+// - Remove: deletes every locked record; "" or what could not be deleted
+//   (named for the clerk to delete by hand). The locks go with the object or
+//   with Release.
+#ifndef ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
+#define ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "duedates/core/due_copies.h"
+#include "duedates/core/due_document.h"
+#include "duedates/core/todo.h"
+
+namespace duedates {
+
+// The presentation to the bank that holds the due date `t` stands on ("" when
+// none does): the flow of its presentation number, neither recalled nor
+// given its outcome, as the register of that flow's year holds it. A
+// register that cannot be read holds it, for what it holds is not known.
+std::string LiveFlowOf(const TODO& t);
+
+class DocumentDueRemoval {
+ public:
+  DocumentDueRemoval(DueDocumentKey document, std::string year);
+  ~DocumentDueRemoval();
+  DocumentDueRemoval(const DocumentDueRemoval&) = delete;
+  DocumentDueRemoval& operator=(const DocumentDueRemoval&) = delete;
+
+  std::string Refusal() const;
+  std::string Lock();
+  std::string Remove();
+  void Release();
+
+ private:
+  std::vector<DueRecord> Records() const;
+  TODO* TableOf(const std::string& year);
+
+  DueDocumentKey document_;
+  std::string year_;
+  std::vector<std::pair<std::string, std::unique_ptr<TODO>>> tables_;
+  std::vector<DueRecord> locked_;
+};
+
+}  // namespace duedates
+
+#endif  // ZUBO_DUEDATES_CORE_DOCUMENT_DUES_H_
