@@ -24,6 +24,8 @@
 #include "data/record_write.h"
 #include "data/selanno.h"
 #include "data/updatedb.h"
+#include "documents/form/docman.h"
+#include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
@@ -173,11 +175,11 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
     return out;
   }
-  // The record of `year`'s agenda due on `due`.
-  uint32_t DueOn(const std::string& year, const rt::Date& due) const {
+  // The record of `year`'s agenda due on `due` (of the invoice `protocol`).
+  uint32_t DueOn(const std::string& year, const rt::Date& due, const std::string& protocol = "4") const {
     duedates::TODO t(Year(year), true, true);
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
-      if (t.DATA() == due && rt::AllTrim(t.N_PROT()) == "4") return t.RecNo();
+      if (t.DATA() == due && rt::AllTrim(t.N_PROT()) == protocol) return t.RecNo();
     }
     ADD_FAILURE() << "no due date on " << rt::DTOC(due) << " in " << year;
     return 0;
@@ -351,11 +353,12 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
   }
 
-  // The clerk settles the due date of `year`'s agenda due on `due`, for
-  // `amount` when given.
-  void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on, double amount = 0) {
+  // The clerk settles the due date of `year`'s agenda due on `due` (of the
+  // invoice `protocol`), for `amount` when given.
+  void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on, double amount = 0,
+                      const std::string& protocol = "4") {
     duedates::TODO t;
-    ASSERT_TRUE(t.GoTo(DueOn(year, due)));
+    ASSERT_TRUE(t.GoTo(DueOn(year, due, protocol)));
     duedates::MemoEditor editor(t, 'K', on, false, year);
     editor.Values().dataOk = on;
     if (amount > 0) editor.Values().importo = amount;
@@ -440,6 +443,99 @@ class CarriedDueDatesTest : public ::testing::Test {
                        m.IDENTIPROT(rt::PadL("4", 12));
               }),
               data::WriteResult::kWritten);
+  }
+
+  // Deletes, as the document list does, the payment of `year`'s documents
+  // that is the `nth` of the document numbered `number`, in record order.
+  void DeletePayment(const std::string& year, int nth, const std::string& number = "5") {
+    In(year);
+    sink_.Clear();
+    documents::MOVIDOC m;
+    int seen = 0;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == number && seen++ == nth) break;
+    }
+    ASSERT_FALSE(m.Eof());
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  }
+
+  // The clerk opens the invoice `recno` of the working year in the document
+  // form and takes its payment with the document management command.
+  void PayOnTheForm(uint32_t recno, double amount, const rt::Date& on) {
+    documents::form::MoviformLogic form;
+    documents::form::FormParams params;
+    params.side = "V";
+    params.kind = "F";
+    params.mode = documents::form::kModeEdit;
+    params.opener = documents::form::kOpenerDocuments;
+    params.recno = recno;
+    form.Open(params);
+    documents::form::ActionChoice pay;
+    pay.LDIALOGOK = true;
+    pay.NGESTIONE = documents::kActionConfirmOrPay;
+    pay.LPAGA = true;
+    pay.NIMPOPAG = amount;
+    pay.DPAGA = on;
+    documents::form::DocManEnv env;
+    env.dialogs = [&](const std::string&, const documents::form::ActionRequest&) { return pay; };
+    documents::form::GESTIONE(form, env);
+  }
+
+  // The receipt number the presentation gave December's instalment in the
+  // new year's agenda.
+  std::string DecemberReceipt() const {
+    duedates::TODO t(Year("2025"), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    return rt::AllTrim(t.PROTRI());
+  }
+
+  // The bank's outcome of December's receipt, `paid` or returned unpaid,
+  // recorded by the clerk in the new year on `on`.
+  riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on) {
+    const std::string receipt = DecemberReceipt();
+    EXPECT_FALSE(receipt.empty());
+    riba::ReturnFlowReading file;
+    file.opened = file.trailer = true;
+    file.bankDescription = "Banca Due";
+    riba::Receipt r;
+    r.name = "CLIENTE";
+    r.due = D(2024, 12, 31);
+    r.number = rt::PadL(receipt, 10);
+    r.sign = paid ? "+" : "-";
+    (paid ? r.amount : r.reversed) = 163.94;
+    file.receipts = {r};
+    file.identity = "esito-gennaio";
+    In("2025");
+    return riba::RecordReturnFlow(file, "esito.txt", "2025", on);
+  }
+
+  // What `year`'s agenda asks of the invoice `protocol`: its open due dates.
+  double Asked(const std::string& year, const std::string& protocol = "4") const {
+    duedates::TODO t(Year(year), true, true);
+    double open = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (t.N_PROT() == duedates::ProtocolKey(protocol) && t.OK() == duedates::kOpen) open += t.IMPORTO();
+    }
+    return rt::Round(open, 2);
+  }
+
+  // One step of the clerk's and both agendas' invoice `protocol` after it,
+  // from disk, in each of `years`.
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> agenda;
+  };
+  void Walk(const std::vector<Step>& steps, const std::vector<std::string>& years, const std::string& protocol) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      if (HasFatalFailure()) return;
+      for (const std::string& year : years) EXPECT_EQ(Agenda(year, protocol), step.agenda) << year;
+    }
   }
 
   // The payments of `year`'s documents, from disk: group, number, date, amount.
@@ -766,7 +862,12 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
       default: amount = rows.empty() ? 10 : rt::Round(rows.front().amount / 2, 2); break;
     }
     if (amount <= 0) amount = 1;
-    if (hasPayments) sink_.AnswerNext(correct);
+    // An instalment at the bank the payment could settle is the clerk's
+    // choice: yes or no, then the default for any further one.
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(clerk);
+    if (hasPayments) clerk.AnswerNext(correct);
+    clerk.AnswerNext(rng_() % 2 == 0);
     EXPECT_TRUE(documents::PayDocument(inv.recno, amount, Today()));
     return std::string(correct ? "correct" : "pay") + " " + inv.protocol + " " + rt::FormatFixed(amount, 2);
   }
@@ -1151,22 +1252,7 @@ TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear
                                                           "4 5 20/11/24 163,94"}));
   ASSERT_EQ(InvoiceState(), "R");
 
-  // Deletes in `year` the payment of `year`'s documents that is the `nth`
-  // of the old invoice's, in record order.
-  const auto remove = [&](const std::string& year, int nth) {
-    In(year);
-    sink_.Clear();
-    documents::MOVIDOC m;
-    int seen = 0;
-    for (m.GoTop(); !m.Eof(); m.Skip()) {
-      if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == "5" && seen++ == nth) break;
-    }
-    ASSERT_FALSE(m.Eof());
-    sink_.AnswerNext(true);
-    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
-    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
-    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
-  };
+  const auto remove = [&](const std::string& year, int nth) { DeletePayment(year, nth); };
   const auto bianchiHolds = [&] {
     EXPECT_EQ(InvoiceState("2025", bianchi), "R");
     EXPECT_EQ(NewInvoiceDues(), bianchiDues);
@@ -1391,9 +1477,11 @@ TEST_F(CarriedDueDatesTest, ASelectionOpenInTheNewYearNeverSendsWhatTheOldYearPr
   EXPECT_EQ(Agenda("2024"), presented);
   EXPECT_EQ(Agenda("2025"), presented);
 
-  // The customer pays the first two instalments meanwhile.
+  // The customer pays the first two instalments meanwhile; the clerk, told
+  // that the first is at the bank, lets the payment settle it.
   r = IssueFlow("2025", D(2025, 1, 31), DueOn("2025", D(2025, 1, 31)), "Nuovo", D(2025, 1, 9), [&] {
     In("2024");
+    sink_.AnswerNext(true);
     ASSERT_TRUE(documents::PayDocument(invoice_, 327.88, D(2025, 1, 9)));
   });
   EXPECT_NE(r.end, riba::FlowEnd::kClosed);
@@ -1555,30 +1643,6 @@ class RecalledAfterTheYearChangeTest : public CarriedDueDatesTest {
     ASSERT_EQ(flow.flowNumber, "2400001");
   }
 
-  // The bank's outcome of December's receipt, `paid` or returned unpaid,
-  // recorded by the clerk in the new year on `on`.
-  riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on) {
-    std::string receipt;
-    {
-      duedates::TODO t(Year("2025"), true, true);
-      EXPECT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
-      receipt = rt::AllTrim(t.PROTRI());
-    }
-    EXPECT_FALSE(receipt.empty());
-    riba::ReturnFlowReading file;
-    file.opened = file.trailer = true;
-    file.bankDescription = "Banca Due";
-    riba::Receipt r;
-    r.name = "CLIENTE";
-    r.due = D(2024, 12, 31);
-    r.number = rt::PadL(receipt, 10);
-    r.sign = paid ? "+" : "-";
-    (paid ? r.amount : r.reversed) = 163.94;
-    file.receipts = {r};
-    file.identity = "esito-gennaio";
-    In("2025");
-    return riba::RecordReturnFlow(file, "esito.txt", "2025", on);
-  }
 };
 
 TEST_F(RecalledAfterTheYearChangeTest, BothCopiesComeBackAndArePresentedOnce) {
@@ -1858,5 +1922,184 @@ TEST_F(RecalledAfterTheYearChangeTest, AnUnpaidOutcomeOfTheNewYearFreesTheReceip
   }
   EXPECT_EQ(live.size(), 2u) << "December's flow and the one new presentation";
 }
+
+// A due date the clerk settled in the agenda for less than its amount stays
+// settled while its own payment stands: a credit note, or another payment
+// added or deleted, never reopens it, and the credit comes off the latest
+// open one; deleting its own payment reopens it. Both years read from disk
+// after each step.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaStaysSettledWhileItsOwnPaymentStands) {
+  AddSubject();
+  Walk({{"settled in the new year's agenda for 100,00",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 100); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}},
+        {"a credit note of 50,00 in the old year",
+         [&] {
+           In("2024");
+           AddDocument("BVN", "6", "4", 40.98, 9.02);
+           ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+         },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
+        {"another payment on the invoice",
+         [&] { EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2025, 1, 14)), std::vector<std::string>{}); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 113,96 A"}},
+        {"that payment deleted", [&] { DeletePayment("2024", 0); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
+        {"the agenda's own payment deleted", [&] { DeletePayment("2025", 0); },
+         {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 113,96 A"}}},
+       {"2024", "2025"}, "4");
+  EXPECT_DOUBLE_EQ(Asked("2025"), 441.84);
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+// The same within one year: a new year's invoice settled in its own agenda.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledWhileItsOwnPaymentStands) {
+  const uint32_t bianchi = AddNewYearInvoice("7", "2", "BIANCHI");
+  Walk({{"settled in the agenda for 100,00", [&] { SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20), 100, "7"); },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 158,60 A"}},
+        {"a credit note of 20,00",
+         [&] {
+           AddDocument("BVN", "8", "7", 16.39, 3.61);
+           ASSERT_TRUE(documents::SettleInvoiceAt(bianchi, D(2025, 1, 21)));
+         },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 138,60 A"}},
+        {"another payment on the invoice",
+         [&] {
+           sink_.AnswerNext(false);  // a payment of its own beside the agenda's
+           ASSERT_TRUE(documents::PayDocument(bianchi, 158.6, D(2025, 1, 22)));
+         },
+         {"28/02/25 158,60 X", "31/03/25 158,60 X", "30/04/25 138,60 A"}},
+        {"that payment deleted", [&] { DeletePayment("2025", 1, "2"); },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 138,60 A"}},
+        {"the agenda's own payment deleted", [&] { DeletePayment("2025", 0, "2"); },
+         {"28/02/25 158,60 A", "31/03/25 158,60 A", "30/04/25 138,60 A"}}},
+       {"2025"}, "7");
+}
+
+// The first instalment at the bank in the new year's flow; the customer pays
+// it on the invoice in the old year. The clerk is told which flow and
+// receipt hold it: by default the payment settles the next instalment and
+// the bank's collection settles the one presented; with the clerk's yes the
+// payment settles it, and the bank's "paid" is told as money collected
+// twice, once: the same file read again tells nothing new.
+class BankPaidTwiceTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksYes) {
+  const bool yes = GetParam();
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), "Dicembre", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  const std::string receipt = DecemberReceipt();
+
+  In("2024");
+  sink_.Clear();
+  sink_.AnswerNext(yes);
+  PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
+  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("flusso " + flow.flowNumber + ", ricevuta n. " + receipt), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("la banca la incasserà comunque"), std::string::npos) << asked[0];
+  const std::string atBank = "31/12/24 163,94 " + std::string(yes ? "X" : "A") + flow.flowNumber;
+  const std::vector<std::string> paid{atBank, std::string("31/01/25 163,94 ") + (yes ? "A" : "X"),
+                                      "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), paid);
+  EXPECT_EQ(Agenda("2025"), paid);
+
+  // The bank's return file: the receipt paid.
+  sink_.Clear();
+  riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  EXPECT_EQ(outcome.already, 0);
+  const auto told = [&] {
+    std::string all;
+    for (const auto& e : sink_.Entries()) all += e.text + "\n";
+    return all;
+  };
+  std::string said = told();
+  if (yes) {
+    ASSERT_EQ(outcome.twice.size(), 1u);
+    EXPECT_NE(said.find("incassato due volte"), std::string::npos) << said;
+    EXPECT_NE(said.find("CLIENTE"), std::string::npos) << said;
+    EXPECT_NE(said.find("163,94"), std::string::npos) << said;
+    EXPECT_EQ(said.find("già registrate"), std::string::npos) << said;
+    sink_.Clear();
+    outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 21));
+    EXPECT_TRUE(outcome.twice.empty());
+    said = told();
+    EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
+    EXPECT_NE(said.find("già stato letto"), std::string::npos) << said;
+  } else {
+    EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+    EXPECT_EQ(outcome.paid, 1);
+    EXPECT_TRUE(outcome.twice.empty());
+  }
+  const std::vector<std::string> after{"31/12/24 163,94 X" + flow.flowNumber,
+                                       std::string("31/01/25 163,94 ") + (yes ? "A" : "X"), "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), after);
+  EXPECT_EQ(Agenda("2025"), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankPaidTwiceTest, ::testing::Bool());
+
+// The first instalment paid in December and the last taken whole by a
+// December credit note, before the new year is made: neither is carried.
+// Opened again in January from the old year (the payment deleted, the
+// payment lowered, the credit note deleted), each stands in the new year's
+// agenda as the carry-over would have put it there: both agendas ask what
+// is owed, and each year's selection offers it once.
+class ReopenedAfterTheYearChangeTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void BeforeNewYear() override {
+    EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 20)), std::vector<std::string>{});
+    credit_ = AddDocument("BVN", "6", "4", 134.39, 29.57);
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 21)));
+  }
+  uint32_t credit_ = 0;
+};
+
+TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
+  ASSERT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 0,00 X"}));
+  ASSERT_EQ(Agenda("2025"), std::vector<std::string>{"31/01/25 163,94 A"});
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2024");
+  std::string reopened;
+  switch (GetParam()) {
+    case 0:
+      DeletePayment("2024", 0);
+      reopened = "31/12/24 163,94";
+      break;
+    case 1:
+      sink_.AnswerNext(true);  // the payment corrected
+      ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
+      reopened = "31/12/24 163,94";
+      break;
+    default: {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(credit_));
+      sink_.AnswerNext(true);
+      ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+      reopened = "28/02/25 163,96";
+    }
+  }
+  const double owed = GetParam() == 2 ? 327.9 : 327.88;
+  EXPECT_DOUBLE_EQ(Asked("2024"), owed);
+  EXPECT_DOUBLE_EQ(Asked("2025"), owed);
+  std::vector<std::string> carried = Agenda("2024");
+  std::erase_if(carried, [](const std::string& row) { return row.find(" X") != std::string::npos; });
+  EXPECT_EQ(Agenda("2025"), carried);
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2025, 3, 31));
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), reopened), 1) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range(0, 3));
 }  // namespace
 }  // namespace years

@@ -411,8 +411,11 @@ TEST_F(InscadTest, ALaterYearsOlderAgendaTakesDueDatesAndGivesBackByThePlan) {
     if (f.path().filename().string().rfind("todo.", 0) == 0) std::filesystem::remove(f.path());
   }
   data::TableDef older = *data::FindTable("TODO");
-  ASSERT_EQ(older.fields.back().name, "IMPNC");
-  older.fields = older.fields.first(older.fields.size() - 1);
+  // Its structure before IMPNC and every field added after it.
+  size_t kept = 0;
+  while (kept < older.fields.size() && older.fields[kept].name != "IMPNC") ++kept;
+  ASSERT_LT(kept, older.fields.size());
+  older.fields = older.fields.first(kept);
   const data::TableDef* entries[] = {&older};
   ASSERT_EQ(data::CREAMYDB(YearFolder("2025"), entries, true, {}), "");
   {
