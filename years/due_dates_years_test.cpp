@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/globals.h"
@@ -484,28 +485,30 @@ class CarriedDueDatesTest : public ::testing::Test {
     documents::form::GESTIONE(form, env);
   }
 
-  // The receipt number the presentation gave December's instalment in the
-  // new year's agenda.
-  std::string DecemberReceipt() const {
+  // The receipt number the presentation gave the instalment due on `due`
+  // (December's of the old invoice unless told) in the new year's agenda.
+  std::string ReceiptOf(const rt::Date& due = D(2024, 12, 31), const std::string& protocol = "4") const {
     duedates::TODO t(Year("2025"), true, true);
-    EXPECT_TRUE(t.GoTo(DueOn("2025", D(2024, 12, 31))));
+    EXPECT_TRUE(t.GoTo(DueOn("2025", due, protocol)));
     return rt::AllTrim(t.PROTRI());
   }
 
-  // The bank's outcome of December's receipt, `paid` or returned unpaid,
-  // recorded by the clerk in the new year on `on`.
-  riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on) {
-    const std::string receipt = DecemberReceipt();
+  // The bank's outcome of a receipt (December's of the old invoice unless
+  // told), `paid` or returned unpaid, recorded by the clerk in the new year
+  // on `on`.
+  riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on, const rt::Date& due = D(2024, 12, 31),
+                                              const std::string& protocol = "4", double amount = 163.94) {
+    const std::string receipt = ReceiptOf(due, protocol);
     EXPECT_FALSE(receipt.empty());
     riba::ReturnFlowReading file;
     file.opened = file.trailer = true;
     file.bankDescription = "Banca Due";
     riba::Receipt r;
     r.name = "CLIENTE";
-    r.due = D(2024, 12, 31);
+    r.due = due;
     r.number = rt::PadL(receipt, 10);
     r.sign = paid ? "+" : "-";
-    (paid ? r.amount : r.reversed) = 163.94;
+    (paid ? r.amount : r.reversed) = amount;
     file.receipts = {r};
     file.identity = "esito-gennaio";
     In("2025");
@@ -1976,43 +1979,66 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledW
        {"2025"}, "7");
 }
 
-// The first instalment at the bank in the new year's flow; the customer pays
-// it on the invoice in the old year. The clerk is told which flow and
-// receipt hold it: by default the payment settles the next instalment and
-// the bank's collection settles the one presented; with the clerk's yes the
-// payment settles it, and the bank's "paid" is told as money collected
-// twice, once: the same file read again tells nothing new.
-class BankPaidTwiceTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<bool> {};
+// The first instalment at the bank in the new year's flow (the old year's
+// invoice, or one of the new year); the customer pays it and the clerk takes
+// the payment on the invoice's form in the invoice's year. The clerk is told
+// which flow and receipt hold it: by default the payment settles the next
+// instalment and the bank's collection settles the one presented; with the
+// clerk's yes the payment settles it, and the bank's "paid" is told as money
+// collected twice, once: the same file read again tells nothing new.
+class BankPaidTwiceTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksYes) {
-  const bool yes = GetParam();
+  const auto [yes, acrossTheYears] = GetParam();
   for (const char* year : {"2024", "2025"}) {
     In(year);
     AddSubject();
   }
-  const riba::FlowResult flow =
-      IssueFlow("2025", D(2024, 12, 31), DueOn("2025", D(2024, 12, 31)), "Dicembre", D(2025, 1, 9));
+  // The invoice, its first two due dates, what each falls due, and where it
+  // and its payment are filed.
+  uint32_t invoice = invoice_;
+  std::string protocol = "4", year = "2024", payment = "4 5 20/11/24 163,94";
+  rt::Date first = D(2024, 12, 31), second = D(2025, 1, 31);
+  double amount = 163.94;
+  std::vector<std::string> agendas{"2024", "2025"};
+  if (!acrossTheYears) {
+    invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+    protocol = "7";
+    year = "2025";
+    payment = "7 2 09/01/25 158,60";
+    first = D(2025, 2, 28);
+    second = D(2025, 3, 31);
+    amount = 158.6;
+    agendas = {"2025"};
+  }
+  const riba::FlowResult flow = IssueFlow("2025", first, DueOn("2025", first, protocol), "Prima", D(2025, 1, 9));
   ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
-  const std::string receipt = DecemberReceipt();
+  const std::string receipt = ReceiptOf(first, protocol);
+  const auto expect = [&](bool firstSettled, bool secondSettled) {
+    const std::string figure = " " + rt::FormatItalian(amount, 2, false) + " ";
+    for (const std::string& y : agendas) {
+      const std::vector<std::string> rows = Agenda(y, protocol);
+      ASSERT_EQ(rows.size(), 3u) << y;
+      EXPECT_EQ(rows[0], rt::DTOC(first) + figure + (firstSettled ? "X" : "A") + flow.flowNumber) << y;
+      EXPECT_EQ(rows[1], rt::DTOC(second) + figure + (secondSettled ? "X" : "A")) << y;
+    }
+  };
 
-  In("2024");
+  In(year);
   sink_.Clear();
   sink_.AnswerNext(yes);
-  PayOnTheForm(invoice_, 163.94, D(2025, 1, 10));
-  EXPECT_EQ(PaymentsIn("2024"), std::vector<std::string>{"4 5 20/11/24 163,94"});
+  PayOnTheForm(invoice, amount, D(2025, 1, 10));
+  const std::vector<std::string> payments = PaymentsIn(year);
+  EXPECT_EQ(std::count(payments.begin(), payments.end(), payment), 1);
   const std::vector<std::string> asked = sink_.Texts(Event::Question);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find("flusso " + flow.flowNumber + ", ricevuta n. " + receipt), std::string::npos) << asked[0];
   EXPECT_NE(asked[0].find("la banca la incasserà comunque"), std::string::npos) << asked[0];
-  const std::string atBank = "31/12/24 163,94 " + std::string(yes ? "X" : "A") + flow.flowNumber;
-  const std::vector<std::string> paid{atBank, std::string("31/01/25 163,94 ") + (yes ? "A" : "X"),
-                                      "28/02/25 163,96 A"};
-  EXPECT_EQ(Agenda("2024"), paid);
-  EXPECT_EQ(Agenda("2025"), paid);
+  expect(yes, !yes);
 
   // The bank's return file: the receipt paid.
   sink_.Clear();
-  riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20));
+  riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20), first, protocol, amount);
   EXPECT_EQ(outcome.already, 0);
   const auto told = [&] {
     std::string all;
@@ -2024,10 +2050,10 @@ TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksY
     ASSERT_EQ(outcome.twice.size(), 1u);
     EXPECT_NE(said.find("incassato due volte"), std::string::npos) << said;
     EXPECT_NE(said.find("CLIENTE"), std::string::npos) << said;
-    EXPECT_NE(said.find("163,94"), std::string::npos) << said;
+    EXPECT_NE(said.find(rt::FormatItalian(amount, 2, false)), std::string::npos) << said;
     EXPECT_EQ(said.find("già registrate"), std::string::npos) << said;
     sink_.Clear();
-    outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 21));
+    outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 21), first, protocol, amount);
     EXPECT_TRUE(outcome.twice.empty());
     said = told();
     EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
@@ -2037,13 +2063,10 @@ TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksY
     EXPECT_EQ(outcome.paid, 1);
     EXPECT_TRUE(outcome.twice.empty());
   }
-  const std::vector<std::string> after{"31/12/24 163,94 X" + flow.flowNumber,
-                                       std::string("31/01/25 163,94 ") + (yes ? "A" : "X"), "28/02/25 163,96 A"};
-  EXPECT_EQ(Agenda("2024"), after);
-  EXPECT_EQ(Agenda("2025"), after);
+  expect(true, !yes);
 }
 
-INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankPaidTwiceTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankPaidTwiceTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
