@@ -1955,6 +1955,44 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaStaysSettledWhileItsOw
   EXPECT_EQ(InvoiceState(), "R");
 }
 
+// An invoice of 1.220,00 (406,66 + 406,66 + 406,68) carried into the new
+// year: its first instalment settled in the new year's agenda for 300,00,
+// then a credit note of 122,00 in the old year. The settled one stays as the
+// clerk closed it and the credit comes off the latest open one: both
+// agendas ask 691,34, never the 1.098,00 that asks the 300,00 received again.
+class SettledForLessTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    AddDocument("BVF", "9", "", 1000, 220);
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("9", 12);
+    args.taxable = 1000;
+    args.vat = 220;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
+  }
+};
+
+TEST_F(SettledForLessTest, ACreditNoteAsksWhatIsOwedInBothYears) {
+  AddSubject();
+  Walk({{"the first instalment settled in the new year's agenda for 300,00",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 300, "9"); },
+         {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"}},
+        {"a credit note of 122,00 in the old year",
+         [&] {
+           In("2024");
+           AddDocument("BVN", "10", "9", 100, 22);
+           documents::MOVIDOC m;
+           for (m.GoTop(); !m.Eof() && rt::AllTrim(m.NUMPROT()) != "9"; m.Skip()) {
+           }
+           ASSERT_TRUE(documents::SettleInvoiceAt(m.RecNo(), D(2025, 1, 12)));
+         },
+         {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 284,68 A"}}},
+       {"2024", "2025"}, "9");
+  EXPECT_DOUBLE_EQ(Asked("2024", "9"), 691.34);
+  EXPECT_DOUBLE_EQ(Asked("2025", "9"), 691.34);
+}
+
 // The same within one year: a new year's invoice settled in its own agenda.
 TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledWhileItsOwnPaymentStands) {
   const uint32_t bianchi = AddNewYearInvoice("7", "2", "BIANCHI");
