@@ -2109,7 +2109,8 @@ INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankPaidTwiceTest, ::testing::Combine(::t
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the
-// payment lowered, the credit note deleted), each stands in the new year's
+// payment lowered, the credit note deleted, the due date recovered by hand
+// in the agenda), each stands in the new year's
 // agenda as the carry-over would have put it there: both agendas ask what
 // is owed, and each year's selection offers it once.
 class ReopenedAfterTheYearChangeTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
@@ -2141,12 +2142,19 @@ TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
       ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
       reopened = "31/12/24 163,94";
       break;
-    default: {
+    case 2: {
       documents::MOVIDOC m;
       ASSERT_TRUE(m.GoTo(credit_));
       sink_.AnswerNext(true);
       ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
       reopened = "28/02/25 163,96";
+      break;
+    }
+    default: {
+      // Recovered by hand in the old year's agenda.
+      duedates::TODO t;
+      ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2024", D(2024, 12, 31))));
+      reopened = "31/12/24 163,94";
     }
   }
   const double owed = GetParam() == 2 ? 327.9 : 327.88;
@@ -2161,6 +2169,6 @@ TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range(0, 3));
+INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range(0, 4));
 }  // namespace
 }  // namespace years
