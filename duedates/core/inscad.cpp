@@ -430,7 +430,7 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     const bool ok = fields(t) && t.Commit();
     // Open again, it stands in the later years' agendas as the carry-over
     // would have put it there: made while it is held.
-    if (ok && t.OK() == kOpen) follow(CarryForward(t, due.year));
+    if (ok && due.settled && t.OK() == kOpen) follow(CarryForward(t, due.year));
     data::UNLOCKR(t);
     if (ok && !due.copies.empty()) {
       t.GoTo(due.recno);
