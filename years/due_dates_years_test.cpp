@@ -1993,7 +1993,8 @@ TEST_F(SettledForLessTest, ACreditNoteAsksWhatIsOwedInBothYears) {
   EXPECT_DOUBLE_EQ(Asked("2025", "9"), 691.34);
 }
 
-// The same within one year: a new year's invoice settled in its own agenda.
+// The same within one year: a new year's invoice settled in its own agenda;
+// its own payment lowered on the invoice reopens it.
 TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledWhileItsOwnPaymentStands) {
   const uint32_t bianchi = AddNewYearInvoice("7", "2", "BIANCHI");
   Walk({{"settled in the agenda for 100,00", [&] { SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20), 100, "7"); },
@@ -2012,7 +2013,12 @@ TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledW
          {"28/02/25 158,60 X", "31/03/25 158,60 X", "30/04/25 138,60 A"}},
         {"that payment deleted", [&] { DeletePayment("2025", 1, "2"); },
          {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 138,60 A"}},
-        {"the agenda's own payment deleted", [&] { DeletePayment("2025", 0, "2"); },
+        {"the agenda's own payment lowered to 60,00 on the invoice",
+         [&] {
+           sink_.AnswerNext(true);  // the last payment corrected
+           ASSERT_TRUE(documents::PayDocument(bianchi, 60, D(2025, 1, 23)));
+           EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 60,00"});
+         },
          {"28/02/25 158,60 A", "31/03/25 158,60 A", "30/04/25 138,60 A"}}},
        {"2025"}, "7");
 }
