@@ -2112,6 +2112,31 @@ TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksY
 
 INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankPaidTwiceTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
+// The last instalment collected by the bank (its return file read in the
+// new year), then the first paid on the invoice in the old year, and that
+// payment deleted: the first opens again, the one the bank collected stays
+// settled by the bank's payment.
+TEST_F(CarriedDueDatesTest, AReceiptTheBankCollectedStaysSettledWhenAnotherPaymentGoes) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28)), "Febbraio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 12), D(2025, 2, 28), "4", 163.96).end,
+            riba::OutcomeResult::End::kRecorded);
+  Walk({{"the first paid on the invoice",
+         [&] {
+           In("2024");
+           EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2025, 1, 14)), std::vector<std::string>{});
+         },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}},
+        {"that payment deleted", [&] { DeletePayment("2024", 0); },
+         {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}}},
+       {"2024", "2025"}, "4");
+}
+
 // The first instalment paid in December and the last taken whole by a
 // December credit note, before the new year is made: neither is carried.
 // Opened again in January from the old year (the payment deleted, the

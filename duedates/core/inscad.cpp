@@ -29,6 +29,9 @@ constexpr char kAlreadyThere[] =
     "Le scadenze di questo documento sono già inserite nell'agenda !\rEventuali modifiche si possono apportare "
     "manualmente.";
 
+// RBOK of a bank receipt whose outcome the bank's return flow recorded.
+constexpr std::string_view kCollectedByTheBank = "R";
+
 constexpr char kNotWritten[] = "Le scadenze del documento non sono state create:\r";
 
 constexpr char kBusy[] =
@@ -74,7 +77,7 @@ struct Due {
   double own = 0;    // what its own payment paid on it (IMPPAG)
   rt::Date settledOn{};
   std::string flow{}, receiptNo{};  // the presentation that holds it (NFLUP, PROTRI)
-  bool kept = false;  // settled with its own payment, which stands
+  bool ownStands = false;  // settled with its own payment, which stands
   // Settled by a credit note that took it whole: no payment is in it.
   bool TakenWhole() const { return settled && amount <= 0; }
   // Its amount is no longer the credit notes' to change: paid, or in the
@@ -85,6 +88,15 @@ struct Due {
   std::vector<DueRecord> copies{};
   bool disagree = false;
 };
+
+// What a due date's own payment paid on it: what the agenda's settlement
+// recorded (IMPPAG), or, for a bank receipt the bank's outcome settled, the
+// whole receipt (the outcome registers its payment on the due date's day).
+double OwnPayment(const TODO& todo) {
+  if (todo.IMPPAG() != 0) return rt::Round(std::fabs(todo.IMPPAG()), 2);
+  const bool collected = todo.OK() == kSettled && rt::AllTrim(todo.RBOK()) == kCollectedByTheBank;
+  return collected ? rt::Round(std::fabs(todo.IMPORTO()), 2) : 0;
+}
 
 // The due dates of a document over the working year and the later years
 // with a folder, one for each instalment however many years hold a copy of
@@ -105,7 +117,7 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
             rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
             std::max(0.0, todo->IMPNC()),
-            rt::Round(std::fabs(todo->IMPPAG()), 2),
+            OwnPayment(*todo),
             todo->DATA_OK(),
             rt::AllTrim(todo->NFLUP()),
             rt::AllTrim(todo->PROTRI())};
@@ -389,12 +401,12 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   // A payment of just that amount on its day first, then one that holds it.
   for (const bool exact : {true, false}) {
     for (Due& due : dues) {
-      if (!due.settled || due.own <= 0 || due.kept) continue;
+      if (!due.settled || due.own <= 0 || due.ownStands) continue;
       for (CoverPayment& p : payments) {
         const double over = rt::Round(p.amount - due.own, 2);
         if (p.date != due.settledOn || over < 0 || (exact && over != 0)) continue;
         p.amount = over;
-        due.kept = true;
+        due.ownStands = true;
         break;
       }
     }
@@ -449,11 +461,11 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   // one settled with its own payment that stands.
   double settled = 0;
   for (const Due& due : dues) {
-    if (due.settled && due.amount > 0 && !due.kept) settled += due.amount;
+    if (due.settled && due.amount > 0 && !due.ownStands) settled += due.amount;
   }
   for (size_t i = dues.size(); i-- > 0 && !held && rt::Round(settled, 2) > covered;) {
     Due& due = dues[i];
-    if (!due.settled || due.amount <= 0 || due.kept) continue;
+    if (!due.settled || due.amount <= 0 || due.ownStands) continue;
     if (!change(due, reopen)) {
       held = true;
       break;

@@ -115,9 +115,10 @@ struct DueCover {
 // document date) in the document's year (`cover.year`) and the later years
 // with a folder are set from what covers it, in this order:
 // - A due date settled with its own payment (the agenda's settlement, or
-//   one at the bank the clerk let a payment settle: IMPPAG) stays settled
-//   while that payment stands: a payment of the document on its settlement
-//   day (DATA_OK) of at least IMPPAG, each payment claimed once. Only that
+//   one at the bank the clerk let a payment settle: IMPPAG; a receipt the
+//   bank's outcome settled: its amount) stays settled while that payment
+//   stands: a payment of the document on its settlement day (DATA_OK) of
+//   at least that much, each payment claimed once. Only that
 //   payment deleted or lowered reopens it; it then counts as any other.
 //   What those payments paid on them is no one else's.
 // - The other payments settle whole instalments, earliest first, as the
