@@ -1278,6 +1278,9 @@ constexpr TableDef kTable{
 // IMPNC holds what the document's credit notes took off the due date's
 // amount, so that a credit note edited or deleted gives back to each due
 // date exactly what it took (amounts set by hand included).
+// IMPPAG holds what its own payment paid on a due date settled with one (in
+// the agenda, or at the bank with the clerk's yes): it stays settled while
+// that payment stands, whatever else the invoice's payments do.
 namespace todo {
 constexpr FieldDef kFields[] = {
     {"DATA", 'D', 8},
@@ -1310,6 +1313,7 @@ constexpr FieldDef kFields[] = {
     {"DATARE", 'D', 8},
     {"RIFACT", 'C', 12},
     {"IMPNC", 'N', 12, 2},
+    {"IMPPAG", 'N', 12, 2},
 };
 constexpr TagDef kTags[] = {
     {"DATA", "DTOS(DATA)+ORA"},

@@ -70,6 +70,7 @@ bool ReachedDisk(const std::string& noted, const duedates::PaymentGroupState& no
 struct Matching {
   std::vector<std::string> problems;
   std::vector<std::string> told;  // receipts presented again after the file was made
+  std::vector<std::string> twice;  // paid to the bank after another payment settled them
   std::vector<FlowJournal::Due> dues;
   int already = 0;
   int paid = 0, unpaid = 0;
@@ -167,6 +168,12 @@ Matching Match(duedates::TODO& todo, RIBAFL& register_, const ReturnFlowReading&
     const bool settled = todo.OK() == duedates::kSettled;
     if (!paid && settled) {
       m.problems.push_back(label + "insoluta, ma la scadenza risulta già saldata");
+      continue;
+    }
+    // Settled by another payment (not by an outcome), yet collected by the
+    // bank: the customer paid it twice.
+    if (paid && settled && rt::AllTrim(todo.RBOK()) != kOutcomeState) {
+      m.twice.push_back(label + "la scadenza era già saldata da un altro pagamento: incassata due volte");
       continue;
     }
     if ((paid && settled) || (!paid && UnpaidRecorded(todo))) {
@@ -291,6 +298,11 @@ std::string ApplyDues(duedates::TODO& todo, FlowJournal& j, const rt::Date& toda
   return {};
 }
 
+std::string TwiceText(const std::vector<std::string>& twice) {
+  return std::to_string(twice.size()) + " Ri.Ba. pagate alla banca e già saldate da un altro pagamento: denaro "
+         "incassato due volte, da restituire al cliente o da regolare:" + ListedReceipts(twice);
+}
+
 void TellRecorded(const OutcomeResult& r) {
   std::string text = "L'esito del flusso è stato registrato con il n. " + r.flow + ":";
   if (r.paid > 0) {
@@ -302,6 +314,7 @@ void TellRecorded(const OutcomeResult& r) {
   }
   if (r.already > 0) text += "\r" + std::to_string(r.already) + " Ri.Ba. già registrate in precedenza, lasciate come sono";
   if (!r.told.empty()) text += "\r" + std::to_string(r.told.size()) + std::string(kToldAfter) + ListedReceipts(r.told);
+  if (!r.twice.empty()) text += "\r" + TwiceText(r.twice);
   shell::IMSG(text);
 }
 
@@ -376,8 +389,10 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
     if (!recorded || *recorded) {
       register_.Unlock();
       if (recorded) {
-        shell::IMSG("Gli esiti di questo flusso sono già registrati con il n. " + rt::AllTrim(recordedBy) +
-                    ": nessun dato è stato modificato.");
+        shell::IMSG(rt::AllTrim(recordedBy).empty()
+                        ? std::string("Questo flusso di esiti è già stato letto: nessun dato è stato modificato.")
+                        : "Gli esiti di questo flusso sono già registrati con il n. " + rt::AllTrim(recordedBy) +
+                              ": nessun dato è stato modificato.");
       } else {
         shell::ERROR(fault);
         result.end = OutcomeResult::End::kFailed;
@@ -388,12 +403,24 @@ OutcomeResult RecordReturnFlow(const ReturnFlowReading& reading, const std::stri
   const Matching m = Match(todo, register_, reading, workingYear);
   result.already = m.already;
   result.told = m.told;
+  result.twice = m.twice;
   if (!m.problems.empty()) {
     register_.Unlock();
     const std::string text = "Il flusso non può essere importato: queste Ri.Ba. non corrispondono a una scadenza "
                              "presentata:" + ListedReceipts(m.problems);
     shell::WARNING(text + "\rNessun dato è stato modificato.");
     result.end = OutcomeResult::End::kRefused;
+    return result;
+  }
+  if (m.dues.empty() && !m.twice.empty()) {
+    // Nothing to record but money collected twice: told once, the file then
+    // known as read, so that reading it again says nothing new.
+    const bool kept = reading.identity.empty() ||
+                      KeepRecordedReturnFile({"", reading.identity, std::filesystem::path(file).filename().string()});
+    register_.Unlock();
+    std::string text = TwiceText(m.twice);
+    if (!m.told.empty()) text += "\r" + std::to_string(m.told.size()) + std::string(kToldAfter) + ListedReceipts(m.told);
+    shell::WARNING(text + (kept ? "" : "\rImpossibile annotare il file di ritorno tra quelli letti."));
     return result;
   }
   if (m.dues.empty()) {

@@ -12,7 +12,11 @@
 //   return_files.h), changes nothing when it is read again; nor does any
 //   file while a list of recorded files cannot be read.
 // - A receipt whose outcome is already recorded (a paid one whose due date
-//   is settled, an unpaid one marked with an outcome flow) is left. So is one
+//   is settled by an outcome, an unpaid one marked with an outcome flow) is
+//   left. A paid one whose due date another payment settled (no outcome on
+//   it) is money collected twice: told with its debtor and amount, never
+//   counted as recorded; a file of nothing else is kept among those read, so
+//   that reading it again changes and tells nothing new. So is one
 //   whose due date was presented again when the file was made or after (its
 //   flow's creation date not after the day of the due date's standing
 //   presentation, read from the register of that presentation's year), or
@@ -49,6 +53,7 @@ struct OutcomeResult {
   int paid = 0, unpaid = 0, already = 0;
   double paidTotal = 0, unpaidTotal = 0;
   std::vector<std::string> told;  // receipts presented again after the file was made: left
+  std::vector<std::string> twice;  // paid to the bank, already settled by another payment: told
 };
 
 // Records the outcome of `reading` (read from `file`) and tells the user

@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/globals.h"
@@ -28,6 +29,8 @@
 #include "data/selanno.h"
 #include "data/updatedb.h"
 #include "documents/form/conversion_note.h"
+#include "documents/form/docman.h"
+#include "documents/form/moviform_logic.h"
 #include "documents/lines/elimov.h"
 #include "documents/lines/invoice_settlement.h"
 #include "documents/rows/pagfat.h"
@@ -194,7 +197,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     }
     return out;
   }
-  // The record of `year`'s agenda due on `due` of the document of `protocol`.
+  // The record of `year`'s agenda due on `due` (of the invoice `protocol`).
   uint32_t DueOn(const std::string& year, const rt::Date& due, const std::string& protocol = "4") const {
     duedates::TODO t(Year(year), true, true);
     for (t.GoTop(); !t.Eof(); t.Skip(1)) {
@@ -389,8 +392,8 @@ class CarriedDueDatesTest : public ::testing::Test {
     ExpectEachInOneLiveFlow(days, 1);
   }
 
-  // The clerk settles the due date of `year`'s agenda due on `due`, for
-  // `amount` when given.
+  // The clerk settles the due date of `year`'s agenda due on `due` (of the
+  // invoice `protocol`), for `amount` when given.
   void SettleInAgenda(const std::string& year, const rt::Date& due, const rt::Date& on, double amount = 0,
                       const std::string& protocol = "4") {
     duedates::TODO t;
@@ -479,6 +482,101 @@ class CarriedDueDatesTest : public ::testing::Test {
                        m.IDENTIPROT(rt::PadL("4", 12));
               }),
               data::WriteResult::kWritten);
+  }
+
+  // Deletes, as the document list does, the payment of `year`'s documents
+  // that is the `nth` of the document numbered `number`, in record order.
+  void DeletePayment(const std::string& year, int nth, const std::string& number = "5") {
+    In(year);
+    sink_.Clear();
+    documents::MOVIDOC m;
+    int seen = 0;
+    for (m.GoTop(); !m.Eof(); m.Skip()) {
+      if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == number && seen++ == nth) break;
+    }
+    ASSERT_FALSE(m.Eof());
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
+    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
+  }
+
+  // The clerk opens the invoice `recno` of the working year in the document
+  // form and takes its payment with the document management command.
+  void PayOnTheForm(uint32_t recno, double amount, const rt::Date& on) {
+    documents::form::MoviformLogic form;
+    documents::form::FormParams params;
+    params.side = "V";
+    params.kind = "F";
+    params.mode = documents::form::kModeEdit;
+    params.opener = documents::form::kOpenerDocuments;
+    params.recno = recno;
+    form.Open(params);
+    documents::form::ActionChoice pay;
+    pay.LDIALOGOK = true;
+    pay.NGESTIONE = documents::kActionConfirmOrPay;
+    pay.LPAGA = true;
+    pay.NIMPOPAG = amount;
+    pay.DPAGA = on;
+    documents::form::DocManEnv env;
+    env.dialogs = [&](const std::string&, const documents::form::ActionRequest&) { return pay; };
+    documents::form::GESTIONE(form, env);
+  }
+
+  // The receipt number the presentation gave the instalment due on `due`
+  // (December's of the old invoice unless told) in the new year's agenda.
+  std::string ReceiptOf(const rt::Date& due = D(2024, 12, 31), const std::string& protocol = "4") const {
+    duedates::TODO t(Year("2025"), true, true);
+    EXPECT_TRUE(t.GoTo(DueOn("2025", due, protocol)));
+    return rt::AllTrim(t.PROTRI());
+  }
+
+  // The bank's outcome of a receipt (December's of the old invoice unless
+  // told), `paid` or returned unpaid, recorded by the clerk in the new year
+  // on `on`.
+  riba::OutcomeResult ReadOutcomeInTheNewYear(bool paid, const rt::Date& on, const rt::Date& due = D(2024, 12, 31),
+                                              const std::string& protocol = "4", double amount = 163.94) {
+    const std::string receipt = ReceiptOf(due, protocol);
+    EXPECT_FALSE(receipt.empty());
+    riba::ReturnFlowReading file;
+    file.opened = file.trailer = true;
+    file.bankDescription = "Banca Due";
+    riba::Receipt r;
+    r.name = "CLIENTE";
+    r.due = due;
+    r.number = rt::PadL(receipt, 10);
+    r.sign = paid ? "+" : "-";
+    (paid ? r.amount : r.reversed) = amount;
+    file.receipts = {r};
+    file.identity = "esito-gennaio";
+    In("2025");
+    return riba::RecordReturnFlow(file, "esito.txt", "2025", on);
+  }
+
+  // What `year`'s agenda asks of the invoice `protocol`: its open due dates.
+  double Asked(const std::string& year, const std::string& protocol = "4") const {
+    duedates::TODO t(Year(year), true, true);
+    double open = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip(1)) {
+      if (t.N_PROT() == duedates::ProtocolKey(protocol) && t.OK() == duedates::kOpen) open += t.IMPORTO();
+    }
+    return rt::Round(open, 2);
+  }
+
+  // One step of the clerk's and both agendas' invoice `protocol` after it,
+  // from disk, in each of `years`.
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> agenda;
+  };
+  void Walk(const std::vector<Step>& steps, const std::vector<std::string>& years, const std::string& protocol) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      if (HasFatalFailure()) return;
+      for (const std::string& year : years) EXPECT_EQ(Agenda(year, protocol), step.agenda) << year;
+    }
   }
 
   // The payments of `year`'s documents, from disk: group, number, date, amount.
@@ -808,7 +906,12 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
       default: amount = rows.empty() ? 10 : rt::Round(rows.front().amount / 2, 2); break;
     }
     if (amount <= 0) amount = 1;
-    if (hasPayments) sink_.AnswerNext(correct);
+    // An instalment at the bank the payment could settle is the clerk's
+    // choice: yes or no, then the default for any further one.
+    rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
+    rt::ScopedMessageSink guard(clerk);
+    if (hasPayments) clerk.AnswerNext(correct);
+    clerk.AnswerNext(rng_() % 2 == 0);
     EXPECT_TRUE(documents::PayDocument(inv.recno, amount, Today()));
     return std::string(correct ? "correct" : "pay") + " " + inv.protocol + " " + rt::FormatFixed(amount, 2);
   }
@@ -1193,22 +1296,7 @@ TEST_F(CarriedDueDatesTest, PaymentsOfTheOldInvoiceDeletedOneByOneFromEitherYear
                                                           "4 5 20/11/24 163,94"}));
   ASSERT_EQ(InvoiceState(), "R");
 
-  // Deletes in `year` the payment of `year`'s documents that is the `nth`
-  // of the old invoice's, in record order.
-  const auto remove = [&](const std::string& year, int nth) {
-    In(year);
-    sink_.Clear();
-    documents::MOVIDOC m;
-    int seen = 0;
-    for (m.GoTop(); !m.Eof(); m.Skip()) {
-      if (m.CAUSALE() == "PVF" && rt::AllTrim(m.NUMDOC()) == "5" && seen++ == nth) break;
-    }
-    ASSERT_FALSE(m.Eof());
-    sink_.AnswerNext(true);
-    ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
-    EXPECT_TRUE(sink_.Texts(Event::Warning).empty()) << sink_.Texts(Event::Warning).front();
-    EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << sink_.Texts(Event::Error).front();
-  };
+  const auto remove = [&](const std::string& year, int nth) { DeletePayment(year, nth); };
   const auto bianchiHolds = [&] {
     EXPECT_EQ(InvoiceState("2025", bianchi), "R");
     EXPECT_EQ(NewInvoiceDues(), bianchiDues);
@@ -1591,9 +1679,11 @@ TEST_F(CarriedDueDatesTest, ASelectionOpenInTheNewYearNeverSendsWhatTheOldYearPr
   EXPECT_EQ(Agenda("2024"), presented);
   EXPECT_EQ(Agenda("2025"), presented);
 
-  // The customer pays the first two instalments meanwhile.
+  // The customer pays the first two instalments meanwhile; the clerk, told
+  // that the first is at the bank, lets the payment settle it.
   r = IssueFlow("2025", D(2025, 1, 31), DueOn("2025", D(2025, 1, 31)), "Nuovo", D(2025, 1, 9), [&] {
     In("2024");
+    sink_.AnswerNext(true);
     ASSERT_TRUE(documents::PayDocument(invoice_, 327.88, D(2025, 1, 9)));
   });
   EXPECT_NE(r.end, riba::FlowEnd::kClosed);
@@ -2432,5 +2522,280 @@ TEST_P(PresentedAgainAfterTheRecallTest, DeletingTheRecallLeavesTheReceiptAtTheB
 
 INSTANTIATE_TEST_SUITE_P(Days, PresentedAgainAfterTheRecallTest, ::testing::Values(9, 10));
 
+// A due date the clerk settled in the agenda for less than its amount stays
+// settled while its own payment stands: a credit note, or another payment
+// added or deleted, never reopens it, and the credit comes off the latest
+// open one; deleting its own payment reopens it. Both years read from disk
+// after each step.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaStaysSettledWhileItsOwnPaymentStands) {
+  AddSubject();
+  Walk({{"settled in the new year's agenda for 100,00",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 100); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 A"}},
+        {"a credit note of 50,00 in the old year",
+         [&] {
+           In("2024");
+           AddDocument("BVN", "6", "4", 40.98, 9.02);
+           ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2025, 1, 12)));
+         },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
+        {"another payment on the invoice",
+         [&] { EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2025, 1, 14)), std::vector<std::string>{}); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 113,96 A"}},
+        {"that payment deleted", [&] { DeletePayment("2024", 0); },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 113,96 A"}},
+        {"the agenda's own payment deleted", [&] { DeletePayment("2025", 0); },
+         {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 113,96 A"}}},
+       {"2024", "2025"}, "4");
+  EXPECT_DOUBLE_EQ(Asked("2025"), 441.84);
+  EXPECT_EQ(InvoiceState(), "R");
+}
+
+// An invoice of 1.220,00 (406,66 + 406,66 + 406,68) carried into the new
+// year: its first instalment settled in the new year's agenda for 300,00,
+// then a credit note of 122,00 in the old year. The settled one stays as the
+// clerk closed it and the credit comes off the latest open one: both
+// agendas ask 691,34, never the 1.098,00 that asks the 300,00 received again.
+class SettledForLessTest : public CarriedDueDatesTest {
+ protected:
+  void BeforeNewYear() override {
+    AddDocument("BVF", "9", "", 1000, 220);
+    duedates::InscadArgs args = Args(0);
+    args.protocol = rt::PadL("9", 12);
+    args.taxable = 1000;
+    args.vat = 220;
+    args.write = true;
+    ASSERT_EQ(duedates::INSCAD(args, D(2024, 11, 20)).size(), 3u);
+  }
+};
+
+TEST_F(SettledForLessTest, ACreditNoteAsksWhatIsOwedInBothYears) {
+  AddSubject();
+  Walk({{"the first instalment settled in the new year's agenda for 300,00",
+         [&] { SettleInAgenda("2025", D(2024, 12, 31), D(2025, 1, 8), 300, "9"); },
+         {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 406,68 A"}},
+        {"a credit note of 122,00 in the old year",
+         [&] {
+           In("2024");
+           AddDocument("BVN", "10", "9", 100, 22);
+           documents::MOVIDOC m;
+           for (m.GoTop(); !m.Eof() && rt::AllTrim(m.NUMPROT()) != "9"; m.Skip()) {
+           }
+           ASSERT_TRUE(documents::SettleInvoiceAt(m.RecNo(), D(2025, 1, 12)));
+         },
+         {"31/12/24 406,66 X", "31/01/25 406,66 A", "28/02/25 284,68 A"}}},
+       {"2024", "2025"}, "9");
+  EXPECT_DOUBLE_EQ(Asked("2024", "9"), 691.34);
+  EXPECT_DOUBLE_EQ(Asked("2025", "9"), 691.34);
+}
+
+// The same within one year: a new year's invoice settled in its own agenda;
+// its own payment lowered on the invoice reopens it.
+TEST_F(CarriedDueDatesTest, AnInstalmentSettledInTheAgendaOfItsYearStaysSettledWhileItsOwnPaymentStands) {
+  const uint32_t bianchi = AddNewYearInvoice("7", "2", "BIANCHI");
+  Walk({{"settled in the agenda for 100,00", [&] { SettleInAgenda("2025", D(2025, 2, 28), D(2025, 1, 20), 100, "7"); },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 158,60 A"}},
+        {"a credit note of 20,00",
+         [&] {
+           AddDocument("BVN", "8", "7", 16.39, 3.61);
+           ASSERT_TRUE(documents::SettleInvoiceAt(bianchi, D(2025, 1, 21)));
+         },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 138,60 A"}},
+        {"another payment on the invoice",
+         [&] {
+           sink_.AnswerNext(false);  // a payment of its own beside the agenda's
+           ASSERT_TRUE(documents::PayDocument(bianchi, 158.6, D(2025, 1, 22)));
+         },
+         {"28/02/25 158,60 X", "31/03/25 158,60 X", "30/04/25 138,60 A"}},
+        {"that payment deleted", [&] { DeletePayment("2025", 1, "2"); },
+         {"28/02/25 158,60 X", "31/03/25 158,60 A", "30/04/25 138,60 A"}},
+        {"the agenda's own payment lowered to 60,00 on the invoice",
+         [&] {
+           sink_.AnswerNext(true);  // the last payment corrected
+           ASSERT_TRUE(documents::PayDocument(bianchi, 60, D(2025, 1, 23)));
+           EXPECT_EQ(PaymentsIn("2025"), std::vector<std::string>{"7 2 09/01/25 60,00"});
+         },
+         {"28/02/25 158,60 A", "31/03/25 158,60 A", "30/04/25 138,60 A"}}},
+       {"2025"}, "7");
+}
+
+// The first instalment at the bank in the new year's flow (the old year's
+// invoice, or one of the new year); the customer pays it and the clerk takes
+// the payment on the invoice's form in the invoice's year. The clerk is told
+// which flow and receipt hold it: by default the payment settles the next
+// instalment and the bank's collection settles the one presented; with the
+// clerk's yes the payment settles it, and the bank's "paid" is told as money
+// collected twice, once: the same file read again tells nothing new.
+class BankPaidTwiceTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(BankPaidTwiceTest, APaymentSettlesAnInstalmentAtTheBankOnlyWithTheClerksYes) {
+  const auto [yes, acrossTheYears] = GetParam();
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  // The invoice, its first two due dates, what each falls due, and where it
+  // and its payment are filed.
+  uint32_t invoice = invoice_;
+  std::string protocol = "4", year = "2024", payment = "4 5 20/11/24 163,94";
+  rt::Date first = D(2024, 12, 31), second = D(2025, 1, 31);
+  double amount = 163.94;
+  std::vector<std::string> agendas{"2024", "2025"};
+  if (!acrossTheYears) {
+    invoice = AddNewYearInvoice("7", "2", "CLIENTE");
+    protocol = "7";
+    year = "2025";
+    payment = "7 2 09/01/25 158,60";
+    first = D(2025, 2, 28);
+    second = D(2025, 3, 31);
+    amount = 158.6;
+    agendas = {"2025"};
+  }
+  const riba::FlowResult flow = IssueFlow("2025", first, DueOn("2025", first, protocol), "Prima", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  const std::string receipt = ReceiptOf(first, protocol);
+  const auto expect = [&](bool firstSettled, bool secondSettled) {
+    const std::string figure = " " + rt::FormatItalian(amount, 2, false) + " ";
+    for (const std::string& y : agendas) {
+      const std::vector<std::string> rows = Agenda(y, protocol);
+      ASSERT_EQ(rows.size(), 3u) << y;
+      EXPECT_EQ(rows[0], rt::DTOC(first) + figure + (firstSettled ? "X" : "A") + flow.flowNumber) << y;
+      EXPECT_EQ(rows[1], rt::DTOC(second) + figure + (secondSettled ? "X" : "A")) << y;
+    }
+  };
+
+  In(year);
+  sink_.Clear();
+  sink_.AnswerNext(yes);
+  PayOnTheForm(invoice, amount, D(2025, 1, 10));
+  const std::vector<std::string> payments = PaymentsIn(year);
+  EXPECT_EQ(std::count(payments.begin(), payments.end(), payment), 1);
+  const std::vector<std::string> asked = sink_.Texts(Event::Question);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("flusso " + flow.flowNumber + ", ricevuta n. " + receipt), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("la banca la incasserà comunque"), std::string::npos) << asked[0];
+  expect(yes, !yes);
+
+  // The bank's return file: the receipt paid.
+  sink_.Clear();
+  riba::OutcomeResult outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 20), first, protocol, amount);
+  EXPECT_EQ(outcome.already, 0);
+  const auto told = [&] {
+    std::string all;
+    for (const auto& e : sink_.Entries()) all += e.text + "\n";
+    return all;
+  };
+  std::string said = told();
+  if (yes) {
+    ASSERT_EQ(outcome.twice.size(), 1u);
+    EXPECT_NE(said.find("incassato due volte"), std::string::npos) << said;
+    EXPECT_NE(said.find("CLIENTE"), std::string::npos) << said;
+    EXPECT_NE(said.find(rt::FormatItalian(amount, 2, false)), std::string::npos) << said;
+    EXPECT_EQ(said.find("già registrate"), std::string::npos) << said;
+    sink_.Clear();
+    outcome = ReadOutcomeInTheNewYear(true, D(2025, 1, 21), first, protocol, amount);
+    EXPECT_TRUE(outcome.twice.empty());
+    said = told();
+    EXPECT_EQ(said.find("due volte"), std::string::npos) << said;
+    EXPECT_NE(said.find("già stato letto"), std::string::npos) << said;
+  } else {
+    EXPECT_EQ(outcome.end, riba::OutcomeResult::End::kRecorded) << said;
+    EXPECT_EQ(outcome.paid, 1);
+    EXPECT_TRUE(outcome.twice.empty());
+  }
+  expect(true, !yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClerksAnswer, BankPaidTwiceTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+// The last instalment collected by the bank (its return file read in the
+// new year), then the first paid on the invoice in the old year, and that
+// payment deleted: the first opens again, the one the bank collected stays
+// settled by the bank's payment.
+TEST_F(CarriedDueDatesTest, AReceiptTheBankCollectedStaysSettledWhenAnotherPaymentGoes) {
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  const riba::FlowResult flow =
+      IssueFlow("2025", D(2025, 2, 28), DueOn("2025", D(2025, 2, 28)), "Febbraio", D(2025, 1, 9));
+  ASSERT_EQ(flow.end, riba::FlowEnd::kClosed);
+  ASSERT_EQ(ReadOutcomeInTheNewYear(true, D(2025, 1, 12), D(2025, 2, 28), "4", 163.96).end,
+            riba::OutcomeResult::End::kRecorded);
+  Walk({{"the first paid on the invoice",
+         [&] {
+           In("2024");
+           EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2025, 1, 14)), std::vector<std::string>{});
+         },
+         {"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}},
+        {"that payment deleted", [&] { DeletePayment("2024", 0); },
+         {"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 X" + flow.flowNumber}}},
+       {"2024", "2025"}, "4");
+}
+
+// The first instalment paid in December and the last taken whole by a
+// December credit note, before the new year is made: neither is carried.
+// Opened again in January from the old year (the payment deleted, the
+// payment lowered, the credit note deleted, the due date recovered by hand
+// in the agenda), each stands in the new year's
+// agenda as the carry-over would have put it there: both agendas ask what
+// is owed, and each year's selection offers it once.
+class ReopenedAfterTheYearChangeTest : public CarriedDueDatesTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void BeforeNewYear() override {
+    EXPECT_EQ(PayAnsweringDefaults(invoice_, 163.94, D(2024, 12, 20)), std::vector<std::string>{});
+    credit_ = AddDocument("BVN", "6", "4", 134.39, 29.57);
+    ASSERT_TRUE(documents::SettleInvoiceAt(invoice_, D(2024, 12, 21)));
+  }
+  uint32_t credit_ = 0;
+};
+
+TEST_P(ReopenedAfterTheYearChangeTest, BothAgendasAskWhatIsOwed) {
+  ASSERT_EQ(Agenda("2024"), (std::vector<std::string>{"31/12/24 163,94 X", "31/01/25 163,94 A", "28/02/25 0,00 X"}));
+  ASSERT_EQ(Agenda("2025"), std::vector<std::string>{"31/01/25 163,94 A"});
+  for (const char* year : {"2024", "2025"}) {
+    In(year);
+    AddSubject();
+  }
+  In("2024");
+  std::string reopened;
+  switch (GetParam()) {
+    case 0:
+      DeletePayment("2024", 0);
+      reopened = "31/12/24 163,94";
+      break;
+    case 1:
+      sink_.AnswerNext(true);  // the payment corrected
+      ASSERT_TRUE(documents::PayDocument(invoice_, 100, D(2025, 1, 10)));
+      reopened = "31/12/24 163,94";
+      break;
+    case 2: {
+      documents::MOVIDOC m;
+      ASSERT_TRUE(m.GoTo(credit_));
+      sink_.AnswerNext(true);
+      ASSERT_TRUE(documents::ELIMOV(m, "B", "V", "N"));
+      reopened = "28/02/25 163,96";
+      break;
+    }
+    default: {
+      // Recovered by hand in the old year's agenda.
+      duedates::TODO t;
+      ASSERT_TRUE(duedates::MEMORECUPERA(t, DueOn("2024", D(2024, 12, 31))));
+      reopened = "31/12/24 163,94";
+    }
+  }
+  const double owed = GetParam() == 2 ? 327.9 : 327.88;
+  EXPECT_DOUBLE_EQ(Asked("2024"), owed);
+  EXPECT_DOUBLE_EQ(Asked("2025"), owed);
+  std::vector<std::string> carried = Agenda("2024");
+  std::erase_if(carried, [](const std::string& row) { return row.find(" X") != std::string::npos; });
+  EXPECT_EQ(Agenda("2025"), carried);
+  for (const char* year : {"2024", "2025"}) {
+    const std::vector<std::string> offered = Offered(year, D(2024, 12, 1), D(2025, 3, 31));
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), reopened), 1) << year;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ReopenedAfterTheYearChangeTest, ::testing::Range(0, 4));
 }  // namespace
 }  // namespace years

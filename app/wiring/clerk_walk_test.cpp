@@ -963,6 +963,7 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
         {"Non è stato selezionato alcun 'Conto'", "nel campo \"Piano dei Conti\" della scheda della banca"},
         {"La cartella di esportazione dati non è impostata", "Servizi > Preferenze > Varie, \"Cartella esportazione dati\""},
         {"La voce sarà tolta dalla Nota di Credito", "resterà nella fattura d'origine"},
+        {"La scadenza del ", "la banca la incasserà comunque, se la Ri.Ba. non viene richiamata"},
     };
     for (const auto& e : sink_.Entries()) {
       if (e.event != Event::Error && e.event != Event::Warning && e.event != Event::Question &&
@@ -1085,8 +1086,9 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
     EXPECT_EQ(head, "%PDF") << "no PDF at " << walk.LastViewed();
   }
   // Steps 12 to 14 read back: the invoice's one bank receipt, presented in
-  // the flow stored in the register and written to the export folder, then
-  // settled.
+  // the flow stored in the register and written to the export folder; the
+  // invoice's payment leaves it at the bank (the default answer), which
+  // collects it.
   {
     duedates::TODO todo({}, true, true);
     ASSERT_TRUE(todo.IsOpen());
@@ -1098,10 +1100,10 @@ TEST_F(ClerkWalk, FromAFreshDataFolderAlongTheSalesRoad) {
       EXPECT_EQ(rt::RTrim(todo.SOGGETTO()), "BIANCHI SRL");
       // The new invoice's own is what its credit note of one row leaves.
       EXPECT_DOUBLE_EQ(todo.IMPORTO(), number == "1/" + year ? 36.6 : 24.4) << number;
-      // The first presented in the flow, then settled by the invoice's
-      // payment; the new invoice's still open.
+      // The first presented in the flow and left there by the invoice's
+      // payment; the new invoice's open.
       EXPECT_EQ(rt::AllTrim(todo.Text("NFLUP")).empty(), number != "1/" + year) << number;
-      EXPECT_EQ(todo.Text("OK") == "X", number == "1/" + year) << number;
+      EXPECT_EQ(rt::AllTrim(todo.Text("OK")), "A") << number;
     }
     EXPECT_EQ(receipts, (std::map<std::string, int>{{"1/" + year, 1}, {"2/" + year, 1}}));
     riba::RIBAFL flows({}, true, true);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/msgbox.h"
@@ -26,6 +27,7 @@ std::string GroupKey(std::string_view group) { return rt::PadL(rt::AllTrim(group
 struct Cover {
   double paid = 0;
   double creditedDue = 0;  // of the credit notes, what falls due (split payment: no VAT)
+  std::vector<duedates::CoverPayment> payments;
 };
 
 // What falls due of a stored document, by the decimals it was stored with.
@@ -44,8 +46,12 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
   const char side = CausaleSide(causale);
   const char kind = CausaleKind(causale);
   double paid = 0, creditedDue = 0;
+  std::vector<duedates::CoverPayment> each;
   const DocumentPayments payments = PaymentsOf(PaidDocumentOf(headers));
-  for (const PaymentRecord& p : payments.counted) paid += p.amount;
+  for (const PaymentRecord& p : payments.counted) {
+    paid += p.amount;
+    each.push_back({p.date, p.amount});
+  }
   if (untold != nullptr) *untold = payments.untold;
   if (kind == 'F') {
     const std::string group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();
@@ -61,7 +67,7 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
       }
     }
   }
-  return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2)};
+  return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2), std::move(each)};
 }
 
 }  // namespace
@@ -102,9 +108,10 @@ bool SettleInvoice(MOVIDOC& headers, const rt::Date& date, SettledBy by) {
   // decimals it was stored with.
   duedates::DueCover due;
   due.paid = cover.paid;
+  due.payments = cover.payments;
   due.credited = cover.creditedDue;
   due.paymentCode = rt::AllTrim(headers.COD_PAG());
-  due.keepSettled = by == SettledBy::kDueDate;
+  due.askAtBank = by == SettledBy::kDocumentPayment;
   due.taxable = planned.taxable;
   due.vat = planned.vat;
   due.year = duedates::YearOfFolder(headers.Folder());

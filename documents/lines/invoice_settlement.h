@@ -17,14 +17,12 @@
 //   that reaches what falls due of it (DueTotalOf), and set back to "R" when
 //   it was closed and no longer is; the header is committed (false when
 //   that fails; the caller tells). Its due dates follow what covers it both
-//   ways (SettlePaidDueDates, on `date`): what its credit notes changed
-//   comes off them or back to them, within its payment plan (COD_PAG, its
-//   amounts by the decimals it was stored with), and its payments settle
-//   them in date order. After a due date's own settlement (`by` kDueDate:
-//   the agenda, the bank's outcome) no settled due date opens again: the one
-//   settled stays as it was left, a later one settled first included, and
-//   what the payments cover beyond the settled ones settles the next open
-//   ones in date order, as on every other road.
+//   ways: the one reconciliation of its due dates (SettlePaidDueDates, on
+//   `date`) from its payment plan (COD_PAG, its amounts by the decimals it
+//   was stored with), each of its payments and its credit notes, whatever
+//   the road. Only a payment typed on the document (`by`
+//   kDocumentPayment) may settle an instalment at the bank, after the
+//   clerk's yes.
 // - SettleInvoiceAt: the invoice at `recno` of MOVIDOC under a lock of its
 //   own (a held one, or a failed write, is told and left). The caller holds
 //   no lock on it. SettleInvoiceIn: the same in the documents of `folder`
@@ -52,9 +50,10 @@ namespace documents {
 
 class MOVIDOC;
 
-// Who settles: a change of what covers the document (a payment typed on it,
-// a credit note saved or deleted), or a due date's own settlement.
-enum class SettledBy { kDocument, kDueDate };
+// Which road changed what covers the document: a payment typed on it, or
+// any other (a credit note saved or deleted, a due date's settlement, a
+// deletion).
+enum class SettledBy { kDocument, kDocumentPayment };
 
 double CoveredAmount(const MOVIDOC& headers);
 double DueTotalOf(const MOVIDOC& headers);

@@ -217,11 +217,9 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
   if (rt::AllTrim(doc.IDENTIPROT()).empty()) ok = doc.IDENTIPROT(doc.NUMPROT());
   ok = ok && doc.DPAG(date);
   // An invoice or credit note is settled, or open again after a payment
-  // corrected downward, by what covers it; its due dates follow. Only a
-  // correction takes back a settled due date: a payment added leaves those
-  // the agenda settled as they are, whatever was paid on them.
-  const SettledBy by = r->corrected ? SettledBy::kDocument : SettledBy::kDueDate;
-  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date, by) : doc.Commit();
+  // corrected downward, by what covers it; its due dates follow, one at the
+  // bank only with the clerk's yes.
+  if (ok) ok = p.kind == "F" || p.kind == "N" ? SettleInvoice(doc, date, SettledBy::kDocumentPayment) : doc.Commit();
   data::UNLOCKR(doc);
   if (!ok) shell::ERROR("Il documento non è stato aggiornato con il pagamento.");
   return true;
@@ -252,7 +250,7 @@ void RegisterPaymentService(const JournalProposal& journal) {
                      "\rIl suo stato non è stato aggiornato.");
       return true;
     }
-    const bool ok = SettleInvoice(t, date, SettledBy::kDueDate);
+    const bool ok = SettleInvoice(t, date);
     data::UNLOCKR(t);
     if (!ok) shell::ERROR("Lo stato della fattura " + rt::AllTrim(t.NUMDOC()) + " non è stato aggiornato.");
     return ok;

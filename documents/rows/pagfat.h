@@ -30,10 +30,10 @@
 //   neither the payment nor the header. An invoice or credit note is settled
 //   by SettleInvoice: closed when its payments (this one included) and its
 //   credit notes cover its total, open again when a corrected payment no
-//   longer does, its due dates following both ways; a payment added opens
-//   no settled due date (one the agenda settled for less than its amount
-//   stays as the clerk left it). An order's down payment never changes its
-//   state.
+//   longer does, its due dates following both ways (one the agenda settled
+//   stays as the clerk left it while its own payment stands; one at the bank
+//   is settled only after the clerk's yes). An order's down payment never
+//   changes its state.
 #ifndef ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 #define ZUBO_DOCUMENTS_ROWS_PAGFAT_H_
 
@@ -91,8 +91,8 @@ bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const Jour
 // The service the due dates call to pay a document (a payment of its own for
 // each due date settled), the read of a payment group they call to tell
 // whether a payment was written, and the settlement of an invoice by what
-// covers it that follows a due date's payment (SettledBy::kDueDate: no
-// settled due date opens again, the payments beyond them settle the next).
+// covers it that follows a due date's payment (the one reconciliation of
+// its due dates: the one settled keeps its own payment).
 void RegisterPaymentService(const JournalProposal& journal = {});
 
 }  // namespace documents

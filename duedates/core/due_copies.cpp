@@ -16,7 +16,7 @@ namespace {
 // The fields the roads change; a field a year's table lacks (an older
 // structure) is left out there.
 constexpr const char* kStateFields[] = {"OK",    "DATA_OK", "RBOK",  "IMPORTO", "IMPNC",
-                                        "NFLUP", "NFLUR",   "NFLUE", "PROTRI"};
+                                        "IMPPAG", "NFLUP", "NFLUR", "NFLUE", "PROTRI"};
 
 std::string YearBy(const std::string& year, int step) { return std::to_string(std::atoi(year.c_str()) + step); }
 
@@ -130,13 +130,17 @@ DocumentOf DocumentAt(const db::DbServer& todo) {
   return doc;
 }
 
-// Writes the change onto the copy `recno` of `year`; "" or what failed.
+// Writes the change onto the copy `recno` of `year` (an addition: beside
+// it; 0 beside none); "" or what failed.
 std::string WriteCopy(const db::DbServer& from, const std::string& year, uint32_t recno, DueChange change) {
   const std::unique_ptr<TODO> t = OpenAgenda(year, false);
   data::WriteResult r = data::WriteResult::kFailed;
   rt::Date due;
-  if (t->IsOpen() && t->GoTo(recno) && t->RecNo() == recno) {
-    due = t->DATA();
+  const db::Value day = from.FieldGet("DATA");
+  if (const auto* d = std::get_if<rt::Date>(&day)) due = *d;
+  const bool beside = change == DueChange::kAdded && recno == 0;
+  if (t->IsOpen() && (beside || (t->GoTo(recno) && t->RecNo() == recno))) {
+    if (!beside) due = t->DATA();
     const auto put = [&](db::DbServer& to, std::string_view field) {
       return to.FieldPos(field) == 0 || from.FieldPos(field) == 0 || to.FieldGet(field) == from.FieldGet(field) ||
              to.FieldPut(field, from.FieldGet(field));
@@ -225,6 +229,32 @@ std::string KeepCopiesAlike(const db::DbServer& todo, std::string_view year, Due
     }
   }
   return failed;
+}
+
+std::string CarryForward(const db::DbServer& todo, std::string_view year) {
+  const DocumentOf doc = DocumentAt(todo);
+  if (rt::AllTrim(doc.key).empty()) return {};
+  std::string y(year);
+  uint32_t r = todo.RecNo();
+  for (std::string next = YearBy(y, 1); AgendaYear(next); y = next, next = YearBy(y, 1)) {
+    uint32_t copy = CopyIn(y, r, 1, doc, 0);
+    if (copy == 0) {
+      // A record of the later year that copies none of this year's was
+      // written there after the year was made: the carry-over never met the
+      // document, and its due dates stay each in its own year.
+      const std::vector<CopyRow> later = RecordsIn(next, doc);
+      const std::vector<int> partner = Paired(RecordsIn(y, doc), y, later);
+      if (std::count_if(partner.begin(), partner.end(), [](int p) { return p >= 0; }) <
+          static_cast<std::ptrdiff_t>(later.size())) {
+        break;
+      }
+      if (std::string why = WriteCopy(todo, next, 0, DueChange::kAdded); !why.empty()) return why;
+      copy = CopyIn(y, r, 1, doc, 0);
+      if (copy == 0) break;
+    }
+    r = copy;
+  }
+  return {};
 }
 
 std::vector<std::vector<DueRecord>> InstalmentsOf(bool journal, const std::string& key,

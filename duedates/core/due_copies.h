@@ -23,7 +23,7 @@
 //   dates were written into each year after the later year was made has no
 //   copies.
 // - The state of a due date is what the roads change: OK, DATA_OK, RBOK,
-//   IMPORTO, IMPNC, NFLUP, NFLUR, NFLUE, PROTRI. The due date (DATA), its
+//   IMPORTO, IMPNC, IMPPAG, NFLUP, NFLUR, NFLUE, PROTRI. The due date (DATA), its
 //   memo and its keys stay each copy's own.
 // - Where copies disagree (written before they were kept alike) the one
 //   further on stands for the instalment: settled over open, presented over
@@ -77,6 +77,15 @@ enum class DueChange {
 // what was not (see the contract).
 std::string KeepCopiesAlike(const db::DbServer& todo, std::string_view year, DueChange change = DueChange::kChanged,
                             uint32_t beside = 0);
+
+// The due date `todo` stands on (of `year`'s agenda, open again) into each
+// later year with a folder whose agenda holds no copy of it, whole, as the
+// year's carry-over copies an open due date; the caller holds its lock. Not
+// into a year whose agenda holds a due date of the document that copies
+// none of the year before: the document was written there after that year
+// was made, and the carry-over never met it. Returns "" or what was not
+// written.
+std::string CarryForward(const db::DbServer& todo, std::string_view year);
 
 // The copies of the due date `recno` of `year`'s agenda in the other years,
 // nearest first.

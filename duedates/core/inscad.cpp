@@ -30,6 +30,9 @@ constexpr char kAlreadyThere[] =
     "Le scadenze di questo documento sono già inserite nell'agenda !\rEventuali modifiche si possono apportare "
     "manualmente.";
 
+// RBOK of a bank receipt whose outcome the bank's return flow recorded.
+constexpr std::string_view kCollectedByTheBank = "R";
+
 constexpr char kNotWritten[] = "Le scadenze del documento non sono state create:\r";
 
 // How long a save waits for another workstation's due dates, and what it
@@ -91,6 +94,10 @@ struct Due {
   bool settled = false;
   bool presented = false;
   double taken = 0;  // what the credit notes took off it, as far as recorded
+  double own = 0;    // what its own payment paid on it (IMPPAG)
+  rt::Date settledOn{};
+  std::string flow{}, receiptNo{};  // the presentation that holds it (NFLUP, PROTRI)
+  bool ownStands = false;  // settled with its own payment, which stands
   // Settled by a credit note that took it whole: no payment is in it.
   bool TakenWhole() const { return settled && amount <= 0; }
   // Its amount is no longer the credit notes' to change: paid, or in the
@@ -98,9 +105,18 @@ struct Due {
   bool Kept() const { return presented || (settled && amount > 0); }
   // Its copies in other years' agendas (one instalment), and whether they
   // hold another state than this one, which stands for them.
-  std::vector<DueRecord> copies;
+  std::vector<DueRecord> copies{};
   bool disagree = false;
 };
+
+// What a due date's own payment paid on it: what the agenda's settlement
+// recorded (IMPPAG), or, for a bank receipt the bank's outcome settled, the
+// whole receipt (the outcome registers its payment on the due date's day).
+double OwnPayment(const TODO& todo) {
+  if (todo.IMPPAG() != 0) return rt::Round(std::fabs(todo.IMPPAG()), 2);
+  const bool collected = todo.OK() == kSettled && rt::AllTrim(todo.RBOK()) == kCollectedByTheBank;
+  return collected ? rt::Round(std::fabs(todo.IMPORTO()), 2) : 0;
+}
 
 // The due dates of a document over the working year and the later years
 // with a folder, one for each instalment however many years hold a copy of
@@ -120,7 +136,11 @@ std::vector<Due> DuesOf(bool journal, const std::string& key, const std::optiona
     if (!todo->IsOpen() || !todo->GoTo(standing.record.recno)) continue;
     Due due{standing.record.year, standing.record.recno, todo->DATA(), todo->IMPORTO(),
             rt::RTrim(todo->CAT()) == kRiBa, todo->OK() == kSettled, !rt::AllTrim(todo->NFLUP()).empty(),
-            std::max(0.0, todo->IMPNC())};
+            std::max(0.0, todo->IMPNC()),
+            OwnPayment(*todo),
+            todo->DATA_OK(),
+            rt::AllTrim(todo->NFLUP()),
+            rt::AllTrim(todo->PROTRI())};
     for (const DueRecord& r : records) {
       if (!(r == standing.record)) due.copies.push_back(r);
     }
@@ -402,7 +422,26 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   std::vector<Due> dues =
       DuesOf(false, key, std::nullopt, documentDate, cover.year.empty() ? shell::Glob().workingYear : cover.year);
   for (Due& due : dues) due.amount = std::fabs(due.amount);
-  const double covered = rt::Round(std::fabs(cover.paid), 2);
+  // A due date settled with its own payment keeps it while that payment
+  // stands; what it paid there is no one else's.
+  std::vector<CoverPayment> payments = cover.payments;
+  for (CoverPayment& p : payments) p.amount = rt::Round(std::fabs(p.amount), 2);
+  // A payment of just that amount on its day first, then one that holds it.
+  for (const bool exact : {true, false}) {
+    for (Due& due : dues) {
+      if (!due.settled || due.own <= 0 || due.ownStands) continue;
+      for (CoverPayment& p : payments) {
+        const double over = rt::Round(p.amount - due.own, 2);
+        if (p.date != due.settledOn || over < 0 || (exact && over != 0)) continue;
+        p.amount = over;
+        due.ownStands = true;
+        break;
+      }
+    }
+  }
+  double pooled = 0;
+  for (const CoverPayment& p : payments) pooled += p.amount;
+  const double covered = rt::Round(cover.payments.empty() ? std::fabs(cover.paid) : pooled, 2);
   const double credited = rt::Round(std::fabs(cover.credited), 2);
   std::string told;
 
@@ -429,6 +468,9 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     TODO& t = tableOf(due.year);
     if (!t.IsOpen() || !t.GoTo(due.recno) || !data::LOCKR(t, 5)) return false;
     const bool ok = fields(t) && t.Commit();
+    // Open again, it stands in the later years' agendas as the carry-over
+    // would have put it there: made while it is held.
+    if (ok && due.settled && t.OK() == kOpen) follow(CarryForward(t, due.year));
     data::UNLOCKR(t);
     if (ok && !due.copies.empty()) {
       t.GoTo(due.recno);
@@ -438,18 +480,20 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
     return ok;
   };
   const auto reopen = [](TODO& t) {
-    return t.OK(kOpen) && t.DATA_OK(rt::Date()) && (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
+    return t.OK(kOpen) && t.DATA_OK(rt::Date()) && t.KeepOwnPayment(0) &&
+           (rt::AllTrim(t.RBOK()) != "V" || t.RBOK(""));
   };
-  // A payment corrected downward: the latest settled due dates it no longer
-  // covers open again, before the credit notes look for open ones. A due
-  // date the credit took whole is no payment's.
+  // A payment corrected downward or deleted: the latest settled due dates
+  // the payments no longer cover open again, before the credit notes look
+  // for open ones. A due date the credit took whole is no payment's, nor is
+  // one settled with its own payment that stands.
   double settled = 0;
   for (const Due& due : dues) {
-    if (due.settled && due.amount > 0) settled += due.amount;
+    if (due.settled && due.amount > 0 && !due.ownStands) settled += due.amount;
   }
-  for (size_t i = dues.size(); i-- > 0 && !held && !cover.keepSettled && rt::Round(settled, 2) > covered;) {
+  for (size_t i = dues.size(); i-- > 0 && !held && rt::Round(settled, 2) > covered;) {
     Due& due = dues[i];
-    if (!due.settled || due.amount <= 0) continue;
+    if (!due.settled || due.amount <= 0 || due.ownStands) continue;
     if (!change(due, reopen)) {
       held = true;
       break;
@@ -582,12 +626,28 @@ int SettlePaidDueDates(std::string_view protocol, const rt::Date& documentDate, 
   std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.data < b.data; });
 
   // The payments alone settle what the credit left, in date order, as far
-  // as they cover them beyond the ones settled.
+  // as they cover them beyond the ones settled. One at the bank they reach
+  // is passed by for the next, unless the payment typed on the document is
+  // let settle it: the bank collects it too unless it is recalled.
   for (const Due& due : dues) {
     if (held) break;
     if (due.settled) continue;
-    if (rt::Round(settled + due.amount, 2) > covered) break;
-    if (!change(due, [&](TODO& t) { return SettleCurrent(t, date, due.receipt); })) {
+    if (rt::Round(settled + due.amount, 2) > covered) {
+      if (due.presented) continue;
+      break;
+    }
+    const bool own = due.presented;
+    if (own && (!cover.askAtBank ||
+                !shell::ConfirmDefaultNo("La scadenza del " + rt::DTOC(due.data, true) + " (" + Euro(due.amount) +
+                                         ") è presentata in banca con il flusso " + due.flow + ", ricevuta n. " +
+                                         due.receiptNo +
+                                         ":\rla banca la incasserà comunque, se la Ri.Ba. non viene richiamata."
+                                         "\r\rSaldarla con questo pagamento ?"))) {
+      continue;
+    }
+    if (!change(due, [&](TODO& t) {
+          return SettleCurrent(t, date, due.receipt) && (!own || t.KeepOwnPayment(due.amount));
+        })) {
       held = true;
       break;
     }

@@ -3,6 +3,9 @@
 // payment term. The document store (on saving an invoice, from the form's
 // due-dates button, in batch conversion) and the journal entry form (its
 // due-dates button) call it; nobody else writes instalments.
+// SettlePaidDueDates, below with its own contract, is the one
+// reconciliation of a document's due dates with its plan, its payments and
+// its credit notes, whatever road changed them.
 //
 // Contract:
 // - Nothing happens and an empty list comes back when taxable + VAT is not
@@ -90,21 +93,46 @@ std::vector<tables::Instalment> INSCAD(const InscadArgs& args, const rt::Date& t
 // zero, has none of its due dates in the agenda (as INSCAD looks them up).
 bool DueDatesMissing(const InscadArgs& args, const rt::Date& today = rt::Date::Today());
 
+// A payment of a document, sign aside, on the day it was received.
+struct CoverPayment {
+  rt::Date date;
+  double amount = 0;
+};
+
 // What covers a document paid from the document itself, and the payment
 // plan its due dates were made by.
 struct DueCover {
-  double paid = 0;          // its payments, sign aside
+  double paid = 0;          // its payments, sign aside (`payments` when given: their sum)
+  std::vector<CoverPayment> payments;  // each of its payments
   double credited = 0;      // the totals of its standing credit notes
   std::string paymentCode;  // its PAGAMEN code; empty: the amounts stay as stored
   double taxable = 0;       // what falls due by the plan, as INSCAD was given it
   double vat = 0;
-  bool keepSettled = false;  // after a due date's own settlement: no settled one opens again
-  std::string year;          // the year whose documents hold it; "": the working year
+  bool askAtBank = false;   // a payment typed on the document: the clerk may let it settle one at the bank
+  std::string year;         // the year whose documents hold it; "": the working year
 };
 
-// The due dates of a document paid from the document itself follow what
-// covers it, both ways, over its instalments (N_PROT, same document date)
-// in the document's year (`cover.year`) and the later years with a folder:
+// The reconciliation of a document's due dates: whatever road changed the
+// document, its payments or its credit notes, its instalments (N_PROT, same
+// document date) in the document's year (`cover.year`) and the later years
+// with a folder are set from what covers it, in this order:
+// - A due date settled with its own payment (the agenda's settlement, or
+//   one at the bank the clerk let a payment settle: IMPPAG; a receipt the
+//   bank's outcome settled: its amount) stays settled while that payment
+//   stands: a payment of the document on its settlement day (DATA_OK) of
+//   at least that much, each payment claimed once. Only that
+//   payment deleted or lowered reopens it; it then counts as any other.
+//   What those payments paid on them is no one else's.
+// - The other payments settle whole instalments, earliest first, as the
+//   agenda settles them (SettleCurrent, on `date`): a payment below an
+//   instalment lowers none. The latest settled ones they no longer cover
+//   open again (a payment corrected downward or deleted).
+// - An instalment at the bank (presented, NFLUP) is never settled by the
+//   payments, which pass it by for the next ones; only a payment typed on
+//   the document (`askAtBank`) settles one, and only after the clerk, told
+//   which flow and receipt hold it and that the bank will collect it too
+//   unless recalled, says yes (default no): it is then settled with its own
+//   payment, as the agenda settles one.
 // - The credit notes change the due dates as they stand, amounts set by
 //   hand included: what they took so far is what the due dates (settled
 //   and open) lack of the document's total (taxable + VAT). More credit is
@@ -119,19 +147,15 @@ struct DueCover {
 //   instalment of the plan (SCADPAG of the payment code, the document date
 //   and its amounts) lacks it: to the latest open one, to those it took
 //   whole, to the paid or presented ones as above, then to the other open
-//   ones. A paid or presented due date keeps its
-//   amount, its payment and its state. Due dates that are not on the
-//   plan's dates, or add up to more than the document, keep their amounts,
-//   and a credit note then is named to be taken off by hand.
-// - A due date the credit takes whole is settled on `date`; given back, it
-//   is opened again for the payments to settle.
-// - The payments alone then settle them (the credit never counts twice):
-//   the latest settled ones they no longer cover open again (a payment
-//   corrected downward; never with `keepSettled`, after a due date's own
-//   settlement, whose amount paid may differ from the due date's), then the
-//   open ones, in date order, are settled as
-//   the agenda settles them (SettleCurrent, on `date`) as far as the
-//   payments cover them beyond the ones settled.
+//   ones. A paid or presented due date keeps its amount, its payment and
+//   its state. Due dates that are not on the plan's dates, or add up to
+//   more than the document, keep their amounts, and a credit note then is
+//   named to be taken off by hand. A due date the credit takes whole is
+//   settled on `date`; given back, it is opened again for the payments.
+// - A due date of an earlier year that opens again stands in every later
+//   year's agenda, as the year's carry-over would have put it there: where
+//   a later year holds no copy of it, one is made (CarryForward) while it is
+//   locked.
 // Each instalment counts once however many years' agendas hold a copy of
 // it (due_copies.h): the copy further on stands for it, every change
 // reaches its copies alike, and copies found disagreeing take its state,

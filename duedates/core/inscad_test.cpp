@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record_write.h"
 #include "duedates/core/duedates_test_support.h"
 #include "duedates/core/todo_lock.h"
 #include "platform/rt/number.h"
@@ -306,6 +307,45 @@ TEST_F(InscadTest, AnotherWorkstationCreatingDueDatesMakesThisOneWaitThenGiveUp)
   EXPECT_GE(clock_.ElapsedMs(), 4000);
 }
 
+// Two due dates settled in the agenda on one day, each with a payment of
+// its own (50,00 and 100,00, less than they ask): each stays settled while
+// its own payment stands, in whatever order the payments are read, and
+// opens again when its payment goes or is lowered.
+TEST_F(InscadTest, EachDueDateSettledWithItsOwnPaymentKeepsIt) {
+  InscadArgs sale = Sale("TRE", 382.98, 84.26);
+  ASSERT_EQ(INSCAD(sale, D(2024, 11, 15)).size(), 3u);
+  const rt::Date day = D(2024, 12, 1);
+  const auto settledInTheAgenda = [&](uint32_t recno, double own) {
+    TODO t;
+    ASSERT_TRUE(t.GoTo(recno));
+    ASSERT_EQ(data::UpdateRecord(t, [&](db::DbServer&) { return SettleCurrent(t, day, true) && t.KeepOwnPayment(own); }),
+              data::WriteResult::kWritten);
+  };
+  const struct {
+    const char* what;
+    std::vector<CoverPayment> payments;
+    std::vector<std::string> states;
+  } cases[] = {
+      {"in their order", {{day, 50}, {day, 100}}, {"X", "X", "A"}},
+      {"the other way round", {{day, 100}, {day, 50}}, {"X", "X", "A"}},
+      {"the second's payment deleted", {{day, 50}}, {"X", "A", "A"}},
+      {"the first's payment lowered", {{day, 40}, {day, 100}}, {"A", "X", "A"}},
+      {"both gone, one of another day", {{D(2024, 12, 2), 150}}, {"A", "A", "A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settledInTheAgenda(1, 50);
+    settledInTheAgenda(2, 100);
+    DueCover cover;
+    cover.payments = c.payments;
+    cover.paymentCode = "TRE";
+    cover.taxable = sale.taxable;
+    cover.vat = sale.vat;
+    SettlePaidDueDates(sale.protocol, sale.date, cover, D(2024, 12, 5));
+    EXPECT_EQ(All([](TODO& t) { return rt::AllTrim(t.OK()); }), c.states);
+  }
+}
+
 // An invoice of 467,24 in three instalments (155,74 + 155,74 + 155,76):
 // its credit notes come off the latest open due dates first and come back
 // where they were taken when they go (to a paid one as a new open due
@@ -411,8 +451,11 @@ TEST_F(InscadTest, ALaterYearsOlderAgendaTakesDueDatesAndGivesBackByThePlan) {
     if (f.path().filename().string().rfind("todo.", 0) == 0) std::filesystem::remove(f.path());
   }
   data::TableDef older = *data::FindTable("TODO");
-  ASSERT_EQ(older.fields.back().name, "IMPNC");
-  older.fields = older.fields.first(older.fields.size() - 1);
+  // Its structure before IMPNC and every field added after it.
+  size_t kept = 0;
+  while (kept < older.fields.size() && older.fields[kept].name != "IMPNC") ++kept;
+  ASSERT_LT(kept, older.fields.size());
+  older.fields = older.fields.first(kept);
   const data::TableDef* entries[] = {&older};
   ASSERT_EQ(data::CREAMYDB(YearFolder("2025"), entries, true, {}), "");
   {

@@ -124,6 +124,11 @@ class TODO : public data::DataTable {
   // Writes IMPNC where the table has it (a later year's table may not be
   // upgraded yet): what is lost there is only the exact give-back.
   bool KeepCreditTaken(double v) { return FieldPos("IMPNC") == 0 || IMPNC(v); }
+  // What its own payment paid on a due date settled with one; 0: settled by
+  // the invoice's payments as a whole, or open. Read as 0, and written
+  // nowhere, in a table whose structure predates the field.
+  double IMPPAG() const { return FieldPos("IMPPAG") == 0 ? 0 : Num("IMPPAG"); }
+  bool KeepOwnPayment(double v) { return FieldPos("IMPPAG") == 0 || PutNum("IMPPAG", v); }
 
   rt::Date Day(std::string_view field) const;
   bool PutDay(std::string_view field, const rt::Date& v);

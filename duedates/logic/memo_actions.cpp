@@ -147,10 +147,16 @@ bool MEMORECUPERA(TODO& todo, uint32_t recno) {
     }
   }
   todo.GoTo(recno);
-  const bool ok = todo.OK(kOpen) && todo.DATA_OK(rt::Date()) && todo.Commit();
+  // Open again, it no longer holds a payment of its own.
+  const bool ok = todo.OK(kOpen) && todo.DATA_OK(rt::Date()) && todo.KeepOwnPayment(0) && todo.Commit();
+  std::string why = ok ? CarryForward(todo, shell::Glob().workingYear) : "";
   data::UNLOCKR(todo);
   todo.GoTo(recno);
-  if (const std::string why = ok ? KeepCopiesAlike(todo, shell::Glob().workingYear) : ""; !why.empty()) {
+  if (ok) {
+    const std::string copies = KeepCopiesAlike(todo, shell::Glob().workingYear);
+    why += (why.empty() || copies.empty() ? "" : "\r") + copies;
+  }
+  if (!why.empty()) {
     shell::WARNING(why);
     todo.GoTo(recno);
   }

@@ -21,8 +21,10 @@
 //   nothing changes and nothing is said. A document no longer found is left
 //   alone and the entry is reopened all the same.
 // - Both reach the entry's copies in other years' agendas (due_copies.h):
-//   a due date removed goes from each, one reopened is reopened in each;
-//   a copy that cannot be written is told.
+//   a due date removed goes from each, one reopened is reopened in each,
+//   and a later year's agenda that holds no copy of it gets one, as the
+//   year's carry-over would have put it there (CarryForward, under the
+//   entry's lock); a copy that cannot be written is told.
 #ifndef ZUBO_DUEDATES_LOGIC_MEMO_ACTIONS_H_
 #define ZUBO_DUEDATES_LOGIC_MEMO_ACTIONS_H_
 

@@ -155,7 +155,11 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
   const std::string causale = todo_.CAUSALE();
   const std::string rifact = todo_.RIFACT();
   const std::string rbok = todo_.RBOK();
-  const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) && todo_.Commit();
+  // Settled with a payment of its own: it stays settled while that payment
+  // stands, whatever else pays or credits its document.
+  const bool own = plan.kind == SettlementPlan::Kind::kPayment;
+  const bool settled = SettleCurrent(todo_, values_.dataOk, plan.rbokSettledByHand) &&
+                       (!own || todo_.KeepOwnPayment(rt::Round(plan.amount, 2))) && todo_.Commit();
   data::UNLOCKR(todo_);
   if (!settled) return true;
   // The copy of the instalment in another year's agenda is settled too.
@@ -167,7 +171,8 @@ bool MemoEditor::Settle(const std::function<void()>& onSettled) {
     // A due date is settled only with its payment: without it (the clerk
     // was told why) it stays open, to be settled again.
     const bool reopened = todo_.GoTo(recno_) && data::LOCKR(todo_, 5) && todo_.OK(kOpen) &&
-                          todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) && todo_.Commit();
+                          todo_.DATA_OK(rt::Date()) && todo_.RBOK(rbok) && todo_.KeepOwnPayment(0) &&
+                          todo_.Commit();
     data::UNLOCKR(todo_);
     if (const std::string why = reopened ? KeepCopiesAlike(todo_, workingYear_) : ""; !why.empty()) {
       shell::WARNING(why);
