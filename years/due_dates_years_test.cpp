@@ -909,7 +909,8 @@ class CarriedDueDatesRandomTest : public CarriedDueDatesTest, public ::testing::
     // An instalment at the bank the payment could settle is the clerk's
     // choice: yes or no, then the default for any further one.
     rt::RecordingSink clerk(rt::RecordingSink::Unscripted::UseDefault);
-    rt::ScopedMessageSink guard(clerk);
+    OldYearPayments answers(clerk);
+    rt::ScopedMessageSink guard(answers);
     if (hasPayments) clerk.AnswerNext(correct);
     clerk.AnswerNext(rng_() % 2 == 0);
     EXPECT_TRUE(documents::PayDocument(inv.recno, amount, Today()));

@@ -984,6 +984,10 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
       EXPECT_EQ(form->Closed(), step.stored);
       const std::vector<std::string> errors = sink_.Texts(Event::Error);
       EXPECT_EQ(errors, step.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{step.told});
+      // What rounding put above the invoice's total is nobody's to settle apart.
+      for (const std::string& w : sink_.Texts(Event::Warning)) {
+        EXPECT_EQ(w.find("non riducono nessuna scadenza"), std::string::npos) << w;
+      }
       if (!form->Closed()) {
         sink_.AnswerNext(true);
         sink_.AnswerNext(true);

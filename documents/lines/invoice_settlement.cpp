@@ -54,6 +54,7 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
   }
   if (untold != nullptr) *untold = payments.untold;
   if (kind == 'F') {
+    int notes = 0;
     const std::string group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();
     const std::string key = GroupKey(group);
     MOVIDOC t(headers.Folder(), true, true);
@@ -64,8 +65,17 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
         if (c.size() < 3 || c[0] == 'P' || CausaleSide(c) != side || CausaleKind(c) != 'N') continue;
         const DueAmounts due = StoredDueAmounts(t);
         creditedDue += std::fabs(due.taxable + due.vat);
+        ++notes;
       }
     }
+    // Credit notes rounded one by one may come to a cent above the invoice
+    // for each after the first (the limit a credit note is held to allows
+    // it): together they take back the invoice whole, not a cent more that
+    // no due date could give.
+    const DueAmounts own = StoredDueAmounts(headers);
+    const double total = rt::Round(std::fabs(own.taxable + own.vat), 2);
+    const double over = rt::Round(creditedDue - total, 2);
+    if (over > 0 && over <= rt::Round(0.01 * (notes - 1), 2)) creditedDue = total;
   }
   return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2), std::move(each)};
 }
