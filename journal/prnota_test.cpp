@@ -1,6 +1,7 @@
 #include "journal/prnota.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "journal/prnotaform.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
 #include "settings/parac.h"
@@ -347,6 +349,47 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
   EXPECT_EQ(form->CBALLE()->itemText(0), "estratto.pdf");
   form->Button("ABBANDONA")->click();
   SetAccountPicker({});
+}
+
+// A payment closes the window that asked for its entry (the document form,
+// the payments window): the proposal stays with the payment's date and
+// amount until the bookkeeper saves it.
+TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
+  shell::Glob().accounts.mastroF = " 2";
+  Reason("PAGAMENTO", "G", {{" 2", "FORNITORE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+  Put("MOVIDOC", {{"CAUSALE", S("PAF")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
+                  {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("FORNITORE SPA")}, {"IMPORTO", N(1202.5)}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  QWidget program;
+  program.show();
+  QPointer<QDialog> asking = new QDialog(&program);
+  asking->setAttribute(Qt::WA_DeleteOnClose);
+  asking->show();
+  QPointer<PRNOTAFORM> form = OpenDocumentEntry(asking, *doc, rt::Date::FromYmd(2024, 3, 5), 1202.5, {});
+  asking->close();
+  ASSERT_TRUE(WaitFor([&] { return asking.isNull(); }, "the asking window gone"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(form.isNull()) << "the proposal went with the window that asked for it";
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->CDATAPROT()->text(), "05/03/2024");
+  ASSERT_EQ(form->AppliedReason(), "PAGAMENTO");
+  EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDare), "1.202,50");
+  EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kAvere), "1.202,50");
+  Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the entry saved and closed"))
+      << ::testing::PrintToString(sink_.Texts(RecordingSink::Event::Error));
+  PNOTAD lines(folders_.year, true, true);
+  double dare = 0;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) dare += lines.DARE();
+  EXPECT_DOUBLE_EQ(rt::Round(dare, 2), 1202.5);
+  doc->GoTo(1);
+  EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
+  EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
 }
 
 TEST_F(PrNotaFormTest, ADocumentsReasonChangedAnsweredNoKeepsTheLines) {

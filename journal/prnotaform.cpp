@@ -724,6 +724,20 @@ void PRNOTAFORM::OPALLE() {
   documents::OpenAttachment(name, folder_);
 }
 
+namespace {
+
+// The window at the root of `asking`'s owners: the program's own window.
+// The window that asks for a proposal may close at once (a payment ends the
+// document form, the payments window ends with its save) and would take
+// the entry with it.
+QWidget* LastingOwner(QWidget* asking) {
+  QWidget* w = asking != nullptr ? asking->window() : nullptr;
+  while (w != nullptr && w->parentWidget() != nullptr) w = w->parentWidget()->window();
+  return w;
+}
+
+}  // namespace
+
 PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
                               std::vector<VatRow> vatRows) {
   EntryOpening o;
@@ -740,7 +754,7 @@ PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const 
   d.amount = amount != 0 ? amount : documents::InvoiceTotalOf(doc);
   o.document = d;
   o.vatRows = std::move(vatRows);
-  auto* form = new PRNOTAFORM(owner, std::move(o));
+  auto* form = new PRNOTAFORM(LastingOwner(owner), std::move(o));
   form->show();
   return form;
 }
