@@ -451,7 +451,7 @@ void PRNOTAFORM::OpenStored() {
     locked_ = true;
     type = rt::AllTrim(header_->Text("TIPOCAU"));
     const rt::Date printed = settings::ULDATA(type, folder_);
-    readOnly_ = !printed.IsEmpty() && HeaderDate(*header_, "DATAPROT") <= printed;
+    readOnly_ = settings::PrintedDefinitively(HeaderDate(*header_, "DATAPROT"), printed);
   } else {
     shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !",
                                       *header_, opening_.headerRecno));
