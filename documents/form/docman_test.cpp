@@ -569,6 +569,39 @@ TEST_F(DocManTest, ACreditNoteOfAnInvoiceClosedByPaymentsSaysWhyNot) {
   EXPECT_EQ(Heads().size(), documents);
 }
 
+// The journal keeps an entry's reason in its document's header: a save by
+// F5, the save F10 makes before its action and a payment leave it as the
+// entry was saved.
+TEST_F(DocManTest, AnInvoicesEntryKeepsItsReasonThroughSavesAndAPayment) {
+  AddItem("1", 15, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}});
+  const auto reason = [inv] {
+    MOVIDOC m({}, true, true);
+    m.GoTo(inv);
+    return rt::RTrim(m.DCAUSAL());
+  };
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+    ASSERT_TRUE(m.IMPORTO(50) && m.IVA(11) && m.PNOTA("         1") && m.DCAUSAL("FV") && m.Commit());
+    m.Unlock();
+  }
+  {
+    auto form = Open(inv, "V", "F");
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+  }
+  EXPECT_EQ(reason(), "FV") << "saved by F5";
+  auto form = Open(inv, "V", "F");
+  ActionChoice pay = Choice(kActionConfirmOrPay);
+  pay.LPAGA = true;
+  pay.NIMPOPAG = 61;
+  pay.DPAGA = Day(4, 2);
+  GESTIONE(*form, Env(pay));
+  EXPECT_EQ(Heads().back().causale, "PVF");
+  EXPECT_EQ(reason(), "FV") << "saved by F10 and paid";
+}
+
 // Invoices collected in Ri.Ba. instalments, on every road that settles them:
 // a payment typed on the invoice, an instalment settled in the agenda, a
 // credit note saved or deleted. What the agenda holds is read back from
