@@ -128,6 +128,15 @@ class DocManTest : public FormTest {
     auto counters = std::make_shared<NPRO>();
     return counters->GoTo(1) && counters->RLock() ? counters : nullptr;
   }
+  // The invoice `inv` paid `amount` on `date` by its form's F10.
+  void PayByForm(uint32_t inv, double amount, const rt::Date& date) {
+    auto form = Open(inv, "V", "F");
+    ActionChoice pay = Choice(kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.NIMPOPAG = amount;
+    pay.DPAGA = date;
+    GESTIONE(*form, Env(pay));
+  }
   std::vector<std::string> asked_;
   ActionRequest request_;
 };
@@ -379,13 +388,7 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
   const uint32_t inv = invoiceOf("1");
   const uint32_t partial = creditNote(inv, 2);
   EXPECT_EQ(state(inv), "R") << "a credit note for 2 of 5 leaves the invoice open";
-  auto form = Open(inv, "V", "F");
-  ActionChoice pay = Choice(kActionConfirmOrPay);
-  pay.LPAGA = true;
-  pay.NIMPOPAG = 36.6;
-  pay.DPAGA = Day(4, 2);
-  GESTIONE(*form, Env(pay));
-  form.reset();
+  PayByForm(inv, 36.6, Day(4, 2));
   EXPECT_EQ(state(inv), "V") << "the payment covers what the credit note left";
   ASSERT_TRUE(remove(partial));
   EXPECT_EQ(state(inv), "R") << "without its credit note the invoice owes 24,40 again";
@@ -592,12 +595,7 @@ TEST_F(DocManTest, AnInvoicesEntryKeepsItsReasonThroughSavesAndAPayment) {
     EXPECT_EQ(form->SaveByKey(), "");
   }
   EXPECT_EQ(reason(), "FV") << "saved by F5";
-  auto form = Open(inv, "V", "F");
-  ActionChoice pay = Choice(kActionConfirmOrPay);
-  pay.LPAGA = true;
-  pay.NIMPOPAG = 61;
-  pay.DPAGA = Day(4, 2);
-  GESTIONE(*form, Env(pay));
+  PayByForm(inv, 61, Day(4, 2));
   EXPECT_EQ(Heads().back().causale, "PVF");
   EXPECT_EQ(reason(), "FV") << "saved by F10 and paid";
 }
