@@ -1,5 +1,6 @@
 #include "journal/prnota.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace journal {
@@ -103,6 +105,66 @@ TEST_F(PrNotaTest, NewEntryFromTheListIsProposedTypedSavedAndListed) {
   EXPECT_EQ(Count("PNOTAD"), 3);
   EXPECT_EQ(rt::RTrim(list.Table().Text("DCAUSAL")), "ACQUISTI");
   EXPECT_TRUE(list.ButtonEnabled("MODIFICA"));
+}
+
+// An amount typed in a "Dare" or "Avere" cell is the amount typed, however
+// the cell was entered: a double-click, a click, a key. The mouse goes
+// through the window as the window system gives it, so that the clicks
+// after the first reach the editor the first one opened.
+TEST_F(PrNotaTest, AnAmountTypedIsTheAmountTypedHoweverTheCellIsEntered) {
+  PRNOTA list;
+  list.NUOVO();
+  QPointer<PRNOTAFORM> form = list.LastForm();
+  ASSERT_FALSE(form.isNull());
+  Choose(*form, "GIROCONTO");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QTableView* grid = form->Grid();
+  const auto at = [&](int row, int column) {
+    return grid->viewport()->mapTo(form.data(), grid->visualRect(grid->model()->index(row, column)).center());
+  };
+  const auto type = [&](const char* text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());  // the cell's commit is queued
+  };
+  struct Way {
+    const char* name;
+    std::function<void(int row, int column)> enter;
+  };
+  const Way ways[] = {
+      {"double-click", [&](int r, int c) { QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, at(r, c)); }},
+      {"click", [&](int r, int c) { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at(r, c)); }},
+      {"key", [&](int r, int c) {
+         grid->setFocus();
+         grid->setCurrentIndex(grid->model()->index(r, c));
+         QTest::keyClick(grid, Qt::Key_3);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    grid->setFocus();
+    way.enter(0, EntryLinesModel::kDare);
+    type("1.202,50");
+    way.enter(1, EntryLinesModel::kAvere);
+    type("328,50");
+    EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDare), "1.202,50");
+    EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kAvere), "328,50");
+    Type(*form, 0, EntryLinesModel::kDare, "0");
+    Type(*form, 1, EntryLinesModel::kAvere, "0");
+    grid->setCurrentIndex({});
+  }
+  grid->setFocus();
+  ways[0].enter(0, EntryLinesModel::kDare);
+  type("328,50");
+  ways[0].enter(1, EntryLinesModel::kAvere);
+  type("328,50");
+  PressAndWaitGone(form, "SALVA");
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::pair<double, double>> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) stored.emplace_back(lines.DARE(), lines.AVERE());
+  EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{328.5, 0}, {0, 328.5}}));
 }
 
 // A sale with a document discount is listed at the total its invoice

@@ -33,6 +33,7 @@
 #include "registry/lookups.h"
 #include "settings/parac.h"
 #include "tables/aliiva.h"
+#include "ui/cell_delegate.h"
 #include "ui/date_typing.h"
 
 namespace journal {
@@ -296,6 +297,7 @@ void PRNOTAFORM::BuildControls() {
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grid_->setItemDelegate(new ui::CellDelegate(grid_));
   grid_->verticalHeader()->hide();
   grid_->setTabKeyNavigation(false);
   grid_->horizontalHeader()->setStretchLastSection(false);
