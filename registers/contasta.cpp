@@ -1,6 +1,7 @@
 #include "registers/contasta.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +51,9 @@ CONTASTA::CONTASTA(QWidget* owner, std::optional<RunEnv> env) : QDialog(owner), 
   ivaE_ = radio("RBIVA_E", "Acquisti CEE", 0, 1);
   ivaV_ = radio("RBIVA_V", "Vendite", 1, 0);
   ivaP_ = radio("RBIVA_P", "Vendite PA", 1, 1);
+  // The book and the VAT registers sit in two boxes but are one choice.
+  auto* choice = new QButtonGroup(this);
+  for (QRadioButton* r : {libgio_, ivaA_, ivaE_, ivaV_, ivaP_}) choice->addButton(r);
   registers->addWidget(book);
   registers->addWidget(vat);
   layout->addLayout(registers);

@@ -61,6 +61,33 @@ TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   delete d;
 }
 
+// The journal book and the VAT registers are one choice: a click on the
+// chosen one keeps it, a click on another leaves only that one chosen.
+TEST_F(DialogsTest, TheRegisterIsOneChoiceOfAGroup) {
+  auto* d = new CONTASTA(nullptr, env_);
+  d->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  const auto checked = [d] {
+    std::vector<std::string> out;
+    for (const char* name : {"RBLIBGIO", "RBIVA_A", "RBIVA_E", "RBIVA_V", "RBIVA_P"}) {
+      if (d->Control<QRadioButton>(name)->isChecked()) out.emplace_back(name);
+    }
+    return out;
+  };
+  auto* book = d->Control<QRadioButton>("RBLIBGIO");
+  QTest::mouseClick(book, Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBLIBGIO"});
+  QTest::mouseClick(d->Control<QRadioButton>("RBIVA_V"), Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBIVA_V"});
+  EXPECT_EQ(d->Chosen(), Register::kSales);
+  QTest::mouseClick(d->Control<QRadioButton>("RBIVA_V"), Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBIVA_V"});
+  QTest::mouseClick(book, Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBLIBGIO"});
+  EXPECT_EQ(d->Chosen(), Register::kJournal);
+  delete d;
+}
+
 // A date typed with its whole year is read as typed, never cut to two digits.
 TEST_F(DialogsTest, ADateTypedWithItsWholeYearIsReadAsTyped) {
   auto* d = new CONTASTA(nullptr, env_);
