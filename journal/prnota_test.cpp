@@ -1,5 +1,6 @@
 #include "journal/prnota.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "journal/prnotaform.h"
+#include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
@@ -452,6 +454,60 @@ TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
   doc->GoTo(1);
   EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
   EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+}
+
+// A public body's invoice: the split-payment reason chosen from the list
+// asks its question at once and, after Sì, shows its lines before any save;
+// F5 stores the lines shown. Stepping through the closed box asks nothing.
+TEST_F(PrNotaFormTest, AReasonChosenFromTheListShowsItsLinesAtOnce) {
+  shell::Glob().accounts.mastroC = " 1";
+  Account(" 1. 1.    1", "ENTE PUBBLICO");
+  Account("70. 1.    1", "RICAVI", "E");
+  Account("70. 1.    2", "RICAVI PA", "E");
+  Account(" 3. 1.    1", "IVA VENDITE");
+  Reason("FV", "V", {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
+  Reason("FV SPLIT", "V", {{" 1", "CLIENTE", "D", ""}, {"70. 1.    2", "RICAVI PA", "A", ""},
+                           {" 3. 1.    1", "IVA", "A", "V"}});
+  Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"NUMPROT", S(rt::PadL("9", 12))}, {"DATAPROT", D(2024, 3, 2)},
+                  {"NUMDOC", S(rt::PadL("4", 15))}, {"NOME", S("ENTE")}, {"IMPORTO", N(250)}, {"IVA", N(55)},
+                  {"SEZ", S("P")}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  QPointer<PRNOTAFORM> form = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 250}});
+  ASSERT_EQ(form->AppliedReason(), "FV");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QComboBox* box = form->CCBCAUSALE();
+  box->setFocus();
+  const int rows = form->Grid()->model()->rowCount();
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(box->currentText(), "FV SPLIT");
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Question).empty()) << "stepping asks nothing";
+  EXPECT_EQ(form->AppliedReason(), "FV");
+  QTest::keyClick(box, Qt::Key_Up);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  sink_.AnswerNext(true);
+  box->setCurrentIndex(box->findText("FV SPLIT"));
+  emit box->activated(box->currentIndex());  // chosen from the list
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 1u);
+  ASSERT_EQ(form->AppliedReason(), "FV SPLIT") << "the choice applied before any save";
+  ASSERT_EQ(form->Grid()->model()->rowCount(), rows);
+  EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kConto), "70. 1.    2") << "the new reason's lines shown";
+  Type(*form, 0, EntryLinesModel::kConto, " 1. 1.    1");
+  std::vector<std::string> shown;
+  for (int r = 0; r < form->Grid()->model()->rowCount(); ++r) {
+    shown.push_back(Cell(*form, r, EntryLinesModel::kConto).toStdString());
+  }
+  shown.push_back(form->FT_IVACONTO()->text().toStdString());  // the VAT line, shown under the grid
+  QTest::keyClick(box, Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the entry saved"))
+      << ::testing::PrintToString(sink_.Texts(RecordingSink::Event::Error));
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 1u) << "the save asks nothing more";
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::string> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) stored.push_back(lines.CONTO());
+  EXPECT_EQ(stored, shown);
 }
 
 TEST_F(PrNotaFormTest, ADocumentsReasonChangedAnsweredNoKeepsTheLines) {

@@ -13,9 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "accounts/testpcon.h"
 #include "base/globals.h"
@@ -282,6 +284,13 @@ void PRNOTAFORM::BuildControls() {
   // A reason is applied when the box is left, so that stepping through the
   // list with the arrows proposes nothing until one is settled on.
   reason_->installEventFilter(this);
+  // A reason chosen from the list is applied at once, its question first;
+  // stepping through the closed box with the keys applies nothing until the
+  // box is left.
+  connect(reason_, &QComboBox::activated, this, [this] {
+    if (std::exchange(steppingReasons_, false)) return;
+    ReasonChosen();
+  });
   auto* alalle = MakeImageButton(this, "ALALLE", ui::Icon("BOOK"), QString::fromUtf8("Gestione documenti allegati "));
   auto* opalle = MakeImageButton(this, "OPALLE", ui::Icon("OPENBOOK"), QString::fromUtf8("Apri documento selezionato"));
   connect(alalle, &QPushButton::clicked, this, &PRNOTAFORM::ALALLE);
@@ -593,6 +602,12 @@ EntryHeaderInput PRNOTAFORM::HeaderInput() const {
 
 bool PRNOTAFORM::eventFilter(QObject* watched, QEvent* event) {
   if (watched == reason_ && event->type() == QEvent::FocusOut) ReasonChosen();
+  if (watched == reason_ && event->type() == QEvent::KeyPress) {
+    // A key on the closed box (an arrow, a letter) moves to another reason
+    // while the box handles it, which is all the flag covers.
+    steppingReasons_ = true;
+    QTimer::singleShot(0, this, [this] { steppingReasons_ = false; });
+  }
   // Esc on the grid while a cell's editor is open (the grid, not the
   // editor, holding the focus) drops that edit; the grid would close the
   // editor and pass the key on, abandoning the entry.

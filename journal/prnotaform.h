@@ -153,6 +153,7 @@ class PRNOTAFORM : public ui::DetailDialog {
   EntryLines lines_;
   EntryState state_data_;
   std::string applied_;
+  bool steppingReasons_ = false;  // a key is moving the closed reason box
   std::string subjectAccount_;
   std::optional<DueSubject> dueSubject_;
   rt::Date entryDate_;
