@@ -743,12 +743,14 @@ void PRNOTAFORM::OPALLE() {
 
 namespace {
 
-// The window at the root of `asking`'s owners: the program's own window.
-// The window that asks for a proposal may close at once (a payment ends the
-// document form, the payments window ends with its save) and would take
-// the entry with it.
+// The window at the root of the owners of `asking`'s window, never that
+// window itself: the program's own window, or none. The window that asks
+// for a proposal may close at once (a payment ends the document form, the
+// payments window ends with its save) and would take the entry with it.
 QWidget* LastingOwner(QWidget* asking) {
-  QWidget* w = asking != nullptr ? asking->window() : nullptr;
+  QWidget* w = asking != nullptr && asking->window()->parentWidget() != nullptr
+                   ? asking->window()->parentWidget()->window()
+                   : nullptr;
   while (w != nullptr && w->parentWidget() != nullptr) w = w->parentWidget()->window();
   return w;
 }
