@@ -1149,7 +1149,7 @@ TEST_F(PaymentEntryKeys, AReceiptsProposedEntryOutlivesTheInvoiceFormAndIsSaved)
 }
 
 // A payment of 1.202,50 corrected in the payments window ("Pagato") to
-// 1.200,00 and saved by Return: the window ends with its save, and the entry
+// 1.200,00 and saved by F5: the window ends with its save, and the entry
 // it proposes stays with the payment's date and amount until saved by F5.
 TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSaved) {
   Document("1", "BAF", "ROSSI 22", 985.66, 216.84, rt::Date::FromYmd(2024, 3, 1));
@@ -1168,7 +1168,7 @@ TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSa
     paid->setFocus();
     paid->selectAll();
     QTest::keyClicks(paid, "1200");
-    QTest::keyClick(paid, Qt::Key_Return);
+    QTest::keyClick(paid, Qt::Key_F5);
   });
   wiring::OpenPayments(table, args);
   ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(typed));
