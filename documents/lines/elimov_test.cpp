@@ -806,7 +806,20 @@ TEST_F(ElimovEntryTest, AnEntryNotYetPrintedGoesWithItsDocumentAfterOneQuestion)
   const std::string question =
       "La Fattura sarà cancellata.\rConfermi ?\rAnche il movimento contabile del 05/03/24 (FV, € 267,50) sarà "
       "cancellato.";
-  EXPECT_FALSE(Delete(inv, false));
+  // The question's default button, as the box would show it.
+  struct Defaults : rt::ForwardingSink {
+    using rt::ForwardingSink::ForwardingSink;
+    bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+      defaults.push_back(defaultYes);
+      return Next().Ask(title, text, defaultYes);
+    }
+    std::vector<bool> defaults;
+  } looked(sink_);
+  {
+    const rt::ScopedMessageSink guard(looked);
+    EXPECT_FALSE(Delete(inv, false));
+  }
+  EXPECT_EQ(looked.defaults, std::vector<bool>{false}) << "Return on the question keeps the document";
   EXPECT_TRUE(Exists(inv));
   EXPECT_EQ(EntryLines(11), 4);
   EXPECT_TRUE(Delete(inv));
