@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -743,16 +744,16 @@ void PRNOTAFORM::OPALLE() {
 
 namespace {
 
-// The window at the root of the owners of `asking`'s window, never that
-// window itself: the program's own window, or none. The window that asks
-// for a proposal may close at once (a payment ends the document form, the
-// payments window ends with its save) and would take the entry with it.
+// The window at the root of `asking`'s owners: the program's own window.
+// The window that asks for a proposal may close at once (a payment ends the
+// document form, the payments window ends with its save) and would take
+// the entry with it; a dialog that asks with no owner above it leaves the
+// entry a window of its own.
 QWidget* LastingOwner(QWidget* asking) {
-  QWidget* w = asking != nullptr && asking->window()->parentWidget() != nullptr
-                   ? asking->window()->parentWidget()->window()
-                   : nullptr;
+  QWidget* const window = asking != nullptr ? asking->window() : nullptr;
+  QWidget* w = window;
   while (w != nullptr && w->parentWidget() != nullptr) w = w->parentWidget()->window();
-  return w;
+  return w == window && qobject_cast<QDialog*>(w) != nullptr ? nullptr : w;
 }
 
 }  // namespace

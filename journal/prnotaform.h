@@ -212,9 +212,9 @@ class EntryLinesModel : public QAbstractTableModel {
 
 // Opens the entry form, not modally, for the current record of a document
 // or payment header (`doc`): an entry of its own when it has none yet,
-// else its stored entry. It is owned by the root of the windows that own
-// `owner`'s window (none when that window has no owner), so it stays until
-// saved or left whatever becomes of the window that asked.
+// else its stored entry. It is owned by the root of `owner`'s windows (none
+// when `owner` is a dialog without an owner), so it stays until saved or
+// left whatever becomes of the window that asked.
 PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
                               std::vector<VatRow> vatRows);
 
