@@ -1107,12 +1107,20 @@ class PaymentEntryKeys : public DocumentKeys {
   std::vector<std::pair<double, double>> stored_;
 };
 
-// Invoice n. 2 (328,50) received by F3, F10, "Incasso" with the amount
-// proposed and F5: the payment closes the invoice's form, and the entry its
-// payment proposes stays with the payment's date and amount until the
-// bookkeeper saves it by F5; the entry is read back from disk.
+// Invoice n. 2 (328,50), with its entry, received by F3, F10, "Incasso"
+// with the amount proposed and F5: the payment closes the invoice's form,
+// and the entry its payment proposes stays with the payment's date and
+// amount until the bookkeeper saves it by F5; the entry is read back from
+// disk, and the invoice's entry keeps its reason.
 TEST_F(PaymentEntryKeys, AReceiptsProposedEntryOutlivesTheInvoiceFormAndIsSaved) {
-  Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
+  const uint32_t invoice = Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
+  {
+    // The invoice has its own entry already, of reason FV.
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.GoTo(invoice) && headers.RLock());
+    ASSERT_TRUE(headers.PNOTA("         1") && headers.DCAUSAL("FV") && headers.Commit());
+    headers.Unlock();
+  }
   documents::lists::MOVIMENTI* list = OpenSales(main_);
   ASSERT_NE(list, nullptr);
   gui::DataBrowser* rows = list->Browser();
@@ -1146,6 +1154,9 @@ TEST_F(PaymentEntryKeys, AReceiptsProposedEntryOutlivesTheInvoiceFormAndIsSaved)
   EXPECT_EQ(entry->CSALDO()->text(), "0,00");
   ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, 2));
   EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{0, 328.5}, {328.5, 0}}));
+  documents::MOVIDOC disk({}, true, true);
+  ASSERT_TRUE(disk.GoTo(invoice));
+  EXPECT_EQ(rt::RTrim(disk.DCAUSAL()), "FV") << "the save F10 made and the payment keep the invoice entry's reason";
 }
 
 // A payment of 1.202,50 corrected in the payments window ("Pagato") to
