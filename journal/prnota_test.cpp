@@ -1,6 +1,5 @@
 #include "journal/prnota.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -12,13 +11,12 @@
 #include <QTableView>
 #include <QTest>
 
-#include "accounts/journal_test_support.h"
 #include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "journal/entry_form_test_support.h"
 #include "journal/prnotaform.h"
-#include "platform/gui/timed_keys_test_util.h"
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
@@ -27,7 +25,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 namespace journal {
@@ -36,42 +33,15 @@ namespace {
 using rt::RecordingSink;
 using zubo::testwait::WaitFor;
 
-// Presses a button of the entry's window that ends it (stored or abandoned),
-// then waits for the window to go.
-void PressAndWaitGone(PRNOTAFORM* form, const char* button) {
-  QPointer<PRNOTAFORM> leaving(form);
-  form->Button(button)->click();
-  EXPECT_TRUE(WaitFor([&] { return leaving.isNull(); }, std::string("the entry's window gone after ") + button));
-}
-
-class PrNotaTest : public testsupport::JournalYearTest {
+class PrNotaTest : public testsupport::EntryFormTest {
  protected:
   void SetUp() override {
-    MakeJournalYear();
-    Account(" 2. 1.    1", "FORNITORE SPA");
+    MakeGiroYear();
     Account("60. 1.    1", "MERCI", "E");
     Account(" 3. 1.    2", "IVA ACQUISTI");
-    Account(" 4. 1.    1", "CASSA");
     Vat("22", 22, "S");
     Reason("ACQUISTI", "A", {{"60. 1.    1", "MERCI", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""},
                              {" 3. 1.    2", "IVA", "D", "A"}});
-    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
-  }
-
-  static void Choose(PRNOTAFORM& form, const char* reason) {
-    QComboBox* box = form.CCBCAUSALE();
-    const int at = box->findText(QString::fromUtf8(reason));
-    ASSERT_GE(at, 0) << reason;
-    box->setCurrentIndex(at);
-    QFocusEvent leave(QEvent::FocusOut);
-    QCoreApplication::sendEvent(box, &leave);
-  }
-  static void Type(PRNOTAFORM& form, int row, int column, const QString& text) {
-    QAbstractItemModel* m = form.Grid()->model();
-    ASSERT_TRUE(m->setData(m->index(row, column), text, Qt::EditRole));
-  }
-  static QString Cell(PRNOTAFORM& form, int row, int column) {
-    return form.Grid()->model()->index(row, column).data().toString();
   }
 };
 
@@ -107,66 +77,6 @@ TEST_F(PrNotaTest, NewEntryFromTheListIsProposedTypedSavedAndListed) {
   EXPECT_EQ(Count("PNOTAD"), 3);
   EXPECT_EQ(rt::RTrim(list.Table().Text("DCAUSAL")), "ACQUISTI");
   EXPECT_TRUE(list.ButtonEnabled("MODIFICA"));
-}
-
-// An amount typed in a "Dare" or "Avere" cell is the amount typed, however
-// the cell was entered: a double-click, a click, a key. The mouse goes
-// through the window as the window system gives it, so that the clicks
-// after the first reach the editor the first one opened.
-TEST_F(PrNotaTest, AnAmountTypedIsTheAmountTypedHoweverTheCellIsEntered) {
-  PRNOTA list;
-  list.NUOVO();
-  QPointer<PRNOTAFORM> form = list.LastForm();
-  ASSERT_FALSE(form.isNull());
-  Choose(*form, "GIROCONTO");
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-  QTableView* grid = form->Grid();
-  const auto at = [&](int row, int column) {
-    return grid->viewport()->mapTo(form.data(), grid->visualRect(grid->model()->index(row, column)).center());
-  };
-  const auto type = [&](const char* text) {
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());  // the cell's commit is queued
-  };
-  struct Way {
-    const char* name;
-    std::function<void(int row, int column)> enter;
-  };
-  const Way ways[] = {
-      {"double-click", [&](int r, int c) { QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, at(r, c)); }},
-      {"click", [&](int r, int c) { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at(r, c)); }},
-      {"key", [&](int r, int c) {
-         grid->setFocus();
-         grid->setCurrentIndex(grid->model()->index(r, c));
-         QTest::keyClick(grid, Qt::Key_3);
-         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-       }},
-  };
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.name);
-    grid->setFocus();
-    way.enter(0, EntryLinesModel::kDare);
-    type("1.202,50");
-    way.enter(1, EntryLinesModel::kAvere);
-    type("328,50");
-    EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDare), "1.202,50");
-    EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kAvere), "328,50");
-    Type(*form, 0, EntryLinesModel::kDare, "0");
-    Type(*form, 1, EntryLinesModel::kAvere, "0");
-    grid->setCurrentIndex({});
-  }
-  grid->setFocus();
-  ways[0].enter(0, EntryLinesModel::kDare);
-  type("328,50");
-  ways[0].enter(1, EntryLinesModel::kAvere);
-  type("328,50");
-  PressAndWaitGone(form, "SALVA");
-  PNOTAD lines(folders_.year, true, true);
-  std::vector<std::pair<double, double>> stored;
-  for (lines.GoTop(); !lines.Eof(); lines.Skip()) stored.emplace_back(lines.DARE(), lines.AVERE());
-  EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{328.5, 0}, {0, 328.5}}));
 }
 
 // A sale with a document discount is listed at the total its invoice
