@@ -1,6 +1,8 @@
 #include "journal/prnota.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,12 +11,13 @@
 #include <QTableView>
 #include <QTest>
 
-#include "accounts/journal_test_support.h"
 #include "accounts/pnotad.h"
 #include "base/globals.h"
 #include "data/lockr.h"
 #include "data/record_write.h"
+#include "journal/entry_form_test_support.h"
 #include "journal/prnotaform.h"
+#include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "platform/testing/wait_for.h"
 #include "settings/parac.h"
@@ -30,42 +33,15 @@ namespace {
 using rt::RecordingSink;
 using zubo::testwait::WaitFor;
 
-// Presses a button of the entry's window that ends it (stored or abandoned),
-// then waits for the window to go.
-void PressAndWaitGone(PRNOTAFORM* form, const char* button) {
-  QPointer<PRNOTAFORM> leaving(form);
-  form->Button(button)->click();
-  EXPECT_TRUE(WaitFor([&] { return leaving.isNull(); }, std::string("the entry's window gone after ") + button));
-}
-
-class PrNotaTest : public testsupport::JournalYearTest {
+class PrNotaTest : public testsupport::EntryFormTest {
  protected:
   void SetUp() override {
-    MakeJournalYear();
-    Account(" 2. 1.    1", "FORNITORE SPA");
+    MakeGiroYear();
     Account("60. 1.    1", "MERCI", "E");
     Account(" 3. 1.    2", "IVA ACQUISTI");
-    Account(" 4. 1.    1", "CASSA");
     Vat("22", 22, "S");
     Reason("ACQUISTI", "A", {{"60. 1.    1", "MERCI", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""},
                              {" 3. 1.    2", "IVA", "D", "A"}});
-    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
-  }
-
-  static void Choose(PRNOTAFORM& form, const char* reason) {
-    QComboBox* box = form.CCBCAUSALE();
-    const int at = box->findText(QString::fromUtf8(reason));
-    ASSERT_GE(at, 0) << reason;
-    box->setCurrentIndex(at);
-    QFocusEvent leave(QEvent::FocusOut);
-    QCoreApplication::sendEvent(box, &leave);
-  }
-  static void Type(PRNOTAFORM& form, int row, int column, const QString& text) {
-    QAbstractItemModel* m = form.Grid()->model();
-    ASSERT_TRUE(m->setData(m->index(row, column), text, Qt::EditRole));
-  }
-  static QString Cell(PRNOTAFORM& form, int row, int column) {
-    return form.Grid()->model()->index(row, column).data().toString();
   }
 };
 
@@ -347,6 +323,101 @@ TEST_F(PrNotaFormTest, AnotherYearsFormPicksAccountsAndAttachmentsOfThatYear) {
   EXPECT_EQ(form->CBALLE()->itemText(0), "estratto.pdf");
   form->Button("ABBANDONA")->click();
   SetAccountPicker({});
+}
+
+// A payment closes the window that asked for its entry (the document form,
+// the payments window): the proposal stays with the payment's date and
+// amount until the bookkeeper saves it.
+TEST_F(PrNotaFormTest, APaymentsProposalOutlivesTheWindowThatAskedForIt) {
+  shell::Glob().accounts.mastroF = " 2";
+  Reason("PAGAMENTO", "G", {{" 2", "FORNITORE", "D", "C"}, {" 4. 1.    1", "CASSA", "A", ""}});
+  Put("MOVIDOC", {{"CAUSALE", S("PAF")}, {"NUMPROT", S(rt::PadL("7", 12))}, {"DATAPROT", D(2024, 3, 1)},
+                  {"NUMDOC", S(rt::PadL("12", 15))}, {"NOME", S("FORNITORE SPA")}, {"IMPORTO", N(1202.5)}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  QWidget program;
+  program.show();
+  QPointer<QDialog> asking = new QDialog(&program);
+  asking->setAttribute(Qt::WA_DeleteOnClose);
+  asking->show();
+  QPointer<PRNOTAFORM> form = OpenDocumentEntry(asking, *doc, rt::Date::FromYmd(2024, 3, 5), 1202.5, {});
+  asking->close();
+  ASSERT_TRUE(WaitFor([&] { return asking.isNull(); }, "the asking window gone"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(form.isNull()) << "the proposal went with the window that asked for it";
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->CDATAPROT()->text(), "05/03/2024");
+  ASSERT_EQ(form->AppliedReason(), "PAGAMENTO");
+  EXPECT_EQ(Cell(*form, 0, EntryLinesModel::kDare), "1.202,50");
+  EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kAvere), "1.202,50");
+  Type(*form, 0, EntryLinesModel::kConto, " 2. 1.    1");  // the supplier has no registry record here
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the entry saved and closed"))
+      << ::testing::PrintToString(sink_.Texts(RecordingSink::Event::Error));
+  PNOTAD lines(folders_.year, true, true);
+  double dare = 0;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) dare += lines.DARE();
+  EXPECT_DOUBLE_EQ(rt::Round(dare, 2), 1202.5);
+  doc->GoTo(1);
+  EXPECT_EQ(doc->Text("PNOTA"), kJournalMark);
+  EXPECT_EQ(HeaderDate(*doc, "DATAPROT"), rt::Date::FromYmd(2024, 3, 5));
+}
+
+// A public body's invoice: the split-payment reason chosen from the list
+// asks its question at once and, after Sì, shows its lines before any save;
+// F5 stores the lines shown. Stepping through the closed box asks nothing.
+TEST_F(PrNotaFormTest, AReasonChosenFromTheListShowsItsLinesAtOnce) {
+  shell::Glob().accounts.mastroC = " 1";
+  Account(" 1. 1.    1", "ENTE PUBBLICO");
+  Account("70. 1.    1", "RICAVI", "E");
+  Account("70. 1.    2", "RICAVI PA", "E");
+  Account(" 3. 1.    1", "IVA VENDITE");
+  Reason("FV", "V", {{" 1", "CLIENTE", "D", ""}, {"70. 1.    1", "RICAVI", "A", ""}, {" 3. 1.    1", "IVA", "A", "V"}});
+  Reason("FV SPLIT", "V", {{" 1", "CLIENTE", "D", ""}, {"70. 1.    2", "RICAVI PA", "A", ""},
+                           {" 3. 1.    1", "IVA", "A", "V"}});
+  Put("MOVIDOC", {{"CAUSALE", S("BVF")}, {"NUMPROT", S(rt::PadL("9", 12))}, {"DATAPROT", D(2024, 3, 2)},
+                  {"NUMDOC", S(rt::PadL("4", 15))}, {"NOME", S("ENTE")}, {"IMPORTO", N(250)}, {"IVA", N(55)},
+                  {"SEZ", S("P")}});
+  auto doc = data::OpenTable("MOVIDOC", folders_.year);
+  doc->SetOrder(0);
+  doc->GoTo(1);
+  QPointer<PRNOTAFORM> form = OpenDocumentEntry(nullptr, *doc, {}, 0, {{"22", 250}});
+  ASSERT_EQ(form->AppliedReason(), "FV");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QComboBox* box = form->CCBCAUSALE();
+  box->setFocus();
+  const int rows = form->Grid()->model()->rowCount();
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(box->currentText(), "FV SPLIT");
+  EXPECT_TRUE(sink_.Texts(RecordingSink::Event::Question).empty()) << "stepping asks nothing";
+  EXPECT_EQ(form->AppliedReason(), "FV");
+  QTest::keyClick(box, Qt::Key_Up);
+  ASSERT_TRUE(zubo::testwait::WaitForQueuedWork());
+  sink_.AnswerNext(true);
+  box->setCurrentIndex(box->findText("FV SPLIT"));
+  emit box->activated(box->currentIndex());  // chosen from the list
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 1u);
+  ASSERT_EQ(form->AppliedReason(), "FV SPLIT") << "the choice applied before any save";
+  ASSERT_EQ(form->Grid()->model()->rowCount(), rows);
+  EXPECT_EQ(Cell(*form, 1, EntryLinesModel::kConto), "70. 1.    2") << "the new reason's lines shown";
+  Type(*form, 0, EntryLinesModel::kConto, " 1. 1.    1");
+  std::vector<std::string> shown;
+  for (int r = 0; r < form->Grid()->model()->rowCount(); ++r) {
+    shown.push_back(Cell(*form, r, EntryLinesModel::kConto).toStdString());
+  }
+  shown.push_back(form->FT_IVACONTO()->text().toStdString());  // the VAT line, shown under the grid
+  QTest::keyClick(box, Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return form.isNull(); }, "the entry saved"))
+      << ::testing::PrintToString(sink_.Texts(RecordingSink::Event::Error));
+  EXPECT_EQ(sink_.Texts(RecordingSink::Event::Question).size(), 1u) << "the save asks nothing more";
+  PNOTAD lines(folders_.year, true, true);
+  std::vector<std::string> stored;
+  for (lines.GoTop(); !lines.Eof(); lines.Skip()) stored.push_back(lines.CONTO());
+  EXPECT_EQ(stored, shown);
 }
 
 TEST_F(PrNotaFormTest, ADocumentsReasonChangedAnsweredNoKeepsTheLines) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -13,9 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "accounts/testpcon.h"
 #include "base/globals.h"
@@ -33,6 +36,7 @@
 #include "registry/lookups.h"
 #include "settings/parac.h"
 #include "tables/aliiva.h"
+#include "ui/cell_delegate.h"
 #include "ui/date_typing.h"
 
 namespace journal {
@@ -281,6 +285,13 @@ void PRNOTAFORM::BuildControls() {
   // A reason is applied when the box is left, so that stepping through the
   // list with the arrows proposes nothing until one is settled on.
   reason_->installEventFilter(this);
+  // A reason chosen from the list is applied at once, its question first;
+  // stepping through the closed box with the keys applies nothing until the
+  // box is left.
+  connect(reason_, &QComboBox::activated, this, [this] {
+    if (std::exchange(steppingReasons_, false)) return;
+    ReasonChosen();
+  });
   auto* alalle = MakeImageButton(this, "ALALLE", ui::Icon("BOOK"), QString::fromUtf8("Gestione documenti allegati "));
   auto* opalle = MakeImageButton(this, "OPALLE", ui::Icon("OPENBOOK"), QString::fromUtf8("Apri documento selezionato"));
   connect(alalle, &QPushButton::clicked, this, &PRNOTAFORM::ALALLE);
@@ -296,6 +307,7 @@ void PRNOTAFORM::BuildControls() {
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grid_->setItemDelegate(new ui::CellDelegate(grid_));
   grid_->verticalHeader()->hide();
   grid_->setTabKeyNavigation(false);
   grid_->horizontalHeader()->setStretchLastSection(false);
@@ -451,7 +463,7 @@ void PRNOTAFORM::OpenStored() {
     locked_ = true;
     type = rt::AllTrim(header_->Text("TIPOCAU"));
     const rt::Date printed = settings::ULDATA(type, folder_);
-    readOnly_ = !printed.IsEmpty() && HeaderDate(*header_, "DATAPROT") <= printed;
+    readOnly_ = settings::PrintedDefinitively(HeaderDate(*header_, "DATAPROT"), printed);
   } else {
     shell::WARNING(data::InUseMessage("Il movimento è aperto da un altro operatore,\rnon è possibile effettuare alcuna modifica !",
                                       *header_, opening_.headerRecno));
@@ -591,6 +603,12 @@ EntryHeaderInput PRNOTAFORM::HeaderInput() const {
 
 bool PRNOTAFORM::eventFilter(QObject* watched, QEvent* event) {
   if (watched == reason_ && event->type() == QEvent::FocusOut) ReasonChosen();
+  if (watched == reason_ && event->type() == QEvent::KeyPress) {
+    // A key on the closed box (an arrow, a letter) moves to another reason
+    // while the box handles it, which is all the flag covers.
+    steppingReasons_ = true;
+    QTimer::singleShot(0, this, [this] { steppingReasons_ = false; });
+  }
   // Esc on the grid while a cell's editor is open (the grid, not the
   // editor, holding the focus) drops that edit; the grid would close the
   // editor and pass the key on, abandoning the entry.
@@ -724,6 +742,22 @@ void PRNOTAFORM::OPALLE() {
   documents::OpenAttachment(name, folder_);
 }
 
+namespace {
+
+// The window at the root of `asking`'s owners: the program's own window.
+// The window that asks for a proposal may close at once (a payment ends the
+// document form, the payments window ends with its save) and would take
+// the entry with it; a dialog that asks with no owner above it leaves the
+// entry a window of its own.
+QWidget* LastingOwner(QWidget* asking) {
+  QWidget* const window = asking != nullptr ? asking->window() : nullptr;
+  QWidget* w = window;
+  while (w != nullptr && w->parentWidget() != nullptr) w = w->parentWidget()->window();
+  return w == window && qobject_cast<QDialog*>(w) != nullptr ? nullptr : w;
+}
+
+}  // namespace
+
 PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
                               std::vector<VatRow> vatRows) {
   EntryOpening o;
@@ -740,7 +774,7 @@ PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const 
   d.amount = amount != 0 ? amount : documents::InvoiceTotalOf(doc);
   o.document = d;
   o.vatRows = std::move(vatRows);
-  auto* form = new PRNOTAFORM(owner, std::move(o));
+  auto* form = new PRNOTAFORM(LastingOwner(owner), std::move(o));
   form->show();
   return form;
 }

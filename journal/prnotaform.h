@@ -153,6 +153,7 @@ class PRNOTAFORM : public ui::DetailDialog {
   EntryLines lines_;
   EntryState state_data_;
   std::string applied_;
+  bool steppingReasons_ = false;  // a key is moving the closed reason box
   std::string subjectAccount_;
   std::optional<DueSubject> dueSubject_;
   rt::Date entryDate_;
@@ -211,7 +212,9 @@ class EntryLinesModel : public QAbstractTableModel {
 
 // Opens the entry form, not modally, for the current record of a document
 // or payment header (`doc`): an entry of its own when it has none yet,
-// else its stored entry.
+// else its stored entry. It is owned by the root of `owner`'s windows (none
+// when `owner` is a dialog without an owner), so it stays until saved or
+// left whatever becomes of the window that asked.
 PRNOTAFORM* OpenDocumentEntry(QWidget* owner, const data::DataTable& doc, const rt::Date& entryDate, double amount,
                               std::vector<VatRow> vatRows);
 

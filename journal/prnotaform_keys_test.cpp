@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "accounts/journal_test_support.h"
+#include "journal/entry_form_test_support.h"
 #include "journal/prnota.h"
 #include "journal/prnotaform.h"
 #include "platform/testing/wait_for.h"
@@ -20,14 +20,9 @@ namespace {
 using zubo::testwait::WaitFor;
 using zubo::testwait::WaitForQueuedWork;
 
-class PrNotaFormKeysTest : public testsupport::JournalYearTest {
+class PrNotaFormKeysTest : public testsupport::EntryFormTest {
  protected:
-  void SetUp() override {
-    MakeJournalYear();
-    Account(" 2. 1.    1", "FORNITORE SPA");
-    Account(" 4. 1.    1", "CASSA");
-    Reason("GIROCONTO", "G", {{" 4. 1.    1", "CASSA", "D", ""}, {" 2. 1.    1", "FORNITORE", "A", ""}});
-  }
+  void SetUp() override { MakeGiroYear(); }
 
   // A new entry of GIROCONTO, shown and active; with `edit` the grid's
   // editor open on the debit amount of its first line, as typing there

@@ -1,6 +1,7 @@
 #include "registers/contasta.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "base/globals.h"
+#include "base/msgbox.h"
+#include "pdf/run_printers.h"
 #include "platform/rt/text.h"
 #include "registers/dialog_parts.h"
 #include "ui/help_display.h"
@@ -50,6 +53,9 @@ CONTASTA::CONTASTA(QWidget* owner, std::optional<RunEnv> env) : QDialog(owner), 
   ivaE_ = radio("RBIVA_E", "Acquisti CEE", 0, 1);
   ivaV_ = radio("RBIVA_V", "Vendite", 1, 0);
   ivaP_ = radio("RBIVA_P", "Vendite PA", 1, 1);
+  // The book and the VAT registers sit in two boxes but are one choice.
+  auto* choice = new QButtonGroup(this);
+  for (QRadioButton* r : {libgio_, ivaA_, ivaE_, ivaV_, ivaP_}) choice->addButton(r);
   registers->addWidget(book);
   registers->addWidget(vat);
   layout->addLayout(registers);
@@ -129,6 +135,14 @@ void CONTASTA::POSTINIT() {
   path_->setEnabled(false);
   BUTTONCLICK(nullptr);
   libgio_->setFocus();
+  NoPrinter();
+}
+
+// Told before the choices are made: with no printer a print, and so a
+// definitive one, cannot end well.
+void CONTASTA::NoPrinter() const {
+  const bool installed = env_ ? env_->printerInstalled : !pdf::Printers().GALPR.empty();
+  if (!installed) shell::WARNING(std::string(kNoPrinter) + "\rRestano disponibili la visualizzazione e l'esportazione.");
 }
 
 Register CONTASTA::Chosen() const {
@@ -141,6 +155,7 @@ Register CONTASTA::Chosen() const {
 
 void CONTASTA::BUTTONCLICK(QWidget* clicked) {
   if (clicked == def_) {
+    if (def_->isChecked()) NoPrinter();
     exp_->setEnabled(!def_->isChecked());
     from_->setEnabled(!def_->isChecked());
     if (def_->isChecked()) exp_->setChecked(false);

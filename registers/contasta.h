@@ -39,6 +39,7 @@ class CONTASTA : public QDialog {
 
  private:
   void POSTINIT();
+  void NoPrinter() const;
   rt::Date YearStart() const;
   rt::Date DefaultEnd() const;
 

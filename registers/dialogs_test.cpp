@@ -61,6 +61,33 @@ TEST_F(DialogsTest, RegisterDialogProposesTheYearAndFollowsTheDefinitivePrint) {
   delete d;
 }
 
+// The journal book and the VAT registers are one choice: a click on the
+// chosen one keeps it, a click on another leaves only that one chosen.
+TEST_F(DialogsTest, TheRegisterIsOneChoiceOfAGroup) {
+  auto* d = new CONTASTA(nullptr, env_);
+  d->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  const auto checked = [d] {
+    std::vector<std::string> out;
+    for (const char* name : {"RBLIBGIO", "RBIVA_A", "RBIVA_E", "RBIVA_V", "RBIVA_P"}) {
+      if (d->Control<QRadioButton>(name)->isChecked()) out.emplace_back(name);
+    }
+    return out;
+  };
+  auto* book = d->Control<QRadioButton>("RBLIBGIO");
+  QTest::mouseClick(book, Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBLIBGIO"});
+  QTest::mouseClick(d->Control<QRadioButton>("RBIVA_V"), Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBIVA_V"});
+  EXPECT_EQ(d->Chosen(), Register::kSales);
+  QTest::mouseClick(d->Control<QRadioButton>("RBIVA_V"), Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBIVA_V"});
+  QTest::mouseClick(book, Qt::LeftButton);
+  EXPECT_EQ(checked(), std::vector<std::string>{"RBLIBGIO"});
+  EXPECT_EQ(d->Chosen(), Register::kJournal);
+  delete d;
+}
+
 // A date typed with its whole year is read as typed, never cut to two digits.
 TEST_F(DialogsTest, ADateTypedWithItsWholeYearIsReadAsTyped) {
   auto* d = new CONTASTA(nullptr, env_);
@@ -93,6 +120,40 @@ TEST_F(DialogsTest, ADefinitivePrintMovesTheDialogToTheNextPeriod) {
   d->Control<QPushButton>("STAMPA")->click();
   EXPECT_EQ(sink_.Texts(Event::Error).back(), "Data non corretta");
   EXPECT_EQ(d->focusWidget(), d->Control<QLineEdit>("CTODATA"));
+  delete d;
+}
+
+// With no printer the dialog says so when it opens and when the definitive
+// print is ticked; the print stops before the renumbering question, and
+// nothing is renumbered or recorded; the preview still shows the register.
+TEST_F(DialogsTest, WithoutAPrinterTheDialogSaysSoBeforeAnythingIsDone) {
+  Vat("22", 22, "S");
+  Entry({.date = D(2, 10), .ordine = "      7"}, {{.conto = "01", .dare = 5}, {.conto = "02", .da = "A", .avere = 5}});
+  Close();
+  env_.printerInstalled = false;
+  const std::string told = "Impossibile stampare. Non esistono stampanti installate !\rRestano disponibili la "
+                           "visualizzazione e l'esportazione.";
+  auto* d = new CONTASTA(nullptr, env_);
+  EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{told}) << "told at the opening";
+  d->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  QTest::mouseClick(d->Control<QCheckBox>("CBDEF"), Qt::LeftButton);
+  ASSERT_TRUE(d->Control<QCheckBox>("CBDEF")->isChecked());
+  EXPECT_EQ(sink_.Texts(Event::Warning), (std::vector<std::string>{told, told})) << "told when ticked";
+  d->Control<QLineEdit>("CTODATA")->setText("29/02/24");
+  QTest::mouseClick(d->Control<QPushButton>("STAMPA"), Qt::LeftButton);
+  EXPECT_EQ(sink_.Texts(Event::Warning).back(), "Impossibile stampare. Non esistono stampanti installate !");
+  EXPECT_TRUE(sink_.Texts(Event::Question).empty()) << "no renumbering asked";
+  EXPECT_TRUE(outputs_.empty());
+  EXPECT_TRUE(settings::ReadRegisterProgress("G")->date.IsEmpty()) << "nothing recorded";
+  auto journal = data::OpenTable("MOVIDOC", {}, true, true);
+  journal->GoTop();
+  EXPECT_EQ(journal->Text("ORDINE"), "      7") << "nothing renumbered";
+  sink_.AnswerNext(false);  // no renumbering
+  QTest::mouseClick(d->Control<QPushButton>("PREVIEW"), Qt::LeftButton);
+  ASSERT_EQ(outputs_.size(), 1u);
+  EXPECT_TRUE(outputs_[0].second) << "the preview stays available";
+  EXPECT_TRUE(settings::ReadRegisterProgress("G")->date.IsEmpty());
   delete d;
 }
 

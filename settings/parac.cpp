@@ -181,6 +181,8 @@ rt::Date ULDATA(std::string_view kind, std::string_view folder) {
   return latest;
 }
 
+bool PrintedDefinitively(const rt::Date& date, const rt::Date& printed) { return !printed.IsEmpty() && date <= printed; }
+
 std::optional<RegisterProgress> ReadRegisterProgress(std::string_view reg) {
   const int first = parac_internal::FirstRecordOf(reg);
   if (first == 0) return std::nullopt;

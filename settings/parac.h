@@ -94,6 +94,10 @@ ParacSave SaveParacAccounts(const ParacAccounts& accounts);
 // the journal book's date; "Z" the latest of all. Empty date when unknown or the table does not open. `folder` names
 // the year folder whose registers are asked ("" the working year's).
 rt::Date ULDATA(std::string_view kind, std::string_view folder = {});
+// Whether an entry dated `date` lies inside the books printed definitively
+// up to `printed` (its type's ULDATA): such an entry no longer changes or
+// goes.
+bool PrintedDefinitively(const rt::Date& date, const rt::Date& printed);
 
 // The progress of one register: the journal book "G" (records 10-12) and the
 // VAT registers "V" (13-15), "A" (16-18), "E" (19-21).

@@ -4,9 +4,10 @@
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+
+#include "ui/cell_delegate.h"
 
 namespace ui {
 namespace {
@@ -25,9 +26,9 @@ QModelIndex NextTypedCell(const QTableView& view, int row, int column, bool forw
   return {};
 }
 
-class RowEntry : public QStyledItemDelegate {
+class RowEntry : public CellDelegate {
  public:
-  RowEntry(QTableView* view, QWidget* next) : QStyledItemDelegate(view), view_(view), next_(next) {
+  RowEntry(QTableView* view, QWidget* next) : CellDelegate(view), view_(view), next_(next) {
     view->installEventFilter(this);
   }
 
@@ -48,13 +49,13 @@ class RowEntry : public QStyledItemDelegate {
       OpenFrom(view_->currentIndex());
       return true;
     }
-    if (event->type() != QEvent::KeyPress) return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress) return CellDelegate::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     auto* editor = qobject_cast<QWidget*>(watched);
     if (editor == nullptr || (!enter && !tab) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      return QStyledItemDelegate::eventFilter(watched, event);
+      return CellDelegate::eventFilter(watched, event);
     }
     const QModelIndex cell = view_->currentIndex();
     const int row = cell.row();

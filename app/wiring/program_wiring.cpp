@@ -358,11 +358,16 @@ void GiveSubAccounts(registry::ANAGRAFI& table) {
   accounts::TESTANAPDC(table, env);
 }
 
-// The journal entry proposed for a payment record, over the window the user works in.
-void ProposePaymentEntry(uint32_t recno, int, const rt::Date& date, double amount) {
+// The journal entry proposed for a payment record, asked for by `asking`.
+void ProposePaymentEntryFor(QWidget* asking, uint32_t recno, const rt::Date& date, double amount) {
   documents::MOVIDOC doc({}, true, true);
   if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return;
-  journal::OpenDocumentEntry(QApplication::activeWindow(), doc, date, amount, {});
+  journal::OpenDocumentEntry(asking, doc, date, amount, {});
+}
+
+// The same, asked for by the window the user works in.
+void ProposePaymentEntry(uint32_t recno, int, const rt::Date& date, double amount) {
+  ProposePaymentEntryFor(QApplication::activeWindow(), recno, date, amount);
 }
 
 // The action dialog of a document's kind, shown over the document form.
@@ -398,7 +403,9 @@ void InstallDocumentManagement() {
   documents::form::SetFormCommand("GESTIONE", [](documents::form::MOVIFORM& form) {
     documents::form::DocManEnv env;
     env.dialogs = RunActionDialog;
-    env.journal = ProposePaymentEntry;
+    env.journal = [&form](uint32_t recno, int, const rt::Date& date, double amount) {
+      ProposePaymentEntryFor(&form, recno, date, amount);
+    };
     env.print = [](documents::form::MoviformLogic& logic, const documents::form::ActionChoice& choice) {
       documents::form::PrintDocument(logic, choice, ProgramDocPrintEnv());
     };

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "app/wiring/fresh_data_folder_test_support.h"
+#include "app/wiring/document_print_wiring.h"
 #include "app/wiring/program_wiring.h"
 #include "data/datatable.h"
 #include "documents/form/moviform.h"
@@ -44,6 +45,8 @@
 #include "documents/store/movidoc.h"
 #include "duedates/agenda.h"
 #include "itemhistory/itemmovi.h"
+#include "journal/prnotaform.h"
+#include "accounts/pnotad.h"
 #include "itemhistory/label_pickers.h"
 #include "items/core/items.h"
 #include "plant/commesse.h"
@@ -1022,3 +1025,170 @@ TEST_F(DocumentKeys, AQuoteTurnedIntoADdtAndLeftByEscIsAQuoteAgain) {
 }
 
 }  // namespace
+
+// A payment's proposed entry, with the journal proposal on: the customers'
+// and suppliers' masters, the cash account and the reasons of a receipt and
+// of a payment; each subject given its account.
+class PaymentEntryKeys : public DocumentKeys {
+ protected:
+  void SetUp() override {
+    DocumentKeys::SetUp();
+    shell::Globals& g = shell::Glob();
+    g.settings.autoC = true;
+    g.accounts.mastroC = " 1";
+    g.accounts.mastroF = " 2";
+    Put("PDC", {{"PE", "P"}, {"CODICE", " 1. 1.    1"}, {"DES_SUBCON", "ROSSI 10"}});
+    Put("PDC", {{"PE", "P"}, {"CODICE", " 2. 1.    1"}, {"DES_SUBCON", "ROSSI 22"}});
+    Put("PDC", {{"PE", "P"}, {"CODICE", " 4. 1.    1"}, {"DES_SUBCON", "CASSA"}});
+    Put("CAUCON_S", {{"CAUSALE", "INCASSO"}, {"TIPO", "G"}});
+    Put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  1"}, {"CONTO", " 1"}, {"DESC", "CLIENTE"}, {"DA", "A"}, {"TC", "C"}});
+    Put("CAUCON", {{"CAUSALE", "INCASSO"}, {"ORDINE", "  2"}, {"CONTO", " 4. 1.    1"}, {"DESC", "CASSA"}, {"DA", "D"}});
+    Put("CAUCON_S", {{"CAUSALE", "PAGAMENTO"}, {"TIPO", "G"}});
+    Put("CAUCON", {{"CAUSALE", "PAGAMENTO"}, {"ORDINE", "  1"}, {"CONTO", " 2"}, {"DESC", "FORNITORE"}, {"DA", "D"}, {"TC", "C"}});
+    Put("CAUCON", {{"CAUSALE", "PAGAMENTO"}, {"ORDINE", "  2"}, {"CONTO", " 4. 1.    1"}, {"DESC", "CASSA"}, {"DA", "A"}});
+    registry::ANAGRAFI subjects;
+    for (uint32_t recno : {1u, 2u}) {
+      ASSERT_TRUE(subjects.GoTo(recno) && subjects.RLock());
+      ASSERT_TRUE(recno == 1 ? subjects.PDCCLI(" 1. 1.    1") : subjects.PDCFOR(" 2. 1.    1"));
+      ASSERT_TRUE(subjects.Commit());
+      subjects.Unlock();
+    }
+  }
+  static void Put(const char* table, const std::vector<std::pair<const char*, std::string>>& fields) {
+    auto t = data::OpenTable(table);
+    ASSERT_TRUE(t && t->IsOpen() && t->Append()) << table;
+    for (const auto& [name, value] : fields) ASSERT_TRUE(t->PutText(name, value)) << table << "." << name;
+    ASSERT_TRUE(t->Commit());
+    t->Unlock();
+  }
+  // A stored document header; its record number.
+  static uint32_t Document(const char* protocol, const char* causale, const char* name, double taxable, double vat,
+                           const rt::Date& date) {
+    documents::MOVIDOC headers;
+    EXPECT_TRUE(headers.Append());
+    headers.NUMPROT(documents::ProtocolKey(protocol));
+    headers.CAUSALE(causale);
+    headers.NOME(name);
+    headers.STATO("R");
+    headers.NUMDOC(rt::PadL("2", documents::kDocNumberWidth));
+    headers.DATAPROT(date);
+    headers.DATADOC(rt::Date::FromYmd(2024, 3, 1));
+    headers.IMPORTO(taxable);
+    headers.IVA(vat);
+    EXPECT_TRUE(headers.Commit());
+    headers.Unlock();
+    return headers.RecNo();
+  }
+  // The entry form shown, once the window that asked for it is gone.
+  static journal::PRNOTAFORM* ShownEntry() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* e = qobject_cast<journal::PRNOTAFORM*>(top); e != nullptr && e->isVisible()) return e;
+    }
+    return nullptr;
+  }
+  // F5 on the entry, then its lines read from disk (debit, credit).
+  void SaveEntry(journal::PRNOTAFORM* shown, uint32_t header) {
+    const QPointer<journal::PRNOTAFORM> entry = shown;
+    entry->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(zubo::testwait::WaitFor([entry] { return entry.isNull() || !entry->isVisible(); }, "F5 saves the entry"))
+        << ::testing::PrintToString(sink_.Texts(rt::RecordingSink::Event::Error));
+    documents::MOVIDOC disk({}, true, true);
+    ASSERT_TRUE(disk.GoTo(header));
+    EXPECT_EQ(disk.PNOTA(), "         1") << "the payment carries its entry";
+    journal::PNOTAD lines({}, true, true);
+    stored_.clear();
+    for (lines.GoTop(); !lines.Eof(); lines.Skip()) {
+      if (lines.NUMPROT() == disk.NUMPROT()) stored_.emplace_back(lines.DARE(), lines.AVERE());
+    }
+  }
+  std::vector<std::pair<double, double>> stored_;
+};
+
+// Invoice n. 2 (328,50), with its entry, received by F3, F10, "Incasso"
+// with the amount proposed and F5: the payment closes the invoice's form,
+// and the entry its payment proposes stays with the payment's date and
+// amount until the bookkeeper saves it by F5; the entry is read back from
+// disk, and the invoice's entry keeps its reason.
+TEST_F(PaymentEntryKeys, AReceiptsProposedEntryOutlivesTheInvoiceFormAndIsSaved) {
+  const uint32_t invoice = Document("1", "BVF", "ROSSI 10", 269.26, 59.24, rt::Date::FromYmd(2024, 3, 1));
+  {
+    // The invoice has its own entry already, of reason FV.
+    documents::MOVIDOC headers;
+    ASSERT_TRUE(headers.GoTo(invoice) && headers.RLock());
+    ASSERT_TRUE(headers.PNOTA("         1") && headers.DCAUSAL("FV") && headers.Commit());
+    headers.Unlock();
+  }
+  documents::lists::MOVIMENTI* list = OpenSales(main_);
+  ASSERT_NE(list, nullptr);
+  gui::DataBrowser* rows = list->Browser();
+  ASSERT_TRUE(zubo::testwait::WaitFor([rows] { return rows->model() != nullptr && rows->model()->rowCount() == 1; },
+                                      "the invoices' page lists the invoice"));
+  Press(Qt::Key_F3);
+  ASSERT_TRUE(zubo::testwait::WaitFor([] { return ActiveForm() != nullptr; }, "F3 opens the invoice"));
+  const QPointer<documents::form::MOVIFORM> form = ActiveForm();
+  std::string proposed;
+  auto received = tables::testsupport::WhenModal<QDialog>([&](QDialog* dialog) {
+    auto* receipt = dialog->findChild<QRadioButton*>("RB_PAGA");
+    ASSERT_NE(receipt, nullptr);
+    receipt->setFocus();
+    QTest::keyClick(receipt, Qt::Key_Space);
+    proposed = dialog->findChild<QLineEdit*>("CIMPOPAG")->text().toStdString();
+    auto* date = dialog->findChild<QLineEdit*>("CDATAPAG");
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, "15/03/24");
+    QTest::keyClick(date, Qt::Key_F5);
+  });
+  Press(Qt::Key_F10);
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(received));
+  EXPECT_EQ(proposed, "328,50");
+  ASSERT_TRUE(zubo::testwait::WaitFor([form] { return form.isNull() || !form->isVisible(); }, "the payment ends the form"));
+  journal::PRNOTAFORM* entry = ShownEntry();
+  ASSERT_NE(entry, nullptr) << "no entry proposed, or it went with the invoice's form";
+  EXPECT_EQ(entry->CDATAPROT()->text(), "15/03/2024") << "the payment's date";
+  EXPECT_EQ(entry->AppliedReason(), "INCASSO");
+  EXPECT_EQ(entry->CTOT_DARE()->text(), "328,50");
+  EXPECT_EQ(entry->CSALDO()->text(), "0,00");
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, 2));
+  EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{0, 328.5}, {328.5, 0}}));
+  documents::MOVIDOC disk({}, true, true);
+  ASSERT_TRUE(disk.GoTo(invoice));
+  EXPECT_EQ(rt::RTrim(disk.DCAUSAL()), "FV") << "the save F10 made and the payment keep the invoice entry's reason";
+}
+
+// A payment of 1.202,50 corrected in the payments window ("Pagato") to
+// 1.200,00 and saved by F5: the window ends with its save, and the entry
+// it proposes stays with the payment's date and amount until saved by F5.
+TEST_F(PaymentEntryKeys, ThePaymentsWindowsProposedEntryOutlivesTheWindowAndIsSaved) {
+  Document("1", "BAF", "ROSSI 22", 985.66, 216.84, rt::Date::FromYmd(2024, 3, 1));
+  const uint32_t pay = Document("2", "PAF", "ROSSI 22", 1202.5, 0, rt::Date::FromYmd(2024, 3, 20));
+  documents::MOVIDOC table;
+  ASSERT_TRUE(table.GoTo(pay));
+  documents::lists::FormArgs args;
+  args.side = "A";
+  args.payment = true;
+  args.recno = pay;
+  std::string shown;
+  auto typed = tables::testsupport::WhenModal<QDialog>([&shown](QDialog* window) {
+    auto* paid = window->findChild<QLineEdit*>("CPAGA");
+    ASSERT_NE(paid, nullptr);
+    shown = paid->text().toStdString();
+    paid->setFocus();
+    paid->selectAll();
+    QTest::keyClicks(paid, "1200");
+    QTest::keyClick(paid, Qt::Key_F5);
+  });
+  wiring::OpenPayments(table, args);
+  ASSERT_TRUE(tables::testsupport::WaitActedAndClosed(typed));
+  EXPECT_EQ(shown, "1202,50");
+  journal::PRNOTAFORM* entry = ShownEntry();
+  ASSERT_NE(entry, nullptr) << "no entry proposed, or it went with the payments window";
+  EXPECT_EQ(entry->CDATAPROT()->text(), "20/03/2024") << "the payment's date";
+  EXPECT_EQ(entry->AppliedReason(), "PAGAMENTO");
+  EXPECT_EQ(entry->CTOT_DARE()->text(), "1.200,00");
+  ASSERT_NO_FATAL_FAILURE(SaveEntry(entry, pay));
+  EXPECT_EQ(stored_, (std::vector<std::pair<double, double>>{{1200, 0}, {0, 1200}}));
+}

@@ -132,6 +132,15 @@ class DocManTest : public FormTest {
     auto counters = std::make_shared<NPRO>();
     return counters->GoTo(1) && counters->RLock() ? counters : nullptr;
   }
+  // The invoice `inv` paid `amount` on `date` by its form's F10.
+  void PayByForm(uint32_t inv, double amount, const rt::Date& date) {
+    auto form = Open(inv, "V", "F");
+    ActionChoice pay = Choice(kActionConfirmOrPay);
+    pay.LPAGA = true;
+    pay.NIMPOPAG = amount;
+    pay.DPAGA = date;
+    GESTIONE(*form, Env(pay));
+  }
   std::vector<std::string> asked_;
   ActionRequest request_;
 };
@@ -383,13 +392,7 @@ TEST_F(DocManTest, AnInvoiceIsSettledWhenItsPaymentsAndCreditNotesCoverIt) {
   const uint32_t inv = invoiceOf("1");
   const uint32_t partial = creditNote(inv, 2);
   EXPECT_EQ(state(inv), "R") << "a credit note for 2 of 5 leaves the invoice open";
-  auto form = Open(inv, "V", "F");
-  ActionChoice pay = Choice(kActionConfirmOrPay);
-  pay.LPAGA = true;
-  pay.NIMPOPAG = 36.6;
-  pay.DPAGA = Day(4, 2);
-  GESTIONE(*form, Env(pay));
-  form.reset();
+  PayByForm(inv, 36.6, Day(4, 2));
   EXPECT_EQ(state(inv), "V") << "the payment covers what the credit note left";
   ASSERT_TRUE(remove(partial));
   EXPECT_EQ(state(inv), "R") << "without its credit note the invoice owes 24,40 again";
@@ -571,6 +574,34 @@ TEST_F(DocManTest, ACreditNoteOfAnInvoiceClosedByPaymentsSaysWhyNot) {
   EXPECT_EQ(sink_.Texts(rt::RecordingSink::Event::Error), std::vector<std::string>{"Fattura già incassata"});
   form.reset();
   EXPECT_EQ(Heads().size(), documents);
+}
+
+// The journal keeps an entry's reason in its document's header: a save by
+// F5, the save F10 makes before its action and a payment leave it as the
+// entry was saved.
+TEST_F(DocManTest, AnInvoicesEntryKeepsItsReasonThroughSavesAndAPayment) {
+  AddItem("1", 15, 30);
+  const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{"1", 5, 10}});
+  const auto reason = [inv] {
+    MOVIDOC m({}, true, true);
+    m.GoTo(inv);
+    return rt::RTrim(m.DCAUSAL());
+  };
+  {
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(inv) && m.RLock());
+    ASSERT_TRUE(m.IMPORTO(50) && m.IVA(11) && m.PNOTA("         1") && m.DCAUSAL("FV") && m.Commit());
+    m.Unlock();
+  }
+  {
+    auto form = Open(inv, "V", "F");
+    form->State().NMODO = kModeEdit;
+    EXPECT_EQ(form->SaveByKey(), "");
+  }
+  EXPECT_EQ(reason(), "FV") << "saved by F5";
+  PayByForm(inv, 61, Day(4, 2));
+  EXPECT_EQ(Heads().back().causale, "PVF");
+  EXPECT_EQ(reason(), "FV") << "saved by F10 and paid";
 }
 
 // Invoices collected in Ri.Ba. instalments, on every road that settles them:

@@ -440,7 +440,9 @@ bool MoviformLogic::WriteHeader(bool firstPass) {
   const bool other = st_.CCLASSE != "B" || st_.LDADIVERSI;
   if (other) h.A("X");
   const std::string causaleText = st_.look.hidden.count("CCBCAUSALE") ? c.CCAUSALE : c.CCBCAUSALE;
-  h.DCAUSAL(causaleText);
+  // Once the document has its journal entry the field holds the entry's
+  // reason, which the journal, its book and the registers read.
+  if (rt::AllTrim(h.PNOTA()).empty()) h.DCAUSAL(causaleText);
   if (salesInvoice && !other) h.CODFAT(rt::SubStr(c.CCAUSALE, 1, 4));
   h.DATAPROT(c.CDATAPROT);
   const std::string number = SectionNumber(PreparedNumber(c.CNUMDOC, st_.CLATO), h.SEZ());

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "accounts/pnotad.h"
 #include "base/demoday.h"
 #include "base/globals.h"
 #include "base/msgbox.h"
@@ -20,6 +21,7 @@
 #include "documents/lines/item_statistics.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/modqp.h"
+#include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
 #include "documents/store/setcasca.h"
@@ -34,6 +36,7 @@
 #include "records/copa.h"
 #include "records/extrig.h"
 #include "records/nprot.h"
+#include "settings/parac.h"
 
 namespace documents {
 namespace {
@@ -115,16 +118,18 @@ class Elimov {
     if (error_.empty() && cls_ != 'P') PaidLater();
     if (error_.empty() && cls_ != 'P') HeldLater();
     if (error_.empty() && cls_ != 'P' && kind_ == 'F') InvoiceKept();
+    if (error_.empty()) JournalEntry();
     if (!error_.empty()) {
       shell::ERROR(error_);
       return Release(false);
     }
-    if (!shell::CONFERMA(question_)) return Release(false);
-    if (!LockLinked()) {
+    if (!(withEntry_ ? shell::ConfirmDefaultNo(question_) : shell::CONFERMA(question_))) return Release(false);
+    if (!LockLinked() || !LockEntryLines()) {
       Release(false);
-      return LockFailure();
+      return unavailable_ ? false : LockFailure();
     }
     if (cls_ == 'P') {
+      DeleteEntryLines();
       DeleteHeader();
       ResetLinked();
       Release(true);
@@ -151,6 +156,7 @@ class Elimov {
     if (!Blank(nprogpa_)) NPROT("15", nprogpa_);
     for (const uint32_t r : attachments_) Delete(*docTable_, r);
     for (const uint32_t r : lotCodes_) Delete(*lotTable_, r);
+    DeleteEntryLines();
     DeleteHeader();
     RemoveDueDates();
     if (groupPresent_) ResetLinked();
@@ -276,6 +282,41 @@ class Elimov {
                           : "Le righe del documento appartengono ad un documento successivo,\rimpossibile effettuare "
                             "la cancellazione.";
     error_ += "\r" + holder;
+  }
+
+  // A document's journal entry lives in its header: it goes with the
+  // document, every line of it, or the document stays. An entry inside the
+  // books printed definitively is refused as the journal list refuses it (a
+  // credit note is the road); one not yet printed is named in the question.
+  void JournalEntry() {
+    if (Blank(doc_.Text("PNOTA"))) return;
+    const rt::Date entryDate = DateField(doc_, "DATAPROT");
+    const rt::Date printed = settings::ULDATA(rt::AllTrim(doc_.Text("TIPOCAU")), doc_.Folder());
+    if (settings::PrintedDefinitively(entryDate, printed)) {
+      error_ = "Il movimento contabile del Documento è stato stampato definitivamente il " + rt::DTOC(printed) +
+               ",\rimpossibile effettuare la cancellazione.";
+      return;
+    }
+    withEntry_ = true;
+    question_ += "\rAnche il movimento contabile del " + rt::DTOC(entryDate) + " (" + rt::RTrim(doc_.Text("DCAUSAL")) +
+                 ", € " + rt::FormatItalian(InvoiceTotalOf(doc_), 2, true) + ") sarà cancellato.";
+  }
+
+  // Every line of the entry, locked before the first change.
+  bool LockEntryLines() {
+    if (!withEntry_) return true;
+    entryLines_ = std::make_unique<journal::PNOTAD>(doc_.Folder());
+    if (!entryLines_->IsOpen() || !entryLines_->SetOrder("NPROT")) return Unavailable();
+    for (entryLines_->Seek(db::Value(protocol_), true); !entryLines_->Eof() && entryLines_->NUMPROT() == protocol_;
+         entryLines_->Skip()) {
+      if (!data::LOCKRR(*entryLines_, kLineLockSeconds, entryLines_->RecNo())) return false;
+      entryLineRecords_.push_back(entryLines_->RecNo());
+    }
+    return true;
+  }
+
+  void DeleteEntryLines() {
+    for (const uint32_t r : entryLineRecords_) Delete(*entryLines_, r);
   }
 
   // The sales or purchase statistics of the lines whose stock went back,
@@ -755,7 +796,7 @@ class Elimov {
 
   bool Release(bool result) {
     for (db::DbServer* t : std::initializer_list<db::DbServer*>{lines_.get(), extTable_.get(), copaTable_.get(),
-                                                                docTable_.get(), lotTable_.get()}) {
+                                                                docTable_.get(), lotTable_.get(), entryLines_.get()}) {
       if (t != nullptr) data::UNLOCKR(*t);
     }
     data::UNLOCKR(doc_);
@@ -783,6 +824,9 @@ class Elimov {
   int counter_ = 0;
   std::string question_;
   std::string error_;
+  bool withEntry_ = false;
+  std::unique_ptr<journal::PNOTAD> entryLines_;
+  std::vector<uint32_t> entryLineRecords_;
   bool groupPresent_ = false;
   bool paymentIn_ = false, orderIn_ = false, ddtIn_ = false, invoiceIn_ = false, creditIn_ = false;
   bool otherIn_ = false, laterIn_ = false;

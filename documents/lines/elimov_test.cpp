@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/pnotad.h"
 #include "documents/lines/giormag.h"
 #include "documents/lines/job_charge.h"
 #include "documents/lines/lines_test_support.h"
@@ -19,6 +20,7 @@
 #include "plant/commpa.h"
 #include "plant/job_test_support.h"
 #include "plant/upcomm.h"
+#include "settings/parac.h"
 
 namespace documents {
 namespace {
@@ -749,6 +751,151 @@ TEST_F(ElimovTest, DeletionGivesBackExactlyWhatTheDocumentBooked) {
 
 // Random documents created and then deleted leave every stock quantity of
 // every item, and every per-site row, as it was.
+// Documents that carry their journal entry: the header is the entry's, its
+// lines are in PNOTAD under the document's protocol.
+class ElimovEntryTest : public ElimovTest {
+ protected:
+  void SetUp() override {
+    ElimovTest::SetUp();
+    data::testsupport::MakeTables(folders_, {"PNOTAD", "PARAC"});
+    settings::PARAC parac(false, false);
+    ASSERT_TRUE(parac.IsOpen());
+    ASSERT_TRUE(settings::RepairParac(parac));
+  }
+
+  // Document `prot` with its entry of reason `reason` (type `type`) dated
+  // `date`, total `total`, in `lines` balanced journal lines.
+  uint32_t WithEntry(int prot, const Header& h, const char* reason, const char* type, const rt::Date& date,
+                     double total, int lines = 4) {
+    const uint32_t recno = AddDoc(prot, h);
+    docs_->GoTo(recno);
+    EXPECT_TRUE(docs_->RLock());
+    EXPECT_TRUE(docs_->PutText("PNOTA", "         1") && docs_->PutText("DCAUSAL", reason) &&
+                docs_->PutText("TIPOCAU", type) && docs_->FieldPut("DATAPROT", db::Value(date)) &&
+                docs_->FieldPut("IMPORTO", db::Value(total)) && docs_->Commit());
+    docs_->Unlock();
+    for (int i = 0; i < lines; ++i) {
+      AddRecord("PNOTAD", {{"NUMPROT", Prot(prot)}, {"CONTO", " 1. 1.    " + std::to_string(i)}});
+    }
+    return recno;
+  }
+  static int EntryLines(int prot) {
+    journal::PNOTAD t({}, true, true);
+    int n = 0;
+    for (t.GoTop(); !t.Eof(); t.Skip()) n += t.NUMPROT() == Prot(prot) ? 1 : 0;
+    return n;
+  }
+  // The last definitive print of the journal book ("G") or of a VAT
+  // register ("V", "A"); the others none.
+  static void Printed(const char* reg, const rt::Date& date) {
+    settings::PARAC parac(false, false);
+    for (const auto& [name, record] : {std::pair<std::string, uint32_t>{"G", 10}, {"V", 13}, {"A", 16}}) {
+      ASSERT_TRUE(parac.GoTo(record) && parac.RLock());
+      ASSERT_TRUE(parac.DVAL(name == reg ? date : rt::Date()) && parac.Commit());
+      parac.Unlock();
+    }
+  }
+};
+
+// An entry not yet printed definitively goes with its document after one
+// question that names it; answered No, nothing goes.
+TEST_F(ElimovEntryTest, AnEntryNotYetPrintedGoesWithItsDocumentAfterOneQuestion) {
+  const uint32_t inv = WithEntry(11, {.causale = "BVF", .numdoc = "2"}, "FV", "V", rt::Date::FromYmd(2024, 3, 5), 267.5);
+  const uint32_t other = WithEntry(12, {.causale = "BVF", .numdoc = "3"}, "FV", "V", rt::Date::FromYmd(2024, 3, 6), 10);
+  Printed("G", rt::Date::FromYmd(2024, 3, 4));
+  const std::string question =
+      "La Fattura sarà cancellata.\rConfermi ?\rAnche il movimento contabile del 05/03/24 (FV, € 267,50) sarà "
+      "cancellato.";
+  // The question's default button, as the box would show it.
+  struct Defaults : rt::ForwardingSink {
+    using rt::ForwardingSink::ForwardingSink;
+    bool Ask(std::string_view title, std::string_view text, bool defaultYes) override {
+      defaults.push_back(defaultYes);
+      return Next().Ask(title, text, defaultYes);
+    }
+    std::vector<bool> defaults;
+  } looked(sink_);
+  {
+    const rt::ScopedMessageSink guard(looked);
+    EXPECT_FALSE(Delete(inv, false));
+  }
+  EXPECT_EQ(looked.defaults, std::vector<bool>{false}) << "Return on the question keeps the document";
+  EXPECT_TRUE(Exists(inv));
+  EXPECT_EQ(EntryLines(11), 4);
+  EXPECT_TRUE(Delete(inv));
+  EXPECT_EQ(Questions(), (std::vector<std::string>{question, question}));
+  EXPECT_FALSE(Exists(inv));
+  EXPECT_EQ(EntryLines(11), 0) << "a journal line left without its header";
+  EXPECT_TRUE(Exists(other));
+  EXPECT_EQ(EntryLines(12), 4);
+}
+
+// A receipt's entry goes with it the same way.
+TEST_F(ElimovEntryTest, AReceiptTakesItsEntryWithIt) {
+  AddDoc(11, {.causale = "BVF", .stato = "V", .group = "11"});
+  const uint32_t pay = WithEntry(13, {.causale = "PVF", .group = "11"}, "INCASSO", "G", rt::Date::FromYmd(2024, 3, 8),
+                                 328.5, 2);
+  EXPECT_TRUE(Delete(pay));
+  EXPECT_EQ(Questions(), std::vector<std::string>{"L'incasso sarà cancellato.\rConfermi ?\rAnche il movimento "
+                                                  "contabile del 08/03/24 (INCASSO, € 328,50) sarà cancellato."});
+  EXPECT_FALSE(Exists(pay));
+  EXPECT_EQ(EntryLines(13), 0);
+}
+
+// An entry inside the books printed definitively (the journal book, or the
+// VAT register of its own type) keeps its document, as the journal keeps
+// the entry; another register's print does not hold it.
+TEST_F(ElimovEntryTest, AnEntryPrintedDefinitivelyKeepsItsDocument) {
+  struct Case {
+    const char* reg;
+    rt::Date printed;
+    const char* type;
+    bool refused;
+  };
+  const rt::Date entry = rt::Date::FromYmd(2024, 3, 5);
+  const Case cases[] = {
+      {"G", entry, "V", true},
+      {"V", rt::Date::FromYmd(2024, 3, 31), "V", true},
+      {"A", rt::Date::FromYmd(2024, 3, 31), "A", true},
+      {"A", rt::Date::FromYmd(2024, 3, 31), "V", false},
+      {"G", rt::Date::FromYmd(2024, 3, 4), "V", false},
+  };
+  int prot = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reg) + " " + rt::DTOC(c.printed) + " " + c.type);
+    ++prot;
+    const uint32_t inv = WithEntry(prot, {.causale = c.type == std::string("A") ? "BAF" : "BVF"}, "FT", c.type, entry, 100);
+    Printed(c.reg, c.printed);
+    sink_.Clear();
+    if (c.refused) {
+      docs_->GoTo(inv);
+      EXPECT_FALSE(ELIMOV(*docs_, "B", c.type, "F"));
+      EXPECT_TRUE(Questions().empty());
+      EXPECT_EQ(sink_.Texts(Event::Error),
+                std::vector<std::string>{"Il movimento contabile del Documento è stato stampato definitivamente il " +
+                                         rt::DTOC(c.printed) + ",\rimpossibile effettuare la cancellazione."});
+      EXPECT_TRUE(Exists(inv));
+      EXPECT_EQ(EntryLines(prot), 4);
+    } else {
+      EXPECT_TRUE(Delete(inv));
+      EXPECT_FALSE(Exists(inv));
+      EXPECT_EQ(EntryLines(prot), 0);
+    }
+  }
+}
+
+// A line of the entry held by another workstation stops the deletion
+// before anything changes.
+TEST_F(ElimovEntryTest, AnEntryLineHeldElsewhereChangesNothing) {
+  const uint32_t inv = WithEntry(11, {.causale = "BVF"}, "FV", "V", rt::Date::FromYmd(2024, 3, 5), 100);
+  auto held = data::OpenTable("PNOTAD");
+  ASSERT_TRUE(held->RLock(2));
+  EXPECT_FALSE(Delete(inv));
+  EXPECT_TRUE(Exists(inv));
+  EXPECT_EQ(EntryLines(11), 4);
+  EXPECT_FALSE(sink_.Texts(Event::Warning).empty());
+}
+
 class ElimovPropertyTest : public ElimovTest {
  protected:
   struct Kind {

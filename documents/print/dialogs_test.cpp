@@ -23,6 +23,7 @@
 #include "documents/store/movidoc.h"
 #include "platform/testing/tempdir.h"
 #include "records/copa.h"
+#include "ui/form_look.h"
 
 namespace documents {
 namespace {
@@ -176,6 +177,40 @@ TEST_F(DialogsTest, PaymentsWindowListsTotalsAndSavesThePaymentDate) {
   EXPECT_EQ(check.DATAPROT(), rt::Date::Today());
   // The paid document's date stays on the payment record.
   EXPECT_EQ(check.DATADOC(), rt::Date::FromYmd(2024, 3, 10));
+}
+
+// Every digit of an amount is shown, up to the widest amount the field
+// holds; a payment saved untouched keeps the amount shown.
+TEST_F(DialogsTest, PaymentsWindowShowsEveryDigitAndSavesTheAmountShown) {
+  AddDoc("1", "BAF", "10", {{"IMPORTO", N(1298.16)}, {"IVA", N(285.59)}});
+  AddDoc("2", "BAF", "11", {{"IMPORTO", N(999999999.99)}});
+  const uint32_t pay = AddDoc("6", "PAF", "10", {{"IMPORTO", N(1583.75)}});
+  MOVIDOC docs;
+  docs.GoTo(pay);
+  MOVIPAGA window(docs, "A", [] {});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const auto shown = [](QLineEdit* box) {
+    return ui::FieldWidthFor(*box, 0) + box->fontMetrics().horizontalAdvance(box->text()) <= box->width();
+  };
+  for (const char* name : {"CTOTFATT", "CTOTPAG", "CSALDO", "CFATT", "CPAGA"}) {
+    auto* box = window.findChild<QLineEdit*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    EXPECT_TRUE(shown(box)) << name << " " << box->text().toStdString();
+    const QString before = box->text();
+    box->setText("999.999.999,99");
+    EXPECT_TRUE(shown(box)) << name << " with the widest amount";
+    box->setText(before);
+  }
+  EXPECT_EQ(window.findChild<QLineEdit*>("CTOTPAG")->text(), "1.583,75");
+  EXPECT_EQ(window.CPAGA()->text(), "1583,75");
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.CPAGA(), Qt::Key_Return);
+  EXPECT_FALSE(window.isVisible()) << "Return saves and closes";
+  MOVIDOC check({}, true, true);
+  check.GoTo(pay);
+  EXPECT_DOUBLE_EQ(check.IMPORTO(), 1583.75);
 }
 
 TEST_F(DialogsTest, OrderImportChecksStateAndKeepsTheLock) {

@@ -22,6 +22,7 @@
 #include "registry/anagrafi.h"
 #include "registry/lookups.h"
 #include "tables/core/scadpag.h"
+#include "ui/form_look.h"
 
 namespace documents {
 
@@ -48,12 +49,19 @@ std::string Prefix(const std::string& letter) {
   return "Documento n° ";
 }
 
+// The widest amount a document's amount field holds, with its thousands
+// points: "999.999.999,99".
+constexpr int kAmountCharacters = 14;
+
+// An amount box as wide as the widest amount, so that no digit is ever cut
+// off; the totals are sums of such amounts and are shown the same way.
 QLineEdit* Amount(const char* name, bool readOnly) {
   auto* e = new QLineEdit;
   e->setObjectName(name);
   e->setAlignment(Qt::AlignRight);
   e->setReadOnly(readOnly);
-  e->setMaximumWidth(e->fontMetrics().averageCharWidth() * 15 + 16);
+  e->setMaxLength(kAmountCharacters);
+  e->setFixedWidth(ui::FieldWidthFor(*e, kAmountCharacters));
   return e;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/rt/number.h"
 #include "platform/rt/text.h"
 #include "pricing/sconto.h"
+#include "settings/parac.h"
 #include "tables/core/code_seek.h"
 
 namespace journal {
@@ -98,7 +99,7 @@ DeleteOutcome DeleteEntry(data::DataTable& movidoc, const std::string& folder, c
   using journal_list_internal::kInUse;
   if (movidoc.Eof()) return DeleteOutcome::kFailed;
   const rt::Date date = HeaderDate(movidoc, "DATAPROT");
-  if (!registerDate.IsEmpty() && date <= registerDate) {
+  if (settings::PrintedDefinitively(date, registerDate)) {
     shell::WARNING("Il Movimento è stato stampato definitivamente \rnon è possibile cancellarlo !");
     return DeleteOutcome::kPrinted;
   }

@@ -7,6 +7,8 @@
 #include <random>
 
 #include "data/lockr.h"
+#include "documents/lines/elimov.h"
+#include "documents/store/movidoc.h"
 #include "platform/rt/number.h"
 #include "registers/core/registers_test_support.h"
 
@@ -292,6 +294,37 @@ TEST_F(VatCompileTest, PurchaseAmountsFollowDeductibilityAndTheEuRegisterCompute
 // posting line: the journal book holds every journal line of the year with
 // its amounts and balances, and each VAT register's rows and summary agree
 // with the lines of its entries, and its VAT with their VAT lines, to the cent.
+// An invoice deleted from its list takes its entry with it: the sales
+// register and the VAT account still agree, no line of it left behind.
+TEST_F(VatCompileTest, AnInvoiceDeletedWithItsEntryLeavesTheRegisterAndTheVatAccountEqual) {
+  data::testsupport::MakeTables(folders_, {"GIORMAG", "EXTRIG", "COPA", "ITEMS", "QTASEDE"});
+  Entry({.date = D(3, 1), .tipocau = "V", .causale = "BVF", .numdoc = "1", .ordiva = "      1"},
+        {{.conto = "C", .da = "D", .dare = 122, .descon = "BIANCHI"},
+         {.conto = "R", .da = "A", .avere = 100, .codIva = "22", .aliva = 22, .iva = 22, .ivaDet = "S"},
+         {.conto = "IVA", .da = "A", .avere = 22, .tipoc = "V"}});
+  const std::string second = Entry({.date = D(3, 2), .tipocau = "V", .causale = "BVF", .numdoc = "2", .ordiva = "      2"},
+                                   {{.conto = "C", .da = "D", .dare = 183, .descon = "BIANCHI"},
+                                    {.conto = "R", .da = "A", .avere = 150, .codIva = "22", .aliva = 22, .iva = 33, .ivaDet = "S"},
+                                    {.conto = "IVA", .da = "A", .avere = 33, .tipoc = "V"}});
+  Close();
+  {
+    documents::MOVIDOC docs;
+    ASSERT_TRUE(docs.SetOrder("PROTOCOLLO") && docs.Seek(db::Value(second)));
+    sink_.AnswerNext(true);
+    ASSERT_TRUE(documents::ELIMOV(docs, "B", "V", "F"));
+  }
+  ASSERT_TRUE(RunVat(Register::kSales, D(1, 1), D(12, 31), false));
+  double registered = 0;
+  for (const Row& r : Rows()) registered += r.imposta;
+  double account = 0;
+  auto lines = data::OpenTable("PNOTAD", folders_.year, true, true);
+  for (lines->GoTop(); !lines->Eof(); lines->Skip()) {
+    if (rt::RTrim(lines->Text("CONTO")) == "IVA") account += lines->Num("AVERE") - lines->Num("DARE");
+  }
+  EXPECT_DOUBLE_EQ(rt::Round(registered, 2), 22);
+  EXPECT_DOUBLE_EQ(rt::Round(account, 2), 22) << "the deleted invoice's VAT still counts in the account";
+}
+
 TEST_F(VatCompileTest, GeneratedYearAgreesWithTheJournalLinesToTheCent) {
   std::mt19937 rng(20240101);
   auto cents = [&](int max) { return std::uniform_int_distribution<int>(1, max)(rng) / 100.0; };

@@ -50,6 +50,7 @@ RunEnv RunEnv::FromRun() {
   env.output = [](const std::string& file, bool preview) {
     return pdf::PROPFILE({file}, "", 1, !preview, pdf::Printers().GALPR, pdf::Printers().GCDEFPRINTER);
   };
+  env.printerInstalled = !pdf::Printers().GALPR.empty();
   return env;
 }
 
@@ -65,6 +66,13 @@ RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env) 
   if (check != 0) {
     shell::ERROR("Data non corretta");
     result.outcome = check == 1 ? RunOutcome::kBadStart : RunOutcome::kBadEnd;
+    return result;
+  }
+  // Without a printer a print would end in nothing after the renumbering
+  // and the compilation: it stops here.
+  if (!preview && !c.exportData && !env.printerInstalled) {
+    shell::WARNING(kNoPrinter);
+    result.outcome = RunOutcome::kStopped;
     return result;
   }
   // A definitive print starts from the progress recorded now, not from the

@@ -14,6 +14,8 @@
 //   period without entries. The date recorded is the latest registration
 //   date printed, and a recorded progress never moves backwards.
 // - An export never replaces a file of the export folder without asking.
+// - A print (not a preview, not an export) without any printer installed is
+//   refused before anything is asked, renumbered or recorded.
 #ifndef ZUBO_REGISTERS_CORE_REGISTER_RUN_H_
 #define ZUBO_REGISTERS_CORE_REGISTER_RUN_H_
 
@@ -48,10 +50,11 @@ struct RunEnv {
   rt::Date today;
   bool quarterly = false;  // [Contabilita] IvaTrim
   ReportOutput output;
+  bool printerInstalled = true;
   data::PROGWIN* progress = nullptr;
 
   // The run's values: report values, today, the VAT period setting, the
-  // current printer through PROPFILE.
+  // current printer through PROPFILE, whether any printer is installed.
   static RunEnv FromRun();
 };
 
@@ -68,6 +71,9 @@ struct RunResult {
 std::string ExportName(std::string_view prefix, const rt::Date& today);
 
 RunResult RunRegister(const RunChoice& choice, bool preview, const RunEnv& env);
+
+// What the register dialog and the run say when no printer is installed.
+inline constexpr const char* kNoPrinter = "Impossibile stampare. Non esistono stampanti installate !";
 
 }  // namespace registers
 
