@@ -805,6 +805,43 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCam
   }
 }
 
+// A credit note of no invoice falls due itself (F8 makes its due dates): of
+// a sale or of a purchase, deleted, it takes them from the agenda; the
+// other one's stay until it goes too.
+TEST_F(InvoiceDueDatesTest, ADeletedCreditNoteOfNoInvoiceTakesItsOwnDueDates) {
+  AddItem("1", 15, 30);
+  const auto openDueDates = [] {
+    duedates::TODO todo({}, true, true);
+    int open = 0;
+    for (todo.GoTop(); !todo.Eof(); todo.Skip()) open += rt::AllTrim(todo.OK()) == "A";
+    return open;
+  };
+  std::vector<uint32_t> notes;
+  for (const char* side : {"V", "A"}) {
+    const uint32_t note = AddDocument(std::string("B") + side + "N", "ROSSI SPA", {{"1", 1, 100}}, "R", "7");
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(note) && m.RLock());
+    ASSERT_TRUE(m.COD_PAG("RB3") && m.IMPORTO(100) && m.IVA(22) && m.DATADOC(Day(11, 20)) && m.Commit());
+    m.Unlock();
+    shell::Glob().settings.scadenze = true;
+    Open(note, side, "N")->SCADENZE();
+    ASSERT_EQ(DueDates(note), (Agenda{{40.66, "A"}, {40.66, "A"}, {40.68, "A"}})) << side;
+    notes.push_back(note);
+  }
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const char* side = i == 0 ? "V" : "A";
+    SCOPED_TRACE(side);
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(notes[i]));
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    EXPECT_TRUE(ELIMOV(docs, "B", side, "N"));
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{});
+    EXPECT_EQ(DueDates(notes[i]), Agenda{});
+    EXPECT_EQ(openDueDates(), i == 0 ? 3 : 0);
+  }
+}
+
 // Invoice n. 1 and its credit note n. 1 of one day, in one group, each
 // paid: the payment box of each, the agenda and the credit note's deletion
 // name, count and change only the document's own payments. The invoice's
