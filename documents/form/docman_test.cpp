@@ -961,6 +961,7 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     double stock;  // of the item, 15 before the credit notes
     Agenda due;
     double price = 100;  // of each of the invoice's 3 pieces, VAT 22 %
+    const char* discount = "";
   };
   const auto code = [](int n) { return rt::AllTrim(Code(std::to_string(n))); };
   const auto overItem = [&](int n, const char* taken, const char* earlier, const char* left) {
@@ -978,23 +979,29 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
        {{0, 250, true, ""},
         {1, 0, false,
          "La Nota di Credito di € 122,00 supera quanto resta della fattura: € 366,00 meno € 305,00 delle note di "
-         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,01."}},
+         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,02."}},
        15, {{61, "A"}, {0, "X"}, {0, "X"}}},
       // 12,26 in all, 4,09 each piece credited alone: the cent each credit
       // note rounds up never refuses the last piece.
       {"1, 1 and 1 of 3,35", {{1, 0, true, ""}, {1, 0, true, ""}, {1, 0, true, ""}}, 18,
        {{0, "X"}, {0, "X"}, {0, "X"}}, 3.35},
+      // 1,74 in all, 0,59 each piece: its amount less 10 % and its VAT each
+      // round up.
+      {"1, 1 and 1 of 0,53 less 10 %", {{1, 0, true, ""}, {1, 0, true, ""}, {1, 0, true, ""}}, 18,
+       {{0, "X"}, {0, "X"}, {0, "X"}}, 0.53, "10"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++n;
     AddItem(std::to_string(n), 15, 30);
-    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, c.price}}, "R", std::to_string(n));
-    DueDatesOf(inv, "RB3", 3 * c.price, rt::Round(3 * c.price * 0.22, 2), Day(11, 20));
+    const uint32_t inv =
+        AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, c.price, c.discount}}, "R", std::to_string(n));
+    const double taxable = rt::Round(3 * c.price * (100 - rt::Val(c.discount)) / 100, 2);
+    DueDatesOf(inv, "RB3", taxable, rt::Round(taxable * 0.22, 2), Day(11, 20));
     double dueTotal = 0;
     for (const auto& [amount, ok] : DueDates(inv)) dueTotal += ok == "A" ? amount : 0;
-    ASSERT_EQ(rt::Round(dueTotal, 2), rt::Round(3 * c.price + rt::Round(3 * c.price * 0.22, 2), 2));
+    ASSERT_EQ(rt::Round(dueTotal, 2), rt::Round(taxable + rt::Round(taxable * 0.22, 2), 2));
     for (const Step& step : c.steps) {
       const size_t documents = Heads().size();
       sink_.Clear();
