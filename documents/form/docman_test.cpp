@@ -1128,6 +1128,57 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtThe
   EXPECT_EQ(Dump("ITEMS"), items);
 }
 
+// An invoice paid while it had no due dates (a colleague took its payment
+// while the form waited to write them; or they were never made): the due
+// dates written later come out settled by that payment, whatever road
+// writes them (the form's F5 once the agenda is free, F5 on the stored
+// invoice, F8), so the agenda never asks again what was received.
+TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment) {
+  for (const char* road : {"F5 after the wait", "F5", "F8"}) {
+    SCOPED_TRACE(road);
+    shell::Glob().settings.scadenze = true;
+    std::optional<testing_support::HoldingProcess> other;
+    std::unique_ptr<MoviformLogic> form;
+    uint32_t inv = 0;
+    if (road == std::string("F5 after the wait")) {
+      other.emplace([]() -> std::shared_ptr<void> {
+        auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                             duedates::TodoLock::kInstalments, 1);
+        return lock->Held() ? lock : nullptr;
+      });
+      ASSERT_TRUE(other->ready());
+      form = Open(PayableDdt(1, 2), "V", "D");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      form->State().NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+      ASSERT_FALSE(form->Closed());
+      inv = form->HeaderRecNo();
+    } else {
+      shell::Glob().settings.scadenze = false;
+      AddItem(road, 10, 100);
+      inv = AddDocument("BVF", "ROSSI SPA", {{road, 2, 100}}, "R", road);
+      SetPaymentAndTotals(inv, "R30", 200, 44);
+    }
+    Pay(inv, 244);
+    ASSERT_EQ(StateOf(inv), "V");
+    ASSERT_EQ(DueDates(inv), Agenda{});
+    shell::Glob().settings.scadenze = true;
+    sink_.Clear();
+    if (other) {
+      other->LetGo();
+      EXPECT_EQ(form->SaveByKey(), "");
+    } else if (road == std::string("F5")) {
+      form = Open(inv, "V", "F");
+      form->State().NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+    } else {
+      Open(inv, "V", "F")->SCADENZE();
+    }
+    EXPECT_EQ(DueDates(inv), (Agenda{{244, "X"}}));
+    EXPECT_EQ(StateOf(inv), "V");
+  }
+}
+
 // Two clerks turn a DDT each into an invoice and press F5 at the same
 // moment, round after round, each waiting for the other's due dates: every
 // invoice stored has its own, read back from disk.
