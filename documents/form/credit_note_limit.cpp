@@ -30,11 +30,12 @@ double HeaderDue(const MOVIDOC& heads) {
 }
 
 // The other credit notes of the invoice's group: per item code what they
-// took back, and what they take off the invoice in all.
+// took back, what they take off the invoice in all, and how many rows they
+// hold.
 struct Earlier {
   std::map<std::string, double> returned;
   double amount = 0;
-  int count = 0;
+  int rows = 0;
 };
 
 Earlier EarlierCreditNotes(MOVIDOC& heads, GIORMAG& lines, uint32_t invoiceRecno, uint32_t creditRecno) {
@@ -53,11 +54,11 @@ Earlier EarlierCreditNotes(MOVIDOC& heads, GIORMAG& lines, uint32_t invoiceRecno
       continue;
     notes.emplace_back(c, heads.NUMPROT());
     earlier.amount += HeaderDue(heads);
-    ++earlier.count;
   }
   for (const auto& [causale, protocol] : notes) {
     if (!lines.SelectDocument(causale, protocol)) continue;
     for (; !lines.Eof(); lines.Skip()) {
+      ++earlier.rows;
       if (rt::AllTrim(lines.NO_V()).empty()) earlier.returned[rt::AllTrim(lines.CODICE())] += lines.QTA();
     }
   }
@@ -105,9 +106,10 @@ std::string CreditNoteExcess(uint32_t invoiceRecno, uint32_t creditRecno, const 
     return text + ".\rSe ne possono rendere al massimo " + Quantity(left) + ".";
   }
 
-  // Each credit note rounds its own total: pieces that together make the
-  // invoice's total may add up to a cent more for each earlier one.
-  const double rounding = earlier.count * 0.01;
+  // Each credit note rounds each row's amount (a discount taken off) and
+  // its VAT on its own: pieces that together make the invoice's total may
+  // add up to a cent more for each of those figures of the earlier ones.
+  const double rounding = earlier.rows * 0.02;
   if (rt::Round(own + earlier.amount - due - rounding, 2) <= 0) return {};
   std::string text = "La Nota di Credito di " + Euro(own) + " supera quanto resta della fattura: " + Euro(due);
   if (earlier.amount > 0) text += " meno " + Euro(earlier.amount) + " delle note di credito precedenti";

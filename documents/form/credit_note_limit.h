@@ -13,9 +13,11 @@
 //   taken off the whole, no VAT under split payment): while the credit note
 //   is made the invoice's lines hold what it takes back, and the credit
 //   note's header holds its totals as its final save wrote them.
-// - Each credit note's total is rounded on its own, so the amount limit
-//   allows one cent more for each earlier credit note: the last piece of an
-//   invoice credited piece by piece is never refused for the cents.
+// - Each credit note rounds each row's amount and its VAT on its own, so the
+//   amount limit allows one cent more for each of those figures of the
+//   earlier credit notes (two for each of their rows): the last piece of an
+//   invoice credited piece by piece, at a discount too, is never refused for
+//   the cents.
 // - "" when the credit note stays within the invoice, else the refusal with
 //   the figures.
 #ifndef ZUBO_DOCUMENTS_FORM_CREDIT_NOTE_LIMIT_H_

@@ -836,6 +836,43 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteDeletedGivesBackWhateverRoadTheInvoiceCam
   }
 }
 
+// A credit note of no invoice falls due itself (F8 makes its due dates): of
+// a sale or of a purchase, deleted, it takes them from the agenda; the
+// other one's stay until it goes too.
+TEST_F(InvoiceDueDatesTest, ADeletedCreditNoteOfNoInvoiceTakesItsOwnDueDates) {
+  AddItem("1", 15, 30);
+  const auto openDueDates = [] {
+    duedates::TODO todo({}, true, true);
+    int open = 0;
+    for (todo.GoTop(); !todo.Eof(); todo.Skip()) open += rt::AllTrim(todo.OK()) == "A";
+    return open;
+  };
+  std::vector<uint32_t> notes;
+  for (const char* side : {"V", "A"}) {
+    const uint32_t note = AddDocument(std::string("B") + side + "N", "ROSSI SPA", {{"1", 1, 100}}, "R", "7");
+    MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(note) && m.RLock());
+    ASSERT_TRUE(m.COD_PAG("RB3") && m.IMPORTO(100) && m.IVA(22) && m.DATADOC(Day(11, 20)) && m.Commit());
+    m.Unlock();
+    shell::Glob().settings.scadenze = true;
+    Open(note, side, "N")->SCADENZE();
+    ASSERT_EQ(DueDates(note), (Agenda{{40.66, "A"}, {40.66, "A"}, {40.68, "A"}})) << side;
+    notes.push_back(note);
+  }
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const char* side = i == 0 ? "V" : "A";
+    SCOPED_TRACE(side);
+    MOVIDOC docs;
+    ASSERT_TRUE(docs.GoTo(notes[i]));
+    sink_.Clear();
+    sink_.AnswerNext(true);
+    EXPECT_TRUE(ELIMOV(docs, "B", side, "N"));
+    EXPECT_EQ(sink_.Texts(Event::Warning), std::vector<std::string>{});
+    EXPECT_EQ(DueDates(notes[i]), Agenda{});
+    EXPECT_EQ(openDueDates(), i == 0 ? 3 : 0);
+  }
+}
+
 // Invoice n. 1 and its credit note n. 1 of one day, in one group, each
 // paid: the payment box of each, the agenda and the credit note's deletion
 // name, count and change only the document's own payments. The invoice's
@@ -955,6 +992,7 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
     double stock;  // of the item, 15 before the credit notes
     Agenda due;
     double price = 100;  // of each of the invoice's 3 pieces, VAT 22 %
+    const char* discount = "";
   };
   const auto code = [](int n) { return rt::AllTrim(Code(std::to_string(n))); };
   const auto overItem = [&](int n, const char* taken, const char* earlier, const char* left) {
@@ -972,23 +1010,29 @@ TEST_F(InvoiceDueDatesTest, ACreditNoteTakesBackNoMoreThanItsInvoiceSoldLessItsE
        {{0, 250, true, ""},
         {1, 0, false,
          "La Nota di Credito di € 122,00 supera quanto resta della fattura: € 366,00 meno € 305,00 delle note di "
-         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,01."}},
+         "credito precedenti.\rLa Nota di Credito può essere al massimo di € 61,02."}},
        15, {{61, "A"}, {0, "X"}, {0, "X"}}},
       // 12,26 in all, 4,09 each piece credited alone: the cent each credit
       // note rounds up never refuses the last piece.
       {"1, 1 and 1 of 3,35", {{1, 0, true, ""}, {1, 0, true, ""}, {1, 0, true, ""}}, 18,
        {{0, "X"}, {0, "X"}, {0, "X"}}, 3.35},
+      // 1,74 in all, 0,59 each piece: its amount less 10 % and its VAT each
+      // round up.
+      {"1, 1 and 1 of 0,53 less 10 %", {{1, 0, true, ""}, {1, 0, true, ""}, {1, 0, true, ""}}, 18,
+       {{0, "X"}, {0, "X"}, {0, "X"}}, 0.53, "10"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++n;
     AddItem(std::to_string(n), 15, 30);
-    const uint32_t inv = AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, c.price}}, "R", std::to_string(n));
-    DueDatesOf(inv, "RB3", 3 * c.price, rt::Round(3 * c.price * 0.22, 2), Day(11, 20));
+    const uint32_t inv =
+        AddDocument("BVF", "ROSSI SPA", {{std::to_string(n), 3, c.price, c.discount}}, "R", std::to_string(n));
+    const double taxable = rt::Round(3 * c.price * (100 - rt::Val(c.discount)) / 100, 2);
+    DueDatesOf(inv, "RB3", taxable, rt::Round(taxable * 0.22, 2), Day(11, 20));
     double dueTotal = 0;
     for (const auto& [amount, ok] : DueDates(inv)) dueTotal += ok == "A" ? amount : 0;
-    ASSERT_EQ(rt::Round(dueTotal, 2), rt::Round(3 * c.price + rt::Round(3 * c.price * 0.22, 2), 2));
+    ASSERT_EQ(rt::Round(dueTotal, 2), rt::Round(taxable + rt::Round(taxable * 0.22, 2), 2));
     for (const Step& step : c.steps) {
       const size_t documents = Heads().size();
       sink_.Clear();
@@ -1117,6 +1161,57 @@ TEST_F(InvoiceDueDatesTest, AnInvoiceWhoseDueDatesWereHeldElsewhereGetsThemAtThe
   EXPECT_EQ(Dump("MOVIDOC"), documents);
   EXPECT_EQ(Dump("GIORMAG"), lines);
   EXPECT_EQ(Dump("ITEMS"), items);
+}
+
+// An invoice paid while it had no due dates (a colleague took its payment
+// while the form waited to write them; or they were never made): the due
+// dates written later come out settled by that payment, whatever road
+// writes them (the form's F5 once the agenda is free, F5 on the stored
+// invoice, F8), so the agenda never asks again what was received.
+TEST_F(InvoiceDueDatesTest, DueDatesWrittenForAPaidInvoiceAreSettledByItsPayment) {
+  for (const char* road : {"F5 after the wait", "F5", "F8"}) {
+    SCOPED_TRACE(road);
+    shell::Glob().settings.scadenze = true;
+    std::optional<testing_support::HoldingProcess> other;
+    std::unique_ptr<MoviformLogic> form;
+    uint32_t inv = 0;
+    if (road == std::string("F5 after the wait")) {
+      other.emplace([]() -> std::shared_ptr<void> {
+        auto lock = std::make_shared<duedates::TodoFileLock>(duedates::TODO({}, true, true).Path(),
+                                                             duedates::TodoLock::kInstalments, 1);
+        return lock->Held() ? lock : nullptr;
+      });
+      ASSERT_TRUE(other->ready());
+      form = Open(PayableDdt(1, 2), "V", "D");
+      GESTIONE(*form, Env(Choice(kActionToInvoice)));
+      form->State().NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+      ASSERT_FALSE(form->Closed());
+      inv = form->HeaderRecNo();
+    } else {
+      shell::Glob().settings.scadenze = false;
+      AddItem(road, 10, 100);
+      inv = AddDocument("BVF", "ROSSI SPA", {{road, 2, 100}}, "R", road);
+      SetPaymentAndTotals(inv, "R30", 200, 44);
+    }
+    Pay(inv, 244);
+    ASSERT_EQ(StateOf(inv), "V");
+    ASSERT_EQ(DueDates(inv), Agenda{});
+    shell::Glob().settings.scadenze = true;
+    sink_.Clear();
+    if (other) {
+      other->LetGo();
+      EXPECT_EQ(form->SaveByKey(), "");
+    } else if (road == std::string("F5")) {
+      form = Open(inv, "V", "F");
+      form->State().NMODO = kModeEdit;
+      EXPECT_EQ(form->SaveByKey(), "");
+    } else {
+      Open(inv, "V", "F")->SCADENZE();
+    }
+    EXPECT_EQ(DueDates(inv), (Agenda{{244, "X"}}));
+    EXPECT_EQ(StateOf(inv), "V");
+  }
 }
 
 // Two clerks turn a DDT each into an invoice and press F5 at the same

@@ -1,9 +1,12 @@
 // An invoice the final save stored without its due dates (another
 // workstation held the agenda past the wait, or the agenda refused them):
 // the form stays open on it, read-only, until F5 makes them.
+#include "base/demoday.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/form/moviform_logic.h"
+#include "documents/lines/document_payments.h"
+#include "documents/lines/invoice_settlement.h"
 #include "duedates/core/inscad.h"
 #include "platform/rt/held_boxes.h"
 
@@ -47,7 +50,7 @@ std::string MoviformLogic::SaveDueDatesOnly() {
   }
   // What the writing tells waits for the invoice's release.
   rt::HeldBoxes boxes;
-  st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));
+  st_.ASCADENZE = WriteDueDates(false, true);
   const bool missing = st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
   data::UNLOCKR(h);
   boxes.Release();
@@ -59,6 +62,23 @@ std::string MoviformLogic::SaveDueDatesOnly() {
   if (ui_.refreshOpener) ui_.refreshOpener(headerRecno_);
   Close();
   return {};
+}
+
+std::vector<tables::Instalment> MoviformLogic::WriteDueDates(bool message, bool headerHeld) {
+  // A payment taken while the invoice had no due dates settled none: the
+  // ones written now would ask again what was received.
+  const bool missing = duedates::DueDatesMissing(DueDatesArgs(false));
+  std::vector<tables::Instalment> rows = duedates::INSCAD(DueDatesArgs(message));
+  MOVIDOC& h = *header_;
+  if (!missing || rows.empty() || !h.GoTo(headerRecno_) || PaymentsOf(PaidDocumentOf(h)).counted.empty()) {
+    return rows;
+  }
+  if (headerHeld) {
+    SettleInvoice(h, shell::DEMODAY());
+  } else {
+    SettleInvoiceAt(headerRecno_, shell::DEMODAY());
+  }
+  return rows;
 }
 
 }  // namespace documents::form

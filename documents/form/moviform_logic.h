@@ -274,6 +274,11 @@ class MoviformLogic : public FormHost, public items::ItemReceiver {
   // the stored invoice's due dates and nothing else, then closes.
   void KeepOpenForDueDates();
   std::string SaveDueDatesOnly();
+  // The invoice's due dates (INSCAD, `message` as there). Those it writes
+  // for an invoice whose payments stand already (taken while it had none)
+  // are settled by them at once, as a payment settles them; `headerHeld`:
+  // the form holds the invoice's lock.
+  std::vector<tables::Instalment> WriteDueDates(bool message, bool headerHeld);
   void FillFromHeader();
   bool LoadRows();
   void ApplySubject(std::string_view name, bool* focusPayment);

@@ -556,7 +556,7 @@ void MoviformLogic::Finish() {
   if (shell::Glob().settings.scadenze && st_.CTIPODOC == "F" && !savingForDueDates_) {
     MOVIDOC& h = *header_;
     h.GoTo(headerRecno_);
-    st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(false));
+    st_.ASCADENZE = WriteDueDates(false, true);
     Events();
     st_.dueDatesPending = st_.ASCADENZE.empty() && duedates::DueDatesMissing(DueDatesArgs(false));
   } else if (st_.CTIPODOC == "F" && st_.CLATO == "V" && !savingForDueDates_ &&

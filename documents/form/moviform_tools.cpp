@@ -121,7 +121,7 @@ void MoviformLogic::SCADENZE() {
                 ", che ne tengono conto.");
     return;
   }
-  st_.ASCADENZE = duedates::INSCAD(DueDatesArgs(true));
+  st_.ASCADENZE = WriteDueDates(true, false);
   if (!st_.ASCADENZE.empty()) st_.look.disabled.insert("SCADENZE");
   // The key says what it made: the clerk sees no agenda from here. A
   // document whose term has instalments got none only for what the writing

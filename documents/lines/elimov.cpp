@@ -117,7 +117,7 @@ class Elimov {
     }
     if (error_.empty() && cls_ != 'P') PaidLater();
     if (error_.empty() && cls_ != 'P') HeldLater();
-    if (error_.empty() && cls_ != 'P' && kind_ == 'F') InvoiceKept();
+    if (error_.empty() && cls_ != 'P' && (kind_ == 'F' || kind_ == 'N')) InvoiceKept();
     if (error_.empty()) JournalEntry();
     if (!error_.empty()) {
       shell::ERROR(error_);
@@ -218,13 +218,16 @@ class Elimov {
   // An invoice takes its due dates with it from every year's agenda, so
   // what keeps them keeps it: a payment of its own in any year (deleted
   // first, or it would count for nothing), a due date the bank holds
-  // (recalled first) or one settled by a payment.
+  // (recalled first) or one settled by a payment. A credit note of no
+  // invoice falls due itself: its own due dates go with it the same way.
   void InvoiceKept() {
     MOVIDOC t({}, true, true);
     if (!t.IsOpen() || !t.GoTo(docRecno_) || t.Eof()) return;
     double paid = 0;
     bool anyPaid = false;
-    for (const PaymentRecord& p : PaymentsOf(PaidDocumentOf(t)).counted) {
+    const std::vector<PaymentRecord> payments =
+        kind_ == 'F' ? PaymentsOf(PaidDocumentOf(t)).counted : std::vector<PaymentRecord>{};
+    for (const PaymentRecord& p : payments) {
       paid += p.amount;
       anyPaid = anyPaid || !rt::IsZero(p.amount, 2);
     }

@@ -26,7 +26,8 @@
 //   (document_dues.h). Before the question it is refused while anything
 //   still stands on them: a payment of its own in any year (PaymentsOf),
 //   named with its amount, a due date the bank holds or one settled by a
-//   payment, named with its flow or its payment.
+//   payment, named with its flow or its payment. A credit note of no
+//   invoice, which falls due itself, takes its own due dates the same way.
 #ifndef ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 #define ZUBO_DOCUMENTS_LINES_ELIMOV_H_
 

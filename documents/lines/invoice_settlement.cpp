@@ -8,6 +8,7 @@
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/lines/document_payments.h"
+#include "documents/lines/giormag.h"
 #include "documents/lines/rate_groups.h"
 #include "documents/store/kinds.h"
 #include "documents/store/movidoc.h"
@@ -54,7 +55,7 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
   }
   if (untold != nullptr) *untold = payments.untold;
   if (kind == 'F') {
-    int notes = 0;
+    std::vector<std::pair<std::string, std::string>> notes;  // causale, protocol
     const std::string group = rt::AllTrim(headers.IDENTIPROT()).empty() ? headers.NUMPROT() : headers.IDENTIPROT();
     const std::string key = GroupKey(group);
     MOVIDOC t(headers.Folder(), true, true);
@@ -65,17 +66,26 @@ Cover CoverOf(const MOVIDOC& headers, std::vector<PaymentRecord>* untold = nullp
         if (c.size() < 3 || c[0] == 'P' || CausaleSide(c) != side || CausaleKind(c) != 'N') continue;
         const DueAmounts due = StoredDueAmounts(t);
         creditedDue += std::fabs(due.taxable + due.vat);
-        ++notes;
+        notes.emplace_back(c, t.NUMPROT());
       }
     }
-    // Credit notes rounded one by one may come to a cent above the invoice
-    // for each after the first (the limit a credit note is held to allows
-    // it): together they take back the invoice whole, not a cent more that
-    // no due date could give.
+    // Credit notes round each row's amount and its VAT on their own: pieces
+    // credited one by one may come to a few cents above the invoice (the
+    // limit a credit note is held to allows two for each row): together
+    // they take back the invoice whole, not a cent more that no due date
+    // could give.
     const DueAmounts own = StoredDueAmounts(headers);
     const double total = rt::Round(std::fabs(own.taxable + own.vat), 2);
     const double over = rt::Round(creditedDue - total, 2);
-    if (over > 0 && over <= rt::Round(0.01 * (notes - 1), 2)) creditedDue = total;
+    if (over > 0) {
+      int rows = 0;
+      GIORMAG lines(headers.Folder(), true, true);
+      for (const auto& [noteCausale, protocol] : notes) {
+        if (!lines.IsOpen() || !lines.SelectDocument(noteCausale, protocol)) continue;
+        for (; !lines.Eof(); lines.Skip()) ++rows;
+      }
+      if (over <= rt::Round(0.02 * rows, 2)) creditedDue = total;
+    }
   }
   return {rt::Round(std::fabs(paid), 2), rt::Round(creditedDue, 2), std::move(each)};
 }
