@@ -140,6 +140,15 @@ bool YearMakingPending(const std::string& year) {
   return YearSteps(shell::YearFolderOf(shell::Glob().dataFolder, year)).Pending();
 }
 
+bool ReleaseFlagOfStoppedYearMaking() {
+  const std::string& dataFolder = shell::Glob().dataFolder;
+  if (dataFolder.empty()) return false;
+  for (const std::string& year : shell::ScanYearFolders(dataFolder)) {
+    if (YearMakingPending(year)) return shell::ClearTotloOfGoneHolder();
+  }
+  return false;
+}
+
 bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
                         const std::function<void(const std::string&)>& say) {
   using namespace selanno_internal;

@@ -114,6 +114,12 @@ bool YearMakingPending(const std::string& year);
 bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
                         const std::function<void(const std::string&)>& say = {});
 
+// Where a year of the data folder has its making pending, clears the
+// exclusive flag that the stopped making's program left behind (its holder
+// gone), so that the year can be chosen and its making completed; a holder
+// at work keeps it. True when a flag was cleared.
+bool ReleaseFlagOfStoppedYearMaking();
+
 }  // namespace data
 
 #endif  // ZUBO_DATA_SELANNO_H_

@@ -36,6 +36,7 @@ class SelannoTest : public ::testing::Test {
     shell::ResetTotloState();
   }
   void TearDown() override {
+    shell::SetTotloHolderCheck({}, {});
     SetTableFolders({});
     shell::ResetTotloState();
   }
@@ -294,6 +295,31 @@ TEST_F(SelannoTest, AMakingCutShortIsCompletedOnceWhenTheYearIsChosen) {
   EXPECT_EQ(filled, std::vector<std::string>{"2024"});
   EXPECT_FALSE(YearSteps(folder).Pending());
   EXPECT_EQ(shell::TotloValue(), "");
+}
+
+// A program stopped while it made a year leaves the exclusive flag, which
+// refuses every command, the year choice that completes the making too: the
+// flag of a gone holder is cleared where a making is pending, never a live
+// holder's nor one left by other work.
+TEST_F(SelannoTest, TheFlagOfAStoppedMakingIsClearedForTheChoiceThatCompletesIt) {
+  Years({"2023", "2024"}, "2023");
+  shell::SetTotloHolderCheck([] { return std::string("me"); },
+                             [](const std::string& owner) { return owner == "alive"; });
+  struct Case {
+    bool pending;
+    const char* owner;
+    bool cleared;
+  };
+  for (const Case& c : {Case{true, "gone", true}, Case{true, "alive", false}, Case{false, "gone", false}}) {
+    SCOPED_TRACE(std::string(c.owner) + (c.pending ? " pending" : ""));
+    YearSteps steps(shell::YearFolderOf(root_.path(), "2024"));
+    ASSERT_TRUE(c.pending ? steps.Begin() : steps.End());
+    ini::IniFile shared(root_.file("zubo.ini"));
+    ASSERT_TRUE(shared.WriteString("Srv", "TotLo", "3luigi"));
+    ASSERT_TRUE(shared.WriteString("Srv", "TotLoOwner", c.owner));
+    EXPECT_EQ(ReleaseFlagOfStoppedYearMaking(), c.cleared);
+    EXPECT_EQ(shell::TotloValue(), c.cleared ? "" : "3luigi");
+  }
 }
 
 }  // namespace selanno_test
