@@ -117,7 +117,16 @@ bool SELANNO::CreateYear() {
   const std::string previous = std::to_string(calendarYear_ - 1);
   if (Listed(previous) && hooks_.fillFromPrevious) {
     filledFromPrevious_ = true;
-    hooks_.fillFromPrevious(year, StepLine());
+    if (!hooks_.fillFromPrevious(year, StepLine())) {
+      // Nothing was carried: the year stays to be completed when next
+      // chosen, and nobody works in it before.
+      UseYear(previous);
+      shell::TOTLO("0");
+      refused_ = true;
+      newYearEnabled_ = false;
+      selected_ = previous;
+      return false;
+    }
   }
   steps.End();
   shell::TOTLO("0");
@@ -132,8 +141,14 @@ std::function<void(const std::string&)> SELANNO::StepLine() {
 }
 
 bool SELANNO::CompleteYear(const std::string& year) {
+  using namespace selanno_internal;
   caption_ = "Creazione anno in corso, ATTENDERE !";
-  return CompleteYearMaking(hooks_, year, StepLine());
+  const std::string working = shell::Glob().workingYear;
+  if (CompleteYearMaking(hooks_, year, StepLine())) return true;
+  // The making may have opened the year before it stopped: the workstation
+  // stays in the year it was in.
+  if (!working.empty() && shell::Glob().workingYear != working && Listed(working)) UseYear(working);
+  return false;
 }
 
 bool YearMakingPending(const std::string& year) {
@@ -174,7 +189,10 @@ bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
       return false;
     }
     shell::RefreshYearList();
-    if (Listed(std::to_string(static_cast<int>(rt::Val(year)) - 1))) hooks.fillFromPrevious(year, say);
+    if (Listed(std::to_string(static_cast<int>(rt::Val(year)) - 1)) && !hooks.fillFromPrevious(year, say)) {
+      shell::TOTLO("0");
+      return false;
+    }
     steps.End();
   }
   shell::TOTLO("0");

@@ -123,6 +123,7 @@ TEST_F(SelannoTest, ANewYearIsFilledFromTheYearBeforeUnderTheFlag) {
     filled.push_back(year);
     flagDuringFill = shell::TotloValue();
     say("Copia dati dall'anno precedente.");
+    return true;
   };
   std::vector<std::string> shown;
   hooks.showStep = [&](const std::string& line) { shown.push_back(line); };
@@ -229,7 +230,10 @@ TEST_F(SelannoTest, ACreationThatFindsTheYearMadeElsewhereIsRefused) {
     shell::Glob().workingYear = "2023";
     YearHooks hooks = Hooks();
     int fills = 0;
-    hooks.fillFromPrevious = [&](const std::string&, const std::function<void(const std::string&)>&) { ++fills; };
+    hooks.fillFromPrevious = [&](const std::string&, const std::function<void(const std::string&)>&) {
+      ++fills;
+      return true;
+    };
     made_ = captions_ = 0;
     released_.clear();
     sink_.Clear();
@@ -273,6 +277,7 @@ TEST_F(SelannoTest, AMakingCutShortIsCompletedOnceWhenTheYearIsChosen) {
     filled.push_back(year);
     EXPECT_EQ(shell::Glob().workingYear, year);
     EXPECT_NE(shell::TotloValue(), "");
+    return true;
   };
   {
     YearMakingLock other(root_.path());
