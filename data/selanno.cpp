@@ -82,6 +82,8 @@ bool SELANNO::CreateYear() {
   using namespace selanno_internal;
   const std::string year = std::to_string(calendarYear_);
   const shell::Globals& g = shell::Glob();
+  // A making stopped since the dialog opened left its flag: no one's now.
+  ReleaseFlagOfStoppedYearMaking();
   if (!shell::TOTLO("3")) {
     // Another workstation holds the data (making this year, maybe): the
     // box has said who; nothing is changed here.

@@ -325,6 +325,20 @@ TEST_F(SelannoTest, TheFlagOfAStoppedMakingIsClearedForTheChoiceThatCompletesIt)
     EXPECT_EQ(ReleaseFlagOfStoppedYearMaking(), c.cleared);
     EXPECT_EQ(shell::TotloValue(), c.cleared ? "" : "3luigi");
   }
+  // The dialog stood open while the other program stopped: its "Crea nuovo
+  // anno" makes the year.
+  ASSERT_TRUE(YearSteps(shell::YearFolderOf(root_.path(), "2024")).Begin());
+  ini::IniFile shared(root_.file("zubo.ini"));
+  ASSERT_TRUE(shared.WriteString("Srv", "TotLo", "3luigi") && shared.WriteString("Srv", "TotLoOwner", "gone"));
+  YearHooks hooks = Hooks();
+  hooks.fillFromPrevious = [](const std::string&, const std::function<void(const std::string&)>&) { return true; };
+  SELANNO dialog(hooks, false, 2024);
+  ASSERT_TRUE(dialog.NewYearEnabled());
+  sink_.Clear();
+  EXPECT_EQ(dialog.CONFERMA("", true), SELANNO::Outcome::kClosed);
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  EXPECT_EQ(shell::Glob().workingYear, "2024");
+  EXPECT_EQ(shell::TotloValue(), "");
 }
 
 }  // namespace selanno_test
