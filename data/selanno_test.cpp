@@ -11,6 +11,7 @@
 #include "base/totlo.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
+#include "data/strufilapp.h"
 #include "data/table_folders.h"
 #include "data/updatedb.h"
 #include "data/year_making.h"
@@ -300,6 +301,32 @@ TEST_F(SelannoTest, AMakingCutShortIsCompletedOnceWhenTheYearIsChosen) {
   EXPECT_EQ(filled, std::vector<std::string>{"2024"});
   EXPECT_FALSE(YearSteps(folder).Pending());
   EXPECT_EQ(shell::TotloValue(), "");
+}
+
+// A year made by an earlier version of the program lacks the tables added
+// since, until it is next opened: it is a year in use all the same, never
+// offered to be made again, nor filled again over its work.
+TEST_F(SelannoTest, AYearLackingATableAddedSinceIsNotMadeAgain) {
+  Years({"2023", "2024"}, "2023");
+  const std::string folder = shell::YearFolderOf(root_.path(), "2024");
+  ASSERT_EQ(CREAMYDB(folder, {}, true, {}), "");
+  const TableDef* added = nullptr;
+  for (const TableDef& def : STRUFILAPP(2)) {
+    if (def.folder == Folder::kYear) added = &def;
+  }
+  ASSERT_NE(added, nullptr);
+  ASSERT_TRUE(fs::remove(shell::InFolder(folder, std::string(added->file) + ".tdz")));
+  YearHooks hooks = Hooks();
+  int fills = 0;
+  hooks.fillFromPrevious = [&fills](const std::string&, const std::function<void(const std::string&)>&) {
+    ++fills;
+    return true;
+  };
+  SELANNO dialog(hooks, false, 2024);
+  EXPECT_FALSE(dialog.NewYearEnabled());
+  dialog.CONFERMA("2023", true);
+  EXPECT_EQ(made_, 0);
+  EXPECT_EQ(fills, 0);
 }
 
 // A program stopped while it made a year leaves the exclusive flag, which
