@@ -1741,6 +1741,35 @@ TEST_P(NewYearCutShortTest, TheYearIsCompletedOnce) {
   PresentAllFromTheNewYear();
 }
 
+// A workstation in the old year whose program started before the new year
+// was made takes the invoice's payment on the document itself: the
+// instalments it settles are settled in both agendas, as from any other
+// workstation, and the new year's selection no longer offers them.
+TEST_F(CarriedDueDatesTest, APaymentFromAWorkstationStartedBeforeTheNewYearSettlesBothYearsCopies) {
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  sink_.Clear();
+  ASSERT_TRUE(documents::PayDocument(invoice_, 327.88, D(2024, 12, 20)));
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), settled);
+  EXPECT_EQ(Agenda("2025"), settled);
+
+  // The payment deleted there again: both agendas open the instalments.
+  shell::RefreshYearList();
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  documents::MOVIDOC m;
+  for (m.GoTop(); !m.Eof() && m.CAUSALE() != "PVF"; m.Skip()) {
+  }
+  ASSERT_FALSE(m.Eof());
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+  const std::vector<std::string> reopened{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), reopened);
+  EXPECT_EQ(Agenda("2025"), reopened);
+}
+
 // The year is made while another workstation holds an item of the old year
 // open: the old year's stock cannot be recomputed, so the filling copies
 // nothing. The creation is not taken for ended: the clerk stays in the old

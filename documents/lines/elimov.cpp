@@ -768,6 +768,9 @@ class Elimov {
 
 bool ELIMOV(data::DataTable& doc, std::string_view cls, std::string_view side, std::string_view kind) {
   if (!doc.IsOpen() || doc.Eof()) return false;
+  // The years as the data folder holds them now: another workstation may
+  // have made the year that holds copies of the document's due dates.
+  shell::RefreshYearList();
   return Elimov(doc, cls, side, kind).Run();
 }
 
