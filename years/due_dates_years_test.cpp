@@ -1770,6 +1770,24 @@ TEST_F(CarriedDueDatesTest, APaymentFromAWorkstationStartedBeforeTheNewYearSettl
   EXPECT_EQ(Agenda("2025"), reopened);
 }
 
+// The same workstation saves a credit note of the invoice: the last
+// instalment is lowered in both agendas.
+TEST_F(CarriedDueDatesTest, ACreditNoteFromAWorkstationStartedBeforeTheNewYearLowersBothYearsCopies) {
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(invoice_));
+    ASSERT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IDENTIPROT(rt::PadL("4", 12)); }),
+              data::WriteResult::kWritten);
+  }
+  AddDocument("BVN", "6", "4", 129.37, 28.46);
+  ASSERT_TRUE(documents::SettleGroupInvoices(rt::PadL("4", 12), 'V', D(2024, 12, 21)));
+  const std::vector<std::string> lowered{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 6,13 A"};
+  EXPECT_EQ(Agenda("2024"), lowered);
+  EXPECT_EQ(Agenda("2025"), lowered);
+}
+
 // The year is made while another workstation holds an item of the old year
 // open: the old year's stock cannot be recomputed, so the filling copies
 // nothing. The creation is not taken for ended: the clerk stays in the old
