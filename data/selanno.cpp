@@ -82,6 +82,8 @@ bool SELANNO::CreateYear() {
   using namespace selanno_internal;
   const std::string year = std::to_string(calendarYear_);
   const shell::Globals& g = shell::Glob();
+  // A making stopped since the dialog opened left its flag: no one's now.
+  ReleaseFlagOfStoppedYearMaking();
   if (!shell::TOTLO("3")) {
     // Another workstation holds the data (making this year, maybe): the
     // box has said who; nothing is changed here.
@@ -117,7 +119,16 @@ bool SELANNO::CreateYear() {
   const std::string previous = std::to_string(calendarYear_ - 1);
   if (Listed(previous) && hooks_.fillFromPrevious) {
     filledFromPrevious_ = true;
-    hooks_.fillFromPrevious(year, StepLine());
+    if (!hooks_.fillFromPrevious(year, StepLine())) {
+      // Nothing was carried: the year stays to be completed when next
+      // chosen, and nobody works in it before.
+      UseYear(previous);
+      shell::TOTLO("0");
+      refused_ = true;
+      newYearEnabled_ = false;
+      selected_ = previous;
+      return false;
+    }
   }
   steps.End();
   shell::TOTLO("0");
@@ -132,12 +143,27 @@ std::function<void(const std::string&)> SELANNO::StepLine() {
 }
 
 bool SELANNO::CompleteYear(const std::string& year) {
+  using namespace selanno_internal;
   caption_ = "Creazione anno in corso, ATTENDERE !";
-  return CompleteYearMaking(hooks_, year, StepLine());
+  const std::string working = shell::Glob().workingYear;
+  if (CompleteYearMaking(hooks_, year, StepLine())) return true;
+  // The making may have opened the year before it stopped: the workstation
+  // stays in the year it was in.
+  if (!working.empty() && shell::Glob().workingYear != working && Listed(working)) UseYear(working);
+  return false;
 }
 
 bool YearMakingPending(const std::string& year) {
   return YearSteps(shell::YearFolderOf(shell::Glob().dataFolder, year)).Pending();
+}
+
+bool ReleaseFlagOfStoppedYearMaking() {
+  const std::string& dataFolder = shell::Glob().dataFolder;
+  if (dataFolder.empty()) return false;
+  for (const std::string& year : shell::ScanYearFolders(dataFolder)) {
+    if (YearMakingPending(year)) return shell::ClearTotloOfGoneHolder();
+  }
+  return false;
 }
 
 bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
@@ -165,7 +191,10 @@ bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
       return false;
     }
     shell::RefreshYearList();
-    if (Listed(std::to_string(static_cast<int>(rt::Val(year)) - 1))) hooks.fillFromPrevious(year, say);
+    if (Listed(std::to_string(static_cast<int>(rt::Val(year)) - 1)) && !hooks.fillFromPrevious(year, say)) {
+      shell::TOTLO("0");
+      return false;
+    }
     steps.End();
   }
   shell::TOTLO("0");

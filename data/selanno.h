@@ -22,9 +22,11 @@
 //   the same moment) is refused with "L'anno <anno> è già stato creato da
 //   un'altra postazione: selezionarlo dall'elenco.": nothing is written and
 //   the dialog stays open on the list, which shows the year.
-// - A year whose making stopped before its end (the program stopped) is
-//   completed, once, when it is chosen: its filling goes on from its first
-//   step not done.
+// - A year whose making stopped before its end (the program stopped, or
+//   its filling could not begin its work) is completed, once, when it is
+//   chosen: its filling goes on from its first step not done. A creation
+//   whose filling could not begin leaves the workstation in the year it was
+//   in, the dialog open on the list.
 // - Opened at start-up because the working year has no folder, the dialog
 //   stays open until a year is chosen: Conferma with nothing chosen does
 //   not let the start go on with a missing folder. Its message says that
@@ -52,8 +54,10 @@ struct YearHooks {
   // Closes the main window's child windows, which may hold the year's tables.
   std::function<void()> closeChildren;
   // Fills the new working year `year` from the year before, which has a
-  // folder; `say` shows each step's line. Empty: not offered.
-  std::function<void(const std::string& year, const std::function<void(const std::string&)>& say)> fillFromPrevious;
+  // folder; `say` shows each step's line. False when the filling stopped
+  // before its work (the box has said why) and is to be run again. Empty:
+  // not offered.
+  std::function<bool(const std::string& year, const std::function<void(const std::string&)>& say)> fillFromPrevious;
   // Shows a step's line while a year is being made (empty: not shown).
   std::function<void(const std::string& line)> showStep;
 };
@@ -113,6 +117,12 @@ bool YearMakingPending(const std::string& year);
 // it could not be had (the box has said why).
 bool CompleteYearMaking(const YearHooks& hooks, const std::string& year,
                         const std::function<void(const std::string&)>& say = {});
+
+// Where a year of the data folder has its making pending, clears the
+// exclusive flag that the stopped making's program left behind (its holder
+// gone), so that the year can be chosen and its making completed; a holder
+// at work keeps it. True when a flag was cleared.
+bool ReleaseFlagOfStoppedYearMaking();
 
 }  // namespace data
 

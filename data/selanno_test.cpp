@@ -11,6 +11,7 @@
 #include "base/totlo.h"
 #include "data/creamydb.h"
 #include "data/data_test_support.h"
+#include "data/strufilapp.h"
 #include "data/table_folders.h"
 #include "data/updatedb.h"
 #include "data/year_making.h"
@@ -36,6 +37,7 @@ class SelannoTest : public ::testing::Test {
     shell::ResetTotloState();
   }
   void TearDown() override {
+    shell::SetTotloHolderCheck({}, {});
     SetTableFolders({});
     shell::ResetTotloState();
   }
@@ -122,6 +124,7 @@ TEST_F(SelannoTest, ANewYearIsFilledFromTheYearBeforeUnderTheFlag) {
     filled.push_back(year);
     flagDuringFill = shell::TotloValue();
     say("Copia dati dall'anno precedente.");
+    return true;
   };
   std::vector<std::string> shown;
   hooks.showStep = [&](const std::string& line) { shown.push_back(line); };
@@ -228,7 +231,10 @@ TEST_F(SelannoTest, ACreationThatFindsTheYearMadeElsewhereIsRefused) {
     shell::Glob().workingYear = "2023";
     YearHooks hooks = Hooks();
     int fills = 0;
-    hooks.fillFromPrevious = [&](const std::string&, const std::function<void(const std::string&)>&) { ++fills; };
+    hooks.fillFromPrevious = [&](const std::string&, const std::function<void(const std::string&)>&) {
+      ++fills;
+      return true;
+    };
     made_ = captions_ = 0;
     released_.clear();
     sink_.Clear();
@@ -272,6 +278,7 @@ TEST_F(SelannoTest, AMakingCutShortIsCompletedOnceWhenTheYearIsChosen) {
     filled.push_back(year);
     EXPECT_EQ(shell::Glob().workingYear, year);
     EXPECT_NE(shell::TotloValue(), "");
+    return true;
   };
   {
     YearMakingLock other(root_.path());
@@ -293,6 +300,71 @@ TEST_F(SelannoTest, AMakingCutShortIsCompletedOnceWhenTheYearIsChosen) {
   }
   EXPECT_EQ(filled, std::vector<std::string>{"2024"});
   EXPECT_FALSE(YearSteps(folder).Pending());
+  EXPECT_EQ(shell::TotloValue(), "");
+}
+
+// A year made by an earlier version of the program lacks the tables added
+// since, until it is next opened: it is a year in use all the same, never
+// offered to be made again, nor filled again over its work.
+TEST_F(SelannoTest, AYearLackingATableAddedSinceIsNotMadeAgain) {
+  Years({"2023", "2024"}, "2023");
+  const std::string folder = shell::YearFolderOf(root_.path(), "2024");
+  ASSERT_EQ(CREAMYDB(folder, {}, true, {}), "");
+  const TableDef* added = nullptr;
+  for (const TableDef& def : STRUFILAPP(2)) {
+    if (def.folder == Folder::kYear) added = &def;
+  }
+  ASSERT_NE(added, nullptr);
+  ASSERT_TRUE(fs::remove(shell::InFolder(folder, std::string(added->file) + ".tdz")));
+  YearHooks hooks = Hooks();
+  int fills = 0;
+  hooks.fillFromPrevious = [&fills](const std::string&, const std::function<void(const std::string&)>&) {
+    ++fills;
+    return true;
+  };
+  SELANNO dialog(hooks, false, 2024);
+  EXPECT_FALSE(dialog.NewYearEnabled());
+  dialog.CONFERMA("2023", true);
+  EXPECT_EQ(made_, 0);
+  EXPECT_EQ(fills, 0);
+}
+
+// A program stopped while it made a year leaves the exclusive flag, which
+// refuses every command, the year choice that completes the making too: the
+// flag of a gone holder is cleared where a making is pending, never a live
+// holder's nor one left by other work.
+TEST_F(SelannoTest, TheFlagOfAStoppedMakingIsClearedForTheChoiceThatCompletesIt) {
+  Years({"2023", "2024"}, "2023");
+  shell::SetTotloHolderCheck([] { return std::string("me"); },
+                             [](const std::string& owner) { return owner == "alive"; });
+  struct Case {
+    bool pending;
+    const char* owner;
+    bool cleared;
+  };
+  for (const Case& c : {Case{true, "gone", true}, Case{true, "alive", false}, Case{false, "gone", false}}) {
+    SCOPED_TRACE(std::string(c.owner) + (c.pending ? " pending" : ""));
+    YearSteps steps(shell::YearFolderOf(root_.path(), "2024"));
+    ASSERT_TRUE(c.pending ? steps.Begin() : steps.End());
+    ini::IniFile shared(root_.file("zubo.ini"));
+    ASSERT_TRUE(shared.WriteString("Srv", "TotLo", "3luigi"));
+    ASSERT_TRUE(shared.WriteString("Srv", "TotLoOwner", c.owner));
+    EXPECT_EQ(ReleaseFlagOfStoppedYearMaking(), c.cleared);
+    EXPECT_EQ(shell::TotloValue(), c.cleared ? "" : "3luigi");
+  }
+  // The dialog stood open while the other program stopped: its "Crea nuovo
+  // anno" makes the year.
+  ASSERT_TRUE(YearSteps(shell::YearFolderOf(root_.path(), "2024")).Begin());
+  ini::IniFile shared(root_.file("zubo.ini"));
+  ASSERT_TRUE(shared.WriteString("Srv", "TotLo", "3luigi") && shared.WriteString("Srv", "TotLoOwner", "gone"));
+  YearHooks hooks = Hooks();
+  hooks.fillFromPrevious = [](const std::string&, const std::function<void(const std::string&)>&) { return true; };
+  SELANNO dialog(hooks, false, 2024);
+  ASSERT_TRUE(dialog.NewYearEnabled());
+  sink_.Clear();
+  EXPECT_EQ(dialog.CONFERMA("", true), SELANNO::Outcome::kClosed);
+  EXPECT_TRUE(sink_.Entries().empty()) << sink_.Entries().front().text;
+  EXPECT_EQ(shell::Glob().workingYear, "2024");
   EXPECT_EQ(shell::TotloValue(), "");
 }
 

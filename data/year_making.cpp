@@ -36,11 +36,14 @@ bool YearMade(const std::string& dataFolder, std::string_view year) {
   std::error_code ec;
   const std::string folder = shell::YearFolderOf(dataFolder, year);
   if (!std::filesystem::is_directory(folder, ec)) return false;
+  // Any of them: a year made by an earlier version lacks the tables added
+  // since until it is next opened, and a making stopped among its tables
+  // is completed when the year is chosen.
   for (const TableDef& def : STRUFILAPP(2)) {
     if (def.folder != Folder::kYear) continue;
-    if (!std::filesystem::exists(shell::InFolder(folder, std::string(def.file) + ".tdz"), ec)) return false;
+    if (std::filesystem::exists(shell::InFolder(folder, std::string(def.file) + ".tdz"), ec)) return true;
   }
-  return true;
+  return false;
 }
 
 YearMakingLock::YearMakingLock(const std::string& dataFolder, int seconds)

@@ -3,9 +3,10 @@
 // before runs once.
 //
 // Contract:
-// - A year exists once its folder holds the year's tables (every table of
-//   group 2): a bare folder, left by a making stopped before the tables, is
-//   no year yet and may be made.
+// - A year exists once its folder holds the year's tables (any table of
+//   group 2: a year made by an earlier version lacks those added since): a
+//   bare folder, left by a making stopped before the tables, is no year yet
+//   and may be made.
 // - YearMakingLock is the one lock of the data folder under which a year is
 //   made or its filling completed: two workstations never hold it at once,
 //   and a program that stops drops it.

@@ -27,6 +27,7 @@
 #include "data/lockr.h"
 #include "data/record_write.h"
 #include "data/selanno.h"
+#include "data/table_folders.h"
 #include "data/updatedb.h"
 #include "documents/form/conversion_note.h"
 #include "documents/form/docman.h"
@@ -118,7 +119,7 @@ class CarriedDueDatesTest : public ::testing::Test {
     // and tables, then filled from the year before.
     shell::SetYearUpgrade([] { data::UPDATEDB(2); });
     data::SetNewYearFill([](const std::string& year, const std::function<void(const std::string&)>& say) {
-      FillNewYear(year, say);
+      return FillNewYear(year, say).stockRecomputed;
     });
     MakeNewYear();
     shell::SetYearUpgrade({});
@@ -1988,6 +1989,101 @@ TEST_P(NewYearCutShortTest, TheYearIsCompletedOnce) {
   EXPECT_LE(headers.LastRec(), 1u);  // the opening stock's header at most
   EXPECT_FALSE(fs::exists(Year("2025") + "nuovoanno.stp"));
   PresentAllFromTheNewYear();
+}
+
+// A workstation in the old year whose program started before the new year
+// was made takes the invoice's payment on the document itself: the
+// instalments it settles are settled in both agendas, as from any other
+// workstation, and the new year's selection no longer offers them.
+TEST_F(CarriedDueDatesTest, APaymentFromAWorkstationStartedBeforeTheNewYearSettlesBothYearsCopies) {
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  sink_.Clear();
+  ASSERT_TRUE(documents::PayDocument(invoice_, 327.88, D(2024, 12, 20)));
+  const std::vector<std::string> settled{"31/12/24 163,94 X", "31/01/25 163,94 X", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), settled);
+  EXPECT_EQ(Agenda("2025"), settled);
+
+  // The payment deleted there again: both agendas open the instalments.
+  shell::RefreshYearList();
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  documents::MOVIDOC m;
+  for (m.GoTop(); !m.Eof() && m.CAUSALE() != "PVF"; m.Skip()) {
+  }
+  ASSERT_FALSE(m.Eof());
+  sink_.Clear();
+  sink_.AnswerNext(true);
+  ASSERT_TRUE(documents::ELIMOV(m, "P", "V", "F"));
+  const std::vector<std::string> reopened{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"};
+  EXPECT_EQ(Agenda("2024"), reopened);
+  EXPECT_EQ(Agenda("2025"), reopened);
+}
+
+// The same workstation saves a credit note of the invoice: the last
+// instalment is lowered in both agendas.
+TEST_F(CarriedDueDatesTest, ACreditNoteFromAWorkstationStartedBeforeTheNewYearLowersBothYearsCopies) {
+  In("2024");
+  shell::Glob().yearList = {"2024"};
+  {
+    documents::MOVIDOC m;
+    ASSERT_TRUE(m.GoTo(invoice_));
+    ASSERT_EQ(data::UpdateRecord(m, [&](db::DbServer&) { return m.IDENTIPROT(rt::PadL("4", 12)); }),
+              data::WriteResult::kWritten);
+  }
+  AddDocument("BVN", "6", "4", 129.37, 28.46);
+  ASSERT_TRUE(documents::SettleGroupInvoices(rt::PadL("4", 12), 'V', D(2024, 12, 21)));
+  const std::vector<std::string> lowered{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 6,13 A"};
+  EXPECT_EQ(Agenda("2024"), lowered);
+  EXPECT_EQ(Agenda("2025"), lowered);
+}
+
+// The year is made while another workstation holds an item of the old year
+// open: the old year's stock cannot be recomputed, so the filling copies
+// nothing. The creation is not taken for ended: the clerk stays in the old
+// year, told, and the year is completed once, when next chosen with the item
+// let go; nothing is lost or carried twice.
+class NewYearFillRefusedTest : public CarriedDueDatesTest {
+ protected:
+  void MakeNewYear() override {
+    auto items = data::OpenTable("ITEMS");
+    ASSERT_TRUE(items && items->IsOpen());
+    ASSERT_EQ(data::AppendRecord(*items, [](db::DbServer& t) {
+                return static_cast<data::DataTable&>(t).PutText("CODICE", "A1");
+              }),
+              data::WriteResult::kWritten);
+    {
+      auto held = data::OpenTable("ITEMS");
+      ASSERT_TRUE(held && held->GoTo(1) && held->RLock());
+      data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+      ASSERT_TRUE(choice.NewYearEnabled());
+      EXPECT_EQ(choice.CONFERMA("", true), data::SELANNO::Outcome::kStayOpen);
+      EXPECT_FALSE(sink_.Texts(Event::Error).empty());
+      EXPECT_EQ(shell::Glob().workingYear, "2024");
+      EXPECT_EQ(data::CurrentTableFolders().year, Year("2024"));
+      EXPECT_FALSE(choice.NewYearEnabled());
+      EXPECT_EQ(choice.Years(), (std::vector<std::string>{"2024", "2025"}));
+      // Chosen while the item is still held, it is not worked in either.
+      sink_.Clear();
+      EXPECT_EQ(choice.CONFERMA("2025", false), data::SELANNO::Outcome::kStayOpen);
+      EXPECT_EQ(shell::Glob().workingYear, "2024");
+      EXPECT_EQ(shell::TotloValue(), "");
+    }
+    for (int round = 0; round < 2; ++round) {
+      data::SELANNO choice(data::ShellYearHooks({}), false, 2025);
+      EXPECT_FALSE(choice.NewYearEnabled());
+      EXPECT_EQ(choice.CONFERMA("2025", false), data::SELANNO::Outcome::kClosed);
+    }
+  }
+};
+
+TEST_F(NewYearFillRefusedTest, TheYearIsCompletedOnceWhenChosenAgain) {
+  EXPECT_EQ(Agenda("2025"),
+            (std::vector<std::string>{"31/12/24 163,94 A", "31/01/25 163,94 A", "28/02/25 163,96 A"}));
+  tables::PAGAMEN terms(Year("2025"), true, true);
+  EXPECT_EQ(terms.LastRec(), 1u);
+  EXPECT_FALSE(fs::exists(Year("2025") + "nuovoanno.stp"));
+  EXPECT_EQ(shell::TotloValue(), "");
 }
 
 // The old year's agenda asked to delete an instalment that the new year's

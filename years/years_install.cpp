@@ -11,7 +11,9 @@ namespace years {
 
 void InstallYears() {
   data::SetNewYearFill([](const std::string& year, const std::function<void(const std::string&)>& say) {
-    FillNewYear(year, say);
+    // A filling that could not recompute the old year's stock copied
+    // nothing: it is run again when the year is next chosen.
+    return FillNewYear(year, say).stockRecomputed;
   });
   shell::RegisterStartupStep("UNATANT", [] {
     UNATANT([] {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
 #include "base/msgbox.h"
 #include "data/lockr.h"
 #include "documents/lines/document_payments.h"
@@ -173,6 +174,9 @@ std::vector<uint32_t> GroupInvoices(const std::string& key, char side) {
 }  // namespace
 
 bool SettleGroupInvoices(std::string_view group, char side, const rt::Date& date, MOVIDOC* held) {
+  // The invoices' due dates have copies in every year the data folder holds
+  // now, made since this program started maybe.
+  shell::RefreshYearList();
   const std::string key = GroupKey(group);
   if (rt::AllTrim(key).empty()) return true;
   bool all = true;

@@ -186,6 +186,9 @@ std::optional<PaymentResult> PAGFAT(const Payment& p, const JournalProposal& jou
 
 bool PayDocument(uint32_t recno, double amount, const rt::Date& date, const JournalProposal& journal,
                  MOVIDOC* header) {
+  // The years as the data folder holds them now: another workstation may
+  // have made the year that holds copies of the document's due dates.
+  shell::RefreshYearList();
   std::optional<MOVIDOC> own;
   MOVIDOC& doc = header != nullptr ? *header : own.emplace();
   if (!doc.IsOpen() || !doc.GoTo(recno) || doc.Eof()) return false;

@@ -101,7 +101,10 @@ TEST_F(DialogsTest, SelannoRefusesAYearMadeElsewhereAndListsIt) {
   YearHooks hooks;
   int made = 0;
   hooks.makeYear = [&made](const std::string&) { return ++made, true; };
-  hooks.fillFromPrevious = [&made](const std::string&, const std::function<void(const std::string&)>&) { ++made; };
+  hooks.fillFromPrevious = [&made](const std::string&, const std::function<void(const std::string&)>&) {
+    ++made;
+    return true;
+  };
   SelannoDialog dialog(hooks, false, 2024);
   dialog.show();
   ASSERT_TRUE(dialog.NewYear()->isEnabled());

@@ -16,6 +16,7 @@
 #include "base/msgbox.h"
 #include "base/rwvalini.h"
 #include "base/totlo.h"
+#include "data/selanno.h"
 #include "dealer/dlrinfo.h"
 #include "platform/gui/qt_message_sink.h"
 #include "shell/company.h"
@@ -36,6 +37,7 @@ constexpr std::string_view kHelpAbout = "HelpAbout";
 constexpr std::string_view kOperators = "OPERATORI";
 constexpr std::string_view kReleaseFlag = "RILASCIATOTLO";
 constexpr std::string_view kCompany = "DATIAZIENDA";
+constexpr std::string_view kChooseYear = "SELANNO";
 // Where the local "zubo.ini" keeps the main window's place and size.
 constexpr const char* kWindowSection = "Finestra";
 constexpr const char* kWindowKey = "Principale";
@@ -243,6 +245,9 @@ void MAINWINDOW::RunCommand(std::string_view symbol) {
     // The flag test would refuse the very command that clears the flag.
     if (CommandAllowed(symbol, Glob().rightsLetter) && OKGUSE()) ReleaseStaleFlag();
   } else {
+    // The year choice completes a year making whose program stopped: the
+    // flag that program left must not refuse it.
+    if (symbol == kChooseYear) data::ReleaseFlagOfStoppedYearMaking();
     Commands::Program().Dispatch(symbol, this, [this] { return OKGUSE(); });
   }
 }

@@ -44,6 +44,9 @@ void InstallTableServices() {
     // A working year whose making its program stopped in the middle is
     // completed before anyone works in it; while it cannot be had, nobody
     // does.
+    // A making of another year stopped the same way left only its flag,
+    // which would refuse the very choice that completes it.
+    ReleaseFlagOfStoppedYearMaking();
     if (!CompleteYearMaking(ShellYearHooks({}), shell::Glob().workingYear)) return shell::Startup::Outcome::kEnd;
     return shell::Startup::Outcome::kGoOn;
   });
