@@ -1264,6 +1264,31 @@ TEST_F(MoviformWindowTest, AfterARefusalsBoxTheKeysTypedLandInTheFieldItNames) {
   EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
 }
 
+// The header walked by Shift+Tab is the Tab walk reversed: from "Sconto"
+// back to "Pagamento", the customer, and on.
+TEST_F(MoviformWindowTest, ShiftTabWalksTheHeaderAsTabDoesReversed) {
+  QPointer<MOVIFORM> form = OpenNew("V", "F");
+  ChooseCustomerByKeys();
+  ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "CSCONTO");
+  const auto walk = [](Qt::Key key, Qt::KeyboardModifiers mods) {
+    std::vector<std::string> seen{QApplication::focusWidget()->objectName().toStdString()};
+    for (int i = 0; i < 6; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key, mods);
+      EXPECT_TRUE(WaitForQueuedWork());
+      seen.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    return seen;
+  };
+  const std::vector<std::string> back = walk(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(back[1], "CCBPAGAMENTO");
+  std::vector<std::string> forth = walk(Qt::Key_Tab, Qt::NoModifier);
+  std::reverse(forth.begin(), forth.end());
+  EXPECT_EQ(forth, back);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+  sink_.AnswerNext(true);
+  EXPECT_TRUE(WaitFor([&] { return Closed(form); }, "the document closed by F4"));
+}
+
 // A purchase DDT asked for its supplier first: Tab from the supplier leads
 // to the supplier's n° and Data, in screen order, and what is typed there is
 // the DDT's number and date.
