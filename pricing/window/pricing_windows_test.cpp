@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <tuple>
@@ -248,6 +249,20 @@ TEST_F(AnaecoWindowTest, ItalianIbanDropsTheHiddenBoxesAndB2CIsStored) {
   EXPECT_EQ(rt::RTrim(r.IBAN()), "IT60X0542811101000000123456");
   EXPECT_EQ(rt::RTrim(r.Text("CODPA")), "0000000");
   EXPECT_DOUBLE_EQ(r.Num("FATEL"), 4);
+}
+
+// The dialog opens with the keys in its first box, the e-invoice channel's
+// list, and the style is told to draw its focus frame.
+TEST_F(AnaecoWindowTest, TheFirstBoxShowsItHasTheFocus) {
+  ANAECO dialog(nullptr, *subject_);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_EQ(QApplication::focusWidget(), dialog.Channel());
+  QStyleOptionComboBox drawn;
+  drawn.initFrom(dialog.Channel());
+  EXPECT_TRUE(drawn.state.testFlag(QStyle::State_HasFocus));
+  EXPECT_TRUE(drawn.state.testFlag(QStyle::State_KeyboardFocusChange)) << "no focus frame drawn";
 }
 
 // The e-invoice channel's list opens by Alt+Down and by Alt+Up, as every
