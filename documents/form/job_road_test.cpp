@@ -21,6 +21,7 @@
 #include "documents/form/form_test_support.h"
 #include "documents/form/form_window_test_support.h"
 #include "documents/form/moviform.h"
+#include "items/core/items.h"
 #include "items/item_list.h"
 #include "data/lockr.h"
 #include "documents/lines/job_charge.h"
@@ -183,28 +184,35 @@ class JobRoadTest : public FormTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
     auto* typed = picker->findChild<QLineEdit*>("CCODICE");
     typed->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return typed->hasFocus(); }, "the keys in the item list's code"));
     QTest::keyClicks(typed, QString::fromStdString(digits));
+    QTest::keyClick(typed, Qt::Key_Tab);  // a short code is sought as the box is left
+    ASSERT_TRUE(WaitFor([&] { return rt::AllTrim(static_cast<items::ITEMS*>(picker->Server())->CODICE()) == digits; },
+                        "the item list on the code typed"));
     picker->Browser()->setFocus();
     QTest::keyClick(picker->Browser(), Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return picker.isNull() && form->Grid()->model()->rowCount() == 2; },
                         "the row by F2 in the grid"));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(WaitFor([&] { return form->isAncestorOf(QApplication::focusWidget()); }, "the keys back in the form")) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() + " in " + QApplication::focusWidget()->window()->metaObject()->className() : std::string("none")) << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the movement stored by F5"));
+    ASSERT_TRUE(WaitFor([&] { return form.isNull() || !form->isVisible(); }, "the movement stored by F5"))
+        << ::testing::PrintToString(sink_.Entries().empty() ? std::string() : sink_.Entries().back().text);
     EXPECT_TRUE(sink_.Texts(Event::Error).empty()) << ::testing::PrintToString(sink_.Texts(Event::Error));
   }
 
-  // The stored header of `causale` and the quantities of its lines.
-  static std::pair<std::string, std::vector<double>> Stored(const char* causale) {
+  // The stored header of `causale` (job order and site) and its lines
+  // (code x quantity).
+  static std::pair<std::string, std::vector<std::string>> Stored(const char* causale) {
     MOVIDOC h({}, true, true);
     for (h.GoTop(); !h.Eof() && h.CAUSALE() != causale; h.Skip()) {
     }
     if (h.Eof()) return {};
-    std::vector<double> rows;
+    std::vector<std::string> rows;
     GIORMAG g({}, true, true);
     for (g.GoTop(); !g.Eof(); g.Skip()) {
-      if (rt::AllTrim(g.APROT()) == rt::AllTrim(h.NUMPROT())) rows.push_back(g.QTA());
+      if (rt::AllTrim(g.APROT()) == rt::AllTrim(h.NUMPROT())) rows.push_back(rt::AllTrim(g.CODICE()) + " x " + rt::FormatItalian(g.QTA(), 0, false));
     }
     return {rt::AllTrim(h.COMPROT()) + "|" + rt::RTrim(h.TONOME()), rows};
   }
@@ -347,7 +355,7 @@ TEST_F(JobRoadTest, TheUnloadsTabsLoadFromProductionTakesRowsByCodeAndF2) {
   ASSERT_NO_FATAL_FAILURE(RowsByKeysFromTheJobWindow("V", "CARICO DA PRODUZIONE", "2"));
   const auto [header, rows] = Stored("_IC");
   EXPECT_EQ(header, rt::AllTrim(kRoadJob) + "|" + kRoadSite);
-  EXPECT_EQ(rows, (std::vector<double>{1, 1}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"2 x 1", "2 x 1"}));
   EXPECT_EQ(warehouse::TESTQ4SEDE(Code("2"), kRoadSite).qty, 2);
   ExpectCounted("2", "loaded from the unloads tab by keys");
 }
@@ -360,7 +368,8 @@ TEST_F(JobRoadTest, TheLoadsTabsUnloadToTheJobOrderShowsItsRows) {
   ASSERT_NO_FATAL_FAILURE(RowsByKeysFromTheJobWindow("A", "SCARICO A COMMESSA", "1"));
   const auto [header, rows] = Stored("_IS");
   EXPECT_EQ(header, rt::AllTrim(kRoadJob) + "|" + kRoadSite);
-  EXPECT_EQ(rows, (std::vector<double>{1, 1}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 x 1", "1 x 1"}));
+  EXPECT_EQ(warehouse::TESTQ4SEDE(Code("1"), kRoadSite).qty, 8);
   ExpectCounted("1", "taken onto the job order from the loads tab by keys");
 }
 
