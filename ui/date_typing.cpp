@@ -177,12 +177,68 @@ class TypedDateFilter : public QObject {
   bool forwarding_ = false;
 };
 
+// A form's date line: the mask overwrites in place, so a whole date typed
+// into a line just entered would keep the old year's last digits ("011226"
+// over 15/01/2027 read 01/12/2627). Entered afresh, the first digit starts
+// the date anew; leaving it, a text that is no date is refused in words.
+class DateLineFilter : public QObject {
+ public:
+  explicit DateLineFilter(QLineEdit* edit) : QObject(edit), edit_(edit) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != edit_) return false;
+    if (event->type() == QEvent::FocusIn) {
+      entered_ = Enters(static_cast<QFocusEvent*>(event)->reason());
+      before_ = edit_->text();
+      return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+      // Leaving by the mouse: the line goes back to what it showed, and says
+      // why once the focus has moved (another window or a popup taking the
+      // keys for a while leaves the typing as it is).
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+      if (!away && !DateLineValue(edit_->text())) {
+        const QString words = Refusal();
+        edit_->setText(before_);
+        QTimer::singleShot(0, edit_, [words] { shell::WARNING(words.toStdString()); });
+      }
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (IsCommitKey(key->key())) {
+      const std::optional<rt::Date> date = DateLineValue(edit_->text());
+      if (!date) {
+        shell::WARNING(Refusal().toStdString());
+        return true;
+      }
+      // A two-digit year is shown as read.
+      if (!date->IsEmpty() && edit_->text() != DateLineText(*date)) edit_->setText(DateLineText(*date));
+      return false;
+    }
+    const QString typed = key->text();
+    if (entered_ && typed.size() == 1 && typed.at(0).isDigit() && !edit_->isReadOnly()) edit_->clear();
+    entered_ = false;
+    return false;
+  }
+
+ private:
+  QString Refusal() const { return "Data non valida: " + edit_->text(); }
+
+  QLineEdit* edit_;
+  bool entered_ = false;  // entered afresh, nothing typed or moved in it yet
+  QString before_;        // the text when the line was entered
+};
+
 }  // namespace
 
 void MakeDateLine(QLineEdit* edit) {
   if (edit == nullptr) return;
   edit->setMaxLength(10);
   edit->setInputMask("99/99/9999;_");
+  edit->installEventFilter(new DateLineFilter(edit));
 }
 
 QString DateLineText(const rt::Date& date) {

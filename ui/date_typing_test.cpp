@@ -255,6 +255,51 @@ TEST(DateTypingTest, AfterTheArrowsTheDigitsEditTheSectionReached) {
   EXPECT_EQ(edit->date(), QDate(2028, 3, 15));
 }
 
+// A form's date line entered by Tab or Shift+Tab takes a whole date typed
+// over it, with or without separators; a date that does not exist is
+// refused in words, the keys left in the line, never read as another date
+// (nor as none).
+TEST(DateLineTest, AWholeDateIsTakenOrRefusedInWords) {
+  const struct {
+    const char* keys;
+    const char* text;  // nullptr: refused
+  } cases[] = {{"011226", "01/12/2026"},      {"01122026", "01/12/2026"}, {"01/12/2026", "01/12/2026"},
+               {"31022027", nullptr},         {"31/02/2027", nullptr}};
+  for (const bool back : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.keys) + (back ? " by Shift+Tab" : " by Tab"));
+      rt::RecordingSink sink;
+      rt::ScopedMessageSink scoped(sink);
+      QWidget window;
+      auto* before = new QLineEdit(&window);
+      auto* date = new QLineEdit(&window);
+      MakeDateLine(date);
+      ShowDateLine(date, rt::Date::FromYmd(2027, 1, 15));
+      auto* after = new QLineEdit(&window);
+      auto* layout = new QVBoxLayout(&window);
+      for (QLineEdit* e : {before, date, after}) layout->addWidget(e);
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      QLineEdit* from = back ? after : before;
+      from->setFocus();
+      QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      ASSERT_TRUE(date->hasFocus());
+      QTest::keyClicks(date, c.keys);
+      QTest::keyClick(date, Qt::Key_Tab);
+      if (c.text != nullptr) {
+        EXPECT_EQ(date->text().toStdString(), c.text);
+        EXPECT_TRUE(sink.Entries().empty());
+        EXPECT_FALSE(date->hasFocus());
+      } else {
+        EXPECT_EQ(sink.Texts(rt::RecordingSink::Event::Warning),
+                  std::vector<std::string>{"Data non valida: 31/02/2027"});
+        EXPECT_TRUE(date->hasFocus()) << "the refused date is left behind";
+      }
+    }
+  }
+}
+
 TEST(DateLineTest, TheWholeYearIsTypedKeptAndRead) {
   QLineEdit edit;
   MakeDateLine(&edit);
