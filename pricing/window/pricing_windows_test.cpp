@@ -583,6 +583,11 @@ TEST_F(AnaecoBankTest, TheBankMadeInThePickerIsTheOneTheConditionsTake) {
   ASSERT_TRUE(zubo::testwait::WaitFor([&] { return !d.isVisible(); }, "F5 stores the conditions"));
   EXPECT_EQ(StoredBank(),
             (std::vector<std::string>{"IT84Z0200801000000000012345", "02008", "01000", "BANCA NAZIONALE", "ROMA 1"}));
+  tables::BANKT banks({}, true, true);
+  ASSERT_TRUE(banks.GoTo(banks.LastRec()));
+  EXPECT_EQ(rt::RTrim(banks.ABI()) + "/" + rt::RTrim(banks.CAB()) + " " + rt::RTrim(banks.DES()) + ", " +
+                rt::RTrim(banks.AGENZIA()),
+            "02008/01000 BANCA NAZIONALE, ROMA 1");
 }
 
 // A bank of another branch than the IBAN's, chosen in the picker, is told
